@@ -77,7 +77,7 @@ bool inGalleyList(ZPPage* page, ZPTextGalley* box) {
   return false;
 }
 
-// Moves the line's characters from their box's group into another box's group.
+// Moves the line's characters from the group they stand in on page into another box's group.
 void adoptChars(ZPPage* page, ZPTextGalley* to, ZPTLine* line) {
   for (int32_t i = 0; i < line->count; i++) {
     ZPVisual* c = line->chars[i];
@@ -201,9 +201,6 @@ int zpGalleyMergeNext(ZPTLine* line) {
   ZPRect bounds;
   dvkRectUnion(&bounds, &header(a)->bbox, &header(b)->bbox);
   setBounds(a, bounds);
-  // The box leaves upright space before its lines change hands, so both stand in one frame.
-  while (b->unrotateDepth > a->unrotateDepth)
-    if (int rc = zpGalleyRerotateOne(zpGalleyGetPage(b), b)) return rc;
   const int reflowing = zpDocSetReflowing(doc, 1);
   for (ZPTLine* l : boxLines(b)) {
     l->galley = a;
@@ -211,6 +208,10 @@ int zpGalleyMergeNext(ZPTLine* line) {
     zpTLSetChanged(l);
   }
   zpDocSetReflowing(doc, reflowing);
+  // The merged box leaves upright space without turning: its characters are the first box's now,
+  // and turn back with it.
+  b->unrotateDepth = 0;
+  b->rotation = 0;
   b->firstLine = nullptr;
   b->removed = 1;
   unlinkBoxVisual(page, b, false);
@@ -257,6 +258,9 @@ ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
     if (undo && (zpTLUndoSaveLinks(before, first) != 0 || (after && zpTLUndoSaveLinks(end, after) != 0)))
       return nullptr;
     if (closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before) != 0) return nullptr;
+    // The box's own last paragraph ran on into the next box, where its mark stays: standing alone,
+    // the box closes it, so that no story ends without a paragraph mark.
+    if (after && closeParagraph(zpGroupGetLastLine(galley)) != 0) return nullptr;
     before->next = after;
     if (after) after->prev = before;
     remaining = zpTLGetFirstLine(before);
@@ -273,7 +277,6 @@ ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
     for (ZPTLine* l : boxLines(box)) zpTLSetChanged(l);
   zpTLHideInvisibles(first);
   if (ZPPage* page = zpTLGetPage(first)) zpPageSetEdited(page);
-  dvkErrorClear();
   return remaining;
 }
 
@@ -329,12 +332,16 @@ int zpGalleyFlowOverset(ZPTextGalley* galley) {
   if (zpDocNotReflowing(doc))
     if (int rc = zpTLUndoSaveLinks(last, last->next)) return rc;
   const int reflowing = zpDocSetReflowing(doc, 1);
+  ZPTLine* target = last->next;
   int rc = zpGalleyPushText(from, last);
-  for (ZPTLine* l = from; !rc && l; l = l == last ? nullptr : l->next) zpTLSetClipped(l, 0);
-  // The box keeps its first line: only what follows it goes to the spare list.
-  ZPTLine* stashFrom = from == galley->firstLine ? from->next : from;
-  if (!rc && stashFrom && stashFrom->galley == galley && stashFrom != last->next)
-    rc = zpGalleyDropLines(stashFrom, last);
+  // The moved characters leave this box's group for the next box's, on its page and in its pool.
+  ZPPage* page = zpGalleyGetPage(galley);
+  if (!rc && target->galley) {
+    zpTLSetClipped(target, 0);
+    adoptChars(page, target->galley, target);
+    if (zpTLGetPage(target) != page) zpTLAdoptChars(target);
+  }
+  if (!rc) rc = zpGalleyDropLines(from, last);
   zpDocSetReflowing(doc, reflowing);
   if (rc) return rc;
   zpTLShowInvisibles(galley->firstLine);

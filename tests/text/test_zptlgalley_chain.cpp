@@ -151,13 +151,14 @@ TEST_F(GalleyChainTest, ThreeBoxesMergeWhatLiesBelowAndReportTheRest) {
 
 TEST_F(GalleyChainTest, UnlinkingTheMiddleBoxJoinsItsNeighboursAndKeepsItsText) {
   ZPTextGalley* a = box({"ab"}, 200);
-  ZPTextGalley* b = box({"cd\n"}, 150, 0, zpGroupGetEndLine(a));
+  ZPTextGalley* b = box({"cd"}, 150, 0, zpGroupGetEndLine(a));
   ZPTextGalley* c = box({"ef\n"}, 100, 0, zpGroupGetEndLine(b));
   EXPECT_EQ(zpGalleyUnlinkFromChain(b), a->firstLine) << dvkErrorGetMessage();
   EXPECT_EQ(boxesOf(a->firstLine), (std::vector<ZPTextGalley*>{a, c}));
   EXPECT_EQ(boxText(a), u"ab\n") << "the first box's last paragraph is closed";
   EXPECT_EQ(boxesOf(b->firstLine), std::vector<ZPTextGalley*>{b});
-  EXPECT_EQ(boxText(b), u"cd\n");
+  EXPECT_EQ(boxText(b), u"cd\n") << "its paragraph ran on into the third box: alone, it is closed";
+  EXPECT_EQ(boxText(c), u"ef\n");
   EXPECT_EQ(b->firstLine->prev, nullptr);
 
   // The first box of a chain: the rest stands on its own, and so does the box with its text.
@@ -301,6 +302,7 @@ TEST_F(GalleyChainTest, OverflowMovesToTheStartOfTheNextBox) {
   EXPECT_EQ(boxText(a), u"ab");
   EXPECT_EQ(text(b->firstLine).substr(0, 4), u"cdef");
   EXPECT_FALSE(zpTLIsAllClipped(b->firstLine));
+  EXPECT_TRUE(ownsItsChars(b)) << "the moved characters stand in the next box's group";
   EXPECT_EQ(zpGalleyGetSpareCount(a->firstLine), 2);
   EXPECT_EQ(zpGalleyFlowOverset(b), 0);  // the chain's last box has nowhere to go
 }
