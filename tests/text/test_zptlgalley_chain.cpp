@@ -349,6 +349,25 @@ TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
   EXPECT_EQ(hidden->renderMode, 0x10 | 2);
 }
 
+TEST_F(GalleyChainTest, StampsMarkWholeWordsWithTheChangeNumber) {
+  ZPTextGalley* a = box({"ab cd ef\n"}, 200);
+  ZPTLine* l = a->firstLine;
+  auto stamps = [&] {
+    std::string out;
+    for (int32_t i = 0; i < l->count - 1; i++) out += char('0' + zpVisualAsText(l->chars[i])->ci);
+    return out;
+  };
+  doc->changeNumber = 7;
+  ASSERT_EQ(zpTLStampWordAt(l, 4), 0);
+  EXPECT_EQ(stamps(), "00077000");
+  doc->changeNumber = 3;
+  ZPTLSelect* s = zpTLSelectRange(l, 1, l, 6);  // from inside "ab" to inside "ef"
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(zpTLStampSelectionWords(s), 0);
+  free(s);
+  EXPECT_EQ(stamps(), "33077033") << "the words at both ends, not those between";
+}
+
 TEST_F(GalleyChainTest, CharacterQueries) {
   ZPTextGalley* a = box({"ab\n"}, 200);
   ZPTextGalley* b = box({"cd\n"}, 150, 0, zpGroupGetEndLine(a));
