@@ -659,11 +659,28 @@ int zpPageToggleHidden(ZPPage* page, int on) {
 int zpPageMoveGalleyBefore(ZPPage* page, ZPTLine* line, ZPVisual* visual) {
   ZPTextGalley* box = line ? line->galley : nullptr;
   if (!page || !box || visual == header(box)) return 0;
-  zpPageUnlinkVisual(page, header(box));
+  if (visual && zpVisualIsInside(visual, header(box))) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpPageMoveGalleyBefore: the visual is inside the box");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // A box never goes into another box: before a character of a text box means before that box.
+  int64_t guard = kLineGuard;
+  for (ZPVisual* up = visual ? zpVisualGetParent(visual) : nullptr; up && guard-- > 0; up = zpVisualGetParent(up))
+    if (zpGroupIsText(up)) visual = up;
+  unlinkBoxVisual(page, box, false);  // moving in the list keeps the box in its chain
   zpVisualSetNext(header(box), nullptr);
   zpVisualSetPrev(header(box), nullptr);
-  if (visual) zpPageInsertVisualBetween(page, nullptr, header(box), visual);
-  else zpPageAddVisual(page, header(box));
+  ZPVisual* before = visual ? visual->prev : nullptr;
+  if (!visual || !before) {
+    zpPageAddVisual(page, header(box));
+  } else if (zpGroupGetFirstChild(before) == visual) {
+    // The first child of its group: the box opens the group's list (its own level, not the
+    // depth-first predecessor, which may lie inside a group before it).
+    zpGroupSetFirstChild(before, header(box));
+    zpVisualLink(header(box), visual);
+  } else {
+    zpPageInsertVisualAfter(page, before, header(box));
+  }
   zpPageSetEdited(page);
   return 0;
 }

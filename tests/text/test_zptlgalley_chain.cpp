@@ -368,6 +368,29 @@ TEST_F(GalleyChainTest, StampsMarkWholeWordsWithTheChangeNumber) {
   EXPECT_EQ(stamps(), "33077033") << "the words at both ends, not those between";
 }
 
+TEST_F(GalleyChainTest, BoxMovesBeforeAVisualAtItsLevelOrToTheEnd) {
+  ZPTextGalley* a = box({"ab\n"}, 200);
+  ZPTextGalley* b = box({"cd\n"}, 150, 0, zpGroupGetEndLine(a));
+  ZPTextGalley* c = box({"ef\n"}, 100, 0, zpGroupGetEndLine(b));
+  auto order = [&] {
+    std::string out;
+    for (ZPVisual* v = zpPageGetVisList(page, nullptr); v; v = v->next)
+      out += v == &a->group.header ? "a" : v == &b->group.header ? "b" : v == &c->group.header ? "c" : "";
+    return out;
+  };
+  ASSERT_EQ(order(), "abc");
+  ASSERT_EQ(zpPageMoveGalleyBefore(page, c->firstLine, &b->group.header), 0);
+  EXPECT_EQ(order(), "acb");
+  ASSERT_EQ(zpPageMoveGalleyBefore(page, a->firstLine, nullptr), 0);
+  EXPECT_EQ(order(), "cba");
+  // Before a character of another box: before that box, never inside it.
+  ASSERT_EQ(zpPageMoveGalleyBefore(page, a->firstLine, c->firstLine->chars[0]), 0);
+  EXPECT_EQ(order(), "acb");
+  EXPECT_EQ(zpPageMoveGalleyBefore(page, a->firstLine, a->firstLine->chars[1]), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(order(), "acb");
+  EXPECT_EQ(boxesOf(b->firstLine), (std::vector<ZPTextGalley*>{a, b, c})) << "the chain is untouched";
+}
+
 TEST_F(GalleyChainTest, CharacterQueries) {
   ZPTextGalley* a = box({"ab\n"}, 200);
   ZPTextGalley* b = box({"cd\n"}, 150, 0, zpGroupGetEndLine(a));
