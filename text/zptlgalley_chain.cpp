@@ -89,17 +89,25 @@ void adoptChars(ZPPage* page, ZPTextGalley* to, ZPTLine* line) {
   }
 }
 
-// Takes the box's group out of the display list. The display list's own unlinking of a text group
-// also cuts links of the galley that follows the group in the list, so the caller's chain work is
-// done here: the box's links are cut by the caller, or not at all (unlink 0).
-void unlinkBoxVisual(ZPPage* page, ZPTextGalley* box, bool unlinkChain) {
-  if (!page) return;
+// Takes a visual out of the display list; the text boxes it holds (unlinkChain) leave their chains
+// the way the display list's own unlinking cuts them. That unlinking also cuts the links of the
+// box that follows a group in the list, which is not leaving: the boxes are unlinked here instead.
+void unlinkVisual(ZPPage* page, ZPVisual* v, bool unlinkChain) {
+  if (!page || !v) return;
+  if (unlinkChain) {
+    int64_t guard = int64_t(1) << 26;
+    for (ZPVisual* x = v; x && guard-- > 0; x = zpVisualWalkNext(x)) {
+      if (x != v && !zpVisualIsInside(x, v)) break;
+      if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
+    }
+  }
   const auto saved = page->groupUnlink;
   page->groupUnlink = 0;
-  if (unlinkChain) zpGalleyUnlink(box);
-  zpPageUnlinkVisual(page, header(box));
+  zpPageUnlinkVisual(page, v);
   page->groupUnlink = saved;
 }
+
+void unlinkBoxVisual(ZPPage* page, ZPTextGalley* box, bool unlinkChain) { unlinkVisual(page, header(box), unlinkChain); }
 
 void setBounds(ZPTextGalley* box, const ZPRect& r) {
   ZPQuad q;
@@ -311,8 +319,7 @@ ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y) {
   zpPageSetEdited(page);
   if (!line) return hit->firstLine;
   if (zpTLChainHasGalley(line, hit)) return zpGalleyUnlinkFromChain(hit);
-  ZPTLine* first = zpTLGetFirstLine(line);
-  return zpGalleyLinkTo(first->galley ? first->galley : line->galley, hit);
+  return zpTLGalleyAppend(line, hit);
 }
 
 // ---- Overflow ----------------------------------------------------------------------------------
@@ -477,7 +484,7 @@ int zpPageDeleteVisuals(ZPVisual** list, int32_t count, ZPPage* page, ZPVisual**
       if (int rc = zpTLRemoveCharAt(line, index)) return rc;
       zpTLSetChanged(line);
     } else {
-      zpPageUnlinkVisual(page, v);
+      unlinkVisual(page, v, true);
     }
     zpVisualSetNext(v, nullptr);
     zpVisualSetPrev(v, nullptr);

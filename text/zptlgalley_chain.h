@@ -61,7 +61,8 @@ int zpTLGalleyUnlinkAll(ZPTLine* line);
 ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box);
 // The first box of the page's galley list with lines, not removed and not locked, whose quad holds
 // the point: without a line its first line is the answer; a box in the line's chain is cut out of it
-// (the remaining chain's first line); any other is appended to the chain. NULL when no box is hit.
+// (the remaining chain's first line); any other is appended to the chain (zpTLGalleyAppend). NULL
+// when no box is hit.
 ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y);
 
 // ---- Overflow ----------------------------------------------------------------------------------

@@ -317,11 +317,17 @@ TEST_F(GalleyChainTest, LinkAtPointAppendsABoxAndUnlinksOneAlreadyInTheChain) {
   for (char16_t u : std::u16string(u"word")) ASSERT_EQ(zpTLInsertChar(other, other->count - 1, u, font, 10, nullptr, nullptr), 0);
   EXPECT_EQ(zpTLLinkAtPoint(first, page, 500, 500), nullptr);  // no box there
   EXPECT_EQ(zpTLLinkAtPoint(nullptr, page, 100, 100), other);
+  ZPTextGalley* a = first->galley;
+  ZPTextGalley* b = other->galley;
   ASSERT_EQ(zpTLLinkAtPoint(first, page, 100, 100), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
-  EXPECT_TRUE(zpTLChainHasGalley(first, other->galley));
-  dvkErrorClear();
-  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 100), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
-  EXPECT_FALSE(zpTLChainHasGalley(first, other->galley));
+  EXPECT_TRUE(zpTLChainHasGalley(first, b));
+  // The chain was laid out: the word flowed back into the first box, which has room.
+  EXPECT_EQ(zpGalleyCountTextChars(a), 4);
+  EXPECT_EQ(zpGalleyCountTextChars(b), 0);
+  // Hitting a box of the chain cuts it out; the rest of the chain is the answer.
+  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 250), b->firstLine) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpTLChainHasGalley(a->firstLine, b));
+  EXPECT_EQ(zpGalleyCountTextChars(a), 4);
 }
 
 TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
@@ -396,6 +402,9 @@ TEST_F(GalleyChainTest, CharacterQueries) {
   ZPTextGalley* b = box({"cd\n"}, 150, 0, zpGroupGetEndLine(a));
   EXPECT_TRUE(zpTLChainHasVisual(a->firstLine, b->firstLine->chars[1]));
   EXPECT_FALSE(zpTLChainHasVisual(a->firstLine, &model->header));
+  EXPECT_EQ(zpTLGetVisualAfterChain(a->firstLine), nullptr);  // the chain ends the list
+  ZPTextGalley* c = box({"ef\n"}, 100);
+  EXPECT_EQ(zpTLGetVisualAfterChain(a->firstLine), &c->group.header);
   ZPRect r;
   EXPECT_EQ(zpTLGetCharRect(a->firstLine, 1, &r), 1);
   EXPECT_EQ(zpTLGetCharRect(a->firstLine, 3, &r), 0);
