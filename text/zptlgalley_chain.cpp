@@ -621,9 +621,10 @@ int zpGalleyNoteRemoved(ZPTextGalley* galley) {
 }
 
 namespace {
-// Render flags saved while hidden text shows, per text visual; only looked up for visuals that are
-// still on the page being turned back, so a freed visual is never read.
-thread_local std::unordered_map<const ZPVisual*, uint8_t> t_savedRender;
+// Render flags saved while hidden text shows, per page and text visual. Each turn-off starts the
+// page's record afresh and the turn-back consumes it, so no stale entry outlives one showing; only
+// visuals still on the page are looked up, so a freed visual is never read.
+thread_local std::unordered_map<const ZPPage*, std::unordered_map<const ZPVisual*, uint8_t>> t_savedRender;
 
 template <class Fn>
 void forPageText(ZPPage* page, Fn fn) {
@@ -647,18 +648,23 @@ void forPageText(ZPPage* page, Fn fn) {
 int zpPageToggleHidden(ZPPage* page, int on) {
   if (!page) return 0;
   if (!on) {
-    forPageText(page, [](ZPText* t) {
-      t_savedRender[&t->header] = t->renderMode;
+    auto& saved = t_savedRender[page];
+    saved.clear();
+    forPageText(page, [&](ZPText* t) {
+      saved[&t->header] = t->renderMode;
       t->renderMode &= 0x10;
     });
   } else {
-    forPageText(page, [](ZPText* t) {
-      auto it = t_savedRender.find(&t->header);
-      if (it == t_savedRender.end()) return;
-      if ((it->second & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE)
-        t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | ZPTEXT_RENDER_INVISIBLE);
-      t_savedRender.erase(it);
+    auto found = t_savedRender.find(page);
+    if (found == t_savedRender.end()) return 0;
+    forPageText(page, [&](ZPText* t) {
+      // Every mode comes back, not only the invisible one: stroked and clipping text would
+      // otherwise stay filled after one showing.
+      auto it = found->second.find(&t->header);
+      if (it != found->second.end())
+        t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (it->second & ZPTEXT_RENDER_MODE_MASK));
     });
+    t_savedRender.erase(found);
   }
   return 0;
 }

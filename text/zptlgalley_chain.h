@@ -105,8 +105,8 @@ int zpGalleySetCharPaint(ZPTextGalley* galley, int renderMode, const ZPColour* c
 // flag set, once.
 int zpGalleyNoteRemoved(ZPTextGalley* galley);
 // Hidden text shown for a while (on 0) and hidden again (on 1): render flags of every text visual
-// but those inside Shade groups are saved and reduced to bit 0x10; turning back gives render mode 3
-// to the visuals that had it.
+// but those inside Shade groups are saved and reduced to bit 0x10; turning back gives every visual
+// its saved mode again (bit 0x10 as it stands then).
 int zpPageToggleHidden(ZPPage* page, int on);
 // Moves the line's box in the display list before the visual, or to the end of the list without one.
 int zpPageMoveGalleyBefore(ZPPage* page, ZPTLine* line, ZPVisual* visual);

@@ -341,7 +341,7 @@ TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
   EXPECT_EQ(stroked->renderMode, 0);
   ASSERT_EQ(zpPageToggleHidden(page, 1), 0);
   EXPECT_EQ(hidden->renderMode, 0x10 | 3);
-  EXPECT_EQ(stroked->renderMode, 0) << "only hidden text is hidden again";
+  EXPECT_EQ(stroked->renderMode, 1) << "stroked text is stroked again, not left filled";
 
   // Paint of a whole box: 255 keeps each mode.
   ZPColour red{};
@@ -349,8 +349,9 @@ TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
   red.components[0] = 1;
   ASSERT_EQ(zpGalleySetCharPaint(a, 255, &red), 0);
   EXPECT_EQ(hidden->renderMode, 0x10 | 3);
-  EXPECT_EQ(stroked->fillColour.components[0], 1);  // mode 0 after the toggle: filled
-  EXPECT_EQ(hidden->fillColour.components[0], 0);   // mode 3 paints nothing
+  EXPECT_EQ(stroked->strokeColour.components[0], 1);  // mode 1 strokes
+  EXPECT_EQ(stroked->fillColour.components[0], 0);
+  EXPECT_EQ(hidden->fillColour.components[0], 0);     // mode 3 paints nothing
   ASSERT_EQ(zpGalleySetCharPaint(a, 2, nullptr), 0);
   EXPECT_EQ(hidden->renderMode, 0x10 | 2);
 }
