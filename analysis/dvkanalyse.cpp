@@ -637,7 +637,9 @@ std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DV
     // so does a lack of size to measure the gap by.
     if (previous) {
       const float size = std::max(previous->size, word->size);
-      const float gap = word->box.left - previous->box.right;
+      // The space between the boxes whichever side the word lies on: a right-to-left page holds
+      // its Latin runs mirrored, each word left of the one it follows.
+      const float gap = std::max(word->box.left - previous->box.right, previous->box.left - word->box.right);
       if (previous->spaceAfter || !(size > 0) || std::fabs(gap) > size / 8.9f) close();
     }
     previous = word;

@@ -659,17 +659,15 @@ void lineReverseWords(DVKLine* line, int32_t first, int32_t end) {
       hebrewMirrorChars(word->text);
     }
   }
-  DVKWord* runLast = line->words[end - 1];
-  DVKWord* runFirst = line->words[first];
-  const uint8_t lastSpace = runLast ? runLast->spaceAfter : 0;
-  const uint8_t firstSpace = runFirst ? runFirst->spaceAfter : 0;
+  // A space stays in its gap: once reversed, each word takes the space after the word that
+  // preceded it, and the word now last keeps the run's closing space.
+  uint8_t spaces[DVK_LINE_MAX_WORDS];
+  for (int32_t i = first; i < end; i++) spaces[i] = line->words[i] ? line->words[i]->spaceAfter : 0;
+  for (int32_t i = first; i < end; i++) {
+    if (line->words[i]) line->words[i]->spaceAfter = i > first ? spaces[i - 1] : spaces[end - 1];
+  }
   std::reverse(line->words + first, line->words + end);
   std::reverse(line->wordFlags + first, line->wordFlags + end);
-  // The word now last keeps the run's closing space; the one now first takes the other's.
-  if (end - first > 1 && runFirst && runLast) {
-    runFirst->spaceAfter = lastSpace;
-    runLast->spaceAfter = firstSpace;
-  }
 }
 
 int pageReverseRtlRuns(DVKPage* page) {

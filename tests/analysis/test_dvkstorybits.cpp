@@ -209,8 +209,11 @@ TEST(StoryBits, ReversingARunReordersItsWordsAndKeepsTheClosingSpace) {
   EXPECT_EQ(line->words[1], w[1]);
   EXPECT_EQ(line->words[2], w[0]);
   EXPECT_EQ(line->words[3], w[3]);
-  EXPECT_EQ(line->words[2]->spaceAfter, 0);  // the run's end keeps the run's last flag
-  EXPECT_EQ(line->words[0]->spaceAfter, 1);
+  // Each space stays in its gap: "one two" was spaced, so "two one" is; the run's end keeps the
+  // run's closing flag.
+  EXPECT_EQ(line->words[0]->spaceAfter, 0);
+  EXPECT_EQ(line->words[1]->spaceAfter, 1);
+  EXPECT_EQ(line->words[2]->spaceAfter, 0);
   lineReverseWords(line, 2, 99);  // clamped to the line
   EXPECT_EQ(line->words[2], w[3]);
   EXPECT_EQ(line->words[3], w[0]);

@@ -413,11 +413,7 @@ TEST_F(AnalysisCorpus, RowByRowPageReadsTheLeftColumnThenTheRight) {
   EXPECT_EQ(ours, wordsOf(readFile(f.source)));
 }
 
-// Not met yet: the Latin runs of a right-to-left line come back in their order, but a word drawn
-// in kerned pieces ("D" "aniel", "2" "024") stays cut in two: reversing a run leaves each piece
-// with the space flag of its old neighbour, and the reader's words part mirrored pieces whose
-// boxes touch but run right to left (91% of the words found, in order).
-TEST_F(AnalysisCorpus, DISABLED_RightToLeftWordsComeInTheirTypedOrderAndNoneIsLost) {
+TEST_F(AnalysisCorpus, RightToLeftWordsComeInTheirTypedOrderAndNoneIsLost) {
   CORPUS_FILE(f, "lo-rtl");
   ANALYSIS_OF(json, f);
   std::string out = measure(f, json, "--measures none --source " + q(f.source));
