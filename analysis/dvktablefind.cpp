@@ -190,13 +190,30 @@ bool isBlank(const ichar* text) {
   return true;
 }
 
+// Words of the text: a word of the page may be a whole run with spaces inside.
+int32_t tokens(const ichar* text) {
+  int32_t count = 0;
+  bool inWord = false;
+  for (int32_t i = 0; text && text[i] && i < 100000; i++) {
+    const bool space = text[i] == ' ' || text[i] == '\t' || text[i] == 0xA0;
+    if (!space && !inWord) count++;
+    inWord = !space;
+  }
+  return std::max(count, 1);
+}
+
 bool contains(const ZPRect& box, float x, float y) {
   return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
 }
 
-// The page's words that take part, as boxes.
-std::vector<ZPRect> wordBoxes(DVKPage* page) {
-  std::vector<ZPRect> boxes;
+struct Word {
+  ZPRect box;
+  int32_t tokens;
+};
+
+// The page's words that take part.
+std::vector<Word> pageWords(DVKPage* page) {
+  std::vector<Word> boxes;
   if (!page->words) return boxes;
   for (int64_t i = 0; i < page->wordCount && i < INT32_MAX / 2; i++) {
     const DVKWord& word = page->words[i];
@@ -204,7 +221,7 @@ std::vector<ZPRect> wordBoxes(DVKPage* page) {
     if (!(b.right > b.left) || !(b.top > b.bottom) || !std::isfinite(b.right - b.left) ||
         !std::isfinite(b.top - b.bottom) || isBlank(word.text))
       continue;
-    boxes.push_back(b);
+    boxes.push_back(Word{b, tokens(word.text)});
   }
   return boxes;
 }
@@ -248,7 +265,7 @@ int32_t tableFindRuledRegions(DVKPage* page, ZPRect* out, int32_t max) {
     (s.horizontal ? g.rows : g.columns).push_back(s.position);
   }
 
-  const std::vector<ZPRect> words = wordBoxes(page);
+  const std::vector<Word> words = pageWords(page);
   int32_t found = 0;
   // Top to bottom, as read.
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return grids[a].box.top > grids[b].box.top; });
@@ -260,8 +277,8 @@ int32_t tableFindRuledRegions(DVKPage* page, ZPRect* out, int32_t max) {
     if (!((rows >= 3 && columns >= 2) || (rows >= 2 && columns >= 3))) continue;
     if (g.box.right - g.box.left < 20 || g.box.top - g.box.bottom < 8) continue;
     int32_t inside = 0;
-    for (const ZPRect& w : words)
-      if (contains(g.box, (w.left + w.right) / 2, (w.top + w.bottom) / 2)) inside++;
+    for (const Word& w : words)
+      if (contains(g.box, (w.box.left + w.box.right) / 2, (w.box.top + w.box.bottom) / 2)) inside++;
     if (inside < 2) continue;  // the gridlines of a chart, a form without text
     ZPRect region = g.box;
     region.top += 1;
@@ -278,24 +295,27 @@ namespace {
 struct TextLine {
   float top, bottom;
   std::vector<ZPRect> words;     // left to right
+  int32_t tokens = 0;            // words of the text
   std::vector<ZPRect> segments;  // runs of words parted by a column-wide gap
 };
 
 // The page's words in text lines, top to bottom.
-std::vector<TextLine> textLines(std::vector<ZPRect> words) {
-  std::sort(words.begin(), words.end(), [](const ZPRect& a, const ZPRect& b) {
-    const float ca = (a.top + a.bottom) / 2, cb = (b.top + b.bottom) / 2;
+std::vector<TextLine> textLines(std::vector<Word> words) {
+  std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    const float ca = (a.box.top + a.box.bottom) / 2, cb = (b.box.top + b.box.bottom) / 2;
     if (ca != cb) return ca > cb;
-    return a.left < b.left;
+    return a.box.left < b.box.left;
   });
   std::vector<TextLine> lines;
-  for (const ZPRect& w : words) {
+  for (const Word& word : words) {
+    const ZPRect& w = word.box;
     const float centre = (w.top + w.bottom) / 2;
     if (!lines.empty() && centre <= lines.back().top && centre >= lines.back().bottom) {
       lines.back().words.push_back(w);
+      lines.back().tokens += word.tokens;
       continue;
     }
-    lines.push_back(TextLine{w.top, w.bottom, {w}, {}});
+    lines.push_back(TextLine{w.top, w.bottom, {w}, word.tokens, {}});
   }
   for (TextLine& line : lines) {
     std::sort(line.words.begin(), line.words.end(), [](const ZPRect& a, const ZPRect& b) { return a.left < b.left; });
@@ -322,28 +342,35 @@ std::vector<TextLine> textLines(std::vector<ZPRect> words) {
   return lines;
 }
 
-// The column gaps of lines [first, last]: x ranges that no word of them covers, inside their span
-// and at least minGap wide.
-std::vector<std::pair<float, float>> columnGaps(const std::vector<TextLine>& lines, size_t first, size_t last,
-                                                float minGap) {
-  std::vector<std::pair<float, float>> spans;
-  for (size_t i = first; i <= last; i++)
-    for (const ZPRect& w : lines[i].words) spans.emplace_back(w.left, w.right);
+using Spans = std::vector<std::pair<float, float>>;
+
+// The x ranges that cover and the words of line take together, joined where less than minGap
+// apart: a block's columns so far, widened by one more row.
+Spans widen(const Spans& cover, const TextLine& line, float minGap) {
+  Spans spans = cover;
+  for (const ZPRect& w : line.words) spans.emplace_back(w.left, w.right);
   std::sort(spans.begin(), spans.end());
-  std::vector<std::pair<float, float>> gaps;
-  float reach = spans.empty() ? 0 : spans[0].second;
-  for (size_t i = 1; i < spans.size(); i++) {
-    if (spans[i].first - reach >= minGap) gaps.emplace_back(reach, spans[i].first);
-    reach = std::max(reach, spans[i].second);
+  Spans joined;
+  for (const auto& span : spans) {
+    if (!joined.empty() && span.first - joined.back().second < minGap)
+      joined.back().second = std::max(joined.back().second, span.second);
+    else
+      joined.push_back(span);
   }
+  return joined;
+}
+
+// The column gaps between the ranges of cover.
+Spans gapsOf(const Spans& cover) {
+  Spans gaps;
+  for (size_t k = 1; k < cover.size(); k++) gaps.emplace_back(cover[k - 1].second, cover[k].first);
   return gaps;
 }
 
 // Whether lines [first, last] read as a table: three rows or more, three columns or more, every
 // row with text in two columns at least, and short cells (a page of text columns has lines of
 // many words in each).
-bool looksLikeTable(const std::vector<TextLine>& lines, size_t first, size_t last,
-                    const std::vector<std::pair<float, float>>& gaps) {
+bool looksLikeTable(const std::vector<TextLine>& lines, size_t first, size_t last, const Spans& gaps) {
   const size_t rows = last - first + 1;
   const size_t columns = gaps.size() + 1;
   if (rows < 3 || columns < 3) return false;
@@ -358,7 +385,7 @@ bool looksLikeTable(const std::vector<TextLine>& lines, size_t first, size_t las
     const size_t filled = static_cast<size_t>(std::count_if(perColumn.begin(), perColumn.end(), [](size_t n) { return n > 0; }));
     if (filled < 2) return false;
     cells += filled;
-    words += lines[i].words.size();
+    words += static_cast<size_t>(lines[i].tokens);
   }
   return words * 10 <= cells * 30;  // three words a cell or fewer on average
 }
@@ -367,9 +394,9 @@ bool looksLikeTable(const std::vector<TextLine>& lines, size_t first, size_t las
 
 int32_t tableFindUnruledRegions(DVKPage* page, const ZPRect* skip, int32_t skipCount, ZPRect* out, int32_t max) {
   if (!page || !out || max <= 0) return 0;
-  std::vector<ZPRect> words;
-  for (const ZPRect& w : wordBoxes(page)) {
-    const float x = (w.left + w.right) / 2, y = (w.top + w.bottom) / 2;
+  std::vector<Word> words;
+  for (const Word& w : pageWords(page)) {
+    const float x = (w.box.left + w.box.right) / 2, y = (w.box.top + w.box.bottom) / 2;
     bool skipped = false;
     for (int32_t s = 0; s < skipCount && skip && !skipped; s++) skipped = contains(skip[s], x, y);
     if (!skipped) words.push_back(w);
@@ -386,18 +413,19 @@ int32_t tableFindUnruledRegions(DVKPage* page, const ZPRect* skip, int32_t skipC
     const float height = lines[i].top - lines[i].bottom;
     const float minGap = 0.8f * height;
     size_t last = i;
-    std::vector<std::pair<float, float>> gaps = columnGaps(lines, i, i, minGap);
+    Spans cover = widen(Spans(), lines[i], minGap);
     // Rows follow while they have cells of their own, keep at least two gaps open between them
-    // and are no further apart than a blank line.
-    for (size_t j = i + 1; j < lines.size(); j++) {
+    // and are no further apart than a blank line; no more rows than a table holds.
+    for (size_t j = i + 1; j < lines.size() && j - i < DVK_TABLE_MAX_BANDS; j++) {
       const TextLine& line = lines[j];
       if (line.segments.size() < 2) break;
       if (lines[j - 1].bottom - line.top > 1.2f * height) break;
-      auto wider = columnGaps(lines, i, j, minGap);
-      if (wider.size() < 2) break;
-      gaps = std::move(wider);
+      Spans wider = widen(cover, line, minGap);
+      if (wider.size() < 3) break;
+      cover = std::move(wider);
       last = j;
     }
+    const Spans gaps = gapsOf(cover);
     if (!looksLikeTable(lines, i, last, gaps)) {
       i++;
       continue;
@@ -420,22 +448,6 @@ int32_t tableFindUnruledRegions(DVKPage* page, const ZPRect* skip, int32_t skipC
 
 namespace {
 
-// The displayed region back in the page's own space, where a table box is given.
-ZPRect ownRegion(const DVKQuadSpace* space, const ZPRect& shown) {
-  if (!space) return shown;
-  const float w = space->width, h = space->height;
-  auto back = [&](ZPPoint p) -> ZPPoint {
-    switch (space->quarterTurns & 3) {
-      case 1: return {h - p.y, p.x};
-      case 2: return {w - p.x, h - p.y};
-      case 3: return {p.y, w - p.x};
-      default: return p;
-    }
-  };
-  const ZPPoint a = back(ZPPoint{shown.left, shown.top}), b = back(ZPPoint{shown.right, shown.bottom});
-  return ZPRect{std::max(a.y, b.y), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x)};
-}
-
 bool overlaps(const ZPRect& a, const ZPRect& b) {
   return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
 }
@@ -445,7 +457,9 @@ bool overlaps(const ZPRect& a, const ZPRect& b) {
 int tableFindOnPage(DVKPage* page, float share) {
   if (!page || !page->words || page->wordCount <= 0) return 0;
   const DVKQuadSpace* space = page->quadSpace;
-  if (space && (space->quadMapper == dvkQuadMapFlip || space->innerQuadMapper)) return 0;
+  // Turned and flipped pages are left to the user's boxes: their cells do not come out in reading
+  // order yet, and a wrong table is worse than none.
+  if (space && ((space->quarterTurns & 3) || space->quadMapper || space->innerQuadMapper)) return 0;
   // What the user's table boxes hold is theirs.
   std::vector<ZPRect> taken;
   int32_t guard = 0;
@@ -464,7 +478,7 @@ int tableFindOnPage(DVKPage* page, float share) {
   for (int32_t i = 0; i < count; i++) {
     const ZPRect& region = regions[i];
     if (std::any_of(taken.begin(), taken.end(), [&](const ZPRect& t) { return overlaps(t, region); })) continue;
-    ZPRect own = ownRegion(space, region);
+    ZPRect own = region;  // an unturned page's displayed space is its own
     // Unruled regions ignore rules: a rule near the text (a footnote's) parts no column there.
     if (int rc = tableAnalyse(page, &own, ruled[i] ? 0u : 1u, count > 0 ? share / count : 0, page->pageIndex,
                               nullptr))

@@ -23,6 +23,6 @@ int32_t tableFindRuledRegions(DVKPage* page, ZPRect* out, int32_t max);
 int32_t tableFindUnruledRegions(DVKPage* page, const ZPRect* skip, int32_t skipCount, ZPRect* out, int32_t max);
 
 // Finds the page's tables outside the tables already recorded (user table boxes) and records each
-// through the table analysis, ruled ones first. A page drawn flipped for right-to-left reading is
-// left to the user's boxes. 0 or an error code.
+// through the table analysis, ruled ones first. A turned page, or one drawn flipped for
+// right-to-left reading, is left to the user's boxes. 0 or an error code.
 int tableFindOnPage(DVKPage* page, float share);

@@ -14,6 +14,7 @@
 #include "analysis_testutil.h"
 #include "content/content_testutil.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 
 namespace {
 
@@ -163,6 +164,15 @@ TEST_F(TableFind, AnUnruledTableIsFoundBetweenItsParagraphs) {
 
   // Words another table already holds are not looked at again.
   EXPECT_TRUE(unruled(page, {ZPRect{730, 0, 500, 600}}).empty());
+
+  // A turned page is left to the user's table boxes.
+  BarePage turned;
+  addUnruledTable(turned.page, 10, 6, 720);
+  DVKQuadSpace space{800, 600, dvkQuadMapTurn90, nullptr, 1};
+  turned.page->quadSpace = &space;
+  EXPECT_EQ(tableFindOnPage(turned.page, 0), 0);
+  EXPECT_EQ(turned.page->tableStructs, nullptr);
+  turned.page->quadSpace = nullptr;
 }
 
 // Text set side by side that a reader does not take for a table.
@@ -190,6 +200,11 @@ TEST_F(TableFind, TextColumnsListsAndShortGridsAreNoTables) {
            addWord(p, std::to_string(r + 1) + ".", 50, 750 - r * 14, 10);
            addLine(p, 80, 750 - r * 14, 9);
          }
+       }},
+      {"three columns drawn a line a run",
+       [](DVKPage* p) {
+         for (int r = 0; r < 30; r++)
+           for (int c = 0; c < 3; c++) addWord(p, "one two three four five", 40 + c * 180, 750 - r * 12, 150);
        }},
       {"two rows of cells", [](DVKPage* p) { addUnruledTable(p, 2, 6, 720); }},
       {"rows far apart", [](DVKPage* p) {
