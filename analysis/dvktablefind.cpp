@@ -242,6 +242,17 @@ int32_t tableFindRuledRegions(DVKPage* page, ZPRect* out, int32_t max) {
   for (int32_t h : horizontal)
     for (int32_t v : vertical)
       if (touches(segments[h], segments[v])) parent[root(parent, h)] = root(parent, v);
+  // A rule drawn in pieces (a typesetter's column rule, row by row) is one rule.
+  for (std::vector<int32_t>* kind : {&horizontal, &vertical}) {
+    std::sort(kind->begin(), kind->end(), [&](int32_t a, int32_t b) { return segments[a].position < segments[b].position; });
+    for (size_t i = 0; i < kind->size(); i++) {
+      const Segment& a = segments[(*kind)[i]];
+      for (size_t j = i + 1; j < kind->size() && segments[(*kind)[j]].position - a.position <= kSamePosition; j++) {
+        const Segment& b = segments[(*kind)[j]];
+        if (b.from <= a.to + kTouch && a.from <= b.to + kTouch) parent[root(parent, (*kind)[i])] = root(parent, (*kind)[j]);
+      }
+    }
+  }
 
   struct Grid {
     std::vector<float> rows, columns;

@@ -103,6 +103,24 @@ TEST_F(TableFind, ARuledGridHoldingWordsIsATable) {
   EXPECT_EQ(table->columns, 3);
 }
 
+// A typeset tabular: rules round it and under its heading, and column rules drawn row by row in
+// pieces that meet end to end. It is one table, not one for the heading and one for the body.
+TEST_F(TableFind, ColumnRulesDrawnInPiecesMakeOneTable) {
+  std::string content = "0.4 w 100 700 m 400 700 l S 100 685 m 400 685 l S 100 600 m 400 600 l S\n";
+  for (float x : {100.0f, 200.0f, 300.0f, 400.0f}) {
+    content += std::to_string(x) + " 685 m " + std::to_string(x) + " 700 l S\n";
+    for (int r = 0; r < 6; r++)
+      content += std::to_string(x) + " " + std::to_string(600 + r * 14) + " 0.4 " + (r == 5 ? "13" : "14") + " re f\n";
+  }
+  draw(content);
+  for (int r = 0; r < 7; r++)
+    for (int c = 0; c < 3; c++) addWord(page, "t", 110 + c * 100, 697 - r * 14, 30);
+  std::vector<ZPRect> found = ruled();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0].top, 701, 0.01);
+  EXPECT_NEAR(found[0].bottom, 599, 0.01);
+}
+
 TEST_F(TableFind, ATableBoxOfTheUserKeepsItsGridFromBeingFoundAgain) {
   draw(kGrid);
   for (int r = 0; r < 3; r++) addWord(page, "cell", 110, 695 - r * 20, 40);
