@@ -23,6 +23,7 @@
 #include "analysis/dvkstory.h"
 #include "analysis/dvkstorybits.h"
 #include "analysis/dvktableanalysis.h"
+#include "analysis/dvktablefind.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
@@ -271,6 +272,33 @@ int32_t analyseReorder(DVKPage* page, int32_t stage) {
   return reorderStage(page, stage, &status);
 }
 
+namespace {
+
+// A page with tables has its paragraphs take their zones as they are made, whatever the document's
+// option says: a cell's paragraph then never joins the galley above the table, and the table owns
+// its words. The option is the document's, so it comes back when the steps end.
+class TableZoneAssign {
+ public:
+  explicit TableZoneAssign(DVKPage* page) {
+    DVKDoc* doc = docOf(page);
+    stats_ = doc && page->tableStructs ? doc->stats : nullptr;
+    if (!stats_) return;
+    saved_ = stats_->zoneAssign;
+    stats_->zoneAssign = 1;
+  }
+  ~TableZoneAssign() {
+    if (stats_) stats_->zoneAssign = saved_;
+  }
+  TableZoneAssign(const TableZoneAssign&) = delete;
+  TableZoneAssign& operator=(const TableZoneAssign&) = delete;
+
+ private:
+  DVKDocStats* stats_ = nullptr;
+  int32_t saved_ = 0;
+};
+
+}  // namespace
+
 int analysePageSteps(DVKPage* page) {
   if (!page) return DVK_ERR_INVALID_ARG;
   float share = page->progressAmount;
@@ -278,6 +306,8 @@ int analysePageSteps(DVKPage* page) {
   float step = share / 4;
   int rc = 0;
   if ((rc = analyseTableBoxes(page, step))) return failed(rc);
+  if ((rc = tableFindOnPage(page, 0))) return failed(rc);
+  TableZoneAssign zoneAssign(page);
   if ((rc = zoneAdd(page, &page->pageBox, 0, 0))) return failed(rc);
   if ((rc = analyseZoneBoxes(page))) return failed(rc);
   if ((rc = illusScanPage(page))) return failed(rc);
