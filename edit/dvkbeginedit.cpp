@@ -16,8 +16,11 @@
 #include "edit/pending_beginedit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
+#include "export/dvkcharmap.h"
 #include "export/dvkdisplay.h"
+#include "export/dvknozzle.h"
 #include "export/dvkstats.h"
+#include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpsettings.h"
@@ -312,10 +315,29 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
 
 int dvkPageStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {
   if (!boxes || count <= 0) return 0;
-  (void)runway;
-  // The paragraph attributes come from the document's paragraph styles (dvkParaApplyStyle); the
-  // output driver's style pass is not built yet.
-  return dvkErrorNotInVersion(__func__);
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkOutputMapFree(map);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  auto** items = reinterpret_cast<DVKDItem**>(boxes);
+  // What the pass writes is swallowed: only the styles it gives stay.
+  DVKNozzle* sink = runway ? nullNozzleCreate() : nullptr;
+  int rc = runway && !sink ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+  if (!rc && sink && (rc = runwayPushNozzle(runway, sink)) != 0 && sink->close) sink->close(sink);
+  if (!rc) {
+    rc = runwayAddDisplayItems(runway, items, count);
+    dvkStyleSetOutputMap(style, map);
+    for (int32_t i = 0; i < count && !rc; i++)
+      if (boxes[i]) rc = ditemOutput(&boxes[i]->hdr, style, 0);
+    if (sink) runwayPopNozzle(runway);
+  }
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  runwayResetDisplayList(runway);
+  ditemClearMarks(items, count);
+  return rc;
 }
 
 // ---- The build -----------------------------------------------------------------------------------
@@ -380,6 +402,12 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     return 0;
   }
   rc = dvkPageStyleGalleys(runway, info->galleys, count);
+  // The text lines take their paragraph styles from the document's (dvkParaApplyStyle), so an
+  // output driver that cannot write galleys yet leaves them as good.
+  if (rc == DVK_ERR_NOT_IN_VERSION) {
+    dvkErrorClear();
+    rc = 0;
+  }
   if (rc) return rc;
   for (int32_t i = 0; i < count; i++) {
     DVKGalley* box = info->galleys[i];

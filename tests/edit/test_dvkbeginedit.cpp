@@ -150,8 +150,7 @@ TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), before);
 }
 
-// Needs the line building steps: a page of clip text only then builds nothing.
-TEST(DvkBeginEdit, DISABLED_AllClipTextPageGetsNoLines) {
+TEST(DvkBeginEdit, AllClipTextPageGetsNoLines) {
   EditDoc e("q BT /F1 12 Tf 7 Tr 72 700 Td (Clipping words only here) Tj ET 0 0 1 rg 72 690 200 30 re f Q");
   ASSERT_NE(e.page, nullptr);
   ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
