@@ -37,6 +37,7 @@
 #include "text/zptline_build.h"
 #include "text/zptline_detect.h"
 #include "text/zptlreflow.h"
+#include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 
 namespace {
@@ -444,6 +445,10 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   zpPageUpdateLastVisual(core);
   zpPageSetGalleysBuilt(core, 1);
 
+  // The page-level follow-ups of the layout engine.
+  zpPageBidiToVisual(core);
+  if (zpPageRunaroundActive(core) && (rc = zpPageInitRunaround(core)) != 0) return rc;
+
   if (!zpGetDeferLineFinish()) {
     int32_t remedy = zpSetOversetRemedy(0);
     zpSelectUndoSuspend(doc, 1);
@@ -465,6 +470,13 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     if (rc) return rc;
   }
   zpPageDetectIndents(core);
+  {
+    int32_t n = 0;
+    ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
+    for (int32_t i = 0; i < n; i++)
+      if (galleys[i]->firstLine) zpTLFixCentredParas(galleys[i]->firstLine);
+    free(galleys);
+  }
   span.end();
   zpPageSetTLinesGeneration(core, doc ? doc->layoutGeneration : 0);
   if (!cancelled) {
