@@ -259,7 +259,10 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   float size = 0;
   const char* fontName = paraGetMainFont(para, &size);
   ZPFont* font = fontName ? zpDocFindFont(doc, fontName) : nullptr;
-  if (!font) return nullptr;
+  if (!font) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "Paragraph font %s not found", fontName ? fontName : "");
+    return nullptr;
+  }
   ZPVisual* firstText = firstVisual(para);
   ZPDict* marked = firstText ? zpTextGetMarkedDict(firstText) : nullptr;
   ZPDict* style = marked ? marked : zpDocGetParaStyle(doc, font, size);
