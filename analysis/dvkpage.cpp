@@ -174,17 +174,6 @@ int32_t dvkPageGetRotation(const DVKPage* page) {
   return page && page->quadSpace ? page->quadSpace->quarterTurns : 0;
 }
 
-int dvkPageBeginEdit(DVKPage* page, int32_t /*options*/) {
-  if (!page || !page->corePage) return 0;
-  Runway* runway = page->document ? page->document->runway : nullptr;
-  if (runway && runway->textPlusOnly != runway->textPlusAtBeginEdit) {
-    // The text lines were built for the other tool: rebuild them.
-    zpPageSetEdited(page->corePage);
-    runway->textPlusAtBeginEdit = runway->textPlusOnly;
-  }
-  return zpPageLoadContents(page->corePage);
-}
-
 DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines) {
   if (!page) return nullptr;
   auto* para = reinterpret_cast<DVKParaInfo*>(ditemCreate(DITEM_PARAINFO, page));

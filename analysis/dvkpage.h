@@ -232,7 +232,7 @@ int dvkFontStyleNameEqual(const char* a, const char* b);
 void dvkSafeFree(void* block);
 
 // ---- Editing ------------------------------------------------------------------------------
-// Prepares the page for text editing: loads its contents. While the run context's Text Plus
-// switch differs from its value at the previous begin-edit, the page counts as edited so that
-// its text lines are rebuilt, and the new value is remembered. 0 or an error code.
-int dvkPageBeginEdit(DVKPage* page, int32_t options);
+// Turns the page's analysis into text lines and galleys on its engine page (edit/dvkbeginedit.cpp),
+// once per change of the page; building counts as no edit of an untouched page. boxCount (may be
+// NULL) receives the number of analysed boxes. NULL is accepted. 0 or an error code.
+int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount);

@@ -115,6 +115,13 @@ const std::vector<TvCommand>& commands() {
        "are. A page whose content cannot be read to its end is not rewritten: the command fails\n"
        "and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolRewrite},
+      {"edit-open", "IN OUT [RANGE] [--password PW]",
+       "open the pages of RANGE for editing and save without a change",
+       "Every page of RANGE (all pages without one) is opened for editing as the editor does: its\n"
+       "text becomes text lines and galleys, and the page is written again from its display list\n"
+       "so that its layout data is stored. A page that cannot be opened for editing fails the\n"
+       "command and OUT is not written.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolEditOpen},
       {"respages", "IN OUT (--add FONTS.pdf | --remove | --extract) [--password PW]",
        "add, remove or extract the hidden resource pages that carry fonts",
        "  --add FONTS.pdf     the pages of FONTS.pdf become the resource pages; OUT is the document\n"

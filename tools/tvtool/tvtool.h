@@ -125,6 +125,7 @@ int tvtoolReadingOrderText(TvArgs& args, int32_t only);
 int tvtoolFonts(TvArgs& args);
 int tvtoolInstalledFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
+int tvtoolEditOpen(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
 int tvtoolStripes(TvArgs& args);

@@ -1,0 +1,526 @@
+// Beginning an edit: the page analysis becomes text lines and galleys on the engine page.
+#include "edit/dvkbeginedit.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "analysis/dvkgalley.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkparajoin.h"
+#include "analysis/dvkwords.h"
+#include "content/zpvisual_style.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/pending_beginedit.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
+#include "export/dvkcharmap.h"
+#include "export/dvkdisplay.h"
+#include "export/dvknozzle.h"
+#include "export/dvkstats.h"
+#include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "fonts/zpfontlist.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
+#include "text/zpbidi.h"
+#include "text/zpstyle.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptline.h"
+#include "text/zptline_build.h"
+#include "text/zptline_detect.h"
+#include "text/zptlreflow.h"
+#include "text/zptlrunaround.h"
+#include "text/zptlstyle.h"
+
+namespace {
+
+constexpr ichar kWordEnd = 0xE000;       // the analysis's separator after each word of a line text
+constexpr ichar kBlankMarker = ZPTL_BLANK;
+constexpr int kClipRenderMode = 7;
+
+DVKPage* pageOfLine(const DVKLine* line) { return line ? line->page : nullptr; }
+
+ZPDoc* coreDocOf(const DVKPage* page) {
+  return page && page->document ? page->document->doc : nullptr;
+}
+
+int32_t paraSlots(const DVKGalley* box) {
+  if (!box) return 0;
+  return box->paraCount < 0 ? 0 : box->paraCount > DVK_GALLEY_PARA_ROOM ? DVK_GALLEY_PARA_ROOM : box->paraCount;
+}
+
+bool paraRemoved(const DVKLine* para) { return !para || (para->flags & DVK_PARA_REMOVED); }
+
+int32_t wordSlots(const DVKLine* line) {
+  if (!line) return 0;
+  return line->wordCount < 0 ? 0 : line->wordCount > DVK_LINE_MAX_WORDS ? DVK_LINE_MAX_WORDS : line->wordCount;
+}
+
+ZPVisual* firstVisual(const DVKLine* line) {
+  int32_t n = wordSlots(line);
+  for (int32_t i = 0; i < n; i++)
+    if (line->words[i] && line->words[i]->visual) return line->words[i]->visual;
+  return nullptr;
+}
+
+// The analysis keeps no link from a paragraph to a piece of it in another box: a paragraph split
+// over boxes is built as one piece in each box, which keeps every piece's text in its own galley.
+DVKLine* nextPiece(const DVKLine* /*para*/) { return nullptr; }
+
+// Line text units before the terminator, bounded by the record.
+int32_t textUnits(const DVKLine* line) {
+  int32_t n = 0;
+  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
+  return n;
+}
+
+bool lineTextBlank(const DVKLine* line) {
+  int32_t n = textUnits(line);
+  for (int32_t i = 0; i < n; i++) {
+    ichar c = line->text[i];
+    if (c != ' ' && c != kWordEnd && c != '\t' && c != 0xA0) return false;
+  }
+  return true;
+}
+
+// A run of leader dots (three or more) starts the piece.
+bool startsWithLeader(const DVKLine* para) {
+  if (!para) return false;
+  int32_t dots = 0, n = textUnits(para);
+  for (int32_t i = 0; i < n && (para->text[i] == '.' || para->text[i] == 0x2026); i++) dots++;
+  return dots >= 3;
+}
+
+ichar lastTextChar(const DVKLine* line) {
+  for (int32_t i = textUnits(line) - 1; i >= 0; i--)
+    if (line->text[i] != kWordEnd) return line->text[i];
+  return 0;
+}
+
+// Closes what the build opened for the box loop.
+struct BuildSpan {
+  ZPDoc* doc = nullptr;
+  ZPSelect* select = nullptr;
+  bool open = false;
+  void begin(ZPDoc* d) {
+    doc = d;
+    select = d ? zpDocGetSelect(d) : nullptr;
+    if (select) zpSelectUndoBeginMark(select, "Begin Edit", 0);
+    if (doc) zpDocSetReflowing(doc, 1);
+    open = true;
+  }
+  void end() {
+    if (!open) return;
+    open = false;
+    if (select) zpSelectUndoEndMark(select);
+    if (doc) zpDocSetReflowing(doc, 0);
+  }
+  ~BuildSpan() { end(); }
+};
+
+}  // namespace
+
+// ---- Clip text -----------------------------------------------------------------------------------
+
+int dvkLineIsClipText(const DVKLine* line) {
+  if (!line) return 1;
+  int32_t n = wordSlots(line);
+  for (int32_t i = 0; i < n; i++) {
+    const DVKWord* word = line->words[i];
+    if (word && word->visual && zpTextGetRenderMode(word->visual) != kClipRenderMode) return 0;
+  }
+  return 1;
+}
+
+int dvkParaIsClipText(const DVKLine* para) {
+  if (!para) return 1;
+  int32_t pieces = 0;
+  for (const DVKLine* piece = para; piece && pieces < DVK_GALLEY_WALK_LIMIT; piece = nextPiece(piece), pieces++) {
+    int32_t guard = 0;
+    for (const DVKLine* line = piece; line && guard < DVK_GALLEY_WALK_LIMIT; line = line->next, guard++)
+      if (!dvkLineIsClipText(line)) return 0;
+  }
+  return 1;
+}
+
+int dvkGalleyIsClipText(const DVKGalley* box) {
+  if (!box) return 1;
+  int32_t n = paraSlots(box);
+  for (int32_t i = 0; i < n; i++)
+    if (!dvkParaIsClipText(box->paras[i])) return 0;
+  return 1;
+}
+
+// ---- Paragraph pieces ----------------------------------------------------------------------------
+
+ichar dvkParaGetLastChar(const DVKLine* para) {
+  if (!para) return 0;
+  return lastTextChar(paraLastLine(const_cast<DVKLine*>(para)));
+}
+
+int dvkParaPiecesNeedBlank(ichar lastChar, int nextStartsWithLeader) {
+  if (nextStartsWithLeader) return 0;
+  return lastChar != ' ' && lastChar != '-' && lastChar != 0xAD && lastChar != kBlankMarker;
+}
+
+ZPTLine* tlineFromPara(DVKLine* para) {
+  DVKPage* page = pageOfLine(para);
+  if (!para || !page || !page->corePage) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "tlineFromPara");
+    return nullptr;
+  }
+  ZPDoc* doc = coreDocOf(page);
+  int32_t lineCount = 0;
+  for (DVKLine* line = para; line && lineCount < DVK_GALLEY_WALK_LIMIT; line = line->next) lineCount++;
+
+  // A list item's leading blank lines are left out: their text is not the item's.
+  DVKLine* start = para;
+  int32_t left = lineCount;
+  if (para->flags & DVK_PARA_LIST_ITEM) {
+    while (left > 1 && lineTextBlank(start)) {
+      start = start->next;
+      left--;
+    }
+  }
+  // The build turns the drop-cap feature off; with it on, the letter stays a line of its own,
+  // which keeps its text and place.
+  std::vector<ZPVisual*> visuals;
+  visuals.reserve(static_cast<size_t>(left) * 2);
+  bool hyphenated = false;
+  int32_t index = 0;
+  for (DVKLine* line = start; line && index < left; line = line->next, index++) {
+    ZPVisual* visual = firstVisual(line);
+    if (!visual) continue;
+    visuals.push_back(visual);
+    if (line->next && (line->next->flags & DVK_LINE_HARD_BREAK)) visuals.push_back(nullptr);
+    uint8_t script = line->words[0] ? line->words[0]->flags : 0;
+    if (script & DVK_WORD_SUPERSCRIPT) zpTextSetStyleInt(doc, visual, "SuperScript", 1);
+    else if (script & DVK_WORD_SUBSCRIPT) zpTextSetStyleInt(doc, visual, "SuperScript", -1);
+    ichar last = lastTextChar(line);
+    if (line->next && index + 1 < left && (last == '-' || last == 0xAD)) hyphenated = true;
+  }
+  if (visuals.empty()) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "tlineFromPara");
+    return nullptr;
+  }
+  const bool marked = zpTextGetMarkedDict(visuals.front()) != nullptr;
+  uint8_t tabs = marked ? zpGetDetectTabs() : zpSetDetectTabs(0);
+  ZPTLine* first = zpTLCreateFromVisuals(page->corePage, visuals.data(), static_cast<int32_t>(visuals.size()), para);
+  if (!marked) zpSetDetectTabs(tabs);
+  if (!first) return nullptr;
+  if (hyphenated) zpTLMarkLastHyphenSoft(zpTLGetLastLine(first));
+  DVKLine* next = nextPiece(para);
+  if (next && (next->flags & DVK_PARA_NEW_LINE)) {
+    ZPTLine* last = zpTLGetLastLine(first);
+    ZPVisual* lastChar = last && last->count > 0 ? last->chars[last->count - 1] : nullptr;
+    ZPFont* font = lastChar ? zpTextGetFont(lastChar) : nullptr;
+    float size = lastChar ? zpTextGetFontSize(lastChar) : 0;
+    if (zpTLInsertChar(last, last->count, ZPTL_LINE_BREAK, font, size, nullptr, nullptr) != 0) return nullptr;
+  }
+  return first;
+}
+
+ZPTLine* dvkParaChainMakeTextLines(DVKLine* para, int applyStyle) {
+  ZPTLine* first = nullptr;
+  ZPTLine* last = nullptr;
+  int32_t pieces = 0;
+  for (DVKLine* piece = para; piece && pieces < DVK_GALLEY_WALK_LIMIT; piece = nextPiece(piece), pieces++) {
+    if (paraRemoved(piece)) continue;
+    ZPTLine* lines = tlineFromPara(piece);
+    if (!lines) return nullptr;
+    if (last) zpTLLink(last, lines);
+    else first = lines;
+    last = zpTLGetLastLine(lines);
+    DVKLine* next = nextPiece(piece);
+    if (next && dvkParaPiecesNeedBlank(dvkParaGetLastChar(piece), startsWithLeader(next)) &&
+        zpTLAppendBlank(last, firstVisual(next)) != 0)
+      return nullptr;
+  }
+  if (!first) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "Paragraph without text");
+    return nullptr;
+  }
+  if (zpTLNormaliseBulletSuperscript(first) != 0) return nullptr;
+  return applyStyle ? dvkParaApplyStyle(last, para) : first;
+}
+
+ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
+  DVKPage* page = pageOfLine(para);
+  ZPDoc* doc = coreDocOf(page);
+  if (!last || !doc) return nullptr;
+  float size = 0;
+  const char* fontName = paraGetMainFont(para, &size);
+  ZPFont* font = fontName ? zpDocFindFont(doc, fontName) : nullptr;
+  if (!font) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "Paragraph font %s not found", fontName ? fontName : "");
+    return nullptr;
+  }
+  ZPVisual* firstText = firstVisual(para);
+  ZPDict* marked = firstText ? zpTextGetMarkedDict(firstText) : nullptr;
+  ZPDict* style = marked ? marked : zpDocGetParaStyle(doc, font, size);
+  if (!style || zpTLSetParaAttribs(last, style) != 0) return nullptr;
+  if ((para->flags & DVK_PARA_DROP_CAP) && size > 0) {
+    ZPRect box = galleyLineBox(para);
+    if (zpTLSetParaRealAttr(last, "DropCapRatio", (box.right - box.left) / size) != 0) return nullptr;
+  }
+  if (!marked) zpTLNormalisePara(last);
+  ZPTLine* first = zpTLGetFirstLine(last);
+  if (marked) return first;
+  if (zpTLDetectAlign(last) != 0 || zpTLDetectLeading(last) != 0) return nullptr;
+  if (zpTLDetectIndents(last) != 0) return nullptr;
+  return first;
+}
+
+// ---- Galleys -------------------------------------------------------------------------------------
+
+ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
+  int32_t slots = paraSlots(box);
+  if (!box || first < 0 || count < first || count >= slots) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "dvkGalleyMakeTextLines");
+    return nullptr;
+  }
+  DVKPage* page = box->hdr.page;
+  ZPTLine* head = nullptr;
+  ZPTLine* tail = nullptr;
+  for (int32_t i = first; i < count; i++) {
+    if (paraRemoved(box->paras[i])) continue;
+    ZPTLine* lines = dvkParaChainMakeTextLines(box->paras[i], 1);
+    if (!lines) return nullptr;
+    if (tail) zpTLLink(tail, lines);
+    else head = lines;
+    tail = zpTLGetLastLine(lines);
+  }
+  if (!paraRemoved(box->paras[count])) {
+    ZPTLine* lines = dvkParaChainMakeTextLines(box->paras[count], 0);
+    if (!lines) return nullptr;
+    lines = dvkParaApplyStyle(zpTLGetLastLine(lines), box->paras[count]);
+    if (!lines) return nullptr;
+    if (tail) zpTLLink(tail, lines);
+    else head = lines;
+  }
+  if (!head) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "Galley without text");
+    return nullptr;
+  }
+  ZPRect bounds = box->hdr.box;
+  if (page && page->quadSpace) dvkQuadSpaceRotateRect(page->quadSpace, &bounds);
+  // Boxes found by detection carry no stored galley id.
+  if (!zpTLMakeGalley(head, &bounds, 0)) return nullptr;
+  return head;
+}
+
+int dvkPageStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {
+  if (!boxes || count <= 0) return 0;
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkOutputMapFree(map);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  auto** items = reinterpret_cast<DVKDItem**>(boxes);
+  // What the pass writes is swallowed: only the styles it gives stay.
+  DVKNozzle* sink = runway ? nullNozzleCreate() : nullptr;
+  int rc = runway && !sink ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+  if (!rc && sink && (rc = runwayPushNozzle(runway, sink)) != 0 && sink->close) sink->close(sink);
+  if (!rc) {
+    rc = runwayAddDisplayItems(runway, items, count);
+    dvkStyleSetOutputMap(style, map);
+    for (int32_t i = 0; i < count && !rc; i++)
+      if (boxes[i]) rc = ditemOutput(&boxes[i]->hdr, style, 0);
+    if (sink) runwayPopNozzle(runway);
+  }
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  runwayResetDisplayList(runway);
+  ditemClearMarks(items, count);
+  return rc;
+}
+
+// ---- The build -----------------------------------------------------------------------------------
+
+namespace {
+
+// Steps 10.5 to 10.7 for one built galley.
+int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
+  int32_t guard = 0;
+  for (ZPTLine* line = first; line && guard < DVK_GALLEY_WALK_LIMIT; line = zpTLGetNextLine(line), guard++)
+    line->needsReflow = 0;
+  zpTLHideInvisibles(first);
+  if (zpTLVerticalAlign(first) != 0) {
+    if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION && zpDocEditorStructureValid(zpPageGetDoc(page->corePage))) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CORRUPT_STRUCTURE, "%s", zpGStrTr("Corrupt structure"));
+      return DVK_ERR_CORRUPT_STRUCTURE;
+    }
+    return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  }
+  if (paraSlots(box) > 1 && zpTLDetectSpaceAfter(first, nullptr) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  return 0;
+}
+
+}  // namespace
+
+int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
+  if (!page || !page->corePage || !page->document) return 0;
+  if (!zpGetMakeTextLines()) return 0;
+  if (boxCount) *boxCount = 0;
+  ZPPage* core = page->corePage;
+  DVKDoc* dvkdoc = page->document;
+  ZPDoc* doc = dvkdoc->doc;
+  Runway* runway = dvkdoc->runway;
+  DVKProgress* progress = runway ? runway->progress : nullptr;
+  if (progress) {
+    float done = progress->done;
+    dvkProgressReset(progress);
+    progress->done = done;
+  }
+  if (runway && runway->textPlusOnly != runway->textPlusAtBeginEdit) {
+    page->analysed = 0;
+    zpPageSetEdited(core);
+    runway->textPlusAtBeginEdit = runway->textPlusOnly;
+  }
+  if (page->analysed && !zpPageTLinesStale(core, 1)) return 0;
+
+  int rc = zpPageLoadContents(core);
+  if (rc) return rc;
+  if (dvkPageIsChanged(page)) dvkPageInvalidate(page);
+  dvkdoc->analysisFlags = 7;
+  if (zpPageHasGalleys(core) || !page->analysed) {
+    statsReset(dvkdoc);
+    analyseClear(page, 1);
+  }
+  rc = statsGatherPage(dvkdoc, page->pageIndex);
+  if (!rc) rc = dvkPageAnalyse(page);
+  if (rc) return rc;
+  GalleyInfo* info = page->galleyInfo;
+  int32_t count = info && info->galleys ? info->count : 0;
+  if (count <= 0) {
+    core->tlineBuildCount = zpPageGetEditCount(core);
+    return 0;
+  }
+  rc = dvkPageStyleGalleys(runway, info->galleys, count);
+  // The text lines take their paragraph styles from the document's (dvkParaApplyStyle), so an
+  // output driver that cannot write galleys yet leaves them as good.
+  if (rc == DVK_ERR_NOT_IN_VERSION) {
+    dvkErrorClear();
+    rc = 0;
+  }
+  if (rc) return rc;
+  for (int32_t i = 0; i < count; i++) {
+    DVKGalley* box = info->galleys[i];
+    if (paraSlots(box) > 1) {
+      // Removed paragraphs leave the box; the slots close up.
+      int32_t kept = 0, n = paraSlots(box);
+      for (int32_t j = 0; j < n; j++)
+        if (!paraRemoved(box->paras[j])) box->paras[kept++] = box->paras[j];
+      if (kept > 0) box->paraCount = kept;
+    }
+  }
+  BuildSpan span;
+  span.begin(doc);
+  if (boxCount) *boxCount = count;
+  bool cancelled = false;
+  for (int32_t i = 0; i < count; i++) {
+    DVKGalley* box = info->galleys[i];
+    int32_t paras = paraSlots(box);
+    if (paras <= 0 || paraRemoved(box->paras[0])) continue;
+    if (i > 0 && i % 10 == 0 && progress) {
+      dvkProgressMessage(progress, 1, zpGStrTr("Building text box %d of %d"), i + 1, count);
+      if (dvkProgressCancelled(progress)) {
+        cancelled = true;
+        break;
+      }
+    }
+    if (runway && runway->textPlusOnly && !zpDocGalleyIsTextPlus(doc, 0)) continue;
+    if (dvkGalleyIsClipText(box)) continue;
+    ZPTLine* first = dvkGalleyMakeTextLines(box, 0, paras - 1);
+    if (!first) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    rc = finishBoxGalley(page, box, first);
+    if (rc) return rc;
+  }
+  zpPageUpdateLastVisual(core);
+  zpPageSetGalleysBuilt(core, 1);
+
+  // The page-level follow-ups of the layout engine.
+  zpPageBidiToVisual(core);
+  if (zpPageRunaroundActive(core) && (rc = zpPageInitRunaround(core)) != 0) return rc;
+
+  if (!zpGetDeferLineFinish()) {
+    int32_t remedy = zpSetOversetRemedy(0);
+    zpSelectUndoSuspend(doc, 1);
+    int32_t n = 0;
+    ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
+    for (int32_t i = 0; i < n && !rc; i++) {
+      ZPTLine* first = galleys[i]->firstLine;
+      if (!first) continue;
+      zpTLGalleyUnrotate(first);
+      rc = zpTLFinishNewLines(first);
+      if (!rc) rc = zpTLCreateTabs(first);
+      if (!rc) rc = zpTLDetectLists(first);
+      zpTLGalleyRerotate(first);
+    }
+    free(galleys);
+    zpSelectUndoSuspend(doc, 0);
+    if (!rc) rc = zpPageReflowGalleys(core);
+    zpSetOversetRemedy(remedy);
+    if (rc) return rc;
+  }
+  zpPageDetectIndents(core);
+  {
+    int32_t n = 0;
+    ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
+    for (int32_t i = 0; i < n; i++)
+      if (galleys[i]->firstLine) zpTLFixCentredParas(galleys[i]->firstLine);
+    free(galleys);
+  }
+  span.end();
+  zpPageSetTLinesGeneration(core, doc ? doc->layoutGeneration : 0);
+  if (!cancelled) {
+    page->analysedEditCount = static_cast<int32_t>(zpPageGetEditCount(core));
+    core->tlineBuildCount = zpPageGetEditCount(core);
+  }
+  return 0;
+}
+
+int dvkPageMakeTextLinesRetry(DVKPage* page, int32_t* boxCount) {
+  int rc = dvkPageMakeTextLines(page, boxCount);
+  if (rc == DVK_ERR_CORRUPT_STRUCTURE && page && page->corePage) {
+    zpPageFreeGalleys(page->corePage);
+    zpPageDiscardContents(page->corePage);
+    zpPageSetEditCount(page->corePage, 0);
+    dvkPageInvalidate(page);
+    zpPageSetStructureValid(page->corePage, 0);
+    rc = dvkPageMakeTextLines(page, boxCount);
+  }
+  if (page && page->corePage) zpPageBidiToVisual(page->corePage);
+  return rc;
+}
+
+int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
+  if (boxCount) *boxCount = 0;
+  if (!page) return 0;
+  if (page->document) {
+    uint32_t features = 0, xfeatures = 0;
+    dvkDocGetFeatures(page->document, &features, &xfeatures);
+    features &= ~(DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES);
+    dvkDocSetFeatures(page->document, features | DVK_FEATURE_SPLIT_LINES, xfeatures);
+  }
+  uint32_t before = page->corePage ? zpPageGetEditCount(page->corePage) : 0;
+  int rc = dvkPageMakeTextLinesRetry(page, boxCount);
+  // Building text lines never marks an untouched page as edited.
+  if (!rc && before == 0 && page->corePage) zpPageSetEditCount(page->corePage, 0);
+  return rc;
+}
+
+// ---- Free-text annotations -----------------------------------------------------------------------
+
+int dvkFreeTextSetString(DVKPage*, ZPAnnot*, const ichar*) { return dvkErrorNotInVersion(__func__); }
+int dvkFreeTextCreateGalley(DVKPage*, ZPAnnot*, const ichar*) { return dvkErrorNotInVersion(__func__); }
+int dvkFreeTextRebuildPage(DVKPage*, ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }

@@ -1,0 +1,12 @@
+#include "edit/pending_beginedit.h"
+
+#include "runtime/diag.h"
+
+int zpTLVerticalAlign(ZPTLine* /*first*/) { return dvkErrorNotInVersion(__func__); }
+int zpTLNormaliseBulletSuperscript(ZPTLine* /*first*/) { return dvkErrorNotInVersion(__func__); }
+uint8_t zpGetDeferLineFinish() { return 0; }
+
+// Declared with the line detection steps (text/zptline_detect.h), which another change builds.
+#include "text/zptline_detect.h"
+void zpPageDetectIndents(ZPPage* /*page*/) { dvkErrorNotInVersion(__func__); }
+void zpTLFixCentredParas(ZPTLine* /*line*/) { dvkErrorNotInVersion(__func__); }

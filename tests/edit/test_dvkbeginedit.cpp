@@ -1,0 +1,158 @@
+// Beginning an edit: the build's own decisions (which pieces are joined with a blank marker, what
+// counts as clip text, the last character of a paragraph) and what a build leaves on the page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/dvkgalley.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zppage.h"
+#include "edit/dvkbeginedit.h"
+#include "text/zptlgalley.h"
+#include "export/dvkstats.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "pdf_bytes_testutil.h"
+#include "pdf_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+std::unique_ptr<DVKLine> lineOf(const std::u16string& text) {
+  auto line = std::make_unique<DVKLine>();
+  for (size_t i = 0; i < text.size() && i + 1 < DVK_LINE_TEXT_UNITS; i++) line->text[i] = text[i];
+  line->charCount = static_cast<int32_t>(text.size());
+  return line;
+}
+
+// A one-page file whose page draws content with Helvetica as /F1.
+std::string onePage(const std::string& content) {
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+// An editor document over that file.
+struct EditDoc {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  Runway* runway = runwayCreate(nullptr);
+  DVKDoc* doc = nullptr;
+  DVKPage* page = nullptr;
+  explicit EditDoc(const std::string& content) {
+    std::string pdf = dir.file("in.pdf");
+    writeFile(pdf, onePage(content));
+    doc = dvkDocOpen(runway, pdf.c_str(), 0);
+    if (doc) page = dvkDocGetPage(doc, 0);
+  }
+  ~EditDoc() {
+    if (page) dvkPageFree(page);
+    if (doc) {
+      statsFree(doc);
+      dvkDocFree(doc);
+    }
+    runwayFree(runway);
+  }
+};
+
+}  // namespace
+
+TEST(DvkBeginEditPieces, BlankMarkerOnlyWhereTheWordsWouldRunTogether) {
+  struct Case {
+    ichar last;
+    int leader;
+    int blank;
+  } cases[] = {
+      {u'd', 0, 1},     // a letter: the next piece's first word would join it
+      {u'.', 0, 1},
+      {u'-', 0, 0},     // hyphen: the word goes on in the next piece
+      {0xAD, 0, 0},     // soft hyphen
+      {u' ', 0, 0},
+      {0xE001, 0, 0},   // already apart
+      {u'd', 1, 0},     // a leader run follows
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dvkParaPiecesNeedBlank(c.last, c.leader), c.blank) << "last " << int(c.last) << " leader " << c.leader;
+}
+
+TEST(DvkBeginEditPieces, LastCharacterIsTheLastLinesLastTextUnit) {
+  auto first = lineOf(u"word\uE000");
+  auto last = lineOf(u"ends-\uE000\uE000");
+  first->next = last.get();
+  EXPECT_EQ(dvkParaGetLastChar(first.get()), u'-');  // the analysis's word separators are not text
+  auto empty = lineOf(u"");
+  EXPECT_EQ(dvkParaGetLastChar(empty.get()), 0);
+  EXPECT_EQ(dvkParaGetLastChar(nullptr), 0);
+}
+
+TEST(DvkBeginEditClipText, AbsentRecordsCountAsClipText) {
+  EXPECT_EQ(dvkGalleyIsClipText(nullptr), 1);
+  EXPECT_EQ(dvkParaIsClipText(nullptr), 1);
+  EXPECT_EQ(dvkLineIsClipText(nullptr), 1);
+}
+
+TEST(DvkBeginEditClipText, OnlyTextDrawnAsClipPathIsClipText) {
+  // One block of words used only as a clip path (render mode 7), one block drawn.
+  EditDoc e("q BT /F1 12 Tf 7 Tr 72 700 Td (Clipping words only here) Tj ET 0 0 1 rg 72 690 200 30 re f Q\n"
+            "BT /F1 12 Tf 72 500 Td (Ordinary words drawn in black) Tj 0 -14 Td (and a second line of them) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageAnalyse(e.page), 0) << dvkErrorGetMessage();
+  int32_t n = 0;
+  DVKGalley** galleys = dvkPageGetGalleys(e.page, 0, &n);
+  ASSERT_GT(n, 0);
+  int clip = 0, drawn = 0;
+  for (int32_t i = 0; i < n; i++) (dvkGalleyIsClipText(galleys[i]) ? clip : drawn)++;
+  free(galleys);
+  EXPECT_GE(drawn, 1);
+  EXPECT_GE(clip, 1);
+}
+
+TEST(DvkBeginEdit, NullPageDoesNothing) {
+  int32_t boxes = 5;
+  EXPECT_EQ(dvkPageBeginEdit(nullptr, &boxes), 0);
+  EXPECT_EQ(boxes, 0);
+}
+
+TEST(DvkBeginEdit, PageWithoutTextGetsNoLinesAndStaysUntouched) {
+  EditDoc e("0 0 1 rg 72 72 200 100 re f");
+  ASSERT_NE(e.page, nullptr);
+  int32_t boxes = -1;
+  ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
+  EXPECT_EQ(zpPageHasGalleys(e.page->corePage), 0);
+  uint32_t features = 0, xfeatures = 0;
+  dvkDocGetFeatures(e.doc, &features, &xfeatures);
+  EXPECT_EQ(features & (DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES), 0u);
+  EXPECT_NE(features & DVK_FEATURE_SPLIT_LINES, 0u);
+}
+
+// Needs the line building and detection steps (zpTLCreateFromVisuals and the rest).
+TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
+  EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  int32_t boxes = 0;
+  ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0) << dvkErrorGetMessage();
+  EXPECT_GE(boxes, 1);
+  EXPECT_NE(zpPageHasGalleys(e.page->corePage), 0);
+  EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
+  // Nothing changed since: a second begin-edit keeps the lines it built.
+  ZPTextGalley* before = zpPageGetGalleyList(e.page->corePage);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0);
+  EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), before);
+}
+
+TEST(DvkBeginEdit, AllClipTextPageGetsNoLines) {
+  EditDoc e("q BT /F1 12 Tf 7 Tr 72 700 Td (Clipping words only here) Tj ET 0 0 1 rg 72 690 200 30 re f Q");
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), nullptr);
+}
