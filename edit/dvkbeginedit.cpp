@@ -14,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/pending_beginedit.h"
+#include "edit/zpgalleyfit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "export/dvkcharmap.h"

@@ -2,10 +2,6 @@
 
 #include "runtime/diag.h"
 
-int zpTLVerticalAlign(ZPTLine* /*first*/) { return dvkErrorNotInVersion(__func__); }
-int zpTLNormaliseBulletSuperscript(ZPTLine* /*first*/) { return dvkErrorNotInVersion(__func__); }
-uint8_t zpGetDeferLineFinish() { return 0; }
-
 // Declared with the line detection steps (text/zptline_detect.h), which another change builds.
 #include "text/zptline_detect.h"
 void zpPageDetectIndents(ZPPage* /*page*/) { dvkErrorNotInVersion(__func__); }

@@ -104,6 +104,7 @@ struct ZPGlobal {
   uint8_t saveFinal;
   uint8_t savePDFA;
   uint8_t makeTextLines;
+  uint8_t deferLineFinish;     // begin-edit leaves finishing new lines to the replace engine
   uint32_t visualId;
   DVKInputMap* inputMap;                 // not owned
   int32_t altFontUsed;

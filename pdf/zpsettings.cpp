@@ -295,6 +295,8 @@ uint8_t zpSetSavePDF14(uint8_t value) { return swapField(&ZPGlobal::savePDF14, v
 uint8_t zpGetSavePDF14() { return getField(&ZPGlobal::savePDF14); }
 uint8_t zpSetMakeTextLines(uint8_t value) { return swapField(&ZPGlobal::makeTextLines, value); }
 uint8_t zpGetMakeTextLines() { return getField(&ZPGlobal::makeTextLines); }
+uint8_t zpSetDeferLineFinish(uint8_t value) { return swapField(&ZPGlobal::deferLineFinish, value); }
+uint8_t zpGetDeferLineFinish() { return getField(&ZPGlobal::deferLineFinish); }
 uint8_t zpSetDetectBold(uint8_t value) { return swapField(&ZPGlobal::detectBold, value); }
 uint8_t zpGetDetectBold() { return getField(&ZPGlobal::detectBold); }
 uint8_t zpSetSmoothLines(uint8_t value) { return swapField(&ZPGlobal::smoothLines, value); }

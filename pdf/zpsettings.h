@@ -95,6 +95,9 @@ uint8_t zpSetSavePDF14(uint8_t value);
 uint8_t zpGetSavePDF14();
 uint8_t zpSetMakeTextLines(uint8_t value);
 uint8_t zpGetMakeTextLines();
+// Set: beginning an edit leaves the finishing of new lines (tabs, lists, reflow) to its caller.
+uint8_t zpSetDeferLineFinish(uint8_t value);
+uint8_t zpGetDeferLineFinish();
 uint8_t zpSetDetectBold(uint8_t value);
 uint8_t zpGetDetectBold();
 uint8_t zpSetSmoothLines(uint8_t value);

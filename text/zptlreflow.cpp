@@ -522,6 +522,17 @@ void zpGalleyPlaceVertically(ZPTextGalley* galley) {
   if (galley) zpGalleyAlignVertically(galley, chainVAlign(galley->firstLine));
 }
 
+int zpTLVerticalAlign(ZPTLine* first) {
+  ZPTextGalley* placed = nullptr;
+  int64_t guard = int64_t{1} << 22;  // a chain from a file cannot loop the walk
+  for (ZPTLine* line = first; line && guard-- > 0; line = line->next) {
+    if (!line->galley || line->galley == placed) continue;
+    placed = line->galley;
+    zpGalleyPlaceVertically(placed);
+  }
+  return 0;
+}
+
 void zpGalleyAlignVertically(ZPTextGalley* galley, int code) {
   if (!galley || code == 0 || code == 'F' || code == 'T') return;
   ZPTLine* firstText = nullptr;

@@ -52,6 +52,8 @@ int zpTLDeriveParaStyles(ZPTLine* first);
 int zpTLUpdateOverset(ZPTLine* first);
 // Aligns the box's text vertically by the chain's code (zpGalleyAlignVertically with it).
 void zpGalleyPlaceVertically(ZPTextGalley* galley);
+// Places the lines of every box of the chain vertically by the box's alignment. 0.
+int zpTLVerticalAlign(ZPTLine* first);
 // 'M' centres the box's text in its height, 'B' puts it at the bottom; 0, 'F' and 'T' do nothing.
 // Text higher than the box is moved to the box's top only.
 void zpGalleyAlignVertically(ZPTextGalley* galley, int code);

@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
+  # a writer of document information that stands apart from the engine
+  libimage-exiftool-perl
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the

@@ -580,7 +580,8 @@ TEST_F(DvkDocTest, RunContextSwitches) {
   runwaySetTextPlusOnly(runway, 1);
   EXPECT_EQ(runway->textPlusOnly, 1);
   ASSERT_EQ(dvkPageBeginEdit(page, 0), 0);
-  EXPECT_GT(zpPageGetEditCount(page->corePage), edits);
+  // The rebuild counts no edit of the untouched page.
+  EXPECT_EQ(zpPageGetEditCount(page->corePage), 0u);
   edits = zpPageGetEditCount(page->corePage);
   ASSERT_EQ(dvkPageBeginEdit(page, 0), 0);
   EXPECT_EQ(zpPageGetEditCount(page->corePage), edits);

@@ -177,33 +177,42 @@ def count_by_page(xml, page_tag, item):
     return [len(re.findall(r"<%s[\s>]" % item, part)) for part in parts]
 
 
+def row_count(boxes):
+    """The number of rows of text that line boxes [x0, y0, x1, y1] make: a line that shares its
+    height band with a near neighbour on the same row is one row with it. pdftotext makes a line of
+    its own of a section number before its heading and of a footnote mark before its note, where
+    a reader (and the analysis) sees one line; both sides are counted this way."""
+    boxes = [list(b) for b in boxes]
+    # On a turned page the rows run up or down the page.
+    if sum(1 if b[3] - b[1] > b[2] - b[0] else -1 for b in boxes) > 0:
+        boxes = [[b[1], b[0], b[3], b[2]] for b in boxes]
+    boxes.sort()
+    rows = []
+    for x0, y0, x1, y1 in boxes:
+        for row in rows:
+            overlap = min(y1, row[3]) - max(y0, row[1])
+            smaller = min(y1 - y0, row[3] - row[1])
+            gap = max(x0 - row[2], row[0] - x1)
+            if smaller > 0 and overlap >= 0.5 * smaller and gap <= 3 * max(y1 - y0, row[3] - row[1]):
+                row[:] = [min(x0, row[0]), min(y0, row[1]), max(x1, row[2]), max(y1, row[3])]
+                break
+        else:
+            rows.append([x0, y0, x1, y1])
+    return len(rows)
+
+
 def row_lines_by_page(xml):
-    """pdftotext -bbox-layout's lines on each page, counted as rows of text: a line that shares its
-    height band with a neighbour on the same row (a section number before its heading, a footnote
-    mark before its note, both of which that reader puts on lines of their own) is one line with
-    it, as a reader sees it."""
+    """pdftotext -bbox-layout's lines on each page, counted as rows (row_count)."""
     number = lambda attrs, key: float(re.search(r'%s="([-0-9.e]+)"' % key, attrs).group(1))  # noqa: E731
-    counts = []
-    for part in re.split(r"<page[\s>]", xml)[1:]:
-        boxes = [[number(a, "xMin"), number(a, "yMin"), number(a, "xMax"), number(a, "yMax")]
-                 for a in re.findall(r"<line\b([^>]*)>", part)]
-        # On a turned page the rows run up or down the page.
-        if sum(1 if b[3] - b[1] > b[2] - b[0] else -1 for b in boxes) > 0:
-            boxes = [[b[1], b[0], b[3], b[2]] for b in boxes]
-        boxes.sort()
-        rows = []
-        for x0, y0, x1, y1 in boxes:
-            for row in rows:
-                overlap = min(y1, row[3]) - max(y0, row[1])
-                smaller = min(y1 - y0, row[3] - row[1])
-                gap = max(x0 - row[2], row[0] - x1)
-                if smaller > 0 and overlap >= 0.5 * smaller and gap <= 3 * max(y1 - y0, row[3] - row[1]):
-                    row[:] = [min(x0, row[0]), min(y0, row[1]), max(x1, row[2]), max(y1, row[3])]
-                    break
-            else:
-                rows.append([x0, y0, x1, y1])
-        counts.append(len(rows))
-    return counts
+    return [row_count([number(a, "xMin"), number(a, "yMin"), number(a, "xMax"), number(a, "yMax")]
+                      for a in re.findall(r"<line\b([^>]*)>", part))
+            for part in re.split(r"<page[\s>]", xml)[1:]]
+
+
+def page_rows(page):
+    """The analysis's lines on a page, counted as rows (row_count)."""
+    return row_count(line["box"] for galley in page.get("galleys", []) for para in galley.get("paragraphs", [])
+                     for line in para.get("lines", []) if line.get("box"))
 
 
 def table_problems(expected, page):
@@ -343,7 +352,7 @@ def measure(pdf, analysis, source=None, expected=None, only=None, line_tolerance
             tokens_total += len(raw[n - 1])
             figures.update({"tokens": len(raw[n - 1]), "covered": covered, "coverage": round(share, 4)})
         if lines is not None:
-            ours, ref = page_lines(page), lines[n - 1]
+            ours, ref = page_rows(page), lines[n - 1]
             if abs(ours - ref) > line_tolerance * ref:
                 off.append(n)
             ours_lines += ours
