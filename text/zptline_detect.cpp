@@ -11,7 +11,6 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
@@ -24,7 +23,6 @@
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
-#include "text/zptlparabreak.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
@@ -125,6 +123,17 @@ char* debugText(ZPTLine* line) {
 }
 
 }  // namespace
+
+int zpTLBreakParaAfter(ZPTLine* line) {
+  if (!line) return 0;
+  ZPDict* dict = zpTLGetParaAttribs(line, nullptr);
+  ZPDict* child = dict ? zpStyleDeriveChild(dict) : nullptr;
+  if (dict && !child) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = zpTLSetEndMark(line, ZPTL_PARA_MARK)) return rc;
+  if (!dict) return 0;
+  if (int rc = zpTLSetParaAttribs(line, dict)) return rc;
+  return line->next ? zpTLSetParaAttribs(line->next, child) : 0;
+}
 
 // ---- Offsets and tolerance -----------------------------------------------------------------------
 

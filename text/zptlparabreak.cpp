@@ -11,7 +11,6 @@
 #include "text/zpstyle.h"
 #include "text/zptline.h"
 #include "text/zptline_detect.h"
-#include "edit/zpcharedit.h"
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 
@@ -69,17 +68,6 @@ int breakParagraph(ZPTLine* q) {
 }
 
 }  // namespace
-
-int zpTLBreakParaAfter(ZPTLine* line) {
-  if (!line) return 0;
-  ZPDict* dict = zpTLGetParaAttribs(line, nullptr);
-  ZPDict* child = dict ? zpStyleDeriveChild(dict) : nullptr;
-  if (dict && !child) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (int rc = zpTLSetEndMark(line, ZPTL_PARA_MARK)) return rc;
-  if (!dict) return 0;
-  if (int rc = zpTLSetParaAttribs(line, dict)) return rc;
-  return line->next ? zpTLSetParaAttribs(line->next, child) : 0;
-}
 
 int zpTLComputeIndentParaBreaks(ZPTLine* line) {
   if (!line) return 0;

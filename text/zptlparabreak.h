@@ -13,7 +13,3 @@ struct ZPTLine;
 // paragraphs from there on are detected again. Nothing while the keep-together setting is on.
 // 0 or the error of the mark, the dicts or the indents.
 int zpTLComputeIndentParaBreaks(ZPTLine* line);
-// Ends the line's paragraph at the line with a paragraph mark: the part up to the line keeps the
-// paragraph's dict and the rest gets a child of it, so that what is then set on either part stays
-// with that part. 0 or an error code.
-int zpTLBreakParaAfter(ZPTLine* line);

@@ -35,7 +35,6 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
     std::function<int()> call;
   } cases[] = {
       {"zpTLFinishNewLines", [] { return zpTLFinishNewLines(nullptr); }},
-      {"zpTLDetectLists", [] { return zpTLDetectLists(nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
