@@ -443,7 +443,9 @@ int zpTLDetectAlign(ZPTLine* p) {
     }
   }
   if (code == 'F') {
-    zpTLResetSpacing(p, nullptr);
+    // Justification sets the spacing again; the paragraphs after this one keep what was measured.
+    std::vector<ZPTLine*> lines = paraLines(p);
+    zpTLResetSpacing(p, lines.back()->next);
     zpTLRecordSqueeze(p);
   } else {
     zpTLAdoptMeasuredSpacing(p);

@@ -15,6 +15,7 @@
 #include "text/zpstyle.h"
 #include "text/zptline_detect.h"
 #include "text/zptlparabreak.h"
+#include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
 namespace {
@@ -227,6 +228,51 @@ TEST_F(DetectTest, AMovedLeftEdgeOverAPointBreaksTheParagraph) {
     EXPECT_NE(zpTLGetParaAttribs(lines[0], nullptr), zpTLGetParaAttribs(lines[2], nullptr));
     EXPECT_NEAR(zpTLGetParaReal(lines[0], "StartIndent"), 20, 1e-3);
     EXPECT_NEAR(zpTLGetParaReal(lines[2], "StartIndent"), 20 + c.shift, 1e-3);
+  }
+}
+
+TEST_F(DetectTest, SpaceAfterIsWhatSeparatesParagraphsBeyondTheLeading) {
+  struct Case {
+    float gap;  // between the paragraphs, beyond their 12-point leading
+    float want;
+  } cases[] = {{6, 6}, {0.05f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    ZPTextGalley* g = box(ZPRect{300, 30, 0, 400});
+    ASSERT_NE(g, nullptr);
+    std::vector<ZPTLine*> lines =
+        column({{"aaaa bbbb", 50}, {"aaaa\n", 50}, {"cccc dddd", 50}, {"cccc\n", 50}}, 250, 12, g);
+    zpTLShiftLines(lines[2], -c.gap);  // the second paragraph moves down
+    for (ZPTLine* l : lines) {
+      zpTLMeasureLine(l);
+      l->start = zpCharGetStart(&zpVisualAsText(l->chars[0])->chars->chars[0]);
+      l->baseline = l->start.y;
+    }
+    ASSERT_EQ(zpTLDetectLeading(lines[0]), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpTLDetectSpaceAfter(lines[0], nullptr), 0) << dvkErrorGetMessage();
+    EXPECT_NEAR(zpTLGetParaReal(lines[0], "SpaceAfter"), c.want, 1e-3);
+  }
+}
+
+TEST_F(DetectTest, CentredParagraphsAreCheckedAgainstTheirBox) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int want;
+  } cases[] = {
+      {"a centred title keeps its alignment and loses its indents", "Title\n", 'C'},
+      {"a dash item is not centred", "- item\n", 'L'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTextGalley* g = box(ZPRect{300, 30, 0, 400});
+    ASSERT_NE(g, nullptr);
+    ZPTLine* l = set(c.text, 190, 250, nullptr, g);
+    ASSERT_EQ(zpTLSetParaAlign(l, 'C'), 0);
+    ASSERT_EQ(zpTLSetParaRealAttr(l, "StartIndent", 5), 0);
+    zpTLFixCentredParas(l);
+    EXPECT_EQ(zpTLGetParaAlign(l), c.want);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "StartIndent"), c.want == 'C' ? 0 : 5);
   }
 }
 
