@@ -294,19 +294,18 @@ int32_t zpTLGetDominantSpacing(ZPTLine* line) {
     ZPText* t = textAt(line, i);
     if (!t || isControlText(t)) continue;
     float scale = t->fontSize != 0 ? t->fontSize : 1;
-    float value;
-    if (zpTLGetUnichar(line, i) == ZPTL_BLANK)
-      value = t->wordSpacing;
-    else if (zpTLGetUnichar(line, i) == 0x20)
-      value = t->charSpacing;
-    else
-      continue;
-    int32_t v = int32_t(std::round(value * 1000 / scale));
-    auto it = std::find_if(tally.begin(), tally.end(), [v](const auto& e) { return e.first == v; });
-    if (it != tally.end())
-      it->second++;
-    else if (tally.size() < 100)
-      tally.push_back({v, 1});
+    const ichar u = zpTLGetUnichar(line, i);
+    if (u != ZPTL_BLANK && u != 0x20) continue;
+    auto count = [&](float value) {
+      int32_t v = int32_t(std::round(value * 1000 / scale));
+      auto it = std::find_if(tally.begin(), tally.end(), [v](const auto& e) { return e.first == v; });
+      if (it != tally.end())
+        it->second++;
+      else if (tally.size() < 100)
+        tally.push_back({v, 1});
+    };
+    count(t->wordSpacing);
+    if (u == 0x20) count(t->charSpacing);
   }
   int32_t best = 0, count = 0;
   for (const auto& e : tally)
@@ -331,8 +330,12 @@ int zpTLHasInnerBreak(ZPTLine* p) {
 }
 
 int zpTLIsBlank(ZPTLine* line) {
-  for (int32_t i = 0; line && i < line->count; i++)
-    if (zpTLGetUnichar(line, i) > 0x20) return 0;
+  for (int32_t i = 0; line && i < line->count; i++) {
+    // A mark's value is its code: a line holding only a paragraph mark is blank.
+    ZPText* t = textAt(line, i);
+    int32_t u = isControlText(t) ? zpTextGetCode(&t->header) : int32_t(zpTLGetUnichar(line, i));
+    if (u > 0x20) return 0;
+  }
   return 1;
 }
 

@@ -276,6 +276,19 @@ TEST_F(DetectTest, CentredParagraphsAreCheckedAgainstTheirBox) {
   }
 }
 
+TEST_F(DetectTest, BlankLinesAndInnerBreaks) {
+  struct Case {
+    std::string text;
+    int blank;
+  } cases[] = {{"", 1}, {"  \n", 1}, {"\n", 1}, {" a\n", 0}};
+  for (const Case& c : cases) EXPECT_EQ(zpTLIsBlank(line(c.text)), c.blank) << c.text;
+  // The first line ending with a break after the first decides: a line break is an inner break.
+  std::vector<ZPTLine*> broken = chain({"a", "b\r", "c\n"});
+  EXPECT_EQ(zpTLHasInnerBreak(broken[0]), 1);
+  std::vector<ZPTLine*> whole = chain({"a", "b\n", "c\r"});
+  EXPECT_EQ(zpTLHasInnerBreak(whole[0]), 0);
+}
+
 TEST_F(DetectTest, NullAndEmptyLines) {
   EXPECT_EQ(zpTLDetectAlign(nullptr), 0);
   EXPECT_EQ(zpTLDetectLeading(nullptr), 0);
