@@ -276,6 +276,30 @@ TEST_F(DetectTest, CentredParagraphsAreCheckedAgainstTheirBox) {
   }
 }
 
+// A box's last paragraph of two lines that ends flush right under a justified paragraph is the
+// justified text's last lines with a first-line indent.
+TEST_F(DetectTest, AShortLastParagraphUnderJustifiedTextIsJustified) {
+  std::vector<ZPTLine*> lines = column({{"aaaa bbbb cccc", 50},
+                                        {"aaaa bbbb cccc", 50},
+                                        {"aaaa bbbb\n", 50},
+                                        {"aaaa bbbb", 65},
+                                        {"aaaa bbbb cc\n", 50}},
+                                       250, 12);
+  ZPRect rect{300, 30, 0, 400};
+  ZPTextGalley* g = zpTLMakeGalley(lines[0], &rect, 7);
+  ASSERT_NE(g, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(lines[4]->galley, g);
+  ASSERT_EQ(zpTLSetParaAlign(lines[0], 'F'), 0);
+  zpPageDetectIndents(page);
+  EXPECT_EQ(zpTLGetParaAlign(lines[3]), 'F');
+  EXPECT_NEAR(zpTLGetParaReal(lines[3], "TextIndent"), 15, 1e-3);
+  // Under Start-aligned text it stays as it was.
+  ASSERT_EQ(zpTLSetParaAlign(lines[3], 'L'), 0);
+  ASSERT_EQ(zpTLSetParaAlign(lines[0], 'L'), 0);
+  zpPageDetectIndents(page);
+  EXPECT_EQ(zpTLGetParaAlign(lines[3]), 'L');
+}
+
 TEST_F(DetectTest, BlankLinesAndInnerBreaks) {
   struct Case {
     std::string text;
