@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "document/zpdoc.h"
@@ -117,11 +116,6 @@ float quadWidth(ZPTLine* line) {
 
 float boxWidth(ZPTLine* line) { return line->box.right - line->box.left; }
 
-char* debugText(ZPTLine* line) {
-  char* s = zpTLDebugStr(line);
-  return s;
-}
-
 }  // namespace
 
 int zpTLBreakParaAfter(ZPTLine* line) {
@@ -213,7 +207,7 @@ int zpTLIsRightAligned(ZPTLine* p, int32_t* misses, float x) {
         if (misses) *misses = missed;
         return 0;
       }
-      char* d = debugText(lines[i]);
+      char* d = zpTLDebugStr(lines[i]);
       DVKLOG("Ignoring probably first-line-indent for BIDI para: %s\n", d ? d : "");
       free(d);
     }
@@ -445,6 +439,8 @@ int zpTLDetectAlign(ZPTLine* p) {
       code = held == 1 && b ? 'R' : held == 1 && d ? 'C' : 'L';
     }
   }
+  // The alignment goes first: adopting the measured spacing reads it.
+  if (int rc = zpTLSetParaAlign(p, code)) return rc;
   if (code == 'F') {
     // Justification sets the spacing again; the paragraphs after this one keep what was measured.
     std::vector<ZPTLine*> lines = paraLines(p);
@@ -453,7 +449,7 @@ int zpTLDetectAlign(ZPTLine* p) {
   } else {
     zpTLAdoptMeasuredSpacing(p);
   }
-  return zpTLSetParaAlign(p, code);
+  return 0;
 }
 
 // ---- Leading ---------------------------------------------------------------------------------------
@@ -619,7 +615,7 @@ int detectParaIndents(ZPTLine* p) {
       zpTLGetParaExtent(p, &extent, code);
       float diff = p->box.left - extent.left;
       if (diff != 0 && std::fabs((succ->box.left - extent.left) - diff) <= 0.0005f) {
-        char* d = debugText(p);
+        char* d = zpTLDebugStr(p);
         DVKLOG("Ignoring multi-line FLI on para '%s'\n", d ? d : "");
         free(d);
       } else {
@@ -722,7 +718,7 @@ int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine* /*reference*/) {
   if (!lastEnd) return 0;
   float present = zpTLGetParaReal(lastEnd, "SpaceAfter");
   if (present != 0 && a == 0) {
-    char* d = debugText(lastEnd);
+    char* d = zpTLDebugStr(lastEnd);
     DVKLOG("Leaving existing space-after [%.2f] on last para: [%s]\n", double(present), d ? d : "");
     free(d);
     return 0;

@@ -102,6 +102,8 @@ TEST_F(DetectTest, AlignmentFollowsTheShapeOfTheLines) {
     ASSERT_NE(g, nullptr);
     std::vector<ZPTLine*> lines = column(c.rows, 250, 12, g);
     for (ZPTLine* l : lines) zpTLComputeSpacing(l);
+    // An earlier detection's answer must not decide whose spacing is adopted.
+    ASSERT_EQ(zpTLSetParaAlign(lines[0], 'F'), 0);
     dvkErrorClear();
     ASSERT_EQ(zpTLDetectAlign(lines[0]), 0) << dvkErrorGetMessage();
     EXPECT_EQ(zpTLGetParaAlign(lines[0]), c.want) << char(zpTLGetParaAlign(lines[0]));
