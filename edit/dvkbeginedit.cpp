@@ -13,7 +13,6 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/pending_beginedit.h"
 #include "edit/zpgalleyfit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"

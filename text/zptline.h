@@ -291,7 +291,7 @@ void zpTLGetLeadingSpec(ZPTLine* line, const char** mode, float* value);
 float zpTLGetLineLeading(ZPTLine* line, int32_t* fixed);
 // SpaceAfter of the line's paragraph, with the chain's auto-fit adjustments.
 float zpTLGetSpaceAfter(ZPTLine* line);
-// Detecting the indents and the space after of paragraphs built from page text needs the galley
-// geometry and the reflow's baseline misfit: DVK_ERR_NOT_IN_VERSION for a line, 0 for NULL.
+// The indents and the space after of paragraphs built from page text, worked out from the page
+// geometry of the built lines (text/zptline_detect.cpp). 0 or the error code; 0 for NULL.
 int zpTLDetectIndents(ZPTLine* line);
 int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine* reference);

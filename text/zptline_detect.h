@@ -42,6 +42,11 @@ float zpTLFixNegativeSpaceAfter(ZPTLine* line, float value);
 void zpPageDetectIndents(ZPPage* page);
 void zpTLFixCentredParas(ZPTLine* line);
 
+// Ends the line's paragraph at the line with a paragraph mark: the part up to the line keeps the
+// paragraph's dict and the rest gets a child of it, so that what is then set on either part stays
+// with that part. 0 or an error code.
+int zpTLBreakParaAfter(ZPTLine* line);
+
 // Leading between two lines; mode receives "Auto" or "Exactly" (interned).
 float zpTLGetLeading(ZPTLine* line, ZPTLine* next, const char** mode);
 float zpTLMeasureLeading(ZPTLine* line, ZPTLine* next, const char** mode);

@@ -20,6 +20,8 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
+#include "text/zptline_detect.h"
+#include "text/zptlreflow.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
@@ -439,9 +441,130 @@ ZPDict* zpTLDetectBullet(ZPTLine* line) {
 
 ZPDict* zpTLGetDetectedBulletStyle(ZPTLine* line) { return zpTLDetectBullet(zpTLGetParaFirstLine(line)); }
 
-ZPDict* zpTLMakeBulletStyle(int32_t, ZPTLine*) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;
+namespace {
+
+// Where a character starts on the page.
+ZPPoint startOf(const ZPText* t) {
+  for (uint64_t i = 0; t->chars && i < t->chars->count; i++)
+    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetStart(&t->chars->chars[i]);
+  return ZPPoint{t->matrix.e, t->matrix.f};
 }
 
-int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
+float galleyLeft(ZPTLine* line) { return line && line->galley ? line->galley->group.header.bbox.left : 0; }
+
+bool endsPara(ZPTLine* line) { return zpTLEndsWithParaMark(line) != 0; }
+
+// The first character after index that is neither white space nor a control character; -1.
+int32_t textAfter(ZPTLine* line, int32_t index) {
+  for (int32_t i = index + 1; line && i < line->count; i++) {
+    ZPText* t = textAt(line, i);
+    if (t && !isControlText(t) && !icharIsSpace(zpTLGetUnichar(line, i))) return i;
+  }
+  return -1;
+}
+
+// Ends the paragraph before the line, as the bullet shows one starts here; both paragraphs have
+// their alignment (and the line's its indents) worked out again. 0 or an error code.
+int startParaAt(ZPTLine* line) {
+  ZPTLine* prev = line->prev;
+  if (!prev || endsPara(prev)) return 0;
+  if (int rc = zpTLBreakParaAfter(prev)) return rc;
+  if (int rc = zpTLDetectAlign(zpTLGetParaFirstLine(prev))) return rc;
+  if (int rc = zpTLDetectAlign(line)) return rc;
+  return zpTLDetectIndents(line);
+}
+
+}  // namespace
+
+ZPDict* zpTLMakeBulletStyle(int32_t index, ZPTLine* line) {
+  ZPDoc* doc = docOf(line);
+  ZPText* s = textAt(line, index);
+  int32_t ni = textAfter(line, index);
+  // A bullet with nothing after it makes no level.
+  if (!doc || !s || ni < 0) return nullptr;
+  ZPText* n = textAt(line, ni);
+  ZPDict* style = zpDocNewNamedStyle(doc, zpNameIntern("Bullet"));
+  if (!style) return nullptr;
+  if (startParaAt(line)) return nullptr;
+
+  const float xs = startOf(s).x, xn = startOf(n).x, x0 = line->count ? startOf(textAt(line, 0)).x : xs;
+  const float g = galleyLeft(line);
+  const float indent = zpTLGetParaReal(line, "TextIndent"), start = zpTLGetParaReal(line, "StartIndent");
+  float levelStart, levelIndent;
+  if (std::lround(indent) != 0) {
+    levelIndent = indent + xs - x0;
+    levelStart = start;
+  } else {
+    levelStart = std::round(xn) - g;
+    levelIndent = std::round(xs) - std::round(xn);
+  }
+  const float nSize = sizeOf(n);
+  const ZPColour* colour = zpTextGetColour(&s->header);
+  const uint32_t rgb = colour ? zpColourGetRGBValue(line->page, colour) & 0xFFFFFF : 0;
+  dvkErrorClear();
+  if (zpStyleSetReal(style, "StartIndent", levelStart) || zpStyleSetReal(style, "TextIndent", levelIndent) ||
+      zpStyleSetInt(style, "TabPos", int32_t(xn - g + 0.5f)) || zpStyleSetInt(style, "TabAbs", int32_t(xn + 0.5f)) ||
+      zpStyleSetFont(style, s->font) || zpStyleSetReal(style, "FontSize", nSize > 0 ? sizeOf(s) / nSize : 1) ||
+      zpStyleSetReal(style, "FSze", nSize) || zpStyleSetReal(style, "TextRise", s->rise) ||
+      zpStyleSetInt(style, "Char", int32_t(zpTLGetUnichar(line, index))) ||
+      zpStyleSetInt(style, "Raw", zpTextGetCode(&s->header)) || zpStyleSetInt(style, "GID", int32_t(galleyIdOf(line))) ||
+      zpStyleSetInt(style, "Col", int32_t(rgb)))
+    return nullptr;
+  if (ZPDict* same = zpDocFindBulletStyle(doc, style)) return same;
+  if (int rc = zpDocAddNamedStyle(zpNameIntern("Bullet"), style)) {
+    DVKERR(rc, "zpTLMakeBulletStyle: cannot add a level");
+    return nullptr;
+  }
+  zpDocSortListLevels(doc);
+  return style;
+}
+
+int zpTLDetectLists(ZPTLine* line) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!first || !zpGetDoBullets()) return 0;
+  ZPDoc* doc = docOf(first);
+  zpDocDedupListLevels(doc);
+  // All bullets first: recognising one may end the paragraph above it, and a paragraph made a
+  // list item before that break would hand its list attributes to the next item's half.
+  std::vector<std::pair<ZPTLine*, ZPDict*>> items;
+  int32_t steps = 0;
+  for (ZPTLine* q = first; q && steps < kMaxLines; q = q->next, steps++) {
+    dvkErrorClear();
+    if (ZPDict* r = zpTLDetectBullet(q))
+      items.emplace_back(q, r);
+    else if (int rc = dvkErrorGetCode())
+      return rc;
+  }
+  bool made = false;
+  for (auto [q, r] : items) {
+    ZPTLine* n = q->next;
+    if (endsPara(q) && n && n->count > 0 && !isLabel(textAt(n, 0)) && findTypedBullet(n) < 0) {
+      // A following paragraph set at the item's indent, without a first-line indent of its own,
+      // continues the item after a line break.
+      float a = zpTLGetParaReal(n, "StartIndent"), b = zpTLGetParaReal(n, "TextIndent");
+      if (b < 1.5f && std::fabs(a - zpStyleGetReal(r, "StartIndent")) < 1.5f) {
+        float end = zpTLGetParaReal(n, "EndIndent");
+        if (end < zpTLGetParaReal(q, "EndIndent"))
+          if (int rc = setParaReal(q, "EndIndent", end)) return rc;
+        ZPDict* s = zpTLGetParaAttribs(q, nullptr);
+        if (int rc = zpTLRemoveCharAt(q, q->count - 1)) return rc;
+        if (int rc = zpTLSetEndMark(q, ZPTL_LINE_BREAK)) return rc;
+        if (int rc = zpTLSetParaAttribs(n, s)) return rc;
+      }
+    }
+    if (ZPTLine* prev = q->prev; prev && prev->count > 0 && !endsPara(prev)) {
+      if (int rc = zpTLBreakParaAfter(prev)) return rc;
+      dvkErrorClear();
+      zpTLComputeSpaceAfter(prev, nullptr);
+      if (int rc = dvkErrorGetCode()) return rc;
+    }
+    dvkErrorClear();
+    if (zpTLSetListLevel(q, zpTLGetParaAttribs(q, nullptr), 2, -1) == 1)
+      made = true;
+    else if (int rc = dvkErrorGetCode())
+      return rc;
+    if (int rc = setParaReal(q, "EndIndent", zpTLGetParaReal(q, "EndIndent") - 1)) return rc;
+  }
+  dvkErrorClear();
+  return made ? zpTLReflow(first, 0, nullptr) : 0;
+}

@@ -69,9 +69,14 @@ int zpTLRemoveListLabels(ZPTLine* line, ZPDict* style, int32_t mode);
 
 // ---- Recognising typed bullets ---------------------------------------------------------------------
 // The level dict for a bullet at the line's start (a typed U+2022, or a character of a dingbats font
-// followed by one of another font); NULL when none. Making a level from a recognised bullet needs the
-// page-analysis steps and glyph capture: not in this version (NULL, DVK_ERR_NOT_IN_VERSION).
+// followed by one of another font); NULL when none, or with the error when the level cannot be made.
 ZPDict* zpTLDetectBullet(ZPTLine* line);
 // zpTLDetectBullet on the first line of the line's paragraph.
 ZPDict* zpTLGetDetectedBulletStyle(ZPTLine* line);
+// The level of the bullet at index: a paragraph starts at the line (the one above is ended and both
+// aligned again); indents, tab position, font, relative size, rise, character, code, galley id and
+// colour come from where the bullet and the text after it stand. An existing Bullet style that
+// matches is the result; otherwise the new one is filed and the levels sorted by StartIndent. NULL
+// when no text follows the bullet, or with the error. The bullet's glyph is not captured into AP:
+// the level's Font and Raw code show the same glyph.
 ZPDict* zpTLMakeBulletStyle(int32_t index, ZPTLine* line);

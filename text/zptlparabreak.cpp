@@ -10,6 +10,7 @@
 #include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptline.h"
+#include "text/zptline_detect.h"
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 
@@ -48,18 +49,22 @@ bool edgeMoves(ZPTLine* q, ZPTLine* n, ZPTLine* s) {
   return std::fabs(diff) > threshold;
 }
 
-// Whether the paragraph that starts at q would break before one of its lines.
-bool paragraphBreaks(ZPTLine* q) {
-  if (zpTLGetParaAlign(q) != 'L' || !zpTLGetParaAttribs(q, nullptr)) return false;
-  if (zpTLGetParaDirection(q) != 0 || zpTLGetParaReal(q, "DropCapRatio") > 1) return false;
+// Breaks the paragraph that starts at q after each line whose successor's edge moved; 0 or the
+// error code.
+int breakParagraph(ZPTLine* q) {
+  if (zpTLGetParaAlign(q) != 'L' || !zpTLGetParaAttribs(q, nullptr)) return 0;
+  if (zpTLGetParaDirection(q) != 0 || zpTLGetParaReal(q, "DropCapRatio") > 1) return 0;
   int32_t steps = 0;
   for (ZPTLine* n = q; n && steps < kMaxWalk; n = n->next, steps++) {
     ZPTLine* s = n->next;
     if (!s || zpTLIsParaMarkAt(n, n->count - 1) || zpTLIsParaMarkAt(s, s->count - 1)) break;
     if (n->count == 0 || s->count == 0 || n->galley != s->galley) continue;
-    if (edgeMoves(q, n, s)) return true;
+    if (!edgeMoves(q, n, s)) continue;
+    if (int rc = zpTLBreakParaAfter(n)) return rc;
+    if (int rc = zpTLDetectIndents(zpTLGetParaFirstLine(n))) return rc;
+    return 0;  // the rest is a paragraph of its own, which the caller's walk visits next
   }
-  return false;
+  return 0;
 }
 
 }  // namespace
@@ -72,6 +77,6 @@ int zpTLComputeIndentParaBreaks(ZPTLine* line) {
   }
   ZPTLine* q = zpTLGetParaFirstLine(line) == line ? line : zpTLGetNextPara(line);
   for (int32_t paras = 0; q && paras < kMaxWalk; q = zpTLGetNextPara(q), paras++)
-    if (paragraphBreaks(q)) return dvkErrorNotInVersion(__func__);
+    if (int rc = breakParagraph(q)) return rc;
   return 0;
 }

@@ -5,12 +5,11 @@
 struct ZPTLine;
 
 // Looks at each paragraph from the line's own (or the next one, when the line starts none) to the
-// chain's end: a Start-aligned, left-to-right paragraph with a dict, not a drop cap, breaks before a
-// line whose left edge lies more than a point from the line above (vertical text: whose top lies
-// further than the smaller size from it). A first-line indent that the paragraph's TextIndent
-// gives is no such move, nor is one that a run-around profile makes (either line has a span). Lines
-// of different boxes are not compared. Nothing while the keep-together setting is on.
-// 0 when no paragraph breaks. Making the break needs the indent detection of the new paragraphs,
-// which is not in this version: a paragraph that would break gives "not available in this version"
-// and the chain is left as it was.
+// chain's end: a Start-aligned, left-to-right paragraph with a dict, not a drop cap, breaks after a
+// line when the next line's left edge lies more than a point from it (vertical text: its top further
+// than the smaller size). A first-line indent that the paragraph's TextIndent gives is no such move,
+// nor is one that a run-around profile makes (either line has a span). Lines of different boxes are
+// not compared. The line before the move ends with a paragraph mark, and the indents of the
+// paragraphs from there on are detected again. Nothing while the keep-together setting is on.
+// 0 or the error of the mark, the dicts or the indents.
 int zpTLComputeIndentParaBreaks(ZPTLine* line);

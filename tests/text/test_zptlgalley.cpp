@@ -26,25 +26,6 @@
 
 namespace {
 
-// The page analysis's galley work is still to come: each entry point says so, naming itself,
-// instead of answering as if the work were done.
-TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
-  ScopedGlobal global;
-  struct Case {
-    const char* name;
-    std::function<int()> call;
-  } cases[] = {
-      {"zpTLDetectLists", [] { return zpTLDetectLists(nullptr); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dvkErrorClear();
-    EXPECT_EQ(c.call(), DVK_ERR_NOT_IN_VERSION);
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-    EXPECT_NE(std::strstr(dvkErrorGetMessage(), c.name), nullptr) << dvkErrorGetMessage();
-  }
-}
-
 // Boxes built by hand on a loaded page: each box's lines are made from texts ('\n' a paragraph
 // mark) and joined to the chain after the given line.
 class GalleyTest : public TextLineTest {

@@ -419,10 +419,6 @@ TEST_F(LineMeasureTest, NullLinesAndParagraphDetection) {
   EXPECT_EQ(zpTLGetLineLeading(nullptr, nullptr), 0);
   EXPECT_EQ(zpTLGetSpaceAfter(nullptr), 0);
   EXPECT_EQ(zpTLDetectIndents(nullptr), 0);
-  // Detecting indents and space after of built lines is not in this version.
-  ZPTLine* l = line("ab\n");
-  EXPECT_EQ(zpTLDetectIndents(l), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpTLDetectSpaceAfter(l, nullptr), DVK_ERR_NOT_IN_VERSION);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "document/zpdoc_state.h"
+#include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -265,6 +266,102 @@ TEST_F(ListTest, UndoTakesTheParagraphOutOfTheListAgain) {
   l[0]->needsReflow = 1;
   EXPECT_EQ(zpTLChainApplyListLabels(l[0]), 0);
   EXPECT_EQ(text(l[0]), u"ab\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Bulleted paragraphs as a page shows them: a typed U+2022 at x 50, its text from x 68.
+class ListDetectTest : public ListTest {
+ protected:
+  // The text placed from x; a leading '*' becomes a U+2022 bullet and the text after "* " starts at
+  // textX. A closing '\n' gets a paragraph dict of its own below a named style, as page text has.
+  ZPTLine* placed(const std::string& s, float x, float y, ZPTLine* after, float textX = 68) {
+    ZPTLine* l = line(s, after);
+    bool bulleted = !s.empty() && s[0] == '*';
+    if (bulleted) {
+      at(l, 0)->chars->chars[0].code = 0x2022;
+      at(l, 0)->flags |= ZPTEXT_UNICODE;
+    }
+    ZPPoint pen{x, y};
+    for (int32_t i = 0; i < l->count; i++) {
+      if (bulleted && i == 2) pen.x = textX;
+      zpTLPlaceChars(l, i, i + 1, &pen);
+    }
+    if (s.back() == '\n') at(l, l->count - 1)->paraStyle = zpStyleDeriveChild(zpDocGetParaStyle(doc, font, 10));
+    zpTLMeasureLine(l);
+    return l;
+  }
+};
+
+TEST_F(ListDetectTest, TypedBulletsMakeListParagraphsThatShareALevel) {
+  ZPTLine* intro = placed("intro text\n", 50, 250, nullptr);
+  ZPTLine* a = placed("* aaaa\n", 50, 238, intro);
+  ZPTLine* b = placed("* bbbb", 50, 226, a);  // no mark: the next bullet still starts a paragraph
+  ZPTLine* c = placed("* cccc\n", 50, 214, b);
+  ASSERT_EQ(zpTLDetectLists(intro), 0) << dvkErrorGetMessage();
+
+  // One level for the three bullets of one geometry: indents from where bullet and text stood.
+  ASSERT_EQ(zpDocCountListLevels(doc), 1);
+  ZPDict* lv = zpDocGetListLevelStyle(doc, 1, 0);
+  EXPECT_FLOAT_EQ(zpStyleGetReal(lv, "StartIndent"), 68);
+  EXPECT_FLOAT_EQ(zpStyleGetReal(lv, "TextIndent"), -18);
+  EXPECT_EQ(zpStyleGetInt(lv, "TabPos"), 68);
+  EXPECT_EQ(zpStyleGetInt(lv, "Char"), 0x2022);
+  EXPECT_FLOAT_EQ(zpStyleGetReal(lv, "FontSize"), 1);
+  EXPECT_FLOAT_EQ(zpStyleGetReal(lv, "FSze"), 10);
+
+  EXPECT_TRUE(zpTLEndsWithParaMark(b));
+  for (ZPTLine* l : {a, b, c}) {
+    SCOPED_TRACE(std::string(text(l).begin(), text(l).end()));
+    EXPECT_EQ(zpStyleGetInt(para(l), "ListLevel"), 1);
+    EXPECT_EQ(zpStyleGetInt(para(l), "ListType"), 2);
+    // The typed bullet and its space gave way to the label.
+    expectLabel(l, 0x2022, text(l).substr(2));
+    EXPECT_EQ(text(l)[2], u'a' + (l == b) + 2 * (l == c));
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "StartIndent"), 68);
+  }
+  EXPECT_EQ(labels(intro), 0);
+  EXPECT_EQ(zpStyleGetInt(para(intro), "ListLevel"), 0);
+}
+
+TEST_F(ListDetectTest, AParagraphAtTheItemsIndentContinuesTheItem) {
+  struct Case {
+    const char* name;
+    float textIndent, startIndent;  // of the paragraph after the item
+    bool joins;
+  } cases[] = {
+      {"same indent, TextIndent 1", 1, 68, true},
+      {"first-line indent of its own", 12, 68, false},
+      {"set further in", 0, 80, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZPTLine* item = placed("* aaaa\n", 50, 238, nullptr);
+    ZPTLine* more = placed("more\n", 68, 226, item);
+    ASSERT_EQ(zpTLSetParaRealAttr(more, "TextIndent", k.textIndent), 0);
+    ASSERT_EQ(zpTLSetParaRealAttr(more, "StartIndent", k.startIndent), 0);
+    ASSERT_EQ(zpTLDetectLists(item), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(zpTLEndsWithLineBreak(item) != 0, k.joins);
+    EXPECT_EQ(zpTLGetParaAttribs(item, nullptr) == zpTLGetParaAttribs(more, nullptr), k.joins);
+    EXPECT_EQ(labels(item), 2);
+    EXPECT_EQ(labels(more), 0);
+  }
+}
+
+TEST_F(ListDetectTest, NothingIsRecognisedWithBulletsOffOrWithoutTextAfterTheBullet) {
+  ZPTLine* a = placed("* aaaa\n", 50, 238, nullptr);
+  zpSetDoBullets(0);
+  EXPECT_EQ(zpTLDetectLists(a), 0);
+  EXPECT_EQ(labels(a), 0);
+  zpSetDoBullets(1);
+  ZPTLine* bare = placed("*  \n", 50, 226, a);
+  EXPECT_EQ(zpTLDetectBullet(bare), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  ZPTLine* plain = placed("aaaa\n", 50, 214, bare);
+  EXPECT_EQ(zpTLDetectBullet(plain), nullptr);
+  EXPECT_EQ(zpTLDetectLists(nullptr), 0);
 }
 
 }  // namespace

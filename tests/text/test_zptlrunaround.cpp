@@ -513,10 +513,9 @@ TEST(RunaroundPhraseEnd, ALetterDigitOrJoiningMarkLeavesThePhraseOpen) {
         << std::string(c.text.begin(), c.text.end());
 }
 
-// A paragraph whose left edge moves from one line to the next holds two paragraphs. Making the
-// break, with the new paragraph's indents, is still to come: it says so and leaves the lines as
-// they were. A first-line indent that the paragraph gives, a move under a point and the
-// keep-together setting find nothing.
+// A paragraph whose left edge moves from one line to the next holds two paragraphs: the line above
+// the move ends with a paragraph mark. A first-line indent that the paragraph gives, a move under a
+// point and the keep-together setting find nothing.
 TEST_F(RunaroundTest, AMovedLeftEdgeIsAParagraphBreak) {
   struct Case {
     const char* name;
@@ -524,14 +523,14 @@ TEST_F(RunaroundTest, AMovedLeftEdgeIsAParagraphBreak) {
     float shift;
     float textIndent;  // of the paragraph
     bool keepTogether;
-    int want;
+    int breakAfter;    // the line that gets the mark; -1 none
   } cases[] = {
-      {"nothing moved", 2, 0, 0, false, 0},
-      {"third line moved", 2, 20, 0, false, DVK_ERR_NOT_IN_VERSION},
-      {"third line moved, text kept together", 2, 20, 0, true, 0},
-      {"third line moved under a point", 2, 0.5f, 0, false, 0},
-      {"first line indented as the paragraph says", 0, 15, 15, false, 0},
-      {"first line further than its indent", 0, 25, 15, false, DVK_ERR_NOT_IN_VERSION},
+      {"nothing moved", 2, 0, 0, false, -1},
+      {"third line moved", 2, 20, 0, false, 1},
+      {"third line moved, text kept together", 2, 20, 0, true, -1},
+      {"third line moved under a point", 2, 0.5f, 0, false, -1},
+      {"first line indented as the paragraph says", 0, 15, 15, false, -1},
+      {"first line further than its indent", 0, 25, 15, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -550,11 +549,12 @@ TEST_F(RunaroundTest, AMovedLeftEdgeIsAParagraphBreak) {
     for (ZPTLine* l : lines) before.push_back(text(l));
     const uint8_t kept = zpSetKeepTogether(c.keepTogether ? 1 : 0);
     dvkErrorClear();
-    EXPECT_EQ(zpTLComputeIndentParaBreaks(g->firstLine), c.want) << dvkErrorGetMessage();
+    EXPECT_EQ(zpTLComputeIndentParaBreaks(g->firstLine), 0) << dvkErrorGetMessage();
     zpSetKeepTogether(kept);
     std::vector<ZPTLine*> after = linesOf(g);
     ASSERT_EQ(after.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(text(after[i]), before[i]) << "line " << i;
+    for (size_t i = 0; i < lines.size(); i++)
+      EXPECT_EQ(text(after[i]), int(i) == c.breakAfter ? before[i] + u"\n" : before[i]) << "line " << i;
   }
 }
 
