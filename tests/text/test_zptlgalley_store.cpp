@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -305,6 +306,117 @@ TEST_F(GalleyStoreTest, FitStatesAtEditStart) {
   ASSERT_EQ(zpTLInitChainFitStates(alone->firstLine), 0);
   EXPECT_EQ(alone->firstLine->fitState, 0);
   zpSetNoInitialFit(was);
+}
+
+// Saved through the real writer: a valid file whose page content holds the boxes' dicts and whose
+// page dictionary lists their ids; opened again, the dicts are registered with their links.
+TEST_F(GalleyStoreTest, SavedFileKeepsTheStoredBoxes) {
+  ZPTextGalley* a = box({"ab"});
+  ZPTextGalley* b = box({"cd\n"}, lastLine(a));
+  const int32_t ida = id(a), idb = id(b);
+  page->galleysBuilt = 1;
+  zpPageSetEdited(page);
+  const std::string out = dir.file("saved.pdf");
+  // The layout stamp goes with the application's Info entries.
+  const int32_t pallex = zpSetAddPallexInfo(1);
+  const int saved = zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0);
+  zpSetAddPallexInfo(pallex);
+  ASSERT_EQ(saved, 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  const std::string qdf = runStdout("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_EQ(count(qdf, "/DravikObject"), 2);
+  EXPECT_TRUE(std::regex_search(qdf, std::regex("/GIDArray \\[\\s*" + std::to_string(ida) + "\\s+" +
+                                                std::to_string(idb) + "\\s*\\]")))
+      << qdf.substr(0, 2000);
+
+  for (ZPTLine* l : made) zpTLClearGalleyLines(l);
+  made.clear();
+  close();
+  doc = zpDocOpen(out.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(zpDocStructureIsValid(doc)) << "the save wrote a current layout stamp";
+  page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  zpPageGetVisList(page, &status);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ZPDict* first = zpDocGetGalleyDict(doc, ida);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(zpStyleGetInt(first, "NextID"), idb);
+  ASSERT_NE(zpDocGetGalleyDict(doc, idb), nullptr);
+  EXPECT_EQ(zpStyleGetInt(zpDocGetGalleyDict(doc, idb), "PrevID"), ida);
+}
+
+// Layout data in a file is used only when the private modification date is the document's; hostile
+// dicts (a box naming itself next, a Parent cycle, a quad of 10,000 numbers) end in a clean error.
+class StoredGalleyFileTest : public ContentFileTest {
+ protected:
+  std::string file(const std::string& infoDate) {
+    std::string quad;
+    for (int i = 0; i < 10000; i++) quad += "1 ";
+    const std::string content =
+        "/DravikObject << /Type /Galley /ID 5 /NextID 5 /BBox [10 10 100 100] >> DP\n"
+        "/DravikObject << /Type /Galley /ID 6 /Parent 6 0 R /Quad [" + quad + "] >> DP\n"
+        "/DravikObject << /Type /Galley /ID 7 /NextID -7 /VAlign /Bottom >> DP\n";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Pallex << /ModDate (D:20260101120000Z) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R"
+        " /GIDArray [-5 -6 -7 -7 0 -2147483648] >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /ModDate (D:" + infoDate + ") >>",
+        "<< /Type /Galley /Parent 6 0 R >>"};
+    const std::string path = dir.file("stored-" + infoDate + ".pdf");
+    writeFile(path, makePdf(objects, "", "1 0 R", "%PDF-1.6\n", "/Info 5 0 R"));
+    return path;
+  }
+
+  void open(const std::string& path) {
+    close();
+    ensureStopOperators();
+    doc = zpDocOpen(path.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    zpPageGetVisList(page, &status);
+  }
+
+  int marks() {
+    int n = 0;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) n += zpMarkIsStoredGalley(v);
+    return n;
+  }
+};
+
+TEST_F(StoredGalleyFileTest, StoredDictsAreTrustedOnlyWithTheDocumentsDate) {
+  ASSERT_NO_FATAL_FAILURE(open(file("20260101120000Z")));
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ASSERT_TRUE(zpDocStructureIsValid(doc));
+  for (int32_t id : {5, 6, 7}) EXPECT_NE(zpDocGetGalleyDict(doc, id), nullptr) << id;
+  EXPECT_EQ(marks(), 3) << "the marks stay until the boxes are built";
+
+  // The stored empty boxes come back; a hostile id list makes each box once.
+  page->galleysBuilt = 1;
+  EXPECT_EQ(zpPageRestoreEmptyGalleys(page), 3) << dvkErrorGetMessage();
+  for (ZPTextGalley* g = page->galleys; g; g = g->nextGalley) EXPECT_TRUE(std::isfinite(g->group.header.bbox.left));
+  // Box 5 names itself, box 7 itself negated: both refused, nothing linked.
+  dvkErrorClear();
+  EXPECT_EQ(zpDocRelinkGalleys(doc), DVK_ERR_INVALID_DATA);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("cycle"), std::string::npos) << dvkErrorGetMessage();
+  for (ZPTextGalley* g = page->galleys; g; g = g->nextGalley) {
+    EXPECT_EQ(g->firstLine->prev, nullptr);
+    EXPECT_EQ(zpGroupGetEndLine(g)->next, nullptr);
+    EXPECT_EQ(g->nextId, 0);
+  }
+
+  // After a change the file's date is not the layout data's: nothing stored is used.
+  ASSERT_NO_FATAL_FAILURE(open(file("20260202120000Z")));
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpDocStructureIsValid(doc));
+  for (int32_t id : {5, 6, 7}) EXPECT_EQ(zpDocGetGalleyDict(doc, id), nullptr) << id;
+  EXPECT_EQ(marks(), 0);
+  page->galleysBuilt = 1;
+  EXPECT_EQ(zpPageRestoreEmptyGalleys(page), 0);
 }
 
 }  // namespace
