@@ -29,6 +29,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -684,7 +685,8 @@ int zpGalleyLoadAttribs(ZPTextGalley* galley) {
   galley->vAlign = zpGalleyVAlignFromName(zpStyleGetName(dict, "VAlign"));
   galley->nextId = zpStyleGetInt(dict, "NextID");
   galley->prevId = zpStyleGetInt(dict, "PrevID");
-  galley->textScale = zpStyleGetReal(dict, "TS");
+  const double scale = zpStyleGetReal(dict, "TS");
+  galley->textScale = std::isfinite(scale) && scale > 0 ? scale : 0;
   galley->attribs = dict;
   return 0;
 }
@@ -710,13 +712,44 @@ int zpGalleyRestoreOverset(ZPTextGalley* galley) {
 
 int zpGalleyRestoreBreaks(ZPTextGalley* galley) {
   constexpr uint16_t kMarks = ZP_TEXT_LINE_BREAK | ZP_TEXT_PARA_BREAK | ZP_TEXT_TAB_TRAILERS | ZP_TEXT_LINE_HYPHEN;
-  int marked = forOwnLines(galley, [&](ZPTLine* line) {
-    if (line == galley->firstLine || line->count == 0) return 0;
-    ZPText* first = zpVisualAsText(line->chars[0]);
-    return first && (first->flags & kMarks) ? 1 : 0;
+  if (!galley) return 0;
+  ZPTLine* prev = nullptr;
+  ZPFont* control = nullptr;
+  int rc = forOwnLines(galley, [&](ZPTLine* line) {
+    ZPTLine* before = prev;
+    prev = line;
+    ZPText* first = before && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+    if (!first || !(first->flags & kMarks)) return 0;
+    const uint16_t flags = first->flags;
+    const int32_t count = std::max<int32_t>(1, first->lineBreakCount);
+    first->flags = static_cast<uint16_t>(first->flags & ~kMarks);
+    first->lineBreakCount = 0;
+    if (flags & ZP_TEXT_TAB_TRAILERS) before->hasTabTrailers = 1;
+    if (flags & ZP_TEXT_LINE_HYPHEN)
+      if (int e = zpTLMarkLastHyphenSoft(before)) return e;
+    if (!(flags & (ZP_TEXT_LINE_BREAK | ZP_TEXT_PARA_BREAK))) return 0;
+    const bool para = (flags & ZP_TEXT_PARA_BREAK) != 0;
+    if (para ? zpTLIsParaEnd(before) : zpTLEndsWithLineBreak(before)) return 0;
+    if (!control && !(control = zpDocCreateControlFont(line->page->doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    const int32_t code = para ? ZPTL_PARA_MARK : ZPTL_LINE_BREAK;
+    // A trailing blank marker of the line becomes the first of the breaks.
+    int32_t put = 0;
+    if (before->count > 0 && zpTLGetUnichar(before, before->count - 1) == ZPTL_BLANK) {
+      ZPVisual* blank = before->chars[before->count - 1];
+      ZPVisual* brk = zpTLMakeCharLike(before, blank, code, control);
+      if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int e = zpTLDropChar(before, before->count - 1)) return e;
+      if (int e = zpTLInsertVisual(before, before->count, brk)) return e;
+      put = 1;
+    }
+    for (; put < count; put++) {
+      ZPVisual* brk = zpTLMakeCharLike(before, &first->header, code, control);
+      if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int e = zpTLInsertVisual(before, before->count, brk)) return e;
+    }
+    return 0;
   });
-  // Putting the recorded breaks back needs the character edits of the text engine's line ends.
-  return marked ? dvkErrorNotInVersion(__func__) : 0;
+  return rc;
 }
 
 void zpTextNormaliseBreaks(ichar* text) {
@@ -1167,7 +1200,8 @@ int zpGalleyApplyLastLine(ZPTLine* line, const char* lastLine) {
   if (!strcmp(lastLine, "LineBreak")) {
     ZPVisual* old = line->chars[line->count - 1];
     if (zpTextGetCode(old) == ZPTL_LINE_BREAK && zpTLIsControlChar(line, line->count - 1)) return 0;
-    ZPVisual* brk = zpTLMakeCharLike(line, old, ZPTL_LINE_BREAK, nullptr);
+    ZPFont* control = zpDocCreateControlFont(line->page ? line->page->doc : nullptr);
+    ZPVisual* brk = control ? zpTLMakeCharLike(line, old, ZPTL_LINE_BREAK, control) : nullptr;
     if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (int rc = zpTLDropChar(line, line->count - 1)) return rc;
     return zpTLInsertVisual(line, line->count, brk);
@@ -1232,10 +1266,12 @@ int zpDocRelinkGalleys(ZPDoc* doc) {
       ZPTextGalley* target = found->second;
       ZPTLine* targetFirst = target->firstLine;
       changed = true;
-      if (int rc = zpGalleyRefitLines(g)) return rc;
-      ZPTLine* end = zpGroupGetEndLine(g);
       // A box may run on into a box that starts its own chain, and never into its own chain.
-      if (target == g || !end || !targetFirst || end->next || targetFirst->prev || chains.find(g) == chains.find(target)) {
+      bool refuse = target == g || !targetFirst || targetFirst->prev || chains.find(g) == chains.find(target);
+      if (!refuse)
+        if (int rc = zpGalleyRefitLines(g)) return rc;
+      ZPTLine* end = refuse ? nullptr : zpGroupGetEndLine(g);
+      if (refuse || !end || end->next) {
         refused++;
         refusedId = g->nextId;
         g->nextId = 0;
