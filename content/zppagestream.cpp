@@ -499,8 +499,11 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
     DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
     return DVK_ERR_OPEN_FAILED;
   }
-  zpPageBeginGalleyMarks(page);
-  return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path, true);
+  // A form's content is written through here too, also while its page is being written: only a
+  // whole page's list starts and ends the page's galley marks.
+  const bool wholePage = !stop && !resourceOwner;
+  if (wholePage) zpPageBeginGalleyMarks(page);
+  return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path, wholePage);
 }
 
 // ---- Compression -------------------------------------------------------------------------------------
