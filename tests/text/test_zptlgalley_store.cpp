@@ -175,6 +175,23 @@ TEST_F(GalleyStoreTest, EmptyBoxIsWrittenNegatedAndRestored) {
   EXPECT_EQ(zpPageRestoreEmptyGalleys(page), 0);
 }
 
+// A form's content goes through the same writer, also in the middle of its page's write: it
+// neither writes the page's empty boxes nor touches the page's ids.
+TEST_F(GalleyStoreTest, FormContentLeavesThePagesIdsAlone) {
+  ZPTextGalley* text = box({"ab"});
+  ZPTextGalley* empty = box({"\n"});
+  page->galleysBuilt = 1;
+  written(zpPageGetVisList(page, &status));
+  const std::vector<int64_t> ids = gids(page);
+  ASSERT_EQ(ids, (std::vector<int64_t>{id(text), -id(empty)}));
+  const std::string path = dir.file("form.txt");
+  ZPDict* formDict = zpDictCreate(doc);
+  ASSERT_EQ(zpPageStreamWrite(page, text->group.firstChild, nullptr, path.c_str(), nullptr, formDict), 0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(readFile(path).find("/ID " + std::to_string(id(empty))), std::string::npos) << readFile(path);
+  EXPECT_EQ(gids(page), ids);
+}
+
 // Relinking by id joins a stored chain; an id that links a box to itself or back into its own
 // chain is refused with an error, and the boxes stay as they were.
 TEST_F(GalleyStoreTest, RelinkingJoinsChainsAndRefusesCycles) {
