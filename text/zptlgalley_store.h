@@ -1,7 +1,8 @@
 // Stored galleys: the attribute dict of each box written into the page content as a DravikObject
 // point, the page's GIDArray, and what happens to the stored boxes when editing begins (empty boxes
 // restored, chains linked again by id, centred column boxes, fitting states, paragraph marks at box
-// ends tidied).
+// ends tidied). The steps that edit characters (relinking, column boxes, tidying) are built beside
+// the box code in zptlgalley.cpp, which may reach the editing layer.
 #pragma once
 #include <cstdint>
 #include <cstdio>
