@@ -24,6 +24,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zputils.h"
 #include "runtime/diag.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
@@ -259,7 +260,10 @@ int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props)
   // Layout data written by an older save than the document's last change is not trusted: the
   // mark goes, and the boxes are found again by detection.
   if (!zpDocStructureIsValid(page->doc)) return 1;
-  if (zpStyleRegister(context, props)) {
+  // Registering stamps the dict (its page, page links as references, a new id on a clash): the
+  // registry gets a copy, so that the mark is written back as it was read until the boxes are built.
+  ZPDict* copy = zpDictCreate(page->doc);
+  if (!copy || zpDictCopyEntries(copy, props) || zpStyleRegister(context, copy)) {
     dvkTrace(__FILE__, __LINE__, "Stored galley not registered: layout data set aside\n");
     zpDocSetStructureValid(page->doc, 0);
     dvkErrorClear();
