@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/pending_gstore.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zptag.h"
@@ -134,8 +135,9 @@ bool privateDP(ZPParseContext* context, ZPPage* page, const ZPObj* tag, ZPDict* 
     context->fontSizeOverride = value;
     return true;
   }
-  // DravikObject styles are registered by the text layout layer; until it is there the mark stays a
-  // DP visual, so that it is written back as it came.
+  // Stored galley dicts are registered (or, stale, dropped); other DravikObject dicts stay DP
+  // visuals, so that they are written back as they came.
+  if (nameIs(tag, "DravikObject")) return zpPageTakeStoredGalley(context, page, props) != 0;
   return false;
 }
 

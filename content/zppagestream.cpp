@@ -19,6 +19,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
+#include "content/pending_gstore.h"
 #include "content/zpresdict.h"
 #include "content/zptexttofile.h"
 #include "content/zpvisual_style.h"
@@ -309,6 +310,7 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
     if (v->removed && !group) continue;
     int rc = zpWriteOCTransition(page, v, file);
     if (rc) return rc;
+    if (!group && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
     switch (v->type) {
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;
@@ -352,6 +354,8 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         rc = zpWriteMP(file, page, v);
         break;
       case ZPVISUAL_DP:
+        // Once the boxes are built their marks are written from them.
+        if (page->galleysBuilt && zpMarkIsStoredGalley(v)) break;
         rc = zpWriteDP(file, page, v);
         break;
       case ZPVISUAL_EMC:
@@ -433,7 +437,7 @@ namespace {
 // write is under way) put back afterwards. 0, the first error, or 15 when the file did not take
 // every byte (the file is closed in every case).
 int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* file, void* value,
-                        ZPDict* resourceOwner, const char* what) {
+                        ZPDict* resourceOwner, const char* what, bool pageEnd = false) {
   SavedWriterState saved;
   saveWriterState(page, saved);
   page->gstateDepth = 0;
@@ -455,6 +459,7 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   bool reached = false;
   int rc = writeList(w, first, stop, &reached);
   if (!rc) rc = zpWriteOCEndAll(page, file);
+  if (!rc && pageEnd) rc = zpPageWriteEmptyGalleys(file, page);
   if (!rc) {
     if (page->gstate.writerBase == 0) {
       fputs("\n Q", file);
@@ -494,7 +499,11 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
     DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
     return DVK_ERR_OPEN_FAILED;
   }
-  return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path);
+  // A form's content is written through here too, also while its page is being written: only a
+  // whole page's list starts and ends the page's galley marks.
+  const bool wholePage = !stop && !resourceOwner;
+  if (wholePage) zpPageBeginGalleyMarks(page);
+  return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path, wholePage);
 }
 
 // ---- Compression -------------------------------------------------------------------------------------
@@ -686,7 +695,8 @@ int zpPageStreamModify(ZPPage* page) {
   if (rc) {
     fclose(file);
   } else {
-    rc = writeStreamAndClose(page, first, nullptr, file, nullptr, nullptr, "zpPageStreamModify");
+    zpPageBeginGalleyMarks(page);
+    rc = writeStreamAndClose(page, first, nullptr, file, nullptr, nullptr, "zpPageStreamModify", true);
   }
   // fclose has set text and textSize for the last time.
   textOwner.reset(text);

@@ -11,7 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include <unicode/uchar.h>
 
 #include "analysis/dvkpage.h"
 #include "content/zpgroup.h"
@@ -25,6 +29,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -36,6 +41,8 @@
 #include "pdf/zpsettings.h"
 #include "text/zptline.h"
 #include "text/zptlgalley_geometry.h"
+#include "text/zptlgalley_store.h"
+#include "text/zptline_detect.h"
 #include "text/zptlautofit.h"
 #include "text/zptlrunaround.h"
 #include "text/zptltab.h"
@@ -678,7 +685,8 @@ int zpGalleyLoadAttribs(ZPTextGalley* galley) {
   galley->vAlign = zpGalleyVAlignFromName(zpStyleGetName(dict, "VAlign"));
   galley->nextId = zpStyleGetInt(dict, "NextID");
   galley->prevId = zpStyleGetInt(dict, "PrevID");
-  galley->textScale = zpStyleGetReal(dict, "TS");
+  const double scale = zpStyleGetReal(dict, "TS");
+  galley->textScale = std::isfinite(scale) && scale > 0 ? scale : 0;
   galley->attribs = dict;
   return 0;
 }
@@ -704,13 +712,44 @@ int zpGalleyRestoreOverset(ZPTextGalley* galley) {
 
 int zpGalleyRestoreBreaks(ZPTextGalley* galley) {
   constexpr uint16_t kMarks = ZP_TEXT_LINE_BREAK | ZP_TEXT_PARA_BREAK | ZP_TEXT_TAB_TRAILERS | ZP_TEXT_LINE_HYPHEN;
-  int marked = forOwnLines(galley, [&](ZPTLine* line) {
-    if (line == galley->firstLine || line->count == 0) return 0;
-    ZPText* first = zpVisualAsText(line->chars[0]);
-    return first && (first->flags & kMarks) ? 1 : 0;
+  if (!galley) return 0;
+  ZPTLine* prev = nullptr;
+  ZPFont* control = nullptr;
+  int rc = forOwnLines(galley, [&](ZPTLine* line) {
+    ZPTLine* before = prev;
+    prev = line;
+    ZPText* first = before && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+    if (!first || !(first->flags & kMarks)) return 0;
+    const uint16_t flags = first->flags;
+    const int32_t count = std::max<int32_t>(1, first->lineBreakCount);
+    first->flags = static_cast<uint16_t>(first->flags & ~kMarks);
+    first->lineBreakCount = 0;
+    if (flags & ZP_TEXT_TAB_TRAILERS) before->hasTabTrailers = 1;
+    if (flags & ZP_TEXT_LINE_HYPHEN)
+      if (int e = zpTLMarkLastHyphenSoft(before)) return e;
+    if (!(flags & (ZP_TEXT_LINE_BREAK | ZP_TEXT_PARA_BREAK))) return 0;
+    const bool para = (flags & ZP_TEXT_PARA_BREAK) != 0;
+    if (para ? zpTLIsParaEnd(before) : zpTLEndsWithLineBreak(before)) return 0;
+    if (!control && !(control = zpDocCreateControlFont(line->page->doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    const int32_t code = para ? ZPTL_PARA_MARK : ZPTL_LINE_BREAK;
+    // A trailing blank marker of the line becomes the first of the breaks.
+    int32_t put = 0;
+    if (before->count > 0 && zpTLGetUnichar(before, before->count - 1) == ZPTL_BLANK) {
+      ZPVisual* blank = before->chars[before->count - 1];
+      ZPVisual* brk = zpTLMakeCharLike(before, blank, code, control);
+      if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int e = zpTLDropChar(before, before->count - 1)) return e;
+      if (int e = zpTLInsertVisual(before, before->count, brk)) return e;
+      put = 1;
+    }
+    for (; put < count; put++) {
+      ZPVisual* brk = zpTLMakeCharLike(before, &first->header, code, control);
+      if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int e = zpTLInsertVisual(before, before->count, brk)) return e;
+    }
+    return 0;
   });
-  // Putting the recorded breaks back needs the character edits of the text engine's line ends.
-  return marked ? dvkErrorNotInVersion(__func__) : 0;
+  return rc;
 }
 
 void zpTextNormaliseBreaks(ichar* text) {
@@ -1131,4 +1170,291 @@ ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
     if (zpGalleySetAutofit(&kept, box) != 0) return nullptr;
   if (zpTLReflow(chain, 0, nullptr) != 0) return nullptr;
   return zpTLGetFirstLine(chain);
+}
+
+// ---- Start of editing: relinking, column boxes, tidying ----------------------------------------
+
+namespace {
+
+constexpr int32_t kBoxGuard = 1 << 20;
+
+// Boxes of the page's galley list, at most kBoxGuard of them.
+template <typename Fn>
+void forPageBoxes(ZPPage* page, Fn fn) {
+  int32_t guard = kBoxGuard;
+  for (ZPTextGalley* g = page ? page->galleys : nullptr; g && guard-- > 0; g = g->nextGalley) fn(g);
+}
+
+bool hasVisuals(ZPPage* page) {
+  int status = 0;
+  ZPVisual* first = page ? zpPageGetVisList(page, &status) : nullptr;
+  if (status) dvkErrorClear();
+  return !status && first;
+}
+
+}  // namespace
+
+int zpGalleyApplyLastLine(ZPTLine* line, const char* lastLine) {
+  if (!line || !lastLine || line->count == 0) return 0;
+  if (!strcmp(lastLine, "LineWrap")) return zpTLDropChar(line, line->count - 1);
+  if (!strcmp(lastLine, "LineBreak")) {
+    ZPVisual* old = line->chars[line->count - 1];
+    if (zpTextGetCode(old) == ZPTL_LINE_BREAK && zpTLIsControlChar(line, line->count - 1)) return 0;
+    ZPFont* control = zpDocCreateControlFont(line->page ? line->page->doc : nullptr);
+    ZPVisual* brk = control ? zpTLMakeCharLike(line, old, ZPTL_LINE_BREAK, control) : nullptr;
+    if (!brk) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpTLDropChar(line, line->count - 1)) return rc;
+    return zpTLInsertVisual(line, line->count, brk);
+  }
+  return 0;
+}
+
+namespace {
+
+// Chains as sets of boxes, so that a link that would close a circle is seen without walking lines.
+struct ChainSets {
+  std::unordered_map<ZPTextGalley*, ZPTextGalley*> parent;
+  ZPTextGalley* find(ZPTextGalley* g) {
+    ZPTextGalley* root = g;
+    for (int32_t guard = kBoxGuard; parent.count(root) && parent[root] != root && guard-- > 0;) root = parent[root];
+    for (ZPTextGalley* at = g; at != root && parent.count(at);) {
+      ZPTextGalley* up = parent[at];
+      parent[at] = root;
+      at = up;
+    }
+    return root;
+  }
+  void join(ZPTextGalley* a, ZPTextGalley* b) { parent[find(b)] = find(a); }
+};
+
+const char* storedLastLine(ZPTextGalley* g) {
+  ZPName* name = g->attribs ? zpStyleGetName(g->attribs, "LastLine") : nullptr;
+  return name ? zpNameGetStr(name) : nullptr;
+}
+
+}  // namespace
+
+int zpDocRelinkGalleys(ZPDoc* doc) {
+  if (!doc || !doc->pages) return 0;
+  std::vector<ZPTextGalley*> boxes;
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPPage* page = doc->pages[i];
+    if (!page) continue;
+    if (zpPageHasValidStructure(page) && hasVisuals(page)) zpPageRestoreEmptyGalleys(page);
+    forPageBoxes(page, [&](ZPTextGalley* g) {
+      if (!g->removed) boxes.push_back(g);
+    });
+  }
+  std::unordered_map<uint32_t, ZPTextGalley*> byId;
+  ChainSets chains;
+  for (ZPTextGalley* g : boxes) {
+    byId.emplace(g->galleyId, g);
+    ZPTLine* head = zpTLGetFirstLine(g->firstLine);
+    chains.parent[g] = head && head->galley ? head->galley : g;
+  }
+  int refused = 0;
+  int32_t refusedId = 0;
+  // Each pass links every box whose next box is known; a pass that links nothing ends the loop,
+  // and every link clears a next id, so there are at most as many passes as boxes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (ZPTextGalley* g : boxes) {
+      if (!g->nextId) continue;
+      int64_t wanted = std::llabs(static_cast<int64_t>(g->nextId));
+      auto found = byId.find(static_cast<uint32_t>(wanted));
+      if (found == byId.end()) continue;
+      ZPTextGalley* target = found->second;
+      ZPTLine* targetFirst = target->firstLine;
+      changed = true;
+      // A box may run on into a box that starts its own chain, and never into its own chain.
+      bool refuse = target == g || !targetFirst || targetFirst->prev || chains.find(g) == chains.find(target);
+      if (!refuse)
+        if (int rc = zpGalleyRefitLines(g)) return rc;
+      ZPTLine* end = refuse ? nullptr : zpGroupGetEndLine(g);
+      if (refuse || !end || end->next) {
+        refused++;
+        refusedId = g->nextId;
+        g->nextId = 0;
+        continue;
+      }
+      ZPTLine* lastText = zpGroupGetLastLine(g);
+      zpTLLink(end, targetFirst);
+      chains.join(g, target);
+      if (const char* kind = storedLastLine(g); kind && lastText)
+        if (int rc = zpGalleyApplyLastLine(lastText, kind)) return rc;
+      zpTLResetSpacing(zpTLGetFirstLine(end), nullptr);
+      g->nextId = 0;
+    }
+  }
+  for (ZPTextGalley* g : boxes) {
+    ZPTLine* first = g->firstLine;
+    if (!first || first->prev || zpGalleyHasLines(g)) continue;
+    ZPTLine* second = first->next && first->next->galley == g ? first->next : nullptr;
+    if (!second || second->count == 0)
+      if (int rc = zpTLAddParaMark(first)) return rc;
+  }
+  if (refused) {
+    DVKERR(DVK_ERR_INVALID_DATA, "Stored galley %d would link into a cycle or a linked box (%d refused)", refusedId,
+           refused);
+    return DVK_ERR_INVALID_DATA;
+  }
+  return 0;
+}
+
+// ---- Column boxes ------------------------------------------------------------------------------
+
+namespace {
+
+// Left and right of the line's quad turned upright by angle (radians).
+bool uprightEdges(ZPTLine* line, double angle, double* left, double* right) {
+  if (!line || line->count == 0) return false;
+  const double c = std::cos(-angle), s = std::sin(-angle);
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const ZPPoint& p : line->quad.pt) {
+    double x = p.x * c - p.y * s;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  *left = lo;
+  *right = hi;
+  return true;
+}
+
+double angleOf(ZPTLine* line) {
+  ZPText* t = line && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  return t ? std::atan2(t->matrix.b, t->matrix.a) : 0;
+}
+
+bool loneParaMark(ZPTLine* line) { return line->count == 1 && zpTLIsParaMarkAt(line, 0); }
+
+// The per-character value two consecutive lines are compared by: the font size of the first
+// character.
+float compareValue(ZPTLine* line) {
+  ZPText* t = line && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  return t ? t->fontSize : 0;
+}
+
+}  // namespace
+
+uint8_t zpGalleyDetectColumnAlign(ZPTextGalley* galley) {
+  ZPTLine* first = galley ? galley->firstLine : nullptr;
+  if (!first || !first->next) return 'L';
+  const double angle = angleOf(first);
+  double left0 = 0, right0 = 0;
+  if (!uprightEdges(first, angle, &left0, &right0)) return 'L';
+  const double width0 = right0 - left0;
+  double leftSum = 0;
+  int32_t compared = 0;
+  bool ragged = false;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    double left = 0, right = 0;
+    if (line == first || loneParaMark(line) || !uprightEdges(line, angle, &left, &right)) return false;
+    double dl = left - left0, dr = right - right0;
+    double width = std::max(width0, right - left);
+    if (width > 0 && std::fabs(dl + dr) / width * 100 > 2) {
+      ragged = true;
+      return true;
+    }
+    leftSum += std::fabs(dl);
+    compared++;
+    return false;
+  });
+  if (ragged) return 'L';
+  return compared > 0 && leftSum / compared < 1 ? 'F' : 'C';
+}
+
+int zpGalleyMakeColumn(ZPTextGalley* galley) {
+  if (!galley) return 0;
+  if (int rc = zpGalleySetAttrStamp(galley, "GalleyColumn", 1)) return rc;
+  int rc = 0;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    if (line->count == 0) return false;
+    if ((rc = zpTLSetParaAlign(line, 'C')) || (rc = zpTLSetParaRealAttr(line, "TextIndent", 0)) ||
+        (rc = zpTLSetParaRealAttr(line, "StartIndent", 0)) || (rc = zpTLSetParaRealAttr(line, "EndIndent", 0)))
+      return true;
+    return false;
+  });
+  return rc;
+}
+
+int zpPageDetectGalleyColumns(ZPPage* page) {
+  if (!page) return 0;
+  std::vector<ZPTextGalley*> boxes;
+  forPageBoxes(page, [&](ZPTextGalley* g) {
+    if (!g->removed && !g->restored && zpGalleyCountLines(g) > 1) boxes.push_back(g);
+  });
+  for (ZPTextGalley* g : boxes) {
+    // One-line paragraphs shaped as centred become centred, unless the next line of the box goes
+    // on in the same character.
+    ZPTLine* first = g->firstLine;
+    int rc = 0;
+    forOwnLines(g, [&](ZPTLine* line) {
+      bool starts = line == first || (line->prev && zpTLIsParaEnd(line->prev));
+      if (!starts || !zpTLIsParaEnd(line) || line->count == 0 || zpTLHasTabChars(line)) return false;
+      dvkErrorClear();
+      if (!zpTLIsCentred(line, zpTLGetIndentTolerance(line))) {
+        rc = dvkErrorGetCode();
+        return rc != 0;
+      }
+      ZPTLine* next = line->next;
+      if (next && next->galley == g && next->count > 0 && std::fabs(compareValue(next) - compareValue(line)) <= 0.1f)
+        return false;
+      rc = zpTLSetParaAlign(line, 'C');
+      return rc != 0;
+    });
+    if (rc) return rc;
+    dvkErrorClear();
+    zpTLFixCentredParas(first);
+    if (int code = dvkErrorGetCode()) return code;
+    if (zpGalleyDetectColumnAlign(g) == 'C')
+      if (int code = zpGalleyMakeColumn(g)) return code;
+  }
+  return 0;
+}
+
+// ---- Tidying paragraph marks at box ends -------------------------------------------------------
+
+namespace {
+
+// The line's text without its control marks.
+std::u16string plainText(ZPTLine* line) {
+  std::u16string out;
+  for (int32_t i = 0; i < line->count; i++)
+    if (!zpTLIsControlChar(line, i)) out.push_back(zpTLGetUnichar(line, i));
+  return out;
+}
+
+bool isLetter(ichar c) { return c && u_isalpha(c); }
+
+}  // namespace
+
+int32_t zpTLGalleyTidyParaBreaks(ZPTextGalley* galley) {
+  if (!galley || !galley->firstLine) return 0;
+  ZPTLine* chainFirst = zpTLGetFirstLine(galley->firstLine);
+  ZPTextGalley* head = chainFirst && chainFirst->galley ? chainFirst->galley : galley;
+  ZPTLine* headLast = zpGroupGetLastLine(head);
+  ZPTLine* after = headLast ? zpTLGetNextLine(headLast) : nullptr;
+  if (!after || after->galley == head || galley->tidyCount >= 1) return 0;
+  galley->tidyCount++;
+  int32_t deleted = 0;
+  std::vector<ZPTextGalley*> boxes;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = chainFirst; l && guard-- > 0; l = l->next)
+    if (l->galley && (boxes.empty() || boxes.back() != l->galley)) boxes.push_back(l->galley);
+  for (ZPTextGalley* box : boxes) {
+    ZPTLine* last = zpGroupGetLastLine(box);
+    if (!last || !zpTLIsParaEnd(last)) continue;
+    ZPTLine* next = zpTLGetNextLine(last);
+    if (!next || next->count == 0) continue;
+    std::u16string before = plainText(last), rest = plainText(next);
+    if (before.empty() || rest.empty()) continue;
+    if (isLetter(before.back()) && isLetter(rest.front())) continue;
+    // The mark reads as the space it stands for in running text.
+    std::u16string joined = before + u" " + rest;
+    if (zpTLCouldBeSentenceBreak(joined.c_str(), static_cast<int32_t>(before.size() + 1))) continue;
+    if (int rc = zpTLDeleteChar(last, last->count - 1)) return -rc;
+    deleted++;
+  }
+  return deleted;
 }

@@ -247,14 +247,50 @@ TEST_F(GalleyTest, StoredAttributesAreLoadedAndOversetTextClippedAgain) {
   EXPECT_EQ(std::memcmp(&missing->group.header.bbox, &before, sizeof before), 0);
 }
 
-// Break marks and decorations are restored only by the text engine's later work: a box without
-// them has nothing to restore, one with them says the work is missing.
-TEST_F(GalleyTest, BreaksAndDecorationsAnswerNothingOrNotAvailable) {
+// The marks that stood before a line's first character in the page content put back what the
+// previous line ended with; the marks are used once.
+TEST_F(GalleyTest, RecordedBreaksAreRestoredOnThePreviousLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    uint16_t flags;
+    uint8_t count;
+    std::string after;  // '\n' a paragraph mark, '\r' a line break
+    bool blank = false;  // the line's last character is the blank marker
+  } cases[] = {
+      {"nothing recorded", "ab", 0, 0, "ab"},
+      {"two paragraph marks", "ab", ZP_TEXT_PARA_BREAK, 2, "ab\n\n"},
+      {"a line break", "ab", ZP_TEXT_LINE_BREAK, 1, "ab\r"},
+      {"a mark that is there already", "ab\n", ZP_TEXT_PARA_BREAK, 1, "ab\n"},
+      {"a blank marker becomes the mark", "abx", ZP_TEXT_PARA_BREAK, 1, "ab\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTextGalley* g = box({c.before, "cd"});
+    if (c.blank) zpVisualAsText(g->firstLine->chars[2])->chars->chars[0].code = ZPTL_BLANK;
+    ZPText* first = zpVisualAsText(g->firstLine->next->chars[0]);
+    first->flags |= c.flags;
+    first->lineBreakCount = c.count;
+    ASSERT_EQ(zpGalleyRestoreBreaks(g), 0) << dvkErrorGetMessage();
+    ZPTLine* l = g->firstLine;
+    ASSERT_EQ(l->count, static_cast<int32_t>(c.after.size()));
+    for (int32_t i = 2; i < l->count; i++) {
+      EXPECT_EQ(zpTLIsParaMarkAt(l, i) != 0, c.after[i] == '\n') << i;
+      EXPECT_EQ(zpTLIsBreakAt(l, i) != 0, c.after[i] == '\n' || c.after[i] == '\r') << i;
+    }
+    EXPECT_EQ(first->flags & (ZP_TEXT_PARA_BREAK | ZP_TEXT_LINE_BREAK), 0);
+    ASSERT_EQ(zpGalleyRestoreBreaks(g), 0);
+    EXPECT_EQ(l->count, static_cast<int32_t>(c.after.size())) << "restored once only";
+  }
   ZPTextGalley* g = box({"ab", "cd"});
-  EXPECT_EQ(zpGalleyRestoreBreaks(g), 0);
+  zpVisualAsText(g->firstLine->next->chars[0])->flags |= ZP_TEXT_TAB_TRAILERS;
+  ASSERT_EQ(zpGalleyRestoreBreaks(g), 0);
+  EXPECT_EQ(g->firstLine->hasTabTrailers, 1);
+}
+
+TEST_F(GalleyTest, StoredDecorationMarkIsTakenAway) {
+  ZPTextGalley* g = box({"ab", "cd"});
   EXPECT_EQ(zpTLDetectDecorations(g->firstLine), 0);
-  zpVisualAsText(g->firstLine->next->chars[0])->flags |= ZP_TEXT_PARA_BREAK;
-  EXPECT_EQ(zpGalleyRestoreBreaks(g), DVK_ERR_NOT_IN_VERSION);
   ZPVisual* mark = zpVisualCreate(page->visPool, ZPVISUAL_DP, nullptr);
   zpObjSetName("DvkTDD", &mark->tag);
   zpPageAddVisual(page, mark);
