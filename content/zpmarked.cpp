@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "content/pending_gstore.h"
+#include "text/zptlgalley_store.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zptag.h"

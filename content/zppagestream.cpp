@@ -19,7 +19,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
-#include "content/pending_gstore.h"
+#include "text/zptlgalley_store.h"
 #include "content/zpresdict.h"
 #include "content/zptexttofile.h"
 #include "content/zpvisual_style.h"
