@@ -216,6 +216,19 @@ void destroyPage(ZPPage* page) {
   if (page->parsed) zpVisualListFreePixels(doc, page->head.next);
   zpPageFreeFieldList(page, page->fields);
   zpPageFreeGalleys(page);
+  if (page->tempDecorations) {
+    // Every add is matched by a remove; a page freed between them still gives its lines back.
+    auto* lines = reinterpret_cast<ZPPageTempLine*>(dvkBufferGetData(page->tempDecorations));
+    int64_t n = dvkBufferGetLength(page->tempDecorations) / int64_t(sizeof(ZPPageTempLine));
+    for (int64_t i = 0; lines && i < n; i++) {
+      if (ZPText* label = zpVisualAsText(lines[i].visual))
+        zpTextFree(label);
+      else
+        free(lines[i].visual);
+    }
+    dvkBufferFree(page->tempDecorations);
+    page->tempDecorations = nullptr;
+  }
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
   dvkChainFree(page->smallPool);

@@ -131,6 +131,16 @@ struct ZPPage {
   DVKBuffer* list;                    // owned; the remaining per-page list
   uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
                                       // out upright (taken out of the quad space); 0 when none are parked
+  DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
+                                      // (text/zptldecorate_lines.h), NULL otherwise
+};
+
+// One temporary underline or strike-through line of a page: a heap visual linked into the display
+// list, the slot and the character decoration record it was drawn from.
+struct ZPPageTempLine {
+  ZPVisual* visual;
+  void* record;
+  int32_t slot;
 };
 
 // ---- Page map ----------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
+#include "text/zptldecorate.h"
 #include "text/zptline.h"
 
 namespace {
@@ -459,6 +460,14 @@ ichar smartQuote(ZPTLine* line, int32_t n, ichar ch, bool haveTemplate) {
   return opens ? ichar(0x2018) : ichar(0x2019);
 }
 
+// A copied character gets a copy of its model's decoration record: a record shared by two
+// characters would show a change of one on both. 0 or the pool's error.
+int copyDecoration(DVKChain* pool, ZPText* t) {
+  if (!t->decorations) return 0;
+  t->decorations = zpTDDup(pool, static_cast<const ZPTextDecoration*>(t->decorations));
+  return t->decorations ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
 // A new character for the line in the page's pool, made like the template with the code and font.
 ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont* font, bool control,
                     bool unicode, const ZPColour* fill, const ZPColour* stroke) {
@@ -471,7 +480,13 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   t->font = control ? line->page->doc->controlFont : font;
   t->tabWidth = 0;
   t->wordSpacing = 0;
-  t->decorations = nullptr;
+  // Typed text takes the underline and strike-through of the text it is typed into; a control
+  // character and a list label draw none.
+  if (control || (model->flags & ZPTEXT_LIST_LABEL)) {
+    t->decorations = nullptr;
+  } else if (copyDecoration(page->visPool, t) != 0) {
+    return nullptr;
+  }
   t->cluster = nullptr;
   t->line = line;
   if (zpTextIsTabChar(&model->header) || (model->flags & ZPTEXT_LIST_LABEL)) t->textAttribs = nullptr;
@@ -626,6 +641,7 @@ int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font,
   }
   ZPText* t = zpTextCopy(line->page->visPool, model);
   if (!t || setCode(line->page, t, code) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = copyDecoration(line->page->visPool, t)) return rc;
   zpVisualSetNext(&t->header, nullptr);
   zpVisualSetPrev(&t->header, nullptr);
   if (font) t->font = font;
@@ -756,7 +772,7 @@ ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
   for (int32_t i = 0; i < line->count; i++) {
     ZPText* t = zpVisualAsText(line->chars[i]);
     ZPText* c = t ? zpTextCopy(pool, t) : nullptr;
-    if (!c || zpTLPutCharPtr(copy, copy->count, &c->header) != 0) {
+    if (!c || copyDecoration(pool, c) != 0 || zpTLPutCharPtr(copy, copy->count, &c->header) != 0) {
       dvkBufferFree(copy->charBuf);
       copy->charBuf = nullptr;
       return nullptr;
@@ -919,7 +935,7 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
   if (!t) return nullptr;
   zpVisualSetNext(&t->header, nullptr);
   zpVisualSetPrev(&t->header, nullptr);
-  // The copy shares nothing the model owns: its own single code, no shaping or decoration.
+  // The copy shares nothing the model owns: its own single code and decoration record, no shaping.
   t->chars = nullptr;
   if (setCode(line->page, t, code) != 0) {
     DVKERR(DVK_ERR_NO_MEMORY, "zpTLMakeCharLike");
@@ -927,7 +943,11 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
   }
   if (font) t->font = font;
   t->cluster = nullptr;
-  t->decorations = nullptr;
+  if (model->flags & ZPTEXT_LIST_LABEL) {
+    t->decorations = nullptr;
+  } else if (copyDecoration(line->page->visPool, t) != 0) {
+    return nullptr;
+  }
   t->tabWidth = 0;
   t->line = line;
   t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));

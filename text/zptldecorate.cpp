@@ -11,6 +11,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -341,6 +342,7 @@ struct Recogniser {
     bool trailBlank = isWhiteSpace(chars[last].v);
     for (size_t i = first; i <= last; i++) {
       ZPVisual* cv = chars[i].v;
+      if (int rc = zpTDSaveUndo(page, cv, page->index)) return -rc;
       if (int rc = zpTextSetDecoration(page, cv, slot, 1)) return -rc;
       ZPTDSlot* s = &zpTextGetDecoration(cv)->slot[slot];
       s->width = thickness;
@@ -605,6 +607,87 @@ int zpTextSetDecoration(ZPPage* page, ZPVisual* character, int slot, int on) {
     t->decorations = d;
   }
   d->slot[slot].on = on ? 1 : 0;
+  // The change is noted on the character (an undo record of its change id, then the stamp), as any
+  // edit of a character is, but not while a reflow moves text.
+  ZPDoc* doc = page ? page->doc : nullptr;
+  if (doc && zpDocNotReflowing(doc) && !zpDocIgnoresChanges(doc)) {
+    zpTextRecordUndo(doc, character);
+    t->ci = doc->changeNumber;
+  }
+  return 0;
+}
+
+// ---- Common decoration of several characters -------------------------------------------------------
+
+void zpTDAddToCommon(ZPTextDecoration* common, int slot, const ZPVisual* character, int first) {
+  ZPTDSlot* c = slotOf(common, slot);
+  if (!c || !zpVisualAsText(character)) return;
+  float size = zpTextGetFontSize(character);
+  const ZPTextDecoration* d = zpTextGetDecoration(character);
+  // The slot as it draws: a character without a record has the default one, and automatic values
+  // are those of its size, so that a record and no record compare alike.
+  ZPTDSlot mine;
+  if (d) {
+    mine = d->slot[slot];
+    mine.width = zpTDGetWidth(d, slot, size, nullptr);
+    mine.offset = zpTDGetOffset(d, slot, size, nullptr);
+  } else {
+    initSlot(&mine);
+    mine.width = size * kWidthShare;
+    mine.offset = autoOffset(slot, size);
+  }
+  mine.mixed = 0;
+  if (first) {
+    *c = mine;
+    return;
+  }
+  uint8_t mixed = 0;
+  if (mine.on != c->on) mixed |= ZPTD_MIXED_ON;
+  if (mine.widthAuto != c->widthAuto) mixed |= ZPTD_MIXED_WIDTH_AUTO;
+  if (!near(mine.width, c->width, 0.0005f)) mixed |= ZPTD_MIXED_WIDTH;
+  if (mine.offsetAuto != c->offsetAuto) mixed |= ZPTD_MIXED_OFFSET_AUTO;
+  if (!near(mine.offset, c->offset, 0.0005f)) mixed |= ZPTD_MIXED_OFFSET;
+  if (mine.colourAuto != c->colourAuto) mixed |= ZPTD_MIXED_COLOUR_AUTO;
+  if (memcmp(mine.lineText, c->lineText, sizeof mine.lineText) != 0) mixed |= ZPTD_MIXED_LINE_TEXT;
+  if (mine.colour.kind != c->colour.kind || zpColourCompare(&mine.colour, &c->colour) != 0) mixed |= ZPTD_MIXED_COLOUR;
+  c->mixed |= mixed;
+}
+
+int zpTDApplyCommon(ZPPage* page, ZPVisual* character, const ZPTextDecoration* common, int slot) {
+  ZPText* t = textOf(character);
+  const ZPTDSlot* c = slotOf(common, slot);
+  if (!t || !c || zpTextIsSpecialFontChar(character) || (t->flags & ZPTEXT_LIST_LABEL)) return 0;
+  if (!(c->mixed & ZPTD_MIXED_ON))
+    if (int rc = zpTextSetDecoration(page, character, slot, c->on)) return rc;
+  ZPTDSlot* s = slotOf(zpTextGetDecoration(character), slot);
+  if (!s) return 0;
+  const uint8_t m = c->mixed;
+  if (!(m & ZPTD_MIXED_OFFSET_AUTO)) s->offsetAuto = c->offsetAuto;
+  if (!(m & ZPTD_MIXED_LINE_TEXT)) memcpy(s->lineText, c->lineText, sizeof s->lineText);
+  if (!(m & ZPTD_MIXED_WIDTH_AUTO)) s->widthAuto = c->widthAuto;
+  if (!(m & ZPTD_MIXED_COLOUR_AUTO)) s->colourAuto = c->colourAuto;
+  if (!(m & ZPTD_MIXED_OFFSET)) s->offset = c->offset;
+  if (!(m & ZPTD_MIXED_WIDTH)) s->width = c->width;
+  if (!(m & ZPTD_MIXED_COLOUR)) s->colour = c->colour;
+  s->lineText[kLineTextMax] = 0;
+  return 0;
+}
+
+int zpTDRestore(ZPPage* page, ZPVisual* character, const void* saved, size_t size) {
+  ZPText* t = textOf(character);
+  if (!t) return 0;
+  if (!saved || size < sizeof(ZPTextDecoration)) {
+    t->decorations = nullptr;  // it had none
+    return 0;
+  }
+  auto* d = static_cast<ZPTextDecoration*>(t->decorations);
+  if (!d) {
+    d = zpTDDup(page ? page->visPool : nullptr, static_cast<const ZPTextDecoration*>(saved));
+    if (!d) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    t->decorations = d;
+    return 0;
+  }
+  memcpy(d, saved, sizeof *d);
   return 0;
 }
 
@@ -753,8 +836,13 @@ int computeDecoration(ZPTLine* first) {
 }
 
 int zpTLDetectDecorations(ZPTLine* first) {
+  // Taking over what the page shows already is no change of the user's.
+  ZPPage* page = zpTLGetPage(first);
+  ZPDoc* doc = page ? page->doc : nullptr;
+  int ignored = doc ? zpDocSetIgnoreChanges(doc, 1) : 0;
   int32_t outlines = zpSetShowOutlines(0);
   int rc = computeDecoration(first);
   zpSetShowOutlines(outlines);
+  if (doc) zpDocSetIgnoreChanges(doc, ignored);
   return rc;
 }

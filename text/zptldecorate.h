@@ -12,6 +12,7 @@
 struct DVKChain;
 struct ZPPage;
 struct ZPTLine;
+struct ZPTLSelect;
 struct ZPVisual;
 
 enum { ZPTD_UNDER = 0, ZPTD_STRIKE = 1, ZPTD_LINE_TEXT_SIZE = 40, ZPTD_UID_SIZE = 10 };
@@ -87,7 +88,30 @@ ZPTextDecoration* zpTextGetDecoration(const ZPVisual* character);
 // pool when missing. 0 or the pool's error.
 int zpTextSetDecoration(ZPPage* page, ZPVisual* character, int slot, int on);
 int zpTDCharIsUnderlined(const ZPVisual* character);
+// A selection's common record is built character by character: the first character's slot is
+// copied (mixed 0; a character without a record counts as the default one), each further one sets
+// the mixed bits of the aspects where it differs. Automatic widths and offsets compare by the
+// values they give at each character's size.
+void zpTDAddToCommon(ZPTextDecoration* common, int slot, const ZPVisual* character, int first);
+// Gives the character every aspect of the common record's slot that is not mixed (on through
+// zpTextSetDecoration); control characters and list labels are left alone. 0 or the pool's error.
+int zpTDApplyCommon(ZPPage* page, ZPVisual* character, const ZPTextDecoration* common, int slot);
+// Records the character's decoration as it is now (text-line undo record 0x802A) while the
+// document records undo and no reflow runs. 0 or the recorder's error.
+int zpTDSaveUndo(ZPPage* page, ZPVisual* character, int32_t pageNum);
+// Puts back a record saved for undo (zpTDRecordSize bytes; NULL or shorter: the character had
+// none). 0 or the pool's error.
+int zpTDRestore(ZPPage* page, ZPVisual* character, const void* saved, size_t size);
 int zpTDCharIsStruck(const ZPVisual* character);
+
+// ---- Selections ----------------------------------------------------------------------------------
+// The common record of the selection's characters (control characters left out) with the mixed
+// bits of the slot: a dvkMalloc block the caller frees; NULL on failure.
+ZPTextDecoration* zpTLSelectGetCommonDecoration(ZPTLSelect* selection, int slot);
+// Gives every selected character (not control characters or list labels) each aspect of the slot
+// that is not mixed, with an undo record of its decoration, then stamps the characters and lays
+// their lines out again. 0 or the first error.
+int zpTLSelectSetDecoration(ZPTLSelect* selection, const ZPTextDecoration* common, int slot);
 
 // ---- Written form ------------------------------------------------------------------------------
 // The entries of a slot's properties ("/o ... /w ... /uid /... /l (...) "): a dvkMalloc text the
@@ -106,5 +130,6 @@ int zpPageReadDecorationColours(ZPPage* page);
 // Restores the stored decorations of the chain's page and takes over the ruled lines under or
 // through its text. 0 or the error; characters already changed keep their records.
 int computeDecoration(ZPTLine* first);
-// computeDecoration with the outline display mode off, restored afterwards.
+// computeDecoration with the outline display mode off and the document's change marking
+// suspended, both restored afterwards.
 int zpTLDetectDecorations(ZPTLine* first);

@@ -4,14 +4,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
+#include <string>
 #include <vector>
 
 #include "content/zppath.h"
+#include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsubst.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/randname.h"
 #include "text/zptext.h"
 #include "text/zptldecorate.h"
@@ -20,21 +28,15 @@ namespace {
 
 constexpr int64_t kWalkLimit = int64_t(1) << 24;
 
-struct TempNode {
-  int slot;
-  ZPVisual* visual;          // a heap path linked into the page
-  ZPTextDecoration* record;  // the record it was drawn from
+using TempNode = ZPPageTempLine;
+
+// The page's temporary lines: a list kept in the page record while it is drawn or written.
+struct TempList {
+  DVKBuffer* buffer;
+  int push(const TempNode& n) { return dvkBufferAppend(buffer, &n, sizeof n); }
+  TempNode* begin() { return reinterpret_cast<TempNode*>(dvkBufferGetData(buffer)); }
+  TempNode* end() { return begin() + dvkBufferGetLength(buffer) / int64_t(sizeof(TempNode)); }
 };
-
-// The page's temporary lines. The page record has no place for them, so they are kept by page
-// here; a page is drawn by one thread at a time, but different pages may be drawn at once.
-std::mutex gTempMutex;
-std::map<ZPPage*, std::vector<TempNode>> gTemp;
-
-std::vector<TempNode>* recordOf(ZPPage* page) {
-  auto it = gTemp.find(page);
-  return it == gTemp.end() ? nullptr : &it->second;
-}
 
 struct Run {
   std::vector<ZPVisual*> members;  // the visuals of the run in order
@@ -90,10 +92,117 @@ ZPVisual* strokedPath(ZPPage* page, const std::vector<ZPPoint>& points, float wi
   return v;
 }
 
+// A heap text visual of the codes for the units in the font at square size s, laid out from the
+// origin along x; NULL with the error.
+ZPText* labelText(ZPFont* font, const std::u16string& units, float s) {
+  ZPCharArray* chars = zpCharArrayCreate(nullptr, units.size(), "zpTextCreateLineLabel");
+  if (!chars) return nullptr;
+  chars->count = units.size();
+  // The reverse map asks the font program which code draws a character: load it first.
+  if (!font->rawFont) zpFontGetRawFont(font, zpGetFontFolder());
+  for (size_t i = 0; i < units.size(); i++) {
+    int32_t code = zpFontUnicodeToCode(font, units[i], 0);
+    chars->chars[i].code = code >= 0 ? code : 32;
+    chars->chars[i].unicode = units[i];
+  }
+  dvkErrorClear();  // a unit the font lacks shows as its space
+  ZPRect box{s, 0, 0, 0};
+  ZPText* t = zpTextCreate(font, s, 0, &box, chars);
+  if (!t) {
+    free(chars);
+    return nullptr;
+  }
+  t->fontSize = t->effectiveFontSize = s;
+  t->horizontalScale = 100;
+  return t;
+}
+
+// Lays the text out with the glyph matrix [s 0 0 s 0 0] turned by angle (degrees) and moved to
+// origin; its advance.
+float layLabel(ZPText* t, float s, double angle, ZPPoint origin) {
+  const double radians = angle * M_PI / 180;
+  const float c = float(std::cos(radians)), n = float(std::sin(radians));
+  ZPMatrix m{s * c, s * n, -s * n, s * c, origin.x, origin.y};
+  t->matrix = m;
+  ZPMatrix work = m;
+  ZPPoint end = zpTextComputeGlyphBoxes(t, &work);
+  return std::hypot(end.x - origin.x, end.y - origin.y);
+}
+
+}  // namespace
+
+// The text along a strike-through line, fitted into the band of the line from first to last (width
+// wide): repeated, separated by spaces, as often as it fits, and centred. NULL without a label
+// (a band too thin for text, an empty text) or with the error (26 without the font).
+ZPVisual* zpTextCreateLineLabel(ZPPage* page, ZPPoint first, ZPPoint last, float width, const ZPColour* lineColour,
+                                const char16_t* lineText) {
+  dvkErrorClear();
+  if (!page || !lineText || !lineText[0]) return nullptr;
+  // The document's Arial, an installed one, else the font the alias table gives for the name.
+  ZPFont* font = zpDocFindFont(page->doc, "Arial");
+  if (!font) font = zpSystemFindFont(page->doc, "Arial");
+  ZPFontSubstFile file{};
+  if (!font && zpFontSubstFindFile("Arial", ZPFONTSUBST_GUESS, 0, 0, &file) == 0)
+    font = zpSystemFontLoadByPath(page->doc, file.path);
+  if (!font) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "Font %s not available", "Arial");
+    return nullptr;
+  }
+  dvkErrorClear();
+  const std::u16string one(lineText, lineText + std::char_traits<char16_t>::length(lineText));
+  // The band upright, shrunk by 0.5 on each side.
+  const double angle = std::atan2(double(last.y) - first.y, double(last.x) - first.x) * 180 / M_PI;
+  const float length = float(std::hypot(double(last.x) - first.x, double(last.y) - first.y)) - 1;
+  const float h = width - 1;
+  if (!(h > 0) || !(length > 0)) return nullptr;
+  float s = 0.8f * h;
+  std::u16string text = one;
+  bool appended = false;
+  float laid = 0;
+  for (int round = 0; round < 100; round++) {
+    ZPText* probe = labelText(font, text, s);
+    ZPText* single = probe ? labelText(font, one, s) : nullptr;
+    if (!single) {
+      if (probe) zpTextFree(probe);
+      return nullptr;
+    }
+    laid = layLabel(probe, s, 0, ZPPoint{0, 0});
+    const float copy = layLabel(single, s, 0, ZPPoint{0, 0});
+    zpTextFree(probe);
+    zpTextFree(single);
+    if (laid + copy < length) {
+      text += u' ';
+      text += one;
+      appended = true;
+    } else if (laid > length && !appended) {
+      s *= 0.8f;
+    } else {
+      break;
+    }
+  }
+  ZPText* label = labelText(font, text, s);
+  if (!label) return nullptr;
+  // Centred in the band: across by what is left of its length, up by (1.3 h - the text's height) / 2
+  // from the band's bottom, the text's height being its size.
+  ZPPoint origin{first.x, first.y};
+  zpPointRotate(&origin, -angle, 0, 0);
+  origin.x += 0.5f + (length - laid) / 2;
+  origin.y += -width / 2 + 0.5f + (1.3f * h - s) / 2;
+  zpPointRotate(&origin, angle, 0, 0);
+  layLabel(label, s, angle, origin);
+  ZPColour gray;
+  zpColourToGray(&gray, lineColour);
+  zpColourSetGray(&label->fillColour, gray.components[0] < 0.5f ? 1.0f : 0.0f);
+  label->renderMode = 0;
+  return &label->header;
+}
+
+namespace {
+
 struct Drawer {
   ZPPage* page;
-  std::vector<TempNode>* nodes;
-  bool labelMissing = false;
+  TempList nodes;
+  int labelError = 0;  // a label that could not be made; the line itself stands
 
   // Draws one slot of the run from member index from on; cuts continue as new pieces.
   int drawSlot(const Run& run, int slot, float size) {
@@ -170,8 +279,24 @@ struct Drawer {
         else
           zpPageAddVisual(page, path);
       }
-      nodes->push_back(TempNode{slot, path, d});
-      if (slot == 1 && s->lineText[0]) labelMissing = true;
+      if (nodes.push(TempNode{path, d, slot})) {
+        zpPageUnlinkVisual(page, path);
+        free(path);
+        return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
+      if (slot == 1 && s->lineText[0]) {
+        ZPVisual* label = zpTextCreateLineLabel(page, points.front(), points.back(), width, &colour, s->lineText);
+        if (!label) {
+          if (int rc = dvkErrorGetCode()) labelError = labelError ? labelError : rc;
+          continue;
+        }
+        zpPageInsertVisualAfter(page, path, label);
+        if (nodes.push(TempNode{label, d, slot})) {
+          zpPageUnlinkVisual(page, label);
+          zpTextFree(zpVisualAsText(label));
+          return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        }
+      }
     }
     return 0;
   }
@@ -196,10 +321,10 @@ struct Drawer {
 
 int zpPageAddTempDecorations(ZPPage* page, ZPVisual* first, ZPVisual* end) {
   if (!page || !first) return 0;
-  std::lock_guard<std::mutex> lock(gTempMutex);
-  if (recordOf(page)) return 0;
-  std::vector<TempNode>* nodes = &gTemp[page];
-
+  if (page->tempDecorations) return 0;
+  page->tempDecorations = dvkBufferCreateX();
+  if (!page->tempDecorations) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  TempList nodes{page->tempDecorations};
   // The runs are found first and drawn afterwards: the walk never meets a line of its own.
   std::vector<Run> runs;
   Run run;
@@ -229,36 +354,42 @@ int zpPageAddTempDecorations(ZPPage* page, ZPVisual* first, ZPVisual* end) {
   for (const Run& r : runs)
     if (int rc = drawer.draw(r)) return rc;
   // The text shown along a strike-through line needs the label font's layout.
-  if (drawer.labelMissing) return dvkErrorNotInVersion("zpTextCreateLineLabel");
+  if (drawer.labelError) {
+    // Reported after every line is drawn: a missing label font costs the labels only.
+    if (!dvkErrorGetCode()) DVKERR(drawer.labelError, "Font %s not available", "Arial");
+    return drawer.labelError;
+  }
   return 0;
 }
 
 void zpPageRemoveTempDecorations(ZPPage* page) {
   if (!page) return;
-  std::lock_guard<std::mutex> lock(gTempMutex);
-  auto it = gTemp.find(page);
-  if (it == gTemp.end()) return;
-  for (TempNode& n : it->second) {
+  if (!page->tempDecorations) return;
+  TempList nodes{page->tempDecorations};
+  for (TempNode& n : nodes) {
     zpPageUnlinkVisual(page, n.visual);
-    free(n.visual);
+    if (ZPText* label = zpVisualAsText(n.visual))
+      zpTextFree(label);
+    else
+      free(n.visual);
   }
-  gTemp.erase(it);
+  dvkBufferFree(page->tempDecorations);
+  page->tempDecorations = nullptr;
 }
 
 int zpPageHasTempDecorations(ZPPage* page) {
-  std::lock_guard<std::mutex> lock(gTempMutex);
-  return page && recordOf(page) ? 1 : 0;
+  return page && page->tempDecorations ? 1 : 0;
 }
 
 int zpTempDecoGetUid(ZPPage* page, ZPVisual* path, char* out) {
   if (out) out[0] = 0;
   if (!page || !path || !out) return 0;
-  std::lock_guard<std::mutex> lock(gTempMutex);
-  std::vector<TempNode>* nodes = recordOf(page);
-  if (!nodes) return 0;
-  for (TempNode& n : *nodes) {
-    if (n.visual != path || !n.record) continue;
-    ZPTDSlot* s = &n.record->slot[n.slot];
+  if (!page->tempDecorations) return 0;
+  TempList nodes{page->tempDecorations};
+  for (TempNode& n : nodes) {
+    if (n.visual != path || zpVisualGetType(path) != ZPVISUAL_PATH || !n.record || (n.slot != 0 && n.slot != 1))
+      continue;
+    ZPTDSlot* s = &static_cast<ZPTextDecoration*>(n.record)->slot[n.slot];
     if (!s->uid[0] && dvkRandomName(s->uid, ZPTD_UID_SIZE) != 0) return 0;
     if (!dvkIsNameString(s->uid)) return 0;
     memcpy(out, s->uid, ZPTD_UID_SIZE);

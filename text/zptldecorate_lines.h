@@ -4,6 +4,9 @@
 // the page is edited.
 #pragma once
 
+#include "content/zpcolour.h"
+#include "runtime/zpmatrix.h"
+
 struct ZPPage;
 struct ZPVisual;
 
@@ -19,3 +22,9 @@ int zpPageHasTempDecorations(ZPPage* page);
 // (buffer of at least 10 bytes): 1 when one was given (an empty uid gets random characters first;
 // one with characters outside the random-name alphabet gives none), else 0.
 int zpTempDecoGetUid(ZPPage* page, ZPVisual* path, char* out);
+// The text shown along a strike-through line from first to last (page space), width wide: a heap
+// text visual in "Arial", repeated with spaces while another copy fits and centred, white on a dark
+// line and black on a light one. NULL when the band is too thin for text or the text is empty; NULL
+// with error 26 "Font Arial not available" without the font.
+ZPVisual* zpTextCreateLineLabel(ZPPage* page, ZPPoint first, ZPPoint last, float width, const ZPColour* lineColour,
+                                const char16_t* lineText);

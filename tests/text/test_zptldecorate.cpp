@@ -3,6 +3,7 @@
 // lines drawn from the records when the page is written again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,12 +127,34 @@ class DecorationPageTest : public ContentFileTest {
 
   // Loads the content and puts its characters, one visual each, into one line.
   void load(const std::string& content) {
-    chars.clear();
-    if (line) zpTLClearGalleyLines(line);
-    line = nullptr;
+    forget();
     ZPVisual* first = loadContent(content, "0 0 200 150", kHelvetica);
     ASSERT_EQ(status, 0) << dvkErrorGetMessage();
     ASSERT_NE(first, nullptr);
+    ASSERT_NO_FATAL_FAILURE(adopt());
+  }
+
+  // The same for the first page of a PDF file.
+  void open(const std::string& file) {
+    forget();
+    close();
+    doc = zpDocOpen(file.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    ASSERT_NO_FATAL_FAILURE(adopt());
+  }
+
+  void forget() {
+    chars.clear();
+    if (page) zpPageRemoveTempDecorations(page);
+    if (line) zpTLClearGalleyLines(line);
+    line = nullptr;
+  }
+
+  void adopt() {
     std::vector<ZPVisual*> runs;
     for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
       if (zpVisualAsText(v)) runs.push_back(v);
@@ -358,6 +381,12 @@ TEST_F(DecorationPageTest, RecognisedLinesAreRedrawnWhenThePageIsWritten) {
     const bool same = darkWithinOnePixel(was, now) && darkWithinOnePixel(now, was);
     EXPECT_TRUE(same);
   }
+  // The saved file opened again: its lines are taken over by the same characters.
+  ASSERT_NO_FATAL_FAILURE(open(dir.file("without.pdf")));
+  ASSERT_EQ(zpTLDetectDecorations(line), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(onMap(0), "11111000000");
+  EXPECT_EQ(onMap(1), "00000011111");
+  EXPECT_EQ(paths(), 0);
   zpSetDetectUnderlines(detect);
 }
 
@@ -381,8 +410,8 @@ TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
   zpPageRemoveTempDecorations(page);
   zpTextSetClipped(nullptr, chars[1], 0);
 
-  // The underline is drawn beneath its text, the strike-through over it. A strike-through that
-  // carries a text has its line, but the text along it cannot be laid out yet.
+  // The underline is drawn beneath its text, the strike-through over it. A line too thin for text
+  // shows none of its line text.
   ASSERT_NO_FATAL_FAILURE(load("BT /F1 12 Tf 50 100 Td (ab) Tj ET\n"));
   for (int slot : {0, 1})
     for (ZPVisual* c : chars) ASSERT_EQ(zpTextSetDecoration(page, c, slot, 1), 0);
@@ -393,10 +422,71 @@ TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
   EXPECT_EQ(order, "PTTP");
   zpPageRemoveTempDecorations(page);
   zpTDSetLineText(zpTextGetDecoration(chars[0]), u"ok");
-  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(paths(), 2) << "the lines stand; the remove takes them";
+  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(paths(), 2);
+  EXPECT_EQ(zpVisualListCountAll(page->head.next), 4) << "two lines, no label";
   zpPageRemoveTempDecorations(page);
   EXPECT_EQ(paths(), 0);
+}
+
+// The text along a strike-through line: in a band wide enough it is repeated, a space between
+// copies, while one more copy fits, centred on the line, white on a dark line. Saved, it is text
+// of the page that a reader finds, whatever characters it holds.
+TEST_F(DecorationPageTest, AStrikeThroughLineShowsItsTextAlongIt) {
+  // "Hello world": a line from 50 to 109.35, 12 wide with its 0.5 margins.
+  struct Case {
+    const char* name;
+    std::u16string text;
+  } cases[] = {{"two letters", u"ab"}, {"a text that ends a PDF string", u"a(b)\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(load(kText));
+    for (ZPVisual* v : chars) {
+      ASSERT_EQ(zpTextSetDecoration(page, v, 1, 1), 0);
+      ZPTextDecoration* d = zpTextGetDecoration(v);
+      zpTDSetLineText(d, c.text.c_str());
+      zpTDSetWidthAuto(d, 1, 0);
+      zpTDSetWidth(d, 1, 12);
+      zpTDSetColourAuto(d, 1, 0);
+      ZPColour dark;
+      zpColourSetRGB(&dark, 0, 0, 0.3f);
+      zpTDSetColour(d, 1, &dark);
+    }
+    ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+    ZPText* label = nullptr;
+    ZPVisual* path = nullptr;
+    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+      if (v->type == ZPVISUAL_PATH) path = v;
+      if (zpVisualAsText(v) && std::find(chars.begin(), chars.end(), v) == chars.end()) label = zpVisualAsText(v);
+    }
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->next, &label->header) << "the label follows its line";
+    std::u16string shown;
+    for (uint64_t i = 0; label->chars && i < label->chars->count; i++) shown += char16_t(label->chars->chars[i].unicode);
+    // Copies separated by spaces, as many as fit in the band's length.
+    std::u16string expected = c.text;
+    while (expected.size() + 1 + c.text.size() <= shown.size()) expected += u" " + c.text;
+    EXPECT_EQ(shown, expected);
+    EXPECT_GE(shown.size(), 2 * c.text.size() + 1) << "the band holds more than one copy";
+    const ZPRect box = zpVisualGetBBox(&label->header);
+    EXPECT_GE(box.left, 50 - 0.01);
+    EXPECT_LE(box.right, 109.4);
+    EXPECT_NEAR((box.left + box.right) / 2, (50 + 109.35) / 2, 0.5) << "centred along the line";
+    EXPECT_EQ(label->fillColour.kind, ZP_CS_DEVICE_GRAY);
+    EXPECT_EQ(label->fillColour.components[0], 1) << "white on a dark line";
+
+    const std::string out = dir.file("label.pdf");
+    zpPageSetEdited(page);
+    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    zpPageRemoveTempDecorations(page);
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out;
+    ToolRun text = run("pdftotext " + q(out) + " -");
+    std::string utf8;
+    for (char16_t u : c.text) utf8 += char(u);
+    EXPECT_NE(text.out.find(utf8), std::string::npos) << text.out;
+  }
 }
 
 }  // namespace
