@@ -24,6 +24,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/zptext.h"
+#include "text/zptldecorate.h"
 #include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -85,7 +86,6 @@ int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t c
   }
   ZPText* t = type == ZPUNDO_TL_MATRICES ? nullptr : zpVisualAsText(visual);
   if ((type == ZPUNDO_TL_REMOVE || type == ZPUNDO_TL_ADD) && isMarkOrBreak(t)) return 0;
-  if (type == ZPUNDO_TL_DECORATION) return dvkErrorNotInVersion("zpTLUndoSave: decoration records");
   ZPPage* loaded = page >= 0 ? zpDocGetLoadedPage(select->doc, page) : nullptr;
   if (type == ZPUNDO_TL_REMOVE && !loaded) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   ZPUndoRecord* r = zpSelectUndoNewRecord(select, uint16_t(type), nullptr);
@@ -322,7 +322,8 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
       return 0;
     }
     case ZPUNDO_TL_DECORATION:
-      return dvkErrorNotInVersion("zpSelectUndo: decoration records");
+      common(true);
+      return zpTDRestore(page, r->visual, r->data, size_t(r->count));
     case ZPUNDO_TL_LINES:
       return restoreGalleyRecord(r, info);
     case ZPUNDO_TL_REDACT:

@@ -1,5 +1,7 @@
 // Completing the character visuals of a parsed page, and reading text visuals.
 #include "text/zptext.h"
+
+#include "text/zptldecorate.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -653,8 +655,8 @@ int zpTextIsFakeBold(const ZPVisual* text) {
   const ZPText* t = asText(text);
   return t && t->fakeBold ? 1 : 0;
 }
-int zpTextIsUnderlined(const ZPVisual* text) { return layoutMark(text, __func__); }
-int zpTextIsStruck(const ZPVisual* text) { return layoutMark(text, __func__); }
+int zpTextIsUnderlined(const ZPVisual* text) { return zpTDCharIsUnderlined(text); }
+int zpTextIsStruck(const ZPVisual* text) { return zpTDCharIsStruck(text); }
 
 // ---- Characters ---------------------------------------------------------------------------------
 

@@ -193,7 +193,6 @@ TEST_F(TextUndo, ValuesOfCharactersComeBack) {
 
 TEST_F(TextUndo, RecordsOfPartsStillToComeSaySo) {
   ZPText* a = onPage('a', 100);
-  EXPECT_EQ(zpTLUndoSave(select, &a->header, nullptr, 0, ZPUNDO_TL_DECORATION, 0), DVK_ERR_NOT_IN_VERSION);
   ASSERT_EQ(zpSelectUndoBegin(select, "lines"), 0);
   char payload[4] = {1, 2, 3, 4};
   ASSERT_EQ(zpTLUndoSave(select, &a->header, payload, sizeof payload, ZPUNDO_TL_LINES, 0), 0);

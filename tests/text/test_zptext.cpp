@@ -130,7 +130,7 @@ TEST_F(TextAccess, RenderModeAndPaint) {
   EXPECT_EQ(zpTextGetClusterYOffset(t), 0);
   EXPECT_EQ(dvkErrorGetCode(), 0);
   // The marks and clusters of the layout engine cannot be read yet: the queries say so.
-  for (int (*query)(const ZPVisual*) : {zpTextIsUnderlined, zpTextIsStruck, zpTextIsLayoutSpace}) {
+  for (int (*query)(const ZPVisual*) : {zpTextIsLayoutSpace}) {
     int dummy = 0;
     t->line = reinterpret_cast<ZPTLine*>(&dummy);
     dvkErrorClear();
