@@ -421,7 +421,7 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
   if (!near(n->matrix.a, t->matrix.a, 0.0005) || !near(n->matrix.b, t->matrix.b, 0.0005) ||
       !near(n->matrix.c, t->matrix.c, 0.0005) || !near(n->matrix.d, t->matrix.d, 0.0005))
     return false;
-  if (!zpTDEqual(n->decorations, t->decorations) || n->fontSizeOverride != t->fontSizeOverride) return false;
+  if (!zpTDEqual(static_cast<const ZPTextDecoration*>(n->decorations), static_cast<const ZPTextDecoration*>(t->decorations)) || n->fontSizeOverride != t->fontSizeOverride) return false;
   if (!zpTextBaselineCompatible(&t->header, &n->header)) return false;
   int mode = renderModeOf(t);
   if (mode != renderModeOf(n) || (t->flags & ZPTEXT_CLIPPED) != (n->flags & ZPTEXT_CLIPPED)) return false;

@@ -145,7 +145,7 @@ bool samePaintState(const ZPText* a, const ZPText* b) {
   if (a->lineWidth != b->lineWidth || a->lineJoin != b->lineJoin || a->lineCap != b->lineCap) return false;
   if (a->galleyId != b->galleyId || a->paraStyle != b->paraStyle || a->privateDict != b->privateDict) return false;
   if ((a->flags & ~ZPTEXT_CHANGED) != (b->flags & ~ZPTEXT_CHANGED) || b->lineBreakCount != 0) return false;
-  if (a->fontSizeOverride != b->fontSizeOverride || !zpTDEqual(a->decorations, b->decorations) || a->line || b->line ||
+  if (a->fontSizeOverride != b->fontSizeOverride || !zpTDEqual(static_cast<const ZPTextDecoration*>(a->decorations), static_cast<const ZPTextDecoration*>(b->decorations)) || a->line || b->line ||
       a->cluster || b->cluster)
     return false;
   if (a->effectiveFontSize != b->effectiveFontSize || a->fontSize != b->fontSize ||
