@@ -344,14 +344,29 @@ int32_t zpTLLayoutLineRange(ZPTLine* first, ZPTLine* last, int align, int starts
   ZPText* softHyphen = zpTLEndsWithSoftHyphen(last) ? zpVisualAsText(last->chars[last->count - 1]) : nullptr;
   if (softHyphen && softHyphen->textAttribs) zpDictRemove(softHyphen->textAttribs, zpNameIntern("SoftHyphen"));
 
-  auto fail = []() -> int32_t { return -1; };
   bool hadParaEnd = endsParagraph(last);
   bool hadLineBreak = !hadParaEnd && zpTLEndsWithLineBreak(last);
+  bool markAdded = false;
+  // A failure gives the line the end it had: the paragraph mark made for the layout goes again.
+  auto fail = [&]() -> int32_t {
+    if (markAdded && last->count > 0 && isControlAt(last, last->count - 1, ZPTL_PARA_MARK)) {
+      const int code = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+      const std::string why = dvkErrorGetMessage();
+      if (zpTLRemoveCharAt(last, last->count - 1) == 0 && hadLineBreak) zpTLSetEndMark(last, ZPTL_LINE_BREAK);
+      dvkErrorSet(__FILE__, __LINE__, code, "%s", why.c_str());
+    }
+    return -1;
+  };
   if (hadParaEnd) {
     if (align == 'F') align = 'L';
   } else {
+    // The line stands as a paragraph of its own for the layout, with the attributes of the
+    // paragraph it belongs to.
+    ZPDict* paraDict = zpTLGetParaAttribs(last, nullptr);
     if (hadLineBreak && zpTLRemoveCharAt(last, last->count - 1)) return fail();
     if (zpTLSetEndMark(last, ZPTL_PARA_MARK)) return fail();
+    markAdded = true;
+    if (ZPText* mark = zpVisualAsText(last->chars[last->count - 1]); mark && !mark->paraStyle) mark->paraStyle = paraDict;
     last->size = largestSize(last);
   }
   ZPTLine* before = first->prev;

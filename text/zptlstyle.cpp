@@ -2,11 +2,13 @@
 // leading, squeeze limits, SpaceAfter statistics and the paragraph marks of generated content.
 #include "text/zptlstyle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "content/zppagestream.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
@@ -20,6 +22,7 @@
 #include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
@@ -388,7 +391,26 @@ void zpStatRecordDrop(ZPDict* dict) {
   zpDictRemove(dict, zpNameIntern("StatRecord"));
 }
 
-int zpTLSettleSpaceAfter(ZPTLine*) { return dvkErrorNotInVersion("zpTLSettleSpaceAfter"); }
+int zpTLSettleSpaceAfter(ZPTLine* line) {
+  if (!line) return 0;
+  // What each paragraph's space after would be for the page to stand as it does, tallied per
+  // paragraph dict; each dict then keeps the value most of its paragraphs asked for.
+  bool first = true;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && l->next && guard-- > 0; l = l->next) {
+    if (!zpTLEndsWithParaMark(l) || l->next->galley != l->galley) continue;
+    const float misfit = zpTLGetBaselineMisfit(first ? line : l, l->next);
+    first = false;
+    if (!std::isfinite(misfit)) continue;
+    const float v = zpTLGetSpaceAfter(l) + std::trunc(misfit * 100) / 100;
+    if (int rc = zpStatRecordAdd(zpTLGetParaAttribs(l, nullptr), std::max(v, 0.0f))) return rc;
+  }
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (!doc) return 0;
+  if (int rc = zpDocSettleAnonSpaceAfter(doc)) return rc;
+  return zpDocEnumNamedStyles(
+      doc, "Para", [](ZPDict* style, void*) { return zpStatRecordAddFonts("Para", style, "SpaceAfter"); }, nullptr);
+}
 
 // ---- Paragraph structure in generated content --------------------------------------------------
 

@@ -305,7 +305,9 @@ TEST_F(BuildStepsTest, FinishingNewLinesRestoresTabsAndKeepsTheText) {
     std::u16string after;
   } cases[] = {
       {"tab fill after a paragraph", {"ab\n", "cd\n"}, 1, u"ab\n\tcd\n"},
-      {"line continued by the next", {"ab", "cd\n"}, 0, u"abcd\n"},
+      // The wrapped line ends in a blank marker, so that its last word and the next line's first
+      // stay apart when the paragraph reflows.
+      {"line continued by the next", {"ab", "cd\n"}, 0, u"ab\uE001cd\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -320,7 +320,7 @@ TEST_F(ParaAttrTest, StatRecordSettlesToTheMostFrequentValue) {
   EXPECT_FLOAT_EQ(realOf(anon, "SpaceAfter"), 4.5f);
   EXPECT_EQ(zpDictFind(anon, zpNameIntern("StatRecord")), nullptr);
 
-  EXPECT_EQ(zpTLSettleSpaceAfter(nullptr), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpTLSettleSpaceAfter(nullptr), 0);
 }
 
 TEST_F(ParaAttrTest, ContentGetsOnePropertyBlockPerDictAndLineMarks) {
