@@ -352,6 +352,7 @@ int64_t wordListCreate(DVKPage* page) {
   }
 
   // Splits give the analysis pieces of its own; the page keeps its runs.
+  std::unordered_map<const ZPVisual*, ZPVisual*> runOf;  // an analysis piece's page run
   if (splitWords || layout) {
     std::vector<ZPVisual*> pieces;
     for (ZPVisual* v : visuals) {
@@ -367,6 +368,7 @@ int64_t wordListCreate(DVKPage* page) {
         ZPVisual* piece = segmentOf(page, run, from, to);
         if (!piece) return -1;
         pieces.push_back(piece);
+        runOf[piece] = v;
         if (bold.count(v)) bold.insert(piece);
         from = to;
       }
@@ -403,6 +405,8 @@ int64_t wordListCreate(DVKPage* page) {
   for (ZPVisual* v : visuals) {
     DVKWord& word = page->words[page->wordCount++];
     word.visual = v;
+    auto source = runOf.find(v);
+    word.pageRun = source == runOf.end() ? v : source->second;
     word.fakeBold = bold.count(v) ? 1 : 0;
     word.entity = 255;
   }

@@ -37,6 +37,8 @@ struct DVKWord {
   uint8_t spaceAfter;     // line building put a blank marker after the word
   uint8_t fakeBold;       // 1 when bold detection found the word printed several times over itself
   ZPVisual* visual;       // the text visual
+  ZPVisual* pageRun;      // the page's run the word's characters come from (visual itself, or the
+                          // run an analysis piece was cut from)
   ZPFont* font;
   int32_t zoneId;         // 0 when built
   float size;             // font size in points

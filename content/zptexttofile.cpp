@@ -827,8 +827,17 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         }
         state->writerTextBytes[0] = clipped;
       }
-      // The matrix as a reader gets it back measures the gaps.
-      const ZPMatrix& m = t->matrix;
+      // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps
+      // its matrix on the line's baseline and its rise apart (in font sizes): the run is written
+      // where it shows, raised or lowered by it.
+      ZPMatrix m = t->matrix;
+      const ZPVisual* holder = zpVisualGetParent(&t->header);
+      if (holder && zpGroupIsText(holder) && t->rise != 0 && std::isfinite(t->rise)) {
+        ZPPoint r{0, t->rise * t->effectiveFontSize};
+        zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
+        m.e += r.x;
+        m.f += r.y;
+      }
       const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
       ZPMatrix written{};
       float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};

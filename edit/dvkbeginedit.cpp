@@ -2,6 +2,7 @@
 #include "edit/dvkbeginedit.h"
 
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/dvkgalley.h"
@@ -23,6 +24,7 @@
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "fonts/zpfontlist.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
@@ -39,6 +41,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
+#include "text/zptltab.h"
 
 namespace {
 
@@ -171,6 +174,18 @@ int dvkParaPiecesNeedBlank(ichar lastChar, int nextStartsWithLeader) {
   return lastChar != ' ' && lastChar != '-' && lastChar != 0xAD && lastChar != kBlankMarker;
 }
 
+// A chain whose lines hold collapsed tabs (tab-fill characters), tab characters or leaders spelled
+// out in glyphs: finishing its new lines changes them.
+static bool chainNeedsFinishing(ZPTLine* first) {
+  int64_t guard = int64_t{1} << 20;
+  for (ZPTLine* line = first; line && guard-- > 0; line = line->next) {
+    if (zpTLHasTabChars(line) || zpTLHasLeaders(line)) return true;
+    for (int32_t i = 0; i < line->count; i++)
+      if (zpTextGetFlags(line->chars[i]) & ZP_TEXT_TAB) return true;
+  }
+  return false;
+}
+
 ZPTLine* tlineFromPara(DVKLine* para) {
   DVKPage* page = pageOfLine(para);
   if (!para || !page || !page->corePage) {
@@ -196,34 +211,64 @@ ZPTLine* tlineFromPara(DVKLine* para) {
   visuals.reserve(static_cast<size_t>(left) * 2);
   bool hyphenated = false;
   int32_t index = 0;
+  // One text line per analysed line, so that every character stays where the page has it and the
+  // paragraph's attributes are worked out from the page's own lines.
+  std::unordered_set<const ZPVisual*> taken;
+  ZPTLine* first = nullptr;
+  ZPTLine* last = nullptr;
+  bool marked = false;
   for (DVKLine* line = start; line && index < left; line = line->next, index++) {
     ZPVisual* visual = firstVisual(line);
     if (!visual) continue;
-    visuals.push_back(visual);
-    if (line->next && (line->next->flags & DVK_LINE_HARD_BREAK)) visuals.push_back(nullptr);
+    // Every word of the line, as the page holds it: a word the analysis cut from a longer run
+    // stands for that run, taken once. A NULL entry between words marks the word boundary.
+    // Pieces of one word (a word drawn in kerned runs) follow each other without a boundary.
+    visuals.clear();
+    const int32_t n = wordSlots(line);
+    const DVKWord* previous = nullptr;
+    for (int32_t w = 0; w < n; w++) {
+      DVKWord* word = line->words[w];
+      ZPVisual* v = word ? (word->pageRun ? word->pageRun : word->visual) : nullptr;
+      if (!v || !taken.insert(v).second) continue;
+      if (!visuals.empty() && (!previous || previous->spaceAfter)) visuals.push_back(nullptr);
+      visuals.push_back(v);
+      previous = word;
+    }
+    if (visuals.empty()) continue;
     uint8_t script = line->words[0] ? line->words[0]->flags : 0;
-    if (script & DVK_WORD_SUPERSCRIPT) zpTextSetStyleInt(doc, visual, "SuperScript", 1);
-    else if (script & DVK_WORD_SUBSCRIPT) zpTextSetStyleInt(doc, visual, "SuperScript", -1);
-    ichar last = lastTextChar(line);
-    if (line->next && index + 1 < left && (last == '-' || last == 0xAD)) hyphenated = true;
+    if (script & DVK_WORD_SUPERSCRIPT) zpTextSetStyleInt(doc, visuals.front(), "SuperScript", 1);
+    else if (script & DVK_WORD_SUBSCRIPT) zpTextSetStyleInt(doc, visuals.front(), "SuperScript", -1);
+    ichar lastChar = lastTextChar(line);
+    if (line->next && index + 1 < left && (lastChar == '-' || lastChar == 0xAD)) hyphenated = true;
+    if (!first) marked = zpTextGetMarkedDict(visuals.front()) != nullptr;
+    uint8_t tabs = marked ? zpGetDetectTabs() : zpSetDetectTabs(0);
+    ZPTLine* made = zpTLCreateFromVisuals(page->corePage, visuals.data(), static_cast<int32_t>(visuals.size()), para);
+    if (!marked) zpSetDetectTabs(tabs);
+    if (!made) return nullptr;
+    // A forced line end before the next line stays one.
+    if (line->next && index + 1 < left && (line->next->flags & DVK_LINE_HARD_BREAK)) {
+      ZPTLine* end = zpTLGetLastLine(made);
+      ZPVisual* endChar = end->count > 0 ? end->chars[end->count - 1] : nullptr;
+      if (endChar && zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, zpTextGetFont(endChar), zpTextGetFontSize(endChar),
+                                    nullptr, nullptr) != 0)
+        return nullptr;
+    }
+    if (last) zpTLLink(last, made);
+    if (!first) first = made;
+    last = zpTLGetLastLine(made);
   }
-  if (visuals.empty()) {
+  if (!first) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "tlineFromPara");
     return nullptr;
   }
-  const bool marked = zpTextGetMarkedDict(visuals.front()) != nullptr;
-  uint8_t tabs = marked ? zpGetDetectTabs() : zpSetDetectTabs(0);
-  ZPTLine* first = zpTLCreateFromVisuals(page->corePage, visuals.data(), static_cast<int32_t>(visuals.size()), para);
-  if (!marked) zpSetDetectTabs(tabs);
-  if (!first) return nullptr;
   if (hyphenated) zpTLMarkLastHyphenSoft(zpTLGetLastLine(first));
   DVKLine* next = nextPiece(para);
   if (next && (next->flags & DVK_PARA_NEW_LINE)) {
-    ZPTLine* last = zpTLGetLastLine(first);
-    ZPVisual* lastChar = last && last->count > 0 ? last->chars[last->count - 1] : nullptr;
-    ZPFont* font = lastChar ? zpTextGetFont(lastChar) : nullptr;
-    float size = lastChar ? zpTextGetFontSize(lastChar) : 0;
-    if (zpTLInsertChar(last, last->count, ZPTL_LINE_BREAK, font, size, nullptr, nullptr) != 0) return nullptr;
+    ZPTLine* end = zpTLGetLastLine(first);
+    ZPVisual* endChar = end && end->count > 0 ? end->chars[end->count - 1] : nullptr;
+    ZPFont* font = endChar ? zpTextGetFont(endChar) : nullptr;
+    float size = endChar ? zpTextGetFontSize(endChar) : 0;
+    if (zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, font, size, nullptr, nullptr) != 0) return nullptr;
   }
   return first;
 }
@@ -456,19 +501,25 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     int32_t remedy = zpSetOversetRemedy(0);
     zpSelectUndoSuspend(doc, 1);
     int32_t n = 0;
+    bool finished = false;
     ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
     for (int32_t i = 0; i < n && !rc; i++) {
       ZPTLine* first = galleys[i]->firstLine;
       if (!first) continue;
       zpTLGalleyUnrotate(first);
-      rc = zpTLFinishNewLines(first);
+      // Lines stand where the page drew them: only a chain with tabs to put back or leaders to
+      // collapse is laid out again, so that opening a page for editing moves no text.
+      if (chainNeedsFinishing(first)) {
+        rc = zpTLFinishNewLines(first);
+        finished = true;
+      }
       if (!rc) rc = zpTLCreateTabs(first);
       if (!rc) rc = zpTLDetectLists(first);
       zpTLGalleyRerotate(first);
     }
     free(galleys);
     zpSelectUndoSuspend(doc, 0);
-    if (!rc) rc = zpPageReflowGalleys(core);
+    if (!rc && finished) rc = zpPageReflowGalleys(core);
     zpSetOversetRemedy(remedy);
     if (rc) return rc;
   }

@@ -527,7 +527,8 @@ TEST_F(DvkDocTest, PagesWithOversetTextArePreparedForEditing) {
   runwaySetProgress(runway, progress);
   EXPECT_EQ(dvkDocPrepareOversetPages(d), 0);
   EXPECT_EQ(messages, (std::vector<std::string>{"Examining page 1 for overset text...",
-                                                "Examining page 2 for overset text...", "Overset text detected"}));
+                                                "Examining page 2 for overset text...", "Overset text detected",
+                                                "Analysing page 2"}));
   EXPECT_EQ(dvkDocPageIsLoaded(d, 0), 0);
   EXPECT_EQ(dvkDocPageIsLoaded(d, 1), 1);  // held, prepared
 
