@@ -17,12 +17,14 @@
 #include "edit/zpgalleyfit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
+#include "edit/zptext.h"
 #include "export/dvkcharmap.h"
 #include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstats.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
@@ -186,6 +188,37 @@ static bool chainNeedsFinishing(ZPTLine* first) {
   return false;
 }
 
+// The id of the stored galley the chain's text was written in, when the document's layout data is
+// trusted, the document still has that galley's dict and no box of the page took the id yet; else 0
+// (a box found by detection).
+static uint32_t storedGalleyId(ZPPage* core, ZPTLine* head) {
+  ZPDoc* doc = core ? core->doc : nullptr;
+  if (!doc || !zpDocStructureIsValid(doc) || !head || head->count <= 0) return 0;
+  const ZPText* t = zpVisualAsText(head->chars[0]);
+  const uint32_t id = t ? t->galleyId : 0;
+  if (id == 0 || !zpDocGetGalleyDict(doc, static_cast<int32_t>(id))) return 0;
+  int64_t guard = int64_t{1} << 16;
+  for (ZPTextGalley* g = core->galleys; g && guard-- > 0; g = g->nextGalley)
+    if (g->galleyId == id) return 0;
+  return id;
+}
+
+// Layout marks this editor wrote at an earlier save (characters of its control font) that no box
+// took: the boxes write their own, so these would be written twice.
+static void dropStrayLayoutMarks(ZPPage* core) {
+  int status = 0;
+  ZPVisual* v = core ? zpPageGetVisList(core, &status) : nullptr;
+  std::vector<ZPVisual*> stray;
+  int64_t guard = int64_t{1} << 24;
+  for (; v && guard-- > 0; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
+    const ZPFont* font = zpTextGetFont(v);
+    const ZPVisual* holder = zpVisualGetParent(v);
+    if (font && zpFontIsSpecial(font) && !(holder && zpGroupIsText(holder))) stray.push_back(v);
+  }
+  for (ZPVisual* mark : stray) zpPageUnlinkVisual(core, mark);
+}
+
 ZPTLine* tlineFromPara(DVKLine* para) {
   DVKPage* page = pageOfLine(para);
   if (!para || !page || !page->corePage) {
@@ -230,6 +263,12 @@ ZPTLine* tlineFromPara(DVKLine* para) {
       DVKWord* word = line->words[w];
       ZPVisual* v = word ? (word->pageRun ? word->pageRun : word->visual) : nullptr;
       if (!v || !taken.insert(v).second) continue;
+      // Layout marks this editor wrote (paragraph marks, breaks in its control font) are made anew
+      // by the lines; the old ones leave the page so that they are not written twice.
+      if (const ZPFont* font = zpTextGetFont(v); font && zpFontIsSpecial(font)) {
+        zpPageUnlinkVisual(page->corePage, v);
+        continue;
+      }
       if (!visuals.empty() && (!previous || previous->spaceAfter)) visuals.push_back(nullptr);
       visuals.push_back(v);
       previous = word;
@@ -357,8 +396,7 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
   }
   ZPRect bounds = box->hdr.box;
   if (page && page->quadSpace) dvkQuadSpaceRotateRect(page->quadSpace, &bounds);
-  // Boxes found by detection carry no stored galley id.
-  if (!zpTLMakeGalley(head, &bounds, 0)) return nullptr;
+  if (!zpTLMakeGalley(head, &bounds, storedGalleyId(page ? page->corePage : nullptr, head))) return nullptr;
   return head;
 }
 
@@ -491,6 +529,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     if (rc) return rc;
   }
   zpPageUpdateLastVisual(core);
+  dropStrayLayoutMarks(core);
   zpPageSetGalleysBuilt(core, 1);
 
   // The page-level follow-ups of the layout engine.

@@ -156,7 +156,8 @@ TEST(EditOpen, TextPageIsSavedFaithfullyOrReportedClearly) {
   }
 }
 
-// Needs the line building and detection steps that the build calls (they report not available).
+// Not met yet: 29 of the 30 files pass; on one pdflatex page a figure caption's box is written
+// where its first character stood, ahead of text drawn before it, and pdftotext reads it earlier.
 TEST_F(EditOpenCorpus, DISABLED_EveryPageOfThirtyMultiColumnFilesLooksAndReadsTheSame) {
   const std::vector<File>& corpus = files();
   ASSERT_EQ(corpus.size(), 30u) << "the producers did not make the corpus";
@@ -169,7 +170,8 @@ TEST_F(EditOpenCorpus, DISABLED_EveryPageOfThirtyMultiColumnFilesLooksAndReadsTh
   }
 }
 
-// Needs the line building, tab and leader detection steps.
+// Not met yet: the leaders become tabs with "." leaders, but laid out again they run up to the
+// page number instead of ending where the page had them (25 to 31 points further right).
 TEST(EditOpenToc, DISABLED_LeaderDotsEndWhereTheyDidAndPageNumbersStayRightAligned) {
   TempDir dir;
   std::string toc = dir.file("toc.pdf");
@@ -204,7 +206,9 @@ TEST(EditOpenToc, DISABLED_LeaderDotsEndWhereTheyDidAndPageNumbersStayRightAlign
   EXPECT_GT(right, 0);
 }
 
-// Needs the line building steps and the stored galleys (written at save, trusted on reopening).
+// Not met yet: the galley ids and the stored layout data are kept, but the control font of the file
+// is not taken for the document's own, so a second save writes the marks under a new font
+// resource and adds a second, equal paragraph style.
 TEST(EditOpenStored, DISABLED_SaveReopenSaveKeepsLayoutDataAndContentAndAChangedDateRebuilds) {
   TempDir dir;
   std::string a = psPage(dir, "a.pdf", kText);

@@ -92,6 +92,9 @@ int tvtoolEditOpen(TvArgs& args) {
   if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
+  // The program's default: its private information (and so the layout stamp that makes the stored
+  // layout data trusted at the next opening) is written.
+  zpSetAddPallexInfo(1);
   EditDoc edit(in);
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = dvkDocGetZPDoc(edit.doc);
