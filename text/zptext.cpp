@@ -650,6 +650,22 @@ int layoutMark(const ZPVisual* text, const char* function) {
 
 }  // namespace
 
+ZPPoint zpTextGetStartPoint(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  if (!t) return ZPPoint{0, 0};
+  for (uint64_t i = 0; t->chars && i < t->chars->count; i++)
+    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetStart(&t->chars->chars[i]);
+  return ZPPoint{t->matrix.e, t->matrix.f};
+}
+
+ZPPoint zpTextGetEndPoint(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  if (!t) return ZPPoint{0, 0};
+  for (uint64_t i = t->chars ? t->chars->count : 0; i-- > 0;)
+    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetEnd(&t->chars->chars[i]);
+  return ZPPoint{t->matrix.e, t->matrix.f};
+}
+
 int zpTextIsLayoutSpace(const ZPVisual* text) { return layoutMark(text, __func__); }
 int zpTextIsFakeBold(const ZPVisual* text) {
   const ZPText* t = asText(text);

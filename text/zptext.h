@@ -25,6 +25,10 @@ ZPFont* zpTextGetFont(const ZPVisual* text);
 // The effective font size (page space), the rise, and the glyph matrix (all zero for NULL).
 float zpTextGetFontSize(const ZPVisual* text);
 float zpTextGetRise(const ZPVisual* text);
+// Start point of the character's first laid-out glyph and end point of its last; the text
+// position when none is laid out (the origin for NULL).
+ZPPoint zpTextGetStartPoint(const ZPVisual* text);
+ZPPoint zpTextGetEndPoint(const ZPVisual* text);
 ZPMatrix zpTextGetMatrix(const ZPVisual* text);
 // Direction of the baseline in degrees (-180 to 180), from the glyph matrix.
 double zpTextGetAngle(const ZPVisual* text);

@@ -489,7 +489,13 @@ int zpTLSetParaAlign(ZPTLine* line, int code) {
   ZPObj value{};
   zpObjSetName(name, &value);
   ZPTLine* first = zpTLGetParaFirstLine(line);
-  if (!zpTLGetParaAttribs(first, nullptr)) return dvkErrorNotInVersion("zpTLGetParaAttribs");
+  if (!zpTLGetParaAttribs(first, nullptr)) {
+    // A paragraph without attributes gets a dict of its own to hold them.
+    ZPDict* fresh = first && first->page ? zpDictCreate(first->page->doc) : nullptr;
+    if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpDictPutName(fresh, "Type", "Para")) return rc;
+    if (int rc = zpTLSetParaAttribs(first, fresh)) return rc;
+  }
   return zpTLSetParaAttr(first, "TextAlign", &value);
 }
 

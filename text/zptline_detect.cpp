@@ -79,17 +79,9 @@ float boxOffset(ZPTLine* a, ZPTLine* b) {
   return boxLeft(a->galley) - boxLeft(b->galley);
 }
 
-ZPPoint originOf(const ZPText* t) {
-  for (uint64_t i = 0; t->chars && i < t->chars->count; i++)
-    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetStart(&t->chars->chars[i]);
-  return ZPPoint{t->matrix.e, t->matrix.f};
-}
+ZPPoint originOf(const ZPText* t) { return zpTextGetStartPoint(&t->header); }
 
-ZPPoint endOf(const ZPText* t) {
-  for (uint64_t i = t->chars ? t->chars->count : 0; i-- > 0;)
-    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetEnd(&t->chars->chars[i]);
-  return ZPPoint{t->matrix.e, t->matrix.f};
-}
+ZPPoint endOf(const ZPText* t) { return zpTextGetEndPoint(&t->header); }
 
 bool isBlankCode(ZPTLine* line, int32_t i) {
   ichar u = zpTLGetUnichar(line, i);

@@ -77,17 +77,9 @@ ZPPoint mapped(const ZPMatrix& m, ZPPoint p) {
 
 // Start point of the character's first laid-out glyph and end point of its last; the text
 // position when none is laid out.
-ZPPoint originOf(const ZPText* t) {
-  for (uint64_t i = 0; t->chars && i < t->chars->count; i++)
-    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetStart(&t->chars->chars[i]);
-  return ZPPoint{t->matrix.e, t->matrix.f};
-}
+ZPPoint originOf(const ZPText* t) { return zpTextGetStartPoint(&t->header); }
 
-ZPPoint endOf(const ZPText* t) {
-  for (uint64_t i = t->chars ? t->chars->count : 0; i-- > 0;)
-    if (!zpCharIsUnset(&t->chars->chars[i])) return zpCharGetEnd(&t->chars->chars[i]);
-  return ZPPoint{t->matrix.e, t->matrix.f};
-}
+ZPPoint endOf(const ZPText* t) { return zpTextGetEndPoint(&t->header); }
 
 // Spacing is kept in text-space units: glyph layout divides it by the text-state size to get units
 // of the glyph matrix (and ignores it without a size).

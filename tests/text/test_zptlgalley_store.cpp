@@ -302,20 +302,15 @@ TEST_F(GalleyStoreTest, ColumnAlignmentFromLineEdges) {
   ZPTextGalley* one = box({"ab"});
   EXPECT_EQ(zpGalleyDetectColumnAlign(one), 'L');
 
-  // Centring one-line paragraphs needs the paragraph shape tests, which are not there yet; boxes
-  // restored from stored attributes are left as they are.
+  // Boxes restored from stored attributes are left as they are.
   ZPTextGalley* column = box({"ab\n", "cd\n"});
   for (ZPTextGalley* g = page->galleys; g; g = g->nextGalley) g->restored = 1;
   EXPECT_EQ(zpPageDetectGalleyColumns(page), 0);
   column->restored = 0;
   dvkErrorClear();
-  const int detected = zpPageDetectGalleyColumns(page);
-  if (detected == DVK_ERR_NOT_IN_VERSION) EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  else EXPECT_EQ(detected, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageDetectGalleyColumns(page), 0) << dvkErrorGetMessage();
 
-  int rc = zpGalleyMakeColumn(column);
-  if (rc == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << dvkErrorGetMessage();
-  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpGalleyMakeColumn(column), 0) << dvkErrorGetMessage();
   EXPECT_NE(zpGalleyGetAttrInt(column, "GalleyColumn"), 0);
   for (ZPTLine* l = column->firstLine; l && l->galley == column; l = l->next) EXPECT_EQ(zpTLGetParaAlign(l), 'C');
 }

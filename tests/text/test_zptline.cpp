@@ -391,7 +391,10 @@ TEST_F(TextLineTest, AlignmentWithoutParagraphAttributes) {
   ZPTLine* l = line("ab\n");
   EXPECT_EQ(zpTLGetParaAlign(l), 'L');
   EXPECT_EQ(zpTLSetParaAlign(l, 'Q'), DVK_ERR_INVALID_ARG);
-  EXPECT_EQ(zpTLSetParaAlign(l, 'C'), DVK_ERR_NOT_IN_VERSION);
+  // A paragraph without attributes gets a dict of its own for them.
+  ASSERT_EQ(zpTLSetParaAlign(l, 'C'), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLGetParaAlign(l), 'C');
+  EXPECT_NE(zpTLGetParaAttribs(l, nullptr), nullptr);
 }
 
 TEST_F(TextLineTest, InvisiblesAreShownOnlyWhileTheSettingIsOn) {

@@ -209,10 +209,22 @@ def row_lines_by_page(xml):
             for part in re.split(r"<page[\s>]", xml)[1:]]
 
 
+def line_band(line):
+    """A line's box with the height band most of its words share: one tall glyph (a bullet whose
+    box is its font's) does not stretch the line over its neighbours."""
+    boxes = [w["box"] for w in line.get("words", []) if w.get("box")] or ([line["box"]] if line.get("box") else [])
+    if not boxes:
+        return None
+    middle = lambda values: sorted(values)[len(values) // 2]  # noqa: E731
+    return [min(b[0] for b in boxes), middle([b[1] for b in boxes]), max(b[2] for b in boxes),
+            middle([b[3] for b in boxes])]
+
+
 def page_rows(page):
     """The analysis's lines on a page, counted as rows (row_count)."""
-    return row_count(line["box"] for galley in page.get("galleys", []) for para in galley.get("paragraphs", [])
-                     for line in para.get("lines", []) if line.get("box"))
+    bands = (line_band(line) for galley in page.get("galleys", []) for para in galley.get("paragraphs", [])
+             for line in para.get("lines", []))
+    return row_count(b for b in bands if b)
 
 
 def table_problems(expected, page):

@@ -61,15 +61,9 @@ int openPage(DVKDoc* dvkdoc, int64_t n, int32_t* boxes) {
   }
   if (!rc) {
     // The page is written from its display list, which now holds its galleys.
-    zpPageSetEdited(page->corePage);
-    if (zpPageGetEditCount(page->corePage) == 0) {
-      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INTERNAL, "the page cannot be marked edited");
-      rc = DVK_ERR_INTERNAL;
-    } else {
-      rc = zpSerialiseRewritePage(page->corePage, 0);
-      if (!rc && zpDocIsModified(doc)) rc = zpDocAddChangeInfo(doc);
-      if (!rc) zpPageClearEdited(page->corePage);
-    }
+    const char* why = nullptr;
+    rc = tvtoolWritePageNow(doc, page->corePage, &why);
+    if (rc && dvkErrorGetCode() != rc) dvkErrorSet(__FILE__, __LINE__, rc, "%s", why && *why ? why : "the page cannot be written");
   }
   if (page) dvkPageFree(page);
   if (rc) {

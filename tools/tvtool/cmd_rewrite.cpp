@@ -41,6 +41,31 @@ bool pagesToRewrite(const char* text, int32_t pageCount, std::vector<int32_t>* p
   return true;
 }
 
+}  // namespace
+
+int tvtoolWritePageNow(ZPDoc* doc, ZPPage* page, const char** why) {
+  *why = "";
+  zpPageSetEdited(page);
+  if (zpPageGetEditCount(page) == 0) {
+    // The document takes no changes: the save would keep the old content.
+    *why = "the page cannot be marked edited";
+    return DVK_ERR_INTERNAL;
+  }
+  // The change log names the page while it still counts as edited; once written, nothing is left
+  // for the save to write again.
+  int code = zpSerialiseRewritePage(page, 0);
+  if (!code && zpDocIsModified(doc)) code = zpDocAddChangeInfo(doc);
+  if (code) {
+    const char* recorded = dvkErrorGetCode() == code ? dvkErrorGetMessage() : nullptr;
+    *why = recorded ? recorded : "";
+    return code;
+  }
+  zpPageClearEdited(page);
+  return 0;
+}
+
+namespace {
+
 // Reads page n's display list, writes the page's content again from it at once and lets the page
 // go with its list: holding every page's list until the save would keep all their memory, and a
 // page read later could reuse none of it. The save then writes the new content as it is. 0, or the
@@ -50,23 +75,10 @@ int rewriteNow(ZPDoc* doc, int32_t n) {
   int rc = tvtoolPageListOpen(doc, n, &list);
   if (rc) return rc;
   if (!list.status) {
-    zpPageSetEdited(list.page);
-    if (zpPageGetEditCount(list.page) == 0) {
-      // The document takes no changes: the save would keep the old content.
-      list.status = DVK_ERR_INTERNAL;
-      list.why = "the page cannot be marked edited";
-    } else {
-      // The change log names the page while it still counts as edited; once written, nothing is
-      // left for the save to write again, and the release frees the list.
-      int code = zpSerialiseRewritePage(list.page, 0);
-      if (!code && zpDocIsModified(doc)) code = zpDocAddChangeInfo(doc);
-      if (code) {
-        list.status = code;
-        const char* recorded = dvkErrorGetCode() == code ? dvkErrorGetMessage() : nullptr;
-        list.why = recorded ? recorded : "";
-      } else {
-        zpPageClearEdited(list.page);
-      }
+    const char* why = nullptr;
+    if (int code = tvtoolWritePageNow(doc, list.page, &why)) {
+      list.status = code;
+      list.why = why;
     }
   }
   return tvtoolPageListFinish(n, &list);

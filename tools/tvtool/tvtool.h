@@ -64,6 +64,10 @@ struct TvPageList {
 
 // Reads page n (0-based) into list. 0, or the error of getting the page (printed as "page N: ...").
 int tvtoolPageListOpen(ZPDoc* doc, int32_t n, TvPageList* list);
+// Writes the page's content again from its display list now (marked edited while it is written,
+// the change log naming it) so that the save takes it as it is. 0, or the error code with its
+// message in *why.
+int tvtoolWritePageNow(ZPDoc* doc, ZPPage* page, const char** why);
 // Prints the reading error (if any) as "page N: error CODE: WHY" on standard error after what was
 // printed of the page, and releases the page; the page's status.
 int tvtoolPageListFinish(int32_t n, TvPageList* list);
