@@ -49,6 +49,15 @@ int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page) {
   return dvkBufferPutPointer(doc->deletedPages, page) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
 }
 
+int zpDocHoldsDeletedPage(const ZPDoc* doc, const ZPPage* page) {
+  if (!doc || !page || !doc->deletedPages) return 0;
+  int64_t n = dvkBufferGetLength(doc->deletedPages) / static_cast<int64_t>(sizeof(ZPPage*));
+  ZPPage* const* pages = reinterpret_cast<ZPPage* const*>(dvkBufferGetData(doc->deletedPages));
+  for (int64_t i = 0; pages && i < n; i++)
+    if (pages[i] == page) return 1;
+  return 0;
+}
+
 void zpDocFreeDeletedPages(ZPDoc* doc) {
   if (!doc || !doc->deletedPages) return;
   int64_t n = dvkBufferGetLength(doc->deletedPages) / static_cast<int64_t>(sizeof(ZPPage*));
@@ -60,6 +69,9 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
     page->editCount = 0;
     // Undo records that still name the page must not outlive it.
     zpSelectUndoForgetPage(doc->select, page);
+    // Out of the list first, so that this release frees it.
+    pages[i] = nullptr;
+    page->refCount = 1;
     zpPageRelease(page);
   }
   dvkBufferClear(doc->deletedPages);

@@ -17,6 +17,9 @@ struct DVKBuffer;
 int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page);
 // Gives back every kept page record and empties the list.
 void zpDocFreeDeletedPages(ZPDoc* doc);
+// Whether the page is one the document keeps after its deletion: releasing it then never frees it
+// (the document frees it at close), whatever references others gave back.
+int zpDocHoldsDeletedPage(const ZPDoc* doc, const ZPPage* page);
 
 struct ZPSaveOptions;
 

@@ -1,6 +1,7 @@
 // The page map of a document and the page records: walking the Pages tree, taking and releasing
 // pages, and interpreting their contents.
 #include "document/zppage.h"
+#include "document/zpdoc_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -663,8 +664,9 @@ int zpPageRelease(ZPPage* page) {
   if (!page) return 0;
   if (page->refCount > 0) page->refCount--;
   if (page->refCount > 0) return 0;
-  if (page->editCount != 0) {
-    // An edited page stays loaded, held by the page map, until its edits are cleared.
+  if (page->editCount != 0 || zpDocHoldsDeletedPage(page->doc, page)) {
+    // An edited page stays loaded, held by the page map, until its edits are cleared; a deleted
+    // page, held by the document, until it closes.
     page->refCount = 1;
     return 0;
   }

@@ -128,6 +128,7 @@ TEST(PageScan, MacroTextIsExpandedForThePageAndTheRunContextRestored) {
   runwaySetStyle(runway, nullptr);
   dvkStyleFree(style);
   dvkStyleFree(before);
+  dvkOutputMapFree(map);
   dvkPageFree(page);
   dvkDocFree(doc);
   runwayFree(runway);

@@ -314,7 +314,8 @@ TEST_F(ListDetectTest, TypedBulletsMakeListParagraphsThatShareALevel) {
 
   EXPECT_TRUE(zpTLEndsWithParaMark(b));
   for (ZPTLine* l : {a, b, c}) {
-    SCOPED_TRACE(std::string(text(l).begin(), text(l).end()));
+    const std::u16string said = text(l);
+    SCOPED_TRACE(std::string(said.begin(), said.end()));
     EXPECT_EQ(zpStyleGetInt(para(l), "ListLevel"), 1);
     EXPECT_EQ(zpStyleGetInt(para(l), "ListType"), 2);
     // The typed bullet and its space gave way to the label.
