@@ -372,6 +372,25 @@ static int allocLines(DVKTableInfo* info) {
   return info->columnLines && info->rowLines ? 0 : DVK_ERR_NO_MEMORY;
 }
 
+void tableWalkPaintedPaths(ZPPage* core, const ZPPathOps* ops, void* walk, bool (*beforePath)(ZPVisual*, void*)) {
+  if (!core || !ops) return;
+  // The display list is the page's own; a bound keeps a broken chain from running for ever.
+  int64_t visited = 0;
+  for (ZPVisual* v = zpVisualWalkNext(&core->head); v && visited < 50000000; v = zpVisualWalkNext(v), visited++) {
+    if (v->type != ZPVISUAL_PATH) continue;
+    switch (zpPathGetPaintType(v)) {
+      case 1:
+      case 3:
+      case 5:
+      case 6:
+      case 15: break;
+      default: continue;  // clips and invisible paths draw no rule
+    }
+    if (!beforePath(v, walk)) return;
+    zpPathEnumLimited(v, ops, walk, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
+  }
+}
+
 int tableFindRulingLines(DVKTableInfo* info, float share) {
   if (!info || !info->page || allocLines(info)) return 0;
   ZPPage* core = info->page->corePage;
@@ -386,21 +405,11 @@ int tableFindRulingLines(DVKTableInfo* info, float share) {
     ops.rectangle = ruleRectangle;
     ops.twoPoint = ruleCurve2;
     ops.close = ruleClose;
-    // The display list is the page's own; a bound keeps a broken chain from running for ever.
-    int64_t visited = 0;
-    for (ZPVisual* v = zpVisualWalkNext(&core->head); v && visited < 50000000; v = zpVisualWalkNext(v), visited++) {
-      if (v->type != ZPVISUAL_PATH) continue;
-      switch (zpPathGetPaintType(v)) {
-        case 1:
-        case 3:
-        case 5:
-        case 6:
-        case 15: break;
-        default: continue;
-      }
-      walk.current = walk.start = ZPPoint{};
-      zpPathEnumLimited(v, &ops, &walk, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
-    }
+    tableWalkPaintedPaths(core, &ops, &walk, [](ZPVisual*, void* data) {
+      auto* w = static_cast<RuleWalk*>(data);
+      w->current = w->start = ZPPoint{};
+      return true;
+    });
   }
   tableSortLines(info->columnLines, info->columnLineCount, 1);
   tableSortLines(info->rowLines, info->rowLineCount, 0);

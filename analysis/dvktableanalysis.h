@@ -5,6 +5,10 @@
 
 #include "runtime/zpmatrix.h"
 
+struct ZPPage;
+struct ZPPathOps;
+struct ZPVisual;
+
 struct DVKAnnot;
 struct DVKTableInfo;
 struct DVKProgress;
@@ -123,6 +127,10 @@ int tableAssignRows(DVKTableInfo* info);
 int tableMarkRowEnds(DVKTableInfo* info);
 // 1 when any ruling line was found.
 int tableFindRulingLines(DVKTableInfo* info, float share);
+// Gives the segments of every path of the page that paints (filled or stroked; clips and invisible
+// paths draw no rule) to ops with walk as their data; beforePath runs first on each path and ends
+// the walk by answering false.
+void tableWalkPaintedPaths(ZPPage* core, const ZPPathOps* ops, void* walk, bool (*beforePath)(ZPVisual*, void*));
 // Adds a line with one interval; ignored at DVK_TABLE_MAX_LINES or when memory runs out.
 void addLineToTabInfo(DVKTabLine* list, int32_t* count, float position, float from, float to);
 void tableSortLines(DVKTabLine* lines, int32_t count, int columns);

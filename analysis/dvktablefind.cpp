@@ -137,23 +137,13 @@ std::vector<Segment> pageSegments(DVKPage* page) {
   ops.rectangle = onRectangle;
   ops.twoPoint = onCurve2;
   ops.close = onClose;
-  // The display list is the page's own; a bound keeps a broken chain from running for ever.
-  int64_t visited = 0;
-  for (ZPVisual* v = zpVisualWalkNext(&core->head); v && visited < 50000000 && !walk.full;
-       v = zpVisualWalkNext(v), visited++) {
-    if (v->type != ZPVISUAL_PATH) continue;
-    switch (zpPathGetPaintType(v)) {
-      case 1:
-      case 3:
-      case 5:
-      case 6:
-      case 15: break;
-      default: continue;  // clips and invisible paths draw no rule
-    }
-    walk.stroked = zpPathIsStroked(v, 0) != 0;
-    walk.current = walk.start = ZPPoint{};
-    zpPathEnumLimited(v, &ops, &walk, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
-  }
+  tableWalkPaintedPaths(core, &ops, &walk, [](ZPVisual* v, void* data) {
+    auto* w = static_cast<RectangleWalk*>(data);
+    if (w->full) return false;
+    w->stroked = zpPathIsStroked(v, 0) != 0;
+    w->current = w->start = ZPPoint{};
+    return true;
+  });
   return segments;
 }
 
