@@ -13,6 +13,7 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpstdmetrics.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -206,6 +207,15 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   }
   if (ZPFont* known = zpDocFindFont(doc, fontDict)) return known;
   const char* subtype = probeName(fontDict, "Subtype");
+  // The marks of edited text were saved under the control font's own name: they load as that
+  // font again, not as a font of the page. The first such object stands for the font from then
+  // on (while its own dictionary was never written), so the next save names it as the file did.
+  const char* baseFont = probeName(fontDict, "BaseFont");
+  if (subtype && strcmp(subtype, "Type1") == 0 && baseFont && strcmp(baseFont, "EditControl") == 0) {
+    ZPFont* control = zpDocCreateControlFont(doc);
+    if (control && control->dict && control->dict->id == 0 && fontDict->id != 0) control->dict = fontDict;
+    return control;
+  }
   if (!subtype) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/Subtype missing from font dict"));
     return nullptr;

@@ -505,6 +505,20 @@ ZPDict* zpDocNewNamedStyle(ZPDoc* doc, const ZPName* kind) {
   return dict;
 }
 
+namespace {
+
+// Whether the style is in the font: the font it holds, or, for a style read from the file that
+// has not met its font yet, the font its FontName names (only the given font is asked: nothing
+// is loaded, and a file's styles are not made again at every open).
+bool namesFont(ZPDict* style, ZPFont* font) {
+  if (ZPFont* held = zpStyleGetFontX(style, 0)) return held == font;
+  ZPName* wanted = zpStyleGetName(style, "FontName");
+  char text[100];
+  return wanted && zpFontGetName(font, text, sizeof text) > 0 && strcmp(text, wanted->text) == 0;
+}
+
+}  // namespace
+
 ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
   if (!doc || !font) return nullptr;
   ZPArray* array = nullptr;
@@ -513,8 +527,12 @@ ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
     array = existingStyles(doc, "Para");
     for (int32_t i = array ? array->count - 1 : -1; i >= 0; i--) {
       ZPDict* style = styleAt(array, i);
-      if (!style || zpStyleHasParent(style) || zpStyleGetFontX(style, 0) != font) continue;
-      if (std::fabs(zpStyleGetReal(style, "FontSize") - size) < kSizeTolerance) return style;
+      if (!style || zpStyleHasParent(style) || !namesFont(style, font)) continue;
+      if (std::fabs(zpStyleGetReal(style, "FontSize") - size) < kSizeTolerance) {
+        // A style read from the file meets its font here: it keeps it from now on.
+        if (!zpStyleGetFontX(style, 0) && zpStyleSetFont(style, font) != 0) return nullptr;
+        return style;
+      }
     }
   }
   // The next number whose name no Para style bears; at most one try more than there are styles.

@@ -59,6 +59,31 @@ TEST_F(FontRestore, ControlFontIsMadeOncePerDocument) {
   EXPECT_TRUE(zpFontIsSpecial(font));
 }
 
+// The marks a save wrote under the control font load as that font again, and the first file
+// object stands for it, so the next save names it as the file did; only a Type 1 font of that
+// name is taken for it.
+TEST_F(FontRestore, FileFontNamedEditControlIsTheDocumentsControlFont) {
+  auto fileFont = [&](const char* subtype) {
+    ZPDict* d = zpDictCreateIndirect(doc);
+    EXPECT_NE(d, nullptr);
+    zpDictPutName(d, "Type", "Font");
+    zpDictPutName(d, "Subtype", subtype);
+    zpDictPutName(d, "BaseFont", "EditControl");
+    return d;
+  };
+  ZPDict* first = fileFont("Type1");
+  ZPFont* font = zpFontLoad(doc, first, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font, doc->controlFont);
+  EXPECT_TRUE(zpFontIsSpecial(font));
+  EXPECT_EQ(font->dict, first);
+  EXPECT_EQ(zpFontLoad(doc, fileFont("Type1"), nullptr), font);
+  EXPECT_EQ(font->dict, first);
+  ZPFont* other = zpFontLoad(doc, fileFont("TrueType"), nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(zpFontIsSpecial(other));
+}
+
 TEST_F(FontRestore, SharedProgramIsFreedOnlyByItsLastFont) {
   ZPFont* a = zeroFontRecord(doc, zpDictCreate(doc));
   ZPFont* b = zeroFontRecord(doc, zpDictCreate(doc));

@@ -258,6 +258,16 @@ TEST_F(StyleTest, ParagraphStylesAreSharedPerFontAndSizeAndNumberedPastTakenName
   zpDictPutDict(own, "Parent", twelve);
   zpDocAddNamedStyle(name("Para"), own);
   EXPECT_NE(zpDocGetParaStyle(m.doc, &font, 20.0f), own);
+
+  // A style read from the file knows its font by name only: the font of that name takes it (and
+  // keeps it), so reopening a document does not make its styles again.
+  ZPDict* read = dict("<< /Type /Para /Name /PStyle9 /FontName /Helvetica /FontSize 11 >>");
+  zpDocAddNamedStyle(name("Para"), read);
+  ZPFont* helvetica = zpFontLoadFromDict(m.doc, dict("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"), nullptr);
+  ASSERT_NE(helvetica, nullptr) << dvkErrorGetMessage();
+  EXPECT_NE(zpDocGetParaStyle(m.doc, &other, 11.0f), read);
+  EXPECT_EQ(zpDocGetParaStyle(m.doc, helvetica, 11.0f), read);
+  EXPECT_EQ(zpStyleGetFontX(read, 0), helvetica);
 }
 
 TEST_F(StyleTest, DerivedDictsHangFromTheirStyleAndAreListed) {

@@ -206,28 +206,24 @@ TEST(EditOpenToc, DISABLED_LeaderDotsEndWhereTheyDidAndPageNumbersStayRightAlign
   EXPECT_GT(right, 0);
 }
 
-// Not met yet: the galley ids and the stored layout data are kept, but the control font of the file
-// is not taken for the document's own, so a second save writes the marks under a new font
-// resource and adds a second, equal paragraph style.
-TEST(EditOpenStored, DISABLED_SaveReopenSaveKeepsLayoutDataAndContentAndAChangedDateRebuilds) {
+TEST(EditOpenStored, SaveReopenSaveKeepsLayoutDataAndContentAndAChangedDateRebuilds) {
   TempDir dir;
   std::string a = psPage(dir, "a.pdf", kText);
   ASSERT_FALSE(a.empty());
   std::string b = dir.file("b.pdf"), c = dir.file("c.pdf");
   ASSERT_EQ(tvtool("edit-open " + q(a) + " " + q(b)).status, 0);
   ASSERT_EQ(tvtool("edit-open " + q(b) + " " + q(c)).status, 0);
-  // qpdf's normalised form of each, the modification dates and the file ids aside.
-  auto qdf = [&](const std::string& pdf) {
-    std::string out = pdf + ".qdf";
-    run("qpdf --qdf --static-id --object-streams=disable " + q(pdf) + " " + q(out));
-    std::istringstream lines(readFile(out));
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("ModDate") == std::string::npos && line.find("LastModified") == std::string::npos)
-        kept += line + "\n";
-    return kept;
+  // Each file's objects as they hang from its trailer, the dates of the save and its change log
+  // (which gains this editing period's record) aside.
+  auto tree = [&](const std::string& pdf) {
+    ToolRun r = runStdout(std::string(kPython) + " " + q(testFile("tools/pdf_tree.py")) + " " + q(pdf) +
+                    " --skip ModDate --skip LastModified --skip Changes");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
   };
-  EXPECT_EQ(qdf(b), qdf(c));
+  std::string saved = tree(b);
+  EXPECT_NE(saved.find("/Galley"), std::string::npos) << "no layout data was stored";
+  EXPECT_EQ(saved, tree(c));
   // A date changed by another program: the stored layout data is no longer trusted.
   ASSERT_TRUE(have("exiftool")) << "exiftool (libimage-exiftool-perl) is not installed";
   ASSERT_EQ(run("exiftool -q -overwrite_original -ModifyDate='2001:02:03 04:05:06' " + q(b)).status, 0);
