@@ -552,7 +552,8 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
         rc = zpTLFinishNewLines(first);
         finished = true;
       }
-      if (!rc) rc = zpTLCreateTabs(first);
+      // Leaders keep the dots the page drew until their paragraph is laid out for an edit.
+      if (!rc) rc = zpTLCreateTabsX(first, 0);
       if (!rc) rc = zpTLDetectLists(first);
       zpTLGalleyRerotate(first);
     }

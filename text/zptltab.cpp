@@ -551,7 +551,9 @@ int zpTLEndLeaderLine(ZPTLine* line) {
   return 0;
 }
 
-int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
+int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) { return zpTLCreateDotLeaderTabsX(line, 1); }
+
+int32_t zpTLCreateDotLeaderTabsX(ZPTLine* line, int collapse) {
   int32_t changed = 0, guard = kMaxChainLines;
   for (ZPTLine* l = line; l && guard-- > 0; l = l->next) {
     int32_t n = 0, s = 0, e = 0;
@@ -587,7 +589,7 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
     l->hasLeaders = 1;
     changed++;
   }
-  if (changed) {
+  if (changed && collapse) {
     guard = kMaxChainLines;
     for (ZPTLine* l = line; l && guard-- > 0; l = l->next)
       if (int32_t rc = zpTLCollapseLeaders(l); rc < 0) return rc;
@@ -824,9 +826,11 @@ int zpTLMakeTabs(ZPTLine* line, float x, int32_t n) {
   return 0;
 }
 
-int zpTLCreateTabs(ZPTLine* line) {
+int zpTLCreateTabs(ZPTLine* line) { return zpTLCreateTabsX(line, 1); }
+
+int zpTLCreateTabsX(ZPTLine* line, int relayout) {
   if (!line || !zpGetDetectTabs()) return 0;
-  int32_t leaders = zpTLCreateDotLeaderTabs(line);
+  int32_t leaders = zpTLCreateDotLeaderTabsX(line, relayout);
   if (leaders < 0) return -leaders;
   int32_t guard = kMaxChainLines;
   for (ZPTLine* r = line; r && guard-- > 0; r = r->next) {
@@ -898,7 +902,7 @@ int zpTLCreateTabs(ZPTLine* line) {
       }
     }
   }
-  if (leaders > 0) return zpTLReflow(line, 0, nullptr);
+  if (leaders > 0 && relayout) return zpTLReflow(line, 0, nullptr);
   return 0;
 }
 

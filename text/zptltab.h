@@ -83,6 +83,9 @@ int zpTLEndLeaderLine(ZPTLine* line);
 // Runs of dots in lines from the line to the chain's end become tabs with a "." leader stop in
 // their paragraph. The number of lines changed, or a negative error code.
 int32_t zpTLCreateDotLeaderTabs(ZPTLine* line);
+// The same; with collapse 0 each leader keeps the dots the page drew (its first dot carries the
+// leader and the count of the characters after it that spell it) until its paragraph is laid out.
+int32_t zpTLCreateDotLeaderTabsX(ZPTLine* line, int collapse);
 
 // Turns the leaders of the paragraph's tabs (from the line on) back into plain tabs before layout
 // or editing. The number collapsed, or a negative error code.
@@ -128,6 +131,9 @@ int zpTLMakeTabs(ZPTLine* line, float x, int32_t n);
 // With tab detection on: dot leaders, then columns of wide gaps in new lines become tabs. 0 or an
 // error code.
 int zpTLCreateTabs(ZPTLine* line);
+// The same; with relayout 0 (a page opened for editing, where nothing may move before the user
+// changes it) leaders keep their drawn dots and the chain is not laid out again.
+int zpTLCreateTabsX(ZPTLine* line, int relayout);
 
 // ---- Trailers: leaders from a line's end to its box's end, while a page is written ---------------
 // Adds a trailer of the leader after the line's last character, filling to the box's end less the

@@ -498,5 +498,22 @@ TEST_F(LeaderTocTest, LineBreakEntriesBecomeParagraphs) {
   EXPECT_EQ(zpTLEndsWithParaMark(lines[0]), 1);
 }
 
+// A page opened for editing keeps the dots it drew: the first dot carries the leader and the count
+// of the characters after it that spell it, the stop is there, and collapsing (as a layout for an
+// edit does) leaves one tab in their place.
+TEST_F(LeaderTocTest, OpenedPageKeepsItsDotsUntilTheLeaderIsCollapsed) {
+  std::vector<ZPTLine*> lines = toc({{"Intro", "3", 200, 205}, {"Methods", "12", 200, 205}});
+  const std::u16string drawn = text(lines[1]);
+  const float numberAt = lines[1]->chars[lines[1]->count - 2]->bbox.left;
+  EXPECT_EQ(zpTLCreateDotLeaderTabsX(lines[0], 0), 2);
+  EXPECT_EQ(text(lines[1]), drawn);
+  EXPECT_FLOAT_EQ(lines[1]->chars[lines[1]->count - 2]->bbox.left, numberAt);
+  ZPDict* stop = zpStyleGetNextTab(zpTLGetParaAttribs(lines[1], nullptr), 0);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(zpStyleGetTabLeader(stop), '.');
+  EXPECT_EQ(zpTLCollapseLeaders(lines[1]), 1);
+  EXPECT_EQ(text(lines[1]), u"Methods\t12\n");
+}
+
 }  // namespace
 

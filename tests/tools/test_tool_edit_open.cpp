@@ -170,9 +170,9 @@ TEST_F(EditOpenCorpus, DISABLED_EveryPageOfThirtyMultiColumnFilesLooksAndReadsTh
   }
 }
 
-// Not met yet: the leaders become tabs with "." leaders, but laid out again they run up to the
-// page number instead of ending where the page had them (25 to 31 points further right).
-TEST(EditOpenToc, DISABLED_LeaderDotsEndWhereTheyDidAndPageNumbersStayRightAligned) {
+// The leaders become tabs with "." leader stops, and a page opened without a change keeps the dots
+// it drew: they end where they did and the page numbers keep their right edge.
+TEST(EditOpenToc, LeaderDotsEndWhereTheyDidAndPageNumbersStayRightAligned) {
   TempDir dir;
   std::string toc = dir.file("toc.pdf");
   ASSERT_EQ(run(std::string(kPython) + " " + q(testFile("tools/edit_open_producers.py")) + " --toc " + q(toc)).status, 0);
