@@ -131,6 +131,7 @@ void zpGStateInit(ZPGState* state, const ZPMatrix* matrix) {
   state->horizontalScale = 100.0f;
   zpMatrixSetIdentity(&state->textMatrix);
   zpMatrixSetIdentity(&state->textLineMatrix);
+  state->textLineOrigin[0] = state->textLineOrigin[1] = 0;
 }
 
 ZPGState* zpvGStateCreate() { return static_cast<ZPGState*>(dvkCalloc(sizeof(ZPGState), "zpvGStateCreate")); }

@@ -51,6 +51,9 @@ struct ZPGState {
   uint8_t writerTextBytes[2];      // text writer's own bookkeeping
   ZPMatrix textMatrix;             // Tm
   ZPMatrix textLineMatrix;         // Tlm
+  // Tlm's origin as Td and T* add it up: summed in floats, the lines of a long page drift from
+  // where a reader puts them.
+  double textLineOrigin[2];
   ZPMatrix textRenderingMatrix;
   // The stroke in user units, as a reader strokes it under the CTM at the paint operator (the page
   // units above are one number for every direction, which a matrix that is no similarity has not).

@@ -127,9 +127,23 @@ void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm) {
 
 void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
   if (!gs) return;
+  const ZPMatrix& m = gs->textLineMatrix;
+  double e = gs->textLineOrigin[0] + double(tx) * m.a + double(ty) * m.c;
+  double f = gs->textLineOrigin[1] + double(tx) * m.b + double(ty) * m.d;
+  gs->textLineOrigin[0] = e;
+  gs->textLineOrigin[1] = f;
   gs->textMatrix = gs->textLineMatrix;
-  zpMatrixPreTranslate(&gs->textMatrix, tx, ty);
+  gs->textMatrix.e = static_cast<float>(e);
+  gs->textMatrix.f = static_cast<float>(f);
   gs->textLineMatrix = gs->textMatrix;
+}
+
+void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m) {
+  if (!gs || !m) return;
+  gs->textMatrix = *m;
+  gs->textLineMatrix = *m;
+  gs->textLineOrigin[0] = m->e;
+  gs->textLineOrigin[1] = m->f;
 }
 
 // ---- Text state -----------------------------------------------------------------------------------
@@ -142,8 +156,8 @@ int zpfBeginText(ZPParseContext* ctx, ZPObj*) {
   // narrows the clip of the objects before it.
   page->clipTextCount++;
   ZPGState* gs = &page->gstate;
-  zpMatrixSetIdentity(&gs->textMatrix);
-  zpMatrixSetIdentity(&gs->textLineMatrix);
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  zpGStateSetTextLineMatrix(gs, &identity);
   gs->currentPoint = ZPPoint{0, 0};
   zpGStateUpdateTextMatrix(gs);
   return 0;
@@ -323,8 +337,7 @@ int zpfSetTextMatrix(ZPParseContext* ctx, ZPObj*) {
   for (float* v : {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f}) *v = clampNumber(*v);
   ZPPage* page = pageOf(ctx);
   if (!page) return fail(DVK_ERR_SYNTAX, "");
-  page->gstate.textMatrix = m;
-  page->gstate.textLineMatrix = m;
+  zpGStateSetTextLineMatrix(&page->gstate, &m);
   zpGStateUpdateTextMatrix(&page->gstate);
   return 0;
 }

@@ -59,6 +59,8 @@ void zpGStateUpdateTextMatrix(ZPGState* gs);
 void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs);
 // Tm = [1 0 0 1 tx ty] × Tlm, then Tlm = Tm (the caller recomputes Trm).
 void zpGStateTextMove(ZPGState* gs, float tx, float ty);
+// Tm: the text matrix and the line matrix become m.
+void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m);
 // A cm met inside a text object: the current text position (held in page space by the text
 // rendering matrix) is carried from the old current matrix to the one now in gs->ctm, as the
 // glyphs that follow are drawn under it.

@@ -375,13 +375,13 @@ TEST_F(TextOperators, ManyRunsEachCostAFewPoolBlockVisits) {
   // A few look-ups a run, each a search of the pool's blocks or a walk of a few, never one
   // look-up walking every block of a page this size.
   EXPECT_LT(visits, static_cast<uint64_t>(kRuns) * 16) << blocks << " blocks";
-  float x = 0;  // the line matrix moves in single precision
+  double x = 0;  // the line matrix sums its moves in double precision, as readers do
   for (int i = 0; i < kRuns; i++) {
-    x += 0.01f;
+    x += double(0.01f);
     if (i % 9999 != 0) continue;
     SCOPED_TRACE(i);
     EXPECT_TRUE(zpPageOwnsMemory(page, runs[i]->chars));
     EXPECT_EQ(codes(runs[i]), std::vector<int>{65});
-    expectPoint(zpCharGetStart(&runs[i]->chars->chars[0]), x, 0, "glyph origin");
+    expectPoint(zpCharGetStart(&runs[i]->chars->chars[0]), float(x), 0, "glyph origin");
   }
 }
