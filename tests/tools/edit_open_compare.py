@@ -5,7 +5,10 @@ usage: edit_open_compare.py ORIGINAL SAVED [MIN_PSNR]
 
 Every page of both files is rendered by pdftoppm at 72 dpi; the PSNR of each saved page against its
 original (over the RGB samples, peak 255) must reach MIN_PSNR dB (40 by default), and the pdftotext
-output of the two files must be identical. Prints one line per page ("page N: PSNR dB", "inf" for
+output of the two files must be identical. A saved file writes its text positions absolutely, where
+the original may move from line to line; pdftotext sums such moves in floating point and can order a
+page differently on a tie of a few 1e-14 pt, so text that differs is compared once more with the
+original's text positions written absolutely (pdf_absolute_text.py), and passes when that matches. Prints one line per page ("page N: PSNR dB", "inf" for
 identical pages) and, for a failure, what failed. Exit status 0 when every page passes, 1 when one
 fails, 2 when a file cannot be read or the page counts differ.
 """
@@ -88,8 +91,14 @@ def main(argv):
             print('page %d: %s dB%s' % (n, 'inf' if value == math.inf else '%.2f' % value,
                                         ' (below %g)' % floor if low else ''))
         if texts[0] != texts[1]:
-            print('pdftotext output differs')
-            failed = True
+            absolute = os.path.join(folder, 'absolute.pdf')
+            helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'pdf_absolute_text.py')
+            made = subprocess.run([sys.executable, helper, original, absolute], timeout=600).returncode == 0
+            if made and text_of(absolute) == texts[1]:
+                print('pdftotext output matches the original with its text positions written absolutely')
+            else:
+                print('pdftotext output differs')
+                failed = True
     return 1 if failed else 0
 
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -103,6 +104,36 @@ TEST(EditOpenHarness, CompareJudgesPixelsAndText) {
   EXPECT_EQ(compare(a, dir.file("missing.pdf")).status, 2);
 }
 
+// The reference the text judge falls back on: every relative move of the text line matrix (Td, TD,
+// T*, ' and ") written as the absolute matrix it gives, so the page draws and reads the same and its
+// content holds no relative move.
+TEST(EditOpenHarness, AbsoluteTextFormDrawsAndReadsTheSame) {
+  TempDir dir;
+  const std::string content =
+      "BT /F1 12 Tf 2 0 0 2 0 0 Tm 36 350 Td (Scaled line) Tj 0 -9 TD (moved by TD) Tj T* (by T star) Tj "
+      "(quoted) ' 1 0.5 (double quoted) \" ET q BT /F1 10 Tf 72 300 Td (second [object]) Tj 0 -14 Td "
+      "(with \\) escapes \\() Tj ET Q";
+  std::string original = dir.file("relative.pdf");
+  writeFile(original, makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 800] /Contents 4 0 R "
+                               "/Resources << /Font << /F1 5 0 R >> >> >>",
+                               "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                   "\nendstream",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  std::string absolute = dir.file("absolute.pdf");
+  ToolRun made = run(std::string(kPython) + " " + q(testFile("tools/pdf_absolute_text.py")) + " " + q(original) +
+                     " " + q(absolute));
+  ASSERT_EQ(made.status, 0) << made.out;
+  ToolRun judged = compare(original, absolute);
+  EXPECT_EQ(judged.status, 0) << judged.out;
+  EXPECT_NE(judged.out.find("page 1: inf dB"), std::string::npos) << judged.out;
+  ToolRun dumped = run("qpdf --qdf --object-streams=disable " + q(absolute) + " -");
+  EXPECT_EQ(dumped.out.find(" Td"), std::string::npos) << dumped.out;
+  EXPECT_EQ(dumped.out.find("T*"), std::string::npos) << dumped.out;
+  EXPECT_NE(dumped.out.find("2 0 0 2 72 682 Tm"), std::string::npos) << dumped.out;
+}
+
 TEST(EditOpen, ArgumentAndFileErrorsAreReportedWithoutWriting) {
   TempDir dir;
   std::string a = psPage(dir, "a.pdf", kText);
@@ -156,9 +187,7 @@ TEST(EditOpen, TextPageIsSavedFaithfullyOrReportedClearly) {
   }
 }
 
-// Not met yet: 29 of the 30 files pass; on one pdflatex page a figure caption's box is written
-// where its first character stood, ahead of text drawn before it, and pdftotext reads it earlier.
-TEST_F(EditOpenCorpus, DISABLED_EveryPageOfThirtyMultiColumnFilesLooksAndReadsTheSame) {
+TEST_F(EditOpenCorpus, EveryPageOfThirtyMultiColumnFilesLooksAndReadsTheSame) {
   const std::vector<File>& corpus = files();
   ASSERT_EQ(corpus.size(), 30u) << "the producers did not make the corpus";
   for (const File& f : corpus) {
