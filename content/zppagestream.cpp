@@ -385,6 +385,7 @@ struct SavedWriterState {
   int32_t counters[4];
   std::vector<void*> layers;
   int32_t layerTop;
+  void* decoration;
 };
 
 void saveWriterState(ZPPage* page, SavedWriterState& s) {
@@ -392,6 +393,7 @@ void saveWriterState(ZPPage* page, SavedWriterState& s) {
   s.stack.assign(page->gstateStack, page->gstateStack + page->gstateDepth);
   s.last = lastStack(page, &s.lastDepth);
   memcpy(s.counters, page->writerCounters, sizeof s.counters);
+  s.decoration = page->writtenDecoration;
   ZPParseContext* ctx = page->parseContext;
   s.layerTop = ctx ? ctx->layerTop : -1;
   if (ctx && ctx->layerTop >= 0) s.layers.assign(ctx->layerStack, ctx->layerStack + ctx->layerTop + 1);
@@ -403,6 +405,7 @@ void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
   if (!s.stack.empty()) memcpy(page->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
   setLastStack(page, s.last, s.lastDepth);
   memcpy(page->writerCounters, s.counters, sizeof s.counters);
+  page->writtenDecoration = s.decoration;
   if (ZPParseContext* ctx = page->parseContext) {
     ctx->layerTop = s.layerTop;
     if (!s.layers.empty()) memcpy(ctx->layerStack, s.layers.data(), s.layers.size() * sizeof(void*));
@@ -440,6 +443,8 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
                         ZPDict* resourceOwner, const char* what, bool pageEnd = false) {
   SavedWriterState saved;
   saveWriterState(page, saved);
+  // A stream of its own starts with no decoration in force.
+  page->writtenDecoration = nullptr;
   page->gstateDepth = 0;
   zpGStateInit(&page->gstate, &page->baseMatrix);
   setLastStack(page, nullptr, -1);

@@ -17,10 +17,13 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
+#include "text/zptldecorate.h"
+#include "text/zptldecorate_lines.h"
 
 namespace {
 
@@ -419,6 +422,12 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
   if (type == ZPPAINT_STROKE && parent && zpGroupIsShade(parent)) return v;
   // Guides, margin lines and field frames are the editor's, not the page's.
   if (path->guideFlags) return v;
+  // A line the writer draws for underlined or struck-through text: the mark ties it to its slot,
+  // so that reading takes its colour back and drops it, and the text's decoration draws it again.
+  char uid[ZPTD_UID_SIZE];
+  if (zpGetAddPallexInfo() && zpPageHasTempDecorations(page) && zpTempDecoGetUid(page, v, uid) &&
+      zpContentPrintf(file, "\n/%s << /uid /%s >> DP\n", "DvkTDA", uid))
+    return nullptr;
 
   bool clipOnly = type == ZPPAINT_CLIP || type == ZPPAINT_CLIP_EO;
   bool clipPaint = isClipPaint(type);

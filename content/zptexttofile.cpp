@@ -78,6 +78,12 @@ Fixed fixed(double x, int precision) {
 
 ZPText* textOf(ZPVisual* v) { return zpVisualAsText(v); }
 
+// A decoration record as the marks tell it: one with neither line on reads as none.
+const ZPTextDecoration* shownDecoration(const void* record) {
+  auto* d = static_cast<const ZPTextDecoration*>(record);
+  return d && (zpTDIsOn(d, ZPTD_UNDER) || zpTDIsOn(d, ZPTD_STRIKE)) ? d : nullptr;
+}
+
 int renderModeOf(const ZPText* t) { return t->renderMode & ZPTEXT_RENDER_MODE_MASK; }
 bool clipOnly(const ZPText* t) { return renderModeOf(t) == ZPTEXT_RENDER_CLIP; }
 bool isType3(const ZPFont* f) { return f && (zpFontGetKind(f) & ZPFONT_KIND_TYPE3); }
@@ -699,11 +705,13 @@ int zpTextWriteFontSizeMark(FILE* file, ZPParseContext* context, ZPVisual* v) {
   return zpContentPrintf(file, "\n/%s <</%s %s>> DP\n", "DravikFontSize", "v", dvkFloatToStr(t->fontSizeOverride));
 }
 
-int zpTextWriteDecorationMark(FILE* file, const void* decoration) {
-  // Decorations are records of the layout engine; a run of the content stream has none, and with
-  // none there is nothing to mark.
-  if (!file || !decoration || !zpGetAddPallexInfo()) return 0;
-  return dvkErrorNotInVersion("zpTextWriteDecorationMark");
+int zpTextWriteDecorationMark(FILE* file, void* decoration) {
+  if (!file || !zpGetAddPallexInfo()) return 0;
+  char* mark = zpTDRecordToMark(static_cast<ZPTextDecoration*>(decoration));
+  if (!mark) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = putText(file, mark);
+  free(mark);
+  return rc;
 }
 
 int zpTextWriteET(ZPVisual* v, FILE* file, ZPGState* state) {
@@ -801,6 +809,10 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
         if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
         page->currentCharId = t->ci;
+      }
+      if (zpGetAddPallexInfo() && !zpTDEqual(shownDecoration(t->decorations), shownDecoration(page->writtenDecoration))) {
+        if ((rc = zpTextWriteDecorationMark(file, t->decorations))) return finish(rc);
+        page->writtenDecoration = t->decorations;
       }
 
       if (t->font != state->font) {

@@ -66,7 +66,7 @@ int zpTextWriteActualText(FILE* file, ZPVisual* text, const ZPCharArray* run);
 // The DravikFontSize mark when the override differs from the font size. 0 or the error.
 int zpTextWriteFontSizeMark(FILE* file, ZPParseContext* context, ZPVisual* text);
 // The DvkTDD decoration mark (with Add Pallex Info only). 0 or the error.
-int zpTextWriteDecorationMark(FILE* file, const void* decoration);
+int zpTextWriteDecorationMark(FILE* file, void* decoration);
 // "\nET\n"; a character of a locked group also closes its lock mark and makes the writer write
 // the render mode again. 0 or the error.
 int zpTextWriteET(ZPVisual* text, FILE* file, ZPGState* state);

@@ -97,6 +97,7 @@ struct ZPPage {
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
   int32_t dravikGroupLevel;           // -1 when none
   uint16_t currentCharId;
+  void* writtenDecoration;            // the decoration record the page writer marked last
   float privateWordSpacing;
   uint8_t idsAssigned;
 

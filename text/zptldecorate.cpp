@@ -696,42 +696,54 @@ int zpTDCharIsStruck(const ZPVisual* character) { return zpTDIsOn(zpTextGetDecor
 
 // ---- Written form ----------------------------------------------------------------------------------
 
-char* zpTDToStr(ZPVisual* character, int slot) {
-  ZPTDSlot* s = slotOf(zpTextGetDecoration(character), slot);
-  std::string out;
-  if (s) {
-    if (!s->offsetAuto) out += std::string("/o ") + dvkRealToStr(s->offset) + " ";
-    if (!s->widthAuto) out += std::string("/w ") + dvkRealToStr(s->width) + " ";
-    if (!s->colourAuto) {
-      if (!ensureUid(s)) return nullptr;
-      // A uid read from a file may hold anything: only the alphabet's characters make a name.
-      if (dvkIsNameString(s->uid)) out += std::string("/uid /") + s->uid + " ";
-    }
-    if (s->lineText[0]) out += "/l " + lineTextString(s->lineText) + " ";
+namespace {
+
+// The entries of a slot's properties; false when a uid could not be made.
+bool slotEntries(ZPTDSlot* s, std::string& out) {
+  if (!s) return true;
+  if (!s->offsetAuto) out += std::string("/o ") + dvkRealToStr(s->offset) + " ";
+  if (!s->widthAuto) out += std::string("/w ") + dvkRealToStr(s->width) + " ";
+  if (!s->colourAuto) {
+    if (!ensureUid(s)) return false;
+    // A uid read from a file may hold anything: only the alphabet's characters make a name.
+    if (dvkIsNameString(s->uid)) out += std::string("/uid /") + s->uid + " ";
   }
-  auto* text = static_cast<char*>(dvkMalloc(std::max<size_t>(500, out.size() + 1), "zpTDToStr"));
+  if (s->lineText[0]) out += "/l " + lineTextString(s->lineText) + " ";
+  return true;
+}
+
+char* copyOut(const std::string& out, size_t least, const char* tag) {
+  auto* text = static_cast<char*>(dvkMalloc(std::max(least, out.size() + 1), tag));
   if (!text) return nullptr;
   memcpy(text, out.c_str(), out.size() + 1);
   return text;
 }
 
+}  // namespace
+
+char* zpTDToStr(ZPVisual* character, int slot) {
+  std::string out;
+  if (!slotEntries(slotOf(zpTextGetDecoration(character), slot), out)) return nullptr;
+  return copyOut(out, 500, "zpTDToStr");
+}
+
+char* zpTDRecordToMark(ZPTextDecoration* d) {
+  std::string out = "\n/DvkTDD << ";
+  static constexpr const char* kKeys[2] = {"TDUnder", "TDStrike"};
+  for (int slot = 0; d && slot < 2; slot++) {
+    if (!d->slot[slot].on) continue;
+    std::string entries;
+    if (!slotEntries(&d->slot[slot], entries)) return nullptr;
+    out += std::string("/") + kKeys[slot] + " << " + entries + " >>\n";
+  }
+  out += ">> DP\n";
+  return copyOut(out, 0, "zpTDMarkToStr");
+}
+
 char* zpTDMarkToStr(ZPVisual* character) {
   ZPTextDecoration* d = zpTextGetDecoration(character);
   if (!d || !zpGetAddPallexInfo()) return nullptr;
-  std::string out = "\n/DvkTDD << ";
-  static constexpr const char* kKeys[2] = {"TDUnder", "TDStrike"};
-  for (int slot = 0; slot < 2; slot++) {
-    if (!d->slot[slot].on) continue;
-    char* entries = zpTDToStr(character, slot);
-    if (!entries) return nullptr;
-    out += std::string("/") + kKeys[slot] + " << " + entries + " >>\n";
-    free(entries);
-  }
-  out += ">> DP\n";
-  auto* text = static_cast<char*>(dvkMalloc(out.size() + 1, "zpTDMarkToStr"));
-  if (!text) return nullptr;
-  memcpy(text, out.c_str(), out.size() + 1);
-  return text;
+  return zpTDRecordToMark(d);
 }
 
 int zpPageReadDecorationMarks(ZPPage* page) {

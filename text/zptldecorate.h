@@ -121,6 +121,9 @@ char* zpTDToStr(ZPVisual* character, int slot);
 // The whole DvkTDD point written before a character whose decoration differs from the last one
 // written: a dvkMalloc text, or NULL (with no error) when there is nothing to write.
 char* zpTDMarkToStr(ZPVisual* character);
+// The DvkTDD point of a record; for NULL, or a record with both slots off, the point that ends the
+// decorations of the characters before it. A dvkMalloc text, or NULL on failure.
+char* zpTDRecordToMark(ZPTextDecoration* d);
 // Applies the DvkTDD points to the characters after them and removes the points. 0 or the error.
 int zpPageReadDecorationMarks(ZPPage* page);
 // Gives the slots with a DvkTDA point's uid the colour of the path after it; removes both.

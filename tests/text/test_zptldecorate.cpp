@@ -390,6 +390,52 @@ TEST_F(DecorationPageTest, RecognisedLinesAreRedrawnWhenThePageIsWritten) {
   zpSetDetectUnderlines(detect);
 }
 
+// With the editor's layout data on, the written page marks where decorations begin and end and which
+// paths are their lines: opened again, the characters take their decorations back from the marks,
+// the lines leave the page, and the next save draws them once more, where they were.
+TEST_F(DecorationPageTest, MarksCarryTheDecorationsThroughASaveAndReopen) {
+  uint8_t detect = zpSetDetectUnderlines(1);
+  uint8_t pallex = zpSetAddPallexInfo(1);
+  ASSERT_NO_FATAL_FAILURE(load("0.8 w 50 97.5 m 77.3 97.5 l S\n" + kText + "1 w 80.7 104 m 109.4 104 l S\n"));
+  const Raster was = renderPdftoppm(dir, contentFile(), 1, "was");
+  ASSERT_EQ(zpTLDetectDecorations(line), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(onMap(0), "11111000000");
+  ASSERT_EQ(onMap(1), "00000011111");
+  // A line text only the marks keep: ruled lines read again could not give it back.
+  for (size_t i = 6; i < chars.size(); i++) zpTDSetLineText(zpTextGetDecoration(chars[i]), u"ok");
+  std::string previous = dir.file("first.pdf");
+  zpPageSetEdited(page);
+  ASSERT_EQ(zpSerialise(previous.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  const std::string content = run("qpdf --qdf --object-streams=disable " + q(previous) + " -").out;
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = content.find(what); at != std::string::npos; at = content.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("/DvkTDD << /TDUnder"), 1) << content;
+  EXPECT_EQ(count("/DvkTDD << /TDStrike"), 1) << content;
+  EXPECT_EQ(count("/DvkTDD << >> DP"), 1) << "the space between the words ends the underline\n" << content;
+  EXPECT_EQ(count("/DvkTDA << /uid /"), 2) << content;
+  for (const char* name : {"second.pdf", "third.pdf"}) {
+    SCOPED_TRACE(name);
+    ToolRun check = run("qpdf --check " + q(previous));
+    EXPECT_EQ(check.status, 0) << check.out;
+    const Raster now = renderPdftoppm(dir, previous, 1, name);
+    EXPECT_TRUE(darkWithinOnePixel(was, now) && darkWithinOnePixel(now, was));
+    ASSERT_NO_FATAL_FAILURE(open(previous));
+    ASSERT_EQ(zpTLDetectDecorations(line), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(onMap(0), "11111000000");
+    EXPECT_EQ(onMap(1), "00000011111");
+    EXPECT_EQ(std::u16string(zpTextGetDecoration(chars[8])->slot[1].lineText), u"ok");
+    EXPECT_EQ(paths(), 0);
+    previous = dir.file(name);
+    zpPageSetEdited(page);
+    ASSERT_EQ(zpSerialise(previous.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  }
+  zpSetAddPallexInfo(pallex);
+  zpSetDetectUnderlines(detect);
+}
+
 // A run breaks where the baseline moves and draws nothing once a character is clipped away;
 // characters without a record draw nothing.
 TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
