@@ -40,6 +40,7 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "text/zptldecorate.h"
+#include "text/zptlgalley_store.h"
 
 namespace {
 
@@ -805,6 +806,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         }
         btPending = false;
       }
+      zpPageWriteParaMarks(file, page, v);
       if ((rc = zpTextWriteFontSizeMark(file, page->parseContext, v))) return finish(rc);
       if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
         if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);

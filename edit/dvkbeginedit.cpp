@@ -349,6 +349,9 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   }
   ZPVisual* firstText = firstVisual(para);
   ZPDict* marked = firstText ? zpTextGetMarkedDict(firstText) : nullptr;
+  // A paragraph of a stored box keeps the attributes its save wrote for it.
+  if (!marked && firstText && zpDocStructureIsValid(doc))
+    if (const ZPText* t = zpVisualAsText(firstText); t && t->galleyId && t->paraStyle) marked = t->paraStyle;
   ZPDict* style = marked ? marked : zpDocGetParaStyle(doc, font, size);
   if (!style || zpTLSetParaAttribs(last, style) != 0) return nullptr;
   if ((para->flags & DVK_PARA_DROP_CAP) && size > 0) {

@@ -569,7 +569,9 @@ int zpStyleRegisterPara(ZPParseContext* context, ZPDict* dict) {
   if (!dict) return 0;
   ZPDoc* doc = dict->doc;
   if (!zpStyleHasParent(dict)) {
-    // A named style: filed once however many pages (or parses of a page) name it.
+    // A named style: filed once however many pages (or parses of a page) name it. A paragraph
+    // that has it for its attributes is marked with it too: the text after the mark is its.
+    if (context) context->textParaStyle = dict;
     if (holds(existingStyles(doc, "Para"), dict)) return 0;
     return zpDocAddNamedStyle(name("Para"), dict);
   }

@@ -30,6 +30,7 @@
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "text/zptlstyle.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct WriteState {
   ZPPage* page = nullptr;
   ZPTextGalley* last = nullptr;
   std::vector<int32_t> ids;
+  ZPDict* lastPara = nullptr;  // the paragraph dict whose mark was written last
 };
 thread_local WriteState writeState;
 
@@ -106,10 +108,12 @@ int writeFailed() {
   return DVK_ERR_WRITE_FAILED;
 }
 
-bool isGalleyDict(ZPDict* dict) {
+bool isTypeDict(ZPDict* dict, const char* kind) {
   ZPObj* type = dict ? zpDictProbe(dict, "Type") : nullptr;
-  return type && type->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(type->payload.name), "Galley") == 0;
+  return type && type->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(type->payload.name), kind) == 0;
 }
+
+bool isGalleyDict(ZPDict* dict) { return isTypeDict(dict, "Galley"); }
 
 // The page's loaded display list (NULL when it is not there).
 ZPVisual* visualsOf(ZPPage* page) {
@@ -127,6 +131,7 @@ void zpPageBeginGalleyMarks(ZPPage* page) {
   writeState.page = page;
   writeState.last = nullptr;
   writeState.ids.clear();
+  writeState.lastPara = nullptr;
 }
 
 int zpGalleyWriteAttribs(FILE* file, ZPPage* page, ZPTextGalley* galley) {
@@ -215,6 +220,19 @@ int zpPageWriteGalleyMark(FILE* file, ZPPage* page, ZPVisual* visual) {
   return zpGalleyWriteAttribs(file, page, box);
 }
 
+void zpPageWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character) {
+  if (!file || !page || !character || !zpGetAddPallexInfo()) return;
+  ZPTextGalley* box = nullptr;
+  int32_t guard = kGroupDepth;
+  for (ZPVisual* v = zpVisualGetParent(character); v && guard-- > 0 && !box; v = zpVisualGetParent(v))
+    if (zpVisualIsGroup(v) && zpGroupIsText(v)) box = reinterpret_cast<ZPTextGalley*>(v);
+  if (!box) return;
+  WriteState& s = stateOf(page);
+  ZPTLParaMarkState marks{box, s.lastPara};
+  zpTLWriteParaMarks(file, page, character, &marks);
+  s.lastPara = marks.lastDict;
+}
+
 int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
   if (!file || !page) return 0;
   WriteState& s = stateOf(page);
@@ -256,6 +274,15 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
 // ---- Reading -----------------------------------------------------------------------------------
 
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props) {
+  if (page && isTypeDict(props, "Para")) {
+    // A paragraph's dict: the text after it takes it, when the layout data is current.
+    if (!zpDocStructureIsValid(page->doc)) return 1;
+    if (zpStyleRegister(context, props)) {
+      dvkTrace(__FILE__, __LINE__, "Stored paragraph not registered: its attributes are found again\n");
+      dvkErrorClear();
+    }
+    return 0;
+  }
   if (!page || !props || !isGalleyDict(props)) return 0;
   // Layout data written by an older save than the document's last change is not trusted: the
   // mark goes, and the boxes are found again by detection.
@@ -277,7 +304,7 @@ int zpMarkIsStoredGalley(ZPVisual* mark) {
       strcmp(zpNameGetStr(mark->tag.payload.name), "DravikObject") != 0)
     return 0;
   const ZPObj& props = reinterpret_cast<ZPMarkVisual*>(mark)->properties;
-  return props.kind == ZPOBJ_DICT && isGalleyDict(props.payload.dict) ? 1 : 0;
+  return props.kind == ZPOBJ_DICT && (isGalleyDict(props.payload.dict) || isTypeDict(props.payload.dict, "Para")) ? 1 : 0;
 }
 
 // ---- Start of editing --------------------------------------------------------------------------

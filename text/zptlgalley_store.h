@@ -31,6 +31,10 @@ int zpPageWriteGalleyMark(FILE* file, ZPPage* page, ZPVisual* visual);
 // written yet is written, its id recorded negated. Then the ids go into the page dictionary's
 // GIDArray (removed when none). 0 or the error.
 int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page);
+// Before a run of a box's characters (with the editor's layout data on): the paragraph marks of
+// its first character (a DravikObject Para point when its paragraph's dict is not the one written
+// last, else the line marks of a line's first character). Nothing for text outside boxes.
+void zpPageWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character);
 
 // ---- Reading -----------------------------------------------------------------------------------
 // A DravikObject property dict met in the page's content: a Galley dict is registered as a named
@@ -39,7 +43,8 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page);
 // (galleys are then found again by detection), as is a dict that cannot be registered, which also
 // marks the document's layout data invalid. 1 when the mark is to be dropped, else 0.
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props);
-// Whether a DP mark holds a stored Galley dict (written again from the boxes once they are built).
+// Whether a DP mark holds a stored Galley or Para dict (written again from the boxes once they are
+// built).
 int zpMarkIsStoredGalley(ZPVisual* mark);
 
 // ---- Start of editing --------------------------------------------------------------------------

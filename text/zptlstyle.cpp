@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "content/zppagestream.h"
+#include "content/zpresdict.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -418,14 +419,22 @@ int zpTLWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character, ZPTLParaMa
   if (!file || !page || !character || !state || !state->galley) return 0;
   int32_t index = 0;
   ZPTLine* line = nullptr;
-  int64_t guard = kLineGuard;
-  for (ZPTLine* l = zpTLGetFirstLine(state->galley->firstLine); l && !line && guard-- > 0; l = l->next)
+  auto holds = [&](ZPTLine* l) {
     for (int32_t i = 0; l->chars && i < l->count; i++)
       if (l->chars[i] == character) {
         line = l;
         index = i;
-        break;
+        return true;
       }
+    return false;
+  };
+  // The character's own line when it knows it; the page writer asks this for every run, and a walk
+  // of the whole chain each time would cost the square of its length.
+  ZPText* t = zpVisualAsText(character);
+  if (!(t && t->line && t->line->galley == state->galley && holds(t->line))) {
+    int64_t guard = kLineGuard;
+    for (ZPTLine* l = zpTLGetFirstLine(state->galley->firstLine); l && !line && guard-- > 0; l = l->next) holds(l);
+  }
   if (!line) {
     DVKLOG("Unable to locate text in galley, assuming it'sbold text just added\n");
     return 0;
@@ -443,10 +452,13 @@ int zpTLWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character, ZPTLParaMa
     ZPObj value{};
     value.kind = ZPOBJ_DICT;
     value.payload.dict = dict;
-    ZPName* name = zpPageAddTmpResource(page, page->doc, &value, "Para");
-    if (!name) return 0;
+    // A dict the page's resources hold already (read with the page) keeps its name.
+    const char* known = zpPageFindResourceNameFor(page, character, dict, "Para");
+    dvkErrorClear();
+    ZPName* name = known ? nullptr : zpPageAddTmpResource(page, page->doc, &value, "Para");
+    if (!known && !name) return 0;
     char escaped[ZPSER_NAME_BUFFER];
-    zpNameEscape(zpNameGetStr(name), escaped);
+    zpNameEscape(known ? known : zpNameGetStr(name), escaped);
     if (zpContentPrintf(file, "/%s <<\n", "DravikObject") || zpContentPrintf(file, "/Type /Para\n") ||
         zpContentPrintf(file, "/Name %s\n", escaped) || zpContentPrintf(file, ">> DP\n"))
       return 0;

@@ -253,6 +253,17 @@ TEST(EditOpenStored, SaveReopenSaveKeepsLayoutDataAndContentAndAChangedDateRebui
   std::string saved = tree(b);
   EXPECT_NE(saved.find("/Galley"), std::string::npos) << "no layout data was stored";
   EXPECT_EQ(saved, tree(c));
+  // A paragraph attribute the save stored is taken back as it was stored, not found again.
+  std::string qdf = dir.file("b.qdf"), centred = dir.file("centred.pdf"), again = dir.file("again.pdf");
+  ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(b) + " " + q(qdf)).status, 0);
+  std::string text = readFile(qdf);
+  const std::string start = "/TextAlign /Start";
+  size_t at = text.find(start);
+  ASSERT_NE(at, std::string::npos) << "no paragraph attributes were stored";
+  writeFile(qdf, text.replace(at, start.size(), "/TextAlign /Center"));
+  ASSERT_EQ(run("fix-qdf " + q(qdf) + " > " + q(centred)).status, 0);
+  ASSERT_EQ(tvtool("edit-open " + q(centred) + " " + q(again)).status, 0);
+  EXPECT_NE(tree(again).find("\"/TextAlign\": \"/Center\""), std::string::npos);
   // A date changed by another program: the stored layout data is no longer trusted.
   ASSERT_TRUE(have("exiftool")) << "exiftool (libimage-exiftool-perl) is not installed";
   ASSERT_EQ(run("exiftool -q -overwrite_original -ModifyDate='2001:02:03 04:05:06' " + q(b)).status, 0);
