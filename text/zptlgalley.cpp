@@ -1227,6 +1227,23 @@ struct ChainSets {
   void join(ZPTextGalley* a, ZPTextGalley* b) { parent[find(b)] = find(a); }
 };
 
+// The spacing justification gave a chain's characters goes; the characters of a paragraph that is
+// not justified take their own spacing again, which no layout would give back to them.
+void resetChainSpacing(ZPTLine* first) {
+  int64_t guard = int64_t(1) << 20;
+  for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
+    const int align = zpTLGetParaAlign(l);
+    const bool justified = align == 'F' || align == 'A' || align == 'f';
+    zpTLResetSpacing(l, l->next);
+    if (justified) continue;
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        t->charSpacing = t->ownCharSpacing;
+        t->wordSpacing = t->ownWordSpacing;
+      }
+  }
+}
+
 const char* storedLastLine(ZPTextGalley* g) {
   ZPName* name = g->attribs ? zpStyleGetName(g->attribs, "LastLine") : nullptr;
   return name ? zpNameGetStr(name) : nullptr;
@@ -1282,7 +1299,7 @@ int zpDocRelinkGalleys(ZPDoc* doc) {
       chains.join(g, target);
       if (const char* kind = storedLastLine(g); kind && lastText)
         if (int rc = zpGalleyApplyLastLine(lastText, kind)) return rc;
-      zpTLResetSpacing(zpTLGetFirstLine(end), nullptr);
+      resetChainSpacing(zpTLGetFirstLine(end));
       g->nextId = 0;
     }
   }

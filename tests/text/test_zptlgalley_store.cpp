@@ -202,7 +202,16 @@ TEST_F(GalleyStoreTest, RelinkingJoinsChainsAndRefusesCycles) {
   a->nextId = id(b);
   ASSERT_NE(a->attribs = zpGalleyGetAttribs(&a->group.header), nullptr);
   ASSERT_EQ(zpDictPutName(a->attribs, "LastLine", "LineWrap"), 0);
+  // Spacing a justification gave the characters goes; a paragraph that is not justified shows its
+  // characters' own spacing again.
+  ZPText* spaced = zpVisualAsText(b->firstLine->chars[0]);
+  spaced->charSpacing = 3;
+  spaced->ownCharSpacing = 0.5f;
+  spaced->wordSpacing = 2;
+  spaced->ownWordSpacing = 0.25f;
   ASSERT_EQ(zpDocRelinkGalleys(doc), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(spaced->charSpacing, 0.5f);
+  EXPECT_FLOAT_EQ(spaced->wordSpacing, 0.25f);
   EXPECT_EQ(a->firstLine->next, b->firstLine);
   EXPECT_EQ(b->firstLine->prev, a->firstLine);
   EXPECT_EQ(a->nextId, 0);
