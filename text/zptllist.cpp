@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpform.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -146,9 +150,48 @@ int setParaInt(ZPTLine* line, const char* key, int32_t n) {
   return zpTLSetParaAttr(line, key, zpObjSetInt(n, &value));
 }
 
-// The label font of a level: the captured glyph's font would come first; without a readable
-// capture the level's own font.
-ZPFont* labelFontOf(ZPDict* level) { return zpStyleGetFont(level); }
+// The glyph the bullet was drawn with, kept as the level's AP form: a copy of the character is
+// written into a form XObject of its own, so that the label keeps its look whatever the level's
+// font. The copy and its form leave the page again; the form's name goes into scratch resources
+// only, so the page gains no entry. 0 or an error code.
+int captureGlyph(ZPPage* page, ZPText* bullet, ZPDict* level) {
+  ZPDoc* doc = page ? page->doc : nullptr;
+  if (!doc || !bullet) return 0;
+  ZPVisual* copy = zpVisualCopy(page, page->visPool, &bullet->header, 1, 0);
+  ZPDict* scratch = copy ? zpDictCreate(doc) : nullptr;
+  if (!scratch) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpPageAddVisual(page, copy);
+  ZPVisual* form = zpFormCreateFromVisuals(doc, page, scratch, copy, copy, nullptr, 0);
+  if (!form) {
+    int rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    zpPageUnlinkVisual(page, copy);
+    return rc;
+  }
+  zpPageUnlinkVisual(page, form);
+  ZPStream* stream = reinterpret_cast<ZPFormGroup*>(form)->stream;
+  ZPObj ref;
+  return stream && stream->dict ? zpDictPut(level, zpNameIntern("AP"), zpObjSetRef(stream->dict->id, &ref))
+                                : DVK_ERR_INTERNAL;
+}
+
+// The captured glyph of a level, when it has one that reads back: its character record.
+bool appearanceOf(ZPDoc* doc, ZPDict* level, ZPText* out) {
+  ZPChar entry{};
+  if (zpDocGetBulletAppearance(doc, level, &out->header, &entry) != 1) {
+    dvkErrorClear();
+    return false;
+  }
+  // Only a glyph that reads back as the level's character stands for it.
+  const int32_t wanted = zpStyleGetIntDef(level, "Char", kBullet);
+  return out->font && int32_t(zpFontCodeToUnicode(out->font, entry.code)) == wanted;
+}
+
+// The label font of a level: the captured glyph's font first; without a readable capture the
+// level's own font.
+ZPFont* labelFontOf(ZPDoc* doc, ZPDict* level) {
+  ZPText captured{};
+  return appearanceOf(doc, level, &captured) ? captured.font : zpStyleGetFont(level);
+}
 
 float sizeOf(const ZPText* t) { return t ? zpTextGetFontSize(&t->header) : 0; }
 
@@ -166,6 +209,21 @@ bool labelIsCurrent(ZPTLine* first, ZPFont* font, ichar c, int32_t raw) {
 void dressLabel(ZPTLine* first, ZPDict* level, ZPFont* font, ichar c) {
   ZPText* label = textAt(first, 0);
   if (!label || !label->chars || label->chars->count < 1) return;
+  ZPText captured{};
+  if (appearanceOf(docOf(first), level, &captured) && captured.chars && captured.chars->count > 0) {
+    // The captured glyph as it was drawn.
+    label->rise = captured.rise;
+    label->renderMode = captured.renderMode;
+    label->font = captured.font;
+    label->chars->chars[0].code = captured.chars->chars[0].code;
+    label->chars->chars[0].unicode = captured.chars->chars[0].unicode;
+    // The code is the glyph's code in its font now, read as the captured character reads.
+    label->flags = uint16_t((label->flags & ~ZPTEXT_UNICODE) | (captured.flags & ZPTEXT_UNICODE));
+    label->fillColour = captured.fillColour;
+    label->strokeColour = captured.strokeColour;
+    zpTLSetChanged(first);
+    return;
+  }
   int32_t raw = zpStyleGetInt(level, "Raw");
   int32_t code = raw ? raw : zpFontGetEditCharCode(font, c);
   dvkErrorClear();
@@ -236,10 +294,33 @@ void zpDocSortListLevels(ZPDoc* doc) {
   for (int32_t i = 0; i < n; i++) zpArraySet(levels, i, &items[size_t(i)].second);
 }
 
-int zpDocGetBulletAppearance(ZPDoc*, ZPDict* level, ZPVisual*, ZPChar*) {
-  if (!level || !zpDictFind(level, zpNameIntern("AP"))) return 0;
-  dvkErrorNotInVersion(__func__);
-  return 0;
+int zpDocGetBulletAppearance(ZPDoc* doc, ZPDict* level, ZPVisual* outVisual, ZPChar* outEntry) {
+  ZPObj* ap = level ? zpDictGet(level, "AP", ZPOBJ_STREAM) : nullptr;
+  dvkErrorClear();
+  if (!doc || !ap || !ap->payload.stream || !ap->payload.stream->dict) return 0;
+  ZPStream* stream = ap->payload.stream;
+  // The form is read on a page that is loaded, against the form's own resources.
+  ZPPage* page = nullptr;
+  for (int32_t i = 0, n = zpDocGetPageCount(doc); i < n && !page; i++)
+    if (ZPPage* p = zpDocGetLoadedPage(doc, i); p && p->parsed) page = p;
+  if (!page) return 0;
+  ZPObj* resources = zpDictGet(stream->dict, "Resources", ZPOBJ_DICT);
+  dvkErrorClear();
+  ZPDict* pageResources = page->resources;
+  if (resources) page->resources = resources->payload.dict;
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  ZPVisual* chain = zpPageParseStreamToVisuals(page, stream, page->visPool, &identity, nullptr);
+  page->resources = pageResources;
+  ZPText* glyph = nullptr;
+  for (ZPVisual* v = chain; v && !glyph; v = zpVisualWalkNext(v)) glyph = zpVisualAsText(v);
+  if (!glyph || !glyph->chars || glyph->chars->count < 1) {
+    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_INVALID_DATA, "The list level's captured bullet holds no character");
+    return 0;
+  }
+  // The caller's record takes a copy of the character (outVisual has room for a text visual).
+  if (outVisual) memcpy(outVisual, glyph, sizeof(ZPText));
+  if (outEntry) *outEntry = glyph->chars->chars[0];
+  return 1;
 }
 
 // ---- Labels ------------------------------------------------------------------------------------
@@ -286,8 +367,7 @@ int zpTLInsertListLabel(ZPTLine* line, ZPDict* style, int32_t type, int32_t leve
   if (!line || line->count == 0 || type == 0 || level <= 0) return 0;
   ZPDict* p = zpDocGetListLevelStyle(docOf(line), level, galleyIdOf(line));
   if (!p) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  if (zpDocGetBulletAppearance(docOf(line), p, nullptr, nullptr) == 0) dvkErrorClear();
-  ZPFont* font = labelFontOf(p);
+  ZPFont* font = labelFontOf(docOf(line), p);
   if (!font) return 0;
   float f = zpStyleGetReal(p, "FontSize");
   if (f <= 0) f = 1;
@@ -513,6 +593,10 @@ ZPDict* zpTLMakeBulletStyle(int32_t index, ZPTLine* line) {
   if (ZPDict* same = zpDocFindBulletStyle(doc, style)) return same;
   if (int rc = zpDocAddNamedStyle(zpNameIntern("Bullet"), style)) {
     DVKERR(rc, "zpTLMakeBulletStyle: cannot add a level");
+    return nullptr;
+  }
+  if (int rc = captureGlyph(line->page, s, style)) {
+    DVKERR(rc, "zpTLMakeBulletStyle: cannot capture the bullet");
     return nullptr;
   }
   zpDocSortListLevels(doc);

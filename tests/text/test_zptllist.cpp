@@ -10,6 +10,9 @@
 #include "runtime/diag.h"
 #include "test_zptline_fixture.h"
 #include "text/zpstyle.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpfstream.h"
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
@@ -325,6 +328,44 @@ TEST_F(ListDetectTest, TypedBulletsMakeListParagraphsThatShareALevel) {
   }
   EXPECT_EQ(labels(intro), 0);
   EXPECT_EQ(zpStyleGetInt(para(intro), "ListLevel"), 0);
+
+  // The bullet's glyph is kept as the level's appearance, and reads back as the bullet.
+  ZPObj* ap = zpDictGet(lv, "AP", ZPOBJ_STREAM);
+  ASSERT_NE(ap, nullptr) << "the glyph was not captured";
+  ZPText glyph{};
+  ZPChar entry{};
+  ASSERT_EQ(zpDocGetBulletAppearance(doc, lv, &glyph.header, &entry), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(zpFontCodeToUnicode(glyph.font, entry.code), 0x2022);
+  EXPECT_EQ(glyph.font, at(a, 0)->font);
+}
+
+// An appearance that holds no character, or another one than the level's, is no appearance: the
+// label is drawn from the level's own font and character.
+TEST_F(ListDetectTest, AnAppearanceThatIsNotTheBulletIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {{"no text", "0 0 m 5 5 l S"}, {"another character", "BT /F1 10 Tf (x) Tj ET"}, {"junk", "BT ((( Tj"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPDict* lv = level(36, -18, '*');
+    uint32_t id = 0;
+    ZPStream* stream = zpStreamCreateDeflated(doc, c.content.data(), c.content.size(), &id);
+    ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
+    // Its resources name the test font, so that "x" reads as an x.
+    ZPDict* fonts = zpDictCreate(doc);
+    ZPDict* resources = zpDictCreate(doc);
+    ASSERT_EQ(zpDictPutDict(fonts, "F1", font->dict), 0);
+    ASSERT_EQ(zpDictPutDict(resources, "Font", fonts), 0);
+    ASSERT_EQ(zpDictPutDict(stream->dict, "Resources", resources), 0);
+    ZPObj ref;
+    ASSERT_EQ(zpDictPut(lv, zpNameIntern("AP"), zpObjSetRef(id, &ref)), 0);
+    std::vector<ZPTLine*> l = paras({"ab\n"});
+    ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 1), 1) << dvkErrorGetMessage();
+    expectLabel(l[0], '*', u"ab\n");
+    EXPECT_EQ(at(l[0], 0)->font, font);
+    zpDocDedupListLevels(doc);
+  }
 }
 
 TEST_F(ListDetectTest, AParagraphAtTheItemsIndentContinuesTheItem) {
