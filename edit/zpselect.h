@@ -49,8 +49,153 @@ void zpSelectCountChange(ZPDoc* doc);
 // The change counter of the document's selection: it moves with every undo push and pop and every
 // modification, so that a caller can skip work when nothing changed. 0 without a selection.
 uint32_t zpDocGetChangeCount(ZPDoc* doc);
-// Selects the visuals inside each rectangle of page pageNum. 0 or an error code.
+// Membership. Visuals are not owned; a removed visual leaves a null slot. Status results are 0 or
+// the error code; a NULL selection or visual does nothing (0).
+uint32_t zpSelectCount(ZPSelect* select);
+int32_t zpSelectGetPageNum(ZPSelect* select);
+ZPVisual* zpSelectGetFirst(ZPSelect* select);
+// The slots (null ones included) and their number; NULL and 0 when the buffer is empty.
+ZPVisual** zpSelectGetSlots(ZPSelect* select, int32_t* slotCount);
+// Adds the visual itself (nothing when zpSelectContains reports it); pageNum follows the page.
+int zpSelectAppend(ZPSelect* select, ZPPage* page, ZPVisual* v);
+// Adds the outermost object group holding v (v itself with keep, or when none holds it).
+int zpSelectAddVisual(ZPSelect* select, ZPPage* page, ZPVisual* v);
+int zpSelectAddVisualEx(ZPSelect* select, ZPPage* page, ZPVisual* v, int keep);
+// The user's click: refused silently (0, nothing changed, *removed untouched) for a locked visual,
+// an image XObject in OCR correction mode, a guide while guides are hidden, a visual on a layer that
+// is off. A visual held in a slot itself is removed (*removed 1); otherwise it is added through
+// zpSelectAddVisualEx (*removed 0).
+int zpSelectToggleVisual(ZPSelect* select, ZPVisual* v, ZPPage* page, int* removed);
+int zpSelectToggleVisualEx(ZPSelect* select, ZPVisual* v, ZPPage* page, int* removed, int keep);
+void zpSelectRemoveSlot(ZPSelect* select, ZPVisual** slots, int32_t index);
+// A slot holds v, or a group holding v at any depth.
+int zpSelectContains(ZPSelect* select, ZPVisual* v);
+// The first slot of the document's selection holding oldVisual takes newVisual. 0.
+int zpSelectReplaceVisual(ZPDoc* doc, ZPVisual* oldVisual, ZPVisual* newVisual);
+// The first slot holding v takes v's grandparent group, when v has one.
+void zpDocSelectLiftToGrandparent(ZPDoc* doc, ZPVisual* v);
+// With guides and other visuals selected, the guides leave the selection.
+void zpSelectDropGuides(ZPSelect* select);
+
+// Arrays of the selection: the caller frees them with free; NULL with code 0 when there is nothing,
+// with DVK_ERR_NO_MEMORY when memory ran out.
+// The non-null slots, compacted.
+ZPVisual** zpSelectGetVisArray(ZPSelect* select, int32_t* count);
+// Non-group visuals as themselves, groups by their non-group members at any depth.
+ZPVisual** zpSelectGetLeafArray(ZPSelect* select, int32_t* count);
+// The top-level visuals holding the selected ones, each once (freed with dvkBufferFree).
+struct DVKBuffer* zpSelectGetTopVisuals(ZPSelect* select, int32_t* count);
+// Selected galleys and the galleys at any depth inside other selected groups.
+ZPVisual** zpSelectGetTextGroups(ZPSelect* select, int32_t* count);
+// The images of the selection, groups expanded (with patternImages, a path filled with an image
+// pattern gives an image visual of it), in reading order: rows from the top, left to right.
+ZPVisual** zpSelectGetExpandedVisArray(ZPSelect* select, int patternImages, int32_t* count);
+// Galleys counted as zpVisualsCountGalleys counts them.
+ZPVisual** zpSelectGetGalleys(ZPSelect* select, int textPlusOnly, int32_t* count);
+// Selected non-empty galleys, and every galley inside selected Select and Form groups (with
+// textPlusOnly only Text-Plus galleys); fills array (when given) from index 0.
+int32_t zpVisualsCountGalleys(ZPVisual** visuals, int32_t count, int textPlusOnly, ZPVisual** array);
+// Numbers the page's visuals and sorts the array of its visuals into display order.
+void zpPageSortVisuals(ZPPage* page, ZPVisual** array, int32_t count);
+
+// ---- Picking by point, rectangle and range ---------------------------------------------------
+// Selectable, painted or a group, unlocked, not removed, not hidden, no image XObject in OCR
+// correction mode, no guide while guides are hidden.
+int zpPageIsPickable(ZPPage* page, ZPVisual* v);
+// The hit test with a tolerance (paths by outline, text and images by box and shape, groups by
+// their members or quad).
+int zpVisualHitTest(ZPVisual* v, const ZPPoint* point, float tolerance);
+// Rectangle tests (page, rectangle, visual): only selectable, not hidden, not removed visuals pass.
+typedef int (*ZPSelectRectTest)(ZPPage* page, const ZPRect* rect, ZPVisual* v);
+int zpSelectTestInside(ZPPage* page, const ZPRect* rect, ZPVisual* v);
+int zpSelectTestClippedInside(ZPPage* page, const ZPRect* rect, ZPVisual* v);
+int zpSelectTestTouching(ZPPage* page, const ZPRect* rect, ZPVisual* v);
+// Toggles the topmost visual under the point of page pageNum (0 when none is hit); the page
+// look-up's error when the page is not loaded. PickAt then drops guides.
+int zpSelectToggleVisualAt(ZPSelect* select, int32_t pageNum, ZPPoint point, int* removed, float tolerance);
+int zpSelectPickAt(ZPSelect* select, int32_t pageNum, ZPPoint point, int* removed, float tolerance);
+int zpSelectPickVisual(ZPSelect* select, ZPVisual* v, ZPPage* page);
+// The next pickable visual under the point behind v, wrapping round to the top; v when there is
+// no other.
+ZPVisual* zpPageGetVisualBelowAt(ZPPage* page, ZPVisual* v, ZPPoint point);
+// The topmost pickable visual of v's list and what lies before it (Clip groups entered from their
+// last member); NULL when there is none.
+ZPVisual* zpPageLastPickable(ZPPage* page, ZPVisual* v);
+// The topmost visual of the list under the point (Clip groups walked in place); locked ones may
+// win. PreferSelected: never a locked one, and a selected one also when hit without tolerance.
+ZPVisual* zpPageTopVisualAt(ZPPage* page, ZPVisual* list, ZPPoint point, float tolerance);
+ZPVisual* zpPageTopVisualAtPreferSelected(ZPPage* page, ZPVisual* list, ZPPoint point, float tolerance,
+                                          ZPSelect* select);
+// The topmost character or painted non-clipping path under the point, inside every group.
+ZPVisual* zpPageTopLeafAt(ZPPage* page, ZPVisual* list, ZPPoint point, float tolerance);
+int zpSelectIsHitAt(ZPSelect* select, int32_t pageNum, ZPPoint point, float tolerance);
+int zpSelectContainsPoint(ZPSelect* select, ZPPoint point);
+int zpPageHasTextAt(ZPPage* page, ZPPoint point);
+// Marquee: toggles every visual that passes the marquee test.
+int zpSelectInRect(ZPSelect* select, int32_t pageNum, const ZPRect* rect);
+// Adds (never removes) every visual inside each rectangle, in turn; stops at the first failure.
 int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count);
+// Adds (never removes) every visual touching each rectangle, in turn; stops at the first failure.
+int zpSelectTouchingRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count);
+// The common step: mode 1 appends the visuals that pass, mode 0 toggles them; guides dropped.
+int zpSelectByRect(ZPSelect* select, int32_t pageNum, const ZPRect* rect, ZPSelectRectTest test, int mode);
+// Clears the selection and adds every pickable visual of the page. 0 or the error code.
+int zpSelectAll(ZPSelect* select, int32_t pageNum);
+int zpSelectToggleAllInList(ZPPage* page, ZPSelect* select, ZPVisual* list);
+// Adds the selectable, unlocked, visible visuals from first up to stop (Clip groups entered).
+int zpSelectAddRange(ZPSelect* select, ZPPage* page, ZPVisual* first, ZPVisual* stop);
+// The same for freshly inserted content: guides skipped, single characters left to their galleys
+// while the engine keeps text lines.
+int zpSelectAddBetween(ZPSelect* select, ZPPage* page, ZPVisual* first, ZPVisual* stop);
+// Selects what was placed after anchor (from the page's start without) up to stop. Moving it into
+// place (position) needs the paste moves: "not available in this version" until then.
+int zpSelectPlaced(ZPSelect* select, ZPPage* page, ZPVisual* anchor, ZPVisual* stop, int position,
+                   const ZPRect* centreRect, ZPRect* outRect, int centre, const ZPRect* targetRect);
+
+// ---- Queries, bounds and page look-ups ---------------------------------------------------------
+int zpSelectHasStroked(ZPSelect* select);
+int zpSelectHasStrokedPath(ZPSelect* select);
+int zpSelectHasGalleys(ZPSelect* select, int textPlusOnly);
+int zpSelectHasGroup(ZPSelect* select);
+int zpSelectHasClipOnlyPath(ZPSelect* select);
+int zpSelectHasClipped(ZPSelect* select);
+int zpSelectHasImage(ZPSelect* select, int withPatterns);
+int zpSelectGetImageTextFlags(ZPSelect* select, int* hasImage, int* hasText);
+int zpSelectIsSingle(ZPSelect* select, int* isGroup);
+int zpSelectIsSingleNonClip(ZPSelect* select);
+int zpSelectIsClippedImage(ZPSelect* select);
+int zpSelectCanMakeClip(ZPSelect* select, int32_t pageNum);
+int zpSelectIsAtBack(ZPSelect* select, int32_t pageNum);
+int zpSelectIsAtFront(ZPSelect* select, int32_t pageNum);
+int zpSelectIsHorizontalLine(ZPSelect* select);
+int zpSelectIsVerticalLine(ZPSelect* select);
+// 1 or 0; the page look-up's error code when the page is not loaded.
+int zpSelectHasPaint(ZPSelect* select, int32_t pageNum);
+int32_t zpSelectCountMembers(ZPSelect* select, int32_t* groups, int galleyAsOne);
+int32_t zpSelectCountImages(ZPSelect* select);
+uint32_t zpSelectGetGuideFlags(ZPSelect* select);
+struct ZPDict* zpSelectGetCommonLayer(ZPSelect* select, int32_t pageNum);
+// The scale an edit gave the visual: 1 when it has none (0 returned).
+int zpVisualGetScale(ZPVisual* v, float* sx, float* sy);
+void zpSelectGetCommonScale(ZPSelect* select, int32_t pageNum, float* sx, float* sy);
+// Degrees, of the one selected visual's matrix; 0 otherwise. The skew is rounded to whole degrees.
+double zpSelectGetRotation(ZPSelect* select);
+double zpSelectGetSkew(ZPSelect* select);
+int zpSelectGetLineEnds(ZPSelect* select, ZPPoint* start, ZPPoint* end);
+// Union of the selected boxes grown by half their line widths; out, or NULL when the page is not
+// loaded.
+ZPRect* zpSelectGetBounds(ZPSelect* select, int32_t pageNum, ZPRect* out);
+ZPRect* zpSelectGetRefreshRectArray(ZPSelect* select, int32_t pageNum, int32_t* count);
+int zpSelectGetBoundingQuad(ZPSelect* select, ZPQuad* out, int32_t* pageNum);
+ZPVisual** zpPageGetRedactPathArray(ZPPage* page, int32_t* count);
+ZPVisual** zpPageGetRedactImageArray(ZPPage* page, int32_t* count, ZPVisual** paths, int32_t n);
+ZPVisual* zpPageFindImageOver(ZPPage* page, ZPVisual* v);
+int zpPageHasImageOver(ZPPage* page, ZPVisual* v);
+// The n-th (from 0) visual other than excluded that passes test (every one for NULL) and whose
+// box meets the rectangle.
+ZPVisual* zpPageFindIntersecting(ZPPage* page, ZPVisual* excluded, const ZPRect* rect, int32_t n,
+                                 int (*test)(ZPVisual* v));
+void zpPageUnlinkVisuals(ZPPage* page, ZPVisual** visuals, int32_t count);
 // Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
 // of their boxes cut to the CropBox. 0 or an error code.
 int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
@@ -138,8 +283,7 @@ ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual*
                                         int32_t blendIndex, int32_t options);
 
 // ---- Picking -----------------------------------------------------------------------------------
-// The topmost text or path visual from first on hit at the point that is selectable, unlocked and
-// not hidden; NULL when none.
+// The topmost pickable text or path visual from first on hit at the point; NULL when none.
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option);
 
 // ---- Clipped text of a galley chain ------------------------------------------------------------

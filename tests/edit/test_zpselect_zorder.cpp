@@ -122,7 +122,6 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
 TEST(SelectUndoRecorders, SayTheyAreNotAvailableAndEditsGoOnWithoutThem) {
   EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpSelectInRects(nullptr, 0, nullptr, 0), DVK_ERR_NOT_IN_VERSION);
   ZPRect out{1, 1, 1, 1};
   EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(out.top, 0);
