@@ -194,7 +194,7 @@ int zpPageHasImageOver(ZPPage* page, ZPVisual* v);
 // The n-th (from 0) visual other than excluded that passes test (every one for NULL) and whose
 // box meets the rectangle.
 ZPVisual* zpPageFindIntersecting(ZPPage* page, ZPVisual* excluded, const ZPRect* rect, int32_t n,
-                                 int (*test)(ZPVisual* v));
+                                 int (*test)(const ZPVisual* v));
 void zpPageUnlinkVisuals(ZPPage* page, ZPVisual** visuals, int32_t count);
 // Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
 // of their boxes cut to the CropBox. 0 or an error code.

@@ -556,7 +556,7 @@ ZPVisual* zpPageFindImageOver(ZPPage* page, ZPVisual* v) {
 int zpPageHasImageOver(ZPPage* page, ZPVisual* v) { return zpPageFindImageOver(page, v) ? 1 : 0; }
 
 ZPVisual* zpPageFindIntersecting(ZPPage* page, ZPVisual* excluded, const ZPRect* rect, int32_t n,
-                                 int (*test)(ZPVisual* v)) {
+                                 int (*test)(const ZPVisual* v)) {
   if (!page || !rect || n < 0) return nullptr;
   ZPRect r = *rect;
   dvkRectNormalise(&r);
