@@ -15,6 +15,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
+#include "text/zptlgalley.h"
 
 namespace {
 
@@ -211,4 +212,40 @@ TEST_F(SelectObjectTest, ArraysReportMemoryFailureApartFromEmptiness) {
   dvkMallocFailAfter(0);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_MEMORY);
   EXPECT_EQ(n, 0);
+}
+
+TEST_F(SelectObjectTest, GalleysCountWhenTheyHoldTextOrSitInsideAUserGroup) {
+  ASSERT_NE(loadContent("0 0 5 5 re f 10 0 5 5 re f", "0 0 200 200"), nullptr);
+  auto galley = [&]() {
+    auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    g->group.kind = ZPGROUP_TEXT;
+    return g;
+  };
+  ZPTextGalley *full = galley(), *empty = galley(), *inner = galley();
+  ZPTLine line{};
+  line.galley = full;
+  line.count = 1;
+  full->firstLine = &line;
+  zpPageInsertVisualAfter(page, at(10), &full->group.header);
+  zpPageInsertVisualAfter(page, &full->group.header, &empty->group.header);
+  zpPageInsertVisualAfter(page, at(0), &inner->group.header);
+  ZPVisual* user = groupOf(at(0), &inner->group.header);  // an empty galley inside a Select group
+  ASSERT_NE(user, nullptr);
+  ZPVisual* g[] = {&full->group.header, &empty->group.header, user};
+  for (ZPVisual* v : g) ASSERT_EQ(zpSelectAppend(sel(), page, v), 0);
+  int32_t n = 0;
+  ZPVisual** galleys = zpSelectGetGalleys(sel(), 0, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(galleys[0], &full->group.header);
+  EXPECT_EQ(galleys[1], &inner->group.header);
+  free(galleys);
+  ZPVisual** texts = zpSelectGetTextGroups(sel(), &n);
+  EXPECT_EQ(n, 3);
+  free(texts);
+  EXPECT_TRUE(zpSelectHasGalleys(sel(), 0));
+  // No Text-Plus galley among them.
+  EXPECT_FALSE(zpSelectHasGalleys(sel(), 1));
+  EXPECT_EQ(zpSelectGetGalleys(sel(), 1, &n), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  full->firstLine = nullptr;
 }
