@@ -119,6 +119,33 @@ void zpGroupWrapRun(ZPPage* page, ZPVisual* g, ZPVisual* head, ZPVisual* first, 
   if (holdsLast) page->lastVisual = g;
 }
 
+ZPVisual* zpGroupCreateTyped(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* visual, const char* typeName) {
+  if (!page || !typeName || (!group && !visual) || (group && !asGroup(group))) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpGroupCreateTyped: no page, type name or group");
+    return nullptr;
+  }
+  bool made = false;
+  if (!group) {
+    const ZPMatrix* own = zpVisualGetMatrix(visual);
+    group = zpGroupCreate(page, kind, visual, own);
+    if (!group) return nullptr;
+    group->ocMembership = visual->ocMembership;  // the group stands in the layer of what it holds
+    made = true;
+  }
+  ZPDict* attributes = zpDictCreate(page->doc);
+  int rc = attributes ? zpDictPutName(attributes, "Type", typeName) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (rc) {
+    if (made) {
+      zpGroupSetFirstChild(group, nullptr);
+      zpVisualSetPrev(visual, nullptr);
+    }
+    return nullptr;
+  }
+  asGroup(group)->kind = kind;
+  asGroup(group)->attributes = attributes;
+  return group;
+}
+
 int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g) {
   if (!page || !asGroup(dest) || !asGroup(g)) return 0;
   ZPVisual* first = zpGroupGetFirstChild(g);

@@ -39,6 +39,11 @@ void zpGroupInsertChainFirst(ZPVisual* g, ZPVisual* first, ZPVisual* last);
 // clipping path outside any list) when one is given. With page, the group takes the append
 // position when the run held it. The group's box is the caller's to compute.
 void zpGroupWrapRun(ZPPage* page, ZPVisual* g, ZPVisual* head, ZPVisual* first, ZPVisual* last);
+// Gives a group of a kind a new private dictionary whose Type is the type name. Without a group, a
+// new one (page pool) is made around the visual, which must stand outside any list, with the
+// visual's own matrix; the caller links the group in. The group, or NULL with the error (a new
+// group then lets the visual go again).
+ZPVisual* zpGroupCreateTyped(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* visual, const char* typeName);
 // Dissolves g, then moves each former child to the end of dest's children, in order. 0.
 int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g);
 // The group v takes old's place: old's first child, next and previous (old a group too).
