@@ -1,5 +1,6 @@
 // Annotation lists of pages.
 #include "annots/zpannot.h"
+#include "annots/zparrow.h"
 #include "runtime/diag.h"
 
 // Annotation lists are made by the annotation layer when it reads a page's Annots; a page that
@@ -7,13 +8,11 @@
 void zpAnnotListFree(ZPAnnot* list) { (void)list; }
 
 int zpArrowRemoveHeads(ZPPage* page, ZPVisual* path) {
-  (void)page;
-  (void)path;
-  return dvkErrorNotInVersion("zpArrowRemoveHeads");
+  zpPathRemoveArrowHeads(page, path);
+  return 0;
 }
 
 int zpArrowAddHeads(ZPPage* page, ZPVisual* path) {
-  (void)page;
-  (void)path;
-  return dvkErrorNotInVersion("zpArrowAddHeads");
+  zpPathAddArrowHeads(page, path);
+  return 0;
 }

@@ -9,7 +9,7 @@ void zpAnnotListFree(ZPAnnot* list);
 struct ZPPage;
 struct ZPVisual;
 
-// The arrow heads of a line path of an Arrows group. Arrow geometry comes with the annotation
-// tools: until then both return 69 "not available in this version".
+// The arrow heads of a line path of an Arrows group, taken off before its geometry changes and
+// made again after it (annots/zparrow). Both give 0.
 int zpArrowRemoveHeads(ZPPage* page, ZPVisual* path);
 int zpArrowAddHeads(ZPPage* page, ZPVisual* path);

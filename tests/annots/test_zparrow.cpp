@@ -10,6 +10,7 @@
 #include "annots/zparrow.h"
 #include "content/content_testutil.h"
 #include "content/zpgroup.h"
+#include "document/zppage.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 
@@ -226,6 +227,22 @@ TEST_F(ArrowTest, EndsMoveOnceAndNeverCrossOnAShortLine) {
     EXPECT_NEAR(startOf(line).x, 0, kTol);
     EXPECT_NEAR(endOf(line).x, 4, kTol);
   }
+}
+
+// Moving or turning an Arrows group takes its heads off, moves the line and builds them again on it.
+TEST_F(ArrowTest, ATransformedGroupBuildsItsHeadsAgainOnTheMovedLine) {
+  ASSERT_NO_FATAL_FAILURE(load(kLine));
+  set(0, 7);
+  ZPVisual* group = zpPathGetArrowGroup(line);
+  ASSERT_NE(group, nullptr);
+  const ZPMatrix shift{1, 0, 0, 1, 10, 5};
+  ASSERT_EQ(zpGroupTransform(page, group, &shift, 1), 0) << dvkErrorGetMessage();
+  EXPECT_NEAR(startOf(line).x, 10, kTol);
+  EXPECT_NEAR(endOf(line).x, 107, kTol);
+  EXPECT_NEAR(endOf(line).y, 5, kTol);
+  std::vector<ZPVisual*> made = heads();
+  ASSERT_EQ(made.size(), 1u) << "one end head, made once";
+  EXPECT_NEAR(boxOf(made[0]).right, 110, kTol);
 }
 
 TEST_F(ArrowTest, GuidesGetNoEndings) {
