@@ -545,8 +545,8 @@ int zpSelectUndoEndMark(ZPSelect* select) {
   }
   ZPUndoRecord* top = zpSelectUndoPeek(select);
   if (!top || top == begin) {
-    // An empty group leaves nothing to undo.
-    if (top) zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
+    // An empty group leaves nothing to undo; on an empty stack the pop says so.
+    zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
     return DVK_ERR_NOT_AVAILABLE;
   }
   return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
