@@ -8,7 +8,8 @@
 // the stack goes with its pool. The stack keeps the total of its steps' pool sizes; when a push
 // takes it over the per-thread cap (zpSetUndoMemoryLimit), whole oldest steps go, their pages
 // given back and their pools freed. The newest step, being recorded and holding any open group,
-// always stays. A recorder allocates and pushes one record at a time.
+// always stays. A recorder allocates and pushes one record at a time. Step pools have small blocks
+// (most steps are a few records), so the cap counts what steps really take.
 //
 // What records point at. A record that names a page keeps the page RECORD, never only its index:
 // pages move when others are deleted, inserted or moved, and undo acts on the page where it stands

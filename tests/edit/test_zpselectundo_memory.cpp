@@ -169,6 +169,40 @@ TEST_F(UndoMemoryTest, APageStaysWhileItsRecordsDoAndLoadsAgainAfter) {
   zpPageRelease(page);
 }
 
+TEST_F(UndoMemoryTest, ADisplayListReadAgainHasItsRecordsForgottenFirst) {
+  makePages();
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  int status = 0;
+  ZPVisual* square = zpPageGetVisList(page, &status);
+  ASSERT_NE(square, nullptr);
+  int32_t refs = zpPageGetRefCount(page);
+  ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_REFRESH, nullptr);
+  r->visual = square;
+  r->page = 0;
+  ASSERT_EQ(zpSelectUndoPush(select, r), 0);
+  rotateStep(1);  // a record of another page stays as it is
+  EXPECT_EQ(zpPageGetRefCount(page), refs + 1);
+  // What the page does before its display list goes: the record forgets the square and the page,
+  // giving its reference back without freeing the page the caller still uses.
+  zpSelectUndoForgetPageContents(select, page, 0);
+  EXPECT_EQ(r->type, ZPUNDO_FORGOTTEN);
+  EXPECT_EQ(zpPageGetRefCount(page), refs);
+  zpPageDiscardContents(page);
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  ZPUndoInfo* info = zpSelectUndoRun(select);  // the rotation
+  ASSERT_NE(info, nullptr);
+  zpUndoInfoFree(info);
+  EXPECT_EQ(rotation(1), 0);
+  info = zpSelectUndoRun(select);  // the forgotten record: nothing, on its page
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->page, 0);
+  EXPECT_TRUE(dvkRectIsEmpty(&info->rect));
+  zpUndoInfoFree(info);
+  zpPageRelease(page);
+  EXPECT_EQ(zpDocGetLoadedPage(m.doc, 0), nullptr);
+  dvkErrorClear();
+}
+
 class UndoTextLinesGo : public TextEditTest {};
 
 TEST_F(UndoTextLinesGo, RecordsOfFreedTextLinesUndoAsNothing) {
