@@ -15,6 +15,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "document/pending_undocap.h"
 #include "edit/zpselect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
@@ -270,6 +271,8 @@ int zpPageCompactTextVisuals(ZPPage* page) {
 
 int zpPageFreeGalleys(ZPPage* page) {
   if (!page) return 0;
+  // Undo records that name the lines about to go must not outlive them.
+  if (page->doc && page->doc->select) zpSelectUndoForgetPageContents(page->doc->select, page, 1);
   forGalleys(page, [](ZPTextGalley* g) {
     zpTLCutForeignLinks(g->firstLine);
     zpTLReleaseGalleyChain(g->firstLine);

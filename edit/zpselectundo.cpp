@@ -11,6 +11,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
@@ -20,12 +21,132 @@
 
 namespace {
 
-constexpr size_t kUndoPoolBlock = 0x10000;
+// Each step has a pool of its own; most steps are a few records, so its blocks are small.
+constexpr size_t kStepPoolBlock = 0x1000;
 
 bool isMark(const ZPUndoRecord* r) { return r->type == ZPUNDO_BEGIN || r->type == ZPUNDO_END; }
 bool isTextLine(const ZPUndoRecord* r) { return r->type >= ZPUNDO_TEXT_LINE; }
 
 const ZPUndoMark* markOf(const ZPUndoRecord* r) { return static_cast<const ZPUndoMark*>(r->data); }
+
+// ---- Steps and their pools -----------------------------------------------------------------------
+
+int64_t poolBytes(const DVKChain* pool) {
+  int64_t n = 0;
+  for (const DVKChain* b = pool; b; b = b->next) n += int64_t(sizeof(DVKChain)) + b->dataSize;
+  return n;
+}
+
+ZPUndoStep* newestStep(ZPSelect* s) { return s->undoStepCount > 0 ? &s->undoSteps[s->undoStepCount - 1] : nullptr; }
+
+// The step whose pool holds the record, newest first; NULL when none does.
+ZPUndoStep* stepHolding(ZPSelect* s, const void* record) {
+  for (int32_t i = s->undoStepCount - 1; i >= 0; i--)
+    if (dvkChainBlockIndex(s->undoSteps[i].pool, record) >= 0) return &s->undoSteps[i];
+  return nullptr;
+}
+
+// Gives a step's pool back; one a failed restorer may still use waits for the stack to be flushed.
+void releaseStepPool(ZPSelect* s, ZPUndoStep* step) {
+  if (step->keep) {
+    if (!s->undoKeptPools) s->undoKeptPools = dvkBufferCreateX();
+    if (s->undoKeptPools && dvkBufferPutPointer(s->undoKeptPools, step->pool) == 0) {
+      step->pool = nullptr;
+      return;
+    }
+    dvkErrorClear();  // no room to keep it: freed all the same, as a flush would
+  }
+  dvkChainFree(step->pool);
+  step->pool = nullptr;
+}
+
+void freeKeptPools(ZPSelect* s) {
+  if (!s->undoKeptPools) return;
+  int64_t n = dvkBufferGetLength(s->undoKeptPools) / int64_t(sizeof(DVKChain*));
+  auto** pools = reinterpret_cast<DVKChain**>(dvkBufferGetData(s->undoKeptPools));
+  for (int64_t i = 0; pools && i < n; i++) dvkChainFree(pools[i]);
+  dvkBufferClear(s->undoKeptPools);
+}
+
+void syncPool(ZPSelect* s) {
+  ZPUndoStep* step = newestStep(s);
+  s->undoPool = step ? step->pool : nullptr;
+}
+
+// The newest steps whose records have all left the stack go with their pools. Not while an undo
+// runs and something records: the record being undone is off the stack and still in use.
+void retireEmptySteps(ZPSelect* s) {
+  while (s->undoStepCount > 0 && s->undoSteps[s->undoStepCount - 1].base >= s->undoTop) {
+    ZPUndoStep* step = &s->undoSteps[--s->undoStepCount];
+    s->undoBytes -= step->bytes;
+    releaseStepPool(s, step);
+  }
+  syncPool(s);
+}
+
+// A new newest step with a fresh pool, beginning at the top of the stack. 0 or the error code.
+int openStep(ZPSelect* s) {
+  if (s->undoStepCount == s->undoStepSlots) {
+    int32_t slots = s->undoStepSlots ? s->undoStepSlots * 2 : 16;
+    auto* grown = static_cast<ZPUndoStep*>(dvkRealloc(s->undoSteps, size_t(slots) * sizeof(ZPUndoStep), "zpSelectUndo:steps"));
+    if (!grown) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    s->undoSteps = grown;
+    s->undoStepSlots = slots;
+  }
+  DVKChain* pool = dvkChainCreate(kStepPoolBlock);
+  if (!pool) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPUndoStep& step = s->undoSteps[s->undoStepCount++];
+  step = ZPUndoStep{pool, s->undoTop, 0, poolBytes(pool)};
+  s->undoBytes += step.bytes;
+  s->undoPool = pool;
+  return 0;
+}
+
+// A record that leaves the stack without its memory going back (after a failed restorer, which may
+// have left pool data in use) still gives back its pages.
+void dropRecord(ZPUndoRecord* r) {
+  zpSelectUndoReleasePageList(r);
+  zpSelectUndoHoldPage(r, nullptr);
+}
+
+// The oldest step goes whole: its records give back their pages, its pool is freed and the records
+// above move down. Only while a newer step exists.
+void dropOldestStep(ZPSelect* s) {
+  if (s->undoStepCount < 2) return;
+  int32_t end = s->undoSteps[1].base;
+  if (end > s->undoTop) end = s->undoTop;
+  for (int32_t i = 0; i < end; i++) dropRecord(s->undoRecords[i]);
+  s->undoBytes -= s->undoSteps[0].bytes;
+  releaseStepPool(s, &s->undoSteps[0]);
+  memmove(s->undoRecords, s->undoRecords + end, size_t(s->undoTop - end) * sizeof(ZPUndoRecord*));
+  s->undoTop -= end;
+  memmove(s->undoSteps, s->undoSteps + 1, size_t(s->undoStepCount - 1) * sizeof(ZPUndoStep));
+  s->undoStepCount--;
+  for (int32_t i = 0; i < s->undoStepCount; i++) s->undoSteps[i].base = s->undoSteps[i].base > end ? s->undoSteps[i].base - end : 0;
+  s->changeCount++;
+}
+
+// Counts what the newest step has grown by and, over the cap, drops the oldest steps. The newest
+// step (the one being recorded, holding any open group) always stays.
+void enforceCap(ZPSelect* s) {
+  ZPUndoStep* step = newestStep(s);
+  if (!step) return;
+  int64_t now = poolBytes(step->pool);
+  s->undoBytes += now - step->bytes;
+  step->bytes = now;
+  if (s->undoRunning) return;  // a record put back while undoing takes nothing new
+  int64_t cap = zpGetUndoMemoryLimit();
+  while (cap > 0 && s->undoBytes > cap && s->undoStepCount > 1) dropOldestStep(s);
+}
+
+// A failed restorer's record left the stack with its memory: its pool waits for a flush.
+void keepStepOf(ZPSelect* s, ZPUndoRecord* r) {
+  if (ZPUndoStep* step = stepHolding(s, r)) step->keep = 1;
+}
+
+// A zero-filled record; ownStep: a record outside groups begins a step of its own (an end mark
+// belongs to its group's).
+ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool ownStep);
 
 // Copies text into a label field: at most 39 bytes, never ending inside a UTF-8 sequence.
 void copyLabel(char* out, const char* text) {
@@ -43,7 +164,7 @@ void copyLabel(char* out, const char* text) {
 // Pushes a begin or end mark at the current nesting level; page: a begin mark's tool. 0 or the
 // error code, with nothing pushed.
 int pushMark(ZPSelect* select, uint16_t type, const char* label, int32_t page) {
-  ZPUndoRecord* r = zpSelectUndoNewRecord(select, type, nullptr);
+  ZPUndoRecord* r = newRecord(select, type, nullptr, type == ZPUNDO_BEGIN);
   auto* mark = r ? static_cast<ZPUndoMark*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoMark))) : nullptr;
   int rc = mark ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) {
@@ -62,13 +183,6 @@ void popAndFree(ZPSelect* select) {
   ZPUndoRecord* r = zpSelectUndoPop(select);
   if (r && r->type == ZPUNDO_BEGIN) select->undoLevel = markOf(r)->level;
   zpSelectUndoFreeRecord(select, r);
-}
-
-// A record that leaves the stack without its memory going back (after a failed restorer, which may
-// have left pool data in use) still gives back its pages.
-void dropRecord(ZPUndoRecord* r) {
-  zpSelectUndoReleasePageList(r);
-  zpSelectUndoHoldPage(r, nullptr);
 }
 
 void addRect(ZPRect* to, const ZPRect& rect) { zpUndoRectAdd(to, &rect); }
@@ -149,6 +263,8 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
       rc = zpTLUndoRestore(r, info);
       if (rc) {
         dropRecord(r);
+        keepStepOf(select, r);
+        retireEmptySteps(select);
         break;
       }
       zpSelectUndoFreeRecord(select, r);
@@ -228,6 +344,8 @@ ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info) {
   if (rc) {
     zpUndoInfoFree(info);
     dropRecord(r);
+    keepStepOf(select, r);
+    retireEmptySteps(select);
     return nullptr;
   }
   // The page records set the page where their page stands now.
@@ -260,8 +378,7 @@ ZPSelect* zpSelectCreate(ZPDoc* doc) {
   select->doc = doc;
   select->visuals = dvkBufferCreateX();
   select->undoBuffer = select->visuals ? dvkBufferCreateX() : nullptr;
-  select->undoPool = select->undoBuffer ? dvkChainCreate(kUndoPoolBlock) : nullptr;
-  if (!select->undoPool) {
+  if (!select->undoBuffer) {
     zpSelectFree(select);
     return nullptr;
   }
@@ -274,7 +391,8 @@ void zpSelectFree(ZPSelect* select) {
   zpSelectUndoFlush(select);
   dvkBufferFree(select->visuals);
   dvkBufferFree(select->undoBuffer);
-  dvkChainFree(select->undoPool);
+  free(select->undoSteps);
+  dvkBufferFree(select->undoKeptPools);
   free(select);
 }
 
@@ -295,14 +413,24 @@ void zpUndoRectAdd(ZPRect* to, const ZPRect* rect) {
   }
 }
 
-ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
+namespace {
+ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool ownStep) {
   if (!select) return nullptr;
+  if (!select->undoRunning) retireEmptySteps(select);
+  ZPUndoStep* step = newestStep(select);
+  bool open = !step || (ownStep && select->undoLevel == 0) || step->base > select->undoTop;
+  if (open && openStep(select) != 0) return nullptr;
   auto* r = static_cast<ZPUndoRecord*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoRecord)));
   if (!r) return nullptr;
   memset(r, 0, sizeof(*r));
   r->type = type;
   copyLabel(r->label, label);
   return r;
+}
+}  // namespace
+
+ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
+  return newRecord(select, type, label, true);
 }
 
 int zpSelectUndoPush(ZPSelect* select, ZPUndoRecord* record) {
@@ -313,7 +441,14 @@ int zpSelectUndoPush(ZPSelect* select, ZPUndoRecord* record) {
     select->undoRecords = reinterpret_cast<ZPUndoRecord**>(dvkBufferGetData(select->undoBuffer));
   }
   select->undoRecords[select->undoTop++] = record;
+  // A record that names a visual of a loaded page holds that page, so that the page, whose pools
+  // hold the visual, stays while the record does and is forgotten before it goes.
+  if (!record->pageRecord && !isMark(record) && record->type != ZPUNDO_FORGOTTEN &&
+      (record->visual || record->data2) && select->doc && select->doc->pages && record->page >= 0 &&
+      record->page < select->doc->pageCount)
+    zpSelectUndoHoldPage(record, select->doc->pages[record->page]);
   select->changeCount++;
+  enforceCap(select);
   return 0;
 }
 
@@ -333,7 +468,8 @@ ZPUndoRecord* zpSelectUndoPeek(ZPSelect* select) {
 void zpSelectUndoFreeRecord(ZPSelect* select, ZPUndoRecord* record) {
   if (!select || !record) return;
   dropRecord(record);
-  dvkChainSetMark(select->undoPool, record);
+  if (ZPUndoStep* step = stepHolding(select, record)) dvkChainSetMark(step->pool, record);
+  retireEmptySteps(select);
 }
 
 void zpSelectUndoHoldPage(ZPUndoRecord* record, ZPPage* page) {
@@ -409,8 +545,8 @@ int zpSelectUndoEndMark(ZPSelect* select) {
   }
   ZPUndoRecord* top = zpSelectUndoPeek(select);
   if (!top || top == begin) {
-    // An empty group leaves nothing to undo.
-    if (top) zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
+    // An empty group leaves nothing to undo; on an empty stack the pop says so.
+    zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
     return DVK_ERR_NOT_AVAILABLE;
   }
   return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
@@ -439,7 +575,11 @@ ZPUndoInfo* zpSelectUndo(ZPSelect* select) {
   }
   ZPUndoInfo* info = newInfo();
   if (!info) return nullptr;
-  return singleStep(select, info);
+  select->undoRunning++;
+  info = singleStep(select, info);
+  select->undoRunning--;
+  retireEmptySteps(select);
+  return info;
 }
 
 ZPUndoInfo* zpSelectUndoRun(ZPSelect* select) {
@@ -472,7 +612,11 @@ void zpSelectUndoFlush(ZPSelect* select) {
     dropRecord(r);
   }
   select->changeCount++;
-  dvkChainReset(select->undoPool);
+  for (int32_t i = 0; i < select->undoStepCount; i++) dvkChainFree(select->undoSteps[i].pool);
+  select->undoStepCount = 0;
+  select->undoBytes = 0;
+  select->undoPool = nullptr;
+  freeKeptPools(select);
 }
 
 void zpSelectUndoForgetPage(ZPSelect* select, ZPPage* page) {
@@ -483,6 +627,19 @@ void zpSelectUndoForgetPage(ZPSelect* select, ZPPage* page) {
     if (r->pageRecord != page) continue;
     // The caller frees the page: the record's reference goes with it.
     r->pageRecord = nullptr;
+    r->type = ZPUNDO_FORGOTTEN;
+    r->page = zpPageGetIndex(page);
+  }
+}
+
+void zpSelectUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly) {
+  if (!select || !page) return;
+  for (int32_t i = 0; i < select->undoTop; i++) {
+    ZPUndoRecord* r = select->undoRecords[i];
+    if (r->pageRecord != page || isMark(r)) continue;
+    if (textOnly && !isTextLine(r) && !r->line) continue;
+    r->pageRecord = nullptr;
+    zpSelectUndoDropPage(page);
     r->type = ZPUNDO_FORGOTTEN;
     r->page = zpPageGetIndex(page);
   }

@@ -1,13 +1,24 @@
 // The records of a selection object's undo stack and the stack operations the recorders build on.
 //
-// Records and everything they point to come from the selection's undo pool. Freeing a record sets
-// the pool's release mark at it, and the next allocation gives back the record and everything
-// allocated after it: records are freed newest first, so this returns exactly what they took.
+// Steps and memory. An undo step is a top-level group with its marks, or a lone record outside
+// groups. Each step takes its records and everything they point to from a pool of its own (the
+// selection's undoPool is the newest step's). Freeing a record sets its pool's release mark at it,
+// and the next allocation gives back the record and everything allocated after it: records are
+// freed newest first, so this returns exactly what they took; a step whose records have all left
+// the stack goes with its pool. The stack keeps the total of its steps' pool sizes; when a push
+// takes it over the per-thread cap (zpSetUndoMemoryLimit), whole oldest steps go, their pages
+// given back and their pools freed. The newest step, being recorded and holding any open group,
+// always stays. A recorder allocates and pushes one record at a time. Step pools have small blocks
+// (most steps are a few records), so the cap counts what steps really take.
 //
-// A record that names a page keeps the page RECORD, never only its index: pages move when others
-// are deleted, inserted or moved, and undo acts on the page where it stands at that moment. Each
-// such page record holds one reference (zpPageAddRef) while the record lives, so that it is never
-// freed under the record.
+// What records point at. A record that names a page keeps the page RECORD, never only its index:
+// pages move when others are deleted, inserted or moved, and undo acts on the page where it stands
+// at that moment. Each such page record holds one reference (zpSelectUndoHoldPage) while the record
+// lives, so the page and its pools (the visuals, characters and text lines that records name live
+// there) are not freed under it. Any path that frees a page record, or frees or rebuilds its display
+// list or its text lines while records may hold it, first turns that page's records into type 0
+// (zpSelectUndoForgetPage: undoes as nothing, still reporting its page). Nothing frees a single
+// visual's memory out of a page's pools, so a record never outlives what it names.
 #pragma once
 #include <cstdint>
 
@@ -87,6 +98,11 @@ ZPUndoRecord* zpSelectUndoPeek(ZPSelect* select);
 void zpSelectUndoFreeRecord(ZPSelect* select, ZPUndoRecord* record);
 // Makes the record hold a reference to the page (NULL: none); the record gives it back when freed.
 void zpSelectUndoHoldPage(ZPUndoRecord* record, ZPPage* page);
+// The page's display list (textOnly: its text lines) is about to be freed or rebuilt while the page
+// stays: every record that names the page and what goes (textOnly: text-line records and removed
+// characters with their line) becomes type 0, keeping the page's index, and gives its reference
+// back without freeing the page.
+void zpSelectUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly);
 // Records above the begin mark of the newest group; 0 when there is none.
 int32_t zpSelectUndoCountOpenGroup(ZPSelect* select);
 // Adds a rectangle to a refresh rectangle (an empty one is left out).
@@ -99,6 +115,9 @@ struct ZPUndoInfo;
 // Gives back a reference an undo record held. A page that its document has deleted since is left
 // alone: the document keeps deleted pages until it closes, and took their references over.
 void zpSelectUndoReleasePage(ZPPage* page);
+// Gives back a reference as zpSelectUndoReleasePage does, never freeing the page: for a page whose
+// display list is going while the page itself stays.
+void zpSelectUndoDropPage(ZPPage* page);
 // Gives back the references of the pages a rotate or resize record lists.
 void zpSelectUndoReleasePageList(ZPUndoRecord* record);
 // Takes page off a rotate or resize record's list (its reference is not given back); 1 when it was

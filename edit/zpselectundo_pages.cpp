@@ -244,6 +244,10 @@ void zpSelectUndoReleasePage(ZPPage* page) {
   if (currentIndex(page) >= 0) zpPageRelease(page);
 }
 
+void zpSelectUndoDropPage(ZPPage* page) {
+  if (currentIndex(page) >= 0) zpPageDropRef(page);
+}
+
 void zpSelectUndoReleasePageList(ZPUndoRecord* record) {
   if (!record || (record->type != ZPUNDO_ROTATE_PAGES && record->type != ZPUNDO_RESIZE_PAGES) || !record->data) return;
   auto* list = static_cast<PageList*>(record->data);

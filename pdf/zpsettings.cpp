@@ -341,6 +341,17 @@ int32_t zpSetTextGapTimeLimit(int32_t milliseconds) {
 
 int32_t zpGetTextGapTimeLimit() { return textGapLimit; }
 
+// The undo stack lives on the thread that owns the document; the cap is that thread's.
+static thread_local int64_t undoMemoryLimit = int64_t(64) << 20;
+
+int64_t zpSetUndoMemoryLimit(int64_t bytes) {
+  const int64_t previous = undoMemoryLimit;
+  undoMemoryLimit = bytes < 0 ? 0 : bytes;
+  return previous;
+}
+
+int64_t zpGetUndoMemoryLimit() { return undoMemoryLimit; }
+
 ZPTextGapClock zpSetTextGapClock(ZPTextGapClock clock) {
   const ZPTextGapClock previous = textGapClock;
   textGapClock = clock;

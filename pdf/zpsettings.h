@@ -131,6 +131,11 @@ int32_t zpGetTextGapTimeLimit();
 using ZPTextGapClock = int64_t (*)();
 ZPTextGapClock zpSetTextGapClock(ZPTextGapClock clock);
 int64_t zpTextGapClockNow();
+// Memory the undo stack of a document may hold, in bytes (default 64 MiB; 0 for no cap; a negative
+// value counts as 0). When a new record takes the stack over it, its oldest steps go. Per thread;
+// the setter returns the previous value.
+int64_t zpSetUndoMemoryLimit(int64_t bytes);
+int64_t zpGetUndoMemoryLimit();
 int32_t zpSetFontPreview(int32_t value);
 int32_t zpGetFontPreview();
 float zpSetSnapDistance(float distance);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc_pagemap.h"
 #include "edit/zpselect.h"
@@ -141,6 +142,44 @@ TEST_F(SelectUndoTest, GroupsAreOneStepAndEmptyGroupsAreDropped) {
   EXPECT_EQ(zpSelectUndoRun(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_STACK_UNDERFLOW);
   EXPECT_EQ(rotateOf("p3"), 0);
+}
+
+TEST_F(SelectUndoTest, ARunOfRefreshRecordsIsOneStepAndPlaceholdersAreSkipped) {
+  m.stream("c", "10 10 20 20 re f 100 100 20 20 re f 300 400 50 50 re f");
+  makePages({"/Contents @c"});
+  ZPPage* p = page(0);
+  int status = 0;
+  std::vector<ZPVisual*> squares;
+  for (ZPVisual* v = zpPageGetVisList(p, &status); v; v = zpVisualWalkNext(v)) squares.push_back(v);
+  ASSERT_EQ(squares.size(), 3u);
+  auto push = [&](uint16_t type, ZPVisual* v) {
+    ZPUndoRecord* r = zpSelectUndoNewRecord(select, type, nullptr);
+    ASSERT_NE(r, nullptr);
+    r->visual = v;
+    ASSERT_EQ(zpSelectUndoPush(select, r), 0);
+  };
+  rotate(1, 90);
+  for (ZPVisual* v : squares) push(ZPUNDO_REFRESH, v);
+  push(ZPUNDO_PLACEHOLDER, nullptr);
+  ZPUndoInfo* info = zpSelectUndoRun(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  ZPRect all = zpVisualGetBBox(squares[0]);
+  for (ZPVisual* v : squares) {
+    ZPRect b = zpVisualGetBBox(v);
+    zpUndoRectAdd(&all, &b);
+  }
+  EXPECT_EQ(info->page, 0);
+  EXPECT_EQ(info->rect.left, all.left);
+  EXPECT_EQ(info->rect.right, all.right);
+  EXPECT_EQ(info->rect.top, all.top);
+  EXPECT_EQ(info->rect.bottom, all.bottom);
+  zpUndoInfoFree(info);
+  EXPECT_EQ(zpDocGetUndoCount(m.doc), 1);  // the rotation is the next step
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Rotate Page");
+  // An end mark on an empty stack drops nothing and says why.
+  zpSelectUndoFlush(select);
+  EXPECT_EQ(zpSelectUndoEndMark(select), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_STACK_UNDERFLOW);
 }
 
 TEST_F(SelectUndoTest, LabelsKeepThirtyNineBytesOfWholeCharacters) {
