@@ -15,7 +15,6 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
-#include "document/pending_undocap.h"
 #include "edit/zpselect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

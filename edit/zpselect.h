@@ -244,6 +244,11 @@ void zpSelectUndoFlush(ZPSelect* select);
 // For a page record about to be freed: every record that names it forgets it and undoes as nothing
 // for that page.
 void zpSelectUndoForgetPage(ZPSelect* select, ZPPage* page);
+// The page's display list (textOnly: its text lines) is about to be freed or rebuilt while the page
+// stays: every record that names the page and what goes (textOnly: text-line records and removed
+// characters with their line) becomes type 0, keeping the page's index, and gives its reference
+// back without freeing the page.
+void zpSelectUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly);
 // The number of records on the document's undo stack (0 without a selection object), and whether
 // it holds redaction records.
 int32_t zpDocGetUndoCount(ZPDoc* doc);

@@ -98,11 +98,6 @@ ZPUndoRecord* zpSelectUndoPeek(ZPSelect* select);
 void zpSelectUndoFreeRecord(ZPSelect* select, ZPUndoRecord* record);
 // Makes the record hold a reference to the page (NULL: none); the record gives it back when freed.
 void zpSelectUndoHoldPage(ZPUndoRecord* record, ZPPage* page);
-// The page's display list (textOnly: its text lines) is about to be freed or rebuilt while the page
-// stays: every record that names the page and what goes (textOnly: text-line records and removed
-// characters with their line) becomes type 0, keeping the page's index, and gives its reference
-// back without freeing the page.
-void zpSelectUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly);
 // Records above the begin mark of the newest group; 0 when there is none.
 int32_t zpSelectUndoCountOpenGroup(ZPSelect* select);
 // Adds a rectangle to a refresh rectangle (an empty one is left out).

@@ -920,9 +920,13 @@ TEST_F(VisListTest, GroupTransformsMoveTheirSubtreeAndStopAtWhatIsNotThere) {
   EXPECT_FLOAT_EQ(kept.d, 3);
   EXPECT_FLOAT_EQ(kept.e, 0);
 
-  // Arrow heads and galleys come with later layers: their transforms refuse rather than half-do.
+  // An Arrows group moves with its line (the heads are built again by the arrow module, whose own
+  // tests follow them); galleys come with the text layer: without its hook they refuse rather
+  // than half-do.
   ZPVisual* arrows = group(ZPGROUP_ARROWS, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
-  EXPECT_EQ(zpGroupTransform(page, arrows, &shift, 1), DVK_ERR_NOT_IN_VERSION);
+  const float arrowsLeft = zpVisualGetBBox(arrows).left;
+  EXPECT_EQ(zpGroupTransform(page, arrows, &shift, 1), 0);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(arrows).left, arrowsLeft + 5);
   ZPVisual* text = group(ZPGROUP_TEXT, {make(ZPVISUAL_EMC)});
   EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), DVK_ERR_NOT_IN_VERSION);
   ZPTextGroupTransformHook old = zpSetTextGroupTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*, float) { return 0; });
