@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/test_zpselect_fixture.h"
 #include "content/content_testutil.h"
 #include "content/zpimage.h"
 #include "content/zplayer.h"
@@ -19,39 +20,14 @@
 
 namespace {
 
-// A 1 x 1 grey image XObject as object 5.
-const char* kImage = "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                     "/BitsPerComponent 8 /Length 1 >>\nstream\n\x80\nendstream";
-
-class SelectObjectTest : public ContentFileTest {
- protected:
-  ZPSelect* sel() { return doc->select; }
-  // The first visual of a type whose box starts at left (paths: not clipping paths).
-  ZPVisual* at(float left, uint8_t type = ZPVISUAL_PATH) {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
-      if (v->type == type && !zpVisualIsClipPath(v) && v->bbox.left == left) return v;
-    return nullptr;
-  }
-  // The non-null slots' visuals.
-  std::vector<ZPVisual*> held() {
-    int32_t n = 0;
-    ZPVisual** slots = zpSelectGetSlots(sel(), &n);
-    std::vector<ZPVisual*> out;
-    for (int32_t i = 0; i < n; i++)
-      if (slots[i]) out.push_back(slots[i]);
-    return out;
-  }
-  ZPVisual* groupOf(ZPVisual* first, ZPVisual* last) {
-    return zpPageCreateTransparencyGroup(page, first, last, 1.0f, 0, 0);
-  }
-};
+class SelectObjectTest : public SelectPageTest {};
 
 }  // namespace
 
 TEST_F(SelectObjectTest, RefusedTogglesLeaveTheSelectionAsItWas) {
   ASSERT_NE(loadContent("0 0 5 5 re f 10 0 5 5 re f /OC /L1 BDC 20 0 5 5 re f EMC q 10 0 0 10 30 0 cm /Im1 Do Q",
                         "0 0 200 200", "<< /XObject << /Im1 5 0 R >> /Properties << /L1 6 0 R >> >>",
-                        {kImage, "<< /Type /OCG /Name (L1) >>"}),
+                        {kSelectImage, "<< /Type /OCG /Name (L1) >>"}),
             nullptr);
   ZPVisual* locked = at(0);
   ZPVisual* guide = at(10);
@@ -178,7 +154,7 @@ TEST_F(SelectObjectTest, ImagesComeInReadingOrderAndVisualsSortIntoDisplayOrder)
   std::string content;
   for (const char* at : {"60 10", "60 100", "10 10", "10 100"})
     content += std::string("q 20 0 0 20 ") + at + " cm /Im1 Do Q ";
-  ASSERT_NE(loadContent(content + "q 0 0 5 5 re f Q", "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kImage}),
+  ASSERT_NE(loadContent(content + "q 0 0 5 5 re f Q", "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
             nullptr);
   std::vector<ZPVisual*> images;
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))

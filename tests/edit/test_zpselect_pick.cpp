@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/test_zpselect_fixture.h"
 #include "content/content_testutil.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
@@ -13,25 +14,8 @@
 
 namespace {
 
-class SelectPickTest : public ContentFileTest {
+class SelectPickTest : public SelectPageTest {
  protected:
-  ZPSelect* sel() { return doc->select; }
-  ZPVisual* at(float left) {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
-      if (v->type == ZPVISUAL_PATH && !zpVisualIsClipPath(v) && v->bbox.left == left) return v;
-    return nullptr;
-  }
-  std::vector<ZPVisual*> held() {
-    int32_t n = 0;
-    ZPVisual** slots = zpSelectGetSlots(sel(), &n);
-    std::vector<ZPVisual*> out;
-    for (int32_t i = 0; i < n; i++)
-      if (slots[i]) out.push_back(slots[i]);
-    return out;
-  }
-  ZPVisual* groupOf(ZPVisual* first, ZPVisual* last) {
-    return zpPageCreateTransparencyGroup(page, first, last, 1.0f, 0, 0);
-  }
   int pick(float x, float y, int* removed = nullptr) { return zpSelectPickAt(sel(), 0, ZPPoint{x, y}, removed, 1); }
 };
 

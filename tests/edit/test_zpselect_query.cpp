@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/test_zpselect_fixture.h"
 #include "content/content_testutil.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc_state.h"
@@ -16,17 +17,8 @@
 
 namespace {
 
-const char* kImage = "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                     "/BitsPerComponent 8 /Length 1 >>\nstream\n\x80\nendstream";
-
-class SelectQueryTest : public ContentFileTest {
+class SelectQueryTest : public SelectPageTest {
  protected:
-  ZPSelect* sel() { return doc->select; }
-  ZPVisual* at(float left, uint8_t type = ZPVISUAL_PATH) {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
-      if (v->type == type && !zpVisualIsClipPath(v) && std::fabs(v->bbox.left - left) < 0.01f) return v;
-    return nullptr;
-  }
   void choose(std::initializer_list<ZPVisual*> visuals) {
     zpSelectClear(sel());
     for (ZPVisual* v : visuals) ASSERT_EQ(zpSelectAppend(sel(), page, v), 0);
@@ -38,7 +30,7 @@ class SelectQueryTest : public ContentFileTest {
 TEST_F(SelectQueryTest, StateTestsSayWhatTheSelectionHolds) {
   ASSERT_NE(loadContent("0 0 5 5 re f 10 0 m 15 0 l S q 22 2 5 5 re W n q 10 0 0 10 20 0 cm /Im1 Do Q Q "
                         "40 0 5 5 re f 50 0 5 5 re f",
-                        "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kImage}),
+                        "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
             nullptr);
   ZPVisual *filled = at(0), *line = at(10), *image = at(20, ZPVISUAL_IMAGE);
   ZPVisual* group = zpPageCreateTransparencyGroup(page, at(40), at(50), 1.0f, 0, 0);
@@ -110,7 +102,7 @@ TEST_F(SelectQueryTest, RotationAndSkewOfTheOneSelectedObject) {
 
 TEST_F(SelectQueryTest, ScalesAgreeWithinHalfAThousandth) {
   ASSERT_NE(loadContent("q 10 0 0 10 0 0 cm /Im1 Do Q q 10 0 0 10 50 0 cm /Im1 Do Q 100 0 5 5 re f", "0 0 200 200",
-                        "<< /XObject << /Im1 5 0 R >> >>", {kImage}),
+                        "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
             nullptr);
   ZPVisual *first = at(0, ZPVISUAL_IMAGE), *second = at(50, ZPVISUAL_IMAGE);
   ASSERT_TRUE(first && second);
@@ -217,7 +209,7 @@ TEST_F(SelectQueryTest, LinesLineUpWithinOneUnit) {
 
 TEST_F(SelectQueryTest, RedactionLookUpsFindMarkedPathsAndTheImagesUnderThem) {
   ASSERT_NE(loadContent("q 10 0 0 10 0 0 cm /Im1 Do Q q 10 0 0 10 50 0 cm /Im1 Do Q 5 5 10 10 re f 100 100 5 5 re f",
-                        "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kImage}),
+                        "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
             nullptr);
   int32_t n = 7;
   EXPECT_EQ(zpPageGetRedactPathArray(page, &n), nullptr);
