@@ -186,12 +186,7 @@ bool appearanceOf(ZPDoc* doc, ZPDict* level, ZPText* out) {
   return out->font && int32_t(zpFontCodeToUnicode(out->font, entry.code)) == wanted;
 }
 
-// The label font of a level: the captured glyph's font first; without a readable capture the
-// level's own font.
-ZPFont* labelFontOf(ZPDoc* doc, ZPDict* level) {
-  ZPText captured{};
-  return appearanceOf(doc, level, &captured) ? captured.font : zpStyleGetFont(level);
-}
+
 
 float sizeOf(const ZPText* t) { return t ? zpTextGetFontSize(&t->header) : 0; }
 
@@ -206,21 +201,21 @@ bool labelIsCurrent(ZPTLine* first, ZPFont* font, ichar c, int32_t raw) {
   return zpTLGetUnichar(first, 0) == c || (raw && code == raw);
 }
 
-void dressLabel(ZPTLine* first, ZPDict* level, ZPFont* font, ichar c) {
+// captured: the level's glyph as its appearance reads back, NULL when it has none.
+void dressLabel(ZPTLine* first, ZPDict* level, ZPFont* font, ichar c, const ZPText* captured) {
   ZPText* label = textAt(first, 0);
   if (!label || !label->chars || label->chars->count < 1) return;
-  ZPText captured{};
-  if (appearanceOf(docOf(first), level, &captured) && captured.chars && captured.chars->count > 0) {
+  if (captured && captured->chars && captured->chars->count > 0) {
     // The captured glyph as it was drawn.
-    label->rise = captured.rise;
-    label->renderMode = captured.renderMode;
-    label->font = captured.font;
-    label->chars->chars[0].code = captured.chars->chars[0].code;
-    label->chars->chars[0].unicode = captured.chars->chars[0].unicode;
+    label->rise = captured->rise;
+    label->renderMode = captured->renderMode;
+    label->font = captured->font;
+    label->chars->chars[0].code = captured->chars->chars[0].code;
+    label->chars->chars[0].unicode = captured->chars->chars[0].unicode;
     // The code is the glyph's code in its font now, read as the captured character reads.
-    label->flags = uint16_t((label->flags & ~ZPTEXT_UNICODE) | (captured.flags & ZPTEXT_UNICODE));
-    label->fillColour = captured.fillColour;
-    label->strokeColour = captured.strokeColour;
+    label->flags = uint16_t((label->flags & ~ZPTEXT_UNICODE) | (captured->flags & ZPTEXT_UNICODE));
+    label->fillColour = captured->fillColour;
+    label->strokeColour = captured->strokeColour;
     zpTLSetChanged(first);
     return;
   }
@@ -367,7 +362,11 @@ int zpTLInsertListLabel(ZPTLine* line, ZPDict* style, int32_t type, int32_t leve
   if (!line || line->count == 0 || type == 0 || level <= 0) return 0;
   ZPDict* p = zpDocGetListLevelStyle(docOf(line), level, galleyIdOf(line));
   if (!p) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  ZPFont* font = labelFontOf(docOf(line), p);
+  // The label font: the captured glyph's when it reads back (read once for the whole label),
+  // else the level's own.
+  ZPText captured{};
+  const bool hasGlyph = appearanceOf(docOf(line), p, &captured);
+  ZPFont* font = hasGlyph ? captured.font : zpStyleGetFont(p);
   if (!font) return 0;
   float f = zpStyleGetReal(p, "FontSize");
   if (f <= 0) f = 1;
@@ -411,7 +410,7 @@ int zpTLInsertListLabel(ZPTLine* line, ZPDict* style, int32_t type, int32_t leve
       made->decorations = nullptr;
     }
   }
-  if (type == 2) dressLabel(first, p, font, c);
+  if (type == 2) dressLabel(first, p, font, c, hasGlyph ? &captured : nullptr);
   return zpTLRemoveListLabels(first, style, 2);
 }
 
