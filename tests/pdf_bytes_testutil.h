@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 #include "pdf/zpfilefeed.h"
@@ -121,4 +122,25 @@ inline std::string withXRefEntry(std::string pdf, int n, const std::string& entr
   size_t first = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
   pdf.replace(first + 20 * static_cast<size_t>(n), 20, entry);
   return pdf;
+}
+
+// The saved file with what every save makes afresh blanked (the trailer's ID, the dates of the
+// info dictionary and of the metadata stream, the unique ids the writer gives fonts and streams),
+// so that two saves of one document compare equal even a second apart. The metadata's dates are
+// overwritten in place so that its stream keeps its length.
+inline std::string withoutSaveStamps(std::string bytes) {
+  auto blank = [&bytes](const std::string& key, char close) {
+    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+      size_t end = bytes.find(close, at + key.size());
+      if (end == std::string::npos) break;
+      bytes.erase(at + key.size(), end - at - key.size());
+    }
+  };
+  blank("/DVUID (", ')');
+  blank("/ModDate (", ')');
+  blank("/CreationDate (", ')');
+  blank("/ID [", ']');
+  blank("/ID[", ']');
+  static const std::regex stamp("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)");
+  return std::regex_replace(bytes, stamp, "YYYY-MM-DDThh:mm:ssZ");
 }

@@ -36,22 +36,6 @@ showpage
 showpage
 )";
 
-// The file with what every save makes afresh (the trailer's ID, the modification date, the unique
-// ids the writer gives fonts and streams) blanked, so that two saves of one document compare equal.
-std::string withoutSaveIds(std::string bytes) {
-  auto blank = [&bytes](const std::string& key, char close) {
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
-      size_t end = bytes.find(close, at + key.size());
-      if (end == std::string::npos) break;
-      bytes.erase(at + key.size(), end - at - key.size());
-    }
-  };
-  blank("/DVUID (", ')');
-  blank("/ModDate (", ')');
-  blank("/ID [", ']');
-  blank("/ID[", ']');
-  return bytes;
-}
 
 // Saves path as out, analysing every page first when features is not 0.
 void saveAfterAnalysis(Runway* runway, const std::string& path, const std::string& out, uint32_t features) {
@@ -98,7 +82,7 @@ TEST(AnalysisLeavesDocument, SavedFilesMatchWithAndWithoutAnalysis) {
   for (const Case& c : cases) {
     std::string analysed = dir.file(std::string(c.name) + ".pdf");
     saveAfterAnalysis(runway, path, analysed, c.features);
-    std::string a = withoutSaveIds(readFile(plain)), b = withoutSaveIds(readFile(analysed));
+    std::string a = withoutSaveStamps(readFile(plain)), b = withoutSaveStamps(readFile(analysed));
     size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
     EXPECT_TRUE(a == b) << c.name << " at " << at << ": " << a.substr(at > 60 ? at - 60 : 0, 120) << " | "

@@ -560,18 +560,9 @@ TEST(ripDocument, RenderingLeavesTheDisplayListAndASaveAsTheyWere) {
   }
   EXPECT_EQ(listed(), before);
   ASSERT_EQ(zpSerialise(dir.file("after.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  // Every save makes a new file identifier and dates itself (a second apart under load); the rest
-  // is the same.
-  auto withoutId = [](std::string file) {
-    size_t id = file.find("/ID");
-    if (id != std::string::npos) file.erase(id, file.find(']', id) - id);
-    size_t date = file.find("/ModDate (D:");
-    if (date != std::string::npos) file.erase(date, file.find(')', date) - date);
-    return file;
-  };
-  std::string saved = withoutId(readFile(dir.file("before.pdf")));
+  std::string saved = withoutSaveStamps(readFile(dir.file("before.pdf")));
   EXPECT_GT(saved.size(), 400u);
-  std::string again = withoutId(readFile(dir.file("after.pdf")));
+  std::string again = withoutSaveStamps(readFile(dir.file("after.pdf")));
   size_t differ = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first - saved.begin();
   EXPECT_TRUE(saved == again) << "first difference at " << differ << ": " << saved.substr(differ > 40 ? differ - 40 : 0, 120)
                               << "\n-- after --\n" << again.substr(differ > 40 ? differ - 40 : 0, 120);

@@ -309,15 +309,8 @@ TEST(RipTransparencyGroups, RenderingLeavesTheDocumentAsItWas) {
   }
   EXPECT_EQ(listed(), before);
   ASSERT_EQ(zpSerialise(dir.file("after.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  auto withoutId = [](std::string text) {
-    size_t id = text.find("/ID");
-    if (id != std::string::npos) text.erase(id, text.find(']', id) - id);
-    size_t date = text.find("/ModDate (D:");
-    if (date != std::string::npos) text.erase(date, text.find(')', date) - date);
-    return text;
-  };
-  std::string saved = withoutId(readFile(dir.file("before.pdf")));
-  std::string again = withoutId(readFile(dir.file("after.pdf")));
+  std::string saved = withoutSaveStamps(readFile(dir.file("before.pdf")));
+  std::string again = withoutSaveStamps(readFile(dir.file("after.pdf")));
   EXPECT_GT(saved.size(), 1000u);
   size_t differ = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first - saved.begin();
   EXPECT_TRUE(saved == again) << "first difference at " << differ << ": "
