@@ -307,9 +307,8 @@ int zpSelectByRect(ZPSelect* select, int32_t pageNum, const ZPRect* rect, ZPSele
 }
 
 int zpSelectInRect(ZPSelect* select, int32_t pageNum, const ZPRect* rect) {
-  // The switch that has the marquee measure visuals cut by their clips is not in this version:
-  // the marquee measures whole boxes.
-  return zpSelectByRect(select, pageNum, rect, zpSelectTestInside, 0);
+  return zpSelectByRect(select, pageNum, rect, zpGetMarqueeUsesClip() ? zpSelectTestClippedInside : zpSelectTestInside,
+                        0);
 }
 
 int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count) {

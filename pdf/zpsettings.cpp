@@ -297,6 +297,8 @@ uint8_t zpSetMakeTextLines(uint8_t value) { return swapField(&ZPGlobal::makeText
 uint8_t zpGetMakeTextLines() { return getField(&ZPGlobal::makeTextLines); }
 uint8_t zpSetDeferLineFinish(uint8_t value) { return swapField(&ZPGlobal::deferLineFinish, value); }
 uint8_t zpGetDeferLineFinish() { return getField(&ZPGlobal::deferLineFinish); }
+uint8_t zpSetMarqueeUsesClip(uint8_t value) { return swapField(&ZPGlobal::marqueeUsesClip, value); }
+uint8_t zpGetMarqueeUsesClip() { return getField(&ZPGlobal::marqueeUsesClip); }
 uint8_t zpSetDetectBold(uint8_t value) { return swapField(&ZPGlobal::detectBold, value); }
 uint8_t zpGetDetectBold() { return getField(&ZPGlobal::detectBold); }
 uint8_t zpSetSmoothLines(uint8_t value) { return swapField(&ZPGlobal::smoothLines, value); }

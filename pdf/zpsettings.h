@@ -98,6 +98,9 @@ uint8_t zpGetMakeTextLines();
 // Set: beginning an edit leaves the finishing of new lines (tabs, lists, reflow) to its caller.
 uint8_t zpSetDeferLineFinish(uint8_t value);
 uint8_t zpGetDeferLineFinish();
+// Set: a marquee takes a visual by its box cut by its clips (the main frame switches it).
+uint8_t zpSetMarqueeUsesClip(uint8_t value);
+uint8_t zpGetMarqueeUsesClip();
 uint8_t zpSetDetectBold(uint8_t value);
 uint8_t zpGetDetectBold();
 uint8_t zpSetSmoothLines(uint8_t value);

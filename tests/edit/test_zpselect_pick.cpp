@@ -10,6 +10,7 @@
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -128,6 +129,19 @@ TEST_F(SelectPickTest, AMarqueeOverGuidesAndShapesEndsWithTheShapes) {
   ZPRect guideOnly{6, -1, -1, 6};
   ASSERT_EQ(zpSelectInRect(sel(), 0, &guideOnly), 0);
   EXPECT_EQ(held(), std::vector<ZPVisual*>{at(0)});
+}
+
+// With the switch on, the marquee measures a visual by what its clip leaves of it.
+TEST_F(SelectPickTest, AMarqueeCanMeasureVisualsCutByTheirClips) {
+  ASSERT_NE(loadContent("q 0 0 20 20 re W n 0 0 100 5 re f Q", "0 0 200 200"), nullptr);
+  ZPRect marquee{50, -1, -1, 50};
+  for (uint8_t clip : {0, 1}) {
+    uint8_t was = zpSetMarqueeUsesClip(clip);
+    zpSelectClear(sel());
+    ASSERT_EQ(zpSelectInRect(sel(), 0, &marquee), 0);
+    EXPECT_EQ(zpSelectCount(sel()), clip ? 1u : 0u) << "marquee uses clip " << int(clip);
+    zpSetMarqueeUsesClip(was);
+  }
 }
 
 TEST_F(SelectPickTest, SelectAllTakesEveryPickableObjectOfThePage) {
