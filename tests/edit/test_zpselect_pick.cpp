@@ -131,15 +131,30 @@ TEST_F(SelectPickTest, AMarqueeOverGuidesAndShapesEndsWithTheShapes) {
   EXPECT_EQ(held(), std::vector<ZPVisual*>{at(0)});
 }
 
-// With the switch on, the marquee measures a visual by what its clip leaves of it.
+// The marquee takes what its shape meets; with the switch on it takes a visual only when what its
+// clip leaves of it lies within the marquee.
 TEST_F(SelectPickTest, AMarqueeCanMeasureVisualsCutByTheirClips) {
   ASSERT_NE(loadContent("q 0 0 20 20 re W n 0 0 100 5 re f Q", "0 0 200 200"), nullptr);
-  ZPRect marquee{50, -1, -1, 50};
-  for (uint8_t clip : {0, 1}) {
-    uint8_t was = zpSetMarqueeUsesClip(clip);
+  ZPVisual* bar = at(0);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->bbox.right, 100);
+  struct Case {
+    ZPRect marquee;
+    uint8_t clip;
+    bool taken;
+  } cases[] = {
+      {{50, -1, -1, 50}, 0, true},   // the bar meets it
+      {{50, -1, -1, 50}, 1, true},   // the clipped bar lies within it
+      {{50, 10, -1, 50}, 0, true},   // the bar meets it
+      {{50, 10, -1, 50}, 1, false},  // the clipped bar sticks out on the left
+      {{50, 30, -1, 60}, 0, true},   // the bar meets it where the clip hides it
+      {{50, 30, -1, 60}, 1, false},  // only the part the clip hides is inside
+  };
+  for (const Case& c : cases) {
+    uint8_t was = zpSetMarqueeUsesClip(c.clip);
     zpSelectClear(sel());
-    ASSERT_EQ(zpSelectInRect(sel(), 0, &marquee), 0);
-    EXPECT_EQ(zpSelectCount(sel()), clip ? 1u : 0u) << "marquee uses clip " << int(clip);
+    ASSERT_EQ(zpSelectInRect(sel(), 0, &c.marquee), 0);
+    EXPECT_EQ(zpSelectContains(sel(), bar) != 0, c.taken) << "marquee left " << c.marquee.left << " uses clip " << int(c.clip);
     zpSetMarqueeUsesClip(was);
   }
 }
