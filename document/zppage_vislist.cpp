@@ -16,6 +16,7 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "edit/zpselect.h"
+#include "edit/zpselectundo_objects.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"

@@ -15,6 +15,8 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
+#include "edit/zpselectundo_objects.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"

@@ -1,5 +1,6 @@
-// The selection's membership: slots of selected visuals, appending, toggling and dropping guides,
-// and the z-order steps (the undo stack is edit/zpselectundo.cpp, picking edit/zpselect_pick.cpp).
+// The selection's membership: slots of selected visuals, appending, toggling and dropping guides
+// (the undo stack is edit/zpselectundo.cpp, picking edit/zpselect_pick.cpp, arranging
+// edit/zpselect_arrange.cpp).
 #include "edit/zpselect.h"
 
 #include <cmath>
@@ -147,24 +148,6 @@ void zpSelectDropGuides(ZPSelect* select) {
     if (slots[i] && zpVisualGetGuideFlags(slots[i])) zpSelectRemoveSlot(select, slots, i);
 }
 
-int zpSelectDeleteWithUndo(ZPSelect*, int32_t, const char*, ZPRect* out) {
-  if (out) *out = ZPRect{};
-  return dvkErrorNotInVersion(__func__);
-}
-
-int zpSelectUndoSaveRemoveWithLine(ZPSelect*, ZPVisual*, int32_t, const char*, int, ZPTLine*) {
-  return dvkErrorNotInVersion(__func__);
-}
-
-int zpSelectUndoSaveRemove(ZPSelect*, ZPVisual*, int32_t, const char*, int) { return dvkErrorNotInVersion(__func__); }
-
-
-int zpSelectUndoStatus(int rc) {
-  if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
-  dvkErrorClear();
-  return 0;
-}
-
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options) {
   (void)options;
@@ -211,64 +194,8 @@ int zpTLHasClippedText(ZPTLine*) { return 0; }
 void zpTLSetAllowClippedText(ZPTLine* first) { (void)first; }
 void zpTLDeleteTextClips(ZPTLine* first) { (void)first; }
 
-int zpSelectUndoSavePaste(ZPSelect*, int32_t, ZPVisual*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
-
-namespace {
-
-// The visual a z-order step moves: a clipping path moves with its Clip group; NULL when that clip
-// is at top level (nothing moves).
-ZPVisual* zOrderSubject(ZPVisual* v) {
-  if (!zpVisualIsClipPath(v)) return v;
-  ZPVisual* parent = zpVisualGetParent(v);
-  return parent && zpGroupIsClip(parent) ? parent : nullptr;
-}
-
-void addBox(ZPRect* outRect, ZPVisual* v) {
-  if (!outRect) return;
-  ZPRect box = zpVisualGetBBox(v);
-  dvkRectUnion(outRect, outRect, &box);
-}
-
-int32_t pageNumOf(ZPPage* page) { return page ? page->index : -1; }
-
-}  // namespace
-
-int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
-  if (!page || !v) return 0;
-  addBox(outRect, v);
-  v = zOrderSubject(v);
-  if (!v) return 0;
-  ZPVisual* n = zpVisualNextObject(v);
-  if (!n) return 0;
-  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("bring forward"), 0));
-  if (rc) return rc;
-  zpPageUnlinkVisual(page, v);
-  zpVisualClearNext(v);
-  zpPageInsertVisualAfter(page, n, v);
-  zpVisualMarkGalleysDirty(v, 1);
-  zpPageSetEdited(page);
-  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
-}
-
-int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
-  if (!page || !v) return 0;
-  addBox(outRect, v);
-  v = zOrderSubject(v);
-  if (!v) return 0;
-  ZPVisual* p = zpVisualPrevObject(v);
-  if (!p) return 0;
-  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("send backward"), 0));
-  if (rc) return rc;
-  zpPageUnlinkVisual(page, v);
-  zpVisualClearNext(v);
-  ZPVisual* before = zpVisualGetPrev(p);
-  if (zpVisualIsGroup(before) && zpGroupGetFirstChild(before) == p) {
-    zpGroupSetFirstChild(before, v);
-    zpVisualLink(v, p);
-  } else {
-    zpPageInsertVisualAfter(page, before, v);
-  }
-  zpVisualMarkGalleysDirty(v, 1);
-  zpPageSetEdited(page);
-  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
+int zpSelectUndoStatus(int rc) {
+  if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
+  dvkErrorClear();
+  return 0;
 }

@@ -196,9 +196,7 @@ int zpPageHasImageOver(ZPPage* page, ZPVisual* v);
 ZPVisual* zpPageFindIntersecting(ZPPage* page, ZPVisual* excluded, const ZPRect* rect, int32_t n,
                                  int (*test)(const ZPVisual* v));
 void zpPageUnlinkVisuals(ZPPage* page, ZPVisual** visuals, int32_t count);
-// Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
-// of their boxes cut to the CropBox. 0 or an error code.
-int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
+
 
 // ---- Undo --------------------------------------------------------------------------------------
 // Suspends (1) or resumes (0) undo recording: a counter, never below 0. While it is above 0 the
@@ -253,15 +251,6 @@ void zpSelectUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly
 // it holds redaction records.
 int32_t zpDocGetUndoCount(ZPDoc* doc);
 int zpDocHasRedactions(ZPDoc* doc);
-// Records the removal of a character with its line.
-int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* text, int flag,
-                                   ZPTLine* line);
-
-// Records the removal of a visual about to be removed (title: the undo label). 0 or an error code.
-int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag);
-// Records the paste of visuals now linked between prev and next (either may be NULL). 0 or an error
-// code.
-int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next);
 // Records one text-line undo record of the type (ZPUNDO_TL_*, edit/zpselectundo.h) for the visual,
 // holding a copy of count bytes of data (type 0xC001: data is an array of count characters). 0
 // without recording when select is NULL or recording is suspended; a NULL visual is error 3 "No Vis
@@ -271,13 +260,6 @@ int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t c
 // An undo recorder's status for an edit that goes on: 0 (the error cleared) when the undo stack
 // is not in this version, so the edit is made without its record; otherwise rc.
 int zpSelectUndoStatus(int rc);
-
-// ---- Z-order -----------------------------------------------------------------------------------
-// Moves v one object up (after the next page object or Clip group; the last object of a group comes
-// out after the group) or down (before the previous one), with undo records under "bring forward"
-// or "send backward". v's box is added to outRect when given. 0 or an undo error.
-int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
-int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
 
 // ---- Transparency ------------------------------------------------------------------------------
 // A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
@@ -296,3 +278,4 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
 int zpTLHasClippedText(ZPTLine* first);
 void zpTLSetAllowClippedText(ZPTLine* first);
 void zpTLDeleteTextClips(ZPTLine* first);
+

@@ -7,6 +7,7 @@
 
 #include "content/content_testutil.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
 #include "runtime/diag.h"
 
 namespace {
