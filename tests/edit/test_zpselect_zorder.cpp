@@ -8,6 +8,7 @@
 #include "content/content_testutil.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
+#include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
 
 namespace {
