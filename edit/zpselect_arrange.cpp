@@ -38,7 +38,7 @@ int32_t pageNumOf(ZPPage* page) { return page ? page->index : -1; }
 
 }  // namespace
 
-int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
+int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
   if (!page || !v) return 0;
   addBox(outRect, v);
   v = zOrderSubject(v);
@@ -55,7 +55,7 @@ int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
   return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
 }
 
-int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
+int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
   if (!page || !v) return 0;
   addBox(outRect, v);
   v = zOrderSubject(v);
@@ -77,3 +77,19 @@ int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
   zpPageSetEdited(page);
   return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
 }
+
+// Stand-ins until the selection's arranging is built.
+int zpSelectBringForward(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectSendBackward(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectBringToFront(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectSendToBack(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectMoveToEnd(ZPSelect*, int32_t, int, const char*, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectMakeClip(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectReleaseClip(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectRemoveFromClip(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectAddToClip(ZPSelect*, int32_t) { return dvkErrorNotInVersion(__func__); }
+int zpSelectGroup(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUngroup(ZPSelect*, int32_t, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectDelete(ZPSelect*, int32_t, const char*, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectDeleteIChar(ZPSelect*, int32_t, const char16_t*, ZPRect*) { return dvkErrorNotInVersion(__func__); }
+int zpPageGroupRange(ZPPage*, ZPVisual*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }

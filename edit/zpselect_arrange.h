@@ -20,6 +20,26 @@ int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label,
 // Moves v one object up (after the next page object or Clip group; the last object of a group comes
 // out after the group) or down (before the previous one), with undo records under "bring forward"
 // or "send backward". v's box is added to outRect when given. 0 or an undo error.
-int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
-int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
+int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
+int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
 
+
+// ---- The selection ---------------------------------------------------------------------------------
+// Each works on the selected visuals of the page (0-based index) inside one undo group, adds what
+// changed to redraw when given, and gives 0 or the error code.
+int zpSelectBringForward(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectSendBackward(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectBringToFront(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectSendToBack(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectMoveToEnd(ZPSelect* select, int32_t page, int toFront, const char* label, ZPRect* redraw);
+int zpSelectMakeClip(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectReleaseClip(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectRemoveFromClip(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectAddToClip(ZPSelect* select, int32_t page);
+int zpSelectGroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+int zpSelectUngroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+// 1 when the selection was deleted, 0 when nothing was done, else the error code.
+int zpSelectDelete(ZPSelect* select, int32_t page, const char* label, ZPRect* redraw);
+int zpSelectDeleteIChar(ZPSelect* select, int32_t page, const char16_t* label, ZPRect* redraw);
+// Wraps the sibling run first..last into a new Select group in its place (no undo).
+int zpPageGroupRange(ZPPage* page, ZPVisual* first, ZPVisual* last);

@@ -43,24 +43,24 @@ TEST_F(SelectZOrderTest, BringForwardStepsOverOneObjectAndOutOfItsGroup) {
             nullptr);
   ASSERT_EQ(order(), "ab[Wcd]");
   ZPRect area{};
-  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), &area), 0);
+  ASSERT_EQ(zpVisualBringForwardOne(nullptr, page, pathAt(0), &area), 0);
   EXPECT_EQ(order(), "ba[Wcd]");
   EXPECT_FLOAT_EQ(area.right, 5);
   EXPECT_NE(page->editCount, 0u);
   // Past the Clip group as a whole.
-  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), nullptr), 0);
+  ASSERT_EQ(zpVisualBringForwardOne(nullptr, page, pathAt(0), nullptr), 0);
   EXPECT_EQ(order(), "b[Wcd]a");
   // The last object of a group comes out after the group.
-  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(30), nullptr), 0);
+  ASSERT_EQ(zpVisualBringForwardOne(nullptr, page, pathAt(30), nullptr), 0);
   EXPECT_EQ(order(), "b[Wc]da");
   // The topmost object stays.
-  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), nullptr), 0);
+  ASSERT_EQ(zpVisualBringForwardOne(nullptr, page, pathAt(0), nullptr), 0);
   EXPECT_EQ(order(), "b[Wc]da");
   EXPECT_EQ(zpPageGetLastVisual(page), pathAt(0));
   // A clipping path moves its Clip group.
   ZPVisual* clip = zpGroupGetFirstChild(zpVisualGetNext(pathAt(10)));
   ASSERT_TRUE(zpVisualIsClipPath(clip));
-  ASSERT_EQ(zpSelectBringForward(nullptr, page, clip, nullptr), 0);
+  ASSERT_EQ(zpVisualBringForwardOne(nullptr, page, clip, nullptr), 0);
   EXPECT_EQ(order(), "bd[Wc]a");
 }
 
@@ -69,15 +69,15 @@ TEST_F(SelectZOrderTest, SendBackwardStepsUnderOneObjectAndBeforeClipGroups) {
             nullptr);
   ASSERT_EQ(order(), "a[Wcd]e");
   // The first object after a clipping path: the walk back meets the clip, which stands for its group.
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(20), nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(20), nullptr), 0);
   EXPECT_EQ(order(), "ac[Wd]e");
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(40), nullptr), 0);
   EXPECT_EQ(order(), "ace[Wd]");
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(40), nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(40), nullptr), 0);
   EXPECT_EQ(order(), "eac[Wd]");
   // The bottom object stays.
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(40), nullptr), 0);
   EXPECT_EQ(order(), "eac[Wd]");
   EXPECT_EQ(page->head.next, pathAt(40));
 }
@@ -96,7 +96,7 @@ TEST_F(SelectZOrderTest, SendingBackwardBeforeAGroupsFirstChildOpensTheGroup) {
   ZPVisual* g = zpGroupCreate(page, ZPGROUP_SELECT, b, nullptr);
   zpPageInsertVisualAfter(page, a, g);
   ASSERT_EQ(order(), "a[bc]");
-  ASSERT_EQ(zpSelectSendBackward(nullptr, page, c, nullptr), 0);
+  ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, c, nullptr), 0);
   EXPECT_EQ(order(), "a[cb]");
   EXPECT_EQ(zpGroupGetFirstChild(g), c);
 }
