@@ -122,6 +122,18 @@ const std::vector<TvCommand>& commands() {
        "so that its layout data is stored. A page that cannot be opened for editing fails the\n"
        "command and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolEditOpen},
+      {"edit", "IN OUT --script FILE [--password PW]", "run a script of object-editing steps and save",
+       "FILE holds one step a line (blank lines and lines starting with # are skipped):\n"
+       "  select-all PAGE, select-rect PAGE X0 Y0 X1 Y1   select objects of a page (points)\n"
+       "  move DX DY, rotate DEGREES, skew DEGREES, scale SX SY   transform the selection\n"
+       "    (rotate, skew and scale about the selection's centre; a negative factor flips)\n"
+       "  align left|right|top|bottom|centre|middle, distribute h|v\n"
+       "  group, ungroup, clip, unclip, front, back, delete\n"
+       "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
+       "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
+       "The script is checked before IN is opened: an unknown step or a bad argument is a usage\n"
+       "error naming its line. A step that fails ends the command and OUT is not written.\n",
+       {"IN", "OUT"}, 2, 2, {{"script", 1, nullptr}}, true, tvtoolEditObjects},
       {"respages", "IN OUT (--add FONTS.pdf | --remove | --extract) [--password PW]",
        "add, remove or extract the hidden resource pages that carry fonts",
        "  --add FONTS.pdf     the pages of FONTS.pdf become the resource pages; OUT is the document\n"
