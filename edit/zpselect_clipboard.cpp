@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "document/zpdoc.h"
@@ -22,6 +23,11 @@
 #include "edit/zpselect_internal.h"
 #include "edit/zpselect_transform.h"
 #include "edit/zpselectundo_objects.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zputils.h"
 #include "platform/random.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
@@ -352,7 +358,41 @@ int zpSelectPasteKeepOffset(ZPSelect* select, ZPPage* page, const ZPRect* bounds
   return moveSelection(select, from, to, pageIndex);
 }
 
-int zpPageCopyImageXObject(ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
+int zpPageCopyImageXObject(ZPPage* page, ZPVisual* image) {
+  auto* iv = reinterpret_cast<ZPImageVisual*>(image);
+  if (!page || !page->doc || !page->dict || !image || image->type != ZPVISUAL_IMAGE || !iv->xobjectStream ||
+      iv->object.kind != ZPOBJ_STREAM || !iv->object.payload.stream) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCopyImageXObject: not an image XObject of the page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = page->doc;
+  ZPObj copy{};
+  zpObjCopyToDoc(doc, doc, &iv->object, &copy, 0);
+  if (copy.kind != ZPOBJ_STREAM || !copy.payload.stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // One identifier names one object: the copy is found by its reference alone.
+  if (ZPDict* dict = zpStreamGetDict(copy.payload.stream)) zpDictRemove(dict, zpNameIntern("DVUID"));
+  uint32_t ref = 0;
+  ZPObj* stored = zpDocAddObj(doc, &copy, &ref);
+  if (!stored || !ref || stored->kind != ZPOBJ_STREAM) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // Resources inherited from the page tree are shared with other pages: the page gets its own
+  // before the new name goes in.
+  if (!page->resources || !zpDictFind(page->dict, zpNameIntern("Resources"))) {
+    ZPDict* inherited = zpPageGetResources(page);
+    dvkErrorClear();
+    ZPDict* own = inherited ? zpDictCopy(inherited) : zpDictCreate(doc);
+    if (!own || zpDictPutDict(page->dict, "Resources", own) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    page->resources = own;
+  }
+  const char* name = zpPageAddTmpResourceRef(page, doc, ref, "XObject");
+  if (!name) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::string nameText = name;  // the map's names go with the flush
+  if (int rc = zpPageFlushTmpResources(page)) return rc;
+  iv->object = *stored;
+  iv->xobjectStream = stored->payload.stream;
+  iv->resourceName = zpNameIntern(nameText.c_str());
+  zpPageSetEdited(page);
+  return 0;
+}
 
 int zpPageSelectVisuals(ZPPage* page, ZPSelect* select, ZPVisual* first, ZPVisual* stop, int) {
   if (!page || !select) return 0;

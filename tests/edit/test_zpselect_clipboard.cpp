@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "edit/test_zpselect_fixture.h"
+#include "content/zpimage.h"
 #include "edit/zpselect_clipboard.h"
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
@@ -289,6 +291,51 @@ TEST_F(ClipboardTest, SelectingPastedVisualsEntersClipGroupsAndSkipsLockedAndRem
   zpSelectClear(sel());
   ASSERT_EQ(zpPageSelectVisuals(page, sel(), d, nullptr, 0), 0);
   EXPECT_EQ(held(), (std::vector<ZPVisual*>{at(50)}));
+}
+
+TEST_F(ClipboardTest, AnImageGetsAnXObjectOfItsOwnThatTheSavedPageNames) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is missing";
+  ASSERT_NE(loadContent("q 10 0 0 10 10 10 cm /Im1 Do Q q 10 0 0 10 50 50 cm /Im1 Do Q", "0 0 100 100",
+                        "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
+            nullptr);
+  auto* first = reinterpret_cast<ZPImageVisual*>(at(10, ZPVISUAL_IMAGE));
+  auto* second = reinterpret_cast<ZPImageVisual*>(at(50, ZPVISUAL_IMAGE));
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->xobjectStream, second->xobjectStream);
+  ZPStream* shared = first->xobjectStream;
+  ASSERT_EQ(zpPageCopyImageXObject(page, &second->header), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(first->xobjectStream, shared);
+  EXPECT_NE(second->xobjectStream, shared);
+  ASSERT_TRUE(first->resourceName && second->resourceName);
+  EXPECT_NE(first->resourceName, second->resourceName);
+  EXPECT_GT(page->editCount, 0u);
+  EXPECT_NE(zpPageCopyImageXObject(page, nullptr), 0);
+
+  std::string saved = dir.file("saved.pdf");
+  ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  expectSound(saved);
+  // Two image objects on the page, and both drawn: each grey square is 10 x 10 pixels at 72 dpi.
+  std::string images = run("qpdf --show-pages --with-images " + q(saved)).out;
+  std::vector<std::string> refs;
+  std::istringstream lines(images);
+  for (std::string line; std::getline(lines, line);) {
+    size_t colon = line.find(": "), comma = line.find(", 1 x 1");
+    if (colon != std::string::npos && comma != std::string::npos) refs.push_back(line.substr(colon + 2, comma - colon - 2));
+  }
+  ASSERT_EQ(refs.size(), 2u) << images;
+  EXPECT_NE(refs[0], refs[1]) << images;
+  if (!have("pdftoppm")) return;
+  std::string picture = dir.file("page");
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -singlefile " + q(saved) + " " + q(picture)).status, 0);
+  std::string bytes = readFile(picture + ".pgm");
+  int width = 0, height = 0, maxValue = 0, consumed = 0;
+  ASSERT_EQ(sscanf(bytes.c_str(), "P5 %d %d %d%n", &width, &height, &maxValue, &consumed), 3);
+  int grey = 0;
+  for (size_t i = static_cast<size_t>(consumed) + 1; i < bytes.size(); i++) {
+    auto value = static_cast<unsigned char>(bytes[i]);
+    if (value > 90 && value < 170) grey++;
+  }
+  EXPECT_GT(grey, 150);
 }
 
 }  // namespace
