@@ -197,8 +197,10 @@ int pasteCopy(ZPSelect* select, int32_t pageIndex, const ZPRect* target, ZPRect*
   int status = 0;
   zpPageGetVisList(page, &status);
   if (status) return status;
+  dvkErrorClear();
   ZPVisual* chain = zpPageCopyVisuals(page, select->copyChain);
-  if (!chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // Without an error nothing was there to paste (a copy of guides only).
+  if (!chain) return dvkErrorGetCode();
   ZPVisual* end = chain;
   for (int64_t n = 0; end->next && n < (int64_t(1) << 28); n++) end = end->next;
   ZPVisual* prev = zpPageGetLastVisual(page);
@@ -297,9 +299,12 @@ int zpSelectCopy(ZPSelect* select, int32_t page, char* pathBuffer, int option) {
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpPageSortVisuals(record, array, count);
   int32_t index = 0;
+  dvkErrorClear();
   select->copyChain = zpVisualsCopy(array, nullptr, &index, count);
   free(array);
-  if (!select->copyChain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!select->copyChain) {
+    if (int code = dvkErrorGetCode()) return code;
+  }
   select->copyPageNum = static_cast<uint32_t>(page);
   // Copying changes nothing on the page, so it is not marked edited: a save writes it as it was.
   if (!pathBuffer) return 0;
