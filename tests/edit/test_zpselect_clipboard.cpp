@@ -196,7 +196,19 @@ TEST_F(PasteFileTest, PastedPageIsSelectedKeepsThePageAndSavesAfterTheFileIsGone
     if (zpVisualIsSelectable(v) && !(zpVisualIsGroup(v) && zpGroupIsClip(v))) {
       EXPECT_TRUE(zpSelectContains(ts, v));
     }
-  EXPECT_FALSE(dvkRectIsEmpty(&out));
+  // Placed at its size with the clipboard page's top-left corner at the target's: 20 right and
+  // 50 up. The page's box comes along as the clip around the pasted objects.
+  for (const ZPRect& r : {out, placed}) {
+    EXPECT_FLOAT_EQ(r.left, 20);
+    EXPECT_FLOAT_EQ(r.bottom, 50);
+    EXPECT_FLOAT_EQ(r.right, 120);
+    EXPECT_FLOAT_EQ(r.top, 150);
+  }
+  ZPVisual* square = green->next;
+  while (square && !(square->type == ZPVISUAL_PATH && square->bbox.left == 80)) square = zpVisualWalkNext(square);
+  ASSERT_NE(square, nullptr);
+  EXPECT_FLOAT_EQ(square->bbox.bottom, 120);
+  EXPECT_TRUE(zpSelectContains(ts, square));
   EXPECT_EQ(zpDocStructureIsValid(target), validBefore);
   zpPageRelease(tp);
 
