@@ -54,6 +54,8 @@ class MemoryPasteTest : public SelectPageTest {
     return p;
   }
   void TearDown() override {
+    // Closing the document does not free the copy yet.
+    if (doc) zpSelectFreeCopy(sel());
     for (ZPPage* p : held_) zpPageRelease(p);
     SelectPageTest::TearDown();
   }
