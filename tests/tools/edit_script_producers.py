@@ -68,9 +68,9 @@ def lo_picture(out):
              'svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>%s</office:binary-data>'
              '</draw:image></draw:frame></text:p>' % picture)
     body = [ap.p(ap.heading(rng), "Heading")]
-    body += [ap.p(ap.paragraph(rng, 4)) for _ in range(3)]
+    body += [ap.p(ap.paragraph(rng, 4)) for _ in range(5)]
     body.append(frame)
-    body += [ap.p(ap.paragraph(rng, 3)) for _ in range(2)]
+    body += [ap.p(ap.paragraph(rng, 3)) for _ in range(3)]
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "lo-picture.fodt")
         with open(source, "w", encoding="utf-8") as f:

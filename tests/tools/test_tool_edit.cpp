@@ -4,6 +4,7 @@
 // original, and the clipboard file holds the copied objects only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <regex>
@@ -141,8 +142,17 @@ TEST_F(ToolEdit, CopyMakesAClipboardFileOfTheSelectedObjectsThatPastesElsewhere)
   std::string text = file("lo-picture.pdf");
   std::string drawing = file("gs-drawing.pdf");
   if (text.empty()) GTEST_SKIP() << "a producer of the test files is not installed";
-  // The heading and the first paragraphs, above the picture.
-  ToolRun r = edit(text, dir.file("copied.pdf"), "select-rect 1 0 560 612 792\ncopy\n");
+  // Everything above the page's last line of text, whose top pdftotext gives (from the page's top).
+  std::string bbox = dir.file("words.html");
+  ASSERT_EQ(run("pdftotext -bbox " + q(text) + " " + q(bbox)).status, 0);
+  std::string html = readFile(bbox);
+  double lastTop = 0;
+  std::regex wordTop(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)")re");
+  for (std::sregex_iterator it(html.begin(), html.end(), wordTop), end; it != end; ++it)
+    lastTop = std::max(lastTop, std::stod((*it)[1]));
+  ASSERT_GT(lastTop, 100);
+  int above = static_cast<int>(792 - lastTop) + 1;
+  ToolRun r = edit(text, dir.file("copied.pdf"), "select-rect 1 0 " + std::to_string(above) + " 612 792\ncopy\n");
   ASSERT_EQ(r.status, 0) << r.out;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(selected: (\d+))"))) << r.out;
@@ -155,7 +165,7 @@ TEST_F(ToolEdit, CopyMakesAClipboardFileOfTheSelectedObjectsThatPastesElsewhere)
   std::vector<std::string> whole = pdfPageTexts(text);
   ASSERT_EQ(copied.size(), 1u);
   ASSERT_EQ(whole.size(), 1u);
-  // Every word copied is on the page; the last paragraph (below the picture) is not copied.
+  // Every word copied is on the page; the last line is not copied.
   std::istringstream words(copied[0]);
   int count = 0;
   for (std::string w; words >> w; count++) EXPECT_NE(whole[0].find(w), std::string::npos) << w;
