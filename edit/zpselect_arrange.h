@@ -6,14 +6,15 @@
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
+struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
 struct ZPSelect;
 struct ZPTLine;
 struct ZPVisual;
 
-// Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
-// of their boxes cut to the CropBox. 0 or an error code.
+// zpSelectDelete for the page layer: 0 (also when nothing was done) or an error code; out (may be
+// NULL) receives the union of the deleted boxes cut to the CropBox.
 int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
 
 // ---- Z-order -----------------------------------------------------------------------------------
@@ -36,8 +37,14 @@ int zpSelectMakeClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectReleaseClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectRemoveFromClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectAddToClip(ZPSelect* select, int32_t page);
+// Groups the selection (moved to the front, onto the first one's layer when the document has
+// layers) into one new Select group, which becomes the selection.
 int zpSelectGroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+// Dissolves the selected Select and Form groups; their members join the selection.
 int zpSelectUngroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+// Puts the outermost selected visuals with all their members on the layer (NULL: none), with one
+// layer-change undo record.
+int zpSelectMoveToLayer(ZPSelect* select, int32_t page, ZPDict* layer, ZPRect* redraw);
 // 1 when the selection was deleted, 0 when nothing was done, else the error code.
 int zpSelectDelete(ZPSelect* select, int32_t page, const char* label, ZPRect* redraw);
 int zpSelectDeleteIChar(ZPSelect* select, int32_t page, const char16_t* label, ZPRect* redraw);
