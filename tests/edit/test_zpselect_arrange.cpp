@@ -283,4 +283,85 @@ TEST_F(SelectArrangeTest, DeletingUnlinksTheSelectionAndGivesItsBoxesCutToTheCro
   EXPECT_EQ(shape(), "ac");
 }
 
+
+TEST_F(SelectArrangeTest, UngroupingAFormKeepsWhatItsMembersShow) {
+  if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf or poppler-utils are missing";
+  const std::string form =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 10 10] "
+      "/Resources << /ExtGState << /G1 << /ca 1 >> >> >> /Length 40 >>\nstream\n/G1 gs 1 0 0 rg 0 0 20 20 re f\n\nendstream";
+  ASSERT_NE(loadContent("0 0 1 rg 50 50 10 10 re f /X1 Do", "0 0 100 100", "<< /XObject << /X1 5 0 R >> >>", {form}),
+            nullptr);
+  ZPVisual* formGroup = zpVisualGetNext(page->head.next);
+  ASSERT_TRUE(zpVisualIsFormGroup(formGroup));
+  auto [red, blue] = redAndBlue();
+  EXPECT_NEAR(red, 400, 60);
+  select({formGroup});
+  ASSERT_EQ(zpSelectUngroup(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
+  // The form's box still clips its members, which are selected now.
+  EXPECT_EQ(shape(), "f[Wb]");
+  EXPECT_EQ(held().size(), 2u);
+  std::tie(red, blue) = redAndBlue();
+  EXPECT_NEAR(red, 400, 60);
+  EXPECT_NEAR(blue, 100, 30);
+}
+
+
+TEST_F(SelectArrangeTest, GroupingOnLayersPutsEverythingOnTheFirstOnesLayer) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /Order [5 0 R 6 0 R] >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Properties << /L1 5 0 R /L2 6 0 R >> >> "
+      "/Contents 4 0 R >>",
+      "", "<< /Type /OCG /Name (One) >>", "<< /Type /OCG /Name (Two) >>"};
+  const std::string content =
+      "/OC /L2 BDC 0 0 5 5 re f EMC /OC /L1 BDC 10 0 5 5 re f EMC 20 0 5 5 re f /OC /L2 BDC 30 0 5 5 re f EMC";
+  objects[3] = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  close();
+  ensureStopOperators();
+  std::string path = dir.file("layers.pdf");
+  writeFile(path, makePdf(objects));
+  doc = zpDocOpen(path.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  ZPDict* two = at(0)->ocMembership;
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(at(10)->ocMembership, two);
+  select({at(0), at(10), at(20)});
+  ASSERT_EQ(zpSelectGroup(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(shape(), "d[abc]");
+  for (float left : {0.0f, 10.0f, 20.0f}) EXPECT_EQ(at(left)->ocMembership, two) << left;
+  EXPECT_EQ(zpVisualGetParent(at(0))->ocMembership, two);
+}
+
+
+TEST_F(SelectArrangeTest, AShellTakesAGroupsPlaceAndMembersAndClipChainsReachOutwards) {
+  ASSERT_NE(loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q Q 40 0 5 5 re f",
+                        "0 0 200 200"),
+            nullptr);
+  ASSERT_EQ(shape(), "[Wa[Wb]]e");
+  ZPVisual* outer = clips()[0];
+  ZPVisual* inner = clips()[1];
+  EXPECT_TRUE(zpVisualClipChainHas(at(10), inner));
+  EXPECT_TRUE(zpVisualClipChainHas(at(10), outer));
+  EXPECT_TRUE(zpVisualClipChainHas(inner, outer));
+  EXPECT_FALSE(zpVisualClipChainHas(at(0), inner));
+  EXPECT_FALSE(zpVisualClipChainHas(at(40), outer));
+  std::vector<ZPVisual*> picked = {inner};
+  EXPECT_TRUE(zpVisualIsClippedByAny(at(10), picked.data(), 1));
+  EXPECT_FALSE(zpVisualIsClippedByAny(at(0), picked.data(), 1));
+
+  ZPVisual* old = zpVisualGetParent(inner);
+  ZPVisual* shell = zpGroupCopyShell(page, old);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(zpGroupGetFirstChild(shell), nullptr);
+  EXPECT_NE(shell->id, old->id);
+  zpGroupTakeMembers(page, shell, old);
+  EXPECT_EQ(shape(), "[Wa[Wb]]e");
+  EXPECT_EQ(zpVisualGetParent(inner), shell);
+  EXPECT_EQ(zpVisualGetParent(shell), zpVisualGetParent(outer));
+  EXPECT_EQ(zpGroupGetFirstChild(old), nullptr);
+}
+
 }  // namespace
