@@ -588,6 +588,7 @@ int zpSelectMoveToLayer(ZPSelect* select, int32_t pageNum, ZPDict* layer, ZPRect
   ZPPage* page = loadedPage(select, pageNum, &rc);
   if (!page) return rc;
   int32_t count = 0;
+  dvkErrorClear();
   DVKBuffer* tops = zpSelectGetTopVisuals(select, &count);
   if (!tops) return dvkErrorCodeOr(0);
   auto** visuals = reinterpret_cast<ZPVisual**>(dvkBufferGetData(tops));
@@ -654,7 +655,9 @@ int zpSelectUngroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
     // The groups are taken first: adding members grows the slots.
     std::vector<ZPVisual*> groups;
     for (int32_t i = 0; i < n; i++)
-      if (slots[i] && zpVisualIsGroup(slots[i]) && zpGroupIsSelectOrForm(slots[i])) groups.push_back(slots[i]);
+      // A group that starts with clipping text keeps it: dissolved, its clip would reach everything
+      // after it on the page.
+      if (slots[i] && zpGroupIsSelectOrForm(slots[i]) && !zpGroupIsTextClip(slots[i])) groups.push_back(slots[i]);
     for (ZPVisual* g : groups) {
       // A group inside one dissolved before it is a member now; it stays whole.
       ZPVisual* first = zpGroupGetFirstChild(g);

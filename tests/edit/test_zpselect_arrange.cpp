@@ -364,4 +364,18 @@ TEST_F(SelectArrangeTest, AShellTakesAGroupsPlaceAndMembersAndClipChainsReachOut
   EXPECT_EQ(zpGroupGetFirstChild(old), nullptr);
 }
 
+
+TEST_F(SelectArrangeTest, UngroupingLeavesGroupsThatClipWithText) {
+  ASSERT_NE(loadContent("q BT /F1 40 Tf 7 Tr 5 5 Td (Hi) Tj ET 1 0 0 rg 0 0 100 100 re f Q 0 0 1 rg 20 20 5 5 re f",
+                        "0 0 100 100",
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
+            nullptr);
+  ZPVisual* clip = page->head.next;
+  ASSERT_TRUE(zpGroupIsTextClip(clip)) << shape();
+  select({clip, at(20)});
+  ASSERT_EQ(zpSelectUngroup(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page->head.next, clip);
+  EXPECT_TRUE(zpGroupIsTextClip(clip));
+}
+
 }  // namespace
