@@ -109,6 +109,8 @@ void finishEdit(ZPPage* page) {
 int unlinkForMove(ZPSelect* select, ZPPage* page, ZPVisual* v, const char* label) {
   if (int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), label, 0))) return rc;
   NoGalleyDetach hold(page);
+  // The forms it leaves are written again without it.
+  zpFormMarkModified(page, v);
   zpPageUnlinkVisual(page, v);
   zpVisualUnlinkBoth(v);
   return 0;
@@ -301,6 +303,7 @@ int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   ZPVisual* left = zpVisualGetParent(v);
   if (int rc = unlinkForMove(select, page, v, zpGStrTr("bring forward"))) return rc;
   zpPageInsertVisualAfter(page, n, v);
+  zpFormMarkModified(page, v);
   if (left && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
@@ -323,6 +326,7 @@ int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   } else {
     zpPageInsertVisualAfter(page, before, v);
   }
+  zpFormMarkModified(page, v);
   if (left && left != zpVisualGetParent(v) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
@@ -432,6 +436,7 @@ int zpSelectMakeClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
         step = zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), mask, zpVisualGetNext(run.last)));
     }
     if (ZPVisual* g = clipGroupOf(mask)) zpGroupComputeQuad(g, 0);
+    zpFormMarkModified(page, mask);
     return step ? step : wrapped;
   });
   finishEdit(page);
@@ -458,6 +463,7 @@ int zpSelectReleaseClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       }
       for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) addBox(redraw, c);
       if (int step = zpSelectUndoStatus(zpSelectUndoSaveUngroup(select, pageNumOf(page), v, g, 1))) return step;
+      zpFormMarkModified(page, g);
       zpGroupDissolve(g);
       zpPathMakePlain(v);
     }
@@ -485,6 +491,7 @@ static int releaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* 
   addBox(redraw, unit);
   if (int rc = unlinkForMove(select, page, unit, zpGStrTr("remove from clip"))) return rc;
   zpPageInsertVisualAfter(page, parent, unit);
+  zpFormMarkModified(page, unit);
   if (zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
   return zpSelectUndoStatus(
       zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit)));
@@ -551,6 +558,7 @@ int zpSelectAddToClip(ZPSelect* select, int32_t pageNum) {
     ZPVisual* left = zpVisualGetParent(unit);
     if (int step = unlinkForMove(select, page, unit, label)) return step;
     zpPageInsertVisualAfter(page, zpGroupGetLastChild(group), unit);
+    zpFormMarkModified(page, unit);
     if (left && zpVisualIsLinked(left) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
     zpGroupComputeQuad(group, 0);
     return zpSelectUndoStatus(
@@ -579,6 +587,7 @@ int zpPageGroupRange(ZPPage* page, ZPVisual* first, ZPVisual* last) {
   g->ocMembership = first->ocMembership;
   zpGroupWrapRun(page, g, nullptr, first, last);
   zpGroupComputeQuad(g, 0);
+  zpFormMarkModified(page, g);
   finishEdit(page);
   return 0;
 }
@@ -602,6 +611,7 @@ int zpSelectMoveToLayer(ZPSelect* select, int32_t pageNum, ZPDict* layer, ZPRect
   if (!rc) {
     for (int32_t i = 0; i < count; i++) {
       zpVisualSetLayer(visuals[i], layer);
+      zpFormMarkModified(page, visuals[i]);
       addBox(redraw, visuals[i]);
     }
     zpPageSetEdited(page);
@@ -664,6 +674,7 @@ int zpSelectUngroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       if (int step = zpSelectUndoStatus(zpSelectUndoSaveUngroup(select, pageNum, first, g, 0))) return step;
       if (zpVisualIsFormGroup(g))
         if (int step = zpFormDetachResources(page, g)) return step;
+      zpFormMarkModified(page, g);
       ZPVisual* after = zpGroupDissolve(g);
       slots = zpSelectGetSlots(select, &n);
       for (int32_t i = 0; i < n; i++)
@@ -710,6 +721,7 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
       }
       ZPVisual* parent = zpVisualGetParent(v);
       // The galley-detach switch stays on: deleted text frames leave their text flow.
+      zpFormMarkModified(page, v);
       zpPageUnlinkVisual(page, v);
       if (parent && zpVisualIsLinked(parent) && zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
     }

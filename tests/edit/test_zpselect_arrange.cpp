@@ -378,4 +378,27 @@ TEST_F(SelectArrangeTest, UngroupingLeavesGroupsThatClipWithText) {
   EXPECT_TRUE(zpGroupIsTextClip(clip));
 }
 
+// A form drawing a red and a blue square: a member deleted or moved out of it is written out of
+// the form too.
+TEST_F(SelectArrangeTest, AMemberLeavingAFormLeavesItsStream) {
+  if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf or poppler-utils are missing";
+  const std::string data = "1 0 0 rg 0 0 20 20 re f 0 0 1 rg 40 40 10 10 re f";
+  const std::string form = "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " +
+                           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  for (bool remove : {true, false}) {
+    ASSERT_NE(loadContent("/X1 Do", "0 0 100 100", "<< /XObject << /X1 5 0 R >> >>", {form}), nullptr);
+    select({at(40)});
+    if (remove) {
+      ASSERT_EQ(zpSelectDelete(sel(), 0, "Delete", nullptr), 1) << dvkErrorGetMessage();
+    } else {
+      ASSERT_EQ(zpSelectSendToBack(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
+      ASSERT_EQ(zpVisualGetParent(at(40)), nullptr);
+    }
+    auto [red, blue] = redAndBlue();
+    EXPECT_NEAR(red, 400, 60) << remove;
+    // Deleted: gone. Sent back: drawn once, behind the form's red, which does not cover it.
+    EXPECT_NEAR(blue, remove ? 0 : 100, 30) << remove;
+  }
+}
+
 }  // namespace
