@@ -64,6 +64,13 @@ ZPVisual* topmostAncestor(ZPVisual* v) {
   return top;
 }
 
+// Undo records need a selection: without one the edit is made unrecorded. 0 or the recorder's
+// error (none while the undo stack is not in this version).
+template <typename Call>
+int record(ZPSelect* select, Call call) {
+  return select ? zpSelectUndoStatus(call()) : 0;
+}
+
 // A move only relocates visuals: galleys inside a moved group stay in their text flow.
 struct NoGalleyDetach {
   ZPPage* page;
@@ -107,7 +114,7 @@ void finishEdit(ZPPage* page) {
 // Takes v out of its list with an undo record under label, relocating it (galleys stay in their
 // flow). 0 or the recorder's error.
 int unlinkForMove(ZPSelect* select, ZPPage* page, ZPVisual* v, const char* label) {
-  if (int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), label, 0))) return rc;
+  if (int rc = record(select, [&] { return zpSelectUndoSaveRemove(select, v, pageNumOf(page), label, 0); })) return rc;
   NoGalleyDetach hold(page);
   // The forms it leaves are written again without it.
   zpFormMarkModified(page, v);
@@ -167,8 +174,7 @@ std::vector<ZPVisual*> movingEntries(const std::vector<ZPVisual*>& sorted) {
 
 // The nodes of the entries from *index that lie inside parent (all without one), as zpVisualsCopy
 // copies a run.
-int planRun(const std::vector<ZPVisual*>& entries, ZPVisual* parent, size_t* index, std::vector<Node>& out,
-            int depth) {
+int planRun(const std::vector<ZPVisual*>& entries, ZPVisual* parent, size_t* index, std::vector<Node>& out, int depth) {
   if (depth > kMaxDepth) {
     DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "Clip groups nested too deep");
     return DVK_ERR_LIMIT_CHECK;
@@ -212,8 +218,8 @@ void appendTo(ZPVisual* group, Chain& chain, ZPVisual* v) {
 
 // Takes the planned visuals out of the page into a detached run (fresh Clip groups around the
 // clipped ones); groups that lost members are collected to be measured again.
-int buildRun(ZPSelect* select, ZPPage* page, std::vector<Node>& nodes, ZPVisual* group, Chain& chain,
-             const char* label, std::vector<ZPVisual*>& touched) {
+int buildRun(ZPSelect* select, ZPPage* page, std::vector<Node>& nodes, ZPVisual* group, Chain& chain, const char* label,
+             std::vector<ZPVisual*>& touched) {
   for (Node& node : nodes) {
     if (node.visual) {
       if (ZPVisual* parent = zpVisualGetParent(node.visual)) touched.push_back(parent);
@@ -265,8 +271,9 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
     zpPageMoveVisualsAfter(page, after, run.first, run.last);
     zpVisualMarkGalleysDirty(run.first, 0);
     if (!rc)
-      rc = zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(run.first),
-                                                    zpVisualGetNext(run.last)));
+      rc = record(select, [&] {
+        return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(run.first), zpVisualGetNext(run.last));
+      });
   }
   finishEdit(page);
   return rc;
@@ -307,7 +314,8 @@ int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
+  return record(select,
+                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
 }
 
 int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
@@ -330,7 +338,8 @@ int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && left != zpVisualGetParent(v) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
+  return record(select,
+                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
 }
 
 // ---- The selection: steps and ends ----------------------------------------------------------------
@@ -407,8 +416,9 @@ int zpSelectMakeClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   // Without a path there is no mask: nothing changes.
   if (!mask) return 0;
   std::vector<ZPVisual*> others;
+  // A selected group around the mask stays where it is: it cannot go inside its own member.
   for (ZPVisual* v : sorted)
-    if (v != mask) others.push_back(v);
+    if (v != mask && !zpGroupContains(v, mask)) others.push_back(v);
   const char* label = zpGStrTr("convert to clipping mask");
   ZPRect area{};
   addBox(&area, mask);
@@ -425,7 +435,7 @@ int zpSelectMakeClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   rc = inUndoGroup(select, label, [&] {
     Chain run;
     int step = takeRun(select, page, movingEntries(others), label, run);
-    if (!step) step = zpSelectUndoStatus(zpSelectUndoSaveMakeClip(select, pageNumOf(page), mask));
+    if (!step) step = record(select, [&] { return zpSelectUndoSaveMakeClip(select, pageNumOf(page), mask); });
     int wrapped = zpPageWrapInClipGroup(page, mask);
     if (run.first) {
       // Inside the new Clip group right after its clipping path (or in the mask's old place when
@@ -433,7 +443,8 @@ int zpSelectMakeClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       zpPageMoveVisualsAfter(page, mask, run.first, run.last);
       zpVisualMarkGalleysDirty(run.first, 0);
       if (!step && !wrapped)
-        step = zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), mask, zpVisualGetNext(run.last)));
+        step = record(select,
+                      [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), mask, zpVisualGetNext(run.last)); });
     }
     if (ZPVisual* g = clipGroupOf(mask)) zpGroupComputeQuad(g, 0);
     zpFormMarkModified(page, mask);
@@ -462,7 +473,8 @@ int zpSelectReleaseClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
         continue;
       }
       for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) addBox(redraw, c);
-      if (int step = zpSelectUndoStatus(zpSelectUndoSaveUngroup(select, pageNumOf(page), v, g, 1))) return step;
+      if (int step = record(select, [&] { return zpSelectUndoSaveUngroup(select, pageNumOf(page), v, g, 1); }))
+        return step;
       zpFormMarkModified(page, g);
       zpGroupDissolve(g);
       zpPathMakePlain(v);
@@ -473,17 +485,17 @@ int zpSelectReleaseClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   return rc;
 }
 
-// Moves v (a clipping path: its Clip group) out of the Clip group around it to right after it, with
-// undo records; a top-level Select group that starts with clipping text is ungrouped instead.
-// 0 or the error code.
-static int releaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* redraw) {
+int zpVisualReleaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* redraw, int undo) {
+  if (!page || !v) return 0;
+  if (!undo) select = nullptr;
   ZPVisual* unit = clipGroupOf(v) ? zpVisualGetParent(v) : v;
   ZPVisual* parent = zpVisualGetParent(unit);
   if (!parent) {
     if (!zpGroupIsTextClip(unit)) return 0;
     addBox(redraw, unit);
     ZPVisual* first = zpGroupGetFirstChild(unit);
-    if (int rc = zpSelectUndoStatus(zpSelectUndoSaveUngroup(select, pageNumOf(page), first, unit, 0))) return rc;
+    if (int rc = record(select, [&] { return zpSelectUndoSaveUngroup(select, pageNumOf(page), first, unit, 0); }))
+      return rc;
     zpGroupDissolve(unit);
     return 0;
   }
@@ -493,8 +505,9 @@ static int releaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* 
   zpPageInsertVisualAfter(page, parent, unit);
   zpFormMarkModified(page, unit);
   if (zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
-  return zpSelectUndoStatus(
-      zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit)));
+  return record(select, [&] {
+    return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit));
+  });
 }
 
 int zpSelectRemoveFromClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
@@ -510,10 +523,10 @@ int zpSelectRemoveFromClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       for (int n = 0; n < kMaxDepth; n++) {
         ZPVisual* unit = clipGroupOf(v) ? zpVisualGetParent(v) : v;
         ZPVisual* parent = zpVisualGetParent(unit);
-        bool clipped = parent ? zpGroupIsClip(parent) && zpGroupGetFirstChild(parent) != unit
-                              : zpGroupIsTextClip(unit) != 0;
+        bool clipped =
+            parent ? zpGroupIsClip(parent) && zpGroupGetFirstChild(parent) != unit : zpGroupIsTextClip(unit) != 0;
         if (!clipped) break;
-        if (int step = releaseFromClip(select, page, v, redraw)) return step;
+        if (int step = zpVisualReleaseFromClip(select, page, v, redraw, 1)) return step;
         if (!parent) break;
       }
     }
@@ -552,7 +565,10 @@ int zpSelectAddToClip(ZPSelect* select, int32_t pageNum) {
   }
   ZPVisual* group = zpVisualGetParent(mask);
   ZPVisual* unit = clipGroupOf(object) ? zpVisualGetParent(object) : object;
-  if (unit == group || zpGroupContains(unit, mask)) return 0;
+  if (unit == group || zpGroupContains(unit, mask)) {
+    DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrTr("Select a clipping path and the object to add to it"));
+    return DVK_ERR_INVALID_DATA;
+  }
   const char* label = zpGStrTr("add to clipping mask");
   rc = inUndoGroup(select, label, [&] {
     ZPVisual* left = zpVisualGetParent(unit);
@@ -561,8 +577,9 @@ int zpSelectAddToClip(ZPSelect* select, int32_t pageNum) {
     zpFormMarkModified(page, unit);
     if (left && zpVisualIsLinked(left) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
     zpGroupComputeQuad(group, 0);
-    return zpSelectUndoStatus(
-        zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit)));
+    return record(select, [&] {
+      return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit));
+    });
   });
   finishEdit(page);
   return rc;
@@ -605,8 +622,9 @@ int zpSelectMoveToLayer(ZPSelect* select, int32_t pageNum, ZPDict* layer, ZPRect
   rc = flat ? zpVisualsFlatten(visuals, count, flat) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) {
     auto n = static_cast<int32_t>(dvkBufferGetLength(flat) / static_cast<int64_t>(sizeof(ZPVisual*)));
-    rc = zpSelectUndoStatus(zpSelectUndoSaveLayerChange(
-        select, pageNum, reinterpret_cast<ZPVisual**>(dvkBufferGetData(flat)), n));
+    rc = record(select, [&] {
+      return zpSelectUndoSaveLayerChange(select, pageNum, reinterpret_cast<ZPVisual**>(dvkBufferGetData(flat)), n);
+    });
   }
   if (!rc) {
     for (int32_t i = 0; i < count; i++) {
@@ -671,7 +689,7 @@ int zpSelectUngroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
     for (ZPVisual* g : groups) {
       // A group inside one dissolved before it is a member now; it stays whole.
       ZPVisual* first = zpGroupGetFirstChild(g);
-      if (int step = zpSelectUndoStatus(zpSelectUndoSaveUngroup(select, pageNum, first, g, 0))) return step;
+      if (int step = record(select, [&] { return zpSelectUndoSaveUngroup(select, pageNum, first, g, 0); })) return step;
       if (zpVisualIsFormGroup(g))
         if (int step = zpFormDetachResources(page, g)) return step;
       zpFormMarkModified(page, g);
@@ -712,7 +730,7 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
       for (ZPVisual* p = zpVisualGetParent(v); p && depth < kMaxDepth && !inside; p = zpVisualGetParent(p), depth++)
         inside = selected.count(p) != 0;
       if (inside) continue;
-      if (int step = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNum, label, 0))) return step;
+      if (int step = record(select, [&] { return zpSelectUndoSaveRemove(select, v, pageNum, label, 0); })) return step;
       if (ZPVisual* g = clipGroupOf(v)) {
         zpGroupComputeQuad(g, 0);
         addBox(&area, g);
@@ -731,8 +749,10 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
   // are those already in the area until the reflow reports its own.
   ZPRect crop = page->cropBox;
   ZPRect cut{};
-  if (dvkRectIntersect(&cut, &area, &crop)) area = cut;
-  else area = ZPRect{};
+  if (dvkRectIntersect(&cut, &area, &crop))
+    area = cut;
+  else
+    area = ZPRect{};
   if (redraw) *redraw = area;
   zpSelectClear(select);
   finishEdit(page);

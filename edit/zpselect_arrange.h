@@ -23,7 +23,10 @@ int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label,
 // or "send backward". v's box is added to outRect when given. 0 or an undo error.
 int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
 int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
-
+// Moves v (a clipping path: its Clip group) out of the Clip group around it to right after it,
+// recorded for undo ("remove from clip") when undo is set; a top-level Select group that starts
+// with clipping text is ungrouped instead. v's box is added to redraw when given. 0 or the error.
+int zpVisualReleaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* redraw, int undo);
 
 // ---- The selection ---------------------------------------------------------------------------------
 // Each works on the selected visuals of the page (0-based index) inside one undo group, adds what

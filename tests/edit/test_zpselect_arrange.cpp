@@ -170,7 +170,8 @@ TEST_F(SelectArrangeTest, AMaskClipsWhatWasSelectedAndReleasingItLeavesAHairline
   EXPECT_EQ(plain->paintType, ZPPAINT_STROKE);
   EXPECT_EQ(plain->lineWidth, 0);
   EXPECT_EQ(plain->strokeColour.kind, ZP_CS_DEVICE_RGB);
-  EXPECT_EQ(plain->strokeColour.components[0] + plain->strokeColour.components[1] + plain->strokeColour.components[2], 0);
+  EXPECT_EQ(plain->strokeColour.components[0] + plain->strokeColour.components[1] + plain->strokeColour.components[2],
+            0);
   expectListSound();
   std::tie(red, blue) = redAndBlue();
   EXPECT_GT(red, 9000);
@@ -206,9 +207,9 @@ TEST_F(SelectArrangeTest, AddingToAClipTakesOneObjectOrGroup) {
 }
 
 TEST_F(SelectArrangeTest, RemovingFromAClipLeavesEveryClipAroundIt) {
-  ASSERT_NE(loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f 20 0 5 5 re f Q Q",
-                        "0 0 200 200"),
-            nullptr);
+  ASSERT_NE(
+      loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f 20 0 5 5 re f Q Q", "0 0 200 200"),
+      nullptr);
   ASSERT_EQ(shape(), "[Wa[Wbc]]");
   select({at(10)});
   ZPRect redraw{};
@@ -283,12 +284,12 @@ TEST_F(SelectArrangeTest, DeletingUnlinksTheSelectionAndGivesItsBoxesCutToTheCro
   EXPECT_EQ(shape(), "ac");
 }
 
-
 TEST_F(SelectArrangeTest, UngroupingAFormKeepsWhatItsMembersShow) {
   if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf or poppler-utils are missing";
   const std::string form =
       "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 10 10] "
-      "/Resources << /ExtGState << /G1 << /ca 1 >> >> >> /Length 40 >>\nstream\n/G1 gs 1 0 0 rg 0 0 20 20 re f\n\nendstream";
+      "/Resources << /ExtGState << /G1 << /ca 1 >> >> >> /Length 40 >>\nstream\n/G1 gs 1 0 0 rg 0 0 20 20 re "
+      "f\n\nendstream";
   ASSERT_NE(loadContent("0 0 1 rg 50 50 10 10 re f /X1 Do", "0 0 100 100", "<< /XObject << /X1 5 0 R >> >>", {form}),
             nullptr);
   ZPVisual* formGroup = zpVisualGetNext(page->head.next);
@@ -305,14 +306,15 @@ TEST_F(SelectArrangeTest, UngroupingAFormKeepsWhatItsMembersShow) {
   EXPECT_NEAR(blue, 100, 30);
 }
 
-
 TEST_F(SelectArrangeTest, GroupingOnLayersPutsEverythingOnTheFirstOnesLayer) {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /Order [5 0 R 6 0 R] >> >> >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Properties << /L1 5 0 R /L2 6 0 R >> >> "
       "/Contents 4 0 R >>",
-      "", "<< /Type /OCG /Name (One) >>", "<< /Type /OCG /Name (Two) >>"};
+      "",
+      "<< /Type /OCG /Name (One) >>",
+      "<< /Type /OCG /Name (Two) >>"};
   const std::string content =
       "/OC /L2 BDC 0 0 5 5 re f EMC /OC /L1 BDC 10 0 5 5 re f EMC 20 0 5 5 re f /OC /L2 BDC 30 0 5 5 re f EMC";
   objects[3] = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
@@ -335,11 +337,10 @@ TEST_F(SelectArrangeTest, GroupingOnLayersPutsEverythingOnTheFirstOnesLayer) {
   EXPECT_EQ(zpVisualGetParent(at(0))->ocMembership, two);
 }
 
-
 TEST_F(SelectArrangeTest, AShellTakesAGroupsPlaceAndMembersAndClipChainsReachOutwards) {
-  ASSERT_NE(loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q Q 40 0 5 5 re f",
-                        "0 0 200 200"),
-            nullptr);
+  ASSERT_NE(
+      loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q Q 40 0 5 5 re f", "0 0 200 200"),
+      nullptr);
   ASSERT_EQ(shape(), "[Wa[Wb]]e");
   ZPVisual* outer = clips()[0];
   ZPVisual* inner = clips()[1];
@@ -364,11 +365,9 @@ TEST_F(SelectArrangeTest, AShellTakesAGroupsPlaceAndMembersAndClipChainsReachOut
   EXPECT_EQ(zpGroupGetFirstChild(old), nullptr);
 }
 
-
 TEST_F(SelectArrangeTest, UngroupingLeavesGroupsThatClipWithText) {
   ASSERT_NE(loadContent("q BT /F1 40 Tf 7 Tr 5 5 Td (Hi) Tj ET 1 0 0 rg 0 0 100 100 re f Q 0 0 1 rg 20 20 5 5 re f",
-                        "0 0 100 100",
-                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
+                        "0 0 100 100", "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
             nullptr);
   ZPVisual* clip = page->head.next;
   ASSERT_TRUE(zpGroupIsTextClip(clip)) << shape();
