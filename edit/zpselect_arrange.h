@@ -6,14 +6,15 @@
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
+struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
 struct ZPSelect;
 struct ZPTLine;
 struct ZPVisual;
 
-// Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
-// of their boxes cut to the CropBox. 0 or an error code.
+// zpSelectDelete for the page layer: 0 (also when nothing was done) or an error code; out (may be
+// NULL) receives the union of the deleted boxes cut to the CropBox.
 int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
 
 // ---- Z-order -----------------------------------------------------------------------------------
@@ -22,7 +23,10 @@ int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label,
 // or "send backward". v's box is added to outRect when given. 0 or an undo error.
 int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
 int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
-
+// Moves v (a clipping path: its Clip group) out of the Clip group around it to right after it,
+// recorded for undo ("remove from clip") when undo is set; a top-level Select group that starts
+// with clipping text is ungrouped instead. v's box is added to redraw when given. 0 or the error.
+int zpVisualReleaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* redraw, int undo);
 
 // ---- The selection ---------------------------------------------------------------------------------
 // Each works on the selected visuals of the page (0-based index) inside one undo group, adds what
@@ -36,8 +40,14 @@ int zpSelectMakeClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectReleaseClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectRemoveFromClip(ZPSelect* select, int32_t page, ZPRect* redraw);
 int zpSelectAddToClip(ZPSelect* select, int32_t page);
+// Groups the selection (moved to the front, onto the first one's layer when the document has
+// layers) into one new Select group, which becomes the selection.
 int zpSelectGroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+// Dissolves the selected Select and Form groups; their members join the selection.
 int zpSelectUngroup(ZPSelect* select, int32_t page, ZPRect* redraw);
+// Puts the outermost selected visuals with all their members on the layer (NULL: none), with one
+// layer-change undo record.
+int zpSelectMoveToLayer(ZPSelect* select, int32_t page, ZPDict* layer, ZPRect* redraw);
 // 1 when the selection was deleted, 0 when nothing was done, else the error code.
 int zpSelectDelete(ZPSelect* select, int32_t page, const char* label, ZPRect* redraw);
 int zpSelectDeleteIChar(ZPSelect* select, int32_t page, const char16_t* label, ZPRect* redraw);

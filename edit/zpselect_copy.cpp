@@ -91,7 +91,8 @@ int ownValue(DVKChain* pool, ZPObj* value, int depth) {
       zpObjSetDict(copy, value);
       return 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -120,7 +121,8 @@ int ownHeader(DVKChain* pool, ZPVisual* v) {
     v->extGStateStack = nullptr;
     v->extGStateTop = -1;
   }
-  if (v->maskMatrix && !(v->maskMatrix = dup(pool, v->maskMatrix))) return fail(DVK_ERR_NO_MEMORY, "copy of a mask matrix");
+  if (v->maskMatrix && !(v->maskMatrix = dup(pool, v->maskMatrix)))
+    return fail(DVK_ERR_NO_MEMORY, "copy of a mask matrix");
   return ownValue(pool, &v->tag, 0);
 }
 
@@ -130,7 +132,8 @@ int ownPath(DVKChain* pool, ZPPath* p) {
   if (p->guideValue && !(p->guideValue = dup(pool, p->guideValue))) return fail(DVK_ERR_NO_MEMORY, "copy of a guide");
   const ZPArray* read = p->userDashArray;
   bool same = read == p->dashArray;
-  if (p->dashArray && !(p->dashArray = dupArray(pool, p->dashArray))) return fail(DVK_ERR_NO_MEMORY, "copy of a dash array");
+  if (p->dashArray && !(p->dashArray = dupArray(pool, p->dashArray)))
+    return fail(DVK_ERR_NO_MEMORY, "copy of a dash array");
   if (same) {
     p->userDashArray = p->dashArray;
   } else if (read && !(p->userDashArray = dupArray(pool, read))) {
@@ -221,15 +224,20 @@ int ownMemory(DVKChain* pool, ZPVisual* v, int depth) {
   v->parentStamp = 0;
   if (int rc = ownHeader(pool, v)) return rc;
   switch (v->type) {
-    case ZPVISUAL_PATH: return ownPath(pool, reinterpret_cast<ZPPath*>(v));
-    case ZPVISUAL_TEXT: return ownText(pool, reinterpret_cast<ZPText*>(v));
+    case ZPVISUAL_PATH:
+      return ownPath(pool, reinterpret_cast<ZPPath*>(v));
+    case ZPVISUAL_TEXT:
+      return ownText(pool, reinterpret_cast<ZPText*>(v));
     case ZPVISUAL_IMAGE:
-    case ZPVISUAL_INLINE_IMAGE: return ownImage(pool, v);
+    case ZPVISUAL_INLINE_IMAGE:
+      return ownImage(pool, v);
     case ZPVISUAL_BDC:
     case ZPVISUAL_BMC:
     case ZPVISUAL_MP:
-    case ZPVISUAL_DP: return ownValue(pool, &reinterpret_cast<ZPMarkVisual*>(v)->properties, 0);
-    default: break;
+    case ZPVISUAL_DP:
+      return ownValue(pool, &reinterpret_cast<ZPMarkVisual*>(v)->properties, 0);
+    default:
+      break;
   }
   if (!zpVisualIsGroup(v)) return 0;
   uint8_t kind = zpGroupGetKind(v);

@@ -123,9 +123,9 @@ TEST_F(SelectCopyTest, ARunCopiesItsEntriesAndClipPathsBringTheirGroup) {
 }
 
 TEST_F(SelectCopyTest, NestedClipGroupsAreRebuiltAroundTheirEntries) {
-  ASSERT_NE(loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q 20 0 5 5 re f Q",
-                        "0 0 200 200"),
-            nullptr);
+  ASSERT_NE(
+      loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q 20 0 5 5 re f Q", "0 0 200 200"),
+      nullptr);
   ASSERT_EQ(shape(page->head.next), "[Wa[Wb]c]");
   std::vector<ZPVisual*> clips;
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))

@@ -125,7 +125,7 @@ TEST(SelectUndoRecorders, SayTheyAreNotAvailableAndEditsGoOnWithoutThem) {
   EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
   ZPRect out{1, 1, 1, 1};
-  EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), 0);
   EXPECT_EQ(out.top, 0);
   EXPECT_EQ(zpSelectUndoStatus(DVK_ERR_NOT_IN_VERSION), 0);
   EXPECT_EQ(dvkErrorCodeOr(0), 0);
