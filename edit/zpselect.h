@@ -147,8 +147,11 @@ int zpSelectAddRange(ZPSelect* select, ZPPage* page, ZPVisual* first, ZPVisual* 
 // The same for freshly inserted content: guides skipped, single characters left to their galleys
 // while the engine keeps text lines.
 int zpSelectAddBetween(ZPSelect* select, ZPPage* page, ZPVisual* first, ZPVisual* stop);
-// Selects what was placed after anchor (from the page's start without) up to stop. Moving it into
-// place (position) needs the paste moves: "not available in this version" until then.
+// Selects what was placed after anchor (from the page's start without) up to stop. With position it
+// is moved into place: with centre into the centre of centreRect cut to the crop box, else keeping
+// its place relative to the crop box targetRect (the source page's); outRect gets the moved box.
+// 0, ZPSELECT_PLACED_OFF_PAGE when the moved content lies wholly off the page, or the error code.
+enum { ZPSELECT_PLACED_OFF_PAGE = 70 };
 int zpSelectPlaced(ZPSelect* select, ZPPage* page, ZPVisual* anchor, ZPVisual* stop, int position,
                    const ZPRect* centreRect, ZPRect* outRect, int centre, const ZPRect* targetRect);
 

@@ -9,6 +9,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_clipboard.h"
 #include "edit/zpselect_internal.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -360,12 +361,7 @@ int zpSelectAddBetween(ZPSelect* select, ZPPage* page, ZPVisual* first, ZPVisual
 
 int zpSelectPlaced(ZPSelect* select, ZPPage* page, ZPVisual* anchor, ZPVisual* stop, int position,
                    const ZPRect* centreRect, ZPRect* outRect, int centre, const ZPRect* targetRect) {
-  (void)centreRect;
-  (void)centre;
-  (void)targetRect;
   if (!select || !page) return 0;
-  // Moving the placed content into place takes the paste's centring and offset moves.
-  if (position) return dvkErrorNotInVersion(__func__);
   if (outRect) *outRect = ZPRect{};
   zpSelectClear(select);
   ZPVisual* first = nullptr;
@@ -377,5 +373,24 @@ int zpSelectPlaced(ZPSelect* select, ZPPage* page, ZPVisual* anchor, ZPVisual* s
     if (status) return status;
   }
   if (!first || first == stop) return 0;
-  return zpSelectAddBetween(select, page, first, stop);
+  if (int rc = zpSelectAddBetween(select, page, first, stop)) return rc;
+  if (!position || zpSelectCount(select) == 0) return 0;
+  // The selection is exactly the placed run, so its bounds are the run's.
+  ZPRect box{};
+  zpSelectGetBounds(select, page->index, &box);
+  ZPRect out{};
+  if (centre) {
+    int rc = zpSelectPasteCentre(select, page, &box, centreRect, &out, page->index);
+    if (!rc && outRect) *outRect = out;
+    return rc;
+  }
+  if (!targetRect) return 0;
+  if (int rc = zpSelectPasteKeepOffset(select, page, &box, targetRect, &out, page->index)) return rc;
+  if (outRect) *outRect = out;
+  ZPRect crop{};
+  zpPageGetCropBox(page, &crop);
+  dvkRectNormalise(&crop);
+  dvkRectNormalise(&out);
+  // Content placed wholly off the page is told apart, without an error of its own.
+  return dvkRectIntersects(&out, &crop) || dvkRectWithinTol(&out, &crop) ? 0 : ZPSELECT_PLACED_OFF_PAGE;
 }

@@ -183,13 +183,25 @@ TEST_F(SelectPickTest, PlacedContentIsSelectedFromItsAnchor) {
   EXPECT_EQ(held(), std::vector<ZPVisual*>{at(10)});
   ASSERT_EQ(zpSelectPlaced(sel(), page, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(held(), (std::vector<ZPVisual*>{at(0), at(10), at(40)}));
-  // Moving it into place is not in this version, and says so without touching the selection.
-  ZPRect target{100, 0, 0, 100};
-  EXPECT_EQ(zpSelectPlaced(sel(), page, at(0), nullptr, 1, nullptr, &out, 0, &target), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpSelectCount(sel()), 3u);
   // A range takes unpainted paths and guides too, but not locked ones.
   zpSelectClear(sel());
   zpVisualSetLocked(at(10), 1);
   ASSERT_EQ(zpSelectAddRange(sel(), page, at(10), at(40)), 0);
   EXPECT_EQ(held(), (std::vector<ZPVisual*>{at(20), at(30)}));
+  zpVisualSetLocked(at(10), 0);
+  // Moved into place keeping its offset to the crop box: the source page's lay 50 left of and 30
+  // below this one's. Moved wholly off the page, it says so.
+  ZPRect source{170, -50, -30, 150};
+  ASSERT_EQ(zpSelectPlaced(sel(), page, at(0), nullptr, 1, nullptr, &out, 0, &source), 0);
+  EXPECT_FLOAT_EQ(out.left, 60);
+  EXPECT_FLOAT_EQ(out.bottom, 30);
+  ASSERT_NE(at(60), nullptr);
+  EXPECT_EQ(held(), (std::vector<ZPVisual*>{at(60), at(90)}));
+  ZPRect far{1000, -1000, -1000, -800};
+  EXPECT_EQ(zpSelectPlaced(sel(), page, at(0), nullptr, 1, nullptr, &out, 0, &far), ZPSELECT_PLACED_OFF_PAGE);
+  // Centred in a rectangle (cut to the crop box): the run's centre meets the rectangle's.
+  ZPRect centreIn{300, 100, 100, 300};
+  ASSERT_EQ(zpSelectPlaced(sel(), page, at(0), nullptr, 1, &centreIn, &out, 1, nullptr), 0);
+  EXPECT_FLOAT_EQ((out.left + out.right) / 2, 150);
+  EXPECT_FLOAT_EQ((out.top + out.bottom) / 2, 150);
 }
