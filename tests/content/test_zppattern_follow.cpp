@@ -132,7 +132,7 @@ TEST_F(PatternFollow, APatternDrawnByAnythingElseIsCopiedForTheMovedPath) {
        "<< /Pattern << /P 5 0 R >> >>"},
       {"two names", "/Pattern cs /P scn 0 0 50 50 re f /Pattern cs /Q scn 100 0 50 50 re f 0 g 0 60 5 5 re f",
        "<< /Pattern << /P 5 0 R /Q 5 0 R >> >>"},
-      {"shared category", "/Pattern cs /P scn 0 0 50 50 re f /Pattern cs /Q scn 100 0 50 50 re f 0 g 0 60 5 5 re f",
+      {"two names in a category object", "/Pattern cs /P scn 0 0 50 50 re f /Pattern cs /Q scn 100 0 50 50 re f 0 g 0 60 5 5 re f",
        "<< /Pattern 6 0 R >>"},
   };
   for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(PatternFollow, APatternDrawnByAnythingElseIsCopiedForTheMovedPath) {
     // Moving again changes the path's own copy without another one.
     ZPStream* copy = fillOf(moved).patternStream;
     ASSERT_EQ(zpVisualTransform(page, moved, &move, 1), 0) << dvkErrorGetMessage();
-    if (std::string(c.name) != "shared category") EXPECT_EQ(fillOf(moved).patternStream, copy);
+    EXPECT_EQ(fillOf(moved).patternStream, copy);
   }
 }
 
