@@ -158,7 +158,7 @@ TEST_F(PatternFollow, APatternDrawnByAnythingElseIsCopiedForTheMovedPath) {
   }
 }
 
-TEST_F(PatternFollow, APatternOfResourcesInheritedByTwoPagesIsCopied) {
+TEST_F(PatternFollow, APatternThatAnotherPageOrFormReachesIsCopied) {
   skipWithoutTools();
   const std::string content = "/Pattern cs /P scn 0 0 50 50 re f";
   std::string path = dir.file("two.pdf");
@@ -177,6 +177,18 @@ TEST_F(PatternFollow, APatternOfResourcesInheritedByTwoPagesIsCopied) {
   ASSERT_NE(first, nullptr);
   ZPStream* shared = fillOf(first).patternStream;
   ZPMatrix move{1, 0, 0, 1, 3, 0};
+  ASSERT_EQ(zpVisualTransform(page, first, &move, 1), 0) << dvkErrorGetMessage();
+  EXPECT_NE(fillOf(first).patternStream, shared);
+  EXPECT_EQ(zpDictProbe(zpStreamGetDict(shared), "Matrix"), nullptr);
+  close();
+  // A form that names the page's Pattern category may draw the pattern wherever it is used.
+  ASSERT_NE(loadContent(content, "0 0 100 100", "<< /Pattern 6 0 R /XObject << /F 7 0 R >> >>",
+                        {kTiling, "<< /P 5 0 R >>",
+                         "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /Pattern 6 0 R >> "
+                         "/Length 33 >>\nstream\n/Pattern cs /P scn 0 0 50 50 re f\nendstream"}),
+            nullptr);
+  first = nth(0);
+  shared = fillOf(first).patternStream;
   ASSERT_EQ(zpVisualTransform(page, first, &move, 1), 0) << dvkErrorGetMessage();
   EXPECT_NE(fillOf(first).patternStream, shared);
   EXPECT_EQ(zpDictProbe(zpStreamGetDict(shared), "Matrix"), nullptr);
