@@ -6,11 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_clipboard.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
@@ -360,8 +362,36 @@ int zpSelectRepositionLine(ZPSelect* select, ZPPoint oldStart, ZPPoint oldEnd, Z
   return closeGroup(select);
 }
 
-// Signature groups are found by name through the page layer, which has no look-up for them yet.
-int zpSelectTakeSignatureMatrix(ZPPage*, ZPSelect*, ZPMatrix*, const char*) { return dvkErrorNotInVersion(__func__); }
-int zpPagePlaceSignatureGroup(ZPPage*, ZPVisual*, const ZPMatrix*, const ZPRect*, ZPRect*) {
-  return dvkErrorNotInVersion(__func__);
+int zpSelectTakeSignatureMatrix(ZPPage* page, ZPSelect* select, ZPMatrix* out, const char* name) {
+  if (!page || !select || !out) return 0;
+  if (zpVisualListCountSignatures(zpPageGetFirstVisual(page), name) == 0) return 0;
+  for (ZPVisual* v : selected(select)) {
+    ZPVisual* found = zpGroupFindSignature(v, name);
+    if (!found) continue;
+    auto* group = reinterpret_cast<ZPGroup*>(found);
+    *out = group->signatureMatrix;
+    zpMatrixSetIdentity(&group->signatureMatrix);
+    return 1;
+  }
+  return 0;
+}
+
+int zpPagePlaceSignatureGroup(ZPPage* page, ZPVisual* group, const ZPMatrix* matrix, const ZPRect* target,
+                              ZPRect* out) {
+  if (!page || !zpGroupIsSignature(group) || !matrix) return 0;
+  if (!zpMatrixIsIdentity(matrix)) {
+    // The placement turns and scales the appearance about its own bottom-left corner.
+    const ZPRect box = boxOf(group);
+    ZPMatrix m = then(then(translation(-box.left, -box.bottom), *matrix), translation(box.left, box.bottom));
+    if (int rc = zpVisualTransform(page, group, &m, 1)) return rc;
+  }
+  ZPRect extent = boxOf(group), crop{};
+  zpPageGetCropBox(page, &crop);
+  dvkRectNormalise(&crop);
+  dvkRectIntersect(&extent, &extent, &crop);
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  ZPRect placed{};
+  if (int rc = zpSelectPasteCentre(select, page, &extent, target, &placed, page->index)) return rc;
+  if (out) *out = boxOf(group);
+  return 0;
 }

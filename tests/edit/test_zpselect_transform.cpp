@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpfdict.h"
 #include "content/zpvisual_style.h"
 #include "edit/zpselect_transform.h"
 #include "runtime/diag.h"
@@ -41,6 +45,18 @@ class SelectTransformTest : public SelectPageTest {
   }
   static ZPQuad quadOf(float left, float bottom, float right, float top) {
     return ZPQuad{{{left, bottom}, {left, top}, {right, top}, {right, bottom}}};
+  }
+  // The page's one path wrapped into the Signature group "Sig1".
+  ZPVisual* signatureGroup() {
+    ZPVisual* path = page->head.next;
+    zpPageUnlinkVisual(page, path);
+    zpVisualClearNext(path);
+    ZPVisual* g = zpGroupCreateTyped(page, nullptr, ZPGROUP_SIGNATURE, path, "Signature");
+    if (!g) return nullptr;
+    EXPECT_EQ(zpDictPutName(reinterpret_cast<ZPGroup*>(g)->attributes, "SignatureID", "Sig1"), 0);
+    zpPageAddVisual(page, g);
+    zpGroupComputeQuad(g, 0);
+    return g;
   }
   std::vector<ZPVisual*> chosen;
 };
@@ -195,4 +211,40 @@ TEST_F(SelectTransformTest, RepositioningALineGivesItNewEnds) {
   EXPECT_NEAR(start.x, 20, 1e-3);
   EXPECT_NEAR(start.y, 30, 1e-3);
   EXPECT_NEAR(end.y, 90, 1e-3);
+}
+
+TEST_F(SelectTransformTest, ASignatureGroupHandsOverItsPlacementAndIsPlacedAboutItsCorner) {
+  const std::string content = "10 10 40 20 re f";
+  ASSERT_NE(loadContent(content, "0 0 200 200"), nullptr);
+  ZPVisual* group = signatureGroup();
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(zpSelectAppend(sel(), page, group), 0);
+  // A turn leaves its linear part on the group; taking it resets it.
+  ASSERT_EQ(zpSelectRotate(sel(), dvkDegToRad(90), ZPPoint{0, 0}, 0), 0);
+  ZPMatrix taken{};
+  EXPECT_EQ(zpSelectTakeSignatureMatrix(page, sel(), &taken, "Other"), 0);
+  ASSERT_EQ(zpSelectTakeSignatureMatrix(page, sel(), &taken, "Sig1"), 1);
+  EXPECT_NEAR(taken.b, 1, 1e-5);
+  EXPECT_NEAR(taken.e, 0, 1e-5);
+  EXPECT_TRUE(zpMatrixIsIdentity(&reinterpret_cast<ZPGroup*>(group)->signatureMatrix));
+
+  // Doubling about the bottom-left corner keeps that corner; centring then needs the clipboard's
+  // placement, which says when it is not there.
+  ASSERT_NE(loadContent(content, "0 0 200 200"), nullptr);
+  group = signatureGroup();
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(zpSelectAppend(sel(), page, group), 0);
+  const ZPMatrix twice{2, 0, 0, 2, 0, 0};
+  const ZPRect target{200, 0, 0, 200};
+  ZPRect out{};
+  const int rc = zpPagePlaceSignatureGroup(page, group, &twice, &target, &out);
+  EXPECT_TRUE(rc == 0 || rc == DVK_ERR_NOT_IN_VERSION) << rc;
+  const ZPRect b = box(group);
+  EXPECT_NEAR(b.right - b.left, 80, 0.01);
+  if (rc == DVK_ERR_NOT_IN_VERSION) {
+    EXPECT_NEAR(b.left, 10, 0.01);
+    EXPECT_NEAR(b.bottom, 10, 0.01);
+  } else {
+    EXPECT_NEAR(out.right - out.left, 80, 0.01);
+  }
 }
