@@ -156,8 +156,8 @@ int zpSelectScale(ZPSelect* select, ZPPoint anchor, const ZPQuad* fromQuad, cons
     else if (near(p.y, to.pt[BL].y, kOnEdge)) negY = flipYFromBottom;
     else if (near(p.y, to.pt[TL].y, kOnEdge)) negY = flipYFromTop;
     else {
-      DVKERR(14, "%s", "stretchfrom variable not valid");
-      return 14;
+      DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", "stretchfrom variable not valid");
+      return DVK_ERR_UNEXPECTED_FORMAT;
     }
     if (negX) sx = -sx;
     if (negY) sy = -sy;

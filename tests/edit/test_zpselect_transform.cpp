@@ -108,7 +108,7 @@ TEST_F(SelectTransformTest, StretchingScalesAlongTheFrameAndDetectsFlips) {
   // An anchor on no corner or edge of the new frame changes nothing.
   loadAndSelect("0 0 100 50 re f", {0});
   const ZPQuad from = quadOf(0, 0, 100, 50), to = quadOf(0, 0, 50, 50);
-  EXPECT_EQ(zpSelectScale(sel(), ZPPoint{25, 25}, &from, &to, 0, 1, 1), 14);
+  EXPECT_EQ(zpSelectScale(sel(), ZPPoint{25, 25}, &from, &to, 0, 1, 1), DVK_ERR_UNEXPECTED_FORMAT);
   EXPECT_STREQ(dvkErrorGetMessage(), "stretchfrom variable not valid");
   expectBox(chosen[0], 0, 0, 100, 50);
 }
