@@ -3,21 +3,31 @@
 // approximation of one shading-painted visual.
 #include "content/zppattern.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
+#include "content/zppath_geom.h"
+#include "content/zpvisual_style.h"
 #include "content/zpshading.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo_objects.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
@@ -40,31 +50,263 @@ ZPDict* patternDictOf(const ZPColour& c) {
 
 // ---- Pattern matrices ---------------------------------------------------------------------------
 
-int zpPatternTransformMatrix(ZPColour* colour, const ZPMatrix* matrix) {
-  if (!colour || !matrix) return fail(DVK_ERR_INVALID_ARG, "zpPatternTransformMatrix");
-  ZPDict* dict = patternDictOf(*colour);
-  if (!dict) return 0;  // a shading of sh or a colour without pattern: nothing holds a Matrix
-  ZPObj* type = zpDictProbe(dict, "PatternType");
-  if (!type || (type->kind != ZPOBJ_INT && type->kind != ZPOBJ_REAL))
-    return fail(DVK_ERR_NOT_AVAILABLE, zpGStrTr("invalid pattern: no pattern type in dict"));
-  if (zpObjGetInt(type) != 1) return 0;
-  ZPObj* m = zpDictProbe(dict, "Matrix");
-  if (!m || m->kind != ZPOBJ_ARRAY) return 0;
+namespace {
+
+// Bounds for the walks over outside data: the document's objects, a page's display list.
+constexpr int64_t kMaxWalkSteps = int64_t(1) << 24;
+constexpr int kMaxValueDepth = 64;
+constexpr int64_t kMaxPatternBytes = int64_t(256) << 20;
+
+// PatternType 1 or 2 of a pattern dictionary; 0 when it has none that is a number.
+int patternTypeOf(ZPDict* dict) {
+  ZPObj* type = dict ? zpDictProbe(dict, "PatternType") : nullptr;
+  if (!type || (type->kind != ZPOBJ_INT && type->kind != ZPOBJ_REAL)) return 0;
+  return static_cast<int>(zpObjGetReal(type));
+}
+
+// Writes old x matrix under Matrix as a new array of six reals: an array that a copied dictionary
+// still shares with its original is never written into.
+int concatMatrixEntry(ZPDict* dict, const ZPMatrix* matrix) {
   ZPMatrix old;
-  if (zpDictGetMatrix(dict, "Matrix", &old))
+  zpMatrixSetIdentity(&old);
+  if (zpDictProbe(dict, "Matrix") && zpDictGetMatrix(dict, "Matrix", &old))
     return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
   ZPMatrix product;
   zpMatrixConcat(&product, &old, matrix);
   const float values[6] = {product.a, product.b, product.c, product.d, product.e, product.f};
   for (float v : values)
     if (!std::isfinite(v)) return fail(DVK_ERR_INVALID_ARG, "zpPatternTransformMatrix");
+  ZPArray* array = zpArrayCreate(zpDictGetDoc(dict), 6);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int i = 0; i < 6; i++) {
     ZPObj item{};
     zpObjSetReal(values[i], &item);
-    int rc = i < zpArrayGetCount(m->payload.array) ? zpArraySet(m->payload.array, i, &item) : zpArrayAppend(m->payload.array, &item);
-    if (rc) return rc;
+    if (int rc = zpArraySet(array, i, &item)) return rc;
   }
+  return zpDictPutArray(dict, "Matrix", array);
+}
+
+// A value's identity for counting who holds it: the object for indirect ones, else the record.
+const void* identityOf(const ZPObj* value, uint32_t* id) {
+  *id = 0;
+  switch (value->kind) {
+    case ZPOBJ_REF: *id = value->payload.ref; return nullptr;
+    case ZPOBJ_DICT: *id = zpDictGetID(value->payload.dict); return value->payload.dict;
+    case ZPOBJ_ARRAY: *id = value->payload.array ? value->payload.array->id : 0; return value->payload.array;
+    case ZPOBJ_STREAM: {
+      ZPDict* dict = zpStreamGetDict(value->payload.stream);
+      *id = zpDictGetID(dict);
+      return dict;
+    }
+    default: return nullptr;
+  }
+}
+
+// How often each object and each direct dictionary or array is held by another value of the
+// document. False when the walk had to stop early: then nothing may be taken as unshared.
+struct Holders {
+  std::unordered_map<uint32_t, int> objects;
+  std::unordered_map<const void*, int> direct;
+  int of(const void* record, uint32_t id) const {
+    if (id) {
+      auto it = objects.find(id);
+      return it == objects.end() ? 0 : it->second;
+    }
+    auto it = direct.find(record);
+    return it == direct.end() ? 0 : it->second;
+  }
+};
+
+bool countHolders(ZPDoc* doc, Holders* out) {
+  std::unordered_set<const void*> entered;
+  int64_t steps = 0;
+  struct Item {
+    ZPObj* value;
+    int depth;
+  };
+  std::vector<Item> stack;
+  const int32_t count = zpXRefGetCount(doc);
+  for (int32_t i = 0; i < count; i++) {
+    ZPObj* top = zpDocGetObj(doc, zpXRefGetRef(doc, i));
+    dvkErrorClear();
+    if (!top) continue;
+    stack.push_back({top, 0});
+    bool isTop = true;
+    while (!stack.empty()) {
+      if (++steps > kMaxWalkSteps) return false;
+      Item item = stack.back();
+      stack.pop_back();
+      uint32_t id = 0;
+      const void* record = identityOf(item.value, &id);
+      if (!isTop) {
+        if (id) out->objects[id]++;
+        else if (record) out->direct[record]++;
+        // An object is walked as a top-level value of its own.
+        if (id) continue;
+      }
+      isTop = false;
+      if (!record || !entered.insert(record).second) continue;
+      if (item.depth >= kMaxValueDepth) return false;
+      ZPDict* dict = item.value->kind == ZPOBJ_DICT     ? item.value->payload.dict
+                     : item.value->kind == ZPOBJ_STREAM ? zpStreamGetDict(item.value->payload.stream)
+                                                        : nullptr;
+      if (dict) {
+        for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e))
+          stack.push_back({zpDictEntryGetObj(e), item.depth + 1});
+      } else if (item.value->kind == ZPOBJ_ARRAY && item.value->payload.array) {
+        ZPArray* array = item.value->payload.array;
+        for (int32_t k = 0; k < zpArrayGetCount(array); k++) stack.push_back({&array->items[k], item.depth + 1});
+      }
+    }
+  }
+  return true;
+}
+
+bool samePattern(const ZPColour& c, ZPDict* dict) {
+  if (c.kind != ZP_CS_PATTERN) return false;
+  ZPDict* other = patternDictOf(c);
+  if (!other) return false;
+  return other == dict || (zpDictGetID(dict) && zpDictGetID(other) == zpDictGetID(dict));
+}
+
+// Whether another visual of v's display list paints with the pattern (fill or stroke).
+bool usedByAnotherVisual(ZPVisual* v, ZPDict* dict) {
+  ZPVisual* top = v;
+  int64_t steps = 0;
+  for (ZPVisual* p = zpVisualGetParent(top); p; p = zpVisualGetParent(p)) {
+    top = p;
+    if (++steps > ZP_GROUP_STACK_SIZE) return true;
+  }
+  ZPVisual* first = top;
+  for (ZPVisual* p = zpVisualGetPrev(first); p && p->type != 0; p = zpVisualGetPrev(p)) {
+    first = p;
+    if (++steps > kMaxWalkSteps) return true;
+  }
+  for (ZPVisual* x = first; x; x = zpVisualWalkNext(x)) {
+    if (++steps > kMaxWalkSteps) return true;
+    if (x == v) continue;
+    ZPColour fill{}, stroke{};
+    zpVisualGetFillColour(x, &fill);
+    zpVisualGetStrokeColour(x, &stroke);
+    if (samePattern(fill, dict) || samePattern(stroke, dict)) return true;
+    if (ZPPath* p = asPath(x); p && p->priorFill && samePattern(*p->priorFill, dict)) return true;
+  }
+  return false;
+}
+
+// The Pattern category of the resources and the value stored under the name there.
+ZPDict* patternCategory(ZPDict* resources, ZPObj** entry) {
+  ZPObj* value = resources ? zpDictGet(resources, "Pattern", ZPOBJ_DICT) : nullptr;
+  dvkErrorClear();
+  if (entry) *entry = resources ? zpDictProbe(resources, "Pattern") : nullptr;
+  return value ? value->payload.dict : nullptr;
+}
+
+// Whether changing the pattern in place would change anything but the path: it is painted by
+// another visual, the content is a form's (which may be drawn on several pages), or the pattern,
+// its Pattern category or the resources holding them are held from more than one place.
+bool patternShared(ZPVisual* v, const ZPColour& fill, ZPDict* dict) {
+  if (zpVisualGetParentForm(v)) return true;
+  if (usedByAnotherVisual(v, dict)) return true;
+  ZPDict* resources = fill.resources;
+  ZPObj* categoryEntry = nullptr;
+  ZPDict* category = patternCategory(resources, &categoryEntry);
+  if (!category || !fill.patternName) return true;
+  ZPDictEntry* entry = zpDictFind(category, fill.patternName);
+  ZPObj* named = entry ? zpDictEntryGetObj(entry) : nullptr;
+  ZPObj* resolved = named && named->kind == ZPOBJ_REF ? zpDocGetObj(zpDictGetDoc(dict), named->payload.ref) : named;
+  dvkErrorClear();
+  uint32_t id = 0;
+  if (!resolved || identityOf(resolved, &id) != dict) return true;
+  Holders holders;
+  if (!countHolders(zpDictGetDoc(dict), &holders)) return true;
+  uint32_t categoryId = 0;
+  const void* categoryRecord = identityOf(categoryEntry, &categoryId);
+  return holders.of(dict, zpDictGetID(dict)) != 1 || holders.of(categoryRecord, categoryId) != 1 ||
+         holders.of(resources, zpDictGetID(resources)) != 1;
+}
+
+// The decoded data of a stream in a new heap string; NULL with the error.
+ZPString* decodedData(ZPStream* stream) {
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 14];
+  if (zpStreamReset(stream)) return nullptr;
+  for (;;) {
+    int64_t n = zpStreamRead(stream, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (static_cast<int64_t>(bytes.size()) > kMaxPatternBytes) {
+      zpStreamReset(stream);
+      fail(DVK_ERR_OUT_OF_RANGE, "zpPathTransformPattern: pattern too large");
+      return nullptr;
+    }
+  }
+  zpStreamReset(stream);
+  dvkErrorClear();
+  return zpStringCreate(nullptr, bytes.data(), bytes.size());
+}
+
+// The path's fill gets a pattern object of its own, a copy of the one it shared, under a new name
+// in the resources where the old one was found.
+int giveOwnPattern(ZPColour& fill, ZPDict* dict) {
+  ZPDoc* doc = zpDictGetDoc(dict);
+  if (!doc || !fill.resources) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  ZPDict* copy = zpDictCopy(dict);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPStream* stream = nullptr;
+  uint32_t ref = 0;
+  if (fill.patternStream) {
+    ZPString* data = decodedData(fill.patternStream);
+    if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    for (const char* key : {"Filter", "DecodeParms", "Length", "DL", "F", "FFilter", "FDecodeParms"})
+      zpDictRemove(copy, zpNameIntern(key));
+    stream = zpStreamCreateFromData(doc, copy, data, nullptr, &ref);
+    if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  } else {
+    if (!zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ref = zpDictGetID(copy);
+  }
+  // The resources get a Pattern category of their own when theirs is held elsewhere too.
+  ZPObj* categoryEntry = nullptr;
+  ZPDict* category = patternCategory(fill.resources, &categoryEntry);
+  if (!category) {
+    category = zpDictCreate(doc);
+    if (!category || zpDictPutDict(fill.resources, "Pattern", category)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  } else if (categoryEntry && categoryEntry->kind == ZPOBJ_DICT && zpDictGetID(category) == 0) {
+    Holders holders;
+    if (!countHolders(doc, &holders) || holders.of(category, 0) != 1) {
+      ZPDict* own = zpDictCopy(category);
+      if (!own || zpDictPutDict(fill.resources, "Pattern", own)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      category = own;
+    }
+  }
+  char name[32];
+  bool found = false;
+  for (int n = 1; n < 1000000 && !found; n++) {
+    snprintf(name, sizeof(name), "TvP%d", n);
+    found = !zpDictProbe(category, name);
+  }
+  if (!found) return fail(DVK_ERR_OUT_OF_RANGE, "zpPathTransformPattern: no free pattern name");
+  ZPObj value{};
+  zpObjSetRef(ref, &value);
+  ZPName* interned = zpNameIntern(name);
+  if (int rc = zpDictPut(category, interned, &value)) return rc;
+  fill.patternName = interned;
+  fill.patternDict = copy;
+  fill.patternStream = stream;
   return 0;
+}
+
+}  // namespace
+
+int zpPatternTransformMatrix(ZPColour* colour, const ZPMatrix* matrix) {
+  if (!colour || !matrix) return fail(DVK_ERR_INVALID_ARG, "zpPatternTransformMatrix");
+  ZPDict* dict = patternDictOf(*colour);
+  if (!dict) return 0;  // a shading of sh or a colour without pattern: nothing holds a Matrix
+  int type = patternTypeOf(dict);
+  if (!type) return fail(DVK_ERR_NOT_AVAILABLE, zpGStrTr("invalid pattern: no pattern type in dict"));
+  if (type != 1 && type != 2) return 0;
+  return concatMatrixEntry(dict, matrix);
 }
 
 int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
@@ -85,12 +327,48 @@ int zpPathTransformPattern(ZPVisual* v, const ZPMatrix* matrix, int flag) {
   if (fill.kind != ZP_CS_PATTERN && fill.kind != ZP_CS_SHADE && fill.patternMarker != ZP_CS_PATTERN &&
       fill.patternMarker != ZP_CS_SHADE)
     return 0;
-  // The CTM kept with the colour places the pattern; an unset one (all zero) is the identity.
-  ZPMatrix kept = fill.patternMatrix;
-  if (kept.a == 0 && kept.b == 0 && kept.c == 0 && kept.d == 0) zpMatrixSetIdentity(&kept);
-  zpMatrixConcat(&fill.patternMatrix, &kept, matrix);
-  if (flag) return zpPatternTransformMatrix(&fill, matrix);
-  return 0;
+  if (!flag) {
+    // The CTM kept with the colour places the pattern; an unset one (all zero) is the identity.
+    ZPMatrix kept = fill.patternMatrix;
+    if (kept.a == 0 && kept.b == 0 && kept.c == 0 && kept.d == 0) zpMatrixSetIdentity(&kept);
+    zpMatrixConcat(&fill.patternMatrix, &kept, matrix);
+    return 0;
+  }
+  // A shading painted by sh follows its path through the path's own matrix; a pattern fill
+  // through the pattern's Matrix.
+  ZPDict* dict = patternDictOf(fill);
+  if (fill.kind != ZP_CS_PATTERN || !dict || !zpPathUsesFillColour(v)) return 0;
+  int type = patternTypeOf(dict);
+  if (!type) return fail(DVK_ERR_NOT_AVAILABLE, zpGStrTr("invalid pattern: no pattern type in dict"));
+  if (type != 1 && type != 2) return 0;
+  if (patternShared(v, fill, dict)) {
+    if (int rc = giveOwnPattern(fill, dict)) return rc;
+    dict = patternDictOf(fill);
+  }
+  ZPMatrix old;
+  zpMatrixSetIdentity(&old);
+  if (zpDictProbe(dict, "Matrix") && zpDictGetMatrix(dict, "Matrix", &old))
+    return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
+  ZPDoc* doc = zpDictGetDoc(dict);
+  if (doc && doc->select) {
+    if (int rc = zpSelectUndoStatus(zpSelectUndoSavePatternMatrix(doc->select, v, &old))) return rc;
+  }
+  return concatMatrixEntry(dict, matrix);
+}
+
+int zpPathFollowPattern(ZPPage* page, ZPVisual* v, const ZPMatrix* matrix) {
+  ZPPath* path = asPath(v);
+  if (!path || !matrix || path->fillColour.kind != ZP_CS_PATTERN) return 0;
+  // The matrix moves page space; the pattern's Matrix maps to the default space of its content
+  // stream: inside a form the move is expressed in that space.
+  ZPMatrix base;
+  zpMatrixSetIdentity(&base);
+  if (page && zpPatternBaseMatrix(page, v, &base)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  ZPMatrix inverse, step, inBase;
+  if (calcInverseMatrix(&inverse, &base)) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  zpMatrixConcat(&step, &base, matrix);
+  zpMatrixConcat(&inBase, &step, &inverse);
+  return zpPathTransformPattern(v, &inBase, 1);
 }
 
 // ---- Stroked lines ------------------------------------------------------------------------------

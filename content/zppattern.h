@@ -11,12 +11,19 @@ struct ZPPage;
 struct ZPStream;
 struct ZPVisual;
 
-// A tiling pattern (PatternType 1) with a Matrix gets Matrix x matrix (six reals); other patterns
-// are left alone. DVK_ERR_NOT_AVAILABLE without PatternType.
+// A tiling or shading pattern (PatternType 1 or 2) gets Matrix x matrix under Matrix (six reals in
+// a new array; the identity stands for a missing Matrix). DVK_ERR_NOT_AVAILABLE without PatternType.
 int zpPatternTransformMatrix(ZPColour* patternColour, const ZPMatrix* matrix);
-// The pattern matrix of a path's pattern or shading fill is concatenated with matrix (flag 1:
-// also a tiling pattern's Matrix entry). Nothing for other fills (0).
+// flag 0: the CTM kept with a path's pattern or shading fill is concatenated with matrix.
+// flag 1: a path that fills with a tiling or shading pattern gets Matrix x matrix on its pattern,
+// the old Matrix recorded for undo. A pattern that anything else may draw (another visual, another
+// page or form, another resource name) is never changed: the path first gets a copy of its own,
+// a new object under a new name in the resources its name was found in. Shadings painted by sh are
+// left to the path's own matrix. 0 or an error code (nothing changed).
 int zpPathTransformPattern(ZPVisual* path, const ZPMatrix* matrix, int flag);
+// zpPathTransformPattern (flag 1) for a path moved by matrix in page space: inside a form the move
+// is expressed in the space the form's patterns map to.
+int zpPathFollowPattern(ZPPage* page, ZPVisual* path, const ZPMatrix* matrix);
 
 // A stroked two-point horizontal or vertical line (not round-capped, width 0.0005 or more) becomes
 // a filled rectangle linked after it, and the line is unlinked: 1 and the rectangle to replacement,

@@ -9,6 +9,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
+#include "content/zppattern.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "document/zpguides.h"
@@ -123,8 +124,8 @@ int zpPathTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* m, float scale) {
   auto* path = reinterpret_cast<ZPPath*>(v);
   bool upright = isUpright(m);
   bool round = keepsCircles(m);
-  ZPPathSeg* prev = nullptr;
-  for (ZPPathSeg* s = path->segments; s; prev = s, s = s->next) {
+  // A path that cannot be moved whole is not moved at all, nor is its pattern.
+  for (ZPPathSeg* s = path->segments; s; s = s->next) {
     uint8_t kind = zpPathSegKind(s);
     int points = pointValues(kind);
     uint32_t count = zpPathSegCount(s);
@@ -132,6 +133,13 @@ int zpPathTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* m, float scale) {
       DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Invalid path op"));
       return DVK_ERR_NO_SUCH_OBJECT;
     }
+  }
+  // The pattern is placed in the default space, not by the path: it must move with it.
+  if (int rc = zpPathFollowPattern(page, v, m)) return rc;
+  ZPPathSeg* prev = nullptr;
+  for (ZPPathSeg* s = path->segments; s; prev = s, s = s->next) {
+    uint8_t kind = zpPathSegKind(s);
+    int points = pointValues(kind);
     float* values = zpPathSegValues(s);
     if ((kind == ZPSEG_RECT && !upright) || (kind == ZPSEG_CIRCLE && !round)) {
       // The shape no longer has its own operator: it becomes the segments that draw it.
@@ -151,7 +159,6 @@ int zpPathTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* m, float scale) {
   }
   if (zpGetScaleLineWidth()) path->effectiveWidth *= std::fabs(scale);
   zpMatrixConcat(&path->editMatrix, &path->editMatrix, m);
-  if (path->fillColour.kind == 12) zpMatrixConcat(&path->fillColour.patternMatrix, &path->fillColour.patternMatrix, m);
   finishPath(page, v);
   return 0;
 }

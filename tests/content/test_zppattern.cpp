@@ -165,10 +165,11 @@ TEST_F(Pattern, TilingMatricesFollowATransform) {
   EXPECT_FLOAT_EQ(six[3], 2);
   EXPECT_FLOAT_EQ(six[4], 10);
   EXPECT_FLOAT_EQ(six[5], 10);
-  // Shading patterns keep their Matrix; a pattern without PatternType fails.
+  // Shading patterns follow as well; a pattern without PatternType fails.
   ASSERT_EQ(zpPatternTransformMatrix(&shading->fillColour, &twice), 0);
   ASSERT_EQ(zpArrayGetMatrix(six, zpDictGet(shading->fillColour.patternDict, "Matrix", ZPOBJ_ARRAY)->payload.array), 0);
-  EXPECT_FLOAT_EQ(six[4], 3);
+  EXPECT_FLOAT_EQ(six[0], 2);
+  EXPECT_FLOAT_EQ(six[4], 6);
   EXPECT_EQ(zpPatternTransformMatrix(&untyped->fillColour, &twice), DVK_ERR_NOT_AVAILABLE);
   // A path's pattern placement follows the path.
   ASSERT_EQ(zpPathTransformPattern(&shading->header, &twice, 0), 0);
