@@ -77,8 +77,8 @@ Affine contentBase(const RendStruct* rs, ZPVisual* path) {
     dvkErrorClear();
     zpMatrixSetIdentity(&base);
   }
-  ZPMatrix edit = zpPathGetEditMatrix(path);
-  return concat(affineOf(base), affineOf(edit));
+  // Editing moves the pattern's own Matrix with its path, so the path's edit matrix is not added.
+  return affineOf(base);
 }
 
 // A pattern painted as plain black: inside glyph procedures, too deep inside other cells, or once
