@@ -157,8 +157,12 @@ int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t p
     r->parent = zpVisualGetParent(visual);
     r->last = zpVisualGetLast(visual);
     if (line) {
+      // Where the character stands in its line, so that undo puts it back there (pair: index + 1,
+      // 0 when the line does not hold it).
       r->line = line;
       r->lineCount = line->count;
+      for (int32_t i = 0; line->chars && i < line->count; i++)
+        if (line->chars[i] == visual) r->pair = static_cast<uint32_t>(i) + 1;
     }
   }
   return push(select, r, p);

@@ -185,11 +185,17 @@ int undoUngroup(Ctx& c) {
   return 0;
 }
 
-void restoreLineCount(ZPTLine* line, int32_t count) {
-  // The count comes back only while the line still holds that many characters.
-  if (!line || count < 0 || !line->chars || !line->charBuf) return;
-  if (dvkBufferGetLength(line->charBuf) / int64_t(sizeof(ZPVisual*)) < count) return;
-  line->count = count;
+// The character goes back into its line at its old place, unless the line holds it already.
+// (Only the count coming back would read slots the line no longer has.)
+int restoreInLine(const ZPUndoRecord* r, ZPVisual* v) {
+  ZPTLine* line = r->line;
+  if (!line || r->pair == 0) return 0;
+  for (int32_t i = 0; line->chars && i < line->count; i++)
+    if (line->chars[i] == v) return 0;
+  int rc = zpTLPutCharPtr(line, static_cast<int32_t>(r->pair - 1), v);
+  if (rc) return rc;
+  if (ZPText* t = zpVisualAsText(v)) t->line = line;
+  return 0;
 }
 
 int undoRemove(Ctx& c) {
@@ -209,7 +215,9 @@ int undoRemove(Ctx& c) {
     addMemberBoxes(c.info, g);
   } else {
     relink(c.page, v, c.r->before, c.r->after, firstChild(c.r));
-    if (v->type == ZPVISUAL_TEXT) restoreLineCount(c.r->line, c.r->lineCount);
+    if (v->type == ZPVISUAL_TEXT) {
+      if (int rc = restoreInLine(c.r, v)) return rc;
+    }
     if (zpVisualGetGuideFlags(v) & (ZPGUIDE_VERTICAL | ZPGUIDE_HORIZONTAL)) zpGuideRefit(c.page, v);
   }
   zpVisualSetRemoved(v, 0);

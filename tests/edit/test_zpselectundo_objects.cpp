@@ -458,7 +458,7 @@ TEST_F(ObjectUndoTest, RecordsOfAPageWhoseContentsGoAreForgotten) {
   EXPECT_EQ(top()->pageRecord, page);
   ASSERT_EQ(zpSelectUndoSaveLayerChange(sel(), 0, &a, 1), 0);
   EXPECT_EQ(top()->pageRecord, page);
-  zpSelectUndoForgetPageContents(sel(), page, 0);
+  zpPageDiscardContents(page);  // frees the visuals the records named
   for (int i = 0; i < 3; i++) {
     ASSERT_EQ(top()->type, ZPUNDO_FORGOTTEN);
     ZPUndoInfo* info = undo();
