@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "annots/zparrow.h"
 #include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
+#include "edit/zpselect_arrange.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
@@ -132,6 +134,34 @@ TEST_F(ObjectUndoTest, MoveRecordedAsRemoveAndPasteUndoesInOneStep) {
   EXPECT_EQ(order(), "abcd");
   EXPECT_EQ(zpSelectUndoPeek(sel()), nullptr);
   expectConsistent(&page->head);
+}
+
+// The z-order steps themselves, one visual at a time: into the first place of its group and out of
+// a group after it.
+TEST_F(ObjectUndoTest, ZOrderStepsUndoIntoAndOutOfGroups) {
+  ASSERT_NE(loadContent(kFour, "0 0 200 200"), nullptr);
+  ASSERT_NE(groupOf(at(10), at(20)), nullptr);
+  struct Step {
+    int (*move)(ZPSelect*, ZPPage*, ZPVisual*, ZPRect*);
+    float left;
+    const char* moved;
+  };
+  const Step steps[] = {
+      {zpVisualSendBackwardOne, 20, "a[cb]d"},
+      {zpVisualBringForwardOne, 20, "a[b]cd"},
+      {zpVisualSendBackwardOne, 30, "ad[bc]"},
+  };
+  for (const Step& t : steps) {
+    SCOPED_TRACE(t.moved);
+    ASSERT_EQ(order(), "a[bc]d");
+    ASSERT_EQ(zpSelectUndoBegin(sel(), "arrange"), 0);
+    ASSERT_EQ(t.move(sel(), page, at(t.left), nullptr), 0);
+    ASSERT_EQ(zpSelectUndoEndMark(sel()), 0);
+    EXPECT_EQ(order(), t.moved);
+    zpUndoInfoFree(undo());
+    EXPECT_EQ(order(), "a[bc]d");
+    expectConsistent(&page->head);
+  }
 }
 
 TEST_F(ObjectUndoTest, PastedRunAtTheEndGoesAndTheLastVisualIsTheOneBefore) {
@@ -342,6 +372,19 @@ TEST_F(ObjectUndoTest, WidthDashOpacityAndLineEndsComeBack) {
   zpUndoInfoFree(undo());
   EXPECT_NEAR(line->bbox.right, 50, 2.5);
   EXPECT_NEAR(line->bbox.bottom, 0, 2.5);
+
+  // Heads given to the line go again; the line gets back the length they shortened.
+  ASSERT_EQ(zpSelectUndoSaveArrows(sel(), 0, line, 0, 0), 0);
+  ASSERT_EQ(zpPathSetArrowHeads(page, line, 7, 2), 0);
+  ZPUndoInfo* info = undo();
+  ASSERT_NE(info, nullptr);
+  int start = -1, end = -1;
+  ASSERT_EQ(zpPathGetArrowEnds(line, &start, &end), 0);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  EXPECT_NEAR(line->bbox.right, 50, 2.5);
+  EXPECT_FALSE(dvkRectIsEmpty(&info->rect));
+  zpUndoInfoFree(info);
 
   ASSERT_EQ(zpSelectUndoSaveOpacity(sel(), box, 0, "opacity"), 0);
   ASSERT_EQ(zpVisualSetOpacity(page, box, 0.25f), 0);
