@@ -492,7 +492,8 @@ int undoPatternMatrix(Ctx& c) {
   ZPVisual* v = c.r->visual;
   if (zpVisualGetType(v) != ZPVISUAL_PATH) return 0;
   ZPColour* fill = &reinterpret_cast<ZPPath*>(v)->fillColour;
-  if ((fill->patternMarker != 12 && fill->patternMarker != 13) || !fill->patternDict) return 0;
+  bool pattern = fill->kind == 12 || fill->kind == 13 || fill->patternMarker == 12 || fill->patternMarker == 13;
+  if (!pattern || !fill->patternDict) return 0;
   const ZPName* key = zpNameIntern("Matrix");
   if (zpMatrixIsIdentity(&c.r->matrix)) {
     zpDictRemove(fill->patternDict, key);

@@ -13,6 +13,9 @@
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "test_zpselect_fixture.h"
 
@@ -436,6 +439,34 @@ TEST_F(ObjectUndoTest, LayerChangeAndInsertedImageUndo) {
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
   expectConsistent(&page->head);
+}
+
+TEST_F(ObjectUndoTest, PatternMatrixGoesBackIntoThePatternOrLeavesIt) {
+  const std::string pattern =
+      "<< /PatternType 2 /Matrix [1 0 0 1 0 0] /Shading << /ShadingType 2 /ColorSpace /DeviceGray"
+      " /Coords [0 0 10 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >>";
+  ASSERT_NE(loadContent("/Pattern cs /P0 scn 0 0 50 50 re f", "0 0 200 200", "<< /Pattern << /P0 5 0 R >> >>",
+                        {pattern}),
+            nullptr);
+  ZPVisual* path = at(0);
+  ASSERT_NE(path, nullptr);
+  ZPDict* dict = reinterpret_cast<ZPPath*>(path)->fillColour.patternDict;
+  ASSERT_NE(dict, nullptr);
+  const ZPMatrix saved{2, 0, 0, 2, 5, 6};
+  ASSERT_EQ(zpSelectUndoSavePatternMatrix(sel(), path, &saved), 0);
+  EXPECT_EQ(top()->pageRecord, page);
+  zpUndoInfoFree(undo());
+  ZPObj* matrix = zpDictGet(dict, "Matrix", ZPOBJ_ARRAY);
+  ASSERT_NE(matrix, nullptr);
+  float values[6];
+  for (int i = 0; i < 6; i++) ASSERT_EQ(getRealFromObj(&values[i], zpArrayGet(matrix->payload.array, i)), 0);
+  EXPECT_FLOAT_EQ(values[0], 2);
+  EXPECT_FLOAT_EQ(values[5], 6);
+  // The identity: the entry goes.
+  const ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  ASSERT_EQ(zpSelectUndoSavePatternMatrix(sel(), path, &identity), 0);
+  zpUndoInfoFree(undo());
+  EXPECT_EQ(zpDictFind(dict, zpNameIntern("Matrix")), nullptr);
 }
 
 TEST_F(ObjectUndoTest, AddedVisualIsDeletedAndWithoutOneTheUndoSaysSo) {
