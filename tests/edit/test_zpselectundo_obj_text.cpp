@@ -2,6 +2,7 @@
 // their old places.
 #include <gtest/gtest.h>
 
+#include "content/zpgroup.h"
 #include "edit/zpselectundo.h"
 #include "runtime/dvkbuffer.h"
 #include "edit/zpselectundo_objects.h"
@@ -44,4 +45,18 @@ TEST_F(ObjectUndoTextTest, CharactersOfADeletedLineComeBackInOrder) {
   EXPECT_EQ(pageText(), u"Aabc");
   ASSERT_EQ(l->count, 3);
   for (int i = 0; i < 3; i++) EXPECT_EQ(l->chars[i], chars[i]);
+}
+
+// Releasing a text clip is undone on the characters inside the group and on no others.
+TEST_F(ObjectUndoTextTest, ReleasedTextClipClipsAgainInsideItsGroupOnly) {
+  ZPTLine* l = placed("ab");
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, l->chars[0], nullptr);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(zpGroupGetFirstChild(group), l->chars[0]);
+  ASSERT_EQ(zpSelectUndoSaveRemoveTextClip(select, 0, group), 0);
+  for (ZPVisual* c : {l->chars[0], l->chars[1], &model->header}) zpTextSetRenderMode(c, 0);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(zpTextGetRenderMode(l->chars[0]), 7);
+  EXPECT_EQ(zpTextGetRenderMode(l->chars[1]), 7);
+  EXPECT_EQ(zpTextGetRenderMode(&model->header), 0);
 }
