@@ -164,7 +164,8 @@ int zpSelectUndoRestorePages(ZPUndoRecord* record, ZPUndoInfo* info);
 int zpSelectUndoRestoreObject(ZPSelect* select, ZPUndoRecord* record, ZPUndoInfo* info);
 // Bits of an object record's count: its visual (or group) was the first child of `before`, which is
 // then its group rather than the visual before it.
-enum : int32_t { ZPUNDO_OBJ_FIRST_CHILD = 1 };
+// ZPUNDO_OBJ_GROUP_FIRST_CHILD: the Clip group of a removed clipping path was its parent's first child.
+enum : int32_t { ZPUNDO_OBJ_FIRST_CHILD = 1, ZPUNDO_OBJ_GROUP_FIRST_CHILD = 2 };
 
 // ---- Text-line records ---------------------------------------------------------------------------
 // Types 0x8000 plus a kind, and the snapshot of text matrices. They are undone with their group.

@@ -153,6 +153,8 @@ int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t p
     // come back with it.
     r->parent = r->before;
     r->last = zpVisualGetLast(visual);
+    ZPVisual* outer = zpVisualGetPrev(r->parent);
+    if (zpVisualIsGroup(outer) && zpGroupGetFirstChild(outer) == r->parent) r->count |= ZPUNDO_OBJ_GROUP_FIRST_CHILD;
   } else if (visual->type == ZPVISUAL_TEXT) {
     r->parent = zpVisualGetParent(visual);
     r->last = zpVisualGetLast(visual);

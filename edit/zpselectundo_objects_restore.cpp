@@ -206,7 +206,7 @@ int undoRemove(Ctx& c) {
   if (g && zpGroupIsClip(g) && zpVisualIsClipPath(v)) {
     // Unlinking the path dissolved its Clip group: the group comes back at its old place, the
     // path first in it and the content ending at last again.
-    relink(c.page, g, zpVisualGetPrev(g), zpVisualGetNext(g), false);
+    relink(c.page, g, zpVisualGetPrev(g), zpVisualGetNext(g), (c.r->count & ZPUNDO_OBJ_GROUP_FIRST_CHILD) != 0);
     zpGroupSetFirstChild(g, v);
     zpVisualSetNext(v, c.r->after);
     if (c.r->after) zpVisualSetPrev(c.r->after, v);
@@ -235,10 +235,10 @@ int undoPaste(Ctx& c) {
   ZPVisual* first = firstChild(c.r) ? zpGroupGetFirstChild(prev) : zpVisualGetNext(prev);
   c.info->rect = ZPRect{};
   int32_t n = 0;
-  for (ZPVisual* v = first; v && v != after && n < kWalkLimit; v = zpVisualGetNext(v), n++) {
+  for (ZPVisual* v = first; v && v != after && n < kWalkLimit; v = zpVisualGetNext(v), n++)
     if (!zpVisualIsHidden(c.page, v) && !zpVisualIsUnpaintedPath(v)) addBox(c.info, v);
-    zpVisualListFreePixels(c.page->doc, v);
-  }
+  // Decoded pixels from the paste onward are dropped (the walk goes on in display order).
+  if (first && first != after) zpVisualListFreePixels(c.page->doc, first);
   if (firstChild(c.r)) {
     zpGroupSetFirstChild(prev, after);
   } else {
@@ -257,10 +257,12 @@ int undoInsertImage(Ctx& c) {
   c.info->rect = zpVisualGetBBox(image);
   ZPVisual* old = c.r->before;
   if (old) {
+    if (zpVisualIsLinked(old)) zpPageUnlinkVisual(c.page, old);
     zpVisualUnlinkBoth(old);
     zpPageInsertVisualAfter(c.page, image, old);
   }
-  zpPageUnlinkVisual(c.page, image);
+  // A visual out of its list keeps stale links: unlinking it again would cut the list there.
+  if (zpVisualIsLinked(image)) zpPageUnlinkVisual(c.page, image);
   zpPageUpdateLastVisual(c.page);
   if (old) {
     ZPRect box = zpVisualGetBBox(old);
@@ -442,7 +444,7 @@ int undoAdd(Ctx& c) {
   }
   c.info->rect = zpVisualGetBBox(c.r->visual);
   zpSelectClear(c.select);
-  zpPageDeleteVisual(c.page, c.r->visual);
+  if (zpVisualIsLinked(c.r->visual)) zpPageDeleteVisual(c.page, c.r->visual);
   return 0;
 }
 

@@ -101,23 +101,31 @@ TEST_F(ObjectUndoTest, RemovedFirstChildGoesBackIntoItsGroup) {
 }
 
 TEST_F(ObjectUndoTest, RemovedClippingPathBringsItsClipGroupBack) {
-  ASSERT_NE(loadContent("0 0 5 5 re f q 22 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q 40 0 5 5 re f", "0 0 200 200"),
-            nullptr);
-  ASSERT_EQ(order(), "a[Wcd]e");
-  ZPVisual* group = zpVisualGetNext(at(0));
-  ZPVisual* clip = zpGroupGetFirstChild(group);
-  ASSERT_TRUE(zpVisualIsClipPath(clip));
-  ASSERT_EQ(zpSelectUndoSaveRemove(sel(), clip, 0, "Delete", 0), 0);
-  zpPageUnlinkVisual(page, clip);
-  ASSERT_EQ(order(), "acde");
-  ZPUndoInfo* info = undo();
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(order(), "a[Wcd]e");
-  EXPECT_EQ(zpGroupGetFirstChild(group), clip);
-  EXPECT_FLOAT_EQ(info->rect.left, 20);  // the members' boxes
-  EXPECT_FLOAT_EQ(info->rect.right, 35);
-  zpUndoInfoFree(info);
-  expectConsistent(&page->head);
+  // At top level, and as the first child of a group.
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested);
+    ASSERT_NE(loadContent("0 0 5 5 re f q 22 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q 40 0 5 5 re f", "0 0 200 200"),
+              nullptr);
+    ZPVisual* group = zpVisualGetNext(at(0));
+    if (nested) {
+      ASSERT_NE(groupOf(group, at(40)), nullptr);
+    }
+    const std::string whole = nested ? "a[[Wcd]e]" : "a[Wcd]e";
+    ASSERT_EQ(order(), whole);
+    ZPVisual* clip = zpGroupGetFirstChild(group);
+    ASSERT_TRUE(zpVisualIsClipPath(clip));
+    ASSERT_EQ(zpSelectUndoSaveRemove(sel(), clip, 0, "Delete", 0), 0);
+    zpPageUnlinkVisual(page, clip);
+    ASSERT_EQ(order(), nested ? "a[cde]" : "acde");
+    ZPUndoInfo* info = undo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(order(), whole);
+    EXPECT_EQ(zpGroupGetFirstChild(group), clip);
+    EXPECT_FLOAT_EQ(info->rect.left, 20);  // the members' boxes
+    EXPECT_FLOAT_EQ(info->rect.right, 35);
+    zpUndoInfoFree(info);
+    expectConsistent(&page->head);
+  }
 }
 
 // The arranging steps record a removal, move the visual and record a paste: one undo puts it back.
