@@ -60,3 +60,14 @@ TEST_F(ObjectUndoTextTest, ReleasedTextClipClipsAgainInsideItsGroupOnly) {
   EXPECT_EQ(zpTextGetRenderMode(l->chars[1]), 7);
   EXPECT_EQ(zpTextGetRenderMode(&model->header), 0);
 }
+
+// Undoing a tidy takes out the paragraph marks that no text box follows, and only those.
+TEST_F(ObjectUndoTextTest, TidyUndoDropsParagraphMarksAfterTheLastTextBox) {
+  placed("a\n");
+  box({});
+  placed("b\n", nullptr, 100);
+  ASSERT_EQ(pageText(), u"Aa\nb\n");
+  ASSERT_EQ(zpSelectUndoSaveTidyParas(select, 0), 0);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(pageText(), u"Aa\nb");
+}
