@@ -77,7 +77,7 @@ int needPage(const Ctx& c) {
   return DVK_ERR_NO_SUCH_OBJECT;
 }
 
-void select(const Ctx& c, ZPVisual* v) {
+void selectAgain(const Ctx& c, ZPVisual* v) {
   if (v && c.page && !zpSelectContains(c.select, v)) zpSelectAppend(c.select, c.page, v);
 }
 
@@ -139,7 +139,7 @@ int undoTransform(Ctx& c) {
   if (int rc = needPage(c)) return rc;
   ZPVisual* v = c.r->visual;
   if (!v) return 0;
-  select(c, v);
+  selectAgain(c, v);
   c.info->rect = bounds(c);
   if (c.r->type != ZPUNDO_MOVE && zpGroupFindSignature(v, nullptr) && zpPageHasSingleSignature(c.page, nullptr)) {
     ZPMatrix inverse;
@@ -167,7 +167,8 @@ int undoUngroup(Ctx& c) {
   if (int rc = needPage(c)) return rc;
   ZPVisual* g = c.r->parent;
   ZPVisual* first = c.r->visual;
-  if (!g || !zpVisualIsGroup(g)) return 0;
+  // A group that stood in no list has no place to go back to.
+  if (!g || !zpVisualIsGroup(g) || !c.r->before) return 0;
   // The content comes out of the list it was spliced into, from before's side.
   ZPVisual* last = c.r->last ? c.r->last : first;
   relink(c.page, g, c.r->before, c.r->after, firstChild(c.r));
@@ -175,10 +176,10 @@ int undoUngroup(Ctx& c) {
   if (last) zpVisualClearNext(last);
   if (c.r->type == ZPUNDO_RELEASE_CLIP) {
     if (first) setPaint(first, c.r->savedPaint, false);
-    select(c, first);
+    selectAgain(c, first);
     addMemberBoxes(c.info, g);
   } else {
-    select(c, g);
+    selectAgain(c, g);
     addBox(c.info, g);
   }
   zpPageUpdateLastVisual(c.page);
@@ -203,7 +204,7 @@ int undoRemove(Ctx& c) {
   ZPVisual* v = c.r->visual;
   if (!v) return 0;
   ZPVisual* g = c.r->parent;
-  if (g && zpGroupIsClip(g) && zpVisualIsClipPath(v)) {
+  if (g && zpGroupIsClip(g) && zpVisualIsClipPath(v) && zpVisualGetPrev(g)) {
     // Unlinking the path dissolved its Clip group: the group comes back at its old place, the
     // path first in it and the content ending at last again.
     relink(c.page, g, zpVisualGetPrev(g), zpVisualGetNext(g), (c.r->count & ZPUNDO_OBJ_GROUP_FIRST_CHILD) != 0);
@@ -223,7 +224,7 @@ int undoRemove(Ctx& c) {
   zpVisualSetRemoved(v, 0);
   zpPageUpdateLastVisual(c.page);
   addBox(c.info, v);
-  if (c.r->reselect) select(c, v);
+  if (c.r->reselect) selectAgain(c, v);
   return 0;
 }
 
@@ -284,7 +285,7 @@ int undoMakeClip(Ctx& c) {
   setPaint(path, c.r->savedPaint, false);
   zpPageUpdateLastVisual(c.page);
   addBox(c.info, path);
-  select(c, path);
+  selectAgain(c, path);
   return 0;
 }
 
@@ -301,7 +302,7 @@ int undoFillColour(Ctx& c) {
       zpTextSetColours(v, &c.r->saved[0], nullptr);
     }
   }
-  if (c.r->reselect) select(c, v);
+  if (c.r->reselect) selectAgain(c, v);
   addBox(c.info, v);
   c.info->coloursChanged = 1;
   if (c.page) zpPageSetEdited(c.page);
@@ -312,7 +313,7 @@ int undoStrokeColour(Ctx& c) {
   ZPVisual* v = c.r->visual;
   if (!v) return 0;
   zpSelectClear(c.select);
-  select(c, v);
+  selectAgain(c, v);
   addBox(c.info, v);
   if (zpVisualIsStroked(v)) {
     int16_t paint = c.r->savedPaint;
@@ -336,7 +337,7 @@ int undoRemoveColour(Ctx& c) {
   ZPVisual* v = c.r->visual;
   if (!v) return 0;
   zpSelectClear(c.select);
-  select(c, v);
+  selectAgain(c, v);
   addBox(c.info, v);
   setPaint(v, c.r->savedPaint, false);
   setColours(v, &c.r->saved[0], &c.r->saved[1]);
@@ -449,11 +450,12 @@ int undoAdd(Ctx& c) {
 }
 
 int undoLineWidth(Ctx& c) {
+  if (int rc = needPage(c)) return rc;
   ZPVisual* v = c.r->visual;
   if (!v) return 0;
   float widths[2];
   memcpy(widths, &c.r->saved[0], sizeof widths);
-  select(c, v);
+  selectAgain(c, v);
   addBox(c.info, v);
   if (ZPText* t = zpVisualAsText(v)) {
     t->lineWidth = widths[0];
@@ -470,7 +472,7 @@ int undoLineWidth(Ctx& c) {
     return dvkErrorNotInVersion("zpSelectUndo: line width of a group");
   }
   zpFormMarkModified(c.page, v);
-  if (c.page) zpPageSetEdited(c.page);
+  zpPageSetEdited(c.page);
   return 0;
 }
 
@@ -480,7 +482,7 @@ int undoOpacity(Ctx& c) {
   int rc = zpVisualSetOpacity(c.page, c.r->visual, c.r->value);
   if (rc) return rc;
   addBox(c.info, c.r->visual);
-  select(c, c.r->visual);
+  selectAgain(c, c.r->visual);
   return 0;
 }
 
@@ -526,7 +528,7 @@ int undoRepositionLine(Ctx& c) {
   if (int rc = needPage(c)) return rc;
   ZPVisual* path = c.r->visual;
   if (!path) return 0;
-  select(c, path);
+  selectAgain(c, path);
   c.info->rect = bounds(c);
   if (zpPathSetLineEnds(c.page, path, c.r->ends[0], c.r->ends[1])) {
     ZPVisual* parent = zpVisualIsClipPath(path) ? zpVisualGetParent(path) : nullptr;
