@@ -204,7 +204,7 @@ int mergePages(ZPUndoInfo* group, const ZPUndoInfo* step) {
 }
 
 // The restorer of one record that is neither a mark nor a text-line record.
-int restore(ZPUndoRecord* r, ZPUndoInfo* info) {
+int restore(ZPSelect* select, ZPUndoRecord* r, ZPUndoInfo* info) {
   switch (r->type) {
     case ZPUNDO_ROTATE_PAGES:
     case ZPUNDO_RESIZE_PAGES:
@@ -214,15 +214,8 @@ int restore(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_REDACTION:  // kept for saving only
       return 0;
     default:
-      break;
+      return zpSelectUndoRestoreObject(select, r, info);
   }
-  // The object records come with the selection operations that make them; a type that is not
-  // assigned undoes as nothing.
-  static const uint8_t kUnassigned[] = {6, 8, 9, 15, 16, 30, 32, 33, 34, 35, 36, 38, 42, 43, 48, 52, 53};
-  for (uint8_t t : kUnassigned)
-    if (r->type == t) return 0;
-  if (r->type > 60) return 0;
-  return dvkErrorNotInVersion("zpSelectUndo: object undo records");
 }
 
 ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info);
@@ -340,7 +333,7 @@ ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info) {
     zpSelectUndoFreeRecord(select, r);
     return info;
   }
-  int rc = restore(r, info);
+  int rc = restore(select, r, info);
   if (rc) {
     zpUndoInfoFree(info);
     dropRecord(r);

@@ -34,6 +34,41 @@ struct ZPVisual;
 
 enum : uint16_t {
   ZPUNDO_FORGOTTEN = 0,  // its page record was freed: undoes as nothing
+  ZPUNDO_MOVE = 1,
+  ZPUNDO_MATRIX = 2,
+  ZPUNDO_GALLEY_MATRIX = 3,  // applied to a text galley through its box
+  ZPUNDO_HIDE = 4,
+  ZPUNDO_SHOW = 5,
+  ZPUNDO_UNGROUP = 7,
+  ZPUNDO_REMOVE = 10,
+  ZPUNDO_PASTE = 11,
+  ZPUNDO_INSERT_IMAGE = 12,
+  ZPUNDO_RELEASE_CLIP = 13,  // a Clip group dissolved
+  ZPUNDO_MAKE_CLIP = 14,
+  ZPUNDO_FILL_COLOUR = 17,
+  ZPUNDO_STROKE_COLOUR = 18,
+  ZPUNDO_REMOVE_FILL = 19,
+  ZPUNDO_REMOVE_STROKE = 20,
+  ZPUNDO_LOCK = 23,
+  ZPUNDO_UNLOCK = 24,
+  ZPUNDO_LAYER_CHANGE = 25,
+  ZPUNDO_ARROWS = 26,
+  ZPUNDO_REMOVE_TEXT_CLIP = 27,
+  ZPUNDO_TIDY_PARAS = 29,
+  ZPUNDO_REPLACE = 31,       // a visual replaced by a run; data: the run's first and last
+  ZPUNDO_PAGE_MATRIX = 41,   // a matrix change that also keeps the page boxes
+  ZPUNDO_ADD = 44,
+  ZPUNDO_LINE_WIDTH = 45,
+  ZPUNDO_PASTE_AS = 46,      // undone as a paste
+  ZPUNDO_OPACITY = 49,
+  ZPUNDO_BORDER = 50,
+  ZPUNDO_PATTERN_MATRIX = 51,
+  ZPUNDO_ANNOT_ADD = 55,
+  ZPUNDO_ANNOT_DELETE = 56,
+  ZPUNDO_WIDGET_ADD = 57,
+  ZPUNDO_WIDGET_DELETE = 58,
+  ZPUNDO_REPOSITION_LINE = 59,
+  ZPUNDO_DASH = 60,
   ZPUNDO_REDACTION = 28,
   ZPUNDO_REFRESH = 37,
   ZPUNDO_BEGIN = 21,
@@ -121,6 +156,16 @@ int zpSelectUndoForgetListedPage(ZPUndoRecord* record, ZPPage* page);
 // Puts back what a record of type 40, 47 or 54 saved, on each page where it stands now; fills the
 // info's page, pages and flags. 0 or the error code.
 int zpSelectUndoRestorePages(ZPUndoRecord* record, ZPUndoInfo* info);
+
+// ---- Object records (types 1 to 60 but the page records) -----------------------------------------
+// The recorders are edit/zpselectundo_objects.h. Puts back what an object record saved, filling the
+// info; select: the stack's selection object (the restorers select again what they put back).
+// 0 or the error code.
+int zpSelectUndoRestoreObject(ZPSelect* select, ZPUndoRecord* record, ZPUndoInfo* info);
+// Bits of an object record's count: its visual (or group) was the first child of `before`, which is
+// then its group rather than the visual before it.
+// ZPUNDO_OBJ_GROUP_FIRST_CHILD: the Clip group of a removed clipping path was its parent's first child.
+enum : int32_t { ZPUNDO_OBJ_FIRST_CHILD = 1, ZPUNDO_OBJ_GROUP_FIRST_CHILD = 2 };
 
 // ---- Text-line records ---------------------------------------------------------------------------
 // Types 0x8000 plus a kind, and the snapshot of text matrices. They are undone with their group.

@@ -22,6 +22,7 @@ int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, 
 // code.
 int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next);
 
+// Without a selection object there is no stack: every recorder records nothing and gives 0.
 // Each recorder below pushes one record (types in edit/zpselectundo.h's table of the stack) about
 // to be changed; page is a 0-based index. Unless said, 0 or the pool's error code; where the page must
 // be loaded and is not, 0 with nothing recorded. The restorers run from zpSelectUndo.
