@@ -3,7 +3,7 @@
 //
 // Every document owns one selection object (ZPSelect), made when it is loaded or created and freed
 // when it closes; it carries the document's undo stack. Marks and queries on a NULL selection do
-// nothing (queries answer 0 or NULL); a recorder given none fails, since it records nothing.
+// nothing (queries answer 0 or NULL); so do the undo recorders, which then answer 0.
 #pragma once
 #include <cstdint>
 #include "runtime/quad.h"

@@ -10,6 +10,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_clipboard.h"
 #include "edit/zpselect_internal.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -381,6 +382,7 @@ ZPSelect* zpSelectCreate(ZPDoc* doc) {
 void zpSelectFree(ZPSelect* select) {
   if (!select) return;
   zpSelectClear(select);
+  zpSelectFreeCopy(select);
   zpSelectUndoFlush(select);
   dvkBufferFree(select->visuals);
   dvkBufferFree(select->undoBuffer);

@@ -250,6 +250,8 @@ TEST_F(PasteFileTest, FailedPlacementChangesNeitherPageNorFlags) {
 TEST_F(ClipboardTest, PasteMovesCentreInTheTargetOnThePageOrKeepTheOffsetToTheCropBox) {
   ASSERT_NE(loadContent("0 0 1 rg 10 10 20 10 re f", "0 0 200 100"), nullptr);
   selectAbove(0);
+  ZPVisual* square = at(10);
+  ASSERT_NE(square, nullptr);
   const ZPRect bounds{20, 10, 10, 30};
   struct Case {
     const char* name;
@@ -278,7 +280,6 @@ TEST_F(ClipboardTest, PasteMovesCentreInTheTargetOnThePageOrKeepTheOffsetToTheCr
   }
   // Pages of one crop box: the selection stays where it is, nothing to move.
   ZPRect same{100, 0, 0, 200}, out{};
-  ZPVisual* square = at(10);
   ZPRect before = square->bbox;
   EXPECT_EQ(zpSelectPasteKeepOffset(sel(), page, &bounds, &same, &out, 0), 0) << dvkErrorGetMessage();
   EXPECT_FLOAT_EQ(out.left, 10);

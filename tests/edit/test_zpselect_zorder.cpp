@@ -119,11 +119,11 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
   EXPECT_EQ(order(), "a[bc][d]");
 }
 
-// Until the undo stack exists its recorders say so, and an edit that records undo goes on
-// without its record rather than failing or claiming one.
-TEST(SelectUndoRecorders, SayTheyAreNotAvailableAndEditsGoOnWithoutThem) {
-  EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
+// Without a selection object the recorders record nothing, and an edit that records undo goes on;
+// a recorder that says it is not available does not stop an edit either.
+TEST(SelectUndoRecorders, RecordNothingWithoutASelectionAndEditsGoOn) {
+  EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), 0);
+  EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), 0);
   ZPRect out{1, 1, 1, 1};
   EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), 0);
   EXPECT_EQ(out.top, 0);
