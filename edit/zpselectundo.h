@@ -193,6 +193,16 @@ struct ZPDict;
 struct ZPFont;
 struct ZPName;
 
+// What releasing a clipping mask changes of its path besides the paint type (it becomes a plain
+// black hairline): kept by type 13 in the record's data.
+struct ZPUndoPathStroke {
+  float lineWidth;
+  float effectiveWidth;
+  uint8_t widthSet;
+  uint8_t userStroke;
+  ZPColour stroke;
+};
+
 // The font state of type 0x8017.
 struct ZPUndoFontState {
   uint16_t code;

@@ -266,6 +266,16 @@ int zpSelectUndoSaveUngroup(ZPSelect* select, int32_t page, ZPVisual* first, ZPV
   r->last = first ? zpVisualGetLast(first) : nullptr;
   r->page = page;
   if (clip && first) r->savedPaint = static_cast<int16_t>(paintOf(first));
+  if (clip && first && first->type == ZPVISUAL_PATH) {
+    auto* kept = static_cast<ZPUndoPathStroke*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoPathStroke)));
+    if (!kept) {
+      zpSelectUndoFreeRecord(select, r);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    const auto* path = reinterpret_cast<const ZPPath*>(first);
+    *kept = ZPUndoPathStroke{path->lineWidth, path->effectiveWidth, path->widthSet, path->userStroke, path->strokeColour};
+    r->data = kept;
+  }
   return push(select, r, p);
 }
 

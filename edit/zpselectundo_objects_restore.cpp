@@ -176,6 +176,15 @@ int undoUngroup(Ctx& c) {
   if (last) zpVisualClearNext(last);
   if (c.r->type == ZPUNDO_RELEASE_CLIP) {
     if (first) setPaint(first, c.r->savedPaint, false);
+    if (first && first->type == ZPVISUAL_PATH && c.r->data) {
+      const auto* kept = static_cast<const ZPUndoPathStroke*>(c.r->data);
+      auto* path = reinterpret_cast<ZPPath*>(first);
+      path->lineWidth = kept->lineWidth;
+      path->effectiveWidth = kept->effectiveWidth;
+      path->widthSet = kept->widthSet;
+      path->userStroke = kept->userStroke;
+      path->strokeColour = kept->stroke;
+    }
     selectAgain(c, first);
     addMemberBoxes(c.info, g);
   } else {

@@ -2,12 +2,15 @@
 // operation changes it, and undo must put the display list, the visual and the refresh info back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "annots/zparrow.h"
 #include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_arrange.h"
 #include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
 #include "edit/zpselect_arrange.h"
@@ -209,7 +212,7 @@ TEST_F(ObjectUndoTest, DissolvedGroupsComeBack) {
   };
   const Case cases[] = {
       {kFour, 0, "abcd", "a[bc]d"},
-      {"0 0 5 5 re f q 12 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q", 1, "abcd", "a[Wcd]"},
+      {"0 0 5 5 re f q 0 0 1 RG 3 w 12 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q", 1, "abcd", "a[Wcd]"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.content);
@@ -221,15 +224,21 @@ TEST_F(ObjectUndoTest, DissolvedGroupsComeBack) {
     uint16_t paint = t.clip ? zpPathGetPaintType(first) : 0;
     ASSERT_EQ(zpSelectUndoSaveUngroup(sel(), 0, first, group, t.clip), 0);
     EXPECT_EQ(top()->type, t.clip ? ZPUNDO_RELEASE_CLIP : ZPUNDO_UNGROUP);
+    auto* path = reinterpret_cast<ZPPath*>(first);
+    const float width = t.clip ? path->lineWidth : 0;
+    const ZPColour stroke = t.clip ? path->strokeColour : ZPColour{};
     zpGroupDissolve(group);
-    if (t.clip) zpPathSetPaintType(first, ZPPAINT_STROKE);
+    if (t.clip) zpPathMakePlain(first);
     ASSERT_EQ(order(), t.dissolved);
     ZPUndoInfo* info = undo();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(order(), t.whole);
     EXPECT_EQ(zpGroupGetFirstChild(group), first);
     if (t.clip) {
+      // The path is the clip it was, with the stroke it had, not the hairline the release made it.
       EXPECT_EQ(zpPathGetPaintType(first), paint);
+      EXPECT_FLOAT_EQ(path->lineWidth, width);
+      EXPECT_EQ(memcmp(&path->strokeColour, &stroke, sizeof stroke), 0);
     }
     EXPECT_EQ(held(), std::vector<ZPVisual*>{t.clip ? first : group});
     EXPECT_FALSE(dvkRectIsEmpty(&info->rect));
