@@ -99,10 +99,7 @@ std::vector<ZPVisual*> sortedSlots(ZPSelect* select, ZPPage* page) {
   int32_t n = 0;
   ZPVisual** slots = zpSelectGetSlots(select, &n);
   zpPageSortVisuals(page, slots, n);
-  std::vector<ZPVisual*> out;
-  for (int32_t i = 0; slots && i < n; i++)
-    if (slots[i]) out.push_back(slots[i]);
-  return out;
+  return zpSelectHeldVisuals(select);
 }
 
 void finishEdit(ZPPage* page) {

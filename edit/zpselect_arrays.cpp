@@ -213,3 +213,12 @@ void zpPageSortVisuals(ZPPage* page, ZPVisual** array, int32_t count) {
   };
   std::stable_sort(array, array + count, [&](const ZPVisual* a, const ZPVisual* b) { return key(a) < key(b); });
 }
+
+std::vector<ZPVisual*> zpSelectHeldVisuals(ZPSelect* select) {
+  int32_t n = 0;
+  ZPVisual** slots = zpSelectGetSlots(select, &n);
+  std::vector<ZPVisual*> out;
+  for (int32_t i = 0; i < n; i++)
+    if (slots[i]) out.push_back(slots[i]);
+  return out;
+}

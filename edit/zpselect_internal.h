@@ -2,6 +2,7 @@
 // goes through the functions of edit/zpselect.h.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct DVKBuffer;
 struct DVKChain;
@@ -40,3 +41,6 @@ struct ZPSelect {
   int32_t undoRunning;         // an undo is running: the record it undoes may be off the stack
   DVKBuffer* undoKeptPools;    // pools of steps that left with a failed restorer; freed with the stack
 };
+
+// The visuals of the non-null slots, in slot order.
+std::vector<ZPVisual*> zpSelectHeldVisuals(ZPSelect* select);

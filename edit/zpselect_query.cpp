@@ -29,18 +29,9 @@ namespace {
 constexpr int kMaxDepth = ZP_GROUP_STACK_SIZE;
 constexpr int64_t kMaxSteps = int64_t(1) << 28;
 
-// The non-null slots.
-std::vector<ZPVisual*> selected(ZPSelect* select) {
-  int32_t n = 0;
-  ZPVisual** slots = zpSelectGetSlots(select, &n);
-  std::vector<ZPVisual*> out;
-  for (int32_t i = 0; i < n; i++)
-    if (slots[i]) out.push_back(slots[i]);
-  return out;
-}
 
 ZPVisual* single(ZPSelect* select) {
-  std::vector<ZPVisual*> v = selected(select);
+  std::vector<ZPVisual*> v = zpSelectHeldVisuals(select);
   return v.size() == 1 ? v[0] : nullptr;
 }
 
@@ -129,7 +120,7 @@ struct LineWalk {
 };
 
 int isLine(ZPSelect* select, bool horizontal) {
-  std::vector<ZPVisual*> all = selected(select);
+  std::vector<ZPVisual*> all = zpSelectHeldVisuals(select);
   if (all.empty()) return 0;
   LineWalk walk{horizontal};
   for (ZPVisual* v : all) {
@@ -220,13 +211,13 @@ ZPVisual** toArray(const std::vector<ZPVisual*>& list, int32_t* count, const cha
 // ---- State tests ------------------------------------------------------------------------------
 
 int zpSelectHasStroked(ZPSelect* select) {
-  for (ZPVisual* v : selected(select))
+  for (ZPVisual* v : zpSelectHeldVisuals(select))
     if (zpVisualIsStroked(v)) return 1;
   return 0;
 }
 
 int zpSelectHasStrokedPath(ZPSelect* select) {
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if (isStrokedPath(v)) return 1;
     if (zpVisualIsGroup(v) && strokeGroup(v) && anyLeaf(v, isStrokedPath, strokeGroup)) return 1;
   }
@@ -242,19 +233,19 @@ int zpSelectHasGalleys(ZPSelect* select, int textPlusOnly) {
 }
 
 int zpSelectHasGroup(ZPSelect* select) {
-  for (ZPVisual* v : selected(select))
+  for (ZPVisual* v : zpSelectHeldVisuals(select))
     if (zpVisualIsGroup(v) && zpGroupIsSelectOrForm(v)) return 1;
   return 0;
 }
 
 int zpSelectHasClipOnlyPath(ZPSelect* select) {
-  for (ZPVisual* v : selected(select))
+  for (ZPVisual* v : zpSelectHeldVisuals(select))
     if (zpVisualIsClipOnlyPath(v)) return 1;
   return 0;
 }
 
 int zpSelectHasClipped(ZPSelect* select) {
-  for (ZPVisual* v : selected(select))
+  for (ZPVisual* v : zpSelectHeldVisuals(select))
     if (zpVisualIsClipped(v)) return 1;
   return 0;
 }
@@ -265,7 +256,7 @@ int zpSelectHasImage(ZPSelect* select, int withPatterns) {
     page = loaded(select, select->pageNum);
     if (!page) dvkErrorClear();
   }
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if (zpVisualIsImage(v)) return 1;
     if (zpVisualIsGroup(v) && imageGroup(v) && anyLeaf(v, [](ZPVisual* c) { return zpVisualIsImage(c) != 0; }, imageGroup))
       return 1;
@@ -276,7 +267,7 @@ int zpSelectHasImage(ZPSelect* select, int withPatterns) {
 
 int zpSelectGetImageTextFlags(ZPSelect* select, int* hasImage, int* hasText) {
   int image = 0, text = 0;
-  std::vector<ZPVisual*> all = selected(select);
+  std::vector<ZPVisual*> all = zpSelectHeldVisuals(select);
   bool every = !all.empty();
   ZPPage* page = every ? loaded(select, select->pageNum) : nullptr;
   if (every && !page) dvkErrorClear();
@@ -318,7 +309,7 @@ int zpSelectIsClippedImage(ZPSelect* select) {
 }
 
 int zpSelectCanMakeClip(ZPSelect* select, int32_t pageNum) {
-  std::vector<ZPVisual*> all = selected(select);
+  std::vector<ZPVisual*> all = zpSelectHeldVisuals(select);
   for (ZPVisual* v : all)
     if (v->type == ZPVISUAL_PATH && zpVisualGetGuideFlags(v)) return 0;
   ZPPage* page = loaded(select, pageNum);
@@ -343,14 +334,14 @@ int zpSelectCanMakeClip(ZPSelect* select, int32_t pageNum) {
 }
 
 int zpSelectIsAtBack(ZPSelect* select, int32_t pageNum) {
-  std::vector<ZPVisual*> all = selected(select);
+  std::vector<ZPVisual*> all = zpSelectHeldVisuals(select);
   if (all.size() > 1) return 0;
   ZPPage* page = all.empty() ? nullptr : loaded(select, pageNum);
   return !page || zpPageIsFirstObject(page, all[0]) ? 1 : 0;
 }
 
 int zpSelectIsAtFront(ZPSelect* select, int32_t pageNum) {
-  std::vector<ZPVisual*> all = selected(select);
+  std::vector<ZPVisual*> all = zpSelectHeldVisuals(select);
   if (all.size() > 1) return 0;
   ZPPage* page = all.empty() ? nullptr : loaded(select, pageNum);
   return !page || zpPageIsLastObject(page, all[0]) ? 1 : 0;
@@ -362,7 +353,7 @@ int zpSelectIsVerticalLine(ZPSelect* select) { return isLine(select, false); }
 int zpSelectHasPaint(ZPSelect* select, int32_t pageNum) {
   if (!select) return 0;
   if (!loaded(select, pageNum)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  for (ZPVisual* v : selected(select))
+  for (ZPVisual* v : zpSelectHeldVisuals(select))
     if (hasPaint(v)) return 1;
   return 0;
 }
@@ -371,7 +362,7 @@ int zpSelectHasPaint(ZPSelect* select, int32_t pageNum) {
 
 int32_t zpSelectCountMembers(ZPSelect* select, int32_t* groups, int galleyAsOne) {
   int32_t count = 0, objectGroups = 0;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if (!zpVisualIsObjectGroup(v)) {
       count++;
       continue;
@@ -385,7 +376,7 @@ int32_t zpSelectCountMembers(ZPSelect* select, int32_t* groups, int galleyAsOne)
 
 int32_t zpSelectCountImages(ZPSelect* select) {
   int32_t count = 0;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if (zpVisualIsImage(v)) count++;
     else if (zpVisualIsGroup(v)) zpGroupCollectImages(v, nullptr, &count, 1);
   }
@@ -395,7 +386,7 @@ int32_t zpSelectCountImages(ZPSelect* select) {
 
 uint32_t zpSelectGetGuideFlags(ZPSelect* select) {
   uint32_t flags = 0;
-  for (ZPVisual* v : selected(select)) flags |= zpVisualGetGuideFlags(v);
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) flags |= zpVisualGetGuideFlags(v);
   return flags;
 }
 
@@ -422,7 +413,7 @@ int zpVisualGetScale(ZPVisual* v, float* sx, float* sy) {
 void zpSelectGetCommonScale(ZPSelect* select, int32_t pageNum, float* sx, float* sy) {
   CommonScale common;
   if (select && select->count > 0 && loaded(select, pageNum)) {
-    for (ZPVisual* v : selected(select)) {
+    for (ZPVisual* v : zpSelectHeldVisuals(select)) {
       float x = 1, y = 1;
       if (zpVisualGetScale(v, &x, &y)) common.add(x, y);
     }
@@ -463,7 +454,7 @@ ZPRect* zpSelectGetBounds(ZPSelect* select, int32_t pageNum, ZPRect* out) {
   dvkRectZero(out);
   if (!loaded(select, pageNum)) return nullptr;
   bool first = true;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     ZPRect box = refreshBox(v);
     if (first) *out = box;
     else dvkRectUnionNonEmpty(out, out, &box);
@@ -490,7 +481,7 @@ int zpSelectGetBoundingQuad(ZPSelect* select, ZPQuad* out, int32_t* pageNum) {
   if (!select || !out || select->count <= 0 || !loaded(select, select->pageNum)) return 0;
   ZPQuad all{};
   bool any = false;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if (zpVisualIsUnpaintedPath(v)) continue;
     ZPQuad q = zpVisualGetQuad(v);
     if (!any) all = q;

@@ -28,14 +28,6 @@ constexpr float kOnEdge = 0.1f;
 
 enum { kMove = 1, kMatrix = 2, kGalleyFrame = 3 };
 
-std::vector<ZPVisual*> selected(ZPSelect* select) {
-  int32_t n = 0;
-  ZPVisual** slots = zpSelectGetSlots(select, &n);
-  std::vector<ZPVisual*> out;
-  for (int32_t i = 0; i < n; i++)
-    if (slots[i]) out.push_back(slots[i]);
-  return out;
-}
 
 // The loaded page of the index, or NULL with its error code in *rc.
 ZPPage* loadedPage(ZPSelect* select, int32_t index, int* rc) {
@@ -116,13 +108,13 @@ int zpSelectApplyMove(ZPSelect* select, const ZPMatrix* matrix, ZPPage* page) {
   }
   // "move" is stored as it is, not translated.
   if (int rc = zpSelectUndoBegin(select, "move")) return rc;
-  if (int rc = recordAndTransform(select, page, selected(select), *matrix, 1, kMove, "move")) return rc;
+  if (int rc = recordAndTransform(select, page, zpSelectHeldVisuals(select), *matrix, 1, kMove, "move")) return rc;
   return closeGroup(select);
 }
 
 int zpSelectScale(ZPSelect* select, ZPPoint anchor, const ZPQuad* fromQuad, const ZPQuad* toQuad, int32_t pageIndex,
                   int recordUndo, int scaleText) {
-  std::vector<ZPVisual*> visuals = selected(select);
+  std::vector<ZPVisual*> visuals = zpSelectHeldVisuals(select);
   if (visuals.empty() || !fromQuad || !toQuad) return 0;
   int rc = 0;
   ZPPage* page = loadedPage(select, pageIndex, &rc);
@@ -185,7 +177,7 @@ int zpSelectScale(ZPSelect* select, ZPPoint anchor, const ZPQuad* fromQuad, cons
 
 int zpSelectScaleBy(ZPSelect* select, ZPPoint anchor, float sx, float sy, ZPPoint centre, int32_t pageIndex,
                     int recordUndo) {
-  std::vector<ZPVisual*> visuals = selected(select);
+  std::vector<ZPVisual*> visuals = zpSelectHeldVisuals(select);
   if (visuals.empty()) return 0;
   int rc = 0;
   ZPPage* page = loadedPage(select, pageIndex, &rc);
@@ -217,7 +209,7 @@ int zpSelectRotate(ZPSelect* select, double angle, ZPPoint centre, int32_t pageI
   if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   ZPMatrix m = rotationAbout(angle, centre);
   int rc = zpSelectUndoBegin(select, zpGStrTr("rotate"));
-  if (!rc) rc = recordAndTransform(select, page, selected(select), m, 1, kMatrix, zpGStrTr("rotate"));
+  if (!rc) rc = recordAndTransform(select, page, zpSelectHeldVisuals(select), m, 1, kMatrix, zpGStrTr("rotate"));
   if (!rc) rc = closeGroup(select);
   zpPageRelease(page);
   return rc;
@@ -234,7 +226,7 @@ int zpSelectSkew(ZPSelect* select, double angle, ZPPoint centre, int32_t pageInd
   if (!near(static_cast<float>(k), 0, kEqual)) m = then(skewAbout(-k, centre), m);
   if (!near(static_cast<float>(r), 0, kEqual)) m = then(then(rotationAbout(-r, centre), m), rotationAbout(r, centre));
   if ((rc = zpSelectUndoBegin(select, zpGStrTr("skew")))) return rc;
-  if ((rc = recordAndTransform(select, page, selected(select), m, 1, kMatrix, zpGStrTr("skew")))) return rc;
+  if ((rc = recordAndTransform(select, page, zpSelectHeldVisuals(select), m, 1, kMatrix, zpGStrTr("skew")))) return rc;
   return closeGroup(select);
 }
 
@@ -277,7 +269,7 @@ int zpSelectAlign(ZPSelect* select, ZPRect* reference, int32_t pageIndex, char c
     case 3: code = rotateCodeThreeQuarters(code); break;
     default: break;
   }
-  std::vector<ZPVisual*> visuals = selected(select);
+  std::vector<ZPVisual*> visuals = zpSelectHeldVisuals(select);
   if ((rc = zpSelectUndoBegin(select, zpGStrTr("align")))) return rc;
   if (visuals.size() == 1) {
     ZPRect crop{};
@@ -355,7 +347,7 @@ int zpSelectRepositionLine(ZPSelect* select, ZPPoint oldStart, ZPPoint oldEnd, Z
   if (!page) return rc;
   // Stored as it is, not translated.
   if ((rc = zpSelectUndoBegin(select, "reposition line"))) return rc;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     if ((rc = zpSelectUndoStatus(zpSelectUndoSaveRepositionLine(select, v, oldStart, oldEnd, pageIndex)))) return rc;
     zpPathSetLineEnds(page, v, newStart, newEnd);
   }
@@ -365,7 +357,7 @@ int zpSelectRepositionLine(ZPSelect* select, ZPPoint oldStart, ZPPoint oldEnd, Z
 int zpSelectTakeSignatureMatrix(ZPPage* page, ZPSelect* select, ZPMatrix* out, const char* name) {
   if (!page || !select || !out) return 0;
   if (zpVisualListCountSignatures(zpPageGetFirstVisual(page), name) == 0) return 0;
-  for (ZPVisual* v : selected(select)) {
+  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
     ZPVisual* found = zpGroupFindSignature(v, name);
     if (!found) continue;
     auto* group = reinterpret_cast<ZPGroup*>(found);

@@ -19,19 +19,7 @@ namespace {
 
 class SelectArrangeTest : public SelectPageTest {
  protected:
-  // A list as letters: paths by the left edge of their box (a = 0, b = 10, ...), clipping paths W,
-  // groups in brackets.
-  static std::string shape(ZPVisual* v) {
-    std::string out;
-    for (; v; v = zpVisualGetNext(v)) {
-      if (zpVisualIsGroup(v))
-        out += "[" + shape(zpGroupGetFirstChild(v)) + "]";
-      else if (v->type == ZPVISUAL_PATH)
-        out += zpVisualIsClipPath(v) ? 'W' : static_cast<char>('a' + static_cast<int>(v->bbox.left + 0.5f) / 10);
-    }
-    return out;
-  }
-  std::string shape() { return shape(page->head.next); }
+  std::string shape() { return visualLetters(page->head.next); }
   // The clipping paths in display order.
   std::vector<ZPVisual*> clips() {
     std::vector<ZPVisual*> out;

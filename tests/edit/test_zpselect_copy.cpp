@@ -18,20 +18,6 @@ namespace {
 
 class SelectCopyTest : public SelectPageTest {
  protected:
-  // A list as letters: paths by the left edge of their box (a = 0, b = 10, ...), clipping paths W,
-  // images I, groups in brackets.
-  static std::string shape(ZPVisual* v) {
-    std::string out;
-    for (; v; v = zpVisualGetNext(v)) {
-      if (zpVisualIsGroup(v))
-        out += "[" + shape(zpGroupGetFirstChild(v)) + "]";
-      else if (zpVisualIsImage(v))
-        out += 'I';
-      else if (v->type == ZPVISUAL_PATH)
-        out += zpVisualIsClipPath(v) ? 'W' : static_cast<char>('a' + static_cast<int>(v->bbox.left) / 10);
-    }
-    return out;
-  }
   ZPVisual* clipPath() {
     for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
       if (zpVisualIsClipPath(v)) return v;
@@ -100,20 +86,20 @@ TEST_F(SelectCopyTest, ARunCopiesItsEntriesAndClipPathsBringTheirGroup) {
     int32_t index = 0;
     ZPVisual* chain = zpVisualsCopy(array.data(), nullptr, &index, static_cast<int32_t>(array.size()));
     ASSERT_NE(chain, nullptr) << c.copied << ": " << dvkErrorGetMessage();
-    EXPECT_EQ(shape(chain), c.copied);
+    EXPECT_EQ(visualLetters(chain), c.copied);
     EXPECT_EQ(index, static_cast<int32_t>(array.size())) << c.copied;
     // Copies, not the page's visuals; the page is as it was.
     EXPECT_EQ(ownedByPage(chain), 0) << c.copied;
     zpVisualChainFree(chain);
   }
-  EXPECT_EQ(shape(page->head.next), "a[Wcd]e");
+  EXPECT_EQ(visualLetters(page->head.next), "a[Wcd]e");
 
   // Inside a parent the run ends at the first entry outside it, the index left there.
   ZPVisual* clip = zpVisualGetParent(W);
   std::vector<ZPVisual*> array = {W, at(20), at(30), at(40)};
   int32_t index = 1;
   ZPVisual* chain = zpVisualsCopy(array.data(), clip, &index, 4);
-  EXPECT_EQ(shape(chain), "cd");
+  EXPECT_EQ(visualLetters(chain), "cd");
   EXPECT_EQ(index, 3);
   zpVisualChainFree(chain);
   // Nothing to copy gives no chain.
@@ -126,7 +112,7 @@ TEST_F(SelectCopyTest, NestedClipGroupsAreRebuiltAroundTheirEntries) {
   ASSERT_NE(
       loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q 20 0 5 5 re f Q", "0 0 200 200"),
       nullptr);
-  ASSERT_EQ(shape(page->head.next), "[Wa[Wb]c]");
+  ASSERT_EQ(visualLetters(page->head.next), "[Wa[Wb]c]");
   std::vector<ZPVisual*> clips;
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
     if (zpVisualIsClipPath(v)) clips.push_back(v);
@@ -135,7 +121,7 @@ TEST_F(SelectCopyTest, NestedClipGroupsAreRebuiltAroundTheirEntries) {
   int32_t index = 0;
   ZPVisual* chain = zpVisualsCopy(array.data(), nullptr, &index, 4);
   ASSERT_NE(chain, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(shape(chain), "[W[Wb]c]");
+  EXPECT_EQ(visualLetters(chain), "[W[Wb]c]");
   zpVisualChainFree(chain);
 }
 
@@ -148,7 +134,7 @@ constexpr const char* kStyled =
 TEST_F(SelectCopyTest, ACopyOutlivesItsPageAndPastesBackAsItWas) {
   const std::string resources = "<< /ExtGState << /GS0 << /CA 0.5 /SMask /None >> >> >>";
   ASSERT_NE(loadContent(kStyled, "0 0 200 200", resources), nullptr);
-  ASSERT_EQ(shape(page->head.next), "a[Wb]I");
+  ASSERT_EQ(visualLetters(page->head.next), "a[Wb]I");
   ZPVisual* a = page->head.next;
   while (a && a->type != ZPVISUAL_PATH) a = zpVisualGetNext(a);
   ASSERT_NE(a, nullptr);
@@ -170,7 +156,7 @@ TEST_F(SelectCopyTest, ACopyOutlivesItsPageAndPastesBackAsItWas) {
   int32_t index = 0;
   ZPVisual* chain = zpVisualsCopy(array.data(), nullptr, &index, static_cast<int32_t>(array.size()));
   ASSERT_NE(chain, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(shape(chain), "a[Wb]I");
+  EXPECT_EQ(visualLetters(chain), "a[Wb]I");
   EXPECT_EQ(ownedByPage(chain), 0);
 
   // The page goes and comes back read afresh.
@@ -181,7 +167,7 @@ TEST_F(SelectCopyTest, ACopyOutlivesItsPageAndPastesBackAsItWas) {
 
   ZPVisual* pasted = zpPageCopyVisuals(page, chain);
   ASSERT_NE(pasted, nullptr) << dvkErrorGetMessage();
-  ASSERT_EQ(shape(pasted), "a[Wb]I");
+  ASSERT_EQ(visualLetters(pasted), "a[Wb]I");
   // The page's copy lives with the page and shares nothing with the chain it came from.
   std::vector<const void*> fromChain, fromPaste;
   pointers(chain, fromChain);
@@ -205,11 +191,11 @@ TEST_F(SelectCopyTest, GuidesAreNotCopiedForAPage) {
   ASSERT_NE(chain, nullptr);
   reinterpret_cast<ZPPath*>(zpVisualGetNext(chain))->guideFlags = ZPGUIDE_MARGIN;
   ZPVisual* pasted = zpPageCopyVisuals(page, chain);
-  EXPECT_EQ(shape(pasted), "ac");
+  EXPECT_EQ(visualLetters(pasted), "ac");
   zpVisualChainFree(chain);
   // A chain that is not a copy's (here the page's own) is left alone.
   zpVisualChainFree(page->head.next);
-  EXPECT_EQ(shape(page->head.next), "abc");
+  EXPECT_EQ(visualLetters(page->head.next), "abc");
 }
 
 TEST_F(SelectCopyTest, BadArgumentsCopyNothing) {

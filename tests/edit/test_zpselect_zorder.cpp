@@ -7,6 +7,7 @@
 
 #include "content/content_testutil.h"
 #include "edit/zpselect.h"
+#include "edit/test_zpselect_fixture.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
@@ -15,20 +16,7 @@ namespace {
 
 class SelectZOrderTest : public ContentFileTest {
  protected:
-  // The top-level list as letters: each path by the left edge of its box (a = 0, b = 10, ...),
-  // groups in brackets.
-  std::string order(ZPVisual* v) {
-    std::string out;
-    for (; v; v = zpVisualGetNext(v)) {
-      if (zpVisualIsGroup(v)) {
-        out += "[" + order(zpGroupGetFirstChild(v)) + "]";
-      } else if (v->type == ZPVISUAL_PATH) {
-        out += zpVisualIsClipPath(v) ? 'W' : static_cast<char>('a' + static_cast<int>(v->bbox.left) / 10);
-      }
-    }
-    return out;
-  }
-  std::string order() { return order(page->head.next); }
+  std::string order() { return visualLetters(page->head.next); }
   ZPVisual* pathAt(float left) {
     for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
       if (v->type == ZPVISUAL_PATH && !zpVisualIsClipPath(v) && v->bbox.left == left) return v;

@@ -26,31 +26,7 @@ namespace {
 
 class ObjectUndoTest : public SelectPageTest {
  protected:
-  // The list as letters: each path by the left edge of its box (a = 0, b = 10, ...), clipping
-  // paths W, groups in brackets.
-  std::string order(ZPVisual* v) {
-    std::string out;
-    for (int n = 0; v && n < 1000; v = zpVisualGetNext(v), n++) {
-      if (zpVisualIsGroup(v)) {
-        out += "[" + order(zpGroupGetFirstChild(v)) + "]";
-      } else if (v->type == ZPVISUAL_PATH) {
-        out += zpVisualIsClipPath(v) ? 'W' : static_cast<char>('a' + static_cast<int>(v->bbox.left) / 10);
-      }
-    }
-    return out;
-  }
-  std::string order() { return order(page->head.next); }
-  // Every visual's links agree with its neighbours' (a list a restorer left broken reads wrong).
-  void expectConsistent(ZPVisual* head) {
-    for (ZPVisual* v = head->next; v; v = v->next) {
-      EXPECT_EQ(v->prev, head) << zpVisualTypeName(v);
-      if (ZPVisual* c = zpGroupGetFirstChild(v)) {
-        EXPECT_EQ(c->prev, v);
-        for (ZPVisual* x = c; x->next; x = x->next) EXPECT_EQ(x->next->prev, x);
-      }
-      head = v;
-    }
-  }
+  std::string order() { return visualLetters(page->head.next); }
   ZPUndoInfo* undo() {
     ZPUndoInfo* info = zpSelectUndo(sel());
     EXPECT_NE(info, nullptr) << dvkErrorGetMessage();
@@ -87,7 +63,7 @@ TEST_F(ObjectUndoTest, RemoveComesBackBetweenItsNeighboursAndAsLastVisual) {
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
   EXPECT_EQ(zpPageGetLastVisual(page), d);
-  expectConsistent(&page->head);
+  expectLinksConsistent(&page->head);
 }
 
 TEST_F(ObjectUndoTest, RemovedFirstChildGoesBackIntoItsGroup) {
@@ -100,7 +76,7 @@ TEST_F(ObjectUndoTest, RemovedFirstChildGoesBackIntoItsGroup) {
   ASSERT_EQ(order(), "a[c]d");
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "a[bc]d");
-  expectConsistent(&page->head);
+  expectLinksConsistent(&page->head);
 }
 
 TEST_F(ObjectUndoTest, RemovedClippingPathBringsItsClipGroupBack) {
@@ -127,7 +103,7 @@ TEST_F(ObjectUndoTest, RemovedClippingPathBringsItsClipGroupBack) {
     EXPECT_FLOAT_EQ(info->rect.left, 20);  // the members' boxes
     EXPECT_FLOAT_EQ(info->rect.right, 35);
     zpUndoInfoFree(info);
-    expectConsistent(&page->head);
+    expectLinksConsistent(&page->head);
   }
 }
 
@@ -147,7 +123,7 @@ TEST_F(ObjectUndoTest, MoveRecordedAsRemoveAndPasteUndoesInOneStep) {
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
   EXPECT_EQ(zpSelectUndoPeek(sel()), nullptr);
-  expectConsistent(&page->head);
+  expectLinksConsistent(&page->head);
 }
 
 // The z-order steps themselves, one visual at a time: into the first place of its group and out of
@@ -174,7 +150,7 @@ TEST_F(ObjectUndoTest, ZOrderStepsUndoIntoAndOutOfGroups) {
     EXPECT_EQ(order(), t.moved);
     zpUndoInfoFree(undo());
     EXPECT_EQ(order(), "a[bc]d");
-    expectConsistent(&page->head);
+    expectLinksConsistent(&page->head);
   }
 }
 
@@ -243,7 +219,7 @@ TEST_F(ObjectUndoTest, DissolvedGroupsComeBack) {
     EXPECT_EQ(held(), std::vector<ZPVisual*>{t.clip ? first : group});
     EXPECT_FALSE(dvkRectIsEmpty(&info->rect));
     zpUndoInfoFree(info);
-    expectConsistent(&page->head);
+    expectLinksConsistent(&page->head);
   }
 }
 
@@ -263,7 +239,7 @@ TEST_F(ObjectUndoTest, MadeClipGoesAndThePathIsBackInItsPlace) {
   EXPECT_EQ(order(), "abc");
   EXPECT_EQ(zpPathGetPaintType(b), ZPPAINT_FILL);
   EXPECT_EQ(zpPageGetLastVisual(page), at(20));
-  expectConsistent(&page->head);
+  expectLinksConsistent(&page->head);
 }
 
 TEST_F(ObjectUndoTest, MovesUndoAndTheRefreshCoversOldAndNewPlaces) {
@@ -455,7 +431,7 @@ TEST_F(ObjectUndoTest, LayerChangeAndInsertedImageUndo) {
   ASSERT_EQ(order(), "abfd");
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
-  expectConsistent(&page->head);
+  expectLinksConsistent(&page->head);
 }
 
 TEST_F(ObjectUndoTest, PatternMatrixGoesBackIntoThePatternOrLeavesIt) {
