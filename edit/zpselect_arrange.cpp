@@ -16,6 +16,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "pdf/zpsettings.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
@@ -719,6 +720,9 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
   std::vector<ZPVisual*> sorted = sortedSlots(select, page);
   std::unordered_set<ZPVisual*> selected(sorted.begin(), sorted.end());
   ZPRect area{};
+  // Cutting text frames out of their flow adds the boxes of the flow they leave.
+  ZPRect* unlinked = zpGetGalleyUnlinkArea();
+  if (unlinked) *unlinked = ZPRect{};
   int rc = inUndoGroup(select, label ? label : "", [&] {
     for (ZPVisual* v : sorted) {
       // A visual inside a selected group goes with the group.
@@ -742,8 +746,7 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
     }
     return 0;
   });
-  // The galleys reflowed by cutting frames out of their flow are marked for layout; their boxes
-  // are those already in the area until the reflow reports its own.
+  if (unlinked) dvkRectUnionNonEmpty(&area, &area, unlinked);
   ZPRect crop = page->cropBox;
   ZPRect cut{};
   if (dvkRectIntersect(&cut, &area, &crop))

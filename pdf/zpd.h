@@ -106,6 +106,7 @@ struct ZPGlobal {
   uint8_t makeTextLines;
   uint8_t deferLineFinish;     // begin-edit leaves finishing new lines to the replace engine
   uint8_t marqueeUsesClip;     // the marquee takes a visual by its box cut by its clips
+  ZPRect galleyUnlinkArea;     // boxes of the flows a cut-out galley leaves, for the caller to redraw
   uint32_t visualId;
   DVKInputMap* inputMap;                 // not owned
   int32_t altFontUsed;

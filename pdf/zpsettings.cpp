@@ -379,6 +379,11 @@ ZPRect* zpGetRedrawRect() {
   return g ? &g->redrawRect : nullptr;
 }
 
+ZPRect* zpGetGalleyUnlinkArea() {
+  ZPGlobal* g = zpGetGlobal();
+  return g ? &g->galleyUnlinkArea : nullptr;
+}
+
 int32_t zpSetMakingStamp(int32_t value) { return swapField(&ZPGlobal::makingStamp, value); }
 int32_t zpGetMakingStamp() { return getField(&ZPGlobal::makingStamp); }
 int32_t zpSetStampingPortfolio(int32_t value) { return swapField(&ZPGlobal::stampingPortfolio, value); }

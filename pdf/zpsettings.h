@@ -148,6 +148,9 @@ int32_t zpGetRedactText();
 int32_t zpSetDocCounter(int32_t value);
 int32_t zpGetDocCounter();
 ZPRect* zpGetRedrawRect();
+// The thread's rectangle that cutting a galley out of its flow extends by the boxes of the flow it
+// leaves (NULL without a context); the caller empties it before and redraws it after.
+ZPRect* zpGetGalleyUnlinkArea();
 int32_t zpSetMakingStamp(int32_t value);
 int32_t zpGetMakingStamp();
 int32_t zpSetStampingPortfolio(int32_t value);

@@ -9,6 +9,8 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
 #include "edit/zptlselect.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
@@ -438,3 +440,21 @@ TEST_F(GalleyChainTest, FontChecksAgainstStatisticsSayTheyAreNotAvailableYet) {
 }
 
 }  // namespace
+
+// Deleting the middle frame of a flow cuts it out, and the frames it leaves are redrawn with it.
+TEST_F(GalleyChainTest, DeletingAFrameOfAFlowRedrawsTheFramesItLeaves) {
+  ZPTextGalley* a = box({"ab"}, 200);
+  ZPTextGalley* b = box({"cd"}, 150, 60, zpGroupGetEndLine(a));
+  box({"ef\n"}, 100, 120, zpGroupGetEndLine(b));
+  ZPSelect* select = zpDocGetSelect(doc);
+  zpSelectClear(select);
+  ASSERT_EQ(zpSelectAppend(select, page, &b->group.header), 0);
+  ZPRect redraw{};
+  ASSERT_EQ(zpSelectDelete(select, page->index, "Delete", &redraw), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(b->firstLine->prev, nullptr);
+  // The first frame (left 0, top 200) and the last (right 220, bottom 80) with the deleted one.
+  EXPECT_LE(redraw.left, 0.5f);
+  EXPECT_GE(redraw.top, 199.5f);
+  EXPECT_GE(redraw.right, 219.5f);
+  EXPECT_LE(redraw.bottom, 80.5f);
+}
