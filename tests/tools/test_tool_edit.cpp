@@ -54,11 +54,12 @@ class ToolEdit : public ::testing::Test {
 
   TempDir dir;
 
-  // Runs the script on in, saving out.
+  // Runs the script on in, saving out; the clipboard file goes to the test's own folder.
   ToolRun edit(const std::string& in, const std::string& out, const std::string& script) {
     std::string path = dir.file("script.txt");
     writeFile(path, script);
-    return tvtool("edit " + q(in) + " " + q(out) + " --script " + q(path));
+    return run("XDG_RUNTIME_DIR=" + q(dir.path) + " " + taveloBinDir() + "/tvtool edit " + q(in) + " " + q(out) +
+               " --script " + q(path));
   }
 };
 
@@ -161,6 +162,7 @@ TEST_F(ToolEdit, CopyMakesAClipboardFileOfTheSelectedObjectsThatPastesElsewhere)
   EXPECT_GE(std::stoi(m[1]), 50);
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(clipboard: (\S+))"))) << r.out;
   std::string clipboard = m[1];
+  EXPECT_EQ(clipboard, dir.file("taveloPDF/pallexClipboard"));
   EXPECT_EQ(run("qpdf --check " + q(clipboard)).status, 0);
   EXPECT_EQ(qpdfPages(clipboard), 1);
   std::vector<std::string> copied = pdfPageTexts(clipboard);
