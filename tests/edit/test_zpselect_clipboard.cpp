@@ -271,7 +271,7 @@ TEST_F(ClipboardTest, PasteMovesCentreInTheTargetOnThePageOrKeepTheOffsetToTheCr
     bool none = c.centre && dvkRectIsEmpty(&c.rect) && c.rect.left == 0 && c.rect.right == 0;
     int rc = c.centre ? zpSelectPasteCentre(sel(), page, &bounds, none ? nullptr : &c.rect, &out, 0)
                       : zpSelectPasteKeepOffset(sel(), page, &bounds, &c.rect, &out, 0);
-    EXPECT_TRUE(rc == 0 || dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
+    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
     EXPECT_FLOAT_EQ(out.left, c.expected.left);
     EXPECT_FLOAT_EQ(out.right, c.expected.right);
     EXPECT_FLOAT_EQ(out.bottom, c.expected.bottom);

@@ -167,15 +167,7 @@ TEST_F(MemoryPasteTest, MovedPasteLandsByTheCropBoxesOrLeavesThePageAsItWas) {
     size_t before = top(other).size();
     ZPRect out{};
     int mode = c.mode;
-    int rc = zpSelectPaste(sel(), 1, nullptr, &c.target, &out, 0, &mode, nullptr);
-    if (rc == DVK_ERR_NOT_IN_VERSION) {
-      // The move is not there: no paste without its move.
-      EXPECT_EQ(top(other).size(), before);
-      EXPECT_EQ(zpSelectCount(sel()), 0u);
-      dvkErrorClear();
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpSelectPaste(sel(), 1, nullptr, &c.target, &out, 0, &mode, nullptr), 0) << dvkErrorGetMessage();
     expectRect(out, c.expected);
     ASSERT_EQ(top(other).size(), before + 1);
     expectRect(top(other).back()->bbox, c.expected);

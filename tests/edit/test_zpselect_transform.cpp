@@ -228,8 +228,7 @@ TEST_F(SelectTransformTest, ASignatureGroupHandsOverItsPlacementAndIsPlacedAbout
   EXPECT_NEAR(taken.e, 0, 1e-5);
   EXPECT_TRUE(zpMatrixIsIdentity(&reinterpret_cast<ZPGroup*>(group)->signatureMatrix));
 
-  // Doubling about the bottom-left corner keeps that corner; centring then needs the clipboard's
-  // placement, which says when it is not there.
+  // Doubled about the bottom-left corner, then centred in the target.
   ASSERT_NE(loadContent(content, "0 0 200 200"), nullptr);
   group = signatureGroup();
   ASSERT_NE(group, nullptr);
@@ -238,13 +237,10 @@ TEST_F(SelectTransformTest, ASignatureGroupHandsOverItsPlacementAndIsPlacedAbout
   const ZPRect target{200, 0, 0, 200};
   ZPRect out{};
   const int rc = zpPagePlaceSignatureGroup(page, group, &twice, &target, &out);
-  EXPECT_TRUE(rc == 0 || rc == DVK_ERR_NOT_IN_VERSION) << rc;
+  EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
   const ZPRect b = box(group);
   EXPECT_NEAR(b.right - b.left, 80, 0.01);
-  if (rc == DVK_ERR_NOT_IN_VERSION) {
-    EXPECT_NEAR(b.left, 10, 0.01);
-    EXPECT_NEAR(b.bottom, 10, 0.01);
-  } else {
-    EXPECT_NEAR(out.right - out.left, 80, 0.01);
-  }
+  EXPECT_NEAR((b.left + b.right) / 2, 100, 0.01);
+  EXPECT_NEAR((b.bottom + b.top) / 2, 100, 0.01);
+  EXPECT_NEAR(out.right - out.left, 80, 0.01);
 }

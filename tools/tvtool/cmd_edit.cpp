@@ -139,7 +139,7 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       first = 2;
     }
     for (size_t i = first; i < words.size(); i++) {
-      // Degrees are taken modulo nothing: a full turn or more is allowed; positions stay on a page.
+      // Factors stay within what a page can show; degrees and points within the largest page.
       float limit = kind->op == Op::Scale ? 1000.0f : 14400.0f;
       if (!parseFloat(words[i], limit, &step.value[i - first]))
         return bad(("'" + words[i] + "' is not a number (at most " + std::to_string(static_cast<int>(limit)) + ")").c_str());
