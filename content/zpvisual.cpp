@@ -386,9 +386,10 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
   }
   if (asGroup(v) && page->groupUnlink) {
     // Text galleys leave their text flow with the group that holds them.
+    // The walk leaves v's subtree before the check: what follows v stays in its flow.
     for (ZPVisual* x = v; x; x = zpVisualWalkNext(x)) {
-      if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
       if (x != v && !zpVisualIsInside(x, v)) break;
+      if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
     }
   }
   ZPVisual* p = v->prev;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "content/zppath.h"
@@ -523,12 +524,18 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
   std::vector<ZPVisual*> chars(size_t(h.chars));
   if (h.chars > 0) memcpy(chars.data(), bytes + sizeof h + sizeof(SnapLine) * lines.size(), sizeof(ZPVisual*) * chars.size());
   // What the chain holds now: characters and lines the snapshot does not know were added since.
+  // A box cut out of the chain since stands in a chain of its own: every line's chain is walked.
   std::vector<ZPTLine*> nowLines;
   std::vector<ZPVisual*> nowChars;
-  for (ZPTLine* l = zpTLGetFirstLine(h.first); l; l = l->next) {
-    nowLines.push_back(l);
-    for (int32_t i = 0; i < l->count; i++) nowChars.push_back(l->chars[i]);
-  }
+  std::unordered_set<ZPTLine*> walked;
+  auto walkChain = [&](ZPTLine* from) {
+    for (ZPTLine* l = zpTLGetFirstLine(from); l && walked.insert(l).second; l = l->next) {
+      nowLines.push_back(l);
+      for (int32_t i = 0; i < l->count; i++) nowChars.push_back(l->chars[i]);
+    }
+  };
+  walkChain(h.first);
+  for (const SnapLine& s : lines) walkChain(s.line);
   size_t at = 0;
   for (const SnapLine& s : lines) {
     if (s.count < 0 || at + size_t(s.count) > chars.size()) return 0;
@@ -548,7 +555,11 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
   auto known = [&](ZPVisual* c) { return std::find(chars.begin(), chars.end(), c) != chars.end(); };
   for (ZPVisual* c : nowChars)
     if (!known(c))
-      if (ZPText* t = zpVisualAsText(c); t && t->line && t->line->page && zpPageHasVisual(t->line->page, c)) {
+      // A deleted box stays out of the display list until its own undo, which comes after this
+      // one: its characters are found in its group.
+      if (ZPText* t = zpVisualAsText(c); t && t->line && t->line->page &&
+          (zpPageHasVisual(t->line->page, c) ||
+           (t->line->galley && zpVisualIsInside(c, &t->line->galley->group.header)))) {
         ZPRect box = zpVisualGetBBox(c);
         zpUndoRectAdd(&info->rect, &box);
         zpTextFreeCluster(t);

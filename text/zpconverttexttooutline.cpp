@@ -268,7 +268,8 @@ int convertRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPOutlineCounts* c
 // flow and is marked removed (it stays in the page's box list, which frees it with the page).
 void dissolveTextBox(ZPPage* page, ZPVisual* box) {
   auto* galley = reinterpret_cast<ZPTextGalley*>(box);  // every Text group is a box record
-  zpGalleyUnlink(galley);
+  // Its lines hold the converted characters no longer: the links are cut, no paragraph closed.
+  zpTLCutForeignLinks(galley->firstLine);
   galley->removed = 1;
   if (ZPVisual* child = zpGroupGetFirstChild(box)) {
     ZPVisual* lastChild = zpVisualGetLast(child);

@@ -429,29 +429,6 @@ void zpGalleyMarkDirty(ZPTextGalley* galley) {
   });
 }
 
-int zpGalleyUnlink(ZPTextGalley* galley) {
-  if (!galley) return 0;
-  // The flow's lines on either side of the box, taken before the links go.
-  ZPTLine* before = galley->firstLine ? galley->firstLine->prev : nullptr;
-  ZPTLine* end = zpGroupGetEndLine(galley);
-  ZPTLine* after = end ? end->next : nullptr;
-  zpTLCutForeignLinks(galley->firstLine);
-  // What remains of the flow is redrawn by the caller.
-  if (ZPRect* area = zpGetGalleyUnlinkArea()) {
-    for (ZPTLine* rest : {before, after}) {
-      if (!rest || rest->galley == galley) continue;
-      forChainBoxes(rest, [&](ZPTextGalley* box) {
-        ZPRect bounds{};
-        zpGroupGetBBox(box, &bounds);
-        dvkRectUnionNonEmpty(area, area, &bounds);
-        return 0;
-      });
-    }
-  }
-  return 0;
-}
-
-
 // ---- Lines, characters and boxes of a chain ---------------------------------------------------
 
 ZPTLine* zpVisualGetTLine(ZPVisual* visual) {

@@ -230,7 +230,10 @@ ZPMatrix* zpVisualGetMatrix(ZPVisual* v);
 int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), void* data);
 // Marks every line of the box for layout.
 void zpGalleyMarkDirty(ZPTextGalley* galley);
-// Cuts the box out of its text flow (the links of its chain to other boxes). 0.
+// Cuts the box out of its text flow the way zpGalleyUnlinkFromChain does (its neighbours join,
+// the paragraphs it leaves are closed, undo records first), adding the boxes of the remaining flow
+// to the thread's galley-unlink area. A box without neighbours and a removed box are left as they
+// are. 0 or the failed step's code.
 int zpGalleyUnlink(ZPTextGalley* galley);
 // Appends box b, cut out of its own flow, to the end of a's chain: the empty lines after the text
 // of the chain's last box go to that box's spare list and its last line with text runs on into b's

@@ -16,6 +16,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
@@ -89,9 +90,9 @@ void adoptChars(ZPPage* page, ZPTextGalley* to, ZPTLine* line) {
   }
 }
 
-// Takes a visual out of the display list; the text boxes it holds (unlinkChain) leave their chains
-// the way the display list's own unlinking cuts them. That unlinking also cuts the links of the
-// box that follows a group in the list, which is not leaving: the boxes are unlinked here instead.
+// Takes a visual out of the display list; the text boxes it holds leave their chains when
+// unlinkChain is set (a box moving in the list keeps its chain, so the list's own galley
+// unlinking stays off here).
 void unlinkVisual(ZPPage* page, ZPVisual* v, bool unlinkChain) {
   if (!page || !v) return;
   if (unlinkChain) {
@@ -250,31 +251,44 @@ int zpTLGalleyJoin(ZPTLine* line) {
 
 // ---- Unlinking and linking ---------------------------------------------------------------------
 
-ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
-  if (!galley || galley->removed || !galley->firstLine) return nullptr;
+namespace {
+
+// Cuts the box out of its chain (see zpGalleyUnlinkFromChain); remaining gets the first line of
+// the remaining chain. 0 or the failed step's code.
+int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
+  *remainingOut = nullptr;
+  if (!galley || galley->removed || !galley->firstLine) return 0;
   ZPTLine* first = galley->firstLine;
   ZPTLine* end = zpGroupGetEndLine(galley);
   ZPDoc* doc = docOf(first);
   const bool undo = zpDocNotReflowing(doc);
+  // The marks that close paragraphs below are not recorded on their own: undo puts the chain's
+  // lines, links and characters back from this snapshot.
+  if (undo) zpTLRecordSnapShot(first);
   if (first->count == 0)
-    if (zpTLAddParaMark(first) != 0) return nullptr;
+    if (int rc = zpTLAddParaMark(first)) return rc;
   ZPTLine* before = first->prev;
   ZPTLine* after = end->next;
   ZPTLine* remaining = nullptr;
   if (before) {
     ZPTextGalley* prevBox = before->galley;
-    if (undo && (zpTLUndoSaveLinks(before, first) != 0 || (after && zpTLUndoSaveLinks(end, after) != 0)))
-      return nullptr;
-    if (closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before) != 0) return nullptr;
+    if (undo) {
+      if (int rc = zpTLUndoSaveLinks(before, first)) return rc;
+      if (after)
+        if (int rc = zpTLUndoSaveLinks(end, after)) return rc;
+    }
+    if (int rc = closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before)) return rc;
     // The box's own last paragraph ran on into the next box, where its mark stays: standing alone,
     // the box closes it, so that no story ends without a paragraph mark.
-    if (after && closeParagraph(zpGroupGetLastLine(galley)) != 0) return nullptr;
+    if (after)
+      if (int rc = closeParagraph(zpGroupGetLastLine(galley))) return rc;
     before->next = after;
     if (after) after->prev = before;
     remaining = zpTLGetFirstLine(before);
   } else if (after) {
-    if (undo && zpTLUndoSaveLinks(end, after) != 0) return nullptr;
-    if (closeParagraph(zpGroupGetLastLine(galley)) != 0) return nullptr;
+    if (undo)
+      if (int rc = zpTLUndoSaveLinks(end, after)) return rc;
+    if (int rc = closeParagraph(zpGroupGetLastLine(galley))) return rc;
     after->prev = nullptr;
     remaining = after;
   }
@@ -285,7 +299,33 @@ ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
     for (ZPTLine* l : boxLines(box)) zpTLSetChanged(l);
   zpTLHideInvisibles(first);
   if (ZPPage* page = zpTLGetPage(first)) zpPageSetEdited(page);
-  return remaining;
+  *remainingOut = remaining;
+  return 0;
+}
+
+}  // namespace
+
+ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
+  ZPTLine* remaining = nullptr;
+  return unlinkFromChain(galley, &remaining) ? nullptr : remaining;
+}
+
+int zpGalleyUnlink(ZPTextGalley* galley) {
+  if (!galley || !galley->firstLine) return 0;
+  // A box standing alone has no flow to leave: the display list passes every text box it removes
+  // through here, chained or not.
+  ZPTLine* end = zpGroupGetEndLine(galley);
+  if (!galley->firstLine->prev && !(end && end->next)) return 0;
+  ZPTLine* remaining = nullptr;
+  if (int rc = unlinkFromChain(galley, &remaining)) return rc;
+  // What remains of the flow is redrawn by the caller.
+  if (ZPRect* area = zpGetGalleyUnlinkArea())
+    for (ZPTextGalley* box : chainBoxes(remaining)) {
+      ZPRect bounds{};
+      zpGroupGetBBox(box, &bounds);
+      dvkRectUnionNonEmpty(area, area, &bounds);
+    }
+  return 0;
 }
 
 int zpTLGalleyUnlinkAll(ZPTLine* line) {
@@ -508,8 +548,9 @@ int zpPageDeleteVisuals(ZPVisual** list, int32_t count, ZPPage* page, ZPVisual**
     if (zpGalleyCountTextChars(g) > 0) {
       if (int rc = zpGalleyDropEmptyText(g)) return rc;
     } else {
-      if (int rc = zpGalleyNoteRemoved(g)) return rc;
+      // Out of its flow first: a removed box is left where it stands.
       unlinkBoxVisual(page, g, true);
+      if (int rc = zpGalleyNoteRemoved(g)) return rc;
     }
   }
   return 0;

@@ -458,3 +458,37 @@ TEST_F(GalleyChainTest, DeletingAFrameOfAFlowRedrawsTheFramesItLeaves) {
   EXPECT_GE(redraw.right, 219.5f);
   EXPECT_LE(redraw.bottom, 80.5f);
 }
+
+// The frames on either side of a deleted one stay one flow, and undo gives the flow back whole:
+// its links, its text and no paragraph mark the cut added.
+TEST_F(GalleyChainTest, DeletingAMiddleFrameJoinsTheFlowAndUndoGivesItBack) {
+  ZPTextGalley* a = box({"ab"}, 200);
+  ZPTextGalley* b = box({"cd"}, 150, 60, zpGroupGetEndLine(a));
+  ZPTextGalley* c = box({"ef\n"}, 100, 120, zpGroupGetEndLine(b));
+  auto children = [](ZPTextGalley* g) {
+    int n = 0;
+    for (ZPVisual* v = zpGroupGetFirstChild(&g->group.header); v; v = zpVisualGetNext(v)) n++;
+    return n;
+  };
+  const int childrenA = children(a), childrenB = children(b);
+  ZPSelect* select = zpDocGetSelect(doc);
+  zpSelectClear(select);
+  ASSERT_EQ(zpSelectAppend(select, page, &b->group.header), 0);
+  ZPRect redraw{};
+  ASSERT_EQ(zpSelectDelete(select, page->index, "Delete", &redraw), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(boxesOf(c->firstLine), (std::vector<ZPTextGalley*>{a, c}));
+  EXPECT_EQ(boxText(a), u"ab\n") << "the paragraph the deleted frame ended is closed";
+  EXPECT_FALSE(zpPageHasVisual(page, &b->group.header));
+
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(boxesOf(c->firstLine), (std::vector<ZPTextGalley*>{a, b, c}));
+  EXPECT_EQ(boxText(a), u"ab");
+  EXPECT_EQ(boxText(b), u"cd");
+  EXPECT_EQ(boxText(c), u"ef\n");
+  EXPECT_TRUE(zpPageHasVisual(page, &b->group.header));
+  EXPECT_EQ(children(a), childrenA);
+  EXPECT_EQ(children(b), childrenB);
+  for (ZPTextGalley* g : {a, b, c}) EXPECT_TRUE(ownsItsChars(g));
+}
