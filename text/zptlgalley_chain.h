@@ -49,10 +49,10 @@ int zpTLGalleyJoin(ZPTLine* line);
 // ---- Unlinking and linking ---------------------------------------------------------------------
 // Cuts the box out of its chain, keeping the box's own text with it: its empty first line gets a
 // paragraph mark; a previous box runs on into the box after this one, its last paragraph closed
-// with a mark; without a previous box this box's last paragraph is closed. Undo records of the
-// links come first. The first line of the remaining chain, NULL when none remains or for a removed
-// box; NULL with the error when a step failed.
-// (The chain form of the galley unlink; the display list's own zpGalleyUnlink only cuts links.)
+// with a mark; without a previous box this box's last paragraph is closed. A snapshot of the
+// chain and undo records of the links come first. The first line of the remaining chain, NULL when
+// none remains or for a removed box; NULL with the error when a step failed. (zpGalleyUnlink is
+// the same cut with a status, for the display list and linking.)
 ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley);
 // Unlinks every box of the line's chain in turn.
 int zpTLGalleyUnlinkAll(ZPTLine* line);
