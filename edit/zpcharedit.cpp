@@ -1003,7 +1003,7 @@ int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont
   if (!line || !line->page || !line->page->doc) return -1;
   if (!text || index < 0) return 0;
   zpSetAltFontUsed(0);
-  zpTLRecordSnapShot(line);
+  zpTLSaveChainSnapShots(line);
   if (line->count > 0) zpFormMarkModified(line->page, line->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);
   int32_t inserted = 0;

@@ -268,25 +268,32 @@ struct ZPTLSelect;
 int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
 // Lines first .. last (of one chain) about to move into their box's spare list; undo takes them off
 // the spare list and links them back where they stood.
-int zpTLUndoSaveSpare(ZPTLine* first, ZPTLine* last);
+int zpTLSaveMakeSpares(ZPTLine* first, ZPTLine* last);
 // The box of a is about to be split before b; the box of line is about to be merged with the next
 // box of the chain (nothing when there is no next line). Undoing either puts boxes back into the
 // page's galley list, which is not in this version: the undo says so.
-int zpTLUndoSaveSplit(ZPTLine* a, ZPTLine* b);
-int zpTLUndoSaveMerge(ZPTLine* line);
+int zpTLSaveSplitGalleys(ZPTLine* a, ZPTLine* b);
+int zpTLSaveJoinGalleys(ZPTLine* line);
 // The link between the last line with characters from line back (A) and other (B) as it stands;
 // undo links A and B again, giving A's box its empty trailing lines back as spares when A ended its
 // box, cutting the chain before B when there is no A, or after A when there is no B.
-int zpTLUndoSaveLinks(ZPTLine* line, ZPTLine* other);
+int zpTLSaveGalleyLink(ZPTLine* line, ZPTLine* other);
 // A tab stop's position, type and leader; a paragraph's list type and level before a change.
-int zpTLUndoSaveTab(ZPTLine* line, ZPDict* tab);
-int zpTLUndoSaveList(ZPTLine* line, int32_t oldType, int32_t oldLevel);
+int zpTLSaveTabStop(ZPTLine* line, ZPDict* tab);
+int zpTLSaveListLevel(ZPTLine* line, int32_t oldLevel, int32_t oldType);
 // A text box's rectangle.
 int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box);
 // Snapshot of the lines of the line's chain: their links, boxes, baselines and characters, then
 // the text matrices of their characters. The plain form skips a chain whose snapshot the open
 // undo group already holds; the forcing form records all the same. Always 0.
-int zpTLRecordSnapShot(ZPTLine* line);
-int zpTLRecordSnapShotForced(ZPTLine* line);
+int zpTLSaveChainSnapShots(ZPTLine* line);
+int zpTLSaveChainSnapShotsForced(ZPTLine* line);
 // The selection, with its start line, before an edit: undo gives the view the selection back.
 int zpTLSelectSaveUndo(ZPTLSelect* selection);
+// Kind 1 (reflow) for the line; kind 1 with a copy of the selection and the layout mode.
+int zpTLSaveLineUndo(ZPTLine* line);
+int zpTLSelectSaveLayoutUndo(ZPTLSelect* selection, int mode);
+// Kind 2 (delete) or 3 (insert) of the character at (line, index), with its neighbours.
+int zpTLSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character);
+// Kind 19: an indent change of the line's paragraph by distance.
+int zpTLSaveIndentUndo(ZPTLine* line, float distance);

@@ -718,26 +718,26 @@ int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data)
   return pushGalley(line, bytes.data(), bytes.size());
 }
 
-int zpTLUndoSaveSpare(ZPTLine* first, ZPTLine* last) {
+int zpTLSaveMakeSpares(ZPTLine* first, ZPTLine* last) {
   if (!first) return 0;
   if (!last) last = first;
   SparePayload p{ZPTL_UNDO_SPARES, first, last, first->prev, last->next};
   return pushGalley(first, &p, sizeof p);
 }
 
-int zpTLUndoSaveSplit(ZPTLine* a, ZPTLine* b) {
+int zpTLSaveSplitGalleys(ZPTLine* a, ZPTLine* b) {
   if (!a) return 0;
   PairPayload p{ZPTL_UNDO_SPLIT, a, b, 0};
   return pushGalley(a, &p, sizeof p);
 }
 
-int zpTLUndoSaveMerge(ZPTLine* line) {
+int zpTLSaveJoinGalleys(ZPTLine* line) {
   if (!line || !line->next) return 0;
   PairPayload p{ZPTL_UNDO_MERGE, line, line->next, 0};
   return pushGalley(line, &p, sizeof p);
 }
 
-int zpTLUndoSaveLinks(ZPTLine* line, ZPTLine* other) {
+int zpTLSaveGalleyLink(ZPTLine* line, ZPTLine* other) {
   ZPTLine* a = line;
   while (a && a->count == 0) a = a->prev;
   if (!a && !other) return 0;
@@ -751,7 +751,7 @@ int zpTLUndoSaveLinks(ZPTLine* line, ZPTLine* other) {
   return pushGalley(a ? a : other, &p, sizeof p);
 }
 
-int zpTLUndoSaveTab(ZPTLine* line, ZPDict* tab) {
+int zpTLSaveTabStop(ZPTLine* line, ZPDict* tab) {
   if (!line || !tab) return 0;
   TabPayload p{ZPTL_UNDO_TAB, line, tab, {}, {}, {}};
   if (ZPObj* v = zpDictProbe(tab, "Pos")) p.pos = *v;
@@ -761,7 +761,7 @@ int zpTLUndoSaveTab(ZPTLine* line, ZPDict* tab) {
   return pushGalley(line, &p, sizeof p);
 }
 
-int zpTLUndoSaveList(ZPTLine* line, int32_t oldType, int32_t oldLevel) {
+int zpTLSaveListLevel(ZPTLine* line, int32_t oldLevel, int32_t oldType) {
   ZPTLine* first = zpTLGetParaFirstLine(line);
   if (!first) return 0;
   ListPayload p{ZPTL_UNDO_LIST, first, oldType, oldLevel};
@@ -775,9 +775,9 @@ int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
                       box->firstLine ? zpTLGetPageNum(box->firstLine) : -1);
 }
 
-int zpTLRecordSnapShot(ZPTLine* line) { return line ? recordSnapshot(line, false) : 0; }
+int zpTLSaveChainSnapShots(ZPTLine* line) { return line ? recordSnapshot(line, false) : 0; }
 
-int zpTLRecordSnapShotForced(ZPTLine* line) { return line ? recordSnapshot(line, true) : 0; }
+int zpTLSaveChainSnapShotsForced(ZPTLine* line) { return line ? recordSnapshot(line, true) : 0; }
 
 int zpTLSelectSaveUndo(ZPTLSelect* selection) {
   ZPTLine* line = nullptr;
@@ -786,3 +786,9 @@ int zpTLSelectSaveUndo(ZPTLSelect* selection) {
   SelectionPayload p{ZPTL_UNDO_SELECTION, line, *selection};
   return pushGalley(line, &p, sizeof p);
 }
+
+// Stand-ins until the text-line record kinds are built.
+int zpTLSaveLineUndo(ZPTLine*) { return dvkErrorNotInVersion("zpTLSaveLineUndo"); }
+int zpTLSelectSaveLayoutUndo(ZPTLSelect*, int) { return dvkErrorNotInVersion("zpTLSelectSaveLayoutUndo"); }
+int zpTLSaveCharEdit(int, ZPTLine*, int32_t, ZPVisual*) { return dvkErrorNotInVersion("zpTLSaveCharEdit"); }
+int zpTLSaveIndentUndo(ZPTLine*, float) { return dvkErrorNotInVersion("zpTLSaveIndentUndo"); }

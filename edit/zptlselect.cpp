@@ -1,7 +1,7 @@
 // Text selections: making them, their positions, length and text, the walk over their characters,
-// deleting, cutting and pasting their characters, and the undo snapshots and size changes made
-// through them.
+// deleting their characters, and the undo snapshots and size changes made through them.
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +39,12 @@ ZPTLSelect* newSelection(ZPTLine* line, ZPVisual* start, ZPVisual* end) {
   return s;
 }
 
-bool isSoft(ZPTLine* line, int32_t index) { return zpTLIsSoftHyphen(line, index) != 0; }
+}  // namespace
+
+bool zpTLSelIsSoft(ZPTLine* line, int32_t index) { return zpTLIsSoftHyphen(line, index) != 0; }
 
 // Position of the end character itself (not the one after it).
-bool endCharPos(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
+bool zpTLSelEndCharPos(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
   ZPTLine* l = zpTLFindCharLine(s->line, s->end ? &s->end->header : nullptr, index);
   if (!l) return false;
   *line = l;
@@ -50,40 +52,25 @@ bool endCharPos(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
 }
 
 // The selection's bounds as inclusive character positions, re-finding a lost end from the length.
-bool bounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32_t* ei) {
+bool zpTLSelBounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32_t* ei) {
   if (!s || !zpTLSelectGetStart(s, sl, si)) return false;
-  if (endCharPos(s, el, ei)) return true;
+  if (zpTLSelEndCharPos(s, el, ei)) return true;
   ZPTLine* l = nullptr;
   int32_t i = 0;
   if (!zpTLSelectGetEnd(s, &l, &i)) return false;
-  return endCharPos(s, el, ei);
+  return zpTLSelEndCharPos(s, el, ei);
 }
 
-// Calls fn(line, from, to) for each line of the inclusive range, in chain order; stops on non-zero.
-template <typename Fn>
-int forRangeLines(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei, Fn fn) {
-  for (ZPTLine* l = sl; l; l = l->next) {
-    int32_t from = l == sl ? si : 0;
-    int32_t to = l == el ? ei : l->count - 1;
-    if (l->count > 0 && from <= to)
-      if (int rc = fn(l, from, to)) return rc;
-    if (l == el) break;
-  }
-  return 0;
-}
-
-int32_t lengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
+int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
   int32_t n = 0;
   for (ZPTLine* l = sl;; l = l->next) {
     if (!l) return 0;
     if (l == el) return n + ei - (l == sl ? si : 0) + 1;
     if (l->count == 0) continue;
     n += l->count - (l == sl ? si : 0);
-    if (!isSoft(l, l->count - 1)) n++;
+    if (!zpTLSelIsSoft(l, l->count - 1)) n++;
   }
 }
-
-}  // namespace
 
 // ---- Making selections -------------------------------------------------------------------------
 
@@ -115,10 +102,10 @@ ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b) {
   ZPTLine* el = inOrder ? lb : la;
   int32_t ei = inOrder ? ib : ia;
   // A selection never starts or ends inside a soft-hyphen break: it takes the character beside it.
-  if (isSoft(sl, si)) zpTLGotoPrevChar(&sl, &si);
-  if (isSoft(el, ei)) zpTLGotoNextChar(&el, &ei);
+  if (zpTLSelIsSoft(sl, si)) zpTLGotoPrevChar(&sl, &si);
+  if (zpTLSelIsSoft(el, ei)) zpTLGotoNextChar(&el, &ei);
   ZPTLSelect* s = newSelection(sl, sl->chars[si], el->chars[ei]);
-  if (s) s->length = lengthBetween(sl, si, el, ei);
+  if (s) s->length = zpTLSelLengthBetween(sl, si, el, ei);
   return s;
 }
 
@@ -184,12 +171,12 @@ constexpr int32_t kMaxWordSteps = 1 << 20;
 
 bool isWordChar(ZPTLine* line, int32_t index) {
   ichar u = zpTLGetUnichar(line, index);
-  return icharIsAlnum(u) || icharIsApostrophe(u) || isSoft(line, index);
+  return icharIsAlnum(u) || icharIsApostrophe(u) || zpTLSelIsSoft(line, index);
 }
 
 // A soft hyphen ending the line whose code is a hyphen: the word goes on in the next line.
 bool endsInSoftBreak(ZPTLine* line) {
-  if (!line || line->count <= 0 || !isSoft(line, line->count - 1)) return false;
+  if (!line || line->count <= 0 || !zpTLSelIsSoft(line, line->count - 1)) return false;
   ichar u = zpTLGetUnichar(line, line->count - 1);
   return u == 0x2D || u == 0xAD;
 }
@@ -215,7 +202,7 @@ ZPTLSelect* zpTLSelectWord(ZPTLine* line, int32_t index) {
       accepted = true;
     } else {
       apostrophe = false;
-      accepted = icharIsAlnum(u) || isSoft(sl, si);
+      accepted = icharIsAlnum(u) || zpTLSelIsSoft(sl, si);
     }
     if (!accepted) {
       rejected = true;
@@ -227,7 +214,7 @@ ZPTLSelect* zpTLSelectWord(ZPTLine* line, int32_t index) {
     }
     // After a hard hyphen the word starts in its own line, as it does with no previous line.
     ZPTLine* prev = sl->prev;
-    if (!prev || prev->count <= 0 || !zpTLEndsWithHyphen(prev) || !isSoft(prev, prev->count - 1)) break;
+    if (!prev || prev->count <= 0 || !zpTLEndsWithHyphen(prev) || !zpTLSelIsSoft(prev, prev->count - 1)) break;
     sl = prev;
     si = prev->count - 1;
     crossed = true;
@@ -292,7 +279,7 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
   if (!s || !line || !index) return 0;
   ZPTLine* l = nullptr;
   int32_t i = 0;
-  if (!endCharPos(s, &l, &i)) {
+  if (!zpTLSelEndCharPos(s, &l, &i)) {
     // The end character is gone: count length - 1 characters on from the start, then step back
     // while that would make the selection longer than it was.
     if (!zpTLSelectGetStart(s, &l, &i)) return 0;
@@ -301,7 +288,7 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
     for (int32_t n = 1; n < s->length && zpTLGotoNextChar(&l, &i);) n++;
     for (;;) {
       s->end = zpVisualAsText(zpTLGetChar(l, i));
-      if (s->length == 0 || lengthBetween(sl, si, l, i) <= s->length) break;
+      if (s->length == 0 || zpTLSelLengthBetween(sl, si, l, i) <= s->length) break;
       if (!zpTLGotoPrevChar(&l, &i)) break;
     }
     if (!s->end) return 0;
@@ -314,24 +301,24 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
 
 int zpTLSelectGetEndChar(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
   if (!s || !s->end || !line || !index) return 0;
-  return endCharPos(s, line, index) ? 1 : 0;
+  return zpTLSelEndCharPos(s, line, index) ? 1 : 0;
 }
 
 int32_t zpTLSelectGetLength(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!s || !zpTLSelectGetStart(s, &sl, &si) || !endCharPos(s, &el, &ei)) return 0;
-  return lengthBetween(sl, si, el, ei);
+  if (!s || !zpTLSelectGetStart(s, &sl, &si) || !zpTLSelEndCharPos(s, &el, &ei)) return 0;
+  return zpTLSelLengthBetween(sl, si, el, ei);
 }
 
 ichar* zpTLSelectGetText(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return nullptr;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return nullptr;
   std::u16string text;
-  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
     for (int32_t i = from; i <= to; i++) {
-      if (isSoft(l, i)) continue;
+      if (zpTLSelIsSoft(l, i)) continue;
       ichar* part = zpTLGetUnicharStr(l, i);
       if (part) text += reinterpret_cast<const char16_t*>(part);
       free(part);
@@ -348,7 +335,7 @@ ichar* zpTLSelectGetText(ZPTLSelect* s) {
 int zpTLSelectEnumChars(ZPTLSelect* s, ZPTLCharFn fn, void* data) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!fn || !bounds(s, &sl, &si, &el, &ei)) return 0;
+  if (!fn || !zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
   // The characters are gathered first: a callback may change the lines it is given.
   struct Item {
     ZPVisual* c;
@@ -356,7 +343,7 @@ int zpTLSelectEnumChars(ZPTLSelect* s, ZPTLCharFn fn, void* data) {
     int32_t index;
   };
   std::vector<Item> items;
-  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
     for (int32_t i = from; i <= to; i++) items.push_back({l->chars[i], l, i});
     return 0;
   });
@@ -365,23 +352,20 @@ int zpTLSelectEnumChars(ZPTLSelect* s, ZPTLCharFn fn, void* data) {
   return 0;
 }
 
-// ---- Deleting, cutting and pasting -------------------------------------------------------------
+// ---- Deleting -------------------------------------------------------------------------------
 
-namespace {
-
-// The deletion of zpTLSelectDelete without its reflow. 0 or the first failing deletion's code.
-int deleteChars(ZPTLSelect* s) {
+int zpTLSelectDeleteChars(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
   zpTLSelectSaveUndo(s);
-  zpTLRecordSnapShot(sl);
+  zpTLSaveChainSnapShots(sl);
   ZPPage* page = sl->page;
   if (page && sl->count > 0) zpFormMarkModified(page, sl->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);
   // A deletion that starts inside a paragraph merges the paragraphs after it into that one.
   ZPDict* kept = si > 0 || (sl->prev && !zpTLIsParaEnd(sl->prev)) ? zpTLGetParaAttribs(sl, nullptr) : nullptr;
-  int rc = forRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {
+  int rc = zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {
     // zpTLDeleteChar keeps the story's last paragraph mark and moves the caret anchor off what goes.
     for (int32_t n = to - from + 1; n > 0 && from < l->count; n--) {
       int32_t before = l->count;
@@ -402,131 +386,28 @@ int deleteChars(ZPTLSelect* s) {
   return 0;
 }
 
-}  // namespace
-
 int zpTLSelectDelete(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
-  if (int rc = deleteChars(s)) return rc;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
+  if (int rc = zpTLSelectDeleteChars(s)) return rc;
   return zpTLReflow(sl, 0, nullptr);
-}
-
-ZPTLCopy* zpTLCopy(ZPTLSelect* s) {
-  ZPTLine *sl = nullptr, *el = nullptr;
-  int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return nullptr;
-  int32_t length = lengthBetween(sl, si, el, ei);
-  size_t room = sizeof(ZPTLCopy) + sizeof(ZPText*) * size_t(length > 0 ? length : 0);
-  auto* copy = static_cast<ZPTLCopy*>(dvkCalloc(room, "zpTLCopy"));
-  if (!copy) return nullptr;
-  copy->kind = 1;
-  copy->copiesNeeded = 1;
-  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
-    for (int32_t i = from; i <= to; i++)
-      if (!isSoft(l, i) && copy->count < length) copy->entries[copy->count++] = zpVisualAsText(l->chars[i]);
-    if (l == el || isSoft(l, to) || copy->count == 0 || copy->count + 1 >= length) return 0;
-    // A line that wraps after a word reads as a space there; one ending in a space, a hyphen or a
-    // mark does not.
-    ZPText* last = copy->entries[copy->count - 1];
-    if (!last || zpFontIsSpecial(last->font)) return 0;
-    ichar u = zpTLGetUnichar(l, to);
-    if (u != 0 && u != ZPTL_BLANK && u != 0x20 && u != 0x2D && u != 0xAD) copy->entries[copy->count++] = nullptr;
-    return 0;
-  });
-  return copy;
-}
-
-ZPTLCopy* zpTLSelectCut(ZPTLSelect* s) {
-  ZPTLCopy* copy = zpTLCopy(s);
-  if (!copy) return nullptr;
-  if (deleteChars(s) != 0) {
-    free(copy);
-    return nullptr;
-  }
-  copy->copiesNeeded = 0;
-  return copy;
-}
-
-int zpTLPasteCopy(ZPTLine* line, int32_t index, const ZPTLCopy* copy) {
-  if (!line || index < 0 || !copy) return 0;
-  ZPPage* page = line->page;
-  if (!page || !page->doc) {
-    DVKERR(DVK_ERR_INVALID_ARG, "zpTLPasteCopy: the line has no page");
-    return DVK_ERR_INVALID_ARG;
-  }
-  zpTLRecordSnapShot(line);
-  int32_t at = index < line->count ? index : line->count;
-  int32_t first = at;
-  bool afterBreak = false;
-  for (int32_t n = 0; n < copy->count; n++) {
-    ZPText* c = copy->entries[n];
-    int32_t before = line->count;
-    if (!c) {
-      if (!afterBreak)
-        if (int rc = zpTLInsertChar(line, at, 32, nullptr, 0, nullptr, nullptr)) return rc;
-    } else {
-      ZPVisual* v = &c->header;
-      if (copy->copiesNeeded || !zpPageOwnsMemory(page, c)) {
-        v = zpTLMakeCharLike(line, v, zpTextGetCode(v), c->font);
-        if (!v) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      }
-      if (at == 0) {
-        // At a line's start the pen is the old first character's, or the line's own start.
-        ZPText* t = zpVisualAsText(v);
-        ZPText* head = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
-        t->matrix.e = head ? head->matrix.e : line->start.x;
-        t->matrix.f = head ? head->matrix.f : line->baseline;
-      }
-      if (int rc = zpTLInsertVisual(line, at, v)) return rc;
-      afterBreak = zpTLIsBreakAt(line, at) != 0;
-    }
-    at += line->count - before;
-  }
-  for (int32_t i = first; i < at; i++) zpTLStampCharEdit(line, i);
-  zpPageSetEdited(page);
-  return 0;
-}
-
-ichar* zpTLCopyToText(const ZPTLCopy* copy) {
-  std::u16string text;
-  for (int32_t n = 0; copy && n < copy->count; n++) {
-    ZPText* c = copy->entries[n];
-    if (!c) {
-      text += u' ';
-      continue;
-    }
-    if (c->textAttribs && zpStyleGetInt(c->textAttribs, "SoftHyphen") != 0) continue;
-    if (zpFontIsSpecial(c->font) && zpTextGetCode(&c->header) != ZPTL_BLANK) {
-      int32_t code = zpTextGetCode(&c->header);
-      text += code == ZPTL_PARA_MARK || code == ZPTL_LINE_BREAK ? u'\n' : u'\t';
-      continue;
-    }
-    ichar* part = zpTextGetUnicodeStr(&c->header);
-    if (part) text += reinterpret_cast<const char16_t*>(part);
-    free(part);
-  }
-  auto* out = static_cast<ichar*>(dvkMalloc(sizeof(ichar) * (text.size() + 1), "zpTLCopyToText"));
-  if (!out) return nullptr;
-  memcpy(out, text.data(), sizeof(ichar) * text.size());
-  out[text.size()] = 0;
-  return out;
 }
 
 // ---- Undo snapshots and sizes -------------------------------------------------------------------
 
-int zpTLSelectSnapShot(ZPTLSelect* s) {
+int zpTLSelectRecordSnapShots(ZPTLSelect* s) {
   ZPTLine* line = nullptr;
   int32_t index = 0;
-  if (zpTLSelectGetStart(s, &line, &index)) zpTLRecordSnapShot(line);
+  if (zpTLSelectGetStart(s, &line, &index)) zpTLSaveChainSnapShots(line);
   return 0;
 }
 
 void zpTLSelectRelayout(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return;
-  forRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t, int32_t) {
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return;
+  zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t, int32_t) {
     zpTLRelayoutFromFirst(l);
     return 0;
   });
@@ -535,13 +416,23 @@ void zpTLSelectRelayout(ZPTLSelect* s) {
 int zpTLSelectSetFontSize(ZPTLSelect* s, float size) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
   if (int rc = zpTLSelectSaveUndo(s)) return rc;
-  int rc = forRangeLines(sl, si, el, ei, [size](ZPTLine* l, int32_t from, int32_t to) {
+  int rc = zpTLSelForRangeLines(sl, si, el, ei, [size](ZPTLine* l, int32_t from, int32_t to) {
     for (int32_t i = from; i <= to; i++)
       if (int err = zpCharSetSizeUndoable(zpVisualAsText(l->chars[i]), l, size)) return err;
     return 0;
   });
   zpTLSelectRelayout(s);
   return rc;
+}
+
+// Stand-ins until the selection's walks are built.
+int zpTLSelectEnumLines(ZPTLSelect*, ZPTLLineFn, void*) { return dvkErrorNotInVersion("zpTLSelectEnumLines"); }
+int zpTLSelectEnumParaAttribs(ZPTLSelect*, ZPTLParaAttribsFn, void*) {
+  return dvkErrorNotInVersion("zpTLSelectEnumParaAttribs");
+}
+ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect*) {
+  dvkErrorNotInVersion("zpTLSelectExtendToParas");
+  return nullptr;
 }

@@ -1,12 +1,13 @@
 // Text selections: a run of characters inside one galley chain (story), named by its first and last
 // character visuals. Editing may delete characters, so positions are always found again by search
-// from the selection's line; a lost end is found again from the length. Selections and copies are
-// plain heap records the caller frees with free(); they own nothing they point to.
+// from the selection's line; a lost end is found again from the length. Selections are plain heap
+// records the caller frees with free(); they own nothing they point to.
 #pragma once
 #include <cstdint>
 
 #include "runtime/dvktypes.h"
 
+struct ZPDict;
 struct ZPText;
 struct ZPTLine;
 struct ZPVisual;
@@ -16,16 +17,6 @@ struct ZPTLSelect {
   ZPText* start;   // first selected character
   ZPText* end;     // last selected character (inclusive)
   int32_t length;  // zpTLSelectGetLength when made
-};
-
-// Copied characters: the visuals themselves in text order; a NULL entry stands for the space that a
-// wrapped line end reads as. While copiesNeeded is set the entries still belong to their lines, so
-// a paste copies each; after a cut they may be reused.
-struct ZPTLCopy {
-  int32_t kind;         // always 1
-  int32_t count;
-  int32_t copiesNeeded;
-  ZPText* entries[1];   // count entries (the block holds room for them)
 };
 
 // ---- Making selections (NULL on failure) -------------------------------------------------------
@@ -72,6 +63,16 @@ ichar* zpTLSelectGetText(ZPTLSelect* selection);
 // returned. 0 otherwise.
 typedef int (*ZPTLCharFn)(ZPVisual* character, ZPTLine* line, int32_t index, void* data);
 int zpTLSelectEnumChars(ZPTLSelect* selection, ZPTLCharFn fn, void* data);
+// Calls fn(line, data) for the lines from the selection's line through the line of its end
+// character; stops as zpTLSelectEnumChars does.
+typedef int (*ZPTLLineFn)(ZPTLine* line, void* data);
+int zpTLSelectEnumLines(ZPTLSelect* selection, ZPTLLineFn fn, void* data);
+// Calls fn(line, paragraph attributes, data) once per paragraph the selection touches, the end
+// extended to its paragraph's end; stops as zpTLSelectEnumChars does.
+typedef int (*ZPTLParaAttribsFn)(ZPTLine* line, ZPDict* attribs, void* data);
+int zpTLSelectEnumParaAttribs(ZPTLSelect* selection, ZPTLParaAttribsFn fn, void* data);
+// A new selection from the start of the start's paragraph to the end of the end's paragraph.
+ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect* selection);
 
 // ---- Editing -----------------------------------------------------------------------------------
 // Deletes the selected characters after the selection and chain snapshots for undo (the story's
@@ -79,23 +80,9 @@ int zpTLSelectEnumChars(ZPTLSelect* selection, ZPTLCharFn fn, void* data);
 // the deletion started. Then the chain is reflowed. 0, the deletion's error (what was deleted
 // stays deleted), or the reflow's error.
 int zpTLSelectDelete(ZPTLSelect* selection);
-// A copy of the selected characters (soft hyphens left out; a space entry between lines that wrap
-// inside a word-free line end). NULL when memory runs out or the selection cannot be found.
-ZPTLCopy* zpTLCopy(ZPTLSelect* selection);
-// zpTLCopy, then the characters are deleted as zpTLSelectDelete does, without the reflow (the
-// caller pastes them and reflows). NULL when the deletion fails.
-ZPTLCopy* zpTLSelectCut(ZPTLSelect* selection);
-// Inserts the copy's characters at (line, index) after a snapshot of the chain: a cut character of
-// this page is moved in itself, anything else is copied; a space entry becomes a space unless a
-// mark or line break was inserted last. Inserted characters are stamped. 0 or an error code.
-int zpTLPasteCopy(ZPTLine* line, int32_t index, const ZPTLCopy* copy);
-// Plain text of a copy: a space entry gives a space, paragraph marks and line breaks a line feed,
-// other marks a tab. A new text (free()); NULL when memory runs out.
-ichar* zpTLCopyToText(const ZPTLCopy* copy);
-
 // ---- Undo snapshots and sizes -------------------------------------------------------------------
-// Snapshot of the chain of the selection's start line (zpTLRecordSnapShot). 0.
-int zpTLSelectSnapShot(ZPTLSelect* selection);
+// Snapshot of the chain of the selection's start line (zpTLSaveChainSnapShots). 0.
+int zpTLSelectRecordSnapShots(ZPTLSelect* selection);
 // Records the selection, then gives every selected character whose size is positive the size with
 // a size undo record (its content size too), marks the page edited and places the lines again.
 // 0, or the first record's error.

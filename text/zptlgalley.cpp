@@ -1111,7 +1111,7 @@ ZPTLine* appendBoxLines(ZPTextGalley* a, ZPTextGalley* b) {
   ZPTLine* text = zpGroupGetLastLine(last);
   if (!text) text = last->firstLine;
   if (text != end && zpGalleyDropLines(text->next, end) != 0) return nullptr;
-  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLUndoSaveLinks(text, b->firstLine) != 0) return nullptr;
+  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLSaveGalleyLink(text, b->firstLine) != 0) return nullptr;
   text->next = b->firstLine;
   b->firstLine->prev = text;
   for (ZPTLine* l = zpTLGetFirstLine(a->firstLine); l; l = l->next) zpTLSetChanged(l);

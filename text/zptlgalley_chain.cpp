@@ -129,7 +129,7 @@ ZPTextGalley* zpGalleySplitAfterLine(ZPTLine* line) {
   }
   ZPDoc* doc = zpPageGetDoc(page);
   if (zpDocNotReflowing(doc))
-    if (zpTLUndoSaveSplit(line, line->next) != 0) return nullptr;
+    if (zpTLSaveSplitGalleys(line, line->next) != 0) return nullptr;
   auto* box = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
   if (!box) return nullptr;
   box->group.kind = ZPGROUP_TEXT;
@@ -206,7 +206,7 @@ int zpGalleyMergeNext(ZPTLine* line) {
   ZPPage* page = zpGalleyGetPage(a);
   ZPDoc* doc = zpPageGetDoc(page);
   if (zpDocNotReflowing(doc))
-    if (int rc = zpTLUndoSaveMerge(end)) return rc;
+    if (int rc = zpTLSaveJoinGalleys(end)) return rc;
   ZPRect bounds;
   dvkRectUnion(&bounds, &header(a)->bbox, &header(b)->bbox);
   setBounds(a, bounds);
@@ -264,7 +264,7 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
   const bool undo = zpDocNotReflowing(doc);
   // The marks that close paragraphs below are not recorded on their own: undo puts the chain's
   // lines, links and characters back from this snapshot.
-  if (undo) zpTLRecordSnapShot(first);
+  if (undo) zpTLSaveChainSnapShots(first);
   if (first->count == 0)
     if (int rc = zpTLAddParaMark(first)) return rc;
   ZPTLine* before = first->prev;
@@ -273,9 +273,9 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
   if (before) {
     ZPTextGalley* prevBox = before->galley;
     if (undo) {
-      if (int rc = zpTLUndoSaveLinks(before, first)) return rc;
+      if (int rc = zpTLSaveGalleyLink(before, first)) return rc;
       if (after)
-        if (int rc = zpTLUndoSaveLinks(end, after)) return rc;
+        if (int rc = zpTLSaveGalleyLink(end, after)) return rc;
     }
     if (int rc = closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before)) return rc;
     // The box's own last paragraph ran on into the next box, where its mark stays: standing alone,
@@ -287,7 +287,7 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
     remaining = zpTLGetFirstLine(before);
   } else if (after) {
     if (undo)
-      if (int rc = zpTLUndoSaveLinks(end, after)) return rc;
+      if (int rc = zpTLSaveGalleyLink(end, after)) return rc;
     if (int rc = closeParagraph(zpGroupGetLastLine(galley))) return rc;
     after->prev = nullptr;
     remaining = after;
@@ -377,7 +377,7 @@ int zpGalleyFlowOverset(ZPTextGalley* galley) {
   ZPTLine* last = lines.back();
   ZPDoc* doc = docOf(from);
   if (zpDocNotReflowing(doc))
-    if (int rc = zpTLUndoSaveLinks(last, last->next)) return rc;
+    if (int rc = zpTLSaveGalleyLink(last, last->next)) return rc;
   const int reflowing = zpDocSetReflowing(doc, 1);
   ZPTLine* target = last->next;
   int rc = zpGalleyPushText(from, last);

@@ -139,7 +139,7 @@ void moveBoxSides(ZPTextGalley* box, float dLeft, float dRight) {
 int saveBoxUndo(ZPTextGalley* box) {
   ZPDoc* doc = docOf(box);
   if (!zpDocNotReflowing(doc)) return 0;
-  if (int rc = zpTLRecordSnapShot(box->firstLine)) return rc;
+  if (int rc = zpTLSaveChainSnapShots(box->firstLine)) return rc;
   return zpSelectUndoSaveBox(zpDocGetSelect(doc), box);
 }
 
@@ -565,7 +565,7 @@ int zpGalleyStashLines(ZPTLine* first, ZPTLine* last) {
   }
   count++;
   if (zpDocNotReflowing(docOf(box)))
-    if (int rc = zpTLUndoSaveSpare(first, last)) return rc;
+    if (int rc = zpTLSaveMakeSpares(first, last)) return rc;
   ZPTLine* before = first->prev;
   ZPTLine* after = last->next;
   if (before) before->next = after;

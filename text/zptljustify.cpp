@@ -1013,7 +1013,7 @@ int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
   ZPObj* edits = attribs ? zpStyleGetObj(attribs, "EditCount") : nullptr;
   int64_t editCount = edits && edits->kind == ZPOBJ_INT ? edits->payload.i : 0;
   if (attribs && editCount == 0) {
-    zpTLRecordSnapShot(first);
+    zpTLSaveChainSnapShots(first);
     dvkErrorClear();
   }
   if (doc) zpSelectUndoSuspend(doc, 1);

@@ -476,7 +476,7 @@ int zpTLSetListLevel(ZPTLine* line, ZPDict* style, int32_t type, int32_t level) 
     int32_t tab = zpStyleGetInt(q, "TabPos");
     if (!zpStyleAddBulletTab(own, tab ? float(tab) : start)) return 0;
   }
-  if (zpTLUndoSaveList(line, zpStyleGetInt(own, "ListType"), zpStyleGetInt(own, "ListLevel")) ||
+  if (zpTLSaveListLevel(line, zpStyleGetInt(own, "ListLevel"), zpStyleGetInt(own, "ListType")) ||
       setParaInt(line, "ListType", type) || setParaInt(line, "ListLevel", level))
     return 0;
   if (level > 0 && zpTLInsertListLabel(line, zpTLGetParaAttribs(line, nullptr), type, level) != 0) return 0;

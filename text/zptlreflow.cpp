@@ -172,7 +172,7 @@ int zpTLReflow(ZPTLine* line, int, void* context) {
   if (!first || !first->galley) return 0;
   ZPDoc* doc = docOf(first);
   // The story is saved for undo before anything moves.
-  if (int rc = zpTLRecordSnapShot(first)) return rc;
+  if (int rc = zpTLSaveChainSnapShots(first)) return rc;
   ReflowState state(doc);
   zpTLSaveGalleyQuads(first);
   if (zpGalleyIsVertical(line->galley)) return 0;

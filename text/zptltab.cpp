@@ -708,7 +708,7 @@ int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader) {
 
 int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos) {
   return forSelectedStops(selection, tab, [pos](ZPTLine* l, ZPDict*, ZPDict* stop) {
-    if (int rc = zpTLUndoSaveTab(l, stop)) return rc;
+    if (int rc = zpTLSaveTabStop(l, stop)) return rc;
     return zpTabSetPos(stop, pos);
   });
 }

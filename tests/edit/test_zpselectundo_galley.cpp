@@ -42,7 +42,7 @@ TEST_F(GalleyUndo, UnlinkedBoxesAreLinkedAgainAndTheirNewLinesBecomeSpares) {
   ZPTextGalley* first = box({c[0]});
   box({c[1]});
   ZPTLine* added = nullptr;
-  recordChangeUndo([&] { return zpTLUndoSaveLinks(c[0], c[1]); },
+  recordChangeUndo([&] { return zpTLSaveGalleyLink(c[0], c[1]); },
                    [&] {
                      c[0]->next = nullptr;
                      c[1]->prev = nullptr;
@@ -62,12 +62,12 @@ TEST_F(GalleyUndo, LinksWithoutOneSideAreCutAgain) {
   box(c);
   ZPTLine* other = placed("xy");
   box({other});
-  recordChangeUndo([&] { return zpTLUndoSaveLinks(c[0], nullptr); }, [&] { zpTLLink(c[0], other); });
+  recordChangeUndo([&] { return zpTLSaveGalleyLink(c[0], nullptr); }, [&] { zpTLLink(c[0], other); });
   EXPECT_EQ(c[0]->next, nullptr);
   EXPECT_EQ(other->prev, nullptr);
   // A chain put in front of a line with no line before it is cut off again.
   ZPTLine* head = placed("pq");
-  recordChangeUndo([&] { return zpTLUndoSaveLinks(nullptr, other); }, [&] { zpTLLink(head, other); });
+  recordChangeUndo([&] { return zpTLSaveGalleyLink(nullptr, other); }, [&] { zpTLLink(head, other); });
   EXPECT_EQ(other->prev, nullptr);
   EXPECT_EQ(head->next, nullptr);
 }
@@ -78,7 +78,7 @@ TEST_F(GalleyUndo, SpareLinesGoBackIntoTheChain) {
   ZPTLine* kept = keep(zpTLCreate(page));  // a spare line from before
   g->spareLines = kept;
   g->spareCount = 1;
-  recordChangeUndo([&] { return zpTLUndoSaveSpare(c[1], c[2]); },
+  recordChangeUndo([&] { return zpTLSaveMakeSpares(c[1], c[2]); },
                    [&] {
                      zpTLLink(c[0], c[3]);
                      c[2]->next = kept;
@@ -98,7 +98,7 @@ TEST_F(GalleyUndo, TabStopAndAddedMarkComeBack) {
   ZPDict* tab = zpDictCreate(doc);
   zpDictPutReal(tab, "Pos", 72);
   zpDictPutName(tab, "Type", "L");
-  recordChangeUndo([&] { return zpTLUndoSaveTab(l, tab); },
+  recordChangeUndo([&] { return zpTLSaveTabStop(l, tab); },
                    [&] {
                      zpDictPutReal(tab, "Pos", 100);
                      zpDictPutName(tab, "Leader", "Dot");
@@ -116,20 +116,20 @@ TEST_F(GalleyUndo, TabStopAndAddedMarkComeBack) {
 TEST_F(GalleyUndo, AChainHasOneSnapshotPerGroupUnlessForced) {
   std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
   ASSERT_EQ(zpSelectUndoBegin(select, "one"), 0);
-  zpTLRecordSnapShot(c[0]);
-  zpTLRecordSnapShot(c[1]);
+  zpTLSaveChainSnapShots(c[0]);
+  zpTLSaveChainSnapShots(c[1]);
   EXPECT_EQ(snapshots(), 1);
-  zpTLRecordSnapShotForced(c[1]);
+  zpTLSaveChainSnapShotsForced(c[1]);
   EXPECT_EQ(snapshots(), 2);
   zpSelectUndoEndMark(select);
   ASSERT_EQ(zpSelectUndoBegin(select, "two"), 0);
-  zpTLRecordSnapShot(c[0]);
+  zpTLSaveChainSnapShots(c[0]);
   EXPECT_EQ(snapshots(), 3);
   zpSelectUndoEndMark(select);
   int32_t records = zpDocGetUndoCount(doc);
   zpSelectUndoSuspend(select, 1);
-  zpTLRecordSnapShotForced(c[0]);
-  EXPECT_EQ(zpTLUndoSaveLinks(c[0], c[1]), 0);
+  zpTLSaveChainSnapShotsForced(c[0]);
+  EXPECT_EQ(zpTLSaveGalleyLink(c[0], c[1]), 0);
   zpSelectUndoSuspend(select, 0);
   EXPECT_EQ(zpDocGetUndoCount(doc), records);
 }
@@ -137,7 +137,7 @@ TEST_F(GalleyUndo, AChainHasOneSnapshotPerGroupUnlessForced) {
 TEST_F(GalleyUndo, SnapshotGivesLinesTheirCharactersLinksAndPlaces) {
   std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
   ZPVisual* b = c[0]->chars[1];
-  recordChangeUndo([&] { return zpTLRecordSnapShot(c[0]); },
+  recordChangeUndo([&] { return zpTLSaveChainSnapShots(c[0]); },
                    [&] {
                      // b moves to the next line's start, a new line is made after the chain, and c
                      // is deleted.
@@ -164,10 +164,10 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   EXPECT_EQ(info->textSelected, 1);
   zpUndoInfoFree(info);
   // Boxes split or merged come back through the page's galley list, which this version lacks.
-  EXPECT_EQ(zpTLUndoSaveMerge(c[1]), 0);  // no next line: nothing to record
+  EXPECT_EQ(zpTLSaveJoinGalleys(c[1]), 0);  // no next line: nothing to record
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
   ASSERT_EQ(zpSelectUndoBegin(select, "split"), 0);
-  ASSERT_EQ(zpTLUndoSaveSplit(c[0], c[1]), 0);
+  ASSERT_EQ(zpTLSaveSplitGalleys(c[0], c[1]), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(zpSelectUndo(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);

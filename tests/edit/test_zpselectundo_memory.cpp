@@ -209,7 +209,7 @@ TEST_F(UndoTextLinesGo, RecordsOfFreedTextLinesUndoAsNothing) {
   std::vector<ZPTLine*> lines = placedChain({"ab", "cd"});
   box(lines);
   ASSERT_EQ(zpSelectUndoBegin(select, "edit"), 0);
-  zpTLRecordSnapShotForced(lines[0]);
+  zpTLSaveChainSnapShotsForced(lines[0]);
   ASSERT_EQ(zpTLUndoSave(select, lines[1]->chars[0], nullptr, 0, ZPUNDO_TL_CHANGE_ID, 0), 0);
   ASSERT_EQ(zpSelectUndoEndMark(select), 0);
   int32_t recorded = zpDocGetUndoCount(doc);

@@ -7,6 +7,7 @@
 
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zpcharedit.h"
+#include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"

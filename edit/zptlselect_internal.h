@@ -1,0 +1,32 @@
+// What the text-selection modules share: the selection's bounds as character positions and the
+// walk over the lines of a range. Only the edit folder's selection modules include this.
+#pragma once
+#include <cstdint>
+
+#include "edit/zptlselect.h"
+#include "text/zptline.h"
+
+// The character at index is a soft hyphen.
+bool zpTLSelIsSoft(ZPTLine* line, int32_t index);
+// Position of the end character itself (not the one after it).
+bool zpTLSelEndCharPos(ZPTLSelect* s, ZPTLine** line, int32_t* index);
+// The selection's bounds as inclusive character positions, re-finding a lost end from the length.
+bool zpTLSelBounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32_t* ei);
+// Characters from (sl, si) to (el, ei) inclusive, each line end counting one more unless the line
+// ends in a soft hyphen; 0 when el is not reached.
+int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei);
+// The deletion of zpTLSelectDelete without its reflow. 0 or the first failing deletion's code.
+int zpTLSelectDeleteChars(ZPTLSelect* s);
+
+// Calls fn(line, from, to) for each line of the inclusive range, in chain order; stops on non-zero.
+template <typename Fn>
+int zpTLSelForRangeLines(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei, Fn fn) {
+  for (ZPTLine* l = sl; l; l = l->next) {
+    int32_t from = l == sl ? si : 0;
+    int32_t to = l == el ? ei : l->count - 1;
+    if (l->count > 0 && from <= to)
+      if (int rc = fn(l, from, to)) return rc;
+    if (l == el) break;
+  }
+  return 0;
+}
