@@ -46,6 +46,7 @@ struct ZPTextGalley {
   int32_t runaroundCount;
   ZPQuad savedQuad;
   ZPTextGalley* nextGalley;    // next box of the page's galley list
+  int32_t snapShots;           // undo snapshots of the box taken since it was made (undo lowers it)
 };
 
 // ---- Creation and lifetime ---------------------------------------------------------------------
