@@ -5,6 +5,8 @@
 #include "edit/zptlselect.h"
 #include "runtime/dvktypes.h"
 
+struct DVKBuffer;
+struct ZPDoc;
 struct ZPText;
 struct ZPTLine;
 
@@ -31,3 +33,15 @@ int zpTLPasteCopy(ZPTLine* line, int32_t index, const ZPTLCopy* copy);
 // Plain text of a copy: a space entry gives a space, paragraph marks and line breaks a line feed,
 // other marks a tab. A new text (free()); NULL when memory runs out.
 ichar* zpTLCopyToText(const ZPTLCopy* copy);
+// The selection's copied characters as a buffer of count pointers (a space entry is NULL); the copy
+// itself is freed. NULL on failure.
+DVKBuffer* zpTLSelectGetCharBuffer(ZPTLSelect* selection);
+// Number of entries; 0 for NULL.
+int32_t zpTLCopyGetCount(const ZPTLCopy* copy);
+// After a cut the characters may be reused by a paste instead of copied. NULL is ignored.
+void zpTLCopySetMoved(ZPTLCopy* copy);
+// HTML of a copy for the clipboard: paragraphs, spans with the inline font family, weight, style,
+// size and colour, superscript, subscript, underline and line breaks. Text and attribute values
+// are escaped and every element opened is closed in order, so the result parses without error.
+// A new text (free()); NULL when memory runs out.
+ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* doc);
