@@ -7,7 +7,7 @@
 #include <string>
 
 #include "content/zpcolour.h"
-#include "edit/test_zptlselect_fixture.h"
+#include "edit/test_zptlselect_attribs_fixture.h"
 #include "edit/zptlcopy.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
@@ -19,26 +19,8 @@
 
 namespace {
 
-class TextCopy : public TextSelectTest {
+class TextCopy : public TextAttribsTest {
  protected:
-  std::vector<std::unique_ptr<ZPFont>> fonts;
-
-  // A font like the fixture's under another BaseFont (the style tests read the name).
-  ZPFont* named(const char* baseFont) {
-    fonts.push_back(std::make_unique<ZPFont>(*font));
-    ZPFont* f = fonts.back().get();
-    f->dict = zpDictCopy(font->dict);
-    EXPECT_EQ(zpDictPutName(f->dict, "BaseFont", baseFont), 0);
-    return f;
-  }
-
-  void script(ZPVisual* v, int value) {
-    ZPText* t = zpVisualAsText(v);
-    t->textAttribs = zpDictCreate(doc);
-    zpStyleSetInt(t->textAttribs, "SuperScript", value);
-    t->fontSize = 10 * 0.625f;
-  }
-
   std::string html(ZPTLSelect* s) {
     std::unique_ptr<ZPTLCopy, SelFreer> copy(zpTLCopy(s));
     EXPECT_NE(copy, nullptr);
