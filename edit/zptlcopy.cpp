@@ -225,8 +225,8 @@ struct HtmlWriter {
 
 }  // namespace
 
-ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* doc) {
-  (void)doc;  // colours resolve through the page of each character's line
+// Colours resolve through the page of each character's line, which belongs to the document.
+ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* /*doc*/) {
   HtmlWriter w;
   for (int32_t n = 0; copy && n < copy->count; n++) {
     ZPText* c = copy->entries[n];

@@ -392,8 +392,8 @@ int zpFontDictEnsureName(ZPDict* dict) {
   return zpDictPutName(dict, "Name", made);
 }
 
-ZPFontListEntry* zpTLSelectGetFontList(ZPDoc* doc, ZPTLSelect* s, int32_t* count) {
-  (void)doc;  // the fonts come from the characters themselves
+// The fonts come from the characters themselves, all of the document's pool.
+ZPFontListEntry* zpTLSelectGetFontList(ZPDoc* /*doc*/, ZPTLSelect* s, int32_t* count) {
   if (count) *count = 0;
   std::vector<ZPFont*> fonts;
   walk(s, [&](ZPText* t, ZPTLine*, int32_t) {

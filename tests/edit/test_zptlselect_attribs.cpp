@@ -10,6 +10,8 @@
 #include "edit/zptext.h"
 #include "edit/zptlselect_attribs.h"
 #include "text/zptext.h"
+#include "text/zptldecorate.h"
+#include "text/zptlgalley.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -202,6 +204,31 @@ TEST_F(TextAttribs, FontListNamesEachFontOnce) {
   for (int32_t i = 0; i < count; i++) sawFixtureFont |= zpFontListGetFontAt(list, i) == font;
   EXPECT_TRUE(sawFixtureFont);
   zpFontListFree(list, count);
+}
+
+TEST_F(TextAttribs, DecorationsMustCoverEveryCharacter) {
+  ZPTLine* l = placed("ab\n");
+  ZPTextDecoration under{}, plain{};
+  zpTDSetOn(&under, ZPTD_UNDER, 1);
+  Sel s(zpTLSelectRange(l, 0, l, 2));  // the mark carries no record and is passed over
+  EXPECT_EQ(zpTLSelectHasDecoration(s.get(), ZPTD_UNDER), 0);  // no record at the start
+  at(l, 0)->decorations = &under;
+  at(l, 1)->decorations = &under;
+  EXPECT_EQ(zpTLSelectHasDecoration(s.get(), ZPTD_UNDER), 1);
+  EXPECT_EQ(zpTLSelectHasDecoration(s.get(), ZPTD_STRIKE), 0);
+  at(l, 1)->decorations = &plain;
+  EXPECT_EQ(zpTLSelectHasDecoration(s.get(), ZPTD_UNDER), 0);
+  at(l, 0)->decorations = at(l, 1)->decorations = nullptr;  // the records are this test's
+}
+
+TEST_F(TextAttribs, TheGalleyDictionaryIsTheBoxs) {
+  std::vector<ZPTLine*> c = placedChain({"ab\n"});
+  ZPTextGalley* g = box(c);
+  Sel s(zpTLSelectRange(c[0], 0, c[0], 1));
+  ZPDict* d = zpTLSelectGetGalleyDict(s.get());
+  ASSERT_NE(d, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(d, zpGalleyGetAttribs(&g->group.header));
+  EXPECT_EQ(zpTLSelectGetGalleyDict(nullptr), nullptr);
 }
 
 }  // namespace
