@@ -20,6 +20,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
+  # a checker of the HTML that copying text writes
+  libxml2-utils
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the
