@@ -15,6 +15,9 @@ bool zpTLSelBounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32
 // Characters from (sl, si) to (el, ei) inclusive, each line end counting one more unless the line
 // ends in a soft hyphen; 0 when el is not reached.
 int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei);
+// The last line of the line's paragraph: on while a line does not end a paragraph and the next
+// line holds characters.
+ZPTLine* zpTLSelParaLastLine(ZPTLine* line);
 // The deletion of zpTLSelectDelete without its reflow. 0 or the first failing deletion's code.
 int zpTLSelectDeleteChars(ZPTLSelect* s);
 
