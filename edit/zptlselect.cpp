@@ -18,6 +18,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -28,6 +29,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "text/zptlfield.h"
+#include "text/zptllist.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
@@ -504,6 +506,14 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
   ZPPage* page = sl->page;
   if (page && sl->count > 0) zpFormMarkModified(page, sl->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);
+  // A list label deleted from a paragraph's start takes the paragraph out of its list (the label
+  // itself goes with the selection). Refused while bullets are off, when there is no list to leave.
+  std::vector<ZPTLine*> listStarts;
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t) {
+    if (from == 0 && zpTextIsListLabel(l->chars[0]) && zpTLGetParaFirstLine(l) == l) listStarts.push_back(l);
+    return 0;
+  });
+  for (ZPTLine* l : listStarts) zpTLSetListLevel(l, zpTLGetParaAttribs(l, nullptr), 0, 0);
   // A deletion that starts inside a paragraph merges the paragraphs after it into that one.
   ZPDict* kept = si > 0 || (sl->prev && !zpTLIsParaEnd(sl->prev)) ? zpTLGetParaAttribs(sl, nullptr) : nullptr;
   int rc = zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {
@@ -524,6 +534,35 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
     zpVisualAsText(mark)->paraStyle = kept;
   }
   if (page) zpPageSetEdited(page);
+  return 0;
+}
+
+int zpTLSelectSplitChars(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
+  // Gathered first: the insertions shift the positions of what follows.
+  std::vector<ZPText*> several;
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      if (t && t->chars && t->chars->count > 1) several.push_back(t);
+    }
+    return 0;
+  });
+  for (ZPText* t : several) {
+    std::vector<ichar> rest;
+    for (uint64_t k = 1; k < t->chars->count; k++) {
+      const ZPChar& c = t->chars->chars[k];
+      rest.push_back(c.unicode ? ichar(c.unicode) : zpFontCodeToUnicode(t->font, c.code));
+    }
+    t->chars->count = 1;
+    int32_t index = 0;
+    ZPTLine* l = zpTLFindCharLine(sl, &t->header, &index);
+    if (!l) continue;
+    for (size_t k = 0; k < rest.size(); k++)
+      if (int rc = zpTLInsertChar(l, index + 1 + int32_t(k), rest[k], t->font, 0, nullptr, nullptr)) return rc;
+  }
   return 0;
 }
 
