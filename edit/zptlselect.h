@@ -8,6 +8,7 @@
 #include "runtime/dvktypes.h"
 
 struct ZPDict;
+struct ZPPage;
 struct ZPQuad;
 struct ZPRect;
 struct ZPText;
@@ -169,3 +170,23 @@ int zpTLSelectSetFontSize(ZPTLSelect* selection, float size);
 // Places the characters of every line of the selection again from its first, gives each line the
 // largest size of its visible characters and marks the lines for layout.
 void zpTLSelectRelayout(ZPTLSelect* selection);
+
+// ---- Runs and pairs of characters --------------------------------------------------------------
+// The links zpPageIsolateRun changes, kept for zpPageRestoreRun.
+struct ZPRunLinks {
+  ZPVisual* before;     // the visual before the run
+  ZPVisual* after;      // the visual after it
+  ZPVisual* pageFirst;  // the page's first visual
+  ZPVisual* pageLast;   // the page's last visual (append position)
+};
+// Links the run from first to last alone into the page's display list, so that the page draws
+// only it; saved gets the links to put back. 1, or 0 (nothing changed) for a missing argument.
+int zpPageIsolateRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPRunLinks* saved);
+// Puts back the links of zpPageIsolateRun for the same run.
+void zpPageRestoreRun(ZPPage* page, ZPVisual* first, ZPVisual* last, const ZPRunLinks* saved);
+// The characters at two indexes of the line; -1 stands for the first, resp. the last character,
+// and an index outside the line gives NULL. 0.
+int zpTLGetCharPair(ZPTLine* line, int32_t first, int32_t second, ZPVisual** a, ZPVisual** b);
+// 1 when a walk of the line's chain from its first line meets a before b, or meets neither; 0
+// when it meets b first.
+int zpTLCharsInOrder(ZPTLine* line, ZPVisual* a, ZPVisual* b);

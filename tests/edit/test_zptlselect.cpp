@@ -259,3 +259,25 @@ TEST_F(TextSelect, RelayoutGivesLinesTheSizeOfTheirCharacters) {
   EXPECT_FLOAT_EQ(l->size, 14);
   EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[2])->matrix.e, 100 + 5 + 7);  // placed after the bigger b
 }
+
+TEST_F(TextSelect, ARunIsShownAloneUntilItsLinksAreRestored) {
+  std::vector<ZPTLine*> c = placedChain({"abc", "de\n"});
+  ZPRunLinks saved{};
+  ASSERT_EQ(zpPageIsolateRun(page, c[0]->chars[1], c[1]->chars[0], &saved), 1);
+  EXPECT_EQ(pageText(), u"bcd");
+  zpPageRestoreRun(page, c[0]->chars[1], c[1]->chars[0], &saved);
+  EXPECT_EQ(pageText(), u"Aabcde\n");
+  EXPECT_EQ(page->lastVisual, c[1]->chars[2]);
+
+  ZPVisual *a = nullptr, *b = nullptr;
+  EXPECT_EQ(zpTLGetCharPair(c[0], -1, -1, &a, &b), 0);
+  EXPECT_EQ(a, c[0]->chars[0]);
+  EXPECT_EQ(b, c[0]->chars[2]);
+  zpTLGetCharPair(c[0], 1, 7, &a, &b);
+  EXPECT_EQ(a, c[0]->chars[1]);
+  EXPECT_EQ(b, nullptr);
+
+  EXPECT_EQ(zpTLCharsInOrder(c[1], c[0]->chars[2], c[1]->chars[0]), 1);
+  EXPECT_EQ(zpTLCharsInOrder(c[1], c[1]->chars[0], c[0]->chars[2]), 0);
+  EXPECT_EQ(zpTLCharsInOrder(c[1], nullptr, nullptr), 1);
+}
