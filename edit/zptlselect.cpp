@@ -68,8 +68,9 @@ bool zpTLSelBounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32
 
 int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
   int32_t n = 0;
+  int32_t steps = 0;
   for (ZPTLine* l = sl;; l = l->next) {
-    if (!l) return 0;
+    if (!l || steps++ >= kZpTLSelMaxLines) return 0;
     if (l == el) return n + ei - (l == sl ? si : 0) + 1;
     if (l->count == 0) continue;
     n += l->count - (l == sl ? si : 0);
@@ -91,12 +92,15 @@ ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b) {
     inOrder = ia <= ib;
   } else {
     bool met = false;
-    for (ZPTLine* l = zpTLGetFirstLine(la); l && !met; l = l->next) {
+    int32_t steps = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !met && steps < kZpTLSelMaxLines; l = l->next, steps++) {
       if (l == la) met = true;
       else if (l == lb) met = true, inOrder = false;
     }
     bool other = false;
-    for (ZPTLine* l = zpTLGetFirstLine(la); l && !other; l = l->next) other = l == (inOrder ? lb : la);
+    steps = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !other && steps < kZpTLSelMaxLines; l = l->next, steps++)
+      other = l == (inOrder ? lb : la);
     if (!met || !other) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "Cannot reach start/end of selection");
       return nullptr;
@@ -299,7 +303,7 @@ bool positionBefore(ZPTLine* la, int32_t ia, ZPTLine* lb, int32_t ib, bool* orde
   *ordered = true;
   if (la == lb) return ia < ib;
   int32_t steps = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(la); l && steps < kMaxWordSteps; l = l->next, steps++) {
+  for (ZPTLine* l = zpTLGetFirstLine(la); l && steps < kZpTLSelMaxLines; l = l->next, steps++) {
     if (l == la) return true;
     if (l == lb) return false;
   }
@@ -335,7 +339,7 @@ ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect* selection) {
 
 ZPTLine* zpTLSelParaLastLine(ZPTLine* line) {
   ZPTLine* last = line;
-  for (int32_t steps = 0; last && steps < kMaxWordSteps; steps++) {
+  for (int32_t steps = 0; last && steps < kZpTLSelMaxLines; steps++) {
     if (zpTLIsParaEnd(last) || !last->next || last->next->count <= 0) break;
     last = last->next;
   }
@@ -429,7 +433,7 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
     ZPTLine* sl = l;
     int32_t si = i;
     for (int32_t n = 1; n < s->length && zpTLGotoNextChar(&l, &i);) n++;
-    for (;;) {
+    for (int32_t back = 0; back <= s->length; back++) {
       s->end = zpVisualAsText(zpTLGetChar(l, i));
       if (s->length == 0 || zpTLSelLengthBetween(sl, si, l, i) <= s->length) break;
       if (!zpTLGotoPrevChar(&l, &i)) break;

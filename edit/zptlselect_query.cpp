@@ -23,15 +23,12 @@
 
 namespace {
 
-// Chains are the editor's own, but a damaged one must not keep a walk going.
-constexpr int32_t kMaxLines = 1 << 22;
-
 // Calls fn(line) for the lines from first through last, in chain order; stops on non-zero and
 // gives that answer. -1 when the chain ends before last.
 template <typename Fn>
 int forLinesThrough(ZPTLine* first, ZPTLine* last, Fn fn) {
   int32_t steps = 0;
-  for (ZPTLine* l = first; l && steps < kMaxLines; l = l->next, steps++) {
+  for (ZPTLine* l = first; l && steps < kZpTLSelMaxLines; l = l->next, steps++) {
     if (int rc = fn(l)) return rc;
     if (l == last) return 0;
   }
@@ -159,12 +156,12 @@ int zpTLSelectEnumPara(ZPTLSelect* s, ZPTLParaCharsFn fn, void* context) {
   if (!fn || !zpTLSelectGetStart(s, &sl, &si) || !zpTLSelectGetEnd(s, &el, &ei)) return 0;
   ZPTLine* l = sl;
   int32_t from = si;
-  for (int32_t steps = 0; l && steps < kMaxLines;) {
+  for (int32_t steps = 0; l && steps < kZpTLSelMaxLines;) {
     // The paragraph's lines from l: through its paragraph end, or the end position's line.
     ZPTLine* paraLast = l;
     int32_t size = 0;
     int32_t lineSteps = 0;
-    for (ZPTLine* p = l; p && lineSteps < kMaxLines; p = p->next, lineSteps++) {
+    for (ZPTLine* p = l; p && lineSteps < kZpTLSelMaxLines; p = p->next, lineSteps++) {
       size += p->count;
       paraLast = p;
       if (p == el || zpTLIsParaEnd(p)) break;
