@@ -518,6 +518,9 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
     return 0;
   });
   for (ZPTLine* l : listStarts) zpTLSetListLevel(l, zpTLGetParaAttribs(l, nullptr), 0, 0);
+  // The paragraph remembers the font it starts with, so that text typed into it once it is empty
+  // looks like what was there. A font preview only renders and changes nothing.
+  if (!zpGetFontPreview()) zpTLSetParaFontFromFirstChar(sl);
   // A deletion that starts inside a paragraph merges the paragraphs after it into that one.
   ZPDict* kept = si > 0 || (sl->prev && !zpTLIsParaEnd(sl->prev)) ? zpTLGetParaAttribs(sl, nullptr) : nullptr;
   int rc = zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {

@@ -132,9 +132,13 @@ TEST_F(TextSelect, DeletingAcrossParagraphsKeepsTheFirstOnesAttributesUntilUndon
   EXPECT_EQ(zpTLSelectDelete(s.get()), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(chainText(c[0]), u"a|d\n|");
-  EXPECT_EQ(zpTLGetParaAttribs(c[0], nullptr), first);
+  // The merged paragraph's dict is the first one's own copy: it also records the paragraph's
+  // font, taken from its first character.
+  EXPECT_EQ(zpStyleGetParent(zpTLGetParaAttribs(c[0], nullptr)), first);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "FontSize"), 10);
   EXPECT_EQ(pageText(), u"Aad\n");
   ASSERT_TRUE(undo());
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "FontSize"), 0);
   EXPECT_EQ(chainText(c[0]), u"ab\n|cd\n|");
   EXPECT_EQ(pageText(), u"Aab\ncd\n");
   EXPECT_EQ(zpVisualAsText(c[1]->chars[2])->paraStyle, second);
