@@ -3,8 +3,10 @@
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -25,6 +28,8 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "text/zptlfield.h"
+#include "text/zptllist.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
@@ -63,8 +68,9 @@ bool zpTLSelBounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32
 
 int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
   int32_t n = 0;
+  int32_t steps = 0;
   for (ZPTLine* l = sl;; l = l->next) {
-    if (!l) return 0;
+    if (!l || steps++ >= kZpTLSelMaxLines) return 0;
     if (l == el) return n + ei - (l == sl ? si : 0) + 1;
     if (l->count == 0) continue;
     n += l->count - (l == sl ? si : 0);
@@ -86,12 +92,15 @@ ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b) {
     inOrder = ia <= ib;
   } else {
     bool met = false;
-    for (ZPTLine* l = zpTLGetFirstLine(la); l && !met; l = l->next) {
+    int32_t steps = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !met && steps < kZpTLSelMaxLines; l = l->next, steps++) {
       if (l == la) met = true;
       else if (l == lb) met = true, inOrder = false;
     }
     bool other = false;
-    for (ZPTLine* l = zpTLGetFirstLine(la); l && !other; l = l->next) other = l == (inOrder ? lb : la);
+    steps = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !other && steps < kZpTLSelMaxLines; l = l->next, steps++)
+      other = l == (inOrder ? lb : la);
     if (!met || !other) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "Cannot reach start/end of selection");
       return nullptr;
@@ -158,8 +167,7 @@ ZPTLSelect* zpTLSelectStory(ZPTLine* line) {
 ZPTLSelect* zpTLSelectPara(ZPTLine* line) {
   ZPTLine* first = zpTLGetParaFirstLine(line);
   if (!first) return nullptr;
-  ZPTLine* last = line;
-  while (!zpTLIsParaEnd(last) && last->next && last->next->count > 0) last = last->next;
+  ZPTLine* last = zpTLSelParaLastLine(line);
   return zpTLSelectRange(first, 0, last, last->count > 0 ? last->count - 1 : 0);
 }
 
@@ -256,6 +264,145 @@ ZPTLSelect* zpTLSelectWordAtPoint(ZPTLine* line, float x, float y) {
   return zpTLSelectWord(line, zpTLGetCharIndexAt(line, x, y));
 }
 
+ZPTLSelect* zpTLSelectLine(ZPTLine* line) {
+  if (!line || line->count <= 0 || !line->chars) return nullptr;
+  if (line->count == 1) return zpTLSelectRange(line, 0, line, 0);
+  std::unique_ptr<ZPTLSelect, decltype(&free)> first(zpTLSelectWord(line, 0), &free);
+  std::unique_ptr<ZPTLSelect, decltype(&free)> last(zpTLSelectWord(line, line->count - 1), &free);
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!first || !last || !zpTLSelectGetStart(first.get(), &sl, &si) || !zpTLSelEndCharPos(last.get(), &el, &ei))
+    return nullptr;
+  // A last word that carries on into the next line is taken whole, and no further: the position
+  // after it is the next line's text. In the line itself the selection runs to the line's last
+  // character, or, before a paragraph mark, through the character after the word.
+  if (el == line) ei = zpTLEndsWithParaMark(line) ? std::min(ei + 1, line->count - 1) : line->count - 1;
+  return zpTLSelectRange(sl, si, el, ei);
+}
+
+ZPTLSelect* zpTLSelectGalley(ZPVisual* galley) {
+  if (!galley || !zpVisualIsGroup(galley) || zpGroupGetKind(galley) != ZPGROUP_TEXT) return nullptr;
+  auto* box = reinterpret_cast<ZPTextGalley*>(galley);
+  ZPTLine* first = zpGalleyGetLineAt(box, 0);
+  // The box's last line that holds characters: an empty last line would send the range on into
+  // the next box.
+  ZPTLine* last = zpGroupGetLastLine(box);
+  if (!first) return nullptr;
+  if (!last) last = first;
+  if (last->count <= 0) return nullptr;
+  return zpTLSelectRange(first, 0, last, last->count - 1);
+}
+
+ZPTLSelect* zpTLSelectLineGalley(ZPTLine* line) { return zpTLSelectGalley(zpTLGetGroup(line)); }
+
+namespace {
+
+// Whether the position (la, ia) comes before (lb, ib) in their chain; false as well when they
+// are not found in one chain.
+bool positionBefore(ZPTLine* la, int32_t ia, ZPTLine* lb, int32_t ib, bool* ordered) {
+  *ordered = true;
+  if (la == lb) return ia < ib;
+  int32_t steps = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(la); l && steps < kZpTLSelMaxLines; l = l->next, steps++) {
+    if (l == la) return true;
+    if (l == lb) return false;
+  }
+  *ordered = false;
+  return false;
+}
+
+}  // namespace
+
+ZPTLSelect* zpTLSelectBetween(ZPTLine* lineA, int32_t indexA, ZPTLine* lineB, int32_t indexB) {
+  if (!lineA || !lineB) return nullptr;
+  bool ordered = false;
+  bool aFirst = positionBefore(lineA, indexA, lineB, indexB, &ordered);
+  if (!ordered || (lineA == lineB && indexA == indexB)) return nullptr;
+  ZPTLine* sl = aFirst ? lineA : lineB;
+  int32_t si = aFirst ? indexA : indexB;
+  ZPTLine* el = aFirst ? lineB : lineA;
+  int32_t ei = aFirst ? indexB : indexA;
+  return zpTLSelectRange(sl, si, el, ei - 1);
+}
+
+ZPTLSelect* zpTLSelectFieldAt(ZPTLine* line, int32_t index) { return zpTLSelectFieldRun(line, index); }
+
+ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect* selection) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!zpTLSelBounds(selection, &sl, &si, &el, &ei)) return nullptr;
+  ZPTLine* first = zpTLGetParaFirstLine(sl);
+  ZPTLine* last = zpTLSelParaLastLine(el);
+  if (!first || !last) return nullptr;
+  return zpTLSelectRange(first, 0, last, last->count > 0 ? last->count - 1 : 0);
+}
+
+ZPTLine* zpTLSelParaLastLine(ZPTLine* line) {
+  ZPTLine* last = line;
+  for (int32_t steps = 0; last && steps < kZpTLSelMaxLines; steps++) {
+    if (zpTLIsParaEnd(last) || !last->next || last->next->count <= 0) break;
+    last = last->next;
+  }
+  return last;
+}
+
+void zpTLSelectSetByCount(ZPTLSelect* s, ZPTLine* line, int32_t index, int32_t count) {
+  if (!s || !line || line->count <= 0 || !line->chars) return;
+  if (index < 0) index = 0;
+  if (index >= line->count) index = line->count - 1;
+  ZPTLine *sl = line, *el = line;
+  int32_t si = index, ei = index;
+  if (count == 0) {
+    si = ei = 0;
+  } else if (count > 0) {
+    for (int32_t n = 1; n < count && zpTLGotoNextChar(&el, &ei); n++) {
+    }
+  } else {
+    for (int32_t n = 1; n < -int64_t(count) && zpTLGotoPrevChar(&sl, &si); n++) {
+    }
+  }
+  s->line = sl;
+  s->start = zpVisualAsText(sl->chars[si]);
+  s->end = zpVisualAsText(el->chars[ei]);
+  s->length = count == INT32_MIN ? INT32_MAX : (count < 0 ? -count : count);
+}
+
+int32_t zpTLSelectTrimWord(ZPTLSelect* s) {
+  ZPTLine *p = nullptr, *q = nullptr;
+  int32_t j = 0, i = 0;
+  if (!zpTLSelBounds(s, &p, &j, &q, &i)) return -1;
+  int32_t n = p == q ? i + 1 : p->count;
+  for (;;) {
+    ichar u = j < p->count ? zpTLGetUnichar(p, j) : 0;
+    if (j >= n || !(u == 0x27 || u == 0x2D || u == 0xAD)) break;
+    j++;
+  }
+  int32_t b = 0;
+  if (j >= n) {
+    // Nothing but hyphens and apostrophes in the start's line: the word starts with the end's.
+    p = q;
+    j = 0;
+  } else {
+    b = p == q ? j : 0;
+  }
+  while (i > b && !icharIsAlnum(zpTLGetUnichar(q, i))) i--;
+  ZPVisual* start = j < p->count ? p->chars[j] : nullptr;
+  ZPVisual* end = i >= 0 && i < q->count ? q->chars[i] : nullptr;
+  if (!start) {
+    if (!end || q->count <= 0) return -1;
+    start = q->chars[0];
+    p = q;
+  }
+  if (!end) end = p->chars[p->count - 1];
+  s->line = p;
+  s->start = zpVisualAsText(start);
+  s->end = zpVisualAsText(end);
+  s->length = zpTLSelectGetLength(s);
+  int32_t next = i + 1;
+  while (next < q->count && !icharIsAlnum(zpTLGetUnichar(q, next))) next++;
+  return next;
+}
+
 ZPTLSelect* zpTLSelectDup(const ZPTLSelect* selection) {
   if (!selection) return nullptr;
   auto* copy = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "zpTLSelectDup"));
@@ -286,7 +433,7 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
     ZPTLine* sl = l;
     int32_t si = i;
     for (int32_t n = 1; n < s->length && zpTLGotoNextChar(&l, &i);) n++;
-    for (;;) {
+    for (int32_t back = 0; back <= s->length; back++) {
       s->end = zpVisualAsText(zpTLGetChar(l, i));
       if (s->length == 0 || zpTLSelLengthBetween(sl, si, l, i) <= s->length) break;
       if (!zpTLGotoPrevChar(&l, &i)) break;
@@ -363,6 +510,17 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
   ZPPage* page = sl->page;
   if (page && sl->count > 0) zpFormMarkModified(page, sl->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);
+  // A list label deleted from a paragraph's start takes the paragraph out of its list (the label
+  // itself goes with the selection). Refused while bullets are off, when there is no list to leave.
+  std::vector<ZPTLine*> listStarts;
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t) {
+    if (from == 0 && zpTextIsListLabel(l->chars[0]) && zpTLGetParaFirstLine(l) == l) listStarts.push_back(l);
+    return 0;
+  });
+  for (ZPTLine* l : listStarts) zpTLSetListLevel(l, zpTLGetParaAttribs(l, nullptr), 0, 0);
+  // The paragraph remembers the font it starts with, so that text typed into it once it is empty
+  // looks like what was there. A font preview only renders and changes nothing.
+  if (!zpGetFontPreview()) zpTLSetParaFontFromFirstChar(sl);
   // A deletion that starts inside a paragraph merges the paragraphs after it into that one.
   ZPDict* kept = si > 0 || (sl->prev && !zpTLIsParaEnd(sl->prev)) ? zpTLGetParaAttribs(sl, nullptr) : nullptr;
   int rc = zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {
@@ -383,6 +541,35 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
     zpVisualAsText(mark)->paraStyle = kept;
   }
   if (page) zpPageSetEdited(page);
+  return 0;
+}
+
+int zpTLSelectSplitChars(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
+  // Gathered first: the insertions shift the positions of what follows.
+  std::vector<ZPText*> several;
+  zpTLSelForRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      if (t && t->chars && t->chars->count > 1) several.push_back(t);
+    }
+    return 0;
+  });
+  for (ZPText* t : several) {
+    std::vector<ichar> rest;
+    for (uint64_t k = 1; k < t->chars->count; k++) {
+      const ZPChar& c = t->chars->chars[k];
+      rest.push_back(c.unicode ? ichar(c.unicode) : zpFontCodeToUnicode(t->font, c.code));
+    }
+    t->chars->count = 1;
+    int32_t index = 0;
+    ZPTLine* l = zpTLFindCharLine(sl, &t->header, &index);
+    if (!l) continue;
+    for (size_t k = 0; k < rest.size(); k++)
+      if (int rc = zpTLInsertChar(l, index + 1 + int32_t(k), rest[k], t->font, 0, nullptr, nullptr)) return rc;
+  }
   return 0;
 }
 
@@ -409,6 +596,9 @@ void zpTLSelectRelayout(ZPTLSelect* s) {
   if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return;
   zpTLSelForRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t, int32_t) {
     zpTLRelayoutFromFirst(l);
+    // A size change through the selection changes the line's height with it.
+    float size = zpTLGetLineFontSize(l);
+    if (size > 0) l->size = size;
     return 0;
   });
 }
@@ -425,14 +615,4 @@ int zpTLSelectSetFontSize(ZPTLSelect* s, float size) {
   });
   zpTLSelectRelayout(s);
   return rc;
-}
-
-// Stand-ins until the selection's walks are built.
-int zpTLSelectEnumLines(ZPTLSelect*, ZPTLLineFn, void*) { return dvkErrorNotInVersion("zpTLSelectEnumLines"); }
-int zpTLSelectEnumParaAttribs(ZPTLSelect*, ZPTLParaAttribsFn, void*) {
-  return dvkErrorNotInVersion("zpTLSelectEnumParaAttribs");
-}
-ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect*) {
-  dvkErrorNotInVersion("zpTLSelectExtendToParas");
-  return nullptr;
 }

@@ -10,6 +10,10 @@
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "text/zptllist.h"
+#include "text/zptlstyle.h"
 #include "text/zpstyle.h"
 
 namespace {
@@ -128,9 +132,13 @@ TEST_F(TextSelect, DeletingAcrossParagraphsKeepsTheFirstOnesAttributesUntilUndon
   EXPECT_EQ(zpTLSelectDelete(s.get()), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(chainText(c[0]), u"a|d\n|");
-  EXPECT_EQ(zpTLGetParaAttribs(c[0], nullptr), first);
+  // The merged paragraph's dict is the first one's own copy: it also records the paragraph's
+  // font, taken from its first character.
+  EXPECT_EQ(zpStyleGetParent(zpTLGetParaAttribs(c[0], nullptr)), first);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "FontSize"), 10);
   EXPECT_EQ(pageText(), u"Aad\n");
   ASSERT_TRUE(undo());
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "FontSize"), 0);
   EXPECT_EQ(chainText(c[0]), u"ab\n|cd\n|");
   EXPECT_EQ(pageText(), u"Aab\ncd\n");
   EXPECT_EQ(zpVisualAsText(c[1]->chars[2])->paraStyle, second);
@@ -200,4 +208,80 @@ TEST_F(TextSelect, FontSizeOfASelection) {
   ASSERT_TRUE(undo());
   EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[0])->fontSize, 10);
   EXPECT_FLOAT_EQ(b->fontSize, 6.25f);
+}
+
+TEST_F(TextSelect, DeletingAListLabelLeavesTheList) {
+  uint8_t bulletsWere = zpSetDoBullets(1);
+  ZPDict* bullet = zpDocNewNamedStyle(doc, zpNameIntern("Bullet"));
+  zpStyleSetFont(bullet, font);
+  zpStyleSetReal(bullet, "FontSize", 1);
+  zpStyleSetInt(bullet, "Char", '*');
+  ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Bullet"), bullet), 0);
+  std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+  for (ZPTLine* l : c) zpVisualAsText(l->chars[2])->paraStyle = zpDictCreate(doc);
+  ASSERT_EQ(zpTLSetListLevel(c[0], zpTLGetParaAttribs(c[0], nullptr), 1, 1), 1) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLSetListLevel(c[1], zpTLGetParaAttribs(c[1], nullptr), 1, 1), 1) << dvkErrorGetMessage();
+  ASSERT_TRUE(zpTextIsListLabel(c[0]->chars[0]));
+  ASSERT_EQ(text(c[0]).substr(2), u"ab\n");
+  // The first paragraph's label and letter go, and the paragraph leaves the list; the second,
+  // whose label is not selected, stays in it.
+  Sel s(zpTLSelectRange(c[0], 0, c[0], 2));
+  ASSERT_EQ(zpSelectUndoBegin(select, "delete"), 0);
+  EXPECT_EQ(zpTLSelectDelete(s.get()), 0) << dvkErrorGetMessage();
+  zpSelectUndoEndMark(select);
+  EXPECT_EQ(text(c[0]), u"b\n");
+  EXPECT_EQ(zpStyleGetInt(zpTLGetParaAttribs(c[0], nullptr), "ListType"), 0);
+  EXPECT_EQ(zpStyleGetInt(zpTLGetParaAttribs(c[1], nullptr), "ListType"), 1);
+  zpSetDoBullets(bulletsWere);
+}
+
+TEST_F(TextSelect, CharactersOfSeveralCodesAreSplit) {
+  ZPTLine* l = placed("xay\n");
+  ZPText* a = zpVisualAsText(l->chars[1]);
+  ZPChar codes[3] = {};
+  codes[0].code = 'a';
+  codes[1].code = 'b';
+  codes[2].code = 'c';
+  codes[2].unicode = 'd';  // a known Unicode value comes before the font's
+  a->chars = zpCharArrayCreateFrom(page->visPool, codes, 3);
+  Sel s(zpTLSelectRange(l, 0, l, 2));
+  ASSERT_EQ(zpTLSelectSplitChars(s.get()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(text(l), u"xabdy\n");
+  EXPECT_EQ(l->chars[1], &a->header);
+  EXPECT_EQ(zpTextGetCodeCount(&a->header), 1);
+  EXPECT_EQ(zpTextGetFont(l->chars[2]), font);
+}
+
+TEST_F(TextSelect, RelayoutGivesLinesTheSizeOfTheirCharacters) {
+  ZPTLine* l = placed("abc\n");
+  l->size = 4;
+  ASSERT_EQ(zpSelectUndoBegin(select, "size"), 0);
+  ASSERT_EQ(zpCharSetSizeUndoable(zpVisualAsText(l->chars[1]), l, 14), 0);
+  zpSelectUndoEndMark(select);
+  Sel s(zpTLSelectRange(l, 1, l, 1));
+  zpTLSelectRelayout(s.get());
+  EXPECT_FLOAT_EQ(l->size, 14);
+  EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[2])->matrix.e, 100 + 5 + 7);  // placed after the bigger b
+}
+
+TEST_F(TextSelect, ARunIsShownAloneUntilItsLinksAreRestored) {
+  std::vector<ZPTLine*> c = placedChain({"abc", "de\n"});
+  ZPRunLinks saved{};
+  ASSERT_EQ(zpPageIsolateRun(page, c[0]->chars[1], c[1]->chars[0], &saved), 1);
+  EXPECT_EQ(pageText(), u"bcd");
+  zpPageRestoreRun(page, c[0]->chars[1], c[1]->chars[0], &saved);
+  EXPECT_EQ(pageText(), u"Aabcde\n");
+  EXPECT_EQ(page->lastVisual, c[1]->chars[2]);
+
+  ZPVisual *a = nullptr, *b = nullptr;
+  EXPECT_EQ(zpTLGetCharPair(c[0], -1, -1, &a, &b), 0);
+  EXPECT_EQ(a, c[0]->chars[0]);
+  EXPECT_EQ(b, c[0]->chars[2]);
+  zpTLGetCharPair(c[0], 1, 7, &a, &b);
+  EXPECT_EQ(a, c[0]->chars[1]);
+  EXPECT_EQ(b, nullptr);
+
+  EXPECT_EQ(zpTLCharsInOrder(c[1], c[0]->chars[2], c[1]->chars[0]), 1);
+  EXPECT_EQ(zpTLCharsInOrder(c[1], c[1]->chars[0], c[0]->chars[2]), 0);
+  EXPECT_EQ(zpTLCharsInOrder(c[1], nullptr, nullptr), 1);
 }
