@@ -165,7 +165,7 @@ TEST_F(TextPara, EveryParagraphToTheChainsEndBecomesASegment) {
 }
 
 // The line settings go through the selection's line and paragraph walks.
-TEST_F(TextPara, DISABLED_LimitsAndRunaroundNeedTheSelectionWalks) {  // needs the selection walks
+TEST_F(TextPara, LimitsAndRunaroundGoThroughTheSelectionWalks) {
   std::vector<ZPTLine*> c = placedChain({"aaaa", "aaaa", "a\n"});
   for (ZPTLine* l : c) l->box = ZPRect{0, 100, 0, 140};
   c[2]->box.right = 110;
@@ -175,6 +175,10 @@ TEST_F(TextPara, DISABLED_LimitsAndRunaroundNeedTheSelectionWalks) {  // needs t
   ASSERT_EQ(zpTLSelectSetRunaround(s.get(), 1), 0);
   EXPECT_FLOAT_EQ(c[2]->right, 140);  // the short last line keeps the right edge of the lines above
   EXPECT_FLOAT_EQ(c[1]->right, 140);
+  // Only a paragraph with an attribute dictionary is walked.
+  ASSERT_EQ(zpTLSelectSetParaReal(s.get(), "SpaceAfter", 4), 0);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "SpaceAfter"), 0);
+  markOf(c[2])->paraStyle = sharedStyle("Left");
   ASSERT_EQ(zpTLSelectSetParaReal(s.get(), "SpaceAfter", 4), 0);
   EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "SpaceAfter"), 4);
 }
