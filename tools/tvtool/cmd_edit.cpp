@@ -44,7 +44,7 @@ enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   // Text steps.
-  NewTextBox, SmartQuotes, SelectText, Type, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
+  NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml
 };
 
@@ -80,9 +80,11 @@ const StepKind kSteps[] = {
     {"undo", Op::Undo, 0, 0, ""},
     {"redo", Op::Redo, 0, 0, ""},
     {"new-text-box", Op::NewTextBox, 5, 9, "PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]"},
+    {"link-text-box", Op::LinkTextBox, 5, 5, "PAGE X0 Y0 X1 Y1"},
     {"smart-quotes", Op::SmartQuotes, 1, 1, "on|off"},
     {"select-text", Op::SelectText, 5, 5, "PAGE X0 Y0 X1 Y1"},
     {"type", Op::Type, 1, 1000000, "TEXT"},
+    {"keystrokes", Op::Keystrokes, 1, 1000000, "TEXT"},
     {"delete", Op::DeleteText, 1, 1, "N"},
     {"set-size", Op::SetSize, 1, 1, "PT"},
     {"set-superscript", Op::SetSuperscript, 0, 0, ""},
@@ -143,13 +145,23 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     step.kind = kind;
     step.line = line;
     size_t first = 1;
-    if (kind->op == Op::Type) {
+    if (kind->op == Op::Type || kind->op == Op::Keystrokes) {
       // The text is the rest of the line as written, inner spaces and all.
-      size_t at = text.find("type") + 4;
+      size_t at = text.find(kind->name) + strlen(kind->name);
       while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) at++;
       step.text = text.substr(at);
       while (!step.text.empty() && (step.text.back() == '\r' || step.text.back() == '\n')) step.text.pop_back();
-      if (!textPlace) return bad("type needs a place: select-text or new-text-box first");
+      // "\n" types a paragraph mark, "\\" a backslash.
+      std::string unescaped;
+      for (size_t i = 0; i < step.text.size(); i++) {
+        if (step.text[i] == '\\' && i + 1 < step.text.size() && (step.text[i + 1] == 'n' || step.text[i + 1] == '\\')) {
+          unescaped += step.text[++i] == 'n' ? '\n' : '\\';
+          continue;
+        }
+        unescaped += step.text[i];
+      }
+      step.text = unescaped;
+      if (!textPlace) return bad((std::string(kind->name) + " needs a place: select-text or new-text-box first").c_str());
       steps->push_back(step);
       continue;
     }
@@ -174,13 +186,14 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       }
     }
     if (kind->op == Op::SelectAll || kind->op == Op::SelectRect || kind->op == Op::Paste ||
-        kind->op == Op::SelectText || kind->op == Op::NewTextBox) {
+        kind->op == Op::SelectText || kind->op == Op::NewTextBox || kind->op == Op::LinkTextBox) {
       const std::string& p = words[1];
       char* end = nullptr;
       long value = std::isdigit(static_cast<unsigned char>(p[0])) ? std::strtol(p.c_str(), &end, 10) : 0;
       if (!end || *end || value < 1 || value > 1000000) return bad(("PAGE '" + p + "' is not a page number").c_str());
       step.page = static_cast<int32_t>(value);
       first = 2;
+      if (kind->op == Op::LinkTextBox && !textPlace) return bad("link-text-box needs a box: new-text-box first");
       if (isTextOp(kind->op)) {
         textPlace = true;
       } else {
@@ -359,11 +372,26 @@ class Runner {
         // The box's story ends with its paragraph mark; typing goes before it.
         if (int rc = zpTLSetEndMark(line, ZPTL_PARA_MARK)) return rc;
         dropSelection();
-        box_ = line->galley;
+        box_ = lastBox_ = line->galley;
         caretAfter_ = nullptr;
-        typingFont_ = font;
-        typingSize_ = v[4];
+        typingFont_ = boxFont_ = font;
+        typingSize_ = boxSize_ = v[4];
         printf("text box: page %d\n", step.page);
+        return 0;
+      }
+      case Op::LinkTextBox: {
+        // A box linked after the last one a script made: the story runs on into it.
+        ZPPage* page = lastBox_ ? editor_->openPage(step.page) : nullptr;
+        if (!page) {
+          if (!lastBox_) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "link-text-box follows a box new-text-box made");
+          return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+        }
+        ZPRect r{std::max(v[1], v[3]), std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2])};
+        ZPTLine* line = zpPageAddTextGalley(page, &r, boxFont_, boxSize_, 0);
+        if (!line) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        if (!zpGalleyLinkTo(lastBox_, line->galley)) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        lastBox_ = line->galley;
+        printf("linked text box: page %d\n", step.page);
         return 0;
       }
       case Op::SmartQuotes:
@@ -406,9 +434,24 @@ class Runner {
         if (rc) return rc;
         if (textSel_) rc = deleteSelection();
         int32_t typed = 0;
-        if (!rc) rc = tvtoolTypeText(doc_, caret(), step.text, typingFont_, typingSize_, &typed);
+        TvTextPos after;
+        if (!rc) rc = tvtoolTypeText(doc_, caret(), step.text, typingFont_, typingSize_, &typed, &after);
+        if (!rc) placeCaret(after);
         zpSelectUndoEndMark(select_);
         if (!rc) printf("typed: %d\n", typed);
+        return rc;
+      }
+      case Op::Keystrokes: {
+        if (textSel_) {
+          int rc = zpSelectUndoBegin(select_, "Delete");
+          if (!rc) rc = deleteSelection();
+          zpSelectUndoEndMark(select_);
+          if (rc) return rc;
+        }
+        int32_t typed = 0;
+        double median = 0;
+        int rc = tvtoolTypeKeystrokes(doc_, caret(), step.text, typingFont_, typingSize_, &typed, &median);
+        if (!rc) printf("typed: %d\nkeystroke median: %.3f ms\n", typed, median);
         return rc;
       }
       case Op::DeleteText: {
@@ -576,6 +619,9 @@ class Runner {
   // Text steps.
   TvEditorDoc* editor_;
   ZPTextGalley* box_ = nullptr;
+  ZPTextGalley* lastBox_ = nullptr;  // the last box new-text-box or link-text-box made
+  ZPFont* boxFont_ = nullptr;         // the font and size of new-text-box
+  float boxSize_ = 12;
   ZPVisual* caretAfter_ = nullptr;
   ZPTLSelect* textSel_ = nullptr;
   ZPFont* typingFont_ = nullptr;  // a new box's font and size; NULL and 0: those of the text

@@ -1,7 +1,11 @@
 // Text editing shared by tvtool type and tvtool edit (see cmd_edit_text.h).
 #include "tools/tvtool/cmd_edit_text.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
@@ -39,6 +43,14 @@ TvTextPos normalise(TvTextPos p) {
   return p;
 }
 
+// The characters of the chain before the position.
+int64_t chainOffset(TvTextPos p) {
+  int64_t n = 0;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(p.line); l && l != p.line && guard < kMaxLines; l = l->next, guard++) n += l->count;
+  return n + p.index;
+}
+
 }  // namespace
 
 TvEditorDoc::TvEditorDoc(const char* path) {
@@ -50,7 +62,9 @@ TvEditorDoc::~TvEditorDoc() {
   if (doc) {
     // Undo records hold pages: they go before the pages do.
     zpSelectUndoFlush(zpDocGetSelect(core()));
-    for (auto& [index, page] : pages) dvkPageFree(page);
+    // Last page first: a reflow moves characters on to the pages of later boxes, and a page going
+    // walks its display list, which may hold characters made on an earlier page.
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) dvkPageFree(it->second);
     statsFree(doc);
     dvkDocFree(doc);
   }
@@ -145,9 +159,11 @@ bool tvtoolFindChar(ZPTLine* line, ZPVisual* character, TvTextPos* out) {
   return false;
 }
 
-int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed) {
+int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                   TvTextPos* caret) {
   ichar* text = utf8toistrAlloc(utf8.c_str());
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const int64_t offset = chainOffset(at);
   ZPSelect* select = zpDocGetSelect(doc);
   int rc = zpSelectUndoBegin(select, "Typing");
   int32_t count = rc ? -1 : zpTLInsertString(at.line, at.index, text, font, size, nullptr, nullptr);
@@ -155,7 +171,22 @@ int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* fo
   if (!rc) zpSelectUndoEndMark(select);
   if (count < 0) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   if (typed) *typed = count;
-  return zpTLReflow(at.line, 0, nullptr);
+  // The characters typed stand together at the index; the reflow may move them to other lines.
+  // The reflow may give the line back to its box's spares: the chain is found again from its box.
+  ZPVisual* last = count > 0 && at.index + count <= at.line->count ? at.line->chars[at.index + count - 1] : nullptr;
+  ZPTextGalley* box = at.line->galley;
+  rc = zpTLReflow(at.line, 0, nullptr);
+  if (!rc && caret) {
+    ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : at.line);
+    if (last && tvtoolFindChar(first, last, caret)) {
+      *caret = tvtoolStepPos(*caret, 1, nullptr);
+    } else {
+      // A character that went on to a box of another page is a copy made there: the caret is
+      // found by its place in the story instead.
+      *caret = tvtoolStepPos(TvTextPos{first, 0}, int32_t(std::min<int64_t>(offset + count, INT32_MAX)), nullptr);
+    }
+  }
+  return rc;
 }
 
 int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count) {
@@ -172,4 +203,36 @@ int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count) {
   }
   free(selection);
   return rc;
+}
+
+int tvtoolTypeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                   double* median) {
+  ichar* text = utf8toistrAlloc(utf8.c_str());
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::vector<std::string> keys;
+  for (const ichar* u = text; *u; u++) {
+    ichar key[3] = {u[0], 0, 0};
+    if (u[0] >= 0xD800 && u[0] < 0xDC00 && u[1] >= 0xDC00 && u[1] < 0xE000) key[1] = *++u;
+    char* one = istrtoUTF8Alloc(key);
+    if (!one) {
+      free(text);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    keys.emplace_back(one);
+    free(one);
+  }
+  free(text);
+  std::vector<double> times;
+  *typed = 0;
+  for (const std::string& key : keys) {
+    auto start = std::chrono::steady_clock::now();
+    int32_t n = 0;
+    // The caret follows the character typed, wherever the reflow puts it.
+    if (int rc = tvtoolTypeText(doc, at, key, font, size, &n, &at)) return rc;
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    *typed += n;
+  }
+  std::sort(times.begin(), times.end());
+  *median = times.empty() ? 0 : times[times.size() / 2];
+  return 0;
 }

@@ -53,8 +53,15 @@ ZPVisual* tvtoolCharAt(TvTextPos pos);
 // The position of a character of the chain of line; false when the chain no longer holds it.
 bool tvtoolFindChar(ZPTLine* line, ZPVisual* character, TvTextPos* out);
 // Types the UTF-8 text at the position (font NULL and size 0: those of the text there), as one undo
-// step, and reflows the chain. The number of characters typed in *typed. 0 or the error code.
-int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed);
+// step, and reflows the chain. The number of characters typed in *typed, and the position after the
+// last of them in *caret (either may be NULL). 0 or the error code.
+int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                   TvTextPos* caret);
 // Deletes count characters from the position on as one undo step (the story's last paragraph mark
 // stays); the chain is reflowed. 0 (also for count <= 0) or the error code.
 int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count);
+// Types the UTF-8 text one character at a time (a surrogate pair is one keystroke) as a user types,
+// each character its own undo step followed by its reflow, from the position on. The characters
+// typed in *typed and the median milliseconds of a keystroke in *median. 0 or the error code.
+int tvtoolTypeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                         double* median);

@@ -10,15 +10,12 @@
 //   typed: N | deleted: N
 //   keystroke median: T ms      (with --keystrokes)
 //   saved: OUT
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "document/zpdoc.h"
 #include "runtime/diag.h"
@@ -42,46 +39,6 @@ bool parseCount(const TvArgs& args, const char* option, int32_t* out) {
   }
   *out = static_cast<int32_t>(v);
   return true;
-}
-
-// Types the text one character at a time (a surrogate pair is one keystroke), each with its reflow;
-// the median milliseconds of a keystroke in *median.
-int typeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
-                   double* median) {
-  ichar* text = utf8toistrAlloc(utf8.c_str());
-  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  std::vector<std::string> keys;
-  for (const ichar* u = text; *u; u++) {
-    ichar key[3] = {u[0], 0, 0};
-    if (u[0] >= 0xD800 && u[0] < 0xDC00 && u[1] >= 0xDC00 && u[1] < 0xE000) key[1] = *++u;
-    char* one = istrtoUTF8Alloc(key);
-    if (!one) {
-      free(text);
-      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    }
-    keys.emplace_back(one);
-    free(one);
-  }
-  free(text);
-  std::vector<double> times;
-  *typed = 0;
-  for (const std::string& key : keys) {
-    // The caret stands before the character that followed it; lines change with every reflow.
-    ZPVisual* after = tvtoolCharAt(at);
-    auto start = std::chrono::steady_clock::now();
-    int32_t n = 0;
-    if (int rc = tvtoolTypeText(doc, at, key, font, size, &n)) return rc;
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    *typed += n;
-    if (after) {
-      if (!tvtoolFindChar(at.line, after, &at)) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
-    } else {
-      at = tvtoolStepPos(at, n, nullptr);
-    }
-  }
-  std::sort(times.begin(), times.end());
-  *median = times.empty() ? 0 : times[times.size() / 2];
-  return 0;
 }
 
 }  // namespace
@@ -149,11 +106,11 @@ int tvtoolType(TvArgs& args) {
   if (text && args.has("keystrokes")) {
     int32_t typed = 0;
     double median = 0;
-    rc = typeKeystrokes(doc, caret, text, font, size, &typed, &median);
+    rc = tvtoolTypeKeystrokes(doc, caret, text, font, size, &typed, &median);
     if (!rc) printf("typed: %d\nkeystroke median: %.3f ms\n", typed, median);
   } else if (text) {
     int32_t typed = 0;
-    rc = tvtoolTypeText(doc, caret, text, font, size, &typed);
+    rc = tvtoolTypeText(doc, caret, text, font, size, &typed, nullptr);
     if (!rc) printf("typed: %d\n", typed);
   } else {
     int32_t moved = 0;

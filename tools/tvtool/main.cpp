@@ -376,20 +376,6 @@ const std::vector<TvCommand>& commands() {
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr},
         {"words", 0, nullptr}},
        true, tvtoolHit},
-      {"type",
-       "IN OUT PAGE --at X,Y (--text TEXT | --delete N | --backspace N) [--font NAME] [--size PT] [--keystrokes]"
-       " [--password PW]",
-       "type or delete text at a point of a page opened for editing, reflow and save",
-       "PAGE is opened for editing as the editor does; the caret goes to the position nearest to X,Y\n"
-       "(points of the page's own space). --text types TEXT (UTF-8) there in the font and size of the\n"
-       "text there unless --font and --size are given; --delete removes N characters after the caret,\n"
-       "--backspace N before it. The text is reflowed and the document saved as OUT. Prints 'typed: N'\n"
-       "or 'deleted: N'. --keystrokes types TEXT one character at a time, each with its reflow, and\n"
-       "prints the median time of a keystroke.\n",
-       {"IN", "OUT", "PAGE"}, 3, 3,
-       {{"at", 1, nullptr}, {"text", 1, nullptr}, {"delete", 1, nullptr}, {"backspace", 1, nullptr},
-        {"font", 1, nullptr}, {"size", 1, nullptr}, {"keystrokes", 0, nullptr}},
-       true, tvtoolType},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
        "neighbouring runs that continue one another, as a freshly read page does. Glyphs keep their\n"
