@@ -11,7 +11,7 @@ export LC_ALL=C
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 KEYS=${1:-1000}
-ROUNDS=${2:-3}
+ROUNDS=${2:-1}
 SOURCE=/usr/share/common-licenses/GPL-3
 
 source "$ROOT/bench/common.sh"
@@ -27,7 +27,7 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile="$WORK/in.pdf" \
 # The chain's text: the licence's paragraphs (blank lines part them; "\n" types a paragraph mark),
 # about five pages of it. The keys: KEYS characters of the licence as one line.
 filler=$(head -c 24000 "$SOURCE" | awk 'BEGIN { RS = ""; ORS = "" } { gsub(/\n/, " "); gsub(/\\/, "\\\\"); printf "%s%s", (NR > 1 ? "\\n" : ""), $0 }')
-keys=$(tail -c +30000 "$SOURCE" | tr -s '\n\t ' '   ' | head -c "$KEYS")
+keys=$(tail -c +30000 "$SOURCE" | tr -s '\n\t ' '   ' | sed 's/^ *//' | head -c "$KEYS")
 {
   echo "new-text-box 1 72 72 540 720 --font DejaVuSans --size 10"
   for page in 2 3 4 5; do echo "link-text-box $page 72 72 540 720"; done
