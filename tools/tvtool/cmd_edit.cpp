@@ -1,8 +1,9 @@
 // tvtool edit IN OUT --script FILE
 //
-// Runs a script of object-editing steps on the document as the object tool makes them (each step
-// one undo step on the document's stack), then saves. The whole script is read and checked before
-// the document is opened, so that a bad line changes nothing.
+// Runs a script of editing steps on the document as the object tool and the text tool make them
+// (each step one undo step on the document's stack), then saves. The whole script is read and
+// checked before the document is opened, so that a bad line changes nothing. A script with text
+// steps opens the document as the editor does, and the pages it names for editing text.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,18 @@
 #include "edit/zpselect_transform.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "edit/zpcharedit.h"
+#include "edit/zptlcopy.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpsettings.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptlreflow.h"
+#include "text/zptlstyle.h"
+
+#include "tools/tvtool/cmd_edit_text.h"
+#include "tools/tvtool/flowtext.h"
 
 #include "tools/tvtool/tvtool.h"
 
@@ -29,8 +42,13 @@ namespace {
 
 enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
-  Front, Back, Delete, Copy, Paste, Undo, Redo
+  Front, Back, Delete, Copy, Paste, Undo, Redo,
+  // Text steps.
+  NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
+  CopyHtml
 };
+
+bool isTextOp(Op op) { return op >= Op::NewTextBox; }
 
 // A step's name, its operation, how many words follow it (a range), and the text that names them.
 struct StepKind {
@@ -61,15 +79,28 @@ const StepKind kSteps[] = {
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
     {"undo", Op::Undo, 0, 0, ""},
     {"redo", Op::Redo, 0, 0, ""},
+    {"new-text-box", Op::NewTextBox, 5, 9, "PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]"},
+    {"link-text-box", Op::LinkTextBox, 5, 5, "PAGE X0 Y0 X1 Y1"},
+    {"smart-quotes", Op::SmartQuotes, 1, 1, "on|off"},
+    {"select-text", Op::SelectText, 5, 5, "PAGE X0 Y0 X1 Y1"},
+    {"type", Op::Type, 1, 1000000, "TEXT"},
+    {"keystrokes", Op::Keystrokes, 1, 1000000, "TEXT"},
+    {"delete", Op::DeleteText, 1, 1, "N"},
+    {"set-size", Op::SetSize, 1, 1, "PT"},
+    {"set-superscript", Op::SetSuperscript, 0, 0, ""},
+    {"set-space-after", Op::SetSpaceAfter, 1, 1, "PT"},
+    {"copy-text", Op::CopyText, 0, 0, ""},
+    {"copy-html", Op::CopyHtml, 0, 0, ""},
 };
 
 struct Step {
   const StepKind* kind = nullptr;
   int line = 0;
   int32_t page = 0;     // 1-based, for the steps that name one
-  float value[4] = {};  // numbers in order
+  float value[5] = {};  // numbers in order (new-text-box: its size last)
   char code = 0;        // align code, distribute direction
-  std::string file;     // paste from a clipboard file
+  std::string file;     // paste from a clipboard file; the font of new-text-box
+  std::string text;     // what type types
 };
 
 bool parseFloat(const std::string& word, float limit, float* out) {
@@ -85,15 +116,18 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     return false;
   }
   std::string text;
-  bool selected = false;  // a selecting step came before
+  bool selected = false;   // a selecting step came before
+  bool textPlace = false;  // a text step that places the caret came before
   for (int line = 1; std::getline(in, text); line++) {
     std::istringstream split(text);
     std::vector<std::string> words;
     for (std::string w; split >> w;) words.push_back(w);
     if (words.empty() || words[0][0] == '#') continue;
+    // "delete" is the object step without a count and the text step with one.
     const StepKind* kind = nullptr;
+    int given = static_cast<int>(words.size()) - 1;
     for (const StepKind& k : kSteps)
-      if (words[0] == k.name) kind = &k;
+      if (words[0] == k.name && (!kind || (given >= k.minWords && given <= k.maxWords))) kind = &k;
     auto bad = [&](const char* why) {
       tvtoolUsageError(args.command, "%s line %d: %s", path, line, why);
       return false;
@@ -111,14 +145,60 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     step.kind = kind;
     step.line = line;
     size_t first = 1;
-    if (kind->op == Op::SelectAll || kind->op == Op::SelectRect || kind->op == Op::Paste) {
+    if (kind->op == Op::Type || kind->op == Op::Keystrokes) {
+      // The text is the rest of the line as written, inner spaces and all.
+      size_t at = text.find(kind->name) + strlen(kind->name);
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) at++;
+      step.text = text.substr(at);
+      while (!step.text.empty() && (step.text.back() == '\r' || step.text.back() == '\n')) step.text.pop_back();
+      // "\n" types a paragraph mark, "\\" a backslash.
+      std::string unescaped;
+      for (size_t i = 0; i < step.text.size(); i++) {
+        if (step.text[i] == '\\' && i + 1 < step.text.size() && (step.text[i + 1] == 'n' || step.text[i + 1] == '\\')) {
+          unescaped += step.text[++i] == 'n' ? '\n' : '\\';
+          continue;
+        }
+        unescaped += step.text[i];
+      }
+      step.text = unescaped;
+      if (!textPlace) return bad((std::string(kind->name) + " needs a place: select-text or new-text-box first").c_str());
+      steps->push_back(step);
+      continue;
+    }
+    if (kind->op == Op::SmartQuotes) {
+      if (words[1] != "on" && words[1] != "off") return bad(("smart-quotes takes on or off, not '" + words[1] + "'").c_str());
+      step.code = words[1] == "on";
+      steps->push_back(step);
+      continue;
+    }
+    if (kind->op == Op::NewTextBox) {
+      // The options come last: --font NAME and --size PT.
+      step.value[4] = 12;
+      while (words.size() > 6) {
+        if (words.size() < 8 || (words[6] != "--font" && words[6] != "--size"))
+          return bad("new-text-box takes PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]");
+        if (words[6] == "--font") {
+          step.file = words[7];
+        } else if (!parseFloat(words[7], 1000.0f, &step.value[4]) || step.value[4] < 1) {
+          return bad(("--size '" + words[7] + "' is not a size from 1 to 1000 points").c_str());
+        }
+        words.erase(words.begin() + 6, words.begin() + 8);
+      }
+    }
+    if (kind->op == Op::SelectAll || kind->op == Op::SelectRect || kind->op == Op::Paste ||
+        kind->op == Op::SelectText || kind->op == Op::NewTextBox || kind->op == Op::LinkTextBox) {
       const std::string& p = words[1];
       char* end = nullptr;
       long value = std::isdigit(static_cast<unsigned char>(p[0])) ? std::strtol(p.c_str(), &end, 10) : 0;
       if (!end || *end || value < 1 || value > 1000000) return bad(("PAGE '" + p + "' is not a page number").c_str());
       step.page = static_cast<int32_t>(value);
       first = 2;
-      selected = true;
+      if (kind->op == Op::LinkTextBox && !textPlace) return bad("link-text-box needs a box: new-text-box first");
+      if (isTextOp(kind->op)) {
+        textPlace = true;
+      } else {
+        selected = true;
+      }
     }
     if (kind->op == Op::Paste && n == 2) {
       step.file = words[2];
@@ -147,8 +227,15 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::Scale && (std::fabs(step.value[0]) < 1e-3f || std::fabs(step.value[1]) < 1e-3f))
       return bad("scale factors must not be 0");
     if (kind->op == Op::Skew && std::fabs(step.value[0]) >= 89.0f) return bad("skew takes less than 89 degrees");
+    if (kind->op == Op::SetSize && !(step.value[0] >= 1 && step.value[0] <= 1000))
+      return bad("set-size takes a size from 1 to 1000 points");
+    if (kind->op == Op::DeleteText && (step.value[0] != std::trunc(step.value[0]) || step.value[0] == 0))
+      return bad("delete takes a count of characters (negative: before the caret), not 0");
+    if (isTextOp(kind->op) && kind->op != Op::NewTextBox && kind->op != Op::SelectText &&
+        kind->op != Op::SmartQuotes && !textPlace)
+      return bad((std::string(kind->name) + " needs text: select-text or new-text-box first").c_str());
     bool needsSelection = kind->op != Op::SelectAll && kind->op != Op::SelectRect && kind->op != Op::Paste &&
-                          kind->op != Op::Undo && kind->op != Op::Redo;
+                          kind->op != Op::Undo && kind->op != Op::Redo && !isTextOp(kind->op);
     if (needsSelection && !selected)
       return bad((std::string(kind->name) + " needs a selection: select-all or select-rect first").c_str());
     steps->push_back(step);
@@ -161,8 +248,10 @@ constexpr double kRadians = 3.14159265358979323846 / 180.0;
 // Runs the steps on the document. 0, TVTOOL_USAGE_REFUSED after a usage error, or the error code.
 class Runner {
  public:
-  Runner(const TvArgs& args, ZPDoc* doc) : args_(args), doc_(doc), select_(zpDocGetSelect(doc)) {}
+  Runner(const TvArgs& args, ZPDoc* doc, TvEditorDoc* editor = nullptr)
+      : args_(args), doc_(doc), select_(zpDocGetSelect(doc)), editor_(editor) {}
   ~Runner() {
+    free(textSel_);
     for (auto& [index, page] : held_) zpPageRelease(page);
   }
 
@@ -211,8 +300,238 @@ class Runner {
     return ZPPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   }
 
+  // ---- Text --------------------------------------------------------------------------------------
+  // The caret: before caretAfter_ in the chain of box_, at the chain's end (before its last
+  // paragraph mark) when that is NULL or no longer in the chain.
+  TvTextPos caret() {
+    ZPTLine* first = zpTLGetFirstLine(zpGalleyGetFirstLine(box_));
+    TvTextPos p{first, 0};
+    if (caretAfter_ && tvtoolFindChar(first, caretAfter_, &p)) return p;
+    ZPTLine* last = zpTLGetLastLine(first);
+    p = TvTextPos{last, last->count};
+    if (last->count > 0 && zpTLIsParaMarkAt(last, last->count - 1)) p.index--;
+    return p;
+  }
+  void placeCaret(TvTextPos p) {
+    if (p.line->galley) box_ = p.line->galley;
+    caretAfter_ = tvtoolCharAt(p);
+  }
+  void dropSelection() {
+    free(textSel_);
+    textSel_ = nullptr;
+  }
+  // The offset of a position from the start of its chain.
+  static int64_t offsetOf(TvTextPos p) {
+    int64_t n = 0;
+    int32_t guard = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(p.line); l && l != p.line && guard < 10000000; l = l->next, guard++)
+      n += l->count;
+    return n + p.index;
+  }
+  int needSelection(const Step& step) const {
+    if (textSel_) return 0;
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "%s needs selected text: select-text over it first",
+                step.kind->name);
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Marks the selection's lines for layout and reflows its chain.
+  int reflowSelection() {
+    zpTLSelectEnumLines(
+        textSel_,
+        [](ZPTLine* line, void*) {
+          zpTLSetChanged(line);
+          return 0;
+        },
+        nullptr);
+    return zpTLReflow(textSel_->line, 0, nullptr);
+  }
+  // Deletes the selected text; the caret goes where it stood.
+  int deleteSelection() {
+    ZPTLine* line = nullptr;
+    int32_t index = 0;
+    if (zpTLSelectGetEnd(textSel_, &line, &index)) {
+      placeCaret(TvTextPos{line, index});
+      // The end character itself when it ends the chain: it is the last mark, which stays.
+    }
+    int rc = zpTLSelectDelete(textSel_);
+    dropSelection();
+    return rc;
+  }
+
+  int text(const Step& step) {
+    const float* v = step.value;
+    switch (step.kind->op) {
+      case Op::NewTextBox: {
+        ZPPage* page = editor_->openPage(step.page);
+        if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+        ZPFont* font = tvtoolFlowFont(const_cast<TvArgs&>(args_), doc_, step.file.empty() ? "Times-Roman" : step.file.c_str());
+        if (!font) return TVTOOL_USAGE_REFUSED;
+        ZPRect r{std::max(v[1], v[3]), std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2])};
+        ZPTLine* line = zpPageAddTextGalley(page, &r, font, v[4], 0);
+        if (!line) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        // The box's story ends with its paragraph mark; typing goes before it.
+        if (int rc = zpTLSetEndMark(line, ZPTL_PARA_MARK)) return rc;
+        dropSelection();
+        box_ = lastBox_ = line->galley;
+        caretAfter_ = nullptr;
+        typingFont_ = boxFont_ = font;
+        typingSize_ = boxSize_ = v[4];
+        printf("text box: page %d\n", step.page);
+        return 0;
+      }
+      case Op::LinkTextBox: {
+        // A box linked after the last one a script made: the story runs on into it.
+        ZPPage* page = lastBox_ ? editor_->openPage(step.page) : nullptr;
+        if (!page) {
+          if (!lastBox_) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "link-text-box follows a box new-text-box made");
+          return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+        }
+        ZPRect r{std::max(v[1], v[3]), std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2])};
+        ZPTLine* line = zpPageAddTextGalley(page, &r, boxFont_, boxSize_, 0);
+        if (!line) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        if (!zpGalleyLinkTo(lastBox_, line->galley)) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        lastBox_ = line->galley;
+        printf("linked text box: page %d\n", step.page);
+        return 0;
+      }
+      case Op::SmartQuotes:
+        zpSetSmartQuotes(step.code ? 1 : 0);
+        return 0;
+      case Op::SelectText: {
+        if (step.page > doc_->pageCount) {
+          tvtoolUsageError(args_.command, "line %d: page %d: %s has %d pages", step.line, step.page,
+                           args_.positional[0], doc_->pageCount);
+          return TVTOOL_USAGE_REFUSED;
+        }
+        ZPPage* page = editor_->openPage(step.page);
+        if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+        TvTextPos a, b;
+        if (!tvtoolNearestPos(page, v[0], v[1], &a) || !tvtoolNearestPos(page, v[2], v[3], &b)) {
+          dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "page %d holds no text to edit", step.page);
+          return DVK_ERR_DOES_NOT_EXIST;
+        }
+        if (!zpTLChainHasLine(a.line, b.line)) {
+          dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "the two points lie in different stories");
+          return DVK_ERR_INVALID_ARG;
+        }
+        if (offsetOf(b) < offsetOf(a)) std::swap(a, b);
+        dropSelection();
+        typingFont_ = nullptr;
+        typingSize_ = 0;
+        placeCaret(a);
+        int32_t length = 0;
+        if (offsetOf(b) > offsetOf(a)) {
+          TvTextPos last = tvtoolStepPos(b, -1, nullptr);
+          textSel_ = zpTLSelectRange(a.line, a.index, last.line, last.index);
+          if (!textSel_) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+          length = zpTLSelectGetLength(textSel_);
+        }
+        printf("selected text: %d\n", length);
+        return 0;
+      }
+      case Op::Type: {
+        int rc = zpSelectUndoBegin(select_, "Typing");
+        if (rc) return rc;
+        if (textSel_) rc = deleteSelection();
+        int32_t typed = 0;
+        TvTextPos after;
+        if (!rc) rc = tvtoolTypeText(doc_, caret(), step.text, typingFont_, typingSize_, &typed, &after);
+        if (!rc) placeCaret(after);
+        zpSelectUndoEndMark(select_);
+        if (!rc) printf("typed: %d\n", typed);
+        return rc;
+      }
+      case Op::Keystrokes: {
+        if (textSel_) {
+          int rc = zpSelectUndoBegin(select_, "Delete");
+          if (!rc) rc = deleteSelection();
+          zpSelectUndoEndMark(select_);
+          if (rc) return rc;
+        }
+        int32_t typed = 0;
+        double median = 0;
+        int rc = tvtoolTypeKeystrokes(doc_, caret(), step.text, typingFont_, typingSize_, &typed, &median);
+        if (!rc) printf("typed: %d\nkeystroke median: %.3f ms\n", typed, median);
+        return rc;
+      }
+      case Op::DeleteText: {
+        int rc = zpSelectUndoBegin(select_, "Delete");
+        if (rc) return rc;
+        int32_t n = static_cast<int32_t>(v[0]), moved = 0;
+        if (textSel_) {
+          moved = zpTLSelectGetLength(textSel_);
+          rc = deleteSelection();
+        } else if (n > 0) {
+          TvTextPos at = caret();
+          placeCaret(tvtoolStepPos(at, n, &moved));
+          rc = tvtoolDeleteText(doc_, at, moved);
+        } else {
+          TvTextPos from = tvtoolStepPos(caret(), n, &moved);
+          rc = tvtoolDeleteText(doc_, from, moved);
+        }
+        zpSelectUndoEndMark(select_);
+        if (!rc) printf("deleted: %d\n", moved);
+        return rc;
+      }
+      case Op::SetSize: {
+        if (int rc = needSelection(step)) return rc;
+        int rc = zpSelectUndoBegin(select_, "Font Size");
+        if (rc) return rc;
+        rc = zpTLSelectSetFontSize(textSel_, v[0]);
+        if (!rc) rc = reflowSelection();
+        zpSelectUndoEndMark(select_);
+        return rc;
+      }
+      case Op::SetSuperscript: {
+        if (int rc = needSelection(step)) return rc;
+        int rc = zpSelectUndoBegin(select_, "Superscript");
+        if (rc) return rc;
+        rc = zpTLSelectEnumChars(
+            textSel_, [](ZPVisual* character, ZPTLine* line, int32_t, void*) { return zpTLSetCharAttrib(line, character, 1); },
+            nullptr);
+        if (!rc) {
+          zpTLSelectRelayout(textSel_);
+          rc = reflowSelection();
+        }
+        zpSelectUndoEndMark(select_);
+        return rc;
+      }
+      case Op::SetSpaceAfter: {
+        TvTextPos at = caret();
+        ZPTLine* line = at.line;
+        int32_t index = 0;
+        if (textSel_) zpTLSelectGetStart(textSel_, &line, &index);
+        int rc = zpSelectUndoBegin(select_, "Paragraph Spacing");
+        if (rc) return rc;
+        rc = zpTLSetParaRealAttr(line, "SpaceAfter", v[0]);
+        if (!rc) rc = zpTLReflow(line, 0, nullptr);
+        zpSelectUndoEndMark(select_);
+        return rc;
+      }
+      case Op::CopyText: {
+        if (int rc = needSelection(step)) return rc;
+        ZPTLCopy* copy = zpTLCopy(textSel_);
+        ichar* plain = copy ? zpTLCopyToText(copy) : nullptr;
+        char* utf8 = plain ? istrtoUTF8Alloc(plain) : nullptr;
+        free(copy);
+        free(plain);
+        if (!utf8) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        printf("%s\n", utf8);
+        free(utf8);
+        return 0;
+      }
+      case Op::CopyHtml:
+        if (int rc = needSelection(step)) return rc;
+        // The HTML form of a copy is not built yet.
+        return dvkErrorNotInVersion("zpTLCopyToHTML");
+      default:
+        return 0;
+    }
+  }
+
   int one(const Step& step) {
     const float* v = step.value;
+    if (isTextOp(step.kind->op)) return text(step);
     switch (step.kind->op) {
       case Op::SelectAll:
       case Op::SelectRect: {
@@ -277,6 +596,8 @@ class Runner {
           return 0;
         }
         zpUndoInfoFree(info);
+        // What was selected may be gone; the caret finds its character again or goes to the end.
+        dropSelection();
         printf("undone: %s\n", label.c_str());
         return 0;
       }
@@ -284,6 +605,8 @@ class Runner {
         // An undone step is gone: the editor keeps no redo stack.
         printf("nothing to redo: undone steps are not kept\n");
         return 0;
+      default:  // the text steps, which text() runs
+        break;
     }
     return 0;
   }
@@ -293,6 +616,16 @@ class Runner {
   ZPSelect* select_;
   std::map<int32_t, ZPPage*> held_;
   int32_t page_ = -1;
+  // Text steps.
+  TvEditorDoc* editor_;
+  ZPTextGalley* box_ = nullptr;
+  ZPTextGalley* lastBox_ = nullptr;  // the last box new-text-box or link-text-box made
+  ZPFont* boxFont_ = nullptr;         // the font and size of new-text-box
+  float boxSize_ = 12;
+  ZPVisual* caretAfter_ = nullptr;
+  ZPTLSelect* textSel_ = nullptr;
+  ZPFont* typingFont_ = nullptr;  // a new box's font and size; NULL and 0: those of the text
+  float typingSize_ = 0;
 };
 
 }  // namespace
@@ -302,5 +635,26 @@ int tvtoolEditObjects(TvArgs& args) {
   if (!script) return tvtoolUsageError(args.command, "--script FILE is needed");
   std::vector<Step> steps;
   if (!readScript(args, script, &steps)) return 2;
-  return tvtoolEditAndSave(args, [&](ZPDoc* doc) { return Runner(args, doc).run(steps); });
+  bool text = std::any_of(steps.begin(), steps.end(), [](const Step& s) { return isTextOp(s.kind->op); });
+  if (!text) return tvtoolEditAndSave(args, [&](ZPDoc* doc) { return Runner(args, doc).run(steps); });
+
+  // Text is edited on pages opened as the editor opens them.
+  const char* out = args.positional[1];
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  int32_t smartQuotes = zpGetSmartQuotes();
+  TvEditorDoc editor(args.positional[0]);
+  if (!editor.doc) return tvtoolOpenError();
+  ZPDoc* doc = editor.core();
+  int rc = 0;
+  {
+    Runner runner(args, doc, &editor);
+    rc = runner.run(steps);
+  }
+  zpSetSmartQuotes(smartQuotes);
+  if (rc == TVTOOL_USAGE_REFUSED) return 2;
+  if (!rc) rc = editor.save(out);
+  if (rc) return tvtoolError();
+  printf("pages: %d\nsaved: %s\n", doc->pageCount, out);
+  return 0;
 }

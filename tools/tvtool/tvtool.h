@@ -155,3 +155,4 @@ int tvtoolSetStyle(TvArgs& args);
 int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
+int tvtoolType(TvArgs& args);

@@ -1,0 +1,67 @@
+// Text editing as the editor's text tool does it, shared by tvtool type and the text steps of
+// tvtool edit: a document opened as the editor opens it, pages opened for editing (their text made
+// text lines and galleys), the character nearest a point, and typing and deleting followed by the
+// chain's reflow.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct DVKDoc;
+struct DVKPage;
+struct Runway;
+struct ZPDoc;
+struct ZPFont;
+struct ZPPage;
+struct ZPTLine;
+struct ZPVisual;
+
+// An editor document on a run context of its own; the pages opened for editing stay held until it
+// goes.
+struct TvEditorDoc {
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+  std::map<int32_t, DVKPage*> pages;  // by 0-based index
+
+  explicit TvEditorDoc(const char* path);
+  ~TvEditorDoc();
+  TvEditorDoc(const TvEditorDoc&) = delete;
+  TvEditorDoc& operator=(const TvEditorDoc&) = delete;
+
+  ZPDoc* core() const;
+  // Page n (1-based) opened for editing: its engine page, or NULL with the error recorded.
+  ZPPage* openPage(int32_t n);
+  // Writes every opened page again from its display list and saves the document as out. 0 or the
+  // error code.
+  int save(const char* out);
+};
+
+// A place in a chain of text lines: before the character at index of line.
+struct TvTextPos {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+};
+
+// The position nearest to the point (the page's own space) over every text box of the page;
+// false when the page holds no text line.
+bool tvtoolNearestPos(ZPPage* page, float x, float y, TvTextPos* out);
+// The position n characters on (n < 0: back) over the lines of the chain, stopping at its ends;
+// how many characters it moved over in *moved (may be NULL).
+TvTextPos tvtoolStepPos(TvTextPos from, int32_t n, int32_t* moved);
+// The character at the position, or NULL at the chain's end.
+ZPVisual* tvtoolCharAt(TvTextPos pos);
+// The position of a character of the chain of line; false when the chain no longer holds it.
+bool tvtoolFindChar(ZPTLine* line, ZPVisual* character, TvTextPos* out);
+// Types the UTF-8 text at the position (font NULL and size 0: those of the text there), as one undo
+// step, and reflows the chain. The number of characters typed in *typed, and the position after the
+// last of them in *caret (either may be NULL). 0 or the error code.
+int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                   TvTextPos* caret);
+// Deletes count characters from the position on as one undo step (the story's last paragraph mark
+// stays); the chain is reflowed. 0 (also for count <= 0) or the error code.
+int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count);
+// Types the UTF-8 text one character at a time (a surrogate pair is one keystroke) as a user types,
+// each character its own undo step followed by its reflow, from the position on. The characters
+// typed in *typed and the median milliseconds of a keystroke in *median. 0 or the error code.
+int tvtoolTypeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
+                         double* median);
