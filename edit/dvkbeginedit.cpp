@@ -436,9 +436,6 @@ namespace {
 
 // Steps 10.5 to 10.7 for one built galley.
 int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
-  int32_t guard = 0;
-  for (ZPTLine* line = first; line && guard < DVK_GALLEY_WALK_LIMIT; line = zpTLGetNextLine(line), guard++)
-    line->needsReflow = 0;
   zpTLHideInvisibles(first);
   if (zpTLVerticalAlign(first) != 0) {
     if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION && zpDocEditorStructureValid(zpPageGetDoc(page->corePage))) {
@@ -448,6 +445,11 @@ int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
     return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   }
   if (paraSlots(box) > 1 && zpTLDetectSpaceAfter(first, nullptr) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // The lines stand where the page drew them: setting the detected spacing marks paragraphs for
+  // reflow, which would move them at the first edit anywhere in the story.
+  int32_t guard = 0;
+  for (ZPTLine* line = first; line && guard < DVK_GALLEY_WALK_LIMIT; line = zpTLGetNextLine(line), guard++)
+    line->needsReflow = 0;
   return 0;
 }
 

@@ -127,7 +127,12 @@ ichar* zpTLCopyToText(const ZPTLCopy* copy) {
       continue;
     }
     if (c->textAttribs && zpStyleGetInt(c->textAttribs, "SoftHyphen") != 0) continue;
-    if (zpFontIsSpecial(c->font) && zpTextGetCode(&c->header) != ZPTL_BLANK) {
+    // The blank marker holds a word space the font could not show: it reads as one.
+    if (zpTextGetCode(&c->header) == ZPTL_BLANK) {
+      text += u' ';
+      continue;
+    }
+    if (zpFontIsSpecial(c->font)) {
       int32_t code = zpTextGetCode(&c->header);
       text += code == ZPTL_PARA_MARK || code == ZPTL_LINE_BREAK ? u'\n' : u'\t';
       continue;
@@ -239,6 +244,11 @@ ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* /*doc*/) {
     int32_t codes = c->chars ? c->chars->count : 0;
     for (int32_t k = 0; k < codes; k++) {
       uint32_t code = c->chars->chars[k].code;
+      // A blank marker is a word space in the run it stands in (its font is the control font).
+      if (code == ZPTL_BLANK && w.span) {
+        w.put(" ");
+        continue;
+      }
       if (zpFontIsSpecial(c->font) && code != ZPTL_BLANK) {
         if (code == ZPTL_PARA_MARK) {
           w.closeSpan();
@@ -271,7 +281,8 @@ ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* /*doc*/) {
       } else {
         w.closeUnder();
       }
-      ichar* text = zpFontCodeToUnicodeStr(c->font, code);
+      ichar* text = code == ZPTL_BLANK ? nullptr : zpFontCodeToUnicodeStr(c->font, code);
+      if (code == ZPTL_BLANK) w.putEscaped(u" ");
       if (text) w.putEscaped(reinterpret_cast<const char16_t*>(text));
       free(text);
     }

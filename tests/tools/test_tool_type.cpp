@@ -155,8 +155,8 @@ TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
   }
 }
 
-// DISABLED: opening a page for editing leaves untouched paragraphs marked for reflow, and a reflow
-// joins the words that stood at an analysed line end (see the report of this change).
+// DISABLED: a reflow joins the words that stood at either side of a line end of the page ("and" +
+// "continues" reads "andcontinues"): a wrapped line end reads as a space everywhere but in layout.
 TEST_F(ToolType, DISABLED_TypingChangesOnlyItsParagraph) {
   if (!haveTypeCommand()) GTEST_SKIP() << "tvtool has no type command in its table";
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
@@ -268,9 +268,8 @@ TEST_F(ToolEditText, UndoingEveryTextStepGivesThePageBack) {
   EXPECT_GE(std::stod(m[1]), 99.9);
 }
 
-// DISABLED: a copy gives the blank marker that stands for a space the font cannot show as U+E001
-// rather than a space (see the report of this change).
-TEST_F(ToolEditText, DISABLED_CopyTextOfAnalysedTextHasItsSpaces) {
+// A blank marker stands for a space the font cannot show: the copy reads it as a space.
+TEST_F(ToolEditText, CopyTextOfAnalysedTextHasItsSpaces) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   ASSERT_TRUE(before(paragraphs, "Second", &x0, &y0));
   ASSERT_TRUE(before(paragraphs, "is", &x1, &y1, -1.5));  // the space after "paragraph"
@@ -281,9 +280,7 @@ TEST_F(ToolEditText, DISABLED_CopyTextOfAnalysedTextHasItsSpaces) {
   EXPECT_NE(r.out.find("selected text: 16\nSecond paragraph\n"), std::string::npos) << r.out;
 }
 
-// DISABLED: the HTML form of a copy (zpTLCopyToHTML) is not in this version yet; the step answers
-// "not available in this version" until it is.
-TEST_F(ToolEditText, DISABLED_CopyHtmlPrintsTheSelectionAsHtml) {
+TEST_F(ToolEditText, CopyHtmlPrintsTheSelectionAsHtml) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   ASSERT_TRUE(before(paragraphs, "Second", &x0, &y0));
   ASSERT_TRUE(before(paragraphs, "is", &x1, &y1, -1.5));

@@ -508,22 +508,20 @@ class Runner {
         zpSelectUndoEndMark(select_);
         return rc;
       }
-      case Op::CopyText: {
+      case Op::CopyText:
+      case Op::CopyHtml: {
         if (int rc = needSelection(step)) return rc;
         ZPTLCopy* copy = zpTLCopy(textSel_);
-        ichar* plain = copy ? zpTLCopyToText(copy) : nullptr;
-        char* utf8 = plain ? istrtoUTF8Alloc(plain) : nullptr;
+        ichar* out = nullptr;
+        if (copy) out = step.kind->op == Op::CopyHtml ? zpTLCopyToHTML(copy, doc_) : zpTLCopyToText(copy);
+        char* utf8 = out ? istrtoUTF8Alloc(out) : nullptr;
         free(copy);
-        free(plain);
+        free(out);
         if (!utf8) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         printf("%s\n", utf8);
         free(utf8);
         return 0;
       }
-      case Op::CopyHtml:
-        if (int rc = needSelection(step)) return rc;
-        // The HTML form of a copy is not built yet.
-        return dvkErrorNotInVersion("zpTLCopyToHTML");
       default:
         return 0;
     }

@@ -122,7 +122,7 @@ const std::vector<TvCommand>& commands() {
        "so that its layout data is stored. A page that cannot be opened for editing fails the\n"
        "command and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolEditOpen},
-      {"edit", "IN OUT --script FILE [--password PW]", "run a script of object-editing steps and save",
+      {"edit", "IN OUT --script FILE [--password PW]", "run a script of editing steps and save",
        "FILE holds one step a line (blank lines and lines starting with # are skipped):\n"
        "  select-all PAGE, select-rect PAGE X0 Y0 X1 Y1   select objects of a page (points)\n"
        "  move DX DY, rotate DEGREES, skew DEGREES, scale SX SY   transform the selection\n"
@@ -131,6 +131,11 @@ const std::vector<TvCommand>& commands() {
        "  group, ungroup, clip, unclip, front, back, delete\n"
        "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
        "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
+       "  new-text-box PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT], link-text-box PAGE X0 Y0 X1 Y1\n"
+       "  select-text PAGE X0 Y0 X1 Y1 (caret when both points meet), smart-quotes on|off\n"
+       "  type TEXT (\\n a paragraph mark), keystrokes TEXT (one at a time; prints the median time),\n"
+       "  delete N (the selection, else N after the caret; -N before it), set-size PT,\n"
+       "  set-superscript, set-space-after PT, copy-text, copy-html (print the selected text)\n"
        "The script is checked before IN is opened: an unknown step or a bad argument is a usage\n"
        "error naming its line. A step that fails ends the command and OUT is not written.\n",
        {"IN", "OUT"}, 2, 2, {{"script", 1, nullptr}}, true, tvtoolEditObjects},
@@ -376,6 +381,20 @@ const std::vector<TvCommand>& commands() {
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr},
         {"words", 0, nullptr}},
        true, tvtoolHit},
+      {"type",
+       "IN OUT PAGE --at X,Y (--text TEXT | --delete N | --backspace N) [--font NAME] [--size PT] [--keystrokes]"
+       " [--password PW]",
+       "type or delete text at a point of a page opened for editing, reflow and save",
+       "PAGE is opened for editing as the editor does; the caret goes to the position nearest to X,Y\n"
+       "(points of the page's own space). --text types TEXT (UTF-8) there in the font and size of the\n"
+       "text there unless --font and --size are given; --delete removes N characters after the caret,\n"
+       "--backspace N before it. The text is reflowed and the document saved as OUT. Prints 'typed: N'\n"
+       "or 'deleted: N'. --keystrokes types TEXT one character at a time, each with its reflow, and\n"
+       "prints the median time of a keystroke.\n",
+       {"IN", "OUT", "PAGE"}, 3, 3,
+       {{"at", 1, nullptr}, {"text", 1, nullptr}, {"delete", 1, nullptr}, {"backspace", 1, nullptr},
+        {"font", 1, nullptr}, {"size", 1, nullptr}, {"keystrokes", 0, nullptr}},
+       true, tvtoolType},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
        "neighbouring runs that continue one another, as a freshly read page does. Glyphs keep their\n"
