@@ -135,8 +135,7 @@ TEST(DvkBeginEdit, PageWithoutTextGetsNoLinesAndStaysUntouched) {
   EXPECT_NE(features & DVK_FEATURE_SPLIT_LINES, 0u);
 }
 
-// Needs the line building and detection steps (zpTLCreateFromVisuals and the rest).
-TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
+TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
   ASSERT_NE(e.page, nullptr);
   int32_t boxes = 0;
@@ -148,6 +147,19 @@ TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   ZPTextGalley* before = zpPageGetGalleyList(e.page->corePage);
   ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0);
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), before);
+}
+
+// Lines stand where the page drew them: none is left marked for reflow (the spacing detected
+// between paragraphs marks them while the page is opened), so the first edit moves only its own.
+TEST(DvkBeginEdit, OpenedParagraphsAreNotLeftMarkedForReflow) {
+  EditDoc e("BT /F1 12 Tf 72 700 Td (A first paragraph of plain words) Tj 0 -14 Td (that runs on a second line) Tj "
+            "0 -30 Td (A second paragraph after a gap) Tj 0 -14 Td (with a line of its own too) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  int lines = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage); g; g = g->nextGalley)
+    for (ZPTLine* l = g->firstLine; l && l->galley == g; l = l->next, lines++) EXPECT_EQ(l->needsReflow, 0);
+  EXPECT_GE(lines, 4);
 }
 
 TEST(DvkBeginEdit, AllClipTextPageGetsNoLines) {
