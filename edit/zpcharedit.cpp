@@ -40,6 +40,8 @@
 #include "text/zptextcluster.h"
 #include "text/zptldecorate.h"
 #include "text/zptline.h"
+#include "text/zptlstyle.h"
+#include "text/zptllist.h"
 #include "text/zptlreflow.h"
 
 namespace {
@@ -309,17 +311,52 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
   return takeCharOut(line, index);
 }
 
+namespace {
+
+// After the mark between two paragraphs went: the joined paragraph's attribute holder (the mark
+// that now ends it) takes the first paragraph's attributes, with undo, and list labels follow.
+int joinParagraph(ZPTLine* line, ZPDict* style) {
+  ZPVisual* holder = nullptr;
+  zpTLGetParaAttribs(line, &holder);
+  dvkErrorClear();
+  ZPText* mark = zpVisualAsText(holder);
+  if (!mark || mark->paraStyle == style) return 0;
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (doc && zpDocNotReflowing(doc))
+    if (int rc = zpSelectUndoStatus(zpTLUndoSave(zpDocGetSelect(doc), holder, nullptr, 0, ZPUNDO_TL_PARA_DICT,
+                                                 zpTLGetPageNum(line))))
+      return rc;
+  mark->paraStyle = style;
+  zpTLSetChanged(line);
+  return zpTLChainApplyListLabels(line);
+}
+
+}  // namespace
+
 int zpTLDeleteChar(ZPTLine* line, int32_t index) {
   if (!line || index < 0 || index == line->count) return 0;
   if (index > line->count) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDeleteChar");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  // The last paragraph mark of a story stays: the story always ends with one.
-  if (index == line->count - 1 && zpTLEndsWithParaMark(line) && !zpTLGetNextLine(line)) return 0;
+  // Deleting the mark that ends a line's paragraph joins the next paragraph to it, which takes
+  // this paragraph's attributes. The last paragraph mark of a story stays: it always ends with one.
+  ZPDict* joinedStyle = nullptr;
+  bool join = false;
+  if (index == line->count - 1 && zpTLEndsWithParaMark(line)) {
+    ZPTLine* next = zpTLGetNextLine(line);
+    int32_t guard = 0;  // a chain is finite, but a broken link must not spin
+    while (next && next->count == 0 && guard++ < 1000000) next = zpTLGetNextLine(next);
+    if (!next || next->count == 0) return 0;
+    join = zpTLIsParaEnd(line) && (line->count > 1 || !line->prev || !zpTLIsParaEnd(line->prev));
+    if (join) joinedStyle = zpVisualAsText(line->chars[index])->paraStyle;
+  }
   ZPVisual* v = line->chars[index];
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
-  if (!doc || doc->editChar != v) return zpTLRemoveCharAt(line, index);
+  if (!doc || doc->editChar != v) {
+    if (int rc = zpTLRemoveCharAt(line, index)) return rc;
+    return join ? joinParagraph(line, joinedStyle) : 0;
+  }
   // The caret anchor must never be left on a freed character.
   ZPTLine* l = line;
   int32_t i = index;
@@ -340,6 +377,7 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
     ZPTLine* found = zpTLFindCharLine(line, anchor, &at);
     doc->editCharIndex = after || (found && at == found->count - 1) ? 1 : 0;
   }
+  if (rc == 0 && join) rc = joinParagraph(line, joinedStyle);
   return rc;
 }
 

@@ -146,3 +146,17 @@ TEST_F(CharTyping, TheParagraphMarkOfANewGalley) {
   EXPECT_EQ(zpPageNewParaMark(nullptr, style, font, 12, 0, 0), nullptr);
   dvkErrorClear();
 }
+
+TEST_F(CharTyping, DeletingAParagraphMarkJoinsTheNextParagraphToIt) {
+  std::vector<ZPTLine*> lines = placedChain({"ab\n", "cd\n", ""});
+  ZPDict* first = zpDictCreate(doc);
+  ZPDict* second = zpDictCreate(doc);
+  at(lines[0], 2)->paraStyle = first;
+  at(lines[1], 2)->paraStyle = second;
+  ASSERT_EQ(zpTLDeleteChar(lines[0], 2), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(text(lines[0]), u"ab");
+  EXPECT_EQ(at(lines[1], 2)->paraStyle, first);
+  // The story's last mark stays, also with empty lines after it.
+  ASSERT_EQ(zpTLDeleteChar(lines[1], 2), 0);
+  EXPECT_EQ(text(lines[1]), u"cd\n");
+}
