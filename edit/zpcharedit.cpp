@@ -13,6 +13,7 @@
 #include "document/zppage.h"
 #include "edit/pending_charedit.h"
 #include "edit/zpcharedit_altfont.h"
+#include "edit/zpcharedit_create.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
@@ -597,6 +598,64 @@ int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
 }
 
 }  // namespace
+
+ZPVisual* zpTextCreateInLine(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont* font, const ZPColour* fill,
+                             const ZPColour* stroke, int32_t code, int keepAttributes) {
+  ZPText* model = zpVisualAsText(templ);
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  if (!model || !doc || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextCreateInLine: no line or template");
+    return nullptr;
+  }
+  const bool copy = ch == ZPTL_COPY_TEMPLATE;
+  const bool control = !copy && (ch == ZPTL_BLANK || ch == 0x200E || (!keepAttributes && ch < 32));
+  if (control && !doc->controlFont && !zpDocCreateControlFont(doc)) return nullptr;
+  const bool unicode = code == ch && !copy && ch >= 32 && zpGetUnicodeChars();
+  ZPText* t = newCharLike(line, model, ichar(copy ? 0 : ch), code, font ? font : model->font, control, unicode,
+                          fill, stroke);
+  if (!t) return nullptr;
+  if (control && (ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK)) {
+    ZPDict* para = zpTLGetParaAttribs(line, nullptr);
+    dvkErrorClear();
+    t->paraStyle = para ? zpStyleDeriveChild(para) : nullptr;
+    if (para && !t->paraStyle) return nullptr;
+  }
+  if (copy && doc->editChar == templ) doc->editChar = &t->header;
+  return &t->header;
+}
+
+ZPVisual* zpTLNewChar(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont* font, const ZPColour* fill,
+                      const ZPColour* stroke) {
+  ZPText* model = zpVisualAsText(templ);
+  if (!model || !line) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLNewChar: no line or template");
+    return nullptr;
+  }
+  int32_t code = ch;
+  bool fellBack = false;  // no code of the font: the value itself, as Unicode
+  if (ch == ZPTL_COPY_TEMPLATE) {
+    code = zpTextIsTabChar(templ) ? 9 : zpTextGetCode(templ);
+  } else if (ch != ZPTL_BLANK && !(ch >= 32 && zpGetUnicodeChars())) {
+    ZPFont* f = font && !zpFontIsSpecial(font) ? font : nullptr;
+    if (!f) {
+      f = zpStyleGetFont(zpTLGetParaAttribs(line, nullptr));
+      dvkErrorClear();
+    }
+    if (f) {
+      code = zpFontGetEditCharCode(f, ichar(ch));
+      dvkErrorClear();
+      // A font with its own Differences may give the space code to another glyph.
+      if (ch == 32 && code >= 0 && f == font && f->encodingKind == ZPENC_KIND_OTHER) code = ch = ZPTL_BLANK;
+    }
+    if (code < 0) {
+      code = ch;
+      fellBack = ch >= 32;
+    }
+  }
+  ZPVisual* made = zpTextCreateInLine(line, templ, ch, font, fill, stroke, code, 0);
+  if (made && fellBack) zpVisualAsText(made)->flags |= ZPTEXT_UNICODE;
+  return made;
+}
 
 ZPVisual* zpTLGetLastRealChar(ZPTLine* line) {
   for (ZPTLine* l = line ? line->prev : nullptr; l; l = l->prev)

@@ -5,6 +5,7 @@
 #include "edit/pending_charedit.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpcharedit_create.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -159,4 +160,41 @@ TEST_F(CharTyping, DeletingAParagraphMarkJoinsTheNextParagraphToIt) {
   // The story's last mark stays, also with empty lines after it.
   ASSERT_EQ(zpTLDeleteChar(lines[1], 2), 0);
   EXPECT_EQ(text(lines[1]), u"cd\n");
+}
+
+TEST_F(CharTyping, NewCharactersTakeTheirCodeAndKind) {
+  ZPTLine* l = placed("ab\n");
+  ZPVisual* b = l->chars[1];
+  struct Case {
+    const char* name;
+    int32_t ch;
+    int32_t code;
+    bool control, unicode;
+  } cases[] = {
+      {"copy of the template", ZPTL_COPY_TEMPLATE, u'b', false, false},
+      {"letter the font has", u'c', u'c', false, false},
+      {"line break", 13, 13, true, false},
+      {"blank marker", 0xE001, 0xE001, true, false},
+      {"letter the font lacks", 0x4E2D, 0x4E2D, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZPText* t = zpVisualAsText(zpTLNewChar(l, b, k.ch, font, nullptr, nullptr));
+    ASSERT_NE(t, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpTextGetCode(&t->header), k.code);
+    EXPECT_EQ(zpFontIsSpecial(t->font) != 0, k.control);
+    EXPECT_EQ((t->flags & ZPTEXT_UNICODE) != 0, k.unicode);
+    EXPECT_FALSE(zpVisualIsLinked(&t->header));
+  }
+  // A tab template copies as a tab; a control value kept with its attributes stays in the font.
+  ZPText* tab = ch(9);
+  EXPECT_EQ(zpTextGetCode(zpTLNewChar(l, &tab->header, ZPTL_COPY_TEMPLATE, font, nullptr, nullptr)), 9);
+  ZPText* kept = zpVisualAsText(zpTextCreateInLine(l, b, 13, font, nullptr, nullptr, 13, 1));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->font, font);
+  // The caret anchor moves to a copy of it.
+  doc->editChar = b;
+  ZPVisual* copy = zpTLNewChar(l, b, ZPTL_COPY_TEMPLATE, nullptr, nullptr, nullptr);
+  EXPECT_EQ(doc->editChar, copy);
+  doc->editChar = nullptr;
 }
