@@ -129,3 +129,15 @@ TEST_F(CharSizes, ContentSizesComeBackOrAreRecorded) {
   EXPECT_FLOAT_EQ(b->contentSize, 10);  // recorded as it stands
   EXPECT_FLOAT_EQ(at(c[0], 2)->contentSize, 0);  // marks have no size of their own to keep
 }
+
+TEST_F(CharSizes, RestoringFontSizesLaysTheStoryOutAgain) {
+  std::vector<ZPTLine*> c = placedChain({"ab\n"});
+  ZPTextGalley* g = box(c);
+  ZPText* a = at(c[0], 0);
+  zpTextSetFontSize(a, 20);
+  zpCharSetFontSize(a, 10);  // fitted since; the base size stays 20
+  ZPText* b = at(c[0], 1);
+  ASSERT_EQ(zpGalleyRestoreFontSizes(g, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(a->fontSize, 20);
+  EXPECT_NEAR(b->matrix.e - a->matrix.e, 10, 0.01);  // b follows a at its restored width
+}
