@@ -5,7 +5,10 @@
 #include "edit/pending_charedit.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpcharedit_altfont.h"
 #include "edit/zpcharedit_create.h"
+#include "edit/zptext.h"
+#include "fonts/zpfontname.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -197,4 +200,25 @@ TEST_F(CharTyping, NewCharactersTakeTheirCodeAndKind) {
   ZPVisual* copy = zpTLNewChar(l, b, ZPTL_COPY_TEMPLATE, nullptr, nullptr, nullptr);
   EXPECT_EQ(doc->editChar, copy);
   doc->editChar = nullptr;
+}
+
+TEST_F(CharTyping, AnotherFontOfTheSameFace) {
+  std::vector<ZPTLine*> lines = placedChain({"ab", "cd"});
+  char name[256] = {0}, tidied[256] = {0};
+  zpFontGetName(font, name, sizeof name);
+  zpFontNameTidy(font, tidied, name, nullptr, 1);
+  EXPECT_EQ(zpTLCharMatchesFont(lines[0], 1, u'b', tidied), font);
+  EXPECT_EQ(zpTLCharMatchesFont(lines[0], 1, u'a', tidied), nullptr);  // it shows another letter
+  EXPECT_EQ(zpTLCharMatchesFont(lines[0], 1, u'b', "OtherFace"), nullptr);
+  EXPECT_EQ(zpTLCharMatchesFont(lines[0], 5, u'b', tidied), nullptr);
+  // Without resource fonts the document has nothing else to offer.
+  EXPECT_EQ(zpTLFindAltFont(lines[1], font, u'b'), font);
+}
+
+TEST_F(CharTyping, StampingAChangeId) {
+  ZPTLine* l = placed("ab");
+  doc->changeNumber = 7;
+  zpTextStampChangeId(doc, l->chars[0]);
+  EXPECT_EQ(at(l, 0)->ci, 7);
+  EXPECT_EQ(at(l, 1)->ci, 0);
 }
