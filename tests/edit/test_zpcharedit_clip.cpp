@@ -5,6 +5,7 @@
 #include "edit/pending_charedit.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit_clip.h"
+#include "content/zppath.h"
 
 namespace {
 
@@ -48,4 +49,54 @@ TEST_F(ClippedText, AGalleyConsentsToClippedText) {
   ASSERT_EQ(pendingTLSetAllowClippedText(l), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpTLAllowsClippedText(l), 1);
   EXPECT_EQ(zpTLIsInSoftMaskedForm(l, 1), 0);
+}
+
+namespace {
+
+// A line "ab" (a at 100..105, b at 105..110) in a box inside a clip whose right edge is at right.
+class ClipAroundText : public ClippedText {
+ protected:
+  ZPTLine* l = nullptr;
+  ZPVisual* clip = nullptr;
+
+  void make(float right) {
+    l = line("ab");
+    l->start = ZPPoint{100, 200};
+    l->baseline = 200;
+    ZPPoint pen{100, 200};
+    zpTLPlaceChars(l, 0, l->count, &pen);
+    clip = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+    ASSERT_NE(clip, nullptr);
+    reinterpret_cast<ZPPath*>(clip)->paintType = ZPPAINT_CLIP;
+    clip->bbox = ZPRect{300, 0, 0, right};
+    ZPVisual* group = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
+    ASSERT_NE(group, nullptr);
+    zpGroupAppendChild(group, clip);
+    ZPTextGalley* g = box({l});
+    zpPageUnlinkVisual(page, &g->group.header);
+    zpGroupAppendChild(group, &g->group.header);
+    for (int32_t i = 0; i < l->count; i++) zpGroupAppendChild(group, l->chars[i]);
+    zpPageAddVisual(page, group);
+  }
+};
+
+}  // namespace
+
+TEST_F(ClipAroundText, TextLessThanHalfInsideIsHiddenByItsClip) {
+  ASSERT_NO_FATAL_FAILURE(make(108));  // b is 60 % inside
+  EXPECT_EQ(zpTLGetTextClip(l), nullptr);
+  EXPECT_EQ(pendingTLHasClippedText(l), 0);
+}
+
+TEST_F(ClipAroundText, AHidingClipIsReportedAndRemoved) {
+  ASSERT_NO_FATAL_FAILURE(make(107));  // b is 40 % inside
+  EXPECT_EQ(zpTLGetTextClip(l), clip);
+  EXPECT_EQ(pendingTLHasClippedText(l), 1);
+  EXPECT_EQ(zpTLIsTextClippedAway(l), 0);  // a still shows
+  ASSERT_EQ(pendingTLSetAllowClippedText(l), 0);
+  EXPECT_EQ(pendingTLHasClippedText(l), 0);  // the box consents
+
+  ASSERT_EQ(zpTLRemoveTextClips(l), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLGetTextClip(l), nullptr);
+  EXPECT_FALSE(zpPageHasVisual(page, clip));
 }
