@@ -689,11 +689,18 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the chain has no character to type like");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPColour black{};
+  // Typed after only control characters: the paragraph's own colours, else black.
+  ZPColour black{}, paraFill{}, paraStroke{};
   if (!fill && !stroke && zpFontIsSpecial(model->font)) {
-    black.kind = 1;
-    black.count = 1;
-    fill = &black;
+    if (zpTLGetParaColours(line, &paraFill, &paraStroke) == 0) {
+      fill = &paraFill;
+      stroke = &paraStroke;
+    } else {
+      dvkErrorClear();
+      black.kind = 1;
+      black.count = 1;
+      fill = &black;
+    }
   }
   if (!font) font = model->font;
   ch = smartQuote(line, n, ch, found != nullptr);
@@ -745,6 +752,8 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  // Justification's extra spacing after the template belongs before the space now.
+  if (ch == 32 || code == ZPTL_BLANK) model->charSpacing = 0;
   return putTyped(line, n, t, size);
 }
 

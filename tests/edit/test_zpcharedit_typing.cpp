@@ -31,6 +31,13 @@ TEST_F(CharTyping, TypedCharactersAreCountedAndDeletedOnesStayForUndo) {
   EXPECT_EQ(zpGetInsertedCharCount(), 1);
   EXPECT_EQ(text(l), u"axbc\n");
 
+  // The character a space is typed like gives up the spacing justification added after it.
+  at(l, 2)->charSpacing = 2;
+  ASSERT_EQ(zpTLInsertChar(l, 2, u' ', nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_FLOAT_EQ(at(l, 3)->charSpacing, 0);
+  EXPECT_EQ(zpGetInsertedCharCount(), 2);
+  ASSERT_EQ(zpTLDeleteChar(l, 2), 0);
+
   ZPVisual* b = l->chars[2];
   ASSERT_EQ(zpTLDeleteChar(l, 2), 0) << dvkErrorGetMessage();
   EXPECT_EQ(text(l), u"axc\n");
