@@ -692,7 +692,10 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   // Typed after only control characters: the paragraph's own colours, else black.
   ZPColour black{}, paraFill{}, paraStroke{};
   if (!fill && !stroke && zpFontIsSpecial(model->font)) {
-    if (zpTLGetParaColours(line, &paraFill, &paraStroke) == 0) {
+    // The swatch lookup may answer 0 while recording that it is not available: only a clean
+    // answer counts.
+    dvkErrorClear();
+    if (zpTLGetParaColours(line, &paraFill, &paraStroke) == 0 && dvkErrorGetCode() == 0) {
       fill = &paraFill;
       stroke = &paraStroke;
     } else {

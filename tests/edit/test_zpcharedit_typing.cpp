@@ -229,3 +229,13 @@ TEST_F(CharTyping, StampingAChangeId) {
   EXPECT_EQ(at(l, 0)->ci, 7);
   EXPECT_EQ(at(l, 1)->ci, 0);
 }
+
+TEST_F(CharTyping, TypingIntoAnEmptyParagraphFillsInBlack) {
+  ZPTLine* l = placed("\n");
+  ASSERT_EQ(zpTLInsertChar(l, 0, u'a', font, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  ZPText* a = at(l, 0);
+  EXPECT_EQ(zpTextGetRenderMode(&a->header) & ZPTEXT_RENDER_MODE_MASK, 0);  // filled, not stroked
+  EXPECT_EQ(a->fillColour.kind, 1);
+  EXPECT_EQ(a->fillColour.count, 1);
+  EXPECT_FLOAT_EQ(a->fillColour.components[0], 0);
+}
