@@ -11,8 +11,12 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/pending_charedit.h"
+#include "edit/zpcharedit_altfont.h"
+#include "edit/zpcharedit_create.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
 #include "edit/zptext.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
@@ -37,6 +41,9 @@
 #include "text/zptextcluster.h"
 #include "text/zptldecorate.h"
 #include "text/zptline.h"
+#include "text/zptlstyle.h"
+#include "text/zptllist.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
@@ -272,12 +279,11 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
   return 0;
 }
 
-int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
-  if (!line) return 0;
-  if (index < 0 || index >= line->count) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLRemoveCharAt");
-    return DVK_ERR_OUT_OF_RANGE;
-  }
+namespace {
+
+// Takes the character out of the line and unlinks it from the page. Its memory stays in the page's
+// pool: an undo record may put it back.
+int takeCharOut(ZPTLine* line, int32_t index) {
   ZPVisual* v = zpTLTakeCharPtr(line, index);
   // The character's shaped glyphs are its own: they go with it (one that comes back through undo is
   // shaped again when its line is laid out).
@@ -290,17 +296,68 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
   return 0;
 }
 
+}  // namespace
+
+
+int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
+  if (!line) return 0;
+  if (index < 0 || index >= line->count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLRemoveCharAt");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (doc && zpDocNotReflowing(doc))
+    if (int rc = zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_DELETE, line, index, line->chars[index])))
+      return rc;
+  return takeCharOut(line, index);
+}
+
+namespace {
+
+// After the mark between two paragraphs went: the joined paragraph's attribute holder (the mark
+// that now ends it) takes the first paragraph's attributes, with undo, and list labels follow.
+int joinParagraph(ZPTLine* line, ZPDict* style) {
+  ZPVisual* holder = nullptr;
+  zpTLGetParaAttribs(line, &holder);
+  dvkErrorClear();
+  ZPText* mark = zpVisualAsText(holder);
+  if (!mark || mark->paraStyle == style) return 0;
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (doc && zpDocNotReflowing(doc))
+    if (int rc = zpSelectUndoStatus(zpTLUndoSave(zpDocGetSelect(doc), holder, nullptr, 0, ZPUNDO_TL_PARA_DICT,
+                                                 zpTLGetPageNum(line))))
+      return rc;
+  mark->paraStyle = style;
+  zpTLSetChanged(line);
+  return zpTLChainApplyListLabels(line);
+}
+
+}  // namespace
+
 int zpTLDeleteChar(ZPTLine* line, int32_t index) {
   if (!line || index < 0 || index == line->count) return 0;
   if (index > line->count) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDeleteChar");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  // The last paragraph mark of a story stays: the story always ends with one.
-  if (index == line->count - 1 && zpTLEndsWithParaMark(line) && !zpTLGetNextLine(line)) return 0;
+  // Deleting the mark that ends a line's paragraph joins the next paragraph to it, which takes
+  // this paragraph's attributes. The last paragraph mark of a story stays: it always ends with one.
+  ZPDict* joinedStyle = nullptr;
+  bool join = false;
+  if (index == line->count - 1 && zpTLEndsWithParaMark(line)) {
+    ZPTLine* next = zpTLGetNextLine(line);
+    int32_t guard = 0;  // a chain is finite, but a broken link must not spin
+    while (next && next->count == 0 && guard++ < 1000000) next = zpTLGetNextLine(next);
+    if (!next || next->count == 0) return 0;
+    join = zpTLIsParaEnd(line) && (line->count > 1 || !line->prev || !zpTLIsParaEnd(line->prev));
+    if (join) joinedStyle = zpVisualAsText(line->chars[index])->paraStyle;
+  }
   ZPVisual* v = line->chars[index];
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
-  if (!doc || doc->editChar != v) return zpTLRemoveCharAt(line, index);
+  if (!doc || doc->editChar != v) {
+    if (int rc = zpTLRemoveCharAt(line, index)) return rc;
+    return join ? joinParagraph(line, joinedStyle) : 0;
+  }
   // The caret anchor must never be left on a freed character.
   ZPTLine* l = line;
   int32_t i = index;
@@ -321,6 +378,7 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
     ZPTLine* found = zpTLFindCharLine(line, anchor, &at);
     doc->editCharIndex = after || (found && at == found->count - 1) ? 1 : 0;
   }
+  if (rc == 0 && join) rc = joinParagraph(line, joinedStyle);
   return rc;
 }
 
@@ -452,10 +510,15 @@ bool chainHasRtl(ZPTLine* line) {
 
 ichar smartQuote(ZPTLine* line, int32_t n, ichar ch, bool haveTemplate) {
   if ((ch != '"' && ch != '\'') || !zpGetSmartQuotes() || chainHasRtl(line)) return ch;
-  ZPTLine* l = line;
-  int32_t i = n;
-  ichar prev = zpTLGotoPrevChar(&l, &i) ? zpTLGetUnichar(l, i) : ichar(32);
-  bool opens = icharIsSpace(prev) && haveTemplate;
+  // A replacement tells what stands before the quote in the text it is typing.
+  ichar prev = zpGetSmartQuotePrevChar();
+  const bool fromSlot = prev != 0;
+  if (!fromSlot) {
+    ZPTLine* l = line;
+    int32_t i = n;
+    prev = zpTLGotoPrevChar(&l, &i) ? zpTLGetUnichar(l, i) : ichar(32);
+  }
+  bool opens = icharIsSpace(prev) && (haveTemplate || fromSlot);
   if (ch == '"') return opens ? ichar(0x201C) : ichar(0x201D);
   return opens ? ichar(0x2018) : ichar(0x2019);
 }
@@ -523,19 +586,76 @@ int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
   if (n == 0) t->matrix.e = line->start.x;
   if (zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == ZPTL_PARA_MARK && line->next)
     zpTLSetChanged(line->next);
-  if (std::fabs(size) >= 0.0005f && t->fontSize > 0) {
-    float scale = size / t->fontSize;
-    t->matrix.a *= scale;
-    t->matrix.b *= scale;
-    t->matrix.c *= scale;
-    t->matrix.d *= scale;
-    t->effectiveFontSize *= scale;
-    t->fontSize = size;
-  }
-  return zpTLInsertVisual(line, n, &t->header);
+  if (std::fabs(size) >= 0.0005f) zpTextSetFontSize(t, size);
+  if (int rc = zpTLInsertVisual(line, n, &t->header)) return rc;
+  zpSetInsertedCharCount(zpGetInsertedCharCount() + 1);
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  // The character is in the line now: the record names where it stands. Typing goes on while the
+  // text-line records are not in this version.
+  if (doc && zpDocNotReflowing(doc))
+    return zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header));
+  return 0;
 }
 
 }  // namespace
+
+ZPVisual* zpTextCreateInLine(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont* font, const ZPColour* fill,
+                             const ZPColour* stroke, int32_t code, int keepAttributes) {
+  ZPText* model = zpVisualAsText(templ);
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  if (!model || !doc || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextCreateInLine: no line or template");
+    return nullptr;
+  }
+  const bool copy = ch == ZPTL_COPY_TEMPLATE;
+  const bool control = !copy && (ch == ZPTL_BLANK || ch == 0x200E || (!keepAttributes && ch < 32));
+  if (control && !doc->controlFont && !zpDocCreateControlFont(doc)) return nullptr;
+  const bool unicode = code == ch && !copy && ch >= 32 && zpGetUnicodeChars();
+  ZPText* t = newCharLike(line, model, ichar(copy ? 0 : ch), code, font ? font : model->font, control, unicode,
+                          fill, stroke);
+  if (!t) return nullptr;
+  if (control && (ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK)) {
+    ZPDict* para = zpTLGetParaAttribs(line, nullptr);
+    dvkErrorClear();
+    t->paraStyle = para ? zpStyleDeriveChild(para) : nullptr;
+    if (para && !t->paraStyle) return nullptr;
+  }
+  if (copy && doc->editChar == templ) doc->editChar = &t->header;
+  return &t->header;
+}
+
+ZPVisual* zpTLNewChar(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont* font, const ZPColour* fill,
+                      const ZPColour* stroke) {
+  ZPText* model = zpVisualAsText(templ);
+  if (!model || !line) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLNewChar: no line or template");
+    return nullptr;
+  }
+  int32_t code = ch;
+  bool fellBack = false;  // no code of the font: the value itself, as Unicode
+  if (ch == ZPTL_COPY_TEMPLATE) {
+    code = zpTextIsTabChar(templ) ? 9 : zpTextGetCode(templ);
+  } else if (ch != ZPTL_BLANK && !(ch >= 32 && zpGetUnicodeChars())) {
+    ZPFont* f = font && !zpFontIsSpecial(font) ? font : nullptr;
+    if (!f) {
+      f = zpStyleGetFont(zpTLGetParaAttribs(line, nullptr));
+      dvkErrorClear();
+    }
+    if (f) {
+      code = zpFontGetEditCharCode(f, ichar(ch));
+      dvkErrorClear();
+      // A font with its own Differences may give the space code to another glyph.
+      if (ch == 32 && code >= 0 && f == font && f->encodingKind == ZPENC_KIND_OTHER) code = ch = ZPTL_BLANK;
+    }
+    if (code < 0) {
+      code = ch;
+      fellBack = ch >= 32;
+    }
+  }
+  ZPVisual* made = zpTextCreateInLine(line, templ, ch, font, fill, stroke, code, 0);
+  if (made && fellBack) zpVisualAsText(made)->flags |= ZPTEXT_UNICODE;
+  return made;
+}
 
 ZPVisual* zpTLGetLastRealChar(ZPTLine* line) {
   for (ZPTLine* l = line ? line->prev : nullptr; l; l = l->prev)
@@ -569,11 +689,21 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the chain has no character to type like");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPColour black{};
+  // Typed after only control characters: the paragraph's own colours, else black.
+  ZPColour black{}, paraFill{}, paraStroke{};
   if (!fill && !stroke && zpFontIsSpecial(model->font)) {
-    black.kind = 1;
-    black.count = 1;
-    fill = &black;
+    // The swatch lookup may answer 0 while recording that it is not available: only a clean
+    // answer counts.
+    dvkErrorClear();
+    if (zpTLGetParaColours(line, &paraFill, &paraStroke) == 0 && dvkErrorGetCode() == 0) {
+      fill = &paraFill;
+      stroke = &paraStroke;
+    } else {
+      dvkErrorClear();
+      black.kind = 1;
+      black.count = 1;
+      fill = &black;
+    }
   }
   if (!font) font = model->font;
   ch = smartQuote(line, n, ch, found != nullptr);
@@ -581,8 +711,13 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   bool unicode = false;
   int32_t code = ch;
   if (!doc->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!control) {
+  if (!control && zpGetUnicodeChars()) {
     if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
+    if (!font) font = model->font;
+    unicode = true;  // the thread types Unicode values: the font's codes are not asked
+  } else if (!control) {
+    if (ZPFont* alt = zpTLFindAltFont(line, font, ch); alt && alt != font) font = alt;
+    else if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
     if (!font) font = model->font;
     int hasGlyph = 1;
     int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
@@ -620,6 +755,8 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  // Justification's extra spacing after the template belongs before the space now.
+  if (ch == 32 || code == ZPTL_BLANK) model->charSpacing = 0;
   return putTyped(line, n, t, size);
 }
 
@@ -811,7 +948,7 @@ int zpTLRemoveEmptyLinesAfter(ZPTLine* line) {
   return 0;
 }
 
-void zpGalleyRelinkVisuals(ZPTLine* line) {
+void zpGalleyReorderVisuals(ZPTLine* line) {
   ZPVisual* before = nullptr;  // the character placed last in the present box
   ZPTextGalley* box = nullptr;
   std::vector<ZPPage*> pages;
@@ -910,6 +1047,48 @@ void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine) {
   }
 }
 
+void zpTLClearCharSpacing(ZPTLine* from, ZPTLine* to) {
+  for (ZPTLine* l = from; l && l != to; l = l->next) {
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        t->ownCharSpacing = 0;
+        t->charSpacing = 0;
+      }
+    l->fitFailed = 0;
+  }
+}
+
+void zpTLAddSpacing(ZPTLine* line, float word, float chr) {
+  for (ZPTLine* l = line; l; l = l->next) {
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        t->ownWordSpacing += word / 1000;
+        t->ownCharSpacing += chr / 1000;
+        t->wordSpacing += word / 1000;
+        t->charSpacing += chr / 1000;
+      }
+    if (l->count > 0) markChanged(l);
+  }
+}
+
+void zpTLRelayoutLine(ZPTLine* line, int mode) {
+  (void)mode;  // the layout engine lays the marked line out in its own mode
+  ZPText* first = line && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  if (!first) return;
+  // A raised or lowered character must not move the pen of those after it.
+  std::vector<float> rises(size_t(line->count), 0.0f);
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = zpVisualAsText(line->chars[i])) {
+      rises[size_t(i)] = t->rise;
+      t->rise = 0;
+    }
+  ZPPoint pen{first->matrix.e, first->matrix.f};
+  zpTLPlaceChars(line, 0, line->count, &pen);
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = zpVisualAsText(line->chars[i])) t->rise = rises[size_t(i)];
+  markChanged(line);
+}
+
 int zpTLDropChar(ZPTLine* line, int32_t index) {
   if (!line) return 0;
   if (index < 0 || index >= line->count) {
@@ -922,7 +1101,7 @@ int zpTLDropChar(ZPTLine* line, int32_t index) {
                           zpTLGetPageNum(line));
     if (rc) return rc;
   }
-  return zpTLRemoveCharAt(line, index);
+  return takeCharOut(line, index);
 }
 
 ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPFont* font) {
@@ -998,6 +1177,16 @@ ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFon
   return &t->header;
 }
 
+ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float size, float x, float y) {
+  (void)font;  // a paragraph mark is always set in the control font
+  ZPText* t = zpVisualAsText(zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, nullptr, size, 1));
+  if (!t) return nullptr;
+  t->matrix.e = x;
+  t->matrix.f = y;
+  if (ZPColour* invisible = zpGetInvisibleCol()) t->strokeColour = *invisible;
+  return &t->header;
+}
+
 int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
                          const ZPColour* fill, const ZPColour* stroke) {
   if (!line || !line->page || !line->page->doc) return -1;
@@ -1046,18 +1235,21 @@ float zpCharGetFontSize(const ZPText* character, float size) {
   return isScript(character) ? size / ZPTL_SCRIPT_SCALE : size;
 }
 
-float zpCharGetBaseSize(const ZPText* character) {
+float zpTextGetNominalSize(const ZPText* character) {
   return character ? zpCharGetFontSize(character, character->fontSize) : 0;
 }
 
-void zpCharSetSize(ZPText* t, float size) {
+void zpCharSetFontSize(ZPText* t, float size) {
   if (!t || !(size > 0)) return;
   ZPMatrix kept = t->matrix;
-  float nominal = zpCharGetBaseSize(t);
+  float nominal = zpTextGetNominalSize(t);
   float stored = isScript(t) ? size * ZPTL_SCRIPT_SCALE : size;
   float scale = nominal != 0 ? size / nominal : size;
+  // Spacing is measured in text space: it keeps its share of the size.
   t->charSpacing *= scale;
   t->wordSpacing *= scale;
+  t->ownCharSpacing *= scale;
+  t->ownWordSpacing *= scale;
   t->fontSize = round2(stored);
   t->effectiveFontSize = round2(t->effectiveFontSize * scale);
   t->matrix.a = kept.a * scale;
@@ -1066,6 +1258,11 @@ void zpCharSetSize(ZPText* t, float size) {
   t->matrix.d = kept.d * scale;
   ZPMatrix m = t->matrix;
   zpTextComputeGlyphBoxes(t, &m);
+}
+
+void zpTextSetFontSize(ZPText* t, float size) {
+  if (!t || !(size > 0)) return;
+  zpCharSetFontSize(t, size);
   t->contentSize = size;
 }
 
@@ -1079,7 +1276,7 @@ int zpCharSetSizeUndoable(ZPText* t, ZPTLine* line, float size) {
                           ZPUNDO_TL_FONT_SIZE, zpTLGetPageNum(line));
     if (rc) return rc;
   }
-  zpCharSetSize(t, size);
+  zpTextSetFontSize(t, size);
   if (page) zpPageSetEdited(page);
   return 0;
 }
@@ -1142,20 +1339,41 @@ float zpTLGetFontAdjust(ZPTLine* line, float* absMinFontSize) {
 int zpGalleyRestoreContentSizes(ZPTextGalley* box) {
   forChainChars(box, [](ZPText* t) {
     if (t->contentSize <= 0) {
-      t->contentSize = zpCharGetBaseSize(t);
+      t->contentSize = zpTextGetNominalSize(t);
       return false;
     }
-    if (!differs(t->contentSize, zpCharGetBaseSize(t))) return false;
-    zpCharSetSize(t, t->contentSize);
+    if (!differs(t->contentSize, zpTextGetNominalSize(t))) return false;
+    zpCharSetFontSize(t, t->contentSize);
     return true;
   });
   return 0;
 }
 
+int zpGalleyRestoreFontSizes(ZPTextGalley* box, ZPJustifyFontCallback callback, void* context) {
+  bool changed = false;
+  forChainChars(box, [&](ZPText* t) {
+    if (t->contentSize <= 0) {
+      t->contentSize = zpTextGetNominalSize(t);
+      return false;
+    }
+    if (!differs(t->contentSize, zpTextGetNominalSize(t))) return false;
+    zpCharSetFontSize(t, t->contentSize);
+    changed = true;
+    return true;
+  });
+  if (!changed) return 0;
+  ZPTLine* first = zpTLGetFirstLine(box->firstLine);
+  if (ZPTLSelect* story = zpTLSelectStory(first)) {
+    zpTLSelectRelayout(story);
+    free(story);
+  }
+  return zpTLReflowParas(first, callback, context);
+}
+
 int zpGalleyResetFontAdjust(ZPTextGalley* box) {
   forChainChars(box, [](ZPText* t) {
-    if (t->contentSize <= 0 || !differs(t->contentSize, zpCharGetBaseSize(t))) return false;
-    zpCharSetSize(t, t->contentSize);
+    if (t->contentSize <= 0 || !differs(t->contentSize, zpTextGetNominalSize(t))) return false;
+    zpCharSetFontSize(t, t->contentSize);
     return true;
   });
   return box && box->firstLine ? zpTLSetFontAdjust(box->firstLine, 0, 0) : 0;
@@ -1166,12 +1384,11 @@ int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
   float minimum = 0;
   float adjust = zpTLGetFontAdjust(box->firstLine, &minimum);
   forChainChars(box, [&](ZPText* t) {
-    if (t->contentSize <= 0) t->contentSize = zpCharGetBaseSize(t);
-    float content = t->contentSize;
+    if (t->contentSize <= 0) t->contentSize = zpTextGetNominalSize(t);
+    const float content = t->contentSize;
     float size = std::max(minimum, std::max(1.0f, content + adjust));
-    if (!differs(size, zpCharGetBaseSize(t))) return false;
-    zpCharSetSize(t, size);
-    t->contentSize = content;  // fitting never changes what the content said
+    if (!differs(size, zpTextGetNominalSize(t))) return false;
+    zpCharSetFontSize(t, size);  // fitting never changes the base size
     return true;
   });
   return 0;

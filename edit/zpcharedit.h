@@ -10,6 +10,8 @@ struct ZPColour;
 struct ZPDict;
 struct ZPPage;
 struct ZPFont;
+// Asked by the layout engine for another font (as in text/zptlreflow.h).
+using ZPJustifyFontCallback = int (*)(ZPFont* font, int flag, void* data);
 
 // The code to store for the character u typed in font: the font's own code for it; in a Symbol or
 // ZapfDingbats font the code whose glyph that set's built-in encoding gives u; the blank marker
@@ -46,8 +48,12 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character);
 // is DVK_ERR_OUT_OF_RANGE "zpTLDeleteChar". The last paragraph mark of a story stays. The document's
 // caret anchor moves off the deleted character.
 int zpTLDeleteChar(ZPTLine* line, int32_t index);
-// Takes the character at index out of the line and off the page. 0 or DVK_ERR_OUT_OF_RANGE.
+// Takes the character at index out of the line and off the page, after a delete record of the
+// text-line undo (unless the document is reflowing). The character's memory stays in the page's
+// pool, so that undo can put it back. 0, DVK_ERR_OUT_OF_RANGE or the record's error.
 int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
+// Kinds of the text-line undo record of one character (zpTLSaveCharEdit).
+enum : int { ZPTL_CHAR_EDIT_DELETE = 2, ZPTL_CHAR_EDIT_INSERT = 3 };
 // Places the characters from start to before end one after another from the pen, each by its
 // advance; each keeps its own linear part. The pen after the last goes back in pen.
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
@@ -81,8 +87,10 @@ void zpTLShiftLine(ZPTLine* line, float dx, float dy);
 // and stroke (either may be NULL) colour the new character. Straight quotes become typographic
 // ones while smart quotes are on and the chain holds no right-to-left text. A character the font
 // cannot show is taken from a substitute font; without one a space becomes the blank marker, a
-// ligature is typed as its letters, and anything else is stored as its Unicode value. 0 or an
-// error code.
+// ligature is typed as its letters, and anything else is stored as its Unicode value: a character
+// is never dropped. While the thread types Unicode values (zpGetUnicodeChars) the value is stored
+// as is. Each character put in counts in zpGetInsertedCharCount and, unless the document is
+// reflowing, leaves an insert record of the text-line undo. 0 or an error code.
 int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
                    const ZPColour* stroke);
 // Inserts a character with exactly this code and font, made like the real character before the
@@ -125,7 +133,9 @@ int zpTLRemoveEmptyLinesAfter(ZPTLine* line);
 // first character of a box becomes its group's first child (or stays where it is on the page for a
 // line without a box) and every later one follows its predecessor; a character no longer on the
 // page is linked back in.
-void zpGalleyRelinkVisuals(ZPTLine* line);
+void zpGalleyReorderVisuals(ZPTLine* line);
+// Former name, kept until its callers in undo and justification move to the name above.
+inline void zpGalleyRelinkVisuals(ZPTLine* line) { zpGalleyReorderVisuals(line); }
 // Places every character again from the first one's pen and marks the line for repaint and
 // layout (measuring the line is the layout engine's).
 void zpTLRelayoutFromFirst(ZPTLine* line);
@@ -136,6 +146,15 @@ void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix*
 // From the line up to (not including) endLine, or to the chain's end for NULL: every character's
 // character and word spacing become 0 and each line's fitFailed is cleared.
 void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine);
+// From line from up to (not including) to, or to the chain's end for NULL: every character's own
+// and applied character spacing become 0 and each line's fitFailed is cleared; word spacing stays.
+void zpTLClearCharSpacing(ZPTLine* from, ZPTLine* to);
+// Adds word / 1000 to the word spacing and chr / 1000 to the character spacing of every character
+// of the chain from the line on, and marks those lines for layout.
+void zpTLAddSpacing(ZPTLine* line, float word, float chr);
+// Places every character again from the first one's pen with rises left out of the measure (a
+// raised character does not push the next), and marks the line for layout in the given mode.
+void zpTLRelayoutLine(ZPTLine* line, int mode);
 // Takes the character at index out of the line and off the page, with a removal undo record while
 // undo is recorded. 0, DVK_ERR_OUT_OF_RANGE, or the undo record's error (nothing removed).
 int zpTLDropChar(ZPTLine* line, int32_t index);
@@ -147,6 +166,9 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
 // The font defaults to the style's, the size (<= 0) to the style's FontSize, else 10. NULL (error
 // recorded) without a page or a font.
 ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFont* font, float size, int mark);
+// The paragraph mark of a new, empty galley: zpTLNewStyledChar of a mark at (x, y), its stroke
+// colour invisible too. NULL (error recorded) without a page.
+ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float size, float x, float y);
 // Inserts the text at index (zpTLInsertChar each, the colours as there) after a snapshot of the
 // chain for undo; each new character is stamped with the change number. The number of characters
 // inserted (a ligature spelled out counts its letters), or -1 without a line or page or when a
@@ -160,16 +182,21 @@ int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont
 constexpr float ZPTL_SCRIPT_SCALE = 0.625f;
 struct ZPText;
 // Resizes the character to the nominal size (stored x 0.625 for a raised or lowered character):
-// matrix, effective size and spacing scale with it, sizes rounded to two decimals, and the size
-// becomes its content size. Sizes <= 0 change nothing.
-void zpCharSetSize(ZPText* character, float size);
-// zpCharSetSize for a character whose size is positive, after a font-size undo record (0x8016,
+// matrix, effective size and the four spacing values scale with it, sizes rounded to two
+// decimals; the pen stays. The base (content) size is not touched. Sizes <= 0 change nothing.
+void zpCharSetFontSize(ZPText* character, float size);
+// zpCharSetFontSize, and the size becomes the character's base size. Sizes <= 0 change nothing.
+void zpTextSetFontSize(ZPText* character, float size);
+// zpTextSetFontSize for a character whose size is positive, after a font-size undo record (0x8016,
 // which keeps the content size too); the page counts an edit. 0 or the record's error.
 int zpCharSetSizeUndoable(ZPText* character, ZPTLine* line, float size);
 // size / 0.625 for a raised or lowered character, else size.
 float zpCharGetFontSize(const ZPText* character, float size);
 // The character's nominal size: zpCharGetFontSize of its own size.
-float zpCharGetBaseSize(const ZPText* character);
+float zpTextGetNominalSize(const ZPText* character);
+// Former names, kept until their callers in the layout engine move to the names above.
+inline void zpCharSetSize(ZPText* character, float size) { zpTextSetFontSize(character, size); }
+inline float zpCharGetBaseSize(const ZPText* character) { return zpTextGetNominalSize(character); }
 
 // ---- Auto-fit values of a chain (in its first box's attributes) ---------------------------------
 // Setters: 0, or DVK_ERR_INVALID_ARG when the chain has no box. Getters: 0 when none.
@@ -183,6 +210,9 @@ struct ZPTextGalley;
 // Over every character of the box's chain: the recorded content size comes back (a character
 // without one records its present size). Changed lines are marked for layout. 0.
 int zpGalleyRestoreContentSizes(ZPTextGalley* box);
+// zpGalleyRestoreContentSizes; when a size came back, the story is placed again and its paragraphs
+// reflowed (zpTLReflowParas with the callback and context). 0 or the reflow's error.
+int zpGalleyRestoreFontSizes(ZPTextGalley* box, ZPJustifyFontCallback callback, void* context);
 // Every character whose content size is recorded and differs from its size gets it back;
 // FontAdjust and AbsMinFontSize become 0. 0 or the store's error.
 int zpGalleyResetFontAdjust(ZPTextGalley* box);

@@ -2,9 +2,12 @@
 #include "edit/zptext.h"
 #include <cstdlib>
 #include <cstring>
+#include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "text/zptline.h"
 
 ZPText* zpTextCreate(ZPFont* font, float size, int flip, const ZPRect* box, ZPCharArray* chars) {
   if (!font || !box || !chars) {
@@ -64,4 +67,11 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text) {
     return nullptr;
   }
   return copy;
+}
+
+void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text) {
+  ZPText* t = zpVisualAsText(text);
+  if (!doc || !t || !zpDocNotReflowing(doc)) return;
+  zpTextRecordUndo(doc, text);
+  t->ci = doc->changeNumber;
 }

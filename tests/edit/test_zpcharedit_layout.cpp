@@ -47,12 +47,12 @@ TEST_F(LayoutEdit, RelinkingPutsTheChainIntoDisplayOrder) {
   zpPageAddVisual(page, c[0]->chars[0]);
   zpPageDeleteVisual(page, c[1]->chars[0]);
   EXPECT_EQ(pageText(), u"Abda");
-  zpGalleyRelinkVisuals(c[1]);
+  zpGalleyReorderVisuals(c[1]);
   EXPECT_EQ(pageText(), u"Aabcd");
   // In a box the first character becomes the group's first child.
   std::vector<ZPTLine*> d = placedChain({"xy", "z"});
   ZPTextGalley* g = box(d);
-  zpGalleyRelinkVisuals(d[0]);
+  zpGalleyReorderVisuals(d[0]);
   EXPECT_EQ(zpGroupGetFirstChild(&g->group.header), d[0]->chars[0]);
   EXPECT_EQ(pageText(), u"Aabcdxyz");
   EXPECT_EQ(zpVisualGetParent(d[1]->chars[0]), &g->group.header);

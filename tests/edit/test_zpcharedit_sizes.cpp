@@ -27,28 +27,28 @@ TEST_F(CharSizes, ResizingScalesTheCharacterAndRecordsItsContentSize) {
   ZPTLine* l = placed("ab");
   ZPText* a = at(l, 0);
   a->charSpacing = 1;
-  zpCharSetSize(a, 20);
+  zpTextSetFontSize(a, 20);
   EXPECT_FLOAT_EQ(a->fontSize, 20);
   EXPECT_FLOAT_EQ(a->contentSize, 20);
   EXPECT_FLOAT_EQ(a->matrix.a, 2 * at(l, 1)->matrix.a);
   EXPECT_FLOAT_EQ(a->matrix.e, 100);  // the pen stays
   EXPECT_FLOAT_EQ(a->charSpacing, 2);
-  zpCharSetSize(a, 0);
-  zpCharSetSize(a, -3);
+  zpTextSetFontSize(a, 0);
+  zpTextSetFontSize(a, -3);
   EXPECT_FLOAT_EQ(a->fontSize, 20);
   // A raised character stores 0.625 of the size it is given and reads it back whole.
   ZPText* b = at(l, 1);
   script(b, 1);
   b->fontSize = 6.25f;
-  EXPECT_FLOAT_EQ(zpCharGetBaseSize(b), 10);
-  zpCharSetSize(b, 20);
+  EXPECT_FLOAT_EQ(zpTextGetNominalSize(b), 10);
+  zpTextSetFontSize(b, 20);
   EXPECT_FLOAT_EQ(b->fontSize, 12.5f);
-  EXPECT_FLOAT_EQ(zpCharGetBaseSize(b), 20);
+  EXPECT_FLOAT_EQ(zpTextGetNominalSize(b), 20);
   EXPECT_FLOAT_EQ(b->contentSize, 20);
   EXPECT_FLOAT_EQ(zpCharGetFontSize(b, 5), 8);
   EXPECT_FLOAT_EQ(zpCharGetFontSize(a, 5), 5);
   script(b, -1);
-  EXPECT_FLOAT_EQ(zpCharGetBaseSize(b), 20);
+  EXPECT_FLOAT_EQ(zpTextGetNominalSize(b), 20);
 }
 
 TEST_F(CharSizes, UndoGivesBackSizeMatrixAndContentSize) {
@@ -104,14 +104,14 @@ TEST_F(CharSizes, FontAdjustOfABox) {
     ZPTextGalley* g = box({l});
     ZPText* a = at(l, 0);
     if (k.script) script(a, k.script);
-    zpCharSetSize(a, k.base);
+    zpTextSetFontSize(a, k.base);
     ASSERT_EQ(zpTLSetFontAdjust(l, k.adjust, k.minimum), 0);
     ASSERT_EQ(zpGalleyApplyFontAdjust(g), 0);
     EXPECT_FLOAT_EQ(a->fontSize, k.size);
     EXPECT_FLOAT_EQ(a->contentSize, k.base);
     EXPECT_EQ(l->needsReflow, 1);
     ASSERT_EQ(zpGalleyResetFontAdjust(g), 0);
-    EXPECT_FLOAT_EQ(zpCharGetBaseSize(a), k.base);
+    EXPECT_FLOAT_EQ(zpTextGetNominalSize(a), k.base);
     EXPECT_FLOAT_EQ(zpTLGetFontAdjust(l, nullptr), 0);
   }
 }
@@ -121,11 +121,23 @@ TEST_F(CharSizes, ContentSizesComeBackOrAreRecorded) {
   ZPTextGalley* g = box(c);
   ZPText* a = at(c[0], 0);
   ZPText* b = at(c[0], 1);
-  zpCharSetSize(a, 14);
+  zpTextSetFontSize(a, 14);
   a->fontSize = 9;  // fitted since
   ASSERT_EQ(zpGalleyRestoreContentSizes(g), 0);
   EXPECT_FLOAT_EQ(a->fontSize, 14);
   EXPECT_FLOAT_EQ(b->fontSize, 10);
   EXPECT_FLOAT_EQ(b->contentSize, 10);  // recorded as it stands
   EXPECT_FLOAT_EQ(at(c[0], 2)->contentSize, 0);  // marks have no size of their own to keep
+}
+
+TEST_F(CharSizes, RestoringFontSizesLaysTheStoryOutAgain) {
+  std::vector<ZPTLine*> c = placedChain({"ab\n"});
+  ZPTextGalley* g = box(c);
+  ZPText* a = at(c[0], 0);
+  zpTextSetFontSize(a, 20);
+  zpCharSetFontSize(a, 10);  // fitted since; the base size stays 20
+  ZPText* b = at(c[0], 1);
+  ASSERT_EQ(zpGalleyRestoreFontSizes(g, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(a->fontSize, 20);
+  EXPECT_NEAR(b->matrix.e - a->matrix.e, 10, 0.01);  // b follows a at its restored width
 }

@@ -1,0 +1,21 @@
+// Text of a galley hidden by clipping paths or by the page box, and the clips that hide it.
+#pragma once
+
+struct ZPTLine;
+struct ZPVisual;
+
+// 1 when the galley of the line lets its text be clipped ("AllowClippedText" true).
+int zpTLAllowsClippedText(ZPTLine* line);
+// The clipping path that hides a printable character of the line: the path around the first real
+// character that lies wholly outside the galley's visible area, or a printable one of which less than
+// half lies inside. When the galley shows nothing at all, the galley's own clipping path. NULL when
+// no character is hidden (or the hiding comes from the page box alone).
+ZPVisual* zpTLGetTextClip(ZPTLine* line);
+// 1 when the chain has printable text and none of it is visible; 0 for a chain without printable
+// text.
+int zpTLIsTextClippedAway(ZPTLine* line);
+// Deletes, with undo, every clipping path that hides text of the chain. 0 or the first error.
+int zpTLRemoveTextClips(ZPTLine* line);
+// 1 when the first character of the line's galley lies in a form whose group has a soft mask. With
+// once set, a line already asked answers 0 (the caller warns once).
+int zpTLIsInSoftMaskedForm(ZPTLine* line, int once);
