@@ -14,6 +14,7 @@
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "edit/zpcharedit_clip.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselectundo_objects.h"
@@ -464,7 +465,7 @@ void zpPageDeleteTextClips(ZPPage* page) {
   if (!page || !zpGetDeleteTextClips()) return;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
   zpSelectUndoBegin(select, zpGStrTr("Delete clips"));
-  forGalleys(page, [](ZPTextGalley* g) { zpTLDeleteTextClips(g->firstLine); });
+  forGalleys(page, [](ZPTextGalley* g) { zpTLRemoveTextClips(g->firstLine); });
   zpSelectUndoEndMark(select);
 }
 

@@ -11,7 +11,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/pending_charedit.h"
+
 #include "edit/zpcharedit_altfont.h"
 #include "edit/zpcharedit_create.h"
 #include "edit/zpselect.h"

@@ -7,7 +7,6 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "document/zppage.h"
-#include "edit/pending_charedit.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
@@ -125,9 +124,9 @@ int zpTLIsInSoftMaskedForm(ZPTLine* line, int once) {
   return 0;
 }
 
-// ---- Bodies for the selection's clipped-text queries (see edit/pending_charedit.h) ----
+// ---- Clipped text of a whole chain ----
 
-int pendingTLHasClippedText(ZPTLine* line) {
+int zpTLHasClippedText(ZPTLine* line) {
   for (ZPTLine* l = zpTLGetFirstLine(line); l && l->count > 0; l = l->next) {
     if (zpTLAllowsClippedText(l) || !zpTLGetTextClip(l)) continue;
     for (int32_t i = 0; i < l->count; i++)
@@ -136,7 +135,7 @@ int pendingTLHasClippedText(ZPTLine* line) {
   return 0;
 }
 
-int pendingTLSetAllowClippedText(ZPTLine* line) {
+int zpTLSetAllowClippedText(ZPTLine* line) {
   ZPVisual* galley = galleyOf(line);
   ZPDict* attribs = galley ? zpGalleyGetAttribs(galley) : nullptr;
   if (!attribs) {

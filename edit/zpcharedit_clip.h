@@ -19,3 +19,7 @@ int zpTLRemoveTextClips(ZPTLine* line);
 // 1 when the first character of the line's galley lies in a form whose group has a soft mask. With
 // once set, a line already asked answers 0 (the caller warns once).
 int zpTLIsInSoftMaskedForm(ZPTLine* line, int once);
+// 1 when a line of the chain has text hidden by a clip its galley does not allow.
+int zpTLHasClippedText(ZPTLine* line);
+// Stores "AllowClippedText" true in the galley of the line. 0 or the store's error.
+int zpTLSetAllowClippedText(ZPTLine* line);

@@ -190,9 +190,6 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
 }
 
 // A galley chain's clipped text is measured by the layout engine; no chain has any until then.
-int zpTLHasClippedText(ZPTLine*) { return 0; }
-void zpTLSetAllowClippedText(ZPTLine* first) { (void)first; }
-void zpTLDeleteTextClips(ZPTLine* first) { (void)first; }
 
 int zpSelectUndoStatus(int rc) {
   if (rc != DVK_ERR_NOT_IN_VERSION) return rc;

@@ -276,9 +276,4 @@ ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual*
 // The topmost pickable text or path visual from first on hit at the point; NULL when none.
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option);
 
-// ---- Clipped text of a galley chain ------------------------------------------------------------
-// 1 when the chain's text does not fit and may not be clipped.
-int zpTLHasClippedText(ZPTLine* first);
-void zpTLSetAllowClippedText(ZPTLine* first);
-void zpTLDeleteTextClips(ZPTLine* first);
 

@@ -151,6 +151,15 @@ ZPRect* zpGetRedrawRect();
 // The thread's rectangle that cutting a galley out of its flow extends by the boxes of the flow it
 // leaves (NULL without a context); the caller empties it before and redraws it after.
 ZPRect* zpGetGalleyUnlinkArea();
+// Typed characters of 0x20 and above are stored as their Unicode values rather than font codes.
+int32_t zpSetUnicodeChars(int32_t value);  // the previous value
+int32_t zpGetUnicodeChars();
+// Characters that typing has put into lines (a ligature typed as its letters counts each letter).
+int32_t zpSetInsertedCharCount(int32_t value);  // the previous value
+int32_t zpGetInsertedCharCount();
+// The character a replacement places before a typed quote; 0 when the text before it decides.
+ichar zpSetSmartQuotePrevChar(ichar value);  // the previous value
+ichar zpGetSmartQuotePrevChar();
 int32_t zpSetMakingStamp(int32_t value);
 int32_t zpGetMakingStamp();
 int32_t zpSetStampingPortfolio(int32_t value);

@@ -2,7 +2,7 @@
 // clipped text.
 #include <gtest/gtest.h>
 
-#include "edit/pending_charedit.h"
+#include "pdf/zpsettings.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit_clip.h"
 #include "content/zppath.h"
@@ -34,7 +34,7 @@ TEST_F(ClippedText, TextOutsideThePageIsClippedAway) {
     EXPECT_EQ(zpTLIsTextClippedAway(lines[1]), k.clippedAway);
     // The page box alone gives no path to delete.
     EXPECT_EQ(zpTLGetTextClip(lines[0]), nullptr);
-    EXPECT_EQ(pendingTLHasClippedText(lines[0]), 0);
+    EXPECT_EQ(zpTLHasClippedText(lines[0]), 0);
     EXPECT_EQ(zpTLRemoveTextClips(lines[0]), 0);
   }
 }
@@ -42,11 +42,11 @@ TEST_F(ClippedText, TextOutsideThePageIsClippedAway) {
 TEST_F(ClippedText, AGalleyConsentsToClippedText) {
   ZPTLine* l = placed("ab");
   EXPECT_EQ(zpTLAllowsClippedText(l), 0);
-  EXPECT_EQ(pendingTLSetAllowClippedText(l), DVK_ERR_INVALID_ARG);  // no box to hold it
+  EXPECT_EQ(zpTLSetAllowClippedText(l), DVK_ERR_INVALID_ARG);  // no box to hold it
   dvkErrorClear();
   box({l});
   EXPECT_EQ(zpTLAllowsClippedText(l), 0);
-  ASSERT_EQ(pendingTLSetAllowClippedText(l), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLSetAllowClippedText(l), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpTLAllowsClippedText(l), 1);
   EXPECT_EQ(zpTLIsInSoftMaskedForm(l, 1), 0);
 }
@@ -85,16 +85,16 @@ class ClipAroundText : public ClippedText {
 TEST_F(ClipAroundText, TextLessThanHalfInsideIsHiddenByItsClip) {
   ASSERT_NO_FATAL_FAILURE(make(108));  // b is 60 % inside
   EXPECT_EQ(zpTLGetTextClip(l), nullptr);
-  EXPECT_EQ(pendingTLHasClippedText(l), 0);
+  EXPECT_EQ(zpTLHasClippedText(l), 0);
 }
 
 TEST_F(ClipAroundText, AHidingClipIsReportedAndRemoved) {
   ASSERT_NO_FATAL_FAILURE(make(107));  // b is 40 % inside
   EXPECT_EQ(zpTLGetTextClip(l), clip);
-  EXPECT_EQ(pendingTLHasClippedText(l), 1);
+  EXPECT_EQ(zpTLHasClippedText(l), 1);
   EXPECT_EQ(zpTLIsTextClippedAway(l), 0);  // a still shows
-  ASSERT_EQ(pendingTLSetAllowClippedText(l), 0);
-  EXPECT_EQ(pendingTLHasClippedText(l), 0);  // the box consents
+  ASSERT_EQ(zpTLSetAllowClippedText(l), 0);
+  EXPECT_EQ(zpTLHasClippedText(l), 0);  // the box consents
 
   ASSERT_EQ(zpTLRemoveTextClips(l), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpTLGetTextClip(l), nullptr);

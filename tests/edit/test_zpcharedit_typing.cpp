@@ -2,7 +2,7 @@
 // characters the font lacks, and the sizes and spacing that typing and auto-fit set.
 #include <gtest/gtest.h>
 
-#include "edit/pending_charedit.h"
+
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpcharedit_altfont.h"
