@@ -7,7 +7,9 @@
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
+#include "runtime/dvkprogress.h"
 #include "text/zpstyle.h"
 
 namespace {
@@ -171,4 +173,148 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   zpSelectUndoEndMark(select);
   EXPECT_EQ(zpSelectUndo(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(GalleyUndo, DeletedCharactersComeBackBesideTheirNeighbours) {
+  struct Case {
+    const char* text;
+    std::vector<int32_t> deletes;  // indexes, deleted in turn
+    bool snapshotFirst;            // a snapshot of the chain opens the group
+  };
+  const Case cases[] = {
+      {"abcd\n", {1, 1}, false},  // a run of deletes
+      {"x", {0}, false},          // no neighbour: back at the start of its line
+      {"abcd\n", {2}, true},      // the snapshot puts it back too: it is not put back twice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZPTLine* l = placed(c.text);
+    std::u16string before = pageText();
+    recordChangeUndo(
+        [&] { return c.snapshotFirst ? zpTLSaveChainSnapShots(l) : 0; },
+        [&] {
+          for (int32_t i : c.deletes) {
+            ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, i, nullptr), 0) << dvkErrorGetMessage();
+            ASSERT_EQ(zpTLRemoveCharAt(l, i), 0);
+          }
+        });
+    std::string want = c.text;
+    EXPECT_EQ(text(l), std::u16string(want.begin(), want.end()));
+    EXPECT_EQ(pageText(), before);
+  }
+}
+
+TEST_F(GalleyUndo, TypedCharactersGoAgain) {
+  ZPTLine* l = placed("ad\n");
+  std::u16string before = pageText();
+  ZPVisual* typed[] = {&ch('b')->header, &ch('c')->header};
+  recordChangeUndo([] { return 0; },
+                   [&] {
+                     for (int32_t i = 0; i < 2; i++) {
+                       ASSERT_EQ(zpTLInsertVisual(l, 1 + i, typed[i]), 0);
+                       ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_INSERT, l, 1 + i, nullptr), 0);
+                     }
+                     ASSERT_EQ(text(l), u"abcd\n");
+                   });
+  EXPECT_EQ(text(l), u"ad\n");
+  EXPECT_EQ(pageText(), before);
+  // Another kind is refused.
+  EXPECT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_SNAPSHOT, l, 0, nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(GalleyUndo, EachBoxOfAChainHasItsSnapshotAndItsCount) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+  ZPTextGalley* g1 = box({c[0]});
+  ZPTextGalley* g2 = box({c[1]});
+  ASSERT_EQ(zpSelectUndoBegin(select, "one"), 0);
+  EXPECT_EQ(zpTLSaveChainSnapShots(c[1]), 0);
+  EXPECT_EQ(zpTLSaveChainSnapShots(c[0]), 0);
+  EXPECT_EQ(snapshots(), 2);
+  EXPECT_EQ(zpTLRecordSnapShot(g2, 1), 0);
+  EXPECT_EQ(snapshots(), 3);
+  EXPECT_EQ(g1->snapShots, 1);
+  EXPECT_EQ(g2->snapShots, 2);
+  zpSelectUndoEndMark(select);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(g1->snapShots, 0);
+  EXPECT_EQ(g2->snapShots, 0);
+}
+
+TEST_F(GalleyUndo, CharactersMovedBetweenBoxesComeBack) {
+  // forward: the first box's last character moves into the next box; back: the other way.
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "back");
+    std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+    box({c[0]});
+    box({c[1]});
+    ZPVisual* moved = forward ? c[0]->chars[1] : c[1]->chars[0];
+    recordChangeUndo([&] { return zpTLSaveChainSnapShots(c[0]); },
+                     [&] {
+                       if (forward) {
+                         zpTLRemoveCharAt(c[0], 1);
+                         zpTLInsertVisual(c[1], 0, moved);
+                       } else {
+                         zpTLRemoveCharAt(c[1], 0);
+                         zpTLInsertVisual(c[0], 2, moved);
+                       }
+                     });
+    EXPECT_EQ(chainText(c[0]), u"ab|cd|");
+    EXPECT_EQ(zpVisualAsText(moved)->line, forward ? c[0] : c[1]);
+    EXPECT_TRUE(zpPageHasVisual(page, moved));
+  }
+}
+
+TEST_F(GalleyUndo, LayoutRecordsPutTheirValuesBack) {
+  ZPTLine* l = placed("ab\n");
+  ZPTextGalley* g = box({l});
+  g->vAlign = 'T';
+  ZPDict* para = zpDictCreate(doc);
+  zpDictPutReal(para, "StartIndent", 10);
+  zpVisualAsText(l->chars[2])->paraStyle = para;
+  ZPTLSelect selection{l, zpVisualAsText(l->chars[0]), zpVisualAsText(l->chars[1]), 2};
+  ASSERT_EQ(zpSelectUndoBegin(select, "layout"), 0);
+  ASSERT_EQ(zpTLSelectSaveLayoutUndo(&selection, 1), 0);
+  ASSERT_EQ(zpTLSaveUndoAt(l, 1), 0);
+  ASSERT_EQ(zpTLSaveVAlign(g), 0);
+  ASSERT_EQ(zpTLSaveIndentUndo(l, 5), 0);
+  zpSelectUndoEndMark(select);
+  zpDictPutReal(para, "StartIndent", 15);
+  zpGalleySetVAlign(g, 'B');
+  l->needsReflow = 0;
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(info->textMode, 1);
+  EXPECT_EQ(info->textSelected, 1);
+  EXPECT_EQ(info->textChanged, 1);
+  EXPECT_EQ(l->needsReflow, 1);
+  EXPECT_EQ(g->vAlign, 'T');
+  EXPECT_FLOAT_EQ(zpStyleGetReal(para, "StartIndent"), 10);
+  zpUndoInfoFree(info);
+  // A box whose first line holds nothing records no alignment.
+  ZPTextGalley* empty = box({line("")});
+  EXPECT_EQ(zpTLSaveVAlign(empty), 0);
+  EXPECT_EQ(zpDocGetUndoCount(doc), 0);
+}
+
+TEST_F(GalleyUndo, UndoSaysWhichKindItUndoes) {
+  const std::pair<uint8_t, const char*> names[] = {
+      {1, "reflow"},        {2, "delete"},      {4, "snap-shot"}, {9, "galley-link"},
+      {11, "make spares"},  {19, "indent"},     {14, "<unknown>"}, {200, "<unknown>"},
+  };
+  for (auto [kind, name] : names) EXPECT_STREQ(zpTLUndoKindName(&kind), name) << int(kind);
+  EXPECT_STREQ(zpTLUndoKindName(nullptr), "<NULL>");
+
+  std::vector<std::string> messages;
+  DVKProgress* progress = dvkProgressCreate(1);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(
+      progress,
+      [](void* user, int, const char* text) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+      nullptr, nullptr, nullptr, &messages);
+  zpSetTLocalProgress(progress);
+  ZPTLine* l = placed("ab");
+  recordChangeUndo([&] { return zpTLSaveLineUndo(l); }, [] {});
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Undoing reflow"), messages.end());
 }
