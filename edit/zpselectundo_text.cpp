@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
@@ -83,6 +84,7 @@ void relayout(ZPText* t) {
 }
 
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info);
+int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info);
 
 }  // namespace
 
@@ -162,6 +164,18 @@ int zpTLUndoSaveHorizScale(ZPSelect* select, const ZPUndoScaleEntry* entries, in
 
 int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   if (!r || !info) return 0;
+  // What a restorer changes through the editing operations (a box's bounds, a reflow) must not
+  // be recorded again: the group undo would take the new record next and never end.
+  ZPSelect* select = r->pageRecord && r->pageRecord->doc ? zpDocGetSelect(r->pageRecord->doc) : nullptr;
+  zpSelectUndoSuspend(select, 1);
+  int rc = restoreRecord(r, info);
+  zpSelectUndoSuspend(select, 0);
+  return rc;
+}
+
+namespace {
+
+int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   ZPText* t = zpVisualAsText(r->visual);
   ZPPage* page = r->pageRecord;
   auto saved = [&](auto& out) {
@@ -342,6 +356,8 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   }
 }
 
+}  // namespace
+
 // ---- Galley-structure records ------------------------------------------------------------------
 
 namespace {
@@ -429,6 +445,21 @@ struct IndentPayload {  // kind 19
   ZPTLine* line;
   void* unused;
   float distance;
+};
+struct SplitPayload {  // kind 12
+  uint8_t kind;
+  ZPTLine* a;
+  ZPTLine* b;
+  ZPRect box;  // A's box before the split
+};
+struct JoinPayload {  // kind 13
+  uint8_t kind;
+  ZPTLine* a;
+  ZPTLine* b;
+  ZPTextGalley* galley;  // B's box
+  ZPVisual* before;      // the visual before B's box in its list (NULL: its group's first child)
+  ZPVisual* parent;      // the group holding B's box (NULL: the page)
+  ZPRect box;            // A's box before the join
 };
 struct GalleyCopyPayload {  // kind 8
   uint8_t kind;
@@ -688,6 +719,94 @@ int restoreInsert(const CharEditPayload& p, ZPUndoInfo* info) {
   return olderIsKind(line, ZPTL_UNDO_INSERT) ? 0 : reflowAfterEdit(line, info);
 }
 
+// Takes the box off its page's galley list.
+void leaveGalleyList(ZPPage* page, ZPTextGalley* box) {
+  int64_t guard = int64_t(1) << 20;
+  for (ZPTextGalley** at = &page->galleys; *at && guard-- > 0; at = &(*at)->nextGalley)
+    if (*at == box) {
+      *at = box->nextGalley;
+      box->nextGalley = nullptr;
+      return;
+    }
+}
+
+bool inGalleyList(ZPPage* page, ZPTextGalley* box) {
+  int64_t guard = int64_t(1) << 20;
+  for (ZPTextGalley* g = page->galleys; g && guard-- > 0; g = g->nextGalley)
+    if (g == box) return true;
+  return false;
+}
+
+// Gives the lines from first on that belong to from to the box to, in chain order.
+void moveLines(ZPTLine* first, ZPTextGalley* from, ZPTextGalley* to) {
+  int64_t guard = int64_t(1) << 24;
+  for (ZPTLine* l = first; l && l->galley == from && guard-- > 0; l = l->next) {
+    l->galley = to;
+    zpTLSetChanged(l);
+  }
+}
+
+// A split box becomes one again: B's box gives its lines and characters back to A's and leaves the
+// page, and A's box gets its rectangle back.
+int restoreSplit(const SplitPayload& p, ZPUndoInfo* info) {
+  ZPTextGalley* ga = p.a ? p.a->galley : nullptr;
+  ZPPage* page = p.a ? p.a->page : nullptr;
+  if (!ga || !page || !p.b) return 0;
+  ZPTextGalley* gb = p.b->galley;
+  zpTLLink(p.a, p.b);
+  if (gb && gb != ga) {
+    addBox(&info->rect, p.b);
+    moveLines(p.b, gb, ga);
+    gb->firstLine = nullptr;
+    gb->removed = 1;
+    leaveGalleyList(page, gb);
+    zpGalleyRelinkVisuals(p.a);
+    // The box leaves without its chain, which its lines have left already.
+    const auto saved = page->groupUnlink;
+    page->groupUnlink = 0;
+    if (zpPageHasVisual(page, &gb->group.header)) zpPageUnlinkVisual(page, &gb->group.header);
+    page->groupUnlink = saved;
+  }
+  info->textChanged = 1;
+  if (dvkRectIsEmpty(&p.box)) return 0;
+  if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;
+  addBox(&info->rect, p.a);
+  return 0;
+}
+
+// Joined boxes are parted again: B's box comes back where it stood, with its lines and characters,
+// and A's box gets its rectangle back.
+int restoreJoin(const JoinPayload& p, ZPUndoInfo* info) {
+  ZPTextGalley* ga = p.a ? p.a->galley : nullptr;
+  ZPTextGalley* gb = p.galley;
+  ZPPage* page = p.a ? p.a->page : nullptr;
+  if (!ga || !gb || !page || !p.b || gb == ga) return 0;
+  addBox(&info->rect, p.a);
+  gb->firstLine = p.b;
+  gb->removed = 0;
+  moveLines(p.b, ga, gb);
+  zpTLLink(p.a, p.b);
+  if (!zpPageHasVisual(page, &gb->group.header)) {
+    zpVisualUnlinkBoth(&gb->group.header);
+    if (p.before && zpPageHasVisual(page, p.before))
+      zpPageInsertVisualAfter(page, p.before, &gb->group.header);
+    else if (p.parent && zpPageHasVisual(page, p.parent))
+      zpGroupInsertFirstChild(p.parent, &gb->group.header);
+    else
+      zpPageInsertVisualAfter(page, &ga->group.header, &gb->group.header);
+  }
+  if (!inGalleyList(page, gb)) {
+    gb->nextGalley = ga->nextGalley;
+    ga->nextGalley = gb;
+  }
+  zpGalleyRelinkVisuals(p.a);
+  info->textChanged = 1;
+  if (!dvkRectIsEmpty(&p.box))
+    if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;
+  addBox(&info->rect2, p.b);
+  return 0;
+}
+
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   uint8_t kind = r->data && r->count > 0 ? *static_cast<const uint8_t*>(r->data) : 0;
   if (DVKProgress* progress = zpGetTLocalProgress())
@@ -798,10 +917,14 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPTL_UNDO_NEW_GALLEY:
     case ZPTL_UNDO_REBUILD_GALLEY:
       return dvkErrorNotInVersion("zpSelectUndo: new galleys");
-    case ZPTL_UNDO_SPLIT:
-      return dvkErrorNotInVersion("zpSelectUndo: split galleys");
-    case ZPTL_UNDO_MERGE:
-      return dvkErrorNotInVersion("zpSelectUndo: merged galleys");
+    case ZPTL_UNDO_SPLIT: {
+      SplitPayload p{};
+      return payloadOf(r, &p) ? restoreSplit(p, info) : 0;
+    }
+    case ZPTL_UNDO_MERGE: {
+      JoinPayload p{};
+      return payloadOf(r, &p) ? restoreJoin(p, info) : 0;
+    }
     case ZPTL_UNDO_REMOVED_GALLEY:
       return dvkErrorNotInVersion("zpSelectUndo: removed galleys");
     case ZPTL_UNDO_CUT_LINE:
@@ -891,13 +1014,23 @@ int zpTLSaveMakeSpares(ZPTLine* first, ZPTLine* last) {
 
 int zpTLSaveSplitGalleys(ZPTLine* a, ZPTLine* b) {
   if (!a) return 0;
-  PairPayload p{ZPTL_UNDO_SPLIT, a, b, 0};
+  SplitPayload p{ZPTL_UNDO_SPLIT, a, b, {}};
+  if (a->galley) p.box = zpVisualGetBBox(&a->galley->group.header);
   return pushGalley(a, &p, sizeof p);
 }
 
 int zpTLSaveJoinGalleys(ZPTLine* line) {
   if (!line || !line->next) return 0;
-  PairPayload p{ZPTL_UNDO_MERGE, line, line->next, 0};
+  ZPTextGalley* gb = line->next->galley;
+  JoinPayload p{ZPTL_UNDO_MERGE, line, line->next, gb, nullptr, nullptr, {}};
+  if (gb) {
+    p.before = zpVisualGetPrev(&gb->group.header);
+    p.parent = zpVisualGetParent(&gb->group.header);
+    // A first child's previous link is its group.
+    if (p.before && (p.before == p.parent || (p.parent && zpGroupGetFirstChild(p.parent) == &gb->group.header)))
+      p.before = nullptr;
+  }
+  if (line->galley) p.box = zpVisualGetBBox(&line->galley->group.header);
   return pushGalley(line, &p, sizeof p);
 }
 

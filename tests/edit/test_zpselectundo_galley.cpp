@@ -11,6 +11,8 @@
 #include "pdf/zpfdict.h"
 #include "runtime/dvkprogress.h"
 #include "text/zpstyle.h"
+#include "text/zptlgalley_chain.h"
+#include "text/zptlgalley_geometry.h"
 
 namespace {
 
@@ -165,14 +167,59 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(info->textSelected, 1);
   zpUndoInfoFree(info);
-  // Boxes split or merged come back through the page's galley list, which this version lacks.
   EXPECT_EQ(zpTLSaveJoinGalleys(c[1]), 0);  // no next line: nothing to record
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
-  ASSERT_EQ(zpSelectUndoBegin(select, "split"), 0);
-  ASSERT_EQ(zpTLSaveSplitGalleys(c[0], c[1]), 0);
+  // Records of new boxes need the page's galleys taken apart, which this version does not do.
+  ASSERT_EQ(zpSelectUndoBegin(select, "new"), 0);
+  ASSERT_EQ(zpTLUndoSaveGalley(ZPTL_UNDO_NEW_GALLEY, c[0], 0, nullptr), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(zpSelectUndo(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(GalleyUndo, SplitAndJoinedBoxesArePutBack) {
+  ZPRect bounds{.top = 220, .left = 100, .bottom = 160, .right = 300};
+  {
+    SCOPED_TRACE("split");
+    std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+    ZPTextGalley* g = box(c);
+    page->galleys = g;
+    ASSERT_EQ(zpGalleySetBounds(g, &bounds), 0);
+    ZPRect before = zpVisualGetBBox(&g->group.header);
+    ZPTextGalley* made = nullptr;
+    recordChangeUndo([] { return 0; }, [&] { made = zpGalleySplitAfterLine(c[0]); });
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(c[1]->galley, g);
+    EXPECT_EQ(g->nextGalley, nullptr);
+    EXPECT_FALSE(zpPageHasVisual(page, &made->group.header));
+    EXPECT_TRUE(zpVisualIsInside(c[1]->chars[0], &g->group.header));
+    ZPRect now = zpVisualGetBBox(&g->group.header);
+    EXPECT_FLOAT_EQ(now.bottom, before.bottom);
+    // The lower box's empty filler lines stay with the box they joined.
+    for (ZPTLine* l = c[0]; l; l = l->next) EXPECT_EQ(l->galley, g);
+    EXPECT_EQ(chainText(c[0]).substr(0, 8), u"ab\n|cd\n|");
+  }
+  {
+    SCOPED_TRACE("join");
+    std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+    ZPTextGalley* g1 = box({c[0]});
+    ZPTextGalley* g2 = box({c[1]});
+    g1->nextGalley = g2;
+    page->galleys = g1;
+    ZPRect upper = bounds, lower = bounds;
+    upper.bottom = lower.top = 190;
+    ASSERT_EQ(zpGalleySetBounds(g1, &upper), 0);
+    ASSERT_EQ(zpGalleySetBounds(g2, &lower), 0);
+    recordChangeUndo([] { return 0; }, [&] { ASSERT_EQ(zpGalleyMergeNext(c[0]), 0); });
+    EXPECT_EQ(c[1]->galley, g2);
+    EXPECT_EQ(g2->firstLine, c[1]);
+    EXPECT_EQ(g2->removed, 0);
+    EXPECT_EQ(g1->nextGalley, g2);
+    EXPECT_TRUE(zpPageHasVisual(page, &g2->group.header));
+    EXPECT_TRUE(zpVisualIsInside(c[1]->chars[0], &g2->group.header));
+    EXPECT_FALSE(zpVisualIsInside(c[1]->chars[0], &g1->group.header));
+    EXPECT_FLOAT_EQ(zpVisualGetBBox(&g1->group.header).bottom, 190);
+  }
 }
 
 TEST_F(GalleyUndo, DeletedCharactersComeBackBesideTheirNeighbours) {
