@@ -272,8 +272,9 @@ enum : uint8_t {
 struct ZPTextGalley;
 struct ZPTLSelect;
 // A record of the kind for the line's chain holding count bytes of the caller's data after the line
-// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again; new and
-// removed galleys need the page's galley list and undo as "not available in this version".
+// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again and makes
+// a box marked removed a box again; a new galley needs the page's galleys taken apart and undoes as
+// "not available in this version".
 int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
 // Lines first .. last (of one chain) about to move into their box's spare list; undo takes them off
 // the spare list and links them back where they stood.

@@ -925,8 +925,12 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
       JoinPayload p{};
       return payloadOf(r, &p) ? restoreJoin(p, info) : 0;
     }
-    case ZPTL_UNDO_REMOVED_GALLEY:
-      return dvkErrorNotInVersion("zpSelectUndo: removed galleys");
+    case ZPTL_UNDO_REMOVED_GALLEY: {
+      // The box was only marked removed: it is a box again.
+      LinePayload p{};
+      if (payloadOf(r, &p) && p.line && p.line->galley) p.line->galley->removed = 0;
+      return 0;
+    }
     case ZPTL_UNDO_CUT_LINE:
       return dvkErrorNotInVersion("zpSelectUndo: a line cut out of its chain");
     default:

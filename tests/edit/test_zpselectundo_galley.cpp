@@ -324,6 +324,9 @@ TEST_F(GalleyUndo, LayoutRecordsPutTheirValuesBack) {
   ASSERT_EQ(zpTLSaveUndoAt(l, 1), 0);
   ASSERT_EQ(zpTLSaveVAlign(g), 0);
   ASSERT_EQ(zpTLSaveIndentUndo(l, 5), 0);
+  page->galleys = g;
+  ASSERT_EQ(zpGalleyNoteRemoved(g), 0);
+  ASSERT_EQ(g->removed, 1);
   zpSelectUndoEndMark(select);
   zpDictPutReal(para, "StartIndent", 15);
   zpGalleySetVAlign(g, 'B');
@@ -335,6 +338,7 @@ TEST_F(GalleyUndo, LayoutRecordsPutTheirValuesBack) {
   EXPECT_EQ(info->textChanged, 1);
   EXPECT_EQ(l->needsReflow, 1);
   EXPECT_EQ(g->vAlign, 'T');
+  EXPECT_EQ(g->removed, 0);
   EXPECT_FLOAT_EQ(zpStyleGetReal(para, "StartIndent"), 10);
   zpUndoInfoFree(info);
   // A box whose first line holds nothing records no alignment.
