@@ -807,6 +807,39 @@ int restoreJoin(const JoinPayload& p, ZPUndoInfo* info) {
   return 0;
 }
 
+// A box made (or built again) from the line goes: off the page's galley list and the display list,
+// its lines emptied; a new box's paragraph mark leaves the page with it.
+int restoreNewGalley(ZPTLine* line, bool isNew, ZPUndoInfo* info) {
+  ZPTextGalley* galley = line->galley;
+  ZPPage* page = line->page;
+  if (!galley || !page) return 0;
+  leaveGalleyList(page, galley);
+  // The box's lines leave the chain; the lines around them join.
+  std::vector<ZPTLine*> own;
+  int64_t guard = int64_t(1) << 24;
+  for (ZPTLine* l = line; l && l->galley == galley && guard-- > 0; l = l->next) own.push_back(l);
+  ZPTLine* before = line->prev;
+  ZPTLine* after = own.back()->next;
+  if (before) before->next = after;
+  if (after) after->prev = before;
+  for (ZPTLine* l : own) l->prev = l->next = nullptr;
+  if (isNew && line->count > 0) {
+    ZPVisual* first = line->chars[0];
+    zpTextFreeCluster(zpVisualAsText(first));
+    zpPageDeleteVisual(page, first);
+  }
+  for (ZPTLine* l : own) zpTLClearGalleyLines(l);
+  info->rect = zpVisualGetBBox(&galley->group.header);
+  const auto saved = page->groupUnlink;
+  page->groupUnlink = 0;
+  if (zpPageHasVisual(page, &galley->group.header)) zpPageUnlinkVisual(page, &galley->group.header);
+  page->groupUnlink = saved;
+  galley->firstLine = nullptr;
+  galley->removed = 1;
+  info->textCleared = 1;
+  return 0;
+}
+
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   uint8_t kind = r->data && r->count > 0 ? *static_cast<const uint8_t*>(r->data) : 0;
   if (DVKProgress* progress = zpGetTLocalProgress())
@@ -915,8 +948,10 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
       return dvkErrorGetCode();
     }
     case ZPTL_UNDO_NEW_GALLEY:
-    case ZPTL_UNDO_REBUILD_GALLEY:
-      return dvkErrorNotInVersion("zpSelectUndo: new galleys");
+    case ZPTL_UNDO_REBUILD_GALLEY: {
+      LinePayload p{};
+      return payloadOf(r, &p) && p.line ? restoreNewGalley(p.line, kind == ZPTL_UNDO_NEW_GALLEY, info) : 0;
+    }
     case ZPTL_UNDO_SPLIT: {
       SplitPayload p{};
       return payloadOf(r, &p) ? restoreSplit(p, info) : 0;

@@ -11,6 +11,7 @@
 #include "pdf/zpfdict.h"
 #include "runtime/dvkprogress.h"
 #include "text/zpstyle.h"
+#include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptlgalley_geometry.h"
 
@@ -169,12 +170,26 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   zpUndoInfoFree(info);
   EXPECT_EQ(zpTLSaveJoinGalleys(c[1]), 0);  // no next line: nothing to record
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
-  // Records of new boxes need the page's galleys taken apart, which this version does not do.
-  ASSERT_EQ(zpSelectUndoBegin(select, "new"), 0);
-  ASSERT_EQ(zpTLUndoSaveGalley(ZPTL_UNDO_NEW_GALLEY, c[0], 0, nullptr), 0);
+  // A line cut out of its chain is not put back in this version.
+  ASSERT_EQ(zpSelectUndoBegin(select, "cut"), 0);
+  ASSERT_EQ(zpTLUndoSaveGalley(ZPTL_UNDO_CUT_LINE, c[0], 0, nullptr), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(zpSelectUndo(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(GalleyUndo, ANewBoxGoesWithItsMark) {
+  std::u16string before = pageText();
+  ZPRect rect{.top = 250, .left = 20, .bottom = 150, .right = 220};
+  ZPTLine* first = nullptr;
+  recordChangeUndo([] { return 0; }, [&] { first = zpPageAddTextGalley(page, &rect, font, 10, 0); });
+  ASSERT_NE(first, nullptr);
+  ZPTextGalley* g = first->galley;
+  EXPECT_FALSE(zpPageHasVisual(page, &g->group.header));
+  for (ZPTextGalley* l = page->galleys; l; l = l->nextGalley) EXPECT_NE(l, g);
+  EXPECT_EQ(first->count, 0);
+  EXPECT_EQ(first->next, nullptr);
+  EXPECT_EQ(pageText(), before);
 }
 
 TEST_F(GalleyUndo, SplitAndJoinedBoxesArePutBack) {
