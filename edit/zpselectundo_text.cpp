@@ -840,6 +840,25 @@ int restoreNewGalley(ZPTLine* line, bool isNew, ZPUndoInfo* info) {
   return 0;
 }
 
+// A line added to a chain goes: out of the chain (its neighbours join), its lone character off the
+// page, and it stands alone and empty.
+int restoreAddedLine(ZPTLine* line, ZPUndoInfo* info) {
+  if (line->prev) line->prev->next = line->next;
+  if (line->next) line->next->prev = line->prev;
+  line->prev = line->next = nullptr;
+  if (line->count == 1 && line->page) {
+    zpTextFreeCluster(zpVisualAsText(line->chars[0]));
+    zpPageDeleteVisual(line->page, line->chars[0]);
+  }
+  if (line->galley) {
+    info->rect = zpVisualGetBBox(&line->galley->group.header);
+    if (line->galley->firstLine == line) line->galley->firstLine = nullptr;
+  }
+  zpTLClearGalleyLines(line);
+  info->textCleared = 1;
+  return 0;
+}
+
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   uint8_t kind = r->data && r->count > 0 ? *static_cast<const uint8_t*>(r->data) : 0;
   if (DVKProgress* progress = zpGetTLocalProgress())
@@ -966,8 +985,10 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
       if (payloadOf(r, &p) && p.line && p.line->galley) p.line->galley->removed = 0;
       return 0;
     }
-    case ZPTL_UNDO_CUT_LINE:
-      return dvkErrorNotInVersion("zpSelectUndo: a line cut out of its chain");
+    case ZPTL_UNDO_CUT_LINE: {
+      LinePayload p{};
+      return payloadOf(r, &p) && p.line ? restoreAddedLine(p.line, info) : 0;
+    }
     default:
       return 0;  // a kind nothing records undoes as nothing
   }

@@ -158,7 +158,7 @@ TEST_F(GalleyUndo, SnapshotGivesLinesTheirCharactersLinksAndPlaces) {
   EXPECT_EQ(pageText(), u"Aabcd\n");
 }
 
-TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
+TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndAnAddedLineGoes) {
   std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
   ZPTLSelect selection{c[0], zpVisualAsText(c[0]->chars[0]), zpVisualAsText(c[0]->chars[1]), 2};
   ASSERT_EQ(zpSelectUndoBegin(select, "select"), 0);
@@ -170,12 +170,16 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   zpUndoInfoFree(info);
   EXPECT_EQ(zpTLSaveJoinGalleys(c[1]), 0);  // no next line: nothing to record
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
-  // A line cut out of its chain is not put back in this version.
-  ASSERT_EQ(zpSelectUndoBegin(select, "cut"), 0);
-  ASSERT_EQ(zpTLUndoSaveGalley(ZPTL_UNDO_CUT_LINE, c[0], 0, nullptr), 0);
-  zpSelectUndoEndMark(select);
-  EXPECT_EQ(zpSelectUndo(select), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  // A line added between two goes again with its lone character.
+  std::u16string text = pageText();
+  std::u16string chain = chainText(c[0]);
+  ZPTLine* added = placed("x", c[0]);
+  zpTLLink(added, c[1]);
+  ASSERT_EQ(chainText(c[0]), u"ab|x|cd\n|");
+  recordChangeUndo([&] { return zpTLUndoSaveGalley(ZPTL_UNDO_CUT_LINE, added, 0, nullptr); }, [] {});
+  EXPECT_EQ(chainText(c[0]), chain);
+  EXPECT_EQ(pageText(), text);
+  EXPECT_EQ(added->count, 0);
 }
 
 TEST_F(GalleyUndo, ANewBoxGoesWithItsMark) {
