@@ -1017,12 +1017,21 @@ int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, bool force) {
   std::vector<SnapLine> lines;
   std::vector<ZPVisual*> chars;
   std::unordered_set<ZPTLine*> seen;
-  ZPTLine* l = first;
-  for (; l && l->galley == galley && seen.insert(l).second; l = l->next) {
+  auto take = [&](ZPTLine* l) {
     lines.push_back({l, l->prev, l->next, l->galley, l->count, l->baseline, l->start});
     chars.insert(chars.end(), l->chars, l->chars + l->count);
+    h.following = l->next;
+  };
+  if (galley) {
+    // Every line of the box, wherever it stands in the chain: undo treats a line of the box that
+    // the snapshot lacks as made since.
+    for (ZPTLine* l = zpTLGetFirstLine(first); l && seen.insert(l).second; l = l->next)
+      if (l->galley == galley) take(l);
+  } else {
+    for (ZPTLine* l = first; l && !l->galley && seen.insert(l).second; l = l->next) take(l);
   }
-  h.following = l;
+  if (lines.empty()) return 0;
+  h.first = lines.front().line;
   h.lines = int32_t(lines.size());
   h.chars = int32_t(chars.size());
   std::vector<uint8_t> payload(sizeof h + sizeof(SnapLine) * lines.size() + sizeof(ZPVisual*) * chars.size());
@@ -1046,10 +1055,9 @@ int recordChainSnapshots(ZPTLine* line, bool force) {
   std::unordered_set<ZPTextGalley*> done;
   int64_t guard = int64_t(1) << 24;
   for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
-    if (l != first && l->galley == l->prev->galley) continue;
+    if (l != first && l->prev && l->galley == l->prev->galley) continue;
     if (l->galley && !done.insert(l->galley).second) continue;
     if (int rc = recordSnapshot(l, l->galley, force)) return rc;
-    if (!l->galley) break;  // a chain without boxes is one snapshot
   }
   return 0;
 }
