@@ -481,12 +481,22 @@ ZPVisual* anchorOf(ZPTLine* line) {
   return line->galley ? &line->galley->group.header : nullptr;
 }
 
+// Pushes a 0x802B record about the line. The record holds the line's own page (not the page that
+// its index names now), so the lines and characters it names live as long as it does.
+int pushLineRecord(ZPSelect* select, ZPTLine* line, ZPVisual* visual, const void* payload, size_t size) {
+  int rc = zpTLUndoSave(select, visual, payload, int32_t(size), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+  ZPUndoRecord* r = zpSelectUndoPeek(select);
+  if (rc == 0 && line->page && r && r->type == ZPUNDO_TL_LINES && r->visual == visual)
+    zpSelectUndoHoldPage(r, line->page);
+  return rc;
+}
+
 int pushGalley(ZPTLine* line, const void* payload, size_t size) {
   ZPSelect* select = selectOf(line);
   if (!recording(select)) return 0;
   ZPVisual* anchor = anchorOf(line);
   if (!anchor) return 0;  // a chain of empty lines without a box: nothing for undo to find again
-  return zpTLUndoSave(select, anchor, payload, int32_t(size), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+  return pushLineRecord(select, line, anchor, payload, size);
 }
 
 template <typename T>
@@ -1218,7 +1228,7 @@ int zpTLSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character
     if (zpTLIsSoftHyphen(l, i) && !zpTLGotoNextChar(&l, &i)) l = nullptr;
     p.next = l ? l->chars[i] : nullptr;
   }
-  return zpTLUndoSave(select, character, &p, int32_t(sizeof p), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+  return pushLineRecord(select, line, character, &p, sizeof p);
 }
 
 int zpTLSaveIndentUndo(ZPTLine* line, float distance) {

@@ -261,6 +261,8 @@ TEST_F(GalleyUndo, DeletedCharactersComeBackBesideTheirNeighbours) {
         [&] {
           for (int32_t i : c.deletes) {
             ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, i, nullptr), 0) << dvkErrorGetMessage();
+            // The record keeps the page, and with it the deleted character, alive.
+            EXPECT_EQ(zpSelectUndoPeek(select)->pageRecord, page);
             ASSERT_EQ(zpTLRemoveCharAt(l, i), 0);
           }
         });
