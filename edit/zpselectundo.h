@@ -247,24 +247,34 @@ int zpTLUndoRestore(ZPUndoRecord* record, ZPUndoInfo* info);
 // (and gives 0) for a NULL line, without a selection object or while recording is suspended; they
 // are undone with their group.
 enum : uint8_t {
-  ZPTL_UNDO_MARK_ADDED = 3,    // a paragraph mark given to an empty line
-  ZPTL_UNDO_SNAPSHOT = 4,      // the lines of a chain with their characters
+  ZPTL_UNDO_REFLOW = 1,        // a line (with a selection and layout mode) to lay out again
+  ZPTL_UNDO_DELETE = 2,        // a character taken out of its line
+  ZPTL_UNDO_INSERT = 3,        // a character put into a line
+  ZPTL_UNDO_MARK_ADDED = 3,    // a paragraph mark given to an empty line (the line form of kind 3)
+  ZPTL_UNDO_SNAPSHOT = 4,      // the lines of a box (or of a chain without boxes) with their characters
   ZPTL_UNDO_SELECTION = 5,     // a text selection before an edit
   ZPTL_UNDO_BOX = 6,           // a text box's rectangle
+  ZPTL_UNDO_BOX_DIRECT = 7,    // a text box's rectangle, put back as it was
+  ZPTL_UNDO_BOX_COPY = 8,      // a copy of a whole box record
   ZPTL_UNDO_LINKS = 9,         // line links of a chain
   ZPTL_UNDO_NEW_GALLEY = 10,
   ZPTL_UNDO_SPARES = 11,       // lines moved into a box's spare list
   ZPTL_UNDO_SPLIT = 12,
   ZPTL_UNDO_MERGE = 13,
+  ZPTL_UNDO_VALIGN = 14,
   ZPTL_UNDO_REMOVED_GALLEY = 15,
   ZPTL_UNDO_TAB = 16,
+  ZPTL_UNDO_CUT_LINE = 17,
+  ZPTL_UNDO_REBUILD_GALLEY = 18,
+  ZPTL_UNDO_INDENT = 19,
   ZPTL_UNDO_LIST = 20,
 };
 struct ZPTextGalley;
 struct ZPTLSelect;
 // A record of the kind for the line's chain holding count bytes of the caller's data after the line
-// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again; new and
-// removed galleys need the page's galley list and undo as "not available in this version".
+// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again and makes
+// a box marked removed a box again; a new galley needs the page's galleys taken apart and undoes as
+// "not available in this version".
 int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
 // Lines first .. last (of one chain) about to move into their box's spare list; undo takes them off
 // the spare list and links them back where they stood.
@@ -281,19 +291,37 @@ int zpTLSaveGalleyLink(ZPTLine* line, ZPTLine* other);
 // A tab stop's position, type and leader; a paragraph's list type and level before a change.
 int zpTLSaveTabStop(ZPTLine* line, ZPDict* tab);
 int zpTLSaveListLevel(ZPTLine* line, int32_t oldLevel, int32_t oldType);
-// A text box's rectangle.
+// A text box's rectangle; zpGalleySaveBBox finds the selection object through the box's lines.
 int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box);
-// Snapshot of the lines of the line's chain: their links, boxes, baselines and characters, then
-// the text matrices of their characters. The plain form skips a chain whose snapshot the open
-// undo group already holds; the forcing form records all the same. Always 0.
+int zpGalleySaveBBox(ZPTextGalley* box);
+// A box's vertical alignment code; nothing when its first line holds no character.
+int zpTLSaveVAlign(ZPTextGalley* box);
+// Snapshot of the lines of one box: their links, baselines and characters, the box's snapshot
+// number, then the text matrices of their characters; the box's snapshot number goes up by one
+// and its undo puts the number back. Without force, a box whose snapshot the open undo group
+// already holds is skipped (later edits of a group are carried by that snapshot). 0 or the error
+// of a push.
+int zpTLRecordSnapShot(ZPTextGalley* box, int force);
+// Snapshots of every box of the line's chain (a chain without boxes is taken as one); the plain
+// form as zpTLRecordSnapShot without force, the forcing form with it. 0 or the error of a push.
 int zpTLSaveChainSnapShots(ZPTLine* line);
 int zpTLSaveChainSnapShotsForced(ZPTLine* line);
 // The selection, with its start line, before an edit: undo gives the view the selection back.
 int zpTLSelectSaveUndo(ZPTLSelect* selection);
-// Kind 1 (reflow) for the line; kind 1 with a copy of the selection and the layout mode.
+// A caret at (line, index), recorded as zpTLSelectSaveUndo records a selection.
+int zpTLSaveUndoAt(ZPTLine* line, int32_t index);
+// Kind 1 (reflow) for the line; kind 1 with a copy of the selection and the layout mode (1: undo
+// lays out only that line, else the whole chain).
 int zpTLSaveLineUndo(ZPTLine* line);
 int zpTLSelectSaveLayoutUndo(ZPTLSelect* selection, int mode);
-// Kind 2 (delete) or 3 (insert) of the character at (line, index), with its neighbours.
+// Kind 2 (delete) or 3 (insert) of the character standing at (line, index) (before it is deleted,
+// after it is inserted; NULL: the one there), with the characters before and after it. Undoing a
+// delete puts the character back beside its neighbours; undoing an insert takes it out. A run of
+// such records of one kind is laid out again once, by its oldest record. Another kind is
+// DVK_ERR_INVALID_ARG.
 int zpTLSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character);
-// Kind 19: an indent change of the line's paragraph by distance.
+// Kind 19: an indent change of the line's paragraph by distance (undo shifts it back).
 int zpTLSaveIndentUndo(ZPTLine* line, float distance);
+// The name of a 0x802B payload's kind for the "Undoing %s" message: "<unknown>" for a kind without
+// one, "<NULL>" for no payload.
+const char* zpTLUndoKindName(const void* payload);

@@ -1,11 +1,14 @@
 // Text-line undo records: the general recorder, the recorders of character arrays, and the restorers
 // the group undo runs for them.
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <utility>
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
@@ -20,14 +23,19 @@
 #include "edit/zptext.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
 #include "text/zptext.h"
 #include "text/zptldecorate.h"
 #include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
+#include "text/zptlreflow.h"
+#include "text/zpstyle.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 
@@ -76,6 +84,7 @@ void relayout(ZPText* t) {
 }
 
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info);
+int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info);
 
 }  // namespace
 
@@ -155,6 +164,18 @@ int zpTLUndoSaveHorizScale(ZPSelect* select, const ZPUndoScaleEntry* entries, in
 
 int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   if (!r || !info) return 0;
+  // What a restorer changes through the editing operations (a box's bounds, a reflow) must not
+  // be recorded again: the group undo would take the new record next and never end.
+  ZPSelect* select = r->pageRecord && r->pageRecord->doc ? zpDocGetSelect(r->pageRecord->doc) : nullptr;
+  zpSelectUndoSuspend(select, 1);
+  int rc = restoreRecord(r, info);
+  zpSelectUndoSuspend(select, 0);
+  return rc;
+}
+
+namespace {
+
+int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   ZPText* t = zpVisualAsText(r->visual);
   ZPPage* page = r->pageRecord;
   auto saved = [&](auto& out) {
@@ -335,6 +356,8 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   }
 }
 
+}  // namespace
+
 // ---- Galley-structure records ------------------------------------------------------------------
 
 namespace {
@@ -348,6 +371,9 @@ struct SnapHeader {  // kind 4: then SnapLine[lines], then the characters of tho
   ZPTLine* first;
   int32_t lines;
   int32_t chars;
+  int32_t number;        // the box's snapshot number before this one
+  ZPTLine* following;    // the chain's line after the box's lines
+  ZPTextGalley* galley;  // NULL: a chain without boxes
 };
 struct SnapLine {
   ZPTLine* line;
@@ -394,6 +420,52 @@ struct ListPayload {  // kind 20
   int32_t type;
   int32_t level;
 };
+struct ReflowPayload {  // kind 1
+  uint8_t kind;
+  ZPTLine* line;
+  ZPTLine* line2;
+  ZPTLSelect selection;
+  uint8_t mode;
+};
+struct CharEditPayload {  // kinds 2 and 3
+  uint8_t kind;
+  ZPTLine* line;
+  int32_t index;
+  ZPVisual* character;
+  ZPVisual* next;
+  ZPVisual* prev;
+};
+struct VAlignPayload {  // kind 14
+  uint8_t kind;
+  ZPTLine* first;
+  uint8_t code;
+};
+struct IndentPayload {  // kind 19
+  uint8_t kind;
+  ZPTLine* line;
+  void* unused;
+  float distance;
+};
+struct SplitPayload {  // kind 12
+  uint8_t kind;
+  ZPTLine* a;
+  ZPTLine* b;
+  ZPRect box;  // A's box before the split
+};
+struct JoinPayload {  // kind 13
+  uint8_t kind;
+  ZPTLine* a;
+  ZPTLine* b;
+  ZPTextGalley* galley;  // B's box
+  ZPVisual* before;      // the visual before B's box in its list (NULL: its group's first child)
+  ZPVisual* parent;      // the group holding B's box (NULL: the page)
+  ZPRect box;            // A's box before the join
+};
+struct GalleyCopyPayload {  // kind 8
+  uint8_t kind;
+  ZPTLine* line;
+  ZPTextGalley galley;
+};
 
 ZPSelect* selectOf(ZPTLine* line) {
   ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
@@ -409,12 +481,22 @@ ZPVisual* anchorOf(ZPTLine* line) {
   return line->galley ? &line->galley->group.header : nullptr;
 }
 
+// Pushes a 0x802B record about the line. The record holds the line's own page (not the page that
+// its index names now), so the lines and characters it names live as long as it does.
+int pushLineRecord(ZPSelect* select, ZPTLine* line, ZPVisual* visual, const void* payload, size_t size) {
+  int rc = zpTLUndoSave(select, visual, payload, int32_t(size), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+  ZPUndoRecord* r = zpSelectUndoPeek(select);
+  if (rc == 0 && line->page && r && r->type == ZPUNDO_TL_LINES && r->visual == visual)
+    zpSelectUndoHoldPage(r, line->page);
+  return rc;
+}
+
 int pushGalley(ZPTLine* line, const void* payload, size_t size) {
   ZPSelect* select = selectOf(line);
   if (!recording(select)) return 0;
   ZPVisual* anchor = anchorOf(line);
   if (!anchor) return 0;  // a chain of empty lines without a box: nothing for undo to find again
-  return zpTLUndoSave(select, anchor, payload, int32_t(size), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+  return pushLineRecord(select, line, anchor, payload, size);
 }
 
 template <typename T>
@@ -523,19 +605,25 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
   if (h.lines > 0) memcpy(lines.data(), bytes + sizeof h, sizeof(SnapLine) * lines.size());
   std::vector<ZPVisual*> chars(size_t(h.chars));
   if (h.chars > 0) memcpy(chars.data(), bytes + sizeof h + sizeof(SnapLine) * lines.size(), sizeof(ZPVisual*) * chars.size());
-  // What the chain holds now: characters and lines the snapshot does not know were added since.
+  std::unordered_set<ZPTLine*> snapLines;
+  for (const SnapLine& s : lines) snapLines.insert(s.line);
+  // What the box holds now: characters and lines the snapshot does not know were added since.
   // A box cut out of the chain since stands in a chain of its own: every line's chain is walked.
+  // Lines of other boxes are left to those boxes' snapshots of the same group.
   std::vector<ZPTLine*> nowLines;
   std::vector<ZPVisual*> nowChars;
   std::unordered_set<ZPTLine*> walked;
   auto walkChain = [&](ZPTLine* from) {
     for (ZPTLine* l = zpTLGetFirstLine(from); l && walked.insert(l).second; l = l->next) {
+      if (l->galley != h.galley && !snapLines.count(l)) continue;
       nowLines.push_back(l);
       for (int32_t i = 0; i < l->count; i++) nowChars.push_back(l->chars[i]);
     }
   };
   walkChain(h.first);
   for (const SnapLine& s : lines) walkChain(s.line);
+  std::unordered_set<ZPTLine*> mine(nowLines.begin(), nowLines.end());
+  mine.insert(snapLines.begin(), snapLines.end());
   size_t at = 0;
   for (const SnapLine& s : lines) {
     if (s.count < 0 || at + size_t(s.count) > chars.size()) return 0;
@@ -552,12 +640,14 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
   }
   for (const SnapLine& s : lines)
     if (s.galley && (!s.prev || s.prev->galley != s.galley)) s.galley->firstLine = s.line;
-  auto known = [&](ZPVisual* c) { return std::find(chars.begin(), chars.end(), c) != chars.end(); };
+  if (h.galley) h.galley->snapShots = h.number;
+  std::unordered_set<ZPVisual*> known(chars.begin(), chars.end());
   for (ZPVisual* c : nowChars)
-    if (!known(c))
-      // A deleted box stays out of the display list until its own undo, which comes after this
-      // one: its characters are found in its group.
-      if (ZPText* t = zpVisualAsText(c); t && t->line && t->line->page &&
+    if (!known.count(c))
+      // A character added since, still in one of this box's lines (one that moved on to another
+      // box is that box's). A deleted box stays out of the display list until its own undo, which
+      // comes after this one: its characters are found in its group.
+      if (ZPText* t = zpVisualAsText(c); t && t->line && mine.count(t->line) && t->line->page &&
           (zpPageHasVisual(t->line->page, c) ||
            (t->line->galley && zpVisualIsInside(c, &t->line->galley->group.header)))) {
         ZPRect box = zpVisualGetBBox(c);
@@ -566,9 +656,7 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
         zpPageDeleteVisual(t->line->page, c);
       }
   for (ZPTLine* l : nowLines) {
-    bool inSnapshot = false;
-    for (const SnapLine& s : lines) inSnapshot |= s.line == l;
-    if (inSnapshot) continue;
+    if (snapLines.count(l)) continue;
     // A line made since: out of every chain, its buffer given back.
     l->prev = l->next = nullptr;
     if (l->galley && l->galley->firstLine == l) l->galley->firstLine = nullptr;
@@ -582,16 +670,235 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
   return 0;
 }
 
+// Whether the next older record on the stack is a 0x802B record of that kind.
+bool olderIsKind(ZPTLine* line, uint8_t kind) {
+  const ZPUndoRecord* older = zpSelectUndoPeek(selectOf(line));
+  return older && older->type == ZPUNDO_TL_LINES && older->data && older->count > 0 &&
+         *static_cast<const uint8_t*>(older->data) == kind;
+}
+
+// Lays the chain out again after characters came back or left: only the line in layout mode 1.
+int reflowAfterEdit(ZPTLine* line, const ZPUndoInfo* info) {
+  if (!line) return 0;
+  if (info->textMode == 1) return zpTLReflowLine(line, line, zpTLGetParaAlign(line)) < 0 ? dvkErrorCodeOr(DVK_ERR_INVALID_ARG) : 0;
+  return zpTLReflow(line, 0, nullptr);
+}
+
+// A deleted character goes back beside the neighbour it had.
+int restoreDelete(const CharEditPayload& p, ZPUndoInfo* info) {
+  if (!p.character) return 0;
+  int32_t at = 0;
+  if (zpTLFindCharLine(p.line, p.character, &at)) return 0;  // already back (a snapshot put it)
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (p.next && (line = zpTLFindCharLine(p.line, p.next, &index))) {
+  } else if (p.prev && (line = zpTLFindCharLine(p.line, p.prev, &index))) {
+    index++;
+  } else if (p.line) {
+    line = p.line;
+    index = 0;
+  } else {
+    return 0;
+  }
+  info->textChanged = 1;
+  if (ZPText* t = zpVisualAsText(p.character)) {
+    t->matrix.f = line->start.y;
+    if (index == 0) t->matrix.e = line->start.x;
+  }
+  if (int rc = zpTLInsertVisual(line, index, p.character)) return rc;
+  ZPRect box = zpVisualGetBBox(p.character);
+  zpUndoRectAdd(&info->rect, &box);
+  return olderIsKind(line, ZPTL_UNDO_DELETE) ? 0 : reflowAfterEdit(line, info);
+}
+
+// An inserted character is taken out again.
+int restoreInsert(const CharEditPayload& p, ZPUndoInfo* info) {
+  int32_t index = 0;
+  ZPTLine* line = p.character ? zpTLFindCharLine(p.line, p.character, &index) : nullptr;
+  if (!line) return 0;
+  info->textChanged = 1;
+  if (int rc = zpTLRemoveCharAt(line, index)) return rc;
+  // The caret goes where the character stood (before a soft hyphen there).
+  ZPTLine* caretLine = p.line ? p.line : line;
+  int32_t caret = index < caretLine->count ? index : caretLine->count - 1;
+  if (caret > 0 && zpTLIsSoftHyphen(caretLine, caret)) caret--;
+  if (caret >= 0 && caret < caretLine->count) {
+    ZPRect box = zpVisualGetBBox(caretLine->chars[caret]);
+    zpUndoRectAdd(&info->rect, &box);
+  }
+  return olderIsKind(line, ZPTL_UNDO_INSERT) ? 0 : reflowAfterEdit(line, info);
+}
+
+// Takes the box off its page's galley list.
+void leaveGalleyList(ZPPage* page, ZPTextGalley* box) {
+  int64_t guard = int64_t(1) << 20;
+  for (ZPTextGalley** at = &page->galleys; *at && guard-- > 0; at = &(*at)->nextGalley)
+    if (*at == box) {
+      *at = box->nextGalley;
+      box->nextGalley = nullptr;
+      return;
+    }
+}
+
+bool inGalleyList(ZPPage* page, ZPTextGalley* box) {
+  int64_t guard = int64_t(1) << 20;
+  for (ZPTextGalley* g = page->galleys; g && guard-- > 0; g = g->nextGalley)
+    if (g == box) return true;
+  return false;
+}
+
+// Gives the lines from first on that belong to from to the box to, in chain order.
+void moveLines(ZPTLine* first, ZPTextGalley* from, ZPTextGalley* to) {
+  int64_t guard = int64_t(1) << 24;
+  for (ZPTLine* l = first; l && l->galley == from && guard-- > 0; l = l->next) {
+    l->galley = to;
+    zpTLSetChanged(l);
+  }
+}
+
+// A split box becomes one again: B's box gives its lines and characters back to A's and leaves the
+// page, and A's box gets its rectangle back.
+int restoreSplit(const SplitPayload& p, ZPUndoInfo* info) {
+  ZPTextGalley* ga = p.a ? p.a->galley : nullptr;
+  ZPPage* page = p.a ? p.a->page : nullptr;
+  if (!ga || !page || !p.b) return 0;
+  ZPTextGalley* gb = p.b->galley;
+  zpTLLink(p.a, p.b);
+  if (gb && gb != ga) {
+    addBox(&info->rect, p.b);
+    moveLines(p.b, gb, ga);
+    gb->firstLine = nullptr;
+    gb->removed = 1;
+    leaveGalleyList(page, gb);
+    zpGalleyRelinkVisuals(p.a);
+    // The box leaves without its chain, which its lines have left already.
+    const auto saved = page->groupUnlink;
+    page->groupUnlink = 0;
+    if (zpPageHasVisual(page, &gb->group.header)) zpPageUnlinkVisual(page, &gb->group.header);
+    page->groupUnlink = saved;
+  }
+  info->textChanged = 1;
+  if (dvkRectIsEmpty(&p.box)) return 0;
+  if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;
+  addBox(&info->rect, p.a);
+  return 0;
+}
+
+// Joined boxes are parted again: B's box comes back where it stood, with its lines and characters,
+// and A's box gets its rectangle back.
+int restoreJoin(const JoinPayload& p, ZPUndoInfo* info) {
+  ZPTextGalley* ga = p.a ? p.a->galley : nullptr;
+  ZPTextGalley* gb = p.galley;
+  ZPPage* page = p.a ? p.a->page : nullptr;
+  if (!ga || !gb || !page || !p.b || gb == ga) return 0;
+  addBox(&info->rect, p.a);
+  gb->firstLine = p.b;
+  gb->removed = 0;
+  moveLines(p.b, ga, gb);
+  zpTLLink(p.a, p.b);
+  if (!zpPageHasVisual(page, &gb->group.header)) {
+    zpVisualUnlinkBoth(&gb->group.header);
+    if (p.before && zpPageHasVisual(page, p.before))
+      zpPageInsertVisualAfter(page, p.before, &gb->group.header);
+    else if (p.parent && zpPageHasVisual(page, p.parent))
+      zpGroupInsertFirstChild(p.parent, &gb->group.header);
+    else
+      zpPageInsertVisualAfter(page, &ga->group.header, &gb->group.header);
+  }
+  if (!inGalleyList(page, gb)) {
+    gb->nextGalley = ga->nextGalley;
+    ga->nextGalley = gb;
+  }
+  zpGalleyRelinkVisuals(p.a);
+  info->textChanged = 1;
+  if (!dvkRectIsEmpty(&p.box))
+    if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;
+  addBox(&info->rect2, p.b);
+  return 0;
+}
+
+// A box made (or built again) from the line goes: off the page's galley list and the display list,
+// its lines emptied; a new box's paragraph mark leaves the page with it.
+int restoreNewGalley(ZPTLine* line, bool isNew, ZPUndoInfo* info) {
+  ZPTextGalley* galley = line->galley;
+  ZPPage* page = line->page;
+  if (!galley || !page) return 0;
+  leaveGalleyList(page, galley);
+  // The box's lines leave the chain; the lines around them join.
+  std::vector<ZPTLine*> own;
+  int64_t guard = int64_t(1) << 24;
+  for (ZPTLine* l = line; l && l->galley == galley && guard-- > 0; l = l->next) own.push_back(l);
+  ZPTLine* before = line->prev;
+  ZPTLine* after = own.back()->next;
+  if (before) before->next = after;
+  if (after) after->prev = before;
+  for (ZPTLine* l : own) l->prev = l->next = nullptr;
+  if (isNew && line->count > 0) {
+    ZPVisual* first = line->chars[0];
+    zpTextFreeCluster(zpVisualAsText(first));
+    zpPageDeleteVisual(page, first);
+  }
+  for (ZPTLine* l : own) zpTLClearGalleyLines(l);
+  info->rect = zpVisualGetBBox(&galley->group.header);
+  const auto saved = page->groupUnlink;
+  page->groupUnlink = 0;
+  if (zpPageHasVisual(page, &galley->group.header)) zpPageUnlinkVisual(page, &galley->group.header);
+  page->groupUnlink = saved;
+  galley->firstLine = nullptr;
+  galley->removed = 1;
+  info->textCleared = 1;
+  return 0;
+}
+
+// A line added to a chain goes: out of the chain (its neighbours join), its lone character off the
+// page, and it stands alone and empty.
+int restoreAddedLine(ZPTLine* line, ZPUndoInfo* info) {
+  if (line->prev) line->prev->next = line->next;
+  if (line->next) line->next->prev = line->prev;
+  line->prev = line->next = nullptr;
+  if (line->count == 1 && line->page) {
+    zpTextFreeCluster(zpVisualAsText(line->chars[0]));
+    zpPageDeleteVisual(line->page, line->chars[0]);
+  }
+  if (line->galley) {
+    info->rect = zpVisualGetBBox(&line->galley->group.header);
+    if (line->galley->firstLine == line) line->galley->firstLine = nullptr;
+  }
+  zpTLClearGalleyLines(line);
+  info->textCleared = 1;
+  return 0;
+}
+
 int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
   uint8_t kind = r->data && r->count > 0 ? *static_cast<const uint8_t*>(r->data) : 0;
+  if (DVKProgress* progress = zpGetTLocalProgress())
+    dvkProgressMessage(progress, 1, zpGStrTr("Undoing %s"), zpTLUndoKindName(r->count > 0 ? r->data : nullptr));
   info->page = r->page;
   zpUndoRectAdd(&info->rect, &r->rect);
   switch (kind) {
-    case ZPTL_UNDO_MARK_ADDED: {
-      LinePayload p{};
-      if (payloadOf(r, &p) && p.line && p.line->count == 1 && zpTLEndsWithParaMark(p.line)) {
+    case ZPTL_UNDO_REFLOW: {
+      ReflowPayload p{};
+      if (!payloadOf(r, &p)) return 0;
+      if (p.line) p.line->needsReflow = 1;
+      info->textChanged = 1;
+      info->textMode = p.mode;
+      return 0;
+    }
+    case ZPTL_UNDO_DELETE: {
+      CharEditPayload p{};
+      return payloadOf(r, &p) ? restoreDelete(p, info) : 0;
+    }
+    case ZPTL_UNDO_INSERT: {
+      CharEditPayload p{};
+      if (size_t(r->count) >= sizeof p) {
+        payloadOf(r, &p);
+        return restoreInsert(p, info);
+      }
+      // The line form: a paragraph mark given to an empty line.
+      LinePayload l{};
+      if (payloadOf(r, &l) && l.line && l.line->count == 1 && zpTLEndsWithParaMark(l.line)) {
         info->textChanged = 1;
-        return zpTLRemoveCharAt(p.line, 0);
+        return zpTLRemoveCharAt(l.line, 0);
       }
       return 0;
     }
@@ -605,12 +912,35 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
       if (dvkRectIsEmpty(&info->rect) && p.line) info->rect = p.line->box;
       return 0;
     }
-    case ZPTL_UNDO_BOX: {
+    case ZPTL_UNDO_BOX:
+    case ZPTL_UNDO_BOX_DIRECT: {
       BoxPayload p{};
       if (!payloadOf(r, &p) || !p.box) return 0;
       info->textChanged = 1;
-      info->rect = p.rect;
+      if (kind == ZPTL_UNDO_BOX) info->rect = p.rect;
       return zpGalleySetBounds(p.box, &p.rect);
+    }
+    case ZPTL_UNDO_BOX_COPY: {
+      GalleyCopyPayload p{};
+      if (payloadOf(r, &p) && p.line && p.line->galley) *p.line->galley = p.galley;
+      return 0;
+    }
+    case ZPTL_UNDO_VALIGN: {
+      VAlignPayload p{};
+      if (!payloadOf(r, &p) || !p.first || !p.first->galley) return 0;
+      zpGalleySetVAlign(p.first->galley, p.code);  // gives whether it changed, never an error
+      info->rect = zpVisualGetBBox(&p.first->galley->group.header);
+      info->textChanged = 1;
+      return 0;
+    }
+    case ZPTL_UNDO_INDENT: {
+      IndentPayload p{};
+      if (!payloadOf(r, &p) || !p.line) return 0;
+      p.line->needsReflow = 1;
+      info->textChanged = 1;
+      ZPDict* attribs = zpTLGetParaAttribs(p.line, nullptr);
+      if (!attribs) return 0;
+      return zpDictPutReal(attribs, "StartIndent", zpStyleGetReal(attribs, "StartIndent") - p.distance);
     }
     case ZPTL_UNDO_LINKS: {
       PairPayload p{};
@@ -647,51 +977,71 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
       return dvkErrorGetCode();
     }
     case ZPTL_UNDO_NEW_GALLEY:
-      return dvkErrorNotInVersion("zpSelectUndo: new galleys");
-    case ZPTL_UNDO_SPLIT:
-      return dvkErrorNotInVersion("zpSelectUndo: split galleys");
-    case ZPTL_UNDO_MERGE:
-      return dvkErrorNotInVersion("zpSelectUndo: merged galleys");
-    case ZPTL_UNDO_REMOVED_GALLEY:
-      return dvkErrorNotInVersion("zpSelectUndo: removed galleys");
-    case 1:   // reflow of a line
-    case 2:   // a deleted character
-    case 7:   // box rectangle set directly
-    case 8:   // box record copy
-    case 14:  // vertical alignment
-    case 17:  // a line cut out of its chain
-    case 18:  // rebuilt galley
-    case 19:  // indent
-      return dvkErrorNotInVersion("zpSelectUndo: text-line payload of this kind");
+    case ZPTL_UNDO_REBUILD_GALLEY: {
+      LinePayload p{};
+      return payloadOf(r, &p) && p.line ? restoreNewGalley(p.line, kind == ZPTL_UNDO_NEW_GALLEY, info) : 0;
+    }
+    case ZPTL_UNDO_SPLIT: {
+      SplitPayload p{};
+      return payloadOf(r, &p) ? restoreSplit(p, info) : 0;
+    }
+    case ZPTL_UNDO_MERGE: {
+      JoinPayload p{};
+      return payloadOf(r, &p) ? restoreJoin(p, info) : 0;
+    }
+    case ZPTL_UNDO_REMOVED_GALLEY: {
+      // The box was only marked removed: it is a box again.
+      LinePayload p{};
+      if (payloadOf(r, &p) && p.line && p.line->galley) p.line->galley->removed = 0;
+      return 0;
+    }
+    case ZPTL_UNDO_CUT_LINE: {
+      LinePayload p{};
+      return payloadOf(r, &p) && p.line ? restoreAddedLine(p.line, info) : 0;
+    }
     default:
       return 0;  // a kind nothing records undoes as nothing
   }
 }
 
-// Whether the open undo group already holds a snapshot of the chain that starts at first.
-bool groupHasSnapshot(ZPSelect* select, ZPTLine* first) {
+// Whether the open undo group already holds a snapshot of the box (of the chain that starts at
+// first, for a chain without boxes).
+bool groupHasSnapshot(ZPSelect* select, ZPTextGalley* galley, ZPTLine* first) {
   for (int32_t i = select->undoTop - 1; i >= 0; i--) {
     const ZPUndoRecord* r = select->undoRecords[i];
     if (r->type == ZPUNDO_BEGIN || r->type == ZPUNDO_END) return false;
     SnapHeader h{};
-    if (r->type == ZPUNDO_TL_LINES && payloadOf(r, &h) && h.kind == ZPTL_UNDO_SNAPSHOT && h.first == first)
+    if (r->type == ZPUNDO_TL_LINES && payloadOf(r, &h) && h.kind == ZPTL_UNDO_SNAPSHOT && h.galley == galley &&
+        (galley || h.first == first))
       return true;
   }
   return false;
 }
 
-int recordSnapshot(ZPTLine* line, bool force) {
-  ZPSelect* select = selectOf(line);
+// Snapshot of the lines from first on that belong to galley (NULL: a chain without boxes).
+int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, bool force) {
+  ZPSelect* select = selectOf(first);
   if (!recording(select)) return 0;
-  ZPTLine* first = zpTLGetFirstLine(line);
-  if (!force && groupHasSnapshot(select, first)) return 0;
-  SnapHeader h{ZPTL_UNDO_SNAPSHOT, first, 0, 0};
+  if (!force && groupHasSnapshot(select, galley, first)) return 0;
+  SnapHeader h{ZPTL_UNDO_SNAPSHOT, first, 0, 0, galley ? galley->snapShots : 0, nullptr, galley};
   std::vector<SnapLine> lines;
   std::vector<ZPVisual*> chars;
-  for (ZPTLine* l = first; l; l = l->next) {
+  std::unordered_set<ZPTLine*> seen;
+  auto take = [&](ZPTLine* l) {
     lines.push_back({l, l->prev, l->next, l->galley, l->count, l->baseline, l->start});
     chars.insert(chars.end(), l->chars, l->chars + l->count);
+    h.following = l->next;
+  };
+  if (galley) {
+    // Every line of the box, wherever it stands in the chain: undo treats a line of the box that
+    // the snapshot lacks as made since.
+    for (ZPTLine* l = zpTLGetFirstLine(first); l && seen.insert(l).second; l = l->next)
+      if (l->galley == galley) take(l);
+  } else {
+    for (ZPTLine* l = first; l && !l->galley && seen.insert(l).second; l = l->next) take(l);
   }
+  if (lines.empty()) return 0;
+  h.first = lines.front().line;
   h.lines = int32_t(lines.size());
   h.chars = int32_t(chars.size());
   std::vector<uint8_t> payload(sizeof h + sizeof(SnapLine) * lines.size() + sizeof(ZPVisual*) * chars.size());
@@ -699,11 +1049,26 @@ int recordSnapshot(ZPTLine* line, bool force) {
   if (!lines.empty()) memcpy(payload.data() + sizeof h, lines.data(), sizeof(SnapLine) * lines.size());
   if (!chars.empty())
     memcpy(payload.data() + sizeof h + sizeof(SnapLine) * lines.size(), chars.data(), sizeof(ZPVisual*) * chars.size());
-  // A snapshot that cannot be recorded leaves the edit without undo; the edit itself goes on.
-  if (pushGalley(first, payload.data(), payload.size()) != 0) return 0;
-  for (ZPTLine* l = first; l; l = l->next)
-    if (l->count > 0 && zpTLUndoSave(select, l->chars[0], l->chars, l->count, ZPUNDO_TL_MATRICES, zpTLGetPageNum(l)))
-      break;
+  if (int rc = pushGalley(first, payload.data(), payload.size())) return rc;
+  for (const SnapLine& s : lines)
+    if (s.count > 0)
+      if (int rc = zpTLUndoSave(select, s.line->chars[0], s.line->chars, s.count, ZPUNDO_TL_MATRICES,
+                                zpTLGetPageNum(s.line)))
+        return rc;
+  if (galley) galley->snapShots++;
+  return 0;
+}
+
+// Snapshots of each box of the line's chain, in chain order.
+int recordChainSnapshots(ZPTLine* line, bool force) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  std::unordered_set<ZPTextGalley*> done;
+  int64_t guard = int64_t(1) << 24;
+  for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
+    if (l != first && l->prev && l->galley == l->prev->galley) continue;
+    if (l->galley && !done.insert(l->galley).second) continue;
+    if (int rc = recordSnapshot(l, l->galley, force)) return rc;
+  }
   return 0;
 }
 
@@ -727,13 +1092,23 @@ int zpTLSaveMakeSpares(ZPTLine* first, ZPTLine* last) {
 
 int zpTLSaveSplitGalleys(ZPTLine* a, ZPTLine* b) {
   if (!a) return 0;
-  PairPayload p{ZPTL_UNDO_SPLIT, a, b, 0};
+  SplitPayload p{ZPTL_UNDO_SPLIT, a, b, {}};
+  if (a->galley) p.box = zpVisualGetBBox(&a->galley->group.header);
   return pushGalley(a, &p, sizeof p);
 }
 
 int zpTLSaveJoinGalleys(ZPTLine* line) {
   if (!line || !line->next) return 0;
-  PairPayload p{ZPTL_UNDO_MERGE, line, line->next, 0};
+  ZPTextGalley* gb = line->next->galley;
+  JoinPayload p{ZPTL_UNDO_MERGE, line, line->next, gb, nullptr, nullptr, {}};
+  if (gb) {
+    p.before = zpVisualGetPrev(&gb->group.header);
+    p.parent = zpVisualGetParent(&gb->group.header);
+    // A first child's previous link is its group.
+    if (p.before && (p.before == p.parent || (p.parent && zpGroupGetFirstChild(p.parent) == &gb->group.header)))
+      p.before = nullptr;
+  }
+  if (line->galley) p.box = zpVisualGetBBox(&line->galley->group.header);
   return pushGalley(line, &p, sizeof p);
 }
 
@@ -768,6 +1143,22 @@ int zpTLSaveListLevel(ZPTLine* line, int32_t oldLevel, int32_t oldType) {
   return pushGalley(first, &p, sizeof p);
 }
 
+int zpGalleySaveBBox(ZPTextGalley* box) {
+  return box ? zpSelectUndoSaveBox(selectOf(box->firstLine), box) : 0;
+}
+
+int zpTLSaveVAlign(ZPTextGalley* box) {
+  ZPTLine* first = box ? box->firstLine : nullptr;
+  if (!first || first->count == 0) return 0;
+  VAlignPayload p{ZPTL_UNDO_VALIGN, first, box->vAlign};
+  return pushGalley(first, &p, sizeof p);
+}
+
+int zpTLRecordSnapShot(ZPTextGalley* box, int force) {
+  if (!box || !box->firstLine) return 0;
+  return recordSnapshot(box->firstLine, box, force != 0);
+}
+
 int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
   if (!box || !recording(select)) return 0;
   BoxPayload p{ZPTL_UNDO_BOX, box->firstLine, box, zpVisualGetBBox(&box->group.header)};
@@ -775,9 +1166,9 @@ int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
                       box->firstLine ? zpTLGetPageNum(box->firstLine) : -1);
 }
 
-int zpTLSaveChainSnapShots(ZPTLine* line) { return line ? recordSnapshot(line, false) : 0; }
+int zpTLSaveChainSnapShots(ZPTLine* line) { return line ? recordChainSnapshots(line, false) : 0; }
 
-int zpTLSaveChainSnapShotsForced(ZPTLine* line) { return line ? recordSnapshot(line, true) : 0; }
+int zpTLSaveChainSnapShotsForced(ZPTLine* line) { return line ? recordChainSnapshots(line, true) : 0; }
 
 int zpTLSelectSaveUndo(ZPTLSelect* selection) {
   ZPTLine* line = nullptr;
@@ -787,8 +1178,73 @@ int zpTLSelectSaveUndo(ZPTLSelect* selection) {
   return pushGalley(line, &p, sizeof p);
 }
 
-// Stand-ins until the text-line record kinds are built.
-int zpTLSaveLineUndo(ZPTLine*) { return dvkErrorNotInVersion("zpTLSaveLineUndo"); }
-int zpTLSelectSaveLayoutUndo(ZPTLSelect*, int) { return dvkErrorNotInVersion("zpTLSelectSaveLayoutUndo"); }
-int zpTLSaveCharEdit(int, ZPTLine*, int32_t, ZPVisual*) { return dvkErrorNotInVersion("zpTLSaveCharEdit"); }
-int zpTLSaveIndentUndo(ZPTLine*, float) { return dvkErrorNotInVersion("zpTLSaveIndentUndo"); }
+int zpTLSaveUndoAt(ZPTLine* line, int32_t index) {
+  if (!line || !recording(selectOf(line))) return 0;
+  ZPTLSelect* at = zpTLSelectRange(line, index, line, index);
+  if (!at) {
+    dvkErrorClear();  // no character there: nothing to select again
+    return 0;
+  }
+  int rc = zpTLSelectSaveUndo(at);
+  free(at);
+  return rc;
+}
+
+int zpTLSaveLineUndo(ZPTLine* line) {
+  if (!line) return 0;
+  ZPText* first = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  ReflowPayload p{ZPTL_UNDO_REFLOW, line, line, {line, first, first, 0}, 0};
+  return pushGalley(line, &p, sizeof p);
+}
+
+int zpTLSelectSaveLayoutUndo(ZPTLSelect* selection, int mode) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &line, &index)) return 0;
+  ReflowPayload p{ZPTL_UNDO_REFLOW, line, line, *selection, uint8_t(mode)};
+  return pushGalley(line, &p, sizeof p);
+}
+
+int zpTLSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character) {
+  if (kind != ZPTL_UNDO_DELETE && kind != ZPTL_UNDO_INSERT) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSaveCharEdit: kind %d", kind);
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!line || index < 0 || index > line->count) return 0;
+  ZPSelect* select = selectOf(line);
+  if (!recording(select)) return 0;
+  if (!character && index < line->count) character = line->chars[index];
+  if (!character) return 0;
+  CharEditPayload p{uint8_t(kind), line, index, character, nullptr, nullptr};
+  ZPTLine* l = line;
+  int32_t i = index;
+  if (zpTLGotoPrevChar(&l, &i)) {
+    if (zpTLIsSoftHyphen(l, i) && !zpTLGotoPrevChar(&l, &i)) l = nullptr;
+    p.prev = l ? l->chars[i] : nullptr;
+  }
+  l = line;
+  i = index;
+  if (zpTLGotoNextChar(&l, &i)) {
+    if (zpTLIsSoftHyphen(l, i) && !zpTLGotoNextChar(&l, &i)) l = nullptr;
+    p.next = l ? l->chars[i] : nullptr;
+  }
+  return pushLineRecord(select, line, character, &p, sizeof p);
+}
+
+int zpTLSaveIndentUndo(ZPTLine* line, float distance) {
+  if (!line) return 0;
+  IndentPayload p{ZPTL_UNDO_INDENT, line, nullptr, distance};
+  return pushGalley(line, &p, sizeof p);
+}
+
+const char* zpTLUndoKindName(const void* payload) {
+  if (!payload) return "<NULL>";
+  static constexpr const char* names[] = {nullptr,          "reflow",        "delete",        "insert",
+                                          "snap-shot",      "selection",     "galley-bbox",   nullptr,
+                                          "galley-snapshot", "galley-link",  "new-galley",    "make spares",
+                                          "split-galleys",  "join-galleys",  nullptr,         nullptr,
+                                          nullptr,          nullptr,         "rebuild-galley", "indent"};
+  uint8_t kind = *static_cast<const uint8_t*>(payload);
+  const char* name = kind < std::size(names) ? names[kind] : nullptr;
+  return name ? name : "<unknown>";
+}

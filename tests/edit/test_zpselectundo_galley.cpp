@@ -7,8 +7,13 @@
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
+#include "runtime/dvkprogress.h"
 #include "text/zpstyle.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_chain.h"
+#include "text/zptlgalley_geometry.h"
 
 namespace {
 
@@ -153,7 +158,7 @@ TEST_F(GalleyUndo, SnapshotGivesLinesTheirCharactersLinksAndPlaces) {
   EXPECT_EQ(pageText(), u"Aabcd\n");
 }
 
-TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
+TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndAnAddedLineGoes) {
   std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
   ZPTLSelect selection{c[0], zpVisualAsText(c[0]->chars[0]), zpVisualAsText(c[0]->chars[1]), 2};
   ASSERT_EQ(zpSelectUndoBegin(select, "select"), 0);
@@ -163,12 +168,225 @@ TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
   ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(info->textSelected, 1);
   zpUndoInfoFree(info);
-  // Boxes split or merged come back through the page's galley list, which this version lacks.
   EXPECT_EQ(zpTLSaveJoinGalleys(c[1]), 0);  // no next line: nothing to record
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
-  ASSERT_EQ(zpSelectUndoBegin(select, "split"), 0);
-  ASSERT_EQ(zpTLSaveSplitGalleys(c[0], c[1]), 0);
+  // A line added between two goes again with its lone character.
+  std::u16string text = pageText();
+  std::u16string chain = chainText(c[0]);
+  ZPTLine* added = placed("x", c[0]);
+  zpTLLink(added, c[1]);
+  ASSERT_EQ(chainText(c[0]), u"ab|x|cd\n|");
+  recordChangeUndo([&] { return zpTLUndoSaveGalley(ZPTL_UNDO_CUT_LINE, added, 0, nullptr); }, [] {});
+  EXPECT_EQ(chainText(c[0]), chain);
+  EXPECT_EQ(pageText(), text);
+  EXPECT_EQ(added->count, 0);
+}
+
+TEST_F(GalleyUndo, ANewBoxGoesWithItsMark) {
+  std::u16string before = pageText();
+  ZPRect rect{.top = 250, .left = 20, .bottom = 150, .right = 220};
+  ZPTLine* first = nullptr;
+  recordChangeUndo([] { return 0; }, [&] { first = zpPageAddTextGalley(page, &rect, font, 10, 0); });
+  ASSERT_NE(first, nullptr);
+  ZPTextGalley* g = first->galley;
+  EXPECT_FALSE(zpPageHasVisual(page, &g->group.header));
+  for (ZPTextGalley* l = page->galleys; l; l = l->nextGalley) EXPECT_NE(l, g);
+  EXPECT_EQ(first->count, 0);
+  EXPECT_EQ(first->next, nullptr);
+  EXPECT_EQ(pageText(), before);
+}
+
+TEST_F(GalleyUndo, SplitAndJoinedBoxesArePutBack) {
+  ZPRect bounds{.top = 220, .left = 100, .bottom = 160, .right = 300};
+  {
+    SCOPED_TRACE("split");
+    std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+    ZPTextGalley* g = box(c);
+    page->galleys = g;
+    ASSERT_EQ(zpGalleySetBounds(g, &bounds), 0);
+    ZPRect before = zpVisualGetBBox(&g->group.header);
+    ZPTextGalley* made = nullptr;
+    recordChangeUndo([] { return 0; }, [&] { made = zpGalleySplitAfterLine(c[0]); });
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(c[1]->galley, g);
+    EXPECT_EQ(g->nextGalley, nullptr);
+    EXPECT_FALSE(zpPageHasVisual(page, &made->group.header));
+    EXPECT_TRUE(zpVisualIsInside(c[1]->chars[0], &g->group.header));
+    ZPRect now = zpVisualGetBBox(&g->group.header);
+    EXPECT_FLOAT_EQ(now.bottom, before.bottom);
+    // The lower box's empty filler lines stay with the box they joined.
+    for (ZPTLine* l = c[0]; l; l = l->next) EXPECT_EQ(l->galley, g);
+    EXPECT_EQ(chainText(c[0]).substr(0, 8), u"ab\n|cd\n|");
+  }
+  {
+    SCOPED_TRACE("join");
+    std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+    ZPTextGalley* g1 = box({c[0]});
+    ZPTextGalley* g2 = box({c[1]});
+    g1->nextGalley = g2;
+    page->galleys = g1;
+    ZPRect upper = bounds, lower = bounds;
+    upper.bottom = lower.top = 190;
+    ASSERT_EQ(zpGalleySetBounds(g1, &upper), 0);
+    ASSERT_EQ(zpGalleySetBounds(g2, &lower), 0);
+    recordChangeUndo([] { return 0; }, [&] { ASSERT_EQ(zpGalleyMergeNext(c[0]), 0); });
+    EXPECT_EQ(c[1]->galley, g2);
+    EXPECT_EQ(g2->firstLine, c[1]);
+    EXPECT_EQ(g2->removed, 0);
+    EXPECT_EQ(g1->nextGalley, g2);
+    EXPECT_TRUE(zpPageHasVisual(page, &g2->group.header));
+    EXPECT_TRUE(zpVisualIsInside(c[1]->chars[0], &g2->group.header));
+    EXPECT_FALSE(zpVisualIsInside(c[1]->chars[0], &g1->group.header));
+    EXPECT_FLOAT_EQ(zpVisualGetBBox(&g1->group.header).bottom, 190);
+  }
+}
+
+TEST_F(GalleyUndo, DeletedCharactersComeBackBesideTheirNeighbours) {
+  struct Case {
+    const char* text;
+    std::vector<int32_t> deletes;  // indexes, deleted in turn
+    bool snapshotFirst;            // a snapshot of the chain opens the group
+  };
+  const Case cases[] = {
+      {"abcd\n", {1, 1}, false},  // a run of deletes
+      {"x", {0}, false},          // no neighbour: back at the start of its line
+      {"abcd\n", {2}, true},      // the snapshot puts it back too: it is not put back twice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZPTLine* l = placed(c.text);
+    std::u16string before = pageText();
+    recordChangeUndo(
+        [&] { return c.snapshotFirst ? zpTLSaveChainSnapShots(l) : 0; },
+        [&] {
+          for (int32_t i : c.deletes) {
+            ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, i, nullptr), 0) << dvkErrorGetMessage();
+            // The record keeps the page, and with it the deleted character, alive.
+            EXPECT_EQ(zpSelectUndoPeek(select)->pageRecord, page);
+            ASSERT_EQ(zpTLRemoveCharAt(l, i), 0);
+          }
+        });
+    std::string want = c.text;
+    EXPECT_EQ(text(l), std::u16string(want.begin(), want.end()));
+    EXPECT_EQ(pageText(), before);
+  }
+}
+
+TEST_F(GalleyUndo, TypedCharactersGoAgain) {
+  ZPTLine* l = placed("ad\n");
+  std::u16string before = pageText();
+  ZPVisual* typed[] = {&ch('b')->header, &ch('c')->header};
+  recordChangeUndo([] { return 0; },
+                   [&] {
+                     for (int32_t i = 0; i < 2; i++) {
+                       ASSERT_EQ(zpTLInsertVisual(l, 1 + i, typed[i]), 0);
+                       ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_INSERT, l, 1 + i, nullptr), 0);
+                     }
+                     ASSERT_EQ(text(l), u"abcd\n");
+                   });
+  EXPECT_EQ(text(l), u"ad\n");
+  EXPECT_EQ(pageText(), before);
+  // Another kind is refused.
+  EXPECT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_SNAPSHOT, l, 0, nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(GalleyUndo, EachBoxOfAChainHasItsSnapshotAndItsCount) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+  ZPTextGalley* g1 = box({c[0]});
+  ZPTextGalley* g2 = box({c[1]});
+  ASSERT_EQ(zpSelectUndoBegin(select, "one"), 0);
+  EXPECT_EQ(zpTLSaveChainSnapShots(c[1]), 0);
+  EXPECT_EQ(zpTLSaveChainSnapShots(c[0]), 0);
+  EXPECT_EQ(snapshots(), 2);
+  EXPECT_EQ(zpTLRecordSnapShot(g2, 1), 0);
+  EXPECT_EQ(snapshots(), 3);
+  EXPECT_EQ(g1->snapShots, 1);
+  EXPECT_EQ(g2->snapShots, 2);
   zpSelectUndoEndMark(select);
-  EXPECT_EQ(zpSelectUndo(select), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(g1->snapShots, 0);
+  EXPECT_EQ(g2->snapShots, 0);
+}
+
+TEST_F(GalleyUndo, CharactersMovedBetweenBoxesComeBack) {
+  // forward: the first box's last character moves into the next box; back: the other way.
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "back");
+    std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+    box({c[0]});
+    box({c[1]});
+    ZPVisual* moved = forward ? c[0]->chars[1] : c[1]->chars[0];
+    recordChangeUndo([&] { return zpTLSaveChainSnapShots(c[0]); },
+                     [&] {
+                       if (forward) {
+                         zpTLRemoveCharAt(c[0], 1);
+                         zpTLInsertVisual(c[1], 0, moved);
+                       } else {
+                         zpTLRemoveCharAt(c[1], 0);
+                         zpTLInsertVisual(c[0], 2, moved);
+                       }
+                     });
+    EXPECT_EQ(chainText(c[0]), u"ab|cd|");
+    EXPECT_EQ(zpVisualAsText(moved)->line, forward ? c[0] : c[1]);
+    EXPECT_TRUE(zpPageHasVisual(page, moved));
+  }
+}
+
+TEST_F(GalleyUndo, LayoutRecordsPutTheirValuesBack) {
+  ZPTLine* l = placed("ab\n");
+  ZPTextGalley* g = box({l});
+  g->vAlign = 'T';
+  ZPDict* para = zpDictCreate(doc);
+  zpDictPutReal(para, "StartIndent", 10);
+  zpVisualAsText(l->chars[2])->paraStyle = para;
+  ZPTLSelect selection{l, zpVisualAsText(l->chars[0]), zpVisualAsText(l->chars[1]), 2};
+  ASSERT_EQ(zpSelectUndoBegin(select, "layout"), 0);
+  ASSERT_EQ(zpTLSelectSaveLayoutUndo(&selection, 1), 0);
+  ASSERT_EQ(zpTLSaveUndoAt(l, 1), 0);
+  ASSERT_EQ(zpTLSaveVAlign(g), 0);
+  ASSERT_EQ(zpTLSaveIndentUndo(l, 5), 0);
+  page->galleys = g;
+  ASSERT_EQ(zpGalleyNoteRemoved(g), 0);
+  ASSERT_EQ(g->removed, 1);
+  zpSelectUndoEndMark(select);
+  zpDictPutReal(para, "StartIndent", 15);
+  zpGalleySetVAlign(g, 'B');
+  l->needsReflow = 0;
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(info->textMode, 1);
+  EXPECT_EQ(info->textSelected, 1);
+  EXPECT_EQ(info->textChanged, 1);
+  EXPECT_EQ(l->needsReflow, 1);
+  EXPECT_EQ(g->vAlign, 'T');
+  EXPECT_EQ(g->removed, 0);
+  EXPECT_FLOAT_EQ(zpStyleGetReal(para, "StartIndent"), 10);
+  zpUndoInfoFree(info);
+  // A box whose first line holds nothing records no alignment.
+  ZPTextGalley* empty = box({line("")});
+  EXPECT_EQ(zpTLSaveVAlign(empty), 0);
+  EXPECT_EQ(zpDocGetUndoCount(doc), 0);
+}
+
+TEST_F(GalleyUndo, UndoSaysWhichKindItUndoes) {
+  const std::pair<uint8_t, const char*> names[] = {
+      {1, "reflow"},        {2, "delete"},      {4, "snap-shot"}, {9, "galley-link"},
+      {11, "make spares"},  {19, "indent"},     {14, "<unknown>"}, {200, "<unknown>"},
+  };
+  for (auto [kind, name] : names) EXPECT_STREQ(zpTLUndoKindName(&kind), name) << int(kind);
+  EXPECT_STREQ(zpTLUndoKindName(nullptr), "<NULL>");
+
+  std::vector<std::string> messages;
+  DVKProgress* progress = dvkProgressCreate(1);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(
+      progress,
+      [](void* user, int, const char* text) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+      nullptr, nullptr, nullptr, &messages);
+  zpSetTLocalProgress(progress);
+  ZPTLine* l = placed("ab");
+  recordChangeUndo([&] { return zpTLSaveLineUndo(l); }, [] {});
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Undoing reflow"), messages.end());
 }

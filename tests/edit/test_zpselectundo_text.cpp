@@ -194,8 +194,7 @@ TEST_F(TextUndo, ValuesOfCharactersComeBack) {
 TEST_F(TextUndo, RecordsOfPartsStillToComeSaySo) {
   ZPText* a = onPage('a', 100);
   ASSERT_EQ(zpSelectUndoBegin(select, "lines"), 0);
-  char payload[4] = {1, 2, 3, 4};
-  ASSERT_EQ(zpTLUndoSave(select, &a->header, payload, sizeof payload, ZPUNDO_TL_LINES, 0), 0);
+  ASSERT_EQ(zpTLUndoSave(select, &a->header, nullptr, 0, ZPUNDO_TL_REDACT, 0), 0);
   EXPECT_EQ(zpSelectUndo(select), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
 }
