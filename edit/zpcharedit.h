@@ -134,8 +134,6 @@ int zpTLRemoveEmptyLinesAfter(ZPTLine* line);
 // line without a box) and every later one follows its predecessor; a character no longer on the
 // page is linked back in.
 void zpGalleyReorderVisuals(ZPTLine* line);
-// Former name, kept until its callers in undo and justification move to the name above.
-inline void zpGalleyRelinkVisuals(ZPTLine* line) { zpGalleyReorderVisuals(line); }
 // Places every character again from the first one's pen and marks the line for repaint and
 // layout (measuring the line is the layout engine's).
 void zpTLRelayoutFromFirst(ZPTLine* line);
@@ -194,9 +192,6 @@ int zpCharSetSizeUndoable(ZPText* character, ZPTLine* line, float size);
 float zpCharGetFontSize(const ZPText* character, float size);
 // The character's nominal size: zpCharGetFontSize of its own size.
 float zpTextGetNominalSize(const ZPText* character);
-// Former names, kept until their callers in the layout engine move to the names above.
-inline void zpCharSetSize(ZPText* character, float size) { zpTextSetFontSize(character, size); }
-inline float zpCharGetBaseSize(const ZPText* character) { return zpTextGetNominalSize(character); }
 
 // ---- Auto-fit values of a chain (in its first box's attributes) ---------------------------------
 // Setters: 0, or DVK_ERR_INVALID_ARG when the chain has no box. Getters: 0 when none.

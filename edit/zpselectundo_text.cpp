@@ -270,10 +270,12 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     }
     case ZPUNDO_TL_ATTRIB: {
       ZPUndoAttribEntry entry{};
-      if (t && t->textAttribs && saved(entry) && entry.key) {
+      // A paragraph mark keeps its paragraph's attributes in its paragraph dictionary.
+      ZPDict** own = !t ? nullptr : zpFontIsSpecial(t->font) && t->paraStyle ? &t->paraStyle : &t->textAttribs;
+      if (own && *own && saved(entry) && entry.key) {
         ZPObj old;
         memcpy(&old, entry.oldValue, sizeof old);
-        if (t->textAttribs == entry.dict) {
+        if (*own == entry.dict) {
           if (old.kind == ZPOBJ_NULL)
             zpDictRemove(entry.dict, entry.key);
           else
@@ -281,11 +283,11 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
         } else {
           // The change gave the character a dictionary of its own: with only its Parent left, the
           // parent serves again.
-          zpDictRemove(t->textAttribs, entry.key);
-          ZPDictEntry* first = zpDictFirstEntry(t->textAttribs);
+          zpDictRemove(*own, entry.key);
+          ZPDictEntry* first = zpDictFirstEntry(*own);
           if (first && !zpDictNextEntry(first) && strcmp(first->key, "Parent") == 0 &&
               first->value.kind == ZPOBJ_DICT)
-            t->textAttribs = first->value.payload.dict;
+            *own = first->value.payload.dict;
         }
       }
       common(true);
@@ -665,7 +667,7 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
     l->chars = nullptr;
     l->count = 0;
   }
-  if (!lines.empty()) zpGalleyRelinkVisuals(lines.front().line);
+  if (!lines.empty()) zpGalleyReorderVisuals(lines.front().line);
   info->textChanged = 1;
   return 0;
 }
@@ -770,7 +772,7 @@ int restoreSplit(const SplitPayload& p, ZPUndoInfo* info) {
     gb->firstLine = nullptr;
     gb->removed = 1;
     leaveGalleyList(page, gb);
-    zpGalleyRelinkVisuals(p.a);
+    zpGalleyReorderVisuals(p.a);
     // The box leaves without its chain, which its lines have left already.
     const auto saved = page->groupUnlink;
     page->groupUnlink = 0;
@@ -809,7 +811,7 @@ int restoreJoin(const JoinPayload& p, ZPUndoInfo* info) {
     gb->nextGalley = ga->nextGalley;
     ga->nextGalley = gb;
   }
-  zpGalleyRelinkVisuals(p.a);
+  zpGalleyReorderVisuals(p.a);
   info->textChanged = 1;
   if (!dvkRectIsEmpty(&p.box))
     if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;

@@ -195,7 +195,7 @@ constexpr int kMaxSteps = 200;
 // The size a character has before scaling: its content size, else its size over the scale.
 float baseSizeOf(ZPText* t, double scale) {
   if (t->contentSize > 0) return t->contentSize;
-  float size = zpCharGetBaseSize(t);
+  float size = zpTextGetNominalSize(t);
   return scale > 0 ? float(size / scale) : size;
 }
 
@@ -211,7 +211,7 @@ void setScaledSizes(ZPTLine* first, double oldScale, double scale) {
   forChainChars(first, [&](ZPText* t, ZPTLine*) {
     float base = baseSizeOf(t, oldScale);
     if (!(base > 0)) return;
-    zpCharSetSize(t, float(base * (scale > 0 ? scale : 1)));
+    zpTextSetFontSize(t, float(base * (scale > 0 ? scale : 1)));
     t->contentSize = base;
   });
   recomputeLineSizes(first);

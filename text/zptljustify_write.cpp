@@ -664,7 +664,7 @@ int zpJustifyWriteConfig(ZPJustify* js) {
   clearCaches(js);
   JLine* first = js->sentinel.next;
   js->firstLine = first->line && first->line->count == 0 && first->next ? first->next->line : first->line;
-  zpGalleyRelinkVisuals(js->firstLine);
+  zpGalleyReorderVisuals(js->firstLine);
   if (js->overflowed && js->firstLine) zpGalleyRecalcBounds(js->firstLine->galley);
   return 0;
 }

@@ -76,7 +76,7 @@ TEST_F(TextPara, SettingAKeyDerivesFromSharedStylesAndIsUndone) {
 
 // Undoing a key written into a paragraph's own dictionary needs the attribute record's replay to
 // take the paragraph mark's dictionary, not only a character's own attributes.
-TEST_F(TextPara, DISABLED_UndoRestoresAKeyOfAParagraphsOwnDictionary) {
+TEST_F(TextPara, UndoRestoresAKeyOfAParagraphsOwnDictionary) {
   ZPTLine* l = placed("ab\n");
   ZPDict* own = zpStyleDeriveFromPara(sharedStyle("Left"));
   markOf(l)->paraStyle = own;

@@ -152,7 +152,7 @@ class AutofitReflowTest : public TextLineTest {
     for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
       for (int32_t i = 0; i < l->count; i++)
         if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font)) {
-          ASSERT_NEAR(zpCharGetBaseSize(t), size, 0.011) << i;
+          ASSERT_NEAR(zpTextGetNominalSize(t), size, 0.011) << i;
         }
   }
   bool hasTS() { return zpDictGetNumber(zpGalleyGetAttribs(&box->group.header), "TS") != nullptr; }
@@ -250,8 +250,8 @@ TEST_F(AutofitReflowTest, FullAlignmentFitsFontSizesInWholePointsFromTheContentS
     for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
       for (int32_t i = 0; i < l->count; i++)
         if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font)) {
-          if (size == 0) size = zpCharGetBaseSize(t);
-          ASSERT_EQ(zpCharGetBaseSize(t), size) << i;
+          if (size == 0) size = zpTextGetNominalSize(t);
+          ASSERT_EQ(zpTextGetNominalSize(t), size) << i;
           ASSERT_EQ(t->contentSize, 10) << i;
         }
     EXPECT_GE(size, 7);

@@ -544,7 +544,7 @@ class GalleyLinkAutofitTest : public GalleyTest {
     for (ZPTLine* l = zpTLGetFirstLine(upper); l; l = l->next)
       for (int32_t i = 0; i < l->count; i++)
         if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font))
-          out.push_back(std::round(zpCharGetBaseSize(t) * 100) / 100);
+          out.push_back(std::round(zpTextGetNominalSize(t) * 100) / 100);
     return out;
   }
 };
