@@ -249,6 +249,7 @@ ZPTLine* tlineFromPara(DVKLine* para) {
   std::unordered_set<const ZPVisual*> taken;
   ZPTLine* first = nullptr;
   ZPTLine* last = nullptr;
+  ichar lastBefore = 0;  // the last text character of the line before
   bool marked = false;
   for (DVKLine* line = start; line && index < left; line = line->next, index++) {
     ZPVisual* visual = firstVisual(line);
@@ -292,9 +293,15 @@ ZPTLine* tlineFromPara(DVKLine* para) {
                                     nullptr, nullptr) != 0)
         return nullptr;
     }
+    // The page shows a word space at a wrapped line end only by the line ending there: a blank
+    // marker keeps the words apart when a reflow puts them on one line.
+    if (last && !(line->flags & DVK_LINE_HARD_BREAK) && dvkParaPiecesNeedBlank(lastBefore, 0) &&
+        zpTLAppendBlank(last, visuals.front()) != 0)
+      return nullptr;
     if (last) zpTLLink(last, made);
     if (!first) first = made;
     last = zpTLGetLastLine(made);
+    lastBefore = lastChar;
   }
   if (!first) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "tlineFromPara");

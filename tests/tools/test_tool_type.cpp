@@ -155,9 +155,9 @@ TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
   }
 }
 
-// DISABLED: a reflow joins the words that stood at either side of a line end of the page ("and" +
-// "continues" reads "andcontinues"): a wrapped line end reads as a space everywhere but in layout.
-TEST_F(ToolType, DISABLED_TypingChangesOnlyItsParagraph) {
+// A wrapped line end of the page is a word space: the reflow of the typed paragraph keeps the
+// words on either side apart, and no other paragraph moves.
+TEST_F(ToolType, TypingChangesOnlyItsParagraph) {
   if (!haveTypeCommand()) GTEST_SKIP() << "tvtool has no type command in its table";
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
   // The page as the editor writes it without a change is what the typed page is held against.
