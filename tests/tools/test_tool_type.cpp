@@ -46,13 +46,6 @@ std::string squeeze(const std::string& s) {
   return out;
 }
 
-// Whether tvtool's command table holds "type" (it is entered there with its README line).
-bool haveTypeCommand() {
-  static int have = -1;
-  if (have < 0) have = tvtool("help type").status == 0;
-  return have == 1;
-}
-
 class ToolType : public ::testing::Test {
  protected:
   static std::unique_ptr<TempDir>& folder() {
@@ -105,7 +98,6 @@ class ToolType : public ::testing::Test {
 };
 
 TEST_F(ToolType, BadArgumentsAreUsageErrors) {
-  if (!haveTypeCommand()) GTEST_SKIP() << "tvtool has no type command in its table";
   std::string in = q(paragraphs), out = q(dir.file("out.pdf"));
   struct Case {
     std::string args;
@@ -134,7 +126,6 @@ TEST_F(ToolType, BadArgumentsAreUsageErrors) {
 
 // The caret goes before the word nearest the point; typing, deleting forward and backward act there.
 TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
-  if (!haveTypeCommand()) GTEST_SKIP() << "tvtool has no type command in its table";
   struct Case {
     const char* action;
     const char* reads;
@@ -158,7 +149,6 @@ TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
 // A wrapped line end of the page is a word space: the reflow of the typed paragraph keeps the
 // words on either side apart, and no other paragraph moves.
 TEST_F(ToolType, TypingChangesOnlyItsParagraph) {
-  if (!haveTypeCommand()) GTEST_SKIP() << "tvtool has no type command in its table";
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
   // The page as the editor writes it without a change is what the typed page is held against.
   ASSERT_EQ(tvtool("edit-open " + q(paragraphs) + " " + q(base)).status, 0);
