@@ -384,25 +384,46 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
 
 // ---- Lines of a galley chain -------------------------------------------------------------------
 
-int zpTLInsertLineAfter(ZPTLine* line) {
-  if (!line) return 0;
-  ZPTLine* fresh = zpTLCreate(line->page);
-  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  fresh->start = line->start;
-  fresh->baseline = line->baseline;
-  fresh->box = line->box;
-  fresh->fullBox = line->box;
-  fresh->left = line->left;
-  fresh->right = line->right;
-  fresh->galley = line->galley;
+namespace {
+
+// A new empty line standing where model stands: its page, start, baseline, box, limits and galley.
+ZPTLine* newLineLike(ZPTLine* model) {
+  ZPTLine* fresh = zpTLCreate(model->page);
+  if (!fresh) return nullptr;
+  fresh->start = model->start;
+  fresh->baseline = model->baseline;
+  fresh->box = model->box;
+  fresh->fullBox = model->box;
+  fresh->left = model->left;
+  fresh->right = model->right;
+  fresh->galley = model->galley;
   fresh->bidiPending = 0;
   float size = 0;
-  if (ZPDict* attribs = zpTLGetParaAttribs(line, nullptr))
+  if (ZPDict* attribs = zpTLGetParaAttribs(model, nullptr))
     if (ZPObj* v = zpDictGetNumber(attribs, "FontSize")) size = zpObjGetReal(v);
   fresh->size = size != 0 ? size : 10;
+  return fresh;
+}
+
+}  // namespace
+
+int zpTLInsertLineAfter(ZPTLine* line) {
+  if (!line) return 0;
+  ZPTLine* fresh = newLineLike(line);
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPTLine* next = line->next;
   zpTLLink(line, fresh);
   zpTLLink(fresh, next);
+  return 0;
+}
+
+int zpTLInsertLineBefore(ZPTLine* line) {
+  if (!line) return 0;
+  ZPTLine* fresh = newLineLike(line);
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPTLine* prev = line->prev;
+  if (prev) zpTLLink(prev, fresh);
+  zpTLLink(fresh, line);
   return 0;
 }
 

@@ -63,6 +63,9 @@ void zpTLPlaceCharsFrom(ZPTLine* line, int32_t start, ZPPoint* pen);
 // A new empty line after the line, on its page, with its start, baseline, box, limits and galley;
 // its font size is the paragraph's "FontSize", else 10. 0 or DVK_ERR_NO_MEMORY.
 int zpTLInsertLineAfter(ZPTLine* line);
+// The same before the line, on the line's page (which may differ from its predecessor's, at the
+// start of a linked box). 0 or DVK_ERR_NO_MEMORY.
+int zpTLInsertLineBefore(ZPTLine* line);
 // zpTLInsertLineAfter on the chain's last line.
 int zpTLAppendLine(ZPTLine* line);
 // Leaves count empty lines at the line, moving its content and all after it count lines down

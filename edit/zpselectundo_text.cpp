@@ -1024,7 +1024,9 @@ bool groupHasSnapshot(ZPSelect* select, ZPTextGalley* galley, ZPTLine* first) {
 int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, bool force) {
   ZPSelect* select = selectOf(first);
   if (!recording(select)) return 0;
-  if (!force && groupHasSnapshot(select, galley, first)) return 0;
+  // Without force only a box's first change takes one: later changes are undone by their own
+  // records and the reflow after them, so a keystroke never copies the whole story.
+  if (!force && (galley ? galley->snapShots > 0 : groupHasSnapshot(select, galley, first))) return 0;
   SnapHeader h{ZPTL_UNDO_SNAPSHOT, first, 0, 0, galley ? galley->snapShots : 0, nullptr, galley};
   std::vector<SnapLine> lines;
   std::vector<ZPVisual*> chars;

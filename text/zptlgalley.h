@@ -47,6 +47,7 @@ struct ZPTextGalley {
   ZPQuad savedQuad;
   ZPTextGalley* nextGalley;    // next box of the page's galley list
   int32_t snapShots;           // undo snapshots of the box taken since it was made (undo lowers it)
+  int32_t layoutCount;         // raised each time one of its paragraphs is laid out
 };
 
 // ---- Creation and lifetime ---------------------------------------------------------------------

@@ -484,6 +484,18 @@ int zpGalleyFillLines(ZPTextGalley* box) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zpGalleyFillLines: %g lines", double((last->baseline - bottom) / step));
     return DVK_ERR_OUT_OF_RANGE;
   }
+  // The empty lines after the box's text stand where filling puts them: one the layout left empty
+  // keeps whatever baseline it had, which may lie far above and have the box filled twice over.
+  ZPTLine* lastText = nullptr;
+  forBoxLines(box, [&](ZPTLine* l) {
+    if (l->count > 0) lastText = l;
+    return 0;
+  });
+  for (ZPTLine* l = lastText ? lastText->next : nullptr; l && l->galley == box; l = l->next) {
+    l->baseline = l->prev->baseline - step;
+    l->start.x = l->prev->start.x;
+    l->start.y = l->baseline;
+  }
   int rc = 0;
   while (last->baseline > bottom) {
     if ((rc = zpGalleyAddLine(box))) break;
@@ -497,6 +509,11 @@ int zpGalleyFillLines(ZPTextGalley* box) {
   }
   const int back = zpTLGalleyRerotate(box->firstLine);
   return rc ? rc : back;
+}
+
+bool zpGalleyNoLineFitsBelow(ZPTLine* line, float height) {
+  ZPTextGalley* box = line ? line->galley : nullptr;
+  return box && line->baseline - height <= toLayout(pageOf(box), header(box)->bbox).bottom;
 }
 
 int zpGalleyRefitLines(ZPTextGalley* box) {

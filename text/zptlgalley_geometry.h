@@ -56,6 +56,9 @@ int zpGalleyRecalcBounds(ZPTextGalley* box);
 // ---- Lines of a box ----------------------------------------------------------------------------
 // Adds empty lines 1.2 sizes apart below the box's last line until one lies on or below the bottom.
 int zpGalleyFillLines(ZPTextGalley* box);
+// Whether a line height below the line lies on or below its box's bottom edge, where line filling
+// adds the box's last line (the chain upright; false for a line without box).
+bool zpGalleyNoLineFitsBelow(ZPTLine* line, float height);
 // One more line after the box's last line, a spare one when the box keeps any.
 int zpGalleyAddLine(ZPTextGalley* box);
 // After a size change: text below the bottom goes on to the next box, else the box is filled.

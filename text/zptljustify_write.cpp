@@ -323,20 +323,10 @@ bool inBox(const JLine* a, const ZPTextGalley* box) { return !a->line || a->line
 // count empty lines before line, in line's box and at its place: the box's first line when line
 // was, the same geometry; *first becomes the first of them.
 int insertLinesBefore(ZPTLine* line, int32_t count, ZPTLine** first) {
-  ZPTLine* before = line->prev;
-  if (!before) return 0;
+  if (!line->prev) return 0;
   for (int32_t i = 0; i < count; i++) {
-    if (int rc = zpTLInsertLineAfter(before)) return rc;
-    ZPTLine* fresh = before->next;
-    if (!fresh || fresh == line) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    fresh->galley = line->galley;
-    fresh->start = line->start;
-    fresh->baseline = line->baseline;
-    fresh->box = fresh->fullBox = line->box;
-    fresh->left = line->left;
-    fresh->right = line->right;
-    if (i == 0) *first = fresh;
-    before = fresh;
+    if (int rc = zpTLInsertLineBefore(line)) return rc;
+    if (i == 0) *first = line->prev;
   }
   if (count > 0 && line->galley && line->galley->firstLine == line) line->galley->firstLine = *first;
   return 0;

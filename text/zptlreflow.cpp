@@ -151,10 +151,26 @@ class Upright {
 // A query that answers 0 and records an error has failed: its error code, else 0.
 int failedQuery() { return dvkErrorGetCode(); }
 
-// Empty lines followed by text inside the chain take up that text, a run of them at once.
+// Whether the empty lines from l on end its box, which has no room for the text that follows in the
+// next box: that text's first line would stand on or below the bottom, where line filling leaves
+// its last, empty line.
+bool boxIsFull(ZPTLine* l) {
+  ZPTLine* text = l->prev;
+  if (!text || text->galley != l->galley || text->count == 0) return false;
+  ZPTLine* end = l;
+  while (end->next && end->next->galley == l->galley && end->next->count == 0) end = end->next;
+  ZPTLine* next = end->next;
+  if (!next || next->galley == l->galley) return false;
+  return zpGalleyNoLineFitsBelow(text, zpTLGetLineHeight(next));
+}
+
+// Empty lines followed by text inside the chain take up that text, a run of them at once; the
+// empty end of a full box is passed over: text moved up into it would only go on to the next box
+// again, and moving every later line up would have the rest of the story laid out again.
 int closeUpEmptyLines(ZPTLine* first) {
+  Upright upright(first);
   for (ZPTLine* l = first; l; l = l->next) {
-    if (l->count > 0 || !l->next) continue;
+    if (l->count > 0 || !l->next || boxIsFull(l)) continue;
     ZPTLine* text = l->next;
     while (text && text->count == 0) text = text->next;
     if (!text) break;
@@ -281,6 +297,7 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
 
 ZPTLine* zpTLLayoutPara(ZPTLine* line, ZPJustifyFontCallback callback, void* context) {
   if (!line) return nullptr;
+  if (line->galley) line->galley->layoutCount++;
   ZPText* head = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
   if (head && zpFontGetWMode(head->font) == 1) {
     zpTLRelayoutFromFirst(line);

@@ -13,6 +13,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "text/zpstyle.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
@@ -238,4 +239,41 @@ TEST_F(CharTyping, TypingIntoAnEmptyParagraphFillsInBlack) {
   EXPECT_EQ(a->fillColour.kind, 1);
   EXPECT_EQ(a->fillColour.count, 1);
   EXPECT_FLOAT_EQ(a->fillColour.components[0], 0);
+}
+
+// A thousand characters typed one at a time in one undo group, each followed by its reflow, are
+// undone by their own records with the paragraph laid out once: the box shows its lines again.
+TEST_F(CharTyping, UndoingAThousandTypedCharactersLaysTheParagraphOutOnce) {
+  ZPRect rect{290, 20, 20, 280};
+  ZPTLine* first = keep(zpPageAddTextGalley(page, &rect, font, 10, 0));
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  ZPTextGalley* box = first->galley;
+  auto lines = [&] {
+    std::vector<std::u16string> out;
+    for (ZPTLine* l = zpTLGetFirstLine(first); l && out.size() < 1000; l = l->next)
+      if (l->count > 0) out.push_back(text(l));
+    return out;
+  };
+  // The box's first change takes its snapshot; the typing after it has only its own records.
+  ASSERT_EQ(zpSelectUndoBegin(select, "Typing"), 0);
+  ASSERT_EQ(zpTLInsertString(first, 0, u"start ", font, 10, nullptr, nullptr), 6);
+  zpSelectUndoEndMark(select);
+  ASSERT_EQ(zpTLReflow(first, 0, nullptr), 0) << dvkErrorGetMessage();
+  const std::vector<std::u16string> before = lines();
+
+  ASSERT_EQ(zpSelectUndoBegin(select, "Typing"), 0);
+  for (int i = 0; i < 1000; i++) {
+    ZPTLine* last = zpTLGetLastLine(first);
+    while (last->count == 0 && last->prev) last = last->prev;
+    const char16_t key = i % 6 == 5 ? u' ' : char16_t(u'a' + i % 26);
+    ASSERT_EQ(zpTLInsertChar(last, last->count - 1, key, font, 10, nullptr, nullptr), 0) << i;
+    ASSERT_EQ(zpTLReflow(last, 0, nullptr), 0) << dvkErrorGetMessage();
+  }
+  zpSelectUndoEndMark(select);
+  ASSERT_GT(lines().size(), 15u);
+
+  const int32_t layouts = box->layoutCount;
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(box->layoutCount - layouts, 1);
+  EXPECT_EQ(lines(), before);
 }

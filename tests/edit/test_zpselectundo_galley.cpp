@@ -303,6 +303,13 @@ TEST_F(GalleyUndo, EachBoxOfAChainHasItsSnapshotAndItsCount) {
   EXPECT_EQ(g1->snapShots, 1);
   EXPECT_EQ(g2->snapShots, 2);
   zpSelectUndoEndMark(select);
+  // A later change of a box that has one takes none without force: its own records undo it.
+  ASSERT_EQ(zpSelectUndoBegin(select, "two"), 0);
+  EXPECT_EQ(zpTLSaveChainSnapShots(c[0]), 0);
+  EXPECT_EQ(snapshots(), 3);
+  ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_INSERT, c[0], 0, nullptr), 0);
+  zpSelectUndoEndMark(select);
+  ASSERT_TRUE(undo());
   ASSERT_TRUE(undo());
   EXPECT_EQ(g1->snapShots, 0);
   EXPECT_EQ(g2->snapShots, 0);

@@ -8,6 +8,7 @@
 #include "fonts/zpfont.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
 
 namespace {
@@ -87,6 +88,52 @@ TEST_F(BindTest, OverflowGoesOnAheadOfTheNextBoxsParagraph) {
   ASSERT_LT(firstInB, all.size());
   EXPECT_EQ(all[firstInB].code, u'w');
   EXPECT_EQ(firstInB, inA) << "every letter of the first box stands before the second box's";
+}
+
+// A story of short paragraphs fills the first box and goes on into the second. A keystroke into its
+// first paragraph, once the editor has taken the changes of the story's layout, lays out that
+// paragraph alone: no line of another paragraph moves or changes, and the text the first box could
+// not hold is not pulled back into the empty line that ends it.
+TEST_F(BindTest, AKeystrokeLaysOutOnlyItsParagraph) {
+  ZPTextGalley* a = upper->galley;
+  ZPTextGalley* b = lower->galley;
+  ASSERT_NE(zpGalleyLinkTo(a, b), nullptr) << dvkErrorGetMessage();
+  std::u16string story;
+  for (int p = 0; p < 7; p++) story += u"word word word word word word word word word word\n";
+  story.pop_back();  // the story's own last mark ends it
+  ASSERT_EQ(zpTLInsertString(upper, 0, story.c_str(), font, 10, nullptr, nullptr), int32_t(story.size()));
+  ASSERT_EQ(zpTLReflow(upper, 0, nullptr), 0) << dvkErrorGetMessage();
+  ZPTLine* first = zpTLGetFirstLine(upper);
+  ASSERT_GT(zpGalleyCountTextChars(b), 0) << "the story reaches the second box";
+
+  struct Line {
+    ZPTLine* line;
+    std::u16string text;
+    float baseline;
+  };
+  auto lines = [&] {
+    std::vector<Line> out;
+    for (ZPTLine* l = first; l && out.size() < 1000; l = l->next)
+      if (l->count > 0) out.push_back({l, text(l), l->baseline});
+    return out;
+  };
+  for (ZPTLine* l = first; l; l = l->next) zpTLTakeChanged(l);
+  const std::vector<Line> before = lines();
+  const int32_t layouts = a->layoutCount + b->layoutCount;
+
+  ASSERT_EQ(zpTLInsertChar(first, 0, u'x', font, 10, nullptr, nullptr), 0);
+  ASSERT_EQ(zpTLReflow(first, 0, nullptr), 0) << dvkErrorGetMessage();
+
+  EXPECT_EQ(a->layoutCount + b->layoutCount - layouts, 1);
+  const std::vector<Line> after = lines();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0].text + after[1].text, u"x" + before[0].text + before[1].text);
+  for (size_t i = 0; i < after.size(); i++) {
+    if (i < 2) continue;  // the typed paragraph's two lines
+    EXPECT_EQ(after[i].line, before[i].line) << i;
+    EXPECT_EQ(after[i].text, before[i].text) << i;
+    EXPECT_FLOAT_EQ(after[i].baseline, before[i].baseline) << i;
+  }
 }
 
 }  // namespace

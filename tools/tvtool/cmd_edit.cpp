@@ -529,7 +529,11 @@ class Runner {
 
   int one(const Step& step) {
     const float* v = step.value;
-    if (isTextOp(step.kind->op)) return text(step);
+    if (isTextOp(step.kind->op)) {
+      int rc = text(step);
+      if (!rc && box_) tvtoolTakeChanges(zpGalleyGetFirstLine(box_));
+      return rc;
+    }
     switch (step.kind->op) {
       case Op::SelectAll:
       case Op::SelectRect: {

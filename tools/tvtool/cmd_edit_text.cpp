@@ -159,6 +159,11 @@ bool tvtoolFindChar(ZPTLine* line, ZPVisual* character, TvTextPos* out) {
   return false;
 }
 
+void tvtoolTakeChanges(ZPTLine* line) {
+  ZPTLine* l = zpTLGetFirstLine(line);
+  for (int32_t guard = 0; l && guard < kMaxLines; l = l->next, guard++) zpTLTakeChanged(l);
+}
+
 int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
                    TvTextPos* caret) {
   ichar* text = utf8toistrAlloc(utf8.c_str());
@@ -176,8 +181,9 @@ int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* fo
   ZPVisual* last = count > 0 && at.index + count <= at.line->count ? at.line->chars[at.index + count - 1] : nullptr;
   ZPTextGalley* box = at.line->galley;
   rc = zpTLReflow(at.line, 0, nullptr);
+  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : at.line);
+  if (!rc) tvtoolTakeChanges(first);
   if (!rc && caret) {
-    ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : at.line);
     if (last && tvtoolFindChar(first, last, caret)) {
       *caret = tvtoolStepPos(*caret, 1, nullptr);
     } else {

@@ -52,8 +52,11 @@ TvTextPos tvtoolStepPos(TvTextPos from, int32_t n, int32_t* moved);
 ZPVisual* tvtoolCharAt(TvTextPos pos);
 // The position of a character of the chain of line; false when the chain no longer holds it.
 bool tvtoolFindChar(ZPTLine* line, ZPVisual* character, TvTextPos* out);
+// What the editor does once it has shown what a step changed: every line of the chain of line gives
+// up its changed mark, so the next reflow lays out only what the next step changes.
+void tvtoolTakeChanges(ZPTLine* line);
 // Types the UTF-8 text at the position (font NULL and size 0: those of the text there), as one undo
-// step, and reflows the chain. The number of characters typed in *typed, and the position after the
+// step, reflows the chain and takes its changes. The number of characters typed in *typed, and the position after the
 // last of them in *caret (either may be NULL). 0 or the error code.
 int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
                    TvTextPos* caret);
