@@ -426,10 +426,7 @@ int zpTLIsOnPage(ZPTLine* line) {
 
 void zpTLStampCharEdit(ZPTLine* line, int32_t index) {
   ZPText* t = charAt(line, index);
-  ZPDoc* doc = docOf(line);
-  if (!t || isControl(t) || !zpDocNotReflowing(doc)) return;
-  zpTextRecordUndo(doc, &t->header);
-  t->ci = doc->changeNumber;
+  if (t && !isControl(t)) zpTextStampChangeId(docOf(line), &t->header);
 }
 
 // ---- Paragraph queries -------------------------------------------------------------------------
