@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -97,13 +98,10 @@ class AnalysisCorpus : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
     analyses().clear();
-    folder().reset();
+    folder().drop();
   }
 
-  static std::unique_ptr<TempDir>& folder() {
-    static std::unique_ptr<TempDir> dir;
-    return dir;
-  }
+  static ToolFiles& folder() { return toolFiles("tools/analysis_producers.py", "--corpus"); }
   static std::map<std::string, Analysis>& analyses() {
     static std::map<std::string, Analysis> made;
     return made;
@@ -115,11 +113,10 @@ class AnalysisCorpus : public ::testing::Test {
   };
   static Corpus& corpus() {
     static Corpus c;
-    if (folder()) return c;
+    if (folder().ran()) return c;
     c = Corpus();
-    folder() = std::make_unique<TempDir>();
-    const std::string dir = folder()->path;
-    ToolRun r = run(std::string(kPython) + " " + q(testFile("tools/analysis_producers.py")) + " --corpus " + q(dir));
+    const std::string dir = folder().folder();
+    ToolRun r = folder().make();
     if (r.status != 0 && r.status != 77 && r.status != 1) c.error = "the producers did not run: " + r.out;
     std::istringstream lines(readFile(dir + "/corpus.tsv"));
     for (std::string line; std::getline(lines, line);) {
@@ -156,7 +153,7 @@ class AnalysisCorpus : public ::testing::Test {
     auto found = analyses().find(f.name);
     if (found != analyses().end()) return found->second;
     Analysis a;
-    std::string json = folder()->file(f.name + ".analysis.json"), err = folder()->file(f.name + ".analysis.err");
+    std::string json = folder().path(f.name + ".analysis.json"), err = folder().path(f.name + ".analysis.err");
     ToolRun r = runStdout(taveloBinDir() + "/tvtool analyse " + q(f.path) + " --json > " + q(json) + " 2> " + q(err));
     r.out = readFile(err);
     a.skip = notInThisBuild(r, "unknown command 'analyse'");
@@ -258,7 +255,7 @@ TEST_F(AnalysisCorpus, MeasuresGiveFullMarksToPdftotextsOwnReading) {
     // come in the order shown, which the right-to-left test measures against; its reading by
     // layout drops the repeated glyphs of fake bold that its raw reading keeps.
     if (f.tagged("bench") || f.name == "gs-mixed" || f.tagged("rtl") || f.tagged("fakebold")) continue;
-    std::string json = folder()->file(f.name + ".reference.json");
+    std::string json = folder().path(f.name + ".reference.json");
     ASSERT_EQ(runStdout(std::string(kPython) + " " + metricsScript() + " --reference " + q(f.path) + " > " + q(json)).status, 0)
         << f.name;
     std::string out = measure(f, json, "--measures words,lines" + (f.source.empty() ? "" : " --source " + q(f.source)));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -36,21 +37,9 @@ double agreement(const std::string& original, const std::string& saved, const ch
 
 class ToolEdit : public ::testing::Test {
  protected:
-  static std::unique_ptr<TempDir>& folder() {
-    static std::unique_ptr<TempDir> dir;
-    return dir;
-  }
   // The files, made once for the suite; "" when a producer is missing.
-  static std::string file(const char* name) {
-    static int made = -1;
-    if (made < 0) {
-      folder() = std::make_unique<TempDir>();
-      made = run(std::string(kPython) + " " + q(testFile("tools/edit_script_producers.py")) + " " + q(folder()->path))
-                 .status;
-    }
-    return made == 0 ? folder()->file(name) : "";
-  }
-  static void TearDownTestSuite() { folder().reset(); }
+  static std::string file(const char* name) { return toolFiles("tools/edit_script_producers.py").file(name); }
+  static void TearDownTestSuite() { toolFiles("tools/edit_script_producers.py").drop(); }
 
   TempDir dir;
 

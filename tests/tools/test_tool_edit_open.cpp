@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdf_bytes_testutil.h"
+#include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -58,30 +59,24 @@ class EditOpenCorpus : public ::testing::Test {
     std::string name, path;
     int pages = 0;
   };
-  static std::unique_ptr<TempDir>& folder() {
-    static std::unique_ptr<TempDir> dir;
-    return dir;
-  }
+  static ToolFiles& folder() { return toolFiles("tools/edit_open_producers.py", "--corpus"); }
   static std::vector<File>& files() {
     static std::vector<File> made;
-    if (folder()) return made;
-    folder() = std::make_unique<TempDir>();
-    ToolRun r = run(std::string(kPython) + " " + q(testFile("tools/edit_open_producers.py")) + " --corpus " +
-                    q(folder()->path));
-    if (r.status != 0) return made;
-    std::istringstream lines(readFile(folder()->file("corpus.tsv")));
+    if (folder().ran()) return made;
+    if (folder().make().status != 0) return made;
+    std::istringstream lines(readFile(folder().path("corpus.tsv")));
     for (std::string line; std::getline(lines, line);) {
       std::istringstream fields(line);
       std::string kind;
       File f;
       if (fields >> kind >> f.name >> f.pages && kind == "file") {
-        f.path = folder()->file(f.name + ".pdf");
+        f.path = folder().path(f.name + ".pdf");
         made.push_back(f);
       }
     }
     return made;
   }
-  static void TearDownTestSuite() { folder().reset(); }
+  static void TearDownTestSuite() { folder().drop(); }
 };
 
 }  // namespace
@@ -191,7 +186,7 @@ TEST_F(EditOpenCorpus, EveryPageOfThirtyMultiColumnFilesLooksAndReadsTheSame) {
   const std::vector<File>& corpus = files();
   ASSERT_EQ(corpus.size(), 30u) << "the producers did not make the corpus";
   for (const File& f : corpus) {
-    std::string out = folder()->file(f.name + "-open.pdf");
+    std::string out = folder().path(f.name + "-open.pdf");
     ToolRun r = tvtool("edit-open " + q(f.path) + " " + q(out));
     ASSERT_EQ(r.status, 0) << f.name << "\n" << r.out;
     ToolRun judged = compare(f.path, out);

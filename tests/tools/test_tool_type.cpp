@@ -1,20 +1,22 @@
-// tvtool type and the text steps of tvtool edit, on a pdflatex page and a new text box made at test
-// time, judged by pdftotext, pdffonts, qpdf and pdftoppm: typed text lands where the caret was put,
-// a typed font is embedded as a subset, and undoing every text step draws the page as before.
+// tvtool type and the text steps of tvtool edit, on pdflatex and LibreOffice pages and a new text
+// box made at test time, judged by pdftotext, pdffonts, qpdf and pdftoppm: typed text lands where
+// the caret was put, a typed font is embedded as a subset, and undoing every text step draws the
+// page as before.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
 namespace {
 
 const char kPython[] = "/usr/bin/python3";
+const char kProducers[] = "tools/type_producers.py";
 
 struct Word {
   std::string text;
@@ -48,19 +50,8 @@ std::string squeeze(const std::string& s) {
 
 class ToolType : public ::testing::Test {
  protected:
-  static std::unique_ptr<TempDir>& folder() {
-    static std::unique_ptr<TempDir> dir;
-    return dir;
-  }
   // The files, made once for both suites (removed at exit); "" when a producer is missing.
-  static std::string file(const char* name) {
-    static int made = -1;
-    if (made < 0) {
-      folder() = std::make_unique<TempDir>();
-      made = run(std::string(kPython) + " " + q(testFile("tools/type_producers.py")) + " " + q(folder()->path)).status;
-    }
-    return made == 0 ? folder()->file(name) : "";
-  }
+  static std::string file(const char* name) { return toolFiles(kProducers).file(name); }
 
   void SetUp() override {
     paragraphs = file("paragraphs.pdf");
@@ -146,12 +137,31 @@ TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
   }
 }
 
+// A page of each producer that lays out paragraphs.
+struct Producer {
+  const char* name;
+  const char* args;  // of the producer script
+  const char* file;
+  const char* skip;  // why the row waits, or nullptr
+};
+const Producer kParagraphPages[] = {
+    {"pdflatex", "", "paragraphs.pdf", nullptr},
+    {"libreoffice", "--libreoffice", "libreoffice-paragraphs.pdf",
+     "a point just inside a word puts the caret before the wide justified space in front of it"},
+};
+
+class ToolTypeProducers : public ToolType, public ::testing::WithParamInterface<Producer> {};
+
 // A wrapped line end of the page is a word space: the reflow of the typed paragraph keeps the
 // words on either side apart, and no other paragraph moves.
-TEST_F(ToolType, TypingChangesOnlyItsParagraph) {
-  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+TEST_P(ToolTypeProducers, TypingChangesOnlyItsParagraph) {
+  if (GetParam().skip) GTEST_SKIP() << GetParam().skip;
+  ToolFiles& files = toolFiles(kProducers, GetParam().args);
+  if (files.make().status == 77) GTEST_SKIP() << files.make().out;
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  std::string page = files.file(GetParam().file), base = dir.file("base.pdf"), out = dir.file("out.pdf");
   // The page as the editor writes it without a change is what the typed page is held against.
-  ASSERT_EQ(tvtool("edit-open " + q(paragraphs) + " " + q(base)).status, 0);
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(base)).status, 0);
   ToolRun r = tvtool("type " + q(base) + " " + q(out) + " 1 --at " + at(base, "one") + " --text 'very '");
   ASSERT_EQ(r.status, 0) << r.out;
   std::string text = squeeze(pdfText(out));
@@ -161,10 +171,15 @@ TEST_F(ToolType, TypingChangesOnlyItsParagraph) {
       << text;
   // Every word of the other paragraphs keeps its box.
   std::vector<Word> before = words(base), after = words(out);
+  double first = -1, last = -1;  // the tops of the typed paragraph's first and last lines
+  for (const Word& w : before) {
+    if (w.text == "Second") first = w.y0;
+    if (w.text == "along.") last = w.y0;
+  }
+  ASSERT_TRUE(first >= 0 && last >= first) << "the typed paragraph is not where it was";
   size_t checked = 0;
   for (const Word& w : before) {
-    bool second = w.y0 > 150 && w.y0 < 175;  // the two lines of the paragraph typed into
-    if (second) continue;
+    if (w.y0 > first - 1 && w.y0 < last + 1) continue;
     bool kept = false;
     for (const Word& v : after)
       kept |= v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - w.y0) <= 0.01 &&
@@ -174,6 +189,9 @@ TEST_F(ToolType, TypingChangesOnlyItsParagraph) {
   }
   EXPECT_GT(checked, 20u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Producers, ToolTypeProducers, ::testing::ValuesIn(kParagraphPages),
+                         [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.name); });
 
 class ToolEditText : public ToolType {};
 

@@ -2,32 +2,52 @@
 """Makes the files that typing is judged on, at test time.
 
 usage: type_producers.py DIR
-Writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the one typed
-into) and DIR/blank.pdf (ghostscript: one empty A4 page). Exit status 0 when both were written, 77
-when a producer is not installed, 1 when one failed.
+       type_producers.py --libreoffice DIR
+The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
+one typed into) and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
+DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs). Exit status 0
+when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+from xml.sax.saxutils import escape
 
-LATEX = r"""\documentclass[a4paper]{article}
-\begin{document}
-First paragraph has some words in it that flow across a line or two so that the reflow matters here.
+PARAGRAPHS = [
+    "First paragraph has some words in it that flow across a line or two so that the reflow matters here.",
+    "Second paragraph is the one we type into. It has several words as well and continues further along.",
+    "Third paragraph stays as it was, untouched by the typing in the paragraph before it.",
+]
 
-Second paragraph is the one we type into. It has several words as well and continues further along.
+LATEX = "\\documentclass[a4paper]{article}\n\\begin{document}\n" + "\n\n".join(PARAGRAPHS) + "\n\\end{document}\n"
 
-Third paragraph stays as it was, untouched by the typing in the paragraph before it.
-\end{document}
+# Justified paragraphs with space between them, on an A4 page with margins of 4 cm at the sides.
+FODT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:styles>
+<style:style style:name="Standard" style:family="paragraph">
+<style:paragraph-properties fo:text-align="justify" fo:margin-bottom="0.3cm"/>
+<style:text-properties style:font-name="Liberation Serif" fo:font-family="'Liberation Serif'" fo:font-size="12pt"/>
+</style:style>
+</office:styles>
+<office:automatic-styles>
+<style:page-layout style:name="A4"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+ fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="4cm" fo:margin-right="4cm"/></style:page-layout>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="A4"/></office:master-styles>
+<office:body><office:text>
+%s
+</office:text></office:body></office:document>
 """
 
 
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    folder = argv[1]
+def latex(folder):
     for program in ("pdflatex", "gs"):
         if not shutil.which(program):
             print(f"{program} is not installed", file=sys.stderr)
@@ -46,6 +66,41 @@ def main(argv):
                         "-o", os.path.join(folder, "blank.pdf"),
                         "-c", "<< /PageSize [595 842] >> setpagedevice showpage"], timeout=120)
     return 0 if r.returncode == 0 else 1
+
+
+def libreoffice(folder):
+    program = shutil.which("soffice") or shutil.which("libreoffice")
+    if not program:
+        print("LibreOffice (libreoffice-writer-nogui) is not installed", file=sys.stderr)
+        return 77
+    body = "\n".join('<text:p text:style-name="Standard">%s</text:p>' % escape(p) for p in PARAGRAPHS)
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "paragraphs.fodt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(FODT % body)
+        # A profile of its own, so that a LibreOffice the user has open does not take the job.
+        try:
+            subprocess.run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile",
+                            "--convert-to", "pdf", "--outdir", work, source],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        except subprocess.TimeoutExpired:
+            print("LibreOffice took too long", file=sys.stderr)
+            return 1
+        made = os.path.join(work, "paragraphs.pdf")
+        if not os.path.exists(made):
+            print("LibreOffice made no file", file=sys.stderr)
+            return 1
+        shutil.copy(made, os.path.join(folder, "libreoffice-paragraphs.pdf"))
+    return 0
+
+
+def main(argv):
+    if len(argv) == 2 and not argv[1].startswith("-"):
+        return latex(argv[1])
+    if len(argv) == 3 and argv[1] == "--libreoffice":
+        return libreoffice(argv[2])
+    print(__doc__, file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":
