@@ -608,14 +608,9 @@ int zpGalleyPushText(ZPTLine* first, ZPTLine* last) {
   int32_t at = 0;
   int64_t guard = kLineGuard;
   for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
-    while (l->count > 0) {
-      ZPVisual* c = zpTLTakeCharPtr(l, 0);
-      if (int rc = zpTLPutCharPtr(target, at, c)) {
-        zpTLPutCharPtr(l, 0, c);
-        return rc;
-      }
-      at++;
-    }
+    const int32_t moving = l->count;
+    if (int rc = zpTLMoveCharPtrs(l, 0, target, at)) return rc;
+    at += moving;
     zpTLSetChanged(l);
     if (l == last) break;
   }

@@ -250,6 +250,26 @@ ZPVisual* zpTLTakeCharPtr(ZPTLine* line, int32_t index) {
   return v;
 }
 
+int zpTLMoveCharPtrs(ZPTLine* from, int32_t start, ZPTLine* to, int32_t at) {
+  if (!from || !to || from == to || start < 0 || start > from->count) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLMoveCharPtrs");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t n = from->count - start;
+  if (n == 0) return 0;
+  if (!to->charBuf && !(to->charBuf = dvkBufferCreateX())) return DVK_ERR_NO_MEMORY;
+  if (!dvkBufferReserve(to->charBuf, size_t(n) * sizeof(ZPVisual*))) return DVK_ERR_NO_MEMORY;
+  to->chars = reinterpret_cast<ZPVisual**>(to->charBuf->data);
+  at = std::clamp(at, 0, to->count);
+  memmove(to->chars + at + n, to->chars + at, size_t(to->count - at) * sizeof(ZPVisual*));
+  memcpy(to->chars + at, from->chars + start, size_t(n) * sizeof(ZPVisual*));
+  to->count += n;
+  from->count = start;
+  from->charBuf->length = int64_t(start) * int64_t(sizeof(ZPVisual*));
+  to->needsRepaint = from->needsRepaint = 1;
+  return 0;
+}
+
 // ---- Character access --------------------------------------------------------------------------
 
 int32_t zpTLGetCharCount(ZPTLine* line) { return line ? line->count : 0; }

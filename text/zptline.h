@@ -99,6 +99,10 @@ void zpTLStripControlChars(ZPTLine* line);
 int zpTLPutCharPtr(ZPTLine* line, int32_t index, ZPVisual* character);
 // Takes the pointer at index out of the line's array (the visual stays where it is); NULL out of range.
 ZPVisual* zpTLTakeCharPtr(ZPTLine* line, int32_t index);
+// Moves the pointers from index start of from to the end into to's array at index at (clamped),
+// in one step: a long line split or pushed on costs one copy, not one per character. 0,
+// DVK_ERR_NO_MEMORY with both lines unchanged, or DVK_ERR_INVALID_ARG.
+int zpTLMoveCharPtrs(ZPTLine* from, int32_t start, ZPTLine* to, int32_t at);
 
 // ---- Character access --------------------------------------------------------------------------
 int32_t zpTLGetCharCount(ZPTLine* line);

@@ -490,15 +490,7 @@ int zpTLSplitAtParaMarks(ZPTLine* line) {
   ZPTLine* next = line->next;
   // The characters keep their visuals and their order in the display list: only the line that
   // holds them changes, so the move is the cut and paste of the text without its copies.
-  int32_t moving = line->count - (at + 1);
-  for (int32_t k = 0; k < moving; k++) {
-    ZPVisual* v = zpTLTakeCharPtr(line, at + 1);
-    if (!v) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-    if (int rc = zpTLPutCharPtr(next, k, v)) {
-      zpTLPutCharPtr(line, at + 1, v);
-      return rc;
-    }
-  }
+  if (int rc = zpTLMoveCharPtrs(line, at + 1, next, 0)) return rc;
   zpDocSetEditChar(doc, editChar, editIndex);
   zpTLSetChanged(line);
   zpTLSetChanged(next);

@@ -114,6 +114,40 @@ TEST_F(TextLineTest, PutAndTakeKeepTheArrayInOrder) {
   EXPECT_EQ(zpTLGetUnichar(l, 1), u'c');
 }
 
+// Moving the tail of one line into another in one step keeps both arrays in order and their
+// buffers' lengths with their counts (a later put or take builds on them).
+TEST_F(TextLineTest, MovingATailOfPointersKeepsBothArrays) {
+  struct Case {
+    const char* from;
+    int32_t start;
+    const char* to;
+    int32_t at;
+    const char16_t* fromAfter;
+    const char16_t* toAfter;
+  } cases[] = {
+      {"abcd", 2, "xy", 1, u"ab", u"xcdy"},
+      {"abcd", 0, "", 0, u"", u"abcd"},
+      {"abcd", 4, "xy", 0, u"abcd", u"xy"},  // nothing to move
+      {"abcd", 1, "xy", 99, u"a", u"xybcd"},  // at clamps to the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + std::string(" from ") + std::to_string(c.start));
+    ZPTLine* from = line(c.from);
+    ZPTLine* to = line(c.to);
+    ASSERT_EQ(zpTLMoveCharPtrs(from, c.start, to, c.at), 0);
+    EXPECT_EQ(text(from), c.fromAfter);
+    EXPECT_EQ(text(to), c.toAfter);
+    ASSERT_EQ(zpTLPutCharPtr(from, from->count, &ch('!')->header), 0);
+    ASSERT_EQ(zpTLPutCharPtr(to, to->count, &ch('!')->header), 0);
+    EXPECT_EQ(text(from), std::u16string(c.fromAfter) + u"!");
+    EXPECT_EQ(text(to), std::u16string(c.toAfter) + u"!");
+  }
+  ZPTLine* l = line("ab");
+  EXPECT_EQ(zpTLMoveCharPtrs(l, 3, line("x"), 0), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpTLMoveCharPtrs(l, 0, l, 0), DVK_ERR_INVALID_ARG);
+  dvkErrorClear();
+}
+
 TEST_F(TextLineTest, LogicalStepsSkipEmptyLinesAndStopAtTheEnds) {
   std::vector<ZPTLine*> c = chain({"ab", "", "c\n", "d"});
   auto index = [&](ZPTLine* l) { return int(std::find(c.begin(), c.end(), l) - c.begin()); };
