@@ -715,6 +715,7 @@ int restoreDelete(const CharEditPayload& p, ZPUndoInfo* info) {
   }
   info->textChanged = 1;
   if (ZPText* t = zpVisualAsText(p.character)) {
+    info->textSelection = ZPTLSelect{line, t, t, 1};
     // The line's start is kept in page space, turned with its page already.
     t->matrix.f = line->start.y;
     if (index == 0) t->matrix.e = line->start.x;
@@ -739,6 +740,9 @@ int restoreInsert(const CharEditPayload& p, ZPUndoInfo* info) {
   if (caret >= 0 && caret < caretLine->count) {
     ZPRect box = zpVisualGetBBox(caretLine->chars[caret]);
     zpUndoRectAdd(&info->rect, &box);
+    // A caret is a selection of no length before its character.
+    ZPText* at = zpVisualAsText(caretLine->chars[caret]);
+    info->textSelection = ZPTLSelect{caretLine, at, at, 0};
   }
   return olderIsKind(line, ZPTL_UNDO_INSERT) ? 0 : reflowAfterEdit(line, info);
 }
@@ -927,6 +931,7 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPTL_UNDO_SELECTION: {
       SelectionPayload p{};
       if (!payloadOf(r, &p)) return 0;
+      info->textSelection = p.selection;
       info->textCleared = 0;
       info->textSelected = 1;
       if (dvkRectIsEmpty(&info->rect) && p.line) info->rect = p.line->box;

@@ -399,6 +399,60 @@ TEST_F(GalleyUndo, UndoSaysWhichKindItUndoes) {
   EXPECT_NE(std::find(messages.begin(), messages.end(), "Undoing reflow"), messages.end());
 }
 
+TEST_F(GalleyUndo, UndoneEditsSayWhatToSelect) {
+  // A deleted character comes back selected; a typed one leaves the caret on the character now in
+  // its place (on the one before when that is a soft hyphen); a selection record gives its
+  // selection back.
+  enum Kind { Delete, Type, Selection };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* text;
+    int32_t index;  // the deleted or typed character's; for Selection the first of two selected
+    int32_t start;  // index of the handed-back selection's start and end in the line
+    int32_t end;
+    int32_t length;
+    bool softHyphen;  // the text's character at index is a soft hyphen
+  };
+  const Case cases[] = {
+      {"delete", Delete, "abc\n", 1, 1, 1, 1, false},
+      {"type", Type, "ad\n", 1, 1, 1, 0, false},
+      {"type before a soft hyphen", Type, "a-d\n", 1, 0, 0, 0, true},
+      {"selection", Selection, "abc\n", 1, 1, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTLine* l = placed(c.text);
+    if (c.softHyphen) {
+      ZPText* hyphen = zpVisualAsText(l->chars[c.index]);
+      hyphen->textAttribs = zpDictCreate(doc);
+      zpStyleSetInt(hyphen->textAttribs, "SoftHyphen", 1);
+    }
+    ASSERT_EQ(zpSelectUndoBegin(select, c.name), 0);
+    if (c.kind == Delete) {
+      ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, c.index, nullptr), 0);
+      ASSERT_EQ(zpTLRemoveCharAt(l, c.index), 0);
+    } else if (c.kind == Type) {
+      ASSERT_EQ(zpTLInsertVisual(l, c.index, &ch('x')->header), 0);
+      ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_INSERT, l, c.index, nullptr), 0);
+    } else {
+      ZPTLSelect s{l, zpVisualAsText(l->chars[c.index]), zpVisualAsText(l->chars[c.index + 1]), 2};
+      ASSERT_EQ(zpTLSelectSaveUndo(&s), 0);
+    }
+    zpSelectUndoEndMark(select);
+    ZPUndoInfo* info = zpSelectUndo(select);
+    ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+    std::string want = c.text;
+    EXPECT_EQ(text(l), std::u16string(want.begin(), want.end()));
+    EXPECT_EQ(info->textSelection.line, l);
+    EXPECT_EQ(info->textSelection.start, zpVisualAsText(l->chars[c.start]));
+    EXPECT_EQ(info->textSelection.end, zpVisualAsText(l->chars[c.end]));
+    EXPECT_EQ(info->textSelection.length, c.length);
+    EXPECT_EQ(info->textSelected, c.kind == Selection);
+    zpUndoInfoFree(info);
+  }
+}
+
 TEST_F(GalleyUndo, ATurnedBoxJoinedToTheNextGetsItsQuadBack) {
   // Joining sets the upper box upright over both; its bounds alone would not bring the lean back.
   std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
