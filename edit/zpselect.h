@@ -8,6 +8,7 @@
 #include <cstdint>
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
+#include "edit/zptlselect.h"
 
 struct ZPDoc;
 struct ZPPage;
@@ -29,6 +30,7 @@ struct ZPUndoInfo {
   uint8_t noRedraw;
   uint8_t textSelected;
   int32_t coloursChanged;
+  ZPTLSelect textSelection;  // the text selection or caret to restore (with textSelected)
   ZPVisual* visual;  // to select again
   void* uiObject;
   void* uiObject2;

@@ -462,6 +462,7 @@ struct JoinPayload {  // kind 13
   ZPVisual* before;      // the visual before B's box in its list (NULL: its group's first child)
   ZPVisual* parent;      // the group holding B's box (NULL: the page)
   ZPRect box;            // A's box before the join
+  ZPQuad quad;           // and its quad (a turned box, a box of a turned page)
 };
 struct GalleyCopyPayload {  // kind 8
   uint8_t kind;
@@ -667,7 +668,17 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
     l->chars = nullptr;
     l->count = 0;
   }
-  if (!lines.empty()) zpGalleyReorderVisuals(lines.front().line);
+  // The characters stand along their lines again and the boxes place their text by their
+  // vertical alignment, as a reflow would have left them; alignment reads the lines' measured
+  // boxes, which are those of the undone state until they are measured again.
+  for (const SnapLine& s : lines) {
+    zpTLRelayoutFromFirst(s.line);
+    zpTLMeasureLine(s.line);
+  }
+  if (!lines.empty()) {
+    zpGalleyReorderVisuals(lines.front().line);
+    zpTLVerticalAlign(zpTLGetFirstLine(lines.front().line));
+  }
   info->textChanged = 1;
   return 0;
 }
@@ -704,6 +715,8 @@ int restoreDelete(const CharEditPayload& p, ZPUndoInfo* info) {
   }
   info->textChanged = 1;
   if (ZPText* t = zpVisualAsText(p.character)) {
+    info->textSelection = ZPTLSelect{line, t, t, 1};
+    // The line's start is kept in page space, turned with its page already.
     t->matrix.f = line->start.y;
     if (index == 0) t->matrix.e = line->start.x;
   }
@@ -727,6 +740,9 @@ int restoreInsert(const CharEditPayload& p, ZPUndoInfo* info) {
   if (caret >= 0 && caret < caretLine->count) {
     ZPRect box = zpVisualGetBBox(caretLine->chars[caret]);
     zpUndoRectAdd(&info->rect, &box);
+    // A caret is a selection of no length before its character.
+    ZPText* at = zpVisualAsText(caretLine->chars[caret]);
+    info->textSelection = ZPTLSelect{caretLine, at, at, 0};
   }
   return olderIsKind(line, ZPTL_UNDO_INSERT) ? 0 : reflowAfterEdit(line, info);
 }
@@ -813,8 +829,14 @@ int restoreJoin(const JoinPayload& p, ZPUndoInfo* info) {
   }
   zpGalleyReorderVisuals(p.a);
   info->textChanged = 1;
-  if (!dvkRectIsEmpty(&p.box))
+  if (!dvkRectIsEmpty(&p.box)) {
     if (int rc = zpGalleySetBounds(ga, &p.box)) return rc;
+    // Bounds alone lose the lean of a turned box: its own quad goes back too (a box that never
+    // had one keeps what the bounds gave it).
+    ZPRect quadBounds{};
+    dvkQuadBounds(&quadBounds, &p.quad);
+    if (!dvkRectIsEmpty(&quadBounds)) zpGalleySetQuad(ga, &p.quad);
+  }
   addBox(&info->rect2, p.b);
   return 0;
 }
@@ -909,6 +931,7 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPTL_UNDO_SELECTION: {
       SelectionPayload p{};
       if (!payloadOf(r, &p)) return 0;
+      info->textSelection = p.selection;
       info->textCleared = 0;
       info->textSelected = 1;
       if (dvkRectIsEmpty(&info->rect) && p.line) info->rect = p.line->box;
@@ -1104,7 +1127,7 @@ int zpTLSaveSplitGalleys(ZPTLine* a, ZPTLine* b) {
 int zpTLSaveJoinGalleys(ZPTLine* line) {
   if (!line || !line->next) return 0;
   ZPTextGalley* gb = line->next->galley;
-  JoinPayload p{ZPTL_UNDO_MERGE, line, line->next, gb, nullptr, nullptr, {}};
+  JoinPayload p{ZPTL_UNDO_MERGE, line, line->next, gb, nullptr, nullptr, {}, {}};
   if (gb) {
     p.before = zpVisualGetPrev(&gb->group.header);
     p.parent = zpVisualGetParent(&gb->group.header);
@@ -1112,7 +1135,10 @@ int zpTLSaveJoinGalleys(ZPTLine* line) {
     if (p.before && (p.before == p.parent || (p.parent && zpGroupGetFirstChild(p.parent) == &gb->group.header)))
       p.before = nullptr;
   }
-  if (line->galley) p.box = zpVisualGetBBox(&line->galley->group.header);
+  if (line->galley) {
+    p.box = zpVisualGetBBox(&line->galley->group.header);
+    p.quad = line->galley->group.header.quad;
+  }
   return pushGalley(line, &p, sizeof p);
 }
 

@@ -14,6 +14,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptlgalley_geometry.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
@@ -396,4 +397,135 @@ TEST_F(GalleyUndo, UndoSaysWhichKindItUndoes) {
   zpSetTLocalProgress(nullptr);
   dvkProgressFree(progress);
   EXPECT_NE(std::find(messages.begin(), messages.end(), "Undoing reflow"), messages.end());
+}
+
+TEST_F(GalleyUndo, UndoneEditsSayWhatToSelect) {
+  // A deleted character comes back selected; a typed one leaves the caret on the character now in
+  // its place (on the one before when that is a soft hyphen); a selection record gives its
+  // selection back.
+  enum Kind { Delete, Type, Selection };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* text;
+    int32_t index;  // the deleted or typed character's; for Selection the first of two selected
+    int32_t start;  // index of the handed-back selection's start and end in the line
+    int32_t end;
+    int32_t length;
+    bool softHyphen;  // the text's character at index is a soft hyphen
+  };
+  const Case cases[] = {
+      {"delete", Delete, "abc\n", 1, 1, 1, 1, false},
+      {"type", Type, "ad\n", 1, 1, 1, 0, false},
+      {"type before a soft hyphen", Type, "a-d\n", 1, 0, 0, 0, true},
+      {"selection", Selection, "abc\n", 1, 1, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTLine* l = placed(c.text);
+    if (c.softHyphen) {
+      ZPText* hyphen = zpVisualAsText(l->chars[c.index]);
+      hyphen->textAttribs = zpDictCreate(doc);
+      zpStyleSetInt(hyphen->textAttribs, "SoftHyphen", 1);
+    }
+    ASSERT_EQ(zpSelectUndoBegin(select, c.name), 0);
+    if (c.kind == Delete) {
+      ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, c.index, nullptr), 0);
+      ASSERT_EQ(zpTLRemoveCharAt(l, c.index), 0);
+    } else if (c.kind == Type) {
+      ASSERT_EQ(zpTLInsertVisual(l, c.index, &ch('x')->header), 0);
+      ASSERT_EQ(zpTLSaveCharEdit(ZPTL_UNDO_INSERT, l, c.index, nullptr), 0);
+    } else {
+      ZPTLSelect s{l, zpVisualAsText(l->chars[c.index]), zpVisualAsText(l->chars[c.index + 1]), 2};
+      ASSERT_EQ(zpTLSelectSaveUndo(&s), 0);
+    }
+    zpSelectUndoEndMark(select);
+    ZPUndoInfo* info = zpSelectUndo(select);
+    ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+    std::string want = c.text;
+    EXPECT_EQ(text(l), std::u16string(want.begin(), want.end()));
+    EXPECT_EQ(info->textSelection.line, l);
+    EXPECT_EQ(info->textSelection.start, zpVisualAsText(l->chars[c.start]));
+    EXPECT_EQ(info->textSelection.end, zpVisualAsText(l->chars[c.end]));
+    EXPECT_EQ(info->textSelection.length, c.length);
+    EXPECT_EQ(info->textSelected, c.kind == Selection);
+    zpUndoInfoFree(info);
+  }
+}
+
+TEST_F(GalleyUndo, ATurnedBoxJoinedToTheNextGetsItsQuadBack) {
+  // Joining sets the upper box upright over both; its bounds alone would not bring the lean back.
+  std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+  ZPTextGalley* g1 = box({c[0]});
+  ZPTextGalley* g2 = box({c[1]});
+  g1->nextGalley = g2;
+  page->galleys = g1;
+  const ZPRect upper{.top = 220, .left = 100, .bottom = 190, .right = 300};
+  const ZPRect lower{.top = 190, .left = 100, .bottom = 160, .right = 300};
+  ASSERT_EQ(zpGalleySetBounds(g2, &lower), 0);
+  ZPQuad turned;
+  dvkRectToQuad(&turned, &upper);
+  zpQuadRotate(&turned, 10, 200, 205);
+  zpGalleySetQuad(g1, &turned);
+  recordChangeUndo([] { return 0; }, [&] { ASSERT_EQ(zpGalleyMergeNext(c[0]), 0); });
+  EXPECT_EQ(c[1]->galley, g2);
+  const ZPQuad& now = g1->group.header.quad;
+  for (int i = 0; i < 4; i++) {
+    EXPECT_NEAR(now.pt[i].x, turned.pt[i].x, 0.01) << i;
+    EXPECT_NEAR(now.pt[i].y, turned.pt[i].y, 0.01) << i;
+  }
+}
+
+TEST_F(GalleyUndo, SnapshotLaysItsLinesOutAndAlignsThemInTheirBox) {
+  // When the snapshot was taken b stood out of its place and the text at the box's top; then a
+  // reflow (which records nothing) moved the lines down. Undo puts b after a and the text where
+  // the box's alignment wants it, as a reflow would.
+  for (int code : {'T', 'B'}) {
+    SCOPED_TRACE(char(code));
+    std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
+    ZPTextGalley* g = box(c);
+    const ZPRect bounds{.top = 220, .left = 100, .bottom = 100, .right = 300};
+    ASSERT_EQ(zpGalleySetBounds(g, &bounds), 0);
+    g->vAlign = uint8_t(code);
+    zpTLMeasureLine(c[1]);
+    const float descent = c[1]->baseline - c[1]->box.bottom;
+    const float want = code == 'T' ? c[1]->baseline : bounds.bottom + descent;
+    ZPText* a = zpVisualAsText(c[0]->chars[0]);
+    ZPText* b = zpVisualAsText(c[0]->chars[1]);
+    b->matrix.e = 150;
+    recordChangeUndo([&] { return zpTLSaveChainSnapShotsForced(c[0]); }, [&] { zpTLShiftLines(c[0], -30); });
+    EXPECT_EQ(chainText(c[0]).substr(0, 7), u"ab|cd\n|");  // the box's empty filler lines follow
+    EXPECT_FLOAT_EQ(b->matrix.e, a->matrix.e + 5);
+    EXPECT_FLOAT_EQ(b->matrix.f, a->matrix.f);
+    EXPECT_NEAR(c[1]->baseline, want, 0.5);
+    EXPECT_NEAR(zpVisualAsText(c[1]->chars[0])->matrix.f, want, 0.5);
+  }
+}
+
+TEST_F(GalleyUndo, ADeletedCharacterComesBackInItsPlaceOnATurnedPage) {
+  // A line's start is kept in page space, turned with the page already: on a page turned a quarter
+  // the line runs up the page from it. No box, so no reflow moves the character afterwards.
+  for (int rotate : {0, 90}) {
+    for (int32_t index : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << "rotate " << rotate << " index " << index);
+      ASSERT_EQ(zpPageSetRotation(page, rotate), 0);
+      ZPTLine* l = line("abcd");
+      l->start = rotate ? ZPPoint{30, 150} : ZPPoint{100, 200};
+      l->baseline = rotate ? 270 : 200;
+      for (int32_t i = 0; i < l->count; i++) {
+        ZPText* t = zpVisualAsText(l->chars[i]);
+        if (rotate) t->matrix = ZPMatrix{0, 10, -10, 0, 0, 0};
+        zpPageAddVisual(page, l->chars[i]);
+      }
+      ZPPoint pen = l->start;
+      zpTLPlaceChars(l, 0, l->count, &pen);
+      ZPText* gone = zpVisualAsText(l->chars[index]);
+      const ZPMatrix before = gone->matrix;
+      recordChangeUndo([&] { return zpTLSaveCharEdit(ZPTL_UNDO_DELETE, l, index, nullptr); },
+                       [&] { ASSERT_EQ(zpTLRemoveCharAt(l, index), 0); });
+      ASSERT_EQ(text(l), u"abcd");
+      EXPECT_NEAR(gone->matrix.e, before.e, 0.01);
+      EXPECT_NEAR(gone->matrix.f, before.f, 0.01);
+    }
+  }
 }
