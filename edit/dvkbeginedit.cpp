@@ -460,6 +460,14 @@ int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
   return 0;
 }
 
+// Lines built on a page that stays untouched are current. Begin-edit puts such a page's edit count
+// back to 0 after the build and its build counts with it (building is no edit), which the engine
+// page's build count cannot tell from a page never built; a rebuild would drop the lines it has.
+bool untouchedLinesCurrent(const DVKPage* page, ZPPage* core) {
+  return core->galleysBuilt && zpPageGetEditCount(core) == 0 && core->tlineBuildCount == 0 &&
+         page->analysedEditCount == 0 && core->doc && core->layoutGeneration == core->doc->layoutGeneration;
+}
+
 }  // namespace
 
 int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
@@ -481,7 +489,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     zpPageSetEdited(core);
     runway->textPlusAtBeginEdit = runway->textPlusOnly;
   }
-  if (page->analysed && !zpPageTLinesStale(core, 1)) return 0;
+  if (page->analysed && (untouchedLinesCurrent(page, core) || !zpPageTLinesStale(core, 1))) return 0;
 
   int rc = zpPageLoadContents(core);
   if (rc) return rc;
@@ -588,6 +596,9 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   if (!cancelled) {
     page->analysedEditCount = static_cast<int32_t>(zpPageGetEditCount(core));
     core->tlineBuildCount = zpPageGetEditCount(core);
+  } else {
+    // Half the boxes have lines: the next begin-edit builds again, even on an untouched page.
+    page->analysedEditCount = -1;
   }
   return 0;
 }
@@ -615,10 +626,19 @@ int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
     features &= ~(DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES);
     dvkDocSetFeatures(page->document, features | DVK_FEATURE_SPLIT_LINES, xfeatures);
   }
-  uint32_t before = page->corePage ? zpPageGetEditCount(page->corePage) : 0;
+  ZPPage* core = page->corePage;
+  uint32_t before = core ? zpPageGetEditCount(core) : 0;
   int rc = dvkPageMakeTextLinesRetry(page, boxCount);
-  // Building text lines never marks an untouched page as edited.
-  if (!rc && before == 0 && page->corePage) zpPageSetEditCount(page->corePage, 0);
+  // Building text lines never marks an untouched page as edited. The counts a finished build
+  // stored go back to 0 with the page's, so that its lines stay current until the page changes.
+  if (!rc && before == 0 && core) {
+    const uint32_t built = zpPageGetEditCount(core);
+    if (core->tlineBuildCount == built && page->analysedEditCount == static_cast<int32_t>(built)) {
+      core->tlineBuildCount = 0;
+      page->analysedEditCount = 0;
+    }
+    zpPageSetEditCount(core, 0);
+  }
   return rc;
 }
 

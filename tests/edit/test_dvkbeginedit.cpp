@@ -135,9 +135,7 @@ TEST(DvkBeginEdit, PageWithoutTextGetsNoLinesAndStaysUntouched) {
   EXPECT_NE(features & DVK_FEATURE_SPLIT_LINES, 0u);
 }
 
-// DISABLED: the build leaks the character buffers of two text lines it makes for this page (seen by
-// LeakSanitizer: lines made by zpTLCreateFromVisuals and dropped without their buffers).
-TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
+TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
   ASSERT_NE(e.page, nullptr);
   int32_t boxes = 0;
@@ -147,8 +145,31 @@ TEST(DvkBeginEdit, DISABLED_UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
   // Nothing changed since: a second begin-edit keeps the lines it built.
   ZPTextGalley* before = zpPageGetGalleyList(e.page->corePage);
+  ASSERT_NE(before, nullptr);
+  ZPTLine* firstLine = before->firstLine;
   ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0);
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), before);
+  // A rebuild would reuse the galley but give it new lines (and drop the old ones).
+  EXPECT_EQ(zpPageGetGalleyList(e.page->corePage)->firstLine, firstLine);
+  EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
+}
+
+// DISABLED: the rebuild of a changed page gives its galley new lines and drops the old ones without
+// their character buffers (seen by LeakSanitizer: lines of the first begin-edit made by
+// zpTLCreateFromVisuals); where a galley takes new lines, it must give back those it had.
+TEST(DvkBeginEdit, DISABLED_ChangedPageIsBuiltAgainAndGivesBackItsOldLines) {
+  EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ZPTextGalley* before = zpPageGetGalleyList(e.page->corePage);
+  ASSERT_NE(before, nullptr);
+  ZPTLine* firstLine = before->firstLine;
+  zpPageSetEdited(e.page->corePage);  // a change that did not go through the lines
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ZPTextGalley* after = zpPageGetGalleyList(e.page->corePage);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->nextGalley, nullptr);  // built again, not built twice
+  EXPECT_NE(after->firstLine, firstLine);
 }
 
 // Lines stand where the page drew them: none is left marked for reflow (the spacing detected
