@@ -668,13 +668,11 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
     l->chars = nullptr;
     l->count = 0;
   }
-  // The characters stand along their lines again and the boxes place their text by their
-  // vertical alignment, as a reflow would have left them; alignment reads the lines' measured
-  // boxes, which are those of the undone state until they are measured again.
-  for (const SnapLine& s : lines) {
-    zpTLRelayoutFromFirst(s.line);
-    zpTLMeasureLine(s.line);
-  }
+  // The characters keep the places their matrices came back with (laying the lines out again
+  // would move the text of a page opened for editing off where the page drew it); the boxes place
+  // the text by their vertical alignment, which reads the lines' measured boxes, so the lines are
+  // measured again first.
+  for (const SnapLine& s : lines) zpTLMeasureLine(s.line);
   if (!lines.empty()) {
     zpGalleyReorderVisuals(lines.front().line);
     zpTLVerticalAlign(zpTLGetFirstLine(lines.front().line));

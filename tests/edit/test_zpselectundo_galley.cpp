@@ -476,10 +476,11 @@ TEST_F(GalleyUndo, ATurnedBoxJoinedToTheNextGetsItsQuadBack) {
   }
 }
 
-TEST_F(GalleyUndo, SnapshotLaysItsLinesOutAndAlignsThemInTheirBox) {
-  // When the snapshot was taken b stood out of its place and the text at the box's top; then a
-  // reflow (which records nothing) moved the lines down. Undo puts b after a and the text where
-  // the box's alignment wants it, as a reflow would.
+TEST_F(GalleyUndo, SnapshotPutsItsCharactersBackAndAlignsTheLinesInTheirBox) {
+  // When the snapshot was taken b stood apart from a (as on a page opened for editing, where text
+  // stands where the page drew it) and the text at the box's top; then a reflow (which records
+  // nothing) moved the lines down. Undo puts b back where it stood, not where a layout would put
+  // it, and the text where the box's alignment wants it, as a reflow would.
   for (int code : {'T', 'B'}) {
     SCOPED_TRACE(char(code));
     std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
@@ -495,7 +496,8 @@ TEST_F(GalleyUndo, SnapshotLaysItsLinesOutAndAlignsThemInTheirBox) {
     b->matrix.e = 150;
     recordChangeUndo([&] { return zpTLSaveChainSnapShotsForced(c[0]); }, [&] { zpTLShiftLines(c[0], -30); });
     EXPECT_EQ(chainText(c[0]).substr(0, 7), u"ab|cd\n|");  // the box's empty filler lines follow
-    EXPECT_FLOAT_EQ(b->matrix.e, a->matrix.e + 5);
+    // Lines that alignment moves have their characters placed again from the first.
+    if (code == 'T') EXPECT_FLOAT_EQ(b->matrix.e, 150);
     EXPECT_FLOAT_EQ(b->matrix.f, a->matrix.f);
     EXPECT_NEAR(c[1]->baseline, want, 0.5);
     EXPECT_NEAR(zpVisualAsText(c[1]->chars[0])->matrix.f, want, 0.5);
