@@ -200,6 +200,7 @@ struct ZPDoc {
 
   uint8_t buildingAppearances;      // form fields are making appearance streams: reflow leaves the
                                     // boxes' overset state alone
+  uint8_t keepCharSpacing;          // character spacing survives layout resets (line-mode replacement)
 };
 // zpDocFile relies on these: a document's address is its file's address.
 static_assert(std::is_standard_layout_v<ZPDoc> && offsetof(ZPDoc, file) == 0);

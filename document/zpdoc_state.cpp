@@ -135,6 +135,15 @@ int zpDocSetIncrementalSign(ZPDoc* doc, int on) {
 
 int zpDocGetIncrementalSign(ZPDoc* doc) { return doc ? doc->incrementalSign : 0; }
 
+int zpDocSetKeepCharSpacing(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int old = doc->keepCharSpacing;
+  doc->keepCharSpacing = on ? 1 : 0;
+  return old;
+}
+
+int zpDocGetKeepCharSpacing(ZPDoc* doc) { return doc ? doc->keepCharSpacing : 0; }
+
 // ---- Autosave ----------------------------------------------------------------------------------
 
 int zpDocMakeAutosavePath(char* out, const char* path) {

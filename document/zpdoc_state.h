@@ -38,6 +38,10 @@ int zpDocSetOutputMode(ZPDoc* doc, int on);
 int zpDocInOutputMode(ZPDoc* doc);
 int zpDocSetIncrementalSign(ZPDoc* doc, int on);
 int zpDocGetIncrementalSign(ZPDoc* doc);
+// While on, clearing a line range's character spacing leaves it as it is: a line-mode replacement
+// keeps the spacing the original text was set with. The setter gives the previous value.
+int zpDocSetKeepCharSpacing(ZPDoc* doc, int on);
+int zpDocGetKeepCharSpacing(ZPDoc* doc);
 
 // ---- Autosave ----------------------------------------------------------------------------------
 // The autosave path of a document path: "<base> (autosave).<ext>" in the per-user data folder,

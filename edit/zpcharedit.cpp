@@ -10,6 +10,7 @@
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 
 #include "edit/zpcharedit_altfont.h"
@@ -1069,6 +1070,7 @@ void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine) {
 }
 
 void zpTLClearCharSpacing(ZPTLine* from, ZPTLine* to) {
+  if (from && from->page && zpDocGetKeepCharSpacing(from->page->doc)) return;
   for (ZPTLine* l = from; l && l != to; l = l->next) {
     for (int32_t i = 0; i < l->count; i++)
       if (ZPText* t = zpVisualAsText(l->chars[i])) {
@@ -1202,6 +1204,8 @@ ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float siz
   (void)font;  // a paragraph mark is always set in the control font
   ZPText* t = zpVisualAsText(zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, nullptr, size, 1));
   if (!t) return nullptr;
+  // Set like the page's other text: the glyph scale through the page's matrix, placed at (x, y).
+  zpMatrixConcat(&t->matrix, &t->matrix, &page->baseMatrix);
   t->matrix.e = x;
   t->matrix.f = y;
   if (ZPColour* invisible = zpGetInvisibleCol()) t->strokeColour = *invisible;

@@ -149,6 +149,7 @@ void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix*
 void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine);
 // From line from up to (not including) to, or to the chain's end for NULL: every character's own
 // and applied character spacing become 0 and each line's fitFailed is cleared; word spacing stays.
+// Nothing changes while the document keeps character spacing (zpDocSetKeepCharSpacing).
 void zpTLClearCharSpacing(ZPTLine* from, ZPTLine* to);
 // Adds word / 1000 to the word spacing and chr / 1000 to the character spacing of every character
 // of the chain from the line on, and marks those lines for layout.
@@ -167,8 +168,9 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
 // The font defaults to the style's, the size (<= 0) to the style's FontSize, else 10. NULL (error
 // recorded) without a page or a font.
 ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFont* font, float size, int mark);
-// The paragraph mark of a new, empty galley: zpTLNewStyledChar of a mark at (x, y), its stroke
-// colour invisible too. NULL (error recorded) without a page.
+// The paragraph mark of a new, empty galley: zpTLNewStyledChar of a mark at (x, y) (page space),
+// its glyph scale taken through the page's base matrix as the page's own text is, its stroke colour
+// invisible too. NULL (error recorded) without a page.
 ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float size, float x, float y);
 // Inserts the text at index (zpTLInsertChar each, the colours as there) after a snapshot of the
 // chain for undo; each new character is stamped with the change number. The number of characters

@@ -215,10 +215,14 @@ int zpTLSelectSetRunaround(ZPTLSelect* s, int on) {
     zpTLSetRunaround(l, on);
     if (!on) return 0;
     ZPTLine* prev = l->prev;
-    // Only lines of the same box share its coordinates; a previous line elsewhere is not compared.
-    if (zpTLEndsWithParaMark(l) && prev && prev->galley == l->galley) {
+    // A paragraph's last line keeps the right edge of the lines above it. The lines compared may
+    // stand in other boxes of the chain (columns side by side): each edge is taken in this line's
+    // box coordinates first.
+    if (zpTLEndsWithParaMark(l) && prev) {
       ZPTLine* ref = l->next ? l->next : prev->prev;
-      if (ref && std::fabs(prev->box.right - ref->box.right) <= 0.25f) l->right = prev->box.right;
+      float prevRight = prev->box.right - zpTLGetGalleyOffsetX(l, prev);
+      if (ref && std::fabs(prevRight - (ref->box.right - zpTLGetGalleyOffsetX(l, ref))) <= 0.25f)
+        l->right = prevRight;
     }
     bool firstOfPara = !prev || zpTLEndsWithBreak(prev);
     if (firstOfPara && l->next && l->left > l->next->box.left) l->left -= zpTLGetParaReal(l, "TextIndent");

@@ -818,6 +818,17 @@ ZPQuad* zpTLGetGalleyQuad(ZPTLine* line) {
   return line && line->galley ? &line->galley->group.header.quad : nullptr;
 }
 
+float zpTLGetGalleyOffsetX(ZPTLine* line, ZPTLine* other) {
+  if (!line || !other || !line->galley || !other->galley || line->galley == other->galley) return 0;
+  // Line boxes and limits are in layout space, so the box edges are taken there too.
+  auto leftOf = [](ZPTLine* l) {
+    ZPRect r = l->galley->group.header.bbox;
+    dvkQuadSpaceMapRect(l->page ? l->page->quadSpace : nullptr, &r);
+    return std::min(r.left, r.right);
+  };
+  return leftOf(other) - leftOf(line);
+}
+
 ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out) {
   if (!out) return nullptr;
   *out = line ? line->box : ZPRect{};

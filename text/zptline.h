@@ -198,6 +198,11 @@ ZPFont* zpTLGetFontAt(ZPTLine* line, int32_t index, ZPTLSelect* selection, float
 ZPQuad* zpTLGetLineQuad(ZPTLine* line);
 ZPRect* zpTLGetLineBox(ZPTLine* line);
 ZPQuad* zpTLGetGalleyQuad(ZPTLine* line);
+// How far other's box lies right of line's box: the difference of their left edges in layout space
+// (each through its own page's quad space). Subtracting it from an x of other's line gives that x
+// in line's box coordinates, so lines of linked boxes standing side by side compare in one space.
+// 0 when either line has no box or both share one.
+float zpTLGetGalleyOffsetX(ZPTLine* line, ZPTLine* other);
 // box with its left and right replaced by the line's limits.
 ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out);
 void zpTLGetLimits(ZPTLine* line, float* left, float* right);

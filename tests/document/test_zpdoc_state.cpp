@@ -51,6 +51,9 @@ TEST_F(StateTest, SuspendedChangeMarkingLeavesTheDocumentUnmodified) {
   EXPECT_EQ(zpDocInOutputMode(m.doc), 1);
   EXPECT_EQ(zpDocSetIncrementalSign(m.doc, 1), 0);
   EXPECT_EQ(zpDocGetIncrementalSign(m.doc), 1);
+  EXPECT_EQ(zpDocSetKeepCharSpacing(m.doc, 2), 0);
+  EXPECT_EQ(zpDocGetKeepCharSpacing(m.doc), 1);
+  EXPECT_EQ(zpDocGetKeepCharSpacing(nullptr), 0);
   zpDocSetShowChanges(m.doc, 99, 2);
   EXPECT_EQ(zpDocShowsChanges(m.doc), 1);
   EXPECT_FLOAT_EQ(zpDocGetGrid(nullptr, nullptr), 72.0f);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 
+#include <vector>
+
+#include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpcharedit_altfont.h"
@@ -157,6 +160,53 @@ TEST_F(CharTyping, TheParagraphMarkOfANewGalley) {
   EXPECT_NE(mark->paraStyle, style);  // a child of the style, not the style itself
   EXPECT_EQ(zpPageNewParaMark(nullptr, style, font, 12, 0, 0), nullptr);
   dvkErrorClear();
+}
+
+// A new galley's paragraph mark is scaled through the page's matrix like the page's other text,
+// and stands at the given point whatever that matrix moves.
+TEST_F(CharTyping, TheParagraphMarkOfANewGalleyTakesThePagesMatrix) {
+  struct Case {
+    const char* name;
+    ZPMatrix page;
+    ZPMatrix expected;
+  };
+  const Case cases[] = {
+      {"Identity", {1, 0, 0, 1, 0, 0}, {12, 0, 0, 12, 50, 60}},
+      {"TopDown", {1, 0, 0, -1, 0, 792}, {12, 0, 0, -12, 50, 60}},
+      {"QuarterTurnScaled", {0, 2, -2, 0, 612, 0}, {0, 24, -24, 0, 50, 60}},
+  };
+  ZPDict* style = zpDictCreate(doc);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    page->baseMatrix = k.page;
+    ZPText* mark = zpVisualAsText(zpPageNewParaMark(page, style, font, 12, 50, 60));
+    ASSERT_NE(mark, nullptr) << dvkErrorGetMessage();
+    const ZPMatrix& m = mark->matrix;
+    EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d, m.e, m.f}),
+              (std::vector<float>{k.expected.a, k.expected.b, k.expected.c, k.expected.d, k.expected.e, k.expected.f}));
+    EXPECT_FLOAT_EQ(mark->fontSize, 12);
+  }
+  zpMatrixSetIdentity(&page->baseMatrix);
+}
+
+// A document that keeps character spacing (a line-mode replacement) leaves it alone when a range
+// of lines is cleared; the flag off, the range is cleared as usual.
+TEST_F(CharTyping, KeptCharacterSpacingIsNotCleared) {
+  std::vector<ZPTLine*> lines = placedChain({"ab", "cd"});
+  for (ZPTLine* l : lines)
+    for (int32_t i = 0; i < l->count; i++) at(l, i)->charSpacing = at(l, i)->ownCharSpacing = 1;
+  lines[0]->fitFailed = 1;
+  EXPECT_EQ(zpDocSetKeepCharSpacing(doc, 1), 0);
+  zpTLClearCharSpacing(lines[0], nullptr);
+  EXPECT_FLOAT_EQ(at(lines[1], 1)->charSpacing, 1);
+  EXPECT_FLOAT_EQ(at(lines[0], 0)->ownCharSpacing, 1);
+  EXPECT_EQ(lines[0]->fitFailed, 1);
+
+  EXPECT_EQ(zpDocSetKeepCharSpacing(doc, 0), 1);
+  zpTLClearCharSpacing(lines[0], nullptr);
+  EXPECT_FLOAT_EQ(at(lines[1], 1)->charSpacing, 0);
+  EXPECT_FLOAT_EQ(at(lines[0], 0)->ownCharSpacing, 0);
+  EXPECT_EQ(lines[0]->fitFailed, 0);
 }
 
 TEST_F(CharTyping, DeletingAParagraphMarkJoinsTheNextParagraphToIt) {

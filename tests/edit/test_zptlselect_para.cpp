@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zptlselect_para.h"
@@ -14,6 +16,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlfield.h"
+#include "text/zptline.h"
 #include "text/zptlstyle.h"
 
 namespace {
@@ -181,6 +184,44 @@ TEST_F(TextPara, LimitsAndRunaroundGoThroughTheSelectionWalks) {
   markOf(c[2])->paraStyle = sharedStyle("Left");
   ASSERT_EQ(zpTLSelectSetParaReal(s.get(), "SpaceAfter", 4), 0);
   EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "SpaceAfter"), 4);
+}
+
+// Run-around keeps a paragraph's last line to the right edge of the lines above it also when the
+// lines compared stand in linked boxes side by side: box A spans x 100..240, box B x 300..440, and
+// every edge is compared in the last line's box coordinates.
+TEST_F(TextPara, RunaroundComparesLinesOfSideBySideBoxesInOneSpace) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int> inB;          // which lines stand in box B
+    std::vector<float> rights;     // the lines' own right edges
+    int last;                      // the paragraph's last line
+    float expected;                // its right limit afterwards
+  };
+  const Case cases[] = {
+      // No next line: the line before the previous one is the reference, in the same box as it.
+      {"LastLineInTheNextBox", {"aaaa", "aaaa", "a\n"}, {0, 0, 1}, {240, 240, 310}, 2, 440},
+      // The next line stands in the other box at the same place in its column.
+      {"NextLineInTheNextBox", {"aaaa", "a\n", "aaaa"}, {0, 0, 1}, {240, 150, 440}, 1, 240},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<ZPTLine*> c = placedChain(k.texts);
+    std::vector<ZPTLine*> a, b;
+    for (size_t i = 0; i < c.size(); i++) (k.inB[i] ? b : a).push_back(c[i]);
+    ZPTextGalley* boxA = box(a);
+    ZPTextGalley* boxB = box(b);
+    boxA->group.header.bbox = ZPRect{300, 100, 100, 240};
+    boxB->group.header.bbox = ZPRect{300, 300, 100, 440};
+    for (size_t i = 0; i < c.size(); i++)
+      c[i]->box = ZPRect{210, k.inB[i] ? 300.0f : 100.0f, 190, k.rights[i]};
+    EXPECT_FLOAT_EQ(zpTLGetGalleyOffsetX(a[0], b[0]), 200);
+    EXPECT_FLOAT_EQ(zpTLGetGalleyOffsetX(b[0], a[0]), -200);
+    EXPECT_FLOAT_EQ(zpTLGetGalleyOffsetX(a[0], a.back()), 0);
+    Sel s(zpTLSelectRange(c.front(), 0, c.back(), 0));
+    ASSERT_EQ(zpTLSelectSetRunaround(s.get(), 1), 0);
+    EXPECT_FLOAT_EQ(c[k.last]->right, k.expected);
+  }
 }
 
 }  // namespace
