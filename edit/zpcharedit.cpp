@@ -1059,6 +1059,7 @@ void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix*
 }
 
 void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine) {
+  if (line && line->page && zpDocGetKeepCharSpacing(line->page->doc)) return;
   for (ZPTLine* l = line; l && l != endLine; l = l->next) {
     for (int32_t i = 0; i < l->count; i++)
       if (ZPText* t = zpVisualAsText(l->chars[i])) {

@@ -145,7 +145,8 @@ void zpTLOffsetChars(ZPTLine* line, float dx, float dy);
 // zpTLPlaceChars from the matrix's origin over from .. to - 1 (each keeps its own linear part).
 void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix* matrix);
 // From the line up to (not including) endLine, or to the chain's end for NULL: every character's
-// character and word spacing become 0 and each line's fitFailed is cleared.
+// character and word spacing become 0 and each line's fitFailed is cleared; nothing while the
+// document keeps character spacing.
 void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine);
 // From line from up to (not including) to, or to the chain's end for NULL: every character's own
 // and applied character spacing become 0 and each line's fitFailed is cleared; word spacing stays.

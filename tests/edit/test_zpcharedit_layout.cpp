@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselectundo.h"
@@ -86,6 +87,12 @@ TEST_F(LayoutEdit, SpacingIsResetUpToTheEndLine) {
     l->fitFailed = 1;
     for (int32_t i = 0; i < l->count; i++) at(l, i)->charSpacing = at(l, i)->wordSpacing = 1;
   }
+  // A document that keeps character spacing keeps it here too.
+  zpDocSetKeepCharSpacing(doc, 1);
+  zpTLResetSpacing(c[0], c[2]);
+  EXPECT_FLOAT_EQ(at(c[1], 1)->charSpacing, 1);
+  EXPECT_EQ(c[1]->fitFailed, 1);
+  zpDocSetKeepCharSpacing(doc, 0);
   zpTLResetSpacing(c[0], c[2]);
   EXPECT_FLOAT_EQ(at(c[1], 1)->charSpacing, 0);
   EXPECT_FLOAT_EQ(at(c[1], 1)->wordSpacing, 0);
