@@ -468,6 +468,60 @@ bool untouchedLinesCurrent(const DVKPage* page, ZPPage* core) {
          page->analysedEditCount == 0 && core->doc && core->layoutGeneration == core->doc->layoutGeneration;
 }
 
+// Pages whose boxes are linked to a page being built are built too. A linked page's build finds
+// links of its own (back to the first page, or on round a ring): the outermost build owns the
+// walk and takes every page of the document at most once, so links never recurse without end.
+struct LinkedPageWalk {
+  DVKDoc* doc = nullptr;
+  std::vector<int32_t> queue;
+  std::unordered_set<int32_t> seen;
+};
+thread_local LinkedPageWalk* tLinkWalk = nullptr;
+
+void beginEditLinkedPages(DVKPage* page) {
+  int32_t n = 0;
+  int32_t* linked = zpPageGetLinkedPages(page->corePage, &n);
+  if (!linked) return;
+  if (tLinkWalk && tLinkWalk->doc == page->document) {
+    for (int32_t i = 0; i < n; i++)
+      if (tLinkWalk->seen.insert(linked[i]).second) tLinkWalk->queue.push_back(linked[i]);
+    free(linked);
+    return;
+  }
+  LinkedPageWalk walk;
+  walk.doc = page->document;
+  walk.seen.insert(page->pageIndex);
+  for (int32_t i = 0; i < n; i++)
+    if (walk.seen.insert(linked[i]).second) walk.queue.push_back(linked[i]);
+  free(linked);
+  LinkedPageWalk* outer = tLinkWalk;
+  tLinkWalk = &walk;
+  for (size_t next = 0; next < walk.queue.size(); next++) {
+    const int32_t index = walk.queue[next];
+    // A page the document already holds keeps the references it has; one taken here stays with
+    // the page (as a page loaded for editing does) so that its lines outlive this build.
+    const bool loaded = dvkDocPageIsLoaded(walk.doc, index) != 0;
+    DVKPage* other = dvkDocGetPage(walk.doc, index);
+    if (!other) continue;
+    if (loaded) dvkPageRelease(other);
+    // A linked page that cannot be built is not an error of this page.
+    if (dvkPageBeginEdit(other, nullptr) != 0) dvkErrorClear();
+  }
+  tLinkWalk = outer;
+}
+
+// The document's feature word as it was before the build changed it, put back on every way out.
+struct FeatureRestore {
+  DVKDoc* doc;
+  uint32_t features = 0, xfeatures = 0;
+  explicit FeatureRestore(DVKDoc* d) : doc(d) {
+    if (doc) dvkDocGetFeatures(doc, &features, &xfeatures);
+  }
+  ~FeatureRestore() {
+    if (doc) dvkDocSetFeatures(doc, features, xfeatures);
+  }
+};
+
 }  // namespace
 
 int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
@@ -526,6 +580,10 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
       if (kept > 0) box->paraCount = kept;
     }
   }
+  // A box found again takes new lines and gives back the old ones: undo records that name them
+  // must not outlive them.
+  if (zpPageHasGalleys(core) && doc)
+    if (ZPSelect* select = zpDocGetSelect(doc)) zpSelectUndoForgetPageContents(select, core, 1);
   BuildSpan span;
   span.begin(doc);
   if (boxCount) *boxCount = count;
@@ -551,6 +609,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   zpPageUpdateLastVisual(core);
   dropStrayLayoutMarks(core);
   zpPageSetGalleysBuilt(core, 1);
+  beginEditLinkedPages(page);
 
   // The page-level follow-ups of the layout engine.
   zpPageBidiToVisual(core);
@@ -599,6 +658,8 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   } else {
     // Half the boxes have lines: the next begin-edit builds again, even on an untouched page.
     page->analysedEditCount = -1;
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "%s", zpGStrTr("User cancelled operation"));
+    return DVK_ERR_CANCEL;
   }
   return 0;
 }
@@ -620,18 +681,18 @@ int dvkPageMakeTextLinesRetry(DVKPage* page, int32_t* boxCount) {
 int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
   if (boxCount) *boxCount = 0;
   if (!page) return 0;
+  FeatureRestore restore(page->document);
   if (page->document) {
-    uint32_t features = 0, xfeatures = 0;
-    dvkDocGetFeatures(page->document, &features, &xfeatures);
-    features &= ~(DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES);
-    dvkDocSetFeatures(page->document, features | DVK_FEATURE_SPLIT_LINES, xfeatures);
+    const uint32_t features = restore.features & ~(DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES);
+    dvkDocSetFeatures(page->document, features | DVK_FEATURE_SPLIT_LINES, restore.xfeatures);
   }
   ZPPage* core = page->corePage;
   uint32_t before = core ? zpPageGetEditCount(core) : 0;
   int rc = dvkPageMakeTextLinesRetry(page, boxCount);
   // Building text lines never marks an untouched page as edited. The counts a finished build
   // stored go back to 0 with the page's, so that its lines stay current until the page changes.
-  if (!rc && before == 0 && core) {
+  // A cancelled build leaves counts that make the next begin-edit build again.
+  if ((!rc || rc == DVK_ERR_CANCEL) && before == 0 && core) {
     const uint32_t built = zpPageGetEditCount(core);
     if (core->tlineBuildCount == built && page->analysedEditCount == static_cast<int32_t>(built)) {
       core->tlineBuildCount = 0;

@@ -785,6 +785,38 @@ void leaveGalleyList(ZPPage* page, ZPTextGalley* galley) {
 
 }  // namespace
 
+namespace {
+
+// A found box that takes a new chain (its page was built again) gives back the buffers of the lines
+// it had, except those the new chain holds, and of its spare lines. Characters the new chain holds
+// keep their shaped clusters.
+void releaseReplacedLines(ZPTextGalley* galley, const std::vector<ZPTLine*>& oldLines, ZPTLine* first) {
+  std::unordered_set<const ZPTLine*> kept;
+  std::unordered_set<const ZPVisual*> keptChars;
+  forChainLines(first, [&](ZPTLine* l) {
+    kept.insert(l);
+    for (int32_t i = 0; i < l->count; i++) keptChars.insert(l->chars[i]);
+    return 0;
+  });
+  auto release = [&](ZPTLine* line) {
+    if (kept.count(line)) return;
+    // The line is dropped: its own characters close up at the front, so that only their
+    // clusters go with it.
+    int32_t own = 0;
+    for (int32_t i = 0; line->chars && i < line->count; i++)
+      if (!keptChars.count(line->chars[i])) line->chars[own++] = line->chars[i];
+    line->count = line->chars ? own : 0;
+    releaseLine(line);
+  };
+  for (ZPTLine* line : oldLines) release(line);
+  int64_t guard = kLineGuard;
+  for (ZPTLine* spare = galley->spareLines; spare && guard-- > 0; spare = spare->next) release(spare);
+  galley->spareLines = nullptr;
+  galley->spareCount = 0;
+}
+
+}  // namespace
+
 ZPTextGalley* zpTLMakeGalley(ZPTLine* first, const ZPRect* rect, uint32_t id) {
   ZPPage* page = zpTLGetPage(first);
   if (!page || !rect) {
@@ -808,6 +840,13 @@ ZPTextGalley* zpTLMakeGalley(ZPTLine* first, const ZPRect* rect, uint32_t id) {
   });
   bool listed = false;
   for (ZPTextGalley* g = page->galleys; g && !listed; g = g->nextGalley) listed = g == galley;
+  // The lines a found box had; they are given back once the box stands on the new chain.
+  std::vector<ZPTLine*> oldLines;
+  if (!made && galley->firstLine != first)
+    forOwnLines(galley, [&](ZPTLine* l) {
+      oldLines.push_back(l);
+      return 0;
+    });
   ZPTextGalley before = *galley;
   galley->firstLine = first;
   if (!listed) {
@@ -830,6 +869,7 @@ ZPTextGalley* zpTLMakeGalley(ZPTLine* first, const ZPRect* rect, uint32_t id) {
       zpPageAddVisual(page, &galley->group.header);
     }
   }
+  if (!made && before.firstLine != first) releaseReplacedLines(galley, oldLines, first);
   if (zpGalleyRestoreBreaks(galley)) return nullptr;  // the box stands; only its breaks are missing
   if (firstChar && zpVisualIsLocked(firstChar)) galley->group.header.locked = 1;
   return galley;

@@ -14,7 +14,9 @@
 #include "text/zptlgalley.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
+#include "pdf/zpfdict.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
@@ -39,6 +41,25 @@ std::string onePage(const std::string& content) {
                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// A two-page file, each page drawing its content with Helvetica as /F1.
+std::string twoPages(const std::string& first, const std::string& second) {
+  auto stream = [](const std::string& c) {
+    return "<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream";
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> ";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+                  page + "/Contents 4 0 R >>",
+                  stream(first),
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  page + "/Contents 7 0 R >>",
+                  stream(second)});
+}
+
+struct PdfBytes {
+  std::string bytes;
+};
+
 // An editor document over that file.
 struct EditDoc {
   ScopedGlobal global;
@@ -47,13 +68,17 @@ struct EditDoc {
   Runway* runway = runwayCreate(nullptr);
   DVKDoc* doc = nullptr;
   DVKPage* page = nullptr;
-  explicit EditDoc(const std::string& content) {
+  DVKPage* second = nullptr;
+  explicit EditDoc(const std::string& content) : EditDoc(PdfBytes{onePage(content)}) {}
+  explicit EditDoc(const PdfBytes& bytes) {
     std::string pdf = dir.file("in.pdf");
-    writeFile(pdf, onePage(content));
+    writeFile(pdf, bytes.bytes);
     doc = dvkDocOpen(runway, pdf.c_str(), 0);
     if (doc) page = dvkDocGetPage(doc, 0);
+    if (doc && dvkDocGetPageCount(doc) > 1) second = dvkDocGetPage(doc, 1);
   }
   ~EditDoc() {
+    if (second) dvkPageFree(second);
     if (page) dvkPageFree(page);
     if (doc) {
       statsFree(doc);
@@ -129,10 +154,24 @@ TEST(DvkBeginEdit, PageWithoutTextGetsNoLinesAndStaysUntouched) {
   EXPECT_EQ(boxes, 0);
   EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
   EXPECT_EQ(zpPageHasGalleys(e.page->corePage), 0);
-  uint32_t features = 0, xfeatures = 0;
-  dvkDocGetFeatures(e.doc, &features, &xfeatures);
-  EXPECT_EQ(features & (DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES), 0u);
-  EXPECT_NE(features & DVK_FEATURE_SPLIT_LINES, 0u);
+}
+
+// The build turns drop caps and space collapsing off and line splitting on for itself only: the
+// document's own choice is back afterwards, whether the build made lines or found none.
+TEST(DvkBeginEdit, DocumentFeaturesAreBackAsTheyWere) {
+  const char* contents[] = {"0 0 1 rg 72 72 200 100 re f",
+                            "BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second) Tj ET"};
+  for (const char* content : contents) {
+    EditDoc e(content);
+    ASSERT_NE(e.page, nullptr);
+    const uint32_t mine = (DVK_FEATURE_DROP_CAPS | DVK_FEATURE_COLLAPSE_SPACES) & ~DVK_FEATURE_SPLIT_LINES;
+    dvkDocSetFeatures(e.doc, mine, 0x5);
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    uint32_t features = 0, xfeatures = 0;
+    dvkDocGetFeatures(e.doc, &features, &xfeatures);
+    EXPECT_EQ(features, mine) << content;
+    EXPECT_EQ(xfeatures, 0x5u) << content;
+  }
 }
 
 TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
@@ -154,10 +193,10 @@ TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
 }
 
-// DISABLED: the rebuild of a changed page gives its galley new lines and drops the old ones without
-// their character buffers (seen by LeakSanitizer: lines of the first begin-edit made by
-// zpTLCreateFromVisuals); where a galley takes new lines, it must give back those it had.
-TEST(DvkBeginEdit, DISABLED_ChangedPageIsBuiltAgainAndGivesBackItsOldLines) {
+// The rebuild of a changed page gives its galley new lines; the old ones give back their character
+// buffers (LeakSanitizer finds them otherwise: lines of the first begin-edit made by
+// zpTLCreateFromVisuals).
+TEST(DvkBeginEdit, ChangedPageIsBuiltAgainAndGivesBackItsOldLines) {
   EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
   ASSERT_NE(e.page, nullptr);
   ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
@@ -170,6 +209,9 @@ TEST(DvkBeginEdit, DISABLED_ChangedPageIsBuiltAgainAndGivesBackItsOldLines) {
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->nextGalley, nullptr);  // built again, not built twice
   EXPECT_NE(after->firstLine, firstLine);
+  // The old line record stays in the page's pool; its buffer went back.
+  EXPECT_EQ(firstLine->charBuf, nullptr);
+  EXPECT_EQ(firstLine->count, 0);
 }
 
 // Lines stand where the page drew them: none is left marked for reflow (the spacing detected
@@ -190,4 +232,82 @@ TEST(DvkBeginEdit, AllClipTextPageGetsNoLines) {
   ASSERT_NE(e.page, nullptr);
   ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage), nullptr);
+}
+
+namespace {
+
+// The user cancels once the build reports its boxes (the analysis before it asks too).
+struct CancelAtBoxes {
+  int cancel = 0;
+  int boxMessages = 0;
+};
+void noteBoxMessage(void* user, int, const char* text) {
+  auto* state = static_cast<CancelAtBoxes*>(user);
+  if (std::string(text).rfind("Building text box", 0) == 0) state->cancel = ++state->boxMessages;
+}
+int cancelAtBoxes(void* user) { return static_cast<CancelAtBoxes*>(user)->cancel; }
+
+// Twelve blocks of words far apart: more boxes than the build reports progress for.
+std::string twelveBlocks() {
+  std::string content;
+  for (int i = 0; i < 12; i++) {
+    const int x = 40 + (i % 3) * 190, y = 740 - (i / 3) * 180;
+    content += "BT /F1 " + std::to_string(9 + i) + " Tf " + std::to_string(x) + " " + std::to_string(y) +
+               " Td (Block " + std::to_string(i) + " words) Tj ET\n";
+  }
+  return content;
+}
+
+}  // namespace
+
+// A cancelled build says so; it leaves the page untouched and the next begin-edit builds it whole.
+TEST(DvkBeginEdit, CancelledBuildGivesBackItsCodeAndBuildsAgainNextTime) {
+  EditDoc e(twelveBlocks());
+  ASSERT_NE(e.page, nullptr);
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  CancelAtBoxes user;
+  dvkProgressSetCallbacks(progress, noteBoxMessage, nullptr, cancelAtBoxes, nullptr, &user);
+  runwaySetProgress(e.runway, progress);
+  int32_t boxes = 0;
+  EXPECT_EQ(dvkPageBeginEdit(e.page, &boxes), DVK_ERR_CANCEL);
+  EXPECT_GT(boxes, 10);
+  EXPECT_EQ(user.boxMessages, 1);
+  EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
+  uint32_t features = 0, xfeatures = 0;
+  dvkDocGetFeatures(e.doc, &features, &xfeatures);
+  EXPECT_EQ(features, dvkDocDefaultFeatures());
+
+  runwaySetProgress(e.runway, nullptr);
+  dvkProgressFree(progress);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, &boxes), 0) << dvkErrorGetMessage();
+  int galleys = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage); g; g = g->nextGalley) galleys++;
+  EXPECT_EQ(galleys, boxes);
+}
+
+// Boxes linked across pages build the pages they name, and a ring of links (each page naming the
+// other) ends: every page is built once.
+TEST(DvkBeginEdit, LinkedPagesAreBuiltOnceEvenInARing) {
+  const std::string text = "BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line) Tj ET";
+  EditDoc e(PdfBytes{twoPages(text, text)});
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_NE(e.second, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(dvkPageBeginEdit(e.second, nullptr), 0) << dvkErrorGetMessage();
+  ZPTextGalley* first = zpPageGetGalleyList(e.page->corePage);
+  ZPTextGalley* second = zpPageGetGalleyList(e.second->corePage);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(zpDictPutInt(zpGalleyGetAttribs(&first->group.header), "NextPg", 1), 0);
+  ASSERT_EQ(zpDictPutInt(zpGalleyGetAttribs(&second->group.header), "NextPg", 0), 0);
+  zpPageSetEdited(e.page->corePage);
+  zpPageSetEdited(e.second->corePage);
+  ZPTLine* secondLines = second->firstLine;
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  // The linked page was built again through the link; neither page holds a box twice.
+  ASSERT_NE(zpPageGetGalleyList(e.second->corePage), nullptr);
+  EXPECT_NE(zpPageGetGalleyList(e.second->corePage)->firstLine, secondLines);
+  EXPECT_EQ(zpPageGetGalleyList(e.page->corePage)->nextGalley, nullptr);
+  EXPECT_EQ(zpPageGetGalleyList(e.second->corePage)->nextGalley, nullptr);
 }
