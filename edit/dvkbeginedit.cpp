@@ -36,6 +36,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
+#include "text/zptlfield.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "text/zptline_build.h"
@@ -441,9 +442,17 @@ int dvkPageStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {
 
 namespace {
 
+// The galley id a box came from: the one its first text was written in (0 for a found box).
+int32_t boxGalleyId(const DVKGalley* box) {
+  const ZPText* t = paraSlots(box) > 0 ? zpVisualAsText(firstVisual(box->paras[0])) : nullptr;
+  return t ? static_cast<int32_t>(t->galleyId) : 0;
+}
+
 // Steps 10.5 to 10.7 for one built galley.
 int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
   zpTLHideInvisibles(first);
+  // A blank marker belongs to a field only where the character after it does.
+  zpTLTrimFieldMarkers(first);
   if (zpTLVerticalAlign(first) != 0) {
     if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION && zpDocEditorStructureValid(zpPageGetDoc(page->corePage))) {
       dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CORRUPT_STRUCTURE, "%s", zpGStrTr("Corrupt structure"));
@@ -599,7 +608,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
         break;
       }
     }
-    if (runway && runway->textPlusOnly && !zpDocGalleyIsTextPlus(doc, 0)) continue;
+    if (runway && runway->textPlusOnly && !zpDocGalleyIsTextPlus(doc, boxGalleyId(box))) continue;
     if (dvkGalleyIsClipText(box)) continue;
     ZPTLine* first = dvkGalleyMakeTextLines(box, 0, paras - 1);
     if (!first) return dvkErrorCodeOr(DVK_ERR_INTERNAL);

@@ -227,6 +227,8 @@ struct Drawer {
       std::vector<ZPPoint> points;
       ZPVisual* pieceLast = nullptr;  // the last member taken into this piece
       bool lastBlank = false, cut = false;
+      bool lastExtended = false;  // the last member's segment extended the line's end from endBefore
+      float endBefore = 0;
       double angle = 0;
       float prevY = 0;
       bool havePrev = false;
@@ -255,15 +257,29 @@ struct Drawer {
         float y = start.y + offset;
         float left = std::min(start.x, end.x), right = std::max(start.x, end.x);
         if (points.empty()) left -= e;
-        points.push_back({left, y});
-        points.push_back({right, y});
+        // Characters on one baseline that go on forwards extend the line they are on: a line of
+        // one segment is drawn as the page drew it, where a polyline of each character's segment
+        // (with its steps back over kerned pairs) shows lighter in a reader.
+        lastExtended = points.size() >= 2 && points.back().y == y && left >= points.front().x && right >= points.back().x;
+        if (lastExtended) {
+          endBefore = points.back().x;
+          points.back().x = right;
+        } else {
+          points.push_back({left, y});
+          points.push_back({right, y});
+        }
         prevY = start.y;
         havePrev = true;
         lastBlank = zpTextIsBlank(v) != 0;
         pieceLast = v;
       }
       ZPTDSlot* s = &d->slot[slot];
-      if (cut && lastBlank && !s->trailBlank && points.size() >= 2) points.resize(points.size() - 2);
+      if (cut && lastBlank && !s->trailBlank && points.size() >= 2) {
+        if (lastExtended)
+          points.back().x = endBefore;
+        else
+          points.resize(points.size() - 2);
+      }
       if (!cut && !points.empty()) points.back().x += after;
       if (points.size() < 2) continue;
       if (angle != 0)

@@ -4,17 +4,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/dvkgalley.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
+#include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"
 #include "text/zptlgalley.h"
+#include "text/zptline.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "pdf_bytes_testutil.h"
@@ -310,4 +315,86 @@ TEST(DvkBeginEdit, LinkedPagesAreBuiltOnceEvenInARing) {
   EXPECT_NE(zpPageGetGalleyList(e.second->corePage)->firstLine, secondLines);
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage)->nextGalley, nullptr);
   EXPECT_EQ(zpPageGetGalleyList(e.second->corePage)->nextGalley, nullptr);
+}
+
+// A box found again for a new chain (the page built again) gives back the buffers of the lines it
+// had and of its spare lines, and keeps the characters the new chain holds in place.
+TEST(DvkBeginEditRebuild, AFoundBoxGivesBackItsOldAndSpareLines) {
+  EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ZPPage* core = e.page->corePage;
+  ZPTextGalley* box = zpPageGetGalleyList(core);
+  ASSERT_NE(box, nullptr);
+  std::vector<ZPTLine*> old;
+  for (ZPTLine* l = box->firstLine; l && l->galley == box && old.size() < 100; l = l->next) old.push_back(l);
+  ASSERT_GE(old.size(), 2u);
+  ASSERT_GE(old[0]->count, 2);
+  ZPVisual* kept = old[0]->chars[0];
+  ZPTLine* spare = zpTLCreate(core);
+  ASSERT_NE(spare, nullptr);
+  ASSERT_EQ(zpTLPutCharPtr(spare, 0, old[0]->chars[1]), 0);
+  box->spareLines = spare;
+  box->spareCount = 1;
+
+  ZPTLine* chain = zpTLCreate(core);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(zpTLPutCharPtr(chain, 0, kept), 0);
+  const ZPRect rect = box->group.header.bbox;
+  ASSERT_EQ(zpTLMakeGalley(chain, &rect, box->galleyId), box) << "the box holding the first character is found";
+  EXPECT_EQ(box->firstLine, chain);
+  for (size_t i = 0; i < old.size(); i++) {
+    EXPECT_EQ(old[i]->charBuf, nullptr) << "old line " << i;
+    EXPECT_EQ(old[i]->count, 0) << "old line " << i;
+  }
+  EXPECT_EQ(spare->charBuf, nullptr);
+  EXPECT_EQ(box->spareLines, nullptr);
+  EXPECT_EQ(box->spareCount, 0);
+  ASSERT_EQ(chain->count, 1);
+  EXPECT_EQ(chain->chars[0], kept);
+  EXPECT_NE(chain->charBuf, nullptr);
+}
+
+namespace {
+
+int galleyCount(ZPPage* core) {
+  int n = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(core); g && n < 100; g = g->nextGalley) n++;
+  return n;
+}
+
+}  // namespace
+
+// In Text Plus mode only the boxes whose stored galley is a Text Plus one get text lines: each box
+// is judged by the galley its text was written in.
+TEST(DvkBeginEditTextPlus, OnlyTextPlusGalleysAreBuilt) {
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (A first box of plain words) Tj 0 -14 Td (with a second line below it) Tj ET\n"
+      "BT /F1 12 Tf 72 300 Td (Another box far below the first) Tj 0 -14 Td (and its own second line) Tj ET";
+  std::string saved;
+  {
+    EditDoc e(content);
+    ASSERT_NE(e.page, nullptr);
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    ZPPage* core = e.page->corePage;
+    ASSERT_EQ(galleyCount(core), 2);
+    ZPTextGalley* marked = zpPageGetGalleyList(core);
+    ASSERT_EQ(zpGalleySetAttrStamp(marked, "TextPlus", 1), 0) << dvkErrorGetMessage();
+    // Saved with the layout data that makes the stored galleys trusted when it is opened again.
+    const int32_t pallex = zpSetAddPallexInfo(1);
+    zpPageSetEdited(core);
+    ASSERT_EQ(zpSerialiseRewritePage(core, 0), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpDocAddChangeInfo(e.doc->doc), 0) << dvkErrorGetMessage();
+    const std::string path = e.dir.file("saved.pdf");
+    ASSERT_EQ(zpSerialise(path.c_str(), e.doc->doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    zpSetAddPallexInfo(pallex);
+    saved = readFile(path);
+  }
+  for (int textPlus : {0, 1}) {
+    EditDoc e(PdfBytes{saved});
+    ASSERT_NE(e.page, nullptr);
+    e.runway->textPlusOnly = static_cast<uint8_t>(textPlus);
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(galleyCount(e.page->corePage), textPlus ? 1 : 2) << "Text Plus mode " << textPlus;
+  }
 }

@@ -536,3 +536,34 @@ TEST_F(DecorationPageTest, AStrikeThroughLineShowsItsTextAlongIt) {
 }
 
 }  // namespace
+
+// Characters on one baseline are underlined by one segment from the first one's start to the last
+// one's end, also where kerned pairs overlap: a polyline of each character's segment, stepping back
+// at every overlap, shows lighter than the rule the page drew.
+TEST_F(DecorationPageTest, AnUnderlineOnOneBaselineIsOneSegment) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"touching characters", "BT /F1 12 Tf 50 100 Td (Hello world) Tj ET\n"},
+      {"kerned pairs overlap", "BT /F1 12 Tf 50 100 Td [(A) 80 (V) 80 (A) 120 (W)] TJ ET\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(load(c.content));
+    for (ZPVisual* ch : chars) ASSERT_EQ(zpTextSetDecoration(page, ch, 0, 1), 0);
+    ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(paths(), 1);
+    ZPVisual* path = nullptr;
+    for (ZPVisual* v = page->head.next; v && !path; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_PATH) path = v;
+    ZPPoint p0{}, p1{};
+    ASSERT_EQ(zpPathGetLineEnds(path, &p0, &p1), 1) << "drawn as more than one segment";
+    const ZPText* first = zpVisualAsText(chars.front());
+    const ZPText* last = zpVisualAsText(chars.back());
+    EXPECT_NEAR(p0.x, zpCharGetStart(&first->chars->chars[0]).x, 1e-3);
+    EXPECT_NEAR(p1.x, zpCharGetEnd(&last->chars->chars[last->chars->count - 1]).x, 1e-3);
+    EXPECT_FLOAT_EQ(p0.y, p1.y);
+    zpPageRemoveTempDecorations(page);
+  }
+}
