@@ -1,0 +1,157 @@
+// Changing character attributes of a text selection: each setter changes what it names on the
+// selected characters only, and undoing its group gives every value back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "content/zpcolour.h"
+#include "edit/test_zptlselect_fixture.h"
+#include "edit/zpselect.h"
+#include "edit/zptlselect_set.h"
+#include "fonts/zpfontlist.h"
+#include "text/zptldecorate.h"
+
+namespace {
+
+class SetCharAttrs : public TextSelectTest {
+ protected:
+  // Runs the change in an undo group of its own.
+  int grouped(const std::function<int()>& change) {
+    if (int rc = zpSelectUndoBegin(select, "attrs")) return rc;
+    int rc = change();
+    zpSelectUndoEndMark(select);
+    return rc;
+  }
+  static ZPText* at(ZPTLine* l, int i) { return zpVisualAsText(l->chars[i]); }
+};
+
+struct AttrCase {
+  const char* name;
+  std::function<int(ZPTLSelect*)> set;
+  std::function<float(const ZPText*)> get;
+  float want;
+};
+
+TEST_F(SetCharAttrs, EachSetterChangesTheSelectionAndUndoGivesItBack) {
+  const AttrCase cases[] = {
+      {"char spacing", [](ZPTLSelect* s) { return zpTLSelectSetCharSpaceX(s, 100, 2); },
+       [](const ZPText* t) { return t->charSpacing; }, 1.0f},  // 100 thousandths of 10 pt
+      {"char spacing increment",
+       [](ZPTLSelect* s) {
+         int rc = zpTLSelectSetCharSpaceX(s, 100, 2);
+         return rc ? rc : zpTLSelectSetCharSpace(s, 0, 2, 20);
+       },
+       [](const ZPText* t) { return t->charSpacing; }, 1.2f},
+      {"word spacing", [](ZPTLSelect* s) { return zpTLSelectSetWordSpace(s, 50, 2); },
+       [](const ZPText* t) { return t->wordSpacing; }, 0.5f},
+      {"horizontal scale", [](ZPTLSelect* s) { return zpTLSelectSetHorizScale(s, 80); },
+       [](const ZPText* t) { return t->horizontalScale; }, 80.0f},
+      {"text rise", [](ZPTLSelect* s) { return zpTLSelectSetTextRise(s, 3); },
+       [](const ZPText* t) { return t->rise; }, 3.0f},
+      {"font size", [](ZPTLSelect* s) { return zpTLSelectSetFontSize(s, 14); },
+       [](const ZPText* t) { return t->fontSize; }, 14.0f},
+      {"underline", [](ZPTLSelect* s) { return zpTLSelectSetDecorationSlot(s, 0, 1); },
+       [](const ZPText* t) { return float(zpTDIsOn(zpTextGetDecoration(&t->header), 0)); }, 1.0f},
+  };
+  for (const AttrCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTLine* l = placed("abcd\n", nullptr, 200);
+    std::vector<float> before, xs;
+    for (int i = 0; i < 4; i++) {
+      before.push_back(c.get(at(l, i)));
+      xs.push_back(at(l, i)->matrix.e);
+    }
+    Sel s(zpTLSelectRange(l, 1, l, 2));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(grouped([&] { return c.set(s.get()); }), 0) << dvkErrorGetMessage();
+    EXPECT_FLOAT_EQ(c.get(at(l, 0)), before[0]);
+    EXPECT_FLOAT_EQ(c.get(at(l, 1)), c.want);
+    EXPECT_FLOAT_EQ(c.get(at(l, 2)), c.want);
+    EXPECT_FLOAT_EQ(c.get(at(l, 3)), before[3]);
+    ASSERT_TRUE(undo());
+    for (int i = 0; i < 4; i++) {
+      EXPECT_FLOAT_EQ(c.get(at(l, i)), before[size_t(i)]) << "character " << i;
+      // Characters after the change stand where they stood.
+      EXPECT_FLOAT_EQ(at(l, i)->matrix.e, xs[size_t(i)]) << "character " << i;
+    }
+  }
+}
+
+TEST_F(SetCharAttrs, FillColourIsOneLabelledStepThatPassesOverMarks) {
+  ZPTLine* l = placed("ab\n");
+  ZPColour before = at(l, 0)->fillColour;
+  Sel s(zpTLSelectRange(l, 0, l, 2));
+  ZPColour red{};
+  zpColourSetRGB(&red, 1, 0, 0);
+  red.useMark = -3;
+  ASSERT_EQ(zpTLSelectSetFillColour(s.get(), &red, 0), 0) << dvkErrorGetMessage();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "change colour");
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(at(l, i)->fillColour.kind, ZP_CS_DEVICE_RGB);
+    EXPECT_FLOAT_EQ(at(l, i)->fillColour.components[0], 1);
+    EXPECT_FLOAT_EQ(at(l, i)->fillColour.components[1], 0);
+  }
+  EXPECT_EQ(at(l, 2)->font, control);
+  EXPECT_NE(at(l, 2)->fillColour.kind == ZP_CS_DEVICE_RGB && at(l, 2)->fillColour.components[0] == 1, true);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(l, 0)->fillColour.kind, before.kind);
+  EXPECT_FLOAT_EQ(at(l, 0)->fillColour.components[0], before.components[0]);
+
+  // Removing the fill takes the paint away and undo puts it back.
+  ASSERT_EQ(zpTLSelectRemoveFill(s.get()), 0) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpVisualIsFilled(&at(l, 0)->header));
+  ASSERT_TRUE(undo());
+  EXPECT_TRUE(zpVisualIsFilled(&at(l, 0)->header));
+}
+
+TEST_F(SetCharAttrs, FontChangeMapsCodesAndUndoesToTheOldFont) {
+  ZPFont* other = nullptr;
+  for (const char* name : {"DejaVuSans", "LiberationSans"})
+    if (!other) other = zpSystemFindFont(doc, name);
+  if (!other) GTEST_SKIP() << "neither DejaVu Sans nor Liberation Sans is installed";
+  ZPTLine* l = placed("ab\n");
+  Sel s(zpTLSelectRange(l, 0, l, 1));
+  int changed = 0;
+  ASSERT_EQ(grouped([&] { return zpTLSelectSetFont(s.get(), other, 0, 0, &changed); }), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(at(l, 0)->font, other);
+  EXPECT_EQ(at(l, 1)->font, other);
+  EXPECT_EQ(at(l, 0)->chars->chars[0].code, 'a');
+  EXPECT_EQ(at(l, 2)->font, control);  // the paragraph mark keeps the control font
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(l, 0)->font, font);
+  EXPECT_EQ(at(l, 1)->font, font);
+
+  // Keeping codes: the characters only take the font.
+  changed = 0;
+  ASSERT_EQ(grouped([&] { return zpTLSelectSetFont(s.get(), other, 1, 0, &changed); }), 0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(at(l, 1)->font, other);
+  EXPECT_EQ(at(l, 1)->chars->chars[0].code, 'b');
+}
+
+TEST_F(SetCharAttrs, LineWidthStrokesAndChangeStampsReachEveryCharacter) {
+  ZPTLine* l = placed("ab\n");
+  Sel s(zpTLSelectRange(l, 0, l, 1));
+  ASSERT_EQ(zpTLSelectSetLineWidth(s.get(), 0.5f), 0);
+  EXPECT_FLOAT_EQ(at(l, 0)->lineWidth, 0.5f);
+  EXPECT_EQ(at(l, 0)->renderMode & ZPTEXT_RENDER_MODE_MASK, 2);  // filled and stroked
+
+  doc->changeNumber = 7;
+  ASSERT_EQ(grouped([&] { return zpTLSelectMarkChanged(s.get(), 0); }), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(at(l, 0)->ci, 7);
+  EXPECT_EQ(at(l, 1)->ci, 7);
+}
+
+TEST_F(SetCharAttrs, NothingIsChangedWithoutASelection) {
+  EXPECT_EQ(zpTLSelectSetFontSize(nullptr, 12), 0);
+  EXPECT_EQ(zpTLSelectSetHorizScale(nullptr, 50), 0);
+  ZPTLine* l = placed("ab\n");
+  Sel s(zpTLSelectRange(l, 0, l, 1));
+  EXPECT_EQ(zpTLSelectSetHorizScale(s.get(), 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(zpTLSelectSetDecorationSlot(s.get(), 2, 1), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpTLSelectChangeCase(s.get(), 0), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace
