@@ -20,7 +20,9 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -415,6 +417,13 @@ int applyRecord(ZPDoc* doc, ZPTLSelect* sub, const ZPFormatSpec& r, float baseSi
     if (int rc = zpTLSelectSetFontSize(sub, std::trunc(r.relativeSize * baseSize + 0.5f))) return rc;
   if (r.size != 0)
     if (int rc = zpTLSelectSetFontSize(sub, r.size)) return rc;
+  if (r.link[0]) {
+    ZPString* target = zpStringCreate(zpDocFile(doc)->pool, r.link, std::strlen(r.link));
+    if (!target) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ZPObj value;
+    zpObjSetString(target, &value);
+    if (int rc = zpTLSelectSetCharKey(sub, "HREF", &value)) return rc;
+  }
   if (r.alignment) {
     ZPObj name;
     zpObjSetName(zpStyleAlignToName(uint8_t(r.alignment)), &name);
@@ -474,7 +483,6 @@ int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selecti
       if (paragraph && paragraph != r.element) return notYet("zpTLSelectReplaceFromXML: several paragraphs");
       paragraph = r.element;
     }
-    if (r.link[0]) return notYet("zpTLSelectReplaceFromXML: links");
     if (r.colourGiven && r.colourIndex != -1) return notYet("zpTLSelectReplaceFromXML: catalogue colours");
   }
   if (!doc || !selection) {

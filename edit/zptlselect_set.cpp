@@ -158,8 +158,13 @@ bool shows(ZPFont* font, ichar u) {
 }  // namespace
 
 int zpTLSelectSaveSnapshots(ZPTLSelect* s, int mode) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!zpTLSelectGetStart(s, &line, &index)) return 0;
   if (int rc = zpTLSelectSaveUndo(s)) return rc;
-  if (int rc = zpTLSelectRecordSnapShots(s)) return rc;
+  // Forced: a box whose typing took a snapshot already would otherwise be left to a reflow after
+  // the undo, and a format change moves every character after it.
+  if (int rc = zpTLSaveChainSnapShotsForced(line)) return rc;
   return zpTLSelectSaveLayoutUndo(s, mode);
 }
 

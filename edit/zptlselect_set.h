@@ -15,7 +15,8 @@ struct ZPText;
 struct ZPTLine;
 struct ZPVisual;
 
-// The three undo snapshots most setters begin with: the selection, the galleys of its chain and
+// The three undo snapshots most setters begin with: the selection, the galleys of its chain (taken
+// even when a box holds one already, so that undo puts every character back where it stood) and
 // the layout with the mode (2 unless a caller needs another). 0 or the first record's error.
 int zpTLSelectSaveSnapshots(ZPTLSelect* selection, int mode);
 

@@ -10,6 +10,7 @@
 #include "content/zpcolour.h"
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zpformattext.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/xml.h"
@@ -158,7 +159,7 @@ class FormatTextApply : public TextSelectTest {};
 TEST_F(FormatTextApply, RecordsFormatTheirRangesOnly) {
   ZPTLine* l = placed("abcdef\n");
   Sel s(zpTLSelectRange(l, 0, l, 5));
-  Flat f = flatten("<span>ab<span style=\"color: #ff0000; font-size: 14pt; text-decoration: underline\">cd</span>ef</span>");
+  Flat f = flatten("<span>ab<span style=\"color: #ff0000; font-size: 14pt; link: http://x.test/;\">cd</span>ef</span>");
   ASSERT_EQ(f.code, 0);
   DVKBuffer* records = dvkBufferCreateX();
   for (const ZPFormatSpec& r : f.records) dvkBufferAppend(records, &r, sizeof r);
@@ -172,6 +173,7 @@ TEST_F(FormatTextApply, RecordsFormatTheirRangesOnly) {
     bool inside = i == 2 || i == 3;
     EXPECT_FLOAT_EQ(t->fontSize, inside ? 14 : 10);
     EXPECT_EQ(t->fillColour.kind == ZP_CS_DEVICE_RGB && t->fillColour.components[0] == 1, inside);
+    EXPECT_EQ(t->privateDict && zpDictProbe(t->privateDict, "HREF"), inside);
   }
   // A range past the selection's text is refused with the message of the import.
   ZPFormatSpec far = f.records[0];

@@ -52,8 +52,8 @@ TEST_F(ToolCharAttrs, BoldFourteenPointRedReachTheSavedPage) {
   EXPECT_NE(r.out.find("bold: all"), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(edited)).status, 0);
   std::string fonts = runStdout("pdffonts " + q(edited)).out;
-  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(LiberationSerif-Bold)"))) << fonts;
-  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(LiberationSerif(?!-Bold))"))) << fonts;  // the rest stays
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+Liberation ?Serif[- ]?Bold )"))) << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+Liberation ?Serif {2,})"))) << fonts;  // the rest stays
   // The selected glyphs are drawn at 14 pt in red; the others stay black at 10 pt.
   std::string t = trace(edited);
   EXPECT_TRUE(std::regex_search(t, std::regex(R"re(<fill_text[^>]*color="1 0 0"[^>]*>\s*<span[^>]*Bold[^>]*trm="14 0 0 14")re")))
@@ -88,7 +88,8 @@ TEST_F(ToolCharAttrs, SetFontChangesTheFaceAndBadStepsAreRefused) {
   ToolRun r = edit(out, "set-font DejaVuSans\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("font changed: 1"), std::string::npos) << r.out;
-  EXPECT_NE(runStdout("pdffonts " + q(out)).out.find("DejaVuSans"), std::string::npos);
+  std::string fonts = runStdout("pdffonts " + q(out)).out;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+DejaVu ?Sans )"))) << fonts;
 
   struct Case {
     const char* steps;
