@@ -8,7 +8,10 @@
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect_set.h"
+#include "edit/zptlselect_attribs.h"
 #include "fonts/zpfontlist.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "text/zptldecorate.h"
 
 namespace {
@@ -142,6 +145,58 @@ TEST_F(SetCharAttrs, LineWidthStrokesAndChangeStampsReachEveryCharacter) {
   ASSERT_EQ(grouped([&] { return zpTLSelectMarkChanged(s.get(), 0); }), 0) << dvkErrorGetMessage();
   EXPECT_EQ(at(l, 0)->ci, 7);
   EXPECT_EQ(at(l, 1)->ci, 7);
+}
+
+TEST_F(SetCharAttrs, SuperscriptTwiceStaysAtItsScaleAndNormalGivesTheSizeBack) {
+  ZPTLine* l = placed("abcd\n");
+  Sel s(zpTLSelectRange(l, 1, l, 2));
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(grouped([&] { return zpTLSelectSetSuperScript(s.get(), 1); }), 0) << dvkErrorGetMessage();
+    for (int i : {1, 2}) {
+      EXPECT_FLOAT_EQ(at(l, i)->fontSize, 6.25f);  // 0.625 of 10, not of 6.25
+      EXPECT_FLOAT_EQ(at(l, i)->rise, 0.5f);
+      EXPECT_EQ(zpTLCharGetScript(at(l, i)), 1);
+    }
+    EXPECT_FLOAT_EQ(at(l, 0)->fontSize, 10);
+  }
+  // Subscript from superscript goes through normal first.
+  ASSERT_EQ(grouped([&] { return zpTLSelectSetSuperScript(s.get(), -1); }), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(at(l, 1)->fontSize, 6.25f);
+  EXPECT_FLOAT_EQ(at(l, 1)->rise, -0.5f);
+  ASSERT_EQ(grouped([&] { return zpTLSelectSetSuperScript(s.get(), 0); }), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(at(l, 1)->fontSize, 10);
+  EXPECT_FLOAT_EQ(at(l, 1)->rise, 0);
+  EXPECT_EQ(zpTLCharGetScript(at(l, 1)), 0);
+  // Each step is one undo step: back to subscript.
+  ASSERT_TRUE(undo());
+  EXPECT_FLOAT_EQ(at(l, 1)->fontSize, 6.25f);
+  EXPECT_FLOAT_EQ(at(l, 1)->rise, -0.5f);
+  EXPECT_EQ(zpTLCharGetScript(at(l, 1)), -1);
+}
+
+TEST_F(SetCharAttrs, PrivateKeysShareDictionariesButFieldIdsDoNot) {
+  ZPTLine* l = placed("abc\n");
+  ZPDict* shared = zpDictCreate(doc);
+  ZPObj one, two, href, none{};
+  zpObjSetInt(1, &one);
+  zpObjSetInt(2, &two);
+  zpObjSetName("http://x.test/", &href);
+  ASSERT_EQ(zpDictPut(shared, zpNameIntern("FID"), &one), 0);
+  for (int i = 0; i < 3; i++) at(l, i)->privateDict = shared;
+  Sel ab(zpTLSelectRange(l, 0, l, 1));
+  // Another key changes the shared dictionary, for c too.
+  ASSERT_EQ(zpTLSelectSetCharKey(ab.get(), "HREF", &href), 0);
+  EXPECT_NE(zpDictProbe(at(l, 2)->privateDict, "HREF"), nullptr);
+  // A different field id gives the selected characters a copy: c keeps field 1.
+  ASSERT_EQ(zpTLSelectSetCharKey(ab.get(), "FID", &two), 0);
+  EXPECT_EQ(zpDictProbe(at(l, 0)->privateDict, "FID")->payload.i, 2);
+  EXPECT_EQ(zpDictProbe(at(l, 1)->privateDict, "FID")->payload.i, 2);
+  EXPECT_EQ(zpDictProbe(at(l, 2)->privateDict, "FID")->payload.i, 1);
+  // An empty value removes the key.
+  ASSERT_EQ(zpTLSelectSetCharKey(ab.get(), "FID", &none), 0);
+  EXPECT_EQ(zpDictProbe(at(l, 0)->privateDict, "FID"), nullptr);
+  EXPECT_EQ(zpDictProbe(at(l, 2)->privateDict, "FID")->payload.i, 1);
 }
 
 TEST_F(SetCharAttrs, NothingIsChangedWithoutASelection) {
