@@ -509,3 +509,6 @@ int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selecti
   }
   return 0;
 }
+
+int zpTLSelectMapFontChars(ZPTLSelect*, ZPTLCopy*, ZPFont*, const char*) { return dvkErrorNotInVersion(__func__); }
+int zpFontUpdateUID(ZPDoc*, ZPFont*, const char*, const char*) { return dvkErrorNotInVersion(__func__); }

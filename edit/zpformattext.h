@@ -9,6 +9,7 @@
 struct DVKBuffer;
 struct EZXml;
 struct ZPDoc;
+struct ZPFont;
 struct ZPTLSelect;
 struct ZPTLCopy;
 
@@ -81,3 +82,8 @@ int zpTLSelectFormatRange(ZPTLSelect* selection, const ZPFormatSpec* spec, ZPTLS
 // version" before changing anything. 0 or the failing code (records before it stay applied).
 int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selection, void* fontAudit,
                              ZPTLCopy* oldChars, int mode, const char* missingFont, int keepFont);
+
+// Not in this version (the font audit of translated text): they answer "not available in this
+// version".
+int zpTLSelectMapFontChars(ZPTLSelect* selection, ZPTLCopy* oldChars, ZPFont* font, const char* family);
+int zpFontUpdateUID(ZPDoc* doc, ZPFont* font, const char* family, const char* uid);

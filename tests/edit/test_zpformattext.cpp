@@ -188,6 +188,11 @@ TEST_F(FormatTextApply, RecordsFormatTheirRangesOnly) {
   dvkBufferClear(records);
   for (const ZPFormatSpec& r : li.records) dvkBufferAppend(records, &r, sizeof r);
   EXPECT_EQ(zpTLSelectReplaceFromXML(doc, records, s.get(), nullptr, nullptr, 0, nullptr, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[0])->fontSize, 10);
+  // So is the font audit, whenever the thread enters characters as Unicode values.
+  int32_t unicodeWas = zpSetUnicodeChars(1);
+  EXPECT_EQ(zpTLSelectReplaceFromXML(doc, records, s.get(), nullptr, nullptr, 0, nullptr, 0), DVK_ERR_NOT_IN_VERSION);
+  zpSetUnicodeChars(unicodeWas);
   dvkBufferFree(records);
 }
 
