@@ -603,6 +603,47 @@ int zpTLSelectApplyStyle(ZPDoc* doc, ZPTLSelect* s, int32_t mask, int32_t values
   return rc;
 }
 
+// ---- Case --------------------------------------------------------------------------------------
+
+int zpTLSelectChangeCase(ZPTLSelect* s, int mode) {
+  if (mode < 0 || mode > 2) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSelectChangeCase: mode %d", mode);
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!zpTLSelectGetStart(s, &line, &index)) return 0;
+  if (int rc = zpTLSelectSaveSnapshots(s, 2)) return rc;
+  // Title case raises a letter after a space; the selection's first letter counts as after one.
+  ichar previous = ZPTEXT_BLANK;
+  int rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t i) {
+    ichar u = zpTLGetUnichar(l, i);
+    if (isMark(t) || isListLabel(t) || inControlFont(t) || !t->chars || t->chars->count != 1) {
+      previous = u;
+      return 0;
+    }
+    ichar mapped[2] = {u, 0};
+    if (mode == 0 || (mode == 2 && icharIsSpace(previous))) istrToUpper(mapped);
+    else istrToLower(mapped);
+    previous = mapped[0];
+    if (mapped[0] == u) return 0;
+    // The character keeps its place, font and attributes and takes the code of the other case; a
+    // font that cannot type that case leaves the character as it is.
+    int32_t code = (t->flags & ZPTEXT_UNICODE) ? int32_t(mapped[0]) : zpFontGetEditCharCode(t->font, mapped[0]);
+    if (code < 0) {
+      dvkErrorClear();
+      return 0;
+    }
+    if (int err = saveFont(l, t)) return err;
+    t->chars->chars[0].code = uint16_t(code);
+    t->chars->chars[0].unicode = uint16_t(code);
+    touched(l);
+    return 0;
+  });
+  zpTLSelectRelayout(s);
+  return rc;
+}
+
 // ---- Colours -----------------------------------------------------------------------------------
 
 namespace {
@@ -731,7 +772,6 @@ int zpTLSelectMarkChanged(ZPTLSelect* s, int relayout) {
 
 // ---- Not in this version -----------------------------------------------------------------------
 
-int zpTLSelectChangeCase(ZPTLSelect*, int) { return dvkErrorNotInVersion(__func__); }
 
 // ---- Private keys ------------------------------------------------------------------------------
 

@@ -99,5 +99,7 @@ int zpTLSelectMarkChanged(ZPTLSelect* selection, int relayout);
 // a shared dictionary for every character that shares it. No undo.
 int zpTLSelectSetCharKey(ZPTLSelect* selection, const char* key, const struct ZPObj* value);
 
-// Not in this version: they answer "not available in this version".
+// Case of the selected letters: 0 upper, 1 lower, 2 title (upper after a space, the first letter
+// counting as after one, lower elsewhere). Each changed character takes the other case's code in
+// its own font, with a font record for undo; a letter the font cannot type in that case stays.
 int zpTLSelectChangeCase(ZPTLSelect* selection, int mode);

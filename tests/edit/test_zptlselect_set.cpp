@@ -199,6 +199,23 @@ TEST_F(SetCharAttrs, PrivateKeysShareDictionariesButFieldIdsDoNot) {
   EXPECT_EQ(zpDictProbe(at(l, 2)->privateDict, "FID")->payload.i, 1);
 }
 
+TEST_F(SetCharAttrs, CaseChangesAreOneUndoStepEach) {
+  const struct {
+    int mode;
+    const char16_t* reads;
+  } cases[] = {{0, u"HELLO wORLD\n"}, {1, u"hello world\n"}, {2, u"Hello World\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ZPTLine* l = placed("heLLo wORLD\n");
+    Sel s(zpTLSelectRange(l, 0, l, 10));
+    if (c.mode == 0) s.reset(zpTLSelectRange(l, 0, l, 5));  // the first word and the space only
+    ASSERT_EQ(grouped([&] { return zpTLSelectChangeCase(s.get(), c.mode); }), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(text(l), c.reads);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(text(l), u"heLLo wORLD\n");
+  }
+}
+
 TEST_F(SetCharAttrs, NothingIsChangedWithoutASelection) {
   EXPECT_EQ(zpTLSelectSetFontSize(nullptr, 12), 0);
   EXPECT_EQ(zpTLSelectSetHorizScale(nullptr, 50), 0);
@@ -206,7 +223,7 @@ TEST_F(SetCharAttrs, NothingIsChangedWithoutASelection) {
   Sel s(zpTLSelectRange(l, 0, l, 1));
   EXPECT_EQ(zpTLSelectSetHorizScale(s.get(), 0), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(zpTLSelectSetDecorationSlot(s.get(), 2, 1), DVK_ERR_INVALID_ARG);
-  EXPECT_EQ(zpTLSelectChangeCase(s.get(), 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpTLSelectChangeCase(s.get(), 3), DVK_ERR_INVALID_ARG);
 }
 
 }  // namespace
