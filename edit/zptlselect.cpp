@@ -603,16 +603,3 @@ void zpTLSelectRelayout(ZPTLSelect* s) {
   });
 }
 
-int zpTLSelectSetFontSize(ZPTLSelect* s, float size) {
-  ZPTLine *sl = nullptr, *el = nullptr;
-  int32_t si = 0, ei = 0;
-  if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
-  if (int rc = zpTLSelectSaveUndo(s)) return rc;
-  int rc = zpTLSelForRangeLines(sl, si, el, ei, [size](ZPTLine* l, int32_t from, int32_t to) {
-    for (int32_t i = from; i <= to; i++)
-      if (int err = zpCharSetSizeUndoable(zpVisualAsText(l->chars[i]), l, size)) return err;
-    return 0;
-  });
-  zpTLSelectRelayout(s);
-  return rc;
-}

@@ -163,10 +163,7 @@ int zpTLSelectSplitChars(ZPTLSelect* selection);
 // ---- Undo snapshots and sizes -------------------------------------------------------------------
 // Snapshot of the chain of the selection's start line (zpTLSaveChainSnapShots). 0.
 int zpTLSelectRecordSnapShots(ZPTLSelect* selection);
-// Records the selection, then gives every selected character whose size is positive the size with
-// a size undo record (its content size too), marks the page edited and places the lines again.
-// 0, or the first record's error.
-int zpTLSelectSetFontSize(ZPTLSelect* selection, float size);
+// zpTLSelectSetFontSize and the other setters of character attributes: edit/zptlselect_set.h.
 // Places the characters of every line of the selection again from its first, gives each line the
 // largest size of its visible characters and marks the lines for layout.
 void zpTLSelectRelayout(ZPTLSelect* selection);

@@ -35,6 +35,7 @@
 #include "text/zptltab.h"
 #include "text/zptlreflow.h"
 #include "text/zptllist.h"
+#include "text/zptljustify_presets.h"
 #include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -351,17 +352,17 @@ int addHyphenated(ZPJustify* js, JLine* L, const JWord* w, int32_t k) {
 
 // The squeezed copy's content becomes L's.
 void takeContent(JLine* L, JLine* copy) {
-  JLine* after = takeNext(copy);
   JWord* oldWords = L->wordsHead;
   JLine* prev = L->prev;
   JLine* owner = L->owner == L ? L : L->owner;
+  bool copyOwnsItself = copy->owner == copy;
+  // Segments that hang from the copy hang from L from now on.
+  zpJustifyReplaceParent(copy, L);
+  JLine* after = takeNext(copy);
   *L = *copy;
   L->prev = prev;
-  L->owner = copy->owner == copy ? L : owner;
+  L->owner = copyOwnsItself ? L : owner;
   copy->wordsHead = copy->wordsTail = nullptr;
-  copy->wordsHead = nullptr;
-  for (JLine* s = after; s; s = s->next)
-    if (s->owner == copy) s->owner = L;
   attachNext(L, after);
   zpJustifyFreeWords(oldWords);
   zpJustifyFreeLine(copy);
@@ -619,35 +620,20 @@ ZPJustifyClock zpJustifySetClock(ZPJustifyClock clock) {
   return old;
 }
 
-namespace {
-
-struct JustifyParams {
-  float minWordRatio, maxWordRatio, minLetterRatio, maxLetterRatio;
-  int32_t maxHyphens, minHyphenWord;
-  float penaltyWeight;
-};
-
-constexpr JustifyParams kJustified{0.95f, 1.5f, 0.925f, 1.1f, 8, 3, 110};
-constexpr JustifyParams kCentred{1, 1, 1, 2, 0, 100, 200};
-constexpr JustifyParams kStartOrEnd{1, 100, 1, 100, 1, 3, 200};
-
-}  // namespace
-
 void zpJustifySetParams(int align, ZPJustify* js) {
   js->align = uint8_t(align);
-  const JustifyParams& p = align == 'F' || align == 'A' || align == 'f' ? kJustified : align == 'C' ? kCentred : kStartOrEnd;
-  js->minWordRatio = p.minWordRatio;
-  js->maxWordRatio = p.maxWordRatio;
-  js->minLetterRatio = p.minLetterRatio;
-  js->maxLetterRatio = p.maxLetterRatio;
-  js->maxHyphens = p.maxHyphens;
-  js->minHyphenWord = p.minHyphenWord;
-  js->penaltyWeight = p.penaltyWeight;
-  js->linePenalty = 0.5f;
-  if (zpGetReflowLineMode()) {
-    js->minWordRatio = 0.6f;
-    js->minLetterRatio = 0.5f;
-  }
+  // A letter without presets of its own is laid out as flush text: zero ratios would fit no line.
+  bool known = align == 'F' || align == 'A' || align == 'f' || align == 'C' || align == 'L' || align == 'R';
+  ZPJustifyPreset p{};
+  zpJustifyPresets(known ? align : 'L', &p);
+  js->minWordRatio = p.p1;
+  js->maxWordRatio = p.p2;
+  js->minLetterRatio = p.p3;
+  js->maxLetterRatio = p.p4;
+  js->maxHyphens = p.p5;
+  js->minHyphenWord = p.p6;
+  js->penaltyWeight = p.p7;
+  js->linePenalty = p.p8;
 }
 
 JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {

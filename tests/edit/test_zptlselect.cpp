@@ -9,6 +9,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_set.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"

@@ -27,12 +27,14 @@
 #include "edit/zpcharedit.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_set.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
+#include "tools/tvtool/cmd_edit_charattrs.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
 
@@ -45,7 +47,7 @@ enum class Op {
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
-  CopyHtml
+  CopyHtml, SetFont, SetBold, SetColour
 };
 
 bool isTextOp(Op op) { return op >= Op::NewTextBox; }
@@ -91,6 +93,9 @@ const StepKind kSteps[] = {
     {"set-space-after", Op::SetSpaceAfter, 1, 1, "PT"},
     {"copy-text", Op::CopyText, 0, 0, ""},
     {"copy-html", Op::CopyHtml, 0, 0, ""},
+    {"set-font", Op::SetFont, 1, 1, "NAME"},
+    {"set-bold", Op::SetBold, 0, 0, ""},
+    {"set-colour", Op::SetColour, 3, 3, "R G B (0 to 1)"},
 };
 
 struct Step {
@@ -213,6 +218,10 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       step.code = it->second;
       first = 2;
     }
+    if (kind->op == Op::SetFont) {
+      step.file = words[1];
+      first = 2;
+    }
     if (kind->op == Op::Distribute) {
       if (words[1] != "h" && words[1] != "v") return bad(("distribute takes h or v, not '" + words[1] + "'").c_str());
       step.code = words[1] == "h" ? 1 : 2;
@@ -229,6 +238,8 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::Skew && std::fabs(step.value[0]) >= 89.0f) return bad("skew takes less than 89 degrees");
     if (kind->op == Op::SetSize && !(step.value[0] >= 1 && step.value[0] <= 1000))
       return bad("set-size takes a size from 1 to 1000 points");
+    if (kind->op == Op::SetColour && !std::all_of(step.value, step.value + 3, [](float c) { return c >= 0 && c <= 1; }))
+      return bad("set-colour takes three components from 0 to 1");
     if (kind->op == Op::DeleteText && (step.value[0] != std::trunc(step.value[0]) || step.value[0] == 0))
       return bad("delete takes a count of characters (negative: before the caret), not 0");
     if (isTextOp(kind->op) && kind->op != Op::NewTextBox && kind->op != Op::SelectText &&
@@ -507,6 +518,15 @@ class Runner {
         if (!rc) rc = zpTLReflow(line, 0, nullptr);
         zpSelectUndoEndMark(select_);
         return rc;
+      }
+      case Op::SetFont:
+      case Op::SetBold:
+      case Op::SetColour: {
+        if (int rc = needSelection(step)) return rc;
+        auto reflow = [this] { return reflowSelection(); };
+        if (step.kind->op == Op::SetFont) return tvtoolSetFontStep(const_cast<TvArgs&>(args_), doc_, textSel_, step.file, reflow);
+        if (step.kind->op == Op::SetBold) return tvtoolSetBoldStep(doc_, textSel_, reflow);
+        return tvtoolSetColourStep(doc_, textSel_, v[0], v[1], v[2]);
       }
       case Op::CopyText:
       case Op::CopyHtml: {
