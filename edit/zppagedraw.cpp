@@ -266,7 +266,8 @@ ZPVisual* zpPageAppendPath(ZPPage* page, const ZPPoint* points, int32_t count, Z
 ZPVisual* zpPageDrawLineAfter(ZPPage* page, ZPVisual* visual, float x0, float y0, float x1, float y1,
                               const ZPColour* stroke, const ZPColour* fill) {
   if (!page) return nullptr;
-  ZPVisual* line = zpPageDrawLine(page, x0, y0, x1, y1, nullptr, 0, stroke, fill, 1.0f);
+  // Black when no stroke colour is given: the width goes with a stroke colour.
+  ZPVisual* line = zpPageDrawLine(page, x0, y0, x1, y1, nullptr, 0, stroke ? stroke : &kBlack, fill, 1.0f);
   if (line && visual) {
     zpVisualSetNext(visual, line);
     zpVisualSetPrev(line, visual);
