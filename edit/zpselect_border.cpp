@@ -307,6 +307,9 @@ int eachSlot(ZPSelect* select, ZPPage* page, Op op) {
   ZPVisual** slots = zpSelectGetSlots(select, &n);
   for (int32_t i = 0; i < n; i++) {
     if (!slots[i]) continue;
+    // A visual the operation passes over gives NULL with no error; an error left by an earlier
+    // visual's work must not be taken for its failure.
+    dvkErrorClear();
     if (ZPVisual* put = op(slots[i])) slots[i] = put;
     else if (int rc = dvkErrorGetCode()) return rc;
   }
@@ -334,7 +337,6 @@ int zpSelectAddBorder(ZPSelect* select, int32_t index, const ZPGState* gstate) {
   ZPPage* page = nullptr;
   if (int rc = needPage(select, index, &page)) return rc;
   if (int rc = zpSelectUndoBegin(select, zpGStrTr("border/background"))) return rc;
-  dvkErrorClear();
   int rc = eachSlot(select, page, [&](ZPVisual* v) {
     return zpPageAddBorderBackground(page, v, gstate, ZP_BORDER_KIND_BORDER, 0, 1);
   });
@@ -347,7 +349,6 @@ int zpSelectAddBackground(ZPSelect* select, int32_t index, int white) {
   ZPPage* page = nullptr;
   if (int rc = needPage(select, index, &page)) return rc;
   if (int rc = zpSelectUndoBegin(select, zpGStrTr("border/background"))) return rc;
-  dvkErrorClear();
   int rc = eachSlot(select, page, [&](ZPVisual* v) -> ZPVisual* {
     if (!takesBackground(v)) return nullptr;
     return zpPageAddBorderBackground(page, v, nullptr, ZP_BORDER_KIND_BACKGROUND, white, 1);
@@ -360,7 +361,6 @@ int zpSelectRemoveBorder(ZPSelect* select, int32_t index, int kind) {
   if (!select || zpSelectCount(select) == 0) return 0;
   ZPPage* page = nullptr;
   if (int rc = needPage(select, index, &page)) return rc;
-  dvkErrorClear();
   return eachSlot(select, page, [&](ZPVisual* v) { return zpPageRemoveBorderBackground(page, v, kind); });
 }
 

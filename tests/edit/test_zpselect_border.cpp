@@ -75,6 +75,10 @@ TEST_F(SelectBorderTest, BorderWrapsTheObjectAndIsReplacedNotAdded) {
   EXPECT_EQ(page->head.next, box);
   EXPECT_TRUE(zpSelectHasNoBorder(sel()));
   expectLinksConsistent(&page->head);
+  // Backgrounds are for text boxes: a path is passed over.
+  EXPECT_EQ(zpSelectAddBackground(sel(), 0, 1), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(held()[0], box);
+  EXPECT_EQ(page->head.next, box);
 }
 
 TEST_F(SelectBorderTest, BackgroundFirstObjectThenBorderLast) {
