@@ -35,6 +35,7 @@
 #include "text/zptlstyle.h"
 
 #include "tools/tvtool/cmd_edit_charattrs.h"
+#include "tools/tvtool/cmd_edit_draw.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
 
@@ -45,6 +46,7 @@ namespace {
 enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
   Front, Back, Delete, Copy, Paste, Undo, Redo,
+  DrawLine, DrawRect, DrawEllipse, SetDash,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml, SetFont, SetBold, SetColour
@@ -81,6 +83,10 @@ const StepKind kSteps[] = {
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
     {"undo", Op::Undo, 0, 0, ""},
     {"redo", Op::Redo, 0, 0, ""},
+    {"draw-line", Op::DrawLine, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
+    {"draw-rect", Op::DrawRect, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
+    {"draw-ellipse", Op::DrawEllipse, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
+    {"set-dash", Op::SetDash, 1, 16, "solid|dotted|dashed|D..."},
     {"new-text-box", Op::NewTextBox, 5, 9, "PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]"},
     {"link-text-box", Op::LinkTextBox, 5, 5, "PAGE X0 Y0 X1 Y1"},
     {"smart-quotes", Op::SmartQuotes, 1, 1, "on|off"},
@@ -106,6 +112,7 @@ struct Step {
   char code = 0;        // align code, distribute direction
   std::string file;     // paste from a clipboard file; the font of new-text-box
   std::string text;     // what type types
+  TvDrawStep draw;      // draw-line, draw-rect, draw-ellipse, set-dash
 };
 
 bool parseFloat(const std::string& word, float limit, float* out) {
@@ -173,6 +180,20 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::SmartQuotes) {
       if (words[1] != "on" && words[1] != "off") return bad(("smart-quotes takes on or off, not '" + words[1] + "'").c_str());
       step.code = words[1] == "on";
+      steps->push_back(step);
+      continue;
+    }
+    if (kind->op >= Op::DrawLine && kind->op <= Op::SetDash) {
+      std::string why;
+      if (!tvtoolParseDrawStep(kind->name, std::vector<std::string>(words.begin() + 1, words.end()), &step.draw, &why))
+        return bad(why.c_str());
+      if (kind->op != Op::SetDash && !step.draw.hasPage && !selected)
+        return bad((std::string(kind->name) + " needs a page: give PAGE or select on one first").c_str());
+      if (kind->op == Op::SetDash && !selected)
+        return bad("set-dash needs a selection: select-all, select-rect or a drawing step first");
+      // A drawn shape becomes the selection.
+      selected = true;
+      step.page = step.draw.page;
       steps->push_back(step);
       continue;
     }
@@ -622,6 +643,14 @@ class Runner {
         dropSelection();
         printf("undone: %s\n", label.c_str());
         return 0;
+      }
+      case Op::DrawLine:
+      case Op::DrawRect:
+      case Op::DrawEllipse:
+      case Op::SetDash: {
+        if (step.draw.hasPage)
+          if (int rc = usePage(step, step.page)) return rc;
+        return tvtoolRunDrawStep(select_, held_[page_], page_, step.draw);
       }
       case Op::Redo:
         // An undone step is gone: the editor keeps no redo stack.

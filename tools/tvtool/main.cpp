@@ -131,6 +131,9 @@ const std::vector<TvCommand>& commands() {
        "  group, ungroup, clip, unclip, front, back, delete\n"
        "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
        "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
+       "  draw-line|draw-rect|draw-ellipse [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]\n"
+       "    (gray levels 0-1 or none; the page of the last select step without PAGE; the shape is\n"
+       "    then selected), set-dash solid|dotted|dashed|D... (dash of the selected paths)\n"
        "  new-text-box PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT], link-text-box PAGE X0 Y0 X1 Y1\n"
        "  select-text PAGE X0 Y0 X1 Y1 (caret when both points meet), smart-quotes on|off\n"
        "  type TEXT (\\n a paragraph mark), keystrokes TEXT (one at a time; prints the median time),\n"
@@ -381,6 +384,13 @@ const std::vector<TvCommand>& commands() {
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr},
         {"words", 0, nullptr}},
        true, tvtoolHit},
+      {"field-box", "FILE PAGE X Y [--size PT] [--force-box] [--password PW]",
+       "find the fill-in field of a printed form under a point",
+       "Finds the field under X,Y (points, the page's own space) from the page's rules, boxes and\n"
+       "underscores as the form tool does and prints 'field: LEFT BOTTOM RIGHT TOP', 'line: 0|1' (a\n"
+       "line to write on) and 'box: 0|1' (a tick box), or 'field: none'. --size is the expected text\n"
+       "size (14 without it); --force-box takes a shape's own box as a tick box whatever its shape.\n",
+       {"FILE", "PAGE", "X", "Y"}, 4, 4, {{"size", 1, nullptr}, {"force-box", 0, nullptr}}, true, tvtoolFieldBox},
       {"type",
        "IN OUT PAGE --at X,Y (--text TEXT | --delete N | --backspace N) [--font NAME] [--size PT] [--keystrokes]"
        " [--password PW]",
