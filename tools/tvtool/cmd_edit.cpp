@@ -33,6 +33,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
+#include "tools/tvtool/cmd_edit_objattrs.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
 
@@ -43,12 +44,19 @@ namespace {
 enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
   Front, Back, Delete, Copy, Paste, Undo, Redo,
+  SetFill, SetStroke, SetWidth, SetOpacity,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml
 };
 
 bool isTextOp(Op op) { return op >= Op::NewTextBox; }
+
+TvObjAttr objAttr(Op op) {
+  return op == Op::SetFill ? TvObjAttr::Fill : op == Op::SetStroke ? TvObjAttr::Stroke
+                                            : op == Op::SetWidth  ? TvObjAttr::Width
+                                                                  : TvObjAttr::Opacity;
+}
 
 // A step's name, its operation, how many words follow it (a range), and the text that names them.
 struct StepKind {
@@ -79,6 +87,10 @@ const StepKind kSteps[] = {
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
     {"undo", Op::Undo, 0, 0, ""},
     {"redo", Op::Redo, 0, 0, ""},
+    {"set-fill", Op::SetFill, 3, 3, "R G B"},
+    {"set-stroke", Op::SetStroke, 3, 3, "R G B"},
+    {"set-width", Op::SetWidth, 1, 1, "W"},
+    {"set-opacity", Op::SetOpacity, 1, 1, "A"},
     {"new-text-box", Op::NewTextBox, 5, 9, "PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]"},
     {"link-text-box", Op::LinkTextBox, 5, 5, "PAGE X0 Y0 X1 Y1"},
     {"smart-quotes", Op::SmartQuotes, 1, 1, "on|off"},
@@ -227,6 +239,8 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::Scale && (std::fabs(step.value[0]) < 1e-3f || std::fabs(step.value[1]) < 1e-3f))
       return bad("scale factors must not be 0");
     if (kind->op == Op::Skew && std::fabs(step.value[0]) >= 89.0f) return bad("skew takes less than 89 degrees");
+    if (kind->op >= Op::SetFill && kind->op <= Op::SetOpacity)
+      if (const char* why = tvtoolObjAttrCheck(objAttr(kind->op), step.value)) return bad(why);
     if (kind->op == Op::SetSize && !(step.value[0] >= 1 && step.value[0] <= 1000))
       return bad("set-size takes a size from 1 to 1000 points");
     if (kind->op == Op::DeleteText && (step.value[0] != std::trunc(step.value[0]) || step.value[0] == 0))
@@ -603,6 +617,10 @@ class Runner {
         printf("undone: %s\n", label.c_str());
         return 0;
       }
+      case Op::SetFill:
+      case Op::SetStroke:
+      case Op::SetWidth:
+      case Op::SetOpacity: return tvtoolObjAttrRun(select_, page_, objAttr(step.kind->op), v);
       case Op::Redo:
         // An undone step is gone: the editor keeps no redo stack.
         printf("nothing to redo: undone steps are not kept\n");

@@ -131,6 +131,8 @@ const std::vector<TvCommand>& commands() {
        "  group, ungroup, clip, unclip, front, back, delete\n"
        "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
        "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
+       "  set-fill R G B, set-stroke R G B (0 to 1), set-width W, set-opacity A (0 to 1): the\n"
+       "    selection's paint; each prints the selection's common fill, stroke, width and opacity\n"
        "  new-text-box PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT], link-text-box PAGE X0 Y0 X1 Y1\n"
        "  select-text PAGE X0 Y0 X1 Y1 (caret when both points meet), smart-quotes on|off\n"
        "  type TEXT (\\n a paragraph mark), keystrokes TEXT (one at a time; prints the median time),\n"
