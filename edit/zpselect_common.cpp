@@ -99,13 +99,12 @@ int32_t zpSelectGetColourKind(ZPSelect* select, int32_t* count, int32_t pageNum)
     ZPVisual* v = leaves.array[i];
     if (!counts(v)) continue;
     ZPColour c{};
-    if (zpVisualIsStroked(v)) {
-      zpVisualGetStrokeColour(v, &c);
-      if (c.kind != kind) return ZP_CS_DEVICE_RGB;
-    }
-    if (fillsPlain(v)) {
-      zpVisualGetFillColour(v, &c);
-      if (c.kind != kind) return ZP_CS_DEVICE_RGB;
+    if (zpVisualIsStroked(v)) zpVisualGetStrokeColour(v, &c);
+    bool differs = zpVisualIsStroked(v) && c.kind != kind;
+    if (fillsPlain(v)) zpVisualGetFillColour(v, &c);
+    if (differs || (fillsPlain(v) && c.kind != kind)) {
+      kind = ZP_CS_DEVICE_RGB;
+      break;
     }
   }
   if (int32_t n = componentsOf(kind)) {
