@@ -15,6 +15,7 @@
 #include "edit/zpselect_common.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
+#include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -50,9 +51,6 @@ TEST_F(SelectCommonTest, CommonPaintGivesTheSharedColourOrAMarker) {
       {"1 0 0 rg 0 0 5 5 re f 0 0 1 RG 10 0 m 15 0 l S", -2, 0, -2, 0},
       {"0 0 1 RG 2 w 10 0 m 15 0 l S 20 0 m 25 0 l S", -1, 0, 1, 0},
       {"0 0 1 RG 10 0 m 15 0 l S 1 0 0 RG 20 0 m 25 0 l S", -1, -2, 1, 0},
-      // The background of a Border group belongs to the group, not to what the user selected.
-      {"/DravikGroup << /DravikGroup /Group /Type /Border /Background 2 >> BDC 1 0 0 rg 0 0 5 5 re f EMC", -1, -1,
-       0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -68,9 +66,25 @@ TEST_F(SelectCommonTest, CommonPaintGivesTheSharedColourOrAMarker) {
       EXPECT_FLOAT_EQ(p.fill.components[0], c.red);
     }
   }
+  // The background of a Border group belongs to the group, not to what the user selected: a red
+  // background behind a blue square leaves the blue fill common.
+  ASSERT_NE(loadContent("1 0 0 rg 0 0 5 5 re f 0 0 1 rg 10 0 5 5 re f"), nullptr);
+  ZPVisual* border = groupOf(at(0), at(10));
+  ASSERT_NE(border, nullptr);
+  zpGroupSetKind(border, ZPGROUP_BORDER);
+  ZPDict* attributes = zpDictCreate(doc);
+  ASSERT_NE(attributes, nullptr);
+  ASSERT_EQ(zpDictPutInt(attributes, "Background", 2), 0);
+  reinterpret_cast<ZPGroup*>(border)->attributes = attributes;
+  chooseAll();
+  Paint p = paint();
+  EXPECT_EQ(p.fillState, 0);
+  EXPECT_FLOAT_EQ(p.fill.components[2], 1);
+  EXPECT_FLOAT_EQ(p.fill.components[0], 0);
+
   // Nothing selected: none of anything.
   zpSelectClear(sel());
-  Paint p = paint();
+  p = paint();
   EXPECT_EQ(p.fillState, -1);
   EXPECT_EQ(p.strokeState, -1);
   EXPECT_EQ(p.width, -1);
@@ -99,7 +113,7 @@ TEST_F(SelectCommonTest, LineWidthIsSharedOrMinusOne) {
 // The paint queries refuse more leaves than their limits instead of walking them; at the limit
 // they still answer.
 TEST_F(SelectCommonTest, LargeSelectionsAreRefusedAboveTheLimits) {
-  for (int n : {ZPSELECT_KIND_LEAF_LIMIT, ZPSELECT_KIND_LEAF_LIMIT + 1, ZPSELECT_PAINT_LEAF_LIMIT,
+  for (int n : {int(ZPSELECT_KIND_LEAF_LIMIT), ZPSELECT_KIND_LEAF_LIMIT + 1, int(ZPSELECT_PAINT_LEAF_LIMIT),
                 ZPSELECT_PAINT_LEAF_LIMIT + 1}) {
     SCOPED_TRACE(n);
     std::string content = "q 0.5 g 2 w ";

@@ -9,12 +9,15 @@
 #include "content/zpcolour.h"
 #include "content/zppath.h"
 #include "content/zpvisual_style.h"
+#include "edit/test_textedit_fixture.h"
 #include "edit/test_zpselect_fixture.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
 #include "edit/zpselect_common.h"
 #include "edit/zpselect_style.h"
 #include "edit/zpselectundo.h"
 #include "runtime/diag.h"
+#include "text/zptlgalley.h"
 
 namespace {
 
@@ -42,15 +45,20 @@ class SelectStyleTest : public SelectPageTest {
 }  // namespace
 
 TEST_F(SelectStyleTest, RemovingPaintLeavesWhatElseThePathDoes) {
-  // A filled square, a stroked line, a square that fills and strokes, and a clipping square that
-  // also fills around a square it clips.
-  ASSERT_NE(loadContent("0 0 5 5 re f 10 0 m 15 0 l S 20 0 5 5 re B q 30 0 9 9 re W f 32 0 5 5 re f Q"), nullptr);
-  ZPVisual *filled = at(0), *line = at(10), *both = at(20), *clipped = at(32);
-  ASSERT_TRUE(filled && line && both && clipped);
+  // A filled square, a stroked line, a square that fills and strokes, and a square clipped by a
+  // larger one (the clip step makes the frontmost one the clipping path) that also fills.
+  ASSERT_NE(loadContent("0 0 5 5 re f 10 0 m 15 0 l S 20 0 5 5 re B 32 0 5 5 re f 30 0 9 9 re f"), nullptr);
+  ZPVisual *filled = at(0), *line = at(10), *clipped = at(32), *clip = at(30);
+  ASSERT_TRUE(filled && line && clipped && clip);
+  ZPVisual* both = zpVisualGetNext(line);
+  ASSERT_EQ(paintOf(both), ZPPAINT_FILL_STROKE);
+  choose({clipped, clip});
+  ASSERT_EQ(zpSelectMakeClip(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
   ZPVisual* clipGroup = zpVisualGetParent(clipped);
   ASSERT_NE(clipGroup, nullptr);
-  ZPVisual* clip = zpGroupGetFirstChild(clipGroup);
-  ASSERT_EQ(paintOf(clip), ZPPAINT_CLIP_FILL);
+  ASSERT_EQ(zpGroupGetFirstChild(clipGroup), clip);
+  // A clip that also paints its fill.
+  zpPathSetPaintType(clip, ZPPAINT_CLIP_FILL);
 
   choose({filled, both, clipGroup});
   ASSERT_EQ(zpSelectRemoveFill(sel(), 0), 0);
@@ -169,7 +177,7 @@ TEST_F(SelectStyleTest, HiddenAndLockedObjectsComeBack) {
 // The find colour matches each RGB byte within 12: pure red finds (243, 12, 12) and not (242, 0, 0).
 TEST_F(SelectStyleTest, ReplacingColoursTakesNearOnesOnly) {
   ASSERT_NE(loadContent("0.952941 0.047059 0.047059 rg 0 0 5 5 re f 0.949020 0 0 rg 10 0 5 5 re f "
-                        "1 0 0 RG 20 0 m 25 5 l S 0 0 1 rg 30 0 5 5 re f"),
+                        "1 0 0 RG 20 0 m 25 0 l S 0 0 1 rg 30 0 5 5 re f"),
             nullptr);
   ZPVisual *near = at(0), *far = at(10), *line = at(20), *blue = at(30);
   ASSERT_TRUE(near && far && line && blue);
@@ -207,4 +215,28 @@ TEST_F(SelectStyleTest, ReplacingColoursTakesNearOnesOnly) {
 
   EXPECT_EQ(zpPageReplaceColours(nullptr, sel(), &request, 0, &count), DVK_ERR_MISSING_ARGS);
   EXPECT_STREQ(dvkErrorGetMessage(), "missing arguments for zpPageReplaceColours");
+}
+
+namespace {
+
+class SelectGalleyMarkTest : public TextEditTest {};
+
+}  // namespace
+
+// Toggling twice gives each box its first value back, and a box inside a selected group counts.
+TEST_F(SelectGalleyMarkTest, MarkForExportTogglesEverySelectedBox) {
+  ZPTextGalley* first = box({placed("first\n", nullptr, 300)});
+  ZPTextGalley* second = box({placed("second\n", nullptr, 100)});
+  ZPVisual* group = zpPageCreateTransparencyGroup(page, &second->group.header, &second->group.header, 1.0f, 0, 0);
+  ASSERT_NE(group, nullptr);
+  zpSelectClear(select);
+  ASSERT_EQ(zpSelectAppend(select, page, &first->group.header), 0);
+  ASSERT_EQ(zpSelectAppend(select, page, group), 0);
+  ASSERT_EQ(zpGalleyGetAttrInt(first, "MarkForExport"), 0);
+  ASSERT_EQ(zpSelectToggleMarkForExport(select), 0) << dvkErrorGetMessage();
+  EXPECT_NE(zpGalleyGetAttrInt(first, "MarkForExport"), 0);
+  EXPECT_NE(zpGalleyGetAttrInt(second, "MarkForExport"), 0);
+  ASSERT_EQ(zpSelectToggleMarkForExport(select), 0);
+  EXPECT_EQ(zpGalleyGetAttrInt(first, "MarkForExport"), 0);
+  EXPECT_EQ(zpGalleyGetAttrInt(second, "MarkForExport"), 0);
 }
