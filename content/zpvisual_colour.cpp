@@ -277,13 +277,12 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
     if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeFillColour");
     if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
     takeColour(page, &path->fillColour, colour, &path->strokeColour, convert);
-    // A clip that also paints stays a clip: its Clip group still needs it to cut what follows.
-    if (mode == 2 && path->paintType >= ZPPAINT_CLIP_FILL_STROKE && path->paintType <= ZPPAINT_CLIP_FILL_EO)
-      path->paintType = zpPathIsStroked(v, 1) ? ZPPAINT_CLIP_FILL_STROKE_EO : ZPPAINT_CLIP_FILL_EO;
-    else if (mode == 2)
+    // A clipping path stays a clip: its Clip group still needs it to cut what follows. A path that
+    // fills already keeps its winding rule, which decides what a self-crossing shape covers; only a
+    // path that did not fill takes the even-odd rule.
+    bool gainsFill = mode == 2 ? !zpPathFillsPlain(v) : path->paintType == ZPPAINT_STROKE;
+    if (gainsFill && !zpVisualIsClipPath(v))
       path->paintType = zpPathIsStroked(v, 1) ? ZPPAINT_FILL_STROKE_EO : ZPPAINT_FILL_EO;
-    else if (path->paintType == ZPPAINT_STROKE)
-      path->paintType = ZPPAINT_FILL_STROKE_EO;
     return finishChange(page, v);
   }
   ZPText* text = zpVisualAsText(v);

@@ -2,7 +2,9 @@
 // opacity and the page's cache of opacity ExtGState dictionaries, picture scaling and alignment.
 // Colour changes and white tests are in content/zpvisual_colour.cpp.
 #include "content/zpvisual_style.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
@@ -608,4 +610,90 @@ int zpVisualListFindStrokedLine(ZPVisual* v, ZPPoint* a, ZPPoint* b) {
     }
   }
   return 0;
+}
+
+// ---- Paint questions of editing -----------------------------------------------------------------
+
+int zpVisualHasFillColour(const ZPVisual* v) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_PATH) {
+    const auto* path = reinterpret_cast<const ZPPath*>(v);
+    return zpPathFillsPlain(v) && path->fillColour.kind != ZP_CS_PATTERN && path->fillColour.kind != ZP_CS_SHADE ? 1 : 0;
+  }
+  if (v->type == ZPVISUAL_TEXT) return zpVisualIsFilled(v);
+  return zpVisualIsGroup(v) && zpGroupIsText(v) ? 1 : 0;
+}
+
+int zpColourIsSame(const ZPColour* a, const ZPColour* b) {
+  if (!a || !b) return a == b;
+  if (a->kind != b->kind || a->count != b->count || a->patternMarker != b->patternMarker) return 0;
+  int n = std::min<int>(a->count, static_cast<int>(ZP_COLOUR_MAX_COMPONENTS));
+  for (int i = 0; i < n; i++)
+    if (a->components[i] != b->components[i]) return 0;
+  return a->base == b->base && a->spaceName == b->spaceName && a->lookup == b->lookup &&
+         a->tintTransform == b->tintTransform && a->patternDict == b->patternDict &&
+         a->patternStream == b->patternStream && a->profileStream == b->profileStream &&
+         a->colorantName == b->colorantName;
+}
+
+namespace {
+
+int32_t channelByte(float value) {
+  float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
+  return static_cast<int32_t>(std::lround(clamped * 255.0f));
+}
+
+}  // namespace
+
+void zpColourGetRGBBytes(ZPPage* page, const ZPColour* colour, int32_t* red, int32_t* green, int32_t* blue) {
+  float rgb[3] = {0, 0, 0};
+  ZPColour device{};
+  int paints = 0;
+  if (colour && zpColourResolveFor(page, &device, colour, &paints, ZP_CS_DEVICE_RGB) == 0) {
+    const float* c = device.components;
+    switch (device.kind) {
+      case ZP_CS_DEVICE_GRAY:
+      case ZP_CS_CAL_GRAY: rgb[0] = rgb[1] = rgb[2] = c[0]; break;
+      case ZP_CS_DEVICE_CMYK:
+      case ZP_CS_CAL_CMYK:
+        for (int i = 0; i < 3; i++) rgb[i] = 1 - std::min(1.0f, c[i] + c[3]);
+        break;
+      default:
+        for (int i = 0; i < 3; i++) rgb[i] = c[i];
+        break;
+    }
+  }
+  dvkErrorClear();
+  if (red) *red = channelByte(rgb[0]);
+  if (green) *green = channelByte(rgb[1]);
+  if (blue) *blue = channelByte(rgb[2]);
+}
+
+int zpColourIsNear(ZPPage* page, const ZPColour* colour, int32_t red, int32_t green, int32_t blue) {
+  int32_t r = 0, g = 0, b = 0;
+  zpColourGetRGBBytes(page, colour, &r, &g, &b);
+  return std::abs(r - red) <= 12 && std::abs(g - green) <= 12 && std::abs(b - blue) <= 12 ? 1 : 0;
+}
+
+namespace {
+
+// The integer a Border group records under key ("Border" 1, "Background" 2); -1 when absent.
+int32_t borderEntry(const ZPVisual* group, const char* key) {
+  if (!group || zpGroupGetKind(group) != ZPGROUP_BORDER) return -1;
+  ZPDict* attributes = reinterpret_cast<const ZPGroup*>(group)->attributes;
+  ZPObj* value = attributes ? zpDictProbe(attributes, key) : nullptr;
+  return value && value->kind == ZPOBJ_INT ? static_cast<int32_t>(value->payload.i) : -1;
+}
+
+}  // namespace
+
+int zpVisualIsBorderFrame(ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_PATH || v->next) return 0;
+  return borderEntry(zpVisualGetParent(v), "Border") == 1 ? 1 : 0;
+}
+
+int zpVisualIsBorderBackground(ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_PATH) return 0;
+  ZPVisual* parent = zpVisualGetParent(v);
+  return parent && zpGroupGetFirstChild(parent) == v && borderEntry(parent, "Background") == 2 ? 1 : 0;
 }

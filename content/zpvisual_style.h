@@ -47,8 +47,9 @@ float zpVisualGetStyleRealDef(ZPVisual* v, float def);
 int zpVisualSetStyleReal(ZPPage* page, ZPVisual* v, float value);
 
 // ---- Colours ------------------------------------------------------------------------------------
-// mode 2: the user gives the visual a fill (the paint type becomes an even-odd fill); another mode
-// replaces the colour and turns a stroke-only visual into fill and stroke. With convert the colour
+// mode 2: the user gives the visual a fill (a path that did not fill becomes an even-odd fill; one
+// that fills keeps its winding rule; a clipping path stays a clip); another mode replaces the colour
+// and turns a stroke-only visual into fill and stroke. With convert the colour
 // is converted into the visual's current space. Forms marked modified and the page edited.
 int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int mode, int convert);
 int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int convert);
@@ -116,6 +117,21 @@ void zpPageFreeExtGStateCache(ZPPage* page);
 // An indirect ExtGState of an opacity and blend mode (AIS, SA true, OP, op false, OPM 1, SMask
 // None); NULL with the error.
 ZPDict* zpDocCreateOpacityExtGState(ZPPage* page, float opacity, int blendMode);
+
+// ---- Paint questions of editing ----------------------------------------------------------------
+// 1 for filled text, a path that fills with a plain colour (no pattern or shading), or a galley.
+int zpVisualHasFillColour(const ZPVisual* v);
+// The same colour: space, components and what links it to its space (the in-use mark aside).
+int zpColourIsSame(const ZPColour* a, const ZPColour* b);
+// The colour as three bytes of RGB (each channel times 255, rounded half away from zero), through
+// its device colour; black when it cannot be resolved.
+void zpColourGetRGBBytes(ZPPage* page, const ZPColour* colour, int32_t* red, int32_t* green, int32_t* blue);
+// Each byte of the colour's RGB within 12 (inclusive) of the given one.
+int zpColourIsNear(ZPPage* page, const ZPColour* colour, int32_t red, int32_t green, int32_t blue);
+// The frame (last member, "Border" 1) and the background (first member, "Background" 2) of a
+// Border group, which belong to the group rather than to what it wraps.
+int zpVisualIsBorderFrame(ZPVisual* v);
+int zpVisualIsBorderBackground(ZPVisual* v);
 
 // ---- Pictures and groups ------------------------------------------------------------------------
 // An image's own values or a Select group's DravikScale / DravikAlignV / DravikAlignH; else 1, 'M'

@@ -304,7 +304,9 @@ int zpSelectUndoSaveMakeClip(ZPSelect* select, int32_t page, ZPVisual* path) {
 int zpSelectUndoSaveColour(ZPSelect* select, int32_t page, ZPVisual* visual, int type, int reselect) {
   if (!select) return 0;
   ZPPage* p = loadedPage(select, page);
-  if (!p || !visual || !(zpVisualIsFilled(visual) || zpVisualIsStroked(visual))) return 0;
+  // A path ended without painting takes a colour too (the change switches its paint on), so it is
+  // recorded like any other: its undo must take the paint off again.
+  if (!p || !visual || (visual->type != ZPVISUAL_PATH && visual->type != ZPVISUAL_TEXT)) return 0;
   if (type != ZPUNDO_FILL_COLOUR && type != ZPUNDO_STROKE_COLOUR) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpSelectUndoSaveColour: type %d", type);
     return DVK_ERR_INVALID_ARG;

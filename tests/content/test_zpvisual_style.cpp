@@ -110,10 +110,15 @@ TEST_F(VisualStyleTest, FillAndStrokeChangesGivePathsTheirPaintTypes) {
   } cases[] = {
       {ZPPAINT_STROKE, 1, ZPPAINT_FILL_STROKE_EO},  // a stroke-only path gains its fill
       {ZPPAINT_FILL, 1, ZPPAINT_FILL},
-      {ZPPAINT_FILL, 2, ZPPAINT_FILL_EO},
-      {ZPPAINT_FILL_STROKE, 2, ZPPAINT_FILL_STROKE_EO},
-      {ZPPAINT_CLIP_FILL_STROKE, 2, ZPPAINT_CLIP_FILL_STROKE_EO},  // a painting clip keeps clipping
-      {ZPPAINT_CLIP_FILL, 2, ZPPAINT_CLIP_FILL_EO},
+      {ZPPAINT_STROKE, 2, ZPPAINT_FILL_STROKE_EO},
+      {ZPPAINT_NONE, 2, ZPPAINT_FILL_EO},
+      // A path that fills keeps its winding rule: a self-crossing shape keeps the area it covers.
+      {ZPPAINT_FILL, 2, ZPPAINT_FILL},
+      {ZPPAINT_FILL_STROKE, 2, ZPPAINT_FILL_STROKE},
+      {ZPPAINT_FILL_EO, 2, ZPPAINT_FILL_EO},
+      {ZPPAINT_CLIP_FILL_STROKE, 2, ZPPAINT_CLIP_FILL_STROKE},  // a painting clip keeps clipping
+      {ZPPAINT_CLIP_FILL, 2, ZPPAINT_CLIP_FILL},
+      {ZPPAINT_CLIP, 2, ZPPAINT_CLIP},
       {ZPPAINT_FILL_EO, 3, ZPPAINT_FILL_STROKE_EO},
       {ZPPAINT_FILL, 3, ZPPAINT_FILL_STROKE},
       {ZPPAINT_CLIP_FILL_EO, 3, ZPPAINT_CLIP_FILL_STROKE_EO},

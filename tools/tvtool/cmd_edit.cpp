@@ -36,6 +36,7 @@
 
 #include "tools/tvtool/cmd_edit_charattrs.h"
 #include "tools/tvtool/cmd_edit_draw.h"
+#include "tools/tvtool/cmd_edit_objattrs.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
 
@@ -47,12 +48,19 @@ enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   DrawLine, DrawRect, DrawEllipse, SetDash,
+  SetFill, SetStroke, SetWidth, SetOpacity,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml, SetFont, SetBold, SetColour
 };
 
 bool isTextOp(Op op) { return op >= Op::NewTextBox; }
+
+TvObjAttr objAttr(Op op) {
+  return op == Op::SetFill ? TvObjAttr::Fill : op == Op::SetStroke ? TvObjAttr::Stroke
+                                            : op == Op::SetWidth  ? TvObjAttr::Width
+                                                                  : TvObjAttr::Opacity;
+}
 
 // A step's name, its operation, how many words follow it (a range), and the text that names them.
 struct StepKind {
@@ -87,6 +95,10 @@ const StepKind kSteps[] = {
     {"draw-rect", Op::DrawRect, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
     {"draw-ellipse", Op::DrawEllipse, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
     {"set-dash", Op::SetDash, 1, 16, "solid|dotted|dashed|D..."},
+    {"set-fill", Op::SetFill, 3, 3, "R G B"},
+    {"set-stroke", Op::SetStroke, 3, 3, "R G B"},
+    {"set-width", Op::SetWidth, 1, 1, "W"},
+    {"set-opacity", Op::SetOpacity, 1, 1, "A"},
     {"new-text-box", Op::NewTextBox, 5, 9, "PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT]"},
     {"link-text-box", Op::LinkTextBox, 5, 5, "PAGE X0 Y0 X1 Y1"},
     {"smart-quotes", Op::SmartQuotes, 1, 1, "on|off"},
@@ -257,6 +269,8 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::Scale && (std::fabs(step.value[0]) < 1e-3f || std::fabs(step.value[1]) < 1e-3f))
       return bad("scale factors must not be 0");
     if (kind->op == Op::Skew && std::fabs(step.value[0]) >= 89.0f) return bad("skew takes less than 89 degrees");
+    if (kind->op >= Op::SetFill && kind->op <= Op::SetOpacity)
+      if (const char* why = tvtoolObjAttrCheck(objAttr(kind->op), step.value)) return bad(why);
     if (kind->op == Op::SetSize && !(step.value[0] >= 1 && step.value[0] <= 1000))
       return bad("set-size takes a size from 1 to 1000 points");
     if (kind->op == Op::SetColour && !std::all_of(step.value, step.value + 3, [](float c) { return c >= 0 && c <= 1; }))
@@ -652,6 +666,10 @@ class Runner {
           if (int rc = usePage(step, step.page)) return rc;
         return tvtoolRunDrawStep(select_, held_[page_], page_, step.draw);
       }
+      case Op::SetFill:
+      case Op::SetStroke:
+      case Op::SetWidth:
+      case Op::SetOpacity: return tvtoolObjAttrRun(select_, page_, objAttr(step.kind->op), v);
       case Op::Redo:
         // An undone step is gone: the editor keeps no redo stack.
         printf("nothing to redo: undone steps are not kept\n");

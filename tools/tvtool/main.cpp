@@ -134,6 +134,8 @@ const std::vector<TvCommand>& commands() {
        "  draw-line|draw-rect|draw-ellipse [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]\n"
        "    (gray levels 0-1 or none; the page of the last select step without PAGE; the shape is\n"
        "    then selected), set-dash solid|dotted|dashed|D... (dash of the selected paths)\n"
+       "  set-fill R G B, set-stroke R G B (0 to 1), set-width W, set-opacity A (0 to 1): the\n"
+       "    selection's paint; each prints the selection's common fill, stroke, width and opacity\n"
        "  new-text-box PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT], link-text-box PAGE X0 Y0 X1 Y1\n"
        "  select-text PAGE X0 Y0 X1 Y1 (caret when both points meet), smart-quotes on|off\n"
        "  type TEXT (\\n a paragraph mark), keystrokes TEXT (one at a time; prints the median time),\n"
