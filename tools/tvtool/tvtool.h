@@ -156,3 +156,4 @@ int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
+int tvtoolRedact(TvArgs& args);
