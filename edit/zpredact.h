@@ -30,9 +30,10 @@ int zpSelectUndoSaveRedaction(ZPSelect* select, const ichar* text16, int wholeWo
 // the redaction switch off or without any; NULL with error 4 when the array cannot be had.
 ZPRedaction** zpSelectUndoGetRedactions(ZPSelect* select, int32_t* count);
 // The writer's source (pdf/zpredactstring.h): zpSelectUndoGetRedactions of the document's selection
-// object copied into one heap block that outlives any change to the stack. NULL with
-// DVK_ERR_INTERNAL when a redaction could not be kept after its record left the stack.
-ZPRedaction** zpDocCopyRedactions(ZPDoc* doc, int32_t* count);
+// object copied into one heap block (*out) that outlives any change to the stack. 0 (the error slot
+// untouched when there are none), DVK_ERR_INTERNAL when a redaction could not be kept after its
+// record left the stack, or DVK_ERR_NO_MEMORY.
+int zpDocCopyRedactions(ZPDoc* doc, ZPRedaction*** out, int32_t* count);
 // A type-28 record leaving the stack without being undone: its redaction moves to the kept list
 // (on failure the selection object notes the loss, which fails every later save). Other records:
 // nothing.

@@ -770,24 +770,26 @@ ZPRedaction** zpSelectUndoGetRedactions(ZPSelect* select, int32_t* count) {
   return array;
 }
 
-ZPRedaction** zpDocCopyRedactions(ZPDoc* doc, int32_t* count) {
-  if (count) *count = 0;
+int zpDocCopyRedactions(ZPDoc* doc, ZPRedaction*** out, int32_t* count) {
+  *out = nullptr;
+  *count = 0;
   ZPSelect* select = doc ? doc->select : nullptr;
-  if (!select) return nullptr;
+  // Every value the writer writes asks: without redactions the answer leaves the error slot alone.
+  if (!zpDocHasRedactions(doc) || !zpGetRedactSwitch()) return 0;
   if (select->redactionLost) {
     DVKERR(DVK_ERR_INTERNAL, "%s", zpGStrTr("A redaction of this document was lost; it cannot be saved"));
-    return nullptr;
+    return DVK_ERR_INTERNAL;
   }
   int32_t n = 0;
   ZPRedaction** entries = zpSelectUndoGetRedactions(select, &n);
-  if (!entries) return nullptr;
+  if (!entries) return n ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : dvkErrorGetCode();
   size_t bytes = size_t(n) * (sizeof(ZPRedaction*) + sizeof(ZPRedaction));
   for (int32_t i = 0; i < n; i++) bytes += (istrlen(entries[i]->text) + 1) * sizeof(ichar);
   auto* block = static_cast<char*>(dvkMalloc(bytes, "zpDocCopyRedactions"));
   if (!block) {
     free(entries);
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocCopyRedactions");
-    return nullptr;
+    return DVK_ERR_NO_MEMORY;
   }
   auto** copies = reinterpret_cast<ZPRedaction**>(block);
   auto* records = reinterpret_cast<ZPRedaction*>(block + size_t(n) * sizeof(ZPRedaction*));
@@ -800,6 +802,7 @@ ZPRedaction** zpDocCopyRedactions(ZPDoc* doc, int32_t* count) {
     texts += units;
   }
   free(entries);
-  if (count) *count = n;
-  return copies;
+  *out = copies;
+  *count = n;
+  return 0;
 }

@@ -84,19 +84,12 @@ const char* findFrom(const char* p, const char* end, const char* literal) {
 
 void zpSetRedactionSource(ZPRedactionSourceFn source) { gSource.store(source); }
 
-ZPRedaction** zpGetDocRedactions(ZPDoc* doc, int32_t* count) {
-  if (count) *count = 0;
+int zpGetDocRedactions(ZPDoc* doc, ZPRedaction*** out, int32_t* count) {
+  *out = nullptr;
+  *count = 0;
   ZPRedactionSourceFn source = gSource.load();
-  if (!doc || !source) return nullptr;
-  int32_t n = 0;
-  dvkErrorClear();
-  ZPRedaction** entries = source(doc, &n);
-  if (!entries || n <= 0) {
-    free(entries);
-    return nullptr;
-  }
-  if (count) *count = n;
-  return entries;
+  if (!doc || !source) return 0;
+  return source(doc, out, count);
 }
 
 ZPString* zpRedactString(const ZPString* string, ZPRedaction* const* entries, int32_t count) {

@@ -24,12 +24,13 @@ struct ZPRedaction {
   uint8_t wildcards;  // 1: the text is a wildcard pattern ('?', '*', '+')
 };
 
-// The redactions of a document as one heap block that the caller frees with free(): the array of
-// count entry pointers, followed by the entries and their texts. NULL with count 0 and no error when
-// there are none; NULL with the error recorded when they cannot be had, which must stop a save.
-typedef ZPRedaction** (*ZPRedactionSourceFn)(ZPDoc* doc, int32_t* count);
+// The redactions of a document into *out as one heap block that the caller frees with free(): the
+// array of *count entry pointers, followed by the entries and their texts; *out NULL and *count 0
+// when there are none (the thread's error slot is then left as it was). 0, or the error code
+// (recorded) when they cannot be had, which must stop a save.
+typedef int (*ZPRedactionSourceFn)(ZPDoc* doc, ZPRedaction*** out, int32_t* count);
 void zpSetRedactionSource(ZPRedactionSourceFn source);
-ZPRedaction** zpGetDocRedactions(ZPDoc* doc, int32_t* count);
+int zpGetDocRedactions(ZPDoc* doc, ZPRedaction*** out, int32_t* count);
 
 // The string with every redacted text replaced by "XXXX" (case ignored, by each entry's whole-word
 // and wildcard switches), in the heap (free()): single bytes when every character is below 128,

@@ -468,14 +468,12 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
     zpSerialiserFree(ctx);
     return nullptr;
   }
-  if (path) {
-    // The redactions of the document hold for the whole write; a save that cannot have them would
-    // write the texts they remove.
-    ctx->redactions = zpGetDocRedactions(doc, &ctx->redactionCount);
-    if (!ctx->redactions && dvkErrorGetCode()) {
-      zpSerialiserFree(ctx);
-      return nullptr;
-    }
+  // The redactions of the document hold for the whole write; a save that cannot have them would
+  // write the texts they remove. Single values written into page content (marked-content
+  // properties such as ActualText) are redacted too.
+  if (zpGetDocRedactions(doc, &ctx->redactions, &ctx->redactionCount) != 0) {
+    zpSerialiserFree(ctx);
+    return nullptr;
   }
   if (!path) {
     // Memory mode writes single values: objects it meets are not loaded.
@@ -718,10 +716,11 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
 namespace {
 
 // The string with the document's redactions applied into *out (left NULL when nothing changed).
-// Strings of the encryption dictionary, the trailer and cross-reference streams are the file's own
-// keys and identifiers and stay as they are. 0, or the error that must stop the save.
+// Strings of the encryption dictionary, the trailer and cross-reference streams (written with
+// string encryption off into the file) are the file's own keys and identifiers and stay as they
+// are. 0, or the error that must stop the save.
 int redactedString(ZPSerialiser* ctx, const ZPString* string, std::unique_ptr<ZPString, decltype(&free)>* out) {
-  if (!ctx->redactions || !ctx->stringsEncrypted || !zpGetRedactSwitch()) return 0;
+  if (!ctx->redactions || (!ctx->stringsEncrypted && !ctx->memory) || !zpGetRedactSwitch()) return 0;
   dvkErrorClear();
   out->reset(zpRedactString(string, ctx->redactions, ctx->redactionCount));
   if (!*out && dvkErrorGetCode()) return zpser::failedWith(DVK_ERR_NO_MEMORY, "Cannot apply the redactions to a string");

@@ -151,7 +151,8 @@ TEST_F(RedactTest, RedactionsOutliveTheirRecords) {
 
   // The writer's copy holds the texts apart from the stack.
   int32_t n = 0;
-  ZPRedaction** copy = zpDocCopyRedactions(doc, &n);
+  ZPRedaction** copy = nullptr;
+  ASSERT_EQ(zpDocCopyRedactions(doc, &copy, &n), 0);
   ASSERT_EQ(n, 4);
   zpSelectUndoFlush(select);
   EXPECT_EQ(std::u16string(copy[0]->text), u"invoice");

@@ -136,6 +136,17 @@ TEST_F(RedactSaveTest, WritesXXXXWhereTheRedactedTextWas) {
   EXPECT_NE(pdf.find("/Contents (Invoice 7 and invoices)"), std::string::npos);
 }
 
+// Values written into page content one at a time (marked-content properties) are redacted too:
+// an ActualText would otherwise give the blanked word back to every reader.
+TEST_F(RedactSaveTest, ActualTextOfPageContentIsRedacted) {
+  ASSERT_EQ(zpSelectUndoSaveRedaction(zpDocGetSelect(m.doc), u"invoice", 1, 0), 0);
+  ZPObj props = m.value("<< /ActualText (Invoice) >>", ZPOBJ_DICT);
+  int64_t n = 0;
+  char* text = zpObjSerialiseToMem(m.doc, &props, &n);
+  ASSERT_NE(text, nullptr) << dvkErrorGetMessage();
+  EXPECT_NE(std::string(text, size_t(n)).find("(XXXX)"), std::string::npos) << text;
+}
+
 // A redaction that could not be kept after its record left the stack: the save fails and writes
 // nothing, rather than write the text it was to remove.
 TEST_F(RedactSaveTest, ALostRedactionFailsTheSave) {
