@@ -40,6 +40,12 @@ struct ZPSelect {
   int64_t undoBytes;           // total of the steps' pool sizes
   int32_t undoRunning;         // an undo is running: the record it undoes may be off the stack
   DVKBuffer* undoKeptPools;    // pools of steps that left with a failed restorer; freed with the stack
+  // Redactions whose records left the stack without being undone (a flush, the memory cap) or that
+  // were made while recording was suspended: what they blanked stays blanked, so every save must
+  // still replace their texts. Heap ZPRedaction pointers (text in the same block); freed with the
+  // selection object.
+  DVKBuffer* keptRedactions;
+  uint8_t redactionLost;       // one of them could not be kept: saving must fail
 };
 
 // The visuals of the non-null slots, in slot order.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -11,7 +12,9 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_clipboard.h"
+#include "edit/zpredact.h"
 #include "edit/zpselect_internal.h"
+#include "pdf/zpredactstring.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -19,6 +22,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -116,7 +120,10 @@ void dropOldestStep(ZPSelect* s) {
   if (s->undoStepCount < 2) return;
   int32_t end = s->undoSteps[1].base;
   if (end > s->undoTop) end = s->undoTop;
-  for (int32_t i = 0; i < end; i++) dropRecord(s->undoRecords[i]);
+  for (int32_t i = 0; i < end; i++) {
+    zpSelectKeepRedaction(s, s->undoRecords[i]);
+    dropRecord(s->undoRecords[i]);
+  }
   s->undoBytes -= s->undoSteps[0].bytes;
   releaseStepPool(s, &s->undoSteps[0]);
   memmove(s->undoRecords, s->undoRecords + end, size_t(s->undoTop - end) * sizeof(ZPUndoRecord*));
@@ -370,6 +377,8 @@ ZPSelect* zpSelectCreate(ZPDoc* doc) {
     return nullptr;
   }
   select->doc = doc;
+  // The writer takes a document's redactions through this source when a save begins.
+  zpSetRedactionSource(zpDocCopyRedactions);
   select->visuals = dvkBufferCreateX();
   select->undoBuffer = select->visuals ? dvkBufferCreateX() : nullptr;
   if (!select->undoBuffer) {
@@ -384,6 +393,7 @@ void zpSelectFree(ZPSelect* select) {
   zpSelectClear(select);
   zpSelectFreeCopy(select);
   zpSelectUndoFlush(select);
+  zpSelectFreeKeptRedactions(select);
   dvkBufferFree(select->visuals);
   dvkBufferFree(select->undoBuffer);
   free(select->undoSteps);
@@ -604,6 +614,7 @@ void zpSelectUndoFlush(ZPSelect* select) {
   if (!select) return;
   while (select->undoTop > 0) {
     ZPUndoRecord* r = select->undoRecords[--select->undoTop];
+    zpSelectKeepRedaction(select, r);
     dropRecord(r);
   }
   select->changeCount++;
@@ -645,7 +656,153 @@ int32_t zpDocGetUndoCount(ZPDoc* doc) { return doc && doc->select ? doc->select-
 int zpDocHasRedactions(ZPDoc* doc) {
   ZPSelect* select = doc ? doc->select : nullptr;
   if (!select) return 0;
+  if (select->redactionLost || dvkBufferGetLength(select->keptRedactions) > 0) return 1;
   for (int32_t i = 0; i < select->undoTop; i++)
     if (select->undoRecords[i]->type == ZPUNDO_REDACTION) return 1;
+  return 0;
+}
+
+// ---- Redaction records -------------------------------------------------------------------------
+
+namespace {
+
+// A heap copy of an entry with its text in the same block; NULL when memory runs out.
+ZPRedaction* heapRedaction(const ichar* text, int wholeWord, int wildcards) {
+  size_t units = istrlen(text) + 1;
+  auto* e = static_cast<ZPRedaction*>(dvkMalloc(sizeof(ZPRedaction) + units * sizeof(ichar), "zpSelectKeepRedaction"));
+  if (!e) return nullptr;
+  e->text = reinterpret_cast<ichar*>(e + 1);
+  memcpy(e->text, text, units * sizeof(ichar));
+  e->wholeWord = wholeWord ? 1 : 0;
+  e->wildcards = wildcards ? 1 : 0;
+  return e;
+}
+
+int keep(ZPSelect* select, ZPRedaction* entry) {
+  if (!select->keptRedactions) select->keptRedactions = dvkBufferCreateX();
+  if (!entry || !select->keptRedactions || dvkBufferPutPointer(select->keptRedactions, entry) != 0) {
+    free(entry);
+    select->redactionLost = 1;
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  return 0;
+}
+
+int32_t keptCount(ZPSelect* select) {
+  return int32_t(dvkBufferGetLength(select->keptRedactions) / int64_t(sizeof(ZPRedaction*)));
+}
+
+ZPRedaction** keptEntries(ZPSelect* select) {
+  return reinterpret_cast<ZPRedaction**>(dvkBufferGetData(select->keptRedactions));
+}
+
+int compareRedactions(const void* a, const void* b) {
+  const ZPRedaction* x = *static_cast<ZPRedaction* const*>(a);
+  const ZPRedaction* y = *static_cast<ZPRedaction* const*>(b);
+  if (int c = istrcmp(x->text, y->text)) return c;
+  if (x->wholeWord != y->wholeWord) return x->wholeWord < y->wholeWord ? -1 : 1;
+  return int(x->wildcards) - int(y->wildcards);
+}
+
+}  // namespace
+
+int zpSelectUndoSaveRedaction(ZPSelect* select, const ichar* text16, int wholeWord, int wildcards) {
+  if (!select || !text16 || !text16[0]) return 0;
+  // What is blanked while nothing records stays blanked: its text must still go from the file.
+  if (select->undoSuspend > 0) return keep(select, heapRedaction(text16, wholeWord, wildcards));
+  ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_REDACTION, nullptr);
+  if (!r) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  size_t units = istrlen(text16) + 1;
+  auto* e = static_cast<ZPRedaction*>(dvkChainAlloc(select->undoPool, sizeof(ZPRedaction)));
+  auto* text = e ? static_cast<ichar*>(dvkChainAlloc(select->undoPool, units * sizeof(ichar))) : nullptr;
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memcpy(text, text16, units * sizeof(ichar));
+  e->text = text;
+  e->wholeWord = wholeWord ? 1 : 0;
+  e->wildcards = wildcards ? 1 : 0;
+  r->data = e;
+  r->page = -1;
+  return zpSelectUndoPush(select, r);
+}
+
+void zpSelectKeepRedaction(ZPSelect* select, ZPUndoRecord* record) {
+  if (!select || !record || record->type != ZPUNDO_REDACTION || !record->data) return;
+  const auto* e = static_cast<const ZPRedaction*>(record->data);
+  keep(select, heapRedaction(e->text, e->wholeWord, e->wildcards));
+  record->data = nullptr;
+}
+
+void zpSelectFreeKeptRedactions(ZPSelect* select) {
+  if (!select) return;
+  ZPRedaction** kept = keptEntries(select);
+  for (int32_t i = 0; kept && i < keptCount(select); i++) free(kept[i]);
+  dvkBufferFree(select->keptRedactions);
+  select->keptRedactions = nullptr;
+}
+
+ZPRedaction** zpSelectUndoGetRedactions(ZPSelect* select, int32_t* count) {
+  if (count) *count = 0;
+  if (!select || !zpGetRedactSwitch()) return nullptr;
+  std::vector<ZPRedaction*> found;
+  for (int32_t i = select->undoTop - 1; i >= 0; i--) {
+    ZPUndoRecord* r = select->undoRecords[i];
+    if (r->type == ZPUNDO_REDACTION && r->data) found.push_back(static_cast<ZPRedaction*>(r->data));
+  }
+  ZPRedaction** kept = keptEntries(select);
+  for (int32_t i = 0; kept && i < keptCount(select); i++) found.push_back(kept[i]);
+  if (found.empty()) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  auto* array = static_cast<ZPRedaction**>(dvkMalloc(found.size() * sizeof(ZPRedaction*), "zpSelectUndoGetRedactions"));
+  if (!array) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpSelectUndoGetRedactions");
+    return nullptr;
+  }
+  memcpy(array, found.data(), found.size() * sizeof(ZPRedaction*));
+  shell_sort(array, found.size(), sizeof(ZPRedaction*), compareRedactions);
+  // The same text under other switches stays: a whole-word entry does not cover what a plain one
+  // replaces inside longer words.
+  int32_t n = 0;
+  for (size_t i = 0; i < found.size(); i++)
+    if (n == 0 || compareRedactions(&array[n - 1], &array[i]) != 0) array[n++] = array[i];
+  if (count) *count = n;
+  return array;
+}
+
+int zpDocCopyRedactions(ZPDoc* doc, ZPRedaction*** out, int32_t* count) {
+  *out = nullptr;
+  *count = 0;
+  ZPSelect* select = doc ? doc->select : nullptr;
+  // Every value the writer writes asks: without redactions the answer leaves the error slot alone.
+  if (!zpDocHasRedactions(doc) || !zpGetRedactSwitch()) return 0;
+  if (select->redactionLost) {
+    DVKERR(DVK_ERR_INTERNAL, "%s", zpGStrTr("A redaction of this document was lost; it cannot be saved"));
+    return DVK_ERR_INTERNAL;
+  }
+  int32_t n = 0;
+  ZPRedaction** entries = zpSelectUndoGetRedactions(select, &n);
+  if (!entries) return n ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : dvkErrorGetCode();
+  size_t bytes = size_t(n) * (sizeof(ZPRedaction*) + sizeof(ZPRedaction));
+  for (int32_t i = 0; i < n; i++) bytes += (istrlen(entries[i]->text) + 1) * sizeof(ichar);
+  auto* block = static_cast<char*>(dvkMalloc(bytes, "zpDocCopyRedactions"));
+  if (!block) {
+    free(entries);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocCopyRedactions");
+    return DVK_ERR_NO_MEMORY;
+  }
+  auto** copies = reinterpret_cast<ZPRedaction**>(block);
+  auto* records = reinterpret_cast<ZPRedaction*>(block + size_t(n) * sizeof(ZPRedaction*));
+  auto* texts = reinterpret_cast<ichar*>(records + n);
+  for (int32_t i = 0; i < n; i++) {
+    size_t units = istrlen(entries[i]->text) + 1;
+    memcpy(texts, entries[i]->text, units * sizeof(ichar));
+    records[i] = ZPRedaction{texts, entries[i]->wholeWord, entries[i]->wildcards};
+    copies[i] = &records[i];
+    texts += units;
+  }
+  free(entries);
+  *out = copies;
+  *count = n;
   return 0;
 }

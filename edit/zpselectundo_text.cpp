@@ -17,6 +17,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
+#include "edit/zpredact.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptllist.h"
 #include "edit/zpcharedit.h"
@@ -351,7 +352,7 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_TL_LINES:
       return restoreGalleyRecord(r, info);
     case ZPUNDO_TL_REDACT:
-      return dvkErrorNotInVersion("zpSelectUndo: redaction of characters");
+      return zpTLUndoRestoreRedact(r, info);
     default:
       // A text-line kind nothing records undoes as nothing.
       return 0;

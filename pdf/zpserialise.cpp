@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptimise.h"
+#include "pdf/zpredactstring.h"
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
@@ -402,7 +404,7 @@ bool nameIs(const ZPObj* value, const char* text) {
   return value && value->kind == ZPOBJ_NAME && value->payload.name && strcmp(value->payload.name->text, text) == 0;
 }
 
-int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride) {
+int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride, bool plain) {
   if (ctx->pdfa && dict->count > ZPSER_PDFA_DICT_MAX) {
     DVKERR(ZPSER_ERR_STOP, "Cannot convert to PDF/A, dict contains > 4095 items");
     return ZPSER_ERR_STOP;
@@ -410,7 +412,7 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
   // Redaction replacement never touches font names.
   ZPObj* type = findEntry(dict, "Type");
   bool font = nameIs(type, "Font") || nameIs(type, "FontDescriptor");
-  int32_t redact = font ? zpSetRedactText(0) : 0;
+  int redact = font ? zpSetRedactSwitch(0) : 0;
   int rc = zpSerialisePrintf(ctx, "<<");
   // A stream's data length replaces its Length entry, or comes first when the dictionary has none.
   ZPObj* length = lengthOverride >= 0 ? findEntry(dict, "Length") : nullptr;
@@ -418,6 +420,7 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
     rc = zpSerialisePrintf(ctx, "/Length %lld", static_cast<long long>(lengthOverride));
   for (ZPDictEntry* e = zpDictFirstEntry(dict); !rc && e; e = zpDictNextEntry(e)) {
     if (writesNothing(e->value.kind)) continue;
+    if (plain && (!strcmp(e->key, "Filter") || !strcmp(e->key, "DecodeParms") || !strcmp(e->key, "DL"))) continue;
     char buffer[ZPSER_NAME_BUFFER];
     rc = zpSerialisePrintf(ctx, "%s ", zpNameEscape(e->key, buffer));
     if (rc) break;
@@ -427,7 +430,7 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
       rc = writeValue(ctx, &e->value, depth + 1, true);
   }
   if (!rc) rc = zpSerialisePrintf(ctx, ">>");
-  if (font) zpSetRedactText(redact);
+  if (font) zpSetRedactSwitch(redact);
   return rc;
 }
 
@@ -462,6 +465,13 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
   }
   if (ctx->records) dvkBufferClear(ctx->records);
   if (!ctx->records) {
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
+  // The redactions of the document hold for the whole write; a save that cannot have them would
+  // write the texts they remove. Single values written into page content (marked-content
+  // properties such as ActualText) are redacted too.
+  if (zpGetDocRedactions(doc, &ctx->redactions, &ctx->redactionCount) != 0) {
     zpSerialiserFree(ctx);
     return nullptr;
   }
@@ -565,6 +575,7 @@ void zpSerialiserFree(ZPSerialiser* ctx) {
   dvkBufferFree(ctx->collect);
   dvkBufferFree(ctx->records);
   free(ctx->scratch);
+  free(ctx->redactions);
   free(ctx);
 }
 
@@ -702,6 +713,51 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   return zpSerialisePrintf(ctx, "%u %u R", zpRefNumber(ref), zpRefGen(ref));
 }
 
+namespace {
+
+// The string with the document's redactions applied into *out (left NULL when nothing changed).
+// Strings of the encryption dictionary, the trailer and cross-reference streams (written with
+// string encryption off into the file) are the file's own keys and identifiers and stay as they
+// are. 0, or the error that must stop the save.
+int redactedString(ZPSerialiser* ctx, const ZPString* string, std::unique_ptr<ZPString, decltype(&free)>* out) {
+  if (!ctx->redactions || (!ctx->stringsEncrypted && !ctx->memory) || !zpGetRedactSwitch()) return 0;
+  dvkErrorClear();
+  out->reset(zpRedactString(string, ctx->redactions, ctx->redactionCount));
+  if (!*out && dvkErrorGetCode()) return zpser::failedWith(DVK_ERR_NO_MEMORY, "Cannot apply the redactions to a string");
+  return 0;
+}
+
+// An XMP packet (a stream of type Metadata or subtype XML) with the redactions applied, decoded,
+// into *out; *out stays empty when nothing changed. 0, or the error that must stop the save: a
+// packet that cannot be read may hold a redacted text.
+int redactedMetadata(ZPSerialiser* ctx, ZPStream* stream, std::string* out) {
+  if (!ctx->redactions || !zpGetRedactSwitch()) return 0;
+  ZPObj* type = zpser::findEntry(stream->dict, "Type");
+  ZPObj* subtype = zpser::findEntry(stream->dict, "Subtype");
+  if (!zpser::nameIs(type, "Metadata") && !zpser::nameIs(subtype, "XML")) return 0;
+  if (!stream->feed && stream->doc) {
+    if (int rc = zpStreamOpenFile(stream->doc, stream, nullptr)) return rc;
+  }
+  if (!stream->feed || zpStreamReset(stream) != 0)
+    return zpser::fail(DVK_ERR_READ_FAILED, "Cannot read metadata %u to redact it", zpRefNumber(ctx->currentObject));
+  std::string packet;
+  std::vector<char> chunk(ZPSER_STREAM_CHUNK);
+  dvkErrorClear();
+  for (int64_t r; (r = zpStreamRead(stream, chunk.data(), static_cast<int64_t>(chunk.size()))) > 0;)
+    packet.append(chunk.data(), static_cast<size_t>(r));
+  zpStreamReleaseFeeds(stream);
+  if (dvkErrorGetCode()) return zpser::failedWith(DVK_ERR_READ_FAILED, "Cannot read metadata to redact it");
+  char* redacted = nullptr;
+  size_t length = 0;
+  if (int rc = zpRedactXML(packet.data(), packet.size(), ctx->redactions, ctx->redactionCount, &redacted, &length))
+    return rc;
+  if (redacted) out->assign(redacted, length);
+  free(redacted);
+  return 0;
+}
+
+}  // namespace
+
 uint8_t* zpSerialiseStringBytes(ZPSerialiser* ctx, const ZPString* string, uint64_t* outLength) {
   if (outLength) *outLength = 0;
   if (!ctx || !string) return nullptr;
@@ -725,6 +781,9 @@ uint8_t* zpSerialiseStringBytes(ZPSerialiser* ctx, const ZPString* string, uint6
 
 int zpSerialiseString(ZPSerialiser* ctx, const ZPString* string) {
   if (!ctx || !string) return 0;
+  std::unique_ptr<ZPString, decltype(&free)> redacted(nullptr, &free);
+  if (int rc = redactedString(ctx, string, &redacted)) return rc;
+  if (redacted) string = redacted.get();
   uint64_t length = 0;
   uint8_t* bytes = zpSerialiseStringBytes(ctx, string, &length);
   if (!bytes) return zpser::failedWith(DVK_ERR_NO_MEMORY, "szString");
@@ -751,6 +810,9 @@ int zpSerialiseString(ZPSerialiser* ctx, const ZPString* string) {
 
 int zpSerialiseHexString(ZPSerialiser* ctx, const ZPString* string) {
   if (!ctx || !string) return 0;
+  std::unique_ptr<ZPString, decltype(&free)> redacted(nullptr, &free);
+  if (int rc = redactedString(ctx, string, &redacted)) return rc;
+  if (redacted) string = redacted.get();
   uint64_t length = 0;
   uint8_t* bytes = zpSerialiseStringBytes(ctx, string, &length);
   if (!bytes) return zpser::failedWith(DVK_ERR_NO_MEMORY, "szString");
@@ -799,10 +861,17 @@ int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
   // was missing, wrong or an unusable reference), never the dictionary's.
   DVKBuffer* data = dvkBufferCreateX();
   if (!data) return DVK_ERR_NO_MEMORY;
-  int rc = readRawData(ctx, stream, data);
+  std::string metadata;
+  int rc = redactedMetadata(ctx, stream, &metadata);
+  bool plain = !rc && !metadata.empty();
+  if (plain) {
+    rc = dvkBufferAppend(data, metadata.data(), metadata.size());
+  } else if (!rc) {
+    rc = readRawData(ctx, stream, data);
+  }
   int method = rc ? 0 : streamMethod(ctx, stream);
   if (!rc && method != ZPCRYPT_NONE) rc = encryptData(ctx, method, data);
-  if (!rc) rc = zpser::writeDict(ctx, stream->dict, 0, data->length);
+  if (!rc) rc = zpser::writeDict(ctx, stream->dict, 0, data->length, plain);
   if (!rc) rc = zpSerialisePrintf(ctx, "\nstream\n");
   if (!rc) rc = zpSerialiseWrite(ctx, data->data, static_cast<size_t>(data->length));
   if (!rc) rc = zpSerialisePrintf(ctx, "\nendstream\n");

@@ -82,6 +82,7 @@ enum {
 };
 
 // The save context (allocation tag "Serialisation info").
+struct ZPRedaction;
 struct ZPSerialiser {
   ZPDoc* doc;
   FILE* file;                 // the temporary output file; NULL in memory mode
@@ -90,8 +91,8 @@ struct ZPSerialiser {
   DVKChain* objectPool;       // temporary values of the writer (trailer dictionaries)
   char* scratch;              // formatting scratch ("szCreate Scratch Memory")
   DVKBuffer* collect;         // packed references met while zpSerialiseReachable runs
-  ichar** redactions;         // redaction texts (none until the editing layer provides them)
-  int32_t redactionCount;
+  ZPRedaction** redactions;   // the document's redactions, taken when the file context is made
+  int32_t redactionCount;     // (one heap block); NULL and 0 for none
   char path[ZPSER_PATH_SIZE];      // the target
   char tempPath[ZPSER_PATH_SIZE];  // the file being written; renamed over path when complete
   char line[ZPSER_LINE_MAX + 1];   // pending line

@@ -22,7 +22,8 @@ ZPObj* findResolved(ZPDoc* doc, ZPDict* dict, const char* key);
 bool nameIs(const ZPObj* value, const char* text);
 
 // Writes a dictionary; lengthOverride >= 0 replaces its Length entry (a stream's data length).
-int writeDict(ZPSerialiser* context, ZPDict* dict, int depth, int64_t lengthOverride);
+// plain: the stream data is written decoded, so Filter, DecodeParms and DL are left out.
+int writeDict(ZPSerialiser* context, ZPDict* dict, int depth, int64_t lengthOverride, bool plain = false);
 
 // Empties the context's pool of temporary values (trailer dictionaries).
 void flushObjectPool(ZPSerialiser* context);

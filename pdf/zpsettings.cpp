@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "pdf/zpredactstring.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -371,6 +372,8 @@ float zpSetSnapDistance(float distance) { return swapField(&ZPGlobal::snapDistan
 float zpGetSnapDistance() { return getField(&ZPGlobal::snapDistance); }
 int32_t zpSetRedactText(int32_t value) { return swapField(&ZPGlobal::redactText, value); }
 int32_t zpGetRedactText() { return getField(&ZPGlobal::redactText); }
+int zpSetRedactSwitch(int on) { return zpSetRedactText(on ? 1 : 0); }
+int zpGetRedactSwitch() { return zpGetRedactText() ? 1 : 0; }
 int32_t zpSetDocCounter(int32_t value) { return swapField(&ZPGlobal::docCounter, value); }
 int32_t zpGetDocCounter() { return getField(&ZPGlobal::docCounter); }
 

@@ -191,10 +191,14 @@ TEST_F(TextUndo, ValuesOfCharactersComeBack) {
   zpUndoInfoFree(info);
 }
 
-TEST_F(TextUndo, RecordsOfPartsStillToComeSaySo) {
+// A blanked character's record that kept nothing of it (a damaged or foreign record) undoes as
+// nothing: the character stays as it is.
+TEST_F(TextUndo, ARedactionRecordWithoutItsBlockChangesNothing) {
   ZPText* a = onPage('a', 100);
   ASSERT_EQ(zpSelectUndoBegin(select, "lines"), 0);
   ASSERT_EQ(zpTLUndoSave(select, &a->header, nullptr, 0, ZPUNDO_TL_REDACT, 0), 0);
-  EXPECT_EQ(zpSelectUndo(select), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  ZPUndoInfo* info = zpSelectUndo(select);
+  EXPECT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(a->chars->chars[0].code, 'a');
 }

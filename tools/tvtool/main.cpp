@@ -407,6 +407,17 @@ const std::vector<TvCommand>& commands() {
        {{"at", 1, nullptr}, {"text", 1, nullptr}, {"delete", 1, nullptr}, {"backspace", 1, nullptr},
         {"font", 1, nullptr}, {"size", 1, nullptr}, {"keystrokes", 0, nullptr}},
        true, tvtoolType},
+      {"redact", "IN OUT PAGE (--text WORD | --rect X0,Y0,X1,Y1) [--insert-blank] [--flush] [--password PW]",
+       "redact a word or the text in a rectangle of a page and save",
+       "PAGE is opened for editing as the editor does. --text takes every whole-word occurrence of\n"
+       "WORD (case ignored), --rect every character whose centre lies in the rectangle (points of\n"
+       "the page's own space). Each is blanked and covered by the redaction box as one undo step that\n"
+       "records its text: the save replaces that text by XXXX in annotations, bookmarks, document\n"
+       "information and XMP. --insert-blank adds a blank page after the last, --flush empties the\n"
+       "undo stack before the save. Prints 'redacted: N' and 'saved: OUT'.\n",
+       {"IN", "OUT", "PAGE"}, 3, 3,
+       {{"text", 1, nullptr}, {"rect", 1, nullptr}, {"insert-blank", 0, nullptr}, {"flush", 0, nullptr}},
+       true, tvtoolRedact},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
        "neighbouring runs that continue one another, as a freshly read page does. Glyphs keep their\n"

@@ -157,3 +157,4 @@ int tvtoolHit(TvArgs& args);
 int tvtoolFieldBox(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
+int tvtoolRedact(TvArgs& args);

@@ -1,0 +1,195 @@
+// tvtool redact IN OUT PAGE (--text WORD | --rect X0,Y0,X1,Y1) [--insert-blank] [--flush]
+//           [--password PW]
+//
+// Opens page PAGE for editing as the editor does and redacts as its text tool does: --text takes
+// every whole-word occurrence of WORD on the page (case ignored), --rect every character whose
+// centre lies in the rectangle (points of the page's own space). Each is blanked and covered by the
+// redaction box as one undo step that records its text (whole words, no wildcards), so that the
+// save also replaces the text by "XXXX" in annotations, bookmarks, document information and XMP.
+// --insert-blank then adds a blank page after the last one, --flush empties the undo stack (as a
+// change that cannot be undone does); the document is saved as OUT. Prints
+//   redacted: N        (occurrences or runs of characters)
+//   saved: OUT
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "edit/zpredact.h"
+#include "edit/zpselect.h"
+#include "edit/zptlselect.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+
+#include "tools/tvtool/cmd_edit_text.h"
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+constexpr int32_t kMaxLines = 10000000;
+
+struct Place {
+  ZPTLine* line;
+  int32_t index;
+};
+
+// The characters of one box in text order.
+struct BoxText {
+  std::u16string text;  // lower case, one unit per character (0 for a character without one)
+  std::vector<Place> places;
+};
+
+std::vector<BoxText> pageText(ZPPage* page) {
+  std::vector<BoxText> boxes;
+  int32_t guard = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard < kMaxLines; g = g->nextGalley, guard++) {
+    BoxText box;
+    int32_t lines = 0;
+    for (ZPTLine* l = zpGalleyGetFirstLine(g); l && l->galley == g && lines < kMaxLines; l = l->next, lines++)
+      for (int32_t i = 0; i < l->count; i++) {
+        box.text.push_back(char16_t(icharToLower(zpTLGetUnichar(l, i))));
+        box.places.push_back(Place{l, i});
+      }
+    if (!box.places.empty()) boxes.push_back(std::move(box));
+  }
+  return boxes;
+}
+
+// Runs [first, last] of characters of one box to redact, by their visuals: laying a redacted line
+// out again may move the characters after it to other lines.
+struct Run {
+  ZPTLine* line;
+  ZPVisual* first;
+  ZPVisual* last;
+};
+
+Run runOf(const Place& first, const Place& last) {
+  return Run{first.line, zpTLGetChar(first.line, first.index), zpTLGetChar(last.line, last.index)};
+}
+
+std::vector<Run> wordRuns(ZPPage* page, const std::u16string& word) {
+  std::vector<Run> runs;
+  for (BoxText& box : pageText(page)) {
+    const std::u16string& t = box.text;
+    for (size_t at = t.find(word); at != std::u16string::npos; at = t.find(word, at + 1)) {
+      size_t end = at + word.size();
+      if ((at > 0 && icharIsAlnum(t[at - 1])) || (end < t.size() && icharIsAlnum(t[end]))) continue;
+      runs.push_back(runOf(box.places[at], box.places[end - 1]));
+    }
+  }
+  return runs;
+}
+
+std::vector<Run> rectRuns(ZPPage* page, const float rect[4]) {
+  std::vector<Run> runs;
+  for (BoxText& box : pageText(page)) {
+    bool open = false;
+    for (const Place& p : box.places) {
+      ZPVisual* c = zpTLGetChar(p.line, p.index);
+      ZPRect b = c ? zpVisualGetBBox(c) : ZPRect{};
+      float x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
+      bool in = c && x >= rect[0] && x <= rect[2] && y >= rect[1] && y <= rect[3];
+      if (in && !open) runs.push_back(runOf(p, p));
+      if (in) runs.back().last = c;
+      open = in;
+    }
+  }
+  return runs;
+}
+
+bool parseRect(const char* text, float out[4]) {
+  if (!text) return false;
+  const char* p = text;
+  for (int k = 0; k < 4; k++) {
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod(p, &end);
+    if (end == p || errno || !std::isfinite(v) || std::fabs(v) > 14400) return false;
+    out[k] = float(v);
+    if (k < 3 && *end != ',') return false;
+    p = end + (k < 3 ? 1 : 0);
+    if (k == 3 && *end) return false;
+  }
+  return out[0] < out[2] && out[1] < out[3];
+}
+
+// One redaction as the text tool makes it: blanked, covered and its text recorded, in one group.
+int redactRun(ZPSelect* select, const Run& run, const ichar* recorded) {
+  std::unique_ptr<ZPTLSelect, decltype(&free)> selection(
+      zpTLCreateSelection(run.line, run.first, run.last), &free);
+  if (!selection) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  std::unique_ptr<ichar, decltype(&free)> text(recorded ? nullptr : zpTLSelectGetText(selection.get()), &free);
+  if (!recorded && !text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = zpSelectUndoBegin(select, "Redact");
+  if (!rc) rc = zpTLSelectRedact(select, selection.get());
+  if (!rc) rc = zpSelectUndoSaveRedaction(select, recorded ? recorded : text.get(), 1, 0);
+  if (!rc) rc = zpSelectUndoEndMark(select);
+  if (rc) zpSelectUndoDiscardOpenGroup(select);
+  return rc;
+}
+
+}  // namespace
+
+int tvtoolRedact(TvArgs& args) {
+  int32_t pageNumber = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
+  const char* word = args.value("text");
+  const char* rectText = args.value("rect");
+  if ((word != nullptr) == (rectText != nullptr)) return tvtoolUsageError(args.command, "one of --text and --rect is needed");
+  if (word && !*word) return tvtoolUsageError(args.command, "--text is empty");
+  float rect[4] = {};
+  if (rectText && !parseRect(rectText, rect))
+    return tvtoolUsageError(args.command, "--rect '%s' is not X0,Y0,X1,Y1 in points with X0 < X1 and Y0 < Y1", rectText);
+  std::unique_ptr<ichar, decltype(&free)> word16(word ? utf8toistrAlloc(word) : nullptr, &free);
+  if (word && !word16) return tvtoolError();
+
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  TvEditorDoc edit(args.positional[0]);
+  if (!edit.doc) return tvtoolOpenError();
+  ZPDoc* doc = edit.core();
+  if (pageNumber > zpDocGetPageCount(doc))
+    return tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
+                            zpDocGetPageCount(doc));
+  ZPPage* page = edit.openPage(pageNumber);
+  if (!page) {
+    fflush(stdout);
+    fprintf(stderr, "page %d: ", pageNumber);
+    return tvtoolError();
+  }
+  std::vector<Run> runs;
+  if (word) {
+    std::u16string lower;
+    for (const ichar* p = word16.get(); *p; p++) lower.push_back(char16_t(icharToLower(*p)));
+    runs = wordRuns(page, lower);
+  } else {
+    runs = rectRuns(page, rect);
+  }
+  if (runs.empty()) {
+    fflush(stdout);
+    fprintf(stderr, "error %d: nothing to redact on page %d\n", DVK_ERR_DOES_NOT_EXIST, pageNumber);
+    return 1;
+  }
+  ZPSelect* select = zpDocGetSelect(doc);
+  int rc = 0;
+  for (const Run& run : runs)
+    if ((rc = redactRun(select, run, word16.get()))) break;
+  if (!rc && args.has("insert-blank")) {
+    int32_t count = zpDocGetPageCount(doc);
+    rc = zpDocInsertBlankPage(doc, count - 1, 0, count - 1, 612.0f, 792.0f);
+  }
+  if (!rc && args.has("flush")) zpSelectUndoFlush(select);
+  if (!rc) rc = edit.save(args.positional[1]);
+  if (rc) return tvtoolError();
+  printf("redacted: %zu\nsaved: %s\n", runs.size(), args.positional[1]);
+  return 0;
+}
