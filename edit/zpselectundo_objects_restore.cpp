@@ -22,6 +22,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
+#include "edit/zpselect_border.h"
 #include "edit/zpselectundo_objects.h"
 #include "edit/zptext.h"
 #include "pdf/zpfarray.h"
@@ -497,8 +498,16 @@ int undoOpacity(Ctx& c) {
 
 int undoBorder(Ctx& c) {
   if (int rc = needPage(c)) return rc;
-  // Taking a border or background off a visual is the border operation's, which this version has not.
-  return dvkErrorNotInVersion("zpSelectUndo: border or background");
+  // The record's data is the kind that was added (border or background): take that one off again.
+  ZPVisual* group = zpVisualIsBorderGroup(c.r->visual) ? c.r->visual : zpVisualGetParent(c.r->visual);
+  ZPVisual* v = zpPageRemoveBorderBackground(c.page, c.r->visual, static_cast<int>(reinterpret_cast<intptr_t>(c.r->data)));
+  if (!v) return dvkErrorCodeOr(0);
+  // A slot that held the group holds what stands in its place now.
+  if (group && group != v && zpSelectContains(c.select, group)) zpSelectReplaceVisual(c.select->doc, group, v);
+  selectAgain(c, v);
+  addShownBox(c.info, v);
+  zpPageSetEdited(c.page);
+  return 0;
 }
 
 int undoPatternMatrix(Ctx& c) {

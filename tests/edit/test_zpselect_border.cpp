@@ -62,6 +62,17 @@ TEST_F(SelectBorderTest, BorderWrapsTheObjectAndIsReplacedNotAdded) {
   EXPECT_FLOAT_EQ(zpSelectGetBorderWidth(sel()), 2);
   EXPECT_TRUE(zpSelectIsAllBorder(sel()));
 
+  // One undo takes the border off again and leaves the box selected where the group was.
+  ZPUndoInfo* info = zpSelectUndoRun(sel());
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(page->head.next, box);
+  EXPECT_TRUE(zpSelectHasNoBorder(sel()));
+  expectLinksConsistent(&page->head);
+  ASSERT_EQ(zpSelectAddBorder(sel(), 0, &two), 0) << dvkErrorGetMessage();
+  group = held()[0];
+  ASSERT_TRUE(zpVisualIsBorderGroup(group));
+
   ZPGState three = widthState(3);
   ASSERT_EQ(zpSelectAddBorder(sel(), 0, &three), 0) << dvkErrorGetMessage();
   group = held()[0];
