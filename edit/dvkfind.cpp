@@ -1095,6 +1095,17 @@ int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
 
 ZPTLSelect* dvkFindNext(DVKFind* f) {
   if (!f) return nullptr;
+  // A cancelled search stays ended.
+  if (f->cancelled) return nullptr;
+  if (f->regex && f->text && *f->text && !f->fieldsMode && !f->compiled) {
+    // A pattern that does not compile ends the search before any page is opened.
+    dvkErrorClear();
+    f->compiled = dvkRegexCompile(f->text, f->matchCase ? 0u : uint32_t{DVK_REGEX_CASELESS});
+    if (!f->compiled) {
+      f->done = 1;
+      return nullptr;
+    }
+  }
   ZPTLSelect* match = nullptr;
   for (int32_t guard = 0; guard < 8 && !match; guard++) {
     if (f->done) return nullptr;
