@@ -441,6 +441,14 @@ int matchField(Matcher& m, int32_t j) {
   m.f->found = run;
   m.f->matchLine = run->line;
   m.f->matchChar = reinterpret_cast<ZPVisual*>(run->start);
+  // The search goes on after the field's end.
+  m.matchEnd = m.count - 1;
+  ZPVisual* endChar = reinterpret_cast<ZPVisual*>(run->end);
+  for (int32_t i = j; i < m.count; i++)
+    if (m.chars[i] == endChar) {
+      m.matchEnd = i;
+      break;
+    }
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
+#include "text/zptlfield.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "pdf_bytes_testutil.h"
@@ -286,4 +287,38 @@ TEST(DvkFindPages, WildcardsSpellOutPlus) {
   ASSERT_NE(expanded, nullptr);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(expanded)), u"a?*b?*");
   free(expanded);
+}
+
+TEST(DvkFindFields, MatchesAreFieldRunsWithTheirCalloutNames) {
+  EditDoc edit({line("alpha beta gamma delta")});
+  // Tag two words as fields.
+  const char16_t* words[] = {u"beta", u"delta"};
+  const char* names[] = {"First", "Second"};
+  for (int i = 0; i < 2; i++) {
+    DVKFind* word = dvkFindCreate(edit.doc, reinterpret_cast<const ichar*>(words[i]), 0, 1);
+    ASSERT_NE(word, nullptr);
+    ZPTLSelect* match = dvkFindNext(word);
+    ASSERT_NE(match, nullptr);
+    ZPDict* field = zpDocCreateFieldDict(zpTLGetPage(match->line), names[i]);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(zpTLSelectSetField(field, match), 0);
+    free(match);
+    dvkFindFree(word);
+  }
+  DVKFind* find = dvkFindCreate(edit.doc, nullptr, 0, 0);
+  ASSERT_NE(find, nullptr);
+  dvkFindSetFieldsMode(find, 1);
+  std::vector<std::u16string> found;
+  std::vector<std::string> callouts;
+  while (ZPTLSelect* match = dvkFindNext(find)) {
+    ichar* text = zpTLSelectGetText(match);
+    found.push_back(text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"");
+    callouts.push_back(find->calloutName ? find->calloutName : "(none)");
+    free(text);
+    free(match);
+    if (found.size() > 10) break;
+  }
+  EXPECT_EQ(found, (std::vector<std::u16string>{u"beta", u"delta"}));
+  EXPECT_EQ(callouts, (std::vector<std::string>{"First", "Second"}));
+  dvkFindFree(find);
 }
