@@ -265,6 +265,19 @@ bool wholeWordAt(Matcher& m, int32_t start, int32_t end) {
   return ok;
 }
 
+// What zpTLSelectGetLength counts, from known positions: the characters from start to end, each
+// line end one more unless the line ends in a soft hyphen.
+int32_t lengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
+  int32_t length = 0, steps = 0;
+  for (ZPTLine* l = sl; l && steps < kWalkLimit; l = l->next, steps++) {
+    const int32_t from = l == sl ? si : 0;
+    if (l == el) return length + (ei - from + 1);
+    length += l->count - from;
+    if (l->count > 0 && !zpTLIsSoftHyphen(l, l->count - 1)) length++;
+  }
+  return length;
+}
+
 bool makeMatch(Matcher& m, int32_t startIdx, int32_t endIdx) {
   ZPTLine* line = nullptr;
   int32_t index = 0;
@@ -277,8 +290,7 @@ bool makeMatch(Matcher& m, int32_t startIdx, int32_t endIdx) {
       s->line = line;
       s->start = zpVisualAsText(m.chars[startIdx]);
       s->end = zpVisualAsText(m.chars[endIdx]);
-      s->length = 0;
-      s->length = zpTLSelectGetLength(s);
+      s->length = lengthBetween(line, index, m.lines[endIdx], m.index[endIdx]);
     }
   } else {
     s = zpTLCreateSelection(line, m.chars[startIdx], m.chars[endIdx]);

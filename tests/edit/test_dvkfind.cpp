@@ -87,6 +87,8 @@ struct Found {
 std::vector<Found> findAll(DVKFind* find) {
   std::vector<Found> out;
   while (ZPTLSelect* match = dvkFindNext(find)) {
+    // The length is what the selection's own count gives (replacement relies on it).
+    EXPECT_EQ(match->length, zpTLSelectGetLength(match));
     ichar* text = zpTLSelectGetText(match);
     out.push_back({text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"", zpTLGetPageNum(match->line)});
     free(text);
