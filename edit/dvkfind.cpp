@@ -59,6 +59,7 @@ int64_t nowMs() {
 
 struct ParaCache;
 void dropParaCache(void* cache);
+void resetParaCache(void* cache);
 
 struct CharText {
   ichar u[kCharUnits];
@@ -197,6 +198,8 @@ void releasePage(DVKFind* f) {
 }
 
 void setScope(DVKFind* f, ZPTLSelect* scope) {
+  // What the cache remembers belongs to the old scope, whose page may be gone.
+  resetParaCache(f->paraCache);
   free(f->scope);
   f->scope = scope;
   f->done = scope ? 0 : 1;
@@ -910,6 +913,10 @@ struct ParaCache {
 
 void dropParaCache(void* cache) { delete static_cast<ParaCache*>(cache); }
 
+void resetParaCache(void* cache) {
+  if (auto* c = static_cast<ParaCache*>(cache)) *c = ParaCache();
+}
+
 ParaCache* cacheOf(DVKFind* f) {
   if (!f->paraCache) f->paraCache = new (std::nothrow) ParaCache();
   return static_cast<ParaCache*>(f->paraCache);
@@ -984,6 +991,8 @@ bool cacheRead(ParaCache& c, ZPTLine* line, int32_t index) {
 
 int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
   if (!characters || !f || count <= 0) return 0;
+  // The characters' positions are looked for near the scope's line.
+  tNearLine = f->scope ? f->scope->line : nullptr;
   std::vector<CharText> texts(static_cast<size_t>(count) + 1);
   std::vector<int8_t> formatOk(static_cast<size_t>(count) + 1, -1);
   Matcher m{f, characters, count, texts.data(), formatOk.data(), nullptr, nullptr, -1, f->text,

@@ -142,6 +142,18 @@ void printMatch(ZPTLSelect* match) {
   printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
 }
 
+// Frees the pages before the find's current page that nothing holds; the first page not yet freed.
+int32_t freePassedPages(DVKDoc* doc, const DVKFind* find, int32_t from) {
+  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return from;
+  int32_t index = from;
+  for (; index < find->currentPage; index++) {
+    if (!dvkDocPageIsLoaded(doc, index)) continue;
+    DVKPage* page = doc->pages[index];
+    if (page && page != find->page && dvkPageRefCount(page) == 0) dvkPageFree(page);
+  }
+  return index;
+}
+
 // "FIRST-LAST" or "N" (pages from 1).
 bool pageRange(const char* text, int32_t* first, int32_t* last) {
   int a = 0, b = 0;
@@ -191,10 +203,14 @@ int tvtoolFind(TvArgs& args) {
   if (args.has("odd")) dvkFindSetOddPagesOnly(find);
   if (args.value("pages")) dvkFindSetPageRange(find, first, last);
   int32_t matches = 0;
+  int32_t freed = 0;
   while (ZPTLSelect* match = dvkFindNext(find)) {
     printMatch(match);
     free(match);
     matches++;
+    // The find keeps the pages it has passed (matches it handed out point into their lines); this
+    // command keeps none of its matches and never comes back to those pages, so they go.
+    freed = freePassedPages(edit.doc, find, freed);
   }
   const int rc = dvkErrorGetCode();
   dvkFindFree(find);
