@@ -10,7 +10,7 @@ PACKAGES=(
   # libraries of the engine
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libtiff-dev liblcms2-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libicu-dev libhunspell-dev libtidy-dev
-  libmagickwand-6.q16-dev libpcre3-dev libagg-dev libssl-dev libcurl4-openssl-dev
+  libmagickwand-6.q16-dev libpcre3-dev libpcre2-dev libagg-dev libssl-dev libcurl4-openssl-dev
   libcjson-dev rapidjson-dev libminizip-dev libjbig2dec0-dev
   # the window
   libwxgtk3.2-dev
