@@ -154,5 +154,6 @@ int tvtoolStyles(TvArgs& args);
 int tvtoolSetStyle(TvArgs& args);
 int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
+int tvtoolReplace(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
