@@ -195,7 +195,12 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
   ZPFont* const callerFont = info->font;
   int result = loadNamedFont(doc, info);
   // Without a font of its own the new text takes the font of the characters it replaces.
-  ZPFont* checkFont = info->font ? info->font : zpTLGetFontAt(line, index, match, nullptr);
+  ZPFont* checkFont = info->font;
+  if (!checkFont && result == 0) {
+    // The font at the match's start: its first character's, past a mark the font typing takes.
+    ZPText* first = match->start;
+    checkFont = first && !zpTLIsControlChar(line, index) ? first->font : zpTLGetFontAt(line, index + 1, nullptr, nullptr);
+  }
   bool replace = result == 0;
 
   if (replace && !info->text && info->getText) {
