@@ -1,58 +1,1197 @@
 // The find engine (see dvkfind.h).
+//
+// A search walks the pages of its range; on each page it begins the edit (the page's text becomes
+// text lines in galleys), then hands the galley chains one at a time, as text selections, to an
+// inner context that matches them paragraph by paragraph. Chains already searched carry a visited
+// mark, so that a chain running over several pages is searched once.
 #include "edit/dvkfind.h"
 
-#include "runtime/diag.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-DVKFind* dvkFindCreate(DVKDoc*, const ichar*, int, int) {
-  dvkErrorNotInVersion("dvkFindCreate");
+#include "analysis/dvkpage.h"
+#include "content/zpcolour.h"
+#include "content/zpvisual.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/dvkregex.h"
+#include "edit/zpcharedit_clip.h"
+#include "edit/zptext.h"
+#include "edit/zptlselect.h"
+#include "export/dvkcharmap.h"
+#include "export/dvknormalmap.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontname.h"
+#include "fonts/zpfontsearch.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/fontname.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "runtime/utils.h"
+#include "text/zpstyle.h"
+#include "text/zptext.h"
+#include "text/zptlfield.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+
+namespace {
+
+// A character's text is at most this many units (a ligature spelled out, a code mapped to a few).
+constexpr int32_t kCharUnits = 10;
+// Walks over chains and galley lists stop here: a longer one is taken as damaged (a ring).
+constexpr int32_t kWalkLimit = 1 << 22;
+constexpr int64_t kReportMs = 333;
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct CharText {
+  ichar u[kCharUnits];
+  int32_t n = -1;  // -1: not read yet
+};
+
+bool isWhite(ichar u) { return u == 32 || u == 160 || u == 0xE001; }
+
+bool isControl(const ZPVisual* v) {
+  const ZPText* t = zpVisualAsText(v);
+  return t && zpFontIsSpecial(t->font);
+}
+
+// Paragraph marks, line breaks and soft hyphens are no place for a search to start.
+bool isVisible(const ZPVisual* v) {
+  if (!zpVisualAsText(v)) return false;
+  if (zpTextIsSoftHyphen(v)) return false;
+  if (isControl(v)) {
+    const int32_t code = zpTextGetCode(v);
+    if (code == ZPTL_PARA_MARK || code == ZPTL_LINE_BREAK || code == ZPTL_PROVISIONAL_MARK) return false;
+  }
+  return true;
+}
+
+// The character's text through the normalising map: a one-unit text with a spelling in the map is
+// replaced by it.
+void charText(const DVKFind* f, ZPVisual* v, CharText* out) {
+  out->n = 0;
+  const ZPText* t = zpVisualAsText(v);
+  if (!t) return;
+  const int32_t code = zpTextGetCode(v);
+  if (code < 0) return;
+  if ((t->flags & ZPTEXT_UNICODE) || isControl(v) || !t->font) {
+    out->u[0] = static_cast<ichar>(code);
+    out->n = 1;
+  } else {
+    ichar* text = zpFontCodeToUnicodeStr(t->font, static_cast<uint32_t>(code));
+    if (text) {
+      while (out->n < kCharUnits && text[out->n]) {
+        out->u[out->n] = text[out->n];
+        out->n++;
+      }
+      free(text);
+    }
+    if (out->n == 0) {
+      // Nothing maps the code: it stays a character that only a wildcard takes.
+      out->u[0] = 0xFFFD;
+      out->n = 1;
+    }
+  }
+  if (out->n == 1 && f->map) {
+    if (const ichar* spelled = dvkOutputMapFind(f->map, out->u[0])) {
+      int32_t n = 0;
+      while (n < kCharUnits && spelled[n]) {
+        out->u[n] = spelled[n];
+        n++;
+      }
+      if (n > 0) out->n = n;
+    }
+  }
+}
+
+// Characters do not know their line: positions are found by looking near the line of the last one
+// found (a search asks in text order), then through the chain and the document's loaded pages.
+thread_local ZPTLine* tNearLine = nullptr;
+constexpr int32_t kNearLines = 64;
+
+bool findInLine(ZPTLine* l, ZPVisual* v, ZPTLine** line, int32_t* index) {
+  if (!l || !l->chars) return false;
+  for (int32_t i = 0; i < l->count; i++)
+    if (l->chars[i] == v) {
+      *line = l;
+      *index = i;
+      tNearLine = l;
+      return true;
+    }
+  return false;
+}
+
+bool lineIndexOf(ZPVisual* v, ZPTLine** line, int32_t* index) {
+  if (!v) return false;
+  if (ZPText* t = zpVisualAsText(v); t && findInLine(t->line, v, line, index)) return true;
+  ZPTLine* near = tNearLine;
+  int32_t steps = 0;
+  for (ZPTLine* l = near; l && steps < kNearLines; l = l->next, steps++)
+    if (findInLine(l, v, line, index)) return true;
+  steps = 0;
+  for (ZPTLine* l = near ? near->prev : nullptr; l && steps < kNearLines; l = l->prev, steps++)
+    if (findInLine(l, v, line, index)) return true;
+  if (!near) return false;
+  int32_t at = 0;
+  ZPTLine* found = zpTLFindCharLine(near, v, &at);
+  dvkErrorClear();
+  return found && findInLine(found, v, line, index);
+}
+
+ZPVisual* firstVisibleFrom(ZPTLine* line, int32_t index) {
+  int32_t steps = 0;
+  for (ZPTLine* l = line; l && steps < kWalkLimit; l = l->next, steps++, index = 0)
+    for (int32_t i = index < 0 ? 0 : index; i < l->count; i++)
+      if (isVisible(l->chars[i])) return l->chars[i];
   return nullptr;
 }
-void dvkFindFree(DVKFind*) {}
-void dvkFindSetDoc(DVKFind*, DVKDoc*) {}
-void dvkFindSetPageRange(DVKFind*, int32_t, int32_t) {}
-void dvkFindSetStart(DVKFind*, int32_t, ZPTLine*, int32_t) {}
-void dvkFindSetSelection(DVKFind*, const ZPTLSelect*) {}
-void dvkFindSetScopeFromChar(DVKFind*, ZPTLine*, int32_t) {}
-void dvkFindSetStartInGalley(DVKFind*, ZPTLine*, int32_t) {}
-void dvkFindSetNextStartChar(DVKFind*, ZPVisual*) {}
-void dvkFindSetEvenPagesOnly(DVKFind*) {}
-void dvkFindSetOddPagesOnly(DVKFind*) {}
-void dvkFindSetWildcards(DVKFind*, int) {}
-void dvkFindSetFieldsMode(DVKFind*, int) {}
-void dvkFindSetSkipWhiteSpace(DVKFind*) {}
-void dvkFindSetRegex(DVKFind*, int) {}
-void dvkFindSetCallback(DVKFind*, DVKFindCallback, void*) {}
-void dvkFindSetZPDoc(DVKFind*, ZPDoc*) {}
-ZPDoc* dvkFindGetZPDoc(DVKFind*) { return nullptr; }
-DVKDoc* dvkFindGetDoc(DVKFind*) { return nullptr; }
-DVKFindFormat* dvkFindGetFormat(DVKFind*) { return nullptr; }
-void dvkFindSetFormat(ZPPage*, DVKFind*, char*, const ZPColour*, int, const ZPColour*, int, float) {}
-ZPTLSelect* dvkFindNext(DVKFind*) {
-  dvkErrorNotInVersion("dvkFindNext");
+
+bool formatActive(const DVKFind* f) {
+  const DVKFindFormat& fm = f->format;
+  return (fm.fontName && *fm.fontName) || (fm.familyName && *fm.familyName) || fm.styleCode != -1 ||
+         fm.size != 0 || fm.fill || fm.stroke;
+}
+
+bool hasWildcard(const char* pattern) { return strchr(pattern, '*') || strchr(pattern, '?'); }
+
+// ---- Groups of a page ------------------------------------------------------------------------
+
+// The group may be searched: not yet visited, its first character still on the page, not locked.
+bool groupEligible(ZPTextGalley* g) {
+  if (!g || g->visited || g->removed || g->group.header.locked) return false;
+  ZPVisual* first = zpGalleyGetFirstChar(g);
+  return first && !first->removed && zpVisualIsLinked(first);
+}
+
+// The eligible group before `from` in the page's list (from the list's end when from is NULL).
+ZPTextGalley* prevEligibleGroup(ZPPage* page, ZPTextGalley* from) {
+  ZPTextGalley* g = from ? zpPageGetPrevTextGroup(from, page) : zpPageGetLastTextGroup(page);
+  for (int32_t steps = 0; g && steps < kWalkLimit; steps++) {
+    if (groupEligible(g)) return g;
+    g = zpPageGetPrevTextGroup(g, page);
+  }
   return nullptr;
 }
-ZPTLSelect* dvkFindNextField(DVKDoc*, int32_t, ZPTLine*, int) {
-  dvkErrorNotInVersion("dvkFindNextField");
+
+void releasePage(DVKFind* f) {
+  if (f->page) dvkPageRelease(f->page);
+  f->page = nullptr;
+  f->group = nullptr;
+}
+
+void setScope(DVKFind* f, ZPTLSelect* scope) {
+  free(f->scope);
+  f->scope = scope;
+  f->done = scope ? 0 : 1;
+  f->patternPos = 0;
+}
+
+// ---- Matching a paragraph --------------------------------------------------------------------
+
+struct Matcher {
+  DVKFind* f;
+  ZPVisual** chars;
+  int32_t count;  // the run is chars[0..count); chars[count] exists
+  std::vector<CharText> texts;
+  std::vector<int8_t> formatOk;  // -1 unknown
+  const ichar* pat;
+  int32_t plen;
+  bool wild;
+  bool format;
+  int clippedAway = -1;
+
+  const CharText& text(int32_t i) {
+    if (texts[i].n < 0) charText(f, chars[i], &texts[i]);
+    return texts[i];
+  }
+  bool passes(int32_t i) {
+    if (!format) return true;
+    // The control-character test of formatMatch depends on the pattern position: not cached then.
+    if (f->patternPos > 0 && isControl(chars[i])) return true;
+    if (formatOk[i] < 0) formatOk[i] = formatMatch(f, chars[i]) ? 1 : 0;
+    return formatOk[i] != 0;
+  }
+  bool eq(ichar u, ichar p) const {
+    if (u == p) return true;
+    if (isWhite(u) && isWhite(p)) return true;
+    return !f->matchCase && icharToLower(u) == p;
+  }
+  bool starAt(int32_t pos) const { return wild && pos < plen && pat[pos] == '*'; }
+  bool starStops(int32_t pos, ichar u) const { return starAt(pos) && f->wholeWords == 1 && !icharIsAlnum(u); }
+};
+
+// The word test of a whole-word match: the word around the start begins at it, the one around the
+// end ends at it.
+bool wholeWordAt(ZPVisual* start, ZPVisual* end) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!lineIndexOf(start, &sl, &si) || !lineIndexOf(end, &el, &ei)) return false;
+  ZPTLSelect* a = zpTLSelectWord(sl, si);
+  bool ok = a && a->start == zpVisualAsText(start);
+  free(a);
+  if (!ok) return false;
+  ZPTLSelect* b = zpTLSelectWord(el, ei);
+  ok = b && b->end == zpVisualAsText(end);
+  free(b);
+  return ok;
+}
+
+bool makeMatch(Matcher& m, int32_t startIdx, int32_t endIdx) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!lineIndexOf(m.chars[startIdx], &line, &index)) return false;
+  ZPTLSelect* s = zpTLCreateSelection(line, m.chars[startIdx], m.chars[endIdx]);
+  if (!s) return false;
+  m.f->found = s;
+  m.f->matchLine = line;
+  m.f->matchChar = m.chars[startIdx];
+  return true;
+}
+
+enum class Step { Ok, SkipChar, Fail };
+
+// One attempt from unit k of character j. True with the match made.
+bool attempt(Matcher& m, int32_t j, int32_t k) {
+  DVKFind* f = m.f;
+  int32_t& pos = f->patternPos;
+  int32_t starMem = -1;
+  pos = 0;
+  const CharText& first = m.text(j);
+  f->prefix[0] = k > 0 && first.n >= 2 ? first.u[0] : 0;
+  f->suffix[0] = 0;
+
+  auto takeStar = [&](ichar u) -> Step {
+    const int32_t star = pos;
+    if (pos + 1 < m.plen && m.eq(u, m.pat[pos + 1])) pos += 2;
+    else if (m.starStops(pos, u)) return Step::Fail;
+    if (star > 0) starMem = star;
+    return Step::Ok;
+  };
+  auto step = [&](ichar u) -> Step {
+    if (m.starAt(pos)) return takeStar(u);
+    if (m.eq(u, m.pat[pos]) || (m.wild && m.pat[pos] == '?')) {
+      pos++;
+      return Step::Ok;
+    }
+    if (starMem >= 0) {
+      if (f->skipWhiteSpace && isWhite(u)) return Step::SkipChar;
+      pos = starMem;
+      starMem = -1;
+      return takeStar(u);
+    }
+    if (f->skipWhiteSpace && isWhite(u)) return Step::SkipChar;
+    return Step::Fail;
+  };
+  auto complete = [&]() { return m.pat && pos >= m.plen; };
+  auto finish = [&](int32_t endIdx, bool wordTest) {
+    if (endIdx < j) return false;
+    if (wordTest && f->wholeWords && !wholeWordAt(m.chars[j], m.chars[endIdx])) return false;
+    return makeMatch(m, j, endIdx);
+  };
+
+  // The first unit.
+  if (m.pat) {
+    if (m.starAt(0)) {
+      if (takeStar(first.u[k]) == Step::Fail) return false;
+    } else {
+      pos = 1;
+    }
+  }
+  int32_t ci = j;
+  int32_t ui = k + 1;
+  int32_t matched = 1;
+  for (int32_t guard = 0; guard < kWalkLimit; guard++) {
+    // The rest of character ci from unit ui.
+    const CharText& t = m.text(ci);
+    for (; ui < t.n && m.pat; ui++) {
+      if (complete()) break;
+      const Step s = step(t.u[ui]);
+      if (s == Step::Fail) return false;
+      if (s == Step::SkipChar) {
+        ui = t.n;
+        break;
+      }
+    }
+    if (complete()) {
+      // The pattern ended inside the character: what is left of it is the suffix.
+      if (ui < t.n && t.n >= 2) f->suffix[0] = t.u[t.n - 1];
+      return finish(ci, true);
+    }
+    ci++;
+    ui = 0;
+    if (ci >= m.count) {
+      if (!m.pat || (m.starAt(pos) && pos == m.plen - 1)) return finish(m.count - 1, false);
+      return false;
+    }
+    const CharText& next = m.text(ci);
+    if (m.pat && pos == m.plen - 1 && m.starAt(pos) && next.n > 0 && m.starStops(pos, next.u[0]))
+      return finish(ci - 1, true);
+    if (!m.passes(ci)) {
+      if (!m.pat && matched >= 1) {
+        f->prefix[0] = 0;
+        return finish(ci - 1, false);
+      }
+      return false;
+    }
+    matched++;
+  }
+  return false;
+}
+
+bool clippedAway(Matcher& m, int32_t j) {
+  if (zpGetIncludeCroppedText()) return false;
+  if (m.clippedAway < 0) {
+    if (m.f->clippedAway >= 0) {
+      m.clippedAway = m.f->clippedAway;
+    } else {
+      ZPTLine* line = nullptr;
+      int32_t index = 0;
+      m.clippedAway = lineIndexOf(m.chars[j], &line, &index) && zpTLIsTextClippedAway(line) ? 1 : 0;
+    }
+  }
+  return m.clippedAway == 1;
+}
+
+// Fields mode: the field run at character j is the match.
+int matchField(Matcher& m, int32_t j) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!lineIndexOf(m.chars[j], &line, &index)) return 0;
+  ZPTLSelect* run = zpTLSelectFieldAt(line, index);
+  if (!run) {
+    dvkErrorClear();
+    return 0;
+  }
+  // Line breaks and paragraph marks at the run's end are no part of the field's text.
+  ZPTLine* el = nullptr;
+  int32_t ei = 0;
+  if (!zpTLSelectGetEndChar(run, &el, &ei)) {
+    free(run);
+    return 0;
+  }
+  bool moved = false;
+  while (ei >= 0 && zpTLIsBreakAt(el, ei)) {
+    moved = true;
+    if (--ei < 0) {
+      ZPTLine* prev = el->prev;
+      while (prev && prev->count == 0) prev = prev->prev;
+      if (!prev || prev->chars[prev->count - 1] == reinterpret_cast<ZPVisual*>(run->start)) {
+        free(run);
+        return 0;
+      }
+      el = prev;
+      ei = el->count - 1;
+    }
+  }
+  if (moved) {
+    ZPTLine* sl = nullptr;
+    int32_t si = 0;
+    ZPTLSelect* trimmed = zpTLSelectGetStart(run, &sl, &si) ? zpTLSelectRange(sl, si, el, ei) : nullptr;
+    free(run);
+    if (!trimmed) return 0;
+    run = trimmed;
+  }
+  free(m.f->calloutName);
+  m.f->calloutName = nullptr;
+  if (ZPDict* dict = zpTLSelectGetFieldDict(run)) m.f->calloutName = zpStyleGetStr(dict, "CalloutName");
+  dvkErrorClear();
+  m.f->found = run;
+  m.f->matchLine = run->line;
+  m.f->matchChar = reinterpret_cast<ZPVisual*>(run->start);
+  return 1;
+}
+
+// A regular expression over the paragraph's text. 1 with a match, 0 without, or the error.
+int matchRegex(Matcher& m) {
+  DVKFind* f = m.f;
+  std::u16string text;
+  std::vector<int32_t> charOf;
+  std::vector<int32_t> unitInChar;
+  for (int32_t i = 0; i < m.count; i++) {
+    const CharText& t = m.text(i);
+    for (int32_t k = 0; k < t.n; k++) {
+      text.push_back(static_cast<char16_t>(t.u[k]));
+      charOf.push_back(i);
+      unitInChar.push_back(k);
+    }
+  }
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t from = 0;
+  while (from < length) {
+    int32_t s = 0, e = 0;
+    const int rc = dvkRegexSearch(f->compiled, reinterpret_cast<const ichar*>(text.c_str()), length, from, &s, &e);
+    if (rc == 0) return 0;
+    if (rc != 1) return rc;
+    from = s + 1;
+    if (e <= s) continue;
+    const int32_t a = charOf[s], b = charOf[e - 1];
+    if (clippedAway(m, a)) continue;
+    bool ok = true;
+    for (int32_t i = a; i <= b && ok; i++) ok = m.passes(i);
+    if (!ok) continue;
+    if (f->wholeWords && !wholeWordAt(m.chars[a], m.chars[b])) continue;
+    const CharText& ta = m.text(a);
+    const CharText& tb = m.text(b);
+    f->prefix[0] = unitInChar[s] > 0 && ta.n >= 2 ? ta.u[0] : 0;
+    f->suffix[0] = unitInChar[e - 1] < tb.n - 1 && tb.n >= 2 ? tb.u[tb.n - 1] : 0;
+    if (makeMatch(m, a, b)) return 1;
+  }
+  return 0;
+}
+
+int paraCallback(ZPVisual** characters, int32_t last, void* context) {
+  auto* f = static_cast<DVKFind*>(context);
+  const int rc = dvkFindMatchPara(characters, last, f);
+  // A match stops the walk; an error stops it with its code.
+  return rc;
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+const char kSpinner[] = {'|', '/', '-', '\\'};
+
+}  // namespace
+
+// ---- Creation and settings ---------------------------------------------------------------------
+
+DVKFind* dvkFindCreate(DVKDoc* doc, const ichar* text, int matchCase, int wholeWords) {
+  if (!doc) return nullptr;
+  auto* f = static_cast<DVKFind*>(dvkCalloc(sizeof(DVKFind), "dvkFindCreate"));
+  if (f && text) {
+    f->text = istrdup(text);
+    if (!f->text) {
+      free(f);
+      f = nullptr;
+    }
+  }
+  if (!f) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Could not allocate memory for Find"));
+    return nullptr;
+  }
+  f->map = dvkOutputMapCreateNormalising();
+  if (!f->map) {
+    free(f->text);
+    free(f);
+    return nullptr;
+  }
+  f->matchCase = matchCase ? 1 : 0;
+  f->wholeWords = wholeWords;
+  f->format.styleCode = -1;
+  f->clippedAway = -1;
+  f->doc = doc;
+  f->zpdoc = dvkDocGetZPDoc(doc);
+  f->startPage = -1;
+  f->mode = DVK_FIND_WRAP;
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  f->rangeFirst = 0;
+  f->rangeLast = count - 1;
+  f->currentPage = 0;
+  f->lastPage = count - 1;
+  dvkDocClearGalleyMarks(doc, 0, count - 1);
+  return f;
+}
+
+void dvkFindFree(DVKFind* f) {
+  if (!f) return;
+  if (f->inner) {
+    // The inner context's callout name is handed to this one as it is found.
+    free(f->inner->calloutName);
+    f->inner->calloutName = nullptr;
+    dvkFindFree(f->inner);
+  }
+  free(f->calloutName);
+  free(f->scope);
+  free(f->text);
+  dvkOutputMapFree(f->map);
+  dvkRegexFree(f->compiled);
+  free(f);
+}
+
+void dvkFindSetDoc(DVKFind* f, DVKDoc* doc) {
+  if (!f || !doc) return;
+  if (f->page && f->doc != doc) {
+    dvkPageRelease(f->page);
+    f->page = nullptr;
+  }
+  f->doc = doc;
+  f->done = 0;
+  f->pendingStart = nullptr;
+  f->startPage = -1;
+  f->group = nullptr;
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  f->currentPage = 0;
+  f->lastPage = count - 1;
+  f->rangeFirst = 0;
+  f->rangeLast = count - 1;
+  f->mode = DVK_FIND_WRAP;
+  dvkDocClearGalleyMarks(doc, 0, count - 1);
+}
+
+void dvkFindSetPageRange(DVKFind* f, int32_t first, int32_t last) {
+  if (!f) return;
+  f->done = 0;
+  f->currentPage = first;
+  f->lastPage = last;
+  f->rangeFirst = first;
+  f->rangeLast = last;
+  f->mode = DVK_FIND_PAGES;
+  if (f->page && f->page->pageIndex != first) releasePage(f);
+  f->pendingStart = nullptr;
+}
+
+void dvkFindSetStart(DVKFind* f, int32_t page, ZPTLine* line, int32_t index) {
+  if (!f) return;
+  f->startPage = page;
+  const int32_t last = static_cast<int32_t>(dvkDocGetPageCount(f->doc)) - 1;
+  f->currentPage = page < 0 ? 0 : page;
+  f->lastPage = last;
+  f->rangeFirst = f->currentPage;
+  f->rangeLast = last;
+  f->mode = DVK_FIND_WRAP;
+  f->done = 0;
+  if (line) {
+    f->startChain = zpTLGetFirstLine(line);
+    f->startChar = zpTLGetChar(line, index);
+    f->pendingStart = f->startChar;
+    dvkErrorClear();
+    if (f->startPage == -1) {
+      f->startPage = 0;
+      f->currentPage = 0;
+      f->rangeFirst = 0;
+    }
+  }
+}
+
+void dvkFindSetSelection(DVKFind* f, const ZPTLSelect* selection) {
+  if (!f || !selection) return;
+  setScope(f, zpTLSelectDup(selection));
+  f->mode = DVK_FIND_SELECTION;
+}
+
+void dvkFindSetScopeFromChar(DVKFind* f, ZPTLine* line, int32_t index) {
+  if (!f || !line) return;
+  ZPTLine* last = zpTLGetLastLine(line);
+  ZPTLSelect* scope = last ? zpTLSelectRange(line, index, last, last->count - 1) : nullptr;
+  dvkErrorClear();
+  setScope(f, scope);
+}
+
+void dvkFindSetStartInGalley(DVKFind* f, ZPTLine* line, int32_t index) {
+  if (!f || !line) return;
+  dvkFindSetScopeFromChar(f, line, index);
+  f->startChain = zpTLGetFirstLine(line);
+  f->startChar = zpTLGetChar(line, index);
+  dvkErrorClear();
+}
+
+void dvkFindSetNextStartChar(DVKFind* f, ZPVisual* character) {
+  if (f) f->pendingStart = character;
+}
+void dvkFindSetEvenPagesOnly(DVKFind* f) {
+  if (f) f->evenOnly = 1;
+}
+void dvkFindSetOddPagesOnly(DVKFind* f) {
+  if (f) f->oddOnly = 1;
+}
+
+void dvkFindSetWildcards(DVKFind* f, int on) {
+  if (!f) return;
+  if (on && !f->wildcards && f->text) {
+    if (ichar* expanded = expandPlus(f->text)) {
+      free(f->text);
+      f->text = expanded;
+    }
+  }
+  f->wildcards = on ? 1 : 0;
+}
+
+void dvkFindSetFieldsMode(DVKFind* f, int on) {
+  if (f) f->fieldsMode = on ? 1 : 0;
+}
+void dvkFindSetSkipWhiteSpace(DVKFind* f) {
+  if (f) f->skipWhiteSpace = 1;
+}
+void dvkFindSetRegex(DVKFind* f, int on) {
+  if (!f) return;
+  f->regex = on ? 1 : 0;
+  dvkRegexFree(f->compiled);
+  f->compiled = nullptr;
+}
+void dvkFindSetCallback(DVKFind* f, DVKFindCallback callback, void* user) {
+  if (!f) return;
+  f->callback = callback;
+  f->user = user;
+}
+void dvkFindSetZPDoc(DVKFind* f, ZPDoc* zpdoc) {
+  if (f) f->zpdoc = zpdoc;
+}
+ZPDoc* dvkFindGetZPDoc(DVKFind* f) { return f ? f->zpdoc : nullptr; }
+DVKDoc* dvkFindGetDoc(DVKFind* f) { return f ? f->doc : nullptr; }
+DVKFindFormat* dvkFindGetFormat(DVKFind* f) { return f ? &f->format : nullptr; }
+
+void dvkFindSetFormat(ZPPage* page, DVKFind* f, char* fontName, const ZPColour* fill, int fillNone,
+                      const ZPColour* stroke, int strokeNone, float size) {
+  if (!f) return;
+  DVKFindFormat& fm = f->format;
+  if (fontName && *fontName) {
+    char tidy[ZPFONTNAME_SIZE];
+    zpFontNameTidy(nullptr, tidy, fontName, nullptr, 0);
+    // In place: the tidied name is never longer than the name it comes from.
+    const size_t room = strlen(fontName);
+    if (strlen(tidy) <= room) memcpy(fontName, tidy, strlen(tidy) + 1);
+  }
+  fm.fontName = fontName;
+  fm.fill = fill;
+  if (fill && page) {
+    const uint32_t rgb = zpColourGetRGBValue(page, fill);
+    fm.fillRGB[0] = (rgb >> 16) & 0xFF;
+    fm.fillRGB[1] = (rgb >> 8) & 0xFF;
+    fm.fillRGB[2] = rgb & 0xFF;
+  }
+  fm.stroke = stroke;
+  if (stroke && page) {
+    const uint32_t rgb = zpColourGetRGBValue(page, stroke);
+    fm.strokeRGB[0] = (rgb >> 16) & 0xFF;
+    fm.strokeRGB[1] = (rgb >> 8) & 0xFF;
+    fm.strokeRGB[2] = rgb & 0xFF;
+  }
+  f->fillNone = fillNone ? 1 : 0;
+  fm.strokeNone = strokeNone ? 1 : 0;
+  fm.size = size;
+  fm.styleCode = -1;
+  fm.familyName = nullptr;
+}
+
+ichar* expandPlus(const ichar* text) {
+  if (!text) return nullptr;
+  std::u16string out;
+  for (const ichar* p = text; *p; p++) {
+    if (*p == u'+') out += u"?*";
+    else out.push_back(static_cast<char16_t>(*p));
+  }
+  auto* copy = static_cast<ichar*>(dvkMalloc(sizeof(ichar) * (out.size() + 1), "expandPlus"));
+  if (!copy) {
+    DVKERR(DVK_ERR_NO_MEMORY, "expandPlus");
+    return nullptr;
+  }
+  memcpy(copy, out.data(), sizeof(ichar) * out.size());
+  copy[out.size()] = 0;
+  return copy;
+}
+
+// ---- Visited marks -------------------------------------------------------------------------------
+
+void dvkDocClearGalleyMarks(DVKDoc* doc, int32_t first, int32_t last) {
+  if (!doc) return;
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  if (first < 0) first = 0;
+  if (last >= count) last = count - 1;
+  for (int32_t i = first; i <= last; i++) {
+    if (!dvkDocPageIsLoaded(doc, i)) continue;
+    DVKPage* page = doc->pages[i];
+    ZPPage* core = page ? page->corePage : nullptr;
+    int32_t steps = 0;
+    for (ZPTextGalley* g = core ? core->galleys : nullptr; g && steps < kWalkLimit; g = g->nextGalley, steps++)
+      g->visited = 0;
+  }
+}
+
+void dvkGalleyChainMarkVisited(ZPTextGalley* group) {
+  int32_t steps = 0;
+  for (ZPTextGalley* g = group; g && !g->visited && steps < kWalkLimit; steps++) {
+    g->visited = 1;
+    ZPTLine* end = zpGroupGetEndLine(g);
+    ZPTLine* next = end ? end->next : nullptr;
+    g = next ? next->galley : nullptr;
+  }
+}
+
+int dvkGalleyIsVisited(const ZPTextGalley* group) { return group && group->visited ? 1 : 0; }
+
+// ---- Progress --------------------------------------------------------------------------------
+
+int dvkFindReportProgress(DVKFind* f, int32_t pageNumber) {
+  if (!f || !f->callback) return 0;
+  const int64_t now = nowMs();
+  if (f->lastReport != 0 && now - f->lastReport <= kReportMs) return 0;
+  f->lastReport = now;
+  f->spinner = (f->spinner + 1) % 4;
+  char message[256];
+  const int32_t pages = f->doc ? static_cast<int32_t>(dvkDocGetPageCount(f->doc)) : 0;
+  snprintf(message, sizeof message, zpGStrTr("Searching page %d of %d...%c"), pageNumber, pages, kSpinner[f->spinner]);
+  if (f->callback(message, pageNumber, f->user)) {
+    f->cancelled = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int32_t dvkFindNextPageIndex(DVKFind* f, int32_t index) {
+  if (!f) return index;
+  // Page numbers are index + 1: even pages have odd indexes.
+  if (f->evenOnly && index % 2 == 0) return index + 1;
+  if (f->oddOnly && index % 2 == 1) return index + 1;
+  return index;
+}
+
+// ---- Format test -------------------------------------------------------------------------------
+
+int dvkFindColoursNear(const ZPColour* a, const ZPColour* b) {
+  if (!a || !b) return 0;
+  const uint32_t x = zpColourGetRGBValue(nullptr, a), y = zpColourGetRGBValue(nullptr, b);
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((x >> shift) & 0xFF) - static_cast<int>((y >> shift) & 0xFF);
+    if (d > 12 || d < -12) return 0;
+  }
+  return 1;
+}
+
+int formatMatch(DVKFind* f, ZPVisual* character) {
+  if (!f) return 0;
+  ZPText* t = zpVisualAsText(character);
+  if (!t) return 0;
+  if (f->patternPos > 0 && isControl(character)) return 1;
+  const DVKFindFormat& fm = f->format;
+  if (fm.size != 0 && !zpRealNear(zpTextGetFontSize(character), fm.size)) return 0;
+  if ((fm.fontName && *fm.fontName) || (fm.familyName && *fm.familyName) || fm.styleCode != -1) {
+    char name[ZPFONTNAME_SIZE] = {};
+    if (t->font) zpFontGetName(t->font, name, sizeof name);
+    if (fm.fontName && *fm.fontName) {
+      if (hasWildcard(fm.fontName)) {
+        if (!dvkWildcardMatchC(dvkFontNameSkipSubset(name), fm.fontName, 1)) return 0;
+      } else {
+        char tidy[ZPFONTNAME_SIZE] = {};
+        zpFontNameTidy(t->font, tidy, name, nullptr, 0);
+        if (strcmp(tidy, fm.fontName) != 0) return 0;
+      }
+    }
+    if (fm.familyName && *fm.familyName) {
+      char tidy[ZPFONTNAME_SIZE] = {}, family[ZPFONTNAME_SIZE] = {};
+      zpFontNameTidyX(t->font, tidy, name, family, 0, nullptr);
+      if (hasWildcard(fm.familyName)) {
+        if (!dvkWildcardMatchC(family, fm.familyName, 1)) return 0;
+      } else if (strcmp(family, dvkFontNameSkipSubset(fm.familyName)) != 0) {
+        return 0;
+      }
+    }
+    if (fm.styleCode != -1 && zpFontNameGetStyleCode(name, t->font) != fm.styleCode) return 0;
+  }
+  if (fm.fill) {
+    if (f->fillNone) {
+      if (zpTextIsFilled(character)) return 0;
+    } else if (!zpTextIsFilled(character) || !dvkFindColoursNear(&t->fillColour, fm.fill)) {
+      return 0;
+    }
+  }
+  if (!fm.stroke) return 1;
+  if (fm.strokeNone) return zpTextIsStroked(character) ? 0 : 1;
+  return zpTextIsStroked(character) && dvkFindColoursNear(&t->strokeColour, fm.stroke) ? 1 : 0;
+}
+
+// ---- Matching --------------------------------------------------------------------------------
+
+int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
+  if (!characters || !f || count <= 0) return 0;
+  Matcher m{f, characters, count, std::vector<CharText>(static_cast<size_t>(count) + 1),
+            std::vector<int8_t>(static_cast<size_t>(count) + 1, -1), f->text,
+            static_cast<int32_t>(istrlen(f->text)), f->wildcards != 0, formatActive(f)};
+  if (m.pat && m.plen == 0) m.pat = nullptr;
+  if (f->regex && m.pat && !f->fieldsMode) {
+    if (!f->compiled) {
+      f->compiled = dvkRegexCompile(m.pat, f->matchCase ? 0u : uint32_t{DVK_REGEX_CASELESS});
+      if (!f->compiled) return dvkErrorCodeOr(DVK_ERR_BAD_EXPRESSION);
+    }
+    return matchRegex(m);
+  }
+  for (int32_t j = 0; j < count; j++) {
+    f->patternPos = 0;
+    free(f->calloutName);
+    f->calloutName = nullptr;
+    if (f->fieldsMode) {
+      if (matchField(m, j)) return 1;
+      continue;
+    }
+    const CharText& t = m.text(j);
+    if (t.n <= 0 || !m.passes(j) || clippedAway(m, j)) continue;
+    for (int32_t k = 0; k < t.n; k++) {
+      const ichar u = t.u[k];
+      bool canStart = !m.pat || m.eq(u, m.pat[0]) || (m.wild && m.pat[0] == '?') ||
+                      (m.starAt(0) && !m.starStops(0, u));
+      if (canStart && attempt(m, j, k)) return 1;
+      f->patternPos = 0;
+    }
+  }
+  f->patternPos = 0;
+  return 0;
+}
+
+ZPTLSelect* dvkFindInSelection(DVKFind* f) {
+  if (!f || f->done) return nullptr;
+  f->found = nullptr;
+  if (!f->scope) {
+    f->done = 1;
+    return nullptr;
+  }
+  ZPTLine* sl = nullptr;
+  int32_t si = 0;
+  ZPTLine* el = nullptr;
+  int32_t ei = 0;
+  const bool haveEnd = zpTLSelectGetEndChar(f->scope, &el, &ei);
+  if (!zpTLSelectGetStart(f->scope, &sl, &si)) {
+    // The first character went (replaced): go on after the scope's first line.
+    ZPTLine* line = f->scope->line;
+    tNearLine = line;
+    ZPVisual* next = haveEnd && line ? firstVisibleFrom(line->next, 0) : nullptr;
+    ZPVisual* end = haveEnd ? el->chars[ei] : nullptr;
+    ZPTLine* nl = nullptr;
+    int32_t ni = 0;
+    if (!next || next == end || !lineIndexOf(next, &nl, &ni)) {
+      f->done = 1;
+      dvkErrorClear();
+      return nullptr;
+    }
+    ZPTLSelect* scope = zpTLCreateSelection(nl, next, end);
+    if (!scope) {
+      f->done = 1;
+      dvkErrorClear();
+      return nullptr;
+    }
+    free(f->scope);
+    f->scope = scope;
+  }
+  dvkErrorClear();
+  tNearLine = f->scope->line;
+  if (dvkFindReportProgress(f, zpTLGetPageNum(f->scope->line) + 1)) return nullptr;
+  if (!f->matchCase && f->text && !f->regex)
+    for (ichar* p = f->text; *p; p++) *p = static_cast<ichar>(icharToLower(*p));
+  f->clippedAway = -1;
+  if (!zpGetIncludeCroppedText()) f->clippedAway = zpTLIsTextClippedAway(f->scope->line) ? 1 : 0;
+  const int rc = zpTLSelectEnumPara(f->scope, paraCallback, f);
+  f->clippedAway = -1;
+  ZPTLSelect* found = f->found;
+  if (!found) {
+    f->done = 1;
+    if (rc && rc != 1) return nullptr;  // the error stays recorded
+    dvkErrorClear();
+    return nullptr;
+  }
+  dvkErrorClear();
+  // The scope goes on at the first visible character after the match.
+  ZPTLine* ml = nullptr;
+  int32_t mi = 0;
+  ZPVisual* scopeEnd = nullptr;
+  if (zpTLSelectGetEndChar(f->scope, &el, &ei)) scopeEnd = el->chars[ei];
+  if (!zpTLSelectGetEndChar(found, &ml, &mi) || !scopeEnd) {
+    f->done = 1;
+    dvkErrorClear();
+    return found;
+  }
+  ZPVisual* next = nullptr;
+  ZPTLine* nl = nullptr;
+  int32_t ni = 0;
+  {
+    bool passedEnd = ml->chars[mi] == scopeEnd;
+    ZPTLine* l = ml;
+    int32_t i = mi + 1;
+    for (int32_t steps = 0; l && steps < kWalkLimit && !passedEnd; steps++) {
+      if (i >= l->count) {
+        l = l->next;
+        i = 0;
+        continue;
+      }
+      ZPVisual* c = l->chars[i];
+      if (isVisible(c)) {
+        next = c;
+        nl = l;
+        ni = i;
+        break;
+      }
+      if (c == scopeEnd) passedEnd = true;
+      i++;
+    }
+  }
+  (void)ni;
+  ZPTLSelect* scope = next ? zpTLCreateSelection(nl, next, scopeEnd) : nullptr;
+  dvkErrorClear();
+  if (!scope) {
+    f->done = 1;
+    return found;
+  }
+  free(f->scope);
+  f->scope = scope;
+  return found;
+}
+
+ZPTLSelect* dvkFindOnPages(DVKFind* f) {
+  if (!f || f->done) return nullptr;
+  f->currentPage = dvkFindNextPageIndex(f, f->currentPage);
+  if (!f->inner) {
+    f->inner = dvkFindCreate(f->doc, f->text, f->matchCase, f->wholeWords);
+    if (!f->inner) return nullptr;
+    DVKFind* in = f->inner;
+    in->format = f->format;
+    in->fillNone = f->fillNone;
+    in->wildcards = f->wildcards;  // the text is already expanded
+    in->spinner = f->spinner;
+    in->currentPage = f->currentPage;
+    in->callback = f->callback;
+    in->user = f->user;
+    in->evenOnly = f->evenOnly;
+    in->oddOnly = f->oddOnly;
+    in->rangeFirst = f->rangeFirst;
+    in->rangeLast = f->rangeLast;
+    in->fieldsMode = f->fieldsMode;
+    in->skipWhiteSpace = f->skipWhiteSpace;
+    in->regex = f->regex;
+    in->zpdoc = f->zpdoc;
+    in->done = 1;
+  }
+  DVKFind* in = f->inner;
+  auto takeInner = [&]() {
+    f->prefix[0] = in->prefix[0];
+    f->suffix[0] = in->suffix[0];
+    free(f->calloutName);
+    f->calloutName = in->calloutName;
+    in->calloutName = nullptr;
+    f->spinner = in->spinner;
+    f->lastReport = in->lastReport;
+  };
+  for (; f->currentPage <= f->lastPage; f->currentPage = dvkFindNextPageIndex(f, f->currentPage + 1)) {
+    if (!f->page) {
+      f->group = nullptr;
+      f->page = dvkDocGetPage(f->doc, f->currentPage);
+      if (!f->page) {
+        dvkErrorClear();
+        continue;
+      }
+      ZPPage* core = f->page->corePage;
+      const uint32_t before = core ? zpPageGetEditCount(core) : 0;
+      in->lastReport = f->lastReport;
+      if (dvkFindReportProgress(f, f->currentPage + 1)) {
+        releasePage(f);
+        return nullptr;
+      }
+      // The analysed text tells whether the page can hold the text only while it is the text the
+      // page shows: not once the page has lines of its own that may have been edited.
+      const bool linesCurrent = core && !core->galleysBuilt && before == 0;
+      if (linesCurrent && !dvkFindPageMayMatch(f, f->page)) {
+        releasePage(f);
+        dvkErrorClear();
+        continue;
+      }
+      if (dvkPageBeginEdit(f->page, nullptr) != 0) {
+        releasePage(f);
+        dvkErrorClear();
+        continue;
+      }
+      core = f->page->corePage;
+      if (core && zpGetIncludeCroppedText() && zpPageHasClippedText(core)) zpPageDeleteTextClips(core);
+      if (core && before == 0) zpPageSetEditCount(core, 0);
+      dvkErrorClear();
+    }
+    ZPPage* core = f->page->corePage;
+    if (!f->group) {
+      f->group = prevEligibleGroup(core, nullptr);
+      if (!f->group) {
+        releasePage(f);
+        continue;
+      }
+      ZPTLSelect* scope = nullptr;
+      ZPTLine* pl = nullptr;
+      int32_t pi = 0;
+      tNearLine = zpGalleyGetFirstLine(f->group);
+      if (f->pendingStart && lineIndexOf(f->pendingStart, &pl, &pi)) {
+        // The groups after the start's own are searched next, those before it when the search
+        // comes round.
+        if (pl->galley) f->group = pl->galley;
+        ZPTLine* last = zpTLGetLastLine(pl);
+        scope = last ? zpTLSelectRange(pl, pi, last, last->count - 1) : nullptr;
+        ZPTLine* first = zpTLGetFirstLine(pl);
+        if (first && first->galley) dvkGalleyChainMarkVisited(first->galley);
+        f->pendingStart = nullptr;
+      } else {
+        f->pendingStart = nullptr;
+        dvkGalleyChainMarkVisited(f->group);
+        scope = zpTLSelectStory(zpGalleyGetFirstLine(f->group));
+      }
+      dvkErrorClear();
+      setScope(in, scope);
+    }
+    for (int32_t guard = 0; guard < kWalkLimit; guard++) {
+      ZPTLSelect* match = in->done ? nullptr : dvkFindInSelection(in);
+      takeInner();
+      if (match) return match;
+      if (in->cancelled) {
+        releasePage(f);
+        f->cancelled = 1;
+        return nullptr;
+      }
+      if (!in->done) continue;
+      if (dvkErrorGetCode() != 0) {
+        // The search itself failed (a pattern that does not compile, one too costly): stop.
+        releasePage(f);
+        f->done = 1;
+        return nullptr;
+      }
+      f->lastGroup = f->group;
+      ZPTextGalley* next = prevEligibleGroup(core, f->group);
+      if (!next) break;
+      f->group = next;
+      dvkGalleyChainMarkVisited(next);
+      setScope(in, zpTLSelectStory(zpGalleyGetFirstLine(next)));
+      dvkErrorClear();
+    }
+    releasePage(f);
+  }
+  f->done = 1;
   return nullptr;
 }
-ZPTLSelect* dvkFindOnPages(DVKFind*) {
-  dvkErrorNotInVersion("dvkFindOnPages");
-  return nullptr;
+
+int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
+  if (!f || !page || !f->text || !*f->text || f->wildcards || f->regex || f->fieldsMode) return 1;
+  for (const ichar* p = f->text; *p; p++)
+    if (*p == u' ' || *p == u'\'' || *p == u'"') return 1;
+  const uint8_t tables = zpSetDetectTables(0);
+  ichar* text = dvkPageGetText(page);
+  zpSetDetectTables(tables);
+  if (!text) {
+    dvkErrorClear();
+    return 1;
+  }
+  // White space and hyphens go from both sides: the analysis joins words broken at line ends.
+  auto squeeze = [&](const ichar* in) {
+    std::u16string out;
+    for (const ichar* p = in; *p; p++) {
+      const ichar c = *p;
+      if (icharIsSpace(c) || isWhite(c) || c == u'-' || c == 0xAD || c < 32) continue;
+      if (const char* letters = icharLigatureLetters(c)) {
+        for (const char* l = letters; *l; l++) out.push_back(static_cast<char16_t>(*l));
+      } else if (const ichar* spelled = f->map ? dvkOutputMapFind(f->map, c) : nullptr) {
+        for (const ichar* s = spelled; *s; s++) out.push_back(static_cast<char16_t>(*s));
+      } else {
+        out.push_back(static_cast<char16_t>(c));
+      }
+    }
+    return out;
+  };
+  const std::u16string hay = squeeze(text);
+  const std::u16string needle = squeeze(f->text);
+  free(text);
+  if (needle.empty()) return 1;
+  return istristr(reinterpret_cast<const ichar*>(hay.c_str()), reinterpret_cast<const ichar*>(needle.c_str())) ? 1 : 0;
 }
-ZPTLSelect* dvkFindInSelection(DVKFind*) {
-  dvkErrorNotInVersion("dvkFindInSelection");
-  return nullptr;
+
+ZPTLSelect* dvkFindNext(DVKFind* f) {
+  if (!f) return nullptr;
+  ZPTLSelect* match = nullptr;
+  for (int32_t guard = 0; guard < 8 && !match; guard++) {
+    if (f->done) return nullptr;
+    dvkErrorClear();
+    if (f->mode == DVK_FIND_PAGES || f->mode == DVK_FIND_WRAP) match = dvkFindOnPages(f);
+    else if (f->mode == DVK_FIND_SELECTION) match = dvkFindInSelection(f);
+    else return nullptr;
+    if (match) {
+      f->matchCount++;
+      break;
+    }
+    if (f->cancelled || dvkErrorGetCode() != 0) return nullptr;
+    if (f->mode == DVK_FIND_WRAP && f->startPage >= 0) {
+      // Round from the first page to the start page.
+      const int32_t start = f->startPage;
+      f->startPage = -1;
+      dvkFindSetPageRange(f, 0, start);
+      continue;
+    }
+    if (f->startChar) {
+      // Last the start chain itself, before the start point.
+      ZPTLine* line = nullptr;
+      int32_t index = 0;
+      tNearLine = f->startChain;
+      ZPTLSelect* story = lineIndexOf(f->startChar, &line, &index) ? zpTLSelectStory(line) : nullptr;
+      dvkErrorClear();
+      f->stopChar = f->startChar;
+      f->startChar = nullptr;
+      if (!story) return nullptr;
+      setScope(f, story);
+      f->mode = DVK_FIND_SELECTION;
+      continue;
+    }
+    return nullptr;
+  }
+  if (!match) return nullptr;
+  if (f->stopChar) {
+    // Round at the start point: the match lies at or after it.
+    ZPTLine *stopLine = nullptr, *ml = nullptr;
+    int32_t stopIndex = 0, mi = 0;
+    tNearLine = f->startChain;
+    if (lineIndexOf(f->stopChar, &stopLine, &stopIndex) && zpTLSelectGetStart(match, &ml, &mi)) {
+      bool after = false;
+      if (ml == stopLine) {
+        after = mi >= stopIndex;
+      } else {
+        int32_t steps = 0;
+        for (ZPTLine* l = stopLine->next; l && steps < kWalkLimit; l = l->next, steps++)
+          if (l == ml) {
+            after = true;
+            break;
+          }
+      }
+      if (after) {
+        free(match);
+        f->matchCount--;
+        f->done = 1;
+        dvkErrorClear();
+        return nullptr;
+      }
+    }
+  }
+  return match;
 }
-int dvkFindMatchPara(ZPVisual**, int32_t, DVKFind*) { return dvkErrorNotInVersion("dvkFindMatchPara"); }
-int dvkFindPageMayMatch(DVKFind*, DVKPage*) { return 1; }
-int32_t dvkFindNextPageIndex(DVKFind*, int32_t index) { return index; }
-int formatMatch(DVKFind*, ZPVisual*) { return dvkErrorNotInVersion("formatMatch"); }
-int dvkFindColoursNear(const ZPColour*, const ZPColour*) { return dvkErrorNotInVersion("dvkFindColoursNear"); }
-int dvkFindReportProgress(DVKFind*, int32_t) { return 0; }
-ichar* expandPlus(const ichar*) {
-  dvkErrorNotInVersion("expandPlus");
-  return nullptr;
+
+// ---- Fields ------------------------------------------------------------------------------------
+
+ZPTLSelect* dvkFindNextField(DVKDoc* doc, int32_t pageIndex, ZPTLine* line, int wrap) {
+  if (!doc) return nullptr;
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  if (pageIndex < 0 || pageIndex >= count) return nullptr;
+  auto tryPage = [&](int32_t index, ZPTLine* known) -> ZPTLSelect* {
+    DVKPage* page = dvkDocGetPage(doc, index);
+    if (!page) return nullptr;
+    if ((!known || zpTLGetPageNum(known) != index) && dvkPageBeginEdit(page, nullptr) != 0) {
+      dvkPageRelease(page);
+      return nullptr;
+    }
+    ZPTLine* fl = nullptr;
+    int32_t fi = 0;
+    ZPTLSelect* run = nullptr;
+    if (page->corePage && zpDocFindNextField(page->corePage, &fl, &fi) && fl) run = zpTLSelectFieldAt(fl, fi);
+    dvkPageRelease(page);
+    return run;
+  };
+  ZPTLSelect* run = tryPage(pageIndex, line);
+  for (int32_t steps = 0; !run && steps <= count; steps++) {
+    DVKPage* page = dvkDocGetPage(doc, pageIndex);
+    ZPPage* nextCore = page && page->corePage ? zpDocFindNextPageWithFIDs(page->corePage, wrap) : nullptr;
+    if (page) dvkPageRelease(page);
+    if (!nextCore) break;
+    const int32_t next = nextCore->index;
+    zpPageRelease(nextCore);
+    if (next == pageIndex) break;
+    pageIndex = next;
+    run = tryPage(pageIndex, nullptr);
+  }
+  if (!run) dvkErrorClear();
+  return run;
 }
-void dvkDocClearGalleyMarks(DVKDoc*, int32_t, int32_t) {}
-void dvkGalleyChainMarkVisited(ZPTextGalley*) {}
-int dvkGalleyIsVisited(const ZPTextGalley*) { return 0; }

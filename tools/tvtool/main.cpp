@@ -122,6 +122,19 @@ const std::vector<TvCommand>& commands() {
        "so that its layout data is stored. A page that cannot be opened for editing fails the\n"
        "command and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolEditOpen},
+      {"find", "FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space] [--pages FIRST-LAST] [--even | --odd] [--password PW]",
+       "find text as the editor does and print each match",
+       "Each page is opened for editing and its galleys searched in order. One line per match:\n"
+       "  page N [LEFT BOTTOM RIGHT TOP]: BEFORE[MATCH]AFTER\n"
+       "then \"matches: COUNT\". Letters match either case unless --case is given; --words takes\n"
+       "whole words only; --wildcards makes ? one character, * any run and + at least one;\n"
+       "--regex takes TEXT as a regular expression (PCRE); --skip-white-space passes over spaces\n"
+       "the text has and TEXT has not. --pages searches pages FIRST to LAST (from 1); --even and\n"
+       "--odd search only the even or odd page numbers.\n",
+       {"FILE", "TEXT"}, 2, 2,
+       {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"wildcards", 0, nullptr},
+        {"skip-white-space", 0, nullptr}, {"pages", 1, nullptr}, {"even", 0, nullptr}, {"odd", 0, nullptr}},
+       true, tvtoolFind},
       {"edit", "IN OUT --script FILE [--password PW]", "run a script of editing steps and save",
        "FILE holds one step a line (blank lines and lines starting with # are skipped):\n"
        "  select-all PAGE, select-rect PAGE X0 Y0 X1 Y1   select objects of a page (points)\n"

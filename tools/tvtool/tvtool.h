@@ -130,6 +130,7 @@ int tvtoolFonts(TvArgs& args);
 int tvtoolInstalledFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
 int tvtoolEditOpen(TvArgs& args);
+int tvtoolFind(TvArgs& args);
 int tvtoolEditObjects(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);

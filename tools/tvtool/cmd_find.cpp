@@ -1,0 +1,177 @@
+// tvtool find FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space]
+//                       [--pages FIRST-LAST] [--even | --odd] [--password PW]
+//
+// Searches the document's text as the editor's find does (each page is opened for editing, its
+// galleys searched in order) and prints one line per match:
+//   page N [LEFT BOTTOM RIGHT TOP]: BEFORE[MATCH]AFTER
+// (the page from 1, the bounds of the match on the page in points, and up to 30 characters of the
+// text on each side, line ends shown as spaces), then "matches: COUNT". Without --case letters
+// match either case; --words matches whole words only; --wildcards makes '?' one character, '*'
+// any run and '+' at least one; --regex takes TEXT as a regular expression.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "edit/dvkfind.h"
+#include "edit/zptlselect.h"
+#include "export/dvkstats.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "runtime/zpmatrix.h"
+#include "text/zptline.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+constexpr int32_t kContext = 30;
+
+struct EditDoc {
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+
+  explicit EditDoc(const char* path) {
+    runway = runwayCreate(nullptr);
+    if (runway) doc = dvkDocOpen(runway, path, 0);
+  }
+  ~EditDoc() {
+    if (doc) {
+      statsFree(doc);
+      dvkDocFree(doc);
+    }
+    runwayFree(runway);
+  }
+  EditDoc(const EditDoc&) = delete;
+  EditDoc& operator=(const EditDoc&) = delete;
+};
+
+std::string utf8(const std::u16string& text) {
+  char* bytes = istrtoUTF8Alloc(reinterpret_cast<const ichar*>(text.c_str()));
+  std::string out = bytes ? bytes : "";
+  free(bytes);
+  return out;
+}
+
+// The text of one character for the context, line ends and control marks as a space.
+std::u16string charText(ZPTLine* line, int32_t index) {
+  if (zpTLIsBreakAt(line, index) || zpTLIsControlChar(line, index)) return u" ";
+  if (zpTLIsSoftHyphen(line, index)) return u"";
+  ichar* text = zpTLGetUnicharStr(line, index);
+  std::u16string out = text ? reinterpret_cast<const char16_t*>(text) : u"";
+  free(text);
+  return out;
+}
+
+std::u16string before(ZPTLine* line, int32_t index) {
+  std::u16string out;
+  int32_t taken = 0;
+  for (ZPTLine* l = line; l && taken < kContext;) {
+    if (--index < 0) {
+      l = l->prev;
+      while (l && l->count == 0) l = l->prev;
+      if (!l) break;
+      index = l->count;
+      continue;
+    }
+    out.insert(0, charText(l, index));
+    taken++;
+  }
+  return out;
+}
+
+std::u16string after(ZPTLine* line, int32_t index) {
+  std::u16string out;
+  int32_t taken = 0;
+  for (ZPTLine* l = line; l && taken < kContext;) {
+    if (++index >= l->count) {
+      l = l->next;
+      index = -1;
+      continue;
+    }
+    out += charText(l, index);
+    taken++;
+  }
+  return out;
+}
+
+void printMatch(ZPTLSelect* match) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!zpTLSelectGetStart(match, &sl, &si) || !zpTLSelectGetEndChar(match, &el, &ei)) return;
+  const int32_t page = zpTLGetPageNum(sl);
+  ZPRect box{};
+  const bool haveBox = zpTLSelectionGetBBox(match, page, &box) == 0;
+  ichar* text = zpTLSelectGetText(match);
+  std::u16string found = text ? reinterpret_cast<const char16_t*>(text) : u"";
+  free(text);
+  for (char16_t& c : found)
+    if (c < 32 || c == 0xE001) c = u' ';
+  printf("page %d", page + 1);
+  if (haveBox) printf(" [%.1f %.1f %.1f %.1f]", box.left, box.bottom, box.right, box.top);
+  printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
+}
+
+// "FIRST-LAST" or "N" (pages from 1).
+bool pageRange(const char* text, int32_t* first, int32_t* last) {
+  int a = 0, b = 0;
+  char tail = 0;
+  if (sscanf(text, "%d-%d%c", &a, &b, &tail) == 2 && a >= 1 && b >= a) {
+    *first = a - 1;
+    *last = b - 1;
+    return true;
+  }
+  if (sscanf(text, "%d%c", &a, &tail) == 1 && a >= 1) {
+    *first = *last = a - 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int tvtoolFind(TvArgs& args) {
+  const char* path = args.positional[0];
+  const char* pattern = args.positional[1];
+  if (!*pattern) return tvtoolUsageError(args.command, "TEXT is empty");
+  int32_t first = 0, last = -1;
+  if (const char* pages = args.value("pages"); pages && !pageRange(pages, &first, &last))
+    return tvtoolUsageError(args.command, "--pages takes FIRST-LAST or N (from 1), not \"%s\"", pages);
+  if (args.has("even") && args.has("odd")) return tvtoolUsageError(args.command, "--even and --odd exclude each other");
+  if (args.has("regex") && args.has("wildcards"))
+    return tvtoolUsageError(args.command, "--regex and --wildcards exclude each other");
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  EditDoc edit(path);
+  if (!edit.doc) return tvtoolOpenError();
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(edit.doc));
+  if (last >= count) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "the document has %d pages", count);
+    return tvtoolError();
+  }
+  ichar* text = utf8toistrAlloc(pattern);
+  if (!text) return tvtoolError();
+  DVKFind* find = dvkFindCreate(edit.doc, text, args.has("case") ? 1 : 0, args.has("words") ? 1 : 0);
+  free(text);
+  if (!find) return tvtoolError();
+  if (args.has("wildcards")) dvkFindSetWildcards(find, 1);
+  if (args.has("regex")) dvkFindSetRegex(find, 1);
+  if (args.has("skip-white-space")) dvkFindSetSkipWhiteSpace(find);
+  if (args.has("even")) dvkFindSetEvenPagesOnly(find);
+  if (args.has("odd")) dvkFindSetOddPagesOnly(find);
+  if (args.value("pages")) dvkFindSetPageRange(find, first, last);
+  int32_t matches = 0;
+  while (ZPTLSelect* match = dvkFindNext(find)) {
+    printMatch(match);
+    free(match);
+    matches++;
+  }
+  const int rc = dvkErrorGetCode();
+  dvkFindFree(find);
+  if (rc) return tvtoolError();
+  printf("matches: %d\n", matches);
+  return 0;
+}
