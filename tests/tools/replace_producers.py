@@ -2,8 +2,8 @@
 """Makes the real document that replacement across a document is judged on, at test time.
 
 usage: replace_producers.py DIR
-Writes DIR/latex-harbour.pdf: six pdflatex pages of justified paragraphs; the word "harbour" stands
-several times on pages 1, 2, 4 and 5 (once at a paragraph's start, with a capital) and not at all on
+Writes DIR/latex-harbour.pdf: six pdflatex pages of justified paragraphs without hyphenation; the word "harbour" stands
+three times on pages 1, 2, 4 and 5 (once at a paragraph's start, with a capital) and not at all on
 pages 3 and 6. Exit status 0 when it was written, 77 when pdflatex is not installed, 1 when it
 failed.
 """
@@ -24,7 +24,8 @@ WITHOUT = ("The hills behind the town were green in spring and brown in autumn. 
 
 def latex_harbour(out):
     tp.need("pdflatex")
-    body = []
+    # No word is broken at a line end: the test counts whole words in pdftotext's output.
+    body = ["\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\emergencystretch=3em"]
     for page in range(1, 7):
         text = WITHOUT if page in (3, 6) else WITH
         body.append("\\noindent Section %d\n\n%s\n\n%s\n\\newpage" % (page, text, WITHOUT))

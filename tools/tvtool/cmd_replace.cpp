@@ -62,6 +62,8 @@ int tvtoolReplace(TvArgs& args) {
     if (args.has("regex")) dvkFindSetRegex(find, 1);
     info->text = replacement;
     info->reflowMode = ZPREPLACE_REFLOW_PARA;
+    // No one to ask: a letter the font lacks is typed as the editor types it, from a substitute.
+    info->keepMissingChars = 1;
     rc = dvkReplaceAll(find, info);
   }
   std::map<int32_t, int32_t> perPage;
