@@ -418,27 +418,3 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
   }
   return dvkErrorGetCode();
 }
-
-// ---- Hyperlinks --------------------------------------------------------------------------------
-
-ZPReplaceChange* dvkFindNextLink(DVKFind* find, ZPReplaceInfo* info) {
-  (void)find;
-  (void)info;
-  dvkErrorNotInVersion("dvkFindNextLink");
-  return nullptr;
-}
-
-int dvkReplaceAllLinks(DVKFind* find, ZPReplaceInfo* info, int32_t* objectCount, int32_t* count) {
-  (void)find;
-  (void)info;
-  (void)objectCount;
-  (void)count;
-  return dvkErrorNotInVersion("dvkReplaceAllLinks");
-}
-
-int dvkReplaceLink(DVKFind* find, ZPReplaceInfo* info, ZPReplaceChange* link) {
-  (void)find;
-  (void)info;
-  (void)link;
-  return dvkErrorNotInVersion("dvkReplaceLink");
-}
