@@ -279,7 +279,7 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
           ZPTLine *endLine = nullptr;
           int32_t endIndex = 0;
           if (!zpTLSelectGetEndChar(match, &endLine, &endIndex)) endLine = line;
-          info->singleLineResult = zpTLReflowLine(line, endLine, info->align);
+          info->singleLineResult = zpTLReflowLine(line, endLine, info->align ? info->align : zpTLGetParaAlign(line));
           ZPDict* galleyDict = zpTLSelectGetGalleyDict(match);
           if (info->singleLineResult != 0 && info->problem && zpStyleGetIntDef(galleyDict, "postreplacefit", 0) == 0) {
             DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Replacement of single line failed"));

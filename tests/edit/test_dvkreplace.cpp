@@ -13,6 +13,8 @@
 #include "edit/zpreplace.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "text/zpstyle.h"
+#include "text/zptlgalley.h"
 
 namespace {
 
@@ -185,6 +187,27 @@ TEST_F(FoundReplace, TheGetTextCallbackGivesTheText) {
   Sel three(zpTLSelectRange(l, 6, l, 10));
   EXPECT_NE(dvkReplaceFoundText(&find, info.get(), three.get()), 0);
   EXPECT_EQ(text(l), u"one 2 three\n");
+}
+
+TEST_F(FoundReplace, ALineThatNoLongerFitsIsAskedAboutUnlessItsGalleyFitsAfterwards) {
+  for (bool postFit : {false, true}) {
+    ZPTLine* line = placed("ab cd\n", nullptr, 100);
+    ZPTextGalley* g = box({line});
+    g->group.header.bbox = ZPRect{112, 100, 90, 140};
+    line->left = 100;
+    line->right = 140;
+    if (postFit) zpStyleSetInt(zpGalleyGetAttribs(&g->group.header), "postreplacefit", 1);
+    Sel s(zpTLSelectRange(line, 3, line, 4));
+    Asked asked;
+    info->text = u"a text far too long for the line";
+    info->reflowMode = ZPREPLACE_REFLOW_LINE;
+    info->problem = problem;
+    info->userData = &asked;
+    EXPECT_EQ(dvkReplaceFoundText(&find, info.get(), s.get()), 0) << postFit;
+    EXPECT_NE(info->singleLineResult, 0) << postFit;
+    EXPECT_EQ(asked.count, postFit ? 0 : 1);
+    if (!postFit) EXPECT_EQ(asked.kind, ZPREPLACE_PROBLEM_SINGLE_LINE);
+  }
 }
 
 TEST_F(FoundReplace, ANamedFontThatIsNowhereStopsTheReplacement) {
