@@ -207,7 +207,7 @@ int zpTLSelectReplace(ZPTLSelect* selection, ZPReplaceInfo* info) {
     const ichar prevQuoteChar = zpSetSmartQuotePrevChar(before);
     // The position after the selection is its end character itself when that ends the chain: the
     // new text then goes before it and that mark stays.
-    const bool endsChain = ei < el->count && el->chars[ei] == &endChar->header;
+    const bool endsChain = endChar && ei < el->count && el->chars[ei] == &endChar->header;
     const int32_t count = info->chars ? zpTLInsertFormattedChars(el, ei, info->chars)
                                       : zpTLInsertString(el, ei, info->text, info->font, info->fontSize, fill, stroke);
     zpSetSmartQuotePrevChar(prevQuoteChar);
