@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkregex.h"
+#include "edit/zpcharedit.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zptext.h"
 #include "edit/zptlselect.h"
@@ -54,6 +56,10 @@ int64_t nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+struct ParaCache;
+void dropParaCache(void* cache);
+void resetParaCache(void* cache);
 
 struct CharText {
   ichar u[kCharUnits];
@@ -192,6 +198,8 @@ void releasePage(DVKFind* f) {
 }
 
 void setScope(DVKFind* f, ZPTLSelect* scope) {
+  // What the cache remembers belongs to the old scope, whose page may be gone.
+  resetParaCache(f->paraCache);
   free(f->scope);
   f->scope = scope;
   f->done = scope ? 0 : 1;
@@ -203,9 +211,12 @@ void setScope(DVKFind* f, ZPTLSelect* scope) {
 struct Matcher {
   DVKFind* f;
   ZPVisual** chars;
-  int32_t count;  // the run is chars[0..count); chars[count] exists
-  std::vector<CharText> texts;
-  std::vector<int8_t> formatOk;  // -1 unknown
+  int32_t count;         // the run is chars[0..count); chars[count] exists
+  CharText* texts;       // per character, n -1 until read
+  int8_t* formatOk;      // -1 unknown
+  ZPTLine** lines;       // the position of each character when known (else NULL)
+  int32_t* index;
+  int32_t matchEnd = -1;  // the run index of the last match's end character
   const ichar* pat;
   int32_t plen;
   bool wild;
@@ -232,31 +243,66 @@ struct Matcher {
   bool starStops(int32_t pos, ichar u) const { return starAt(pos) && f->wholeWords == 1 && !icharIsAlnum(u); }
 };
 
+bool positionOf(Matcher& m, int32_t i, ZPTLine** line, int32_t* index) {
+  if (m.lines) {
+    *line = m.lines[i];
+    *index = m.index[i];
+    return true;
+  }
+  return lineIndexOf(m.chars[i], line, index);
+}
+
 // The word test of a whole-word match: the word around the start begins at it, the one around the
 // end ends at it.
-bool wholeWordAt(ZPVisual* start, ZPVisual* end) {
+bool wholeWordAt(Matcher& m, int32_t start, int32_t end) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!lineIndexOf(start, &sl, &si) || !lineIndexOf(end, &el, &ei)) return false;
+  if (!positionOf(m, start, &sl, &si) || !positionOf(m, end, &el, &ei)) return false;
   ZPTLSelect* a = zpTLSelectWord(sl, si);
-  bool ok = a && a->start == zpVisualAsText(start);
+  bool ok = a && a->start == zpVisualAsText(m.chars[start]);
   free(a);
   if (!ok) return false;
   ZPTLSelect* b = zpTLSelectWord(el, ei);
-  ok = b && b->end == zpVisualAsText(end);
+  ok = b && b->end == zpVisualAsText(m.chars[end]);
   free(b);
   return ok;
+}
+
+// What zpTLSelectGetLength counts, from known positions: the characters from start to end, each
+// line end one more unless the line ends in a soft hyphen.
+int32_t lengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
+  int32_t length = 0, steps = 0;
+  for (ZPTLine* l = sl; l && steps < kWalkLimit; l = l->next, steps++) {
+    const int32_t from = l == sl ? si : 0;
+    if (l == el) return length + (ei - from + 1);
+    length += l->count - from;
+    if (l->count > 0 && !zpTLIsSoftHyphen(l, l->count - 1)) length++;
+  }
+  return length;
 }
 
 bool makeMatch(Matcher& m, int32_t startIdx, int32_t endIdx) {
   ZPTLine* line = nullptr;
   int32_t index = 0;
-  if (!lineIndexOf(m.chars[startIdx], &line, &index)) return false;
-  ZPTLSelect* s = zpTLCreateSelection(line, m.chars[startIdx], m.chars[endIdx]);
+  if (!positionOf(m, startIdx, &line, &index)) return false;
+  ZPTLSelect* s = nullptr;
+  if (m.lines) {
+    // Both ends are known: the record is made without searching the chain for them.
+    s = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "dvkFindMatchPara"));
+    if (s) {
+      s->line = line;
+      s->start = zpVisualAsText(m.chars[startIdx]);
+      s->end = zpVisualAsText(m.chars[endIdx]);
+      s->length = lengthBetween(line, index, m.lines[endIdx], m.index[endIdx]);
+    }
+  } else {
+    s = zpTLCreateSelection(line, m.chars[startIdx], m.chars[endIdx]);
+  }
   if (!s) return false;
   m.f->found = s;
   m.f->matchLine = line;
   m.f->matchChar = m.chars[startIdx];
+  m.matchEnd = endIdx;
   return true;
 }
 
@@ -297,7 +343,7 @@ bool attempt(Matcher& m, int32_t j, int32_t k) {
   auto complete = [&]() { return m.pat && pos >= m.plen; };
   auto finish = [&](int32_t endIdx, bool wordTest) {
     if (endIdx < j) return false;
-    if (wordTest && f->wholeWords && !wholeWordAt(m.chars[j], m.chars[endIdx])) return false;
+    if (wordTest && f->wholeWords && !wholeWordAt(m, j, endIdx)) return false;
     return makeMatch(m, j, endIdx);
   };
 
@@ -358,7 +404,7 @@ bool clippedAway(Matcher& m, int32_t j) {
     } else {
       ZPTLine* line = nullptr;
       int32_t index = 0;
-      m.clippedAway = lineIndexOf(m.chars[j], &line, &index) && zpTLIsTextClippedAway(line) ? 1 : 0;
+      m.clippedAway = positionOf(m, j, &line, &index) && zpTLIsTextClippedAway(line) ? 1 : 0;
     }
   }
   return m.clippedAway == 1;
@@ -368,7 +414,7 @@ bool clippedAway(Matcher& m, int32_t j) {
 int matchField(Matcher& m, int32_t j) {
   ZPTLine* line = nullptr;
   int32_t index = 0;
-  if (!lineIndexOf(m.chars[j], &line, &index)) return 0;
+  if (!positionOf(m, j, &line, &index)) return 0;
   ZPTLSelect* run = zpTLSelectFieldAt(line, index);
   if (!run) {
     dvkErrorClear();
@@ -410,6 +456,14 @@ int matchField(Matcher& m, int32_t j) {
   m.f->found = run;
   m.f->matchLine = run->line;
   m.f->matchChar = reinterpret_cast<ZPVisual*>(run->start);
+  // The search goes on after the field's end.
+  m.matchEnd = m.count - 1;
+  ZPVisual* endChar = reinterpret_cast<ZPVisual*>(run->end);
+  for (int32_t i = j; i < m.count; i++)
+    if (m.chars[i] == endChar) {
+      m.matchEnd = i;
+      break;
+    }
   return 1;
 }
 
@@ -441,7 +495,7 @@ int matchRegex(Matcher& m) {
     bool ok = true;
     for (int32_t i = a; i <= b && ok; i++) ok = m.passes(i);
     if (!ok) continue;
-    if (f->wholeWords && !wholeWordAt(m.chars[a], m.chars[b])) continue;
+    if (f->wholeWords && !wholeWordAt(m, a, b)) continue;
     const CharText& ta = m.text(a);
     const CharText& tb = m.text(b);
     f->prefix[0] = unitInChar[s] > 0 && ta.n >= 2 ? ta.u[0] : 0;
@@ -449,13 +503,6 @@ int matchRegex(Matcher& m) {
     if (makeMatch(m, a, b)) return 1;
   }
   return 0;
-}
-
-int paraCallback(ZPVisual** characters, int32_t last, void* context) {
-  auto* f = static_cast<DVKFind*>(context);
-  const int rc = dvkFindMatchPara(characters, last, f);
-  // A match stops the walk; an error stops it with its code.
-  return rc;
 }
 
 // ---- Progress ------------------------------------------------------------------------------
@@ -516,6 +563,7 @@ void dvkFindFree(DVKFind* f) {
   free(f->text);
   dvkOutputMapFree(f->map);
   dvkRegexFree(f->compiled);
+  dropParaCache(f->paraCache);
   free(f);
 }
 
@@ -802,11 +850,11 @@ int formatMatch(DVKFind* f, ZPVisual* character) {
 
 // ---- Matching --------------------------------------------------------------------------------
 
-int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
-  if (!characters || !f || count <= 0) return 0;
-  Matcher m{f, characters, count, std::vector<CharText>(static_cast<size_t>(count) + 1),
-            std::vector<int8_t>(static_cast<size_t>(count) + 1, -1), f->text,
-            static_cast<int32_t>(istrlen(f->text)), f->wildcards != 0, formatActive(f)};
+namespace {
+
+// The run of the matcher over m's characters: 1 with a match, 0 without, or an error code.
+int matchRun(Matcher& m) {
+  DVKFind* f = m.f;
   if (m.pat && m.plen == 0) m.pat = nullptr;
   if (f->regex && m.pat && !f->fieldsMode) {
     if (!f->compiled) {
@@ -815,7 +863,7 @@ int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
     }
     return matchRegex(m);
   }
-  for (int32_t j = 0; j < count; j++) {
+  for (int32_t j = 0; j < m.count; j++) {
     f->patternPos = 0;
     free(f->calloutName);
     f->calloutName = nullptr;
@@ -837,101 +885,290 @@ int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
   return 0;
 }
 
+// One paragraph of the scope as the matcher sees it, kept between calls: after a match the search
+// goes on in the same paragraph, whose characters (and their texts) are taken again only when the
+// lines changed. The last entry is the paragraph's final mark, or the character after the scope's
+// end: no match takes it.
+struct ParaCache {
+  std::vector<ZPVisual*> chars;
+  std::vector<ZPTLine*> lines;
+  std::vector<int32_t> index;
+  std::vector<CharText> texts;
+  std::vector<int8_t> formatOk;
+  std::vector<std::pair<ZPTLine*, int32_t>> walked;  // the lines read, with their counts then
+  bool reachesEnd = false;  // the paragraph holds the scope's end
+  ZPTLine* after = nullptr;  // the line after the paragraph
+  // The scope's end, found once per scope.
+  ZPVisual* scopeEnd = nullptr;
+  ZPTLine* endLine = nullptr;
+  int32_t endIndex = 0;
+  // Where the scope went on after the last match: an entry of chars, or a position beyond them.
+  ZPVisual* nextChar = nullptr;
+  int32_t nextEntry = -1;
+  ZPTLine* nextLine = nullptr;
+  int32_t nextIndex = 0;
+  int clipped = -1;
+  ZPTLine* clippedChain = nullptr;
+};
+
+void dropParaCache(void* cache) { delete static_cast<ParaCache*>(cache); }
+
+void resetParaCache(void* cache) {
+  if (auto* c = static_cast<ParaCache*>(cache)) *c = ParaCache();
+}
+
+ParaCache* cacheOf(DVKFind* f) {
+  if (!f->paraCache) f->paraCache = new (std::nothrow) ParaCache();
+  return static_cast<ParaCache*>(f->paraCache);
+}
+
+bool at(ZPTLine* line, int32_t index, ZPVisual* v) {
+  return line && v && index >= 0 && index < line->count && line->chars && line->chars[index] == v;
+}
+
+// The cached paragraph still stands as it was read from entry `from` on.
+bool cacheValid(const ParaCache& c, size_t from) {
+  if (from >= c.chars.size()) return false;
+  for (size_t i = 0; i + 1 < c.walked.size(); i++)
+    if (c.walked[i].first->next != c.walked[i + 1].first) return false;
+  for (const auto& [line, count] : c.walked)
+    if (line->count != count) return false;
+  for (size_t i = from; i < c.chars.size(); i++)
+    if (!at(c.lines[i], c.index[i], c.chars[i])) return false;
+  return true;
+}
+
+void cachePush(ParaCache& c, ZPTLine* l, int32_t i) {
+  c.chars.push_back(l->chars[i]);
+  c.lines.push_back(l);
+  c.index.push_back(i);
+}
+
+// Reads the paragraph from (line, index): its characters within the scope, soft hyphens left out,
+// then its final mark or the character after the scope's end. False when nothing was read.
+bool cacheRead(ParaCache& c, ZPTLine* line, int32_t index) {
+  c.chars.clear();
+  c.lines.clear();
+  c.index.clear();
+  c.walked.clear();
+  c.reachesEnd = false;
+  c.after = nullptr;
+  int32_t steps = 0;
+  for (ZPTLine* l = line; l && steps < kWalkLimit; l = l->next, steps++, index = 0) {
+    c.walked.push_back({l, l->count});
+    const bool endHere = l == c.endLine;
+    const int32_t to = endHere ? c.endIndex : l->count - 1;
+    for (int32_t i = index < 0 ? 0 : index; i <= to && i < l->count; i++)
+      if (!zpTLIsSoftHyphen(l, i)) cachePush(c, l, i);
+    if (endHere) {
+      c.reachesEnd = true;
+      // The character after the scope's end closes the run.
+      if (c.endIndex + 1 < l->count) {
+        cachePush(c, l, c.endIndex + 1);
+      } else {
+        int32_t more = 0;
+        for (ZPTLine* n = l->next; n && more < kWalkLimit; n = n->next, more++) {
+          c.walked.push_back({n, n->count});
+          if (n->count > 0) {
+            cachePush(c, n, 0);
+            break;
+          }
+        }
+      }
+      break;
+    }
+    if (zpTLIsParaEnd(l) || !l->next || l->next->count <= 0) {
+      c.after = l->next;
+      break;
+    }
+  }
+  c.texts.assign(c.chars.size(), CharText{});
+  c.formatOk.assign(c.chars.size(), -1);
+  return !c.chars.empty();
+}
+
+}  // namespace
+
+int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* f) {
+  if (!characters || !f || count <= 0) return 0;
+  // The characters' positions are looked for near the scope's line.
+  tNearLine = f->scope ? f->scope->line : nullptr;
+  std::vector<CharText> texts(static_cast<size_t>(count) + 1);
+  std::vector<int8_t> formatOk(static_cast<size_t>(count) + 1, -1);
+  Matcher m{f, characters, count, texts.data(), formatOk.data(), nullptr, nullptr, -1, f->text,
+            static_cast<int32_t>(istrlen(f->text)), f->wildcards != 0, formatActive(f)};
+  return matchRun(m);
+}
+
 ZPTLSelect* dvkFindInSelection(DVKFind* f) {
   if (!f || f->done) return nullptr;
   f->found = nullptr;
-  if (!f->scope) {
+  ParaCache* c = cacheOf(f);
+  if (!f->scope || !c) {
     f->done = 1;
+    if (!c) DVKERR(DVK_ERR_NO_MEMORY, "dvkFindInSelection");
     return nullptr;
   }
+  ZPTLSelect* scope = f->scope;
+  ZPVisual* start = reinterpret_cast<ZPVisual*>(scope->start);
+  // Where the scope starts: in the paragraph read before, at the place the last match left it, or
+  // found again.
+  int32_t entry = -1;
   ZPTLine* sl = nullptr;
   int32_t si = 0;
-  ZPTLine* el = nullptr;
-  int32_t ei = 0;
-  const bool haveEnd = zpTLSelectGetEndChar(f->scope, &el, &ei);
-  if (!zpTLSelectGetStart(f->scope, &sl, &si)) {
-    // The first character went (replaced): go on after the scope's first line.
-    ZPTLine* line = f->scope->line;
-    tNearLine = line;
-    ZPVisual* next = haveEnd && line ? firstVisibleFrom(line->next, 0) : nullptr;
-    ZPVisual* end = haveEnd ? el->chars[ei] : nullptr;
-    ZPTLine* nl = nullptr;
-    int32_t ni = 0;
-    if (!next || next == end || !lineIndexOf(next, &nl, &ni)) {
+  if (start && start == c->nextChar) {
+    if (c->nextEntry >= 0 && cacheValid(*c, static_cast<size_t>(c->nextEntry)) && c->chars[c->nextEntry] == start)
+      entry = c->nextEntry;
+    else if (at(c->nextLine, c->nextIndex, start))
+      sl = c->nextLine, si = c->nextIndex;
+  }
+  const bool endKnown = scope->end && c->scopeEnd == reinterpret_cast<ZPVisual*>(scope->end) &&
+                        at(c->endLine, c->endIndex, c->scopeEnd);
+  if (entry < 0 && !sl) {
+    tNearLine = scope->line;
+    if (!zpTLSelectGetStart(scope, &sl, &si)) {
+      // The first character went (replaced): go on after the scope's first line.
+      ZPTLine *el = nullptr, *nl = nullptr;
+      int32_t ei = 0, ni = 0;
+      const bool haveEnd = zpTLSelectGetEndChar(scope, &el, &ei);
+      ZPVisual* next = haveEnd && scope->line ? firstVisibleFrom(scope->line->next, 0) : nullptr;
+      ZPVisual* end = haveEnd ? el->chars[ei] : nullptr;
+      if (!next || next == end || !lineIndexOf(next, &nl, &ni)) {
+        f->done = 1;
+        dvkErrorClear();
+        return nullptr;
+      }
+      ZPTLSelect* restarted = zpTLCreateSelection(nl, next, end);
+      if (!restarted) {
+        f->done = 1;
+        dvkErrorClear();
+        return nullptr;
+      }
+      free(f->scope);
+      f->scope = scope = restarted;
+      sl = nl;
+      si = ni;
+    }
+  }
+  if (!endKnown) {
+    ZPTLine* el = nullptr;
+    int32_t ei = 0;
+    if (!zpTLSelectGetEndChar(scope, &el, &ei)) {
       f->done = 1;
       dvkErrorClear();
       return nullptr;
     }
-    ZPTLSelect* scope = zpTLCreateSelection(nl, next, end);
-    if (!scope) {
-      f->done = 1;
-      dvkErrorClear();
-      return nullptr;
-    }
-    free(f->scope);
-    f->scope = scope;
+    c->scopeEnd = el->chars[ei];
+    c->endLine = el;
+    c->endIndex = ei;
   }
   dvkErrorClear();
-  tNearLine = f->scope->line;
-  if (dvkFindReportProgress(f, zpTLGetPageNum(f->scope->line) + 1)) return nullptr;
+  tNearLine = scope->line;
+  if (dvkFindReportProgress(f, zpTLGetPageNum(scope->line) + 1)) return nullptr;
   if (!f->matchCase && f->text && !f->regex)
     for (ichar* p = f->text; *p; p++) *p = static_cast<ichar>(icharToLower(*p));
-  f->clippedAway = -1;
-  if (!zpGetIncludeCroppedText()) f->clippedAway = zpTLIsTextClippedAway(f->scope->line) ? 1 : 0;
-  const int rc = zpTLSelectEnumPara(f->scope, paraCallback, f);
-  f->clippedAway = -1;
-  ZPTLSelect* found = f->found;
-  if (!found) {
-    f->done = 1;
-    if (rc && rc != 1) return nullptr;  // the error stays recorded
-    dvkErrorClear();
-    return nullptr;
-  }
-  dvkErrorClear();
-  // The scope goes on at the first visible character after the match.
-  ZPTLine* ml = nullptr;
-  int32_t mi = 0;
-  ZPVisual* scopeEnd = nullptr;
-  if (zpTLSelectGetEndChar(f->scope, &el, &ei)) scopeEnd = el->chars[ei];
-  if (!zpTLSelectGetEndChar(found, &ml, &mi) || !scopeEnd) {
-    f->done = 1;
-    dvkErrorClear();
-    return found;
-  }
-  ZPVisual* next = nullptr;
-  ZPTLine* nl = nullptr;
-  int32_t ni = 0;
-  {
-    bool passedEnd = ml->chars[mi] == scopeEnd;
-    ZPTLine* l = ml;
-    int32_t i = mi + 1;
-    for (int32_t steps = 0; l && steps < kWalkLimit && !passedEnd; steps++) {
-      if (i >= l->count) {
-        l = l->next;
-        i = 0;
-        continue;
-      }
-      ZPVisual* c = l->chars[i];
-      if (isVisible(c)) {
-        next = c;
-        nl = l;
-        ni = i;
-        break;
-      }
-      if (c == scopeEnd) passedEnd = true;
-      i++;
+  if (entry < 0) {
+    if (!cacheRead(*c, sl, si)) {
+      f->done = 1;
+      return nullptr;
     }
+    entry = 0;
   }
-  (void)ni;
-  ZPTLSelect* scope = next ? zpTLCreateSelection(nl, next, scopeEnd) : nullptr;
+  // Clipped text is judged once per chain.
+  ZPTLine* chain = zpTLGetFirstLine(c->lines[entry]);
+  if (c->clippedChain != chain) {
+    c->clippedChain = chain;
+    c->clipped = zpGetIncludeCroppedText() ? 0 : (zpTLIsTextClippedAway(chain) ? 1 : 0);
+  }
+  f->clippedAway = c->clipped;
+  c->nextChar = nullptr;
+  c->nextEntry = -1;
+  const int32_t plen = static_cast<int32_t>(istrlen(f->text));
+  for (int32_t guard = 0; guard < kWalkLimit; guard++) {
+    const auto last = static_cast<int32_t>(c->chars.size()) - 1;
+    int rc = 0;
+    Matcher m{f, c->chars.data() + entry, last - entry, c->texts.data() + entry, c->formatOk.data() + entry,
+              c->lines.data() + entry, c->index.data() + entry, -1, f->text, plen, f->wildcards != 0,
+              formatActive(f)};
+    if (last > entry) rc = matchRun(m);
+    if (f->found) {
+      f->clippedAway = -1;
+      dvkErrorClear();
+      ZPTLSelect* found = f->found;
+      // The scope goes on at the first visible character after the match.
+      const int32_t endEntry = entry + (m.matchEnd >= 0 ? m.matchEnd : 0);
+      for (int32_t q = endEntry + 1; q < last; q++)
+        if (isVisible(c->chars[q])) {
+          auto* next = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "dvkFindInSelection"));
+          if (!next) break;
+          next->line = c->lines[q];
+          next->start = zpVisualAsText(c->chars[q]);
+          next->end = zpVisualAsText(c->scopeEnd);
+          // What is left of the scope, near enough: the length only finds a deleted end again.
+          next->length = scope->length > q - entry ? scope->length - (q - entry) : 1;
+          free(f->scope);
+          f->scope = next;
+          c->nextChar = c->chars[q];
+          c->nextEntry = q;
+          return found;
+        }
+      // The match ends its paragraph: the scope goes on in the next one.
+      ZPVisual* next = c->reachesEnd ? nullptr : firstVisibleFrom(c->after, 0);
+      ZPTLine* nl = nullptr;
+      int32_t ni = 0;
+      if (next) {
+        // The next paragraph's first visible character, before the scope's end.
+        bool beyond = true;
+        int32_t steps = 0;
+        for (ZPTLine* l = c->after; l && steps < kWalkLimit && beyond; l = l->next, steps++)
+          for (int32_t i = 0; i < l->count; i++) {
+            if (l->chars[i] == next) {
+              nl = l;
+              ni = i;
+              beyond = false;
+              break;
+            }
+            if (l->chars[i] == c->scopeEnd) {
+              steps = kWalkLimit;
+              break;
+            }
+          }
+        if (beyond) next = nullptr;
+      }
+      if (!next) {
+        f->done = 1;
+        return found;
+      }
+      auto* rest = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "dvkFindInSelection"));
+      if (!rest) {
+        f->done = 1;
+        return found;
+      }
+      rest->line = nl;
+      rest->start = zpVisualAsText(next);
+      rest->end = zpVisualAsText(c->scopeEnd);
+      rest->length = scope->length > 1 ? scope->length - 1 : 1;
+      free(f->scope);
+      f->scope = rest;
+      c->nextChar = next;
+      c->nextLine = nl;
+      c->nextIndex = ni;
+      return found;
+    }
+    if (rc && rc != 1) {
+      // The matcher failed (a pattern too costly for the text): the error stays recorded.
+      f->done = 1;
+      f->clippedAway = -1;
+      return nullptr;
+    }
+    // No match in this paragraph: the next one, until the scope's end.
+    if (c->reachesEnd || !c->after || !cacheRead(*c, c->after, 0)) break;
+    entry = 0;
+  }
+  f->clippedAway = -1;
+  f->done = 1;
   dvkErrorClear();
-  if (!scope) {
-    f->done = 1;
-    return found;
-  }
-  free(f->scope);
-  f->scope = scope;
-  return found;
+  return nullptr;
 }
 
 ZPTLSelect* dvkFindOnPages(DVKFind* f) {
@@ -1095,6 +1332,17 @@ int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
 
 ZPTLSelect* dvkFindNext(DVKFind* f) {
   if (!f) return nullptr;
+  // A cancelled search stays ended.
+  if (f->cancelled) return nullptr;
+  if (f->regex && f->text && *f->text && !f->fieldsMode && !f->compiled) {
+    // A pattern that does not compile ends the search before any page is opened.
+    dvkErrorClear();
+    f->compiled = dvkRegexCompile(f->text, f->matchCase ? 0u : uint32_t{DVK_REGEX_CASELESS});
+    if (!f->compiled) {
+      f->done = 1;
+      return nullptr;
+    }
+  }
   ZPTLSelect* match = nullptr;
   for (int32_t guard = 0; guard < 8 && !match; guard++) {
     if (f->done) return nullptr;

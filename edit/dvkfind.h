@@ -91,6 +91,7 @@ struct DVKFind {
   DVKFind* inner;             // searches one galley scope at a time; owned
   DVKRegex* compiled;         // the search text compiled as a regular expression; owned
   int32_t clippedAway;        // the scope's chain is clipped away: -1 not known yet
+  void* paraCache;            // the paragraph under search, kept between matches; owned
 };
 
 // A new context over the document (NULL without one). The text is copied. Starts at page 0 over

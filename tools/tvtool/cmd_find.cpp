@@ -98,21 +98,60 @@ std::u16string after(ZPTLine* line, int32_t index) {
   return out;
 }
 
+// The match's start lies in the line it was found on; its end is found by walking on from there
+// (the selection's own queries search its chain from the top, once per query).
+bool bounds(ZPTLSelect* match, ZPTLine** sl, int32_t* si, ZPTLine** el, int32_t* ei) {
+  ZPTLine* line = match->line;
+  auto* start = reinterpret_cast<ZPVisual*>(match->start);
+  auto* end = reinterpret_cast<ZPVisual*>(match->end);
+  *sl = nullptr;
+  for (int32_t i = 0; line && i < line->count; i++)
+    if (line->chars[i] == start) {
+      *sl = line;
+      *si = i;
+      break;
+    }
+  if (!*sl) return zpTLSelectGetStart(match, sl, si) && zpTLSelectGetEndChar(match, el, ei);
+  int32_t steps = 0;
+  for (ZPTLine* l = *sl; l && steps < (1 << 22); l = l->next, steps++)
+    for (int32_t i = l == *sl ? *si : 0; i < l->count; i++)
+      if (l->chars[i] == end) {
+        *el = l;
+        *ei = i;
+        return true;
+      }
+  return zpTLSelectGetEndChar(match, el, ei);
+}
+
 void printMatch(ZPTLSelect* match) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
-  if (!zpTLSelectGetStart(match, &sl, &si) || !zpTLSelectGetEndChar(match, &el, &ei)) return;
+  if (!bounds(match, &sl, &si, &el, &ei)) return;
   const int32_t page = zpTLGetPageNum(sl);
   ZPRect box{};
   const bool haveBox = zpTLSelectionGetBBox(match, page, &box) == 0;
-  ichar* text = zpTLSelectGetText(match);
-  std::u16string found = text ? reinterpret_cast<const char16_t*>(text) : u"";
-  free(text);
-  for (char16_t& c : found)
-    if (c < 32 || c == 0xE001) c = u' ';
+  std::u16string found;
+  int32_t steps = 0;
+  for (ZPTLine* l = sl; l && steps < (1 << 22); l = l->next, steps++) {
+    const int32_t to = l == el ? ei : l->count - 1;
+    for (int32_t i = l == sl ? si : 0; i <= to; i++) found += charText(l, i);
+    if (l == el) break;
+  }
   printf("page %d", page + 1);
   if (haveBox) printf(" [%.1f %.1f %.1f %.1f]", box.left, box.bottom, box.right, box.top);
   printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
+}
+
+// Frees the pages before the find's current page that nothing holds; the first page not yet freed.
+int32_t freePassedPages(DVKDoc* doc, const DVKFind* find, int32_t from) {
+  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return from;
+  int32_t index = from;
+  for (; index < find->currentPage; index++) {
+    if (!dvkDocPageIsLoaded(doc, index)) continue;
+    DVKPage* page = doc->pages[index];
+    if (page && page != find->page && dvkPageRefCount(page) == 0) dvkPageFree(page);
+  }
+  return index;
 }
 
 // "FIRST-LAST" or "N" (pages from 1).
@@ -164,10 +203,14 @@ int tvtoolFind(TvArgs& args) {
   if (args.has("odd")) dvkFindSetOddPagesOnly(find);
   if (args.value("pages")) dvkFindSetPageRange(find, first, last);
   int32_t matches = 0;
+  int32_t freed = 0;
   while (ZPTLSelect* match = dvkFindNext(find)) {
     printMatch(match);
     free(match);
     matches++;
+    // The find keeps the pages it has passed (matches it handed out point into their lines); this
+    // command keeps none of its matches and never comes back to those pages, so they go.
+    freed = freePassedPages(edit.doc, find, freed);
   }
   const int rc = dvkErrorGetCode();
   dvkFindFree(find);
