@@ -156,6 +156,7 @@ int tvtoolSetStyle(TvArgs& args);
 int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
 int tvtoolFieldBox(TvArgs& args);
+int tvtoolReplace(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);

@@ -1,0 +1,127 @@
+// Replace All over a document read from a file: every match replaced with the case of what it
+// replaces, each an undo step of its own, a cancelled run, and redaction (not in this version).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/dvkpage.h"
+#include "document/doc_testutil.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/dvkfind.h"
+#include "edit/dvkreplace.h"
+#include "edit/zpreplace.h"
+#include "edit/zpselect.h"
+#include "export/runway.h"
+#include "pdf_bytes_testutil.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "tool_testutil.h"
+
+namespace {
+
+std::u16string str(const ichar* t) { return t ? std::u16string(reinterpret_cast<const char16_t*>(t)) : u"(null)"; }
+
+std::string page(const std::string& text) {
+  std::string content = "BT /F1 12 Tf 72 700 Td (" + text + ") Tj ET";
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// Page 1 holds the word twice (once with a capital), page 2 not at all.
+const std::vector<std::string> kDoc = {
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+    page("Harbour lights and the harbour wall"),
+    page("Hills and sheep"),
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+};
+
+struct InfoFreer {
+  void operator()(ZPReplaceInfo* info) const { zpReplaceInfoFree(info); }
+};
+
+class DocReplace : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+  std::vector<DVKPage*> held;  // the pages stay while the test looks at them, as a view holds them
+  std::unique_ptr<ZPReplaceInfo, InfoFreer> info{zpReplaceInfoCreate()};
+  DVKFind* find = nullptr;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    runway = runwayCreate(nullptr);
+    std::string path = dir.file("doc.pdf");
+    writeFile(path, makePdf(kDoc));
+    doc = dvkDocOpen(runway, path.c_str(), 0);
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    for (int32_t i = 0; i < 2; i++) held.push_back(dvkDocGetPage(doc, i));
+    find = dvkFindCreate(doc, u"harbour", 0, 0);
+    ASSERT_NE(find, nullptr) << dvkErrorGetMessage();
+    dvkFindSetZPDoc(find, dvkDocGetZPDoc(doc));
+    info->text = u"port";
+    info->reflowMode = ZPREPLACE_REFLOW_PARA;
+  }
+  void TearDown() override {
+    dvkFindFree(find);
+    if (doc) zpSelectUndoFlush(zpDocGetSelect(dvkDocGetZPDoc(doc)));
+    for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
+    dvkDocFree(doc);
+    runwayFree(runway);
+  }
+
+  // The text of the page's boxes, each line followed by '|'.
+  std::u16string pageText(int32_t n) {
+    std::u16string out;
+    ZPPage* core = held[size_t(n)]->corePage;
+    for (ZPTextGalley* g = core ? zpPageGetGalleyList(core) : nullptr; g; g = g->nextGalley)
+      for (ZPTLine* l = zpGalleyGetFirstLine(g); l; l = l->next) {
+        ichar* t = zpTLGetText(l);
+        if (t) out += reinterpret_cast<const char16_t*>(t);
+        free(t);
+        out += u"|";
+      }
+    return out;
+  }
+};
+
+TEST_F(DocReplace, EveryMatchIsReplacedInItsCaseAndUndoneOneByOne) {
+  ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpReplaceInfoChangeCount(info.get()), 2);
+  EXPECT_EQ(find->matchCount, 2);
+  const std::u16string replaced = pageText(0);
+  EXPECT_NE(replaced.find(u"Port lights and the port wall"), std::u16string::npos) << std::string(replaced.begin(), replaced.end());
+  EXPECT_EQ(pageText(1).find(u"port"), std::u16string::npos);
+  EXPECT_EQ(str(info->text), u"port");
+
+  ZPSelect* select = zpDocGetSelect(dvkDocGetZPDoc(doc));
+  for (int i = 0; i < 2; i++) zpUndoInfoFree(zpSelectUndo(select));
+  const std::u16string back = pageText(0);
+  EXPECT_NE(back.find(u"Harbour lights and the harbour wall"), std::u16string::npos) << std::string(back.begin(), back.end());
+}
+
+TEST_F(DocReplace, ACancelledRunIsCode31) {
+  dvkFindSetCallback(find, [](const char*, int32_t, void*) { return 1; }, nullptr);
+  EXPECT_EQ(dvkReplaceAll(find, info.get()), DVK_ERR_CANCEL);
+  EXPECT_EQ(zpReplaceInfoChangeCount(info.get()), 0);
+  EXPECT_EQ(find->cancelled, 1);
+}
+
+TEST_F(DocReplace, RedactionIsNotInThisVersion) {
+  info->redactMode = 1;
+  EXPECT_EQ(dvkReplaceAll(find, info.get()), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(pageText(0).find(u"port"), std::u16string::npos);
+}
+
+}  // namespace

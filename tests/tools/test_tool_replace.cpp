@@ -1,0 +1,125 @@
+// tvtool replace: a word on four of six pages of a pdflatex document replaced by a shorter and by a
+// longer word, judged by pdftotext (no old word left, the new one as often, with the case of what it
+// replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
+// paragraphs stay inside their column) and qpdf --check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tool_files_fixture.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// Whole-word occurrences of word in text; with anyCase letters of either case.
+int countWord(const std::string& text, const std::string& word, bool anyCase = true) {
+  std::regex re("\\b" + word + "\\b", anyCase ? std::regex::icase | std::regex::ECMAScript : std::regex::ECMAScript);
+  return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+struct Extent {
+  double xMin = 1e9, xMax = -1e9;
+  int words = 0;
+};
+
+// The horizontal extent and number of the words pdftotext -bbox gives for page n (1-based).
+Extent wordExtent(const std::string& file, int n) {
+  const std::string p = std::to_string(n);
+  ToolRun r = runStdout("pdftotext -q -bbox -f " + p + " -l " + p + " " + q(file) + " - 2>/dev/null");
+  Extent e;
+  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)")re");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it) {
+    e.xMin = std::min(e.xMin, std::stod((*it)[1]));
+    e.xMax = std::max(e.xMax, std::stod((*it)[2]));
+    e.words++;
+  }
+  return e;
+}
+
+// Page n of the file drawn by pdftoppm (grey, 50 dpi) as bytes; "" when it could not be drawn.
+std::string picture(const TempDir& dir, const std::string& file, int n, const std::string& name) {
+  const std::string p = std::to_string(n), root = dir.file(name);
+  if (run("pdftoppm -q -r 50 -gray -singlefile -f " + p + " -l " + p + " " + q(file) + " " + q(root)).status != 0)
+    return "";
+  return readFile(root + ".pgm");
+}
+
+class ToolReplace : public ::testing::Test {
+ protected:
+  static std::string file() { return toolFiles("tools/replace_producers.py").file("latex-harbour.pdf"); }
+  static void TearDownTestSuite() { toolFiles("tools/replace_producers.py").drop(); }
+  TempDir dir;
+};
+
+TEST_F(ToolReplace, AWordOnManyPagesByAShorterAndALongerOne) {
+  const std::string in = file();
+  ASSERT_FALSE(in.empty()) << "pdflatex did not make the document";
+  const std::vector<std::string> before = pdfPageTexts(in);
+  ASSERT_EQ(before.size(), 6u);
+  const int perPage[6] = {3, 3, 0, 3, 3, 0};
+  for (size_t i = 0; i < 6; i++) ASSERT_EQ(countWord(before[i], "harbour"), perPage[i]) << "page " << i + 1;
+
+  for (const char* replacement : {"haven", "shoreline"}) {
+    SCOPED_TRACE(replacement);
+    const std::string out = dir.file(std::string(replacement) + ".pdf");
+    ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " harbour " + replacement);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "replaced: 12\npage 1: 3\npage 2: 3\npage 4: 3\npage 5: 3\n");
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+
+    const std::vector<std::string> after = pdfPageTexts(out);
+    ASSERT_EQ(after.size(), 6u);
+    std::string capital = replacement;
+    capital[0] = char(toupper(capital[0]));
+    for (int i = 0; i < 6; i++) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      EXPECT_EQ(countWord(after[size_t(i)], "harbour"), 0);
+      EXPECT_EQ(countWord(after[size_t(i)], replacement), perPage[i]);
+      // "Harbour" opens the first paragraph: its replacement takes the capital.
+      EXPECT_EQ(countWord(after[size_t(i)], capital, false), perPage[i] ? 1 : 0);
+      if (perPage[i] == 0) {
+        // Reading a page changes nothing it shows.
+        EXPECT_EQ(after[size_t(i)], before[size_t(i)]);
+        const std::string a = picture(dir, in, i + 1, "a"), b = picture(dir, out, i + 1, "b");
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b);
+        continue;
+      }
+      // The changed paragraphs are laid out again inside the column the page set them in, and
+      // every other word is still there.
+      const Extent was = wordExtent(in, i + 1), is = wordExtent(out, i + 1);
+      EXPECT_EQ(is.words, was.words);
+      EXPECT_GE(is.xMin, was.xMin - 1);
+      EXPECT_LE(is.xMax, was.xMax + 1);
+    }
+  }
+}
+
+TEST_F(ToolReplace, CaseAndWholeWordsNarrowTheMatches) {
+  const std::string in = file();
+  ASSERT_FALSE(in.empty());
+  const struct {
+    const char* args;
+    const char* printed;
+  } cases[] = {
+      {"Harbour Haven --case", "replaced: 4\npage 1: 1\npage 2: 1\npage 4: 1\npage 5: 1\n"},
+      {"harb bay --words", "replaced: 0\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = dir.file("out.pdf");
+    ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " " + c.args);
+    EXPECT_EQ(r.status, 0) << c.args << ": " << r.out;
+    EXPECT_EQ(r.out, c.printed) << c.args;
+  }
+}
+
+TEST_F(ToolReplace, ErrorsAndUsage) {
+  EXPECT_EQ(tvtool("replace " + q(dir.file("none.pdf")) + " " + q(dir.file("o.pdf")) + " a b").status, 1);
+  EXPECT_EQ(tvtool("replace " + q(dir.file("none.pdf")) + " " + q(dir.file("o.pdf")) + " '' b").status, 2);
+  EXPECT_EQ(tvtool("replace in.pdf out.pdf only-three").status, 2);
+}
+
+}  // namespace

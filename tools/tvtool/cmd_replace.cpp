@@ -1,0 +1,99 @@
+// tvtool replace: every match of a search text in a document replaced as the editor's Replace All
+// does it (each changed paragraph reflowed in its boxes), and the document saved.
+//
+//   tvtool replace IN OUT FIND REPLACEMENT [--case] [--words] [--regex]
+//
+// Prints "replaced: N" and one "page P: N" line for each page that changed (P from 1).
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/dvkfind.h"
+#include "edit/dvkreplace.h"
+#include "edit/zpreplace.h"
+#include "edit/zpselect.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+
+#include "tools/tvtool/cmd_edit_text.h"
+#include "tools/tvtool/tvtool.h"
+
+int tvtoolReplace(TvArgs& args) {
+  const char* findUtf8 = args.positional[2];
+  const char* replacementUtf8 = args.positional[3];
+  if (!*findUtf8) return tvtoolUsageError(args.command, "FIND is empty");
+
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  TvEditorDoc edit(args.positional[0]);
+  if (!edit.doc) return tvtoolOpenError();
+  ZPDoc* doc = edit.core();
+  const int32_t pageCount = zpDocGetPageCount(doc);
+
+  // Every page is held while the search runs, so that what it edits on a page stays until the save.
+  std::vector<DVKPage*> held;
+  auto release = [&]() {
+    zpSelectUndoFlush(zpDocGetSelect(doc));
+    for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
+    held.clear();
+  };
+  for (int32_t i = 0; i < pageCount; i++) {
+    DVKPage* page = dvkDocGetPage(edit.doc, i);
+    if (!page) {
+      const int rc = tvtoolError();
+      release();
+      return rc;
+    }
+    held.push_back(page);
+  }
+
+  ichar* findText = utf8toistrAlloc(findUtf8);
+  ichar* replacement = utf8toistrAlloc(replacementUtf8);
+  DVKFind* find = findText ? dvkFindCreate(edit.doc, findText, args.has("case"), args.has("words")) : nullptr;
+  ZPReplaceInfo* info = zpReplaceInfoCreate();
+  int rc = find && info && replacement ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rc) {
+    dvkFindSetZPDoc(find, doc);
+    if (args.has("regex")) dvkFindSetRegex(find, 1);
+    info->text = replacement;
+    info->reflowMode = ZPREPLACE_REFLOW_PARA;
+    // No one to ask: a letter the font lacks is typed as the editor types it, from a substitute.
+    info->keepMissingChars = 1;
+    rc = dvkReplaceAll(find, info);
+  }
+  std::map<int32_t, int32_t> perPage;
+  for (int32_t i = 0; !rc && i < zpReplaceInfoChangeCount(info); i++)
+    perPage[zpReplaceInfoGetChange(info, i)->pageIndex]++;
+  const int32_t replaced = zpReplaceInfoChangeCount(info);
+  zpReplaceInfoFree(info);
+  dvkFindFree(find);
+  free(findText);
+  free(replacement);
+  if (rc) {
+    tvtoolError();
+    release();
+    return 1;
+  }
+
+  // Only the pages that changed are written again; the others are saved as they were read. A
+  // reflow may carry text on to the pages of linked boxes: those count as changed too.
+  for (int32_t i = 0; i < pageCount; i++) {
+    DVKPage* page = held[size_t(i)];
+    const bool changed = perPage.count(i) || (page->corePage && zpPageGetEditCount(page->corePage) > 0);
+    if (changed && !edit.pages.count(i)) {
+      dvkPageAddRef(page);
+      edit.pages[i] = page;
+    }
+  }
+  rc = edit.save(args.positional[1]);
+  release();
+  if (rc) return tvtoolError();
+  printf("replaced: %d\n", replaced);
+  for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);
+  return 0;
+}
