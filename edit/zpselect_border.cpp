@@ -9,6 +9,7 @@
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zppagedraw.h"
@@ -145,17 +146,10 @@ int forStrokedPaths(ZPVisual* v, int depth, Fn& fn) {
 
 int zpVisualIsBorderGroup(const ZPVisual* v) { return zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_BORDER; }
 
-int zpPathIsBorderFill(ZPVisual* v) {
-  if (!asPath(v) || v->next) return 0;
-  ZPVisual* parent = zpVisualGetParent(v);
-  return zpVisualIsBorderGroup(parent) && hasBorder(parent);
-}
+// The content layer knows a Border group's members; these are the names the selection asks by.
+int zpPathIsBorderFill(ZPVisual* v) { return zpVisualIsBorderFrame(v); }
 
-int zpPathIsBackground(ZPVisual* v) {
-  if (!asPath(v)) return 0;
-  ZPVisual* parent = zpVisualGetParent(v);
-  return zpVisualIsBorderGroup(parent) && zpGroupGetFirstChild(parent) == v && hasBackground(parent);
-}
+int zpPathIsBackground(ZPVisual* v) { return zpVisualIsBorderBackground(v); }
 
 ZPVisual* zpPageWrapInBorderGroup(ZPPage* page, ZPVisual* v) {
   if (!page || !v) {

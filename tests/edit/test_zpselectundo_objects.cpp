@@ -479,7 +479,7 @@ TEST_F(ObjectUndoTest, AddedVisualIsDeletedAndWithoutOneTheUndoSaysSo) {
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("No object to delete"), std::string::npos);
 }
 
-TEST_F(ObjectUndoTest, UserInterfaceObjectsAreReturnedAndBordersFailVisibly) {
+TEST_F(ObjectUndoTest, UserInterfaceObjectsAreReturnedAndABorderGoneAlreadyIsLeft) {
   ASSERT_NE(loadContent(kFour, "0 0 200 200"), nullptr);
   int annot = 0, other = 0;
   const ZPRect rect{40, 1, 30, 2};
@@ -498,9 +498,13 @@ TEST_F(ObjectUndoTest, UserInterfaceObjectsAreReturnedAndBordersFailVisibly) {
   EXPECT_EQ(info->uiObject2, nullptr);
   zpUndoInfoFree(info);
 
-  ASSERT_EQ(zpSelectUndoSaveBorder(sel(), 0, at(0), 1), 0);
-  EXPECT_EQ(zpSelectUndo(sel()), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  // A border record whose visual no longer stands in a Border group has nothing to take off.
+  ZPVisual* first = at(0);
+  ASSERT_EQ(zpSelectUndoSaveBorder(sel(), 0, first, 1), 0);
+  info = undo();
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(at(0), first);
 }
 
 TEST_F(ObjectUndoTest, RecordersNeedTheirPageLoadedAndASelectionObject) {
