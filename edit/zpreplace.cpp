@@ -16,6 +16,7 @@
 #include "edit/zptext.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect_attribs.h"
+#include "edit/zptlselect_set.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpfdict.h"
