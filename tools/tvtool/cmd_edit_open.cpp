@@ -23,29 +23,10 @@
 #include "runtime/diag.h"
 
 #include "tools/tvtool/pageloop.h"
+#include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
-
-// An editor document on a run context of its own.
-struct EditDoc {
-  Runway* runway = nullptr;
-  DVKDoc* doc = nullptr;
-
-  explicit EditDoc(const char* path) {
-    runway = runwayCreate(nullptr);
-    if (runway) doc = dvkDocOpen(runway, path, 0);
-  }
-  ~EditDoc() {
-    if (doc) {
-      statsFree(doc);
-      dvkDocFree(doc);
-    }
-    runwayFree(runway);
-  }
-  EditDoc(const EditDoc&) = delete;
-  EditDoc& operator=(const EditDoc&) = delete;
-};
 
 // Begins the edit of page n (1-based) and writes its content again from the display list. 0, or
 // the error after printing "page N: error CODE: MESSAGE".
@@ -89,7 +70,7 @@ int tvtoolEditOpen(TvArgs& args) {
   // The program's default: its private information (and so the layout stamp that makes the stored
   // layout data trusted at the next opening) is written.
   zpSetAddPallexInfo(1);
-  EditDoc edit(in);
+  TvEditorDoc edit(in);
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = dvkDocGetZPDoc(edit.doc);
   std::set<int64_t> pages;

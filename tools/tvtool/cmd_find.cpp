@@ -24,30 +24,12 @@
 #include "runtime/zpmatrix.h"
 #include "text/zptline.h"
 
+#include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
 
 constexpr int32_t kContext = 30;
-
-struct EditDoc {
-  Runway* runway = nullptr;
-  DVKDoc* doc = nullptr;
-
-  explicit EditDoc(const char* path) {
-    runway = runwayCreate(nullptr);
-    if (runway) doc = dvkDocOpen(runway, path, 0);
-  }
-  ~EditDoc() {
-    if (doc) {
-      statsFree(doc);
-      dvkDocFree(doc);
-    }
-    runwayFree(runway);
-  }
-  EditDoc(const EditDoc&) = delete;
-  EditDoc& operator=(const EditDoc&) = delete;
-};
 
 std::string utf8(const std::u16string& text) {
   char* bytes = istrtoUTF8Alloc(reinterpret_cast<const ichar*>(text.c_str()));
@@ -184,7 +166,7 @@ int tvtoolFind(TvArgs& args) {
     return tvtoolUsageError(args.command, "--regex and --wildcards exclude each other");
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  EditDoc edit(path);
+  TvEditorDoc edit(path);
   if (!edit.doc) return tvtoolOpenError();
   const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(edit.doc));
   if (last >= count) {
