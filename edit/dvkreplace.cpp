@@ -13,6 +13,7 @@
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpredact.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
@@ -355,7 +356,6 @@ int dvkReplaceAll(DVKFind* find, ZPReplaceInfo* info) {
 int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
   if (!find || !info) return 0;
   ZPDoc* doc = findZPDoc(find);
-  if (info->redactMode) return dvkErrorNotInVersion("dvkReplaceAllMatches in redact mode");
   // A line-mode replacement keeps the spacing the original text was set with.
   if (info->reflowMode == ZPREPLACE_REFLOW_LINE && doc) zpDocSetKeepCharSpacing(doc, 1);
   find->matchCount = 0;
@@ -370,6 +370,28 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
     return 0;
   };
 
+  // In redact mode the whole run is one undo step: the search text recorded for the save, then every
+  // match blanked under its box.
+  ZPSelect* select = info->redactMode ? zpDocGetSelect(doc) : nullptr;
+  if (info->redactMode) {
+    if (!select) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "dvkReplaceAllMatches: no document to redact in");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    if (int rc = zpSelectUndoBegin(select, zpGStrTr("Redact"))) return rc;
+    if (int rc = zpSelectUndoSaveRedaction(select, find->text, find->wholeWords, find->wildcards)) {
+      zpSelectUndoDiscardOpenGroup(select);
+      return rc;
+    }
+  }
+  // What was redacted before a failure stays undoable with the rest of the group.
+  struct GroupCloser {
+    ZPSelect* select;
+    ~GroupCloser() {
+      if (select) zpSelectUndoEndMark(select);
+    }
+  } closer{select};
+
   int32_t guard = 0;
   for (ZPTLSelect* match = dvkFindNext(find); match && guard < kMaxMatches; match = dvkFindNext(find), guard++) {
     info->adaptCase = find->matchCase ? 0 : 1;
@@ -378,7 +400,14 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
       free(match);
       return rc;
     }
-    int rc = dvkReplaceFoundText(find, info, match);
+    int rc = 0;
+    if (!info->redactMode) {
+      rc = dvkReplaceFoundText(find, info, match);
+    } else {
+      rc = zpTLSelectRedact(select, match);
+      if (!rc) rc = zpReplaceInfoAddTextChange(info, match);
+      if (!rc && info->changed) info->changed(info->userData);
+    }
     ZPTLine* line = nullptr;
     int32_t index = 0;
     const bool located = zpTLSelectGetStart(match, &line, &index) != 0;

@@ -261,9 +261,12 @@ int zpTLSelectReplace(ZPTLSelect* selection, ZPReplaceInfo* info) {
   if (formatting && selection->length > 0) {
     // Spacing of the info's own; without it the new characters keep the spacing of the character
     // they were made like.
-    if (info->letterSpacingSet) return dvkErrorNotInVersion("zpTLSelectSetCharSpaceX");
-    if (info->horizScaleSet) return dvkErrorNotInVersion("zpTLSelectSetHorizScale");
-    if (info->wordSpacingSet) return dvkErrorNotInVersion("zpTLSelectSetWordSpace");
+    if (info->letterSpacingSet)
+      if (int rc = zpTLSelectSetCharSpaceX(selection, info->letterSpacing, info->reflowMode)) return rc;
+    if (info->horizScaleSet)
+      if (int rc = zpTLSelectSetHorizScale(selection, info->horizScale)) return rc;
+    if (info->wordSpacingSet)
+      if (int rc = zpTLSelectSetWordSpace(selection, info->wordSpacing, info->reflowMode)) return rc;
     ZPPoint pen{0, 0};
     zpTLSelectReposition(selection, &pen);
     if (singleLine && info->reflowMode == ZPREPLACE_REFLOW_TEXT && zpTLSelectGetStart(selection, &line, &index) &&
@@ -286,20 +289,55 @@ int zpTLSelectApplyReplaceFormat(ZPTLSelect* selection, ZPReplaceInfo* info, int
     if (int rc = zpTLSelectSetFontSize(selection, info->fontSize)) return rc;
     if (changed) *changed = 1;
   }
-  // The font, family, weight and colour changes of a selection come with the character attribute
-  // operations.
-  if (info->familyName && *info->familyName) return dvkErrorNotInVersion("zpTLSelectSetFontFamily");
-  if (info->font) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  ZPDoc* doc = zpTLSelectGetStart(selection, &line, &index) && line->page ? line->page->doc : nullptr;
+  if (info->familyName && *info->familyName) {
+    int any = 0;
+    if (int rc = zpTLSelectSetFontFamily(selection, info->familyName, nullptr, &any)) {
+      if (rc != DVK_ERR_DOES_NOT_EXIST) return rc;
+      DVKERR(50, "%s", zpGStrTr("Some of the characters are unavailable in the target font family"));
+      return 50;
+    }
+    if (any && changed) *changed = 1;
+  } else if (info->font) {
     if (!zpTLSelectCanSetFont(selection, info->font)) {
       DVKERR(50, "%s", zpGStrTr("Some of the characters are unavailable in the target font"));
       return 50;
     }
-    return dvkErrorNotInVersion("zpTLSelectSetFont");
+    int any = 0;
+    dvkErrorClear();
+    if (int rc = zpTLSelectSetFont(selection, info->font, 0, 0, &any)) return rc;
+    // The setter leaves a failing record's code in the error slot and still answers 0.
+    if (int rc = dvkErrorGetCode()) return rc;
+    if (any) {
+      if (changed) *changed = 1;
+      zpDocNoteReplacementFont(doc, info->font, info->fontName);
+    }
   }
-  if (info->weight != -1) return dvkErrorNotInVersion("zpTLSelectApplyStyle");
-  if (info->fillNone || info->strokeNone || (info->fillColour && info->fillColour->kind) ||
-      (info->strokeColour && info->strokeColour->kind))
-    return dvkErrorNotInVersion("zpTLSelectSetFillColour");
+  if (info->weight != -1) {
+    int success = 1;
+    if (int rc = zpTLSelectApplyStyle(doc, selection, 3, info->weight, &success)) return rc;
+    if (!success) {
+      static const char* const kWeights[] = {"Normal", "Bold", "Italic", "Bold Italic"};
+      const char* name = info->weight >= 0 && info->weight <= 3 ? kWeights[info->weight] : "Unknown";
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, zpGStrTr("Some of the characters are unavailable in the target font weight: %s"),
+             name);
+      return DVK_ERR_DOES_NOT_EXIST;
+    }
+    if (changed) *changed = 1;
+  }
+  // Colours repaint in place: no new layout is needed for them.
+  if (info->fillNone) {
+    if (int rc = zpTLSelectRemoveFill(selection)) return rc;
+  } else if (info->fillColour && info->fillColour->kind) {
+    if (int rc = zpTLSelectSetFillColour(selection, info->fillColour, 0)) return rc;
+  }
+  if (info->strokeNone) {
+    if (int rc = zpTLSelectRemoveStroke(selection)) return rc;
+  } else if (info->strokeColour && info->strokeColour->kind) {
+    if (int rc = zpTLSelectSetStrokeColour(selection, info->strokeColour, 0)) return rc;
+  }
   return 0;
 }
 
@@ -344,13 +382,22 @@ int zpTLApplyReplaceCharFormat(ZPTLine* line, int32_t index, const ZPReplaceChar
   if (int rc = zpTextSetDecoration(line->page, character, 0, underline ? 1 : 0)) return rc;
   if (int rc = zpTextSetDecoration(line->page, character, 1, strike ? 1 : 0)) return rc;
   const int bold = format->flags & ZPREPLACE_BOLD ? 1 : 0, italic = format->flags & ZPREPLACE_ITALIC ? 1 : 0;
-  if (bold != zpTextIsBold(character) || italic != zpTextIsItalic(character))
-    return dvkErrorNotInVersion("zpTLSelectApplyStyle");
   int32_t script = 0;
   if (format->rise > 0 || (format->flags & ZPREPLACE_SUPERSCRIPT)) script = 1;
   else if (format->rise < 0 || (format->flags & ZPREPLACE_SUBSCRIPT)) script = -1;
-  if (script != zpTLCharGetScript(zpVisualAsText(character))) return dvkErrorNotInVersion("zpTLSelectSetSuperScript");
-  return 0;
+  const bool restyle = bold != zpTextIsBold(character) || italic != zpTextIsItalic(character);
+  const bool rescript = script != zpTLCharGetScript(zpVisualAsText(character));
+  if (!restyle && !rescript) return 0;
+  ZPTLSelect* one = zpTLCreateSelection(line, character, character);
+  if (!one) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = 0;
+  if (restyle) {
+    ZPDoc* doc = line->page ? line->page->doc : nullptr;
+    rc = zpTLSelectApplyStyle(doc, one, 3, (bold ? 1 : 0) | (italic ? 2 : 0), nullptr);
+  }
+  if (!rc && rescript) rc = zpTLSelectSetSuperScript(one, script);
+  free(one);
+  return rc;
 }
 
 int32_t zpReplaceCharsLength(const ZPReplaceChar* chars) {

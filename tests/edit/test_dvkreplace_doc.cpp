@@ -1,5 +1,5 @@
 // Replace All over a document read from a file: every match replaced with the case of what it
-// replaces, each an undo step of its own, a cancelled run, and redaction (not in this version).
+// replaces, each an undo step of its own, a cancelled run, and every match redacted in one step.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
+#include "edit/zpredact.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "export/runway.h"
@@ -118,10 +119,32 @@ TEST_F(DocReplace, ACancelledRunIsCode31) {
   EXPECT_EQ(find->cancelled, 1);
 }
 
-TEST_F(DocReplace, RedactionIsNotInThisVersion) {
+TEST_F(DocReplace, RedactModeBlanksEveryMatchAsOneUndoStep) {
   info->redactMode = 1;
-  EXPECT_EQ(dvkReplaceAll(find, info.get()), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(pageText(0).find(u"port"), std::u16string::npos);
+  int changes = 0;
+  info->changed = [](void* data) { ++*static_cast<int*>(data); };
+  info->userData = &changes;
+  ZPDoc* core = dvkDocGetZPDoc(doc);
+  ZPSelect* select = zpDocGetSelect(core);
+  ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpReplaceInfoChangeCount(info.get()), 2);
+  EXPECT_EQ(changes, 2);
+  const std::u16string blanked = pageText(0);
+  EXPECT_EQ(blanked.find(u"arbour"), std::u16string::npos) << std::string(blanked.begin(), blanked.end());
+  EXPECT_NE(blanked.find(u" lights and the "), std::u16string::npos);
+  EXPECT_EQ(str(info->text), u"port");  // nothing was typed in
+  // The search text is recorded for the save.
+  int32_t count = 0;
+  ZPRedaction** recorded = zpSelectUndoGetRedactions(select, &count);
+  EXPECT_EQ(count, 1);
+  free(recorded);
+
+  zpUndoInfoFree(zpSelectUndo(select));
+  const std::u16string back = pageText(0);
+  EXPECT_NE(back.find(u"Harbour lights and the harbour wall"), std::u16string::npos) << std::string(back.begin(), back.end());
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  free(zpSelectUndoGetRedactions(select, &count));
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace

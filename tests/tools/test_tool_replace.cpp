@@ -1,7 +1,8 @@
 // tvtool replace: a word on four of six pages of a pdflatex document replaced by a shorter and by a
 // longer word, judged by pdftotext (no old word left, the new one as often, with the case of what it
 // replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
-// paragraphs stay inside their column) and qpdf --check.
+// paragraphs stay inside their column) and qpdf --check; the word redacted leaves no trace in the
+// saved text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,10 +117,32 @@ TEST_F(ToolReplace, CaseAndWholeWordsNarrowTheMatches) {
   }
 }
 
+TEST_F(ToolReplace, RedactLeavesNoneOfTheWordInTheSavedText) {
+  const std::string in = file();
+  ASSERT_FALSE(in.empty());
+  const std::vector<std::string> before = pdfPageTexts(in);
+  ASSERT_EQ(before.size(), 6u);
+  const std::string out = dir.file("redacted.pdf");
+  ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " harbour --redact");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "redacted: 12\npage 1: 3\npage 2: 3\npage 4: 3\npage 5: 3\n");
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::vector<std::string> after = pdfPageTexts(out);
+  ASSERT_EQ(after.size(), 6u);
+  for (size_t i = 0; i < 6; i++) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    EXPECT_EQ(after[i].find("arbour"), std::string::npos);
+    // Only the word goes: the page keeps every other word it had.
+    const Extent was = wordExtent(in, int(i) + 1), is = wordExtent(out, int(i) + 1);
+    EXPECT_EQ(is.words, was.words - countWord(before[i], "harbour"));
+  }
+}
+
 TEST_F(ToolReplace, ErrorsAndUsage) {
   EXPECT_EQ(tvtool("replace " + q(dir.file("none.pdf")) + " " + q(dir.file("o.pdf")) + " a b").status, 1);
   EXPECT_EQ(tvtool("replace " + q(dir.file("none.pdf")) + " " + q(dir.file("o.pdf")) + " '' b").status, 2);
   EXPECT_EQ(tvtool("replace in.pdf out.pdf only-three").status, 2);
+  EXPECT_EQ(tvtool("replace in.pdf out.pdf word other --redact").status, 2);
 }
 
 }  // namespace

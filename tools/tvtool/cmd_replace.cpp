@@ -1,9 +1,10 @@
 // tvtool replace: every match of a search text in a document replaced as the editor's Replace All
 // does it (each changed paragraph reflowed in its boxes), and the document saved.
 //
-//   tvtool replace IN OUT FIND REPLACEMENT [--case] [--words] [--regex]
+//   tvtool replace IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex]
 //
-// Prints "replaced: N" and one "page P: N" line for each page that changed (P from 1).
+// Prints "replaced: N" ("redacted: N" with --redact) and one "page P: N" line for each page that
+// changed (P from 1). --redact blanks every match under a redaction box instead of replacing it.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -25,7 +26,10 @@
 
 int tvtoolReplace(TvArgs& args) {
   const char* findUtf8 = args.positional[2];
-  const char* replacementUtf8 = args.positional[3];
+  const bool redact = args.has("redact");
+  if (redact == (args.positional.size() > 3))
+    return tvtoolUsageError(args.command, "one of REPLACEMENT and --redact is needed");
+  const char* replacementUtf8 = redact ? "" : args.positional[3];
   if (!*findUtf8) return tvtoolUsageError(args.command, "FIND is empty");
 
   EngineScope engine(args.password());
@@ -61,6 +65,7 @@ int tvtoolReplace(TvArgs& args) {
     dvkFindSetZPDoc(find, doc);
     if (args.has("regex")) dvkFindSetRegex(find, 1);
     info->text = replacement;
+    info->redactMode = redact ? 1 : 0;
     info->reflowMode = ZPREPLACE_REFLOW_PARA;
     // No one to ask: a letter the font lacks is typed as the editor types it, from a substitute.
     info->keepMissingChars = 1;
@@ -93,7 +98,7 @@ int tvtoolReplace(TvArgs& args) {
   rc = edit.save(args.positional[1]);
   release();
   if (rc) return tvtoolError();
-  printf("replaced: %d\n", replaced);
+  printf("%s: %d\n", redact ? "redacted" : "replaced", replaced);
   for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);
   return 0;
 }

@@ -431,14 +431,16 @@ const std::vector<TvCommand>& commands() {
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"text", 1, nullptr}, {"rect", 1, nullptr}, {"insert-blank", 0, nullptr}, {"flush", 0, nullptr}},
        true, tvtoolRedact},
-      {"replace", "IN OUT FIND REPLACEMENT [--case] [--words] [--regex] [--password PW]",
+      {"replace", "IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex] [--password PW]",
        "replace every match of a text in a document, reflow the changed paragraphs and save",
        "FIND is looked for in the text of every page as the editor's Replace All does it: without\n"
        "--case letters match either case and the replacement follows the case of what it replaces\n"
        "(a capital first letter, or all capitals); --words matches whole words only; --regex reads\n"
        "FIND as a regular expression. Each changed paragraph is reflowed in its boxes and the\n"
-       "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed.\n",
-       {"IN", "OUT", "FIND", "REPLACEMENT"}, 4, 4, {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}},
+       "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed.\n"
+       "--redact blanks every match under a redaction box instead (no REPLACEMENT; 'redacted: N').\n",
+       {"IN", "OUT", "FIND", "REPLACEMENT"}, 3, 4,
+       {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"redact", 0, nullptr}},
        true, tvtoolReplace},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
