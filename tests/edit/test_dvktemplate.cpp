@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,89 @@ TEST_F(FillTemplate, AMissingTemplateIsAnErrorAndNoFileIsGiven) {
   char out[512] = "x";
   EXPECT_NE(dvkFillTemplateDocument(doc, dir.file("none.pdf").c_str(), out, provide, nullptr), 0);
   EXPECT_EQ(out[0], 0);
+}
+
+// ---- Picture placeholders ------------------------------------------------------------------------
+
+// A w x h 24-bit BMP of one grey.
+std::string bmp(int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  const int size = 54 + row * h;
+  std::string b(size_t(size), '\0');
+  auto put = [&](int at, uint32_t v, int n) {
+    for (int i = 0; i < n; i++) b[size_t(at + i)] = char((v >> (8 * i)) & 0xff);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, uint32_t(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, uint32_t(w), 4);
+  put(22, uint32_t(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int i = 54; i < size; i++) b[size_t(i)] = char(0x80);
+  return b;
+}
+
+// The width and height of each image pdfimages lists on the first page.
+std::vector<std::pair<int, int>> firstPageImages(const std::string& file) {
+  std::istringstream lines(runStdout("pdfimages -f 1 -l 1 -list " + q(file) + " 2>/dev/null").out);
+  std::vector<std::pair<int, int>> images;
+  std::string line;
+  for (int n = 0; std::getline(lines, line); n++) {
+    if (n < 2) continue;  // the heading and its rule
+    std::istringstream f(line);
+    int page = 0, num = 0, w = 0, h = 0;
+    std::string type;
+    if (f >> page >> num >> type >> w >> h) images.emplace_back(w, h);
+  }
+  return images;
+}
+
+TEST(FillTemplatePictures, APlaceholderIsReplacedByTheProvidersPictureOrRemovedForAnEmptyPath) {
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Photo below) Tj ET q 200 0 0 100 100 100 cm /Im1 Do Q";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"
+      " /DravikName /Photo /Length 4 >>\nstream\nabcd\nendstream",
+  };
+  struct Case {
+    const char* name;
+    bool picture;  // the provider gives a picture file, else an empty path
+    std::vector<std::pair<int, int>> images;
+  };
+  for (const Case& c : {Case{"picture", true, {{3, 5}}}, Case{"empty path", false, {}}}) {
+    SCOPED_TRACE(c.name);
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    TempDir dir;
+    const std::string templatePath = dir.file("template.pdf");
+    writeFile(templatePath, makePdf(objects));
+    ASSERT_EQ(firstPageImages(templatePath), (std::vector<std::pair<int, int>>{{2, 2}}));
+    const std::string picture = dir.file("photo.bmp");
+    writeFile(picture, bmp(3, 5));
+    gTexts.clear();
+    gAsked.clear();
+    gTexts["Photo"] = c.picture ? std::u16string(picture.begin(), picture.end()) : u"";
+
+    Runway* runway = runwayCreate(nullptr);
+    DVKDoc* doc = dvkDocOpen(runway, templatePath.c_str(), 0);
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    char out[512] = "";
+    ASSERT_EQ(dvkFillTemplateDocument(doc, templatePath.c_str(), out, provide, nullptr), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(gAsked, (std::vector<std::pair<std::string, int32_t>>{{"Photo", 1}}));
+    EXPECT_EQ(firstPageImages(out), c.images);
+    EXPECT_EQ(pdfPageTexts(out), std::vector<std::string>{"Photo below"});
+    EXPECT_EQ(runStdout("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+    dvkDocFree(doc);
+    runwayFree(runway);
+  }
 }
 
 }  // namespace
