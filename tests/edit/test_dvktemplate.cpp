@@ -314,6 +314,13 @@ TEST(FillTemplatePictures, APlaceholderIsReplacedByTheProvidersPictureOrRemovedF
     EXPECT_EQ(runStdout("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
     dvkDocFree(doc);
     runwayFree(runway);
+
+    // The same through tvtool, judged the same way.
+    const std::string viaTool = dir.file("tool.pdf");
+    const ToolRun r = tvtool("fill-template " + q(templatePath) + " " + q(viaTool) + " " +
+                             q("Photo=" + std::string(c.picture ? picture : "")));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(firstPageImages(viaTool), c.images);
   }
 }
 
