@@ -431,6 +431,14 @@ const std::vector<TvCommand>& commands() {
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"text", 1, nullptr}, {"rect", 1, nullptr}, {"insert-blank", 0, nullptr}, {"flush", 0, nullptr}},
        true, tvtoolRedact},
+      {"fill-template", "TEMPLATE OUT NAME=TEXT... [--password PW]",
+       "fill the fields and picture placeholder of a template document",
+       "Every field of the template's first page whose callout name is a NAME is replaced by its\n"
+       "TEXT in the field's own case and options; a field without a NAME keeps its text. The first\n"
+       "named picture placeholder with a NAME is replaced by the picture file TEXT (an empty TEXT\n"
+       "removes it). Fields saved in a file are not read in this version: a template whose page lists\n"
+       "fields answers not available. Prints 'filled: OUT'.\n",
+       {"TEMPLATE", "OUT", "NAME=TEXT"}, 2, -1, {}, true, tvtoolFillTemplate},
       {"replace", "IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex] [--password PW]",
        "replace every match of a text in a document, reflow the changed paragraphs and save",
        "FIND is looked for in the text of every page as the editor's Replace All does it: without\n"

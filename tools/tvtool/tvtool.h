@@ -157,6 +157,7 @@ int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
 int tvtoolFieldBox(TvArgs& args);
 int tvtoolReplace(TvArgs& args);
+int tvtoolFillTemplate(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
