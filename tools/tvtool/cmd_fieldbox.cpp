@@ -42,8 +42,9 @@ int tvtoolFieldBox(TvArgs& args) {
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolOpenError();
   if (n > doc->pageCount) {
+    const int32_t pages = doc->pageCount;
     zpDocClose(doc);
-    return tvtoolUsageError(args.command, "page %d: %s has %d pages", n, args.positional[0], doc->pageCount);
+    return tvtoolUsageError(args.command, "page %d: %s has %d pages", n, args.positional[0], pages);
   }
   TvPageList list;
   int rc = tvtoolPageListOpen(doc, n - 1, &list);
