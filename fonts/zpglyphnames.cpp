@@ -1,6 +1,8 @@
 #include "fonts/zpglyphnames.h"
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include "fonts/zpglyphtables.h"
 
 namespace {
@@ -9,13 +11,19 @@ constexpr size_t ZPNAME_COMPONENT_MAX = 63;
 
 bool validColumn(int code, int column) { return code >= 0 && code <= 255 && column >= 0 && column < ZP_ENCODING_COLUMNS; }
 
-bool nameLess(const char* a, const char* b) { return strcmp(a, b) < 0; }  // strcmp orders by unsigned bytes
-
+// Text extraction asks for the glyph name of every character it reads, so the list is looked up
+// through a hash table made once rather than by a binary search of string comparisons.
 int findIndex(const char* name) {
   if (!name) return -1;
-  const char* const* end = kZpGlyphNames + ZP_GLYPH_LIST_COUNT;
-  const char* const* at = std::lower_bound(kZpGlyphNames, end, name, nameLess);
-  return at != end && strcmp(*at, name) == 0 ? static_cast<int>(at - kZpGlyphNames) : -1;
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> table;
+    table.reserve(ZP_GLYPH_LIST_COUNT);
+    // The list is sorted and may hold a name twice: the first keeps it, as the search found it.
+    for (int i = 0; i < ZP_GLYPH_LIST_COUNT; i++) table.emplace(kZpGlyphNames[i], i);
+    return table;
+  }();
+  auto at = index.find(std::string_view(name));
+  return at != index.end() ? at->second : -1;
 }
 
 int hexDigit(char c) {
