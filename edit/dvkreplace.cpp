@@ -24,6 +24,7 @@
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/realnum.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -53,26 +54,6 @@ template <typename Fn>
 void forChain(ZPTLine* line, Fn fn) {
   int32_t guard = 0;
   for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < kMaxLines; l = l->next, guard++) fn(l);
-}
-
-// A printf-style format with exactly one integer conversion (flags, width and precision allowed)
-// and any number of "%%".
-bool oneIntConversion(const char* format) {
-  int conversions = 0;
-  for (const char* p = format; *p; p++) {
-    if (*p != '%') continue;
-    p++;
-    if (*p == '%') continue;
-    while (*p && strchr("-+ #0", *p)) p++;
-    while (*p >= '0' && *p <= '9') p++;
-    if (*p == '.') {
-      p++;
-      while (*p >= '0' && *p <= '9') p++;
-    }
-    if (!*p || !strchr("diouxXc", *p)) return false;
-    conversions++;
-  }
-  return conversions == 1;
 }
 
 // Loads the font the info names: installed fonts first, then the document's.
@@ -136,7 +117,7 @@ ichar* dvkReplaceAdaptCase(ZPTLSelect* match, ZPReplaceInfo* info) {
 }
 
 ichar* expandMissingChar(const ichar* text, ichar missing, const char* format) {
-  if (!text || !format || !oneIntConversion(format)) {
+  if (!text || !format || !dvkFormatHasOneConversion(format, "diouxXc", false)) {
     DVKERR(DVK_ERR_INVALID_ARG, "expandMissingChar");
     return nullptr;
   }

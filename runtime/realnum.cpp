@@ -15,30 +15,7 @@
 #include "runtime/realnum.h"
 
 namespace {
-// A format is accepted when it holds exactly one floating-point conversion (with flags, width,
-// precision and an optional 'l') and otherwise only literal text or "%%": the format reaches printf.
-bool isRealFormat(const char* format) {
-  if (!format || !*format) return false;
-  int conversions = 0;
-  for (const char* p = format; *p; p++) {
-    if (*p != '%') continue;
-    p++;
-    if (*p == '%') continue;
-    while (*p && strchr("-+ #0", *p)) p++;
-    while (*p >= '0' && *p <= '9') p++;
-    if (*p == '.') {
-      p++;
-      while (*p >= '0' && *p <= '9') p++;
-    }
-    if (*p == 'l' || *p == 'L') {
-      if (*p == 'L') return false;  // long double would read the wrong argument
-      p++;
-    }
-    if (!*p || !strchr("fFeEgGaA", *p)) return false;
-    conversions++;
-  }
-  return conversions == 1;
-}
+bool isRealFormat(const char* format) { return dvkFormatHasOneConversion(format, "fFeEgGaA", true); }
 
 void trimNumber(char* text) {
   char* point = strchr(text, '.');
@@ -163,4 +140,24 @@ const char* dvkRealToShortest(float x) {
   if (text.size() >= size) return nullptr;
   memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+bool dvkFormatHasOneConversion(const char* format, const char* conversions, bool allowLong) {
+  if (!format || !*format || !conversions) return false;
+  int count = 0;
+  for (const char* p = format; *p; p++) {
+    if (*p != '%') continue;
+    p++;
+    if (*p == '%') continue;
+    while (*p && strchr("-+ #0", *p)) p++;
+    while (*p >= '0' && *p <= '9') p++;
+    if (*p == '.') {
+      p++;
+      while (*p >= '0' && *p <= '9') p++;
+    }
+    if (allowLong && *p == 'l') p++;  // 'L' (long double) would read the wrong argument
+    if (!*p || !strchr(conversions, *p)) return false;
+    count++;
+  }
+  return count == 1;
 }

@@ -16,3 +16,7 @@ const char* dvkRealToStr(double x);
 // exponent form): 0.0042, 0.0000001, 123456.7, 3, -0.5; negative zero is "0". The text lives in one of
 // the thread's number-text slots. NULL for a value that is not finite.
 const char* dvkRealToShortest(float x);
+// Whether a printf format from outside holds exactly one conversion whose letter is one of
+// conversions (with flags, width, precision and, when allowLong, an 'l'), and otherwise only
+// literal text and "%%": only such a format may reach printf with one argument.
+bool dvkFormatHasOneConversion(const char* format, const char* conversions, bool allowLong);
