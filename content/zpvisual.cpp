@@ -1,4 +1,5 @@
 #include "content/zpvisual.h"
+#include <atomic>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,11 @@
 namespace {
 
 void bump() { zpBumpChangeCounter(); }
+
+// Whether any form group was ever made in the process (any thread: pages may be read in one thread
+// and edited in another). Until then no visual has a form group above it, and marking forms
+// modified need not walk up from every inserted character.
+std::atomic<bool> formGroupsMade{false};
 
 // Writing a link it already has changes nothing, and keeps the cached parents.
 void setNext(ZPVisual* v, ZPVisual* next) {
@@ -112,6 +118,7 @@ ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership) {
   if (!v) return nullptr;  // error 4 recorded by the pool
   memset(v, 0, size);
   bool grouped = type == ZPVISUAL_FORM_START || type == ZPVISUAL_TEXT_GALLEY || type == ZPVISUAL_INTERACTIVE_FORM;
+  if (type == ZPVISUAL_FORM_START || type == ZPVISUAL_INTERACTIVE_FORM) formGroupsMade.store(true, std::memory_order_relaxed);
   v->type = grouped ? static_cast<uint8_t>(ZPVISUAL_GROUP) : type;
   v->pageIndex = -1;
   v->alpha = 1.0f;
@@ -637,7 +644,7 @@ void zpVisualSetLocked(ZPVisual* v, int on) {
 }
 
 void zpFormMarkModified(ZPPage*, ZPVisual* v) {
-  if (!v || zpGetNoFormMarks()) return;
+  if (!v || !formGroupsMade.load(std::memory_order_relaxed) || zpGetNoFormMarks()) return;
   for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
     if (zpVisualIsFormGroup(p)) reinterpret_cast<ZPFormGroup*>(p)->modified = 1;
 }

@@ -666,8 +666,10 @@ void zpPageReplaceVisual(ZPPage* page, ZPVisual* old, ZPVisual** array, int32_t 
   for (int32_t i = 0; i < count; i++)
     if (!array[i]) return;
   ZPVisual* prev = zpVisualGetPrev(old);
-  ZPVisual* parent = zpVisualGetParent(old);
-  bool firstChild = parent && zpGroupGetFirstChild(parent) == old;
+  // A first child's previous link names its group: asking for the parent would walk back through
+  // every earlier sibling, once for each text visual a page splits.
+  ZPVisual* parent = old->prev && zpGroupGetFirstChild(old->prev) == old ? old->prev : nullptr;
+  bool firstChild = parent != nullptr;
   ZPVisual* last = array[count - 1];
   // The chain stands alone first, so that old's own links cannot be taken into it.
   if (!zpVisualArrayLink(array, count)) return;

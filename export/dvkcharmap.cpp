@@ -1,4 +1,5 @@
 #include "export/dvkcharmap.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include "pdf/zpstring.h"
@@ -65,7 +66,8 @@ DVKOutputMap* dvkOutputMapCreate() {
 
 void dvkOutputMapFree(DVKOutputMap* map) {
   if (!map) return;
-  for (ichar* text : map->entries) free(text);
+  // Only the range ever set is freed: the table is large and most maps hold a few entries.
+  for (uint32_t c = map->usedFirst; c < map->usedEnd; c++) free(map->entries[c]);
   free(map);
 }
 
@@ -75,6 +77,11 @@ int dvkOutputMapSetEntry(DVKOutputMap* map, ichar c, const ichar* text) {
   if (text && !(copy = istrdup(text))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   free(map->entries[c]);
   map->entries[c] = copy;
+  if (copy) {
+    if (map->usedFirst == map->usedEnd) map->usedFirst = c, map->usedEnd = uint32_t(c) + 1;
+    map->usedFirst = std::min<uint32_t>(map->usedFirst, c);
+    map->usedEnd = std::max<uint32_t>(map->usedEnd, uint32_t(c) + 1);
+  }
   return 0;
 }
 

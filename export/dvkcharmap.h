@@ -23,6 +23,7 @@ struct DVKOutputMap {
   char dblByteEscEnd[20];
   uint8_t flags;                         // 8: double-byte numbers in decimal; 0x10: UTF-8 output
   char encoding[103];
+  uint32_t usedFirst, usedEnd;           // entries outside [usedFirst, usedEnd) are all NULL
 };
 
 // One font of the input map.

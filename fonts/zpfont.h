@@ -116,6 +116,11 @@ struct ZPFont {
   int16_t italicAngle;
   uint16_t missingWidth;
   uint16_t unicodeCache[ZPFONT_CODES];   // 0: not yet known
+  // What each code's glyph name reads as (zpFontCharsByGlyphName), kept with the name and the
+  // font state it was read under; a key of 0 is empty, and a changed name or state reads again.
+  const char* glyphReadName[ZPFONT_CODES];
+  uint32_t glyphReadKey[ZPFONT_CODES];
+  uint16_t glyphReadValue[ZPFONT_CODES];
   int32_t cidWidthCache[ZPFONT_CODES];   // 0: not yet known
   float widthCache[ZPFONT_CODES];        // 0: not yet known
   int32_t* mappedUnicode;        // Unicode-to-code table, grown by doubling (heap; freed at close)

@@ -170,6 +170,7 @@ int zpFontRestoreFileProgram(ZPDoc* doc, ZPFont* font) {
   font->firstChar = saved.firstChar;
   font->lastChar = saved.lastChar;
   memset(font->unicodeCache, 0, sizeof font->unicodeCache);
+  memset(font->glyphReadKey, 0, sizeof font->glyphReadKey);
   memset(font->widthCache, 0, sizeof font->widthCache);
   memset(font->cidWidthCache, 0, sizeof font->cidWidthCache);
   free(font->mappedUnicode);

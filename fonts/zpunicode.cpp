@@ -445,6 +445,7 @@ void zpFontMarkBlankCodes(ZPFont* font, ZPCharArray* chars) {
 void zpFontResetUnicodeCache(ZPFont* font) {
   if (!font) return;
   memset(font->unicodeCache, 0, sizeof font->unicodeCache);
+  memset(font->glyphReadKey, 0, sizeof font->glyphReadKey);
   free(font->mappedUnicode);
   font->mappedUnicode = nullptr;
   font->mappedUnicodeSize = 0;
@@ -560,6 +561,24 @@ ZPCharArray* zpCMapMapChars(ZPCMap* cmap, ZPFont* font, const ZPCharArray* chars
   return out.array;
 }
 
+namespace {
+
+// What one glyph name reads as; the code itself when the name says nothing.
+uint16_t readGlyphName(ZPFont* font, const char* name, uint16_t code, bool symbolNames, int zapf) {
+  uint32_t values[2];
+  if (symbolNames && zpGlyphNameToUnicode(name, values, 2, zapf) == 1 && values[0] <= 0xFFFF)
+    return static_cast<uint16_t>(values[0]);
+  int byte = symbolNames ? -1 : zpGlyphNameToEncodingCode(font, name);
+  if (byte != -1 && byte != 0) return static_cast<uint16_t>(byte);
+  int32_t unicode = zpGlyphListIndexToUnicode(zpGlyphListIndex(name));
+  if (unicode >= 0) return static_cast<uint16_t>(unicode);
+  // Names like uni20AC and u1F600 name their character.
+  if (zpGlyphNameToUnicode(name, values, 2, 0) == 1 && values[0] <= 0xFFFF) return static_cast<uint16_t>(values[0]);
+  return code;
+}
+
+}  // namespace
+
 ZPCharArray* zpFontCharsByGlyphName(ZPFont* font, const ZPCharArray* chars) {
   if (!font || !chars) return nullptr;
   ZPCharArray* out = copyChars(chars);
@@ -574,6 +593,9 @@ ZPCharArray* zpFontCharsByGlyphName(ZPFont* font, const ZPCharArray* chars) {
     zpFontGetName(font, name, sizeof name);
     zapf = strstr(name, "Dingbats") != nullptr;
   }
+  // Everything a name's reading depends on besides the name itself.
+  const uint32_t key = 1u | (symbolNames ? 2u : 0u) | (zapf ? 4u : 0u) | (uint32_t(font->encodingKind) << 8) |
+                       (uint32_t(font->nameStyle) << 16);
   for (uint64_t i = 0; i < out->count; i++) {
     ZPChar& c = out->chars[i];
     uint32_t code = chars->chars[i].code;
@@ -584,23 +606,12 @@ ZPCharArray* zpFontCharsByGlyphName(ZPFont* font, const ZPCharArray* chars) {
     if (code >= ZPFONT_CODES) continue;
     const char* name = font->glyphNames[code];
     if (!name) continue;
-    uint32_t values[2];
-    if (symbolNames && zpGlyphNameToUnicode(name, values, 2, zapf) == 1 && values[0] <= 0xFFFF) {
-      c.code = static_cast<uint16_t>(values[0]);
-      continue;
+    if (font->glyphReadKey[code] != key || font->glyphReadName[code] != name) {
+      font->glyphReadValue[code] = readGlyphName(font, name, static_cast<uint16_t>(code), symbolNames, zapf);
+      font->glyphReadName[code] = name;
+      font->glyphReadKey[code] = key;
     }
-    int byte = symbolNames ? -1 : zpGlyphNameToEncodingCode(font, name);
-    if (byte != -1 && byte != 0) {
-      c.code = static_cast<uint16_t>(byte);
-      continue;
-    }
-    int32_t unicode = zpGlyphListIndexToUnicode(zpGlyphListIndex(name));
-    if (unicode >= 0) {
-      c.code = static_cast<uint16_t>(unicode);
-      continue;
-    }
-    // Names like uni20AC and u1F600 name their character.
-    if (zpGlyphNameToUnicode(name, values, 2, 0) == 1 && values[0] <= 0xFFFF) c.code = static_cast<uint16_t>(values[0]);
+    c.code = font->glyphReadValue[code];
   }
   return out;
 }

@@ -23,8 +23,33 @@ pthread_key_t contextKey;
 std::atomic<bool> keysCreated{false};
 std::mutex keysMutex;
 
+// The context is read on nearly every engine call, so each thread keeps its level and context in
+// thread-local storage (a pthread key lookup per call cost a few percent of page analysis). The
+// keys' generation stands for their life: values set under keys since deleted read as unset, as
+// the keys' own values would.
+std::atomic<uint64_t> keysGeneration{1};
+thread_local uint64_t tlsGeneration = 0;
+thread_local int tlsLevel = 0;
+thread_local ZPGlobal* tlsContext = nullptr;
+
+bool tlsCurrent() { return tlsGeneration == keysGeneration.load(std::memory_order_relaxed); }
+
 void setLevel(int level) {
   pthread_setspecific(levelKey, reinterpret_cast<void*>(static_cast<intptr_t>(level)));
+  if (!tlsCurrent()) {
+    tlsGeneration = keysGeneration.load(std::memory_order_relaxed);
+    tlsContext = nullptr;
+  }
+  tlsLevel = level;
+}
+
+void setContext(ZPGlobal* g) {
+  pthread_setspecific(contextKey, g);
+  if (!tlsCurrent()) {
+    tlsGeneration = keysGeneration.load(std::memory_order_relaxed);
+    tlsLevel = 0;
+  }
+  tlsContext = g;
 }
 
 }  // namespace
@@ -52,17 +77,18 @@ void zpGlobalKeysDelete() {
   if (!keysCreated) return;
   pthread_key_delete(contextKey);
   pthread_key_delete(levelKey);
+  keysGeneration.fetch_add(1, std::memory_order_relaxed);
   keysCreated = false;
 }
 
 int zpGetGlobalLevel() {
-  if (!keysCreated) return 0;
-  return static_cast<int>(reinterpret_cast<intptr_t>(pthread_getspecific(levelKey)));
+  if (!keysCreated.load(std::memory_order_relaxed) || !tlsCurrent()) return 0;
+  return tlsLevel;
 }
 
 ZPGlobal* zpGetGlobal() {
   if (zpGetGlobalLevel() <= 0) return nullptr;
-  return static_cast<ZPGlobal*>(pthread_getspecific(contextKey));
+  return tlsContext;
 }
 
 int zpdInitObjects() {
@@ -76,7 +102,7 @@ int zpdInitObjects() {
   platformHeapTune();
   auto* g = static_cast<ZPGlobal*>(dvkCalloc(sizeof(ZPGlobal), "zpdInit"));
   if (!g) return DVK_ERR_NO_MEMORY;
-  pthread_setspecific(contextKey, g);
+  setContext(g);
   setLevel(1);
 
   g->threadLock = dvkLockCreate("zpglobal");
@@ -107,7 +133,7 @@ void zpdTermObjects() {
     dvkLockFree(g->threadLock);
     free(g);
   }
-  pthread_setspecific(contextKey, nullptr);
+  setContext(nullptr);
   setLevel(0);
 }
 

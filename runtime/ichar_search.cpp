@@ -529,7 +529,15 @@ int icharIsBulletMark(int unit) {
 // ---------------------------------------------------------------------------------------------
 // Other transformations
 
+// The smallest unit with a spelling: text below it (all of ASCII and Latin-1) skips the table.
+constexpr int kFirstLigatureUnit = [] {
+  int least = 0xFFFF;
+  for (const Ligature& l : kLigatures) least = l.unit < least ? l.unit : least;
+  return least;
+}();
+
 const char* icharLigatureText(int unit) {
+  if (unit < kFirstLigatureUnit) return nullptr;
   for (const Ligature& l : kLigatures)
     if (l.unit == unit) return l.text;
   return nullptr;

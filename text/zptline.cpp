@@ -416,7 +416,10 @@ ZPTLine* zpTLFindCharLine(ZPTLine* line, ZPVisual* character, int32_t* index) {
   if (!index) return nullptr;
   *index = 0;
   if (!line || !character) return nullptr;
-  ZPTLine* found = findIn(zpTLGetFirstLine(line), character, index, [](ZPTLine*) { return true; });
+  // Callers mostly name the character's own line; a character stands in one line, so looking
+  // there first saves a walk from the start of the chain.
+  ZPTLine* found = findIn(line, character, index, [line](ZPTLine* l) { return l == line; });
+  if (!found) found = findIn(zpTLGetFirstLine(line), character, index, [](ZPTLine*) { return true; });
   ZPDoc* doc = docOf(line);
   for (int32_t n = 0, pages = doc ? zpDocGetPageCount(doc) : 0; !found && n < pages; n++)
     found = findInPageGalleys(zpDocGetLoadedPage(doc, n), character, index);

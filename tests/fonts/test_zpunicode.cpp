@@ -92,6 +92,29 @@ TEST_F(ToUnicodeSimple, DifferencesNameLigaturesAndUniNames) {
   EXPECT_EQ(zpFontIsSpaceCode(font, 65), 0);
 }
 
+// A run of codes reads through the glyph names each time: a name changed after a first reading
+// (an encoding edited in place) is read anew, not answered from what the old name said.
+TEST_F(ToUnicodeSimple, RunsReadChangedGlyphNamesAnew) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  auto read = [font](std::vector<uint16_t> codes) {
+    ZPCharArray* in = zpCharArrayCreate(nullptr, codes.size(), "test");
+    for (size_t i = 0; i < codes.size(); i++) in->chars[i].code = codes[i];
+    ZPCharArray* out = zpFontCharsByGlyphName(font, in);
+    std::u16string text;
+    for (uint64_t i = 0; out && i < out->count; i++) text += char16_t(out->chars[i].code);
+    free(in);
+    free(out);
+    return text;
+  };
+  // The Euro reads as its PDFDocEncoding code here; the stage after spells it out.
+  EXPECT_EQ(read({0x41, 0x80, 0x41}), u"A\u00A0A");
+  font->glyphNames[0x41] = "Zhecyrillic";
+  EXPECT_EQ(read({0x41, 0x80}), u"\u0416\u00A0");
+  font->glyphNames[0x41] = nullptr;  // no name: the code stays as it is
+  EXPECT_EQ(read({0x41}), u"A");
+}
+
 // The built-in encodings of Symbol and ZapfDingbats read as the characters their glyphs draw;
 // other symbol fonts show their codes as they are.
 TEST_F(ToUnicodeSimple, SymbolFontsReadAsTheirGlyphsOrTheirCodes) {
