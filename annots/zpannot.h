@@ -1,10 +1,5 @@
-// Annotations of a page.
+// Annotation dictionaries of a page.
 #pragma once
-
-struct ZPAnnot;
-
-// Frees a page's annotation list; NULL is ignored.
-void zpAnnotListFree(ZPAnnot* list);
 
 struct ZPPage;
 struct ZPVisual;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/zptable.h"
-#include "annots/zpannot.h"
+#include "annots/zpfannot.h"
 #include "annots/zpfield.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
