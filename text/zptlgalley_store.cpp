@@ -29,6 +29,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "text/zptlfield.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 
@@ -233,6 +234,13 @@ void zpPageWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character) {
   s.lastPara = marks.lastDict;
 }
 
+int zpPageWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open) {
+  if (!file || !page || !open) return 0;
+  // Nothing is opened without the layout data, but what is open is always closed.
+  if (character && (!zpGetAddPallexInfo() || zpGetSaveFinal())) character = nullptr;
+  return zpTLWriteTextAttribs(file, page, character, open);
+}
+
 int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
   if (!file || !page) return 0;
   WriteState& s = stateOf(page);
@@ -274,6 +282,10 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
 // ---- Reading -----------------------------------------------------------------------------------
 
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props) {
+  if (page && isTypeDict(props, "TextAttribs")) {
+    if (zpPageHasValidStructure(page) && zpStyleRegister(context, props)) dvkErrorClear();
+    return 1;
+  }
   if (page && isTypeDict(props, "Para")) {
     // A paragraph's dict: the text after it takes it, when the layout data is current.
     if (!zpDocStructureIsValid(page->doc)) return 1;
