@@ -35,6 +35,8 @@ constexpr int32_t kMaxPageFields = 4096;
 // Nesting of a written attribute value, and length of the Parent chain whose entries are written.
 constexpr int kMaxValueDepth = 16;
 constexpr int kMaxParentDepth = 16;
+// Values of an attribute block read from content: every text object after it takes a copy.
+constexpr int32_t kMaxReadValues = 256;
 
 ZPText* asText(const ZPVisual* v) { return v ? zpVisualAsText(const_cast<ZPVisual*>(v)) : nullptr; }
 
@@ -416,8 +418,10 @@ int writeFailed() {
 }
 
 // Whether a value can stand in page content as it is: direct values only (a reference, an
-// indirect dict or array, a stream cannot), and never the process's internal pointers.
-bool contentValue(const ZPObj& v, int depth) {
+// indirect dict or array, a stream cannot), and never the process's internal pointers. Each value
+// met takes one from *budget (when given); none left is a no.
+bool contentValue(const ZPObj& v, int depth, int32_t* budget = nullptr) {
+  if (budget && --*budget < 0) return false;
   switch (v.kind) {
     case ZPOBJ_NULL:
     case ZPOBJ_NAME:
@@ -430,14 +434,14 @@ bool contentValue(const ZPObj& v, int depth) {
       const ZPArray* a = v.payload.array;
       if (!a || a->id || depth >= kMaxValueDepth) return false;
       for (int32_t i = 0; i < a->count; i++)
-        if (!contentValue(a->items[i], depth + 1)) return false;
+        if (!contentValue(a->items[i], depth + 1, budget)) return false;
       return true;
     }
     case ZPOBJ_DICT: {
       ZPDict* d = v.payload.dict;
       if (!d || d->id || depth >= kMaxValueDepth) return false;
       for (ZPDictEntry* e = zpDictFirstEntry(d); e; e = zpDictNextEntry(e))
-        if (!contentValue(e->value, depth + 1)) return false;
+        if (!contentValue(e->value, depth + 1, budget)) return false;
       return true;
     }
     default:
@@ -478,6 +482,15 @@ int writeEntries(FILE* file, ZPDoc* doc, ZPDict* dict, int32_t* fid) {
 }
 
 }  // namespace
+
+int zpTLTextAttribsReadable(ZPDict* dict) {
+  if (!dict || dict->id) return 0;
+  int32_t budget = kMaxReadValues;
+  ZPObj value{};
+  value.kind = ZPOBJ_DICT;
+  value.payload.dict = dict;
+  return contentValue(value, 0, &budget) ? 1 : 0;
+}
 
 int zpTLWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open) {
   if (!file || !open) return DVK_ERR_INVALID_ARG;

@@ -87,3 +87,7 @@ int zpDocFindNextField(ZPPage* page, ZPTLine** line, int32_t* index);
 // character holding Unicode values sets TextIsUnicode in the page dictionary. Without attributes
 // while a dict is open: "\n/TextAttribsEnd MP\n" and none is open. 0 or an error code.
 int zpTLWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open);
+// Whether an attribute block read from page content may become the attributes of the text after
+// it (each text object takes a copy): a direct dict of direct values only (no references, indirect
+// objects or streams), 256 values at most in all, nested 16 deep at most.
+int zpTLTextAttribsReadable(ZPDict* dict);

@@ -283,7 +283,14 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
 
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props) {
   if (page && isTypeDict(props, "TextAttribs")) {
-    if (zpPageHasValidStructure(page) && zpStyleRegister(context, props)) dvkErrorClear();
+    if (!zpPageHasValidStructure(page)) return 1;
+    if (!zpTLTextAttribsReadable(props)) {
+      // What no writer of ours makes: the text after it takes no attributes.
+      dvkTrace(__FILE__, __LINE__, "Character attributes passed over\n");
+      if (context) context->textAttribs = nullptr;
+      return 1;
+    }
+    if (zpStyleRegister(context, props)) dvkErrorClear();
     return 1;
   }
   if (page && isTypeDict(props, "Para")) {

@@ -48,7 +48,8 @@ int zpPageWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict
 // (galleys are then found again by detection), as is a dict that cannot be registered, which also
 // marks the document's layout data invalid. A TextAttribs dict becomes the attributes of the text
 // that follows until a TextAttribsEnd point (the writer writes it again from the characters): its
-// mark is always dropped, and stale ones are passed over. 1 when the mark is to be dropped, else 0.
+// mark is always dropped, stale ones are passed over, and one too large or holding references
+// (zpTLTextAttribsReadable) ends the attributes. 1 when the mark is to be dropped, else 0.
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props);
 // Whether a DP mark holds a stored Galley or Para dict (written again from the boxes once they are
 // built).

@@ -25,16 +25,19 @@
 namespace {
 
 // A one-page file whose content is given; stamp makes its layout data current (the private dict's
-// ModDate is the Info dict's), and pageExtras go into the page dict.
+// ModDate is the Info dict's), and pageExtras go into the page dict (Resources there replace the
+// page's own). Object 7 is an attribute dict that names another object.
 std::string file(const std::string& content, bool stamp, const std::string& pageExtras = "") {
   return makePdf(
       {"<< /Type /Catalog /Pages 2 0 R /Pallex << /ModDate (D:20260101) >> >>",
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> " +
+       std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R ") +
+           (pageExtras.find("/Resources") == std::string::npos ? "/Resources << /Font << /F1 5 0 R >> >> " : "") +
            pageExtras + " >>",
        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-       std::string("<< /ModDate (") + (stamp ? "D:20260101" : "D:20250505") + ") >>"},
+       std::string("<< /ModDate (") + (stamp ? "D:20260101" : "D:20250505") + ") >>",
+       "<< /Type /TextAttribs /FID 3 /Link 1 0 R >>"},
       "", "1 0 R", "%PDF-1.6\n", "/Info 6 0 R");
 }
 
@@ -134,6 +137,17 @@ TEST_F(TextAttribsFile, StaleOrHostileBlocksArePassedOver) {
                                     true)));
   EXPECT_EQ(runs(page), (std::vector<std::string>{"Ab:FID=?,Parent=5", "(DP)", "cdef:FID=?,Parent=5"}));
   EXPECT_EQ(zpTextGetFID(zpPageGetFirstVisual(page)), -1);
+
+  // A block too large for every text object to copy, or one that names other objects, ends the
+  // attributes of the text after it.
+  std::string large = "/DravikObject << /Type /TextAttribs /A [";
+  for (int i = 0; i < 300; i++) large += "1 ";
+  large += "] >> DP";
+  ASSERT_NO_FATAL_FAILURE(open(file("BT /F1 12 Tf /DravikObject << /Type /TextAttribs /FID 1 >> DP (Ab) Tj " + large +
+                                    " (cd) Tj /DravikObject << /Type /TextAttribs /FID 2 >> DP (ef) Tj "
+                                    "/DravikObject /Named DP (gh) Tj ET",
+                                    true, "/Resources << /Font << /F1 5 0 R >> /Properties << /Named 7 0 R >> >>")));
+  EXPECT_EQ(runs(page), (std::vector<std::string>{"Ab:FID=1", "cd", "ef:FID=2", "gh"}));
 }
 
 TEST_F(TextAttribsFile, AHugeFieldListIsLookedAtOnlyToItsBound) {
