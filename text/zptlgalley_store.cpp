@@ -290,7 +290,13 @@ int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props)
       if (context) context->textAttribs = nullptr;
       return 1;
     }
-    if (zpStyleRegister(context, props)) dvkErrorClear();
+    // The text after it takes a copy of the document's: the dict read may live in memory of the
+    // content run (a form's, given back when the form runs again).
+    ZPDict* kept = zpDictCopyBetweenDocs(page->doc, page->doc, props, 0);
+    if (!kept || zpStyleRegister(context, kept)) {
+      if (context) context->textAttribs = nullptr;
+      dvkErrorClear();
+    }
     return 1;
   }
   if (page && isTypeDict(props, "Para")) {
