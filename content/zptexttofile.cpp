@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,13 @@ bool sameTag(const ZPObj& a, const ZPObj& b) {
   if (a.kind != b.kind) return false;
   if (a.kind == ZPOBJ_DICT && a.payload.dict && b.payload.dict) return zpDictCompare(a.payload.dict, b.payload.dict) == 0;
   return a.payload.raw == b.payload.raw;
+}
+
+// Character attribute dicts that write one block: the same or equal dicts; an empty one is none.
+bool sameAttribs(ZPDict* a, ZPDict* b) {
+  if (a && zpDictGetCount(a) == 0) a = nullptr;
+  if (b && zpDictGetCount(b) == 0) b = nullptr;
+  return a == b || (a && b && zpDictCompare(a, b) == 0);
 }
 
 bool sameExtGState(const ZPVisual* a, const ZPVisual* b) {
@@ -248,9 +256,11 @@ bool finiteMatrix(const ZPMatrix& m) {
 // placed (as zpCharArrayFromCodes leaves them out) and markers that draw nothing are dropped, and
 // text typed as Unicode values is turned into the font's codes. 0, or 3 for a character the font
 // cannot show.
-int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = nullptr) {
+int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = nullptr,
+                   std::vector<ZPVisual*>* owners = nullptr) {
   uint64_t kept = 0;
   if (rises && rises->size() != run->count) rises = nullptr;
+  if (owners && owners->size() != run->count) owners = nullptr;
   bool unicode = (t->flags & ZPTEXT_UNICODE) != 0;
   for (uint64_t i = 0; i < run->count; i++) {
     const ZPChar& c = run->chars[i];
@@ -272,10 +282,12 @@ int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = null
     // Copied whole, then the code set: a copy through a changed local would stall on its store.
     if (kept != i) run->chars[kept] = c;
     if (rises) (*rises)[kept] = (*rises)[i];
+    if (owners) (*owners)[kept] = (*owners)[i];
     run->chars[kept++].code = fontCode;
   }
   run->count = kept;
   if (rises) rises->resize(kept);
+  if (owners) owners->resize(kept);
   return 0;
 }
 
@@ -451,8 +463,10 @@ constexpr uint64_t kJoinMax = 8192;
 
 namespace {
 
-// The combination, with the rise of every code when rises is given.
-ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector<float>* rises) {
+// The combination, with the rise of every code when rises is given, and the character each code
+// comes from when owners is.
+ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector<float>* rises,
+                  std::vector<ZPVisual*>* owners = nullptr) {
   if (outCodes) *outCodes = nullptr;
   ZPText* t = textOf(v);
   if (!t || !outCodes) {
@@ -460,6 +474,7 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
     return nullptr;
   }
   if (rises) rises->clear();
+  if (owners) owners->clear();
   // A shaped character shows its cluster's glyphs in place of its codes.
   ZPCharArray* codes = zpTextClusterGlyphCodes(v);
   bool shaped = codes != nullptr;
@@ -468,6 +483,7 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
                      : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
   if (!codes) return nullptr;
   appendRises(t, codes, shaped, rises);
+  if (owners) owners->resize(codes->count, v);
   ZPVisual* next = v->next;
   while (next && next->type == ZPVISUAL_TEXT && codes->count < kJoinMax && combinable(page, t, textOf(next))) {
     ZPText* n = textOf(next);
@@ -486,6 +502,7 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
       return nullptr;
     }
     codes = joined;
+    if (owners) owners->resize(codes->count, next);
     next = next->next;
   }
   *outCodes = codes;
@@ -563,11 +580,22 @@ int zpTJArrayAppendNumber(ZPArray* array, double value) {
 
 namespace {
 
+// Writes what goes before the glyphs of a character whose attributes differ from the one before it.
+using AttribsWriter = std::function<int(ZPVisual* character)>;
+
 // The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart; gaps are the
-// run's actual gaps.
+// run's actual gaps. Where the attributes of the characters of owners (one per code) change, the TJ
+// ends and attribs writes the new ones before the next: the reader's position runs on, so the
+// glyphs stand where one TJ puts them.
 int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
-            const std::vector<float>* rises = nullptr) {
+            const std::vector<float>* rises = nullptr, const std::vector<ZPVisual*>* owners = nullptr,
+            const AttribsWriter* attribs = nullptr) {
   if (rises && rises->size() != run->count) rises = nullptr;
+  if (!owners || !attribs || owners->size() != run->count) owners = nullptr;
+  auto attribsOf = [&](uint64_t i) {
+    ZPText* c = textOf((*owners)[i]);
+    return c ? c->textAttribs : nullptr;
+  };
   // Glyphs raised or lowered by their cluster (marks over or under their base) are shown by a TJ
   // of their own under a rise; the rise goes back to 0, where the rest of the writer's text has
   // it (its rise lives in the text matrix), after the run.
@@ -599,7 +627,8 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     number += carry;
     carry = 0;
     bool riseChanges = !last && !near(riseOf(i + 1), riseOf(i), 0.0005);
-    if (!last && !riseChanges && std::fabs(number) < kSplitTolerance) {
+    bool attribsChange = !last && owners && !sameAttribs(attribsOf(i), attribsOf(i + 1));
+    if (!last && !riseChanges && !attribsChange && std::fabs(number) < kSplitTolerance) {
       carry = number;
       continue;
     }
@@ -616,8 +645,14 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
           return 0;
         });
     }
-    if (riseChanges) {
+    if (riseChanges || attribsChange) {
       out += "] TJ";
+      if (attribsChange) {
+        out += "\n";
+        if (int rc = putText(file, out)) return rc;
+        out.clear();
+        if (int rc = (*attribs)((*owners)[i + 1])) return rc;
+      }
       setRise(riseOf(i + 1));
       out += "\n[";
     }
@@ -741,10 +776,15 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   ZPText* previous = nullptr;  // the last character written in the open BT block
   std::vector<double> gaps;    // the actual gaps of the run being written
   std::vector<float> rises;    // the cluster rise of each of its glyphs
+  std::vector<ZPVisual*> owners;  // the character each of its glyphs comes from
   ZPVisual* v = first;
   ZPVisual* lastWritten = first;
+  // The attribute block open in this text write; it ends with the write, so that no block reaches
+  // past the text (into a form that the next operators run, say).
+  ZPDict* openAttribs = nullptr;
   int rc = 0;
   auto finish = [&](int code) {
+    if (!code && openAttribs) code = zpPageWriteTextAttribs(file, page, nullptr, &openAttribs);
     if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
     if (outContinue) *outContinue = lastWritten;
     return code;
@@ -765,12 +805,12 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         previous = nullptr;
       }
       ZPCharArray* run = nullptr;
-      ZPVisual* after = combine(page, v, &run, &rises);
+      ZPVisual* after = combine(page, v, &run, &rises, &owners);
       if (!run) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
-      if ((rc = runToFontCodes(t, run, &rises))) return finish(rc);
+      if ((rc = runToFontCodes(t, run, &rises, &owners))) return finish(rc);
       // A run placed by numbers beyond any real one draws nowhere a reader could show.
       if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {
@@ -807,6 +847,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         btPending = false;
       }
       zpPageWriteParaMarks(file, page, v);
+      if ((rc = zpPageWriteTextAttribs(file, page, owners.empty() ? v : owners[0], &openAttribs)))
+        return finish(rc);
       if ((rc = zpTextWriteFontSizeMark(file, page->parseContext, v))) return finish(rc);
       if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
         if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
@@ -880,7 +922,9 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
-      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises))) return finish(rc);
+      const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
+      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises, &owners, &nextAttribs)))
+        return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }

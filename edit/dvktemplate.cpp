@@ -198,16 +198,8 @@ int dvkFillTemplateDocument(DVKDoc* document, const char* templatePath, char* te
   // be there when the page is written.
   DVKPage* page = dvkDocGetPage(editor, 0);
   int rc = page ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
-  int32_t matched = 0;
-  if (!rc) rc = dvkFillTemplateFields(editor, provider, data, &matched);
-  // A page that lists fields of which the find met none: the fields' characters were not read
-  // with their field numbers, and a copy saved unfilled would pass for a filled one.
-  if (!rc && matched == 0 && page->corePage) {
-    ZPObj* ids = zpDictProbe(page->corePage->dict, "FIDArray");
-    if (ids && ids->kind == ZPOBJ_ARRAY && zpArrayGetCount(ids->payload.array) > 0)
-      rc = dvkErrorNotInVersion("dvkFillTemplateDocument: fields of a template read from a file");
-  }
-  dvkErrorClear();
+  if (!rc) rc = dvkFillTemplateFields(editor, provider, data, nullptr);
+  if (!rc) dvkErrorClear();
   DVKTemplateFill fill{nullptr, provider, data, nullptr};
   if (!rc) rc = dvkFillTemplateImages(editor, page, &fill);
   char path[512] = {};

@@ -26,10 +26,9 @@ struct DVKTemplateFill {
 };
 
 // Fills the template at templatePath and saves it to a temporary file whose path goes to tempPath
-// (at most 511 bytes and its terminator); the file is deleted when document closes. Field numbers
-// of characters are not kept in saved content in this version, so a template whose first page
-// lists fields that the find cannot meet answers DVK_ERR_NOT_IN_VERSION rather than an unfilled
-// copy.
+// (at most 511 bytes and its terminator); the file is deleted when document closes. The fields
+// are read from the template file: the field numbers its characters carry in their saved
+// attribute blocks and the Field dicts among its named styles.
 int dvkFillTemplateDocument(DVKDoc* document, const char* templatePath, char* tempPath, DVKTemplateTextFn provider,
                             void* data);
 // Replaces every field of the editor document's first page (a find for "[*]" in fields mode, match

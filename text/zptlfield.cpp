@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "content/zpcolour.h"
 #include "content/zpvisual.h"
@@ -27,6 +29,14 @@ namespace {
 
 // Display lists and chains are the editor's own, but a damaged one must not keep a walk going.
 constexpr int32_t kMaxSteps = 1 << 24;
+// Ids one page lists: far more fields than a page shows, and a bound on every look-up in a list
+// read from a file.
+constexpr int32_t kMaxPageFields = 4096;
+// Nesting of a written attribute value, and length of the Parent chain whose entries are written.
+constexpr int kMaxValueDepth = 16;
+constexpr int kMaxParentDepth = 16;
+// Values of an attribute block read from content: every text object after it takes a copy.
+constexpr int32_t kMaxReadValues = 256;
 
 ZPText* asText(const ZPVisual* v) { return v ? zpVisualAsText(const_cast<ZPVisual*>(v)) : nullptr; }
 
@@ -45,7 +55,7 @@ int32_t idOf(const ZPObj* fid) {
 
 bool pageListsId(ZPPage* page, int32_t id) {
   ZPArray* ids = page ? page->fidArray : nullptr;
-  for (int32_t i = 0, n = zpArrayGetCount(ids); i < n; i++) {
+  for (int32_t i = 0, n = std::min(zpArrayGetCount(ids), kMaxPageFields); i < n; i++) {
     ZPObj* item = zpArrayGet(ids, i);
     if (item && item->kind == ZPOBJ_INT && item->payload.i == id) return true;
   }
@@ -281,6 +291,10 @@ ZPDict* zpTLSelectGetFieldDict(ZPTLSelect* selection) {
 int zpPageAddFID(ZPPage* page, int32_t id) {
   if (!page || !page->doc) return DVK_ERR_INVALID_ARG;
   if (pageListsId(page, id)) return 0;
+  if (zpArrayGetCount(page->fidArray) >= kMaxPageFields) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "The page lists %d fields already", kMaxPageFields);
+    return DVK_ERR_LIMIT_CHECK;
+  }
   if (!page->fidArray) {
     ZPArray* ids = zpArrayCreate(page->doc, 4);
     if (!ids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -398,24 +412,85 @@ int zpDocFindNextField(ZPPage* page, ZPTLine** line, int32_t* index) {
 
 namespace {
 
-int writeEntries(FILE* file, ZPDoc* doc, ZPDict* dict) {
-  char name[ZPSER_NAME_BUFFER];
-  int32_t guard = 0;
-  for (ZPDictEntry* e = zpDictFirstEntry(dict); e && guard < 65536; e = zpDictNextEntry(e), guard++) {
-    if (!strcmp(e->key, "TagName") || e->value.kind == ZPOBJ_OPERATOR) continue;
-    int64_t length = 0;
-    char* text = zpObjSerialiseToMem(doc, &e->value, &length);
-    if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if (fprintf(file, "%s ", zpNameEscape(e->key, name)) < 0 || fwrite(text, 1, size_t(length), file) != size_t(length) ||
-        fputc(' ', file) == EOF) {
-      DVKERR(DVK_ERR_WRITE_FAILED, "zpTLWriteTextAttribs: write failed");
-      return DVK_ERR_WRITE_FAILED;
+int writeFailed() {
+  DVKERR(DVK_ERR_WRITE_FAILED, "zpTLWriteTextAttribs: write failed");
+  return DVK_ERR_WRITE_FAILED;
+}
+
+// Whether a value can stand in page content as it is: direct values only (a reference, an
+// indirect dict or array, a stream cannot), and never the process's internal pointers. Each value
+// met takes one from *budget (when given); none left is a no.
+bool contentValue(const ZPObj& v, int depth, int32_t* budget = nullptr) {
+  if (budget && --*budget < 0) return false;
+  switch (v.kind) {
+    case ZPOBJ_NULL:
+    case ZPOBJ_NAME:
+    case ZPOBJ_STRING:
+    case ZPOBJ_BOOL:
+    case ZPOBJ_INT:
+    case ZPOBJ_REAL:
+      return true;
+    case ZPOBJ_ARRAY: {
+      const ZPArray* a = v.payload.array;
+      if (!a || a->id || depth >= kMaxValueDepth) return false;
+      for (int32_t i = 0; i < a->count; i++)
+        if (!contentValue(a->items[i], depth + 1, budget)) return false;
+      return true;
     }
+    case ZPOBJ_DICT: {
+      ZPDict* d = v.payload.dict;
+      if (!d || d->id || depth >= kMaxValueDepth) return false;
+      for (ZPDictEntry* e = zpDictFirstEntry(d); e; e = zpDictNextEntry(e))
+        if (!contentValue(e->value, depth + 1, budget)) return false;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The character attributes as written: the dict's own entries and those it takes from the direct
+// character dicts of its Parent chain (a paragraph style or a named one ends the chain: paragraph
+// attributes are written as paragraph marks), each key once, nearest first. Parent, Type and what
+// cannot stand in content stay out. The id of an integer FID among them in *fid (-1 none).
+int writeEntries(FILE* file, ZPDoc* doc, ZPDict* dict, int32_t* fid) {
+  *fid = -1;
+  char name[ZPSER_NAME_BUFFER];
+  const char* parentKey = zpNameIntern("Parent")->text;
+  const char* typeKey = zpNameIntern("Type")->text;
+  const char* tagKey = zpNameIntern("TagName")->text;
+  const char* fidKey = zpNameIntern("FID")->text;
+  std::unordered_set<const char*> written{parentKey, typeKey, tagKey};
+  for (int depth = 0; dict && depth < kMaxParentDepth; depth++) {
+    for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
+      if (!written.insert(e->key).second || !contentValue(e->value, 0)) continue;
+      if (e->key == fidKey) *fid = idOf(&e->value);
+      int64_t length = 0;
+      const char* text = zpObjSerialiseToMem(doc, &e->value, &length);  // in the document's pool
+      if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (fprintf(file, "%s ", zpNameEscape(e->key, name)) < 0 ||
+          fwrite(text, 1, size_t(length), file) != size_t(length) || fputc(' ', file) == EOF)
+        return writeFailed();
+    }
+    ZPDictEntry* parent = zpDictFind(dict, zpNameIntern("Parent"));
+    ZPDict* next = parent && parent->value.kind == ZPOBJ_DICT ? parent->value.payload.dict : nullptr;
+    ZPObj* type = next ? zpDictProbe(next, "Type") : nullptr;
+    bool para = type && type->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(type->payload.name), "Para") == 0;
+    dict = next && !next->id && !para && next != dict ? next : nullptr;
   }
   return 0;
 }
 
 }  // namespace
+
+int zpTLTextAttribsReadable(ZPDict* dict) {
+  if (!dict || dict->id) return 0;
+  int32_t budget = kMaxReadValues;
+  ZPObj value{};
+  value.kind = ZPOBJ_DICT;
+  value.payload.dict = dict;
+  return contentValue(value, 0, &budget) ? 1 : 0;
+}
 
 int zpTLWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open) {
   if (!file || !open) return DVK_ERR_INVALID_ARG;
@@ -424,28 +499,21 @@ int zpTLWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict**
   if (!attribs) {
     if (!*open) return 0;
     *open = nullptr;
-    if (fprintf(file, "\n/%s MP\n", "TextAttribsEnd") < 0) {
-      DVKERR(DVK_ERR_WRITE_FAILED, "zpTLWriteTextAttribs: write failed");
-      return DVK_ERR_WRITE_FAILED;
-    }
-    return 0;
+    return fprintf(file, "\n/%s MP\n", "TextAttribsEnd") < 0 ? writeFailed() : 0;
   }
-  // Typed before the comparison, so that an equal dict that was not written yet compares equal.
-  if (int rc = zpDictPutName(attribs, "Type", "TextAttribs")) return rc;
   if (*open && (*open == attribs || zpDictCompare(attribs, *open) == 0)) return 0;
-  if (fprintf(file, "/%s <<\n", "DravikObject") < 0) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "zpTLWriteTextAttribs: write failed");
-    return DVK_ERR_WRITE_FAILED;
-  }
-  if (int rc = writeEntries(file, zpDictGetDoc(attribs), attribs)) return rc;
-  if (fprintf(file, ">> DP\n") < 0) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "zpTLWriteTextAttribs: write failed");
-    return DVK_ERR_WRITE_FAILED;
-  }
+  // The block says TextAttribs; the character's dict itself is left as it is (it may be shared,
+  // or a paragraph dict's copy whose Type others read).
+  if (fprintf(file, "/%s <<\n/Type /TextAttribs ", "DravikObject") < 0) return writeFailed();
+  int32_t id = -1;
+  if (int rc = writeEntries(file, zpDictGetDoc(attribs), attribs, &id)) return rc;
+  if (fprintf(file, ">> DP\n") < 0) return writeFailed();
   *open = attribs;
-  int32_t id = zpTextGetFID(character);
-  if (id >= 0 && page)
-    if (int rc = zpPageAddFID(page, id)) return rc;
+  // A page whose id list is full keeps its content; the field is then not found by its page.
+  if (id >= 0 && page && zpPageAddFID(page, id)) {
+    DVKLOG("Field %d not listed on page %d\n", id, page->index);
+    dvkErrorClear();
+  }
   if (page && page->dict && zpTextIsUnicode(character))
     if (int rc = zpDictPutBool(page->dict, "TextIsUnicode", 1)) return rc;
   return 0;

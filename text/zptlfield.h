@@ -54,7 +54,8 @@ ZPDict* zpTLSelectGetFieldDict(ZPTLSelect* selection);
 ZPTLSelect* zpTLSelectFieldRun(ZPTLine* line, int32_t index);
 
 // ---- Pages -------------------------------------------------------------------------------------
-// Adds the id to the page's FIDArray (made when missing) unless it is listed. 0 or an error code.
+// Adds the id to the page's FIDArray (made when missing) unless it is listed. 0 or an error code
+// (DVK_ERR_LIMIT_CHECK for a page that lists 4096 ids already; only so many are looked at).
 int zpPageAddFID(ZPPage* page, int32_t id);
 // The first page, from the given one on and cycling through the pages whose FIDArray has items,
 // that lists the id; taken (zpPageRelease it). NULL when none.
@@ -77,11 +78,16 @@ ZPTLSelect* zpDocSelectFieldById(ZPPage* page, int32_t id, ZPFieldPageFilter fil
 int zpDocFindNextField(ZPPage* page, ZPTLine** line, int32_t* index);
 
 // ---- Writing -------------------------------------------------------------------------------------
-// Called by the content writer for each character (NULL: none) with the page's open attribute dict
-// (*open, NULL at the start of the page). A character whose attribute dict has entries and differs
-// from the open one: the dict gets Type TextAttribs and is written as a DravikObject property block
-// ("/DravikObject <<\n" entries ">> DP\n") and becomes the open one; its FID goes into the page's
-// FIDArray, and a character holding Unicode values sets TextIsUnicode in the page dictionary.
-// Without attributes while a dict is open: "\n/TextAttribsEnd MP\n" and none is open. 0 or an
-// error code.
+// Called by the content writer for each character (NULL: none) with the open attribute dict
+// (*open, NULL at the start). A character whose attribute dict has entries and differs from the
+// open one: a DravikObject property block ("/DravikObject <<\n/Type /TextAttribs " entries
+// ">> DP\n") that holds the dict's entries and those of the character dicts of its Parent chain
+// (what cannot stand in content, such as references, is left out; the dict itself is not
+// changed), and the dict becomes the open one; its FID goes into the page's FIDArray, and a
+// character holding Unicode values sets TextIsUnicode in the page dictionary. Without attributes
+// while a dict is open: "\n/TextAttribsEnd MP\n" and none is open. 0 or an error code.
 int zpTLWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open);
+// Whether an attribute block read from page content may become the attributes of the text after
+// it (each text object takes a copy): a direct dict of direct values only (no references, indirect
+// objects or streams), 256 values at most in all, nested 16 deep at most.
+int zpTLTextAttribsReadable(ZPDict* dict);

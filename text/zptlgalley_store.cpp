@@ -29,6 +29,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "text/zptlfield.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 
@@ -233,6 +234,13 @@ void zpPageWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character) {
   s.lastPara = marks.lastDict;
 }
 
+int zpPageWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open) {
+  if (!file || !page || !open) return 0;
+  // Nothing is opened without the layout data, but what is open is always closed.
+  if (character && (!zpGetAddPallexInfo() || zpGetSaveFinal())) character = nullptr;
+  return zpTLWriteTextAttribs(file, page, character, open);
+}
+
 int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
   if (!file || !page) return 0;
   WriteState& s = stateOf(page);
@@ -274,6 +282,23 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page) {
 // ---- Reading -----------------------------------------------------------------------------------
 
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props) {
+  if (page && isTypeDict(props, "TextAttribs")) {
+    if (!zpPageHasValidStructure(page)) return 1;
+    if (!zpTLTextAttribsReadable(props)) {
+      // What no writer of ours makes: the text after it takes no attributes.
+      dvkTrace(__FILE__, __LINE__, "Character attributes passed over\n");
+      if (context) context->textAttribs = nullptr;
+      return 1;
+    }
+    // The text after it takes a copy of the document's: the dict read may live in memory of the
+    // content run (a form's, given back when the form runs again).
+    ZPDict* kept = zpDictCopyBetweenDocs(page->doc, page->doc, props, 0);
+    if (!kept || zpStyleRegister(context, kept)) {
+      if (context) context->textAttribs = nullptr;
+      dvkErrorClear();
+    }
+    return 1;
+  }
   if (page && isTypeDict(props, "Para")) {
     // A paragraph's dict: the text after it takes it, when the layout data is current.
     if (!zpDocStructureIsValid(page->doc)) return 1;

@@ -35,13 +35,21 @@ int zpPageWriteEmptyGalleys(FILE* file, ZPPage* page);
 // its first character (a DravikObject Para point when its paragraph's dict is not the one written
 // last, else the line marks of a line's first character). Nothing for text outside boxes.
 void zpPageWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character);
+// Before a run of characters that share their attributes, and with character NULL where the text
+// write ends (with the editor's layout data on, not in a final save): the run's TextAttribs block,
+// or the end of the open one (zpTLWriteTextAttribs). *open is the writer's open dict, NULL at its
+// start. 0 or the error.
+int zpPageWriteTextAttribs(FILE* file, ZPPage* page, ZPVisual* character, ZPDict** open);
 
 // ---- Reading -----------------------------------------------------------------------------------
 // A DravikObject property dict met in the page's content: a Galley dict is registered as a named
 // style when the document's layout data is current, and its mark stays in the display list, so that
 // a page written again before its boxes are built keeps it. Stale layout data is passed over
 // (galleys are then found again by detection), as is a dict that cannot be registered, which also
-// marks the document's layout data invalid. 1 when the mark is to be dropped, else 0.
+// marks the document's layout data invalid. A TextAttribs dict becomes the attributes of the text
+// that follows until a TextAttribsEnd point (the writer writes it again from the characters): its
+// mark is always dropped, stale ones are passed over, and one too large or holding references
+// (zpTLTextAttribsReadable) ends the attributes. 1 when the mark is to be dropped, else 0.
 int zpPageTakeStoredGalley(ZPParseContext* context, ZPPage* page, ZPDict* props);
 // Whether a DP mark holds a stored Galley or Para dict (written again from the boxes once they are
 // built).

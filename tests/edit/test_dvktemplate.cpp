@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zpstyle.h"
@@ -154,15 +156,23 @@ TEST_F(FillTemplate, FieldsOfTheFirstPageTakeTheProvidersTextsInTheirCase) {
   EXPECT_EQ(runStdout("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 
-// Saved content does not keep the characters' field numbers yet: a template file whose page lists
-// fields is refused rather than handed back unfilled.
-TEST_F(FillTemplate, ATemplateFileWhoseFieldsCannotBeReadIsNotFilled) {
+// The fields survive the save: a template read from its file is filled as the one in memory.
+TEST_F(FillTemplate, ATemplateFileIsFilledFromTheFieldsItsTextCarries) {
   tagFields(kFields);
+  const int32_t pallex = zpSetAddPallexInfo(1);  // the program's default: its layout data is saved
   const std::string templatePath = save("template.pdf");
-  gTexts["Signer"] = u"ada";
-  char out[512] = "x";
-  EXPECT_EQ(dvkFillTemplateDocument(doc, templatePath.c_str(), out, provide, nullptr), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(out[0], 0);
+  zpSetAddPallexInfo(pallex);
+  gTexts["Signer"] = u"ada lovelace";
+  gTexts["When"] = u"today";
+  char out[512] = "";
+  ASSERT_EQ(dvkFillTemplateDocument(doc, templatePath.c_str(), out, provide, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(gAsked, (std::vector<std::pair<std::string, int32_t>>{{"Signer", 0}, {"Place", 0}, {"When", 0}}));
+  std::vector<std::string> pages = pdfPageTexts(out);
+  ASSERT_EQ(pages.size(), 2u) << out;
+  for (std::string& p : pages) std::replace(p.begin(), p.end(), '\n', ' ');  // the longer text wraps
+  EXPECT_NE(pages[0].find("Signed by ADA LOVELACE in [Place] on today ok"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("Page two keeps [Signer] here"), std::string::npos) << pages[1];
+  EXPECT_EQ(runStdout("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 
 TEST_F(FillTemplate, ATemplateWithoutFieldsIsSavedToATemporaryFileOfTheDocument) {

@@ -265,3 +265,46 @@ TEST_F(FieldTest, CharacterAttributesAreWrittenAsOneBlockPerRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldTest, AttributesAreWrittenWithTheirParentsCharacterEntriesAndOnlyWhatContentHolds) {
+  std::vector<ZPTLine*> l = chain({"a"});
+  // A character's own dict over a direct character dict over a paragraph style: the block holds
+  // the first two, nearest first, and nothing that page content cannot hold.
+  ZPDict* para = zpDictCreate(doc);
+  zpDictPutName(para, "Type", "Para");
+  zpDictPutReal(para, "FontSize", 12);
+  ZPDict* base = zpDictCreate(doc);
+  zpDictPutInt(base, "FID", 4);
+  zpDictPutInt(base, "SuperScript", 1);
+  zpDictPutDict(base, "Parent", para);
+  ZPDict* indirect = zpDictCreateIndirect(doc);
+  ZPDict* own = zpDictCreate(doc);
+  zpDictPutInt(own, "SuperScript", 2);
+  zpDictPutDict(own, "Parent", base);
+  zpDictPutRef(own, "Link", indirect->id);
+  zpDictPutDict(own, "Target", indirect);
+  zpStyleSetInternal(own, "Font", own);
+  zpVisualAsText(l[0]->chars[0])->textAttribs = own;
+
+  char* out = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&out, &size);
+  ASSERT_NE(f, nullptr);
+  ZPDict* open = nullptr;
+  ASSERT_EQ(zpTLWriteTextAttribs(f, page, l[0]->chars[0], &open), 0) << dvkErrorGetMessage();
+  fclose(f);
+  std::string text(out, size);
+  free(out);
+  EXPECT_EQ(text.rfind("/DravikObject <<\n/Type /TextAttribs ", 0), 0u) << text;
+  EXPECT_EQ(count(text, "/Type "), 1) << text;
+  EXPECT_EQ(count(text, "/SuperScript 2 "), 1) << text;  // the nearest value only
+  EXPECT_EQ(count(text, "/SuperScript"), 1) << text;
+  EXPECT_EQ(count(text, "/FID 4 "), 1) << text;
+  for (const char* left : {"Parent", "FontSize", "Link", "Target", "Font", " R"}) EXPECT_EQ(count(text, left), 0) << left;
+  EXPECT_EQ(ids(page), std::vector<int64_t>{4});  // the field through the chain is listed
+  EXPECT_EQ(zpDictFind(own, zpNameIntern("Type")), nullptr);  // the dict itself is left as it was
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "document/dvkdoc.h"
 #include "edit/dvktemplate.h"
 #include "export/runway.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
@@ -40,6 +41,8 @@ int tvtoolFillTemplate(TvArgs& args) {
   }
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
+  // The program's default: the filled copy keeps its layout data, the fields left unfilled too.
+  zpSetAddPallexInfo(1);
   // The filled file belongs to a document and goes when it closes: the template's own serves, and
   // the file is copied out before it closes.
   Runway* runway = runwayCreate(nullptr);

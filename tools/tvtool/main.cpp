@@ -436,9 +436,20 @@ const std::vector<TvCommand>& commands() {
        "Every field of the template's first page whose callout name is a NAME is replaced by its\n"
        "TEXT in the field's own case and options; a field without a NAME keeps its text. The first\n"
        "named picture placeholder with a NAME is replaced by the picture file TEXT (an empty TEXT\n"
-       "removes it). Fields saved in a file are not read in this version: a template whose page lists\n"
-       "fields answers not available. Prints 'filled: OUT'.\n",
+       "removes it). The fields are read from the template file (tvtool tag-fields makes them).\n"
+       "Prints 'filled: OUT'.\n",
        {"TEMPLATE", "OUT", "NAME=TEXT"}, 2, -1, {}, true, tvtoolFillTemplate},
+      {"tag-fields", "IN OUT TEXT=NAME... [--password PW]",
+       "tag text as fields named by callout names and save",
+       "The first occurrence of each TEXT (case kept) becomes a new field whose callout name is NAME,\n"
+       "as the editor's Tag command makes it; the document is saved as the program saves, with its\n"
+       "layout data. Prints 'field: ID NAME page P' for each and 'saved: OUT'.\n",
+       {"IN", "OUT", "TEXT=NAME"}, 3, -1, {}, true, tvtoolTagFields},
+      {"fields", "FILE [--password PW]", "list the fields of a document's text",
+       "Every page is opened for editing; for each field id a page lists, prints 'page P field ID\n"
+       "NAME: TEXT' (its callout name and the text of its characters) or 'page P field ID: none' when\n"
+       "no character carries it, then 'fields: N'.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolFields},
       {"replace", "IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex] [--password PW]",
        "replace every match of a text in a document, reflow the changed paragraphs and save",
        "FIND is looked for in the text of every page as the editor's Replace All does it: without\n"

@@ -158,6 +158,8 @@ int tvtoolHit(TvArgs& args);
 int tvtoolFieldBox(TvArgs& args);
 int tvtoolReplace(TvArgs& args);
 int tvtoolFillTemplate(TvArgs& args);
+int tvtoolTagFields(TvArgs& args);
+int tvtoolFields(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
