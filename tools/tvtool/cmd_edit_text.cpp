@@ -89,6 +89,10 @@ ZPPage* TvEditorDoc::openPage(int32_t n) {
 }
 
 int TvEditorDoc::save(const char* out) {
+  // As the program saves: with its private information, which makes the stored layout trusted,
+  // and with the fonts subset, so that a font typed in carries only the glyphs used. The pages
+  // are written under the same setting, so that they keep their paragraph marks and attributes.
+  zpSetAddPallexInfo(1);
   for (auto& [index, page] : pages) {
     const char* why = nullptr;
     int rc = tvtoolWritePageNow(core(), page->corePage, &why);
@@ -97,9 +101,6 @@ int TvEditorDoc::save(const char* out) {
       return rc;
     }
   }
-  // As the program saves: with its private information, which makes the stored layout trusted,
-  // and with the fonts subset, so that a font typed in carries only the glyphs used.
-  zpSetAddPallexInfo(1);
   zpSetSavePDF14(1);
   zpSetSubsetFonts(1);
   int options[ZPSAVE_OPT_COUNT] = {};
