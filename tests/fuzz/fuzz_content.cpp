@@ -8,7 +8,8 @@
 // with every clip kept (as tvtool trace reads it); each time the display list is walked with the
 // layer test, and every glyph of the text visuals is read with its Unicode. Then the page is written
 // back from its display list as a save writes an edited page, and the new content is read and walked
-// again: the writer takes whatever the reader made, and the reader what the writer made.
+// again: the writer takes whatever the reader made, and the reader what the writer made. Half the
+// inputs are read as files the editor wrote itself, whose private marks the reader then trusts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -106,8 +107,19 @@ std::vector<std::string> pageObjects() {
   };
 }
 
-std::string makeFile(std::string_view content) {
-  static const std::vector<std::string> objects = pageObjects();
+// With stamped, the file carries the editor's layout stamp (the same ModDate in the catalog's
+// private dictionary and in Info), so the reader trusts and reads the editor's own marks in the
+// content (galleys, text markers, character attributes) instead of passing them over.
+std::string makeFile(std::string_view content, bool stamped) {
+  static const std::vector<std::string> plain = pageObjects();
+  static const std::vector<std::string> withStamp = [] {
+    std::vector<std::string> objects = pageObjects();
+    const std::string catalog = "<< /Type /Catalog";
+    objects[0].replace(0, catalog.size(), catalog + " /Pallex << /ModDate (D:20260101000000Z) >>");
+    objects.push_back("<< /ModDate (D:20260101000000Z) >>");
+    return objects;
+  }();
+  const std::vector<std::string>& objects = stamped ? withStamp : plain;
   std::string pdf = "%PDF-1.6\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); i++) {
@@ -121,7 +133,8 @@ std::string makeFile(std::string_view content) {
     snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+  const std::string info = stamped ? " /Info " + std::to_string(objects.size()) + " 0 R" : "";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + info + " >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
@@ -153,7 +166,8 @@ void walk(ZPPage* page, ZPVisual* first) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string file = makeFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  // Odd-sized inputs are read as the editor's own files, even-sized ones as any producer's.
+  std::string file = makeFile(std::string_view(reinterpret_cast<const char*>(data), size), size % 2 == 1);
   ZPDoc* doc = fuzzOpenDocument(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   if (!doc) return 0;
   if (ZPPage* page = zpDocGetPage(doc, 0)) {
