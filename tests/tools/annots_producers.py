@@ -92,18 +92,20 @@ def handmade(out):
 
 def hostile(out):
     # Page 1: Annots a dictionary. Page 2: entries that are no dictionaries and bad rectangles.
-    # Page 3: Popup and Parent naming each other, an annotation its own Popup, the page itself.
+    # Page 3: Popup and Parent naming each other, an annotation its own Popup, the page itself, a
+    # link whose action is itself. Page 4: Annots an array that holds itself.
     extra = [
-        "<< /Type /Annot /Subtype /Square /Rect [1 2 3 4] >>",                       # 9
-        "<< /Type /Annot /Subtype /Square /Rect [10 20 30] >>",                      # 10
-        "<< /Type /Annot /Subtype /Circle /Rect [0 0 1" + "0" * 60 + " 50] >>",     # 11
-        "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Popup 13 0 R /Parent 13 0 R >>",   # 12
-        "<< /Type /Annot /Subtype /Popup /Rect [40 40 90 90] /Parent 12 0 R /Popup 12 0 R >>",  # 13
-        "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Popup 14 0 R /IRT 14 0 R >>",  # 14
-        "<< /Type /Annot /Subtype /Link /Rect [5 5 50 50] /A 15 0 R >>",             # 15
+        "<< /Type /Annot /Subtype /Square /Rect [1 2 3 4] >>",                                  # 11
+        "<< /Type /Annot /Subtype /Square /Rect [10 20 30] >>",                                 # 12
+        "<< /Type /Annot /Subtype /Circle /Rect [0 0 1" + "0" * 60 + " 50] >>",                # 13
+        "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Popup 15 0 R /Parent 15 0 R >>",   # 14
+        "<< /Type /Annot /Subtype /Popup /Rect [40 40 90 90] /Parent 14 0 R /Popup 14 0 R >>",  # 15
+        "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Popup 16 0 R /IRT 16 0 R >>",  # 16
+        "<< /Type /Annot /Subtype /Link /Rect [5 5 50 50] /A 17 0 R /Dest 17 0 R >>",          # 17
+        "[18 0 R 11 0 R]",                                                                      # 18
     ]
-    pages = page_objects(["<< /Subtype /Text >>", "[9 0 R 42 null 10 0 R (text) 11 0 R 99 0 R]",
-                          "[12 0 R 13 0 R 14 0 R 7 0 R 15 0 R]"], extra)
+    pages = page_objects(["<< /Subtype /Text >>", "[11 0 R 42 null 12 0 R (text) 13 0 R 99 0 R]",
+                          "[14 0 R 15 0 R 16 0 R 7 0 R 17 0 R]", "18 0 R"], extra)
     write_objects(out, [o.encode("latin-1") for o in pages], b"1.7")
 
 
