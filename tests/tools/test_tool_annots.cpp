@@ -145,4 +145,26 @@ TEST(AnnotsTool, HostileAnnotsAreListedOrSkippedNeverACrash) {
   EXPECT_EQ(past.out.rfind("error 19:", 0), 0u) << past.out;
 }
 
+// Copies of the hand-written file with bytes overwritten: the listing goes through or fails with
+// the engine's error, and never crashes or hangs.
+TEST(AnnotsTool, DamagedCopiesAreListedOrRefused) {
+  const std::string file = files().path("handmade.pdf");
+  ASSERT_TRUE(exists(file)) << files().make().out;
+  const std::string bytes = readFile(file);
+  TempDir dir;
+  const std::string damaged = dir.file("damaged.pdf");
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    std::string copy = bytes;
+    uint32_t state = seed * 2654435761u;
+    for (int i = 0; i < 16; i++) {
+      state = state * 1664525u + 1013904223u;
+      copy[state % copy.size()] = "[]<>()/0 9.-R\\nx"[(state >> 24) % 16];
+    }
+    writeFile(damaged, copy);
+    ToolRun r = run("timeout -k 5 120 " + taveloBinDir() + "/tvtool annots " + q(damaged));
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.out.find("error ") != std::string::npos))
+        << "seed " << seed << " ended with " << r.status << ": " << r.out;
+  }
+}
+
 }  // namespace
