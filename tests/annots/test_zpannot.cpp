@@ -90,7 +90,7 @@ TEST_F(AnnotDicts, AnnotsThatIsNoArrayHasNoEntriesAndIsReplacedByAnAddition) {
   }
 }
 
-TEST_F(AnnotDicts, DeletingEntriesFreesTheirAnnotationsButNeverThePageOrCatalog) {
+TEST_F(AnnotDicts, DeletingEntriesFreesTheirAnnotationsButNeverThePageOrItsTree) {
   std::string list;
   for (int i = 0; i < 5; i++) {
     m.define("a" + std::to_string(i), "<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>");
