@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,7 +163,11 @@ TEST(AnnotsTool, DamagedCopiesAreListedOrRefused) {
     }
     writeFile(damaged, copy);
     ToolRun r = run("timeout -k 5 120 " + taveloBinDir() + "/tvtool annots " + q(damaged));
-    EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.out.find("error ") != std::string::npos))
+    // The sanitizer build's reports end a run with status 1 too: they are no engine error.
+    const bool engineError = std::regex_search(r.out, std::regex("(^|\n)error [1-9][0-9]*: ")) &&
+                             r.out.find("Sanitizer") == std::string::npos &&
+                             r.out.find("runtime error") == std::string::npos;
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && engineError))
         << "seed " << seed << " ended with " << r.status << ": " << r.out;
   }
 }
