@@ -165,6 +165,15 @@ const std::vector<TvCommand>& commands() {
        "Prints the number of resource pages after the change (or the pages written).\n",
        {"IN", "OUT"}, 2, 2, {{"add", 1, nullptr}, {"remove", 0, nullptr}, {"extract", 0, nullptr}}, true,
        tvtoolResPages},
+      {"annots", "FILE [PAGE] [--password PW]", "list the annotations of each page (or of page PAGE)",
+       "One line an annotation, in the order of the page's Annots:\n"
+       "'page P: KIND [LEFT BOTTOM RIGHT TOP] flags F [contents \"TEXT\"] [-> TARGET]'. KIND is the\n"
+       "Subtype, the rectangle normalised ('[none]' without one, '[invalid]' when it is not four\n"
+       "finite numbers), TEXT the Contents (UTF-8, quotes, backslashes and control characters\n"
+       "escaped). A link's TARGET is 'page N', 'uri ADDRESS', 'file PATH', 'action KIND',\n"
+       "'unresolved' or 'none'. An entry that is no dictionary prints 'page P: entry I is not a\n"
+       "dictionary'.\n",
+       {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolAnnots},
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
        {}, true, tvtoolLabels},
