@@ -119,6 +119,8 @@ int tvtoolExtract(TvArgs& args);
 int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
+int tvtoolOutline(TvArgs& args);
+int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
