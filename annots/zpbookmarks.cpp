@@ -603,9 +603,12 @@ int zpDocAppendOutlines(ZPDoc* doc, ZPDoc* other) {
   }
   ZPObj* source = zpDocGetOutlines(other);
   if (!dictOf(source)) return 0;
+  // Copied through its reference, so that the children's Parent finds the same copy.
+  ZPObj from = *source;
+  if (uint32_t id = zpDictGetID(dictOf(source))) zpObjSetRef(id, &from);
   ZPObj copy{};
   // Destinations of copied actions keep their targets: the outline's pages come along.
-  if (int rc = zpObjCopyToDoc(doc, other, source, &copy, 1)) return rc;
+  if (int rc = zpObjCopyToDoc(doc, other, &from, &copy, 1)) return rc;
   ZPDict* item = copy.kind == ZPOBJ_REF ? zpDocGetDict(doc, &copy) : dictOf(&copy);
   if (item && !item->id) item = zpDocAddIndirectDict(doc, item);
   if (!item) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
