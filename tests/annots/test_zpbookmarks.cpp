@@ -272,7 +272,7 @@ TEST_F(Bookmarks, TitlesAreWrittenAsPdfTextStrings) {
   EXPECT_EQ(zpBookmarkSetTitleDest(doc, a, u"p", &rect, 3, 0), DVK_ERR_OUT_OF_RANGE);
 
   // PDFDocEncoding is read as such; a title cut to 200 bytes is cut between characters.
-  zpDictPutString(a->payload.dict, "Title", zpStringCreate(nullptr, "\x80 x", 3));
+  zpDictPutString(a->payload.dict, "Title", zpStringCreate(a->payload.dict->pool, "\x80 x", 3));
   EXPECT_EQ(utf8Title(a), "\u2022 x");
   std::u16string longTitle(150, u'\u00e9');
   ASSERT_EQ(zpBookmarkSetTitle(doc, a, longTitle.c_str()), 0);
