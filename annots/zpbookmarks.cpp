@@ -94,6 +94,21 @@ ZPDict* lastOf(ZPDict* item) {
 
 ZPDict* outlineRoot(ZPDoc* doc) { return dictOf(zpDocGetOutlines(doc)); }
 
+// The outline root ready to be linked to: a root written inside the catalog becomes an object of
+// its own first, since items point back to it. NULL without an outline or on failure.
+ZPObj* linkableRoot(ZPDoc* doc) {
+  ZPObj* root = zpDocGetOutlines(doc);
+  ZPDict* dict = dictOf(root);
+  if (!dict || dict->id) return dict ? root : nullptr;
+  if (root->kind != ZPOBJ_DICT || !zpDocAddIndirectDict(doc, dict)) {
+    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The outline root cannot become an object");
+    return nullptr;
+  }
+  ZPObj ref;
+  if (zpDictPutKey(zpDocGetCatalog(doc), "Outlines", zpObjSetRef(dict->id, &ref))) return nullptr;
+  return zpDocGetOutlines(doc);
+}
+
 void markEdited(ZPDoc* doc) {
   // The document, not its first page: an outline edit changes no page's content, and an edited
   // page is written again from its display list.
@@ -481,8 +496,11 @@ ZPObj* zpBookmarkAppend(ZPDoc* doc, const ichar* title, int32_t pageIndex, const
     DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad pagenumber %d", pageIndex + 1);
     return nullptr;
   }
-  ZPObj* root = zpDocGetOutlines(doc);
-  if (!dictOf(root)) {
+  ZPObj* root = nullptr;
+  if (dictOf(zpDocGetOutlines(doc))) {
+    root = linkableRoot(doc);
+    if (!root) return nullptr;
+  } else {
     root = zpDocCreateOutlines(doc);
     if (!root || zpDocSetOutlines(doc, root)) return nullptr;
   }
@@ -628,8 +646,10 @@ int zpDocAppendOutlines(ZPDoc* doc, ZPDoc* other) {
 
   ZPObj* itemValue = valueOf(doc, item);
   if (!itemValue) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  ZPObj* root = zpDocGetOutlines(doc);
-  if (!dictOf(root)) return zpDocSetOutlinesWithItem(doc, itemValue) ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!dictOf(zpDocGetOutlines(doc)))
+    return zpDocSetOutlinesWithItem(doc, itemValue) ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj* root = linkableRoot(doc);
+  if (!root) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   if (!zpBookmarkAddChild(doc, root, itemValue)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return recount(doc);
 }

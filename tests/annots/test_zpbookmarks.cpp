@@ -308,6 +308,21 @@ TEST_F(Bookmarks, AnotherDocumentsOutlineComesUnderOneItem) {
   EXPECT_EQ(shape(other), "one two Bookmarks from empty.pdf[Bookmarks from other.pdf[one two]]");
 }
 
+TEST_F(Bookmarks, ARootInsideTheCatalogBecomesAnObjectBeforeItemsPointToIt) {
+  open({"<< /Type /Catalog /Pages 2 0 R /Outlines << /First 4 0 R /Last 4 0 R /Count 1 >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+        "<< /Title (old) >>"});
+  append("new");
+  ZPName* key = zpNameFind("Outlines");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(zpDictFind(zpDocGetCatalog(doc), key)->value.kind, ZPOBJ_REF);
+  reopen();
+  // One root: the one the catalog names is the one the new item names as its Parent.
+  ZPDict* root = zpDictProbeDict(zpDocGetCatalog(doc), "Outlines");
+  EXPECT_EQ(dictAt(item("new")->payload.dict, "Parent"), root);
+  EXPECT_EQ(dictAt(root, "Last"), item("new")->payload.dict);
+}
+
 // Outlines that lie: each is walked, searched, counted and edited in bounded time.
 TEST_F(Bookmarks, HostileOutlinesAreWalkedOnce) {
   const std::string head = "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>";
