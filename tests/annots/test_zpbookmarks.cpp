@@ -231,6 +231,8 @@ TEST_F(Bookmarks, AClosedItemThatGainsAChildIsWrittenOpen) {
   ASSERT_EQ(zpBookmarkMove(doc, item("loose"), item("closed"), 0), 0);
   EXPECT_EQ(shape(doc), "closed[inner loose]");
   EXPECT_EQ(zpObjGetInt(zpDictProbe(item("closed")->payload.dict, "Count")), 2);
+  EXPECT_EQ(zpBookmarkCountSubtree(doc, item("closed"), 1), 2);  // its descendants
+  EXPECT_EQ(zpBookmarkCountSubtree(doc, item("closed"), 0), 3);  // its chain with them
 }
 
 TEST_F(Bookmarks, FindByTitleIgnoresCaseAndSkipsTheChildrenOfAFind) {
