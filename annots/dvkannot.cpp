@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "annots/zpbookmarks.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -158,35 +158,13 @@ void gatherPage(DVKDoc* doc, int32_t page) {
   }
 }
 
-// Outline items in order with their depth; false (error 42 recorded) on a loop.
+// Outline items in reading order; false (error 42 "Outline loop" recorded) when the outline loops.
 bool walkOutline(ZPDoc* zpdoc, std::vector<ZPDict*>* items) {
-  ZPDict* catalog = zpDocGetCatalog(zpdoc);
-  ZPDict* outlines = zpObjGetDict(probe(catalog, "Outlines", ZPOBJ_DICT));
-  if (!outlines) return true;
-  std::unordered_set<ZPDict*> seen{outlines};
-  std::vector<ZPDict*> stack;  // next sibling to visit, per level
-  ZPDict* item = zpObjGetDict(probe(outlines, "First", ZPOBJ_DICT));
-  while (item || !stack.empty()) {
-    if (!item) {
-      item = stack.back();
-      stack.pop_back();
-      continue;
-    }
-    if (!seen.insert(item).second) {
-      DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrTr("Outline loop"));
-      return false;
-    }
-    items->push_back(item);
-    ZPDict* next = zpObjGetDict(probe(item, "Next", ZPOBJ_DICT));
-    ZPDict* child = zpObjGetDict(probe(item, "First", ZPOBJ_DICT));
-    if (child) {
-      stack.push_back(next);
-      item = child;
-    } else {
-      item = next;
-    }
-  }
-  return true;
+  auto collect = [](ZPObj* item, int32_t, void* user) {
+    static_cast<std::vector<ZPDict*>*>(user)->push_back(item->payload.dict);
+    return 0;
+  };
+  return zpBookmarkWalk(zpdoc, collect, items) == 0;
 }
 
 }  // namespace
@@ -308,7 +286,8 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
   DVKOutputMap* map = dvkStyleGetOutputMap(style);
   static const ichar kLineEnd[] = u"\n";
   for (ZPDict* item : items) {
-    ichar* title = zpObjGetIString(probe(item, "Title", ZPOBJ_STRING), nullptr);
+    ZPObj value;
+    ichar* title = zpBookmarkGetiTitle(zpObjSetDict(item, &value));
     int rc = title ? outputText(doc, map, title) : 0;
     free(title);
     if (rc == 0) rc = outputToNozzles(doc, map, kLineEnd, 0);

@@ -177,6 +177,19 @@ const std::vector<TvCommand>& commands() {
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
        {}, true, tvtoolLabels},
+      {"outline", "FILE [--password PW]", "print the bookmarks",
+       "One bookmark a line in reading order: its level (0 for the top), its title (UTF-8) and the page\n"
+       "(from 1) its destination shows, '-' when none, separated by tabs.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolOutline},
+      {"outline-edit", "IN OUT STEP... [--password PW]", "add, rename, move and delete bookmarks",
+       "Applies the steps in order, saves OUT and prints the outline as 'outline' does. PATH names a\n"
+       "bookmark by its positions from 1 at that step ('2.1': the first child of the second one).\n"
+       "  append TITLE PAGE            a new last top-level bookmark showing PAGE\n"
+       "  add-child PATH TITLE PAGE    a new last child of PATH\n"
+       "  rename PATH TITLE\n"
+       "  move PATH after|into PATH    follow the second bookmark, or become its last child\n"
+       "  delete PATH                  the bookmark with its children\n",
+       {"IN", "OUT", "STEP"}, 3, -1, {}, true, tvtoolOutlineEdit},
       {"trace", "FILE [PAGE] [--password PW]", "print each page's drawing events in drawing order",
        "For every page (or page PAGE, from 1): a line 'page N mediabox=[...]', then one line per\n"
        "event: fill_path, stroke_path, clip_path, clip_stroke_path, fill_image, fill_image_mask,\n"

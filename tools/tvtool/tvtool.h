@@ -120,6 +120,8 @@ int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
 int tvtoolAnnots(TvArgs& args);
+int tvtoolOutline(TvArgs& args);
+int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
