@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "annots/viewdest.h"
 #include "annots/zpannot.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
@@ -30,10 +31,6 @@
 #include "tools/tvtool/tvtool.h"
 
 namespace {
-
-// Destinations that lead to other destinations (a named one, a dictionary with D) are followed this
-// far, so that one naming itself ends.
-constexpr int kDestinationHops = 8;
 
 std::string number(float value) {
   char text[32];
@@ -68,54 +65,24 @@ std::string bytesOf(const ZPObj* value) {
   return std::string(value->payload.str->bytes, value->payload.str->length);
 }
 
-// The 1-based page a destination leads to; 0 when it names no page of the document. (The resolved
-// destinations of the view come with the outline's module; this reads only the page.)
-int32_t destinationPage(ZPDoc* doc, ZPObj* dest, int hops) {
-  if (!dest || hops > kDestinationHops) return 0;
-  if (dest->kind == ZPOBJ_REF) dest = zpDocGetObj(doc, dest->payload.ref);
-  if (!dest) return 0;
-  if (dest->kind == ZPOBJ_ARRAY) {
-    ZPArray* array = dest->payload.array;
-    if (zpArrayGetCount(array) < 1) return 0;
-    const ZPObj& page = array->items[0];
-    int32_t index = -1;
-    if (page.kind == ZPOBJ_REF) index = zpDocGetPageIndexOfRef(doc, page.payload.ref);
-    if (page.kind == ZPOBJ_DICT) index = zpDocGetPageIndexOfDict(doc, page.payload.dict);
-    return index + 1;
-  }
-  if (dest->kind == ZPOBJ_DICT) return destinationPage(doc, zpDictProbe(dest->payload.dict, "D"), hops + 1);
-  ZPDict* catalog = zpDocGetCatalog(doc);
-  if (dest->kind == ZPOBJ_NAME && dest->payload.name) {
-    ZPDict* dests = zpDictProbeDict(catalog, "Dests");
-    ZPName* key = zpNameFind(dest->payload.name->text);
-    ZPDictEntry* entry = dests && key ? zpDictFind(dests, key) : nullptr;
-    return entry ? destinationPage(doc, &entry->value, hops + 1) : 0;
-  }
-  if (dest->kind == ZPOBJ_STRING && dest->payload.str) {
-    ZPDict* tree = zpDictProbeDict(zpDictProbeDict(catalog, "Names"), "Dests");
-    ZPObj* value = nullptr;
-    if (!tree || zpNameTreeLookupBytes(tree, dest->payload.str->bytes, dest->payload.str->length, &value) != 0)
-      return 0;
-    return destinationPage(doc, value, hops + 1);
-  }
-  return 0;
-}
-
-std::string pageTarget(ZPDoc* doc, ZPObj* dest) {
-  int32_t page = destinationPage(doc, dest, 0);
-  return page > 0 ? "page " + std::to_string(page) : "unresolved";
+// The page a link's destination (its Dest, or the D of its GoTo action) leads to, resolved as the
+// view resolves it when the link is followed.
+std::string pageTarget(ZPDoc* doc, ZPDict* link) {
+  ZPViewDest dest{};
+  const bool found = zpAnnotGetViewDest(doc, link, &dest) == 0 && dest.pageObj && dest.page != ZPVIEW_PAGE_NOT_IN_MAP;
+  dvkErrorClear();
+  return found ? "page " + std::to_string(dest.page + 1) : "unresolved";
 }
 
 std::string linkTarget(ZPDoc* doc, ZPDict* link) {
   ZPDict* action = zpDictProbeDict(link, "A");
   if (!action) {
-    ZPObj* dest = zpDictProbe(link, "Dest");
-    return dest ? pageTarget(doc, dest) : "none";
+    return zpDictProbe(link, "Dest") ? pageTarget(doc, link) : "none";
   }
   ZPObj* kind = zpDictProbe(action, "S");
   const char* name = kind && kind->kind == ZPOBJ_NAME && kind->payload.name ? kind->payload.name->text : "";
   if (strcmp(name, "URI") == 0) return "uri " + bytesOf(zpDictProbe(action, "URI"));
-  if (strcmp(name, "GoTo") == 0) return pageTarget(doc, zpDictProbe(action, "D"));
+  if (strcmp(name, "GoTo") == 0) return zpDictProbe(action, "D") ? pageTarget(doc, link) : "unresolved";
   if (strcmp(name, "GoToR") == 0 || strcmp(name, "Launch") == 0) {
     char* file = zpAnnotGetFile(link);
     std::string text = "file " + std::string(file ? file : "");
