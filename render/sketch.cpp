@@ -1,11 +1,16 @@
 // The display-list walk: per-band driver, culling walker and dispatch by visual kind.
 #include "render/sketch.h"
 
+#include <vector>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/zpannot_appear.h"
+#include "annots/zpfannot.h"
 #include "content/zpgstate.h"
+#include "content/zplayer.h"
 #include "content/zpimage.h"
 #include "content/zpgroup.h"
 #include "pdf/zpfdict.h"
@@ -16,6 +21,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
@@ -25,6 +31,7 @@
 #include "render/riptransparencygroup.h"
 #include "render/riputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
 #include "text/zptldecorate_lines.h"
@@ -41,6 +48,11 @@ thread_local int tWalkDepth = 0;
 constexpr int kMaxStrips = 1 << 20;
 
 constexpr float kOpacityEpsilon = 0.0005f;
+
+// While an annotation appearance is drawn: the map from page space into the space of its list (the
+// list is kept relative to the annotation rectangle and placed through the page matrix), so that
+// culling compares like with like.
+thread_local const ZPMatrix* tListFromPage = nullptr;
 
 ZPRect normalised(ZPRect r) {
   if (r.top < r.bottom) std::swap(r.top, r.bottom);
@@ -431,6 +443,13 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
   ZPRect cull = normalised(rs->geom.area);
   if (rs->job->page) dvkQuadSpaceRotateRect(rs->job->page->quadSpace, &cull);
   cull = normalised(cull);
+  if (tListFromPage) {
+    ZPQuad corners, mapped;
+    dvkRectToQuad(&corners, &cull);
+    zpMatrixTransformQuad(&mapped, tListFromPage, &corners);
+    zpQuadBounds(&cull, &mapped);
+    cull = normalised(cull);
+  }
 
   for (ZPVisual* v = first; v; v = v->next) {
     if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->job->page, v)) continue;
@@ -538,16 +557,124 @@ int ripDrawDifferences(RendStruct* rs, const RipCallbacks* callbacks) {
   return dvkErrorNotInVersion("ripDrawDifferences");
 }
 
+namespace {
+
+// Annotation appearances are drawn over the page: each as its own top-level visuals, at the
+// annotation's opacity and (for highlights) blend mode, which are taken back afterwards so that the
+// record's list stays as it was parsed.
+struct AppearanceLook {
+  ZPVisual* v;
+  uint8_t alphaOverride;
+  float alpha;
+  uint8_t blendMode;
+};
+
+int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPRect& rect, float sx, float sy,
+                   float opacity, bool multiply) {
+  if (!(sx > 0) || !(sy > 0) || !std::isfinite(rect.left) || !std::isfinite(rect.bottom)) return 0;
+  ZPMatrix place{sx, 0, 0, sy, rect.left, rect.bottom};
+  ZPMatrix back{1 / sx, 0, 0, 1 / sy, -rect.left / sx, -rect.bottom / sy};
+  std::vector<AppearanceLook> saved;
+  for (ZPVisual* v = list; v; v = v->next) {
+    saved.push_back({v, v->alphaOverride, v->alpha, v->blendMode});
+    float alpha = zpVisualComputeAlpha(v) * opacity;
+    v->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
+    v->alphaOverride = 1;
+    if (multiply && v->blendMode == ZP_BLEND_NORMAL) v->blendMode = ZP_BLEND_MULTIPLY;
+  }
+  // The list is placed through the page matrix rather than moved: its visuals stay as read.
+  const ZPMatrix pageMatrix = rs->geom.pageMatrix;
+  zpMatrixConcat(&rs->geom.pageMatrix, &place, &pageMatrix);
+  const ZPMatrix* savedFromPage = tListFromPage;
+  tListFromPage = &back;
+  // Appearances are drawn as the page is (anti-aliased strokes with their pens), so that they look
+  // as other readers draw them.
+  int32_t outlines = zpSetShowOutlines(0);
+  int rc = dvkProcessDisplayListX(rs, list, cb, nullptr, nullptr, 0);
+  zpSetShowOutlines(outlines);
+  tListFromPage = savedFromPage;
+  rs->geom.pageMatrix = pageMatrix;
+  for (const AppearanceLook& look : saved) {
+    look.v->alphaOverride = look.alphaOverride;
+    look.v->alpha = look.alpha;
+    look.v->blendMode = look.blendMode;
+  }
+  return rc;
+}
+
+// Whether an annotation dictionary that has no record is shown: neither Hidden nor NoView, and its
+// optional content on.
+bool dictViewable(ZPPage* page, ZPDict* dict) {
+  ZPObj* flags = zpDictProbe(dict, "F");
+  if (flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW)))
+    return false;
+  ZPDict* oc = zpDictProbeDict(dict, "OC");
+  return !oc || zpLayerIsVisible(page, oc);
+}
+
+float dictOpacity(ZPDict* dict) {
+  float opacity = 1.0f;
+  if (!zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &opacity)) opacity = 1.0f;
+  return std::fmin(1.0f, std::fmax(0.0f, opacity));
+}
+
+// Draws the stored appearances of the page's annotations of the kinds that pass, from a pool of
+// their own that goes when they are drawn.
+int drawUnparsedAppearances(RendStruct* rs, const RipCallbacks* cb, bool (*wanted)(uint8_t kind)) {
+  ZPPage* page = rs->job->page;
+  ZPObj* annots = page->dict ? zpDictProbe(page->dict, "Annots") : nullptr;
+  if (!annots || annots->kind != ZPOBJ_ARRAY || !annots->payload.array) return 0;
+  DVKChain* pool = nullptr;
+  int rc = 0;
+  for (int32_t i = 0, n = zpArrayGetCount(annots->payload.array); i < n && rc == 0; i++) {
+    ZPObj* entry = zpArrayGet(annots->payload.array, i);
+    if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
+    ZPDict* dict = entry->payload.dict;
+    if (!wanted(zpAnnotGetKind(dict)) || !dictViewable(page, dict)) continue;
+    if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
+    ZPRect rect{};
+    if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect))
+      rc = drawAppearance(rs, cb, list, rect, 1, 1, dictOpacity(dict), false);
+    dvkChainReset(pool);
+  }
+  dvkChainFree(pool);
+  dvkErrorClear();
+  return rc;
+}
+
+bool isWidget(uint8_t kind) { return kind == ZPANNOT_WIDGET; }
+// Links and the kinds without records of their own (PolyLine, FileAttachment ...) draw what they
+// store; popups are shown by the view.
+bool isUnparsedShown(uint8_t kind) { return !zpAnnotKindIsParsed(kind) && kind != ZPANNOT_WIDGET && kind != ZPANNOT_POPUP; }
+
+}  // namespace
+
 int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
-  (void)callbacks;
-  // Annotation appearances are parsed by the annotations subsystem; a page without annotations
-  // has nothing to draw.
-  if (!rs->job->page || !rs->job->page->annots) return 0;
-  return dvkErrorNotInVersion("ripDrawAnnotations");
+  ZPPage* page = rs ? rs->job->page : nullptr;
+  if (!page || !callbacks) return 0;
+  int rc = 0;
+  int32_t count = 0;
+  ZPAnnot** array = zpAnnotListGetArray(zpPageGetAnnotList(page), &count);
+  for (int32_t i = 0; i < count && rc == 0; i++) {
+    ZPAnnot* annot = array[i];
+    // On screen the view draws the notes of Text annotations itself.
+    if (annot->kind == ZPANNOT_TEXT && !rs->job->outputMode) continue;
+    if (!annot->normal.list || !zpAnnotIsViewable(page, annot)) continue;
+    // The list is kept relative to the rectangle's lower-left corner, at the record's scale.
+    float sx = 1, sy = 1;
+    zpAnnotGetScale(annot, &sx, &sy);
+    rc = drawAppearance(rs, callbacks, annot->normal.list, annot->rect, sx, sy, zpAnnotGetOpacity(annot),
+                        annot->kind == ZPANNOT_HIGHLIGHT);
+  }
+  free(array);
+  if (rc == 0) rc = drawUnparsedAppearances(rs, callbacks, isUnparsedShown);
+  return rc;
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
-  (void)callbacks;
-  if (!rs->job->page || !rs->job->page->fields) return 0;
-  return dvkErrorNotInVersion("ripDrawFormFields");
+  ZPPage* page = rs ? rs->job->page : nullptr;
+  if (!page || !callbacks) return 0;
+  // Fields are drawn from their widgets' appearance streams (the state AS names for check boxes
+  // and radio buttons); a field without one is not drawn from its value in this version.
+  return drawUnparsedAppearances(rs, callbacks, isWidget);
 }
