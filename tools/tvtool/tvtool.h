@@ -119,6 +119,7 @@ int tvtoolExtract(TvArgs& args);
 int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
+int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
