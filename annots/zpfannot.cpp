@@ -7,10 +7,13 @@
 #include <initializer_list>
 
 #include "annots/zpannot_appear.h"
+#include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
+#include "text/zptext.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
@@ -453,6 +456,42 @@ int zpAnnotIsRotated(ZPAnnot* annot) {
     if (value && value->kind == ZPOBJ_INT) return zpObjGetInt64(value) != 0 ? 1 : 0;
   }
   return 0;
+}
+
+void zpAnnotGetFillColour(ZPAnnot* annot, float rgb[3], int* found) {
+  if (found) *found = 0;
+  if (!annot || !rgb || annot->kind == ZPANNOT_TEXT) return;
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  // The walk stays inside the list: its head has no parent to climb back to.
+  for (ZPVisual* v = annot->normal.list; v; v = zpVisualWalkNext(v)) {
+    if (v->type != ZPVISUAL_PATH || zpVisualIsClipPath(v) || !zpPathUsesFillColour(v)) continue;
+    ZPColour fill{}, stroke{};
+    zpPathGetColours(v, &fill, &stroke, 1);
+    zpColourGetRGB(nullptr, rgb, &fill);
+    if (found) *found = 1;
+    return;
+  }
+}
+
+void zpAnnotGetStrokeColour(ZPAnnot* annot, float rgb[3], int* found, float* width) {
+  if (found) *found = 0;
+  if (!annot || !rgb || annot->kind == ZPANNOT_TEXT) return;
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (width) *width = 1;
+  for (ZPVisual* v = annot->normal.list; v; v = zpVisualWalkNext(v)) {
+    ZPColour fill{}, stroke{};
+    if (v->type == ZPVISUAL_PATH && zpVisualIsStroked(v) && !zpVisualIsClipPath(v)) {
+      zpPathGetColours(v, &fill, &stroke, 1);
+      zpColourGetRGB(nullptr, rgb, &stroke);
+      if (width) *width = zpVisualGetLineWidth(v);
+      if (found) *found = 1;
+    } else if (v->type == ZPVISUAL_TEXT && zpTextIsFilled(v)) {
+      zpTextGetColours(v, &fill, &stroke, 1);
+      zpColourGetRGB(nullptr, rgb, &fill);
+      if (found) *found = 1;
+      return;
+    }
+  }
 }
 
 int zpAnnotHitTest(ZPPage* page, ZPAnnot* annot, const ZPPoint* point) {

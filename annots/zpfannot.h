@@ -118,6 +118,13 @@ void zpAnnotSetVisList(ZPAnnot* annot, ZPVisual* list);
 float* zpAnnotGetColourRef(ZPAnnot* annot);
 int zpAnnotHasPopup(ZPAnnot* annot);
 int zpAnnotIsRotated(ZPAnnot* annot);
+// The fill colour of the first filling (not clipping) path of the normal list as RGB, *found 1; black
+// and 0 when there is none, and nothing written for a Text annotation.
+void zpAnnotGetFillColour(ZPAnnot* annot, float rgb[3], int* found);
+// The stroke colour and width of the last stroking path of the normal list, or the fill colour of
+// the first filled text before it (ending the walk); black, width 1 and *found 0 when none. A Text
+// annotation gives *found 0 and writes nothing else.
+void zpAnnotGetStrokeColour(ZPAnnot* annot, float rgb[3], int* found, float* width);
 // 1 when the point lies on a visual of the normal list, placed at the rectangle.
 int zpAnnotHitTest(ZPPage* page, ZPAnnot* annot, const ZPPoint* point);
 // Whether the annotation is shown on screen: not Hidden, not NoView, and its optional content on.

@@ -138,6 +138,33 @@ TEST_F(AnnotListTest, ListIsParsedOnceAndEditedInPlace) {
   EXPECT_EQ(records().size(), 2u);
 }
 
+// The colours a view shows for an annotation come from what its appearance paints.
+TEST_F(AnnotListTest, ColoursAreReadFromTheAppearance) {
+  open(refs(6, 3), {form("/BBox [0 0 50 30]", "0 0 50 30 re W n 1 0 0 rg 0 0 1 RG 3 w 5 5 40 20 re B"),
+                    annot("Square", "/AP << /N 5 0 R >>"), annot("Circle"), annot("Text", "/AP << /N 5 0 R >>")});
+  std::vector<ZPAnnot*> got = records();
+  ASSERT_EQ(got.size(), 3u);
+  float rgb[3] = {9, 9, 9}, width = 0;
+  int found = 0;
+  zpAnnotGetFillColour(got[0], rgb, &found);
+  EXPECT_EQ(found, 1);
+  EXPECT_FLOAT_EQ(rgb[0], 1);
+  EXPECT_FLOAT_EQ(rgb[2], 0);
+  zpAnnotGetStrokeColour(got[0], rgb, &found, &width);
+  EXPECT_EQ(found, 1);
+  EXPECT_FLOAT_EQ(rgb[0], 0);
+  EXPECT_FLOAT_EQ(rgb[2], 1);
+  EXPECT_FLOAT_EQ(width, 3);
+  // Without an appearance: black, not found; a Text annotation's icon colour is its own.
+  zpAnnotGetFillColour(got[1], rgb, &found);
+  EXPECT_EQ(found, 0);
+  EXPECT_FLOAT_EQ(rgb[2], 0);
+  rgb[0] = 9;
+  zpAnnotGetStrokeColour(got[2], rgb, &found, &width);
+  EXPECT_EQ(found, 0);
+  EXPECT_FLOAT_EQ(rgb[0], 9);
+}
+
 TEST(AnnotKinds, NamesAndCodesGoBothWays) {
   for (uint8_t code : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17})
     EXPECT_EQ(zpAnnotKindFromName(zpAnnotKindName(code)), code) << int(code);
