@@ -569,11 +569,36 @@ struct AppearanceLook {
   uint8_t blendMode;
 };
 
-int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPRect& rect, float sx, float sy,
-                   float opacity, bool multiply) {
-  if (!(sx > 0) || !(sy > 0) || !std::isfinite(rect.left) || !std::isfinite(rect.bottom)) return 0;
+// Where a list relative to the rectangle's lower-left corner goes on the page, at a scale. An
+// annotation that does not turn with the page (NoRotate) is turned back against the page's
+// rotation about its rectangle's upper-left corner, so that it reads upright.
+ZPMatrix placementOf(const ZPRect& rect, float sx, float sy, int quarterTurns, bool noRotate) {
   ZPMatrix place{sx, 0, 0, sy, rect.left, rect.bottom};
-  ZPMatrix back{1 / sx, 0, 0, 1 / sy, -rect.left / sx, -rect.bottom / sy};
+  int q = ((quarterTurns % 4) + 4) % 4;
+  if (!noRotate || q == 0) return place;
+  const ZPPoint fixed{rect.left, rect.top};
+  static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+  float height = (rect.top - rect.bottom) * sy;
+  // Scaled, its upper-left corner to the origin, turned counter-clockwise by q quarters, then to
+  // the fixed corner.
+  ZPMatrix scaled{sx, 0, 0, sy, 0, -height};
+  ZPMatrix turn{kCos[q], kSin[q], -kSin[q], kCos[q], fixed.x, fixed.y};
+  zpMatrixConcat(&place, &scaled, &turn);
+  return place;
+}
+
+int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPRect& rect, float sx, float sy,
+                   float opacity, bool multiply, bool noRotate) {
+  if (!(sx > 0) || !(sy > 0) || !std::isfinite(rect.left) || !std::isfinite(rect.bottom) ||
+      !std::isfinite(rect.right) || !std::isfinite(rect.top))
+    return 0;
+  ZPPage* page = rs->job->page;
+  ZPMatrix place = placementOf(rect, sx, sy, page ? page->quarterTurns : 0, noRotate);
+  ZPMatrix back;
+  if (calcInverseMatrix(&back, &place)) {
+    dvkErrorClear();
+    return 0;
+  }
   std::vector<AppearanceLook> saved;
   for (ZPVisual* v = list; v; v = v->next) {
     saved.push_back({v, v->alphaOverride, v->alpha, v->blendMode});
@@ -612,6 +637,13 @@ bool dictViewable(ZPPage* page, ZPDict* dict) {
   return !oc || zpLayerIsVisible(page, oc);
 }
 
+// NoRotate, and the notes of Text annotations, which readers keep upright as if it were set.
+bool noRotate(ZPDict* dict, uint8_t kind) {
+  if (kind == ZPANNOT_TEXT) return true;
+  ZPObj* flags = zpDictProbe(dict, "F");
+  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & ZPANNOT_FLAG_NOROTATE);
+}
+
 float dictOpacity(ZPDict* dict) {
   float opacity = 1.0f;
   if (!zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &opacity)) opacity = 1.0f;
@@ -630,11 +662,12 @@ int drawUnparsedAppearances(RendStruct* rs, const RipCallbacks* cb, bool (*wante
     ZPObj* entry = zpArrayGet(annots->payload.array, i);
     if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
     ZPDict* dict = entry->payload.dict;
-    if (!wanted(zpAnnotGetKind(dict)) || !dictViewable(page, dict)) continue;
+    uint8_t kind = zpAnnotGetKind(dict);
+    if (!wanted(kind) || !dictViewable(page, dict)) continue;
     if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
     ZPRect rect{};
     if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect))
-      rc = drawAppearance(rs, cb, list, rect, 1, 1, dictOpacity(dict), false);
+      rc = drawAppearance(rs, cb, list, rect, 1, 1, dictOpacity(dict), false, noRotate(dict, kind));
     dvkChainReset(pool);
   }
   dvkChainFree(pool);
@@ -664,7 +697,7 @@ int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
     float sx = 1, sy = 1;
     zpAnnotGetScale(annot, &sx, &sy);
     rc = drawAppearance(rs, callbacks, annot->normal.list, annot->rect, sx, sy, zpAnnotGetOpacity(annot),
-                        annot->kind == ZPANNOT_HIGHLIGHT);
+                        annot->kind == ZPANNOT_HIGHLIGHT, noRotate(annot->dict, annot->kind));
   }
   free(array);
   if (rc == 0) rc = drawUnparsedAppearances(rs, callbacks, isUnparsedShown);

@@ -19,7 +19,7 @@ constexpr const char* kCache = "annot-fixtures";
 // so that edges fall where pdftoppm puts them.
 constexpr int kDpi = 144;
 
-enum HandPage { kShown = 1, kHidden = 2, kBare = 3, kOpacity = 4 };
+enum HandPage { kShown = 1, kHidden = 2, kBare = 3, kOpacity = 4, kTurned = 5 };
 
 // Our render of a page of file into dir.
 std::string ours(TempDir& dir, const std::string& file, int page) {
@@ -77,6 +77,15 @@ TEST(AnnotRender, AppearancesAreDrawnAsPdftoppmDrawsThem) {
   ASSERT_EQ(got.size(), spots.size());
   for (size_t i = 0; i < spots.size(); i++)
     EXPECT_TRUE(near(got[i], spots[i].colour)) << spots[i].what << ": " << rendertest::show(got[i]);
+}
+
+// On a page turned by Rotate, appearances turn with it, but a Text note stays upright about its
+// rectangle's upper-left corner as readers keep it.
+TEST(AnnotRender, AppearancesTurnWithThePage) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  rendertest::Agreement a = withPdftoppm(dir, file, kTurned);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
 }
 
 // Hidden, NoView and an optional content group that is off each keep an annotation (and a

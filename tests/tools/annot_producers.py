@@ -12,14 +12,15 @@ usage: annot_producers.py PRODUCER OUT   (annot_producers.py --list names the pr
                   Link with a border, a Text note icon, an appearance whose Matrix turns it, a
                   check box widget whose AS picks its state); "hidden" with the same annotations
                   each hidden (Hidden, NoView, an optional content group that is off); "bare"
-                  with the drawing alone; "opacity" with a magenta Square at CA 0.5
+                  with the drawing alone; "opacity" with a magenta Square at CA 0.5; "turned"
+                  the "shown" page turned by Rotate 90 (the note stays upright)
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
 import sys
 
 from text_producers import producer_main, stream, write_objects
 
-HAND_PAGES = ["shown", "hidden", "bare", "opacity"]
+HAND_PAGES = ["shown", "hidden", "bare", "opacity", "turned"]
 
 DRAWING = b"0.92 0.92 0.85 rg 0 0 400 400 re f 0.3 0.3 0.3 rg BT /F0 14 Tf 30 370 Td (Annotations) Tj ET\n"
 
@@ -106,7 +107,8 @@ def hand_written(out):
     for name in HAND_PAGES:
         listed = [] if name == "bare" else faint_square if name == "opacity" else annots
         annots_entry = b" /Annots " + page_annots(name == "hidden", listed) if listed else b""
-        kids.append(add(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources " + resources +
+        rotate = b" /Rotate 90" if name == "turned" else b""
+        kids.append(add(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400]" + rotate + b" /Resources " + resources +
                         b" /Contents %d 0 R" % contents + annots_entry + b" >>"))
     objects[0] = (b"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [%d 0 R] /D << /OFF [%d 0 R] >> >> >>"
                   % (ocg, ocg))

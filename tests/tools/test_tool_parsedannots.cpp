@@ -26,7 +26,7 @@ TEST(ToolParsedAnnots, ListsTheMarkupAnnotationsWithTheirAppearances) {
   ToolRun bare = tvtool("parsed-annots " + q(file) + " 3");
   EXPECT_EQ(bare.status, 0);
   EXPECT_EQ(bare.out, "");
-  EXPECT_EQ(tvtool("parsed-annots " + q(file) + " 5").status, 2);
+  EXPECT_EQ(tvtool("parsed-annots " + q(file) + " 9").status, 2);
 }
 
 }  // namespace
