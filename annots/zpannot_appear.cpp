@@ -8,6 +8,7 @@
 #include "annots/zpfannot.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
+#include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "document/zpcontentrun.h"
 #include "document/zppage.h"
@@ -178,6 +179,88 @@ ZPVisual* zpAnnotReadDictAppearance(ZPPage* page, ZPDict* dict, DVKChain* pool, 
   dvkErrorClear();
   if (list && rect) *rect = r;
   return list;
+}
+
+ZPMatrix zpAnnotPlacement(const ZPRect* rect, float scaleX, float scaleY, int quarterTurns, int noRotate) {
+  ZPMatrix place{scaleX, 0, 0, scaleY, rect ? rect->left : 0, rect ? rect->bottom : 0};
+  int q = ((quarterTurns % 4) + 4) % 4;
+  if (!rect || !noRotate || q == 0) return place;
+  static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+  float height = (rect->top - rect->bottom) * scaleY;
+  // Scaled, its upper-left corner to the origin, turned counter-clockwise by q quarters (the page
+  // turns clockwise), then to the rectangle's upper-left corner.
+  ZPMatrix scaled{scaleX, 0, 0, scaleY, 0, -height};
+  ZPMatrix turn{kCos[q], kSin[q], -kSin[q], kCos[q], rect->left, rect->top};
+  zpMatrixConcat(&place, &scaled, &turn);
+  return place;
+}
+
+namespace {
+
+bool flagsHide(ZPDict* dict) {
+  ZPObj* flags = zpDictProbe(dict, "F");
+  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW));
+}
+
+// NoRotate, and the notes of Text annotations, which readers keep upright as if it were set.
+bool keptUpright(ZPDict* dict, uint8_t kind) {
+  if (kind == ZPANNOT_TEXT) return true;
+  ZPObj* flags = zpDictProbe(dict, "F");
+  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & ZPANNOT_FLAG_NOROTATE);
+}
+
+float opacityOf(ZPDict* dict) {
+  float opacity = 1.0f;
+  if (!zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &opacity)) opacity = 1.0f;
+  return std::fmin(1.0f, std::fmax(0.0f, opacity));
+}
+
+bool finiteRect(const ZPRect& r) {
+  return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+}  // namespace
+
+int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void* user) {
+  if (!page || !page->dict || !fn) return 0;
+  ZPObj* annots = zpDictProbe(page->dict, "Annots");
+  if (!annots || annots->kind != ZPOBJ_ARRAY || !annots->payload.array) return 0;
+  ZPAnnot* cursor = (which & ZPANNOT_VISIT_MARKUP) ? zpPageGetAnnotList(page) : nullptr;
+  DVKChain* pool = nullptr;
+  int rc = 0;
+  for (int32_t i = 0, n = zpArrayGetCount(annots->payload.array); i < n && rc == 0; i++) {
+    ZPObj* entry = zpArrayGet(annots->payload.array, i);
+    if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
+    ZPDict* dict = entry->payload.dict;
+    uint8_t kind = zpAnnotGetKind(dict);
+    bool widget = kind == ZPANNOT_WIDGET;
+    bool wanted = widget ? (which & ZPANNOT_VISIT_WIDGETS) : (which & ZPANNOT_VISIT_MARKUP) && kind != ZPANNOT_POPUP;
+    if (!wanted) continue;
+    bool upright = keptUpright(dict, kind);
+    if (zpAnnotKindIsParsed(kind)) {
+      // The records follow Annots: the next one is nearly always the one.
+      ZPAnnot* record = cursor && cursor->dict == dict ? cursor : zpPageFindAnnot(page, dict);
+      if (record == cursor && cursor) cursor = cursor->next;
+      if (!record || !record->normal.list || !zpAnnotIsViewable(page, record) || !finiteRect(record->rect)) continue;
+      float sx = 1, sy = 1;
+      zpAnnotGetScale(record, &sx, &sy);
+      ZPMatrix place = zpAnnotPlacement(&record->rect, sx, sy, page->quarterTurns, upright);
+      rc = fn(record, dict, kind, record->normal.list, &place, record->opacity, user);
+      continue;
+    }
+    if (flagsHide(dict)) continue;
+    if (ZPDict* oc = zpDictProbeDict(dict, "OC"); oc && !zpLayerIsVisible(page, oc)) continue;
+    if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
+    ZPRect rect{};
+    if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect)) {
+      ZPMatrix place = zpAnnotPlacement(&rect, 1, 1, page->quarterTurns, upright);
+      rc = fn(nullptr, dict, kind, list, &place, opacityOf(dict), user);
+    }
+    dvkChainReset(pool);
+  }
+  dvkChainFree(pool);
+  dvkErrorClear();
+  return rc;
 }
 
 void zpAnnotCompensateOpacity(ZPVisual* list, float opacity) {

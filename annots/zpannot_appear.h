@@ -58,6 +58,25 @@ ZPMatrix zpAnnotFitMatrix(const ZPRect* bbox, const ZPMatrix* matrix, float widt
 // when it has none, no Rect, or draws nothing. For drawing annotations that have no records.
 ZPVisual* zpAnnotReadDictAppearance(ZPPage* page, ZPDict* dict, DVKChain* pool, ZPRect* rect);
 
+// Where a list relative to the lower-left corner of rect goes on the page, at a scale: the matrix
+// from list space to page space. An annotation kept upright (noRotate) is turned back against the
+// page's quarter turns about its rectangle's upper-left corner.
+ZPMatrix zpAnnotPlacement(const ZPRect* rect, float scaleX, float scaleY, int quarterTurns, int noRotate);
+
+// One stored appearance a reader shows over a page: the record (NULL for an annotation that has
+// none: links, widgets and other kinds), its dictionary and kind, its list, the matrix that places
+// the list on the page and its opacity. A non-zero return ends the visit with that value.
+typedef int (*ZPAnnotAppearanceFn)(ZPAnnot* record, ZPDict* dict, uint8_t kind, ZPVisual* list,
+                                   const ZPMatrix* place, float opacity, void* user);
+enum { ZPANNOT_VISIT_MARKUP = 1, ZPANNOT_VISIT_WIDGETS = 2 };
+// Visits, in Annots order, the viewable annotations (neither Hidden nor NoView, optional content
+// on) that have a stored appearance: with ZPANNOT_VISIT_MARKUP the parsed records (the list parsed
+// first) and the kinds without records but popups and widgets (links ...), with
+// ZPANNOT_VISIT_WIDGETS the widgets (their AS state). Lists of annotations without records are read
+// into a pool that lives for the call. Text notes and NoRotate annotations stay upright on a turned
+// page. 0, or what a callback returned.
+int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void* user);
+
 // Takes back the annotation's opacity where the list already carries it: each visual's opacity
 // (or that of the one Form group the list is) is divided by opacity and kept within 0..1. Nothing
 // for an opacity of 1, or one too close to 0 (or not finite) to divide by.

@@ -10,7 +10,6 @@
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "content/zpgstate.h"
-#include "content/zplayer.h"
 #include "content/zpimage.h"
 #include "content/zpgroup.h"
 #include "pdf/zpfdict.h"
@@ -21,7 +20,6 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
-#include "pdf/zpfarray.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
@@ -31,7 +29,6 @@
 #include "render/riptransparencygroup.h"
 #include "render/riputils.h"
 #include "runtime/diag.h"
-#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
 #include "text/zptldecorate_lines.h"
@@ -569,31 +566,8 @@ struct AppearanceLook {
   uint8_t blendMode;
 };
 
-// Where a list relative to the rectangle's lower-left corner goes on the page, at a scale. An
-// annotation that does not turn with the page (NoRotate) is turned back against the page's
-// rotation about its rectangle's upper-left corner, so that it reads upright.
-ZPMatrix placementOf(const ZPRect& rect, float sx, float sy, int quarterTurns, bool noRotate) {
-  ZPMatrix place{sx, 0, 0, sy, rect.left, rect.bottom};
-  int q = ((quarterTurns % 4) + 4) % 4;
-  if (!noRotate || q == 0) return place;
-  const ZPPoint fixed{rect.left, rect.top};
-  static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
-  float height = (rect.top - rect.bottom) * sy;
-  // Scaled, its upper-left corner to the origin, turned counter-clockwise by q quarters, then to
-  // the fixed corner.
-  ZPMatrix scaled{sx, 0, 0, sy, 0, -height};
-  ZPMatrix turn{kCos[q], kSin[q], -kSin[q], kCos[q], fixed.x, fixed.y};
-  zpMatrixConcat(&place, &scaled, &turn);
-  return place;
-}
-
-int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPRect& rect, float sx, float sy,
-                   float opacity, bool multiply, bool noRotate) {
-  if (!(sx > 0) || !(sy > 0) || !std::isfinite(rect.left) || !std::isfinite(rect.bottom) ||
-      !std::isfinite(rect.right) || !std::isfinite(rect.top))
-    return 0;
-  ZPPage* page = rs->job->page;
-  ZPMatrix place = placementOf(rect, sx, sy, page ? page->quarterTurns : 0, noRotate);
+int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPMatrix& place, float opacity,
+                   bool multiply) {
   ZPMatrix back;
   if (calcInverseMatrix(&back, &place)) {
     dvkErrorClear();
@@ -627,81 +601,26 @@ int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const
   return rc;
 }
 
-// Whether an annotation dictionary that has no record is shown: neither Hidden nor NoView, and its
-// optional content on.
-bool dictViewable(ZPPage* page, ZPDict* dict) {
-  ZPObj* flags = zpDictProbe(dict, "F");
-  if (flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW)))
-    return false;
-  ZPDict* oc = zpDictProbeDict(dict, "OC");
-  return !oc || zpLayerIsVisible(page, oc);
-}
+struct AppearanceWalk {
+  RendStruct* rs;
+  const RipCallbacks* cb;
+};
 
-// NoRotate, and the notes of Text annotations, which readers keep upright as if it were set.
-bool noRotate(ZPDict* dict, uint8_t kind) {
-  if (kind == ZPANNOT_TEXT) return true;
-  ZPObj* flags = zpDictProbe(dict, "F");
-  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & ZPANNOT_FLAG_NOROTATE);
+int drawVisited(ZPAnnot* record, ZPDict*, uint8_t kind, ZPVisual* list, const ZPMatrix* place, float opacity,
+                void* user) {
+  auto* walk = static_cast<AppearanceWalk*>(user);
+  // On screen the view draws the notes of Text annotations itself.
+  if (record && kind == ZPANNOT_TEXT && !walk->rs->job->outputMode) return 0;
+  return drawAppearance(walk->rs, walk->cb, list, *place, opacity, kind == ZPANNOT_HIGHLIGHT);
 }
-
-float dictOpacity(ZPDict* dict) {
-  float opacity = 1.0f;
-  if (!zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &opacity)) opacity = 1.0f;
-  return std::fmin(1.0f, std::fmax(0.0f, opacity));
-}
-
-// Draws the stored appearances of the page's annotations of the kinds that pass, from a pool of
-// their own that goes when they are drawn.
-int drawUnparsedAppearances(RendStruct* rs, const RipCallbacks* cb, bool (*wanted)(uint8_t kind)) {
-  ZPPage* page = rs->job->page;
-  ZPObj* annots = page->dict ? zpDictProbe(page->dict, "Annots") : nullptr;
-  if (!annots || annots->kind != ZPOBJ_ARRAY || !annots->payload.array) return 0;
-  DVKChain* pool = nullptr;
-  int rc = 0;
-  for (int32_t i = 0, n = zpArrayGetCount(annots->payload.array); i < n && rc == 0; i++) {
-    ZPObj* entry = zpArrayGet(annots->payload.array, i);
-    if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
-    ZPDict* dict = entry->payload.dict;
-    uint8_t kind = zpAnnotGetKind(dict);
-    if (!wanted(kind) || !dictViewable(page, dict)) continue;
-    if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
-    ZPRect rect{};
-    if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect))
-      rc = drawAppearance(rs, cb, list, rect, 1, 1, dictOpacity(dict), false, noRotate(dict, kind));
-    dvkChainReset(pool);
-  }
-  dvkChainFree(pool);
-  dvkErrorClear();
-  return rc;
-}
-
-bool isWidget(uint8_t kind) { return kind == ZPANNOT_WIDGET; }
-// Links and the kinds without records of their own (PolyLine, FileAttachment ...) draw what they
-// store; popups are shown by the view.
-bool isUnparsedShown(uint8_t kind) { return !zpAnnotKindIsParsed(kind) && kind != ZPANNOT_WIDGET && kind != ZPANNOT_POPUP; }
 
 }  // namespace
 
 int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
   ZPPage* page = rs ? rs->job->page : nullptr;
   if (!page || !callbacks) return 0;
-  int rc = 0;
-  int32_t count = 0;
-  ZPAnnot** array = zpAnnotListGetArray(zpPageGetAnnotList(page), &count);
-  for (int32_t i = 0; i < count && rc == 0; i++) {
-    ZPAnnot* annot = array[i];
-    // On screen the view draws the notes of Text annotations itself.
-    if (annot->kind == ZPANNOT_TEXT && !rs->job->outputMode) continue;
-    if (!annot->normal.list || !zpAnnotIsViewable(page, annot)) continue;
-    // The list is kept relative to the rectangle's lower-left corner, at the record's scale.
-    float sx = 1, sy = 1;
-    zpAnnotGetScale(annot, &sx, &sy);
-    rc = drawAppearance(rs, callbacks, annot->normal.list, annot->rect, sx, sy, zpAnnotGetOpacity(annot),
-                        annot->kind == ZPANNOT_HIGHLIGHT, noRotate(annot->dict, annot->kind));
-  }
-  free(array);
-  if (rc == 0) rc = drawUnparsedAppearances(rs, callbacks, isUnparsedShown);
-  return rc;
+  AppearanceWalk walk{rs, callbacks};
+  return zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP, drawVisited, &walk);
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
@@ -709,5 +628,6 @@ int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   if (!page || !callbacks) return 0;
   // Fields are drawn from their widgets' appearance streams (the state AS names for check boxes
   // and radio buttons); a field without one is not drawn from its value in this version.
-  return drawUnparsedAppearances(rs, callbacks, isWidget);
+  AppearanceWalk walk{rs, callbacks};
+  return zpPageVisitAppearances(page, ZPANNOT_VISIT_WIDGETS, drawVisited, &walk);
 }
