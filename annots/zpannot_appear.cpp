@@ -280,9 +280,14 @@ void zpAnnotCompensateOpacity(ZPVisual* list, float opacity) {
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
   if (!request || !request->page || !request->dict || !request->annot) return nullptr;
   ZPStream* stream = zpAnnotGetAppearanceStream(request->dict, request->normal);
-  // Stamp artwork, Text icons and the built-in shapes for annotations without a stored appearance
-  // are not built in this version: such an annotation keeps its record without a list.
-  if (!stream) return nullptr;
+  if (!stream) {
+    // Stamp artwork, Text icons and the built-in shapes of annotations that store no normal
+    // appearance are not built in this version (such an annotation keeps its record without a
+    // list). A missing down appearance, or a state that AS does not name, is simply none.
+    ZPDict* ap = zpDictProbeDict(request->dict, "AP");
+    if (request->normal && (!ap || !zpDictProbe(ap, "N"))) dvkErrorNotInVersion("zpAnnotBuildAppearance");
+    return nullptr;
+  }
   ZPVisual* list = zpAnnotReadAppearanceStream(request->page, stream, request->pool, request->rect);
   if (!list) {
     dvkErrorClear();

@@ -28,9 +28,10 @@ struct ZPAnnotAppearanceRequest {
 };
 
 void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request);
-// The first visual of the built list, NULL when nothing could be built (the annotation has no
-// stored appearance, or it cannot be read); fills request->box. Appearances that are not stored
-// (stamp artwork, icons, the built-in shapes) are not built in this version.
+// The first visual of the built list, NULL when nothing could be built (the stored appearance is
+// missing or draws nothing, or AS names no state); fills request->box. Appearances that are not
+// stored (stamp artwork, icons, the built-in shapes) are not built in this version: NULL with
+// DVK_ERR_NOT_IN_VERSION when the annotation stores no normal appearance.
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request);
 // Builds the record's normal appearance into its normal slot (pool made when missing) and returns it.
 ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot);

@@ -155,6 +155,10 @@ TEST_F(AnnotListTest, ColoursAreReadFromTheAppearance) {
   EXPECT_FLOAT_EQ(rgb[0], 0);
   EXPECT_FLOAT_EQ(rgb[2], 1);
   EXPECT_FLOAT_EQ(width, 3);
+  // Built-in appearances for annotations that store none are not in this version: the record
+  // stays without a list, and asking for one says so.
+  EXPECT_EQ(zpAnnotLoadAppearance(page, got[1]), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   // Without an appearance: black, not found; a Text annotation's icon colour is its own.
   zpAnnotGetFillColour(got[1], rgb, &found);
   EXPECT_EQ(found, 0);
