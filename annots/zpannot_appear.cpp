@@ -154,7 +154,8 @@ ZPVisual* zpAnnotReadAppearanceStream(ZPPage* page, ZPStream* stream, DVKChain* 
       dvkErrorClear();
     }
     ZPFormGroup* group = nullptr;
-    ZPVisual* head = wrapDetached(chain, [&](ZPVisual* first) { group = zpGroupCreateFormGroup(page, first, nullptr, 1); });
+    ZPVisual* head =
+        wrapDetached(chain, [&](ZPVisual* first) { group = zpGroupCreateFormGroup(page, first, nullptr, 1); });
     if (!group) return chain;  // the run unwrapped: drawn all the same
     group->stream = stream;
     group->formMatrix = placed;

@@ -62,10 +62,12 @@ def hand_written(out):
                           b"/ExtGState << /M %d 0 R >> >> " % (font, multiply) + extra, content))
 
     square = form(b"0 0 100 50", b"0 0.4 0.9 rg 0 0 100 50 re f 0.8 0 0 RG 4 w 10 10 80 30 re S")
-    freetext = form(b"0 0 160 40", b"0 0 0 RG 1 w 0.5 0.5 159 39 re S BT 0 0 0.6 rg /F0 16 Tf 8 14 Td (Free text) Tj ET")
+    freetext = form(b"0 0 160 40",
+                    b"0 0 0 RG 1 w 0.5 0.5 159 39 re S BT 0 0 0.6 rg /F0 16 Tf 8 14 Td (Free text) Tj ET")
     highlight = form(b"60 280 200 300", b"/M gs 1 1 0 rg 60 280 140 20 re f")
     ink = form(b"0 0 80 60", b"0 0.6 0 RG 3 w 1 J 1 j 5 5 m 30 55 l 50 10 l 75 50 l S")
-    stamp = form(b"0 0 120 40", b"0.9 0.1 0.1 RG 3 w 2 2 116 36 re S BT 0.9 0.1 0.1 rg /F0 20 Tf 12 12 Td (DRAFT) Tj ET")
+    stamp = form(b"0 0 120 40",
+                 b"0.9 0.1 0.1 RG 3 w 2 2 116 36 re S BT 0.9 0.1 0.1 rg /F0 20 Tf 12 12 Td (DRAFT) Tj ET")
     link = form(b"0 0 90 20", b"0 0 1 RG 1 w 0.5 0.5 89 19 re S")
     note = form(b"0 0 20 20", b"1 0.8 0 rg 0 0 0 RG 1 w 1 1 18 18 re B 0 0 0 rg 4 13 12 2 re f 4 8 12 2 re f")
     faint = form(b"0 0 60 60", b"0.7 0 0.7 rg 0 0 60 60 re f")
@@ -82,7 +84,8 @@ def hand_written(out):
          b"/C [1 1 0] /QuadPoints [60 300 200 300 60 280 200 280]"),
         (b"Ink", b"250 270 330 330", b"/N %d 0 R" % ink, b"/InkList [[255 275 280 325 300 280 325 320]]"),
         (b"Stamp", b"220 200 340 240", b"/N %d 0 R" % stamp, b"/Name /Draft"),
-        (b"Link", b"30 190 120 210", b"/N %d 0 R" % link, b"/Border [0 0 0] /A << /S /URI /URI (https://example.org/) >>"),
+        (b"Link", b"30 190 120 210", b"/N %d 0 R" % link,
+         b"/Border [0 0 0] /A << /S /URI /URI (https://example.org/) >>"),
         (b"Text", b"150 190 170 210", b"/N %d 0 R" % note, b"/Name /Comment /Contents (A note)"),
         (b"Square", b"120 80 160 160", b"/N %d 0 R" % turned, b""),
         (b"Widget", b"200 120 220 140", b"/N << /On %d 0 R /Off %d 0 R >>" % (box_on, box_off),
