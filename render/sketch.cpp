@@ -1,10 +1,14 @@
 // The display-list walk: per-band driver, culling walker and dispatch by visual kind.
 #include "render/sketch.h"
 
+#include <vector>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/zpannot_appear.h"
+#include "annots/zpfannot.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpgroup.h"
@@ -41,6 +45,11 @@ thread_local int tWalkDepth = 0;
 constexpr int kMaxStrips = 1 << 20;
 
 constexpr float kOpacityEpsilon = 0.0005f;
+
+// While an annotation appearance is drawn: the map from page space into the space of its list (the
+// list is kept relative to the annotation rectangle and placed through the page matrix), so that
+// culling compares like with like.
+thread_local const ZPMatrix* tListFromPage = nullptr;
 
 ZPRect normalised(ZPRect r) {
   if (r.top < r.bottom) std::swap(r.top, r.bottom);
@@ -431,6 +440,13 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
   ZPRect cull = normalised(rs->geom.area);
   if (rs->job->page) dvkQuadSpaceRotateRect(rs->job->page->quadSpace, &cull);
   cull = normalised(cull);
+  if (tListFromPage) {
+    ZPQuad corners, mapped;
+    dvkRectToQuad(&corners, &cull);
+    zpMatrixTransformQuad(&mapped, tListFromPage, &corners);
+    zpQuadBounds(&cull, &mapped);
+    cull = normalised(cull);
+  }
 
   for (ZPVisual* v = first; v; v = v->next) {
     if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->job->page, v)) continue;
@@ -538,16 +554,80 @@ int ripDrawDifferences(RendStruct* rs, const RipCallbacks* callbacks) {
   return dvkErrorNotInVersion("ripDrawDifferences");
 }
 
+namespace {
+
+// Annotation appearances are drawn over the page: each as its own top-level visuals, at the
+// annotation's opacity and (for highlights) blend mode, which are taken back afterwards so that the
+// record's list stays as it was parsed.
+struct AppearanceLook {
+  ZPVisual* v;
+  uint8_t alphaOverride;
+  float alpha;
+  uint8_t blendMode;
+};
+
+int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const ZPMatrix& place, float opacity,
+                   bool multiply) {
+  ZPMatrix back;
+  if (calcInverseMatrix(&back, &place)) {
+    dvkErrorClear();
+    return 0;
+  }
+  std::vector<AppearanceLook> saved;
+  for (ZPVisual* v = list; v; v = v->next) {
+    saved.push_back({v, v->alphaOverride, v->alpha, v->blendMode});
+    float alpha = zpVisualComputeAlpha(v) * opacity;
+    v->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
+    v->alphaOverride = 1;
+    if (multiply && v->blendMode == ZP_BLEND_NORMAL) v->blendMode = ZP_BLEND_MULTIPLY;
+  }
+  // The list is placed through the page matrix rather than moved: its visuals stay as read.
+  const ZPMatrix pageMatrix = rs->geom.pageMatrix;
+  zpMatrixConcat(&rs->geom.pageMatrix, &place, &pageMatrix);
+  const ZPMatrix* savedFromPage = tListFromPage;
+  tListFromPage = &back;
+  // Appearances are drawn as the page is (anti-aliased strokes with their pens), so that they look
+  // as other readers draw them.
+  int32_t outlines = zpSetShowOutlines(0);
+  int rc = dvkProcessDisplayListX(rs, list, cb, nullptr, nullptr, 0);
+  zpSetShowOutlines(outlines);
+  tListFromPage = savedFromPage;
+  rs->geom.pageMatrix = pageMatrix;
+  for (const AppearanceLook& look : saved) {
+    look.v->alphaOverride = look.alphaOverride;
+    look.v->alpha = look.alpha;
+    look.v->blendMode = look.blendMode;
+  }
+  return rc;
+}
+
+struct AppearanceWalk {
+  RendStruct* rs;
+  const RipCallbacks* cb;
+};
+
+int drawVisited(ZPAnnot* record, ZPDict*, uint8_t kind, ZPVisual* list, const ZPMatrix* place, float opacity,
+                void* user) {
+  auto* walk = static_cast<AppearanceWalk*>(user);
+  // On screen the view draws the notes of Text annotations itself.
+  if (record && kind == ZPANNOT_TEXT && !walk->rs->job->outputMode) return 0;
+  return drawAppearance(walk->rs, walk->cb, list, *place, opacity, kind == ZPANNOT_HIGHLIGHT);
+}
+
+}  // namespace
+
 int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
-  (void)callbacks;
-  // Annotation appearances are parsed by the annotations subsystem; a page without annotations
-  // has nothing to draw.
-  if (!rs->job->page || !rs->job->page->annots) return 0;
-  return dvkErrorNotInVersion("ripDrawAnnotations");
+  ZPPage* page = rs ? rs->job->page : nullptr;
+  if (!page || !callbacks) return 0;
+  AppearanceWalk walk{rs, callbacks};
+  return zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP, drawVisited, &walk);
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
-  (void)callbacks;
-  if (!rs->job->page || !rs->job->page->fields) return 0;
-  return dvkErrorNotInVersion("ripDrawFormFields");
+  ZPPage* page = rs ? rs->job->page : nullptr;
+  if (!page || !callbacks) return 0;
+  // Fields are drawn from their widgets' appearance streams (the state AS names for check boxes
+  // and radio buttons); a field without one is not drawn from its value in this version.
+  AppearanceWalk walk{rs, callbacks};
+  return zpPageVisitAppearances(page, ZPANNOT_VISIT_WIDGETS, drawVisited, &walk);
 }

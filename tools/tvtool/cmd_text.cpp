@@ -7,7 +7,9 @@
 // spaced letters, reads as a space. Vertical text reads by columns: a column is a line, its glyphs
 // follow each other downwards. Visuals on layers that are off are left out, as a reader that
 // draws the page leaves them out, and so are glyphs wholly outside the crop box. Ligatures come
-// out as their letters. A page without text is named on standard error.
+// out as their letters. After the page's own text comes what the appearances of its visible
+// annotations and form fields show, each on lines of its own, in the order of the page's
+// annotations. A page without text is named on standard error.
 //
 // With --chars each page prints one line per character instead, as the text layer reads it:
 //   U+XXXX x=X y=Y mode=M fill=0|1 stroke=0|1 angle=DEGREES hscale=PERCENT skewed=0|1 size=S
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <string>
 
+#include "annots/zpannot_appear.h"
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -56,6 +59,15 @@ struct PageText {
   float size = 0;
   // The crop box, normalised.
   float left = 0, bottom = 0, right = 0, top = 0;
+  // While an annotation's appearance is read: the matrix that places its list on the page.
+  const ZPMatrix* place = nullptr;
+
+  ZPPoint placed_(ZPPoint p) const {
+    if (!place) return p;
+    ZPPoint out;
+    zpMatrixTransformPoint(&out, place, &p);
+    return out;
+  }
 
   explicit PageText(ZPPage* page) {
     ZPRect box{};
@@ -83,6 +95,13 @@ struct PageText {
 
   void glyph(const std::string& unicode, ZPPoint start, ZPPoint end, float fallbackX, float fallbackY,
              float fontSize, bool vertical) {
+    if (place) {
+      start = placed_(start);
+      end = placed_(end);
+      float fx = place->a * fallbackX + place->c * fallbackY, fy = place->b * fallbackX + place->d * fallbackY;
+      fallbackX = fx;
+      fallbackY = fy;
+    }
     if (outside(start, end)) return;
     if (vertical) {
       // A vertical glyph's points are the corners of its cell (its width across the column, its
@@ -211,12 +230,37 @@ void addCharacters(PageText* page, ZPText* t) {
                       " size=" + number(zpTextGetFontSize(v)) + "\n";
   for (uint64_t i = 0; unicode->chars && i < unicode->count; i++) {
     const ZPChar& c = unicode->chars[i];
-    ZPPoint start = zpCharGetStart(&c);
-    if (page->outside(start, zpCharGetEnd(&c))) continue;
+    ZPPoint start = page->placed_(zpCharGetStart(&c));
+    if (page->outside(start, page->placed_(zpCharGetEnd(&c)))) continue;
     snprintf(head, sizeof head, "U+%04X", static_cast<unsigned>(c.unicode));
     page->text += std::string(head) + " x=" + number(start.x) + " y=" + number(start.y) + facts;
   }
   free(unicode);
+}
+
+struct AppearanceText {
+  PageText* page;
+  ZPPage* zpPage;
+  bool characters;
+};
+
+// The text an annotation's appearance shows, placed where it shows on the page, on lines of its own.
+int addAppearanceText(ZPAnnot*, ZPDict*, uint8_t, ZPVisual* list, const ZPMatrix* place, float, void* user) {
+  auto* a = static_cast<AppearanceText*>(user);
+  a->page->endLine();
+  a->page->place = place;
+  for (ZPVisual* v = list; v;) {
+    if (zpVisualIsRemoved(v) || zpVisualIsHidden(a->zpPage, v)) {
+      ZPVisual* next = zpVisualGetNext(v);
+      v = next ? next : zpVisualNextUp(v);
+      continue;
+    }
+    if (ZPText* t = zpVisualAsText(v)) a->characters ? addCharacters(a->page, t) : addVisual(a->page, t);
+    v = zpVisualWalkNext(v);
+  }
+  a->page->endLine();
+  a->page->place = nullptr;
+  return 0;
 }
 
 // The text of page n (0-based) into out, and a note for standard error into notes when the page has
@@ -239,6 +283,10 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes, bool c
     if (ZPText* t = zpVisualAsText(v)) characters ? addCharacters(&text, t) : addVisual(&text, t);
     v = zpVisualWalkNext(v);
   }
+  // Then what the annotations and form fields that show draw (free text, stamps, filled fields), in
+  // the order of the page's annotations, as readers list it.
+  AppearanceText appearances{&text, page, characters};
+  zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP | ZPANNOT_VISIT_WIDGETS, addAppearanceText, &appearances);
   text.endLine();
   *out += text.text;
   dvkErrorClear();

@@ -13,6 +13,10 @@
 // A text visual prints as mutool names it by its render mode (fill_text, stroke_text, clip_text,
 // ignore_text for invisible text) with its font, size and glyph count, then one line per glyph
 // with its Unicode and its origin.
+//
+// After the page's list, the appearance of each annotation and form field that shows (not Hidden,
+// not NoView, its layer on) prints between "begin_annot subtype=/NAME" and "end_annot", in the order
+// of the page's annotations, its boxes and glyph origins placed on the page.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "annots/zpannot_appear.h"
 #include "content/zpcolour.h"
 #include "content/zpimage.h"
 #include "content/zplayer.h"
@@ -35,11 +40,16 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 
 #include "tools/tvtool/glyph_text.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
+
+// While an annotation's appearance is printed: the matrix that places its list on the page, so that
+// boxes and glyph origins print in page space as the page's own do.
+thread_local const ZPMatrix* tPlace = nullptr;
 
 // A number in the C locale, at most two decimals, trailing zeros dropped ("-0" prints as "0").
 void putNumber(std::string* out, double value) {
@@ -62,7 +72,15 @@ void putNumber(std::string* out, double value) {
   *out += text;
 }
 
-void putRect(std::string* out, const char* key, const ZPRect& r) {
+void putRect(std::string* out, const char* key, const ZPRect& box) {
+  ZPRect r = box;
+  if (tPlace) {
+    ZPQuad corners, mapped;
+    dvkRectToQuad(&corners, &box);
+    zpMatrixTransformQuad(&mapped, tPlace, &corners);
+    zpQuadBounds(&r, &mapped);
+    dvkRectNormalise(&r);
+  }
   *out += ' ';
   *out += key;
   *out += "=[";
@@ -358,6 +376,10 @@ void printText(Printer* p, ZPText* t) {
       const ZPChar& c = chars->chars[i];
       if (tvGlyphIsBreak(c)) continue;
       ZPPoint origin = zpCharGetStart(&c);
+      if (tPlace) {
+        ZPPoint at = origin;
+        zpMatrixTransformPoint(&origin, tPlace, &at);
+      }
       p->begin("g unicode=");
       p->line += codePoints(tvGlyphText(t->font, c));
       p->line += " x=";
@@ -420,6 +442,18 @@ void printList(ZPPage* page, ZPVisual* first, int* hidden) {
   while (!open.empty()) leave();
 }
 
+// The events of one annotation's appearance between "begin_annot subtype=/NAME" and "end_annot".
+int printAppearance(ZPAnnot*, ZPDict* dict, uint8_t, ZPVisual* list, const ZPMatrix* place, float, void* user) {
+  auto* page = static_cast<std::pair<ZPPage*, int*>*>(user);
+  ZPObj* subtype = zpDictProbe(dict, "Subtype");
+  printf("begin_annot subtype=/%s\n", subtype && subtype->kind == ZPOBJ_NAME ? nameText(subtype->payload.name) : "");
+  tPlace = place;
+  printList(page->first, list, page->second);
+  tPlace = nullptr;
+  printf("end_annot\n");
+  return 0;
+}
+
 // Traces page n (0-based). 0, or the error of reading the page (after printing what was read).
 int tracePage(ZPDoc* doc, int32_t n) {
   TvPageList list;
@@ -431,6 +465,9 @@ int tracePage(ZPDoc* doc, int32_t n) {
   printf("%s\n", header.c_str());
   int hidden = 0;
   printList(list.page, list.first, &hidden);
+  // Then the appearances of the annotations and form fields that show, in the page's order.
+  std::pair<ZPPage*, int*> visit{list.page, &hidden};
+  zpPageVisitAppearances(list.page, ZPANNOT_VISIT_MARKUP | ZPANNOT_VISIT_WIDGETS, printAppearance, &visit);
   if (hidden) printf("hidden %d\n", hidden);
   return tvtoolPageListFinish(n, &list);
 }

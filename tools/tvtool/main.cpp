@@ -190,6 +190,12 @@ const std::vector<TvCommand>& commands() {
        "  move PATH after|into PATH    follow the second bookmark, or become its last child\n"
        "  delete PATH                  the bookmark with its children\n",
        {"IN", "OUT", "STEP"}, 3, -1, {}, true, tvtoolOutlineEdit},
+      {"parsed-annots", "FILE [PAGE] [--password PW]", "print the parsed annotation records of the pages",
+       "For every page (or page PAGE, from 1), one line per markup annotation in list order:\n"
+       "'page N: KIND rect=[L B R T] flags=F colour=R,G,B|none opacity=O appearance=[L B R T]|none',\n"
+       "the appearance box that of the stored appearance read, relative to the rectangle's lower-left\n"
+       "corner ('none' for an annotation kept without one). Links, popups and widgets have no records.\n",
+       {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolParsedAnnots},
       {"trace", "FILE [PAGE] [--password PW]", "print each page's drawing events in drawing order",
        "For every page (or page PAGE, from 1): a line 'page N mediabox=[...]', then one line per\n"
        "event: fill_path, stroke_path, clip_path, clip_stroke_path, fill_image, fill_image_mask,\n"

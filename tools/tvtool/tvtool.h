@@ -122,6 +122,7 @@ int tvtoolLabels(TvArgs& args);
 int tvtoolAnnots(TvArgs& args);
 int tvtoolOutline(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
+int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);

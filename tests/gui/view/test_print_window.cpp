@@ -358,10 +358,8 @@ std::string AnnotatedPage(const TempDir& dir) {
   return path;
 }
 
-// Whether the renderer draws a page's annotations. Not in this version: the document does not read a
-// page's annotations into it, and drawing them is not available, so a printed page shows none even
-// with "printannots" on.
-constexpr bool kRendererDrawsAnnotations = false;
+// Whether the renderer draws a page's annotations: it draws their stored appearances.
+constexpr bool kRendererDrawsAnnotations = true;
 
 // "printannots", preset from the profile (on at first) and kept there, decides whether the page's
 // annotation prints at its place over the page, where pdftoppm draws it in the file.

@@ -1,0 +1,368 @@
+// Annotation appearances, the reading side: stored appearance streams into display lists.
+#include "annots/zpannot_appear.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "annots/zpfannot.h"
+#include "content/zpgroup.h"
+#include "content/zpgstate.h"
+#include "content/zplayer.h"
+#include "content/zpvisual.h"
+#include "document/zpcontentrun.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpfuncs.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/quad.h"
+
+namespace {
+
+constexpr float kEpsilon = 0.0005f;
+
+bool finiteMatrix(const ZPMatrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+ZPStream* streamOf(ZPObj* value) {
+  return value && value->kind == ZPOBJ_STREAM && value->payload.stream && value->payload.stream->dict
+             ? value->payload.stream
+             : nullptr;
+}
+
+// Runs fn with the page's pool for new visuals set to pool: the group and clip records that wrap an
+// appearance belong with the appearance's visuals, not with the page's display list.
+template <typename Fn>
+auto withPagePool(ZPPage* page, DVKChain* pool, Fn fn) {
+  DVKChain* saved = page->visPool;
+  page->visPool = pool;
+  auto result = fn();
+  page->visPool = saved;
+  return result;
+}
+
+// Wraps a detached chain with wrap(head) (which puts a group in the chain's place) and returns the
+// new detached head. A local anchor stands in as the chain's predecessor while the group takes its
+// place.
+template <typename Fn>
+ZPVisual* wrapDetached(ZPVisual* chain, Fn wrap) {
+  ZPVisual anchor{};
+  zpVisualLink(&anchor, chain);
+  wrap(chain);
+  ZPVisual* head = anchor.next;
+  if (head) zpVisualSetPrev(head, nullptr);
+  return head;
+}
+
+}  // namespace
+
+void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request) {
+  if (!request) return;
+  memset(request, 0, sizeof(*request));
+  request->opacity = 1.0f;
+}
+
+ZPStream* zpAnnotGetAppearanceStream(ZPDict* dict, int normal) {
+  ZPDict* ap = dict ? zpDictProbeDict(dict, "AP") : nullptr;
+  if (!ap) return nullptr;
+  ZPObj* entry = zpDictProbe(ap, normal ? "N" : "D");
+  if (!entry) return nullptr;
+  if (ZPStream* stream = streamOf(entry)) return stream;
+  if (entry->kind != ZPOBJ_DICT || !entry->payload.dict) return nullptr;
+  // A dictionary of states (check boxes, radio buttons, toggled annotations): the state AS names.
+  ZPObj* state = zpDictProbe(dict, "AS");
+  if (!state || state->kind != ZPOBJ_NAME || !state->payload.name) return nullptr;
+  return streamOf(zpDictProbe(entry->payload.dict, zpNameGetStr(state->payload.name)));
+}
+
+ZPStream* zpAnnotGetNormalStream(ZPPage* page, ZPAnnot* annot) {
+  (void)page;
+  return annot ? zpAnnotGetAppearanceStream(annot->dict, 1) : nullptr;
+}
+
+ZPMatrix zpAnnotFitMatrix(const ZPRect* bbox, const ZPMatrix* matrix, float width, float height) {
+  ZPMatrix m;
+  if (matrix && finiteMatrix(*matrix)) m = *matrix;
+  else zpMatrixSetIdentity(&m);
+  if (!bbox || !(width > kEpsilon) || !(height > kEpsilon) || !std::isfinite(width) || !std::isfinite(height))
+    return m;
+  ZPRect box = *bbox;
+  dvkRectNormalise(&box);
+  // The bounds of the box's image: under rotation or skew the corners, not two of them, decide.
+  ZPQuad corners, mapped;
+  dvkRectToQuad(&corners, &box);
+  zpMatrixTransformQuad(&mapped, &m, &corners);
+  ZPRect image{};
+  zpQuadBounds(&image, &mapped);
+  dvkRectNormalise(&image);
+  float w = image.right - image.left, h = image.top - image.bottom;
+  // A box that collapses (no BBox area, or a Matrix that cannot be inverted) cannot be fitted.
+  if (!(w > kEpsilon) || !(h > kEpsilon) || !std::isfinite(w) || !std::isfinite(h)) return m;
+  float sx = width / w, sy = height / h;
+  ZPMatrix fit{sx, 0, 0, sy, -image.left * sx, -image.bottom * sy};
+  ZPMatrix out;
+  zpMatrixConcat(&out, &m, &fit);
+  if (!finiteMatrix(out)) return m;
+  return out;
+}
+
+ZPVisual* zpAnnotReadAppearanceStream(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPRect* rect) {
+  if (!page || !stream || !stream->dict || !pool) return nullptr;
+  ZPDict* form = stream->dict;
+  if (!page->parsed) {
+    int status = 0;
+    zpPageGetVisList(page, &status);
+    if (!page->parsed) return nullptr;
+  }
+  ZPMatrix matrix;
+  if (zpDictGetMatrix(form, "Matrix", &matrix)) {
+    // A malformed Matrix is dropped, as readers do; the form is still drawn.
+    zpMatrixSetIdentity(&matrix);
+    dvkErrorClear();
+  }
+  ZPRect bbox{};
+  bool hasBox = false;
+  if (ZPObj* box = zpDictProbe(form, "BBox"); box && box->kind == ZPOBJ_ARRAY && box->payload.array)
+    hasBox = zpRectFromArray(&bbox, box->payload.array) == 0;
+  dvkErrorClear();
+  float width = 0, height = 0;
+  if (rect) {
+    ZPRect r = *rect;
+    dvkRectNormalise(&r);
+    width = r.right - r.left, height = r.top - r.bottom;
+  }
+  ZPMatrix placed = zpAnnotFitMatrix(hasBox ? &bbox : nullptr, &matrix, width, height);
+
+  // The form's own Resources name what it draws; being on the page's stack of open forms also
+  // keeps a form that draws itself from running again inside itself.
+  if (zpPagePushFormResources(page, form)) return nullptr;
+  ZPVisual* chain = zpContentRunToVisuals(page, stream, pool, &placed, nullptr);
+  zpPagePopFormResources(page);
+  if (!chain) return nullptr;
+
+  return withPagePool(page, pool, [&]() -> ZPVisual* {
+    if (hasBox) {
+      // What the form draws outside its BBox is clipped away; without a clip the run stays as it is.
+      chain = wrapDetached(chain, [&](ZPVisual* first) { zpfMakeBBoxClip(page, form, first, &placed); });
+      dvkErrorClear();
+    }
+    ZPFormGroup* group = nullptr;
+    ZPVisual* head =
+        wrapDetached(chain, [&](ZPVisual* first) { group = zpGroupCreateFormGroup(page, first, nullptr, 1); });
+    if (!group) return chain;  // the run unwrapped: drawn all the same
+    group->stream = stream;
+    group->formMatrix = placed;
+    zpMatrixSetIdentity(&group->savedCtm);
+    zpGroupComputeQuad(&group->group.header, 0);
+    return head;
+  });
+}
+
+ZPVisual* zpAnnotReadDictAppearance(ZPPage* page, ZPDict* dict, DVKChain* pool, ZPRect* rect) {
+  ZPStream* stream = zpAnnotGetAppearanceStream(dict, 1);
+  ZPObj* value = stream ? zpDictProbe(dict, "Rect") : nullptr;
+  ZPRect r{};
+  if (!value || value->kind != ZPOBJ_ARRAY || zpRectFromArray(&r, value->payload.array) != 0) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  dvkRectNormalise(&r);
+  if (!std::isfinite(r.left) || !std::isfinite(r.right) || !std::isfinite(r.bottom) || !std::isfinite(r.top))
+    return nullptr;
+  ZPVisual* list = zpAnnotReadAppearanceStream(page, stream, pool, &r);
+  dvkErrorClear();
+  if (list && rect) *rect = r;
+  return list;
+}
+
+ZPMatrix zpAnnotPlacement(const ZPRect* rect, float scaleX, float scaleY, int quarterTurns, int noRotate) {
+  ZPMatrix place{scaleX, 0, 0, scaleY, rect ? rect->left : 0, rect ? rect->bottom : 0};
+  int q = ((quarterTurns % 4) + 4) % 4;
+  if (!rect || !noRotate || q == 0) return place;
+  static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+  float height = (rect->top - rect->bottom) * scaleY;
+  // Scaled, its upper-left corner to the origin, turned counter-clockwise by q quarters (the page
+  // turns clockwise), then to the rectangle's upper-left corner.
+  ZPMatrix scaled{scaleX, 0, 0, scaleY, 0, -height};
+  ZPMatrix turn{kCos[q], kSin[q], -kSin[q], kCos[q], rect->left, rect->top};
+  zpMatrixConcat(&place, &scaled, &turn);
+  return place;
+}
+
+namespace {
+
+bool flagsHide(ZPDict* dict) {
+  ZPObj* flags = zpDictProbe(dict, "F");
+  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW));
+}
+
+// NoRotate, and the notes of Text annotations, which readers keep upright as if it were set.
+bool keptUpright(ZPDict* dict, uint8_t kind) {
+  if (kind == ZPANNOT_TEXT) return true;
+  ZPObj* flags = zpDictProbe(dict, "F");
+  return flags && flags->kind == ZPOBJ_INT && (zpObjGetInt64(flags) & ZPANNOT_FLAG_NOROTATE);
+}
+
+float opacityOf(ZPDict* dict) {
+  float opacity = 1.0f;
+  if (!zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &opacity)) opacity = 1.0f;
+  return std::fmin(1.0f, std::fmax(0.0f, opacity));
+}
+
+bool finiteRect(const ZPRect& r) {
+  return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+}  // namespace
+
+int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void* user) {
+  if (!page || !page->dict || !fn) return 0;
+  ZPObj* annots = zpDictProbe(page->dict, "Annots");
+  if (!annots || annots->kind != ZPOBJ_ARRAY || !annots->payload.array) return 0;
+  ZPAnnot* cursor = (which & ZPANNOT_VISIT_MARKUP) ? zpPageGetAnnotList(page) : nullptr;
+  DVKChain* pool = nullptr;
+  int rc = 0;
+  for (int32_t i = 0, n = zpArrayGetCount(annots->payload.array); i < n && rc == 0; i++) {
+    ZPObj* entry = zpArrayGet(annots->payload.array, i);
+    if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
+    ZPDict* dict = entry->payload.dict;
+    uint8_t kind = zpAnnotGetKind(dict);
+    bool widget = kind == ZPANNOT_WIDGET;
+    bool wanted = widget ? (which & ZPANNOT_VISIT_WIDGETS) : (which & ZPANNOT_VISIT_MARKUP) && kind != ZPANNOT_POPUP;
+    if (!wanted) continue;
+    bool upright = keptUpright(dict, kind);
+    if (zpAnnotKindIsParsed(kind)) {
+      // The records follow Annots: the next one is nearly always the one.
+      ZPAnnot* record = cursor && cursor->dict == dict ? cursor : zpPageFindAnnot(page, dict);
+      if (record == cursor && cursor) cursor = cursor->next;
+      if (!record || !record->normal.list || !zpAnnotIsViewable(page, record) || !finiteRect(record->rect)) continue;
+      float sx = 1, sy = 1;
+      zpAnnotGetScale(record, &sx, &sy);
+      ZPMatrix place = zpAnnotPlacement(&record->rect, sx, sy, page->quarterTurns, upright);
+      rc = fn(record, dict, kind, record->normal.list, &place, record->opacity, user);
+      continue;
+    }
+    if (flagsHide(dict)) continue;
+    if (ZPDict* oc = zpDictProbeDict(dict, "OC"); oc && !zpLayerIsVisible(page, oc)) continue;
+    if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
+    ZPRect rect{};
+    if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect)) {
+      ZPMatrix place = zpAnnotPlacement(&rect, 1, 1, page->quarterTurns, upright);
+      rc = fn(nullptr, dict, kind, list, &place, opacityOf(dict), user);
+    }
+    dvkChainReset(pool);
+  }
+  dvkChainFree(pool);
+  dvkErrorClear();
+  return rc;
+}
+
+void zpAnnotCompensateOpacity(ZPVisual* list, float opacity) {
+  if (!list || !std::isfinite(opacity) || opacity == 1.0f || opacity < kEpsilon) return;
+  auto scale = [opacity](ZPVisual* v) {
+    float alpha = zpVisualComputeAlpha(v) / opacity;
+    v->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
+    v->alphaOverride = 1;
+  };
+  if (!list->next && zpVisualIsFormGroup(list)) {
+    scale(list);
+    return;
+  }
+  for (ZPVisual* v = list; v; v = zpVisualWalkNext(v)) scale(v);
+}
+
+ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
+  if (!request || !request->page || !request->dict || !request->annot) return nullptr;
+  ZPStream* stream = zpAnnotGetAppearanceStream(request->dict, request->normal);
+  if (!stream) {
+    // Stamp artwork, Text icons and the built-in shapes of annotations that store no normal
+    // appearance are not built in this version (such an annotation keeps its record without a
+    // list). A missing down appearance, or a state that AS does not name, is simply none.
+    ZPDict* ap = zpDictProbeDict(request->dict, "AP");
+    if (request->normal && (!ap || !zpDictProbe(ap, "N"))) dvkErrorNotInVersion("zpAnnotBuildAppearance");
+    return nullptr;
+  }
+  ZPVisual* list = zpAnnotReadAppearanceStream(request->page, stream, request->pool, request->rect);
+  if (!list) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  zpAnnotCompensateOpacity(list, request->opacity);
+  if (request->box) {
+    ZPRect box = zpVisualGetBBox(list);
+    for (ZPVisual* v = list->next; v; v = v->next) {
+      ZPRect b = zpVisualGetBBox(v);
+      dvkRectUnion(&box, &box, &b);
+    }
+    *request->box = box;
+  }
+  return list;
+}
+
+ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot) {
+  if (!page || !annot) return nullptr;
+  if (!annot->normal.pool) {
+    annot->normal.pool = dvkChainCreate(ZPANNOT_POOL_BLOCK);
+    if (!annot->normal.pool) return nullptr;
+  }
+  ZPAnnotAppearanceRequest request;
+  zpAnnotAppearanceRequestInit(&request);
+  request.page = page;
+  request.annot = annot;
+  request.dict = annot->dict;
+  request.normal = 1;
+  request.pool = annot->normal.pool;
+  request.rect = &annot->rect;
+  request.box = &annot->normal.box;
+  request.userStamp = -1;
+  request.hasColour = 1;
+  request.opacity = annot->opacity;
+  annot->normal.list = zpAnnotBuildAppearance(&request);
+  return annot->normal.list;
+}
+
+int zpAnnotCopyRect(ZPAnnot* annot, ZPRect* rect) {
+  if (!annot || !rect) return 0;
+  *rect = annot->rect;
+  return 1;
+}
+
+float zpAnnotGetOpacity(ZPAnnot* annot) { return annot ? annot->opacity : 1.0f; }
+
+void zpAnnotGetScale(ZPAnnot* annot, float* scaleX, float* scaleY) {
+  float x = annot ? annot->scaleX : 1.0f, y = annot ? annot->scaleY : 1.0f;
+  if (std::fabs(x) < kEpsilon) x = 1.0f;
+  if (std::fabs(y) < kEpsilon) y = 1.0f;
+  if (scaleX) *scaleX = x;
+  if (scaleY) *scaleY = y;
+}
+
+void zpAnnotSetScale(ZPAnnot* annot, float scaleX, float scaleY) {
+  if (!annot) return;
+  annot->scaleX = scaleX;
+  annot->scaleY = scaleY;
+  annot->normal.changed = 1;
+}
+
+ZPAnnot** zpAnnotListGetArray(ZPAnnot* first, int32_t* count) {
+  if (count) *count = 0;
+  int32_t n = 0;
+  for (ZPAnnot* a = first; a; a = a->next) n++;
+  if (n == 0) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  auto* array = static_cast<ZPAnnot**>(dvkMalloc(sizeof(ZPAnnot*) * static_cast<size_t>(n), "zpAnnotListGetArray"));
+  if (!array) return nullptr;
+  int32_t i = 0;
+  for (ZPAnnot* a = first; a && i < n; a = a->next) array[i++] = a;
+  if (count) *count = n;
+  return array;
+}

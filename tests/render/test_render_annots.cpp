@@ -1,0 +1,121 @@
+// Annotations and form fields drawn from their appearance streams over the page, on pages made at
+// test time by tests/tools/annot_producers.py: tvtool render against pdftoppm, the hiding flags
+// and optional content, the state of a check box, the annotation's opacity.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render/render_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kScript = "tools/annot_producers.py";
+constexpr const char* kCache = "annot-fixtures";
+// The hand-written pages are 400 points square and the form 300: whole pixels at this resolution,
+// so that edges fall where pdftoppm puts them.
+constexpr int kDpi = 144;
+
+enum HandPage { kShown = 1, kHidden = 2, kBare = 3, kOpacity = 4, kTurned = 5 };
+
+// Our render of a page of file into dir.
+std::string ours(TempDir& dir, const std::string& file, int page) {
+  std::string out = dir.file("ours" + std::to_string(page) + ".png");
+  ToolRun r = rendertest::renderOurs(file, page, kDpi, out);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+rendertest::Agreement withPdftoppm(TempDir& dir, const std::string& file, int page) {
+  std::string peer = dir.file("peer" + std::to_string(page) + ".png");
+  ToolRun r = rendertest::renderPoppler(file, page, kDpi, peer);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return rendertest::compare(ours(dir, file, page), peer);
+}
+
+// A pixel of a page at a point of the page (points from its lower-left corner).
+std::pair<int, int> pixelOf(double x, double y) {
+  const double scale = kDpi / 72.0;
+  return {static_cast<int>(x * scale), static_cast<int>((400 - y) * scale)};
+}
+
+bool near(const rendertest::Rgb& a, const rendertest::Rgb& b, int tolerance = 6) {
+  for (int i = 0; i < 3; i++)
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  return true;
+}
+
+TEST(AnnotRender, AppearancesAreDrawnAsPdftoppmDrawsThem) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  rendertest::Agreement a = withPdftoppm(dir, file, kShown);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+
+  // Where each appearance puts its colour: the Square's fill (its 100 x 50 BBox stretched over a
+  // 200 x 50 Rect), the Ink stroke, the Highlight multiplied over the page, the turned appearance
+  // (its Matrix turns the lower teal band to the right-hand half), and the check box in its On
+  // state. Without the appearances the page shows its background at each.
+  struct Spot {
+    const char* what;
+    double x, y;
+    rendertest::Rgb colour;
+  };
+  const std::vector<Spot> spots = {
+      {"square fill near its right end", 222, 345, {0, 102, 230}},
+      {"square border stretched", 210, 325, {204, 0, 0}},
+      {"highlight over the page", 190, 290, {235, 235, 0}},
+      {"turned appearance, right half", 150, 120, {0, 128, 128}},
+      {"turned appearance, left half", 130, 120, {230, 128, 0}},
+      {"check box in its On state", 210, 130, {0, 128, 0}},
+  };
+  std::vector<std::pair<int, int>> points;
+  for (const Spot& s : spots) points.push_back(pixelOf(s.x, s.y));
+  std::vector<rendertest::Rgb> got = rendertest::pixelsAt(dir.file("ours1.png"), points);
+  ASSERT_EQ(got.size(), spots.size());
+  for (size_t i = 0; i < spots.size(); i++)
+    EXPECT_TRUE(near(got[i], spots[i].colour)) << spots[i].what << ": " << rendertest::show(got[i]);
+}
+
+// On a page turned by Rotate, appearances turn with it, but a Text note stays upright about its
+// rectangle's upper-left corner as readers keep it.
+TEST(AnnotRender, AppearancesTurnWithThePage) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  rendertest::Agreement a = withPdftoppm(dir, file, kTurned);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
+// Hidden, NoView and an optional content group that is off each keep an annotation (and a
+// widget) off the page: the page is drawn as the same page without annotations.
+TEST(AnnotRender, HiddenNoViewAndLayersOffDrawNothing) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  rendertest::Agreement same = rendertest::compare(ours(dir, file, kHidden), ours(dir, file, kBare));
+  ASSERT_TRUE(same.error.empty()) << same;
+  EXPECT_TRUE(std::isinf(same.psnr)) << same;
+}
+
+// CA applies to the whole appearance, as the PDF standard says: the magenta square is half over
+// the page's background.
+TEST(AnnotRender, AnnotationOpacityBlendsTheAppearance) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  auto [x, y] = pixelOf(60, 130);
+  std::vector<rendertest::Rgb> got = rendertest::pixelsAt(ours(dir, file, kOpacity), {{x, y}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(near(got[0], {207, 117, 198}, 3)) << rendertest::show(got[0]);
+}
+
+// A filled form: text field, ticked check box, radio group, choice, each from its widget's
+// appearance (the check box and radio buttons from the state AS names).
+TEST(AnnotRender, FormFieldsAreDrawnFromTheirWidgets) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "reportlab-form");
+  TempDir dir;
+  rendertest::Agreement a = withPdftoppm(dir, file, 1);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
+}  // namespace
