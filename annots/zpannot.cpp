@@ -1,5 +1,6 @@
 // Annotation dictionaries of a page.
 #include "annots/zpannot.h"
+#include "annots/zpfannot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,16 +75,6 @@ ZPArray* zpAnnotDirectArray(ZPDict* dict, const char* key) {
 }
 
 namespace {
-
-// The Subtype names of the kind codes of parsed annotations; a code without a name gives "Text".
-// (The parsed annotations own this table; it stands here until they are merged.)
-const char* kindName(uint8_t kind) {
-  static constexpr const char* kNames[] = {nullptr,  "Text",      "Link",  "FreeText",  "Square",    "Ink",
-                                           "Circle", "Line",      "Polygon", nullptr,    "Popup",     "Widget",
-                                           "Highlight", "Stamp",  "StrikeOut", "Underline", "Caret", "Squiggly"};
-  const char* name = kind < std::size(kNames) ? kNames[kind] : nullptr;
-  return name ? name : "Text";
-}
 
 constexpr struct {
   const char* name;
@@ -216,7 +207,7 @@ ZPDict* zpAnnotCreateDict(ZPDoc* doc, ZPPage* page, const ZPRect* rect, const ZP
     return nullptr;
   }
   ZPDict* dict = zpDictCreateIndirect(doc);
-  if (!dict || zpDictPutName(dict, "Subtype", kindName(kind))) return nullptr;
+  if (!dict || zpDictPutName(dict, "Subtype", zpAnnotKindName(kind))) return nullptr;
   if (popupRect) {
     ZPDict* popup = zpDictCreateIndirect(doc);
     if (!popup || zpDictPutName(popup, "Subtype", "Popup") || zpDictPutName(popup, "Type", "Annot") ||
@@ -565,4 +556,9 @@ void zpAnnotGetMarkupQuad(ZPDict* dict, uint8_t kind, const ZPRect* rect, ZPQuad
   quad->pt[1] = {rect->left, rect->top};
   quad->pt[2] = {rect->right, rect->top};
   quad->pt[3] = {rect->right, rect->bottom};
+}
+
+void zpAnnotGetQuadRects(ZPAnnot* annot, ZPQuad* quad) {
+  if (!annot || !quad) return;
+  zpAnnotGetMarkupQuad(annot->dict, annot->kind, &annot->rect, quad);
 }

@@ -15,6 +15,7 @@
 struct ZPDict;
 struct ZPDoc;
 struct ZPName;
+struct ZPAnnot;
 struct ZPPage;
 struct ZPVisual;
 
@@ -118,6 +119,8 @@ void istrRemoveControls(ichar* text);
 // producers write them); for other kinds, without QuadPoints, or with fewer than eight numbers, the
 // quad of rect. Groups with a number that is not finite are skipped.
 void zpAnnotGetMarkupQuad(ZPDict* dict, uint8_t kind, const ZPRect* rect, ZPQuad* quad);
+// The same for a parsed annotation, from its dictionary, kind and rectangle.
+void zpAnnotGetQuadRects(ZPAnnot* annot, ZPQuad* quad);
 
 // ---- Links and their actions (zpannot_link.cpp) --------------------------------------------------
 // New Link dictionary (indirect): Type, Subtype Link, C [0 0 0], H /I, Border [0 0 1] and Rect;

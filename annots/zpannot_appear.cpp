@@ -1,5 +1,6 @@
 // Annotation appearances, the reading side: stored appearance streams into display lists.
 #include "annots/zpannot_appear.h"
+#include "annots/zpannot.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -224,15 +225,14 @@ bool finiteRect(const ZPRect& r) {
 
 int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void* user) {
   if (!page || !page->dict || !fn) return 0;
-  ZPObj* annots = zpDictProbe(page->dict, "Annots");
-  if (!annots || annots->kind != ZPOBJ_ARRAY || !annots->payload.array) return 0;
+  const int32_t count = zpPageGetAnnotCount(page);
+  if (count <= 0) return 0;
   ZPAnnot* cursor = (which & ZPANNOT_VISIT_MARKUP) ? zpPageGetAnnotList(page) : nullptr;
   DVKChain* pool = nullptr;
   int rc = 0;
-  for (int32_t i = 0, n = zpArrayGetCount(annots->payload.array); i < n && rc == 0; i++) {
-    ZPObj* entry = zpArrayGet(annots->payload.array, i);
-    if (!entry || entry->kind != ZPOBJ_DICT || !entry->payload.dict) continue;
-    ZPDict* dict = entry->payload.dict;
+  for (int32_t i = 0; i < count && rc == 0; i++) {
+    ZPDict* dict = zpPageGetAnnot(page, i);
+    if (!dict) continue;
     uint8_t kind = zpAnnotGetKind(dict);
     bool widget = kind == ZPANNOT_WIDGET;
     bool wanted = widget ? (which & ZPANNOT_VISIT_WIDGETS) : (which & ZPANNOT_VISIT_MARKUP) && kind != ZPANNOT_POPUP;

@@ -1,5 +1,6 @@
 // Parsed annotations of a page.
 #include "annots/zpfannot.h"
+#include "annots/zpannot.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -62,38 +63,11 @@ const IconBox* standardIcon(const char* name) {
   return nullptr;
 }
 
-// What follows stands in for the annotation-dictionary operations of the page (Annots count and
-// entries, the rectangle, the icon name) until that module offers them.
-
-ZPArray* annotsArray(ZPPage* page) {
-  if (!page || !page->dict) return nullptr;
-  ZPObj* annots = zpDictProbe(page->dict, "Annots");
-  return annots && annots->kind == ZPOBJ_ARRAY ? annots->payload.array : nullptr;
-}
-
-ZPDict* annotAt(ZPArray* annots, int32_t i) {
-  ZPObj* entry = zpArrayGet(annots, i);
-  if (!entry || entry->kind != ZPOBJ_DICT) {
-    dvkErrorClear();
-    return nullptr;
-  }
-  return entry->payload.dict;
-}
-
-// Rect (or R) normalised; false when neither holds a finite rectangle.
+// Rect (or R) normalised; false, with nothing recorded, when neither holds a finite rectangle.
 bool annotRect(ZPDict* dict, ZPRect* out) {
-  ZPObj* value = zpDictProbe(dict, "Rect");
-  if (!value) value = zpDictProbe(dict, "R");
-  ZPRect r{};
-  if (!value || value->kind != ZPOBJ_ARRAY || zpRectFromArray(&r, value->payload.array) != 0) {
-    dvkErrorClear();
-    return false;
-  }
-  if (!std::isfinite(r.left) || !std::isfinite(r.right) || !std::isfinite(r.top) || !std::isfinite(r.bottom))
-    return false;
-  dvkRectNormalise(&r);
-  *out = r;
-  return true;
+  if (zpAnnotGetRect(dict, out) == 0) return true;
+  dvkErrorClear();
+  return false;
 }
 
 bool numberOf(ZPObj* value, float* out) { return value && zpObjGetFiniteNumber(value, out); }
@@ -166,12 +140,6 @@ uint32_t readFlags(ZPDict* dict) {
   if (!value || value->kind != ZPOBJ_INT) value = zpDictProbe(dict, "Flags");
   if (!value || value->kind != ZPOBJ_INT) return 0;
   return static_cast<uint32_t>(zpObjGetInt64(value) & 0xFFFFFFFF);
-}
-
-void copyName(char* out, size_t size, ZPDict* dict, const char* key, const char* fallback) {
-  ZPObj* value = zpDictProbe(dict, key);
-  const char* text = value && value->kind == ZPOBJ_NAME ? zpNameGetStr(value->payload.name) : fallback;
-  snprintf(out, size, "%s", text);
 }
 
 DVKChain* makePool() { return dvkChainCreate(ZPANNOT_POOL_BLOCK); }
@@ -309,7 +277,7 @@ ZPAnnot* parseTextAnnot(ZPPage* page, ZPDict* dict, ZPAnnot* next, uint8_t kind)
     memcpy(annot->date, date->payload.str->bytes, n);
     annot->date[n] = 0;
   }
-  copyName(annot->icon, sizeof(annot->icon), dict, "Name", "Note");
+  zpAnnotGetIconName(dict, annot->icon, sizeof(annot->icon));
 
   annot->normal.pool = makePool();
   annot->down.pool = makePool();
@@ -343,17 +311,17 @@ ZPAnnot* parseTextAnnot(ZPPage* page, ZPDict* dict, ZPAnnot* next, uint8_t kind)
 
 int zpPageParseAnnots(ZPPage* page) {
   if (!page || page->annots) return 0;
-  ZPArray* annots = annotsArray(page);
+  const int32_t count = zpPageGetAnnotCount(page);
   dvkErrorClear();
-  if (!annots) return 0;
+  if (count <= 0) return 0;
   if (DVKProgress* progress = zpGetTLocalProgress()) {
     dvkProgressMessage(progress, 0, zpGStrTr("Reading page %d..."), page->index + 1);
     dvkProgressSetPosition(progress, 0, page->index, page->doc ? zpDocGetPageCount(page->doc) : 0);
   }
   ZPAnnot* head = nullptr;
   // Backwards, each record put in front: the list ends up in Annots order.
-  for (int32_t i = zpArrayGetCount(annots) - 1; i >= 0; i--) {
-    ZPDict* dict = annotAt(annots, i);
+  for (int32_t i = count - 1; i >= 0; i--) {
+    ZPDict* dict = zpPageGetAnnot(page, i);
     if (!dict) continue;
     uint8_t kind = zpAnnotGetKind(dict);
     if (!zpAnnotKindIsParsed(kind)) continue;
@@ -410,8 +378,7 @@ int32_t zpDocFindAnnotPage(ZPDoc* doc, ZPDict* dict) {
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) continue;
     bool found = false;
-    if (ZPArray* annots = annotsArray(page))
-      for (int32_t i = 0, m = zpArrayGetCount(annots); i < m && !found; i++) found = annotAt(annots, i) == dict;
+    for (int32_t i = 0, m = zpPageGetAnnotCount(page); i < m && !found; i++) found = zpPageGetAnnot(page, i) == dict;
     zpPageRelease(page);
     if (found) {
       dvkErrorClear();
