@@ -18,6 +18,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "export/runway.h"
+#include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -110,6 +111,31 @@ TEST_F(DocReplace, EveryMatchIsReplacedInItsCaseAndUndoneOneByOne) {
   for (int i = 0; i < 2; i++) zpUndoInfoFree(zpSelectUndo(select));
   const std::u16string back = pageText(0);
   EXPECT_NE(back.find(u"Harbour lights and the harbour wall"), std::u16string::npos) << std::string(back.begin(), back.end());
+}
+
+// Each run asks the user interface once to ask again about missing characters, and every refit
+// runs under the replacement-refit flag, which is off again afterwards.
+TEST_F(DocReplace, ARunResetsTheMissingCharactersQuestionAndRefitsUnderTheRefitFlag) {
+  static int resets = 0;
+  resets = 0;
+  dvkReplaceSetMissingCharsReset([] { resets++; });
+  struct Seen {
+    int changes = 0;
+    int refitting = 0;
+  } seen;
+  info->changed = [](void* data) {
+    auto* s = static_cast<Seen*>(data);
+    s->changes++;
+    s->refitting += zpGetReplaceRefit();
+  };
+  info->userData = &seen;
+  const int rc = dvkReplaceAll(find, info.get());
+  dvkReplaceSetMissingCharsReset(nullptr);
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(seen.changes, 2);
+  EXPECT_EQ(seen.refitting, 2);
+  EXPECT_EQ(zpGetReplaceRefit(), 0);
 }
 
 TEST_F(DocReplace, ACancelledRunIsCode31) {
