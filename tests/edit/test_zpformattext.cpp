@@ -10,6 +10,7 @@
 #include "content/zpcolour.h"
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zpformattext.h"
+#include "document/zpdoc_state.h"
 #include "edit/zptlcopy.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -317,6 +318,11 @@ TEST_F(FormatTextParagraphs, FamiliesGoThroughTheDocumentsReplacementsAndCatalog
   zpFontGetName(at(l, 0)->font, name, sizeof name);
   EXPECT_EQ(std::string(name), "Liberation Serif");
   EXPECT_EQ(std::string(name).find("Bold"), std::string::npos) << name;
+  // A font taken from the system joins the document's recently added fonts.
+  int32_t added = 0;
+  ZPAddedFontName* names = zpDocGetRecentlyAddedFontNames(doc, &added);
+  ASSERT_EQ(added, 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(names[0].name)), u"Liberation Serif");
   // A catalogue colour in a document without a catalogue has no entry: the colour stays.
   ZPTLine* c = placed("ijkl\n", nullptr, 100);
   box({c});
@@ -324,6 +330,21 @@ TEST_F(FormatTextParagraphs, FamiliesGoThroughTheDocumentsReplacementsAndCatalog
   ASSERT_EQ(apply(c, "<span class=\"colid:3\">ijkl</span>"), 0) << dvkErrorGetMessage();
   EXPECT_EQ(at(c, 0)->fillColour.kind, before.kind);
   EXPECT_EQ(at(c, 0)->fillColour.components[0], before.components[0]);
+}
+
+TEST_F(FormatTextParagraphs, AnAlignmentIsSetAfterTheChainIsReflowedAndTheSelectionFoundAgain) {
+  std::vector<ZPTLine*> c = placedChain({"ab\n", "cd\n"});
+  box(c);
+  for (ZPTLine* l : c) ownParaStyle(l);
+  Records records("<p style=\"text-align: right\">cd</p>");
+  Sel s(zpTLSelectRange(c[1], 0, c[1], 1));
+  ASSERT_EQ(zpSelectUndoBegin(select, "formatted"), 0);
+  int rc = zpTLSelectReplaceFromXML(doc, records.buffer, s.get(), nullptr, nullptr, 0, nullptr, 0);
+  zpSelectUndoEndMark(select);
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(selText(s.get()), u"cd");
+  EXPECT_EQ(zpTLGetParaAlign(c[1]), 'R');
+  EXPECT_NE(zpTLGetParaAlign(c[0]), 'R');
 }
 
 TEST_F(FormatTextParagraphs, TheFontAuditMapsUnicodeValuesAndShowsWhatNoFontHasInRed) {
