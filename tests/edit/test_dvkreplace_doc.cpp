@@ -138,6 +138,28 @@ TEST_F(DocReplace, ARunResetsTheMissingCharactersQuestionAndRefitsUnderTheRefitF
   EXPECT_EQ(zpGetReplaceRefit(), 0);
 }
 
+// A change of face marks the galley; a run that refits each galley as it leaves it clears the mark
+// of the last one it refitted, and a run that leaves the refit to the lines keeps it.
+TEST_F(DocReplace, TheFontChangedMarkLastsUntilTheGalleyIsRefitted) {
+  for (int32_t policy : {0, 2}) {
+    SCOPED_TRACE(policy);
+    zpSelectUndoFlush(zpDocGetSelect(dvkDocGetZPDoc(doc)));
+    dvkFindFree(find);
+    find = dvkFindCreate(doc, u"harbour", 0, 0);
+    ASSERT_NE(find, nullptr);
+    dvkFindSetZPDoc(find, dvkDocGetZPDoc(doc));
+    info->text = nullptr;
+    info->weight = policy == 0 ? 1 : 0;  // bold, then back to normal
+    info->reflowMode = ZPREPLACE_REFLOW_TEXT;
+    info->galleyReflowPolicy = policy;
+    ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpReplaceInfoChangeCount(info.get()), 2);
+    ZPTextGalley* g = zpPageGetGalleyList(held[0]->corePage);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fontChanged, policy == 2 ? 0 : 1);
+  }
+}
+
 TEST_F(DocReplace, ACancelledRunIsCode31) {
   dvkFindSetCallback(find, [](const char*, int32_t, void*) { return 1; }, nullptr);
   EXPECT_EQ(dvkReplaceAll(find, info.get()), DVK_ERR_CANCEL);
