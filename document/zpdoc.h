@@ -85,6 +85,8 @@ struct ZPDoc {
   int32_t anonParaStart;
   DVKBuffer* derivedStyles;         // owned; layout: derived style dictionaries
   uint32_t paraStyleCounter;        // last number of a "PStyle%d" name made since the open
+  uint8_t newParaStyles;            // new paragraph styles were made; a text-line build of text
+                                    // without marked content clears it
   int32_t transformPass;            // galley dicts are transformed once per pass (their ModCount)
   uint8_t renumberGalleys;          // galley dicts being registered get fresh ids (page placement)
   uint8_t reflowing;                // the layout engine is moving text: no undo is recorded for it

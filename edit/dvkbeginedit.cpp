@@ -38,6 +38,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlfield.h"
 #include "text/zptlgalley_geometry.h"
+#include "text/zptlgalley_store.h"
 #include "text/zptline.h"
 #include "text/zptline_build.h"
 #include "text/zptline_detect.h"
@@ -460,7 +461,16 @@ int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
     }
     return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   }
-  if (paraSlots(box) > 1 && zpTLDetectSpaceAfter(first, nullptr) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  ZPDoc* doc = zpPageGetDoc(page->corePage);
+  if (paraSlots(box) > 1 && zpTLDetectSpaceAfter(first, nullptr) != 0) {
+    if (doc) doc->newParaStyles = 0;
+    return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  }
+  // Styles made for paragraphs without marked content are the page's own, nothing new to keep.
+  if (doc && paraSlots(box) > 0) {
+    ZPVisual* last = firstVisual(box->paras[paraSlots(box) - 1]);
+    if (!last || !zpTextGetMarkedDict(last)) doc->newParaStyles = 0;
+  }
   // The lines stand where the page drew them: setting the detected spacing marks paragraphs for
   // reflow, which would move them at the first edit anywhere in the story.
   int32_t guard = 0;
@@ -622,6 +632,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
 
   // The page-level follow-ups of the layout engine.
   zpPageBidiToVisual(core);
+  zpPageInitGalleyFitStates(core);
   if (zpPageRunaroundActive(core) && (rc = zpPageInitRunaround(core)) != 0) return rc;
 
   if (!zpGetDeferLineFinish()) {

@@ -2,6 +2,7 @@
 #include "edit/dvkreplace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,11 @@
 #include "edit/zptext.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpfontname.h"
 #include "fonts/zpsysfonts.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/realnum.h"
@@ -75,7 +79,26 @@ int loadNamedFont(ZPDoc* doc, ZPReplaceInfo* info) {
   return 0;
 }
 
+// The font that new text takes in place of a font the system does not have: a font of the
+// document's hidden resource pages by the same name when the document has such pages and the font
+// is the document's own, else the font itself.
+ZPFont* documentReplacementFont(ZPDoc* doc, ZPFont* font) {
+  if (!doc || !font || doc->resourcePageCount <= 0 || (font->dict && zpDictProbe(font->dict, "OffDisc")))
+    return font;
+  char name[ZPFONTLIST_NAME_SIZE] = "";
+  if (!zpFontGetName(font, name, sizeof name)) return font;
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+  for (int32_t i = 0; list && i < count; i++)
+    if (list[i].resourcePageFont && list[i].font && strcmp(list[i].name, name) == 0) return list[i].font;
+  return font;
+}
+
+std::atomic<void (*)()> missingCharsReset{nullptr};
+
 }  // namespace
+
+void dvkReplaceSetMissingCharsReset(void (*reset)()) { missingCharsReset.store(reset); }
 
 // ---- Texts -----------------------------------------------------------------------------------------
 
@@ -182,6 +205,22 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
     // The font at the match's start: its first character's, past a mark the font typing takes.
     ZPText* first = match->start;
     checkFont = first && !zpTLIsControlChar(line, index) ? first->font : zpTLGetFontAt(line, index + 1, nullptr, nullptr);
+    // An installed font of the same tidied name judges what can be typed, and the new characters
+    // take the font of the characters they follow. A font the system lacks (an embedded subset)
+    // gives way to the document's replacement for it, which the new characters then take.
+    char name[ZPFONTLIST_NAME_SIZE] = "", tidied[ZPFONTNAME_SIZE] = "";
+    ZPFont* installed = nullptr;
+    if (checkFont && zpFontGetName(checkFont, name, sizeof name)) {
+      zpFontNameTidy(checkFont, tidied, name, nullptr, 1);
+      if (tidied[0]) installed = zpFontListLoadFont(nullptr, 0, doc, tidied, 1);
+    }
+    dvkErrorClear();
+    if (installed) {
+      checkFont = installed;
+    } else if (checkFont) {
+      checkFont = documentReplacementFont(doc, checkFont);
+      info->font = checkFont;
+    }
   }
   bool replace = result == 0;
 
@@ -251,6 +290,7 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
         result = dvkErrorCodeOr(DVK_ERR_CANCEL);
       } else {
         zpTLMirrorAlignForRTL(line);
+        const uint8_t refitting = zpSwapReplaceRefit(1);
         if (info->reflowMode == ZPREPLACE_REFLOW_PARA) {
           if (info->autofit && line->galley) {
             zpGalleySetVAlign(line->galley, 'F');
@@ -270,6 +310,7 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
           dvkErrorClear();
         }
         if (info->changed) info->changed(info->userData);
+        zpSwapReplaceRefit(refitting);
       }
     }
     zpTLSelectSaveLayoutUndo(match, info->reflowMode);
@@ -341,6 +382,8 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
   if (info->reflowMode == ZPREPLACE_REFLOW_LINE && doc) zpDocSetKeepCharSpacing(doc, 1);
   find->matchCount = 0;
   zpReplaceInfoClearChanges(info);
+  // The user's choice not to be asked again about missing characters lasts for one run.
+  if (void (*reset)() = missingCharsReset.load()) reset();
   const bool perGroup = info->galleyReflowPolicy == 2 && info->reflowMode == ZPREPLACE_REFLOW_TEXT;
   ZPTextGalley* lastGroup = nullptr;
   ZPTLine* lastGroupLine = nullptr;
@@ -420,6 +463,7 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
   }
   if (perGroup && lastGroup) {
     if (int rc = reflowGroup()) return rc;
+    lastGroup->fontChanged = 0;
   }
   zpReplaceInfoMarkChangedLines(info);
   if (find->cancelled) {

@@ -22,6 +22,9 @@ int dvkReplaceAll(DVKFind* find, ZPReplaceInfo* info);
 // 0, DVK_ERR_CANCEL when the find was cancelled (what was replaced stays, its lines marked
 // changed), or the first error.
 int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info);
+// The user interface's reset of its question about missing characters, called at the start of every
+// dvkReplaceAllMatches run so that a "do not ask again" lasts for one run. NULL (the default): none.
+void dvkReplaceSetMissingCharsReset(void (*reset)());
 // One match found by dvkFindNext replaced; on success the changed lines are marked.
 int dvkReplaceOne(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match);
 // The replacement of one match as one undo step "Replace Text": the font named by the info loaded
@@ -30,7 +33,11 @@ int dvkReplaceOne(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match);
 // 1: 0 skips the match; non-zero with a missing-character format writes them through it, without
 // one ends with that answer; without a callback DVK_ERR_CANCEL and nothing replaced), then the
 // replacement and the refit by the reflow mode. A start or stop character of the find inside the
-// match moves to the replacement's first character. The match stays the caller's.
+// match moves to the replacement's first character. Without a font in the info, an installed font
+// of the tidied name of the match's font judges the text; when there is none, the document's
+// replacement for that font (zpDocGetFontList's resource-page font of that name, else the font
+// itself) is the font of the new text. zpGetReplaceRefit is 1 while the refit runs. The match stays
+// the caller's.
 int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match);
 // With a prefix or suffix left by the find (a ligature matched in part) and a text, the info's text
 // becomes prefix + text + suffix and *previous gets the caller's text to put back; otherwise

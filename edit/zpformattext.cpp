@@ -10,8 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "content/zpcolour.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpreplace.h"
+#include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
@@ -19,16 +26,26 @@
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpfontname.h"
+#include "fonts/zpfontsearch.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpreplacedict.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfile.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "text/zptline.h"
 #include "text/zptllist.h"
+#include "text/zptlreflow.h"
+#include "text/zptlstyle.h"
+#include "text/zptext.h"
 #include "text/zpstyle.h"
 #include "runtime/dvkcolor.h"
 #include "runtime/dvkmalloc.h"
@@ -362,77 +379,442 @@ char* zpFormatTextFromXML(EZXml* element, DVKBuffer* records) {
 
 namespace {
 
-ZPFont* familyFont(ZPDoc* doc, const char* family) {
+// Steps of a walk over one chain's characters at most (a damaged chain cannot loop).
+constexpr int32_t kMaxChars = 10000000;
+
+// The fill colour a missing font's characters are shown in, so that the reader sees them.
+constexpr float kMissingRed[3] = {1, 0, 0};
+
+// The DVUID a missing font's dictionary is given: it tells it apart from a replacement.
+constexpr const char* kMissingFontUid = "MissingFontTransfx";
+
+// The text replacement records name for families whose codes are kept as they are.
+constexpr const char* kIgnoreFamily = "(ignore)";
+
+bool elementIs(const ZPFormatSpec& r, const char* name) { return std::strcmp(r.elementName, name) == 0; }
+bool isParagraphRecord(const ZPFormatSpec& r) { return elementIs(r, "p") || elementIs(r, "li"); }
+
+ZPText* textOf(ZPVisual* v) { return zpVisualAsText(v); }
+
+// The characters of a selection with their lines, gathered first: the steps that change them lay
+// lines out again, which a walk in progress must not see.
+struct CharAt {
+  ZPVisual* character;
+  ZPTLine* line;
+};
+std::vector<CharAt> selectedChars(ZPTLSelect* selection) {
+  std::vector<CharAt> out;
+  zpTLSelectEnumChars(
+      selection,
+      [](ZPVisual* c, ZPTLine* l, int32_t, void* data) {
+        static_cast<std::vector<CharAt>*>(data)->push_back({c, l});
+        return 0;
+      },
+      &out);
+  dvkErrorClear();
+  return out;
+}
+
+// Gives t a copy of the codes (in the page's pool), the Unicode values kept beside them.
+int putCodeArray(ZPTLine* line, ZPText* t, const ZPChar* codes, uint64_t n) {
+  ZPPage* page = line ? zpTLGetPage(line) : nullptr;
+  if (!page || !page->visPool || n == 0) return 0;
+  auto* array = static_cast<ZPCharArray*>(dvkChainAlloc(page->visPool, sizeof(ZPCharArray) + n * sizeof(ZPChar)));
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  array->chars = reinterpret_cast<ZPChar*>(array + 1);
+  array->count = array->capacity = n;
+  std::memcpy(array->chars, codes, n * sizeof(ZPChar));
+  t->chars = array;
+  return 0;
+}
+
+// The family of a font as the replacement records name it (tidied).
+std::string tidiedFamily(ZPFont* font) {
+  char name[ZPFONTLIST_NAME_SIZE] = "", tidied[ZPFONTNAME_SIZE] = "", family[ZPFONTNAME_SIZE] = "";
+  if (!font || !zpFontGetName(font, name, sizeof name)) return "";
+  zpFontNameTidy(font, tidied, name, family, 1);
+  return family[0] ? family : tidied;
+}
+
+std::string tidiedName(const char* name) {
+  char tidied[ZPFONTNAME_SIZE] = "";
+  if (name) zpFontNameTidy(nullptr, tidied, name, nullptr, 1);
+  return tidied;
+}
+
+// The font the family of a record names: the document's used fonts first for kept codes and symbol
+// families, else an installed font, else a document font of that name.
+ZPFont* familyFont(ZPDoc* doc, const char* family, bool keepCodes) {
   ZPFont* font = nullptr;
-  if (zpFontNameIsSymbolic(family, 0)) font = zpDocFindUsedFont(doc, family);
+  if (keepCodes || zpFontNameIsSymbolic(family, 0)) font = zpDocFindUsedFont(doc, family);
   if (!font) font = zpSystemFindFont(doc, family);
+  if (!font) font = zpDocFindFont(doc, family);
   dvkErrorClear();
   return font;
 }
 
-int notYet(const char* what) {
-  DVKERR(DVK_ERR_NOT_IN_VERSION, "%s: %s", zpGStrTr("not available in this version"), what);
-  return DVK_ERR_NOT_IN_VERSION;
+int setOneCharFont(ZPTLine* line, ZPVisual* character, ZPFont* font, int keepCodes) {
+  ZPTLSelect* one = zpTLCreateSelection(line, character, character);
+  if (!one) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkErrorClear();
+  zpTLSelectSetFont(one, font, keepCodes, 0, nullptr);
+  int rc = dvkErrorGetCode();
+  free(one);
+  return rc;
 }
 
-// Applies one record to its sub-selection; each step only while the earlier ones succeeded.
-int applyRecord(ZPDoc* doc, ZPTLSelect* sub, const ZPFormatSpec& r, float baseSize, int mode, int keepFont) {
-  if (r.family[0]) {
-    if (ZPFont* font = familyFont(doc, r.family)) {
-      int changed = 0;
-      zpTLSelectSetFontX(sub, font, 0, 0, &changed, keepFont);
-      // A font that cannot be set is only traced: the text stays readable in its old font.
-      if (dvkErrorGetCode()) dvkTrace(__FILE__, __LINE__, "Problem changing fonts...\n");
+// The colour of a record: a catalogue entry or 0xRRGGBB. 0 with *found false when the catalogue
+// has no such entry.
+int recordColour(ZPDoc* doc, const ZPFormatSpec& r, ZPColour* colour, bool* found) {
+  *found = false;
+  if (r.colourIndex != -1) {
+    // A document without a colour catalogue has no entry to take; reading entries of one is not
+    // in this version.
+    if (!doc->colourCatalogue) return 0;
+    return dvkErrorNotInVersion("zpColourCatalogueGet");
+  }
+  *colour = ZPColour{};
+  zpColourSetRGB(colour, float((r.colour >> 16) & 0xFF) / 255, float((r.colour >> 8) & 0xFF) / 255,
+                 float(r.colour & 0xFF) / 255);
+  colour->useMark = -3;
+  *found = true;
+  return 0;
+}
+
+struct Applier {
+  ZPDoc* doc;
+  ZPTLSelect* selection;
+  ZPTLCopy* oldChars;
+  int mode;
+  int keepFont;
+  float baseSize = 0;
+  EZXml* paragraph = nullptr;  // the element of the paragraph the text is in
+  int32_t insertedMarks = 0;
+
+  // Step 6: the record's font, the old characters' codes where they fit it.
+  void applyFont(ZPTLSelect* sub, const char* family, bool keepCodes) {
+    ZPFont* font = familyFont(doc, family, keepCodes);
+    if (!font) return;
+    zpTLSelectMapFontChars(sub, oldChars, font, family);
+    dvkErrorClear();
+    int changed = 0;
+    zpTLSelectSetFontX(sub, font, keepCodes ? 1 : 0, 0, &changed, keepFont);
+    // A font that cannot be set is only traced: the text stays readable in its old font.
+    if (dvkErrorGetCode()) dvkTrace(__FILE__, __LINE__, "Problem changing fonts...\n");
+    dvkErrorClear();
+    zpDocNoteReplacementFont(doc, font, nullptr);
+  }
+
+  // Steps 6 to 9 for one sub-selection; each only while the earlier ones succeeded.
+  int applyRecord(ZPTLSelect* sub, const ZPFormatSpec& r, const char* family, bool keepCodes, bool replaced) {
+    if (family[0]) applyFont(sub, family, keepCodes);
+    int32_t style = (r.bold ? 1 : 0) | (r.italic ? 2 : 0);
+    // A replaced family is a font of its own: the weight the fragment asks for was the old one's.
+    if (style && !replaced) {
+      int ok = 1;
+      if (int rc = zpTLSelectApplyStyle(doc, sub, style, style, &ok)) return rc;
+      if (!ok && mode != 1) {
+        ichar* text = zpTLSelectGetText(sub);
+        const char* weight = style == 3 ? "BoldItalic" : style == 1 ? "Bold" : "Italic";
+        DVKERR(DVK_ERR_DOES_NOT_EXIST, zpGStrTr("Font weight: %s for '%s'"), weight, text ? istrPrintable(text) : "");
+        free(text);
+        return DVK_ERR_DOES_NOT_EXIST;
+      }
+    }
+    if (r.colourGiven) {
+      ZPColour colour{};
+      bool found = false;
+      if (int rc = recordColour(doc, r, &colour, &found)) return rc;
+      dvkErrorClear();
+      if (found)
+        if (int rc = zpTLSelectSetFillColour(sub, &colour, 0)) return rc;
+    }
+    if (int rc = zpTLSelectSetTextRise(sub, r.rise)) return rc;
+    ZPTLine* line = nullptr;
+    int32_t index = 0;
+    if (zpTLSelectGetStart(sub, &line, &index) && zpTLCharGetScript(textOf(line->chars[index])) != 0)
+      if (int rc = zpTLSelectSetSuperScriptKey(sub, 0)) return rc;
+    if (r.scale != -1)
+      if (int rc = zpTLSelectSetHorizScale(sub, r.scale)) return rc;
+    if (int rc = zpTLSelectSetDecorationSlot(sub, 0, r.underline)) return rc;
+    if (r.relativeSize != -1 && baseSize > 0)
+      if (int rc = zpTLSelectSetFontSize(sub, std::trunc(r.relativeSize * baseSize + 0.5f))) return rc;
+    if (r.size != 0)
+      if (int rc = zpTLSelectSetFontSize(sub, r.size)) return rc;
+    if (r.link[0]) {
+      ZPString* target = zpStringCreate(zpDocFile(doc)->pool, r.link, std::strlen(r.link));
+      if (!target) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      ZPObj value;
+      zpObjSetString(target, &value);
+      if (int rc = zpTLSelectSetCharKey(sub, "HREF", &value)) return rc;
+    }
+    if (r.alignment) {
+      ZPObj name;
+      zpObjSetName(zpStyleAlignToName(uint8_t(r.alignment)), &name);
+      if (int rc = zpTLSelectSetParaAttr(sub, "TextAlign", &name, 1)) return rc;
+    }
+    return 0;
+  }
+
+  // Step 10: a p or li record starts a paragraph of its own and sets its list level.
+  int applyParagraph(ZPTLSelect* sub, const ZPFormatSpec& r) {
+    ZPTLine* line = nullptr;
+    int32_t index = 0;
+    if (!zpTLSelectGetStart(sub, &line, &index)) return 0;
+    if (index > 0 && r.element != paragraph) {
+      if (int rc = zpTLInsertChar(line, index, ZPTL_PARA_MARK, nullptr, 0, nullptr, nullptr)) return rc;
+      if (int rc = splitChainAtMarks(line)) return rc;
+      insertedMarks++;
+      paragraph = r.element;
+      if (!zpTLSelectGetStart(sub, &line, &index)) return 0;
+    } else if (elementIs(r, "li")) {
+      ZPTLine* pl = line;
+      int32_t pi = index;
+      if (zpTLGotoPrevChar(&pl, &pi) && zpTLGetUnichar(pl, pi) == ZPTL_LINE_BREAK)
+        if (int rc = zpTLAppendChar(pl, ZPTL_PARA_MARK)) return rc;
+    }
+    ZPTLine* paraLine = line;
+    ZPDict* attribs = zpTLGetParaAttribs(line, nullptr);
+    if (!attribs) {
+      ZPTLine* el = nullptr;
+      int32_t ei = 0;
+      if (zpTLSelectGetEndChar(sub, &el, &ei)) {
+        paraLine = el;
+        attribs = zpTLGetParaAttribs(el, nullptr);
+      }
+    }
+    dvkErrorClear();
+    int32_t level = elementIs(r, "li") ? (r.listLevel > 1 ? r.listLevel - 1 : r.listLevel) : 0;
+    zpTLSetListLevel(paraLine, attribs, 2, level);
+    return dvkErrorGetCode();
+  }
+
+  // Step 10 at the position of an empty record of a paragraph element other than the remembered
+  // one; nothing when no character stands there (the end of the text).
+  int startParagraphAt(const ZPFormatSpec& r) {
+    if (r.element == paragraph) return 0;
+    ZPFormatSpec one = r;
+    one.last = one.first;
+    ZPTLSelect* sub = nullptr;
+    if (zpTLSelectFormatRange(selection, &one, &sub) != 0) {
+      dvkErrorClear();
+      return 0;
+    }
+    int rc = applyParagraph(sub, r);
+    free(sub);
+    return rc;
+  }
+
+  static int splitChainAtMarks(ZPTLine* line) {
+    int32_t guard = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < kMaxChars; l = l->next, guard++)
+      if (int rc = zpTLSplitAtParaMarks(l)) return rc;
+    return 0;
+  }
+
+  // Step 1: the paragraphs of the selection leave their lists and are split at inner marks.
+  int leaveLists() {
+    std::vector<ZPTLine*> lines;
+    for (const CharAt& c : selectedChars(selection)) {
+      ZPText* t = textOf(c.character);
+      if (t && zpTextGetCode(c.character) == ZPTL_PARA_MARK && (lines.empty() || lines.back() != c.line))
+        lines.push_back(c.line);
+    }
+    for (ZPTLine* l : lines) {
+      ZPDict* attribs = zpTLGetParaAttribs(l, nullptr);
+      if (attribs && zpTLSetListLevel(l, attribs, 0, 0) == 1)
+        for (const char* key : {"TextIndent", "StartIndent", "EndIndent"})
+          if (int rc = zpTLSetParaRealAttr(l, key, 0)) return rc;
       dvkErrorClear();
     }
+    ZPTLine* line = nullptr;
+    int32_t index = 0;
+    return zpTLSelectGetStart(selection, &line, &index) ? splitChainAtMarks(line) : 0;
   }
-  int32_t style = (r.bold ? 1 : 0) | (r.italic ? 2 : 0);
-  if (style) {
-    int ok = 1;
-    if (int rc = zpTLSelectApplyStyle(doc, sub, style, style, &ok)) return rc;
-    if (!ok && mode != 1) {
-      ichar* text = zpTLSelectGetText(sub);
-      const char* weight = style == 3 ? "BoldItalic" : style == 1 ? "Bold" : "Italic";
-      DVKERR(DVK_ERR_DOES_NOT_EXIST, zpGStrTr("Font weight: %s for '%s'"), weight, text ? istrPrintable(text) : "");
-      free(text);
-      return DVK_ERR_DOES_NOT_EXIST;
+
+  // Step 2: alignments lay out whole paragraphs, so the chain is reflowed first; the start
+  // character is kept in the document's mark slot, which the reflow keeps up to date.
+  int reflowFirst() {
+    ZPTLine* line = nullptr;
+    int32_t index = 0;
+    if (!zpTLSelectGetStart(selection, &line, &index)) return 0;
+    const int32_t length = selection->length;
+    int32_t keptIndex = 0;
+    ZPVisual* kept = zpDocGetEditChar(doc, &keptIndex);
+    zpDocSetEditChar(doc, line->chars[index], 0);
+    int rc = zpTLReflow(line, 0, nullptr);
+    int32_t markIndex = 0;
+    ZPVisual* start = zpDocGetEditChar(doc, &markIndex);
+    zpDocSetEditChar(doc, kept, keptIndex);
+    if (rc) return rc;
+    ZPText* t = textOf(start);
+    if (t && t->line) {
+      int32_t at = 0;
+      if (ZPTLine* l = zpTLFindCharLine(t->line, start, &at)) zpTLSelectSetByCount(selection, l, at, length);
     }
+    return 0;
   }
-  if (r.colourGiven) {
-    ZPColour colour{};
-    zpColourSetRGB(&colour, float((r.colour >> 16) & 0xFF) / 255, float((r.colour >> 8) & 0xFF) / 255,
-                   float(r.colour & 0xFF) / 255);
-    colour.useMark = -3;
-    if (int rc = zpTLSelectSetFillColour(sub, &colour, 0)) return rc;
+};
+
+using AuditContext = ZPFontAuditArgs;
+
+bool codeMissing(const AuditContext& a, ZPText* t, ichar u) {
+  if (zpReplaceDictSubstituteAll(a.doc)) {
+    std::string family = tidiedFamily(t->font);
+    bool replaced = !family.empty() && zpReplaceDictGetFontName(a.doc, family.c_str(), nullptr);
+    dvkErrorClear();
+    if (replaced) return true;
   }
-  if (int rc = zpTLSelectSetTextRise(sub, r.rise)) return rc;
-  ZPTLine* line = nullptr;
-  int32_t index = 0;
-  if (zpTLSelectGetStart(sub, &line, &index) && zpTLCharGetScript(zpVisualAsText(line->chars[index])) != 0)
-    if (int rc = zpTLSelectSetSuperScriptKey(sub, 0)) return rc;
-  if (r.scale != -1)
-    if (int rc = zpTLSelectSetHorizScale(sub, r.scale)) return rc;
-  if (int rc = zpTLSelectSetDecorationSlot(sub, 0, r.underline)) return rc;
-  if (r.relativeSize != -1 && baseSize > 0)
-    if (int rc = zpTLSelectSetFontSize(sub, std::trunc(r.relativeSize * baseSize + 0.5f))) return rc;
-  if (r.size != 0)
-    if (int rc = zpTLSelectSetFontSize(sub, r.size)) return rc;
-  if (r.link[0]) {
-    ZPString* target = zpStringCreate(zpDocFile(doc)->pool, r.link, std::strlen(r.link));
-    if (!target) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPObj value;
-    zpObjSetString(target, &value);
-    if (int rc = zpTLSelectSetCharKey(sub, "HREF", &value)) return rc;
+  // The program is read on first use: the check needs it.
+  zpFontGetRawFont(t->font, nullptr);
+  bool missing = zpFontCheckChar(t->font, u, nullptr, nullptr, 0) != 0;
+  dvkErrorClear();
+  return missing;
+}
+
+void remapInto(ZPText* t, ZPFont* font) {
+  zpCharArrayRemapCodes(t->chars, font);
+  t->flags = uint16_t(t->flags & ~ZPTEXT_UNICODE);
+}
+
+// The font for a code the character's own font lacks: the family's replacement, else the missing
+// font. NULL with the error when neither loads; *missingFont tells which was found.
+ZPFont* fallbackFont(const AuditContext& a, ZPText* t, bool* isMissingFont) {
+  *isMissingFont = false;
+  std::string family = tidiedFamily(t->font);
+  char uid[ZPREPLACE_UID_SIZE] = "";
+  const char* replacement = family.empty() ? nullptr : zpReplaceDictGetFontName(a.doc, family.c_str(), uid);
+  dvkErrorClear();
+  if (replacement) {
+    if (ZPFont* font = zpFontListLoadFont(nullptr, 0, a.doc, replacement, 1)) {
+      zpFontUpdateUID(a.doc, font, family.c_str(), uid);
+      dvkErrorClear();
+      return font;
+    }
+    dvkErrorClear();
   }
-  if (r.alignment) {
-    ZPObj name;
-    zpObjSetName(zpStyleAlignToName(uint8_t(r.alignment)), &name);
-    if (int rc = zpTLSelectSetParaAttr(sub, "TextAlign", &name, 1)) return rc;
+  std::string name = a.missingFont && *a.missingFont ? a.missingFont : "";
+  if (name.empty()) {
+    // The document's default font stands in when no missing font is named.
+    if (ZPFont* fallback = zpDocGetDefaultFont(a.doc)) {
+      char own[ZPFONTLIST_NAME_SIZE] = "";
+      if (zpFontGetName(fallback, own, sizeof own)) name = own;
+    }
+    dvkErrorClear();
+  }
+  std::string tidied = tidiedName(name.c_str());
+  ZPFont* font = tidied.empty() ? nullptr : zpFontListLoadFont(nullptr, 0, a.doc, tidied.c_str(), 1);
+  if (!font) {
+    int rc = dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
+    DVKERR(rc, "Unable to locate MissingFont: %s", tidied.c_str());
+    return nullptr;
+  }
+  dvkErrorClear();
+  if (font->dict)
+    if (ZPString* uidText = zpStringCreate(zpDocFile(a.doc)->pool, kMissingFontUid, std::strlen(kMissingFontUid)))
+      zpDictPutString(font->dict, "DVUID", uidText);
+  *isMissingFont = true;
+  return font;
+}
+
+int auditFull(const AuditContext& a, ZPTLine* line, ZPVisual* character) {
+  ZPText* t = textOf(character);
+  uint64_t n = t->chars ? t->chars->count : 0;
+  for (uint64_t i = 0; i < n && (t->flags & ZPTEXT_UNICODE); i++) {
+    const ichar u = t->chars->chars[i].code;
+    if (!codeMissing(a, t, u)) {
+      remapInto(t, t->font);
+      break;
+    }
+    if (a.rawChars) {
+      // Raw characters hold the font's own codes: the code itself is looked for in the font.
+      const int32_t candidates[] = {int32_t(u), -1};
+      const int32_t code = zpFontLookupChar(t->font, candidates, u);
+      if (code >= 0) {
+        t->chars->chars[i].code = uint16_t(code);
+        t->flags = uint16_t(t->flags & ~ZPTEXT_UNICODE);
+        break;
+      }
+    }
+    dvkErrorClear();
+    if (u == u' ') {
+      ZPChar blank = t->chars->chars[i];
+      blank.code = blank.unicode = ZPTL_BLANK;
+      if (int rc = putCodeArray(line, t, &blank, 1)) return rc;
+      t->flags = uint16_t(t->flags & ~ZPTEXT_UNICODE);
+      break;
+    }
+    const std::string family = tidiedFamily(t->font);
+    bool missingFont = false;
+    ZPFont* font = fallbackFont(a, t, &missingFont);
+    if (!font) return dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
+    if (setOneCharFont(line, character, font, 1) != 0) {
+      dvkTrace(__FILE__, __LINE__, "Problem changing fonts...\n");
+      dvkErrorClear();
+      break;
+    }
+    if (!missingFont) {
+      // The replacement shows the character: its codes become the replacement's.
+      t->flags = uint16_t(t->flags | ZPTEXT_UNICODE);
+      remapInto(t, font);
+      uint16_t code = t->chars && t->chars->count ? t->chars->chars[0].code : 0;
+      zpReplaceDictRecordUse(a.doc, family.c_str(), &code, 1);
+      dvkErrorClear();
+      break;
+    }
+    // Shown in red in the missing font, still holding its Unicode values for a later fix.
+    t->flags = uint16_t(t->flags | ZPTEXT_UNICODE);
+    t->renderMode = uint8_t(t->renderMode & ~ZPTEXT_RENDER_MODE_MASK);
+    ZPColour red{};
+    zpColourSetRGB(&red, kMissingRed[0], kMissingRed[1], kMissingRed[2]);
+    red.useMark = -3;
+    ZPTLSelect* one = zpTLCreateSelection(line, character, character);
+    if (!one) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    int rc = zpTLSelectSetFillColour(one, &red, 0);
+    free(one);
+    if (rc) return rc;
+    break;
   }
   return 0;
 }
 
+int auditShort(const AuditContext& a, ZPTLine* line, ZPVisual* character) {
+  ZPText* t = textOf(character);
+  if (a.keepFont) {
+    const ichar u = t->chars && t->chars->count ? t->chars->chars[0].code : 0;
+    ZPFont* other = a.missingFont && *a.missingFont ? zpDocFindFont(a.doc, a.missingFont) : nullptr;
+    dvkErrorClear();
+    if (other) {
+      zpFontGetRawFont(t->font, nullptr);
+      zpFontGetRawFont(other, nullptr);
+    }
+    if (u && other && zpFontCheckChar(t->font, u, nullptr, nullptr, 0) != 0) {
+      int width = 0;
+      if (zpFontCheckChar(other, u, nullptr, &width, 0) == 0 && width)
+        if (setOneCharFont(line, character, other, 1) != 0) dvkTrace(__FILE__, __LINE__, "Problem changing fonts...\n");
+    }
+    dvkErrorClear();
+  } else {
+    zpCharArrayRemapCodes(t->chars, t->font);
+  }
+  t->flags = uint16_t(t->flags & ~ZPTEXT_UNICODE);
+  return 0;
+}
+
+int fontAudit(ZPTLSelect* selection, AuditContext& a) {
+  for (const CharAt& c : selectedChars(selection))
+    if (int rc = zpTLFontAuditChar(c.character, c.line, 0, &a)) return rc;
+  return 0;
+}
+
 }  // namespace
+
+int zpTLFontAuditChar(ZPVisual* character, ZPTLine* line, int32_t, void* data) {
+  auto* a = static_cast<ZPFontAuditArgs*>(data);
+  ZPText* t = textOf(character);
+  if (!a || !a->doc || !t || !t->font || !(t->flags & ZPTEXT_UNICODE) || !t->chars) return 0;
+  return a->mode == 1 ? auditFull(*a, line, character) : auditShort(*a, line, character);
+}
 
 int zpTLSelectFormatRange(ZPTLSelect* selection, const ZPFormatSpec* spec, ZPTLSelect** out) {
   if (out) *out = nullptr;
@@ -446,7 +828,7 @@ int zpTLSelectFormatRange(ZPTLSelect* selection, const ZPFormatSpec* spec, ZPTLS
     return failed();
   // Steps over characters that are not list labels: the flattened text never held the labels.
   auto step = [](ZPTLine** l, int32_t* i) {
-    for (int32_t guard = 0; guard < 1000000; guard++) {
+    for (int32_t guard = 0; guard < kMaxChars; guard++) {
       if (!zpTLGotoNextChar(l, i)) return false;
       ZPText* t = zpVisualAsText((*l)->chars[*i]);
       if (!t || !(t->flags & ZPTEXT_LIST_LABEL)) return true;
@@ -465,50 +847,113 @@ int zpTLSelectFormatRange(ZPTLSelect* selection, const ZPFormatSpec* spec, ZPTLS
   return *out ? 0 : failed();
 }
 
-// The font audit record, the old characters and the missing-font name serve the font audit and
-// the mapping of old characters, which this version refuses (above the loop).
 int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selection, void* /*fontAudit*/,
-                             ZPTLCopy* /*oldChars*/, int mode, const char* /*missingFont*/, int keepFont) {
+                             ZPTLCopy* oldChars, int mode, const char* missingFont, int keepFont) {
   int64_t n = records ? dvkBufferGetLength(records) / int64_t(sizeof(ZPFormatSpec)) : 0;
-  // What this version cannot do is refused before anything changes.
-  if (zpGetUnicodeChars()) return notYet("zpTLSelectReplaceFromXML: the font audit of Unicode characters");
-  if (zpGetDoBullets()) return notYet("zpTLSelectReplaceFromXML: lists of formatted text");
-  if (n == 0) return 0;
-  auto* specs = reinterpret_cast<const ZPFormatSpec*>(dvkBufferGetData(records));
-  EZXml* paragraph = nullptr;
-  for (int64_t i = 0; i < n; i++) {
-    const ZPFormatSpec& r = specs[i];
-    if (std::strcmp(r.elementName, "li") == 0) return notYet("zpTLSelectReplaceFromXML: list items");
-    if (std::strcmp(r.elementName, "p") == 0) {
-      if (paragraph && paragraph != r.element) return notYet("zpTLSelectReplaceFromXML: several paragraphs");
-      paragraph = r.element;
-    }
-    if (r.colourGiven && r.colourIndex != -1) return notYet("zpTLSelectReplaceFromXML: catalogue colours");
-  }
   if (!doc || !selection) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLSelectReplaceFromXML: no document or selection");
     return DVK_ERR_INVALID_ARG;
   }
-  float baseSize = 0;
-  zpTLSelectGetCommonFontSize(selection, &baseSize);
+  auto* specs = reinterpret_cast<const ZPFormatSpec*>(dvkBufferGetData(records));
+  AuditContext audit{doc, mode, missingFont, n > 0 ? specs[0].rawChars : 0, keepFont};
+  if (n == 0 && zpGetUnicodeChars()) return fontAudit(selection, audit);
+  Applier applier{doc, selection, oldChars, mode, keepFont};
+  if (zpGetDoBullets())
+    if (int rc = applier.leaveLists()) return rc;
+  if (n == 0) return 0;
+  for (int64_t i = 0; i < n; i++)
+    if (specs[i].alignment) {
+      if (int rc = applier.reflowFirst()) return rc;
+      break;
+    }
+  zpTLSelectGetCommonFontSize(selection, &applier.baseSize);
   dvkErrorClear();
   for (int64_t i = 0; i < n; i++) {
-    const ZPFormatSpec& r = specs[i];
+    ZPFormatSpec r = specs[i];
+    char family[sizeof r.family];
+    std::memcpy(family, r.family, sizeof family);
+    family[sizeof family - 1] = 0;
+    bool keepCodes = false, replaced = false;
+    if (family[0]) {
+      const char* replacement = zpReplaceDictLookup(doc, family, nullptr, 0);
+      dvkErrorClear();
+      if (replacement && std::strcmp(replacement, kIgnoreFamily) == 0) {
+        keepCodes = true;
+      } else if (replacement) {
+        copyCut(family, sizeof family, replacement, replacement + std::strlen(replacement));
+        replaced = true;
+      }
+    }
+    if (r.last >= r.first) {
+      if (r.first > INT32_MAX - applier.insertedMarks || r.last > INT32_MAX - applier.insertedMarks) {
+        DVKERR(DVK_ERR_LIMIT_CHECK, "zpTLSelectReplaceFromXML: a range runs past the text");
+        return DVK_ERR_LIMIT_CHECK;
+      }
+      r.first += applier.insertedMarks;
+      r.last += applier.insertedMarks;
+    }
+    if ((r.last < r.first || !applier.paragraph) && isParagraphRecord(r)) {
+      // A paragraph element whose text begins with a child element has only empty records of its
+      // own: the first of them still starts its paragraph (and list) at its place.
+      if (r.last < r.first && applier.paragraph)
+        if (int rc = applier.startParagraphAt(r)) return rc;
+      applier.paragraph = r.element;
+    }
     if (r.last < r.first) continue;
     ZPTLSelect* sub = nullptr;
     if (int rc = zpTLSelectFormatRange(selection, &r, &sub)) return rc;
-    int rc = applyRecord(doc, sub, r, baseSize, mode, keepFont);
-    if (!rc && std::strcmp(r.elementName, "p") == 0) {
-      // A paragraph of the fragment is no list item.
-      ZPTLine* line = nullptr;
-      int32_t index = 0;
-      if (zpTLSelectGetStart(sub, &line, &index)) rc = zpTLSetListLevel(line, nullptr, 0, 0);
-    }
+    int rc = applier.applyRecord(sub, r, family, keepCodes, replaced);
+    if (!rc && isParagraphRecord(r)) rc = applier.applyParagraph(sub, r);
     free(sub);
     if (rc) return rc;
+  }
+  return zpGetUnicodeChars() ? fontAudit(selection, audit) : 0;
+}
+
+int zpTLSelectMapFontChars(ZPTLSelect* selection, ZPTLCopy* oldChars, ZPFont* font, const char* family) {
+  if (!selection || !oldChars || !font) return 0;
+  const bool symbolic = zpFontNameIsSymbolic(family ? family : "", 0) != 0;
+  const int32_t count = std::max<int32_t>(0, oldChars->count);
+  for (const CharAt& c : selectedChars(selection)) {
+    ZPText* t = textOf(c.character);
+    if (!t || !t->chars || t->chars->count == 0) continue;
+    const uint16_t code = t->chars->chars[0].code;
+    const ichar u = (t->flags & ZPTEXT_UNICODE) ? code : zpTextGetUnichar(c.character);
+    for (int32_t i = 0; i < count; i++) {
+      ZPText* old = oldChars->entries[i];
+      if (!old || old->font != font || !old->chars || old->chars->count == 0) continue;
+      bool same = symbolic ? old->chars->chars[0].code == code : zpTextGetUnichar(&old->header) == u;
+      if (!same) continue;
+      // The old character's codes show the same character in this font: the new one takes them.
+      if (int rc = zpTLSelectSaveSnapshots(selection, 2)) return rc;
+      if (int rc = putCodeArray(c.line, t, old->chars->chars, old->chars->count)) return rc;
+      t->font = font;
+      t->flags = uint16_t(t->flags & ~ZPTEXT_UNICODE);
+      zpTLSetChanged(c.line);
+      return 0;
+    }
   }
   return 0;
 }
 
-int zpTLSelectMapFontChars(ZPTLSelect*, ZPTLCopy*, ZPFont*, const char*) { return dvkErrorNotInVersion(__func__); }
-int zpFontUpdateUID(ZPDoc*, ZPFont*, const char*, const char*) { return dvkErrorNotInVersion(__func__); }
+void zpCharArrayRemapCodes(ZPCharArray* codes, ZPFont* font) {
+  if (!codes || !codes->chars) return;
+  uint64_t kept = 0;
+  for (uint64_t i = 0; i < codes->count; i++) {
+    ZPChar c = codes->chars[i];
+    const ichar u = c.code;
+    if (u != 0 && u != ZPTL_BLANK) {
+      int32_t code = zpFontGetEditCharCode(font, u);
+      dvkErrorClear();
+      if (code >= 0) {
+        c.code = uint16_t(code);
+        c.unicode = u;
+      } else if (u < 0x20 && u != 0x09 && u != 0x0D) {
+        dvkTrace(__FILE__, __LINE__, "Ignoring unmappable char %d in dst font\n", int(u));
+        continue;
+      }
+    }
+    codes->chars[kept++] = c;
+  }
+  codes->count = kept;
+}

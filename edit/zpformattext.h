@@ -12,6 +12,9 @@ struct ZPDoc;
 struct ZPFont;
 struct ZPTLSelect;
 struct ZPTLCopy;
+struct ZPTLine;
+struct ZPVisual;
+struct ZPCharArray;
 
 // Pending-property bits of a record: set at first, cleared when the property is found.
 enum : uint32_t {
@@ -76,14 +79,38 @@ float zpFormatRelativeSize(const char* text);
 // that are not list labels. 0, or 32 "Applying format to tokenised replace failed" when the range
 // runs past the text.
 int zpTLSelectFormatRange(ZPTLSelect* selection, const ZPFormatSpec* spec, ZPTLSelect** out);
-// Applies the records to the selection (font, bold and italic, colour, rise, scale, underline,
-// size, link, alignment). Not in this version where a record needs paragraphs or lists made, the
-// font audit, or the document's font replacements: it then answers "not available in this
-// version" before changing anything. 0 or the failing code (records before it stay applied).
+// Applies the records to the selection: with list support on, the paragraphs of the selection
+// leave their lists first; with alignments, the chain is reflowed first. Per record: the family
+// through the document's replacement records ("(ignore)" keeps the codes), the font (the old
+// characters' codes where they fit), bold and italic, colour (a catalogue index from the document's
+// colour catalogue), rise, scale, underline, size, link and alignment; a p or li record starts a
+// paragraph of its own (a mark inserted, later ranges shifted) and sets its list level. While the
+// thread enters Unicode values, the font audit runs over the selection last (mode 1: the full
+// audit, else the short one). 0 or the failing code (records before it stay applied).
 int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selection, void* fontAudit,
                              ZPTLCopy* oldChars, int mode, const char* missingFont, int keepFont);
 
-// Not in this version (the font audit of translated text): they answer "not available in this
-// version".
+// At the first selected character for which the old characters hold one in font with the same
+// code (a symbol family) or the same Unicode value, the character takes that one's font and codes
+// and stops holding Unicode values; the walk ends there. 0 or an error code.
 int zpTLSelectMapFontChars(ZPTLSelect* selection, ZPTLCopy* oldChars, ZPFont* font, const char* family);
-int zpFontUpdateUID(ZPDoc* doc, ZPFont* font, const char* family, const char* uid);
+
+// What the font audit runs with.
+struct ZPFontAuditArgs {
+  ZPDoc* doc;
+  int mode;                 // 1: the full audit
+  const char* missingFont;  // NULL: the document's default font
+  int rawChars;             // the Unicode values are the font's own codes
+  int keepFont;
+};
+// A character walk callback (ZPTLCharFn, data: ZPFontAuditArgs) for a character holding Unicode
+// values. Full audit: values the font has become its codes; a space it lacks becomes the blank
+// marker; any other takes the family's replacement font (its uid kept in step, its use recorded) or
+// else the missing font, shown in red and still holding its values. Short audit: with keepFont a
+// value the font lacks takes the missing font when that shows it, else the values become codes of
+// the character's font. "Unable to locate MissingFont: %s" when no missing font loads.
+int zpTLFontAuditChar(ZPVisual* character, ZPTLine* line, int32_t index, void* data);
+// Unicode values re-mapped into the font's codes: the blank marker and 0 stay, a value the font
+// types takes its code, a control value below 0x20 (but tab and return) the font cannot type is
+// dropped, other values stay; the count follows.
+void zpCharArrayRemapCodes(ZPCharArray* codes, ZPFont* font);

@@ -12,6 +12,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpcharedit_clip.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptext.h"
 #include "edit/zptlcopy.h"
@@ -43,6 +44,11 @@ namespace {
 constexpr int32_t kMaxSteps = 10000000;
 
 const float kDegrees = 180.0f / 3.14159265358979f;
+
+// The galley of the line keeps the mark that its fonts changed since its chain was last refitted.
+void markFontChanged(ZPTLine* line) {
+  if (line && line->galley) line->galley->fontChanged = 1;
+}
 
 // When the engine leaves the finishing of new lines to its caller, a galley that is about to change
 // is finished first, as beginning the edit would have done.
@@ -278,6 +284,9 @@ int zpTLSelectReplace(ZPTLSelect* selection, ZPReplaceInfo* info) {
     zpTLComputeSpacing(line);
   }
   if (int rc = zpReplaceInfoAddTextChange(info, selection)) return rc;
+  // New text in a clipped galley must not stay hidden by the clip that cut the old text.
+  if (zpGetRemoveTextClips() && zpTLSelectGetStart(selection, &line, &index) && zpTLHasClippedText(line))
+    if (int rc = zpTLRemoveTextClips(line)) return rc;
   if (formatting) info->reflowNeeded = 1;
   return 0;
 }
@@ -299,7 +308,10 @@ int zpTLSelectApplyReplaceFormat(ZPTLSelect* selection, ZPReplaceInfo* info, int
       DVKERR(50, "%s", zpGStrTr("Some of the characters are unavailable in the target font family"));
       return 50;
     }
-    if (any && changed) *changed = 1;
+    if (any) {
+      if (changed) *changed = 1;
+      markFontChanged(line);
+    }
   } else if (info->font) {
     if (!zpTLSelectCanSetFont(selection, info->font)) {
       DVKERR(50, "%s", zpGStrTr("Some of the characters are unavailable in the target font"));
@@ -312,6 +324,7 @@ int zpTLSelectApplyReplaceFormat(ZPTLSelect* selection, ZPReplaceInfo* info, int
     if (int rc = dvkErrorGetCode()) return rc;
     if (any) {
       if (changed) *changed = 1;
+      markFontChanged(line);
       zpDocNoteReplacementFont(doc, info->font, info->fontName);
     }
   }
@@ -326,6 +339,7 @@ int zpTLSelectApplyReplaceFormat(ZPTLSelect* selection, ZPReplaceInfo* info, int
       return DVK_ERR_DOES_NOT_EXIST;
     }
     if (changed) *changed = 1;
+    markFontChanged(line);
   }
   // Colours repaint in place: no new layout is needed for them.
   if (info->fillNone) {

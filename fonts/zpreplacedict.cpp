@@ -6,6 +6,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpprivdict.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -206,4 +207,54 @@ int zpReplaceDictUpdateFontUID(ZPDoc* doc, const char* fontName, const char* uid
   int rc = entry.array->count > 1 ? zpArraySet(entry.array, 1, &value) : zpArrayAppend(entry.array, &value);
   if (!rc) zpDocSetModified(doc);
   return rc;
+}
+
+int zpFontUpdateUID(ZPDoc* doc, ZPFont* font, const char* family, const char* uid) {
+  if (!uid) {
+    DVKERR(ZPREPLACE_ERR_NO_UID, "UID NULL for updateFontUid");
+    return ZPREPLACE_ERR_NO_UID;
+  }
+  if (!doc || !font) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontUpdateUID: no document or font");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDict* dict = font->dict;
+  ZPObj* current = dict ? zpDictProbe(dict, "DVUID") : nullptr;
+  size_t n = 0;
+  const char* text = current && current->kind == ZPOBJ_STRING ? zpObjGetString(current, &n) : nullptr;
+  if (uid[0]) {
+    // The font carries the uid its replacement record names.
+    if (!text || (n == strlen(uid) && memcmp(text, uid, n) == 0)) return 0;
+    ZPString* value = uidString(doc, uid);
+    if (!value) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return zpDictPutString(dict, "DVUID", value);
+  }
+  // The record learns the uid of the font it names.
+  char own[ZPREPLACE_UID_SIZE] = "";
+  if (text) {
+    n = n < sizeof own - 1 ? n : sizeof own - 1;
+    memcpy(own, text, n);
+    own[n] = 0;
+  }
+  return zpReplaceDictUpdateFontUID(doc, family, own);
+}
+
+int zpReplaceDictRecordUse(ZPDoc* doc, const char* fontName, const uint16_t* codes, int32_t count) {
+  if (!codes || count <= 0) return 0;
+  ZPArray* used = zpReplaceDictGetUsedCharArray(doc, fontName);
+  if (!used) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  bool added = false;
+  for (int32_t i = 0; i < count; i++) {
+    bool present = false;
+    for (int64_t k = 0; k < int64_t(used->count) && !present; k++) {
+      ZPObj* v = zpArrayGet(used, k);
+      present = v && v->kind == ZPOBJ_INT && v->payload.i == codes[i];
+    }
+    if (present) continue;
+    ZPObj value;
+    if (int rc = zpArrayAppend(used, zpObjSetInt(codes[i], &value))) return rc;
+    added = true;
+  }
+  if (added) zpDocSetModified(doc);
+  return 0;
 }

@@ -8,12 +8,15 @@
 struct ZPArray;
 struct ZPDict;
 struct ZPDoc;
+struct ZPFont;
 
 enum {
   // The uid text a look-up writes: at most 19 characters and the terminator.
   ZPREPLACE_UID_SIZE = 20,
   // Names longer than this are cut before they are looked up.
   ZPREPLACE_NAME_SIZE = 128,
+  // zpFontUpdateUID without a uid text.
+  ZPREPLACE_ERR_NO_UID = 65,
 };
 
 // The ReplaceFonts dictionary, created (and stored) when absent; NULL for no document or when the
@@ -40,6 +43,14 @@ const char* zpReplaceDictLookup(ZPDoc* doc, const char* fontName, char* uidOut, 
 ZPArray* zpReplaceDictGetUsedCharArray(ZPDoc* doc, const char* fontName);
 // Adds the codes of the characters of a text selection to fontName's used-character array.
 int zpReplaceDictAddUsedChars(ZPDoc* doc, const char* fontName, void* selection);
+// Records that the codes are set in fontName's replacement: each code missing from the entry's
+// used-character array is appended. 0 or the error of zpReplaceDictGetUsedCharArray.
+int zpReplaceDictRecordUse(ZPDoc* doc, const char* fontName, const uint16_t* codes, int32_t count);
 // Changes the uid of fontName's entry when it differs. 0, 31 for an empty name, or the look-up's
 // error when there is no entry.
 int zpReplaceDictUpdateFontUID(ZPDoc* doc, const char* fontName, const char* uid);
+// Keeps a replacement font and the record of family in step: with a uid text, a font whose
+// dictionary holds another DVUID string takes the uid; with an empty one, the font's DVUID (at most
+// 19 characters) becomes the uid of family's record (zpReplaceDictUpdateFontUID). 0 or the error;
+// ZPREPLACE_ERR_NO_UID "UID NULL for updateFontUid" without a uid text.
+int zpFontUpdateUID(ZPDoc* doc, ZPFont* font, const char* family, const char* uid);

@@ -144,6 +144,7 @@ struct ZPGlobal {
   int32_t noUIDStamp;
   int32_t renameHelvetica;
   uint8_t deleteTextClips;
+  uint8_t replaceRefit;           // a replacement is refitting its galley
   uint8_t noColourCatalogue;
   uint8_t collectColours;
   uint8_t manyPatterns;

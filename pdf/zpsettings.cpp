@@ -276,6 +276,10 @@ uint8_t zpSetDetectTables(uint8_t value) { return swapField(&ZPGlobal::detectTab
 uint8_t zpGetDetectTables() { return getField(&ZPGlobal::detectTables); }
 uint8_t zpSetIncludeCroppedText(uint8_t value) { return swapField(&ZPGlobal::includeCroppedText, value); }
 uint8_t zpGetIncludeCroppedText() { return getField(&ZPGlobal::includeCroppedText); }
+uint8_t zpSetRemoveTextClips(uint8_t value) { return swapFlag(&ZPGlobal::deleteTextClips, value); }
+uint8_t zpGetRemoveTextClips() { return getField(&ZPGlobal::deleteTextClips); }
+uint8_t zpSwapReplaceRefit(uint8_t value) { return swapFlag(&ZPGlobal::replaceRefit, value); }
+uint8_t zpGetReplaceRefit() { return getField(&ZPGlobal::replaceRefit); }
 uint8_t zpSetBidi(int value) { return swapFlag(&ZPGlobal::bidi, value); }
 uint8_t zpGetBidi() { return getField(&ZPGlobal::bidi); }
 uint8_t zpSetSubsetFonts(uint8_t value) { return swapField(&ZPGlobal::subsetFonts, value); }

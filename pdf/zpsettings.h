@@ -74,6 +74,13 @@ uint8_t zpSetDetectTables(uint8_t value);
 uint8_t zpGetDetectTables();
 uint8_t zpSetIncludeCroppedText(uint8_t value);
 uint8_t zpGetIncludeCroppedText();
+// Clips that hide edited text are removed after a replacement and when a page is searched with
+// cropped text included. The same switch as zpGetDeleteTextClips, named as the replace code uses it.
+uint8_t zpSetRemoveTextClips(uint8_t value);
+uint8_t zpGetRemoveTextClips();
+// Set while a replacement refits the text it changed; the previous value.
+uint8_t zpSwapReplaceRefit(uint8_t value);
+uint8_t zpGetReplaceRefit();
 // Tolerate a thread without a context (nothing happens, 0).
 uint8_t zpSetBidi(int value);  // 0/1
 uint8_t zpGetBidi();
@@ -253,7 +260,7 @@ uint8_t zpGetJustifyScan();          // 1
 uint8_t zpGetSubsetForDocument();    // 0
 int32_t zpGetSuppressParaAnalysis(); // 0
 int32_t zpGetRenameHelvetica();      // 1
-uint8_t zpGetDeleteTextClips();      // 1
+uint8_t zpGetDeleteTextClips();      // 1 (zpSetRemoveTextClips changes it)
 uint8_t zpGetClearOverset();         // 0
 uint8_t zpGetTextLineBounds();       // 1
 uint8_t zpGetKeepSoftHyphens();      // 0

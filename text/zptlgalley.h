@@ -48,6 +48,7 @@ struct ZPTextGalley {
   ZPTextGalley* nextGalley;    // next box of the page's galley list
   int32_t snapShots;           // undo snapshots of the box taken since it was made (undo lowers it)
   int32_t layoutCount;         // raised each time one of its paragraphs is laid out
+  uint8_t fontChanged;         // a replacement changed fonts in it; cleared when its chain is refitted
 };
 
 // ---- Creation and lifetime ---------------------------------------------------------------------

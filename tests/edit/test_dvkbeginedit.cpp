@@ -10,6 +10,7 @@
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"
@@ -196,6 +197,26 @@ TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   // A rebuild would reuse the galley but give it new lines (and drop the old ones).
   EXPECT_EQ(zpPageGetGalleyList(e.page->corePage)->firstLine, firstLine);
   EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
+}
+
+// A lone galley's first line is fitted to its box unless the engine keeps initial fits off, and the
+// paragraph styles the build makes for text without marked content are not counted as new ones.
+TEST(DvkBeginEdit, ALoneGalleysFirstLineFitsUnlessTheSettingSaysNo) {
+  for (uint8_t noInitialFit : {0, 1}) {
+    SCOPED_TRACE(int(noInitialFit));
+    EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
+    ASSERT_NE(e.page, nullptr);
+    const uint8_t was = zpSetNoInitialFit(noInitialFit);
+    ZPDoc* core = dvkDocGetZPDoc(e.doc);
+    core->newParaStyles = 1;
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    zpSetNoInitialFit(was);
+    ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->firstLine, nullptr);
+    EXPECT_EQ(g->firstLine->fitState, noInitialFit ? 0 : 1);
+    EXPECT_EQ(core->newParaStyles, 0);
+  }
 }
 
 // The rebuild of a changed page gives its galley new lines; the old ones give back their character

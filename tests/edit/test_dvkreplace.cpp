@@ -11,6 +11,7 @@
 #include "edit/dvkreplace.h"
 #include "edit/test_zptlselect_fixture.h"
 #include "edit/zpreplace.h"
+#include "fonts/zpfontlist.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zpstyle.h"
@@ -158,6 +159,34 @@ TEST_F(FoundReplace, CharactersTheFontLacksArePutToTheProblemCallback) {
   EXPECT_EQ(dvkReplaceFoundText(&find, info.get(), s.get()), 0) << dvkErrorGetMessage();
   EXPECT_EQ(text(l).size(), 14u);
   EXPECT_EQ(text(l).substr(0, 7), u"one s\ue123x");
+}
+
+// The match's font is not installed: with hidden resource pages carrying a font of its name, the
+// new text is set in that one; the info's own font is the caller's again afterwards.
+TEST_F(FoundReplace, NewTextTakesTheResourcePageFontOfAFontTheSystemLacks) {
+  ZPFont* sans = zpSystemFindFont(doc, "DejaVuSans");
+  if (!sans) GTEST_SKIP() << "DejaVu Sans is not installed";
+  int32_t n = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &n);
+  ZPFontListEntry* entry = nullptr;
+  for (int32_t i = 0; i < n && !entry; i++)
+    if (std::string(list[i].name) == "TestFont") entry = &list[i];
+  ASSERT_NE(entry, nullptr);
+  const ZPFontListEntry kept = *entry;
+  const int32_t pagesWere = doc->resourcePageCount;
+  entry->resourcePageFont = 1;
+  entry->font = sans;
+  doc->resourcePageCount = 1;
+  info->text = u"seven";
+  Sel s = two();
+  const int rc = dvkReplaceFoundText(&find, info.get(), s.get());
+  *entry = kept;
+  doc->resourcePageCount = pagesWere;
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(text(l), u"one seven three\n");
+  for (int i = 4; i < 9; i++) EXPECT_EQ(zpVisualAsText(l->chars[i])->font, sans) << i;
+  EXPECT_EQ(zpVisualAsText(l->chars[3])->font, font);
+  EXPECT_EQ(info->font, nullptr);
 }
 
 TEST_F(FoundReplace, TheGetTextCallbackGivesTheText) {

@@ -18,6 +18,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "export/runway.h"
+#include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -110,6 +111,53 @@ TEST_F(DocReplace, EveryMatchIsReplacedInItsCaseAndUndoneOneByOne) {
   for (int i = 0; i < 2; i++) zpUndoInfoFree(zpSelectUndo(select));
   const std::u16string back = pageText(0);
   EXPECT_NE(back.find(u"Harbour lights and the harbour wall"), std::u16string::npos) << std::string(back.begin(), back.end());
+}
+
+// Each run asks the user interface once to ask again about missing characters, and every refit
+// runs under the replacement-refit flag, which is off again afterwards.
+TEST_F(DocReplace, ARunResetsTheMissingCharactersQuestionAndRefitsUnderTheRefitFlag) {
+  static int resets = 0;
+  resets = 0;
+  dvkReplaceSetMissingCharsReset([] { resets++; });
+  struct Seen {
+    int changes = 0;
+    int refitting = 0;
+  } seen;
+  info->changed = [](void* data) {
+    auto* s = static_cast<Seen*>(data);
+    s->changes++;
+    s->refitting += zpGetReplaceRefit();
+  };
+  info->userData = &seen;
+  const int rc = dvkReplaceAll(find, info.get());
+  dvkReplaceSetMissingCharsReset(nullptr);
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(seen.changes, 2);
+  EXPECT_EQ(seen.refitting, 2);
+  EXPECT_EQ(zpGetReplaceRefit(), 0);
+}
+
+// A change of face marks the galley; a run that refits each galley as it leaves it clears the mark
+// of the last one it refitted, and a run that leaves the refit to the lines keeps it.
+TEST_F(DocReplace, TheFontChangedMarkLastsUntilTheGalleyIsRefitted) {
+  for (int32_t policy : {0, 2}) {
+    SCOPED_TRACE(policy);
+    zpSelectUndoFlush(zpDocGetSelect(dvkDocGetZPDoc(doc)));
+    dvkFindFree(find);
+    find = dvkFindCreate(doc, u"harbour", 0, 0);
+    ASSERT_NE(find, nullptr);
+    dvkFindSetZPDoc(find, dvkDocGetZPDoc(doc));
+    info->text = nullptr;
+    info->weight = policy == 0 ? 1 : 0;  // bold, then back to normal
+    info->reflowMode = ZPREPLACE_REFLOW_TEXT;
+    info->galleyReflowPolicy = policy;
+    ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpReplaceInfoChangeCount(info.get()), 2);
+    ZPTextGalley* g = zpPageGetGalleyList(held[0]->corePage);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fontChanged, policy == 2 ? 0 : 1);
+  }
 }
 
 TEST_F(DocReplace, ACancelledRunIsCode31) {

@@ -5,6 +5,8 @@
 #include "pdf/zpsettings.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit_clip.h"
+#include "edit/zpreplace.h"
+#include "edit/zptlselect.h"
 #include "content/zppath.h"
 
 namespace {
@@ -99,4 +101,24 @@ TEST_F(ClipAroundText, AHidingClipIsReportedAndRemoved) {
   ASSERT_EQ(zpTLRemoveTextClips(l), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpTLGetTextClip(l), nullptr);
   EXPECT_FALSE(zpPageHasVisual(page, clip));
+}
+
+// New text in a clipped line shows: a replacement takes away the clip that hid the line, but only
+// while the engine's setting for removing text clips is on.
+TEST_F(ClipAroundText, AReplacementRemovesTheClipThatHidesItsLineWhileTheSettingIsOn) {
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(int(on));
+    ASSERT_NO_FATAL_FAILURE(make(107));
+    const uint8_t was = zpSetRemoveTextClips(on);
+    ZPReplaceInfo* info = zpReplaceInfoCreate();
+    info->text = u"xy";
+    ZPTLSelect* s = zpTLSelectRange(l, 0, l, 0);
+    ASSERT_EQ(zpSelectUndoBegin(select, "Replace Text"), 0);
+    EXPECT_EQ(zpTLSelectReplace(s, info), 0) << dvkErrorGetMessage();
+    zpSelectUndoEndMark(select);
+    EXPECT_EQ(zpPageHasVisual(page, clip), !on);
+    free(s);
+    zpReplaceInfoFree(info);
+    zpSetRemoveTextClips(was);
+  }
 }

@@ -112,7 +112,7 @@ TEST_F(TextReplace, EachFormatChangeIsMadeAndUndoneInOneStep) {
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
     ZPTLine* l = placed("one two three\n");
-    box({l});
+    ZPTextGalley* g = box({l});
     if (c.inSans) {
       Sel all(zpTLSelectRange(l, 0, l, l->count - 2));
       int any = 0;
@@ -134,6 +134,10 @@ TEST_F(TextReplace, EachFormatChangeIsMadeAndUndoneInOneStep) {
     const bool colour = std::strstr(c.name, "fill") != nullptr;
     EXPECT_EQ(one->reflowNeeded, colour ? 0 : 1);
     for (int i = 4; i <= 6; i++) EXPECT_TRUE(c.applied(at(l, i))) << i;
+    // A change of font or face marks the galley for the refit after the run.
+    const bool fontChange = !std::strcmp(c.name, "family") || !std::strcmp(c.name, "font") ||
+                            !std::strncmp(c.name, "bold", 4);
+    EXPECT_EQ(g->fontChanged, fontChange ? 1 : 0);
     EXPECT_FALSE(c.applied(at(l, 3)));
     EXPECT_FALSE(c.applied(at(l, 7)));
     ASSERT_TRUE(undo());

@@ -36,6 +36,7 @@
 
 #include "tools/tvtool/cmd_edit_charattrs.h"
 #include "tools/tvtool/cmd_edit_draw.h"
+#include "tools/tvtool/cmd_edit_format.h"
 #include "tools/tvtool/cmd_edit_objattrs.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
@@ -51,7 +52,7 @@ enum class Op {
   SetFill, SetStroke, SetWidth, SetOpacity,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
-  CopyHtml, SetFont, SetBold, SetColour
+  CopyHtml, SetFont, SetBold, SetColour, FormatHtml
 };
 
 bool isTextOp(Op op) { return op >= Op::NewTextBox; }
@@ -114,6 +115,7 @@ const StepKind kSteps[] = {
     {"set-font", Op::SetFont, 1, 1, "NAME"},
     {"set-bold", Op::SetBold, 0, 0, ""},
     {"set-colour", Op::SetColour, 3, 3, "R G B (0 to 1)"},
+    {"format-html", Op::FormatHtml, 1, 1000000, "FRAGMENT"},
 };
 
 struct Step {
@@ -169,7 +171,7 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     step.kind = kind;
     step.line = line;
     size_t first = 1;
-    if (kind->op == Op::Type || kind->op == Op::Keystrokes) {
+    if (kind->op == Op::Type || kind->op == Op::Keystrokes || kind->op == Op::FormatHtml) {
       // The text is the rest of the line as written, inner spaces and all.
       size_t at = text.find(kind->name) + strlen(kind->name);
       while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) at++;
@@ -562,6 +564,10 @@ class Runner {
         if (step.kind->op == Op::SetFont) return tvtoolSetFontStep(const_cast<TvArgs&>(args_), doc_, textSel_, step.file, reflow);
         if (step.kind->op == Op::SetBold) return tvtoolSetBoldStep(doc_, textSel_, reflow);
         return tvtoolSetColourStep(doc_, textSel_, v[0], v[1], v[2]);
+      }
+      case Op::FormatHtml: {
+        if (int rc = needSelection(step)) return rc;
+        return tvtoolFormatHtmlStep(doc_, textSel_, step.text, [this] { return reflowSelection(); });
       }
       case Op::CopyText:
       case Op::CopyHtml: {
