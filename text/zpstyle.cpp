@@ -549,6 +549,7 @@ ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
                 zpDictPutReal(style, "FontSize", size) == 0 && zpStyleSetFont(style, font) == 0 &&
                 zpDictPutKey(style, "LeadingMode", zpObjSetName("Auto", &autoMode)) == 0 &&
                 zpDictPutReal(style, "Leading", 1.2f) == 0 && zpStyleRegisterPara(nullptr, style) == 0;
+  if (stored) doc->newParaStyles = 1;
   return stored ? style : nullptr;
 }
 
