@@ -321,7 +321,7 @@ ZPAnnot* zpAnnotCreate(ZPDoc* doc, int32_t pageIndex, const ZPRect* rect, const 
     zpAnnotError(DVK_ERR_NO_MEMORY, "No room for annots");
     return nullptr;
   }
-  const float* interior = zpAnnotKindIsShape(kind) ? nullptr : annot->colour;
+  const float* interior = zpAnnotKindIsShape(kind) ? nullptr : colour;
   if (zpAnnotWrite(doc, annot, kind, interior, width)) {
     zpAnnotFree(annot);
     return nullptr;
