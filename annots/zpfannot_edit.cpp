@@ -387,6 +387,15 @@ int zpAnnotWrite(ZPDoc* doc, ZPAnnot* annot, uint8_t kind, const float* interior
     // appearance is.
     memcpy(annot->colour, interiorColour, sizeof(annot->colour));
     if ((rc = putColour(dict, annot->colour, true))) return rc;
+    // A text markup needs QuadPoints (readers take nothing else for its area): the rectangle's
+    // until a drawing gives its own.
+    if (!zpDictProbe(dict, "QuadPoints")) {
+      const std::vector<float> quad = {rect.left, rect.top, rect.right, rect.top,
+                                       rect.left, rect.bottom, rect.right, rect.bottom};
+      ZPArray* array = realArray(doc, quad);
+      if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if ((rc = zpDictPutArray(dict, "QuadPoints", array))) return rc;
+    }
   }
   return 0;
 }

@@ -3,12 +3,14 @@
 
 usage: annotedit_judge.py BEFORE.json AFTER.json INDEX CHANGES
        annotedit_judge.py BEFORE.json AFTER.json same
+       annotedit_judge.py BEFORE.json AFTER.json added CHANGES
 
 BEFORE and AFTER are the output of qpdf --json. INDEX is the position (from 0) in page 1's Annots of
 the edited annotation, CHANGES a JSON object of the entries it must now hold (null: absent; numbers
 compared within 0.01, arrays of numbers too). Every other entry of it and every other annotation
 must be as before; references are compared by what they name (Popup, Parent, P), not by number.
-"same": both files hold the same annotations with the same entries, in any order.
+"same": both files hold the same annotations with the same entries, in any order. "added": AFTER
+holds BEFORE's annotations unchanged and one more at the end whose entries include CHANGES.
 Prints "ok", or one line per difference.
 """
 import json
@@ -66,6 +68,15 @@ def main(argv):
         key = lambda a: json.dumps(a, sort_keys=True)  # noqa: E731
         if sorted(map(key, before)) != sorted(map(key, after)):
             problems.append("annotations differ:\n%s\n%s" % (sorted(map(key, before)), sorted(map(key, after))))
+    elif argv[3] == "added":
+        changes = json.loads(argv[4])
+        if len(after) != len(before) + 1 or after[:-1] != before:
+            problems.append("not one annotation added at the end: %s -> %s" % (before, after))
+        else:
+            for k, want in changes.items():
+                got = after[-1].get(k)
+                if (want is None and k in after[-1]) or (want is not None and not close(got, want)):
+                    problems.append("%s is %s, not %s" % (k, got, want))
     else:
         index = int(argv[3])
         changes = json.loads(argv[4])

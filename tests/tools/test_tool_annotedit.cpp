@@ -71,6 +71,35 @@ TEST(AnnotEditTool, EachEditWritesItsEntriesAndNothingElse) {
   }
 }
 
+// A new annotation is added at the end of Annots with what creation and the steps wrote; the others
+// stay as they were.
+TEST(AnnotEditTool, NewAnnotationsAreAddedWithTheirEntries) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string in = handmade();
+  if (in.empty()) GTEST_SKIP() << "handmade.pdf could not be made";
+  const struct {
+    const char* args;
+    const char* changes;
+  } cases[] = {
+      {"new:Square:100,100,200,150 colour 0,0.5,1 width 3 contents Neu",
+       R"({"/Subtype": "/Square", "/Rect": [100, 100, 200, 150], "/C": [0, 0.5, 1], "/BS": {"/W": 3},
+           "/Contents": "u:Neu", "/IC": null})"},
+      {"new:Text:100,700,200,800 title Ann",
+       R"({"/Subtype": "/Text", "/Rect": [100, 780, 118, 800], "/Name": "/Note", "/T": "u:Ann", "/F": 28})"},
+      {"new:Highlight:72,400,300,440",
+       R"({"/Subtype": "/Highlight", "/C": [1, 1, 0], "/QuadPoints": [72, 440, 300, 440, 72, 400, 300, 400]})"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string out = dir.file("out.pdf");
+    ToolRun edit = tvtool("annot-edit " + q(in) + " " + q(out) + " 1 " + c.args);
+    ASSERT_EQ(edit.status, 0) << edit.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_EQ(judge(dir, in, out, std::string("added ") + q(c.changes)), "ok\n");
+  }
+}
+
 // Texts beyond plain ASCII are written as UTF-16BE with its byte-order mark, plain ones as they are.
 TEST(AnnotEditTool, TextsAreWrittenAsPdfTextStrings) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
@@ -121,7 +150,7 @@ TEST(AnnotEditTool, BadNumbersAreRefused) {
       {"1 2 width -1", 1},           {"1 2 colour 2,0,0", 1},      {"1 1 width 2", 1},
       {"1 2 colour 1,0", 2},         {"1 2 move 1,5 0", 2},        {"1 1 icon ../../etc/passwd", 2},
       {"1 9 move 1 1", 2},           {"1 2 undo", 2},              {"1 2 delete move 1 1", 2},
-      {"1 2 move nan 0", 2},
+      {"1 2 move nan 0", 2},         {"1 new:Ink:0,0,10,10", 2},   {"1 new:Square:0,0,1e30,10", 1},
   };
   TempDir dir;
   for (const Case& c : cases) {

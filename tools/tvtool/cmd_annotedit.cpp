@@ -2,7 +2,10 @@
 //
 // Edits one parsed annotation (INDEX from 1 in the order parsed-annots prints for page PAGE) with
 // the steps in order, saves OUT and prints the record as it stands ('deleted' when it is gone).
-// Steps:
+// INDEX "new:KIND:X0,Y0,X1,Y1" first creates an annotation of KIND (Text, FreeText, Square,
+// Circle, Highlight, StrikeOut, Underline, Squiggly, Caret) at that rectangle, black (a text
+// markup yellow), and edits it; a Text note takes its icon's box from the top-left corner.
+// Steps (none is needed after new):
 //   move DX DY           the rectangle (and its point lists) moved by DX, DY
 //   resize X0,Y0,X1,Y1   a new rectangle
 //   contents TEXT        new Contents (UTF-8); an empty TEXT removes it
@@ -36,6 +39,30 @@
 #include "tools/tvtool/tvtool.h"
 
 namespace {
+
+bool numbers(const char* text, float* out, int count);
+
+// What INDEX "new:KIND:X0,Y0,X1,Y1" asks for.
+struct NewAnnot {
+  uint8_t kind = 0;
+  ZPRect rect{};
+};
+
+bool parseNew(const char* text, NewAnnot* out) {
+  if (strncmp(text, "new:", 4) != 0) return false;
+  const char* kind = text + 4;
+  const char* colon = strchr(kind, ':');
+  if (!colon) return false;
+  const std::string name(kind, colon - kind);
+  // Kinds whose geometry is the rectangle alone; Ink, Line and Polygon need their points drawn.
+  for (const char* k : {"Text", "FreeText", "Square", "Circle", "Highlight", "StrikeOut", "Underline", "Squiggly",
+                        "Caret"})
+    if (name == k) out->kind = zpAnnotKindFromName(k);
+  float v[4];
+  if (!out->kind || !numbers(colon + 1, v, 4)) return false;
+  out->rect = ZPRect{std::fmax(v[1], v[3]), std::fmin(v[0], v[2]), std::fmin(v[1], v[3]), std::fmax(v[0], v[2])};
+  return true;
+}
 
 struct Step {
   std::string op;
@@ -92,7 +119,12 @@ ichar* textOf(const char* utf8, bool* failed) {
 int tvtoolAnnotEdit(TvArgs& args) {
   int32_t pageNumber = 0, index = 0;
   if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
-  if (!tvtoolPageNumber(args, "INDEX", args.positional[3], &index)) return 2;
+  NewAnnot made;
+  const bool create = strncmp(args.positional[3], "new:", 4) == 0;
+  if (create && !parseNew(args.positional[3], &made))
+    return tvtoolUsageError(args.command, "'%s' is not new:KIND:X0,Y0,X1,Y1 with a kind drawn from its rectangle",
+                            args.positional[3]);
+  if (!create && !tvtoolPageNumber(args, "INDEX", args.positional[3], &index)) return 2;
   std::vector<Step> steps;
   for (size_t i = 4; i < args.positional.size();) {
     Step step{args.positional[i], {}};
@@ -119,7 +151,7 @@ int tvtoolAnnotEdit(TvArgs& args) {
     i += n + 1;
     steps.push_back(step);
   }
-  if (steps.empty()) return tvtoolUsageError(args.command, "no step given");
+  if (steps.empty() && !create) return tvtoolUsageError(args.command, "no step given");
 
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
     if (pageNumber > zpDocGetPageCount(doc)) {
@@ -131,6 +163,22 @@ int tvtoolAnnotEdit(TvArgs& args) {
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     ZPAnnot* annot = zpPageGetAnnotList(page);
     for (int32_t i = 1; annot && i < index; i++) annot = annot->next;
+    if (create) {
+      annot = zpAnnotCreate(doc, pageNumber - 1, &made.rect, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                            1, 1, made.kind);
+      if (!annot) {
+        zpPageRelease(page);
+        return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
+      // Creation places notes and highlights; the other kinds take their rectangle from the caller.
+      if (made.kind != ZPANNOT_TEXT && made.kind != ZPANNOT_HIGHLIGHT)
+        if (int rc = zpAnnotUpdate(doc, annot, &made.rect, nullptr, 0, nullptr, nullptr, nullptr, nullptr)) {
+          zpAnnotFree(annot);
+          zpPageRelease(page);
+          return rc;
+        }
+      zpPageAppendAnnot(page, annot);
+    }
     if (!annot) {
       zpPageRelease(page);
       tvtoolUsageError(args.command, "page %d has no annotation %d", pageNumber, index);

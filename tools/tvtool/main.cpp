@@ -198,8 +198,10 @@ const std::vector<TvCommand>& commands() {
        "  colour R,G,B, interior R,G,B     stroke and interior colours, components 0 to 1\n"
        "  width W                          the line width\n"
        "  icon NAME                        Note, Comment, Help, Insert, Key, NewParagraph, Paragraph\n"
-       "  delete, undo                     take the annotation off the page, bring it back\n",
-       {"IN", "OUT", "PAGE", "INDEX", "STEP"}, 5, -1, {}, true, tvtoolAnnotEdit},
+       "  delete, undo                     take the annotation off the page, bring it back\n"
+       "INDEX new:KIND:X0,Y0,X1,Y1 first makes an annotation of KIND (Text, FreeText, Square, Circle,\n"
+       "Highlight, StrikeOut, Underline, Squiggly, Caret) there; the steps are then optional.\n",
+       {"IN", "OUT", "PAGE", "INDEX", "STEP"}, 4, -1, {}, true, tvtoolAnnotEdit},
       {"parsed-annots", "FILE [PAGE] [--password PW]", "print the parsed annotation records of the pages",
        "For every page (or page PAGE, from 1), one line per markup annotation in list order:\n"
        "'page N: KIND rect=[L B R T] flags=F colour=R,G,B|none opacity=O appearance=[L B R T]|none',\n"
