@@ -444,10 +444,11 @@ int zpAnnotDelete(ZPPage* page, ZPAnnot* annot) {
 
 int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* popupRect, int open,
                   ichar* title, ichar* contents, ichar* subject, const char* date) {
+  // The record takes the texts over; those it does not keep are freed here.
   auto drop = [&](int code) {
-    if (annot && title != annot->title) free(title);
-    if (annot && contents != annot->contents) free(contents);
-    if (annot && subject != annot->subject) free(subject);
+    if (!annot || title != annot->title) free(title);
+    if (!annot || contents != annot->contents) free(contents);
+    if (!annot || subject != annot->subject) free(subject);
     return code;
   };
   if (!doc || !annot || !annot->dict) return drop(noAnnot());
@@ -476,11 +477,10 @@ int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* 
     if (!rc) rc = zpAnnotSetOpen(annot->popupDict, annot->open);
     if (rc) return drop(rc);
   }
+  // replaceText owns what it is given, written or not; after a failure the rest is freed.
   rc = replaceText(doc, annot->dict, &annot->title, title, "T", true);
-  title = annot->title;
   if (!rc) rc = replaceText(doc, annot->dict, &annot->contents, contents, "Contents", false);
   else if (contents != annot->contents) free(contents);
-  contents = annot->contents;
   if (!rc) rc = replaceText(doc, annot->dict, &annot->subject, subject, "Subj", false);
   else if (subject != annot->subject) free(subject);
   return rc;

@@ -68,7 +68,7 @@ int zpAnnotSetFromVisList(ZPPage* page, ZPAnnot* annot, ZPVisual* list, ZPRect* 
 // Builds a stamp's appearance and fits the rectangle to it (top-left kept). Stamps only.
 int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t rotation);
 
-// Colours (components 0..1, finite) and widths. Each marks the appearance changed when its list
+// Colours (components 0..1, finite; the fill colour's rgb is not read when set is 0) and widths. Each marks the appearance changed when its list
 // changed and writes the dictionary entry; 35 "Invalid annotation type" where the kind has no such
 // colour.
 int zpAnnotSetFillColour(ZPAnnot* annot, int set, const float rgb[3]);
