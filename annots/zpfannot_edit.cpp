@@ -252,6 +252,9 @@ int offsetPointList(ZPAnnot* annot, const ZPRect& oldRect) {
   return 0;
 }
 
+// The record's popup; a file whose annotation names itself as its Popup has none.
+ZPDict* popupOf(ZPAnnot* annot) { return annot->popupDict != annot->dict ? annot->popupDict : nullptr; }
+
 int pageRef(ZPPage* page, ZPDict* dict) {
   uint32_t id = page && page->dict ? zpDictGetID(page->dict) : 0;
   return id ? zpDictPutRef(dict, "P", id) : 0;
@@ -352,8 +355,8 @@ int zpAnnotWrite(ZPDoc* doc, ZPAnnot* annot, uint8_t kind, const float* interior
   int rc = 0;
   if (annot->dict) {
     rc = zpAnnotSetRect(annot->dict, &rect);
-    if (!rc && annot->popupDict) rc = zpAnnotSetRect(annot->popupDict, &popupRect);
-    if (!rc && annot->popupDict) rc = zpAnnotSetOpen(annot->popupDict, annot->open);
+    if (!rc && popupOf(annot)) rc = zpAnnotSetRect(annot->popupDict, &popupRect);
+    if (!rc && popupOf(annot)) rc = zpAnnotSetOpen(annot->popupDict, annot->open);
   } else {
     ZPDict* dict = zpAnnotCreateDict(doc, page, &rect, hasPopup ? &popupRect : nullptr, annot->open, kind);
     if (!dict) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -406,7 +409,7 @@ int zpPageInsertAnnot(ZPPage* page, ZPAnnot* annot) {
   zpDictSetID(annot->dict, 0);
   if (!zpDocAddIndirectDict(doc, annot->dict)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
-  if (ZPDict* popup = annot->popupDict) {
+  if (ZPDict* popup = popupOf(annot)) {
     zpDictSetID(popup, 0);
     if (!zpDocAddIndirectDict(doc, popup)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     rc = zpDictPutRef(popup, "Parent", zpDictGetID(annot->dict));
@@ -420,7 +423,7 @@ int zpPageInsertAnnot(ZPPage* page, ZPAnnot* annot) {
 
 int zpAnnotDeletePopup(ZPPage* page, ZPAnnot* annot) {
   if (!page || !annot) return noAnnot();
-  if (!annot->popupDict) return 0;
+  if (!popupOf(annot)) return 0;
   int32_t index = zpPageGetAnnotIndex(page, annot->popupDict);
   if (index < 0) return zpAnnotError(DVK_ERR_NO_SUCH_OBJECT, "Cannot find a corresponding annotation in the PDF");
   int rc = zpPageDeleteAnnot(page, index, 0);
@@ -433,7 +436,7 @@ int zpAnnotDelete(ZPPage* page, ZPAnnot* annot) {
   if (!page || !annot || !annot->dict) return noAnnot();
   if (zpPageGetAnnotIndex(page, annot->dict) < 0)
     return zpAnnotError(DVK_ERR_NO_SUCH_OBJECT, "Cannot find a corresponding annotation in the PDF");
-  if (annot->popupDict && zpPageGetAnnotIndex(page, annot->popupDict) >= 0)
+  if (popupOf(annot) && zpPageGetAnnotIndex(page, annot->popupDict) >= 0)
     if (int rc = zpAnnotDeletePopup(page, annot)) return rc;
   int rc = zpPageDeleteAnnot(page, zpPageGetAnnotIndex(page, annot->dict), 0);
   if (rc) return rc;
@@ -468,7 +471,7 @@ int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* 
   if (rc) return drop(rc);
   // A free text's texts live in its appearance.
   if (annot->kind == ZPANNOT_FREETEXT) return drop(0);
-  if (annot->popupDict) {
+  if (popupOf(annot)) {
     if (popupRect) {
       annot->popupRect = *popupRect;
       rc = zpAnnotSetRect(annot->popupDict, popupRect);

@@ -357,10 +357,21 @@ TEST_F(AnnotEditTest, IconsLinkActionsAndWidgetRotation) {
 // Records whose dictionaries were damaged after parsing, and numbers no page holds: errors, no
 // crash, and nothing half-written where a check comes first.
 TEST_F(AnnotEditTest, HostileRecordsAndNumbers) {
-  open(refs(5, 2), {annot("Ink", "/C [1 0 0] /InkList [[10 10 50 40]]"), annot("Line", "/L [10 10 50 40]")});
+  open(refs(5, 3), {annot("Ink", "/C [1 0 0] /InkList [[10 10 50 40]]"), annot("Line", "/L [10 10 50 40]"),
+                    annot("Text", "/Popup 7 0 R /Contents (Self)")});
   std::vector<ZPAnnot*> got = records();
-  ASSERT_EQ(got.size(), 2u);
-  ZPAnnot *ink = got[0], *line = got[1];
+  ASSERT_EQ(got.size(), 3u);
+  ZPAnnot *ink = got[0], *line = got[1], *self = got[2];
+
+  // An annotation naming itself as its Popup has no popup: its own rectangle is not the popup's,
+  // and it is deleted and restored alone.
+  const ZPRect popupAt{300, 200, 250, 280};
+  ASSERT_EQ(zpAnnotUpdate(doc, self, &self->rect, &popupAt, 1, self->title, self->contents, self->subject, nullptr), 0);
+  expectNumbers(numbers(self->dict, "Rect"), {10, 10, 60, 40});
+  ASSERT_EQ(zpAnnotDelete(page, self), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageGetAnnotCount(page), 2);
+  ASSERT_EQ(zpPageInsertAnnot(page, self), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageGetAnnotCount(page), 3);
 
   // The dictionary lost its Rect and its colour became two numbers: edits write them anew.
   zpAnnotRemoveKey(ink->dict, "Rect");
