@@ -476,8 +476,11 @@ int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* 
       annot->popupRect = *popupRect;
       rc = zpAnnotSetRect(annot->popupDict, popupRect);
     }
-    annot->open = open ? 1 : 0;
-    if (!rc) rc = zpAnnotSetOpen(annot->popupDict, annot->open);
+    // Open is written when it changes: a popup without the entry keeps that form.
+    if (!rc && annot->open != (open ? 1 : 0)) {
+      annot->open = open ? 1 : 0;
+      rc = zpAnnotSetOpen(annot->popupDict, annot->open);
+    }
     if (rc) return drop(rc);
   }
   // replaceText owns what it is given, written or not; after a failure the rest is freed.

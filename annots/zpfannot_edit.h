@@ -52,7 +52,8 @@ int zpAnnotDelete(ZPPage* page, ZPAnnot* annot);
 // Moves or resizes (writing Rect, and moving the point lists with the rectangle's lower-left corner
 // while the appearance is not marked changed), writes M when date is not empty, and for every kind
 // but FreeText places the popup and replaces the three texts (taken over by the record, each NULL
-// removing its entry). NULL popupRect keeps the popup's rectangle.
+// removing its entry). NULL popupRect keeps the popup's rectangle; Open and the texts are written
+// only where they change.
 int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* popupRect, int open,
                   ichar* title, ichar* contents, ichar* subject, const char* date);
 // Replaces the contents (a copy is kept; NULL removes it). FreeText keeps its text: 0.

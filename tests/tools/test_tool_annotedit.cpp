@@ -34,40 +34,51 @@ std::string judge(const TempDir& dir, const std::string& in, const std::string& 
 }
 
 // Page 1 of handmade.pdf: parsed records 1 Text (Annots 0, with its Popup at 1), 2 Square (2),
-// 3 Highlight (3), 4 FreeText (4), 5 Ink (5); a Link at 6.
+// 3 Highlight (3), 4 FreeText (4), 5 Ink (5); a Link at 6. Page 1 of LibreOffice's comments.pdf:
+// two notes (Annots 0 and 2), each followed by its popup.
 TEST(AnnotEditTool, EachEditWritesItsEntriesAndNothingElse) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   const std::string in = handmade();
   if (in.empty()) GTEST_SKIP() << "handmade.pdf could not be made";
+  const std::string comments = files().path("comments.pdf");
   struct Case {
+    const char* file;
     const char* record;  // INDEX of the command
     const char* steps;
     const char* annots;  // position in Annots
     const char* changes;
   };
   const std::vector<Case> cases = {
-      {"2", "move 10 -5", "2", R"({"/Rect": [210.5, 495.25, 310.75, 555]})"},
-      {"3", "move 5 5", "3",
+      {"handmade.pdf", "2", "move 10 -5", "2", R"({"/Rect": [210.5, 495.25, 310.75, 555]})"},
+      {"handmade.pdf", "3", "move 5 5", "3",
        R"({"/Rect": [77, 405, 305, 445],
            "/QuadPoints": [77, 445, 305, 445, 77, 430, 305, 430, 77, 423, 205, 423, 77, 405, 205, 405]})"},
-      {"5", "resize 60,95,160,195", "5",
+      {"handmade.pdf", "5", "resize 60,95,160,195", "5",
        R"({"/Rect": [60, 95, 160, 195], "/InkList": [[70, 105, 110, 185, 150, 105]]})"},
-      {"4", "move 0 10", "4", R"({"/Rect": [320, 310, 520, 350]})"},
-      {"2", "colour 0.25,0.5,1 width 2.5", "2", R"({"/C": [0.25, 0.5, 1], "/BS": {"/W": 2.5}})"},
-      {"3", "interior 0,1,0", "3", R"({"/C": [0, 1, 0]})"},
-      {"1", "icon Key", "0", R"({"/Name": "/Key", "/Rect": [100, 707, 125, 720]})"},
-      {"1", "contents 'Plain text' title Bob", "0", R"({"/Contents": "u:Plain text", "/T": "u:Bob"})"},
-      {"2", "contents ''", "2", R"({"/Contents": null})"},
+      {"handmade.pdf", "4", "move 0 10", "4", R"({"/Rect": [320, 310, 520, 350]})"},
+      {"handmade.pdf", "2", "colour 0.25,0.5,1 width 2.5", "2", R"({"/C": [0.25, 0.5, 1], "/BS": {"/W": 2.5}})"},
+      {"handmade.pdf", "3", "interior 0,1,0", "3", R"({"/C": [0, 1, 0]})"},
+      {"handmade.pdf", "1", "icon Key", "0", R"({"/Name": "/Key", "/Rect": [100, 707, 125, 720]})"},
+      {"handmade.pdf", "1", "contents 'Plain text' title Bob", "0", R"({"/Contents": "u:Plain text", "/T": "u:Bob"})"},
+      {"handmade.pdf", "2", "contents ''", "2", R"({"/Contents": null})"},
+      {"comments.pdf", "2", "move 10 -5 contents Changed", "2",
+       R"({"/Rect": [192.3, 695.15, 192.35, 707.95], "/Contents": "u:Changed"})"},
+      {"comments.pdf", "1", "icon Help", "0", R"({"/Name": "/Help", "/Rect": [227.5, 711.4, 248.5, 734.4]})"},
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.record) + ": " + c.steps);
+    SCOPED_TRACE(std::string(c.file) + " " + c.record + ": " + c.steps);
+    const std::string file = std::string(c.file) == "handmade.pdf" ? in : comments;
+    if (!exists(file)) {
+      std::cerr << c.file << " was not made: " << files().make().out << "\n";
+      continue;
+    }
     const std::string out = dir.file("out.pdf");
-    ToolRun edit = tvtool("annot-edit " + q(in) + " " + q(out) + " 1 " + c.record + " " + c.steps);
+    ToolRun edit = tvtool("annot-edit " + q(file) + " " + q(out) + " 1 " + c.record + " " + c.steps);
     ASSERT_EQ(edit.status, 0) << edit.out;
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(judge(dir, in, out, std::string(c.annots) + " " + q(c.changes)), "ok\n");
+    EXPECT_EQ(judge(dir, file, out, std::string(c.annots) + " " + q(c.changes)), "ok\n");
   }
 }
 
