@@ -960,6 +960,12 @@ int zpWidgetSetRotation(ZPPage* page, ZPDict* widgetDict) {
   return zpDictPutInt(mk, "R", zpPageGetRotate(page));
 }
 
+const char* zpRadioSetCaption(ZPPage* page, ZPDict* widgetDict, const ZPWidgetPrefs* prefs, int kind) {
+  (void)page, (void)widgetDict, (void)prefs, (void)kind;
+  dvkErrorNotInVersion("zpRadioSetCaption");
+  return nullptr;
+}
+
 namespace {
 
 // The action of a link, NULL when it has none; 35 recorded (*rc) when the dictionary is no link.

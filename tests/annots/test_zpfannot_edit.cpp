@@ -352,6 +352,9 @@ TEST_F(AnnotEditTest, IconsLinkActionsAndWidgetRotation) {
   ASSERT_EQ(zpPageSetRotation(page, 90), 0);
   ASSERT_EQ(zpWidgetSetRotation(page, widget), 0);
   EXPECT_EQ(zpObjGetInt(zpDictProbe(zpDictProbeDict(widget, "MK"), "R")), 90);
+  // Captions of new check boxes need the settings of new fields, which this version lacks.
+  EXPECT_EQ(zpRadioSetCaption(page, widget, nullptr, 8), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
 }
 
 // Records whose dictionaries were damaged after parsing, and numbers no page holds: errors, no
