@@ -297,6 +297,44 @@ TEST_F(AnnotEditTest, AppearanceListsFollowTheEdits) {
   EXPECT_EQ(zpDictProbeDict(circle->dict, "P"), page->dict);
 }
 
+// A free text's colour is its text's: the list, DA from the text's font and size, DS, and the
+// rich-text entries that would contradict it removed. Without text in its list there is nothing to
+// recolour.
+TEST_F(AnnotEditTest, FreeTextColourGoesToItsTextDaAndDs) {
+  open("[6 0 R 7 0 R]",
+       {form("/BBox [0 0 100 20] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+             "BT /F1 12 Tf 2 5 Td (Hi) Tj ET"),
+        annot("FreeText", "/AP << /N 5 0 R >> /DA (/Helv 12 Tf 0 g) /DS (font: Helvetica 12pt) /RC (<p>Hi</p>)",
+              "10 10 110 30"),
+        annot("FreeText", "/DA (/Helv 12 Tf 0 g)")});
+  std::vector<ZPAnnot*> got = records();
+  ASSERT_EQ(got.size(), 2u);
+  const float red[3] = {1, 0, 0};
+  ASSERT_EQ(zpAnnotSetStrokeColour(doc, got[0], red), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(got[0]->normal.changed, 1u);
+  EXPECT_EQ(textOf(got[0]->dict, "DA"), u"/Helvetica 12 Tf 1 0 0 rg");
+  EXPECT_EQ(textOf(got[0]->dict, "DS"), u"font: Helvetica 12pt;color:#FF0000");
+  EXPECT_EQ(zpDictProbe(got[0]->dict, "RC"), nullptr);
+  float size = 0;
+  char* font = zpFreeTextAnnotGetFont(doc, got[0], &size);
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(font, "Helvetica");
+  EXPECT_FLOAT_EQ(size, 12);
+  free(font);
+  // Without DS a new one is written from the text's font.
+  zpAnnotRemoveKey(got[0]->dict, "DS");
+  const float blue[3] = {0, 0, 1};
+  ASSERT_EQ(zpAnnotSetStrokeColour(doc, got[0], blue), 0);
+  EXPECT_EQ(textOf(got[0]->dict, "DS"),
+            u"font: Helvetica 12.0pt;font - stretch:Normal; text - align:left; color:#0000FF");
+
+  EXPECT_EQ(zpAnnotSetStrokeColour(doc, got[1], red), DVK_ERR_DOES_NOT_EXIST);
+  EXPECT_EQ(textOf(got[1]->dict, "DA"), u"/Helv 12 Tf 0 g");
+  // Contents of a free text live in its appearance.
+  EXPECT_EQ(zpAnnotSetContents(doc, got[1], u"New"), 0);
+  EXPECT_EQ(zpDictProbe(got[1]->dict, "Contents"), nullptr);
+}
+
 TEST(FreeTextStyle, ColourIsReplacedOrAppended) {
   const float red[3] = {1, 0, 0};
   const struct {
