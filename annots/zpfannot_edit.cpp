@@ -61,6 +61,16 @@ const IconBox& iconBox(const char* name) {
   return kIconBoxes[0];
 }
 
+// Icon and stamp names are names, never paths: letters, digits, '-' and '_', within the room a
+// record has for them.
+bool iconNameIsPlain(const char* name) {
+  if (!name || !*name || strlen(name) >= ZPANNOT_ICON_NAME_SIZE) return false;
+  for (const char* c = name; *c; c++)
+    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '_'))
+      return false;
+  return true;
+}
+
 bool isMarkup(uint8_t kind) {
   return kind == ZPANNOT_HIGHLIGHT || kind == ZPANNOT_STRIKEOUT || kind == ZPANNOT_UNDERLINE ||
          kind == ZPANNOT_SQUIGGLY;
@@ -293,6 +303,8 @@ ZPAnnot* zpAnnotCreate(ZPDoc* doc, int32_t pageIndex, const ZPRect* rect, const 
   if (!rect || !saneRect(rect) || (popupRect && !saneRect(popupRect))) return fail(badRect());
   if (colour && !saneColour(colour)) return fail(badColour());
   if (!zpAnnotKindIsParsed(kind)) return fail(badKind());
+  if (name && *name && !iconNameIsPlain(name))
+    return fail(zpAnnotError(DVK_ERR_INVALID_ARG, "Icon name is not a plain name"));
   ZPAnnot* annot = zpAnnotNew();
   if (!annot) return fail(DVK_ERR_NO_MEMORY);
   const float black[3] = {0, 0, 0};
@@ -506,8 +518,7 @@ int zpAnnotSetContents(ZPDoc* doc, ZPAnnot* annot, const ichar* contents) {
 int zpAnnotSetIcon(ZPDoc* doc, ZPAnnot* annot, const char* name, const ZPRect* rect) {
   if (!doc || !annot || !annot->dict) return noAnnot();
   if (annot->kind != ZPANNOT_TEXT) return badKind();
-  if (!name || !*name || strlen(name) >= ZPANNOT_ICON_NAME_SIZE)
-    return zpAnnotError(DVK_ERR_INVALID_ARG, "Icon name is empty or too long");
+  if (!iconNameIsPlain(name)) return zpAnnotError(DVK_ERR_INVALID_ARG, "Icon name is not a plain name");
   const ZPRect at = rect ? *rect : annot->rect;
   if (!saneRect(&at)) return badRect();
   if (int rc = zpAnnotSetIconName(doc, annot->dict, name)) return rc;

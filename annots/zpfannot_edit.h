@@ -61,7 +61,7 @@ int zpAnnotUpdate(ZPDoc* doc, ZPAnnot* annot, const ZPRect* rect, const ZPRect* 
 int zpAnnotSetContents(ZPDoc* doc, ZPAnnot* annot, const ichar* contents);
 // A new icon for a Text annotation: Name, the record's icon, the icon box from the rectangle's
 // top-left corner; the stored appearance is dropped and iconDirty set. 35 for other kinds; 24 for a
-// name that is empty or too long.
+// name that is empty, too long or more than letters, digits, '-' and '_' (names are never paths).
 int zpAnnotSetIcon(ZPDoc* doc, ZPAnnot* annot, const char* name, const ZPRect* rect);
 // Takes a list drawn by a tool (in page space, in the record's normal pool) as the appearance: the
 // rectangle from its bounds grown by width, the point list, C, IC, BS/W and P. *width becomes the

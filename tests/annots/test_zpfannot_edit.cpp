@@ -367,7 +367,9 @@ TEST_F(AnnotEditTest, IconsLinkActionsAndWidgetRotation) {
   EXPECT_EQ(zpDictProbe(note->dict, "AP"), nullptr);
   EXPECT_EQ(note->normal.list, nullptr);
   expectNumbers(numbers(note->dict, "Rect"), {100, 687, 125, 700});
-  EXPECT_EQ(zpAnnotSetIcon(doc, note, "", nullptr), DVK_ERR_INVALID_ARG);
+  for (const char* bad : {"", "../../icons/Note", "Note.pdf", "a b"})
+    EXPECT_EQ(zpAnnotSetIcon(doc, note, bad, nullptr), DVK_ERR_INVALID_ARG) << bad;
+  EXPECT_EQ(nameOf(note->dict, "Name"), "Key");
 
   ZPDict* link = zpPageGetAnnot(page, 1);
   ZPDict* bare = zpPageGetAnnot(page, 2);
