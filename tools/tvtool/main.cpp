@@ -190,6 +190,18 @@ const std::vector<TvCommand>& commands() {
        "  move PATH after|into PATH    follow the second bookmark, or become its last child\n"
        "  delete PATH                  the bookmark with its children\n",
        {"IN", "OUT", "STEP"}, 3, -1, {}, true, tvtoolOutlineEdit},
+      {"annot-edit", "IN OUT PAGE INDEX STEP... [--password PW]", "move, resize, recolour and delete an annotation",
+       "Edits annotation INDEX (from 1, in the order parsed-annots prints) of page PAGE with the steps\n"
+       "in order, saves OUT and prints 'annotation: KIND rect=[L B R T] colour=R,G,B' (or 'deleted').\n"
+       "  move DX DY, resize X0,Y0,X1,Y1   the rectangle (point lists move with it)\n"
+       "  contents TEXT, title TEXT        new texts (UTF-8); an empty TEXT removes the entry\n"
+       "  colour R,G,B, interior R,G,B     stroke and interior colours, components 0 to 1\n"
+       "  width W                          the line width\n"
+       "  icon NAME                        Note, Comment, Help, Insert, Key, NewParagraph, Paragraph\n"
+       "  delete, undo                     take the annotation off the page, bring it back\n"
+       "INDEX new:KIND:X0,Y0,X1,Y1 first makes an annotation of KIND (Text, FreeText, Square, Circle,\n"
+       "Highlight, StrikeOut, Underline, Squiggly, Caret) there; the steps are then optional.\n",
+       {"IN", "OUT", "PAGE", "INDEX", "STEP"}, 4, -1, {}, true, tvtoolAnnotEdit},
       {"parsed-annots", "FILE [PAGE] [--password PW]", "print the parsed annotation records of the pages",
        "For every page (or page PAGE, from 1), one line per markup annotation in list order:\n"
        "'page N: KIND rect=[L B R T] flags=F colour=R,G,B|none opacity=O appearance=[L B R T]|none',\n"
