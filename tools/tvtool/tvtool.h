@@ -123,6 +123,7 @@ int tvtoolAnnots(TvArgs& args);
 int tvtoolOutline(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
+int tvtoolAnnotate(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
