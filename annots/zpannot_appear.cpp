@@ -63,8 +63,17 @@ ZPVisual* wrapDetached(ZPVisual* chain, Fn wrap) {
 
 }  // namespace
 
-ZPAnnotPoolScope::ZPAnnotPoolScope(ZPPage* page, DVKChain* pool) : page_(page), saved_(page ? page->visPool : nullptr) {
-  if (page_ && pool) page_->visPool = pool;
+ZPAnnotPoolScope::ZPAnnotPoolScope(ZPPage* page, DVKChain* pool) : page_(page), saved_(nullptr) {
+  if (!page_) return;
+  // The page's own content is read into the page's pool first: read while the pool is swapped, it
+  // would live in the appearance's pool and go with it.
+  if (!page_->parsed) {
+    int status = 0;
+    zpPageGetVisList(page_, &status);
+    dvkErrorClear();
+  }
+  saved_ = page_->visPool;
+  if (pool) page_->visPool = pool;
 }
 
 ZPAnnotPoolScope::~ZPAnnotPoolScope() {

@@ -16,6 +16,7 @@ struct ZPVisual;
 
 // Points the page's pool for new visuals at pool while it lives: the visuals, groups and path
 // segments made for an appearance belong with the appearance, not with the page's display list.
+// A page whose content is not read yet is read first, into its own pool.
 class ZPAnnotPoolScope {
  public:
   ZPAnnotPoolScope(ZPPage* page, DVKChain* pool);

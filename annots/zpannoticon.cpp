@@ -81,7 +81,9 @@ bool interiorColour(ZPDict* dict, ZPColour* out) {
   }
   if (n == 1) *out = rgbColour(v[0], v[0], v[0]);
   else if (n == 3) *out = rgbColour(v[0], v[1], v[2]);
-  else *out = rgbColour(1 - std::fmin(1.0f, v[0] + v[3]), 1 - std::fmin(1.0f, v[1] + v[3]), 1 - std::fmin(1.0f, v[2] + v[3]));
+  else
+    *out = rgbColour(1 - std::fmin(1.0f, v[0] + v[3]), 1 - std::fmin(1.0f, v[1] + v[3]),
+                     1 - std::fmin(1.0f, v[2] + v[3]));
   return true;
 }
 
@@ -173,7 +175,8 @@ int32_t zpAnnotReadQuads(ZPDict* dict, ZPQuad* out, int32_t max) {
   for (int32_t i = 0; i + 8 <= n && count < max; i += 8) {
     ZPPoint p[4];
     bool ok = true;
-    for (int k = 0; k < 4 && ok; k++) ok = numberAt(array, i + 2 * k, &p[k].x) && numberAt(array, i + 2 * k + 1, &p[k].y);
+    for (int k = 0; k < 4 && ok; k++)
+      ok = numberAt(array, i + 2 * k, &p[k].x) && numberAt(array, i + 2 * k + 1, &p[k].y);
     if (!ok) continue;
     // Upper-left, upper-right, lower-left, lower-right: the top and bottom edges run the same way.
     // Counter-clockwise from the lower-left corner they run against each other.
@@ -253,28 +256,9 @@ ZPVisual* zpPolygonAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPDict* dict
                   shapeWidth(dict));
 }
 
-ZPVisual* zpHighlightAnnotCreateVisListFromQuads(ZPPage* page, ZPAnnot* annot, ZPDict* dict) {
-  if (!page || !annot) return nullptr;
-  std::vector<ZPQuad> quads(64);
-  int32_t n = 0;
-  while ((n = zpAnnotReadQuads(dict, quads.data(), static_cast<int32_t>(quads.size()))) ==
-             static_cast<int32_t>(quads.size()) &&
-         quads.size() < ZPANNOT_MAX_POINTS / 4)
-    quads.resize(quads.size() * 4);
-  ZPColour colour = annotColour(annot);
-  Chain chain;
-  for (int32_t i = 0; i < n; i++) {
-    ZPQuad q = quads[i];
-    zpQuadReorder(&q);
-    const ZPPoint points[5] = {q.pt[0], q.pt[1], q.pt[2], q.pt[3], q.pt[0]};
-    chain.add(polyline(page, points, 5, 0, nullptr, &colour, 0));
-  }
-  return chain.head;
-}
-
 namespace {
 
-// Quads read for the line builders, up to the point limit.
+// Quads read for the markup builders, up to the point limit.
 std::vector<ZPQuad> quadsOf(ZPDict* dict) {
   std::vector<ZPQuad> quads(ZPANNOT_MAX_POINTS / 4);
   quads.resize(static_cast<size_t>(zpAnnotReadQuads(dict, quads.data(), static_cast<int32_t>(quads.size()))));
@@ -282,6 +266,18 @@ std::vector<ZPQuad> quadsOf(ZPDict* dict) {
 }
 
 }  // namespace
+
+ZPVisual* zpHighlightAnnotCreateVisListFromQuads(ZPPage* page, ZPAnnot* annot, ZPDict* dict) {
+  if (!page || !annot) return nullptr;
+  ZPColour colour = annotColour(annot);
+  Chain chain;
+  for (ZPQuad q : quadsOf(dict)) {
+    zpQuadReorder(&q);
+    const ZPPoint points[5] = {q.pt[0], q.pt[1], q.pt[2], q.pt[3], q.pt[0]};
+    chain.add(polyline(page, points, 5, 0, nullptr, &colour, 0));
+  }
+  return chain.head;
+}
 
 ZPVisual* zpStrikeOutAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPDict* dict) {
   if (!page || !annot) return nullptr;
@@ -350,7 +346,8 @@ ZPVisual* zpSquigglyAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPDict* dic
     int32_t n = zpSquigglyPointCount(width);
     float step = width / static_cast<float>(n), amplitude = (top - bottom) / 4;
     points.clear();
-    for (int32_t j = 0; j < n; j++) points.push_back({left + static_cast<float>(j) * step, j % 2 ? bottom + amplitude : bottom});
+    for (int32_t j = 0; j < n; j++)
+      points.push_back({left + static_cast<float>(j) * step, j % 2 ? bottom + amplitude : bottom});
     ZPVisual* v = polyline(page, points.data(), n, 0, &colour, nullptr, 1);
     if (!v) return nullptr;
     chain.add(v);

@@ -309,7 +309,8 @@ int zpPageUpdateAppearances(ZPPage* page) {
   for (ZPAnnot* a = page->annots; a; a = a->next) {
     // Changed records, and records drawn from their geometry because the file stores no normal
     // appearance: readers that do not build appearances would show nothing of them.
-    bool missing = !zpAnnotGetAppearanceStream(a->dict, 1) && !zpDictProbe(a->dict, "AP");
+    // Stamps are left to readers, which draw the standard stamps from their names.
+    bool missing = a->kind != ZPANNOT_STAMP && !zpDictProbe(a->dict, "AP");
     dvkErrorClear();
     if (!a->normal.list || (!a->normal.changed && !missing)) continue;
     int rc = zpAnnotWriteAppearance(page, a, a->normal.list, 0);

@@ -52,8 +52,9 @@ bool zpStampNameIsStandard(const char* name);
 int zpStampAnnotSetName(ZPPage* page, ZPAnnot* annot, const char* name, const ZPRect* rect, int32_t userStamp);
 
 // Before saving: writes the N appearance of every record of the page whose normal appearance is
-// marked changed, or that was drawn from its geometry because it stores no AP. Form widgets are
-// not rewritten here in this version. 0 or the first error.
+// marked changed, or (but for stamps, which readers draw from their names) that was drawn from its
+// geometry because it stores no AP. Form widgets are not rewritten here in this version. 0 or the
+// first error.
 int zpPageUpdateAppearances(ZPPage* page);
 
 // Not available in this version (they need the icon files and the transparency groups of the

@@ -19,6 +19,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "runtime/dvkchainbuff.h"
 
 namespace {
 
@@ -101,8 +102,28 @@ TEST_F(AnnotIconTest, AnnotationsWithoutAppearancesAreDrawnInsideTheirRectangles
     EXPECT_LE(box.top, 40.01f) << bodies[i];
     EXPECT_GT(box.right - box.left, 50) << bodies[i];
   }
-  // Building for the records is reading: the page's content is not marked edited.
+  // Building for the records is reading: the page's content is not marked edited, and the page's
+  // own list, read on the way (the last annotation is parsed first), lives in the page's pool.
   EXPECT_EQ(page->editCount, 0u);
+  ASSERT_NE(page->head.next, nullptr);
+  for (ZPAnnot* a : got) EXPECT_FALSE(dvkChainContains(a->normal.pool, page->head.next));
+}
+
+// Text running upwards: the strike-out runs through the quad's middle along the text, and the
+// underline along its bottom edge (the right side of the quad), inside the rectangle.
+TEST_F(AnnotIconTest, TurnedQuadsAreStruckAndUnderlinedAlongTheirText) {
+  const std::string quad = "/QuadPoints [10 10 10 110 30 10 30 110]";
+  open(refs(kFirstExtra, 2), {annot("StrikeOut", quad, "10 10 30 110"), annot("Underline", quad, "10 10 30 110")});
+  std::vector<ZPAnnot*> got = records();
+  ASSERT_EQ(got.size(), 2u);
+  ASSERT_NE(got[0]->normal.list, nullptr);
+  ASSERT_NE(got[1]->normal.list, nullptr);
+  ZPRect strike = bounds(got[0]->normal.list), under = bounds(got[1]->normal.list);
+  EXPECT_NEAR((strike.left + strike.right) / 2, 10, 0.01);
+  EXPECT_LT(strike.right - strike.left, 2);
+  EXPECT_NEAR(strike.top - strike.bottom, 100, 1.01);
+  EXPECT_NEAR((under.left + under.right) / 2, 19.5, 0.01);
+  EXPECT_LT(under.right - under.left, 2);
 }
 
 TEST_F(AnnotIconTest, HostileGeometryIsSkippedNeverACrash) {

@@ -5,8 +5,8 @@
 // (from 1), gives it the geometry of its kind inside the rectangle (one quad for the text markups,
 // a diagonal Line, a triangle Polygon, a zigzag Ink stroke, the stamp Draft), writes its built
 // appearance and saves OUT. A Link takes --uri or --page (its target page, from 1) and has no
-// appearance. The page's annotations that store no appearance get one written as well (as the
-// save does). Numbers are read locale-free.
+// appearance. FreeText answers "not available in this version". The page's other annotations that
+// store no appearance get one written as well (as the save does). Numbers are read locale-free.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -102,6 +102,7 @@ int tvtoolAnnotate(TvArgs& args) {
   uint8_t kind = zpAnnotKindFromName(kindName);
   bool known = false;
   for (uint8_t k : kKinds) known = known || (k == kind && kind != ZPANNOT_NONE);
+  known = known || kind == ZPANNOT_FREETEXT;
   if (!known)
     return tvtoolUsageError(args.command,
                             "KIND '%s' is not one of Text, Square, Circle, Line, Ink, Polygon, Highlight, "
@@ -129,6 +130,11 @@ int tvtoolAnnotate(TvArgs& args) {
   int32_t targetPage = 0;
   if (target && !tvtoolPageNumber(args, "--page", target, &targetPage)) return 2;
 
+  if (kind == ZPANNOT_FREETEXT) {
+    // Its appearance is its text laid out in the annotation's font, which is not built here yet.
+    dvkErrorNotInVersion("tvtool annotate FreeText");
+    return tvtoolError();
+  }
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
     if (pageNumber > doc->pageCount || (target && targetPage > doc->pageCount)) {
       tvtoolUsageError(args.command, "the document has %d pages", doc->pageCount);
