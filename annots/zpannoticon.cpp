@@ -1,6 +1,7 @@
 // Built appearances of annotations that store none.
 #include "annots/zpannoticon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -260,7 +261,9 @@ namespace {
 
 // Quads read for the markup builders, up to the point limit.
 std::vector<ZPQuad> quadsOf(ZPDict* dict) {
-  std::vector<ZPQuad> quads(ZPANNOT_MAX_POINTS / 4);
+  ZPArray* array = arrayEntry(dict, "QuadPoints");
+  int32_t whole = array ? zpArrayGetCount(array) / 8 : 0;
+  std::vector<ZPQuad> quads(static_cast<size_t>(std::clamp(whole, 0, ZPANNOT_MAX_POINTS / 4)));
   quads.resize(static_cast<size_t>(zpAnnotReadQuads(dict, quads.data(), static_cast<int32_t>(quads.size()))));
   return quads;
 }

@@ -80,7 +80,9 @@ TEST(AnnotateTool, EachKindIsSavedListedAndDrawnInsideItsRectangle) {
     // A Text note is drawn by the reader from its icon; a link is no drawing.
     if (row.kind == "Link") continue;
     EXPECT_GT(inside, 60);
-    if (row.appearance) EXPECT_EQ(outside, 0);
+    if (row.appearance) {
+      EXPECT_EQ(outside, 0);
+    }
   }
 }
 
