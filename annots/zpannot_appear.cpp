@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/zpannoticon.h"
 #include "annots/zpfannot.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "document/zpcontentrun.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -42,11 +44,8 @@ ZPStream* streamOf(ZPObj* value) {
 // appearance belong with the appearance's visuals, not with the page's display list.
 template <typename Fn>
 auto withPagePool(ZPPage* page, DVKChain* pool, Fn fn) {
-  DVKChain* saved = page->visPool;
-  page->visPool = pool;
-  auto result = fn();
-  page->visPool = saved;
-  return result;
+  ZPAnnotPoolScope scope(page, pool);
+  return fn();
 }
 
 // Wraps a detached chain with wrap(head) (which puts a group in the chain's place) and returns the
@@ -63,6 +62,33 @@ ZPVisual* wrapDetached(ZPVisual* chain, Fn wrap) {
 }
 
 }  // namespace
+
+ZPAnnotPoolScope::ZPAnnotPoolScope(ZPPage* page, DVKChain* pool) : page_(page), saved_(nullptr) {
+  if (!page_) return;
+  // The page's own content is read into the page's pool first: read while the pool is swapped, it
+  // would live in the appearance's pool and go with it.
+  if (!page_->parsed) {
+    int status = 0;
+    zpPageGetVisList(page_, &status);
+    dvkErrorClear();
+  }
+  saved_ = page_->visPool;
+  if (pool) page_->visPool = pool;
+}
+
+ZPAnnotPoolScope::~ZPAnnotPoolScope() {
+  if (page_) page_->visPool = saved_;
+}
+
+ZPAnnotQuietPage::ZPAnnotQuietPage(ZPPage* page) : doc_(page ? page->doc : nullptr), saved_(0) {
+  if (!doc_) return;
+  saved_ = doc_->ignoreChanges;
+  doc_->ignoreChanges = 1;
+}
+
+ZPAnnotQuietPage::~ZPAnnotQuietPage() {
+  if (doc_) doc_->ignoreChanges = saved_;
+}
 
 void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request) {
   if (!request) return;
@@ -278,15 +304,39 @@ void zpAnnotCompensateOpacity(ZPVisual* list, float opacity) {
   for (ZPVisual* v = list; v; v = zpVisualWalkNext(v)) scale(v);
 }
 
+namespace {
+
+// The built-in appearance of an annotation that stores none, into the request's pool.
+ZPVisual* buildFromGeometry(ZPAnnotAppearanceRequest* request) {
+  ZPPage* page = request->page;
+  DVKChain* pool = request->pool;
+  if (!pool) return nullptr;
+  return withPagePool(page, pool, [&]() -> ZPVisual* {
+    return zpMarkupAnnotCreateVisList(page, request->annot, request->dict, request->rect, request->box,
+                                      request->hasColour);
+  });
+}
+
+}  // namespace
+
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
   if (!request || !request->page || !request->dict || !request->annot) return nullptr;
+  const uint8_t kind = request->annot->kind;
+  // A highlight is drawn from its quads (a stored appearance is the fallback when they draw
+  // nothing), so that it always multiplies over the text it marks.
+  if (kind == ZPANNOT_HIGHLIGHT && request->normal && request->rect)
+    if (ZPVisual* built = buildFromGeometry(request)) return built;
   ZPStream* stream = zpAnnotGetAppearanceStream(request->dict, request->normal);
   if (!stream) {
-    // Stamp artwork, Text icons and the built-in shapes of annotations that store no normal
-    // appearance are not built in this version (such an annotation keeps its record without a
-    // list). A missing down appearance, or a state that AS does not name, is simply none.
+    // A missing down appearance, or a state that AS does not name, is simply none. An annotation
+    // that stores no normal appearance at all is drawn from its geometry; Text icons and FreeText
+    // (which needs the text layout of its contents) are not built in this version.
     ZPDict* ap = zpDictProbeDict(request->dict, "AP");
-    if (request->normal && (!ap || !zpDictProbe(ap, "N"))) dvkErrorNotInVersion("zpAnnotBuildAppearance");
+    dvkErrorClear();
+    if (!request->normal || (ap && zpDictProbe(ap, "N"))) return nullptr;
+    if (request->rect && kind != ZPANNOT_TEXT && kind != ZPANNOT_FREETEXT)
+      if (ZPVisual* built = buildFromGeometry(request)) return built;
+    if (kind == ZPANNOT_TEXT || kind == ZPANNOT_FREETEXT) dvkErrorNotInVersion("zpAnnotBuildAppearance");
     return nullptr;
   }
   ZPVisual* list = zpAnnotReadAppearanceStream(request->page, stream, request->pool, request->rect);

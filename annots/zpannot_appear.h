@@ -9,9 +9,40 @@
 struct DVKChain;
 struct ZPAnnot;
 struct ZPDict;
+struct ZPDoc;
 struct ZPPage;
 struct ZPStream;
 struct ZPVisual;
+
+// Points the page's pool for new visuals at pool while it lives: the visuals, groups and path
+// segments made for an appearance belong with the appearance, not with the page's display list.
+// A page whose content is not read yet is read first, into its own pool.
+class ZPAnnotPoolScope {
+ public:
+  ZPAnnotPoolScope(ZPPage* page, DVKChain* pool);
+  ~ZPAnnotPoolScope();
+  ZPAnnotPoolScope(const ZPAnnotPoolScope&) = delete;
+  ZPAnnotPoolScope& operator=(const ZPAnnotPoolScope&) = delete;
+
+ private:
+  ZPPage* page_;
+  DVKChain* saved_;
+};
+
+// Keeps work on an annotation's list (drawing, moving, writing its stream) from counting as an
+// edit of the page's content while it lives: those calls mark the page edited for the user's own
+// changes, and an edited page has its content rewritten at save.
+class ZPAnnotQuietPage {
+ public:
+  explicit ZPAnnotQuietPage(ZPPage* page);
+  ~ZPAnnotQuietPage();
+  ZPAnnotQuietPage(const ZPAnnotQuietPage&) = delete;
+  ZPAnnotQuietPage& operator=(const ZPAnnotQuietPage&) = delete;
+
+ private:
+  ZPDoc* doc_;
+  uint8_t saved_;
+};
 
 // One request to build an appearance.
 struct ZPAnnotAppearanceRequest {
@@ -28,10 +59,11 @@ struct ZPAnnotAppearanceRequest {
 };
 
 void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request);
-// The first visual of the built list, NULL when nothing could be built (the stored appearance is
-// missing or draws nothing, or AS names no state); fills request->box. Appearances that are not
-// stored (stamp artwork, icons, the built-in shapes) are not built in this version: NULL with
-// DVK_ERR_NOT_IN_VERSION when the annotation stores no normal appearance.
+// The first visual of the built list, NULL when nothing could be built (the stored appearance
+// draws nothing, or AS names no state); fills request->box. An annotation that stores no normal
+// appearance is drawn from its geometry (zpMarkupAnnotCreateVisList), and a Highlight always is
+// when its quads draw; Text icons and FreeText without a stored appearance are not built in this
+// version: NULL with DVK_ERR_NOT_IN_VERSION.
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request);
 // Builds the record's normal appearance into its normal slot (pool made when missing) and returns it.
 ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot);

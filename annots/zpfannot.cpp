@@ -1,6 +1,8 @@
 // Parsed annotations of a page.
 #include "annots/zpfannot.h"
 #include "annots/zpannot.h"
+#include "annots/zpfannot_write.h"
+#include "pdf/zpserialise.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -311,6 +313,8 @@ ZPAnnot* parseTextAnnot(ZPPage* page, ZPDict* dict, ZPAnnot* next, uint8_t kind)
 
 int zpPageParseAnnots(ZPPage* page) {
   if (!page || page->annots) return 0;
+  // A save writes the appearances of records changed from now on.
+  zpSetAppearanceWriter(zpPageUpdateAppearances);
   const int32_t count = zpPageGetAnnotCount(page);
   dvkErrorClear();
   if (count <= 0) return 0;
@@ -485,4 +489,12 @@ int zpAnnotIsViewable(ZPPage* page, ZPAnnot* annot) {
   if (annot->flags & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW)) return 0;
   ZPDict* oc = annot->dict ? zpDictProbeDict(annot->dict, "OC") : nullptr;
   return !oc || zpLayerIsVisible(page, oc) ? 1 : 0;
+}
+
+bool zpAnnotStandardIconSize(const char* name, float* width, float* height) {
+  const IconBox* icon = name ? standardIcon(name) : nullptr;
+  if (!icon) return false;
+  if (width) *width = icon->width;
+  if (height) *height = icon->height;
+  return true;
 }

@@ -132,6 +132,9 @@ int zpAnnotHitTest(ZPPage* page, ZPAnnot* annot, const ZPPoint* point);
 int zpAnnotIsViewable(ZPPage* page, ZPAnnot* annot);
 
 const char* zpAnnotKindName(uint8_t kind);
+// The fixed box of a standard Text icon (Note, Comment, Help, Insert, Key, NewParagraph,
+// Paragraph), in points; false for any other name.
+bool zpAnnotStandardIconSize(const char* name, float* width, float* height);
 uint8_t zpAnnotKindFromName(const char* name);
 uint8_t zpAnnotGetKind(ZPDict* dict);
 int zpAnnotKindIsShape(uint8_t kind);

@@ -45,22 +45,6 @@ constexpr float kMaxWidth = 1000.0f;
 constexpr int kMaxDepth = 64;
 constexpr size_t kTitleBytes = 512;
 
-// The boxes of the standard Text icons, in points; another name has the box of "Note".
-struct IconBox {
-  const char* name;
-  float width, height;
-};
-constexpr IconBox kIconBoxes[] = {
-    {"Note", 18, 20},  {"Comment", 19, 20},      {"Help", 21, 23},      {"Insert", 12, 13},
-    {"Key", 25, 13},   {"NewParagraph", 21, 24}, {"Paragraph", 21, 24},
-};
-
-const IconBox& iconBox(const char* name) {
-  for (const IconBox& icon : kIconBoxes)
-    if (name && strcmp(icon.name, name) == 0) return icon;
-  return kIconBoxes[0];
-}
-
 // Icon and stamp names are names, never paths: letters, digits, '-' and '_', within the room a
 // record has for them.
 bool iconNameIsPlain(const char* name) {
@@ -100,8 +84,9 @@ int noAnnot() { return zpAnnotError(DVK_ERR_INVALID_ARG, "Not an annot"); }
 
 // The rectangle resized from its top-left corner to the icon's box.
 ZPRect iconRect(const ZPRect& at, const char* name) {
-  const IconBox& icon = iconBox(name);
-  return ZPRect{at.top, at.left, at.top - icon.height, at.left + icon.width};
+  float width = 0, height = 0;
+  if (!zpAnnotStandardIconSize(name, &width, &height)) zpAnnotStandardIconSize("Note", &width, &height);
+  return ZPRect{at.top, at.left, at.top - height, at.left + width};
 }
 
 // Text string entries. The title is written through its 8-bit (UTF-8) form cut to 512 bytes at a
@@ -739,19 +724,6 @@ int zpAnnotSetLineWidth(ZPDoc* doc, ZPAnnot* annot, float width) {
     return zpAnnotError(DVK_ERR_INVALID_ARG, "Annotation line width is out of range");
   if (zpVisListSetLineWidth(annot, annot->normal.list, width)) annot->normal.changed = 1;
   return zpAnnotPutBorderWidth(doc, annot->dict, width, 0);
-}
-
-int zpAnnotSetMarkupColour(ZPPage* page, ZPAnnot* annot, float r, float g, float b) {
-  (void)page;
-  if (!annot || !annot->dict) return noAnnot();
-  if (!isMarkup(annot->kind)) return badKind();
-  const float rgb[3] = {r, g, b};
-  if (!saneColour(rgb)) return badColour();
-  zpVisListSetFillColour(annot, annot->normal.list, rgb);
-  memcpy(annot->colour, rgb, sizeof annot->colour);
-  annot->hasColour = 1;
-  annot->normal.changed = 1;
-  return putColour(annot->dict, rgb, true);
 }
 
 // ---- Free text ------------------------------------------------------------------------------------------

@@ -77,8 +77,7 @@ int zpAnnotSetFillColour(ZPAnnot* annot, int set, const float rgb[3]);
 int zpAnnotSetInteriorColour(ZPAnnot* annot, const float rgb[3]);
 int zpAnnotSetStrokeColour(ZPDoc* doc, ZPAnnot* annot, const float rgb[3]);
 int zpAnnotSetLineWidth(ZPDoc* doc, ZPAnnot* annot, float width);
-// The colour of a text markup: record, C, appearance marked changed.
-int zpAnnotSetMarkupColour(ZPPage* page, ZPAnnot* annot, float r, float g, float b);
+// The colour of a text markup: zpAnnotSetMarkupColour (annots/zpfannot_write.h).
 // A DeviceRGB colour record of the record's colour (every other field zero).
 void zpAnnotInitColourRecord(ZPAnnot* annot, ZPColour* colour);
 

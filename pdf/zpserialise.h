@@ -241,6 +241,11 @@ void zpSerialiseDisableOptimise(ZPDoc* doc);
 // Prepares every page for writing; an edited page is written again by zpSerialiseRewritePage.
 // 0 or the error that stopped it.
 int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* options);
+// The writer of a page's changed annotation appearances, run on every page a save prepares; the
+// annotation layer registers it when it first reads a page's annotations (the writer knows no
+// annotations of its own). 0 or the error, which stops the save.
+typedef int (*ZPAppearanceWriterFn)(ZPPage* page);
+void zpSetAppearanceWriter(ZPAppearanceWriterFn writer);
 // Writes a page's content again from its display list now, as a save does for an edited page
 // (parsed first when it is not yet; option1 is the save's page option, 0 drops BoxSpace). The page
 // keeps its Contents when the writing fails; 0 or the error.

@@ -3,6 +3,7 @@
 //
 // An edited page is written again from its display list by the content layer's writer, so that
 // what the editor changed reaches the file.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 
 namespace {
 
+std::atomic<ZPAppearanceWriterFn> gAppearanceWriter{nullptr};
+
 // The category's dictionary in the resources (a reference resolved), or NULL.
 ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
   ZPObj* value = zpser::findResolved(doc, resources, key);
@@ -33,6 +36,8 @@ ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
 }
 
 }  // namespace
+
+void zpSetAppearanceWriter(ZPAppearanceWriterFn writer) { gAppearanceWriter.store(writer); }
 
 int zpSerialiseRewritePage(ZPPage* page, int option1) {
   if (!page || !page->dict) return 0;
@@ -120,6 +125,12 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
       // A page marked by an earlier save that kept the document in use.
       zpDictRemove(page->dict, editedKey);
       zpPageSetEdited(page);
+    }
+    if (ZPAppearanceWriterFn writer = gAppearanceWriter.load()) {
+      if (int rc = writer(page)) {
+        zpPageRelease(page);
+        return rc;
+      }
     }
     if (zpPageGetEditCount(page) > 0) {
       int rc = zpSerialiseRewritePage(page, option1);

@@ -141,7 +141,8 @@ TEST_F(AppearanceTest, HostileAppearancesAreBounded) {
   EXPECT_NE(got[6]->normal.list, nullptr);
   EXPECT_EQ(got[8]->normal.list, nullptr);
   EXPECT_NE(got[forms.size()]->normal.list, nullptr);
-  EXPECT_EQ(got[forms.size() + 1]->normal.list, nullptr);
+  // An AP that is no dictionary stores nothing: the Square is drawn from its rectangle.
+  EXPECT_NE(got[forms.size() + 1]->normal.list, nullptr);
   // The page with these drawn: no crash, no hang, a picture.
   close();
   ToolRun r = tvtool("render " + q(path) + " 1 " + q(dir.file("hostile.png")) + " --dpi 36");

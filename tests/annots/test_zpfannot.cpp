@@ -37,19 +37,19 @@ TEST_F(AnnotListTest, ValidAnnotationsAreKeptInAnnotsOrder) {
       {annot("Link", ap), 0, {}, 0, false},
       {annot("Popup"), 0, {}, 0, false},
       {annot("Widget", ap), 0, {}, 0, false},
-      {annot("Highlight", "/QuadPoints [10 40 60 40 10 10 60 10]"), ZPANNOT_HIGHLIGHT, {0, 0, 0}, 0, false},
-      {annot("Circle", "/C [0 0 1]"), ZPANNOT_CIRCLE, {0, 0, 1}, 1, false},
-      {annot("Ink", "/InkList [[10 10 50 40]]"), ZPANNOT_INK, {0, 0, 0}, 0, false},
-      {annot("Line", "/L [10 10 50 40]"), ZPANNOT_LINE, {0, 0, 0}, 0, false},
-      {annot("Polygon", "/Vertices [10 10 50 10 30 40]"), ZPANNOT_POLYGON, {0, 0, 0}, 0, false},
+      {annot("Highlight", "/QuadPoints [10 40 60 40 10 10 60 10]"), ZPANNOT_HIGHLIGHT, {0, 0, 0}, 0, true},
+      {annot("Circle", "/C [0 0 1]"), ZPANNOT_CIRCLE, {0, 0, 1}, 1, true},
+      {annot("Ink", "/InkList [[10 10 50 40]]"), ZPANNOT_INK, {0, 0, 0}, 0, true},
+      {annot("Line", "/L [10 10 50 40]"), ZPANNOT_LINE, {0, 0, 0}, 0, true},
+      {annot("Polygon", "/Vertices [10 10 50 10 30 40]"), ZPANNOT_POLYGON, {0, 0, 0}, 0, true},
       {annot("Square", "/C [0.5] " + ap), ZPANNOT_SQUARE, {0.5f, 0.5f, 0.5f}, 1, true},
-      {annot("Square", "/C [0 1 1 0]"), ZPANNOT_SQUARE, {1, 0, 0}, 1, false},
-      {annot("Square", "/C []"), ZPANNOT_SQUARE, {0, 0, 0}, 1, false},
+      {annot("Square", "/C [0 1 1 0]"), ZPANNOT_SQUARE, {1, 0, 0}, 1, true},
+      {annot("Square", "/C []"), ZPANNOT_SQUARE, {0, 0, 0}, 1, true},
       {annot("Square", "/C [1 0]"), 0, {}, 0, false},
       {annot("PolyLine", ap), 0, {}, 0, false},
       {annot("FileAttachment", ap), 0, {}, 0, false},
       {"<< /Type /Annot /Subtype /Square >>", 0, {}, 0, false},
-      {annot("Stamp", "/Name /Approved"), ZPANNOT_STAMP, {0, 0, 0}, 0, false},
+      {annot("Stamp", "/Name /Approved"), ZPANNOT_STAMP, {0, 0, 0}, 0, true},
       {annot("FreeText", "/DA (/Helv 12 Tf 0 g)"), ZPANNOT_FREETEXT, {0, 0, 0}, 0, false},
       {"null", 0, {}, 0, false},
   };
@@ -155,14 +155,16 @@ TEST_F(AnnotListTest, ColoursAreReadFromTheAppearance) {
   EXPECT_FLOAT_EQ(rgb[0], 0);
   EXPECT_FLOAT_EQ(rgb[2], 1);
   EXPECT_FLOAT_EQ(width, 3);
-  // Built-in appearances for annotations that store none are not in this version: the record
-  // stays without a list, and asking for one says so.
-  EXPECT_EQ(zpAnnotLoadAppearance(page, got[1]), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  // Without an appearance: black, not found; a Text annotation's icon colour is its own.
+  // An annotation that stores no appearance is drawn from its geometry: a colourless Circle is
+  // stroked in black and not filled.
+  EXPECT_NE(zpAnnotLoadAppearance(page, got[1]), nullptr);
   zpAnnotGetFillColour(got[1], rgb, &found);
   EXPECT_EQ(found, 0);
   EXPECT_FLOAT_EQ(rgb[2], 0);
+  zpAnnotGetStrokeColour(got[1], rgb, &found, &width);
+  EXPECT_EQ(found, 1);
+  EXPECT_FLOAT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
+  // A Text annotation's icon colour is its own.
   rgb[0] = 9;
   zpAnnotGetStrokeColour(got[2], rgb, &found, &width);
   EXPECT_EQ(found, 0);

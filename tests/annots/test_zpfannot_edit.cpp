@@ -14,6 +14,7 @@
 #include "annots/annot_testutil.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfannot_write.h"
 #include "annots/zpfannot_edit.h"
 #include "content/zpvisual_geom.h"
 #include "pdf/zpfarray.h"

@@ -124,6 +124,7 @@ int tvtoolOutline(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);
+int tvtoolAnnotate(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
