@@ -90,6 +90,22 @@ ZPAnnotQuietPage::~ZPAnnotQuietPage() {
   if (doc_) doc_->ignoreChanges = saved_;
 }
 
+void zpAnnotAppearanceRequestFor(ZPAnnotAppearanceRequest* request, ZPPage* page, ZPAnnot* annot, int normal,
+                                 DVKChain* pool, ZPRect* rect, ZPRect* box) {
+  zpAnnotAppearanceRequestInit(request);
+  if (!request || !annot) return;
+  request->page = page;
+  request->annot = annot;
+  request->dict = annot->dict;
+  request->normal = normal;
+  request->pool = pool;
+  request->rect = rect;
+  request->box = box;
+  request->userStamp = -1;
+  request->hasColour = annot->hasColour;
+  request->opacity = annot->opacity;
+}
+
 void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request) {
   if (!request) return;
   memset(request, 0, sizeof(*request));
@@ -363,17 +379,8 @@ ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot) {
     if (!annot->normal.pool) return nullptr;
   }
   ZPAnnotAppearanceRequest request;
-  zpAnnotAppearanceRequestInit(&request);
-  request.page = page;
-  request.annot = annot;
-  request.dict = annot->dict;
-  request.normal = 1;
-  request.pool = annot->normal.pool;
-  request.rect = &annot->rect;
-  request.box = &annot->normal.box;
-  request.userStamp = -1;
+  zpAnnotAppearanceRequestFor(&request, page, annot, 1, annot->normal.pool, &annot->rect, &annot->normal.box);
   request.hasColour = 1;
-  request.opacity = annot->opacity;
   annot->normal.list = zpAnnotBuildAppearance(&request);
   return annot->normal.list;
 }

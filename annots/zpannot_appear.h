@@ -59,6 +59,10 @@ struct ZPAnnotAppearanceRequest {
 };
 
 void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request);
+// The request for one of a record's appearances (normal 1, down 0) into pool, placed in rect with
+// its box written to box: the record's dictionary, colour presence and opacity, no user stamp.
+void zpAnnotAppearanceRequestFor(ZPAnnotAppearanceRequest* request, ZPPage* page, ZPAnnot* annot, int normal,
+                                 DVKChain* pool, ZPRect* rect, ZPRect* box);
 // The first visual of the built list, NULL when nothing could be built (the stored appearance
 // draws nothing, or AS names no state); fills request->box. An annotation that stores no normal
 // appearance is drawn from its geometry (zpMarkupAnnotCreateVisList), and a Highlight always is

@@ -148,17 +148,7 @@ DVKChain* makePool() { return dvkChainCreate(ZPANNOT_POOL_BLOCK); }
 
 ZPVisual* buildAppearance(ZPPage* page, ZPAnnot* annot, int normal, ZPAnnotAppearance* slot) {
   ZPAnnotAppearanceRequest request;
-  zpAnnotAppearanceRequestInit(&request);
-  request.page = page;
-  request.annot = annot;
-  request.dict = annot->dict;
-  request.normal = normal;
-  request.pool = slot->pool;
-  request.rect = &annot->rect;
-  request.box = &slot->box;
-  request.userStamp = -1;
-  request.hasColour = annot->hasColour;
-  request.opacity = annot->opacity;
+  zpAnnotAppearanceRequestFor(&request, page, annot, normal, slot->pool, &annot->rect, &slot->box);
   return zpAnnotBuildAppearance(&request);
 }
 

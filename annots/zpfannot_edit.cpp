@@ -582,17 +582,7 @@ int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* re
   ZPRect box{};
   ZPRect where = at;
   ZPAnnotAppearanceRequest request;
-  zpAnnotAppearanceRequestInit(&request);
-  request.page = page;
-  request.annot = annot;
-  request.dict = annot->dict;
-  request.normal = 1;
-  request.pool = annot->normal.pool;
-  request.rect = &where;
-  request.box = &box;
-  request.userStamp = -1;
-  request.hasColour = annot->hasColour;
-  request.opacity = annot->opacity;
+  zpAnnotAppearanceRequestFor(&request, page, annot, 1, annot->normal.pool, &where, &box);
   ZPVisual* list = zpAnnotBuildAppearance(&request);
   if (!list) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
   annot->rect = ZPRect{at.top, at.left, at.top - (box.top - box.bottom), at.left + (box.right - box.left)};
