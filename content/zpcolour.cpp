@@ -178,6 +178,13 @@ void zpColourSetGray(ZPColour* colour, float gray) {
   colour->components[0] = gray;
 }
 
+ZPColour zpColourMakeGray(float gray) {
+  ZPColour colour;
+  zpColourSetGray(&colour, gray);
+  zpMatrixSetIdentity(&colour.patternMatrix);
+  return colour;
+}
+
 void zpColourSetRGB(ZPColour* colour, float r, float g, float b) {
   if (!colour) return;
   memset(colour, 0, sizeof(*colour));

@@ -68,6 +68,8 @@ uint8_t zpColourSpaceKindFromName(const char* name, uint8_t* count);
 // Black DeviceGray.
 void zpColourSetBlack(ZPColour* colour);
 void zpColourSetGray(ZPColour* colour, float gray);
+// A DeviceGray colour of that value with an identity pattern matrix, as drawing tools make them.
+ZPColour zpColourMakeGray(float gray);
 void zpColourSetRGB(ZPColour* colour, float r, float g, float b);
 void zpColourSetCMYK(ZPColour* colour, float c, float m, float y, float k);
 // A zeroed record in the document pool carrying over the lookup count; NULL with DVK_ERR_NO_MEMORY.

@@ -19,17 +19,8 @@ namespace {
 
 bool present(const ZPColour* c) { return c && c->kind != ZP_CS_BAD; }
 
-ZPColour gray(float value) {
-  ZPColour c{};
-  c.kind = ZP_CS_DEVICE_GRAY;
-  c.count = 1;
-  c.components[0] = value;
-  zpMatrixSetIdentity(&c.patternMatrix);
-  return c;
-}
-
-const ZPColour kBlack = gray(0);
-const ZPColour kWhite = gray(1);
+const ZPColour kBlack = zpColourMakeGray(0);
+const ZPColour kWhite = zpColourMakeGray(1);
 
 // The page's path builder for one drawing: the path work emptied and the graphics state at its
 // defaults, the page's own state put back afterwards so that later content operators and drawings

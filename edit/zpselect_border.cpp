@@ -59,15 +59,6 @@ ZPVisual* objectOf(ZPVisual* group) {
   return first && hasBackground(group) ? first->next : first;
 }
 
-ZPColour gray(float value) {
-  ZPColour c{};
-  c.kind = ZP_CS_DEVICE_GRAY;
-  c.count = 1;
-  c.components[0] = value;
-  zpMatrixSetIdentity(&c.patternMatrix);
-  return c;
-}
-
 // Unlinking a galley while borders change must not cut it out of its text flow: the page's switch
 // for that is off while a scope lives.
 class KeepFlows {
@@ -183,7 +174,7 @@ int zpPageAddBorderPath(ZPPage* page, ZPVisual* group, ZPVisual* object, const Z
   ring(q, points);
   ZPGState state;
   zpvGStateReset(&state);
-  state.strokeColour = gray(0);
+  state.strokeColour = zpColourMakeGray(0);
   state.fillColour = ZPColour{};
   state.lineWidth = gstate->lineWidth;
   ZPPolygonRequest request{};
@@ -206,7 +197,7 @@ int zpPageAddBackgroundPath(ZPPage* page, ZPVisual* group, ZPVisual* object, int
   ZPQuad q = zpVisualGetQuad(object);
   ZPPoint points[5];
   ring(q, points);
-  const ZPColour fill = gray(white ? 1.0f : 0.0f);
+  const ZPColour fill = zpColourMakeGray(white ? 1.0f : 0.0f);
   ZPPolygonRequest request{};
   request.points = points;
   request.count = 5;
@@ -376,7 +367,7 @@ int zpPageRefreshBorderBackground(ZPPage* page, ZPVisual* visual) {
   ZPVisual* group = borderGroupOf(visual);
   if (!page || !group) return 0;
   const bool border = hasBorder(group), background = hasBackground(group);
-  ZPColour borderColour = gray(0), backgroundColour = gray(1);
+  ZPColour borderColour = zpColourMakeGray(0), backgroundColour = zpColourMakeGray(1);
   float width = 1;
   if (border) {
     if (ZPColour* c = zpVisualGetBorderColour(group)) borderColour = *c;
