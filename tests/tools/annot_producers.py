@@ -14,11 +14,22 @@ usage: annot_producers.py PRODUCER OUT   (annot_producers.py --list names the pr
                   each hidden (Hidden, NoView, an optional content group that is off); "bare"
                   with the drawing alone; "opacity" with a magenta Square at CA 0.5; "turned"
                   the "shown" page turned by Rotate 90 (the note stays upright)
+  mutool-markup   a mutool run script: Highlight, Underline, StrikeOut, Square, Circle, Ink, Line,
+                  Polygon, FreeText, Text (with its Popup) and Stamp, each with the appearance
+                  mutool's update() gives it; page 1 shows them, page 2 has the same ones Hidden
+                  (F 2) or NoView (F 32), page 3 the drawing alone
+  libreoffice-form
+                  LibreOffice Writer's PDF export with form fields of a flat XML document: a text
+                  box with a value, a ticked check box, a list box and a combo box with a
+                  selection, two option buttons with the first on (LibreOffice stores empty
+                  appearances for the text and choice fields and asks readers to build them)
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
+import os
 import sys
+import tempfile
 
-from text_producers import producer_main, stream, write_objects
+from text_producers import libreoffice_export, need, producer_main, run, stream, write_objects
 
 HAND_PAGES = ["shown", "hidden", "bare", "opacity", "turned"]
 
@@ -119,9 +130,114 @@ def hand_written(out):
     write_objects(out, objects, b"1.6")
 
 
+# The mutool run script of "mutool-markup" (mutool's coordinates run down from the top left).
+MUTOOL_MARKUP = r"""
+var doc = new PDFDocument();
+var font = doc.addSimpleFont(new Font("Helvetica"), "Latin");
+var resources = doc.addObject({Font: {F0: font}});
+var contents = "%s";
+for (var p = 0; p < 3; p++)
+  doc.insertPage(-1, doc.addPage([0, 0, 400, 400], 0, resources, contents));
+// Page 1 shows each annotation; page 2 hides each by Hidden or NoView in turn; page 3 has none.
+for (var p = 0; p < 2; p++) {
+  var page = doc.loadPage(p);
+  var made = 0;
+  var make = function (kind, set) {
+    var a = page.createAnnotation(kind);
+    set(a);
+    if (p == 1) a.setFlags(made %% 2 ? 32 : 2);
+    made++;
+    a.update();
+  };
+  make("Highlight", function (a) { a.setColor([1, 1, 0]); a.setQuadPoints([[30, 30, 150, 30, 30, 45, 150, 45]]); });
+  make("Underline", function (a) { a.setColor([0, 0, 1]); a.setQuadPoints([[30, 50, 150, 50, 30, 65, 150, 65]]); });
+  make("StrikeOut", function (a) { a.setColor([1, 0, 0]); a.setQuadPoints([[30, 70, 150, 70, 30, 85, 150, 85]]); });
+  make("Square", function (a) {
+    a.setRect([200, 30, 300, 80]); a.setColor([0, 0.5, 0]); a.setInteriorColor([0.8, 0.9, 1]); a.setBorder(3);
+  });
+  make("Circle", function (a) { a.setRect([310, 30, 390, 90]); a.setColor([0.6, 0, 0.6]); a.setBorder(2); });
+  make("Ink", function (a) {
+    a.setColor([0, 0.4, 0]); a.setBorder(2); a.setInkList([[[40, 120], [70, 160], [100, 110], [130, 150]]]);
+  });
+  make("Line", function (a) { a.setColor([0.8, 0.3, 0]); a.setBorder(2); a.setLine([160, 110], [300, 160]); });
+  make("Polygon", function (a) {
+    a.setColor([0, 0, 0.7]); a.setInteriorColor([1, 0.9, 0.6]);
+    a.setVertices([[310, 110], [390, 120], [360, 170], [320, 160]]);
+  });
+  make("FreeText", function (a) {
+    a.setRect([30, 200, 200, 240]); a.setContents("Free text note"); a.setDefaultAppearance("Helv", 14, [0, 0, 0.6]);
+  });
+  make("Text", function (a) {
+    a.setRect([220, 200, 240, 220]); a.setContents("A sticky note"); a.setIcon("Comment"); a.setColor([1, 0.8, 0]);
+  });
+  make("Stamp", function (a) { a.setRect([220, 260, 380, 310]); a.setIcon("Approved"); a.setColor([0.1, 0.5, 0.1]); });
+}
+doc.save(scriptArgs[0], "compress");
+"""
+
+
+def mutool_markup(out):
+    need("mutool")
+    page = DRAWING.replace(b"Annotations", b"Markup").decode("latin-1").strip()
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "markup.js")
+        with open(script, "w") as f:
+            f.write(MUTOOL_MARKUP % page)
+        run(["mutool", "run", script, out])
+
+
+def libreoffice_form(out):
+    def control(ident, x, width, height):
+        return ('<draw:control draw:style-name="gr1" text:anchor-type="paragraph" svg:x="%scm" svg:y="0cm" '
+                'svg:width="%scm" svg:height="%scm" draw:control="%s"/>' % (x, width, height, ident))
+
+    def para(inner="", blank=0):
+        return "<text:p>%s</text:p>" % inner + "<text:p/>" * blank
+
+    body = "".join([
+        para("Form controls"),
+        para(control("c1", 0, 6, 0.8), 2),
+        para(control("c2", 0, 4, 0.8), 2),
+        para(control("c3", 0, 4, 2), 4),
+        para(control("c4", 0, 4, 0.8), 2),
+        para(control("c5", 0, 3, 0.8) + control("c6", 4, 3, 0.8)),
+    ])
+    forms = """<office:forms form:automatic-focus="false" form:apply-design-mode="false"><form:form form:name="Form">
+ <form:text form:name="name" form:id="c1" form:current-value="Filled text" form:value="Filled text"/>
+ <form:checkbox form:name="tick" form:id="c2" form:current-state="checked" form:state="checked" form:label="Ticked"/>
+ <form:listbox form:name="pick" form:id="c3" form:size="3" form:dropdown="false"><form:option form:label="One"/>
+  <form:option form:label="Two" form:current-selected="true" form:selected="true"/><form:option form:label="Three"/>
+ </form:listbox>
+ <form:combobox form:name="combo" form:id="c4" form:current-value="Beta" form:value="Beta" form:dropdown="true">
+  <form:item form:label="Alpha"/><form:item form:label="Beta"/></form:combobox>
+ <form:radio form:name="choice" form:id="c5" form:current-selected="true" form:selected="true" form:label="Yes"
+  form:value="yes"/>
+ <form:radio form:name="choice" form:id="c6" form:label="No" form:value="no"/>
+</form:form></office:forms>"""
+    text = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:form="urn:oasis:names:tc:opendocument:xmlns:form:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles><style:style style:name="gr1" style:family="graphic"><style:graphic-properties
+ style:vertical-pos="top" style:vertical-rel="paragraph" style:horizontal-pos="from-left"
+ style:horizontal-rel="paragraph"/></style:style></office:automatic-styles>
+<office:body><office:text>%s
+%s
+</office:text></office:body></office:document>
+""" % (forms, body)
+    libreoffice_export("form.fodt", text, out,
+                       export='pdf:writer_pdf_Export:{"ExportFormFields":{"type":"boolean","value":"true"}}')
+
+
 PRODUCERS = {
     "reportlab-form": reportlab_form,
     "hand-written": hand_written,
+    "mutool-markup": mutool_markup,
+    "libreoffice-form": libreoffice_form,
 }
 
 

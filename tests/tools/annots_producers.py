@@ -2,8 +2,8 @@
 """Makes the files that listing annotations is judged on, at test time.
 
 usage: annots_producers.py DIR    writes into DIR what the installed producers can make:
-  hyperref.pdf   pdflatex with hyperref: links to other pages (named destinations) and to web
-                 addresses over three pages
+  hyperref.pdf   pdflatex with hyperref: links to other pages (named destinations: the table of
+                 contents, references, a footnote) and to web addresses over three pages
   comments.pdf   LibreOffice Writer with two comments exported as notes
   handmade.pdf   written here: a Text note with its Popup, Square, Highlight with two quads, FreeText,
                  Ink, a Link with an explicit destination and a Link with a URI over two pages
@@ -24,8 +24,10 @@ from text_producers import Missing, libreoffice_export, need, run, write_objects
 
 def hyperref(out):
     body = r"""
+\tableofcontents
 \section{First}\label{first}
-See the \hyperref[third]{third part} and \href{https://example.org/a}{a web page}.
+See the \hyperref[third]{third part} and \href{https://example.org/a}{a web page}.\footnote{At
+\url{https://example.org/b?x=1&y=2}.}
 \newpage
 \section{Second}\label{second}
 Back to \hyperref[first]{the first part}; mail \href{mailto:someone@example.org}{someone}.

@@ -1,5 +1,6 @@
-// tvtool annots against qpdf on files of pdflatex (hyperref links), LibreOffice (comments) and
-// hand-written ones (every common kind), and on hostile Annots arrays.
+// tvtool annots against qpdf on files of pdflatex (hyperref links), LibreOffice (comments and a
+// form), mutool run scripts (markup) and hand-written ones (every common kind), and on hostile
+// Annots arrays; pdflatex's links all lead to a page, and their addresses are pdfinfo's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -96,6 +98,74 @@ TEST(AnnotsTool, ListsWhatQpdfReadsPageByPage) {
   }
   // The hand-written file is made without outside producers.
   EXPECT_GE(judged, 1);
+}
+
+// The markup of a mutool run script (with a Popup of a Text note, and a page of hidden ones) and a
+// LibreOffice form's widgets, made by tests/tools/annot_producers.py.
+TEST(AnnotsTool, ListsOutsideProducersMarkupAndWidgetsAsQpdfReadsThem) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  const std::string judge = testFile("tools/annots_qpdf.py");
+  int judged = 0;
+  for (const char* producer : {"mutool-markup", "libreoffice-form"}) {
+    SCOPED_TRACE(producer);
+    const textfixtures::File& made = rendertest::producedFileOf("tools/annot_producers.py", "annot-fixtures", producer);
+    if (!made.missing.empty()) {
+      std::cerr << producer << ": " << made.missing << "\n";
+      continue;
+    }
+    ASSERT_TRUE(made.failed.empty()) << made.failed;
+    ToolRun ours = tvtool("annots " + q(made.path));
+    ASSERT_EQ(ours.status, 0) << ours.out;
+    const std::string qpdf = pythonOnQpdfJson(dir, producer, judge, made.path);
+    const std::vector<Entry> theirs = parse(qpdf);
+    // Eleven kinds and a Popup on each of two pages; six widgets.
+    EXPECT_GE(theirs.size(), 6u) << qpdf;
+    expectSame(parse(ours.out), theirs);
+    judged++;
+  }
+  if (!judged) GTEST_SKIP() << "neither mutool nor LibreOffice is installed";
+}
+
+// Every link of pdflatex's file that goes to a place (the table of contents, references, a
+// footnote: named destinations) leads to the page qpdf finds for it, and its web and mail links are
+// the addresses pdfinfo -url lists, page by page.
+TEST(AnnotsTool, PdflatexLinksLeadToPagesAndAddressesArePdfinfos) {
+  if (!have("qpdf") || !have("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  const std::string file = files().path("hyperref.pdf");
+  if (!exists(file)) GTEST_SKIP() << "hyperref.pdf was not made: " << files().make().out;
+  TempDir dir;
+  ToolRun ours = tvtool("annots " + q(file));
+  ASSERT_EQ(ours.status, 0) << ours.out;
+  const std::vector<Entry> entries = parse(ours.out),
+                           theirs = parse(pythonOnQpdfJson(dir, "hyperref", testFile("tools/annots_qpdf.py"), file));
+  ASSERT_EQ(entries.size(), theirs.size());
+  int pages = 0;
+  std::string addresses;
+  for (size_t i = 0; i < entries.size(); i++) {
+    const Entry& e = entries[i];
+    ASSERT_EQ(e.kind, "Link");
+    if (e.target.rfind("uri ", 0) == 0) {
+      addresses += std::to_string(e.page) + " " + e.target.substr(4) + "\n";
+      continue;
+    }
+    EXPECT_EQ(theirs[i].target.rfind("page ", 0), 0u) << "qpdf finds no page for link " << i + 1;
+    EXPECT_EQ(e.target, theirs[i].target) << "link " << i + 1;
+    pages++;
+  }
+  EXPECT_GE(pages, 6);
+  // pdfinfo -url: a heading line, then "PAGE Annotation URL" per link.
+  std::string listed;
+  std::istringstream lines(run("pdfinfo -url " + q(file)).out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string page, type, url;
+    if (words >> page >> type >> url && type == "Annotation") listed += page + " " + url + "\n";
+  }
+  EXPECT_EQ(addresses, listed);
+  EXPECT_NE(listed.find("https://example.org/b?x=1&y=2"), std::string::npos) << listed;
 }
 
 TEST(AnnotsTool, PrintsFlagsContentsAndTargets) {
