@@ -1,0 +1,143 @@
+// The page view's window under Xvfb shows a page's annotations and form fields as pdftoppm draws
+// them at the same scale, taken from the screen inside the page's box: the hand-written annotation
+// page, a reportlab form and the markup of a mutool script, made by tests/tools/annot_producers.py.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+#include "gui/gui_testutil.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "render/render_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_ANNOTS_WINDOW_TEST";
+const wxSize kFrameSize(1100, 900);
+
+// A document window showing a file, drawn at a zoom with a page of it in view.
+struct ShownFile {
+  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
+  COrvaloUnekView* view = new COrvaloUnekView;
+  ZPDoc* pdf = nullptr;
+  explicit ShownFile(const std::string& path) {
+    view->SetDocument(doc);
+    if (!view->OnCreate(doc, 0)) return;
+    pdf = zpDocOpen(path.c_str());
+    if (!pdf) return;
+    view->AttachPdf(pdf, path, "");
+    view->OnInitialUpdate();
+  }
+  ~ShownFile() {
+    view->ReleaseDocumentState();
+    delete view;  // its document and window go with it
+    zpDocClose(pdf);
+  }
+  bool show(int32_t page, double zoom) {
+    if (view->SetZoom(zoom, ZOOM_FREE) != 0 || !view->GoToPage(page, 1)) return false;
+    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
+  }
+};
+
+class AnnotsWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, kFrameSize); }
+};
+
+// The pixels of the canvas's client area as the screen shows them.
+wxImage CanvasShot(wxWindow* canvas) {
+  canvas->Update();
+  // The toolkit puts what was painted on the screen at its next frame.
+  PumpUntil([] { return false; }, 0.3);
+  const wxSize size = canvas->GetClientSize();
+  wxBitmap bitmap(size);
+  {
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    const wxPoint at = canvas->GetScreenPosition();
+    memory.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
+  }
+  return bitmap.ConvertToImage();
+}
+
+bool WritePpm(const wxImage& image, const std::string& path) {
+  std::string bytes = "P6\n" + std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()) + "\n255\n";
+  bytes.append(reinterpret_cast<const char*>(image.GetData()), size_t(image.GetWidth()) * image.GetHeight() * 3);
+  writeFile(path, bytes);
+  return exists(path);
+}
+
+// How the view's page (0-based) at zoom agrees with pdftoppm's at 72 * zoom dpi (a whole number);
+// the comparison cuts off the one pixel by which the two may round the page's size apart. The
+// view's picture is kept in dir as "viewN.ppm" (N the page number).
+rendertest::Agreement ShownAsPdftoppm(ShownFile& shown, const std::string& file, int32_t page, double zoom,
+                                      const TempDir& dir) {
+  rendertest::Agreement a;
+  if (!shown.pdf || !shown.view->GetCanvas() || !shown.show(page, zoom)) {
+    a.error = "the page was never drawn";
+    return a;
+  }
+  const ViewRect r = shown.view->GetLayout().ViewRectToClient(shown.view->GetPageRect(page));
+  wxImage shot = CanvasShot(shown.view->GetCanvas());
+  if (!(r.left >= 0 && r.top >= 0 && r.right <= shot.GetWidth() && r.bottom <= shot.GetHeight())) {
+    a.error = "the page does not show whole";
+    return a;
+  }
+  const std::string name = std::to_string(page + 1);
+  const std::string ours = dir.file("view" + name + ".ppm"), peer = dir.file("peer" + name + ".png");
+  if (!WritePpm(shot.GetSubImage(wxRect(r.left, r.top, r.Width(), r.Height())), ours)) {
+    a.error = "cannot write " + ours;
+    return a;
+  }
+  ToolRun p = rendertest::renderPoppler(file, page + 1, static_cast<int>(72 * zoom), peer);
+  if (p.status != 0) a.error = "pdftoppm: " + p.out;
+  return a.error.empty() ? rendertest::compare(ours, peer) : a;
+}
+
+// Whole pixels per point, where thin strokes fall on the pixels pdftoppm gives them (at 150 % the
+// rasteriser widens some one-point strokes by a pixel, annotations or not).
+constexpr double kZoom = 1.0;
+
+// The hand-written page of a Square, FreeText, Highlight, Ink, Stamp, Link, Text note, a turned
+// appearance and a check box in its On state.
+TEST_F(AnnotsWindow, AnnotationsShowAsPdftoppmDrawsThemUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  RENDER_FIXTURE_FILE_OF(hand, "tools/annot_producers.py", "annot-fixtures", "hand-written");
+  ShownFile shown(hand);
+  rendertest::Agreement a = ShownAsPdftoppm(shown, hand, 0, kZoom, dir);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+  // pdftoppm's picture of the same drawing without annotations (page 3) is far from what shows.
+  const std::string bare = dir.file("bare.png");
+  ASSERT_EQ(rendertest::renderPoppler(hand, 3, static_cast<int>(72 * kZoom), bare).status, 0);
+  const rendertest::Agreement without = rendertest::compare(dir.file("view1.ppm"), bare);
+  EXPECT_LT(without.psnr, 25) << without;
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// A filled reportlab form: text field, check box, radio buttons, choice.
+TEST_F(AnnotsWindow, FormFieldsShowAsPdftoppmDrawsThemUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  RENDER_FIXTURE_FILE_OF(form, "tools/annot_producers.py", "annot-fixtures", "reportlab-form");
+  ShownFile shown(form);
+  rendertest::Agreement a = ShownAsPdftoppm(shown, form, 0, kZoom, dir);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
+// The markup of a mutool script, with the appearances mutool gave it.
+TEST_F(AnnotsWindow, MutoolMarkupShowsAsPdftoppmDrawsItUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  RENDER_FIXTURE_FILE_OF(markup, "tools/annot_producers.py", "annot-fixtures", "mutool-markup");
+  ShownFile shown(markup);
+  rendertest::Agreement a = ShownAsPdftoppm(shown, markup, 0, kZoom, dir);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
+}  // namespace
