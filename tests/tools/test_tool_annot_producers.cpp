@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "render/render_testutil.h"
 #include "tool_testutil.h"
