@@ -7,7 +7,6 @@
 #include "annots/zpfannot_write.h"
 #include "content/zpform.h"
 #include "content/zpvisual.h"
-#include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -19,14 +18,6 @@
 #include "runtime/diag.h"
 
 namespace {
-
-ZPArray* realArray(ZPDoc* doc, const float* values, int32_t n) {
-  ZPArray* a = zpArrayCreateInPool(doc, n, doc->file.pool);
-  ZPObj v;
-  for (int32_t i = 0; a && i < n; i++)
-    if (zpArraySet(a, i, zpObjSetReal(values[i], &v)) != 0) return nullptr;
-  return a;
-}
 
 // The private-information preference is off while an appearance is written: a reader sees the
 // stream, not the editor's layout data.
@@ -75,10 +66,11 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
     if (int rc = zpDictPutRef(fonts, job->fontResource, fontDict->id)) return rc;
   }
 
-  // Writing the list is work on the widget, not an edit of the page's own content.
+  // Writing the list is work on the widget, not an edit of the page's own content. The list is in
+  // form space already: the form's BBox [0 0 width height] without a Matrix draws it where a list
+  // moved onto the rectangle under BBox = the rectangle and a Matrix that moves it back would (text
+  // galleys cannot be moved in this version).
   ZPAnnotQuietPage quiet(page);
-  const ZPMatrix place{1, 0, 0, 1, rect.left, rect.bottom}, back{1, 0, 0, 1, -rect.left, -rect.bottom};
-  if (job->fromFormSpace) zpVisualListTransform(page, job->list, nullptr, &place, 1);
   int rc = 0;
   {
     NoPrivateInfo noPrivate;
@@ -87,18 +79,8 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
     rc = zpFormCreateContentStream(page, stream, job->list, nullptr);
     page->resources = pageResources;
   }
-  if (job->fromFormSpace) zpVisualListTransform(page, job->list, nullptr, &back, 1);
   if (!rc && resources) rc = zpResDictTmpResFlush(resources);
   if (rc) return rc;
-  if (job->fromFormSpace) {
-    const float bbox[4] = {rect.left, rect.bottom, rect.right, rect.top};
-    const float matrix[6] = {1, 0, 0, 1, -rect.left, -rect.bottom};
-    ZPArray* bboxArray = realArray(doc, bbox, 4);
-    ZPArray* matrixArray = bboxArray ? realArray(doc, matrix, 6) : nullptr;
-    if (!matrixArray) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if ((rc = zpDictPutArray(form, "BBox", bboxArray)) != 0) return rc;
-    if ((rc = zpDictPutArray(form, "Matrix", matrixArray)) != 0) return rc;
-  }
   ZPDict* ap = zpDictProbeDict(job->widget, "AP");
   dvkErrorClear();
   if (!ap) {

@@ -22,16 +22,17 @@ struct ZPAppearanceJob {
   ZPDict* acroForm;          // check-box appearances only
   ZPRect rect;               // the widget's rectangle in page space
   int32_t kind;              // field kind; -1 for an annotation
-  int32_t fromFormSpace;     // non-zero: list relative to the rectangle's lower-left corner
+  int32_t fromFormSpace;     // non-zero: the list is relative to the rectangle's lower-left corner
   ZPFont* font;              // declared under fontResource in the stream's resources, or NULL
   const char* fontResource;
   const char* markType;      // check style of a check box or radio button; NULL otherwise
   ZPVisual* list;            // the display list to write
 };
 
-// Writes job->list as a new form XObject referred to as AP/N (AP made when missing). With
-// fromFormSpace the list is written moved by the rectangle's lower-left corner and the stream gets
-// BBox = the rectangle and Matrix [1 0 0 1 -left -bottom]; the list is moved back afterwards.
-// 0; 24 for a missing document, dictionary or list, or a rectangle that is empty or not finite;
-// else the error of the failing step (AP/N is then unchanged).
+// Writes job->list as a new form XObject referred to as AP/N (AP made when missing): its BBox is
+// [0 0 width height] of the rectangle and it has no Matrix, so the list is drawn relative to the
+// rectangle's lower-left corner (fromFormSpace or not, the list is in form space). The font, when
+// given with a resource name, is declared under that name. 0; 24 for a missing document, page,
+// dictionary or list, or a rectangle that is empty or not finite; else the error of the failing
+// step (AP/N is then unchanged).
 int zpWidgetWriteAppearance(ZPAppearanceJob* job);

@@ -16,7 +16,6 @@
 #include "content/zpcolour.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "content/zpvisual_transform.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -32,6 +31,7 @@
 #include "runtime/diag.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 
@@ -112,7 +112,8 @@ int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "%s", "Unable to find matching galley for Free Text annot");
     return DVK_ERR_DOES_NOT_EXIST;
   }
-  const float size = zpTextGetFontSize(character);
+  // The size as the character was set (Tf); its matrix carries the rest of its scale.
+  const float size = sample->fontSize > 0 ? sample->fontSize : zpTextGetFontSize(character);
   const int mode = zpTextGetRenderMode(character);
   const ZPColour fill = sample->fillColour, stroke = sample->strokeColour;
   const bool fills = mode == 0 || mode == 2, strokes = mode == 1 || mode == 2;
@@ -122,8 +123,11 @@ int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "%s", "Unable to load font for Free Text Annot");
     return DVK_ERR_DOES_NOT_EXIST;
   }
-  std::unique_ptr<ZPTLSelect, void (*)(void*)> all(zpTLSelectLineGalley(first), free);
-  int rc = all ? zpTLSelectDelete(all.get()) : 0;
+  // The galley the analysis made is as wide as the old text: the new text takes the rectangle.
+  ZPRect box{annot->rect.top - annot->rect.bottom, 0, 0, annot->rect.right - annot->rect.left};
+  int rc = zpGalleySetBounds(galley, &box);
+  std::unique_ptr<ZPTLSelect, void (*)(void*)> all(rc ? nullptr : zpTLSelectLineGalley(first), free);
+  if (all) rc = zpTLSelectDelete(all.get());
   all.reset();
   first = rc ? nullptr : zpGalleyGetFirstLine(galley);
   if (!rc && !first) rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
@@ -133,11 +137,13 @@ int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text) {
     dvkFreeTextRebuildPage(page, core, group);
     return rc;
   }
-  // The new text is filled, whatever the old text's mode was.
+  // The new text is filled, whatever the old text's mode was. Paragraph marks and line breaks
+  // stay as they are: they are written invisible and must not start to draw.
   int32_t guard = 0;
   for (ZPTLine* line = first; line && line->galley == galley && guard < kMaxWalk; line = line->next, guard++)
     for (int32_t i = 0; i < line->count; i++)
-      if (line->chars[i] && line->chars[i]->type == ZPVISUAL_TEXT) zpTextSetRenderMode(line->chars[i], 0);
+      if (line->chars[i] && line->chars[i]->type == ZPVISUAL_TEXT && zpTextGetUnichar(line->chars[i]) >= 32)
+        zpTextSetRenderMode(line->chars[i], 0);
   if ((rc = zpTLReflow(first, 0, nullptr)) != 0) {
     dvkFreeTextRebuildPage(page, core, group);
     return rc;
@@ -159,6 +165,8 @@ int dvkFreeTextCreateGalley(DVKPage* page, ZPAnnot* annot, const ichar* text) {
 
   ZPRect rect{};
   zpAnnotCopyRect(annot, &rect);
+  // The appearance is kept relative to the rectangle's lower-left corner: the galley is made there.
+  rect = ZPRect{rect.top - rect.bottom, 0, 0, rect.right - rect.left};
   char tidied[ZPFONTNAME_SIZE] = "";
   if (fontName) zpFontNameTidy(nullptr, tidied, fontName.get(), nullptr, 0);
   DVKTextBlock request{};
@@ -187,9 +195,6 @@ int dvkFreeTextCreateGalley(DVKPage* page, ZPAnnot* annot, const ichar* text) {
   if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpPageInsertVisualAfter(core, zpPageGetLastVisual(core), group);
   if (int rc = dvkFreeTextRebuildPage(page, core, group)) return rc;
-  // The appearance is kept relative to the rectangle's lower-left corner.
-  const ZPMatrix toForm{1, 0, 0, 1, -rect.left, -rect.bottom};
-  zpVisualListTransform(core, frame, nullptr, &toForm, 1);
   ZPTextGalley* galley = firstGalley(group);
   float commonSize = 0;
   ZPFont* font = galley ? zpGalleyGetMostCommonFont(galley, &commonSize) : nullptr;
