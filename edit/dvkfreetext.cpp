@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "analysis/dvkpage.h"
-#include "annots/zpannot_appear.h"
 #include "annots/zpannot_freetext.h"
 #include "annots/zpfannot.h"
 #include "content/zpcolour.h"
@@ -163,10 +162,9 @@ int dvkFreeTextCreateGalley(DVKPage* page, ZPAnnot* annot, const ichar* text) {
   std::unique_ptr<char, void (*)(void*)> fontName(daFont, free);
   if (int rc = dvkPageBeginEdit(page, nullptr)) return rc;
 
-  ZPRect rect{};
-  zpAnnotCopyRect(annot, &rect);
   // The appearance is kept relative to the rectangle's lower-left corner: the galley is made there.
-  rect = ZPRect{rect.top - rect.bottom, 0, 0, rect.right - rect.left};
+  const ZPRect& at = annot->rect;
+  ZPRect rect{at.top - at.bottom, 0, 0, at.right - at.left};
   char tidied[ZPFONTNAME_SIZE] = "";
   if (fontName) zpFontNameTidy(nullptr, tidied, fontName.get(), nullptr, 0);
   DVKTextBlock request{};

@@ -2,7 +2,8 @@
 //
 // A FreeText whose DA is Helvetica 12 in the colour (black without --colour), written locale-free;
 // its appearance is the text laid out as a galley in the rectangle, and Contents and DS are
-// written with it. The page's own content is saved as it was read.
+// written with it. The page's own content is saved as it was read; its other annotations that
+// store no appearance get one, as for the other kinds.
 #include "tools/tvtool/cmd_annotate_freetext.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "analysis/dvkpage.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfannot_write.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -84,6 +86,8 @@ int tvtoolAnnotateFreeText(TvArgs& args, int32_t pageNumber, const ZPRect& rect,
     zpPageAppendAnnot(core, record);
     rc = dvkFreeTextCreateGalley(page, record, text.get());
   }
+  // The page's other annotations that store no appearance get theirs, as for the other kinds.
+  if (!rc) rc = zpPageUpdateAppearances(core);
   if (!rc) {
     zpSetSavePDF14(1);
     rc = zpSerialise(args.positional[1], doc, 0, 0, 0, 0, 0, nullptr, 0);
