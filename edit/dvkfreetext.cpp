@@ -6,6 +6,7 @@
 // The page's own content is not changed by any of this: the group leaves the page again before
 // the appearance is written, and a page that had no edits before counts none afterwards, so that
 // a save leaves its content stream as it was read.
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -38,6 +39,20 @@ namespace {
 
 // Visuals and lines walked at most inside one annotation's appearance.
 constexpr int32_t kMaxWalk = 1000000;
+// The largest side of a rectangle a galley is laid out in: the largest page PDF allows. A new
+// galley is filled with empty lines down to its bottom, so a rectangle from a hostile file must not
+// be astronomically tall.
+constexpr float kMaxSide = 14400.0f;
+
+// 0 for a rectangle with finite sides of a size a galley can fill; else 24, recorded.
+int checkRect(const ZPRect& r) {
+  const float width = r.right - r.left, height = r.top - r.bottom;
+  if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 && width <= kMaxSide &&
+      height <= kMaxSide)
+    return 0;
+  dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "%s", "Free Text annot rectangle is empty or too large");
+  return DVK_ERR_INVALID_ARG;
+}
 
 int nullArguments() {
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "%s", "Unable to update free text string due to NULL arguments");
@@ -94,6 +109,7 @@ int dvkFreeTextRebuildPage(DVKPage* page, ZPPage* corePage, ZPVisual* group) {
 int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text) {
   if (!page || !annot || !text || !page->corePage) return nullArguments();
   ZPPage* core = page->corePage;
+  if (int rc = checkRect(annot->rect)) return rc;
   EditCountKeeper keep(core);
   ZPVisual* group = zpFreeTextAnnotToPage(core, annot);
   if (!group) return dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
@@ -154,6 +170,7 @@ int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text) {
 int dvkFreeTextCreateGalley(DVKPage* page, ZPAnnot* annot, const ichar* text) {
   if (!page || !annot || !text || !page->corePage) return nullArguments();
   ZPPage* core = page->corePage;
+  if (int rc = checkRect(annot->rect)) return rc;
   EditCountKeeper keep(core);
   char* daFont = nullptr;
   int32_t size = 0;

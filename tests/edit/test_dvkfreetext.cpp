@@ -153,3 +153,21 @@ TEST(DvkFreeText, CreateGalleyLaysTheTextOutFromTheDefaultAppearance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle from a hostile file is refused before a galley is filled with lines down to its
+// bottom.
+TEST(DvkFreeText, RectanglesNoGalleyCanFillAreRefused) {
+  for (const char* rect : {"-1e30 -1e30 1e30 1e30", "10 10 10 10", "0 0 20000 100"}) {
+    SCOPED_TRACE(rect);
+    FreeTextDoc d(pagePdf(std::string("<< /Type /Annot /Subtype /FreeText /Rect [") + rect +
+                          "] /DA (/Helvetica 12 Tf 0 g) >>"));
+    ASSERT_NE(d.annot, nullptr);
+    EXPECT_EQ(dvkFreeTextCreateGalley(d.page, d.annot, u"x"), DVK_ERR_INVALID_ARG);
+    EXPECT_EQ(dvkFreeTextSetString(d.page, d.annot, u"x"), DVK_ERR_INVALID_ARG);
+    EXPECT_EQ(d.core()->editCount, 0u);
+  }
+}
+
+}  // namespace
