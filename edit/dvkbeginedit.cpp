@@ -722,9 +722,3 @@ int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
   }
   return rc;
 }
-
-// ---- Free-text annotations -----------------------------------------------------------------------
-
-int dvkFreeTextSetString(DVKPage*, ZPAnnot*, const ichar*) { return dvkErrorNotInVersion(__func__); }
-int dvkFreeTextCreateGalley(DVKPage*, ZPAnnot*, const ichar*) { return dvkErrorNotInVersion(__func__); }
-int dvkFreeTextRebuildPage(DVKPage*, ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }

@@ -62,7 +62,15 @@ int dvkLineIsClipText(const DVKLine* line);
 struct ZPAnnot;
 struct ZPPage;
 struct ZPVisual;
-// Free-text annotations: not available in this version.
+// Free-text annotations (edit/dvkfreetext.cpp). A page with no edits before counts none after them:
+// its own content is left as it was read. 15 "Unable to update free text string due to NULL
+// arguments" for a missing argument.
+// Replaces the text of the annotation's appearance galley (its first character's font, size and
+// colours) and writes the appearance, Contents and DS back. 0 or the error.
 int dvkFreeTextSetString(DVKPage* page, ZPAnnot* annot, const ichar* text);
+// Makes the annotation's appearance a galley of text in the font, size and colour of its DA, in
+// its rectangle, and writes it back as for dvkFreeTextSetString. 0 or the error.
 int dvkFreeTextCreateGalley(DVKPage* page, ZPAnnot* annot, const ichar* text);
+// Takes the group off the page, clears the page's analysis and begins the edit again. 0 or the
+// error of the edit.
 int dvkFreeTextRebuildPage(DVKPage* page, ZPPage* corePage, ZPVisual* group);

@@ -163,10 +163,10 @@ TEST(AnnotateTool, HostileGeometryAndBadArgumentsNeverCrash) {
   ToolRun r = tvtool("annotate " + q(in) + " " + q(dir.file("out.pdf")) + " 1 Square 10,10,40,40");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(tvtool("render " + q(in) + " 1 " + q(dir.file("h.png"))).status, 0);
-  // FreeText needs its text laid out: not in this version, said as an engine error.
-  ToolRun freeText = tvtool("annotate " + q(in) + " " + q(dir.file("ft.pdf")) + " 1 FreeText 1,1,20,20");
-  EXPECT_EQ(freeText.status, 1);
-  EXPECT_NE(freeText.out.find("not available in this version"), std::string::npos) << freeText.out;
+  // A FreeText is its text laid out among the hostile annotations; without a text it is a usage error.
+  ToolRun freeText = tvtool("annotate " + q(in) + " " + q(dir.file("ft.pdf")) + " 1 FreeText 1,1,20,20 --contents x");
+  EXPECT_EQ(freeText.status, 0) << freeText.out;
+  EXPECT_EQ(tvtool("annotate " + q(in) + " " + q(dir.file("ft.pdf")) + " 1 FreeText 1,1,20,20").status, 2);
   for (const char* args : {"1 Widget 1,1,20,20", "1 Square 1,1,20", "1 Square a,b,c,d",
                            "1 Square 1,1,1,1", "2 Square 1,1,20,20", "1 Square 1,1,20,20 --colour 2,0,0",
                            "1 Link 1,1,20,20", "1 Link 1,1,20,20 --uri x --page 1", "1 Square 1,1,20,20 --page 1"})

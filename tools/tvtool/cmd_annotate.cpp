@@ -5,7 +5,7 @@
 // (from 1), gives it the geometry of its kind inside the rectangle (one quad for the text markups,
 // a diagonal Line, a triangle Polygon, a zigzag Ink stroke, the stamp Draft), writes its built
 // appearance and saves OUT. A Link takes --uri or --page (its target page, from 1) and has no
-// appearance. FreeText answers "not available in this version". The page's other annotations that
+// appearance. A FreeText is its --contents text laid out. The page's other annotations that
 // store no appearance get one written as well (as the save does). Numbers are read locale-free.
 #include <algorithm>
 #include <charconv>
@@ -25,6 +25,7 @@
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 
+#include "tools/tvtool/cmd_annotate_freetext.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -130,11 +131,8 @@ int tvtoolAnnotate(TvArgs& args) {
   int32_t targetPage = 0;
   if (target && !tvtoolPageNumber(args, "--page", target, &targetPage)) return 2;
 
-  if (kind == ZPANNOT_FREETEXT) {
-    // Its appearance is its text laid out in the annotation's font, which is not built here yet.
-    dvkErrorNotInVersion("tvtool annotate FreeText");
-    return tvtoolError();
-  }
+  if (kind == ZPANNOT_FREETEXT)
+    return tvtoolAnnotateFreeText(args, pageNumber, rect, colour.empty() ? nullptr : colour.data());
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
     if (pageNumber > doc->pageCount || (target && targetPage > doc->pageCount)) {
       tvtoolUsageError(args.command, "the document has %d pages", doc->pageCount);

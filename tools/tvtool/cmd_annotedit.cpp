@@ -15,6 +15,9 @@
 //   width W              the line width (BS W)
 //   icon NAME            the icon of a Text note: Note, Comment, Help, Insert, Key, NewParagraph or
 //                        Paragraph
+//   text:STRING          the text of a FreeText (UTF-8) laid out again in its appearance, which
+//                        then replaces Contents; rich text (RC) goes. A FreeText without an
+//                        appearance gets one in the font, size and colour of its DA
 //   delete               takes the annotation (and its popup) off the page
 //   undo                 brings back the annotation the last delete took
 // Numbers are read locale-free. A step the engine refuses ends the command with its error and OUT
@@ -24,18 +27,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "analysis/dvkpage.h"
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/dvkbeginedit.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/realnum.h"
 
+#include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -69,7 +79,11 @@ struct Step {
   std::vector<const char*> words;
 };
 
+// "text:STRING" carries its text in the same word.
+bool isTextStep(const char* word) { return strncmp(word, "text:", 5) == 0; }
+
 int arity(const std::string& op) {
+  if (isTextStep(op.c_str())) return 0;
   if (op == "move") return 2;
   if (op == "resize" || op == "contents" || op == "title" || op == "colour" || op == "interior" || op == "width" ||
       op == "icon")
@@ -132,7 +146,7 @@ int tvtoolAnnotEdit(TvArgs& args) {
     if (n < 0)
       return tvtoolUsageError(args.command,
                               "'%s' is not a step (move, resize, contents, title, colour, interior, width, icon, "
-                              "delete, undo)",
+                              "text:STRING, delete, undo)",
                               args.positional[i]);
     if (i + n >= args.positional.size())
       return tvtoolUsageError(args.command, "step '%s' needs %d more word%s", step.op.c_str(), n, n == 1 ? "" : "s");
@@ -152,8 +166,12 @@ int tvtoolAnnotEdit(TvArgs& args) {
     steps.push_back(step);
   }
   if (steps.empty() && !create) return tvtoolUsageError(args.command, "no step given");
+  bool textSteps = false;
+  for (const Step& step : steps) textSteps = textSteps || isTextStep(step.op.c_str());
 
-  return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+  // The edit on the document; dvkdoc (the editor's document over doc) is given when a text step
+  // needs it.
+  auto run = [&](ZPDoc* doc, DVKDoc* dvkdoc) -> int {
     if (pageNumber > zpDocGetPageCount(doc)) {
       tvtoolUsageError(args.command, "PAGE %d is past the last page (%d)", pageNumber, zpDocGetPageCount(doc));
       return TVTOOL_USAGE_REFUSED;
@@ -185,6 +203,7 @@ int tvtoolAnnotEdit(TvArgs& args) {
       return TVTOOL_USAGE_REFUSED;
     }
     ZPAnnot* deleted = nullptr;
+    DVKPage* editPage = nullptr;
     int rc = 0;
     for (const Step& step : steps) {
       if (deleted && step.op != "undo") {
@@ -223,6 +242,22 @@ int tvtoolAnnotEdit(TvArgs& args) {
         rc = zpAnnotSetLineWidth(doc, annot, v[0]);
       } else if (step.op == "icon") {
         rc = zpAnnotSetIcon(doc, annot, step.words[0], &annot->rect);
+      } else if (isTextStep(step.op.c_str())) {
+        if (annot->kind != ZPANNOT_FREETEXT) {
+          tvtoolUsageError(args.command, "step text: is for a FreeText, not a %s", zpAnnotKindName(annot->kind));
+          rc = TVTOOL_USAGE_REFUSED;
+          break;
+        }
+        // The text is laid out on the editor's page over the same engine page.
+        if (!editPage && (editPage = dvkDocGetPage(dvkdoc, pageNumber - 1)) != nullptr && editPage->corePage != page) {
+          dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INTERNAL, "%s", "the editor's page is not the page edited");
+          rc = DVK_ERR_INTERNAL;
+          break;
+        }
+        std::unique_ptr<ichar, void (*)(void*)> text(utf8toistrAlloc(step.op.c_str() + 5), free);
+        if (!editPage || !text) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        else if (annot->normal.list) rc = dvkFreeTextSetString(editPage, annot, text.get());
+        else rc = dvkFreeTextCreateGalley(editPage, annot, text.get());
       } else if (step.op == "delete") {
         rc = zpAnnotDelete(page, annot);
         if (!rc) deleted = annot;
@@ -247,7 +282,25 @@ int tvtoolAnnotEdit(TvArgs& args) {
     }
     // A record taken off the page belongs to this command now.
     if (deleted) zpAnnotFree(deleted);
+    dvkPageFree(editPage);
     zpPageRelease(page);
     return rc;
-  });
+  };
+  if (!textSteps) return tvtoolEditAndSave(args, [&](ZPDoc* doc) { return run(doc, nullptr); });
+
+  // As tvtoolEditAndSave, on the editor's document.
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  TvEditorDoc edit(args.positional[0]);
+  if (!edit.doc) return tvtoolOpenError();
+  ZPDoc* doc = edit.core();
+  int rc = run(doc, edit.doc);
+  if (!rc) {
+    zpSetSavePDF14(1);
+    rc = zpSerialise(args.positional[1], doc, 0, 0, 0, 0, 0, nullptr, 0);
+  }
+  if (rc == TVTOOL_USAGE_REFUSED) return 2;
+  if (rc) return tvtoolError();
+  printf("pages: %d\nsaved: %s\n", doc->pageCount, args.positional[1]);
+  return 0;
 }

@@ -178,12 +178,13 @@ const std::vector<TvCommand>& commands() {
        "IN OUT PAGE KIND X0,Y0,X1,Y1 [--contents TEXT] [--colour R,G,B] [--uri URI | --page N] [--password PW]",
        "create one annotation with its appearance and save",
        "KIND: Text, Square, Circle, Line, Ink, Polygon, Highlight, Underline, StrikeOut, Squiggly, Caret,\n"
-       "Stamp or Link. The annotation covers the rectangle on page PAGE (from 1) and gets the geometry\n"
+       "Stamp, FreeText or Link. The annotation covers the rectangle on page PAGE (from 1) and gets the geometry\n"
        "of its kind inside it (one quad for the text markups, a diagonal Line, a triangle Polygon, a\n"
        "zigzag Ink stroke, the stamp Draft) and its built appearance. A Link takes --uri or --page\n"
        "(its target page, from 1). --colour gives C (three numbers 0..1); without it the annotation has\n"
        "no colour and is drawn in its kind's default. The page's other annotations that store no\n"
-       "appearance get one too. FreeText is not available in this version.\n",
+       "appearance get one too. A FreeText is its --contents text laid out in the rectangle in Helvetica 12\n"
+       "in the --colour (black without it), with DA, Contents and DS.\n",
        {"IN", "OUT", "PAGE", "KIND", "RECT"}, 5, 5,
        {{"contents", 1, nullptr}, {"colour", 1, nullptr}, {"uri", 1, nullptr}, {"page", 1, nullptr}}, true,
        tvtoolAnnotate},
@@ -212,6 +213,7 @@ const std::vector<TvCommand>& commands() {
        "  width W                          the line width\n"
        "  icon NAME                        Note, Comment, Help, Insert, Key, NewParagraph, Paragraph\n"
        "  delete, undo                     take the annotation off the page, bring it back\n"
+       "  text:STRING                      a FreeText's text laid out again (Contents follows, RC goes)\n"
        "INDEX new:KIND:X0,Y0,X1,Y1 first makes an annotation of KIND (Text, FreeText, Square, Circle,\n"
        "Highlight, StrikeOut, Underline, Squiggly, Caret) there; the steps are then optional.\n",
        {"IN", "OUT", "PAGE", "INDEX", "STEP"}, 4, -1, {}, true, tvtoolAnnotEdit},
