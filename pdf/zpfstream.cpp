@@ -98,12 +98,16 @@ void zpStreamCloseFeeds(ZPStream* stream) {
 int zpStreamExec(ZPParseContext* ctx, ZPStream* stream, int flags) {
   if (!ctx || !stream) return 0;
   int depth = ctx->execTop;
+  int dictDepth = ctx->dictTop;
   DVKChain* pool = ctx->pool;
   ZPObj entry;
   int rc = zpParseContextExecPush(ctx, zpObjSetStream(stream, &entry));
   if (rc == 0) rc = zpScanExec(ctx, flags & 1);
   ctx->pool = pool;
   if (ctx->execTop > depth) ctx->execTop = depth;
+  // A "<<" the stream never closed leaves its dictionary on the dictionary stack; it lives in the
+  // run's pool, which the caller may free (a pattern cell's content), so it goes with the run.
+  if (ctx->dictTop > dictDepth) ctx->dictTop = dictDepth;
   return rc;
 }
 

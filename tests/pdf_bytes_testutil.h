@@ -13,6 +13,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
+#include "seekable_feed_testutil.h"
 
 // A value of the kind with the payload pointer p, as no reader makes it (kinds without a reader,
 // hostile payloads).
@@ -45,50 +46,6 @@ inline int execText(ZPParseContext* ctx, const std::string& text, int flags = 0)
   stream->feed = nullptr;
   zpFeedFree(feed);
   return rc;
-}
-
-// A seekable feed over bytes in memory, standing in for a document's file.
-struct SeekableBytes {
-  ZPFeed header;
-  std::string bytes;
-  int64_t pos;
-};
-
-inline ZPFeed* seekableFeed(const std::string& bytes) {
-  auto* f = new SeekableBytes{};
-  zpFeedInit(&f->header, ZPFEED_FILE);
-  f->bytes = bytes;
-  f->header.size = static_cast<int64_t>(bytes.size());
-  f->header.getc = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos < static_cast<int64_t>(m->bytes.size()) ? static_cast<unsigned char>(m->bytes[m->pos++]) : -1;
-  };
-  f->header.read = [](ZPFeed* feed, void* buffer, int64_t n) -> int64_t {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
-    if (left <= 0) return -1;
-    n = std::min(n, left);
-    memcpy(buffer, m->bytes.data() + m->pos, static_cast<size_t>(n));
-    m->pos += n;
-    return n;
-  };
-  f->header.eof = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos >= static_cast<int64_t>(m->bytes.size()) ? 1 : 0;
-  };
-  f->header.seek = [](ZPFeed* feed, int64_t offset, int whence) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t size = static_cast<int64_t>(m->bytes.size());
-    int64_t base = whence == SEEK_END ? size : whence == SEEK_CUR ? m->pos : 0;
-    m->pos = std::clamp<int64_t>(base + offset, 0, size);
-  };
-  f->header.tell = [](ZPFeed* feed) { return reinterpret_cast<SeekableBytes*>(feed)->pos; };
-  f->header.reset = [](ZPFeed* feed) {
-    reinterpret_cast<SeekableBytes*>(feed)->pos = 0;
-    return 0;
-  };
-  f->header.free = [](ZPFeed* feed) { delete reinterpret_cast<SeekableBytes*>(feed); };
-  return &f->header;
 }
 
 // A PDF file of the given objects (object 1 first) with a correct classic table; junk goes before

@@ -430,6 +430,17 @@ TEST_F(StreamTest, CopyReleaseAndEndstream) {
   zpStreamCloseFeeds(s);
   zpStreamFree(s);
 
+  // A "<<" the stream never closes leaves no dictionary behind: it lives in the run's pool, which
+  // a caller may free (a pattern's content) before the next run looks names up.
+  const int dictDepth = h.ctx->dictTop;
+  ZPStream* open = zpStreamCreate(nullptr, nullptr);
+  ASSERT_NE(open, nullptr);
+  zpStreamSetFeed(open, InterpHarness::feedOf("<< /Pages 2 << /A 1"));
+  zpStreamExec(h.ctx, open, 1);
+  EXPECT_EQ(h.ctx->dictTop, dictDepth);
+  zpStreamCloseFeeds(open);
+  zpStreamFree(open);
+
   // Accessors tolerate NULL.
   EXPECT_EQ(zpStreamGetID(nullptr), 0u);
   EXPECT_EQ(zpStreamGetCryptFilter(nullptr), nullptr);
