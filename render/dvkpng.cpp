@@ -80,9 +80,10 @@ int readHeader(PngReadState* state, DVKImageStream* s, uint8_t* alphaPlane, int*
       s->bits = 8;
       s->components = 3;
       if (png_get_valid(png, info, PNG_INFO_tRNS)) {
-        if (alphaPlane) break;  // the table is not applied: RGB samples
+        // The expansion turns the table into alpha: kept for the first pass, stripped after it.
         png_set_tRNS_to_alpha(png);
-        *firstPassKind = 6;
+        if (alphaPlane) png_set_strip_alpha(png);
+        else *firstPassKind = 6;
       }
       break;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
