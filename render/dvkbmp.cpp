@@ -207,6 +207,14 @@ int dvkBMPWriteDataToFile(DVKImageStream* s, const char* path) {
   const uint64_t stride = (((uint64_t)s->width * bitCount + 7) / 8 + 3) & ~(uint64_t)3;
   const uint64_t outBytes = ((uint64_t)s->width * (uint64_t)s->bits * s->components + 7) / 8;
   const uint64_t dataOffset = le32(state->header + 10);
+  // A header may claim any size: the rows it names must be in the file before any is read.
+  if (fseeko(in, 0, SEEK_END) != 0) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+  const uint64_t fileSize = (uint64_t)ftello(in);
+  if (stride == 0 || dataOffset > fileSize || (fileSize - dataOffset) / stride < (uint64_t)s->height) {
+    DVKERR(DVK_ERR_READ_FAILED, "BMP data is shorter than its header says (%d rows of %llu bytes)", s->height,
+           (unsigned long long)stride);
+    return DVK_ERR_READ_FAILED;
+  }
   std::vector<uint8_t> row;
   try {
     row.resize((size_t)stride);

@@ -163,8 +163,10 @@ DVKImageStream* dvkTIFFFileDecompress(const char* path, char* outTempPath) {
 
 int dvkTIFFStreamIsDirect(const DVKImageStream* s) {
   if (!s || s->bits != 8) return 0;
-  return s->photometric == PHOTOMETRIC_MINISBLACK || s->photometric == PHOTOMETRIC_RGB ||
-         s->photometric == PHOTOMETRIC_SEPARATED;
+  // The samples must be what the photometric names (no extra samples beside an alpha).
+  return (s->photometric == PHOTOMETRIC_MINISBLACK && s->components == 1) ||
+         (s->photometric == PHOTOMETRIC_RGB && s->components == 3) ||
+         (s->photometric == PHOTOMETRIC_SEPARATED && s->components == 4);
 }
 
 int dvkTIFFWriteDataToFile(DVKImageStream* s, const char* path) {

@@ -105,7 +105,10 @@ int extractCurrent(unzFile zip, int destination, int index, const char* zipPath)
     DVKERR(DVK_ERR_READ_FAILED, zpGStrTr("Cannot extract file[%d] from zip archive: '%s' (%d)"), index, zipPath, zrc);
     return DVK_ERR_READ_FAILED;
   }
-  if (info.size_filename > kMaxNameBytes) return refuse(name, "has a name of more than 255 bytes");
+  if (info.size_filename > kMaxNameBytes) {
+    name[kMaxNameBytes] = 0;
+    return refuse(name, "has a name of more than 255 bytes");
+  }
   name[info.size_filename] = 0;
   if (isLinkEntry(info)) return refuse(name, "is a symbolic link");
   std::vector<std::string> parts;

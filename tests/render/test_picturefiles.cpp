@@ -224,6 +224,14 @@ TEST(PictureFiles, ReadersRefuseWhatTheyCannotTake) {
       EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.says), std::string::npos) << dvkErrorGetMessage();
     }
   }
+  // A header that claims more rows than the file holds opens, and decoding it fails before it
+  // writes a row.
+  writeFile(dir.file("cut.bmp"), bmpHeader(4, 1000, 24, 0, 0, 54) + std::string(48, '\x10'));
+  Reader r;
+  open(&r, DVK_PICTURE_BMP, dir.file("cut.bmp"));
+  ASSERT_NE(r.stream, nullptr);
+  EXPECT_EQ(decode(&r, dir.file("cut.raw")), DVK_ERR_READ_FAILED);
+  EXPECT_FALSE(exists(dir.file("cut.raw")));
 }
 
 // A 1-bit BMP whose first palette entry is white reads inverted (0 black); a 16-bit TIFF is
