@@ -179,6 +179,16 @@ TEST_F(WriteImageRuns, JobStreamsAndFailedRuns) {
   EXPECT_EQ(renderTo(dir.path + "/missing/out.png", RIP_FORMAT_PNG, RIP_DEVICE_RGB), DVK_ERR_CREATE_FAILED);
   EXPECT_EQ(renderTo(dir.path + "/missing/out.jpg", RIP_FORMAT_JPEG, RIP_DEVICE_GREY), DVK_ERR_CREATE_FAILED);
   EXPECT_EQ(renderTo("", RIP_FORMAT_BMP, RIP_DEVICE_RGB), DVK_ERR_BAD_FILENAME);
+  // A device that takes no bytes: the picture fails part-way (in a band, or at its close), the
+  // error says so, and the stream is closed (the sanitizer build finds one left open).
+  if (!exists("/dev/full")) return;
+  for (uint32_t format : {RIP_FORMAT_PNG, RIP_FORMAT_BMP, RIP_FORMAT_JPEG, RIP_FORMAT_TIFF}) {
+    SCOPED_TRACE(format);
+    dvkErrorClear();
+    int rc = renderTo("/dev/full", format, RIP_DEVICE_RGB, 2);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(rc, dvkErrorGetCode()) << dvkErrorGetMessage();
+  }
 }
 
 }  // namespace
