@@ -133,7 +133,8 @@ int forEachRow(DVKImageStream* s, RowFn take, void* user) {
     DVKERR(DVK_ERR_LIMIT_CHECK, "PNG of %d x %d pixels", s->width, s->height);
     return DVK_ERR_LIMIT_CHECK;
   }
-  auto* rows = static_cast<uint8_t*>(dvkMalloc((size_t)bytes, "PNG Data row"));
+  // Zeroed: libpng leaves the padding bits of a row of sub-byte pixels as they were.
+  auto* rows = static_cast<uint8_t*>(dvkCalloc((size_t)bytes, "PNG Data row"));
   if (!rows) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
   if (whole) {

@@ -100,6 +100,14 @@ p.save('pal.png'); keep('pal.png', Image.open('pal.png'), 'RGB')
 p.save('paltrns.png', transparency=bytes(range(0, 256))); keep('paltrns.png', Image.open('paltrns.png'), 'RGB', 'RGBA')
 subprocess.run(['convert', 'rgba.png', '-depth', '16', 'PNG64:rgba16.png'], check=True)
 keep('rgba16.png', Image.open('rgba.png'), 'RGB', 'RGBA')
+subprocess.run(['convert', '-size', '7x3', 'gradient:', '-colorspace', 'Gray', '-depth', '2', 'grey2.png'], check=True)
+rows = []
+for row in [list(Image.open('grey2.png').getdata())[y * 7:(y + 1) * 7] for y in range(3)]:
+    packed = [0, 0]  # 7 pixels of 2 bits, the first in the top bits
+    for x, v in enumerate(row):
+        packed[x // 4] |= (v // 85) << (6 - 2 * (x % 4))
+    rows += packed
+open('grey2.png.raw', 'wb').write(bytes(rows))
 subprocess.run(['convert', 'rgb.png', '-interlace', 'PNG', 'inter.png'], check=True)
 keep('inter.png', Image.open('rgb.png'), 'RGB')
 grad('RGB', 7, 5).save('rgb.tif'); keep('rgb.tif', Image.open('rgb.tif'), 'RGB')
@@ -131,6 +139,7 @@ print('made')
       {"paltrns.png", DVK_PICTURE_PNG, 6, 5, 8, 3, true},
       {"rgba16.png", DVK_PICTURE_PNG, 6, 5, 8, 3, true},
       {"inter.png", DVK_PICTURE_PNG, 6, 5, 8, 3, false},
+      {"grey2.png", DVK_PICTURE_PNG, 7, 3, 2, 1, false},  // 2 bits kept
       {"rgb.tif", DVK_PICTURE_TIFF, 7, 5, 8, 3, false},
       {"rgba.tif", DVK_PICTURE_TIFF, 7, 5, 8, 3, true},
       {"cmyk.tif", DVK_PICTURE_TIFF, 7, 5, 8, 4, false},
@@ -154,7 +163,16 @@ print('made')
     std::string want = readFile(dir.file(std::string(c.name) + ".raw"));
     std::string got = readFile(out);
     // PIL gives 1-bit rows packed as the file is: 0 black.
-    EXPECT_TRUE(got == want) << got.size() << " bytes, " << want.size() << " wanted";
+    auto hex = [](const std::string& bytes) {
+      std::string out;
+      char two[3];
+      for (size_t i = 0; i < bytes.size() && i < 48; i++) {
+        snprintf(two, sizeof two, "%02x", (uint8_t)bytes[i]);
+        out += two;
+      }
+      return out;
+    };
+    EXPECT_TRUE(got == want) << got.size() << " bytes " << hex(got) << ", " << want.size() << " wanted " << hex(want);
     if (c.alpha) {
       ASSERT_NE(r.stream->alpha, nullptr);
       std::string alpha((const char*)r.stream->alpha, (size_t)c.width * c.height);
