@@ -110,7 +110,8 @@ for row in [list(Image.open('grey2.png').getdata())[y * 7:(y + 1) * 7] for y in 
 open('grey2.png.raw', 'wb').write(bytes(rows))
 subprocess.run(['convert', 'rgb.png', '-interlace', 'PNG', 'inter.png'], check=True)
 keep('inter.png', Image.open('rgb.png'), 'RGB')
-grad('RGB', 7, 5).save('rgb.tif'); keep('rgb.tif', Image.open('rgb.tif'), 'RGB')
+grad('RGB', 7, 5).save('rgb.tif', icc_profile=b'a profile of 25 bytes ...'); keep('rgb.tif', Image.open('rgb.tif'), 'RGB')
+open('rgb.tif.icc', 'wb').write(b'a profile of 25 bytes ...')
 grad('RGBA', 7, 5).save('rgba.tif'); keep('rgba.tif', Image.open('rgba.tif'), 'RGB', 'RGBA')
 grad('CMYK', 7, 5).save('cmyk.tif'); keep('cmyk.tif', Image.open('cmyk.tif'), 'CMYK')
 grad('RGB', 40, 37).save('big.tif')
@@ -173,6 +174,12 @@ print('made')
       return out;
     };
     EXPECT_TRUE(got == want) << got.size() << " bytes " << hex(got) << ", " << want.size() << " wanted " << hex(want);
+    // A TIFF's ICCProfile tag is kept as it was.
+    if (exists(dir.file(std::string(c.name) + ".icc"))) {
+      uint32_t length = 0;
+      const uint8_t* icc = dvkTIFFStreamGetICC(r.stream, &length);
+      EXPECT_EQ(std::string((const char*)icc, length), readFile(dir.file(std::string(c.name) + ".icc")));
+    }
     if (c.alpha) {
       ASSERT_NE(r.stream->alpha, nullptr);
       std::string alpha((const char*)r.stream->alpha, (size_t)c.width * c.height);
