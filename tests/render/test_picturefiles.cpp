@@ -260,7 +260,7 @@ TEST(PictureFiles, ReadersRefuseWhatTheyCannotTake) {
 }
 
 // A 1-bit BMP whose first palette entry is white reads inverted (0 black); a 16-bit TIFF is
-// refused; a G4 TIFF from fax2tiff reads as one bit min-is-white.
+// refused, a palette TIFF not yet read; a G4 TIFF from fax2tiff reads as one bit min-is-white.
 TEST(PictureFiles, OneBitAndDeepPictures) {
   ScopedGlobal global;
   TempDir dir;
@@ -281,6 +281,8 @@ TEST(PictureFiles, OneBitAndDeepPictures) {
   ToolRun made = python(dir, R"PY(
 import subprocess
 subprocess.run(['convert', '-size', '9x4', 'gradient:', '-depth', '16', 'deep.tif'], check=True)
+from PIL import Image
+Image.new('P', (4, 4)).save('palette.tif')
 open('fax.raw', 'wb').write(bytes([0xF0, 0x0F] * 8 * 20))
 subprocess.run(['fax2tiff', '-U', '-X', '64', '-M', '-8', '-o', 'g4.tif', 'fax.raw'], check=True)
 print('made')
@@ -293,6 +295,14 @@ print('made')
     EXPECT_EQ(r.stream, nullptr);
     EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PICTURE_UNSUPPORTED);
     EXPECT_STREQ(dvkErrorGetMessage(), "Image has an unsupported colour space");
+  }
+  {
+    // The conversion of a palette TIFF to RGB is not in this version.
+    dvkErrorClear();
+    Reader r;
+    open(&r, DVK_PICTURE_TIFF, dir.file("palette.tif"));
+    EXPECT_EQ(r.stream, nullptr);
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   }
   {
     Reader r;
