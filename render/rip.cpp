@@ -21,6 +21,7 @@
 #include "render/ripcallbacks.h"
 #include "render/riputils.h"
 #include "render/sketch.h"
+#include "render/writeimage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
@@ -71,12 +72,6 @@ int ripRawClose(RendStruct* rs) {
   rs->band.rowBuffer = nullptr;
   return 0;
 }
-
-// Image-file band writers that the picture-file modules provide.
-int ripPngWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripPngWriteBand"); }
-int ripBmpWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripBmpWriteBand"); }
-int ripTiffWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripTiffWriteBand"); }
-int ripJpegWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripJpegWriteBand"); }
 
 // Visuals of a list that are drawn; a list that runs into itself counts each visual once.
 int32_t ripCountVisuals(ZPVisual* first) {
@@ -190,7 +185,7 @@ int ripSelectWriter(Rip* job, RipBandWriter* writer, uint8_t device) {
       DVKERR(DVK_ERR_INVALID_ARG, "Invalid output format");
       return DVK_ERR_INVALID_ARG;
   }
-  writer->close = ripRawClose;
+  writer->close = job->outputFormat == RIP_FORMAT_RAW ? ripRawClose : ripImageWriterClose;
   if ((job->outputFormat == RIP_FORMAT_PNG || job->outputFormat == RIP_FORMAT_BMP) && device == RIP_DEVICE_CMYK) {
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "unable to write CMYK in PNG or BMP");
     return DVK_ERR_UNEXPECTED_FORMAT;
@@ -343,6 +338,8 @@ int ripBandLoop(RendStruct* rs, RipSketch* sketch, RipBandFn renderBand) {
 
 void ripEndRender(RendStruct* rs) {
   if (!rs) return;
+  // A picture still open here belongs to a run that failed.
+  ripImageWriterAbort(rs);
   ripFreeBand(rs);
   if (rs->walk.chain) dvkChainFree(rs->walk.chain);
   rs->walk.chain = nullptr;

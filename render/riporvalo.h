@@ -261,6 +261,8 @@ struct RendOutput {
   uint8_t targetMode;        // set while such a target is painted
   RipBandWriter bandWriter;
   char docFileName[512];
+  DVKImageStream* stream;    // picture file being written (PNG, BMP, TIFF, JPEG runs)
+  uint8_t ownsStream;        // 0: the job's open stream, which the run leaves open
 };
 
 // Progress of the walk and of the progressive display.

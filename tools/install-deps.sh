@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
+  # judges and makers of picture files: tiffinfo, tiffcp and fax2tiff; pngcheck; identify and convert
+  libtiff-tools pngcheck imagemagick
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
   # a checker of the HTML that copying text writes

@@ -1,17 +1,19 @@
-// tvtool render FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]
+// tvtool render FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE]
+//               [--band-budget BYTES] [--password PW]
 //
 // Draws each page of RANGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
 // turned by its /Rotate and measured in its /UserUnit, at N dots per inch (72 unless given) on
-// white paper, into OUT as an 8-bit RGB PNG. The run hands its raw RGB rows band by band to the PNG
-// encoder, into a new file beside OUT that replaces OUT only when the picture is whole: a failed
-// render leaves no picture behind and an OUT that was there as it was. --band-budget BYTES draws
+// white paper, into OUT as the picture its extension names (.png, .bmp, .jpg or .jpeg, .tif or
+// .tiff; PNG for any other), in the colours of --colour (8-bit RGB unless given; CMYK only in a
+// TIFF, one bit a pixel not in a JPEG). The run's band writer writes the picture band by band into
+// a new file beside OUT that replaces OUT only when the picture is whole: a failed render leaves no
+// picture behind and an OUT that was there as it was. --pages RANGE writes the pages of that range
+// as the pages of one TIFF file OUT (PAGE is then not drawn). --band-budget BYTES draws
 // the page in bands of at most that many bytes (whatever the number of pages of the file), so that
 // a banded picture can be compared with one drawn in a single band.
 // The file is opened once for all the pages. RANGE as one page number writes OUT as given; a range
 // writes each page to OUT with its "%d" (or "%0Nd") replaced by the page number. A page that fails
 // is reported by its number and the others are still drawn.
-#include <png.h>
-#include <zlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
+#include "render/dvkimagestream.h"
 #include "render/render.h"
 #include "render/rip.h"
 #include "runtime/diag.h"
@@ -58,26 +60,6 @@ struct KeepClipsScope {
   ~KeepClipsScope() { zpSetKeepClips(old); }
 };
 
-// The PNG being written while the run draws: the run hands over each band's rows as it finishes
-// them, so the picture never waits in a temporary file. libpng reports its errors by a long jump,
-// which each step below catches in its own frame (nothing there has a destructor), never across
-// the rasteriser.
-struct PngStream {
-  FILE* file = nullptr;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  int32_t width = 0, height = 0, rowsWritten = 0;
-
-  ~PngStream() { close(); }
-  void close() {
-    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    png = nullptr;
-    info = nullptr;
-    if (file) fclose(file);
-    file = nullptr;
-  }
-};
-
 // The creation mask, for a picture made as a private temporary file that takes an ordinary file's
 // permissions (tvtool runs on one thread).
 mode_t currentUmask() {
@@ -86,11 +68,9 @@ mode_t currentUmask() {
   return mask;
 }
 
-// Opens a new file beside target (its name into temp) and writes the PNG header of a width x height
-// RGB picture at dpi. True when done.
-bool pngBegin(PngStream* s, const char* target, std::string* temp, int32_t width, int32_t height, double dpi) {
-  s->width = width;
-  s->height = height;
+// A new empty file beside target, named into temp, with an ordinary file's permissions: the
+// picture is written there and takes target's name only when it is whole. True when made.
+bool makeTemp(const char* target, std::string* temp) {
   *temp = std::string(target) + ".XXXXXX";
   int fd = mkostemp(temp->data(), O_CLOEXEC);
   if (fd < 0) {
@@ -98,68 +78,31 @@ bool pngBegin(PngStream* s, const char* target, std::string* temp, int32_t width
     return false;
   }
   fchmod(fd, 0666 & ~currentUmask());
-  s->file = fdopen(fd, "wb");
-  if (!s->file) {
-    close(fd);
-    return false;
-  }
-  s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  s->info = s->png ? png_create_info_struct(s->png) : nullptr;
-  if (!s->info) return false;
-  if (setjmp(png_jmpbuf(s->png))) return false;
-  png_init_io(s->png, s->file);
-  png_set_IHDR(s->png, s->info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_uint_32 perMetre = (png_uint_32)std::lround(dpi / 0.0254);
-  png_set_pHYs(s->png, s->info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  // Fast compression: a picture for comparison is read once, and speed is what a render is timed
-  // by. Page pictures are mostly runs of one colour, which the Sub filter turns into runs of zeros
-  // and run-length matching packs nearly as well as a full search, at a fraction of its time.
-  png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(s->png, 1);
-  png_set_compression_strategy(s->png, Z_RLE);
-  png_write_info(s->png, s->info);
+  close(fd);
   return true;
 }
 
-// The band sink of the run: rows of width RGB pixels, top first. 0, or the error (recorded).
-int pngWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowBytes) {
-  auto* s = static_cast<PngStream*>(user);
-  if (rowBytes < s->width * 3 || rowCount > s->height - s->rowsWritten) {
-    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d rows of %d bytes", rowCount, rowBytes);
-    return DVK_ERR_INTERNAL;
-  }
-  if (setjmp(png_jmpbuf(s->png))) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
-    return DVK_ERR_WRITE_FAILED;
-  }
-  for (int32_t y = 0; y < rowCount; y++)
-    png_write_row(s->png, const_cast<png_bytep>(rows + (size_t)y * (size_t)rowBytes));
-  s->rowsWritten += rowCount;
-  return 0;
+// The picture file a name asks for, by its extension (PNG for any other, as before there were
+// more).
+enum class Picture { png, bmp, jpeg, tiff };
+
+Picture pictureOf(const std::string& name) {
+  size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  for (char& c : ext) c = (char)tolower((unsigned char)c);
+  if (ext == "bmp") return Picture::bmp;
+  if (ext == "jpg" || ext == "jpeg") return Picture::jpeg;
+  if (ext == "tif" || ext == "tiff") return Picture::tiff;
+  return Picture::png;
 }
 
-// Ends the picture once every row is in. True when the file is complete.
-bool pngEnd(PngStream* s) {
-  if (s->rowsWritten != s->height) {
-    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", s->rowsWritten, s->height);
-    return false;
+uint32_t outputFormatOf(Picture picture) {
+  switch (picture) {
+    case Picture::bmp: return RIP_FORMAT_BMP;
+    case Picture::jpeg: return RIP_FORMAT_JPEG;
+    case Picture::tiff: return RIP_FORMAT_TIFF;
+    default: return RIP_FORMAT_PNG;
   }
-  if (setjmp(png_jmpbuf(s->png))) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
-    return false;
-  }
-  png_write_end(s->png, nullptr);
-  png_destroy_write_struct(&s->png, &s->info);
-  s->png = nullptr;
-  s->info = nullptr;
-  FILE* f = s->file;
-  s->file = nullptr;
-  if (fclose(f) != 0) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
-    return false;
-  }
-  return true;
 }
 
 // OUT of a range render: the text before and after its one "%d" or "%0Nd" (N from 1 to 9), the
@@ -200,27 +143,36 @@ bool parseOutPattern(const char* text, OutPattern* out) {
 struct RenderSettings {
   double dpi = 72;
   double budgetBytes = 0;  // 0: one band, up to kMaxBandBytes
+  uint8_t device = RIP_DEVICE_RGB;
 };
 
-// Draws page pageNumber (from 1) of doc into outPath and prints its size. 0, or the error
-// (recorded); a page that fails leaves no picture behind and an outPath that was there as it was.
-int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const RenderSettings& settings) {
+// --colour: the colour device of the picture.
+bool parseColour(const char* text, uint8_t* device) {
+  static const struct {
+    const char* name;
+    uint8_t device;
+  } kColours[] = {{"rgb", RIP_DEVICE_RGB}, {"grey", RIP_DEVICE_GREY}, {"cmyk", RIP_DEVICE_CMYK},
+                  {"mono", RIP_DEVICE_BILEVEL}};
+  for (const auto& c : kColours)
+    if (strcmp(text, c.name) == 0) {
+      *device = c.device;
+      return true;
+    }
+  return false;
+}
+
+// Draws page pageNumber (from 1) of doc through the file run: into file (a new picture of the
+// format), or as the next page of the open TIFF stream. Prints its size. 0, or the error (recorded).
+int drawPage(ZPDoc* doc, int32_t pageNumber, const std::string& file, uint32_t outputFormat, DVKImageStream* stream,
+             const RenderSettings& settings) {
   ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
   if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   const double dpi = settings.dpi;
-
   // The page's size in pixels, its /UserUnit applied; a picture beyond the rasteriser's limits is
-  // refused here, before any file is made.
+  // refused here, before anything is drawn.
   ZPRect area{};
   int32_t width = 0, height = 0;
-  int result = 0;
-  PngStream picture;
-  std::string temp;
-  result = ripPageRunSize(page, dpi / 72.0, &area, &width, &height);
-  if (!result && !pngBegin(&picture, outPath.c_str(), &temp, width, height, dpi)) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath.c_str());
-    result = DVK_ERR_OPEN_FAILED;
-  }
+  int result = ripPageRunSize(page, dpi / 72.0, &area, &width, &height);
   if (!result) {
     Rip job{};
     job.doc = doc;
@@ -229,39 +181,78 @@ int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const
     job.width = (float)width;
     job.height = (float)height;
     job.resolution = (uint32_t)std::lround(dpi);
-    job.outputFormat = RIP_FORMAT_RAW;
-    job.colourDevice = RIP_DEVICE_RGB;
+    job.outputFormat = stream ? RIP_FORMAT_TIFF_OPEN : outputFormat;
+    job.openStream = stream;
+    job.colourDevice = settings.device;
     job.outputMode = 1;  // a picture for a file: no grid
     job.glyphSizeLimit = 60;
-    job.jpegQuality = 72;
+    job.jpegQuality = 85;
+    snprintf(job.fileName, sizeof job.fileName, "%s", file.c_str());
     // Without a budget the page is one band, up to a size that keeps a huge picture's memory
     // bounded; the job's budget counts kilobytes.
-    double pageBytes = (double)width * 3 * height;
+    double pageBytes = (double)width * 4 * height;
     double bytes = settings.budgetBytes > 0 ? settings.budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
     job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
     job.forceBands = settings.budgetBytes > 0 || pageBytes > kMaxBandBytes;
-    job.bandSink = pngWriteRows;
-    job.bandSinkUser = &picture;
-    int ripStatus = ripRenderFile(&job);
-    // A run that failed keeps nothing; its error is recorded.
-    if (ripStatus) {
-      result = ripStatus;
-    } else if (!pngEnd(&picture)) {
-      result = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
-    } else if (rename(temp.c_str(), outPath.c_str()) != 0) {
-      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
-      result = DVK_ERR_OPEN_FAILED;
-    } else {
-      temp.clear();
+    result = ripRenderFile(&job);
+    if (!result) {
       printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, width, height, dpi);
       // A page damaged part-way is drawn from what was read; its error still reaches the user.
       if (job.warning) fprintf(stderr, "page %d: warning %d: %s\n", pageNumber, job.warning, dvkErrorGetMessage());
     }
   }
-  // A failed render leaves no picture behind.
-  picture.close();
-  if (!temp.empty()) unlink(temp.c_str());
   zpPageRelease(page);
+  return result;
+}
+
+// Draws page pageNumber of doc into outPath as the picture its name asks for. 0, or the error
+// (recorded); a page that fails leaves no picture behind and an outPath that was there as it was.
+int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const RenderSettings& settings) {
+  std::string temp;
+  if (!makeTemp(outPath.c_str(), &temp)) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  int result = drawPage(doc, pageNumber, temp, outputFormatOf(pictureOf(outPath)), nullptr, settings);
+  if (!result && rename(temp.c_str(), outPath.c_str()) != 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
+    result = DVK_ERR_OPEN_FAILED;
+  }
+  if (result) unlink(temp.c_str());
+  return result;
+}
+
+// Draws the pages into one TIFF file, a page each. 0, or the error of the first page that fails
+// (recorded, its number printed); a failure leaves no file behind.
+int renderTiffPages(ZPDoc* doc, const std::vector<int32_t>& pages, const std::string& outPath,
+                    const RenderSettings& settings) {
+  std::string temp;
+  if (!makeTemp(outPath.c_str(), &temp)) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  DVKImageStream* stream = dvkImageStreamCreate(DVK_PICTURE_TIFF, temp.c_str());
+  int result = stream ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  for (int32_t number : pages) {
+    if (result) break;
+    result = drawPage(doc, number, temp, RIP_FORMAT_TIFF_OPEN, stream, settings);
+    if (result) {
+      fflush(stdout);
+      fprintf(stderr, "page %d: ", number);
+    }
+  }
+  if (stream) {
+    // The page's error stays the one reported.
+    std::string message = result ? dvkErrorGetMessage() : "";
+    int closed = dvkImageStreamClose(stream);
+    if (result) DVKERR(result, "%s", message.c_str());
+    else result = closed;
+  }
+  if (!result && rename(temp.c_str(), outPath.c_str()) != 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
+    result = DVK_ERR_OPEN_FAILED;
+  }
+  if (result) unlink(temp.c_str());
   return result;
 }
 
@@ -277,12 +268,26 @@ bool isPageNumber(const char* text) {
 
 int tvtoolRender(TvArgs& args) {
   const char* rangeText = args.positional[1];
-  const bool onePage = isPageNumber(rangeText);
+  bool onePage = isPageNumber(rangeText);
   int32_t pageNumber = 0;
   // One page number is judged and named as the single page it always was.
   if (onePage ? !tvtoolPageNumber(args, "PAGE", rangeText, &pageNumber) : !tvtoolRangeArg(args, "RANGE", rangeText))
     return 2;
+  // --pages: the pages of its range go into one TIFF file, OUT as it is.
+  const char* tiffPages = args.value("pages");
+  if (tiffPages) {
+    if (pictureOf(args.positional[2]) != Picture::tiff)
+      return tvtoolUsageError(args.command, "--pages makes one TIFF file of several pages: OUT '%s' is no .tif",
+                              args.positional[2]);
+    if (!tvtoolRangeArg(args, "--pages", tiffPages)) return 2;
+    rangeText = tiffPages;
+    onePage = false;
+  }
   RenderSettings settings;
+  if (const char* text = args.value("colour")) {
+    if (!parseColour(text, &settings.device))
+      return tvtoolUsageError(args.command, "--colour '%s' is not rgb, grey, cmyk or mono", text);
+  }
   if (const char* text = args.value("dpi")) {
     if (!parseNumber(text, &settings.dpi) || settings.dpi <= 0 || settings.dpi > kMaxDpi)
       return tvtoolUsageError(args.command, "--dpi '%s' is not a resolution (above 0, at most %g)", text, kMaxDpi);
@@ -296,7 +301,7 @@ int tvtoolRender(TvArgs& args) {
   const char* outPath = args.positional[2];
   // One page number names one picture: OUT is taken as it is.
   OutPattern pattern;
-  if (onePage) {
+  if (onePage || tiffPages) {
     pattern.head = outPath;
   } else if (!parseOutPattern(outPath, &pattern)) {
     return tvtoolUsageError(args.command,
@@ -336,13 +341,18 @@ int tvtoolRender(TvArgs& args) {
       pages.push_back(list[i] + 1);
     }
     free(list);
-    if (pages.size() > 1 && !pattern.numbered) {
+    if (pages.size() > 1 && !pattern.numbered && !tiffPages) {
       zpDocClose(doc);
       return tvtoolUsageError(args.command, "OUT '%s' has no %%d for the page number, and RANGE '%s' names %zu pages",
                               outPath, rangeText, pages.size());
     }
   }
 
+  if (tiffPages) {
+    int result = renderTiffPages(doc, pages, outPath, settings) == 0 ? 0 : tvtoolError();
+    zpDocClose(doc);
+    return result;
+  }
   // Each page on its own: a failure is printed with its page number (when there are more) and the
   // run goes on with the next page.
   int result = 0;

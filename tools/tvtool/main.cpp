@@ -276,17 +276,23 @@ const std::vector<TvCommand>& commands() {
        "  --folder DIR        the font files in DIR in place of fontconfig's\n",
        {}, 0, 0, {{"cache", 1, nullptr}, {"no-cache", 0, nullptr}, {"folder", 1, nullptr}}, false,
        tvtoolInstalledFonts},
-      {"render", "FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]",
-       "draw the pages of RANGE into PNG pictures named by OUT",
-       "Each page's crop box, turned by its /Rotate, on white paper, as 8-bit RGB. The file is read\n"
+      {"render", "FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE] [--band-budget BYTES] [--password PW]",
+       "draw the pages of RANGE into PNG, BMP, JPEG or TIFF pictures named by OUT",
+       "Each page's crop box, turned by its /Rotate, on white paper, as the picture OUT's extension\n"
+       "names (.png, .bmp, .jpg, .tif; PNG for any other). The file is read\n"
        "once for all the pages. RANGE as one page number writes OUT as given; otherwise OUT holds %d\n"
        "(or %0Nd, padded to N digits) for the page number (out-%d.png), needed when RANGE names more\n"
        "than one page; any other '%' in OUT is a usage error.\n"
        "  --dpi N             dots per inch (72 unless given)\n"
+       "  --colour C          rgb (8-bit, unless given), grey, cmyk (TIFF only) or mono (one bit a\n"
+       "                      pixel; not in a JPEG)\n"
+       "  --pages RANGE       the pages of RANGE as the pages of one TIFF file OUT (PAGE not drawn)\n"
        "  --band-budget BYTES draw in bands of at most BYTES (else one band)\n"
        "A page that cannot be drawn prints its error (after 'page N: ' for a range) and its picture is\n"
        "not written; the other pages are still drawn, and the exit status is 1.\n",
-       {"FILE", "RANGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
+       {"FILE", "RANGE", "OUT"}, 3, 3,
+       {{"dpi", 1, nullptr}, {"colour", 1, nullptr}, {"pages", 1, nullptr}, {"band-budget", 1, nullptr}}, true,
+       tvtoolRender},
       {"stripes", "FILE PAGE OUT [--dpi N] [--grey] [--annots] [--password PW]",
        "draw page PAGE in stripes as printing does, into a portable anymap OUT",
        "The page's crop box, turned by its /Rotate, at its actual size, on white paper. It is drawn\n"
