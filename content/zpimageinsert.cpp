@@ -101,7 +101,7 @@ uint32_t formatCode(int wandFormat) {
 
 // Fills the record with the picture's 8-bit samples (grey, RGB or CMYK) and its alpha channel
 // when it has one that is not fully opaque.
-int decodePicture(DVKImageStream* image, const char* path) {
+int decodePicture(ZPPictureFile* image, const char* path) {
   MagickWand* wand = dvkWandRead(path, 1);
   if (!wand) {
     // A file none of the readers takes is "not a supported format", whatever the library said.
@@ -301,7 +301,7 @@ int isPdfFile(const char* path) {
 
 // ---- Opening picture files ----------------------------------------------------------------------
 
-DVKImageStream* zpImageFileOpen(ZPDoc* doc, const char* path) {
+ZPPictureFile* zpImageFileOpen(ZPDoc* doc, const char* path) {
   if (!doc || !path || !*path) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageFileOpen");
     return nullptr;
@@ -315,7 +315,7 @@ DVKImageStream* zpImageFileOpen(ZPDoc* doc, const char* path) {
     notSupported(path);
     return nullptr;
   }
-  auto* image = static_cast<DVKImageStream*>(dvkCalloc(sizeof(DVKImageStream), "zpImageFileOpen"));
+  auto* image = static_cast<ZPPictureFile*>(dvkCalloc(sizeof(ZPPictureFile), "zpImageFileOpen"));
   if (!image) {
     free(bytes);
     return nullptr;
@@ -340,7 +340,7 @@ DVKImageStream* zpImageFileOpen(ZPDoc* doc, const char* path) {
   return image;
 }
 
-void dvkImageStreamFree(DVKImageStream* image) {
+void dvkImageStreamFree(ZPPictureFile* image) {
   if (!image) return;
   if (image->convertedPath[0]) dvkUnlink(image->convertedPath);
   free(image->data);
@@ -351,7 +351,7 @@ void dvkImageStreamFree(DVKImageStream* image) {
 
 // ---- Image XObjects -----------------------------------------------------------------------------
 
-ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, const char* path, ZPDict** outDict) {
+ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, ZPPictureFile* image, const char* path, ZPDict** outDict) {
   if (outDict) *outDict = nullptr;
   if (!page || !page->doc || !image || !image->data || image->dataLength <= 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageCreateXObjectFromFile");
@@ -395,7 +395,7 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
   return stream;
 }
 
-int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* dict) {
+int zpImageAddSoftmask(ZPDoc* doc, ZPPictureFile* image, ZPDict* dict) {
   if (!doc || !image || !dict) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageAddSoftmask");
     return DVK_ERR_INVALID_ARG;
@@ -493,7 +493,7 @@ int zpImageInsert(ZPImageInsert* request) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", "zpImageInsert");
     return DVK_ERR_MISSING_KEY;
   }
-  DVKImageStream* image = zpImageFileOpen(doc, path);
+  ZPPictureFile* image = zpImageFileOpen(doc, path);
   if (!image) {
     zpPageRelease(page);
     return dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT);

@@ -28,10 +28,11 @@ enum : uint32_t {
   DVKIMAGE_GIF = 64,
 };
 
-// An opened picture file. JPEG files keep their bytes (passed through as DCTDecode); every other
-// picture holds its decoded samples, 8 bits per component, rows top first, with its alpha channel
-// apart when it has one.
-struct DVKImageStream {
+// An opened picture file as insertion reads it (the picture layer's reading and writing record is
+// DVKImageStream). JPEG files keep their bytes (passed through as DCTDecode); every other picture
+// holds its decoded samples, 8 bits per component, rows top first, with its alpha channel apart
+// when it has one.
+struct ZPPictureFile {
   uint32_t format;               // DVKIMAGE_*
   char convertedPath[512];       // JPEG: a converted copy of the file; empty when none was made
   uint8_t* alpha;                // one byte per pixel, or NULL
@@ -77,18 +78,18 @@ struct ZPImageInsert {
 // DVK_ERR_OPEN_FAILED when the file cannot be opened, DVK_ERR_UNEXPECTED_FORMAT "The file: \"%s\"
 // is not a valid/supported format" for other files, DVK_ERR_INVALID_ARG for a NULL document or
 // path. Free with dvkImageStreamFree.
-DVKImageStream* zpImageFileOpen(ZPDoc* doc, const char* path);
-void dvkImageStreamFree(DVKImageStream* image);
+ZPPictureFile* zpImageFileOpen(ZPDoc* doc, const char* path);
+void dvkImageStreamFree(ZPPictureFile* image);
 
 // A new image XObject stream of the page's document from the opened picture (Type, Subtype,
 // Width, Height, BitsPerComponent, ColorSpace by component count; a 4-component JPEG gets the
 // inverted Decode array) registered as a new object; its dictionary goes to outDict when given.
 // path names the file in messages. NULL with the error recorded.
-ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, const char* path, ZPDict** outDict);
+ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, ZPPictureFile* image, const char* path, ZPDict** outDict);
 
 // Puts the picture's alpha channel under SMask of the image dictionary as a deflated 8-bit grey
 // image object. Nothing (0) when the picture has no alpha. 0 or an error code.
-int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* imageDict);
+int zpImageAddSoftmask(ZPDoc* doc, ZPPictureFile* image, ZPDict* imageDict);
 
 // The placement matrix [w 0 0 h x y] of an image of the given pixel size inside a rectangle by
 // scale mode and alignment, or, when rect is NULL, centred in frame and scaled down to fit it.

@@ -1084,7 +1084,7 @@ int zpImageReplace(ZPImageInsert* request) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageReplace: the image is not on the page");
     return DVK_ERR_INVALID_ARG;
   }
-  DVKImageStream* picture = zpImageFileOpen(doc, request->path);
+  ZPPictureFile* picture = zpImageFileOpen(doc, request->path);
   auto fail = [&](int fallback) {
     int rc = dvkErrorCodeOr(fallback);
     dvkImageStreamFree(picture);

@@ -122,7 +122,7 @@ TEST_F(ImageFiles, OpensEachFormat) {
   for (const Case& c : cases) {
     std::string path = dir.file(c.file);
     makePicture(path, c.format, 7, 5, c.colour, c.kind);
-    DVKImageStream* image = zpImageFileOpen(doc, path.c_str());
+    ZPPictureFile* image = zpImageFileOpen(doc, path.c_str());
     ASSERT_NE(image, nullptr) << c.file << ": " << dvkErrorGetMessage();
     EXPECT_EQ(image->format, c.code) << c.file;
     EXPECT_EQ(image->width, 7u) << c.file;
@@ -201,7 +201,7 @@ TEST_F(ImageFiles, OutOfMemoryIsReported) {
   for (int n = 1; n < 20 && !opened; n++) {
     dvkErrorClear();
     dvkMallocFailAfter(n);
-    DVKImageStream* image = zpImageFileOpen(doc, png.c_str());
+    ZPPictureFile* image = zpImageFileOpen(doc, png.c_str());
     dvkMallocFailAfter(0);
     if (image) {
       opened = true;
@@ -325,7 +325,7 @@ TEST_F(ImageInsertPage, JpegDataAndAlphaBecomeImageObjects) {
   ZPPage* page = zpDocGetPage(doc, 0);
   ASSERT_NE(page, nullptr);
 
-  DVKImageStream* image = zpImageFileOpen(doc, jpg.c_str());
+  ZPPictureFile* image = zpImageFileOpen(doc, jpg.c_str());
   ASSERT_NE(image, nullptr);
   ZPDict* dict = nullptr;
   ZPStream* stream = zpImageCreateXObjectFromFile(page, image, jpg.c_str(), &dict);
