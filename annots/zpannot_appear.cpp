@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/zpannot_stamp.h"
 #include "annots/zpannoticon.h"
 #include "annots/zpfannot.h"
 #include "content/zpgroup.h"
@@ -333,6 +334,16 @@ ZPVisual* buildFromGeometry(ZPAnnotAppearanceRequest* request) {
   });
 }
 
+// The icon of a Text note from its icon file, its yellow in the record's colour (a note without C
+// keeps the icon's own yellow). A note without Name shows the Note icon, as it does in readers.
+ZPVisual* buildIcon(ZPAnnotAppearanceRequest* request) {
+  char icon[ZPANNOT_ICON_NAME_SIZE];
+  zpAnnotGetIconName(request->dict, icon, sizeof icon);
+  ZPAnnot* annot = request->annot;
+  return zpTextIconGetAppearance(request->page, icon, request->normal ? 0 : 1, annot->hasColour ? annot->colour : nullptr,
+                                 request->pool, request->rect, request->box);
+}
+
 }  // namespace
 
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
@@ -344,15 +355,25 @@ ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
     if (ZPVisual* built = buildFromGeometry(request)) return built;
   ZPStream* stream = zpAnnotGetAppearanceStream(request->dict, request->normal);
   if (!stream) {
-    // A missing down appearance, or a state that AS does not name, is simply none. An annotation
-    // that stores no normal appearance at all is drawn from its geometry; Text icons and FreeText
-    // (which needs the text layout of its contents) are not built in this version.
+    // A stored appearance that gives no stream (a state that AS does not name, a missing down
+    // appearance beside a stored normal one) is simply none. An annotation that stores no
+    // appearance at all is drawn from its stamp artwork, its icon or its geometry; FreeText (which
+    // needs the text layout of its contents) is not built in this version.
     ZPDict* ap = zpDictProbeDict(request->dict, "AP");
     dvkErrorClear();
-    if (!request->normal || (ap && zpDictProbe(ap, "N"))) return nullptr;
-    if (request->rect && kind != ZPANNOT_TEXT && kind != ZPANNOT_FREETEXT)
+    if (ap && zpDictProbe(ap, "N")) return nullptr;
+    if (kind == ZPANNOT_STAMP) {
+      if (ZPVisual* list = zpStampGetAppearance(request->page, request->annot, request->dict, request->rect,
+                                                request->box, request->userStamp))
+        return list;
+      // No artwork at all (not even the fallback stamp): a plain frame still shows where it is.
+      return request->normal && request->rect ? buildFromGeometry(request) : nullptr;
+    }
+    if (kind == ZPANNOT_TEXT) return buildIcon(request);
+    if (!request->normal) return nullptr;
+    if (request->rect && kind != ZPANNOT_FREETEXT)
       if (ZPVisual* built = buildFromGeometry(request)) return built;
-    if (kind == ZPANNOT_TEXT || kind == ZPANNOT_FREETEXT) dvkErrorNotInVersion("zpAnnotBuildAppearance");
+    if (kind == ZPANNOT_FREETEXT) dvkErrorNotInVersion("zpAnnotBuildAppearance");
     return nullptr;
   }
   ZPVisual* list = zpAnnotReadAppearanceStream(request->page, stream, request->pool, request->rect);

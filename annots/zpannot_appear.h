@@ -64,10 +64,12 @@ void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request);
 void zpAnnotAppearanceRequestFor(ZPAnnotAppearanceRequest* request, ZPPage* page, ZPAnnot* annot, int normal,
                                  DVKChain* pool, ZPRect* rect, ZPRect* box);
 // The first visual of the built list, NULL when nothing could be built (the stored appearance
-// draws nothing, or AS names no state); fills request->box. An annotation that stores no normal
-// appearance is drawn from its geometry (zpMarkupAnnotCreateVisList), and a Highlight always is
-// when its quads draw; Text icons and FreeText without a stored appearance are not built in this
-// version: NULL with DVK_ERR_NOT_IN_VERSION.
+// draws nothing, or AS names no state); fills request->box. An annotation that stores no
+// appearance is drawn from its artwork: a Stamp from the page's stamp cache (zpStampGetAppearance,
+// request->userStamp), a Text note from its icon file in its colour (normal or down form), other
+// kinds from their geometry (zpMarkupAnnotCreateVisList, normal only); a Highlight always is when
+// its quads draw. FreeText without a stored appearance is not built in this version: NULL with
+// DVK_ERR_NOT_IN_VERSION.
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request);
 // Builds the record's normal appearance into its normal slot (pool made when missing) and returns it.
 ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot);
