@@ -444,3 +444,33 @@ ZPAnnot** zpAnnotListGetArray(ZPAnnot* first, int32_t* count) {
   if (count) *count = n;
   return array;
 }
+
+int zpAnnotAppearanceIsRelative(ZPPage* page, ZPAnnot* annot) {
+  if (!annot || annot->kind != ZPANNOT_HIGHLIGHT) return 1;
+  ZPStream* stream = zpAnnotGetNormalStream(page, annot);
+  if (!stream) return 1;
+  ZPMatrix matrix;
+  if (!zpDictProbe(stream->dict, "Matrix") || zpDictGetMatrix(stream->dict, "Matrix", &matrix) != 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  auto near = [](float v, float want) { return std::fabs(v - want) < kEpsilon; };
+  if (!near(matrix.a, 1) || !near(matrix.b, 0) || !near(matrix.c, 0) || !near(matrix.d, 1) || !near(matrix.e, 0) ||
+      !near(matrix.f, 0))
+    return 1;
+  ZPObj* value = zpDictProbe(stream->dict, "BBox");
+  ZPRect bbox{};
+  if (!value || value->kind != ZPOBJ_ARRAY || zpRectFromArray(&bbox, value->payload.array) != 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  dvkRectNormalise(&bbox);
+  // Drawn in page space: a box that is the rectangle itself under an identity matrix.
+  return dvkRectEqual(&bbox, &annot->rect) ? 0 : 1;
+}
+
+int zpFreeTextAppearanceIsRelative(ZPPage* page, ZPAnnot* annot) {
+  if (!page || !annot || annot->kind != ZPANNOT_FREETEXT || dvkRectIsEmpty(&annot->normal.box)) return 1;
+  return dvkRectEqual(&annot->normal.box, &page->mediaBox) || dvkRectEqual(&annot->normal.box, &page->cropBox) ? 0
+                                                                                                             : 1;
+}

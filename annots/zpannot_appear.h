@@ -121,6 +121,14 @@ int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void
 // for an opacity of 1, or one too close to 0 (or not finite) to divide by.
 void zpAnnotCompensateOpacity(ZPVisual* list, float opacity);
 
+// Whether a Highlight's stored appearance is drawn relative to its rectangle: 0 only when its
+// normal stream has an identity Matrix and a BBox equal to the rectangle (drawn in page space), or
+// lacks either entry; 1 for every other kind and a Highlight without a stream.
+int zpAnnotAppearanceIsRelative(ZPPage* page, ZPAnnot* annot);
+// For a FreeText whose appearance box is not empty: 0 when the box is the page's MediaBox or CropBox
+// (an appearance drawn in page space); 1 otherwise and for every other kind.
+int zpFreeTextAppearanceIsRelative(ZPPage* page, ZPAnnot* annot);
+
 int zpAnnotCopyRect(ZPAnnot* annot, ZPRect* rect);
 float zpAnnotGetOpacity(ZPAnnot* annot);
 void zpAnnotGetScale(ZPAnnot* annot, float* scaleX, float* scaleY);

@@ -168,10 +168,6 @@ ZPRect zpStampListBounds(ZPVisual* list) {
     ZPRect b = zpVisualGetBBox(v);
     dvkRectNormalise(&b);
     if (!finite(b)) continue;
-    if (v->type == ZPVISUAL_PATH && zpPathIsStroked(v, 0)) {
-      float half = zpPathGetLineWidthOf(v) / 2;
-      if (std::isfinite(half) && half > 0) dvkRectGrow(&b, half, half);
-    }
     if (!dvkRectIntersects(&b, &square)) continue;
     if (!any) {
       out = b;

@@ -38,8 +38,8 @@ ZPVisual* zpDocLoadAppearancePage(ZPDoc* doc, const char* path, DVKChain* pool, 
 int zpStampSetTightBounds(int on);
 int zpStampGetTightBounds();
 
-// The bounds of the visuals of a list that meet the square (0, 0)-(1000, 1000), stroked paths
-// widened by half their line width; empty (all zero) when none does.
+// The bounds of the visuals of a list that meet the square (0, 0)-(1000, 1000), stroked paths with
+// their line width (a visual's bounds include half of it); empty (all zero) when none does.
 ZPRect zpStampListBounds(ZPVisual* list);
 
 // Turns a stamp list for a page turned by quarterTurns (0 to 3) so that it reads upright on the

@@ -570,11 +570,9 @@ int zpAnnotSetFromVisList(ZPPage* page, ZPAnnot* annot, ZPVisual* list, ZPRect* 
   return rc;
 }
 
-int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t rotation) {
+int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t userStamp) {
   if (!doc || !page || !annot || !annot->dict) return noAnnot();
   if (annot->kind != ZPANNOT_STAMP) return badKind();
-  // The reader builds stamps upright; turning the artwork belongs to the appearance writer.
-  if (rotation % 360 != 0) return dvkErrorNotInVersion("zpAnnotPlaceStamp");
   const ZPRect at = rect ? *rect : annot->rect;
   if (!saneRect(&at)) return badRect();
   if (!annot->normal.pool && !(annot->normal.pool = dvkChainCreate(ZPANNOT_POOL_BLOCK)))
@@ -583,6 +581,7 @@ int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* re
   ZPRect where = at;
   ZPAnnotAppearanceRequest request;
   zpAnnotAppearanceRequestFor(&request, page, annot, 1, annot->normal.pool, &where, &box);
+  request.userStamp = userStamp < 0 ? -1 : userStamp;
   ZPVisual* list = zpAnnotBuildAppearance(&request);
   if (!list) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
   annot->rect = ZPRect{at.top, at.left, at.top - (box.top - box.bottom), at.left + (box.right - box.left)};
