@@ -366,8 +366,13 @@ ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
       if (ZPVisual* list = zpStampGetAppearance(request->page, request->annot, request->dict, request->rect,
                                                 request->box, request->userStamp))
         return list;
-      // No artwork at all (not even the fallback stamp): a plain frame still shows where it is.
-      return request->normal && request->rect ? buildFromGeometry(request) : nullptr;
+      // No artwork at all (not even the fallback stamp): a plain frame still shows where it is,
+      // in a pool of the record's own again (the stamp route let its pools go).
+      ZPAnnotAppearance* slot = &request->annot->normal;
+      if (!request->normal || !request->rect) return nullptr;
+      if (!slot->pool && !(slot->pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) return nullptr;
+      request->pool = slot->pool;
+      return buildFromGeometry(request);
     }
     if (kind == ZPANNOT_TEXT) return buildIcon(request);
     if (!request->normal) return nullptr;

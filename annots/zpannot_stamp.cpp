@@ -137,6 +137,10 @@ ZPVisual* stampLoad(ZPPage* page, const std::string& path, const ZPRect* rect) {
   return list;
 }
 
+// The cached list of a stamp (its slot, or its user stamp node under key), read on first use.
+ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box,
+                      int32_t userStamp);
+
 ZPVisual* stampFallback(ZPPage* page, const ZPRect* rect, ZPRect* box) {
   ZPPageStamp* slot = &page->stamps[ZPSTAMP_FALLBACK_SLOT];
   if (!slot->list) {
@@ -259,8 +263,10 @@ ZPVisual* zpStampGetAppearance(ZPPage* page, ZPAnnot* annot, ZPDict* dict, const
   if (!nameObj || nameObj->kind != ZPOBJ_NAME || !nameObj->payload.name) return nullptr;
   const char* name = zpNameGetStr(nameObj->payload.name);
   if (!page->stampPool && !(page->stampPool = dvkChainCreate(kStampPoolBlock))) return nullptr;
-  if (annot) {
+  ZPVisual* list = stampLookup(page, nameObj->payload.name, name, rect, box, userStamp);
+  if (list && annot) {
     // The stamp's list is the page's, shared: the record's own pools (and what they held) go.
+    // Without a stamp they stay, with whatever else the record shows.
     for (ZPAnnotAppearance* slot : {&annot->normal, &annot->down}) {
       if (!slot->pool) continue;
       dvkChainFree(slot->pool);
@@ -268,18 +274,24 @@ ZPVisual* zpStampGetAppearance(ZPPage* page, ZPAnnot* annot, ZPDict* dict, const
       slot->list = nullptr;
     }
   }
+  return list;
+}
 
+namespace {
+
+ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box,
+                      int32_t userStamp) {
   ZPVisual** list = nullptr;
   ZPRect* slotBox = nullptr;
   std::string path;
   if (userStamp != -1) {
     ZPPageUserStamp* node = page->userStamps;
-    while (node && node->name != nameObj->payload.name) node = node->next;
+    while (node && node->name != key) node = node->next;
     if (!node) {
       node = static_cast<ZPPageUserStamp*>(dvkMalloc(sizeof(ZPPageUserStamp), "User Stamp annot"));
       if (!node) return stampFallback(page, rect, box);
       memset(node, 0, sizeof *node);
-      node->name = nameObj->payload.name;
+      node->name = key;
       node->next = page->userStamps;
       page->userStamps = node;
     }
@@ -305,6 +317,8 @@ ZPVisual* zpStampGetAppearance(ZPPage* page, ZPAnnot* annot, ZPDict* dict, const
   if (box) *box = *slotBox;
   return *list;
 }
+
+}  // namespace
 
 ZPVisual* zpTextIconGetAppearance(ZPPage* page, const char* icon, int down, const float rgb[3], DVKChain* pool,
                                   const ZPRect* rect, ZPRect* box) {
