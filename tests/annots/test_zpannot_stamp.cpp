@@ -107,6 +107,9 @@ TEST_F(StampTest, StampsAreReadOncePerPageSharedAndFallBackToConfidential) {
   ZPRect again{};
   EXPECT_EQ(zpStampGetAppearance(page, nullptr, got[1]->dict, &got[1]->rect, &again, -1), draft);
   EXPECT_TRUE(dvkRectEqual(&again, &box));
+  // Reading the artwork is no change of the document or the page.
+  EXPECT_EQ(zpDocIsModified(doc), 0);
+  EXPECT_EQ(page->editCount, 0u);
   EXPECT_EQ(zpStampSlotOf("SHSignHere"), zpStampSlotOf("SignHere"));
   EXPECT_EQ(zpStampSlotOf("draft"), -1);
   EXPECT_EQ(zpStampSlotOf("../Draft"), -1);
