@@ -270,6 +270,22 @@ TEST_F(StampTest, IconAppearancesAreWrittenOnlyWhereNeeded) {
   EXPECT_NE(zpDictProbe(zpDictProbeDict(got[1]->dict, "AP"), "D"), nullptr);
 }
 
+TEST_F(StampTest, ACreatedNoteKeepsItsColour) {
+  open("", {});
+  const ZPRect at{250, 100, 200, 200};  // top, left, bottom, right
+  const float blue[3] = {0, 0, 1};
+  ZPAnnot* note = zpAnnotCreate(doc, 0, &at, "Comment", nullptr, nullptr, nullptr, nullptr, 0, blue, 1, 0, ZPANNOT_TEXT);
+  ASSERT_NE(note, nullptr) << dvkErrorGetMessage();
+  zpPageAppendAnnot(page, note);
+  float rgb[3] = {-1, -1, -1};
+  ASSERT_EQ(zpAnnotGetColour(note->dict, &rgb[0], &rgb[1], &rgb[2]), 0);
+  EXPECT_EQ(std::vector<float>(rgb, rgb + 3), std::vector<float>({0, 0, 1}));
+  EXPECT_EQ(zpDictProbe(note->dict, "AP"), nullptr);
+  // It is drawn from its icon at once, in its colour.
+  ASSERT_NE(note->normal.list, nullptr);
+  EXPECT_TRUE(has(fills(note->normal.list), "0 0 1"));
+}
+
 TEST_F(StampTest, RelativeAppearancesAndTheHighlightList) {
   struct Row {
     std::string subtype, form;

@@ -186,7 +186,10 @@ TEST(AnnotateTool, StampsAndTextNotesShowOurArtwork) {
   for (const char* name : {"Approved", "Void", "NotForPublicRelease"}) {
     SCOPED_TRACE(name);
     const std::string out = dir.file(std::string(name) + ".pdf");
-    ToolRun r = tvtool("annotate " + q(in) + " " + q(out) + " 1 Stamp 20,250,280,290 --name " + name);
+    // Numbers are written locale-free: one of them under a German locale.
+    const std::string locale = std::string(name) == "Void" ? "LC_ALL=de_DE.UTF-8 " : "";
+    ToolRun r = run(locale + taveloBinDir() + "/tvtool annotate " + q(in) + " " + q(out) +
+                    " 1 Stamp 20,250,280,290 --name " + name);
     ASSERT_EQ(r.status, 0) << r.out;
     std::string rect, text;
     ASSERT_TRUE(stampRect(r.out, &rect, &text)) << r.out;
