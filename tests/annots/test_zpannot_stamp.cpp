@@ -116,29 +116,32 @@ TEST_F(StampTest, StampsAreReadOncePerPageSharedAndFallBackToConfidential) {
 }
 
 TEST_F(StampTest, StampsTurnWithThePage) {
-  // The page is turned a quarter clockwise: the stamp turns counter-clockwise and reads upright.
-  std::string annots = refs(kFirstExtra, 1);
-  close();
-  ensureStopOperators();
-  std::string content = "0.9 g 0 0 300 300 re f";
-  std::string path = dir.file("turned.pdf");
-  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Rotate 90 /Contents 4 0 R /Annots " +
-                               annots + " >>",
-                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                           annot("Stamp", "/Name /Draft")}));
-  doc = zpDocOpen(path.c_str());
-  ASSERT_NE(doc, nullptr);
-  page = zpDocGetPage(doc, 0);
-  ASSERT_NE(page, nullptr);
-  std::vector<ZPAnnot*> got = records();
-  ASSERT_EQ(got.size(), 1u);
-  ZPRect box = got[0]->normal.box;
-  // 36 high upright: 36 wide turned, still in the positive quadrant.
-  EXPECT_NEAR(box.left, 0, 0.01);
-  EXPECT_NEAR(box.bottom, 0, 0.01);
-  EXPECT_NEAR(box.right, 36, 0.01);
-  EXPECT_GT(box.top, 60);
+  // A page turned clockwise by q quarters: the stamp turns counter-clockwise and reads upright, its
+  // box still at the origin: 36 wide and as high as the stamp is long on a quarter-turned page.
+  for (int rotate : {0, 90, 180, 270}) {
+    SCOPED_TRACE(rotate);
+    close();
+    ensureStopOperators();
+    std::string content = "0.9 g 0 0 300 300 re f";
+    std::string path = dir.file("turned.pdf");
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Rotate " + std::to_string(rotate) +
+                                 " /Contents 4 0 R /Annots [5 0 R] >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             annot("Stamp", "/Name /Draft")}));
+    doc = zpDocOpen(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    std::vector<ZPAnnot*> got = records();
+    ASSERT_EQ(got.size(), 1u);
+    ZPRect box = got[0]->normal.box;
+    const bool quarter = rotate % 180 != 0;
+    EXPECT_NEAR(box.left, 0, 0.01);
+    EXPECT_NEAR(box.bottom, 0, 0.01);
+    EXPECT_NEAR(quarter ? box.right : box.top, 36, 0.01);
+    EXPECT_GT(quarter ? box.top : box.right, 60);
+  }
 }
 
 TEST_F(StampTest, MissingArtworkFallsBackAndAnotherLanguageUsesTheEnglishStamps) {
