@@ -340,8 +340,9 @@ ZPVisual* buildIcon(ZPAnnotAppearanceRequest* request) {
   char icon[ZPANNOT_ICON_NAME_SIZE];
   zpAnnotGetIconName(request->dict, icon, sizeof icon);
   ZPAnnot* annot = request->annot;
-  return zpTextIconGetAppearance(request->page, icon, request->normal ? 0 : 1, annot->hasColour ? annot->colour : nullptr,
-                                 request->pool, request->rect, request->box);
+  const float* colour = annot->hasColour ? annot->colour : nullptr;
+  return zpTextIconGetAppearance(request->page, icon, request->normal ? 0 : 1, colour, request->pool, request->rect,
+                                 request->box);
 }
 
 }  // namespace

@@ -110,8 +110,7 @@ std::string userStampFile(int32_t index) {
   const char* folder = zpGetUserStampFolder();
   char* name = zpGetUserStampName(index);
   std::string path;
-  if (folder && folder[0] && name && name[0] && !strchr(name, '/') && strcmp(name, "..") != 0 &&
-      strcmp(name, ".") != 0)
+  if (folder && folder[0] && name && name[0] && !strchr(name, '/') && strcmp(name, "..") != 0 && strcmp(name, ".") != 0)
     path = std::string(folder) + "/" + name + ".pdf";
   free(name);
   dvkErrorClear();
@@ -138,8 +137,7 @@ ZPVisual* stampLoad(ZPPage* page, const std::string& path, const ZPRect* rect) {
 }
 
 // The cached list of a stamp (its slot, or its user stamp node under key), read on first use.
-ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box,
-                      int32_t userStamp);
+ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box, int32_t userStamp);
 
 ZPVisual* stampFallback(ZPPage* page, const ZPRect* rect, ZPRect* box) {
   ZPPageStamp* slot = &page->stamps[ZPSTAMP_FALLBACK_SLOT];
@@ -279,8 +277,7 @@ ZPVisual* zpStampGetAppearance(ZPPage* page, ZPAnnot* annot, ZPDict* dict, const
 
 namespace {
 
-ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box,
-                      int32_t userStamp) {
+ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box, int32_t userStamp) {
   ZPVisual** list = nullptr;
   ZPRect* slotBox = nullptr;
   std::string path;

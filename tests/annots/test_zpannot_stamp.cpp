@@ -147,7 +147,9 @@ TEST_F(StampTest, StampsTurnWithThePage) {
 TEST_F(StampTest, MissingArtworkFallsBackAndAnotherLanguageUsesTheEnglishStamps) {
   TempDir data;
   ASSERT_EQ(run("mkdir -p " + q(data.file("stamps-EN")) + " && cp " + q(kSourceData + "/stamps-EN/Confidential.pdf") +
-                " " + q(data.file("stamps-EN"))).status, 0);
+                " " + q(data.file("stamps-EN")))
+                .status,
+            0);
   {
     // Only Confidential is there: Draft shows it.
     ScopedEnv scoped("TAVELO_DATA_DIR", data.path.c_str());
@@ -176,7 +178,8 @@ TEST_F(StampTest, MissingArtworkFallsBackAndAnotherLanguageUsesTheEnglishStamps)
 }
 
 TEST_F(StampTest, RenamingPlacesTheNewArtworkAndUserStampsComeFromTheSettingsList) {
-  open(refs(kFirstExtra, 1), {annot("Stamp", "/Name /Draft /AP << /N 6 0 R >>"), form("/BBox [0 0 10 10]", "0 0 10 10 re f")});
+  open(refs(kFirstExtra, 1),
+       {annot("Stamp", "/Name /Draft /AP << /N 6 0 R >>"), form("/BBox [0 0 10 10]", "0 0 10 10 re f")});
   std::vector<ZPAnnot*> got = records();
   ASSERT_EQ(got.size(), 1u);
   ASSERT_EQ(zpStampAnnotSetName(page, got[0], "Approved", nullptr, -1), 0) << dvkErrorGetMessage();
@@ -212,9 +215,9 @@ TEST_F(StampTest, RenamingPlacesTheNewArtworkAndUserStampsComeFromTheSettingsLis
 }
 
 TEST_F(StampTest, TextNotesShowTheirIconInTheirColour) {
-  open(refs(kFirstExtra, 3), {annot("Text", "/Name /Comment /C [0 0 1]", "40 200 60 220"),
-                              annot("Text", "/Name /Key", "80 200 100 220"),
-                              annot("Text", "/Name /Custom /C [1 0 0]", "120 200 140 220")});
+  open(refs(kFirstExtra, 3),
+       {annot("Text", "/Name /Comment /C [0 0 1]", "40 200 60 220"), annot("Text", "/Name /Key", "80 200 100 220"),
+        annot("Text", "/Name /Custom /C [1 0 0]", "120 200 140 220")});
   std::vector<ZPAnnot*> got = records();
   ASSERT_EQ(got.size(), 3u);
   ASSERT_NE(got[0]->normal.list, nullptr);
@@ -277,7 +280,8 @@ TEST_F(StampTest, ACreatedNoteKeepsItsColour) {
   open("", {});
   const ZPRect at{250, 100, 200, 200};  // top, left, bottom, right
   const float blue[3] = {0, 0, 1};
-  ZPAnnot* note = zpAnnotCreate(doc, 0, &at, "Comment", nullptr, nullptr, nullptr, nullptr, 0, blue, 1, 0, ZPANNOT_TEXT);
+  ZPAnnot* note =
+      zpAnnotCreate(doc, 0, &at, "Comment", nullptr, nullptr, nullptr, nullptr, 0, blue, 1, 0, ZPANNOT_TEXT);
   ASSERT_NE(note, nullptr) << dvkErrorGetMessage();
   zpPageAppendAnnot(page, note);
   float rgb[3] = {-1, -1, -1};

@@ -239,7 +239,8 @@ TEST(AnnotateTool, StampsAndTextNotesShowOurArtwork) {
   }
   // Names select artwork from the fixed lists only.
   for (const char* args : {"Stamp 1,1,20,20 --name ../Draft", "Stamp 1,1,20,20 --name draft",
-                           "Square 1,1,20,20 --name Draft", "Text 1,1,20,20 --icon Star", "Stamp 1,1,20,20 --icon Note"})
+                           "Square 1,1,20,20 --name Draft", "Text 1,1,20,20 --icon Star",
+                           "Stamp 1,1,20,20 --icon Note"})
     EXPECT_EQ(tvtool("annotate " + q(in) + " " + q(dir.file("bad.pdf")) + " 1 " + args).status, 2) << args;
 }
 

@@ -7,9 +7,10 @@
 // a diagonal Line, a triangle Polygon, a zigzag Ink stroke), writes its built appearance and saves
 // OUT. A Stamp shows the artwork of --name (one of the standard stamp names, Draft by default): its
 // rectangle keeps its upper-left corner and takes the artwork's size. A Text note shows the icon
-// --icon (Note by default), which readers draw from the icon name. A Link takes --uri or --page (its target page, from 1) and has no
-// appearance. FreeText answers "not available in this version". The page's other annotations that
-// store no appearance get one written as well (as the save does). Numbers are read locale-free.
+// --icon (Note by default), which readers draw from the icon name. A Link takes --uri or --page
+// (its target page, from 1) and has no appearance. FreeText answers "not available in this
+// version". The page's other annotations that store no appearance get one written as well (as the
+// save does). Numbers are read locale-free.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -140,7 +141,7 @@ int tvtoolAnnotate(TvArgs& args) {
     return tvtoolUsageError(args.command, "--name is for a Stamp and --icon for a Text note");
   if (stampName && zpStampSlotOf(stampName) < 0)
     return tvtoolUsageError(args.command, "--name '%s' is not a standard stamp name", stampName);
-  float iconWidth = 0, iconHeight = 0;
+  float iconWidth = 0, iconHeight = 0;  // the check's by-product
   if (iconName && !zpAnnotStandardIconSize(iconName, &iconWidth, &iconHeight))
     return tvtoolUsageError(args.command,
                             "--icon '%s' is not one of Note, Comment, Help, Insert, Key, NewParagraph, Paragraph",
@@ -185,12 +186,10 @@ int tvtoolAnnotate(TvArgs& args) {
         if (kind == ZPANNOT_STAMP) rc = zpAnnotPlaceStamp(doc, page, record, &rect, -1);
         // A Text note is drawn by readers from its icon name: writing it removes any AP. The
         // page's other annotations that store no appearance get theirs too, as at every save.
-        if (rc)
-          ;
-        else if (record->normal.list || kind == ZPANNOT_TEXT)
-          rc = zpAnnotWriteAppearance(page, record, record->normal.list, 0);
-        else
-          rc = dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+        if (!rc)
+          rc = record->normal.list || kind == ZPANNOT_TEXT
+                   ? zpAnnotWriteAppearance(page, record, record->normal.list, 0)
+                   : dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
         if (!rc) rc = zpPageUpdateAppearances(page);
         rect = record->rect;
       }
