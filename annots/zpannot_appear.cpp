@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/zpannot_stamp.h"
 #include "annots/zpannoticon.h"
 #include "annots/zpfannot.h"
 #include "content/zpgroup.h"
@@ -333,6 +334,17 @@ ZPVisual* buildFromGeometry(ZPAnnotAppearanceRequest* request) {
   });
 }
 
+// The icon of a Text note from its icon file, its yellow in the record's colour (a note without C
+// keeps the icon's own yellow). A note without Name shows the Note icon, as it does in readers.
+ZPVisual* buildIcon(ZPAnnotAppearanceRequest* request) {
+  char icon[ZPANNOT_ICON_NAME_SIZE];
+  zpAnnotGetIconName(request->dict, icon, sizeof icon);
+  ZPAnnot* annot = request->annot;
+  const float* colour = annot->hasColour ? annot->colour : nullptr;
+  return zpTextIconGetAppearance(request->page, icon, request->normal ? 0 : 1, colour, request->pool, request->rect,
+                                 request->box);
+}
+
 }  // namespace
 
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
@@ -344,15 +356,30 @@ ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request) {
     if (ZPVisual* built = buildFromGeometry(request)) return built;
   ZPStream* stream = zpAnnotGetAppearanceStream(request->dict, request->normal);
   if (!stream) {
-    // A missing down appearance, or a state that AS does not name, is simply none. An annotation
-    // that stores no normal appearance at all is drawn from its geometry; Text icons and FreeText
-    // (which needs the text layout of its contents) are not built in this version.
+    // A stored appearance that gives no stream (a state that AS does not name, a missing down
+    // appearance beside a stored normal one) is simply none. An annotation that stores no
+    // appearance at all is drawn from its stamp artwork, its icon or its geometry; FreeText (which
+    // needs the text layout of its contents) is not built in this version.
     ZPDict* ap = zpDictProbeDict(request->dict, "AP");
     dvkErrorClear();
-    if (!request->normal || (ap && zpDictProbe(ap, "N"))) return nullptr;
-    if (request->rect && kind != ZPANNOT_TEXT && kind != ZPANNOT_FREETEXT)
+    if (ap && zpDictProbe(ap, "N")) return nullptr;
+    if (kind == ZPANNOT_STAMP) {
+      if (ZPVisual* list = zpStampGetAppearance(request->page, request->annot, request->dict, request->rect,
+                                                request->box, request->userStamp))
+        return list;
+      // No artwork at all (not even the fallback stamp): a plain frame still shows where it is,
+      // in a pool of the record's own again (the stamp route let its pools go).
+      ZPAnnotAppearance* slot = &request->annot->normal;
+      if (!request->normal || !request->rect) return nullptr;
+      if (!slot->pool && !(slot->pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) return nullptr;
+      request->pool = slot->pool;
+      return buildFromGeometry(request);
+    }
+    if (kind == ZPANNOT_TEXT) return buildIcon(request);
+    if (!request->normal) return nullptr;
+    if (request->rect && kind != ZPANNOT_FREETEXT)
       if (ZPVisual* built = buildFromGeometry(request)) return built;
-    if (kind == ZPANNOT_TEXT || kind == ZPANNOT_FREETEXT) dvkErrorNotInVersion("zpAnnotBuildAppearance");
+    if (kind == ZPANNOT_FREETEXT) dvkErrorNotInVersion("zpAnnotBuildAppearance");
     return nullptr;
   }
   ZPVisual* list = zpAnnotReadAppearanceStream(request->page, stream, request->pool, request->rect);
@@ -422,4 +449,34 @@ ZPAnnot** zpAnnotListGetArray(ZPAnnot* first, int32_t* count) {
   for (ZPAnnot* a = first; a && i < n; a = a->next) array[i++] = a;
   if (count) *count = n;
   return array;
+}
+
+int zpAnnotAppearanceIsRelative(ZPPage* page, ZPAnnot* annot) {
+  if (!annot || annot->kind != ZPANNOT_HIGHLIGHT) return 1;
+  ZPStream* stream = zpAnnotGetNormalStream(page, annot);
+  if (!stream) return 1;
+  ZPMatrix matrix;
+  if (!zpDictProbe(stream->dict, "Matrix") || zpDictGetMatrix(stream->dict, "Matrix", &matrix) != 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  auto near = [](float v, float want) { return std::fabs(v - want) < kEpsilon; };
+  if (!near(matrix.a, 1) || !near(matrix.b, 0) || !near(matrix.c, 0) || !near(matrix.d, 1) || !near(matrix.e, 0) ||
+      !near(matrix.f, 0))
+    return 1;
+  ZPObj* value = zpDictProbe(stream->dict, "BBox");
+  ZPRect bbox{};
+  if (!value || value->kind != ZPOBJ_ARRAY || zpRectFromArray(&bbox, value->payload.array) != 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  dvkRectNormalise(&bbox);
+  // Drawn in page space: a box that is the rectangle itself under an identity matrix.
+  return dvkRectEqual(&bbox, &annot->rect) ? 0 : 1;
+}
+
+int zpFreeTextAppearanceIsRelative(ZPPage* page, ZPAnnot* annot) {
+  if (!page || !annot || annot->kind != ZPANNOT_FREETEXT || dvkRectIsEmpty(&annot->normal.box)) return 1;
+  return dvkRectEqual(&annot->normal.box, &page->mediaBox) || dvkRectEqual(&annot->normal.box, &page->cropBox) ? 0
+                                                                                                             : 1;
 }

@@ -64,10 +64,12 @@ void zpAnnotAppearanceRequestInit(ZPAnnotAppearanceRequest* request);
 void zpAnnotAppearanceRequestFor(ZPAnnotAppearanceRequest* request, ZPPage* page, ZPAnnot* annot, int normal,
                                  DVKChain* pool, ZPRect* rect, ZPRect* box);
 // The first visual of the built list, NULL when nothing could be built (the stored appearance
-// draws nothing, or AS names no state); fills request->box. An annotation that stores no normal
-// appearance is drawn from its geometry (zpMarkupAnnotCreateVisList), and a Highlight always is
-// when its quads draw; Text icons and FreeText without a stored appearance are not built in this
-// version: NULL with DVK_ERR_NOT_IN_VERSION.
+// draws nothing, or AS names no state); fills request->box. An annotation that stores no
+// appearance is drawn from its artwork: a Stamp from the page's stamp cache (zpStampGetAppearance,
+// request->userStamp), a Text note from its icon file in its colour (normal or down form), other
+// kinds from their geometry (zpMarkupAnnotCreateVisList, normal only); a Highlight always is when
+// its quads draw. FreeText without a stored appearance is not built in this version: NULL with
+// DVK_ERR_NOT_IN_VERSION.
 ZPVisual* zpAnnotBuildAppearance(ZPAnnotAppearanceRequest* request);
 // Builds the record's normal appearance into its normal slot (pool made when missing) and returns it.
 ZPVisual* zpAnnotLoadAppearance(ZPPage* page, ZPAnnot* annot);
@@ -118,6 +120,14 @@ int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void
 // (or that of the one Form group the list is) is divided by opacity and kept within 0..1. Nothing
 // for an opacity of 1, or one too close to 0 (or not finite) to divide by.
 void zpAnnotCompensateOpacity(ZPVisual* list, float opacity);
+
+// Whether a Highlight's stored appearance is drawn relative to its rectangle: 0 only when its
+// normal stream has an identity Matrix and a BBox equal to the rectangle (drawn in page space), or
+// lacks either entry; 1 for every other kind and a Highlight without a stream.
+int zpAnnotAppearanceIsRelative(ZPPage* page, ZPAnnot* annot);
+// For a FreeText whose appearance box is not empty: 0 when the box is the page's MediaBox or CropBox
+// (an appearance drawn in page space); 1 otherwise and for every other kind.
+int zpFreeTextAppearanceIsRelative(ZPPage* page, ZPAnnot* annot);
 
 int zpAnnotCopyRect(ZPAnnot* annot, ZPRect* rect);
 float zpAnnotGetOpacity(ZPAnnot* annot);

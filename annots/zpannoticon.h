@@ -38,7 +38,8 @@ ZPVisual* zpUnderlineAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPDict* di
 // rect receives the box of the new path.
 ZPVisual* zpCaretAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPRect* rect);
 ZPVisual* zpSquigglyAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, ZPDict* dict);
-// A plain frame for a Stamp whose artwork is not stored: the stamp files are not shipped.
+// A plain frame for a Stamp when no stamp artwork can be read at all (not even the fallback
+// stamp's file), so that it still shows where it is.
 ZPVisual* zpStampAnnotCreateFrameVisList(ZPPage* page, ZPAnnot* annot, const ZPRect* rect);
 
 // W of the BS dictionary (integer or real), else the width of Border, else 0 when neither says.

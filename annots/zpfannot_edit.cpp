@@ -13,6 +13,7 @@
 #include "annots/zpannot_appear.h"
 #include "annots/zpannot_internal.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfannot_write.h"
 #include "content/zpcolour.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -364,9 +365,22 @@ int zpAnnotWrite(ZPDoc* doc, ZPAnnot* annot, uint8_t kind, const float* interior
     if (!rc) annot->dict = dict;
   }
   if (!rc && (kind == ZPANNOT_TEXT || kind == ZPANNOT_STAMP)) rc = zpAnnotSetIconName(doc, annot->dict, annot->icon);
-  // The icon of a Text annotation and the drawn highlight are written by the appearance writer at
-  // save: the marks tell it to.
-  if (!rc && kind == ZPANNOT_TEXT) annot->iconDirty = 1;
+  if (!rc && kind == ZPANNOT_TEXT) {
+    // The icon in the note's colour, normal then down: a standard icon loses any AP (it is drawn
+    // from its name) and its C becomes the colour, which nothing else writes for a note.
+    annot->iconDirty = 1;
+    const float w = std::fabs(rect.right - rect.left), h = std::fabs(rect.top - rect.bottom);
+    rc = zpAnnotWriteIconAppearance(page, annot, annot->colour, annot->colour, annot->normal.list, 0, 1, w, h);
+    if (!rc) rc = zpAnnotWriteIconAppearance(page, annot, annot->colour, annot->colour, annot->down.list, 1, 1, w, h);
+    // A new note is drawn from its icon file at once; its boxes stay the icon's box.
+    if (!rc && !annot->normal.list && zpAnnotHasStandardIcon(annot->dict)) {
+      const ZPRect box = annot->normal.box;
+      if (zpAnnotLoadAppearance(page, annot) && !annot->down.list) annot->down.list = annot->normal.list;
+      annot->normal.box = box;
+      dvkErrorClear();
+    }
+  }
+  // The drawn highlight is written by the appearance writer at save: the mark tells it to.
   if (!rc && kind == ZPANNOT_HIGHLIGHT) annot->normal.changed = 1;
   zpPageRelease(page);
   if (rc) return rc;
@@ -570,11 +584,9 @@ int zpAnnotSetFromVisList(ZPPage* page, ZPAnnot* annot, ZPVisual* list, ZPRect* 
   return rc;
 }
 
-int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t rotation) {
+int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t userStamp) {
   if (!doc || !page || !annot || !annot->dict) return noAnnot();
   if (annot->kind != ZPANNOT_STAMP) return badKind();
-  // The reader builds stamps upright; turning the artwork belongs to the appearance writer.
-  if (rotation % 360 != 0) return dvkErrorNotInVersion("zpAnnotPlaceStamp");
   const ZPRect at = rect ? *rect : annot->rect;
   if (!saneRect(&at)) return badRect();
   if (!annot->normal.pool && !(annot->normal.pool = dvkChainCreate(ZPANNOT_POOL_BLOCK)))
@@ -583,6 +595,7 @@ int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* re
   ZPRect where = at;
   ZPAnnotAppearanceRequest request;
   zpAnnotAppearanceRequestFor(&request, page, annot, 1, annot->normal.pool, &where, &box);
+  request.userStamp = userStamp < 0 ? -1 : userStamp;
   ZPVisual* list = zpAnnotBuildAppearance(&request);
   if (!list) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
   annot->rect = ZPRect{at.top, at.left, at.top - (box.top - box.bottom), at.left + (box.right - box.left)};

@@ -67,8 +67,10 @@ int zpAnnotSetIcon(ZPDoc* doc, ZPAnnot* annot, const char* name, const ZPRect* r
 // rectangle from its bounds grown by width, the point list, C, IC, BS/W and P. *width becomes the
 // width found in the list for shapes.
 int zpAnnotSetFromVisList(ZPPage* page, ZPAnnot* annot, ZPVisual* list, ZPRect* rect, float* width);
-// Builds a stamp's appearance and fits the rectangle to it (top-left kept). Stamps only.
-int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t rotation);
+// Builds a stamp's normal appearance (its stored one, else the page's cached artwork of its Name,
+// turned for the page) and fits the rectangle to it (top-left kept); userStamp -1 for the standard
+// stamps, else the index of the user stamp in the settings. Stamps only.
+int zpAnnotPlaceStamp(ZPDoc* doc, ZPPage* page, ZPAnnot* annot, const ZPRect* rect, int32_t userStamp);
 
 // Colours (components 0..1, finite; the fill colour's rgb is not read when set is 0) and widths. Each marks the appearance changed when its list
 // changed and writes the dictionary entry; 35 "Invalid annotation type" where the kind has no such

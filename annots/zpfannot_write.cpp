@@ -18,12 +18,16 @@
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zppagedraw.h"
+#include "edit/zpselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "text/zptext.h"
 
 namespace {
@@ -278,15 +282,36 @@ int zpAnnotTransformDisplayList(ZPPage* page, ZPAnnot* annot, const ZPMatrix* ma
 }
 
 int zpStampAnnotSetName(ZPPage* page, ZPAnnot* annot, const char* name, const ZPRect* rect, int32_t userStamp) {
-  (void)rect;
   if (!page || !annot || !annot->dict) return 0;
-  if (userStamp >= 0) return dvkErrorNotInVersion("zpStampAnnotSetName");
-  if (annot->kind != ZPANNOT_STAMP || !zpStampNameIsStandard(name)) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpStampAnnotSetName: not a standard stamp name");
+  // A standard name selects an entry of the fixed list; a user stamp's file is the one the
+  // settings list at its index, and its name is only the annotation's Name.
+  bool known = userStamp < 0 ? zpStampNameIsStandard(name) : name && name[0];
+  if (annot->kind != ZPANNOT_STAMP || !known) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpStampAnnotSetName: not a stamp name");
     return DVK_ERR_INVALID_ARG;
+  }
+  if (userStamp >= 0) {
+    char* file = zpGetUserStampName(userStamp);
+    bool listed = file != nullptr;
+    free(file);
+    if (!listed) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "zpStampAnnotSetName: no user stamp at that index");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
   }
   if (int rc = zpDictPutName(annot->dict, "Name", name)) return rc;
   zpAnnotGetIconName(annot->dict, annot->icon, sizeof annot->icon);
+  zpDictRemove(annot->dict, zpNameIntern("AP"));
+  dvkErrorClear();
+  // The old appearance goes; a stamp list of the page's cache is only let go of, not freed.
+  for (ZPAnnotAppearance* slot : {&annot->normal, &annot->down}) {
+    dvkChainFree(slot->pool);
+    slot->pool = nullptr;
+    slot->list = nullptr;
+    dvkRectZero(&slot->box);
+  }
+  const ZPRect at = rect ? *rect : annot->rect;
+  if (int rc = zpAnnotPlaceStamp(page->doc, page, annot, &at, userStamp < 0 ? -1 : userStamp)) return rc;
   annot->normal.changed = 1;
   return 0;
 }
@@ -306,17 +331,143 @@ int zpPageUpdateAppearances(ZPPage* page) {
   return first;
 }
 
+void zpVisualRecolourRGB(ZPVisual* visual, const float oldColour[3], const float newColour[3]) {
+  if (!visual || !oldColour || !newColour || !zpVisualIsSelectable(visual)) return;
+  auto isOld = [oldColour](const ZPColour* c) {
+    return c && c->kind == ZP_CS_DEVICE_RGB && c->components[0] == oldColour[0] &&
+           c->components[1] == oldColour[1] && c->components[2] == oldColour[2];
+  };
+  const ZPColour colour = rgbColour(newColour);
+  if (visual->type == ZPVISUAL_TEXT) {
+    if (!isOld(zpTextGetColour(visual))) return;
+    // The colour the character shows is the one that changes.
+    if (zpTextIsFilled(visual))
+      zpTextSetColours(visual, &colour, nullptr);
+    else
+      zpTextSetColours(visual, nullptr, &colour);
+  } else if (visual->type == ZPVISUAL_PATH) {
+    ZPColour fill{}, stroke{};
+    zpPathGetColours(visual, &fill, &stroke, 1);
+    bool fills = zpPathUsesFillColour(visual) && isOld(&fill);
+    bool strokes = zpPathIsStroked(visual, 0) && isOld(&stroke);
+    if (fills || strokes) zpPathSetColours(visual, fills ? &colour : nullptr, strokes ? &colour : nullptr);
+  }
+}
+
+void zpVisListRecolourRGB(ZPVisual* list, const float newColour[3], const float oldColour[3]) {
+  for (ZPVisual* v = list; v; v = zpVisualWalkNext(v)) zpVisualRecolourRGB(v, oldColour, newColour);
+}
+
 int zpAnnotWriteIconAppearance(ZPPage* page, ZPAnnot* annot, const float newColour[3], const float oldColour[3],
                                ZPVisual* list, int down, int force, float width, float height) {
-  (void)page, (void)annot, (void)newColour, (void)oldColour, (void)list, (void)down, (void)force, (void)width,
-      (void)height;
-  // The icon artwork is not shipped; the standard notes are drawn by readers from the icon name.
-  return dvkErrorNotInVersion("zpAnnotWriteIconAppearance");
+  if (!page || !page->doc || !annot || !annot->dict || !newColour || !oldColour) return 0;
+  ZPDict* dict = annot->dict;
+  ZPDoc* doc = page->doc;
+  const bool same = newColour[0] == oldColour[0] && newColour[1] == oldColour[1] && newColour[2] == oldColour[2];
+  if (same && !force) return 0;
+  if (!same) zpVisListRecolourRGB(list, newColour, oldColour);
+  if (annot->kind == ZPANNOT_TEXT && zpAnnotHasStandardIcon(dict)) {
+    // Standard icons are drawn from the icon files, by us and by other readers.
+    zpDictRemove(dict, zpNameIntern("AP"));
+    dvkErrorClear();
+  } else if (list) {
+    if (!(width > kEpsilon) || !(height > kEpsilon) || !std::isfinite(width) || !std::isfinite(height)) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpAnnotWriteIconAppearance: no size to write");
+      return DVK_ERR_INVALID_ARG;
+    }
+    ZPDict* ap = zpDictProbeDict(dict, "AP");
+    dvkErrorClear();
+    if (!ap) {
+      if (!(ap = zpDictCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int rc = zpDictPutDict(dict, "AP", ap)) return rc;
+    }
+    // A new form object each time: an old stream may be shared with other annotations.
+    ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+    if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (zpAnnotCreateAppearanceForm(doc, stream, width, height) != 0) {
+      dvkErrorClear();
+      return 0;
+    }
+    ZPDict* resources = zpDictProbeDict(stream->dict, "Resources");
+    dvkErrorClear();
+    int rc = 0;
+    {
+      ZPAnnotPoolScope pool(page, down ? annot->down.pool : annot->normal.pool);
+      ZPAnnotQuietPage quiet(page);
+      ZPDict* pageResources = page->resources;
+      page->resources = resources;
+      rc = zpFormCreateContentStream(page, stream, list, nullptr);
+      page->resources = pageResources;
+    }
+    if (rc) return rc;
+    if ((rc = zpResDictTmpResFlush(resources)) != 0) return rc;
+    if ((rc = zpDictPutRef(ap, down ? "D" : "N", stream->dict->id)) != 0) return rc;
+  }
+  // C: the new colour where the annotation has one; otherwise yellow for the normal appearance and
+  // black for the down one.
+  ZPObj* c = zpDictProbe(dict, "C");
+  if (c && c->kind == ZPOBJ_ARRAY && c->payload.array && zpArrayGetCount(c->payload.array) >= 3) {
+    ZPObj v;
+    for (int32_t i = 0; i < 3; i++)
+      if (int rc = zpArraySet(c->payload.array, i, zpObjSetReal(newColour[i], &v))) return rc;
+    return 0;
+  }
+  const float fallback[3] = {down ? 0.0f : 1.0f, down ? 0.0f : 1.0f, 0.0f};
+  ZPArray* array = realArray(doc, fallback, 3);
+  return array ? zpDictPutArray(dict, "C", array) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+ZPVisual* zpPageCreateHighlightList(ZPPage* page, const ZPQuad* quads, int32_t count, const ZPColour* colour,
+                                    const ZPGState* gstate, float opacity) {
+  if (!page || !quads || count <= 0) return nullptr;
+  ZPVisual anchor{};
+  ZPVisual* last = &anchor;
+  for (int32_t i = 0; i < count; i++) {
+    const ZPQuad& q = quads[i];  // bottom-left, top-left, top-right, bottom-right
+    const ZPPoint points[5] = {q.pt[0], q.pt[3], q.pt[2], q.pt[1], q.pt[0]};
+    ZPPolygonRequest request{};
+    request.points = points;
+    request.count = 5;
+    request.gstate = gstate;
+    request.fill = colour;
+    request.closed = 1;
+    ZPVisual* polygon = zpPageDrawPolygon(page, &request);
+    if (!polygon) return nullptr;
+    zpVisualLink(last, polygon);
+    // The first quad carries the annotation's opacity; the others multiply fully over the text.
+    ZPVisual* group = zpPageCreateTransparencyGroup(page, polygon, polygon, i == 0 ? opacity : 1.0f, 1, 0);
+    if (!group) return nullptr;
+    last = group;
+  }
+  ZPVisual* head = anchor.next;
+  if (head) zpVisualSetPrev(head, nullptr);
+  return head;
 }
 
 ZPVisual* zpHighlightAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, const ZPColour* colour, float width) {
-  (void)page, (void)annot, (void)colour, (void)width;
-  // Needs the transparency groups of the editing layer and the record update of annotation editing.
-  dvkErrorNotInVersion("zpHighlightAnnotCreateVisList");
-  return nullptr;
+  if (!page || !annot || !annot->dict) return nullptr;
+  ZPRect r = annot->rect;
+  dvkRectNormalise(&r);
+  ZPQuad quad{};
+  quad.pt[0] = {r.left, r.bottom};
+  quad.pt[1] = {r.left, r.top};
+  quad.pt[2] = {r.right, r.top};
+  quad.pt[3] = {r.right, r.bottom};
+  ZPColour fill{};
+  if (colour) fill = *colour;
+  ZPVisual* list = nullptr;
+  {
+    ZPAnnotPoolScope pool(page, annot->normal.pool);
+    ZPAnnotQuietPage quiet(page);
+    list = zpPageCreateHighlightList(page, &quad, 1, &fill, nullptr, annot->opacity);
+  }
+  if (!list) {
+    // A group the editing layer cannot make yet says so; any other failure is this one's.
+    if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION)
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", "Unable to create vis list for highlight annot");
+    return nullptr;
+  }
+  float w = width;
+  if (zpAnnotSetFromVisList(page, annot, list, nullptr, &w) != 0) return nullptr;
+  return list;
 }

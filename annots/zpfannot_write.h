@@ -9,6 +9,7 @@
 struct ZPAnnot;
 struct ZPColour;
 struct ZPDoc;
+struct ZPGState;
 struct ZPPage;
 struct ZPStream;
 struct ZPVisual;
@@ -43,9 +44,12 @@ int zpAnnotTransformDisplayList(ZPPage* page, ZPAnnot* annot, const ZPMatrix* ma
 // of them. Stamp names only ever select an entry of this list; they never become paths.
 extern const char* const kZPStampNames[23];
 bool zpStampNameIsStandard(const char* name);
-// Gives a Stamp a new standard stamp name (Name written, the record's icon updated, appearance
-// marked changed). 24 for a name outside the list or a record that is not a Stamp; user stamps
-// (userStamp >= 0) are not available in this version.
+// Gives a Stamp a new stamp name: Name written, the record's icon updated, AP removed, both
+// appearances let go of, the stamp placed again at rect (the record's rectangle for NULL; its
+// upper-left corner kept, the artwork's size taken) and its appearance marked changed. userStamp -1:
+// name must be one of the standard names; otherwise the user stamp at that index of the settings is
+// shown under name (19 when the settings list none there). 24 for a record that is not a Stamp or a
+// name refused; else 0 or the error of the placing.
 int zpStampAnnotSetName(ZPPage* page, ZPAnnot* annot, const char* name, const ZPRect* rect, int32_t userStamp);
 
 // Before saving: writes the N appearance of every record of the page whose normal appearance is
@@ -53,8 +57,25 @@ int zpStampAnnotSetName(ZPPage* page, ZPAnnot* annot, const char* name, const ZP
 // them. Form widgets are not rewritten here in this version. 0 or the first error.
 int zpPageUpdateAppearances(ZPPage* page);
 
-// Not available in this version (they need the icon files and the transparency groups of the
-// editing layer): 26 with "not available in this version".
+// The recolouring of an icon: every selectable text visual that shows, and every path that fills
+// or strokes with, DeviceRGB exactly oldColour takes newColour there. Other colour spaces stay.
+void zpVisualRecolourRGB(ZPVisual* visual, const float oldColour[3], const float newColour[3]);
+// The same for every visual of a list, depth-first.
+void zpVisListRecolourRGB(ZPVisual* list, const float newColour[3], const float oldColour[3]);
+// Writes the N (down 0) or D (down 1) appearance of a Text annotation from list in newColour. Equal
+// colours without force: 0, nothing changed. Otherwise the list is recoloured (when the colours
+// differ); a standard icon has its AP removed (readers draw it from the icon files); any other icon
+// gets a new form stream of width x height under N or D. C then takes newColour when it has three
+// elements, else it becomes [1 1 0] (normal) or [0 0 0] (down). 0 or the error.
 int zpAnnotWriteIconAppearance(ZPPage* page, ZPAnnot* annot, const float newColour[3], const float oldColour[3],
                                ZPVisual* list, int down, int force, float width, float height);
+// A list of filled quads (bottom-left, top-left, top-right, bottom-right each), each polygon inside
+// a Multiply transparency group, the first with opacity and the others opaque, linked in quad order.
+// NULL when a polygon or a group cannot be made (the groups need the transparency forms of the
+// editing layer: DVK_ERR_NOT_IN_VERSION until it has them).
+ZPVisual* zpPageCreateHighlightList(ZPPage* page, const ZPQuad* quads, int32_t count, const ZPColour* colour,
+                                    const ZPGState* gstate, float opacity);
+// The list of a new Highlight from its rectangle in colour (none: all zero), taken as its appearance
+// (zpAnnotSetFromVisList with width). NULL with 15 "Unable to create vis list for highlight annot",
+// or with DVK_ERR_NOT_IN_VERSION while the groups cannot be made.
 ZPVisual* zpHighlightAnnotCreateVisList(ZPPage* page, ZPAnnot* annot, const ZPColour* colour, float width);

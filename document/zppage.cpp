@@ -231,6 +231,22 @@ void destroyPage(ZPPage* page) {
     dvkBufferFree(page->tempDecorations);
     page->tempDecorations = nullptr;
   }
+  // The stamp lists go before the artwork pages whose state they refer to.
+  for (ZPPageUserStamp* node = page->userStamps; node;) {
+    ZPPageUserStamp* next = node->next;
+    free(node);
+    node = next;
+  }
+  page->userStamps = nullptr;
+  dvkChainFree(page->stampPool);
+  page->stampPool = nullptr;
+  if (page->stampSources) {
+    auto* sources = reinterpret_cast<ZPPageStampSource*>(dvkBufferGetData(page->stampSources));
+    int64_t n = dvkBufferGetLength(page->stampSources) / int64_t(sizeof(ZPPageStampSource));
+    for (int64_t i = 0; sources && i < n; i++) zpPageRelease(sources[i].page);
+    dvkBufferFree(page->stampSources);
+    page->stampSources = nullptr;
+  }
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
   dvkChainFree(page->smallPool);

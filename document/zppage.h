@@ -21,6 +21,8 @@ struct ZPClipWork;
 struct ZPDict;
 struct ZPDoc;
 struct ZPExtGStateCache;
+struct ZPName;
+struct ZPPage;
 struct ZPParseContext;
 struct ZPPathWork;
 struct ZPSelect;
@@ -34,6 +36,27 @@ enum {
   ZPPAGE_SMALL_POOL_BLOCK = 1024,
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
   ZPPAGE_GUIDE_POOL_BLOCK = 1024,
+};
+
+// One cached stamp appearance of a page: the list in the page's stamp pool and its bounds.
+enum { ZPPAGE_STAMP_SLOTS = 24 };
+struct ZPPageStamp {
+  ZPVisual* list;
+  ZPRect box;
+};
+// The cached appearance of a user stamp (allocation tag "User Stamp annot"); name is the interned
+// Name of the stamp annotations that show it.
+struct ZPPageUserStamp {
+  ZPVisual* list;
+  ZPRect box;
+  ZPName* name;
+  ZPPageUserStamp* next;
+};
+// An artwork page read for a page's stamps or icons: the kept document of the file and the page
+// record imported from its first page.
+struct ZPPageStampSource {
+  ZPDoc* source;
+  ZPPage* page;
 };
 
 // The page record: one zero-filled allocation with its stacks embedded.
@@ -134,6 +157,14 @@ struct ZPPage {
                                       // out upright (taken out of the quad space); 0 when none are parked
   DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
                                       // (text/zptldecorate_lines.h), NULL otherwise
+  // The stamp cache of the page's Stamp annotations (annots/zpannot_stamp.h): each stamp's list is
+  // read once per page and shared by every Stamp of that name on it.
+  DVKChain* stampPool;                // owned; holds every cached stamp list of the page
+  ZPPageStamp stamps[ZPPAGE_STAMP_SLOTS];  // the standard stamps in their order, then the fallback
+  ZPPageUserStamp* userStamps;        // owned (each freed); newest first
+  DVKBuffer* stampSources;            // owned; ZPPageStampSource entries: the artwork pages the lists
+                                      // were read from, each released with the page (the lists refer
+                                      // to their state)
 };
 
 // One temporary underline or strike-through line of a page: a heap visual linked into the display

@@ -208,7 +208,8 @@ TEST_F(AnnotIconTest, StampNamesComeFromTheFixedList) {
   for (const char* name : {"../../etc/passwd", "approved", "", "Approved.pdf", "/tmp/x"})
     EXPECT_EQ(zpStampAnnotSetName(page, got[0], name, nullptr, -1), DVK_ERR_INVALID_ARG) << name;
   EXPECT_STREQ(zpAnnotGetIcon(got[0]), "Rejected");
-  EXPECT_EQ(zpStampAnnotSetName(page, got[0], "Approved", nullptr, 0), DVK_ERR_NOT_IN_VERSION);
+  // A user stamp's index must name one of the settings' list (none here).
+  EXPECT_EQ(zpStampAnnotSetName(page, got[0], "Approved", nullptr, 0), DVK_ERR_OUT_OF_RANGE);
 }
 
 }  // namespace

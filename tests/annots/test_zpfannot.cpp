@@ -33,7 +33,7 @@ TEST_F(AnnotListTest, ValidAnnotationsAreKeptInAnnotsOrder) {
     bool hasList;
   };
   const std::vector<Row> rows = {
-      {annot("Text"), ZPANNOT_TEXT, {0, 0, 0}, 0, false},
+      {annot("Text"), ZPANNOT_TEXT, {0, 0, 0}, 0, true},  // the Note icon
       {annot("Link", ap), 0, {}, 0, false},
       {annot("Popup"), 0, {}, 0, false},
       {annot("Widget", ap), 0, {}, 0, false},

@@ -47,6 +47,28 @@ std::pair<int, int> inkOf(const TempDir& dir, const std::string& pdf, const std:
   return {inside, outside - 400};
 }
 
+// The rectangle tvtool annotate prints for a stamp ("stamp: NAME rect L B R T"), as "L,B,R,T" and
+// as qpdf's "[L B R T]".
+bool stampRect(const std::string& out, std::string* rect, std::string* text) {
+  size_t at = out.find(" rect ");
+  float l = 0, b = 0, r = 0, t = 0;
+  if (out.find("stamp: ") == std::string::npos || at == std::string::npos ||
+      sscanf(out.c_str() + at, " rect %f %f %f %f", &l, &b, &r, &t) != 4)
+    return false;
+  char buffer[128];
+  snprintf(buffer, sizeof buffer, "%g,%g,%g,%g", l, b, r, t);
+  *rect = buffer;
+  snprintf(buffer, sizeof buffer, "[%g %g %g %g]", l, b, r, t);
+  *text = buffer;
+  return true;
+}
+
+int colourIn(const std::string& picture, const std::string& rect, const std::string& rgb) {
+  int n = -1;
+  sscanf(judge("colour " + q(picture) + " " + rect + " " + rgb).c_str(), "colour %d", &n);
+  return n;
+}
+
 bool tools() { return have("qpdf") && have("pdftoppm") && run(std::string(kPython) + " -c 'import PIL'").status == 0; }
 
 TEST(AnnotateTool, EachKindIsSavedListedAndDrawnInsideItsRectangle) {
@@ -74,9 +96,12 @@ TEST(AnnotateTool, EachKindIsSavedListedAndDrawnInsideItsRectangle) {
                        row.options);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-    EXPECT_EQ(annotLines(dir, out), row.kind + " rect=[50 60 150 120] " + row.quads + " colour=[1 0 0] ap=" +
+    // A stamp takes its artwork's size below the rectangle's upper-left corner.
+    std::string rect = "50,60,150,120", rectText = "[50 60 150 120]";
+    if (row.kind == "Stamp") ASSERT_TRUE(stampRect(r.out, &rect, &rectText)) << r.out;
+    EXPECT_EQ(annotLines(dir, out), row.kind + " rect=" + rectText + " " + row.quads + " colour=[1 0 0] ap=" +
                                         (row.appearance ? "yes" : "no") + "\n");
-    auto [inside, outside] = inkOf(dir, out, "50,60,150,120");
+    auto [inside, outside] = inkOf(dir, out, rect);
     // A Text note is drawn by the reader from its icon; a link is no drawing.
     if (row.kind == "Link") continue;
     EXPECT_GT(inside, 60);
@@ -150,6 +175,73 @@ TEST(AnnotateTool, AnnotationsWithoutAppearancesAreDrawnAndKeptAsTheFileGaveThem
   EXPECT_GT(inside, 20) << ink;
   // The page's own content is not rewritten by adding an annotation.
   EXPECT_NE(readFile(out).find("0.6 g 10 10 20 20 re f"), std::string::npos);
+}
+
+TEST(AnnotateTool, StampsAndTextNotesShowOurArtwork) {
+  if (!tools()) GTEST_SKIP() << "qpdf, pdftoppm or python3-pil is not installed";
+  TempDir dir;
+  const std::string in = dir.file("in.pdf");
+  writeFile(in, pagePdf());
+  // The written appearance is our artwork: other readers draw it inside the fitted rectangle.
+  for (const char* name : {"Approved", "Void", "NotForPublicRelease"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.file(std::string(name) + ".pdf");
+    // Numbers are written locale-free: one of them under a German locale.
+    const std::string locale = std::string(name) == "Void" ? "LC_ALL=de_DE.UTF-8 " : "";
+    ToolRun r = run(locale + taveloBinDir() + "/tvtool annotate " + q(in) + " " + q(out) +
+                    " 1 Stamp 20,250,280,290 --name " + name);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string rect, text;
+    ASSERT_TRUE(stampRect(r.out, &rect, &text)) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_EQ(annotLines(dir, out), "Stamp rect=" + text + " quads=none colour=none ap=yes\n");
+    auto [inside, outside] = inkOf(dir, out, rect);
+    EXPECT_GT(inside, 150);
+    EXPECT_EQ(outside, 0);
+    if (have("mutool")) EXPECT_EQ(run("mutool draw -q -o " + q(dir.file("m.png")) + " " + q(out) + " 1").status, 0);
+  }
+  // A Text note in blue: readers draw the icon named; ours draws our icon in the note's colour.
+  const std::string note = dir.file("note.pdf");
+  ToolRun r = tvtool("annotate " + q(in) + " " + q(note) + " 1 Text 50,60,150,120 --icon Comment --colour 0,0,1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(note)).status, 0);
+  EXPECT_GT(inkOf(dir, note, "50,60,150,120").first, 20);
+  const std::string png = dir.file("note.png");
+  ASSERT_EQ(tvtool("render " + q(note) + " 1 " + q(png)).status, 0);
+  EXPECT_GT(colourIn(png, "50,60,150,120", "0,0,255"), 40);
+  EXPECT_EQ(colourIn(png, "50,60,150,120", "255,255,0"), 0);
+
+  // Stamps and notes that store no appearance are drawn from the artwork by our renderer, on a
+  // turned page too; an unknown stamp name shows the Confidential stamp.
+  for (int rotate : {0, 90}) {
+    SCOPED_TRACE(rotate);
+    const std::string bare = dir.file("bare.pdf");
+    const std::string content = "0.6 g 10 10 20 20 re f";
+    writeFile(bare, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Rotate " + std::to_string(rotate) +
+                                 " /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R] >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             "<< /Type /Annot /Subtype /Stamp /Name /SBDraft /Rect [40 150 160 270] >>",
+                             "<< /Type /Annot /Subtype /Stamp /Name /Urgent /Rect [170 150 290 270] >>",
+                             "<< /Type /Annot /Subtype /Text /Name /Key /C [0 0 1] /Rect [40 40 80 80] >>"}));
+    const std::string drawn = dir.file("bare.png");
+    ToolRun d = tvtool("render " + q(bare) + " 1 " + q(drawn));
+    ASSERT_EQ(d.status, 0) << d.out;
+    // In the picture, a page turned a quarter clockwise puts page point (x, y) at (y, x).
+    auto place = [rotate](const char* upright, const char* turned) { return std::string(rotate ? turned : upright); };
+    int draft = -1, urgent = -1;
+    sscanf(judge("ink " + q(drawn) + " " + place("40,150,160,270", "150,140,270,260")).c_str(), "inside %d", &draft);
+    sscanf(judge("ink " + q(drawn) + " " + place("170,150,290,270", "150,10,270,130")).c_str(), "inside %d", &urgent);
+    EXPECT_GT(draft, 100);
+    EXPECT_GT(urgent, 100);
+    // The note stays upright on the turned page, turned about its upper-left corner.
+    EXPECT_GT(colourIn(drawn, place("40,40,80,80", "60,200,140,280"), "0,0,255"), 20);
+  }
+  // Names select artwork from the fixed lists only.
+  for (const char* args : {"Stamp 1,1,20,20 --name ../Draft", "Stamp 1,1,20,20 --name draft",
+                           "Square 1,1,20,20 --name Draft", "Text 1,1,20,20 --icon Star",
+                           "Stamp 1,1,20,20 --icon Note"})
+    EXPECT_EQ(tvtool("annotate " + q(in) + " " + q(dir.file("bad.pdf")) + " 1 " + args).status, 2) << args;
 }
 
 TEST(AnnotateTool, HostileGeometryAndBadArgumentsNeverCrash) {

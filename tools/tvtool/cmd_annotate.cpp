@@ -1,12 +1,16 @@
 // tvtool annotate IN OUT PAGE KIND X0,Y0,X1,Y1 [--contents TEXT] [--colour R,G,B] [--uri URI | --page N]
+//                [--name STAMP] [--icon ICON]
 //
 // Creates one annotation of KIND (a Subtype name: Text, Square, Circle, Line, Ink, Polygon,
 // Highlight, Underline, StrikeOut, Squiggly, Caret, Stamp or Link) over the rectangle on page PAGE
 // (from 1), gives it the geometry of its kind inside the rectangle (one quad for the text markups,
-// a diagonal Line, a triangle Polygon, a zigzag Ink stroke, the stamp Draft), writes its built
-// appearance and saves OUT. A Link takes --uri or --page (its target page, from 1) and has no
-// appearance. A FreeText is its --contents text laid out. The page's other annotations that
-// store no appearance get one written as well (as the save does). Numbers are read locale-free.
+// a diagonal Line, a triangle Polygon, a zigzag Ink stroke), writes its built appearance and saves
+// OUT. A Stamp shows the artwork of --name (one of the standard stamp names, Draft by default): its
+// rectangle keeps its upper-left corner and takes the artwork's size. A Text note shows the icon
+// --icon (Note by default), which readers draw from the icon name. A Link takes --uri or --page
+// (its target page, from 1) and has no appearance. A FreeText is its --contents text laid out.
+// The page's other annotations that store no appearance get one written as well (as the save
+// does). Numbers are read locale-free.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,7 +20,9 @@
 #include <vector>
 
 #include "annots/zpannot.h"
+#include "annots/zpannot_stamp.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfannot_edit.h"
 #include "annots/zpfannot_write.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -84,7 +90,6 @@ int putGeometry(ZPDoc* doc, ZPDict* dict, uint8_t kind, const ZPRect& r) {
       if (!list || zpArraySet(list, 0, zpObjSetArray(stroke, &v))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       return zpDictPutArray(dict, "InkList", list);
     }
-    case ZPANNOT_STAMP: return zpDictPutName(dict, "Name", "Draft");
     default: return 0;
   }
 }
@@ -107,7 +112,7 @@ int tvtoolAnnotate(TvArgs& args) {
   if (!known)
     return tvtoolUsageError(args.command,
                             "KIND '%s' is not one of Text, Square, Circle, Line, Ink, Polygon, Highlight, "
-                            "Underline, StrikeOut, Squiggly, Caret, Stamp, Link",
+                            "Underline, StrikeOut, Squiggly, Caret, Stamp, FreeText, Link",
                             kindName);
   std::vector<float> box;
   if (!numbers(args.positional[4], 4, &box))
@@ -130,6 +135,20 @@ int tvtoolAnnotate(TvArgs& args) {
     return tvtoolUsageError(args.command, "--uri and --page are for a Link");
   int32_t targetPage = 0;
   if (target && !tvtoolPageNumber(args, "--page", target, &targetPage)) return 2;
+  // Stamp and icon names select artwork from fixed lists only.
+  const char* stampName = args.value("name");
+  const char* iconName = args.value("icon");
+  if ((stampName && kind != ZPANNOT_STAMP) || (iconName && kind != ZPANNOT_TEXT))
+    return tvtoolUsageError(args.command, "--name is for a Stamp and --icon for a Text note");
+  if (stampName && zpStampSlotOf(stampName) < 0)
+    return tvtoolUsageError(args.command, "--name '%s' is not a standard stamp name", stampName);
+  float iconWidth = 0, iconHeight = 0;  // the check's by-product
+  if (iconName && !zpAnnotStandardIconSize(iconName, &iconWidth, &iconHeight))
+    return tvtoolUsageError(args.command,
+                            "--icon '%s' is not one of Note, Comment, Help, Insert, Key, NewParagraph, Paragraph",
+                            iconName);
+  if (kind == ZPANNOT_STAMP && !stampName) stampName = "Draft";
+  if (kind == ZPANNOT_TEXT && !iconName) iconName = "Note";
 
   if (kind == ZPANNOT_FREETEXT)
     return tvtoolAnnotateFreeText(args, pageNumber, rect, colour.empty() ? nullptr : colour.data());
@@ -150,6 +169,7 @@ int tvtoolAnnotate(TvArgs& args) {
     if (!rc && !colour.empty()) rc = zpAnnotSetColour(dict, colour[0], colour[1], colour[2], 1);
     if (!rc && args.value("contents")) rc = zpAnnotSetString(doc, dict, args.value("contents"), nullptr, "Contents");
     if (!rc) rc = putGeometry(doc, dict, kind, rect);
+    if (!rc && (stampName || iconName)) rc = zpDictPutName(dict, "Name", stampName ? stampName : iconName);
     if (!rc && (uri || target) && !zpAnnotAddAction(dict, uri ? "URI" : "GoTo")) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc && uri) rc = zpAnnotSetURL(dict, uri);
     if (!rc && target) rc = zpAnnotSetGoToFit(doc, dict, targetPage - 1);
@@ -160,17 +180,22 @@ int tvtoolAnnotate(TvArgs& args) {
         rc = dvkErrorCodeOr(DVK_ERR_INVALID_DATA);
       } else {
         zpPageAppendAnnot(page, record);
+        // The stamp's artwork decides its size; its upper-left corner stays where it was asked.
+        if (kind == ZPANNOT_STAMP) rc = zpAnnotPlaceStamp(doc, page, record, &rect, -1);
         // A Text note is drawn by readers from its icon name: writing it removes any AP. The
         // page's other annotations that store no appearance get theirs too, as at every save.
-        if (record->normal.list || kind == ZPANNOT_TEXT)
-          rc = zpAnnotWriteAppearance(page, record, record->normal.list, 0);
-        else
-          rc = dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+        if (!rc)
+          rc = record->normal.list || kind == ZPANNOT_TEXT
+                   ? zpAnnotWriteAppearance(page, record, record->normal.list, 0)
+                   : dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
         if (!rc) rc = zpPageUpdateAppearances(page);
+        rect = record->rect;
       }
     }
     zpPageRelease(page);
     if (!rc) printf("annotation: %s on page %d\n", zpAnnotKindName(kind), pageNumber);
+    if (!rc && kind == ZPANNOT_STAMP)
+      printf("stamp: %s rect %g %g %g %g\n", stampName, rect.left, rect.bottom, rect.right, rect.top);
     return rc;
   });
 }

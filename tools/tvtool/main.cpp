@@ -175,18 +175,23 @@ const std::vector<TvCommand>& commands() {
        "dictionary'.\n",
        {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolAnnots},
       {"annotate",
-       "IN OUT PAGE KIND X0,Y0,X1,Y1 [--contents TEXT] [--colour R,G,B] [--uri URI | --page N] [--password PW]",
+       "IN OUT PAGE KIND X0,Y0,X1,Y1 [--contents TEXT] [--colour R,G,B] [--uri URI | --page N] [--name STAMP]\n"
+       "[--icon ICON] [--password PW]",
        "create one annotation with its appearance and save",
        "KIND: Text, Square, Circle, Line, Ink, Polygon, Highlight, Underline, StrikeOut, Squiggly, Caret,\n"
        "Stamp, FreeText or Link. The annotation covers the rectangle on page PAGE (from 1) and gets the geometry\n"
        "of its kind inside it (one quad for the text markups, a diagonal Line, a triangle Polygon, a\n"
-       "zigzag Ink stroke, the stamp Draft) and its built appearance. A Link takes --uri or --page\n"
+       "zigzag Ink stroke) and its built appearance. A Stamp shows the artwork of --name (a standard\n"
+       "stamp name, Draft by default) and takes its size, its upper-left corner kept; a Text note shows\n"
+       "the icon --icon (Note, Comment, Help, Insert, Key, NewParagraph or Paragraph; Note by default).\n"
+       "A Link takes --uri or --page\n"
        "(its target page, from 1). --colour gives C (three numbers 0..1); without it the annotation has\n"
        "no colour and is drawn in its kind's default. The page's other annotations that store no\n"
        "appearance get one too. A FreeText is its --contents text laid out in the rectangle in Helvetica 12\n"
        "in the --colour (black without it), with DA, Contents and DS.\n",
        {"IN", "OUT", "PAGE", "KIND", "RECT"}, 5, 5,
-       {{"contents", 1, nullptr}, {"colour", 1, nullptr}, {"uri", 1, nullptr}, {"page", 1, nullptr}}, true,
+       {{"contents", 1, nullptr}, {"colour", 1, nullptr}, {"uri", 1, nullptr}, {"page", 1, nullptr},
+        {"name", 1, nullptr}, {"icon", 1, nullptr}}, true,
        tvtoolAnnotate},
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
