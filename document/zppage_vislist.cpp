@@ -308,6 +308,13 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
     return nullptr;
   }
   *savedState = page->gstate;
+  // The path under construction and the ExtGState cache of the run are made in the caller's pool:
+  // the run gets records of its own, so that a path it leaves unpainted or a cache array it grows
+  // never reaches the page's records, which outlive that pool.
+  ZPPathWork* savedPathWork = page->pathWork;
+  ZPExtGStateCache* savedGStateWork = page->gstateWork;
+  page->pathWork = nullptr;
+  page->gstateWork = nullptr;
 
   page->visPool = pool;
   zpParseContextSetPool(page->parseContext, pool);
@@ -341,6 +348,8 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
   // Working records the run made for the page came from the caller's pool: the page must not
   // keep them, and that pool must not clear the page's slots after the page is gone.
   if (pool != savedPool) dvkChainForgetClearPointersIn(pool, page, sizeof(ZPPage));
+  page->pathWork = savedPathWork;
+  page->gstateWork = savedGStateWork;
   page->gstate = *savedState;
   page->gstateDepth = savedDepth;
   page->groupTop = -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zppath_internal.h"
 #include "content/zplayer.h"
 
 #include "content/zpgstate.h"
@@ -363,6 +364,27 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   EXPECT_EQ(zpPageParseStreamToVisuals(page, nullptr, other, &shift, nullptr), nullptr);
   page->parsed = 1;
   dvkChainFree(other);
+}
+
+TEST_F(VisListTest, AnExtraStreamsUnpaintedPathStaysInItsOwnPool) {
+  // A stream that ends with a path it never paints, run into a pool that is freed afterwards:
+  // the next run must not add its segments to that path (freed memory under ASan).
+  ZPPathWork* pathWork = zpPathGetWork(page);  // the page's own record, in its own pool
+  ASSERT_NE(pathWork, nullptr);
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  ZPStream* open = m.stream("open", "0 0 m 10 10 l 20 0 l");
+  DVKChain* first = dvkChainCreate(4096);
+  zpPageParseStreamToVisuals(page, open, first, &identity, nullptr);
+  EXPECT_EQ(page->pathWork, pathWork);
+  EXPECT_EQ(pathWork->head.next, nullptr);
+  dvkChainFree(first);
+  ZPStream* box = m.stream("box", "0 0 5 5 re f");
+  DVKChain* second = dvkChainCreate(4096);
+  ZPVisual* made = zpPageParseStreamToVisuals(page, box, second, &identity, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  EXPECT_NEAR(zpVisualGetBBox(made).right, 5.0f, 1e-3f);
+  EXPECT_EQ(page->pathWork, pathWork);
+  dvkChainFree(second);
 }
 
 TEST_F(VisListTest, KeepOnlyMarksEverythingOutsideTheArray) {
