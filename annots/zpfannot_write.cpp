@@ -435,8 +435,18 @@ ZPVisual* zpPageCreateHighlightList(ZPPage* page, const ZPQuad* quads, int32_t c
     if (!polygon) return nullptr;
     zpVisualLink(last, polygon);
     // The first quad carries the annotation's opacity; the others multiply fully over the text.
-    ZPVisual* group = zpPageCreateTransparencyGroup(page, polygon, polygon, i == 0 ? opacity : 1.0f, 1, 0);
-    if (!group) return nullptr;
+    const float alpha = i == 0 ? opacity : 1.0f;
+    ZPVisual* group = zpPageCreateTransparencyGroup(page, polygon, polygon, alpha, 1, 0);
+    if (!group) {
+      if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION) return nullptr;
+      // Without the editing layer's transparency forms the polygon carries the blend mode and
+      // opacity itself, which the rasteriser and the appearance writer honour alike.
+      dvkErrorClear();
+      polygon->blendMode = ZP_BLEND_MULTIPLY;
+      polygon->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
+      polygon->alphaOverride = 1;
+      group = polygon;
+    }
     last = group;
   }
   ZPVisual* head = anchor.next;

@@ -323,13 +323,24 @@ TEST_F(StampTest, RelativeAppearancesAndTheHighlightList) {
   freeText.normal.box = ZPRect{50, 10, 10, 50};
   EXPECT_EQ(zpFreeTextAppearanceIsRelative(page, &freeText), 1);
 
-  // The Multiply groups of a new highlight are the editing layer's: said, not faked.
+  // A new highlight from its rectangle: one filled quad over the rectangle that multiplies over
+  // the text with the record's opacity.
   ZPColour yellow{};
   yellow.kind = ZP_CS_DEVICE_RGB;
   yellow.count = 3;
   yellow.components[0] = yellow.components[1] = 1;
-  EXPECT_EQ(zpHighlightAnnotCreateVisList(page, got[0], &yellow, 0), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  got[0]->opacity = 0.4f;
+  ZPVisual* list = zpHighlightAnnotCreateVisList(page, got[0], &yellow, 0);
+  ASSERT_NE(list, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(list->next, nullptr);
+  ZPVisual* quad = zpVisualIsGroup(list) ? zpGroupGetFirstChild(list) : list;
+  ASSERT_NE(quad, nullptr);
+  EXPECT_TRUE(has(fills(list), "1 1 0"));
+  EXPECT_EQ(list->blendMode, ZP_BLEND_MULTIPLY);
+  EXPECT_NEAR(zpVisualComputeAlpha(list), 0.4f, 1e-4f);
+  ZPRect box = zpVisualGetBBox(quad);
+  EXPECT_NEAR(box.right - box.left, 100, 0.5);
+  EXPECT_NEAR(box.top - box.bottom, 40, 0.5);
 }
 
 }  // namespace

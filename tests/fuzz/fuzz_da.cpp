@@ -60,11 +60,24 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One document for the run (opening it costs far more than a string): the page's content is read
-  // once, and every input must leave it as it was, which the checks below hold it to.
-  static ZPDoc* doc = documentPath().empty() ? nullptr : zpDocOpen(documentPath().c_str());
-  static ZPPage* page = doc ? zpDocGetPage(doc, 0) : nullptr;
-  static ZPAnnot* annot = page ? zpPageGetAnnotList(page) : nullptr;
+  // One document for many inputs (opening it costs far more than a string): the page's content is
+  // read once, and every input must leave it as it was, which the checks below hold it to. The
+  // strings and what they paint stay in the document's pools until it closes, so it is opened
+  // afresh now and then.
+  static ZPDoc* doc = nullptr;
+  static ZPPage* page = nullptr;
+  static ZPAnnot* annot = nullptr;
+  static int32_t runs = 0;
+  if (doc && ++runs % 4096 == 0) {
+    zpPageRelease(page);
+    zpDocClose(doc);
+    doc = nullptr;
+  }
+  if (!doc) {
+    doc = documentPath().empty() ? nullptr : zpDocOpen(documentPath().c_str());
+    page = doc ? zpDocGetPage(doc, 0) : nullptr;
+    annot = page ? zpPageGetAnnotList(page) : nullptr;
+  }
   check(annot != nullptr, "the page's document does not open");
   int status = 0;
   const int32_t count = zpVisualListCountAll(zpPageGetVisList(page, &status));
