@@ -62,6 +62,15 @@ ZPColour rgbColour(const float rgb[3]) {
   return c;
 }
 
+// The annotation's AP dictionary, made and stored when it has none. 0 or the error code.
+int appearanceDictOf(ZPDoc* doc, ZPDict* dict, ZPDict** ap) {
+  *ap = zpDictProbeDict(dict, "AP");
+  dvkErrorClear();
+  if (*ap) return 0;
+  if (!(*ap = zpDictCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return zpDictPutDict(dict, "AP", *ap);
+}
+
 // The visuals of a highlight are written with a Multiply ExtGState of their own, so that other
 // readers draw the marked text through it as this one does; their own stacks are put back after.
 class MultiplyScope {
@@ -167,12 +176,8 @@ int zpAnnotWriteAppearance(ZPPage* page, ZPAnnot* annot, ZPVisual* list, int whi
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpAnnotWriteAppearance: no rectangle or no appearance to write");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPDict* ap = zpDictProbeDict(dict, "AP");
-  dvkErrorClear();
-  if (!ap) {
-    if (!(ap = zpDictCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if (int rc = zpDictPutDict(dict, "AP", ap)) return rc;
-  }
+  ZPDict* ap = nullptr;
+  if (int rc = appearanceDictOf(doc, dict, &ap)) return rc;
   ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
   if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpAnnotCreateAppearanceForm(doc, stream, width, height)) return rc;
@@ -375,12 +380,8 @@ int zpAnnotWriteIconAppearance(ZPPage* page, ZPAnnot* annot, const float newColo
       DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpAnnotWriteIconAppearance: no size to write");
       return DVK_ERR_INVALID_ARG;
     }
-    ZPDict* ap = zpDictProbeDict(dict, "AP");
-    dvkErrorClear();
-    if (!ap) {
-      if (!(ap = zpDictCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      if (int rc = zpDictPutDict(dict, "AP", ap)) return rc;
-    }
+    ZPDict* ap = nullptr;
+    if (int rc = appearanceDictOf(doc, dict, &ap)) return rc;
     // A new form object each time: an old stream may be shared with other annotations.
     ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
     if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
