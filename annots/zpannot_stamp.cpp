@@ -37,7 +37,6 @@ constexpr size_t kStampPoolBlock = 16384;
 // visual far outside it (a stray mark of a user's file) would make the stamp huge.
 constexpr float kStampSquare = 1000.0f;
 
-thread_local int t_tightBounds = 0;
 
 ZPStream* streamOf(ZPObj* value) {
   return value && value->kind == ZPOBJ_STREAM && value->payload.stream && value->payload.stream->dict
@@ -120,13 +119,13 @@ std::string userStampFile(int32_t index) {
 // Reads a stamp file into the page's stamp pool, moved to the origin and turned for the page.
 ZPVisual* stampLoad(ZPPage* page, const std::string& path, const ZPRect* rect) {
   if (path.empty()) return nullptr;
-  int tight = zpStampSetTightBounds(1);
+  int tight = zpSetTightBounds(1);
   ZPVisual* list = nullptr;
   {
     ZPAnnotQuietPage quiet(page);
     list = zpDocLoadAppearancePage(page->doc, path.c_str(), page->stampPool, rect, page);
   }
-  zpStampSetTightBounds(tight);
+  zpSetTightBounds(tight);
   if (!list) {
     dvkErrorClear();
     return nullptr;
@@ -152,14 +151,6 @@ ZPVisual* stampFallback(ZPPage* page, const ZPRect* rect, ZPRect* box) {
 }
 
 }  // namespace
-
-int zpStampSetTightBounds(int on) {
-  int old = t_tightBounds;
-  t_tightBounds = on ? 1 : 0;
-  return old;
-}
-
-int zpStampGetTightBounds() { return t_tightBounds; }
 
 ZPRect zpStampListBounds(ZPVisual* list) {
   const ZPRect square{kStampSquare, 0, 0, kStampSquare};
@@ -220,7 +211,7 @@ ZPVisual* zpDocLoadAppearancePage(ZPDoc* doc, const char* path, DVKChain* pool, 
   ZPVisual* list = zpPageGetContentsList(art, pool, rect);
   if (!list) return nullptr;
   zpVisualSetPrev(list, nullptr);
-  if (t_tightBounds) {
+  if (zpGetTightBounds()) {
     ZPRect box = zpStampListBounds(list);
     if (!dvkRectIsEmpty(&box) && (box.left != 0 || box.bottom != 0)) {
       const ZPMatrix move{1, 0, 0, 1, -box.left, -box.bottom};

@@ -28,15 +28,10 @@ ZPVisual* zpPageGetContentsList(ZPPage* page, DVKChain* pool, const ZPRect* rect
 // Imports the first page of the PDF file at path into doc (the file is opened once and kept with
 // doc) and returns its contents list in pool. The imported page is kept by holder (released with
 // it), since the list refers to its state; a second load of the same file for the same holder reads
-// the kept page again. While the tight-bounds switch is on (zpStampSetTightBounds) the list is
+// the kept page again. While the tight-bounds switch is on (zpSetTightBounds) the list is
 // moved so that its bounds start at (0, 0). NULL for a NULL document, path or holder, or when the
 // file or page cannot be read.
 ZPVisual* zpDocLoadAppearancePage(ZPDoc* doc, const char* path, DVKChain* pool, const ZPRect* rect, ZPPage* holder);
-
-// The per-thread tight-bounds switch: while on, a loaded appearance page is moved to the origin.
-// Returns the previous value.
-int zpStampSetTightBounds(int on);
-int zpStampGetTightBounds();
 
 // The bounds of the visuals of a list that meet the square (0, 0)-(1000, 1000), stroked paths with
 // their line width (a visual's bounds include half of it); empty (all zero) when none does.

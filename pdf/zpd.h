@@ -120,6 +120,7 @@ struct ZPGlobal {
   int32_t showInvisibles;
   int32_t fontPreview;
   int32_t smartQuotes;
+  uint8_t tightBounds;                   // appearance pages loaded moved to the origin
   ZPFontListFilter fontListFilter;
   float snapDistance;
   ichar* docEncoding[ZP_DOC_ENCODING_SLOTS];  // owned texts, NULL where Latin-1 holds

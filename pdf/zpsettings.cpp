@@ -311,6 +311,8 @@ uint8_t zpGetSmoothLines() { return getField(&ZPGlobal::smoothLines); }
 uint8_t zpSetScaleLineWidth(uint8_t value) { return swapField(&ZPGlobal::scaleLineWidth, value); }
 uint8_t zpGetScaleLineWidth() { return getField(&ZPGlobal::scaleLineWidth); }
 int32_t zpSetSmartQuotes(int32_t value) { return swapField(&ZPGlobal::smartQuotes, value); }
+uint8_t zpSetTightBounds(int value) { return swapFlag(&ZPGlobal::tightBounds, value); }
+uint8_t zpGetTightBounds() { return getField(&ZPGlobal::tightBounds); }
 int32_t zpGetSmartQuotes() { return getField(&ZPGlobal::smartQuotes); }
 int32_t zpSetOversetRemedy(int32_t value) { return swapField(&ZPGlobal::oversetRemedy, value); }
 int32_t zpGetOversetRemedy() { return getField(&ZPGlobal::oversetRemedy); }

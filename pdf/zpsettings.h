@@ -116,6 +116,10 @@ uint8_t zpSetScaleLineWidth(uint8_t value);
 uint8_t zpGetScaleLineWidth();
 int32_t zpSetSmartQuotes(int32_t value);
 int32_t zpGetSmartQuotes();
+// 0/1. While on, appearance pages loaded from files (stamp artwork) are moved so that their
+// bounds start at the origin.
+uint8_t zpSetTightBounds(int value);
+uint8_t zpGetTightBounds();
 int32_t zpSetOversetRemedy(int32_t value);
 int32_t zpGetOversetRemedy();
 ZPFontListFilter zpSetDefaultFontListFilter(ZPFontListFilter filter);
