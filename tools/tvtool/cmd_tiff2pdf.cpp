@@ -1,7 +1,6 @@
 // tvtool tiff2pdf IN.tif OUT.pdf: each page of the TIFF as one PDF page showing its picture.
 // tvtool pal2rgb IN.tif OUT.tif: an 8-bit palette TIFF as an 8-bit RGB TIFF.
-#include <cstdio>
-
+#include "render/dvkimagestream.h"
 #include "render/dvktiff2pdf.h"
 #include "runtime/diag.h"
 #include "tools/tvtool/tvtool.h"
@@ -13,14 +12,11 @@ int tvtoolTiff2Pdf(TvArgs& args) {
 }
 
 int tvtoolPal2Rgb(TvArgs& args) {
+  dvkErrorClear();
   int result = dvkPaletteTIFFToRGB(args.positional[0], args.positional[1]);
-  if (result == -1) {
-    fprintf(stderr, "error: %s is no readable 8-bit palette TIFF\n", args.positional[0]);
-    return 1;
-  }
-  if (result == -2) {
-    fprintf(stderr, "error: %s cannot be written\n", args.positional[1]);
-    return 1;
-  }
-  return 0;
+  // The conversion answers a code only; the library's own message, when there is one, stays.
+  if (result == -1 && dvkErrorGetCode() == 0)
+    DVKERR(DVK_ERR_PICTURE_UNSUPPORTED, "%s is no readable 8-bit palette TIFF", args.positional[0]);
+  if (result == -2 && dvkErrorGetCode() == 0) DVKERR(DVK_ERR_WRITE_FAILED, "%s cannot be written", args.positional[1]);
+  return result == 0 ? 0 : tvtoolError();
 }
