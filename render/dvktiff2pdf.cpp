@@ -271,41 +271,119 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   return true;
 }
 
-// The bytes of strip 0 as stored, bounded by the image size limit.
-bool rawStrip(TIFF* in, const char* name, std::string* out) {
+// The bytes of one strip as stored, bounded by the image size limit.
+bool rawStrip(TIFF* in, const char* name, uint32_t strip, std::string* out) {
   uint64_t* counts = nullptr;
   if (!TIFFGetField(in, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts)
     return t2pError(in, "Input file %s missing field: TIFFTAG_STRIPBYTECOUNTS", name), false;
-  if (counts[0] == 0 || counts[0] > kMaxImageBytes) return t2pError(in, "Error on decoding strip %u of %s", 0u, name), false;
-  out->resize(counts[0]);
-  tmsize_t got = TIFFReadRawStrip(in, 0, out->data(), static_cast<tmsize_t>(out->size()));
-  if (got <= 0) return t2pError(in, "Error on decoding strip %u of %s", 0u, name), false;
+  if (counts[strip] == 0 || counts[strip] > kMaxImageBytes)
+    return t2pError(in, "Error on decoding strip %u of %s", strip, name), false;
+  out->resize(counts[strip]);
+  tmsize_t got = TIFFReadRawStrip(in, strip, out->data(), static_cast<tmsize_t>(out->size()));
+  if (got <= 0) return t2pError(in, "Error on decoding strip %u of %s", strip, name), false;
   out->resize(static_cast<size_t>(got));
   return true;
 }
 
-// One JPEG stream of a single strip and the file's shared tables.
-bool jpegPassThrough(TIFF* in, const char* name, PageImage* p) {
-  std::string strip;
-  if (!rawStrip(in, name, &strip)) return false;
-  if (strip.size() < 4 || static_cast<uint8_t>(strip[0]) != 0xFF || static_cast<uint8_t>(strip[1]) != 0xD8)
-    return t2pError(in, "Can't process JPEG data in input file %s", name), false;
-  uint32_t tableLength = 0;
-  void* tables = nullptr;
-  p->data.clear();
-  if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableLength, &tables) && tableLength >= 4) {
-    // The tables' stream without its end marker, then the strip without its start marker.
-    const uint8_t* t = static_cast<const uint8_t*>(tables);
-    uint32_t keep = tableLength;
-    if (t[keep - 2] == 0xFF && t[keep - 1] == 0xD9) keep -= 2;
-    p->data.assign(reinterpret_cast<const char*>(t), keep);
-    p->data.append(strip, 2, std::string::npos);
-  } else {
-    p->data = std::move(strip);
+// Where the parts of one strip's JPEG stream lie.
+struct JpegParts {
+  size_t sofHeight = 0;  // offset of the frame's height
+  size_t sos = 0;        // offset of the scan header's marker
+  size_t scan = 0;       // first byte of the coded data
+  size_t end = 0;        // end of the coded data (the end marker, or the end of the strip)
+  int maxH = 1, maxV = 1;
+  bool restarts = false;
+};
+
+bool parseJpeg(const std::string& s, JpegParts* j) {
+  auto at = [&s](size_t i) { return static_cast<uint8_t>(s[i]); };
+  if (s.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
+  size_t pos = 2;
+  while (pos + 4 <= s.size()) {
+    if (at(pos) != 0xFF) return false;
+    uint8_t marker = at(pos + 1);
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    size_t length = static_cast<size_t>(at(pos + 2)) << 8 | at(pos + 3);
+    if (length < 2 || pos + 2 + length > s.size()) return false;
+    if (marker >= 0xC0 && marker <= 0xC2) {
+      if (length < 8) return false;
+      j->sofHeight = pos + 5;
+      size_t components = at(pos + 9);
+      if (8 + 3 * components > length) return false;
+      for (size_t c = 0; c < components; ++c) {
+        j->maxH = std::max(j->maxH, at(pos + 11 + 3 * c) >> 4);
+        j->maxV = std::max(j->maxV, at(pos + 11 + 3 * c) & 15);
+      }
+    } else if (marker == 0xDD) {
+      j->restarts = true;
+    } else if (marker == 0xDA) {
+      j->sos = pos;
+      j->scan = pos + 2 + length;
+      j->end = s.size() >= j->scan + 2 && at(s.size() - 2) == 0xFF && at(s.size() - 1) == 0xD9 ? s.size() - 2 : s.size();
+      return j->sofHeight != 0;
+    }
+    pos += 2 + length;
   }
+  return false;
+}
+
+// The strips' JPEG streams joined into one with the file's shared tables: the first strip's frame
+// gets the image's height, and each further strip's coded data follow a restart marker, the
+// restart interval being one strip. 1 done, 0 the data cannot be joined (they are decoded
+// instead), -1 a strip cannot be read.
+int jpegPassThrough(TIFF* in, const char* name, PageImage* p) {
+  uint32_t strips = TIFFNumberOfStrips(in);
+  uint32_t rowsPerStrip = p->length;
+  TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  std::string strip, out;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < strips; ++i) {
+    if (!rawStrip(in, name, i, &strip)) return -1;
+    JpegParts j;
+    if (!parseJpeg(strip, &j) || j.restarts) return 0;
+    if ((total += strip.size()) > kMaxImageBytes) return 0;
+    if (i == 0) {
+      uint64_t mcuRows = static_cast<uint64_t>(8) * j.maxV, mcuColumns = static_cast<uint64_t>(8) * j.maxH;
+      uint64_t interval = (p->width + mcuColumns - 1) / mcuColumns * (rowsPerStrip / mcuRows);
+      if (strips > 1 && (rowsPerStrip % mcuRows != 0 || interval == 0 || interval > 0xFFFF)) return 0;
+      uint32_t tableLength = 0;
+      void* tables = nullptr;
+      if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableLength, &tables) && tableLength >= 4) {
+        // The tables' stream without its end marker, then the strip without its start marker.
+        const uint8_t* t = static_cast<const uint8_t*>(tables);
+        uint32_t keep = tableLength;
+        if (t[keep - 2] == 0xFF && t[keep - 1] == 0xD9) keep -= 2;
+        out.assign(reinterpret_cast<const char*>(t), keep);
+      } else {
+        out = "\xFF\xD8";
+      }
+      std::string header = strip.substr(2, j.sos - 2);
+      header[j.sofHeight - 2] = static_cast<char>(p->length >> 8 & 0xFF);
+      header[j.sofHeight - 1] = static_cast<char>(p->length & 0xFF);
+      if (p->length > 0xFFFF) return 0;
+      out += header;
+      if (strips > 1) {
+        out += "\xFF\xDD";
+        out += '\0';
+        out += '\x04';
+        out += static_cast<char>(interval >> 8);
+        out += static_cast<char>(interval & 0xFF);
+      }
+      out.append(strip, j.sos, j.end - j.sos);
+    } else {
+      out += '\xFF';
+      out += static_cast<char>(0xD0 + ((i - 1) & 7));
+      out.append(strip, j.scan, j.end - j.scan);
+    }
+  }
+  out += "\xFF\xD9";
+  p->data = std::move(out);
   p->filter = Filter::dct;
   p->dctRGB = p->photometric == PHOTOMETRIC_RGB;
-  return true;
+  return 1;
 }
 
 // Encodes packed 1-bit rows as CCITT Group 4 through the library's encoder, into a scratch file.
@@ -328,7 +406,7 @@ bool encodeG4(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   TIFFClose(t);
   if (ok) {
     t = dvkTIFFOpenWithHandler(scratch.c_str(), "r");
-    ok = t && rawStrip(t, name, &p->data);
+    ok = t && rawStrip(t, name, 0, &p->data);
     if (t) TIFFClose(t);
   }
   unlink(scratch.c_str());
@@ -406,7 +484,7 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
   bool asStored = p->planar == PLANARCONFIG_CONTIG && !p->alpha && !p->ycbcrRGBA && !p->labUnsigned;
   if (oneStrip && asStored && p->compression == COMPRESSION_CCITTFAX4) {
-    if (!rawStrip(in, name, &p->data)) return false;
+    if (!rawStrip(in, name, 0, &p->data)) return false;
     uint16_t fill = FILLORDER_MSB2LSB;
     TIFFGetFieldDefaulted(in, TIFFTAG_FILLORDER, &fill);
     if (fill == FILLORDER_LSB2MSB)
@@ -414,7 +492,10 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
     p->filter = Filter::g4;
     return true;
   }
-  if (oneStrip && p->compression == COMPRESSION_JPEG) return jpegPassThrough(in, name, p);
+  if (p->compression == COMPRESSION_JPEG) {
+    int joined = jpegPassThrough(in, name, p);
+    if (joined != 0) return joined == 1;
+  }
   uint16_t predictor = PREDICTOR_NONE;
   if (p->compression == COMPRESSION_ADOBE_DEFLATE || p->compression == COMPRESSION_DEFLATE)
     TIFFGetFieldDefaulted(in, TIFFTAG_PREDICTOR, &predictor);
@@ -423,7 +504,7 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   if (oneStrip && asStored && !bilevel && fill == FILLORDER_MSB2LSB &&
       (p->compression == COMPRESSION_ADOBE_DEFLATE || p->compression == COMPRESSION_DEFLATE) &&
       (predictor == PREDICTOR_NONE || predictor == PREDICTOR_HORIZONTAL)) {
-    if (!rawStrip(in, name, &p->data)) return false;
+    if (!rawStrip(in, name, 0, &p->data)) return false;
     p->filter = Filter::flate;
     p->predictor = predictor == PREDICTOR_HORIZONTAL ? 2 : 0;
     return true;
