@@ -135,7 +135,6 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &p->compression);
   if (!TIFFIsCODECConfigured(p->compression))
     return t2pError(in, "No support for %s with compression type %u:  not configured", name, p->compression), false;
-  if (TIFFIsTiled(in)) return dvkErrorNotInVersion("dvkTIFFToPDF (tiled TIFF)"), false;
   TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &p->bits);
   if (p->bits == 0) {
     TIFFWarningExtR(in, kModule, "Image %s has 0 bits per sample, assuming 1", name);
@@ -415,6 +414,65 @@ bool encodeG4(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   return true;
 }
 
+// Alpha laid onto white or dropped, and the a and b bytes of Lab made unsigned.
+void finishSamples(PageImage* p) {
+  std::string& data = p->data;
+  if (p->alpha) {
+    // Four samples to three: associated alpha is dropped; unassociated alpha is laid onto white.
+    size_t pixels = static_cast<size_t>(p->width) * p->length;
+    for (size_t i = 0; i < pixels; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        unsigned v = static_cast<uint8_t>(data[i * 4 + c]);
+        unsigned a = static_cast<uint8_t>(data[i * 4 + 3]);
+        if (p->alpha == 2) v = (v * a + 255 * (255 - a) + 127) / 255;
+        data[i * 3 + c] = static_cast<char>(v);
+      }
+    }
+    data.resize(pixels * 3);
+  }
+  if (p->labUnsigned)
+    for (size_t i = 0; i + 2 < data.size(); i += 3)
+      for (int c = 1; c < 3; ++c) data[i + c] = static_cast<char>(static_cast<uint8_t>(data[i + c]) ^ 0x80);
+}
+
+// Reads every tile into the rows of one picture; edge tiles are cut at the picture's edges.
+bool decodeTiles(TIFF* in, const char* name, PageImage* p, size_t rowBytes) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  TIFFGetField(in, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(in, TIFFTAG_TILELENGTH, &tileLength);
+  tmsize_t tileBytes = TIFFTileSize(in);
+  uint64_t pixelBits = static_cast<uint64_t>(p->bits) * (p->planar == PLANARCONFIG_SEPARATE ? 1 : p->samples);
+  if (p->compression == COMPRESSION_JPEG && p->photometric == PHOTOMETRIC_YCBCR) pixelBits = 24;
+  if (tileWidth == 0 || tileLength == 0 || tileBytes <= 0 || static_cast<uint64_t>(tileBytes) > kMaxImageBytes ||
+      (tileWidth * pixelBits) % 8 != 0)
+    return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  size_t tileRow = static_cast<size_t>(tileWidth * pixelBits / 8);
+  if (static_cast<uint64_t>(tileRow) * tileLength > static_cast<uint64_t>(tileBytes))
+    return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+  std::string& data = p->data;
+  data.assign(rowBytes * p->length, '\0');
+  uint16_t planes = p->planar == PLANARCONFIG_SEPARATE ? p->samples : 1;
+  for (uint16_t s = 0; s < planes; ++s)
+    for (uint32_t y = 0; y < p->length; y += tileLength)
+      for (uint32_t x = 0; x < p->width; x += tileWidth) {
+        if (TIFFReadTile(in, tile.data(), x, y, 0, s) < 0)
+          return t2pError(in, "Error on decoding tile %u of %s", TIFFComputeTile(in, x, y, 0, s), name), false;
+        uint32_t rows = std::min(tileLength, p->length - y), columns = std::min(tileWidth, p->width - x);
+        for (uint32_t r = 0; r < rows; ++r) {
+          uint8_t* target = reinterpret_cast<uint8_t*>(&data[(y + r) * rowBytes]);
+          const uint8_t* source = tile.data() + r * tileRow;
+          if (planes > 1) {
+            for (uint32_t c = 0; c < columns; ++c) target[(x + c) * p->samples + s] = source[c];
+          } else {
+            size_t offset = static_cast<size_t>(x * pixelBits / 8);
+            memcpy(target + offset, source, std::min(tileRow, rowBytes - offset));
+          }
+        }
+      }
+  return true;
+}
+
 // Decodes the samples into p->data, rows top first, packed as the PDF image wants them.
 bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
   uint64_t rowBits = static_cast<uint64_t>(p->width) * p->bits * p->samples;
@@ -440,6 +498,7 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
     TIFFSetField(in, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     rowBytes = static_cast<size_t>(p->width) * 3;
   }
+  if (TIFFIsTiled(in)) return decodeTiles(in, name, p, rowBytes) && (finishSamples(p), true);
   tmsize_t scan = TIFFScanlineSize(in);
   if (scan <= 0) return t2pError(in, "Error on decoding strip %u of %s", 0u, name), false;
   std::vector<uint8_t> line(static_cast<size_t>(scan) + rowBytes);
@@ -459,28 +518,15 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
       memcpy(&data[row * rowBytes], line.data(), std::min<size_t>(rowBytes, static_cast<size_t>(scan)));
     }
   }
-  if (p->alpha) {
-    // Four samples to three: associated alpha is dropped; unassociated alpha is laid onto white.
-    size_t pixels = static_cast<size_t>(p->width) * p->length;
-    for (size_t i = 0; i < pixels; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        unsigned v = static_cast<uint8_t>(data[i * 4 + c]);
-        unsigned a = static_cast<uint8_t>(data[i * 4 + 3]);
-        if (p->alpha == 2) v = (v * a + 255 * (255 - a) + 127) / 255;
-        data[i * 3 + c] = static_cast<char>(v);
-      }
-    }
-    data.resize(pixels * 3);
-  }
-  if (p->labUnsigned)
-    for (size_t i = 0; i + 2 < data.size(); i += 3)
-      for (int c = 1; c < 3; ++c) data[i + c] = static_cast<char>(static_cast<uint8_t>(data[i + c]) ^ 0x80);
+  finishSamples(p);
   return true;
 }
 
 // Gets the page's image data as the PDF will carry it.
 bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
-  bool oneStrip = TIFFNumberOfStrips(in) == 1;
+  // Tiles are decoded into one picture.
+  bool tiled = TIFFIsTiled(in);
+  bool oneStrip = !tiled && TIFFNumberOfStrips(in) == 1;
   bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
   bool asStored = p->planar == PLANARCONFIG_CONTIG && !p->alpha && !p->ycbcrRGBA && !p->labUnsigned;
   if (oneStrip && asStored && p->compression == COMPRESSION_CCITTFAX4) {
@@ -492,7 +538,7 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
     p->filter = Filter::g4;
     return true;
   }
-  if (p->compression == COMPRESSION_JPEG) {
+  if (p->compression == COMPRESSION_JPEG && !tiled) {
     int joined = jpegPassThrough(in, name, p);
     if (joined != 0) return joined == 1;
   }

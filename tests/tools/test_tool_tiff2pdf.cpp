@@ -38,7 +38,7 @@ struct TvtoolTiff2Pdf : ::testing::Test {
 
 // Each kind of TIFF, made by the tool of its line: the PDF passes qpdf --check, its image is listed
 // with the encoding its data need (copied CCITT and Deflate of one strip, JPEG of any strips; Group 4 for any
-// other one-bit picture; decoded samples otherwise) and the page draws as the TIFF reads.
+// other one-bit picture; decoded samples otherwise, tiles into one picture) and the page draws as the TIFF reads.
 TEST_F(TvtoolTiff2Pdf, ProducersFilesBecomePagesThatDrawAsTheTiff) {
   ASSERT_EQ(sh("convert -size 120x80 gradient:red-blue -depth 8 rgb.tif && "
                "convert -size 120x80 gradient:white-black -type Grayscale -depth 8 grey.tif && "
@@ -63,6 +63,10 @@ TEST_F(TvtoolTiff2Pdf, ProducersFilesBecomePagesThatDrawAsTheTiff) {
       {"strips", "tiffcp -c jpeg -r 16 rgb.tif strips.tif", "120 80 rgb 3 8 jpeg", "3"},
       {"greystrips", "tiffcp -c jpeg -r 8 grey.tif greystrips.tif", "120 80 gray 1 8 jpeg", "3"},
       {"rgbstrips", "tiffcp -c jpeg:r -r 16 rgb.tif rgbstrips.tif", "120 80 rgb 3 8 jpeg", "3"},
+      // Tiles (edge tiles cut at the picture's edge) decoded into one picture.
+      {"tiled", "tiffcp -t -w 32 -l 48 -c jpeg rgb.tif tiled.tif", "120 80 rgb 3 8 image", "3"},
+      {"tiledplanes", "tiffcp -t -w 32 -l 32 -p separate rgb.tif tiledplanes.tif", "120 80 rgb 3 8 image", "0"},
+      {"tiledmono", "tiffcp -t -w 48 -l 32 -c g4 mono.tif tiledmono.tif", "200 100 gray 1 1 ccitt", "0"},
       {"palette", "convert rgb.tif -colors 16 -type Palette palette.tif", "120 80 index 1 4 image", "1"},
       {"palette8", "convert rgb.tif -colors 200 -type Palette -depth 8 palette8.tif", "120 80 index 1 8 image", "0"},
       {"rgba", "convert -size 120x80 xc:none -fill red -draw 'circle 60,40 60,10' -depth 8 -type TrueColorAlpha rgba.tif",
