@@ -64,6 +64,8 @@ struct PageImage {
   std::string palette;           // 3 or 4 bytes an entry
   int paletteBase = 3;
   std::string icc;
+  bool calibrated = false;       // white point (and primaries for RGB) given
+  float primaries[6] = {};
   Filter filter = Filter::none;
   int predictor = 0;
   bool dctRGB = false;           // JPEG samples stored as RGB, not YCbCr
@@ -262,6 +264,19 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   TIFFGetFieldDefaulted(in, TIFFTAG_RESOLUTIONUNIT, &unit);
   if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) && x > 0) p->xres = unit == RESUNIT_CENTIMETER ? x * 2.54f : x;
   if (TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) && y > 0) p->yres = unit == RESUNIT_CENTIMETER ? y * 2.54f : y;
+  float* white = nullptr;
+  float* primaries = nullptr;
+  if (p->space != Space::lab && TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) && white && white[1] > 0) {
+    p->whiteX = white[0];
+    p->whiteY = white[1];
+    if (p->space == Space::gray && p->samples == 1) {
+      p->calibrated = true;
+    } else if ((p->space == Space::rgb || p->space == Space::palette) &&
+               TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries) {
+      std::copy(primaries, primaries + 6, p->primaries);
+      p->calibrated = p->primaries[1] > 0 && p->primaries[3] > 0 && p->primaries[5] > 0;
+    }
+  }
   uint32_t iccLength = 0;
   void* icc = nullptr;
   if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccLength, &icc) && iccLength > 0 && p->space != Space::palette &&
@@ -560,11 +575,44 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   return true;
 }
 
+// CalGray from the white point, CalRGB from it and the primaries: the matrix's columns are the
+// primaries' XYZ, scaled so that they add up to the white point.
+std::string calibratedSpace(const PageImage& p) {
+  double xw = p.whiteX / p.whiteY, zw = (1.0 - p.whiteX - p.whiteY) / p.whiteY;
+  std::string white = format("/WhitePoint [%.4f %.4f %.4f] \r", xw, 1.0, zw);
+  if (p.space == Space::gray) return "[/CalGray << \r" + white + "/Gamma 2.2 \r>>] \r";
+  double m[3][3];  // rows X, Y, Z; columns red, green, blue
+  for (int c = 0; c < 3; ++c) {
+    double x = p.primaries[2 * c], y = p.primaries[2 * c + 1];
+    m[0][c] = x / y, m[1][c] = 1.0, m[2][c] = (1.0 - x - y) / y;
+  }
+  auto det = [](double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  double d = det(m), w[3] = {xw, 1.0, zw}, scale[3] = {1, 1, 1};
+  if (d != 0) {
+    for (int c = 0; c < 3; ++c) {  // Cramer's rule
+      double t[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) t[r][k] = k == c ? w[r] : m[r][k];
+      scale[c] = det(t) / d;
+    }
+  }
+  std::string matrix = "/Matrix [";
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) matrix += format(c == 0 && r == 0 ? "%.4f" : " %.4f", m[r][c] * scale[c]);
+  return "[/CalRGB << \r" + white + matrix + "] \r/Gamma [2.2 2.2 2.2] \r>>] \r";
+}
+
 std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t iccObject) {
   const char* device = p.space == Space::cmyk ? "/DeviceCMYK " : p.space == Space::gray ? "/DeviceGray " : "/DeviceRGB ";
   switch (p.space) {
     case Space::palette:
-      return format("[ /Indexed /DeviceRGB %u %u 0 R ]\r", (1u << p.bits) - 1, paletteObject);
+    {
+      std::string base = p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
+      return "[ /Indexed " + base + format("%u %u 0 R ]\r", (1u << p.bits) - 1, paletteObject);
+    }
     case Space::lab: {
       float z = 1.0f - p.whiteX - p.whiteY;
       return format("[/Lab << \r/WhitePoint [%.4f %.4f %.4f] \r/Range [%d %d %d %d] \r>>] \r", p.whiteX / p.whiteY, 1.0,
@@ -572,6 +620,7 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
     }
     default:
       if (!p.icc.empty()) return format("[/ICCBased %u 0 R] \r", iccObject);
+      if (p.calibrated) return calibratedSpace(p);
       return std::string(device) + "\r";
   }
 }

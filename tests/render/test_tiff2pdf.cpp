@@ -21,6 +21,7 @@ struct Dir {
   int pageNumber = -1;      // PageNumber's first value, when not -1
   uint32_t subfile = 0;
   uint16_t extra = 0;       // ExtraSamples value when not 0
+  bool srgbChromaticities = false;  // sRGB's WhitePoint and PrimaryChromaticities
   std::vector<uint16_t> map;  // colour map: red, green, blue tables one after another
   std::vector<uint8_t> rows;  // all rows; zeros when empty
 };
@@ -38,6 +39,11 @@ bool writeTiff(const std::string& path, const std::vector<Dir>& dirs) {
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, d.length);
     if (d.subfile) TIFFSetField(t, TIFFTAG_SUBFILETYPE, d.subfile);
     if (d.pageNumber >= 0) TIFFSetField(t, TIFFTAG_PAGENUMBER, d.pageNumber, static_cast<int>(dirs.size()));
+    if (d.srgbChromaticities) {
+      float white[2] = {0.3127f, 0.329f}, primaries[6] = {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f};
+      TIFFSetField(t, TIFFTAG_WHITEPOINT, white);
+      TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
+    }
     if (d.extra) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &d.extra);
     if (!d.map.empty()) {
       size_t n = d.map.size() / 3;
@@ -112,6 +118,19 @@ TEST_F(Tiff2Pdf, InvertedAndBilevelPicturesAreMarked) {
     EXPECT_NE(pdf.find(c.present), std::string::npos);
     EXPECT_EQ(pdf.find(c.absent), std::string::npos);
   }
+}
+
+// A white point makes grey CalGray; with primaries RGB becomes CalRGB whose matrix maps onto XYZ
+// (sRGB's primaries give sRGB's matrix).
+TEST_F(Tiff2Pdf, ChromaticitiesMakeCalibratedSpaces) {
+  Dir grey, rgb;
+  grey.srgbChromaticities = rgb.srgbChromaticities = true;
+  rgb.samples = 3, rgb.photometric = PHOTOMETRIC_RGB;
+  EXPECT_NE(convert({grey}).find("/ColorSpace [/CalGray << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Gamma 2.2 \r>>] \r"),
+            std::string::npos);
+  EXPECT_NE(convert({rgb}).find("/ColorSpace [/CalRGB << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Matrix [0.4124 "
+                                "0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] \r/Gamma [2.2 2.2 2.2] \r>>] \r"),
+            std::string::npos);
 }
 
 // Unassociated alpha is laid onto white; associated alpha is dropped.
