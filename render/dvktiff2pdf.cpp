@@ -54,21 +54,21 @@ struct PageImage {
   float xres = 300, yres = 300;
   Space space = Space::gray;
   int components = 1;
-  bool inverted = false;         // a Decode array (or no BlackIs1) turns the samples round
-  bool cmykInverted = false;     // four RGB samples without ExtraSamples
-  int alpha = 0;                 // 1 associated, 2 unassociated
-  bool ycbcrRGBA = false;        // decoded through the library's RGBA reading
-  bool labUnsigned = false;      // a and b bytes made unsigned
+  bool inverted = false;      // a Decode array (or no BlackIs1) turns the samples round
+  bool cmykInverted = false;  // four RGB samples without ExtraSamples
+  int alpha = 0;              // 1 associated, 2 unassociated
+  bool ycbcrRGBA = false;     // decoded through the library's RGBA reading
+  bool labUnsigned = false;   // a and b bytes made unsigned
   int labRange[4] = {-127, 127, -127, 127};
   float whiteX = 0.3457f, whiteY = 0.3585f;
-  std::string palette;           // 3 or 4 bytes an entry
+  std::string palette;  // 3 or 4 bytes an entry
   int paletteBase = 3;
   std::string icc;
-  bool calibrated = false;       // white point (and primaries for RGB) given
+  bool calibrated = false;  // white point (and primaries for RGB) given
   float primaries[6] = {};
   Filter filter = Filter::none;
   int predictor = 0;
-  bool dctRGB = false;           // JPEG samples stored as RGB, not YCbCr
+  bool dctRGB = false;  // JPEG samples stored as RGB, not YCbCr
   std::string data;
 };
 
@@ -158,7 +158,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   switch (p->photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
-      if (p->samples != 1) return t2pError(in, "No support for %s because it has %u samples per pixel", name, p->samples), false;
+      if (p->samples != 1)
+        return t2pError(in, "No support for %s because it has %u samples per pixel", name, p->samples), false;
       p->space = Space::gray;
       p->inverted = p->photometric == PHOTOMETRIC_MINISWHITE;
       break;
@@ -166,7 +167,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
       p->space = Space::rgb;
       p->components = 3;
       if (p->samples == 3) break;
-      if (p->samples != 4) return t2pError(in, "No support for RGB image %s with %u samples per pixel", name, p->samples), false;
+      if (p->samples != 4)
+        return t2pError(in, "No support for RGB image %s with %u samples per pixel", name, p->samples), false;
       uint16_t extraCount = 0;
       uint16_t* extra = nullptr;
       if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount == 1) {
@@ -189,7 +191,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
       if (p->samples != 1)
         return t2pError(in, "No support for palettized image %s with not one sample per pixel", name), false;
       uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-      if (!TIFFGetField(in, TIFFTAG_COLORMAP, &r, &g, &b)) return t2pError(in, "Palettized image %s has no color map", name), false;
+      if (!TIFFGetField(in, TIFFTAG_COLORMAP, &r, &g, &b))
+        return t2pError(in, "Palettized image %s has no color map", name), false;
       p->space = Space::palette;
       for (uint32_t i = 0; i < (1u << p->bits); ++i) {
         p->palette += static_cast<char>(r[i] >> 8);
@@ -204,7 +207,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
       if (indexed) return dvkErrorNotInVersion("dvkTIFFToPDF (palette CMYK TIFF)"), false;
       TIFFGetFieldDefaulted(in, TIFFTAG_INKSET, &inkSet);
       if (inkSet != INKSET_CMYK) return t2pError(in, "No support for %s because its inkset is not CMYK", name), false;
-      if (p->samples != 4) return t2pError(in, "No support for %s because it has %u samples per pixel", name, p->samples), false;
+      if (p->samples != 4)
+        return t2pError(in, "No support for %s because it has %u samples per pixel", name, p->samples), false;
       p->space = Space::cmyk;
       p->components = 4;
       break;
@@ -250,7 +254,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   if (p->planar != PLANARCONFIG_CONTIG && p->planar != PLANARCONFIG_SEPARATE)
     return t2pError(in, "No support for %s with planar configuration %u", name, p->planar), false;
   if (p->planar == PLANARCONFIG_SEPARATE && p->bits != 8)
-    return t2pError(in, "No support for %s with separated planar configuration and %u bits per sample", name, p->bits), false;
+    return t2pError(in, "No support for %s with separated planar configuration and %u bits per sample", name, p->bits),
+           false;
   if (p->planar == PLANARCONFIG_SEPARATE && p->compression == COMPRESSION_JPEG)
     return t2pError(in, "No support for %s with JPEG compression and separated planar configuration", name), false;
   if (p->compression == COMPRESSION_OJPEG) return dvkErrorNotInVersion("dvkTIFFToPDF (old-style JPEG TIFF)"), false;
@@ -336,7 +341,8 @@ bool parseJpeg(const std::string& s, JpegParts* j) {
     } else if (marker == 0xDA) {
       j->sos = pos;
       j->scan = pos + 2 + length;
-      j->end = s.size() >= j->scan + 2 && at(s.size() - 2) == 0xFF && at(s.size() - 1) == 0xD9 ? s.size() - 2 : s.size();
+      j->end =
+          s.size() >= j->scan + 2 && at(s.size() - 2) == 0xFF && at(s.size() - 1) == 0xD9 ? s.size() - 2 : s.size();
       return j->sofHeight != 0;
     }
     pos += 2 + length;
@@ -494,7 +500,8 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
   uint64_t total = (rowBits + 7) / 8 * p->length;
   if (total > kMaxImageBytes || static_cast<uint64_t>(p->width) * p->length * 4 > kMaxImageBytes)
     return t2pError(in, "Can't allocate %u bytes of memory for t2p_read_tiff_image, %s",
-                    static_cast<unsigned>(std::min<uint64_t>(total, UINT32_MAX)), name), false;
+                    static_cast<unsigned>(std::min<uint64_t>(total, UINT32_MAX)), name),
+           false;
   size_t rowBytes = static_cast<size_t>((rowBits + 7) / 8);
   std::string& data = p->data;
   if (p->ycbcrRGBA) {
@@ -523,7 +530,8 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
       for (uint32_t row = 0; row < p->length; ++row) {
         if (TIFFReadScanline(in, line.data(), row, s) != 1)
           return t2pError(in, "Error on decoding strip %u of %s", TIFFComputeStrip(in, row, s), name), false;
-        for (uint32_t x = 0; x < p->width; ++x) data[(static_cast<size_t>(row) * p->width + x) * p->samples + s] = line[x];
+        for (uint32_t x = 0; x < p->width; ++x)
+          data[(static_cast<size_t>(row) * p->width + x) * p->samples + s] = line[x];
       }
   } else {
     data.assign(rowBytes * p->length, '\0');
@@ -606,10 +614,11 @@ std::string calibratedSpace(const PageImage& p) {
 }
 
 std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t iccObject) {
-  const char* device = p.space == Space::cmyk ? "/DeviceCMYK " : p.space == Space::gray ? "/DeviceGray " : "/DeviceRGB ";
+  const char* device = p.space == Space::cmyk   ? "/DeviceCMYK "
+                       : p.space == Space::gray ? "/DeviceGray "
+                                                : "/DeviceRGB ";
   switch (p.space) {
-    case Space::palette:
-    {
+    case Space::palette: {
       std::string base = p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
       return "[ /Indexed " + base + format("%u %u 0 R ]\r", (1u << p.bits) - 1, paletteObject);
     }
@@ -629,14 +638,51 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
 std::string placement(const PageImage& p, double w, double h) {
   double m[6] = {w, 0, 0, h, 0, 0};
   switch (p.orientation) {
-    case 2: m[0] = -w; m[4] = w; break;
-    case 3: m[0] = -w; m[3] = -h; m[4] = w; m[5] = h; break;
-    case 4: m[3] = -h; m[5] = h; break;
-    case 5: m[0] = 0; m[1] = -h; m[2] = -w; m[3] = 0; m[4] = w; m[5] = h; break;
-    case 6: m[0] = 0; m[1] = -h; m[2] = w; m[3] = 0; m[4] = 0; m[5] = h; break;
-    case 7: m[0] = 0; m[1] = h; m[2] = w; m[3] = 0; break;
-    case 8: m[0] = 0; m[1] = h; m[2] = -w; m[3] = 0; m[4] = w; break;
-    default: break;
+    case 2:
+      m[0] = -w;
+      m[4] = w;
+      break;
+    case 3:
+      m[0] = -w;
+      m[3] = -h;
+      m[4] = w;
+      m[5] = h;
+      break;
+    case 4:
+      m[3] = -h;
+      m[5] = h;
+      break;
+    case 5:
+      m[0] = 0;
+      m[1] = -h;
+      m[2] = -w;
+      m[3] = 0;
+      m[4] = w;
+      m[5] = h;
+      break;
+    case 6:
+      m[0] = 0;
+      m[1] = -h;
+      m[2] = w;
+      m[3] = 0;
+      m[4] = 0;
+      m[5] = h;
+      break;
+    case 7:
+      m[0] = 0;
+      m[1] = h;
+      m[2] = w;
+      m[3] = 0;
+      break;
+    case 8:
+      m[0] = 0;
+      m[1] = h;
+      m[2] = -w;
+      m[3] = 0;
+      m[4] = w;
+      break;
+    default:
+      break;
   }
   return format("q  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
@@ -769,12 +815,16 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
     w.end();
     if (paletteObject) w.stream(paletteObject, "", p.palette);
     if (iccObject)
-      w.stream(iccObject, format("/N %u \r/Alternate ", static_cast<unsigned>(p.components)) +
-                              (p.components == 1 ? "/DeviceGray" : p.components == 4 ? "/DeviceCMYK" : "/DeviceRGB") +
-                              " \r",
+      w.stream(iccObject,
+               format("/N %u \r/Alternate ", static_cast<unsigned>(p.components)) +
+                   (p.components == 1   ? "/DeviceGray"
+                    : p.components == 4 ? "/DeviceCMYK"
+                                        : "/DeviceRGB") +
+                   " \r",
                p.icc);
-    std::string dict = format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%u\r/Width %u\r/Height %u\r",
-                              imageObject + 1, number, p.width, p.length);
+    std::string dict =
+        format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%u\r/Width %u\r/Height %u\r",
+               imageObject + 1, number, p.width, p.length);
     int bits = p.filter == Filter::dct || p.ycbcrRGBA ? 8 : p.bits;
     dict += format("/BitsPerComponent %d\r/ColorSpace ", bits) + colourSpace(p, paletteObject, iccObject);
     if ((p.inverted || p.cmykInverted) && p.filter != Filter::g4) {
@@ -837,27 +887,48 @@ struct CopiedTag {
 
 // The tags an RGB copy keeps from its palette original.
 constexpr CopiedTag kCopiedTags[] = {
-    {TIFFTAG_IMAGEWIDTH, TagKind::u32, 1},        {TIFFTAG_IMAGELENGTH, TagKind::u32, 1},
-    {TIFFTAG_BITSPERSAMPLE, TagKind::u16, 1},     {TIFFTAG_COMPRESSION, TagKind::u16, 1},
-    {TIFFTAG_FILLORDER, TagKind::u16, 1},         {TIFFTAG_ROWSPERSTRIP, TagKind::u32, 1},
-    {TIFFTAG_GROUP3OPTIONS, TagKind::u32, 1},     {TIFFTAG_SUBFILETYPE, TagKind::u32, 1},
-    {TIFFTAG_THRESHHOLDING, TagKind::u16, 1},     {TIFFTAG_DOCUMENTNAME, TagKind::str, 1},
-    {TIFFTAG_IMAGEDESCRIPTION, TagKind::str, 1},  {TIFFTAG_MAKE, TagKind::str, 1},
-    {TIFFTAG_MODEL, TagKind::str, 1},             {TIFFTAG_ORIENTATION, TagKind::u16, 1},
-    {TIFFTAG_MINSAMPLEVALUE, TagKind::u16, 1},    {TIFFTAG_MAXSAMPLEVALUE, TagKind::u16, 1},
-    {TIFFTAG_XRESOLUTION, TagKind::flt, 1},       {TIFFTAG_YRESOLUTION, TagKind::flt, 1},
-    {TIFFTAG_PAGENAME, TagKind::str, 1},          {TIFFTAG_XPOSITION, TagKind::flt, 1},
-    {TIFFTAG_YPOSITION, TagKind::flt, 1},         {TIFFTAG_GROUP4OPTIONS, TagKind::u32, 1},
-    {TIFFTAG_RESOLUTIONUNIT, TagKind::u16, 1},    {TIFFTAG_PAGENUMBER, TagKind::u16pair, 2},
-    {TIFFTAG_SOFTWARE, TagKind::str, 1},          {TIFFTAG_DATETIME, TagKind::str, 1},
-    {TIFFTAG_ARTIST, TagKind::str, 1},            {TIFFTAG_HOSTCOMPUTER, TagKind::str, 1},
-    {TIFFTAG_WHITEPOINT, TagKind::floats, 2},     {TIFFTAG_PRIMARYCHROMATICITIES, TagKind::floats, 6},
-    {TIFFTAG_HALFTONEHINTS, TagKind::u16pair, 2}, {TIFFTAG_BADFAXLINES, TagKind::u32, 1},
-    {TIFFTAG_CLEANFAXDATA, TagKind::u16, 1},      {TIFFTAG_CONSECUTIVEBADFAXLINES, TagKind::u32, 1},
-    {TIFFTAG_INKSET, TagKind::u16, 1},            {TIFFTAG_INKNAMES, TagKind::str, 1},
-    {TIFFTAG_DOTRANGE, TagKind::u16pair, 2},      {TIFFTAG_TARGETPRINTER, TagKind::str, 1},
-    {TIFFTAG_SAMPLEFORMAT, TagKind::u16, 1},      {TIFFTAG_YCBCRCOEFFICIENTS, TagKind::floats, 3},
-    {TIFFTAG_YCBCRSUBSAMPLING, TagKind::u16pair, 2}, {TIFFTAG_YCBCRPOSITIONING, TagKind::u16, 1},
+    {TIFFTAG_IMAGEWIDTH, TagKind::u32, 1},
+    {TIFFTAG_IMAGELENGTH, TagKind::u32, 1},
+    {TIFFTAG_BITSPERSAMPLE, TagKind::u16, 1},
+    {TIFFTAG_COMPRESSION, TagKind::u16, 1},
+    {TIFFTAG_FILLORDER, TagKind::u16, 1},
+    {TIFFTAG_ROWSPERSTRIP, TagKind::u32, 1},
+    {TIFFTAG_GROUP3OPTIONS, TagKind::u32, 1},
+    {TIFFTAG_SUBFILETYPE, TagKind::u32, 1},
+    {TIFFTAG_THRESHHOLDING, TagKind::u16, 1},
+    {TIFFTAG_DOCUMENTNAME, TagKind::str, 1},
+    {TIFFTAG_IMAGEDESCRIPTION, TagKind::str, 1},
+    {TIFFTAG_MAKE, TagKind::str, 1},
+    {TIFFTAG_MODEL, TagKind::str, 1},
+    {TIFFTAG_ORIENTATION, TagKind::u16, 1},
+    {TIFFTAG_MINSAMPLEVALUE, TagKind::u16, 1},
+    {TIFFTAG_MAXSAMPLEVALUE, TagKind::u16, 1},
+    {TIFFTAG_XRESOLUTION, TagKind::flt, 1},
+    {TIFFTAG_YRESOLUTION, TagKind::flt, 1},
+    {TIFFTAG_PAGENAME, TagKind::str, 1},
+    {TIFFTAG_XPOSITION, TagKind::flt, 1},
+    {TIFFTAG_YPOSITION, TagKind::flt, 1},
+    {TIFFTAG_GROUP4OPTIONS, TagKind::u32, 1},
+    {TIFFTAG_RESOLUTIONUNIT, TagKind::u16, 1},
+    {TIFFTAG_PAGENUMBER, TagKind::u16pair, 2},
+    {TIFFTAG_SOFTWARE, TagKind::str, 1},
+    {TIFFTAG_DATETIME, TagKind::str, 1},
+    {TIFFTAG_ARTIST, TagKind::str, 1},
+    {TIFFTAG_HOSTCOMPUTER, TagKind::str, 1},
+    {TIFFTAG_WHITEPOINT, TagKind::floats, 2},
+    {TIFFTAG_PRIMARYCHROMATICITIES, TagKind::floats, 6},
+    {TIFFTAG_HALFTONEHINTS, TagKind::u16pair, 2},
+    {TIFFTAG_BADFAXLINES, TagKind::u32, 1},
+    {TIFFTAG_CLEANFAXDATA, TagKind::u16, 1},
+    {TIFFTAG_CONSECUTIVEBADFAXLINES, TagKind::u32, 1},
+    {TIFFTAG_INKSET, TagKind::u16, 1},
+    {TIFFTAG_INKNAMES, TagKind::str, 1},
+    {TIFFTAG_DOTRANGE, TagKind::u16pair, 2},
+    {TIFFTAG_TARGETPRINTER, TagKind::str, 1},
+    {TIFFTAG_SAMPLEFORMAT, TagKind::u16, 1},
+    {TIFFTAG_YCBCRCOEFFICIENTS, TagKind::floats, 3},
+    {TIFFTAG_YCBCRSUBSAMPLING, TagKind::u16pair, 2},
+    {TIFFTAG_YCBCRPOSITIONING, TagKind::u16, 1},
     {TIFFTAG_REFERENCEBLACKWHITE, TagKind::floats, 6},
 };
 

@@ -18,12 +18,12 @@ namespace {
 struct Dir {
   uint32_t width = 4, length = 2;
   uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
-  int pageNumber = -1;      // PageNumber's first value, when not -1
+  int pageNumber = -1;  // PageNumber's first value, when not -1
   uint32_t subfile = 0;
-  uint16_t extra = 0;       // ExtraSamples value when not 0
+  uint16_t extra = 0;               // ExtraSamples value when not 0
   bool srgbChromaticities = false;  // sRGB's WhitePoint and PrimaryChromaticities
-  std::vector<uint16_t> map;  // colour map: red, green, blue tables one after another
-  std::vector<uint8_t> rows;  // all rows; zeros when empty
+  std::vector<uint16_t> map;        // colour map: red, green, blue tables one after another
+  std::vector<uint8_t> rows;        // all rows; zeros when empty
 };
 
 bool writeTiff(const std::string& path, const std::vector<Dir>& dirs) {
@@ -128,9 +128,10 @@ TEST_F(Tiff2Pdf, ChromaticitiesMakeCalibratedSpaces) {
   rgb.samples = 3, rgb.photometric = PHOTOMETRIC_RGB;
   EXPECT_NE(convert({grey}).find("/ColorSpace [/CalGray << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Gamma 2.2 \r>>] \r"),
             std::string::npos);
-  EXPECT_NE(convert({rgb}).find("/ColorSpace [/CalRGB << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Matrix [0.4124 "
-                                "0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] \r/Gamma [2.2 2.2 2.2] \r>>] \r"),
-            std::string::npos);
+  EXPECT_NE(
+      convert({rgb}).find("/ColorSpace [/CalRGB << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Matrix [0.4124 "
+                          "0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] \r/Gamma [2.2 2.2 2.2] \r>>] \r"),
+      std::string::npos);
 }
 
 // Unassociated alpha is laid onto white; associated alpha is dropped.
@@ -195,8 +196,8 @@ TEST_F(Tiff2Pdf, RefusedFilesLeaveNoOutput) {
   EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
   EXPECT_FALSE(exists(out));
 
-  for (const std::string& bytes : {std::string("II*\0\x08\0\0\0\xFF\xFF", 10), tif.substr(0, tif.size() / 2),
-                                   std::string("not a tiff")}) {
+  for (const std::string& bytes :
+       {std::string("II*\0\x08\0\0\0\xFF\xFF", 10), tif.substr(0, tif.size() / 2), std::string("not a tiff")}) {
     writeFile(in, bytes);
     EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
     EXPECT_FALSE(exists(out));

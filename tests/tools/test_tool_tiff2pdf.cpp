@@ -28,7 +28,8 @@ struct TvtoolTiff2Pdf : ::testing::Test {
   std::string differing(const std::string& pdf, int page, const std::string& tif, int directory, int dpi,
                         const char* fuzz = "0") {
     std::string p = std::to_string(page), d = std::to_string(directory);
-    ToolRun drawn = sh("mutool draw -q -r " + std::to_string(dpi) + " -o m" + p + ".png " + pdf + " " + p + " 2>/dev/null");
+    ToolRun drawn =
+        sh("mutool draw -q -r " + std::to_string(dpi) + " -o m" + p + ".png " + pdf + " " + p + " 2>/dev/null");
     if (drawn.status != 0) return "mutool failed: " + drawn.out;
     ToolRun made = sh("convert " + tif + "[" + d + "] -background white -flatten -depth 8 PNG24:s" + p + ".png");
     if (made.status != 0) return "convert failed: " + made.out;
@@ -69,7 +70,8 @@ TEST_F(TvtoolTiff2Pdf, ProducersFilesBecomePagesThatDrawAsTheTiff) {
       {"tiledmono", "tiffcp -t -w 48 -l 32 -c g4 mono.tif tiledmono.tif", "200 100 gray 1 1 ccitt", "0"},
       {"palette", "convert rgb.tif -colors 16 -type Palette palette.tif", "120 80 index 1 4 image", "1"},
       {"palette8", "convert rgb.tif -colors 200 -type Palette -depth 8 palette8.tif", "120 80 index 1 8 image", "0"},
-      {"rgba", "convert -size 120x80 xc:none -fill red -draw 'circle 60,40 60,10' -depth 8 -type TrueColorAlpha rgba.tif",
+      {"rgba",
+       "convert -size 120x80 xc:none -fill red -draw 'circle 60,40 60,10' -depth 8 -type TrueColorAlpha rgba.tif",
        "120 80 rgb 3 8 image", "0"},
       {"grey", "true", "120 80 gray 1 8 image", "0"},
       {"miw", "convert grey.tif -define quantum:polarity=min-is-white miw.tif", "120 80 gray 1 8 image", "0"},
@@ -139,8 +141,9 @@ TEST_F(TvtoolTiff2Pdf, MultiPageIdsAndRefusals) {
     EXPECT_NE(refused.out.find("error"), std::string::npos) << refused.out;
     EXPECT_FALSE(exists(pdf));
   }
-  EXPECT_NE(tvtool("tiff2pdf " + q(dir.file("deep.tif")) + " " + q(dir.file("deep.pdf"))).out.find("16 bits per sample"),
-            std::string::npos);
+  EXPECT_NE(
+      tvtool("tiff2pdf " + q(dir.file("deep.tif")) + " " + q(dir.file("deep.pdf"))).out.find("16 bits per sample"),
+      std::string::npos);
 }
 
 // pal2rgb: the RGB file has the colours ImageMagick reads from the palette file; an RGB input is
@@ -152,7 +155,8 @@ TEST_F(TvtoolTiff2Pdf, PaletteBecomesRgb) {
             0);
   ToolRun converted = tvtool("pal2rgb " + q(dir.file("pal.tif")) + " " + q(dir.file("out.tif")));
   ASSERT_EQ(converted.status, 0) << converted.out;
-  EXPECT_EQ(sh("tiffinfo out.tif | grep -c -e 'RGB color' -e 'Samples/Pixel: 3' -e 'Compression Scheme: LZW'").out, "3\n");
+  EXPECT_EQ(sh("tiffinfo out.tif | grep -c -e 'RGB color' -e 'Samples/Pixel: 3' -e 'Compression Scheme: LZW'").out,
+            "3\n");
   EXPECT_EQ(sh("compare -metric AE pal.tif out.tif null: 2>&1").out, "0");
   EXPECT_EQ(tvtool("pal2rgb " + q(dir.file("rgb.tif")) + " " + q(dir.file("no.tif"))).status, 1);
   EXPECT_FALSE(exists(dir.file("no.tif")));
