@@ -64,7 +64,8 @@ struct PageImage {
   std::string palette;  // 3 or 4 bytes an entry
   int paletteBase = 3;
   std::string icc;
-  bool calibrated = false;  // white point (and primaries for RGB) given
+  std::vector<std::string> transfer;  // one or three tables of 16-bit values, big-endian
+  bool calibrated = false;            // white point (and primaries for RGB) given
   float primaries[6] = {};
   Filter filter = Filter::none;
   int predictor = 0;
@@ -280,6 +281,20 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
                TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries) {
       std::copy(primaries, primaries + 6, p->primaries);
       p->calibrated = p->primaries[1] > 0 && p->primaries[3] > 0 && p->primaries[5] > 0;
+    }
+  }
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (TIFFGetField(in, TIFFTAG_TRANSFERFUNCTION, &red, &green, &blue) && red) {
+    // Each table has an entry for every sample value.
+    uint16_t* tables[3] = {red, green, blue};
+    int count = (green && blue && (green != red || blue != red)) ? 3 : 1;
+    for (int t = 0; t < count; ++t) {
+      std::string table;
+      for (uint32_t v = 0; v < (1u << p->bits); ++v) {
+        table += static_cast<char>(tables[t][v] >> 8);
+        table += static_cast<char>(tables[t][v] & 0xFF);
+      }
+      p->transfer.push_back(std::move(table));
     }
   }
   uint32_t iccLength = 0;
@@ -635,7 +650,7 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
 }
 
 // The image's placement on its page for each orientation (page width w, height h).
-std::string placement(const PageImage& p, double w, double h) {
+std::string placement(const PageImage& p, double w, double h, bool state) {
   double m[6] = {w, 0, 0, h, 0, 0};
   switch (p.orientation) {
     case 2:
@@ -684,7 +699,8 @@ std::string placement(const PageImage& p, double w, double h) {
     default:
       break;
   }
-  return format("q  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im", m[0], m[1], m[2], m[3], m[4], m[5]);
+  return format(state ? "q /GS1 gs  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im" : "q  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im",
+                m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
 std::string pdfDate(TIFF* in) {
@@ -765,6 +781,7 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   }
   for (const PageImage& p : images) {
     if (p.filter == Filter::flate) minor = std::max(minor, 2);
+    if (!p.transfer.empty()) minor = std::max(minor, 2);
     if (!p.icc.empty()) minor = std::max(minor, 3);
   }
   // Object numbers: catalog 1, information 2, pages 3, then each page's objects in order.
@@ -772,7 +789,8 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   uint32_t next = 4;
   for (size_t i = 0; i < images.size(); ++i) {
     first[i] = next;
-    next += 5 + (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1);
+    next += 5 + (images[i].transfer.empty() ? 0 : 1 + static_cast<uint32_t>(images[i].transfer.size())) +
+            (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1);
   }
   w.out = format("%%PDF-1.%d \r%%\xE2\xE3\xCF\xD3\r\n", minor);
   w.begin(1);
@@ -793,6 +811,8 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
     const PageImage& p = images[i];
     uint32_t n = first[i];
     uint32_t contents = n + 1, extra = n + 3;
+    uint32_t stateObject = p.transfer.empty() ? 0 : extra;
+    extra += p.transfer.empty() ? 0 : 1 + static_cast<uint32_t>(p.transfer.size());
     uint32_t paletteObject = p.palette.empty() ? 0 : extra++;
     uint32_t iccObject = p.icc.empty() ? 0 : extra++;
     uint32_t imageObject = extra;
@@ -802,17 +822,36 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
     w.begin(n);
     w.out += format("<<\r/Type /Page \r/Parent 3 0 R \r/MediaBox [%.4f %.4f %.4f %.4f] \r", 0.0, 0.0, pw, ph);
     w.out += format("/Contents %u 0 R \r/Resources << \r/XObject <<\r/Im%u %u 0 R >>\r", contents, number, imageObject);
+    if (stateObject) w.out += format("/ExtGState <</GS1 %u 0 R >> \r", stateObject);
     bool grey = p.space == Space::gray;
     w.out += std::string("/ProcSet [ ") + (grey ? "/ImageB " : "/ImageC ") +
              (p.space == Space::palette ? "/ImageI " : "") + "]\r>>\r>>\r";
     w.end();
-    std::string content = placement(p, pw, ph) + format("%u Do Q\r", number);
+    std::string content = placement(p, pw, ph, stateObject != 0) + format("%u Do Q\r", number);
     w.begin(contents);
     w.out += format("<< \r/Length %u 0 R \r >>\rstream\r\n", contents + 1) + content + "\rendstream\r";
     w.end();
     w.begin(contents + 1);
     w.out += format("%zu\r", content.size());
     w.end();
+    if (stateObject) {
+      w.begin(stateObject);
+      w.out += "<< /Type /ExtGState \r/TR ";
+      if (p.transfer.size() == 1) {
+        w.out += format("%u 0 R ", stateObject + 1);
+      } else {
+        w.out += "[ ";
+        for (uint32_t t = 0; t < 3; ++t) w.out += format("%u 0 R ", stateObject + 1 + t);
+        w.out += "/Identity ] ";
+      }
+      w.out += " >> \r";
+      w.end();
+      for (size_t t = 0; t < p.transfer.size(); ++t)
+        w.stream(stateObject + 1 + static_cast<uint32_t>(t),
+                 format("/FunctionType 0 \r/Domain [0.0 1.0] \r/Range [0.0 1.0] \r/Size [%u] \r/BitsPerSample 16 \r",
+                        1u << p.bits),
+                 p.transfer[t]);
+    }
     if (paletteObject) w.stream(paletteObject, "", p.palette);
     if (iccObject)
       w.stream(iccObject,

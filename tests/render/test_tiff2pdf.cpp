@@ -20,10 +20,11 @@ struct Dir {
   uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
   int pageNumber = -1;  // PageNumber's first value, when not -1
   uint32_t subfile = 0;
-  uint16_t extra = 0;               // ExtraSamples value when not 0
-  bool srgbChromaticities = false;  // sRGB's WhitePoint and PrimaryChromaticities
-  std::vector<uint16_t> map;        // colour map: red, green, blue tables one after another
-  std::vector<uint8_t> rows;        // all rows; zeros when empty
+  uint16_t extra = 0;  // ExtraSamples value when not 0
+  bool srgbChromaticities = false;
+  bool transfer = false;      // a TransferFunction that inverts  // sRGB's WhitePoint and PrimaryChromaticities
+  std::vector<uint16_t> map;  // colour map: red, green, blue tables one after another
+  std::vector<uint8_t> rows;  // all rows; zeros when empty
 };
 
 bool writeTiff(const std::string& path, const std::vector<Dir>& dirs) {
@@ -44,6 +45,11 @@ bool writeTiff(const std::string& path, const std::vector<Dir>& dirs) {
       TIFFSetField(t, TIFFTAG_WHITEPOINT, white);
       TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
     }
+    std::vector<uint16_t> table(size_t{1} << d.bits);
+    for (size_t v = 0; v < table.size(); ++v) table[v] = static_cast<uint16_t>(65535 - v * 65535 / (table.size() - 1));
+    if (d.transfer && d.samples == 1) TIFFSetField(t, TIFFTAG_TRANSFERFUNCTION, table.data());
+    if (d.transfer && d.samples == 3)
+      TIFFSetField(t, TIFFTAG_TRANSFERFUNCTION, table.data(), table.data(), table.data());
     if (d.extra) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &d.extra);
     if (!d.map.empty()) {
       size_t n = d.map.size() / 3;
@@ -132,6 +138,29 @@ TEST_F(Tiff2Pdf, ChromaticitiesMakeCalibratedSpaces) {
       convert({rgb}).find("/ColorSpace [/CalRGB << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Matrix [0.4124 "
                           "0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] \r/Gamma [2.2 2.2 2.2] \r>>] \r"),
       std::string::npos);
+}
+
+// A transfer function becomes the page's ExtGState, set before the image is drawn: one function
+// for grey, three and /Identity for RGB, each a sampled function of the table's 16-bit values.
+TEST_F(Tiff2Pdf, TransferFunctionsBecomeAnExtGState) {
+  Dir grey, rgb;
+  grey.transfer = rgb.transfer = true;
+  rgb.samples = 3, rgb.photometric = PHOTOMETRIC_RGB;
+  std::string pdf = convert({grey, rgb});
+  ASSERT_FALSE(pdf.empty()) << dvkErrorGetMessage();
+  EXPECT_EQ(pdf.compare(0, 9, "%PDF-1.2 "), 0);
+  // Page 1: objects 4 to 6, its ExtGState 7 and function 8; page 2 starts at 11, ExtGState 14.
+  EXPECT_NE(pdf.find("4 0 obj\r<<\r/Type /Page \r"), std::string::npos);
+  EXPECT_NE(pdf.find("/ExtGState <</GS1 7 0 R >> \r"), std::string::npos);
+  EXPECT_NE(pdf.find("7 0 obj\r<< /Type /ExtGState \r/TR 8 0 R  >> \r"), std::string::npos);
+  EXPECT_NE(pdf.find("/ExtGState <</GS1 14 0 R >> \r"), std::string::npos);
+  EXPECT_NE(pdf.find("14 0 obj\r<< /Type /ExtGState \r/TR [ 15 0 R 16 0 R 17 0 R /Identity ]  >> \r"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("stream\r\nq /GS1 gs  "), std::string::npos);
+  size_t function = pdf.find(
+      "8 0 obj\r<< \r/FunctionType 0 \r/Domain [0.0 1.0] \r/Range [0.0 1.0] \r/Size [256] \r"
+      "/BitsPerSample 16 \r/Length 512 \r>>\rstream\r\n\xFF\xFF\xFE\xFE");
+  EXPECT_NE(function, std::string::npos);
 }
 
 // Unassociated alpha is laid onto white; associated alpha is dropped.
