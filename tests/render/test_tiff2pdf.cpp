@@ -163,6 +163,29 @@ TEST_F(Tiff2Pdf, TransferFunctionsBecomeAnExtGState) {
   EXPECT_NE(function, std::string::npos);
 }
 
+// Lab: the signed a and b bytes of CIELab and ITULab are made unsigned, ICCLab's pass as they are;
+// each kind has its ranges.
+TEST_F(Tiff2Pdf, LabSamplesAndRanges) {
+  struct Case {
+    uint16_t photometric;
+    const char* range;
+    const char* samples;
+  } cases[] = {
+      {PHOTOMETRIC_CIELAB, "/Range [-127 127 -127 127] ", "\x32\x90\x70"},
+      {PHOTOMETRIC_ITULAB, "/Range [-85 85 -75 124] ", "\x32\x90\x70"},
+      {PHOTOMETRIC_ICCLAB, "/Range [0 255 0 255] ", "\x32\x10\xF0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.photometric);
+    Dir d;
+    d.width = 1, d.length = 1, d.samples = 3, d.photometric = c.photometric, d.rows = {0x32, 0x10, 0xF0};
+    std::string pdf = convert({d});
+    EXPECT_NE(pdf.find(std::string("/ColorSpace [/Lab << \r/WhitePoint [0.9643 1.0000 0.8251] \r") + c.range),
+              std::string::npos);
+    EXPECT_EQ(imageData(pdf), c.samples);
+  }
+}
+
 // Unassociated alpha is laid onto white; associated alpha is dropped.
 TEST_F(Tiff2Pdf, AlphaIsLaidOntoWhite) {
   Dir d;
