@@ -283,9 +283,10 @@ const std::vector<TvCommand>& commands() {
        tvtoolInstalledFonts},
       {"tiff2pdf", "IN OUT", "convert a TIFF file into a PDF file, one page per TIFF page",
        "Each page of the TIFF IN becomes a page of the PDF OUT at the picture's resolution (300 dpi\n"
-       "when it has none), showing the picture as one image. CCITT Group 4, Deflate and JPEG data of\n"
-       "one strip are copied as they are; other data are decoded, and one-bit pictures encoded as\n"
-       "Group 4. A TIFF that cannot be converted leaves no OUT and the exit status is 1.\n",
+       "when it has none), showing the picture as one image. CCITT Group 4 and Deflate data of one\n"
+       "strip and JPEG data are copied as they are; other data are decoded (tiles into one picture),\n"
+       "and one-bit pictures encoded as Group 4. A TIFF that cannot be converted leaves no OUT and\n"
+       "the exit status is 1.\n",
        {"IN", "OUT"}, 2, 2, {}, false, tvtoolTiff2Pdf},
       {"pal2rgb", "IN OUT", "convert an 8-bit palette TIFF into an RGB TIFF",
        "Each index of IN replaced by its colour; the tags of IN are kept.\n",
