@@ -16,6 +16,7 @@
 #include "render/dvkimagestream.h"
 #include "render/dvktiff.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -774,9 +775,10 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   }
   TIFFClose(in);
   if (!ok || pages.empty()) {
-    // The step that failed recorded its reason; a file without pages has none yet.
-    if (ok) t2pError(nullptr, "An error occurred in converting TIFF %s to PDF %s", inPath, outPath);
-    unlink(outPath);
+    // The step that failed recorded its reason; one that did not gets the general message. A file
+    // already at outPath stays as it was: the PDF is only written whole.
+    if (ok || dvkErrorGetCode() == 0)
+      t2pError(nullptr, "An error occurred in converting TIFF %s to PDF %s", inPath, outPath);
     return 1;
   }
   for (const PageImage& p : images) {
@@ -907,8 +909,10 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   for (int i = 0; i < 16; ++i) id += format("%.2X", static_cast<unsigned>(random() & 0xFF));
   w.out += format("trailer\r<<\r/Size %zu\r/Root 1 0 R \r/Info 2 0 R \r/ID[<", w.offsets.size() + 1) + id + "><" + id +
            ">]\r>>\rstartxref\r" + format("%zu", xref) + "\r%%EOF\r";
-  if (!writeFile(outPath, w.out)) {
-    unlink(outPath);
+  // Written beside the output and renamed over it, so that a failed write leaves no part of a PDF.
+  std::string part = std::string(outPath) + ".part";
+  if (!writeFile(part.c_str(), w.out) || dvkRename(outPath, part.c_str()) != 0) {
+    unlink(part.c_str());
     t2pError(nullptr, "Can't open output file %s for writing", outPath);
     return 1;
   }

@@ -221,7 +221,8 @@ TEST_F(Tiff2Pdf, CrossReferenceEntriesPointAtTheirObjects) {
   EXPECT_EQ(pdf.compare(entries + 20 * count, 8, "trailer\r"), 0);
 }
 
-// Refused and hostile files: 1, the reason recorded, no output left.
+// Refused and hostile files: 1, the reason recorded, no output written (a file already there is
+// left as it was).
 TEST_F(Tiff2Pdf, RefusedFilesLeaveNoOutput) {
   std::string in = dir.file("in.tif"), out = dir.file("out.pdf");
   Dir deep;
@@ -231,7 +232,8 @@ TEST_F(Tiff2Pdf, RefusedFilesLeaveNoOutput) {
   dvkErrorClear();
   EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("with 16 bits per sample"), std::string::npos);
-  EXPECT_FALSE(exists(out));
+  EXPECT_EQ(readFile(out), "old");
+  std::remove(out.c_str());
 
   // A header that claims a huge picture over a few bytes of data.
   std::string tif = readFile(in);
@@ -255,6 +257,10 @@ TEST_F(Tiff2Pdf, RefusedFilesLeaveNoOutput) {
     EXPECT_FALSE(exists(out));
   }
   EXPECT_EQ(dvkTIFFToPDF(dir.file("missing.tif").c_str(), out.c_str()), 1);
+  ASSERT_TRUE(writeTiff(in, {Dir{}}));
+  std::string unwritable = dir.file("no/such/folder/out.pdf");
+  EXPECT_EQ(dvkTIFFToPDF(in.c_str(), unwritable.c_str()), 1);
+  EXPECT_FALSE(exists(unwritable + ".part"));
 }
 
 // A 16-bit colour map is scaled entry by entry, the first included; a map whose values all fit a
