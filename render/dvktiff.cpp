@@ -398,3 +398,5 @@ int dvkTIFFStreamWriteRow(DVKImageStream* s, uint8_t* row) {
 }
 
 tiff* dvkTIFFStreamGetFile(DVKImageStream* s) { return s ? static_cast<TIFF*>(s->file) : nullptr; }
+
+tiff* dvkTIFFOpenWithHandler(const char* path, const char* mode) { return tiffOpen(path, mode); }

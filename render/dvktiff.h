@@ -32,3 +32,7 @@ int dvkTIFFStreamBeginPage(DVKImageStream* stream, int32_t width, int32_t height
 int dvkTIFFStreamWriteRow(DVKImageStream* stream, uint8_t* row);
 // The open handle, so that a caller can change tags of the current page; NULL before a page.
 tiff* dvkTIFFStreamGetFile(DVKImageStream* stream);
+
+// Opens path through the library's own file I/O with the per-handle error handler above (mode as
+// TIFFOpen's); NULL with the recorded error.
+tiff* dvkTIFFOpenWithHandler(const char* path, const char* mode);

@@ -281,6 +281,16 @@ const std::vector<TvCommand>& commands() {
        "  --folder DIR        the font files in DIR in place of fontconfig's\n",
        {}, 0, 0, {{"cache", 1, nullptr}, {"no-cache", 0, nullptr}, {"folder", 1, nullptr}}, false,
        tvtoolInstalledFonts},
+      {"tiff2pdf", "IN OUT", "convert a TIFF file into a PDF file, one page per TIFF page",
+       "Each page of the TIFF IN becomes a page of the PDF OUT at the picture's resolution (300 dpi\n"
+       "when it has none), showing the picture as one image. CCITT Group 4 and Deflate data of one\n"
+       "strip and JPEG data are copied as they are; other data are decoded (tiles into one picture),\n"
+       "and one-bit pictures encoded as Group 4. A TIFF that cannot be converted leaves no OUT and\n"
+       "the exit status is 1.\n",
+       {"IN", "OUT"}, 2, 2, {}, false, tvtoolTiff2Pdf},
+      {"pal2rgb", "IN OUT", "convert an 8-bit palette TIFF into an RGB TIFF",
+       "Each index of IN replaced by its colour; the tags of IN are kept.\n",
+       {"IN", "OUT"}, 2, 2, {}, false, tvtoolPal2Rgb},
       {"render", "FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE] [--band-budget BYTES] [--password PW]",
        "draw the pages of RANGE into PNG, BMP, JPEG or TIFF pictures named by OUT",
        "Each page's crop box, turned by its /Rotate, on white paper, as the picture OUT's extension\n"

@@ -140,6 +140,8 @@ int tvtoolFind(TvArgs& args);
 int tvtoolEditObjects(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
+int tvtoolTiff2Pdf(TvArgs& args);
+int tvtoolPal2Rgb(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
