@@ -456,7 +456,8 @@ void finishSamples(PageImage* p) {
   std::string& data = p->data;
   if (p->alpha) {
     // Four samples to three: associated alpha is dropped; unassociated alpha is laid onto white.
-    size_t pixels = static_cast<size_t>(p->width) * p->length;
+    // Samples of a damaged file may fall short of the picture: only whole pixels that are there.
+    size_t pixels = std::min(static_cast<size_t>(p->width) * p->length, data.size() / 4);
     for (size_t i = 0; i < pixels; ++i) {
       for (int c = 0; c < 3; ++c) {
         unsigned v = static_cast<uint8_t>(data[i * 4 + c]);
