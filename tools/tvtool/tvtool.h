@@ -140,6 +140,7 @@ int tvtoolFind(TvArgs& args);
 int tvtoolEditObjects(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
+int tvtoolImages(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
