@@ -90,7 +90,7 @@ int loadLines(ImageFeed* f, int32_t a, int32_t b) {
     int32_t end = std::min(height - 1, a + f->lines - 1);
     for (int32_t i = a; i <= end; i++) {
       if (pread(f->tempFile, f->cache + static_cast<int64_t>(i - a) * f->rowBytes, static_cast<size_t>(f->rowBytes),
-                static_cast<off_t>(i) * f->rowBytes) != f->rowBytes) {
+                static_cast<off_t>(height - 1 - i) * f->rowBytes) != f->rowBytes) {
         DVKERR(DVK_ERR_READ_FAILED, "reverseFillImageCache: '%s'", f->tempName);
         return DVK_ERR_READ_FAILED;
       }
@@ -187,7 +187,8 @@ int scaledRow(ImageFeed* f, uint8_t* out) {
     }
     for (int32_t i = 0; i < f->outWidth; i++) {
       uint32_t n = static_cast<uint32_t>((r1 - r0) * (c1[i] - c0[i]));
-      if (ones[i] * 255 / n >= 128) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      // Set where at least half the box is set (a mean of exactly half counts as set).
+      if (ones[i] * 2 >= n) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
     }
     return 0;
   }
