@@ -38,7 +38,7 @@ int32_t nearestOf(int32_t i, double scale, int32_t size, bool round) {
 
 bool bottomUp(const ImageFeed* f) { return (f->flags & IMAGE_FEED_BOTTOM_UP) != 0; }
 
-// Reads rowBytes bytes of the next stream row into out (a short stream leaves zero bytes).
+// Reads rowBytes bytes of the next stream row into out.
 int streamRow(ImageFeed* f, uint8_t* out) {
   int64_t got = 0;
   while (got < f->rowBytes) {
@@ -46,10 +46,8 @@ int streamRow(ImageFeed* f, uint8_t* out) {
     if (n <= 0) break;
     got += n;
   }
-  if (got < f->rowBytes) {
-    if (int code = dvkErrorGetCode(); code != 0 && got == 0 && f->streamRow == 0) return code;
-    memset(out + got, 0, static_cast<size_t>(f->rowBytes - got));
-  }
+  // A stream that ends early reads as zero samples, as the renderer draws it.
+  if (got < f->rowBytes) memset(out + got, 0, static_cast<size_t>(f->rowBytes - got));
   f->streamRow++;
   return 0;
 }
@@ -124,14 +122,18 @@ int loadLines(ImageFeed* f, int32_t a, int32_t b) {
   return 0;
 }
 
-// The bytes of image row r as delivered (row r counted from the bottom in cache mode); rows beyond
-// the samples held read as zero.
-const uint8_t* imageRow(ImageFeed* f, int32_t r, const uint8_t* zero, int* error) {
+// The bytes of image row r as delivered (row r counted from the bottom in cache mode); samples
+// beyond those held read as zero, put together in scratch (rowBytes bytes).
+const uint8_t* imageRow(ImageFeed* f, int32_t r, uint8_t* scratch, int* error) {
   const int32_t height = static_cast<int32_t>(f->image->height);
   if (f->isInline) {
     int32_t actual = bottomUp(f) ? height - 1 - r : r;
     int64_t at = static_cast<int64_t>(actual) * f->rowBytes;
-    return at + f->rowBytes <= f->inlineLength ? f->inlineData + at : zero;
+    if (at + f->rowBytes <= f->inlineLength) return f->inlineData + at;
+    const int64_t held = std::clamp<int64_t>(f->inlineLength - at, 0, f->rowBytes);
+    if (held > 0) memcpy(scratch, f->inlineData + at, static_cast<size_t>(held));
+    memset(scratch + held, 0, static_cast<size_t>(f->rowBytes - held));
+    return scratch;
   }
   *error = loadLines(f, r, r);
   if (*error) return nullptr;
@@ -149,7 +151,7 @@ int scaledRow(ImageFeed* f, uint8_t* out) {
   const int32_t x = f->outputRow;
   const int32_t height = static_cast<int32_t>(f->image->height), width = static_cast<int32_t>(f->image->width);
   const int bits = f->bits, comps = f->components;
-  std::vector<uint8_t> zero(static_cast<size_t>(f->rowBytes), 0);
+  std::vector<uint8_t> scratch(static_cast<size_t>(f->rowBytes), 0);
   int error = 0;
   memset(out, 0, static_cast<size_t>(f->outRowBytes));
   if (bits == 8 && f->mode == IMAGE_FEED_AVERAGE) {
@@ -160,7 +162,7 @@ int scaledRow(ImageFeed* f, uint8_t* out) {
     for (int32_t i = 0; i < f->outWidth; i++) boxOf(i, f->xScale, width, true, &c0[i], &c1[i]);
     if (f->isInline == false && (error = loadLines(f, r0, r1 - 1)) != 0) return error;
     for (int32_t r = r0; r < r1; r++) {
-      const uint8_t* row = imageRow(f, r, zero.data(), &error);
+      const uint8_t* row = imageRow(f, r, scratch.data(), &error);
       if (!row) return error;
       for (int32_t i = 0; i < f->outWidth; i++)
         for (int32_t c = c0[i]; c < c1[i]; c++)
@@ -180,7 +182,7 @@ int scaledRow(ImageFeed* f, uint8_t* out) {
     for (int32_t i = 0; i < f->outWidth; i++) boxOf(i, f->xScale, width, false, &c0[i], &c1[i]);
     if (!f->isInline && (error = loadLines(f, r0, r1 - 1)) != 0) return error;
     for (int32_t r = r0; r < r1; r++) {
-      const uint8_t* row = imageRow(f, r, zero.data(), &error);
+      const uint8_t* row = imageRow(f, r, scratch.data(), &error);
       if (!row) return error;
       for (int32_t i = 0; i < f->outWidth; i++)
         for (int32_t c = c0[i]; c < c1[i]; c++) ones[i] += sampleOf(row, c, 1);
@@ -195,7 +197,7 @@ int scaledRow(ImageFeed* f, uint8_t* out) {
   // Nearest sample: 2 and 4 bits round to the nearest source row and column, wider samples truncate.
   // Every component of the pixel is taken (the samples of one pixel stay together).
   const bool round = bits < 8;
-  const uint8_t* row = imageRow(f, nearestOf(x, f->yScale, height, round), zero.data(), &error);
+  const uint8_t* row = imageRow(f, nearestOf(x, f->yScale, height, round), scratch.data(), &error);
   if (!row) return error;
   if (bits < 8) {
     const int32_t samples = f->outWidth * comps;
@@ -338,9 +340,9 @@ int imageFeedReadRow(ImageFeed* feed, uint8_t* out) {
       return r;
     }
   } else if (direct) {
-    std::vector<uint8_t> zero(static_cast<size_t>(feed->rowBytes), 0);
+    std::vector<uint8_t> scratch(static_cast<size_t>(feed->rowBytes), 0);
     int error = 0;
-    const uint8_t* row = imageRow(feed, feed->outputRow, zero.data(), &error);
+    const uint8_t* row = imageRow(feed, feed->outputRow, scratch.data(), &error);
     if (!row) return error;
     memcpy(out, row, static_cast<size_t>(feed->rowBytes));
   } else if (int r = scaledRow(feed, out); r != 0) {

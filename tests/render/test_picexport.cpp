@@ -136,6 +136,25 @@ TEST(ImageFeed, NearestSamplesKeepEveryComponentAndSmallDepthsPacked) {
   EXPECT_EQ(readAll(small.get())[0], (std::vector<uint8_t>{0x13}));
 }
 
+TEST(ImageFeed, SamplesShorterThanTheImageReadAsZero) {
+  // A file's image may hold fewer samples than its size says: the missing ones read as 0 in every
+  // way of reading, never past the data.
+  const uint8_t six[] = {1, 2, 3, 4, 5, 6};
+  ZPImage image = imageOf(4, 4);
+  struct Case { uint32_t flags; int32_t width, height; std::vector<std::vector<uint8_t>> rows; };
+  const Case cases[] = {
+      {0, 4, 4, {{1, 2, 3, 4}, {5, 6, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+      {IMAGE_FEED_BOTTOM_UP, 4, 4, {{0, 0, 0, 0}, {0, 0, 0, 0}, {5, 6, 0, 0}, {1, 2, 3, 4}}},
+      {0, 2, 2, {{1, 3}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    Feed feed(imageFeedCreate(nullptr, &image, 4, six, sizeof six));
+    imageFeedSetFlags(feed.get(), c.flags);
+    ASSERT_EQ(imageFeedSetOutput(feed.get(), c.width, c.height, 1, 8, IMAGE_FEED_NEAREST), 0);
+    EXPECT_EQ(readAll(feed.get()), c.rows) << "flags " << c.flags << " width " << c.width;
+  }
+}
+
 TEST(ImageFeed, RowMirrors) {
   uint8_t rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   imageRowMirror(rgb, 3, 3);
