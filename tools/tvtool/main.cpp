@@ -308,6 +308,14 @@ const std::vector<TvCommand>& commands() {
        {"FILE", "RANGE", "OUT"}, 3, 3,
        {{"dpi", 1, nullptr}, {"colour", 1, nullptr}, {"pages", 1, nullptr}, {"band-budget", 1, nullptr}}, true,
        tvtoolRender},
+      {"images", "FILE OUTDIR [--format png|tif|jpg|bmp] [--password PW]",
+       "export every image of the document as a picture file in OUTDIR",
+       "Each image (inline images too) at its own size in samples and 72 dpi, as OUTDIR/pP-N.EXT\n"
+       "(P the page from 1, N the image's place on the page in display order from 1). Prints\n"
+       "'PATH WIDTHxHEIGHT SPACE BITS' for each. An image that cannot be written prints its error and\n"
+       "the others are still written; the exit status is then 1.\n"
+       "  --format F          png (unless given), tif, jpg or bmp\n",
+       {"FILE", "OUTDIR"}, 2, 2, {{"format", 1, nullptr}}, true, tvtoolImages},
       {"stripes", "FILE PAGE OUT [--dpi N] [--grey] [--annots] [--password PW]",
        "draw page PAGE in stripes as printing does, into a portable anymap OUT",
        "The page's crop box, turned by its /Rotate, at its actual size, on white paper. It is drawn\n"

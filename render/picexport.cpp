@@ -1,0 +1,382 @@
+// Picture records of a page's images and the four picture writers.
+#include "render/picexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "content/zpcolour.h"
+#include "content/zpfuncs_image.h"
+#include "content/zpvisual.h"
+#include "render/dvkimagestream.h"
+#include "render/imagefeed.h"
+#include "render/writeimage.h"
+#include "runtime/diag.h"
+#include "runtime/dvkcolor.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+const char* kindName(uint8_t kind) {
+  switch (kind) {
+    case ZP_CS_DEVICE_GRAY: return "DeviceGray";
+    case ZP_CS_DEVICE_RGB: return "DeviceRGB";
+    case ZP_CS_DEVICE_CMYK: return "DeviceCMYK";
+    case ZP_CS_CAL_GRAY: return "CalGray";
+    case ZP_CS_CAL_RGB: return "CalRGB";
+    case ZP_CS_CAL_CMYK: return "CalCMYK";
+    case ZP_CS_LAB: return "Lab";
+    case ZP_CS_ICC_BASED: return "ICCBased";
+    case ZP_CS_SEPARATION: return "Separation";
+    case ZP_CS_DEVICE_N: return "DeviceN";
+    case ZP_CS_INDEXED: return "Indexed";
+    case ZP_CS_PATTERN: return "Pattern";
+    default: return "";
+  }
+}
+
+// The family a colour of this kind and component count is written as: grey, RGB, CMYK, Lab, or an
+// ink (Separation, one-colorant DeviceN); 0 for none the writers take.
+enum Family { FAMILY_NONE, FAMILY_GREY, FAMILY_RGB, FAMILY_CMYK, FAMILY_LAB, FAMILY_INK };
+
+Family familyOf(uint8_t kind, int components) {
+  switch (kind) {
+    case ZP_CS_DEVICE_GRAY: case ZP_CS_CAL_GRAY: return FAMILY_GREY;
+    case ZP_CS_DEVICE_RGB: case ZP_CS_CAL_RGB: return FAMILY_RGB;
+    case ZP_CS_DEVICE_CMYK: case ZP_CS_CAL_CMYK: return FAMILY_CMYK;
+    case ZP_CS_LAB: return FAMILY_LAB;
+    case ZP_CS_ICC_BASED:
+      return components == 1 ? FAMILY_GREY : components == 3 ? FAMILY_RGB : components == 4 ? FAMILY_CMYK : FAMILY_NONE;
+    case ZP_CS_SEPARATION: return FAMILY_INK;
+    case ZP_CS_DEVICE_N: return components == 1 ? FAMILY_INK : FAMILY_NONE;
+    default: return FAMILY_NONE;
+  }
+}
+
+bool lightGrey(uint32_t rgb) {
+  uint8_t r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
+  return r == g && g == b && r >= 128;
+}
+
+uint8_t sampleAt(const uint8_t* row, int64_t index, int bits) {
+  switch (bits) {
+    case 8: return row[index];
+    case 16: return row[index * 2];  // the high byte
+    default: {
+      int perByte = 8 / bits;
+      int shift = 8 - bits * static_cast<int>(index % perByte + 1);
+      return static_cast<uint8_t>((row[index / perByte] >> shift) & ((1 << bits) - 1));
+    }
+  }
+}
+
+uint8_t to8(uint8_t v, int bits) {
+  if (bits >= 8) return v;
+  return static_cast<uint8_t>(v * 255 / ((1 << bits) - 1) + 0.5);
+}
+
+struct Writer {
+  uint8_t format;             // DVK_PICTURE_*
+  const char* name;
+  ZPPage* page;
+  DVKPicInfo* picture;
+  const DVKPicWriteOptions* options;
+  ZPExportMask mask{};
+  ZPImageDetails* details = nullptr;
+  ImageFeed* feed = nullptr;
+  DVKImageStream* stream = nullptr;
+
+  ~Writer() {
+    imageFeedFree(feed);
+    if (stream) dvkImageStreamClose(stream);
+    if (mask.buffer) zpImageReleaseExportMask(&mask, details);
+  }
+};
+
+int fail(int code, const char* message) {
+  DVKERR(code, "%s", message);
+  return code;
+}
+
+int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution) {
+  DVKPicInfo* pic = w.picture;
+  if (!pic || !path || height == 0 || (w.format == DVK_PICTURE_TIFF && width == 0) || width < 0 || height < 0)
+    return fail(DVK_ERR_OUT_OF_RANGE, w.name);
+  if (pic->visual && zpImageGetNextStrip(pic->visual))
+    return ripThinImages(w.page, pic->visual, path, w.format, 0);
+  ZPPage* page = w.page ? w.page : pic->page;
+  if (!pic->visual || !page) return dvkErrorNotInVersion("picture export of an image without its page");
+  if (int r = zpImagePreLoad(page, pic->visual, nullptr); r != 0) return r;
+  ZPImage* placed = zpVisualGetImage(pic->visual);
+  ZPImageDetails* d = placed ? placed->details : nullptr;
+  if (!d || !d->data) return fail(dvkErrorCodeOr(DVK_ERR_READ_FAILED), "the image has no samples");
+  w.details = d;
+  // The samples as held: their own size unless they were decoded smaller.
+  ZPImage image = pic->image;
+  image.details = d;
+  if (d->heldWidth && d->heldHeight) {
+    image.width = d->heldWidth;
+    image.height = d->heldHeight;
+  }
+  const bool stencil = d->stencil != 0;
+  int bits = stencil ? 1 : d->bitsPerComponent;
+  int comps = stencil ? 1 : std::max<int>(1, d->colourSpace.count);
+  uint8_t kind = stencil ? static_cast<uint8_t>(ZP_CS_DEVICE_GRAY) : d->colourSpace.kind;
+  const uint8_t* data = d->data;
+  int64_t length = d->dataLength;
+  bool alpha = false;
+
+  // An 8-bit image with a same-size grey soft mask keeps it as alpha where the format has one.
+  if ((w.format == DVK_PICTURE_PNG || w.format == DVK_PICTURE_TIFF) && !(w.options && w.options->noAlpha) &&
+      zpImagePrepareExportMask(page, pic->visual, 0, &w.mask) == 1) {
+    data = w.mask.buffer;
+    length = w.mask.bufferLength;
+    comps = static_cast<int>(w.mask.components);
+    alpha = true;
+  }
+
+  // What each pixel becomes.
+  std::vector<uint8_t> palette;  // entries of paletteComps bytes, already in the output family
+  int paletteComps = 0;
+  Family family = FAMILY_NONE;
+  if (kind == ZP_CS_INDEXED && !alpha) {
+    if (int r = loadColorLookUpTable(pic); r != 0) return r;
+    Family base = familyOf(zpColourSpaceKindFromName(pic->paletteBaseName, nullptr), pic->paletteBaseComponents);
+    if (strcmp(pic->paletteBaseName, "ICCBased") == 0)
+      base = familyOf(ZP_CS_ICC_BASED, pic->paletteBaseComponents);
+    if (base != FAMILY_GREY && base != FAMILY_RGB && base != FAMILY_LAB)
+      return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Cannot output paletted image of this colour space"));
+    paletteComps = base == FAMILY_GREY ? 1 : 3;
+    palette.assign(pic->palette, pic->palette + static_cast<int64_t>(pic->paletteEntries) * pic->paletteBaseComponents);
+    if (base == FAMILY_LAB) convertLabtoRGB(palette.data(), palette.data(), palette.size());
+    family = base == FAMILY_GREY ? FAMILY_GREY : FAMILY_RGB;
+  } else if (alpha) {
+    family = comps == 2 ? FAMILY_GREY : FAMILY_RGB;
+  } else {
+    family = familyOf(kind, comps);
+    if (family == FAMILY_NONE) return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Cannot output image of this colour space"));
+  }
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
+    return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unsupported bits per component"));
+
+  // The stream's colour format.
+  int32_t colourFormat = DVK_COLOUR_GREY;
+  const bool oneBitGrey = bits == 1 && palette.empty() && (family == FAMILY_GREY || family == FAMILY_INK) && !alpha;
+  if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
+  else if (alpha) colourFormat = DVK_COLOUR_RGBA;
+  else if (family == FAMILY_CMYK && w.format == DVK_PICTURE_TIFF) colourFormat = DVK_COLOUR_CMYK;
+  else if (family == FAMILY_RGB || family == FAMILY_CMYK || family == FAMILY_LAB) colourFormat = DVK_COLOUR_RGB;
+  const int outComps = colourFormat == DVK_COLOUR_RGBA ? 4 : colourFormat == DVK_COLOUR_CMYK ? 4
+                     : colourFormat == DVK_COLOUR_RGB ? 3 : 1;
+
+  // Samples are inverted where they hold ink (Separation: 1 is full ink, shown dark) and for a
+  // stencil mask whose painted samples would otherwise come out in the wrong shade.
+  bool invert = family == FAMILY_INK;
+  if (stencil) {
+    const int paintedValue = zpImageDecodeApplied(d) && d->decode[0] >= 0.5f ? 1 : 0;
+    invert = (paintedValue == 1) != lightGrey(pic->image.fillRGB);
+  }
+
+  int64_t rowBytesLong = 0;
+  if (zpImageSampleBytes(bits, comps, image.width, 1, &rowBytesLong) < 0 || rowBytesLong > INT32_MAX)
+    return fail(DVK_ERR_OUT_OF_RANGE, w.name);
+  w.feed = imageFeedCreate(nullptr, &image, static_cast<int32_t>(rowBytesLong), data, length);
+  if (!w.feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  imageFeedSetFlags(w.feed, (pic->flipVertical ? uint32_t{IMAGE_FEED_BOTTOM_UP} : 0u) | (invert ? uint32_t{IMAGE_FEED_INVERT} : 0u));
+  if (int r = imageFeedSetOutput(w.feed, width, height, comps, bits, palette.empty() ? IMAGE_FEED_AVERAGE : IMAGE_FEED_NEAREST); r != 0)
+    return r;
+
+  w.stream = dvkImageStreamCreate(w.format, path);
+  if (!w.stream) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  if (w.options) {
+    dvkImageStreamSetQuality(w.stream, std::clamp(w.options->quality, 5, 100));
+    w.stream->progressive = (w.options->flags & DVK_PICOUT_PROGRESSIVE) ? 1 : 0;
+  }
+  // 1-bit TIFF pages are MinIsWhite: the grey samples (1 = white) are stored inverted.
+  if (colourFormat == DVK_COLOUR_BITS1 && w.format == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(w.stream, 1);
+  const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
+  const char* credit = w.options && w.options->credit ? w.options->credit : "";
+  if (int r = w.stream->beginPage(w.stream, width, height, resolution, credit, caption, colourFormat); r != 0) return r;
+
+  std::vector<uint8_t> in(static_cast<size_t>(w.feed->outRowBytes) + 8, 0);
+  const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8 : static_cast<int64_t>(width) * outComps;
+  std::vector<uint8_t> out(static_cast<size_t>(outRowBytes) + 8, 0);
+  const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
+  for (int32_t y = 0; y < height; y++) {
+    if (int r = imageFeedReadRow(w.feed, in.data()); r != 0) return r;
+    if (colourFormat == DVK_COLOUR_BITS1) {
+      memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));
+      if (pic->flipHorizontal) imageRowMirrorBits(out.data(), width);
+    } else {
+      uint8_t* o = out.data();
+      for (int32_t x = 0; x < width; x++, o += outComps) {
+        uint8_t px[5] = {0, 0, 0, 0, 255};
+        if (!palette.empty()) {
+          int index = std::min<int>(sampleAt(in.data(), x, bits), last);
+          memcpy(px, palette.data() + static_cast<int64_t>(index) * paletteComps, static_cast<size_t>(paletteComps));
+        } else {
+          for (int k = 0; k < comps && k < 5; k++) px[k] = to8(sampleAt(in.data(), static_cast<int64_t>(x) * comps + k, bits), bits);
+        }
+        if (family == FAMILY_CMYK && colourFormat != DVK_COLOUR_CMYK) convertCMYKtoRGB(px, px, 4);
+        else if (family == FAMILY_LAB) convertLabtoRGB(px, px, 3);
+        if (colourFormat == DVK_COLOUR_RGBA) {
+          const uint8_t a = px[comps - 1];
+          if (comps == 2) px[1] = px[2] = px[0];
+          px[3] = a;
+        }
+        memcpy(o, px, static_cast<size_t>(outComps));
+      }
+      if (pic->flipHorizontal) imageRowMirror(out.data(), width, outComps);
+    }
+    if (int r = w.stream->writeRow(w.stream, out.data()); r != 0) return r;
+  }
+  DVKImageStream* stream = w.stream;
+  w.stream = nullptr;
+  return dvkImageStreamClose(stream);
+}
+
+int runWriter(uint8_t format, const char* name, ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options,
+              const char* path, int32_t width, int32_t height, double resolution) {
+  Writer w{format, name, page, picture, options};
+  return writePicture(w, path, width, height, resolution > 0 ? resolution : 72.0);
+}
+
+}  // namespace
+
+int loadColorLookUpTable(DVKPicInfo* picture) {
+  ZPImageDetails* d = picture ? picture->image.details : nullptr;
+  if (!d || !picture->page || d->colourSpace.kind != ZP_CS_INDEXED) return dvkErrorNotInVersion("loadColorLookUpTable");
+  ZPColour* space = &d->colourSpace;
+  if (int r = zpColourLoadLookup(picture->page, space); r != 0) return r;
+  ZPColour* base = space->base;
+  if (!base || !base->lookup) return 0;
+  free(picture->palette);
+  picture->palette = nullptr;
+  const int entries = space->lookupCount;
+  const int perEntry = std::max<int>(1, base->count);
+  const bool cmyk = base->kind == ZP_CS_DEVICE_CMYK || base->kind == ZP_CS_CAL_CMYK ||
+                    (base->kind == ZP_CS_ICC_BASED && base->count == 4);
+  const int outPer = cmyk ? 3 : perEntry;
+  auto* table = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(entries) * outPer + 1, "loadColorLookUpTable clut"));
+  if (!table) return fail(DVK_ERR_NO_MEMORY, zpGStrTr("No room for the colour table"));
+  if (cmyk) {
+    convertCMYKtoRGB(table, base->lookup, static_cast<size_t>(entries) * 4);
+    picture->paletteBaseName = "DeviceRGB";
+  } else {
+    memcpy(table, base->lookup, static_cast<size_t>(entries) * perEntry);
+    picture->paletteBaseName = kindName(base->kind);
+  }
+  picture->palette = table;
+  picture->paletteBaseComponents = outPer;
+  picture->paletteEntries = entries;
+  return 0;
+}
+
+DVKPicInfo* dvkPicInfoCreate(ZPPage* page, ZPVisual* visual, int keepOrientation) {
+  ZPImage* image = zpVisualGetImage(visual);
+  if (!page || !image || !image->details) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPicInfoCreate");
+    return nullptr;
+  }
+  auto* p = static_cast<DVKPicInfo*>(dvkMalloc(sizeof(DVKPicInfo), "DVKPicInfo"));
+  if (!p) return nullptr;
+  memset(p, 0, sizeof *p);
+  p->page = page;
+  p->visual = visual;
+  p->image = *image;
+  p->matrix = image->matrix;
+  p->components = image->details->stencil ? 1 : std::max<int>(1, image->details->colourSpace.count);
+  // Placed size: the lengths of the unit square's sides through the matrix (page units at 72 dpi).
+  const ZPMatrix& m = image->matrix;
+  p->pixelWidth = std::max(1, static_cast<int32_t>(std::lround(std::hypot(m.a, m.b))));
+  p->pixelHeight = std::max(1, static_cast<int32_t>(std::lround(std::hypot(m.c, m.d))));
+  if (!keepOrientation) {
+    p->flipVertical = m.d < -0.001 ? 1 : 0;
+    p->flipHorizontal = m.a < -0.001 ? 1 : 0;
+  }
+  return p;
+}
+
+void dvkPicInfoFree(DVKPicInfo* picture) {
+  if (!picture) return;
+  free(picture->palette);
+  free(picture);
+}
+
+void dvkPicInfoListFree(DVKPicInfo* list) {
+  for (int guard = 0; list && guard < DVK_PIC_PAGE_COMPLEXITY + 1; guard++) {
+    DVKPicInfo* next = list->next;
+    dvkPicInfoFree(list);
+    list = next;
+  }
+}
+
+int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out) {
+  if (!out) return DVK_ERR_INVALID_ARG;
+  *out = nullptr;
+  int32_t count = 0;
+  ZPVisual** visuals = zpPageGetImageArray(page, &count, 1);
+  int32_t shown = 0;
+  for (int32_t i = 0; i < count; i++)
+    if (!visuals[i]->hidden && visuals[i]->removed == 0) shown++;
+  if (shown > DVK_PIC_PAGE_COMPLEXITY) {
+    free(visuals);
+    return 0;
+  }
+  int32_t number = 0;
+  for (int32_t i = 0; i < count; i++) {
+    if (visuals[i]->hidden || visuals[i]->removed != 0) continue;
+    DVKPicInfo* p = dvkPicInfoCreate(page, visuals[i], 0);
+    if (!p) {
+      free(visuals);
+      dvkPicInfoListFree(*out);
+      *out = nullptr;
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    p->pagePictureNumber = number++;
+    p->next = *out;
+    *out = p;
+  }
+  free(visuals);
+  return 0;
+}
+
+const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture) {
+  if (!picture || !picture->image.details) return "";
+  if (picture->image.details->stencil) return "DeviceGray";
+  return kindName(picture->image.details->colourSpace.kind);
+}
+
+int generateBMP(DVKPicInfo* picture, const char* path, int32_t width, int32_t height, double resolution, int32_t) {
+  return runWriter(DVK_PICTURE_BMP, "generateBMP", picture ? picture->page : nullptr, picture, nullptr, path, width,
+                   height, resolution);
+}
+
+int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
+                 int32_t height, double resolution, int32_t) {
+  return runWriter(DVK_PICTURE_JPEG, "processImage", picture ? picture->page : nullptr, picture, options, path,
+                   width, height, resolution);
+}
+
+int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
+                int32_t height, double resolution, int32_t) {
+  return runWriter(DVK_PICTURE_PNG, "generatePNG", page, picture, options, path, width, height, resolution);
+}
+
+int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                 int32_t width, int32_t height, double resolution, int32_t) {
+  return runWriter(DVK_PICTURE_TIFF, "generateTIFF", page, picture, options, path, width, height, resolution);
+}
+
+int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                int32_t width, int32_t height, double resolution) {
+  const uint32_t flags = options ? options->flags : DVK_PICOUT_PNG;
+  if (flags & DVK_PICOUT_JPEG) return generateJPEG(picture, options, path, width, height, resolution, 0);
+  if (flags & DVK_PICOUT_TIFF) return generateTIFF(page, picture, options, path, width, height, resolution, 0);
+  if (flags & DVK_PICOUT_BMP) return generateBMP(picture, path, width, height, resolution, 0);
+  if (flags & DVK_PICOUT_PNG) return generatePNG(page, picture, options, path, width, height, resolution, 0);
+  return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Unknown image output format specified"));
+}

@@ -1,0 +1,87 @@
+// Picture export: the picture record of one image of a page, the enumeration of a page's images,
+// and the four writers that put an image's samples into a BMP, JPEG, PNG or TIFF file through an
+// image feed (render/imagefeed.h) and the image streams (render/dvkimagestream.h).
+#pragma once
+#include <cstdint>
+
+#include "content/zpimage.h"
+#include "runtime/zpmatrix.h"
+
+struct ZPPage;
+struct ZPVisual;
+
+// Output flags of a picture style that the writers read.
+enum : uint32_t {
+  DVK_PICOUT_JPEG = 0x0001,
+  DVK_PICOUT_TIFF = 0x0004,
+  DVK_PICOUT_PNG = 0x0010,
+  DVK_PICOUT_BMP = 0x0020,
+  DVK_PICOUT_PROGRESSIVE = 0x0040,
+  DVK_PICOUT_TIFF_G3 = 0x0200,
+  DVK_PICOUT_TIFF_G4 = 0x0400,
+  DVK_PICOUT_JPEG_CMYK_TO_RGB = 0x1000,
+  DVK_PICOUT_TIFF_LAB_AS_RGB = 0x2000,
+};
+
+// What the writers take of the export's output style (content export sits above this layer and
+// hands these down): output flags, JPEG quality (5 to 100), the caption and credit texts already
+// expanded (null: none), and whether to leave out an alpha channel.
+struct DVKPicWriteOptions {
+  uint32_t flags = DVK_PICOUT_PNG;
+  int32_t quality = 85;
+  const char* caption = nullptr;
+  const char* credit = nullptr;
+  int noAlpha = 0;
+};
+
+// One picture of an export page.
+struct DVKPicInfo {
+  int32_t runPictureNumber;
+  int32_t pagePictureNumber;
+  int32_t components;          // of the image's colour space (raised by one while alpha is merged)
+  uint8_t* palette;            // Indexed: entries of paletteBaseComponents bytes (dvkMalloc), or null
+  const char* paletteBaseName; // colour space of the entries (DeviceRGB after a CMYK table)
+  int32_t paletteBaseComponents;
+  int32_t paletteEntries;
+  int32_t pixelHeight;         // placed size in output pixels, each at least 1
+  int32_t pixelWidth;
+  uint32_t flipVertical;
+  uint32_t flipHorizontal;
+  ZPMatrix matrix;             // unit square to page
+  ZPImage image;               // copy of the image's record
+  float progressShare;
+  ZPPage* page;
+  ZPVisual* visual;            // the image visual
+  DVKPicInfo* next;
+};
+
+// The limit of images on one page above which no pictures are made.
+constexpr int32_t DVK_PIC_PAGE_COMPLEXITY = 10000;
+
+// A picture record of an image visual (dvkMalloc; free with dvkPicInfoFree). keepOrientation: the
+// flips stay 0. Null with the error recorded.
+DVKPicInfo* dvkPicInfoCreate(ZPPage* page, ZPVisual* visual, int keepOrientation);
+void dvkPicInfoFree(DVKPicInfo* picture);
+// The pictures of every visible image of the page (inline images too) in reverse visual order,
+// in *out (null when none, or when there are more than DVK_PIC_PAGE_COMPLEXITY images). 0 or the
+// error; the list made so far is freed on failure.
+int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out);
+void dvkPicInfoListFree(DVKPicInfo* list);
+// Name of the picture's colour space: DeviceGray, DeviceRGB, DeviceCMYK, CalGray, CalRGB,
+// CalCMYK, Lab, ICCBased, Separation, DeviceN, Indexed or Pattern (a stencil mask: DeviceGray).
+const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture);
+
+// The writers: 0 or an error code; the file is written at the output size (the image resampled
+// when it differs from the image's own size) and resolution (dots per inch).
+int generateBMP(DVKPicInfo* picture, const char* path, int32_t width, int32_t height, double resolution,
+                int32_t colourFormat);
+int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
+                 int32_t height, double resolution, int32_t colourFormat);
+int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
+                int32_t height, double resolution, int32_t colourFormat);
+int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                 int32_t width, int32_t height, double resolution, int32_t colourFormat);
+// The writer the flags choose (JPEG, then TIFF, then BMP, then PNG); 19 "Unknown image output
+// format specified" with none.
+int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                int32_t width, int32_t height, double resolution);

@@ -1,0 +1,196 @@
+// Image feeds (scaling, bottom-up delivery from memory and from a stream, row steps), the row
+// mirrors, the colour types of the picture writers, and the writers' refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/content_testutil.h"
+#include "content/zpimage.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpstring.h"
+#include "render/imagefeed.h"
+#include "render/picexport.h"
+#include "runtime/diag.h"
+
+namespace {
+
+ZPImage imageOf(uint32_t width, uint32_t height) {
+  ZPImage image{};
+  image.width = width;
+  image.height = height;
+  return image;
+}
+
+struct FeedDeleter {
+  void operator()(ImageFeed* f) const { imageFeedFree(f); }
+};
+using Feed = std::unique_ptr<ImageFeed, FeedDeleter>;
+
+std::vector<std::vector<uint8_t>> readAll(ImageFeed* feed) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (int32_t y = 0; y < feed->outHeight; y++) {
+    std::vector<uint8_t> row(static_cast<size_t>(feed->outRowBytes) + 4, 0xEE);
+    EXPECT_EQ(imageFeedReadRow(feed, row.data()), 0) << "row " << y << ": " << dvkErrorGetMessage();
+    row.resize(static_cast<size_t>(feed->outRowBytes));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(ImageFeed, AveragingReductionTakesTheTruncatedMeanOfEachBox) {
+  // 40 x 40 RGB reduced 4 times: output row y averages source rows 4y-2 .. 4y+1 (0 .. 3 first),
+  // and columns likewise; each component on its own.
+  const int n = 40;
+  std::vector<uint8_t> data(static_cast<size_t>(n) * n * 3);
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      uint8_t* p = &data[(static_cast<size_t>(y) * n + x) * 3];
+      p[0] = static_cast<uint8_t>(y * 6);
+      p[1] = static_cast<uint8_t>(x * 5);
+      p[2] = static_cast<uint8_t>((x + y) % 2 ? 255 : 0);
+    }
+  ZPImage image = imageOf(n, n);
+  Feed feed(imageFeedCreate(nullptr, &image, n * 3, data.data(), static_cast<int64_t>(data.size())));
+  ASSERT_NE(feed, nullptr);
+  ASSERT_EQ(imageFeedSetOutput(feed.get(), 10, 10, 3, 8, IMAGE_FEED_AVERAGE), 0);
+  auto rows = readAll(feed.get());
+  ASSERT_EQ(rows.size(), 10u);
+  auto mean = [](int from, int to, int step) {  // mean of v*step over v in [from, to)
+    int sum = 0;
+    for (int v = from; v < to; v++) sum += v * step;
+    return sum / (to - from);
+  };
+  EXPECT_EQ(rows[0][0], mean(0, 4, 6));
+  EXPECT_EQ(rows[1][0], mean(2, 6, 6));
+  EXPECT_EQ(rows[5][0], mean(18, 22, 6));
+  EXPECT_EQ(rows[3][1], mean(0, 4, 5));       // output column 0: source columns 0..3
+  EXPECT_EQ(rows[3][2 * 3 + 1], mean(6, 10, 5));  // column 2: 6..9
+  EXPECT_EQ(rows[4][4 * 3 + 2], 127);         // a checkerboard averages to half
+}
+
+TEST(ImageFeed, OneBitReductionSetsABitWhereHalfTheBoxIsSet) {
+  // 8 x 2 one-bit rows reduced by 2. The boxes are centred on each output pixel's place in the
+  // source: columns 0-1, 1-2, 3-4 and 5-6, here with 0, 1, 2 and 4 of their 4 bits set.
+  const uint8_t data[] = {0b00110110, 0b00001110};
+  ZPImage image = imageOf(8, 2);
+  Feed feed(imageFeedCreate(nullptr, &image, 1, data, sizeof data));
+  ASSERT_EQ(imageFeedSetOutput(feed.get(), 4, 1, 1, 1, IMAGE_FEED_AVERAGE), 0);
+  auto rows = readAll(feed.get());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0] & 0xF0, 0b00110000);
+}
+
+TEST(ImageFeed, BottomUpDeliversTheLastRowFirstFromMemoryAndFromAStream) {
+  const int w = 3, h = 5;
+  std::string bytes;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) bytes.push_back(static_cast<char>(y * 10 + x));
+  ZPImage image = imageOf(w, h);
+  // From memory, with the row steps: inverted.
+  {
+    Feed feed(imageFeedCreate(nullptr, &image, w, reinterpret_cast<const uint8_t*>(bytes.data()), h * w));
+    imageFeedSetFlags(feed.get(), IMAGE_FEED_BOTTOM_UP | IMAGE_FEED_INVERT);
+    ASSERT_EQ(imageFeedSetOutput(feed.get(), w, h, 1, 8, IMAGE_FEED_AVERAGE), 0);
+    auto rows = readAll(feed.get());
+    EXPECT_EQ(rows[0], (std::vector<uint8_t>{255 - 40, 255 - 41, 255 - 42}));
+    EXPECT_EQ(rows[4], (std::vector<uint8_t>{255, 254, 253}));
+    // Past the last row: an error, not a row of stale bytes.
+    std::vector<uint8_t> extra(w);
+    EXPECT_NE(imageFeedReadRow(feed.get(), extra.data()), 0);
+  }
+  // From a stream, top first and then bottom up (rows read back through the scratch file).
+  for (uint32_t flags : {0u, uint32_t{IMAGE_FEED_BOTTOM_UP}}) {
+    ZPStream* stream = zpStreamCreate(nullptr, nullptr);
+    ASSERT_NE(stream, nullptr);
+    zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1));
+    zpStreamSetLength(stream, static_cast<int64_t>(bytes.size()));
+    Feed feed(imageFeedCreate(stream, &image, w));
+    imageFeedSetFlags(feed.get(), flags);
+    ASSERT_EQ(imageFeedSetOutput(feed.get(), w, h, 1, 8, IMAGE_FEED_AVERAGE), 0);
+    auto rows = readAll(feed.get());
+    for (int y = 0; y < h; y++) {
+      const int source = flags ? h - 1 - y : y;
+      EXPECT_EQ(rows[static_cast<size_t>(y)][0], source * 10) << "flags " << flags << " row " << y;
+    }
+    feed.reset();
+    zpStreamCloseFeeds(stream);
+    zpStreamFree(stream);
+  }
+}
+
+TEST(ImageFeed, NearestSamplesKeepEveryComponentAndSmallDepthsPacked) {
+  // 4 x 1 RGB enlarged to 8 x 2: each pixel twice, all three components.
+  const uint8_t rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  ZPImage image = imageOf(4, 1);
+  Feed feed(imageFeedCreate(nullptr, &image, 12, rgb, sizeof rgb));
+  ASSERT_EQ(imageFeedSetOutput(feed.get(), 8, 2, 3, 8, IMAGE_FEED_NEAREST), 0);
+  auto rows = readAll(feed.get());
+  EXPECT_EQ(rows[1], (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7, 8, 9, 7, 8, 9, 10, 11, 12, 10, 11, 12}));
+  // 4-bit samples 1 2 3 4 halved: nearest columns (rounded) 0 and 2 -> 1 and 3.
+  const uint8_t nibbles[] = {0x12, 0x34};
+  Feed small(imageFeedCreate(nullptr, &image, 2, nibbles, sizeof nibbles));
+  ASSERT_EQ(imageFeedSetOutput(small.get(), 2, 1, 1, 4, IMAGE_FEED_NEAREST), 0);
+  EXPECT_EQ(readAll(small.get())[0], (std::vector<uint8_t>{0x13}));
+}
+
+TEST(ImageFeed, SamplesShorterThanTheImageReadAsZero) {
+  // A file's image may hold fewer samples than its size says: the missing ones read as 0 in every
+  // way of reading, never past the data.
+  const uint8_t six[] = {1, 2, 3, 4, 5, 6};
+  ZPImage image = imageOf(4, 4);
+  struct Case { uint32_t flags; int32_t width, height; std::vector<std::vector<uint8_t>> rows; };
+  const Case cases[] = {
+      {0, 4, 4, {{1, 2, 3, 4}, {5, 6, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+      {IMAGE_FEED_BOTTOM_UP, 4, 4, {{0, 0, 0, 0}, {0, 0, 0, 0}, {5, 6, 0, 0}, {1, 2, 3, 4}}},
+      {0, 2, 2, {{1, 3}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    Feed feed(imageFeedCreate(nullptr, &image, 4, six, sizeof six));
+    imageFeedSetFlags(feed.get(), c.flags);
+    ASSERT_EQ(imageFeedSetOutput(feed.get(), c.width, c.height, 1, 8, IMAGE_FEED_NEAREST), 0);
+    EXPECT_EQ(readAll(feed.get()), c.rows) << "flags " << c.flags << " width " << c.width;
+  }
+}
+
+TEST(ImageFeed, RowMirrors) {
+  uint8_t rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  imageRowMirror(rgb, 3, 3);
+  EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 9), (std::vector<uint8_t>{7, 8, 9, 4, 5, 6, 1, 2, 3}));
+  // Ten pixels 1100000001 -> 1000000011: the padding of the last byte is not shifted in.
+  uint8_t bits[] = {0b11000000, 0b01000000};
+  imageRowMirrorBits(bits, 10);
+  EXPECT_EQ(bits[0], 0b10000000);
+  EXPECT_EQ(bits[1] & 0xC0, 0b11000000);
+}
+
+TEST(ImageFeed, ColourTypesOfSpaceNames) {
+  struct Case { const char* name; int components; int type; };
+  const Case cases[] = {
+      {"DeviceN", 2, 0}, {"Separation", 1, 0}, {"DeviceGray", 1, 1}, {"Mask", 1, 1}, {"CalGray", 1, 1},
+      {"DeviceRGB", 3, 2}, {"CalRGB", 3, 2}, {"Indexed", 1, 3}, {"DeviceCMYK", 4, 5}, {"Lab", 3, 8},
+      {"ICCBased", 1, 1}, {"ICCBased", 3, 2}, {"ICCBased", 4, 5}, {"ICCBased", 2, -1}, {"Pattern", 1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(imageColourTypeFromName(c.name, c.components), c.type) << c.name << c.components;
+}
+
+TEST(PictureWriters, RefuseWhatTheyCannotWrite) {
+  DVKPicInfo picture{};
+  picture.image = imageOf(4, 4);
+  DVKPicWriteOptions options;
+  // A zero output height in every writer, and a zero width in TIFF: code 19.
+  EXPECT_EQ(generateBMP(&picture, "/tmp/x.bmp", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateJPEG(&picture, &options, "/tmp/x.jpg", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generatePNG(nullptr, &picture, &options, "/tmp/x.png", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateTIFF(nullptr, &picture, &options, "/tmp/x.tif", 0, 4, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  // No format flag.
+  options.flags = 0;
+  EXPECT_EQ(dvkPicWrite(nullptr, &picture, &options, "/tmp/x", 4, 4, 72), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Unknown image output format specified"), std::string::npos);
+  // Thin image strips are not drawn as one picture yet.
+  EXPECT_EQ(ripThinImages(nullptr, nullptr, "/tmp/x.png", 16, 0), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace

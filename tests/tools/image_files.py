@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""Picture export files and their judge.
+
+  image_files.py make FOLDER
+      writes PDFs with images from reportlab/PIL, cairo, pdflatex, Ghostscript and by hand, and
+      lists them in FOLDER/files.txt.
+  image_files.py judge PDF TVTOOL WORK
+      exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
+      with `pdfimages -png` (8-bit grey, RGB and indexed images pixel for pixel, JPEG by PSNR >= 35 dB
+      of luminance);
+      PNGs must pass pngcheck, TIFFs tiffinfo, and 72 dpi must read as 28.35 px/cm in identify.
+      Prints one line per finding; exit 0 when everything holds.
+"""
+import io
+import math
+import os
+import re
+import subprocess
+import sys
+import zlib
+
+from PIL import Image
+
+
+def pattern(mode, w, h):
+    im = Image.new(mode, (w, h))
+    px = im.load()
+    for y in range(h):
+        for x in range(w):
+            # Smooth, as a photograph is, with some detail: what JPEG is made for.
+            v = int(127 + 100 * math.sin(x / 6.0) * math.cos(y / 5.0) + (x * y) % 7)
+            if mode == "L":
+                px[x, y] = v
+            elif mode == "RGB":
+                px[x, y] = (v, (x * 4) % 256, (y * 5) % 256)
+            elif mode == "RGBA":
+                px[x, y] = (v, (x * 5) % 256, (y * 7) % 256, (x * 9 + y) % 256)
+            elif mode == "CMYK":
+                px[x, y] = ((x * 6) % 256, (y * 6) % 256, v // 2, (x + y) % 64)
+    return im
+
+
+def reportlab_files(folder, out):
+    from reportlab.pdfgen import canvas
+    from reportlab.lib.utils import ImageReader
+    specs = [("rl_grey.pdf", [pattern("L", 61, 37)]), ("rl_rgb.pdf", [pattern("RGB", 53, 41), pattern("L", 20, 30)])]
+    for name, images in specs:
+        c = canvas.Canvas(os.path.join(folder, name), pageCompression=1)
+        for i, im in enumerate(images):
+            c.drawImage(ImageReader(im), 50 + i * 200, 400, width=im.width * 2, height=im.height * 2)
+        c.showPage()
+        c.save()
+        out.append(name)
+    # A CMYK JPEG and an image with a soft mask.
+    jpeg = os.path.join(folder, "cmyk.jpg")
+    pattern("CMYK", 40, 30).save(jpeg, quality=95)
+    c = canvas.Canvas(os.path.join(folder, "rl_cmyk_jpeg.pdf"))
+    c.drawImage(jpeg, 50, 400, width=160, height=120)
+    c.showPage()
+    c.save()
+    out.append("rl_cmyk_jpeg.pdf")
+    png = os.path.join(folder, "rgba.png")
+    pattern("RGBA", 33, 27).save(png)
+    c = canvas.Canvas(os.path.join(folder, "rl_smask.pdf"))
+    c.drawImage(png, 50, 400, width=132, height=108, mask="auto")
+    c.showPage()
+    c.save()
+    out.append("rl_smask.pdf")
+
+
+def cairo_file(folder, out):
+    import cairo
+    surface = cairo.PDFSurface(os.path.join(folder, "cairo_rgb.pdf"), 300, 300)
+    ctx = cairo.Context(surface)
+    im = pattern("RGB", 45, 29)
+    data = bytearray()
+    for y in range(im.height):
+        for x in range(im.width):
+            r, g, b = im.getpixel((x, y))
+            data += bytes((b, g, r, 255))
+    img = cairo.ImageSurface.create_for_data(data, cairo.FORMAT_RGB24, im.width, im.height, im.width * 4)
+    ctx.set_source_surface(img, 20, 20)
+    ctx.paint()
+    surface.finish()
+    out.append("cairo_rgb.pdf")
+
+
+def pdflatex_file(folder, out):
+    pattern("RGB", 64, 48).quantize(16, dither=Image.Dither.NONE).save(os.path.join(folder, "indexed.png"))
+    pattern("L", 25, 25).save(os.path.join(folder, "grey.png"))
+    tex = os.path.join(folder, "graphics.tex")
+    with open(tex, "w") as f:
+        f.write("\\documentclass{article}\\usepackage{graphicx}\\begin{document}\n"
+                "\\includegraphics[width=3cm]{indexed.png}\\includegraphics[width=3cm]{grey.png}\n"
+                "\\end{document}\n")
+    r = subprocess.run(["pdflatex", "-interaction=batchmode", "-halt-on-error", "graphics.tex"], cwd=folder,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    if r.returncode == 0:
+        out.append("graphics.pdf")
+
+
+def ghostscript_file(folder, out):
+    w, h = 64, 48  # large enough that Ghostscript makes XObjects, not inline images
+    grey = pattern("L", w, h).tobytes()
+    rgb = pattern("RGB", w, h).tobytes()
+    ps = ("%%!PS\n72 72 translate 144 108 scale\n"
+          f"{w} {h} 8 [{w} 0 0 -{h} 0 {h}] <{grey.hex()}> image\n"
+          "0 1.2 translate\n"
+          f"{w} {h} 8 [{w} 0 0 -{h} 0 {h}] <{rgb.hex()}> false 3 colorimage\nshowpage\n")
+    src = os.path.join(folder, "gs.ps")
+    with open(src, "w") as f:
+        f.write(ps)
+    r = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-dAutoFilterColorImages=false",
+                        "-dColorImageFilter=/FlateEncode", "-dAutoFilterGrayImages=false",
+                        "-dGrayImageFilter=/FlateEncode", "-dMaxInlineImageSize=0", "-sOutputFile=" + os.path.join(folder, "gs_images.pdf"), src],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    if r.returncode == 0:
+        out.append("gs_images.pdf")
+
+
+def hand_file(folder, out):
+    """An Indexed RGB image, a 1-bit grey image, a stencil mask and an inline grey image."""
+    w, h = 32, 24
+    # Colour blocks on the 16 x 16 grid of JPEG's halved colour samples, so that its loss stays small.
+    idx = bytes(((x // 16) + (y // 16) * 2) % 6 for y in range(h) for x in range(w))
+    lut = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 200, 100, 50])
+    bits = bytes((0xAA if y % 2 else 0x3C) for y in range(h) for _ in range(4))
+    inline = bytes(((x * 30 + y * 20) % 256) for y in range(4) for x in range(5))
+    content = (b"q 64 0 0 48 50 500 cm /Im1 Do Q q 64 0 0 48 150 500 cm /Im2 Do Q "
+               b"q 1 0 0 rg 64 0 0 48 250 500 cm /Im3 Do Q "
+               b"q 50 0 0 40 50 400 cm BI /W 5 /H 4 /BPC 8 /CS /G ID " + inline + b" EI Q")
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R"
+        b" /Im3 7 0 R >> >> /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 5 <%s>]"
+        b" /Length %d >>\nstream\n" % (w, h, lut.hex().encode(), len(idx)) + idx + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray"
+        b" /Length %d >>\nstream\n" % (w, h, len(bits)) + bits + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ImageMask true /Length %d >>\nstream\n"
+        % (w, h, len(bits)) + bits + b"\nendstream",
+    ]
+    data = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(data))
+        data += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(data)
+    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        data += b"%010d 00000 n \n" % off
+    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    with open(os.path.join(folder, "hand_images.pdf"), "wb") as f:
+        f.write(data)
+    out.append("hand_images.pdf")
+
+
+def make(folder):
+    out = []
+    for maker in (reportlab_files, cairo_file, pdflatex_file, ghostscript_file, hand_file):
+        maker(folder, out)
+    with open(os.path.join(folder, "files.txt"), "w") as f:
+        f.write("\n".join(out) + "\n")
+    return 0
+
+
+def run(args, **kw):
+    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120, **kw)
+
+
+def psnr(a, b):
+    da, db = a.tobytes(), b.tobytes()
+    if len(da) != len(db):
+        return 0.0
+    mse = sum((x - y) ** 2 for x, y in zip(da, db)) / max(1, len(da))
+    return 99.0 if mse == 0 else 10 * math.log10(255 * 255 / mse)
+
+
+def judge(pdf, tvtool, work):
+    bad = []
+    os.makedirs(work, exist_ok=True)
+    ref = os.path.join(work, "ref")
+    os.makedirs(ref, exist_ok=True)
+    run(["pdfimages", "-png", pdf, os.path.join(ref, "img")])
+    rows = [line.split() for line in run(["pdfimages", "-list", pdf]).stdout.splitlines()[2:]]
+    # Our pictures are the images that are drawn (pdfimages also lists soft masks on their own).
+    refs = [(r, os.path.join(ref, "img-%03d.png" % int(r[1]))) for r in rows if r[2] in ("image", "stencil")]
+    for fmt in ("png", "tif", "bmp", "jpg"):
+        folder = os.path.join(work, fmt)
+        r = run([tvtool, "images", pdf, folder, "--format", fmt])
+        if r.returncode != 0:
+            bad.append("%s: tvtool images exited %d: %s" % (fmt, r.returncode, r.stdout.strip()))
+            continue
+        ours = [line.split()[0] for line in r.stdout.splitlines() if line.strip()]
+        if len(ours) != len(refs):
+            bad.append("%s: %d pictures, pdfimages drew %d" % (fmt, len(ours), len(refs)))
+            continue
+        for path, (row, refPath) in zip(ours, refs):
+            if fmt == "png":
+                c = run(["pngcheck", path])
+                if c.returncode != 0:
+                    bad.append("pngcheck %s: %s" % (path, c.stdout.strip()))
+            if fmt == "tif":
+                c = run(["tiffinfo", path])
+                if c.returncode != 0 or "error" in c.stdout.lower():
+                    bad.append("tiffinfo %s: %s" % (path, c.stdout.strip()))
+            if fmt in ("png", "bmp"):
+                d = run(["identify", "-units", "PixelsPerCentimeter", "-format", "%x", path]).stdout
+                if not re.match(r"28\.3[45]", d.strip()):
+                    bad.append("identify %s: resolution %s" % (path, d.strip()))
+            colour, bpc = row[5], int(row[7])
+            a, b = Image.open(path), Image.open(refPath)
+            if a.size != b.size:
+                bad.append("%s: size %s, pdfimages %s" % (path, a.size, b.size))
+                continue
+            mode = "L" if colour == "gray" or row[2] == "stencil" else "RGB"
+            a, b = a.convert(mode), b.convert(mode)
+            exact = bpc == 8 and colour in ("gray", "rgb", "index")
+            if fmt == "jpg":
+                # JPEG holds what the PNG export holds, within its loss.
+                if not exact:
+                    b = Image.open(os.path.join(work, "png", os.path.basename(path)[:-4] + ".png")).convert(mode)
+                # Measured on luminance: the JPEG writer halves the colour samples (4:2:0), which
+                # blurs the hard colour edges of palette pictures whatever the quality.
+                p = psnr(a.convert("L"), b.convert("L"))
+                if p < 35:
+                    bad.append("%s: PSNR %.1f dB" % (path, p))
+            elif bpc == 8 and colour in ("gray", "rgb") and a.tobytes() != b.tobytes():
+                bad.append("%s: pixels differ from %s" % (path, refPath))
+            elif colour == "index" and a.convert("RGB").tobytes() != b.convert("RGB").tobytes():
+                bad.append("%s: pixels differ from %s" % (path, refPath))
+    for line in bad:
+        print(line)
+    print("%d pictures judged, %d findings" % (len(refs), len(bad)))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        sys.exit(make(sys.argv[2]))
+    sys.exit(judge(sys.argv[2], sys.argv[3], sys.argv[4]))
