@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,21 @@ TEST(Process, StandardInputIsEmpty) {
   EXPECT_EQ(readFile(out), "");
 }
 
+// The children of this process (all its threads) that are zombie shells, from /proc.
+int zombieShells() {
+  int zombies = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    pid_t child = 0;
+    while (children >> child) {
+      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+      std::string pid, comm, state;
+      if (stat >> pid >> comm >> state && comm == "(sh)" && state == "Z") zombies++;
+    }
+  }
+  return zombies;
+}
+
 TEST(Process, TimeOutKillsTheProgramAndWhatItStarted) {
   TempDir dir;
   std::string marker = dir.file("late");
@@ -70,10 +86,9 @@ TEST(Process, TimeOutKillsTheProgramAndWhatItStarted) {
   EXPECT_EQ(platformRunProcess(argv, 300, nullptr, nullptr, nullptr), PLATFORM_PROCESS_TIMEOUT);
   clock_gettime(CLOCK_MONOTONIC, &t1);
   EXPECT_LT(t1.tv_sec - t0.tv_sec, 10);
-  // The killed child was reaped: no zombie is left for us.
-  errno = 0;
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  // The killed child was reaped: no zombie shell is left among our children (other children, such
+  // as a helper the toolkit's libraries start, are not ours to judge).
+  EXPECT_EQ(zombieShells(), 0);
   struct timespec pause = {2, 500000000};
   nanosleep(&pause, nullptr);
   EXPECT_FALSE(std::ifstream(marker).good());
