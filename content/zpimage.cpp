@@ -66,7 +66,12 @@ int readSize(ZPDict* dict, const char* key, const char* abbreviation, uint32_t* 
       *out = 0;
       return 0;
     }
-    if (f >= 4294967295.0f) f = 4294967295.0f;
+    // 2^32 - 1 is no float (it rounds up to 2^32, past the range): the largest float below 2^32
+    // and anything above it give the largest size.
+    if (f >= 4294967040.0f) {
+      *out = UINT32_MAX;
+      return 0;
+    }
     auto whole = static_cast<uint32_t>(f);
     *out = static_cast<float>(whole) < f ? whole + 1 : whole;
     return 0;

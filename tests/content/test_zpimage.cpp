@@ -68,6 +68,19 @@ class ImageTest : public PageTest {
 
 }  // namespace
 
+TEST_F(ImageTest, RealSizesPastTheRangeAreHeldAtTheLargest) {
+  // 4294967295.0 is read as the float 2^32, one past what a size holds.
+  for (const char* width : {"4294967295.0", "1e12"}) {
+    ZPStream* s = imageStream(std::string("<< /Subtype /Image /Width ") + width +
+                              " /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>");
+    int status = -1;
+    ZPVisual* v = place(s, &status);
+    ASSERT_EQ(status, 0) << width << ": " << dvkErrorGetMessage();
+    ASSERT_NE(zpVisualGetImage(v), nullptr);
+    EXPECT_EQ(zpVisualGetImage(v)->width, UINT32_MAX) << width;
+  }
+}
+
 TEST_F(ImageTest, AnXObjectSetsUpItsRecordAndPlacementsShareIt) {
   ZPStream* s = imageStream("<< /Subtype /Image /Width 10.2 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>");
   page->gstate.ctm = ZPMatrix{100, 0, 0, 50, 10, 20};
