@@ -137,6 +137,8 @@ std::string imagePage(const std::string& image) {
 // streams; made once per test folder.
 std::string ghostscriptFile(const TempDir& dir) {
   std::string pdf = dir.file("gs.pdf");
+  // A fixed date (and so a fixed ID), so that the corrupted copies damage the same bytes each run.
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   if (!exists(pdf))
     ghostscriptPdf(pdf, "/Helvetica findfont 14 scalefont setfont 20 700 moveto (Hello world) show "
                         "0 0 1 setrgbcolor 100 100 200 50 rectfill showpage");
