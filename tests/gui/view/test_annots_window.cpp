@@ -5,13 +5,12 @@
 
 #include <cmath>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/screenshot_testutil.h"
 #include "render/render_testutil.h"
 #include "tool_testutil.h"
 
@@ -48,29 +47,6 @@ class AnnotsWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
   void SetUp() override { MakeWorld(kInner, kFrameSize); }
 };
-
-// The pixels of the canvas's client area as the screen shows them.
-wxImage CanvasShot(wxWindow* canvas) {
-  canvas->Update();
-  // The toolkit puts what was painted on the screen at its next frame.
-  PumpUntil([] { return false; }, 0.3);
-  const wxSize size = canvas->GetClientSize();
-  wxBitmap bitmap(size);
-  {
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    const wxPoint at = canvas->GetScreenPosition();
-    memory.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
-  }
-  return bitmap.ConvertToImage();
-}
-
-bool WritePpm(const wxImage& image, const std::string& path) {
-  std::string bytes = "P6\n" + std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()) + "\n255\n";
-  bytes.append(reinterpret_cast<const char*>(image.GetData()), size_t(image.GetWidth()) * image.GetHeight() * 3);
-  writeFile(path, bytes);
-  return exists(path);
-}
 
 // How the view's page (0-based) at zoom agrees with pdftoppm's at 72 * zoom dpi (a whole number);
 // the comparison cuts off the one pixel by which the two may round the page's size apart. The

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 
 #include "document/doc_testutil.h"
 #include "gui/gui_testutil.h"
@@ -18,6 +16,7 @@
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/screenshot_testutil.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/render_testutil.h"
 #include "platform/gui/msgbox.h"
@@ -63,29 +62,6 @@ class ViewWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
   void SetUp() override { MakeWorld(kInner, kFrameSize); }
 };
-
-// The pixels of the canvas's client area as it shows on the screen.
-wxImage CanvasShot(wxWindow* canvas) {
-  canvas->Update();
-  // The toolkit puts what was painted on the screen at its next frame.
-  PumpUntil([] { return false; }, 0.3);
-  const wxSize size = canvas->GetClientSize();
-  wxBitmap bitmap(size);
-  {
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    const wxPoint at = canvas->GetScreenPosition();
-    memory.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
-  }
-  return bitmap.ConvertToImage();
-}
-
-bool WritePpm(const wxImage& image, const std::string& path) {
-  std::string bytes = "P6\n" + std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()) + "\n255\n";
-  bytes.append(reinterpret_cast<const char*>(image.GetData()), size_t(image.GetWidth()) * image.GetHeight() * 3);
-  writeFile(path, bytes);
-  return exists(path);
-}
 
 TEST_F(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
   if (!doctest::OnTheDisplay(kInner)) return;
