@@ -237,8 +237,8 @@ RipGlyphMapView viewOf(const ZPStoredGlyph& g, uint8_t kind) {
 int keepGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, int* missing) {
   RipCharGlyph* record = tCharGlyph;
   if (!record) return 0;
-  ZPStoredFonts* head = record->uncached ? nullptr : zpDocGetFontLookup(run.doc);
-  ZPStoredFont* sf = head ? storedFontOf(run, kind, 0) : nullptr;
+  ZPStoredFont* sf = record->uncached ? nullptr : storedFontOf(run, kind, 0);
+  ZPStoredFonts* head = sf ? zpDocGetFontLookup(run.doc) : nullptr;
   const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
   if (const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key)) {
     RipGlyphMapView view = viewOf(*kept, kind);
