@@ -44,6 +44,9 @@ constexpr float kMinGlyphPixels = 0.05f;
 // painted by the walk already and now only adds its glyphs to the clip, as mode 7 does.
 thread_local bool tClipPass = false;
 
+// The glyph record of maps-only renders on this thread (ripSetCharGlyphRecord).
+thread_local RipCharGlyph* tCharGlyph = nullptr;
+
 // Clip-text runs are built from the file; the bound keeps a damaged list from looping.
 constexpr int kMaxClipRun = 1 << 20;
 
@@ -229,12 +232,52 @@ RipGlyphMapView viewOf(const ZPStoredGlyph& g, uint8_t kind) {
   return view;
 }
 
+// A maps-only render's glyph image of the code: into the glyph record, from the stored font when it
+// holds it and the record allows it, else rendered (and kept unless the record asks otherwise).
+int keepGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, int* missing) {
+  RipCharGlyph* record = tCharGlyph;
+  if (!record) return 0;
+  ZPStoredFont* sf = record->uncached ? nullptr : storedFontOf(run, kind, 0);
+  ZPStoredFonts* head = sf ? zpDocGetFontLookup(run.doc) : nullptr;
+  const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
+  if (const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key)) {
+    RipGlyphMapView view = viewOf(*kept, kind);
+    return ripCharGlyphKeep(record, &view);
+  }
+  ZPFtRenderRequest request;
+  uint8_t* image = renderImage(run, code, snap, kind, 0, &request);
+  if (!image) {
+    dvkErrorClear();
+    *missing = 1;
+    return 0;
+  }
+  RipGlyphMapView view = ripGlyphFtView(image, &request);
+  int status = ripCharGlyphKeep(record, &view);
+  if (!sf) {
+    free(image);
+    return status;
+  }
+  ZPStoredGlyph glyph{};
+  glyph.pixels = image;
+  glyph.code = code;
+  glyph.glyphId = key;
+  glyph.left = view.offsetX;
+  glyph.top = view.offsetY;
+  glyph.width = view.bytes ? view.width : 0;
+  glyph.height = view.bytes ? view.height : 0;
+  glyph.stride = view.rowBytes;
+  glyph.bytes = static_cast<int64_t>(request.rows) * (request.pitch > 0 ? request.pitch : 0);
+  ripCacheGlyphMap(head, sf, &glyph);
+  return status;
+}
+
 // One glyph image of the code at the snapped origin, plotted in the colour: from the stored font
 // when it holds it, else rendered, kept and plotted. 1 when the font has no glyph for the code.
 int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, float strokeRadius,
                    const ZPColour* colour, int clipMap, int* missing) {
   *missing = 0;
   RendStruct* rs = run.rs;
+  if (rs->glyph.mapsOnly) return keepGlyphImage(run, code, snap, kind, missing);
   const ZPPoint at{static_cast<float>(snap.x), static_cast<float>(snap.y)};
   ZPStoredFont* sf = storedFontOf(run, kind, strokeRadius);
   const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
@@ -311,7 +354,41 @@ int prepareClipMaps(RendStruct* rs) {
   return 0;
 }
 
+// A maps-only render of Type 3 characters: each glyph procedure's coverage map into the glyph
+// record (the last one stays), made afresh, never taken from or put into the glyph cache.
+int keepType3Maps(RendStruct* rs, ZPText* text, ZPFont* font, ZPRawFont* raw, const ZPCharArray* chars) {
+  RipCharGlyph* record = tCharGlyph;
+  if (!record || !ripRawFontIsType3(raw) || !rs->job->page) return 0;
+  const ZPMatrix device =
+      ripType3DeviceMatrix(zpFontGetScale(font), &text->matrix, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY);
+  for (uint64_t i = 0; i < chars->count; i++) {
+    const ZPChar& c = chars->chars[i];
+    if (zpCharIsUnset(&c) || c.code == ZPTEXT_BREAK_MARKER || c.code == ZPTEXT_BLANK) continue;
+    ZPObj* proc = ripType3CharProc(font, raw, c.code);
+    if (!proc) continue;  // no procedure: the glyph has no map
+    ZPStoredGlyph glyph{};
+    int tooLarge = 0;
+    int status = ripType3BuildMapOutsideText(rs->job->page, font, proc, &device, &glyph, &tooLarge);
+    if (status) return status;
+    if (tooLarge) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "glyph of code %d is larger than %d pixels", c.code, RIP_TYPE3_MAX_MAP_SIDE);
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    RipGlyphMapView view = ripGlyphStoredView(&glyph);
+    status = view.bytes ? ripCharGlyphKeep(record, &view) : 0;
+    free(glyph.pixels);
+    if (status) return status;
+  }
+  return 0;
+}
+
 }  // namespace
+
+RipCharGlyph* ripSetCharGlyphRecord(RipCharGlyph* record) {
+  RipCharGlyph* before = tCharGlyph;
+  tCharGlyph = record;
+  return before;
+}
 
 int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* font, ZPRawFont* raw, void* codes,
                 void* glyphRecord) {
@@ -341,6 +418,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
     if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
     dvkErrorClear();
+    if (rs->glyph.mapsOnly) return keepType3Maps(rs, text, font, raw, chars);
     const bool clipOnly = tClipPass || (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
   }
@@ -360,7 +438,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   if (!run.face) {
     dvkErrorClear();
     // A font without a program that FreeType reads is framed where its characters stand.
-    if (clipOnly) return 0;
+    if (clipOnly || rs->glyph.mapsOnly) return 0;
     for (uint64_t i = 0; i < chars->count; i++) {
       const ZPChar& c = chars->chars[i];
       if (zpCharIsUnset(&c)) continue;
@@ -396,6 +474,11 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   float fillShare = 1.0f, strokeShare = 1.0f;
   if (fill && stroke) ripOpacityShares(rs, visual, &fillShare, &strokeShare);
   uint8_t fillKind = clipOnly ? kImageMono : subpixelWanted(rs) ? kImageLcd : kImageGrey;
+  // Character images ask for monochrome glyphs; a glyph record keeps no subpixel images.
+  if (rs->glyph.mapsOnly) {
+    fillKind = tCharGlyph && tCharGlyph->mono ? kImageMono : kImageGrey;
+    stroke = false;
+  }
   const float strokeRadius = zpTextGetStrokeWidth(visual) * 32.0f * rs->geom.scaleX;
   ZPColour clipColour{};
   zpColourSetGray(&clipColour, 0);
@@ -404,7 +487,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     const ZPChar& c = chars->chars[i];
     if (zpCharIsUnset(&c) || c.code == ZPTEXT_BREAK_MARKER) continue;
     if (c.code == ZPTEXT_BLANK) {
-      status = ripDrawBlankMarker(rs, visual, 0);
+      if (!rs->glyph.mapsOnly) status = ripDrawBlankMarker(rs, visual, 0);
       continue;
     }
     ZPPoint start = zpCharGetStart(&c);
@@ -432,7 +515,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
       }
       rs->transparency.opacity = opacity;
     }
-    if (!status && missing) status = ripDrawBlankMarker(rs, visual, 0);
+    if (!status && missing && !rs->glyph.mapsOnly) status = ripDrawBlankMarker(rs, visual, 0);
   }
   (void)quad;
   // The number of stored fonts is kept where they are made; their bytes grow here.

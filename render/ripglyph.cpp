@@ -798,3 +798,76 @@ int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* rs, const ZP
   ripDrawThinPolyline(rs, 5, corners, &black);
   return 0;
 }
+
+namespace {
+
+// The ink of one pixel of a map view, 0 (none) to 255 (full).
+uint8_t inkAt(const RipGlyphMapView& map, int32_t x, int32_t row) {
+  const int32_t rowBytes =
+      map.rowBytes > 0 ? map.rowBytes : map.kind == RIP_GLYPH_MAP_RGB ? map.width * 3 : map.width;
+  const uint8_t* line = map.bytes + static_cast<size_t>(row) * rowBytes;
+  switch (map.kind) {
+    case RIP_GLYPH_MAP_ONE_BIT: return (line[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+    case RIP_GLYPH_MAP_RGB: return 255 - std::min({line[3 * x], line[3 * x + 1], line[3 * x + 2]});
+    default: return 255 - line[x];
+  }
+}
+
+}  // namespace
+
+int ripCharGlyphKeep(RipCharGlyph* record, const RipGlyphMapView* map) {
+  if (!record || !map) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripCharGlyphKeep: no record or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const bool oneBit = map->kind == RIP_GLYPH_MAP_ONE_BIT;
+  uint8_t*& kept = oneBit ? record->map1 : record->map8;
+  int32_t& keptWidth = oneBit ? record->width1 : record->width8;
+  int32_t& keptHeight = oneBit ? record->height1 : record->height8;
+  int32_t& keptBaseline = oneBit ? record->baseline1 : record->baseline8;
+  free(kept);
+  kept = nullptr;
+  keptWidth = keptHeight = keptBaseline = 0;
+  if (!map->bytes || map->width <= 0 || map->height <= 0 || map->width > 3 * RIP_GLYPH_MAX_SIDE ||
+      map->height > RIP_GLYPH_MAX_SIDE)
+    return 0;
+  // The inked rectangle: FreeType's maps are cut to the outline's control box and Type 3 maps carry
+  // a margin, while a character image shows the glyph's own pixels.
+  int32_t left = map->width, right = -1, bottom = map->height, top = -1;
+  for (int32_t row = 0; row < map->height; row++)
+    for (int32_t x = 0; x < map->width; x++)
+      if (inkAt(*map, x, row)) {
+        left = std::min(left, x), right = std::max(right, x);
+        bottom = std::min(bottom, row), top = std::max(top, row);
+      }
+  if (right < 0) return 0;
+  const int32_t w = right - left + 1, h = top - bottom + 1;
+  const size_t rowBytes = oneBit ? static_cast<size_t>(w + 7) / 8 : static_cast<size_t>(w);
+  auto* out = static_cast<uint8_t*>(dvkMalloc(rowBytes * h, oneBit ? "charImage map1" : "charImage map8"));
+  if (!out) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memset(out, oneBit ? 0 : 255, rowBytes * h);
+  for (int32_t row = 0; row < h; row++) {
+    uint8_t* line = out + static_cast<size_t>(row) * rowBytes;
+    for (int32_t x = 0; x < w; x++) {
+      uint8_t ink = inkAt(*map, left + x, bottom + row);
+      if (!oneBit)
+        line[x] = static_cast<uint8_t>(255 - ink);
+      else if (ink)
+        line[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+  }
+  kept = out;
+  keptWidth = w;
+  keptHeight = h;
+  keptBaseline = map->offsetY + bottom;
+  return 0;
+}
+
+void ripCharGlyphFreeMaps(RipCharGlyph* record) {
+  if (!record) return;
+  free(record->map8);
+  free(record->map1);
+  record->map8 = record->map1 = nullptr;
+  record->width8 = record->height8 = record->baseline8 = 0;
+  record->width1 = record->height1 = record->baseline1 = 0;
+}

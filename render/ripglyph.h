@@ -127,6 +127,27 @@ int ripGlyphRowInBand(const RipGlyphBand* band, int32_t row);
 int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, float originX,
                           float originY, float opacity, RipGlyphPutPixel put, void* context);
 
+// The glyph record of a character image: the map the text callbacks made for one glyph, kept by
+// its owner instead of plotted. Maps are dvkMalloc blocks ("charImage map8", "charImage map1");
+// row 0 is the lowest row; the 8-bit map holds 255 where there is no ink, the one-bit map a set bit
+// where there is ink (first pixel in the top bit, (width + 7) / 8 bytes a row). A baseline is the
+// number of device pixels from the glyph origin up to the map's lowest row (negative below it).
+struct RipCharGlyph {
+  uint8_t mono;          // asked: one-bit glyph images
+  uint8_t uncached;      // asked: the glyph neither comes from nor enters the document's glyph cache
+  uint8_t* map8;
+  int32_t width8, height8, baseline8;
+  uint8_t* map1;
+  int32_t width1, height1, baseline1;
+};
+// Keeps a copy of the map, cut to its inked pixels, as the record's 8-bit map (grey and
+// three-channel views; a three-channel pixel is as dark as its darkest channel) or one-bit map,
+// freeing the map of that kind it held. A map without ink leaves the record without a map of the
+// kind. 0, or DVK_ERR_NO_MEMORY (the record loses that map).
+int ripCharGlyphKeep(RipCharGlyph* record, const RipGlyphMapView* map);
+// Frees both maps and zeroes their sizes (the requests stay).
+void ripCharGlyphFreeMaps(RipCharGlyph* record);
+
 // ---- Placement -------------------------------------------------------------------------------------
 
 // Steps 1.5 and 11: the glyph origin, the text-space position through the page matrix times the

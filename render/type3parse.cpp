@@ -494,3 +494,16 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
 }
 
 int64_t ripType3ProcRuns() { return tProcRuns; }
+
+int ripType3BuildMapOutsideText(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* matrix,
+                                ZPStoredGlyph* stored, int* tooLarge) {
+  // Procedures run only within a level of Type 3 text, whose budget bounds them: outside any, this
+  // call is that level.
+  DepthGuard guard;
+  if (!guard.entered) {
+    if (stored) *stored = ZPStoredGlyph{};
+    if (tooLarge) *tooLarge = 0;
+    return 0;
+  }
+  return ripType3BuildMap(page, font, proc, matrix, stored, tooLarge);
+}

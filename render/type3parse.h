@@ -56,6 +56,12 @@ ZPMatrix ripType3DeviceMatrix(const ZPMatrix* fontMatrix, const ZPMatrix* textMa
 int ripType3BuildMap(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* matrix, ZPStoredGlyph* stored,
                      int* tooLarge);
 
+// ripType3BuildMap for a caller that draws no Type 3 text around it (a character image): procedures
+// run only under the budget of a level of Type 3 text, which this call opens (nested too deeply it
+// builds no map).
+int ripType3BuildMapOutsideText(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* matrix,
+                                ZPStoredGlyph* stored, int* tooLarge);
+
 // Draws the characters of a text visual of a Type 3 font: fills in the fill colour, strokes in the
 // stroke colour (the procedures paint; the mode only picks the colour), and with clipOnly the
 // glyphs' coverage into clip map 2. 0 or the error.

@@ -291,6 +291,22 @@ const std::vector<TvCommand>& commands() {
       {"pal2rgb", "IN OUT", "convert an 8-bit palette TIFF into an RGB TIFF",
        "Each index of IN replaced by its colour; the tags of IN are kept.\n",
        {"IN", "OUT"}, 2, 2, {}, false, tvtoolPal2Rgb},
+      {"char-image", "FILE PAGE FONT CODE OUT [--size PT] [--password PW]",
+       "write one character of a page's font as a grey PNG picture",
+       "FONT is the font's name in the page's resources (F1); CODE the character's code, decimal or\n"
+       "0xHH. The glyph at PT points (100 by default), one pixel a point, in black on white with 200\n"
+       "pixels of white on every side. Prints the glyph's size in pixels and its baseline (pixels\n"
+       "from the glyph origin up to its lowest row). A font without a program, or a code whose glyph\n"
+       "draws nothing, is an error and leaves no OUT.\n"
+       "  --size PT           the size in points, above 0 and at most 1000\n",
+       {"FILE", "PAGE", "FONT", "CODE", "OUT"}, 5, 5, {{"size", 1, nullptr}}, true, tvtoolCharImage},
+      {"char-scale", "FILE PAGE FONT CELLH CELLW [--password PW]",
+       "print the scale and baseline that fit a page's font into a character cell",
+       "The scale at which the font FONT of the page's resources is drawn in a cell CELLH high and\n"
+       "CELLW wide, and the baseline it gives, as \"scale S baseline B\": Type 1 and CFF fonts by\n"
+       "their font box, Type 3 fonts by their characters' pictures (scale 1 when they draw\n"
+       "nothing), TrueType fonts always at 45; scale 0 for a font without a program.\n",
+       {"FILE", "PAGE", "FONT", "CELLH", "CELLW"}, 5, 5, {}, true, tvtoolCharScale},
       {"render", "FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE] [--band-budget BYTES] [--password PW]",
        "draw the pages of RANGE into PNG, BMP, JPEG or TIFF pictures named by OUT",
        "Each page's crop box, turned by its /Rotate, on white paper, as the picture OUT's extension\n"

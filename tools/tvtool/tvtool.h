@@ -142,6 +142,8 @@ int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
 int tvtoolTiff2Pdf(TvArgs& args);
 int tvtoolPal2Rgb(TvArgs& args);
+int tvtoolCharImage(TvArgs& args);
+int tvtoolCharScale(TvArgs& args);
 int tvtoolImages(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
