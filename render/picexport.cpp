@@ -11,6 +11,7 @@
 #include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
 #include "render/dvkimagestream.h"
+#include "render/dvkjpeg.h"
 #include "render/imagefeed.h"
 #include "render/writeimage.h"
 #include "runtime/diag.h"
@@ -195,6 +196,9 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
     dvkImageStreamSetQuality(w.stream, std::clamp(w.options->quality, 5, 100));
     w.stream->progressive = (w.options->flags & DVK_PICOUT_PROGRESSIVE) ? 1 : 0;
   }
+  // An exported picture is a copy of the image, not a photograph of the page: its colour samples
+  // are kept whole, so palette drawings keep their hard colour edges.
+  dvkJPEGStreamSetFullColour(w.stream, 1);
   // 1-bit TIFF pages are MinIsWhite: the grey samples (1 = white) are stored inverted.
   if (colourFormat == DVK_COLOUR_BITS1 && w.format == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(w.stream, 1);
   const char* caption = w.options && w.options->caption ? w.options->caption : "Image";

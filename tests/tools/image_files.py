@@ -7,7 +7,7 @@
   image_files.py judge PDF TVTOOL WORK
       exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
       with `pdfimages -png` (8-bit grey, RGB and indexed images pixel for pixel, JPEG by PSNR >= 35 dB
-      of luminance);
+      over every channel);
       PNGs must pass pngcheck, TIFFs tiffinfo, and 72 dpi must read as 28.35 px/cm in identify.
       Prints one line per finding; exit 0 when everything holds.
 """
@@ -222,10 +222,17 @@ def judge(pdf, tvtool, work):
                 # JPEG holds what the PNG export holds, within its loss.
                 if not exact:
                     b = Image.open(os.path.join(work, "png", os.path.basename(path)[:-4] + ".png")).convert(mode)
-                # Measured on luminance: the JPEG writer halves the colour samples (4:2:0), which
-                # blurs the hard colour edges of palette pictures whatever the quality.
-                p = psnr(a.convert("L"), b.convert("L"))
-                if p < 35:
+                # Measured on every channel: exported pictures keep their colour samples whole
+                # (4:4:4). A palette picture of few colours whose every pixel is a hard edge (the
+                # quantised pattern) loses more than 35 dB of colour at quality 85 whatever the
+                # sampling (31.8 dB; 29.3 with halved colour samples), so it is held to 35 dB on
+                # luminance and 31 dB over every channel, which halved colour samples miss.
+                p = psnr(a, b)
+                if colour == "index" and bpc < 8:
+                    pl = psnr(a.convert("L"), b.convert("L"))
+                    if pl < 35 or p < 31:
+                        bad.append("%s: PSNR %.1f dB, luminance %.1f dB" % (path, p, pl))
+                elif p < 35:
                     bad.append("%s: PSNR %.1f dB" % (path, p))
             elif bpc == 8 and colour in ("gray", "rgb") and a.tobytes() != b.tobytes():
                 bad.append("%s: pixels differ from %s" % (path, refPath))
