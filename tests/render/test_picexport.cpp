@@ -13,6 +13,7 @@
 #include "pdf/zpstring.h"
 #include "render/imagefeed.h"
 #include "render/picexport.h"
+#include "render/ripthinimages.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -181,16 +182,16 @@ TEST(PictureWriters, RefuseWhatTheyCannotWrite) {
   picture.image = imageOf(4, 4);
   DVKPicWriteOptions options;
   // A zero output height in every writer, and a zero width in TIFF: code 19.
-  EXPECT_EQ(generateBMP(&picture, "/tmp/x.bmp", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generateJPEG(&picture, &options, "/tmp/x.jpg", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generatePNG(nullptr, &picture, &options, "/tmp/x.png", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generateTIFF(nullptr, &picture, &options, "/tmp/x.tif", 0, 4, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateBMP(&picture, "/tmp/x.bmp", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateJPEG(&picture, &options, "/tmp/x.jpg", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generatePNG(nullptr, &picture, &options, "/tmp/x.png", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateTIFF(nullptr, &picture, &options, "/tmp/x.tif", nullptr, 0, 4, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
   // No format flag.
   options.flags = 0;
   EXPECT_EQ(dvkPicWrite(nullptr, &picture, &options, "/tmp/x", 4, 4, 72), DVK_ERR_OUT_OF_RANGE);
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("Unknown image output format specified"), std::string::npos);
-  // Thin image strips are not drawn as one picture yet.
-  EXPECT_EQ(ripThinImages(nullptr, nullptr, "/tmp/x.png", 16, 0), DVK_ERR_NOT_IN_VERSION);
+  // A render of thin strips without a page or chain.
+  EXPECT_EQ(ripThinImages(nullptr, nullptr, "/tmp/x.png", 16, 4), DVK_ERR_INVALID_ARG);
 }
 
 }  // namespace
