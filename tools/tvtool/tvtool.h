@@ -144,6 +144,7 @@ int tvtoolTiff2Pdf(TvArgs& args);
 int tvtoolPal2Rgb(TvArgs& args);
 int tvtoolImages(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
+int tvtoolZone(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
