@@ -104,7 +104,7 @@ int streamWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t r
         s->sum[(size_t)x * s->channels + c] +=
             in[(size_t)(2 * x) * s->channels + c] + in[(size_t)(2 * x + 1) * s->channels + c];
     if (s->rowsIn % 2 == 1) {
-      for (size_t i = 0; i < s->row.size(); i++) s->row[i] = (uint8_t)((s->sum[i] + 2) / 4);
+      for (size_t i = 0; i < s->sum.size(); i++) s->row[i] = (uint8_t)((s->sum[i] + 2) / 4);
       std::fill(s->sum.begin(), s->sum.end(), 0);
       if (int rc = s->stream->writeRow(s->stream, s->row.data())) return rc;
       s->rowsOut++;

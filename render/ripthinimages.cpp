@@ -145,8 +145,6 @@ int ripThinImages(ZPPage* page, ZPVisual* group, const char* path, uint32_t form
   int rc = 0;
   {
     PageState state(page);
-    for (ZPVisual* v = first; v && state.marks.size() < kMaxStrips * 64; v = zpVisualWalkNext(v))
-      state.marks.emplace_back(v, v->removed);
     // The strips the joining took out of the display list follow their predecessor in it for the
     // render: the renderer draws what the list holds.
     for (size_t i = 1; i < strips.size(); i++) {
@@ -154,6 +152,8 @@ int ripThinImages(ZPPage* page, ZPVisual* group, const char* path, uint32_t form
       zpPageInsertVisualAfter(page, strips[i - 1], strips[i]);
       state.linked.push_back(strips[i]);
     }
+    first = zpPageGetVisList(page, &status);
+    for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) state.marks.emplace_back(v, v->removed);
     // The head draws its own samples, not the chain's joined size.
     ZPImageVisual* head = asImage(strips[0]);
     if (head->image.savedWidth || head->image.savedHeight) {
