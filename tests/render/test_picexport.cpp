@@ -343,4 +343,20 @@ TEST_F(PictureExportPage, ProgressShowsEachPictureAndACancelStopsAfterThePicture
   }
 }
 
+// A page of more images than the complexity limit gives no pictures, says why, and is no failure.
+TEST_F(PictureExportPage, APageOfTooManyImagesGivesNoPictures) {
+  std::string content;
+  for (int i = 0; i <= DVK_PIC_PAGE_COMPLEXITY; i++) content += "BI /W 1 /H 1 /BPC 8 /CS /G ID a EI\n";
+  ASSERT_NE(loadContent(content), nullptr);
+  ProgressLog log;
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, ProgressLog::message, nullptr, ProgressLog::cancelled, nullptr, &log);
+  DVKPicInfo* pictures = reinterpret_cast<DVKPicInfo*>(&log);
+  EXPECT_EQ(dvkPicEnumPage(page, &pictures, progress), 0);
+  EXPECT_EQ(pictures, nullptr);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"Aborting image scan due to page complexity"});
+  dvkProgressFree(progress);
+}
+
 }  // namespace
