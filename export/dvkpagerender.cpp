@@ -16,8 +16,11 @@
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "platform/tempfiles.h"
+#include "render/dvkimagestream.h"
 #include "render/render.h"
 #include "render/riputils.h"
+#include "render/writeimage.h"
+#include "runtime/gstr.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/zpmatrix.h"
@@ -78,6 +81,131 @@ int pnmWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowB
   return 0;
 }
 
+// A picture file of one of the picture formats being written from the smoothed rows: each pair of
+// rows of the double-size run becomes one row of the stream, each 2 x 2 block averaged.
+struct StreamSink {
+  DVKImageStream* stream = nullptr;
+  int32_t width = 0, height = 0, channels = 0;  // of the picture written
+  int32_t rowsIn = 0, rowsOut = 0;
+  std::vector<uint16_t> sum;
+  std::vector<uint8_t> row;
+};
+
+int streamWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowBytes) {
+  auto* s = static_cast<StreamSink*>(user);
+  if (rowBytes < 2 * s->width * s->channels || rowCount > 2 * s->height - s->rowsIn) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d rows of %d bytes", rowCount, rowBytes);
+    return DVK_ERR_INTERNAL;
+  }
+  for (int32_t y = 0; y < rowCount; y++, s->rowsIn++) {
+    const uint8_t* in = rows + (size_t)y * (size_t)rowBytes;
+    for (int32_t x = 0; x < s->width; x++)
+      for (int32_t c = 0; c < s->channels; c++)
+        s->sum[(size_t)x * s->channels + c] +=
+            in[(size_t)(2 * x) * s->channels + c] + in[(size_t)(2 * x + 1) * s->channels + c];
+    if (s->rowsIn % 2 == 1) {
+      for (size_t i = 0; i < s->sum.size(); i++) s->row[i] = (uint8_t)((s->sum[i] + 2) / 4);
+      std::fill(s->sum.begin(), s->sum.end(), 0);
+      if (int rc = s->stream->writeRow(s->stream, s->row.data())) return rc;
+      s->rowsOut++;
+    }
+  }
+  return 0;
+}
+
+// The output file, made anew (truncated) without following a link at its name: the writers then
+// open it by name. 0, or DVK_ERR_OPEN_FAILED (recorded).
+int claimFile(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  close(fd);
+  return 0;
+}
+
+// A zone in one of the picture formats (PNG, BMP, TIFF, JPEG) of the picture style, in its render
+// colour format: through the file run's band writers, or, smoothed, through the averaging sink
+// into an image stream (a bi-level picture has no shades to smooth into and is drawn unsmoothed).
+int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect zone, double width, double height,
+                  bool smooth, int32_t* warning) {
+  uint8_t device = 0;
+  uint32_t format = 0;
+  if (int rc = ripImageFormatFromStyle(pic->colourFormat, pic->flags, 0, &device, &format)) return rc;
+  // One file over several pages needs a stream the picture style keeps open between zones.
+  if (format == RIP_FORMAT_TIFF_OPEN) return dvkErrorNotInVersion("dvkPageRenderZone (one TIFF file for several pages)");
+  if (device == RIP_DEVICE_BILEVEL || device == RIP_DEVICE_DITHERED) smooth = false;
+  const int32_t factor = smooth ? 2 : 1;
+  if (int rc = ripCheckOutputSize(width * factor, height * factor)) return rc;
+  if (strlen(record->path) >= sizeof(Rip{}.fileName)) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "output path of %zu bytes", strlen(record->path));
+    return DVK_ERR_BAD_FILENAME;
+  }
+  if (int rc = claimFile(record->path)) return rc;
+  const double resolution = pic->mode == DVK_PICRES_PIXELS || !(pic->resolutionX > 0) ? 72.0 : pic->resolutionX;
+
+  Rip job{};
+  job.doc = record->doc;
+  job.page = record->page;
+  job.area = &zone;
+  job.width = (float)(width * factor);
+  job.height = (float)(height * factor);
+  job.resolution = (uint32_t)std::lround(std::min(resolution, 65535.0));
+  job.colourDevice = device;
+  job.jpegQuality = 85;
+  job.outputMode = 1;  // a picture for a file: no grid
+  job.glyphSizeLimit = 60;
+  job.progress = record->progress;
+  job.noAnnotations = record->noAnnotations;
+  job.forceBands = 1;
+  const int channels = device == RIP_DEVICE_GREY ? 1 : device == RIP_DEVICE_CMYK ? 4 : 3;
+  const double bytes = std::min(job.width * (double)job.height * channels + 1024, 16.0 * 1024 * 1024);
+  job.bandBudget = (int32_t)std::max(1.0, std::floor(bytes / 1024));
+  StreamSink sink;
+  if (smooth) {
+    // The file run's raw rows, averaged here and written through the picture format's stream.
+    const uint8_t code = format == RIP_FORMAT_JPEG ? DVK_PICTURE_JPEG : format == RIP_FORMAT_PNG ? DVK_PICTURE_PNG
+                       : format == RIP_FORMAT_BMP ? DVK_PICTURE_BMP : DVK_PICTURE_TIFF;
+    sink.stream = dvkImageStreamCreate(code, record->path);
+    if (!sink.stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    sink.width = (int32_t)width;
+    sink.height = (int32_t)height;
+    sink.channels = channels;
+    sink.sum.assign((size_t)sink.width * channels, 0);
+    sink.row.assign((size_t)sink.width * channels + 8, 0);
+    const int32_t colour = channels == 1 ? DVK_COLOUR_GREY : channels == 4 ? DVK_COLOUR_CMYK : DVK_COLOUR_RGB;
+    if (code == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(sink.stream, 1);
+    if (int rc = sink.stream->beginPage(sink.stream, sink.width, sink.height, resolution, nullptr, nullptr, colour)) {
+      dvkImageStreamClose(sink.stream);
+      return rc;
+    }
+    sink.stream->components = (uint32_t)channels;
+    job.outputFormat = RIP_FORMAT_RAW;
+    job.bandSink = streamWriteRows;
+    job.bandSinkUser = &sink;
+  } else {
+    job.outputFormat = format;
+    memcpy(job.fileName, record->path, strlen(record->path) + 1);
+  }
+  int rc = ripRenderFile(&job);
+  if (!rc && sink.stream && sink.rowsOut != sink.height) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", sink.rowsOut, sink.height);
+    rc = DVK_ERR_INTERNAL;
+  }
+  if (sink.stream) {
+    // A stream closed short of its rows reports that; the run's own error comes first.
+    const int code = rc ? dvkErrorCodeOr(rc) : 0;
+    const std::string message = rc ? dvkErrorGetMessage() : "";
+    const int closed = dvkImageStreamClose(sink.stream);
+    if (rc) DVKERR(code, "%s", message.c_str());
+    else rc = closed;
+  }
+  if (!rc && warning) *warning = job.warning;
+  if (rc) truncate(record->path, 0);
+  return rc;
+}
+
 // The rendering of a zone; *warning (when given) takes the error of a page drawn only in part.
 int renderZone(const DVKRenderRecord* record, bool smooth, int32_t* warning = nullptr) {
   if (!record || !record->page || !record->style || !record->path || !record->style->picStyle) {
@@ -85,9 +213,15 @@ int renderZone(const DVKRenderRecord* record, bool smooth, int32_t* warning = nu
     return DVK_ERR_INVALID_ARG;
   }
   const DVKPicStyle* pic = record->style->picStyle;
-  if (pic->flags != DVK_PICFMT_PNM) return dvkErrorNotInVersion("dvkPageRenderZone (this picture format)");
-  if (pic->colourFormat != DVK_COLFMT_GREY && pic->colourFormat != DVK_COLFMT_COLOUR)
-    return dvkErrorNotInVersion("dvkPageRenderZone (this colour format)");
+  const bool pictureFormat = (pic->flags & (DVK_PICFMT_JPEG | DVK_PICFMT_TIFF | DVK_PICFMT_PNG | DVK_PICFMT_BMP)) != 0;
+  if (!pictureFormat && pic->flags != DVK_PICFMT_PNM) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Unknown image output format specified"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  if (!pictureFormat && pic->colourFormat != DVK_COLFMT_GREY && pic->colourFormat != DVK_COLFMT_COLOUR) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Output format does not support colour depth requested"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
 
   ZPRect zone{};
   if (record->zone) {
@@ -105,6 +239,7 @@ int renderZone(const DVKRenderRecord* record, bool smooth, int32_t* warning = nu
     width = std::floor(zoneWidth * pic->resolutionX / 72.0);
     height = std::floor(zoneHeight * pic->resolutionY / 72.0);
   }
+  if (pictureFormat) return renderPicture(record, pic, zone, width, height, smooth, warning);
   const int32_t factor = smooth ? 2 : 1;
   if (int rc = ripCheckOutputSize(width * factor, height * factor)) return rc;
 

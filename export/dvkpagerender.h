@@ -12,10 +12,13 @@ struct ZPDoc;
 struct ZPPage;
 struct ZPRect;
 
-// Picture format flags of a picture style.
+// Picture format flags of a picture style (the first of JPEG, PNG, TIFF, BMP that is set is
+// written).
 enum : uint32_t {
+  DVK_PICFMT_JPEG = 1,
   DVK_PICFMT_TIFF = 4,
   DVK_PICFMT_PNG = 16,
+  DVK_PICFMT_BMP = 32,
   // Binary portable anymap: "P6" for colour, "P5" for grey, 8 bits a sample. Written and read here
   // in full, so a picture can pass through a file before the other formats exist.
   DVK_PICFMT_PNM = 64,
@@ -23,8 +26,11 @@ enum : uint32_t {
 
 // Render colour formats of a picture style.
 enum : int32_t {
+  DVK_COLFMT_BILEVEL = 1,
+  DVK_COLFMT_DITHERED = 2,  // grey dithered to one bit a pixel
   DVK_COLFMT_GREY = 3,
   DVK_COLFMT_COLOUR = 4,
+  DVK_COLFMT_CMYK = 5,      // TIFF only
 };
 
 // Resolution modes of dvkPicStyleSetResolution: dots per inch, or the picture's size in pixels.
@@ -52,8 +58,14 @@ struct DVKRenderRecord {
 };
 
 // Renders the zone into the file. The picture style must give its size in pixels
-// (DVK_PICRES_PIXELS) or in dots per inch. 0, or the error code (recorded): DVK_ERR_NOT_IN_VERSION
-// for a picture format other than DVK_PICFMT_PNM or a colour format other than grey or colour.
+// (DVK_PICRES_PIXELS) or in dots per inch (also the resolution written into the file; 72 with a
+// size in pixels). A picture format (JPEG, PNG, TIFF, BMP) takes every render colour format it
+// can hold: bi-level and dithered not in JPEG, CMYK in TIFF only; a portable anymap grey and
+// colour only. Smoothing does not apply to bi-level and dithered pictures. 0, or the error code
+// (recorded): DVK_ERR_UNEXPECTED_FORMAT for no format or a colour format outside 1 to 5 (or
+// outside grey and colour for a portable anymap), DVK_ERR_INVALID_ARG for a colour format the
+// picture format refuses, DVK_ERR_NOT_IN_VERSION for one TIFF file over several pages (0x400000);
+// refused before the file is touched. A picture that fails part-way leaves an empty file.
 int dvkPageRenderZone(const DVKRenderRecord* record);
 // The same with smoothing on.
 int dvkPageRenderZoneSmooth(const DVKRenderRecord* record);

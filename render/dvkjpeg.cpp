@@ -5,12 +5,14 @@
 #include "render/dvkjpeg.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
 
 #include "render/dvkimagestream.h"
+#include "render/writeimage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkcolor.h"
 #include "runtime/dvkmalloc.h"
@@ -57,6 +59,16 @@ struct JpegWriteState {
   uint8_t* rgbRow;       // CMYK rows converted to RGB
 };
 
+// The writer stream with the choices the image-stream record has no field for.
+struct JpegStream {
+  DVKImageStream base;   // first: the stream is freed through its base
+  uint8_t fullColour;    // colour samples at full resolution (4:4:4)
+};
+
+static_assert(offsetof(JpegStream, base) == 0, "the stream is freed through its base");
+
+int jpegClose(DVKImageStream* s);
+
 int jpegSetUp(DVKImageStream* s, JpegWriteState* w, int32_t width, int32_t height, double resolution,
               const char* notice, const char* comment) {
   if (setjmp(w->errors.jump)) return DVK_ERR_SYSTEM;
@@ -70,6 +82,9 @@ int jpegSetUp(DVKImageStream* s, JpegWriteState* w, int32_t width, int32_t heigh
   c->input_components = grey ? 1 : 3;
   c->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(c);
+  // Pictures of hard-edged drawings keep their colour edges only without halved colour samples.
+  if (!grey && reinterpret_cast<JpegStream*>(s)->fullColour)
+    for (int i = 0; i < c->num_components; i++) c->comp_info[i].h_samp_factor = c->comp_info[i].v_samp_factor = 1;
   unsigned dpi = resolution > 0 && resolution < 65535 ? (unsigned)(resolution + 0.5) : 72;
   c->density_unit = 1;
   c->X_density = c->Y_density = (UINT16)dpi;
@@ -178,12 +193,7 @@ int jpegClose(DVKImageStream* s) {
     free(w->rgbRow);
     free(w);
   }
-  if (s->file && fclose(static_cast<FILE*>(s->file)) != 0 && !rc) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", s->path);
-    rc = DVK_ERR_WRITE_FAILED;
-  }
-  free(s);
-  return rc;
+  return dvkImageStreamCloseFile(s, rc);
 }
 
 }  // namespace
@@ -224,7 +234,8 @@ void dvkJPEGStreamFree(DVKImageStream* s) {
 }
 
 DVKImageStream* dvkJPEGStreamCreate() {
-  auto* s = static_cast<DVKImageStream*>(dvkCalloc(sizeof(DVKImageStream), "JPEG stream"));
+  auto* js = static_cast<JpegStream*>(dvkCalloc(sizeof(JpegStream), "JPEG stream"));
+  DVKImageStream* s = js ? &js->base : nullptr;
   if (!s) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No memory for jpeg stream"));
     return nullptr;
@@ -236,4 +247,8 @@ DVKImageStream* dvkJPEGStreamCreate() {
   s->endPage = jpegEndPage;
   s->close = jpegClose;
   return s;
+}
+
+void dvkJPEGStreamSetFullColour(DVKImageStream* s, int on) {
+  if (s && s->close == jpegClose) reinterpret_cast<JpegStream*>(s)->fullColour = on ? 1 : 0;
 }

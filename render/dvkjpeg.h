@@ -14,3 +14,7 @@ void dvkJPEGStreamFree(DVKImageStream* stream);
 // The writer stream (see dvkimagestream.h), quality 85; NULL with DVK_ERR_NO_MEMORY. It takes grey,
 // RGB and CMYK (converted to RGB) pages; one-bit pages are refused with DVK_ERR_OUT_OF_RANGE.
 DVKImageStream* dvkJPEGStreamCreate();
+// Colour samples at full resolution (4:4:4) instead of halved both ways (4:2:0): larger files that
+// keep hard colour edges, as exported pictures of drawings need. Call before the page begins; other
+// streams are left alone.
+void dvkJPEGStreamSetFullColour(DVKImageStream* stream, int on);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "render/dvkimagestream.h"
+#include "render/writeimage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
@@ -289,12 +290,7 @@ int pngClose(DVKImageStream* s) {
     png_destroy_write_struct(&w->png, &w->info);
     free(w);
   }
-  if (s->file && fclose(static_cast<FILE*>(s->file)) != 0 && !rc) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", s->path);
-    rc = DVK_ERR_WRITE_FAILED;
-  }
-  free(s);
-  return rc;
+  return dvkImageStreamCloseFile(s, rc);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,19 @@ bool isLinkEntry(const unz_file_info64& info) {
   return (info.version >> 8) == 3 && S_ISLNK((mode_t)(info.external_fa >> 16));
 }
 
-int extractCurrent(unzFile zip, int destination, int index, const char* zipPath) {
+// The bytes an archive may still unpack; each entry takes what it writes.
+struct Budget {
+  int64_t max;
+  int64_t used;
+};
+
+int overBudget(const char* zipPath, const Budget& budget) {
+  DVKERR(DVK_ERR_LIMIT_CHECK, "Zip archive '%s' unpacks to more than %lld bytes", zipPath,
+         static_cast<long long>(budget.max));
+  return DVK_ERR_LIMIT_CHECK;
+}
+
+int extractCurrent(unzFile zip, int destination, int index, const char* zipPath, Budget* budget) {
   unz_file_info64 info{};
   char name[kMaxNameBytes + 1];
   int zrc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
@@ -118,6 +131,9 @@ int extractCurrent(unzFile zip, int destination, int index, const char* zipPath)
     Fd made(openFolders(destination, parts, parts.size(), name));
     return made.fd < 0 ? dvkErrorCodeOr(DVK_ERR_CREATE_FAILED) : 0;
   }
+  // The size the entry declares is checked first; the bytes really written are counted below, as
+  // a hostile archive may declare less than it holds.
+  if (info.uncompressed_size > static_cast<uint64_t>(budget->max - budget->used)) return overBudget(zipPath, *budget);
   Fd parent(openFolders(destination, parts, parts.size() - 1, name));
   if (parent.fd < 0) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   const char* leaf = parts.back().c_str();
@@ -145,6 +161,11 @@ int extractCurrent(unzFile zip, int destination, int index, const char* zipPath)
       break;
     }
     if (n == 0) break;
+    if (n > budget->max - budget->used) {
+      rc = overBudget(zipPath, *budget);
+      break;
+    }
+    budget->used += n;
     for (ssize_t done = 0; done < n;) {
       ssize_t w = write(out.fd, buffer.data() + done, (size_t)(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -175,6 +196,10 @@ int extractCurrent(unzFile zip, int destination, int index, const char* zipPath)
 }  // namespace
 
 int dvkUnzipFile(const char* zipPath, const char* destination) {
+  return dvkUnzipFileLimited(zipPath, destination, DVK_UNZIP_MAX_BYTES, DVK_UNZIP_MAX_ENTRIES);
+}
+
+int dvkUnzipFileLimited(const char* zipPath, const char* destination, int64_t maxBytes, int64_t maxEntries) {
   dvkErrorClear();
   if (!zipPath || !destination || !*destination) return DVK_ERR_OPEN_FAILED;
   unzFile zip = unzOpen64(zipPath);
@@ -190,6 +215,13 @@ int dvkUnzipFile(const char* zipPath, const char* destination) {
     DVKERR(DVK_ERR_READ_FAILED, zpGStrTr("Cannot unzip file: '%s' (%d)"), zipPath, zrc);
     return DVK_ERR_READ_FAILED;
   }
+  if (global.number_entry > static_cast<uint64_t>(std::max<int64_t>(maxEntries, 0))) {
+    unzClose(zip);
+    DVKERR(DVK_ERR_LIMIT_CHECK, "Zip archive '%s' holds %llu entries, more than %lld", zipPath,
+           static_cast<unsigned long long>(global.number_entry), static_cast<long long>(maxEntries));
+    return DVK_ERR_LIMIT_CHECK;
+  }
+  Budget budget{std::max<int64_t>(maxBytes, 0), 0};
   int rc = dvkMakePath(destination);
   Fd folder(rc ? -1 : open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!rc && folder.fd < 0) {
@@ -206,7 +238,7 @@ int dvkUnzipFile(const char* zipPath, const char* destination) {
         break;
       }
     }
-    rc = extractCurrent(zip, folder.fd, (int)i, zipPath);
+    rc = extractCurrent(zip, folder.fd, (int)i, zipPath, &budget);
   }
   unzClose(zip);
   return rc;

@@ -402,7 +402,3 @@ void imageRowMirrorBits(uint8_t* row, int32_t width) {
     put(b, va);
   }
 }
-
-int ripThinImages(ZPPage*, ZPVisual*, const char*, uint32_t, int32_t) {
-  return dvkErrorNotInVersion("ripThinImages");
-}

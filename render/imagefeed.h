@@ -83,6 +83,3 @@ void imageRowMirrorBits(uint8_t* row, int32_t width);
 
 // Loads the palette of the picture's Indexed image (CMYK entries converted to RGB). 0 or the error.
 int loadColorLookUpTable(DVKPicInfo* picture);
-
-// Renders a chain of thin image strips as one picture: not available in this version.
-int ripThinImages(ZPPage* page, ZPVisual* group, const char* path, uint32_t format, int32_t depth);

@@ -3,19 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "content/zpcolour.h"
 #include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
 #include "render/dvkimagestream.h"
+#include "render/dvkjpeg.h"
 #include "render/imagefeed.h"
+#include "render/ripthinimages.h"
 #include "render/writeimage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkcolor.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -84,6 +89,8 @@ struct Writer {
   ZPPage* page;
   DVKPicInfo* picture;
   const DVKPicWriteOptions* options;
+  DVKProgress* progress;
+  float share;                // of the run's progress that this picture takes
   ZPExportMask mask{};
   ZPImageDetails* details = nullptr;
   ImageFeed* feed = nullptr;
@@ -101,13 +108,21 @@ int fail(int code, const char* message) {
   return code;
 }
 
-int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution) {
+int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution, int32_t colourFormat) {
   DVKPicInfo* pic = w.picture;
   if (!pic || !path || height == 0 || (w.format == DVK_PICTURE_TIFF && width == 0) || width < 0 || height < 0)
     return fail(DVK_ERR_OUT_OF_RANGE, w.name);
-  if (pic->visual && zpImageGetNextStrip(pic->visual))
-    return ripThinImages(w.page, pic->visual, path, w.format, 0);
   ZPPage* page = w.page ? w.page : pic->page;
+  // A picture drawn as thin strips is the strips rendered together; without a render colour
+  // format it takes the colours of its first strip (grey or RGB).
+  if (pic->visual && zpImageGetNextStrip(pic->visual)) {
+    int32_t depth = colourFormat;
+    if (depth < 1 || depth > 5) {
+      const ZPImageDetails* d = pic->image.details;
+      depth = d && !d->stencil && familyOf(d->colourSpace.kind, d->colourSpace.count) == FAMILY_GREY ? 3 : 4;
+    }
+    return ripThinImages(page, pic->visual, path, w.format, depth);
+  }
   if (!pic->visual || !page) return dvkErrorNotInVersion("picture export of an image without its page");
   if (int r = zpImagePreLoad(page, pic->visual, nullptr); r != 0) return r;
   ZPImage* placed = zpVisualGetImage(pic->visual);
@@ -163,7 +178,7 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
     return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unsupported bits per component"));
 
   // The stream's colour format.
-  int32_t colourFormat = DVK_COLOUR_GREY;
+  colourFormat = DVK_COLOUR_GREY;
   const bool oneBitGrey = bits == 1 && palette.empty() && (family == FAMILY_GREY || family == FAMILY_INK) && !alpha;
   if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
   else if (alpha) colourFormat = DVK_COLOUR_RGBA;
@@ -195,6 +210,9 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
     dvkImageStreamSetQuality(w.stream, std::clamp(w.options->quality, 5, 100));
     w.stream->progressive = (w.options->flags & DVK_PICOUT_PROGRESSIVE) ? 1 : 0;
   }
+  // An exported picture is a copy of the image, not a photograph of the page: its colour samples
+  // are kept whole, so palette drawings keep their hard colour edges.
+  dvkJPEGStreamSetFullColour(w.stream, 1);
   // 1-bit TIFF pages are MinIsWhite: the grey samples (1 = white) are stored inverted.
   if (colourFormat == DVK_COLOUR_BITS1 && w.format == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(w.stream, 1);
   const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
@@ -205,6 +223,8 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8 : static_cast<int64_t>(width) * outComps;
   std::vector<uint8_t> out(static_cast<size_t>(outRowBytes) + 8, 0);
   const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
+  char text[64];
+  snprintf(text, sizeof text, zpGStrTr("Writing image %d..."), pic->pagePictureNumber + 1);
   for (int32_t y = 0; y < height; y++) {
     if (int r = imageFeedReadRow(w.feed, in.data()); r != 0) return r;
     if (colourFormat == DVK_COLOUR_BITS1) {
@@ -232,16 +252,21 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
       if (pic->flipHorizontal) imageRowMirror(out.data(), width, outComps);
     }
     if (int r = w.stream->writeRow(w.stream, out.data()); r != 0) return r;
+    // A cancel is recorded here and acted on by the caller once the picture is whole.
+    dvkProgressStep(w.progress, w.share / static_cast<float>(height));
+    dvkProgressShowPercent(w.progress, 0, text, height, y + 1);
   }
+  dvkProgressMessage(w.progress, 0, "%s", "");
   DVKImageStream* stream = w.stream;
   w.stream = nullptr;
   return dvkImageStreamClose(stream);
 }
 
 int runWriter(uint8_t format, const char* name, ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options,
-              const char* path, int32_t width, int32_t height, double resolution) {
-  Writer w{format, name, page, picture, options};
-  return writePicture(w, path, width, height, resolution > 0 ? resolution : 72.0);
+              const char* path, DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
+              int32_t colourFormat) {
+  Writer w{format, name, page, picture, options, progress, share};
+  return writePicture(w, path, width, height, resolution > 0 ? resolution : 72.0, colourFormat);
 }
 
 }  // namespace
@@ -297,6 +322,14 @@ DVKPicInfo* dvkPicInfoCreate(ZPPage* page, ZPVisual* visual, int keepOrientation
     p->flipVertical = m.d < -0.001 ? 1 : 0;
     p->flipHorizontal = m.a < -0.001 ? 1 : 0;
   }
+  // A chain of thin strips is rendered upright at the size of its widest strip.
+  if (zpImageGetNextStrip(visual)) {
+    p->flipVertical = p->flipHorizontal = 0;
+    if (ripThinImagesSize(visual, &p->pixelWidth, &p->pixelHeight) != 0) {
+      dvkPicInfoFree(p);
+      return nullptr;
+    }
+  }
   return p;
 }
 
@@ -314,21 +347,28 @@ void dvkPicInfoListFree(DVKPicInfo* list) {
   }
 }
 
-int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out) {
+int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out, DVKProgress* progress) {
   if (!out) return DVK_ERR_INVALID_ARG;
   *out = nullptr;
   int32_t count = 0;
   ZPVisual** visuals = zpPageGetImageArray(page, &count, 1);
+  // The strips joined under a head are in the array too; the head stands for its chain.
+  std::unordered_set<const ZPVisual*> joined;
+  for (int32_t i = 0; i < count; i++)
+    if (ZPVisual* next = zpImageGetNextStrip(visuals[i])) joined.insert(next);
   int32_t shown = 0;
   for (int32_t i = 0; i < count; i++)
-    if (!visuals[i]->hidden && visuals[i]->removed == 0) shown++;
+    if (!visuals[i]->hidden && visuals[i]->removed == 0 && !joined.count(visuals[i])) shown++;
   if (shown > DVK_PIC_PAGE_COMPLEXITY) {
+    dvkProgressMessage(progress, 0, "%s", zpGStrTr("Aborting image scan due to page complexity"));
     free(visuals);
     return 0;
   }
   int32_t number = 0;
   for (int32_t i = 0; i < count; i++) {
-    if (visuals[i]->hidden || visuals[i]->removed != 0) continue;
+    // A cancel ends the scan with the pictures made so far; it stays recorded in the progress.
+    if (i > 0 && dvkProgressCancelled(progress)) break;
+    if (visuals[i]->hidden || visuals[i]->removed != 0 || joined.count(visuals[i])) continue;
     DVKPicInfo* p = dvkPicInfoCreate(page, visuals[i], 0);
     if (!p) {
       free(visuals);
@@ -350,33 +390,80 @@ const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture) {
   return kindName(picture->image.details->colourSpace.kind);
 }
 
-int generateBMP(DVKPicInfo* picture, const char* path, int32_t width, int32_t height, double resolution, int32_t) {
-  return runWriter(DVK_PICTURE_BMP, "generateBMP", picture ? picture->page : nullptr, picture, nullptr, path, width,
-                   height, resolution);
+int generateBMP(DVKPicInfo* picture, const char* path, DVKProgress* progress, int32_t width, int32_t height,
+                double resolution, float share, int32_t colourFormat) {
+  return runWriter(DVK_PICTURE_BMP, "generateBMP", picture ? picture->page : nullptr, picture, nullptr, path, progress,
+                   width, height, resolution, share, colourFormat);
 }
 
-int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
-                 int32_t height, double resolution, int32_t) {
+int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, DVKProgress* progress,
+                 int32_t width, int32_t height, double resolution, float share, int32_t colourFormat) {
   return runWriter(DVK_PICTURE_JPEG, "processImage", picture ? picture->page : nullptr, picture, options, path,
-                   width, height, resolution);
+                   progress, width, height, resolution, share, colourFormat);
 }
 
-int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
-                int32_t height, double resolution, int32_t) {
-  return runWriter(DVK_PICTURE_PNG, "generatePNG", page, picture, options, path, width, height, resolution);
+int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
+                int32_t colourFormat) {
+  return runWriter(DVK_PICTURE_PNG, "generatePNG", page, picture, options, path, progress, width, height, resolution,
+                   share, colourFormat);
 }
 
 int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                 int32_t width, int32_t height, double resolution, int32_t) {
-  return runWriter(DVK_PICTURE_TIFF, "generateTIFF", page, picture, options, path, width, height, resolution);
+                 DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
+                 int32_t colourFormat) {
+  return runWriter(DVK_PICTURE_TIFF, "generateTIFF", page, picture, options, path, progress, width, height,
+                   resolution, share, colourFormat);
 }
 
 int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                int32_t width, int32_t height, double resolution) {
+                int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
   const uint32_t flags = options ? options->flags : DVK_PICOUT_PNG;
-  if (flags & DVK_PICOUT_JPEG) return generateJPEG(picture, options, path, width, height, resolution, 0);
-  if (flags & DVK_PICOUT_TIFF) return generateTIFF(page, picture, options, path, width, height, resolution, 0);
-  if (flags & DVK_PICOUT_BMP) return generateBMP(picture, path, width, height, resolution, 0);
-  if (flags & DVK_PICOUT_PNG) return generatePNG(page, picture, options, path, width, height, resolution, 0);
+  if (flags & DVK_PICOUT_JPEG) return generateJPEG(picture, options, path, progress, width, height, resolution, share, 0);
+  if (flags & DVK_PICOUT_TIFF)
+    return generateTIFF(page, picture, options, path, progress, width, height, resolution, share, 0);
+  if (flags & DVK_PICOUT_BMP) return generateBMP(picture, path, progress, width, height, resolution, share, 0);
+  if (flags & DVK_PICOUT_PNG)
+    return generatePNG(page, picture, options, path, progress, width, height, resolution, share, 0);
   return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Unknown image output format specified"));
+}
+
+int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
+                     const DVKPicExportSink* sink) {
+  if (!page || !sink || !sink->name) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPicExportPage: no page or file names");
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKPicInfo* pictures = nullptr;
+  if (int rc = dvkPicEnumPage(page, &pictures, progress)) return rc;
+  // The list runs in reverse display order.
+  std::vector<DVKPicInfo*> inOrder;
+  for (DVKPicInfo* p = pictures; p && inOrder.size() <= DVK_PIC_PAGE_COMPLEXITY; p = p->next) inOrder.push_back(p);
+  std::reverse(inOrder.begin(), inOrder.end());
+  int result = 0;
+  if (dvkProgressCancelled(progress)) result = DVK_ERR_CANCEL;
+  const float share = progress && !inOrder.empty()
+                          ? std::max(0.0f, progress->total - progress->done) / static_cast<float>(inOrder.size())
+                          : 0;
+  for (size_t i = 0; i < inOrder.size() && result != DVK_ERR_CANCEL; i++) {
+    DVKPicInfo* p = inOrder[i];
+    // At the image's own size and orientation, as its samples are stored; a chain of strips at the
+    // size its render takes.
+    p->flipHorizontal = p->flipVertical = 0;
+    int32_t width = static_cast<int32_t>(p->image.width), height = static_cast<int32_t>(p->image.height);
+    if (p->visual && zpImageGetNextStrip(p->visual)) {
+      width = p->pixelWidth;
+      height = p->pixelHeight;
+    }
+    char path[512] = "";
+    dvkErrorClear();
+    int rc = sink->name(sink->user, p, static_cast<int32_t>(i), path, sizeof path);
+    if (!rc) rc = dvkPicWrite(page, p, options, path, width, height, 72.0, progress, share);
+    if (sink->done) sink->done(sink->user, p, static_cast<int32_t>(i), path, width, height, rc);
+    if (rc && !result) result = rc;
+    // The picture is whole; now the cancel its rows recorded ends the page.
+    if (dvkProgressCancelled(progress)) result = DVK_ERR_CANCEL;
+  }
+  dvkPicInfoListFree(pictures);
+  return result;
 }

@@ -2,11 +2,13 @@
 // and the four writers that put an image's samples into a BMP, JPEG, PNG or TIFF file through an
 // image feed (render/imagefeed.h) and the image streams (render/dvkimagestream.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "content/zpimage.h"
 #include "runtime/zpmatrix.h"
 
+struct DVKProgress;
 struct ZPPage;
 struct ZPVisual;
 
@@ -63,25 +65,51 @@ constexpr int32_t DVK_PIC_PAGE_COMPLEXITY = 10000;
 DVKPicInfo* dvkPicInfoCreate(ZPPage* page, ZPVisual* visual, int keepOrientation);
 void dvkPicInfoFree(DVKPicInfo* picture);
 // The pictures of every visible image of the page (inline images too) in reverse visual order,
-// in *out (null when none, or when there are more than DVK_PIC_PAGE_COMPLEXITY images). 0 or the
-// error; the list made so far is freed on failure.
-int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out);
+// in *out (null when none, or when there are more than DVK_PIC_PAGE_COMPLEXITY images: then
+// progress shows "Aborting image scan due to page complexity"). A cancel in progress ends the scan
+// with the pictures made so far and 0 (the cancel stays recorded). 0 or the error; the list made
+// so far is freed on failure.
+int dvkPicEnumPage(ZPPage* page, DVKPicInfo** out, DVKProgress* progress = nullptr);
 void dvkPicInfoListFree(DVKPicInfo* list);
 // Name of the picture's colour space: DeviceGray, DeviceRGB, DeviceCMYK, CalGray, CalRGB,
 // CalCMYK, Lab, ICCBased, Separation, DeviceN, Indexed or Pattern (a stencil mask: DeviceGray).
 const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture);
 
 // The writers: 0 or an error code; the file is written at the output size (the image resampled
-// when it differs from the image's own size) and resolution (dots per inch).
-int generateBMP(DVKPicInfo* picture, const char* path, int32_t width, int32_t height, double resolution,
+// when it differs from the image's own size) and resolution (dots per inch). Progress (may be
+// null) shows "Writing image N..." with the percentage of rows written, advances by share over the
+// picture's rows, and ends with an empty message; a cancel is recorded there (DVK_ERR_CANCEL) but
+// does not stop the picture, which the caller finishes before it acts on the cancel. colourFormat
+// (1 to 5, 0 for the picture's own) is what a picture drawn as thin strips is rendered in.
+int generateBMP(DVKPicInfo* picture, const char* path, DVKProgress* progress, int32_t width, int32_t height,
+                double resolution, float share, int32_t colourFormat);
+int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, DVKProgress* progress,
+                 int32_t width, int32_t height, double resolution, float share, int32_t colourFormat);
+int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
                 int32_t colourFormat);
-int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
-                 int32_t height, double resolution, int32_t colourFormat);
-int generatePNG(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, int32_t width,
-                int32_t height, double resolution, int32_t colourFormat);
 int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                 int32_t width, int32_t height, double resolution, int32_t colourFormat);
+                 DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
+                 int32_t colourFormat);
 // The writer the flags choose (JPEG, then TIFF, then BMP, then PNG); 19 "Unknown image output
 // format specified" with none.
 int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                int32_t width, int32_t height, double resolution);
+                int32_t width, int32_t height, double resolution, DVKProgress* progress = nullptr, float share = 0);
+
+// What dvkPicExportPage asks of its caller for each picture, index its place among the page's
+// pictures in display order, from 0.
+struct DVKPicExportSink {
+  // The picture's file into path (size bytes). 0, or an error that skips the picture.
+  int (*name)(void* user, const DVKPicInfo* picture, int32_t index, char* path, size_t size);
+  // May be null: after each picture, its file, its size in pixels and the writer's result.
+  void (*done)(void* user, const DVKPicInfo* picture, int32_t index, const char* path, int32_t width, int32_t height,
+               int result);
+  void* user;
+};
+// Writes every picture of the page in display order with dvkPicWrite, at the image's own size in
+// samples and orientation (a chain of thin strips at ripThinImagesSize), 72 dots per inch, each
+// taking an equal part of what is left of progress. A picture that fails is reported to done and
+// the others are still written. A cancel stops the page once the picture being written is whole:
+// the pictures written stay. 0, DVK_ERR_CANCEL, the first picture's error, or the enumeration's.
+int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
+                     const DVKPicExportSink* sink);

@@ -2,6 +2,7 @@
 #include "render/writeimage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -198,4 +199,14 @@ void ripImageWriterAbort(RendStruct* rs) {
     dvkImageStreamClose(s);
     if (code) DVKERR(code, "%s", message.c_str());
   }
+}
+
+int dvkImageStreamCloseFile(DVKImageStream* s, int rc) {
+  if (!s) return rc;
+  if (s->file && fclose(static_cast<FILE*>(s->file)) != 0 && !rc) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", s->path);
+    rc = DVK_ERR_WRITE_FAILED;
+  }
+  free(s);
+  return rc;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct DVKImageStream;
 struct RendStruct;
 
 // Picture-style format flags.
@@ -36,3 +37,8 @@ int ripJpegWriteBand(RendStruct* rs);
 int ripImageWriterClose(RendStruct* rs);
 // After a failed run: the picture being written is closed unfinished (its file is not whole).
 void ripImageWriterAbort(RendStruct* rs);
+
+// The end of every writer stream's close: closes the stream's open file (a FILE*) and frees the
+// stream. rc is the close's result so far; a file that cannot be closed (its last bytes not
+// written) turns a result of 0 into DVK_ERR_WRITE_FAILED. Returns the result.
+int dvkImageStreamCloseFile(DVKImageStream* stream, int rc);

@@ -1,6 +1,7 @@
 // Zones of pages rendered into picture files: the zone lands at the asked size with the page's
 // content where it belongs, in colour or grey, smoothed or not; the boxes follow the page's
-// rotation; formats not written yet are refused before any file is touched; and the reader takes
+// rotation; the picture formats in each colour format they hold; formats a picture cannot hold are
+// refused before any file is touched; and the reader takes
 // back only whole pictures of its own kind. Pages printed in stripes: the stripe count of a
 // resolution, stripes that cover the picture and the page once and meet where one picture's rows
 // do, and the stripe run's refusals and stops.
@@ -112,20 +113,76 @@ TEST_F(PageRenderTest, BoxesAreThoseOfThePageAsShown) {
   EXPECT_EQ(dvkPageGetBoxes(nullptr, nullptr, nullptr), DVK_ERR_INVALID_ARG);
 }
 
-TEST_F(PageRenderTest, FormatsNotWrittenYetAreRefusedAndTheFileLeftAsItWas) {
+// The picture formats in each render colour format they hold, smoothed or not: the file opens in
+// PIL at the zone's size in the mode of its colours, red where the page's box is and white beside
+// it.
+TEST_F(PageRenderTest, PictureFormatsWriteTheZoneInEachColourFormat) {
+  Open(0);
+  struct Case {
+    uint32_t flags;
+    int32_t colour;
+    bool smooth;
+    const char* name;
+    const char* says;  // PIL's mode, then the pixels at (10, 10) in the box and (150, 10) beside it
+  } cases[] = {
+      {DVK_PICFMT_PNG, DVK_COLFMT_COLOUR, false, "rgb.png", "RGB (255, 0, 0) (255, 255, 255)"},
+      {DVK_PICFMT_PNG, DVK_COLFMT_COLOUR, true, "smooth.png", "RGB (255, 0, 0) (255, 255, 255)"},
+      {DVK_PICFMT_PNG, DVK_COLFMT_BILEVEL, false, "mono.png", "1 0 255"},
+      {DVK_PICFMT_BMP, DVK_COLFMT_GREY, true, "grey.bmp", "L 77 255"},
+      {DVK_PICFMT_TIFF, DVK_COLFMT_DITHERED, true, "dithered.tif", "1 0 255"},
+      {DVK_PICFMT_TIFF, DVK_COLFMT_CMYK, false, "cmyk.tif", "CMYK (0, 255, 255, 0) (0, 0, 0, 0)"},
+      {DVK_PICFMT_TIFF, DVK_COLFMT_CMYK, true, "smooth-cmyk.tif", "CMYK (0, 255, 255, 0) (0, 0, 0, 0)"},
+      {DVK_PICFMT_JPEG, DVK_COLFMT_GREY, false, "grey.jpg", "L"},
+      {DVK_PICFMT_JPEG, DVK_COLFMT_COLOUR, true, "rgb.jpg", "RGB"},
+  };
+  const ZPRect zone{100, 0, 50, 200};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvkPicStyleSetFlags(pic, c.flags);
+    dvkPicStyleSetColourFormat(pic, c.colour);
+    const std::string path = dir.file(c.name);
+    ASSERT_EQ(Render(&zone, 200, 50, c.smooth, path), 0) << dvkErrorGetMessage();
+    ToolRun r = run("/usr/bin/python3 -c " +
+                    q("import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.mode, im.size)\n"
+                      "if im.format != 'JPEG': print(im.getpixel((10, 10)), im.getpixel((150, 10)))\n"
+                      "else: print(*[round(sum(im.convert('L').getpixel(p) for p in ((10, 10), (150, 10)))/255)])") +
+                    " " + q(path));
+    std::string says = c.says;
+    const std::string mode = says.substr(0, says.find(' '));
+    const std::string pixels = says.find(' ') == std::string::npos ? "1" : says.substr(says.find(' ') + 1);
+    EXPECT_EQ(r.out, mode + " (200, 50)\n" + pixels + "\n") << r.out;
+  }
+}
+
+// What a format cannot hold is refused before the file is touched.
+TEST_F(PageRenderTest, RefusedFormatsLeaveTheFileAsItWas) {
   Open(0);
   const std::string path = dir.file("kept.pnm");
-  for (uint32_t flags : {uint32_t(DVK_PICFMT_TIFF), uint32_t(DVK_PICFMT_PNG)}) {
+  struct Case {
+    uint32_t flags;
+    int32_t colour;
+    int code;
+    const char* says;
+  } cases[] = {
+      {DVK_PICFMT_JPEG, DVK_COLFMT_BILEVEL, DVK_ERR_INVALID_ARG, "Bitmap output not available for JPEG"},
+      {DVK_PICFMT_JPEG, DVK_COLFMT_DITHERED, DVK_ERR_INVALID_ARG, "Dithered output not available for JPEG"},
+      {DVK_PICFMT_PNG, DVK_COLFMT_CMYK, DVK_ERR_INVALID_ARG, "CMYK images supported for Tiff output only"},
+      {DVK_PICFMT_BMP, 6, DVK_ERR_UNEXPECTED_FORMAT, "Output format does not support colour depth requested"},
+      {DVK_PICFMT_PNM, DVK_COLFMT_CMYK, DVK_ERR_UNEXPECTED_FORMAT, "Output format does not support colour depth"},
+      {0, DVK_COLFMT_COLOUR, DVK_ERR_UNEXPECTED_FORMAT, "Unknown image output format specified"},
+      {DVK_PICFMT_TIFF | 0x400000, DVK_COLFMT_GREY, DVK_ERR_NOT_IN_VERSION, "not available in this version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
     writeFile(path, "old");
-    dvkPicStyleSetFlags(pic, flags);
-    EXPECT_EQ(Render(nullptr, 20, 10, true, path), DVK_ERR_NOT_IN_VERSION);
+    dvkPicStyleSetFlags(pic, c.flags);
+    dvkPicStyleSetColourFormat(pic, c.colour);
+    EXPECT_EQ(Render(nullptr, 20, 10, true, path), c.code);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.says), std::string::npos) << dvkErrorGetMessage();
     EXPECT_EQ(readFile(path), "old");
   }
-  dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
-  dvkPicStyleSetColourFormat(pic, 5);
-  EXPECT_EQ(Render(nullptr, 20, 10, true, path), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(readFile(path), "old");
   // A picture of no size is refused as well.
+  dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
   dvkPicStyleSetColourFormat(pic, DVK_COLFMT_COLOUR);
   EXPECT_EQ(Render(nullptr, 0, 10, false, path), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(readFile(path), "old");

@@ -2,18 +2,29 @@
 // mirrors, the colour types of the picture writers, and the writers' refusals.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "content/content_testutil.h"
 #include "content/zpimage.h"
+#include "content/zpthinimage.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
+#include "render/dvkimagestream.h"
+#include "render/dvkpng.h"
 #include "render/imagefeed.h"
 #include "render/picexport.h"
+#include "render/ripthinimages.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 
 namespace {
 
@@ -181,16 +192,171 @@ TEST(PictureWriters, RefuseWhatTheyCannotWrite) {
   picture.image = imageOf(4, 4);
   DVKPicWriteOptions options;
   // A zero output height in every writer, and a zero width in TIFF: code 19.
-  EXPECT_EQ(generateBMP(&picture, "/tmp/x.bmp", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generateJPEG(&picture, &options, "/tmp/x.jpg", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generatePNG(nullptr, &picture, &options, "/tmp/x.png", 4, 0, 72, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(generateTIFF(nullptr, &picture, &options, "/tmp/x.tif", 0, 4, 72, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateBMP(&picture, "/tmp/x.bmp", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateJPEG(&picture, &options, "/tmp/x.jpg", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generatePNG(nullptr, &picture, &options, "/tmp/x.png", nullptr, 4, 0, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(generateTIFF(nullptr, &picture, &options, "/tmp/x.tif", nullptr, 0, 4, 72, 1, 0), DVK_ERR_OUT_OF_RANGE);
   // No format flag.
   options.flags = 0;
   EXPECT_EQ(dvkPicWrite(nullptr, &picture, &options, "/tmp/x", 4, 4, 72), DVK_ERR_OUT_OF_RANGE);
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("Unknown image output format specified"), std::string::npos);
-  // Thin image strips are not drawn as one picture yet.
-  EXPECT_EQ(ripThinImages(nullptr, nullptr, "/tmp/x.png", 16, 0), DVK_ERR_NOT_IN_VERSION);
+  // A render of thin strips without a page or chain.
+  EXPECT_EQ(ripThinImages(nullptr, nullptr, "/tmp/x.png", 16, 4), DVK_ERR_INVALID_ARG);
+}
+
+// An inline grey image of width x rows at (x, y), one point a sample, whose samples count up from
+// first (never the bytes of "EI").
+std::string inlineImage(int width, int rows, int x, int y, int first) {
+  std::string data;
+  for (int i = 0; i < width * rows; i++) data += static_cast<char>(first + i);
+  return "q " + std::to_string(width) + " 0 0 " + std::to_string(rows) + " " + std::to_string(x) + " " +
+         std::to_string(y) + " cm BI /W " + std::to_string(width) + " /H " + std::to_string(rows) +
+         " /BPC 8 /CS /G ID " + data + " EI Q\n";
+}
+
+// Width and height of a PNG file as the PNG reader has them; 0 x 0 when it cannot read one.
+std::pair<int32_t, int32_t> pngSize(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) return {0, 0};
+  DVKImageStream* s = dvkPNGFileDecompress(file, nullptr);
+  std::pair<int32_t, int32_t> size = s ? std::make_pair(s->width, s->height) : std::make_pair(0, 0);
+  if (s) dvkPNGStreamFree(s, 1);
+  else fclose(file);
+  return size;
+}
+
+using ThinImages = ContentFileTest;
+
+// Rendering a chain of strips shows the chain alone and leaves the page as it was: every visual
+// keeps its own removed mark (one removed before stays removed), the joined strips stay out of the
+// display list under their head, and the head keeps its joined size. A refused format deletes the
+// file.
+TEST_F(ThinImages, RenderTheChainAloneAndLeaveThePageAsItWas) {
+  ZPVisual* first = loadContent(inlineImage(6, 2, 10, 20, 1) + inlineImage(6, 2, 10, 18, 20) +
+                                inlineImage(6, 2, 10, 16, 40) + "0 0 1 rg 12 15 3 3 re f\n1 0 0 rg 50 50 5 5 re f\n");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(CombineThinImages(page), 0);
+  ZPVisual* head = nullptr;
+  std::vector<ZPVisual*> visuals;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) {
+    visuals.push_back(v);
+    if (!head && zpImageGetNextStrip(v)) head = v;
+  }
+  ASSERT_NE(head, nullptr);
+  ZPVisual* second = zpImageGetNextStrip(head);
+  ASSERT_NE(zpImageGetNextStrip(second), nullptr);
+  zpVisualSetRemoved(visuals.back(), 1);
+  std::vector<int> marks;
+  for (ZPVisual* v : visuals) marks.push_back(zpVisualIsRemoved(v));
+  const ZPRect box = head->bbox;
+  const ZPImage joined = *zpVisualGetImage(head);
+
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(ripThinImagesSize(head, &width, &height), 0);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(height, 6);
+  const std::string png = dir.file("strips.png");
+  ASSERT_EQ(ripThinImages(page, head, png.c_str(), DVK_PICTURE_PNG, 3), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(pngSize(png), std::make_pair(6, 6));
+
+  std::vector<ZPVisual*> after;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) after.push_back(v);
+  EXPECT_EQ(after, visuals);
+  for (size_t i = 0; i < visuals.size(); i++) EXPECT_EQ(zpVisualIsRemoved(visuals[i]), marks[i]) << i;
+  EXPECT_FALSE(zpVisualIsLinked(second));
+  EXPECT_EQ(zpImageGetNextStrip(head), second);
+  EXPECT_EQ(head->bbox.top, box.top);
+  EXPECT_EQ(head->bbox.bottom, box.bottom);
+  EXPECT_EQ(zpVisualGetImage(head)->height, joined.height);
+
+  // Bi-level JPEG is refused before anything is drawn, and the file goes.
+  const std::string jpg = dir.file("strips.jpg");
+  writeFile(jpg, "old");
+  EXPECT_EQ(ripThinImages(page, head, jpg.c_str(), DVK_PICTURE_JPEG, 1), DVK_ERR_INVALID_ARG);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Bitmap output not available for JPEG"), std::string::npos);
+  EXPECT_NE(access(jpg.c_str(), F_OK), 0);
+  for (size_t i = 0; i < visuals.size(); i++) EXPECT_EQ(zpVisualIsRemoved(visuals[i]), marks[i]) << i;
+}
+
+// What a progress object saw: its messages, and a cancel once a message began with cancelOn.
+struct ProgressLog {
+  std::vector<std::string> messages;
+  std::string cancelOn;
+  bool cancel = false;
+
+  static void message(void* user, int, const char* text) {
+    auto* log = static_cast<ProgressLog*>(user);
+    log->messages.push_back(text);
+    if (!log->cancelOn.empty() && log->messages.back().rfind(log->cancelOn, 0) == 0) log->cancel = true;
+  }
+  static int cancelled(void* user) { return static_cast<ProgressLog*>(user)->cancel ? 1 : 0; }
+};
+
+struct ExportLog {
+  std::string folder;
+  std::vector<std::string> written;
+
+  static int name(void* user, const DVKPicInfo*, int32_t index, char* path, size_t size) {
+    snprintf(path, size, "%s/p%d.png", static_cast<ExportLog*>(user)->folder.c_str(), index + 1);
+    return 0;
+  }
+  static void done(void* user, const DVKPicInfo*, int32_t, const char* path, int32_t, int32_t, int result) {
+    if (result == 0) static_cast<ExportLog*>(user)->written.push_back(path);
+  }
+};
+
+using PictureExportPage = ContentFileTest;
+
+// The pictures of a page are written in display order with "Writing image N..." and the percentage
+// of rows, then an empty message; a cancel during the first picture lets it finish whole and ends
+// the page with the cancel code, leaving the other pictures unwritten.
+TEST_F(PictureExportPage, ProgressShowsEachPictureAndACancelStopsAfterThePictureBeingWritten) {
+  ASSERT_NE(loadContent(inlineImage(4, 4, 10, 10, 1) + inlineImage(5, 3, 40, 40, 30) + inlineImage(3, 2, 70, 70, 50)),
+            nullptr);
+  struct Case {
+    const char* cancelOn;
+    int result;
+    size_t written;
+  } cases[] = {{"", 0, 3}, {"Writing image 1...", DVK_ERR_CANCEL, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelOn);
+    ProgressLog log;
+    log.cancelOn = c.cancelOn;
+    DVKProgress* progress = dvkProgressCreate(100);
+    ASSERT_NE(progress, nullptr);
+    dvkProgressSetCallbacks(progress, ProgressLog::message, nullptr, ProgressLog::cancelled, nullptr, &log);
+    ExportLog out;
+    out.folder = dir.file(std::string("out") + (*c.cancelOn ? "-cancel" : ""));
+    ASSERT_EQ(mkdir(out.folder.c_str(), 0700), 0);
+    DVKPicWriteOptions options;
+    const DVKPicExportSink sink{ExportLog::name, ExportLog::done, &out};
+    EXPECT_EQ(dvkPicExportPage(page, &options, progress, &sink), c.result) << dvkErrorGetMessage();
+    dvkProgressFree(progress);
+    ASSERT_EQ(out.written.size(), c.written);
+    EXPECT_EQ(pngSize(out.folder + "/p1.png"), std::make_pair(4, 4));
+    EXPECT_EQ(access((out.folder + "/p2.png").c_str(), F_OK) == 0, c.written > 1);
+    EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), "Writing image 1...100%"), log.messages.end());
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.back(), "");
+    const bool third = std::find(log.messages.begin(), log.messages.end(), "Writing image 3...100%") != log.messages.end();
+    EXPECT_EQ(third, c.written == 3);
+  }
+}
+
+// A page of more images than the complexity limit gives no pictures, says why, and is no failure.
+TEST_F(PictureExportPage, APageOfTooManyImagesGivesNoPictures) {
+  std::string content;
+  for (int i = 0; i <= DVK_PIC_PAGE_COMPLEXITY; i++) content += "BI /W 1 /H 1 /BPC 8 /CS /G ID a EI\n";
+  ASSERT_NE(loadContent(content), nullptr);
+  ProgressLog log;
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, ProgressLog::message, nullptr, ProgressLog::cancelled, nullptr, &log);
+  DVKPicInfo* pictures = reinterpret_cast<DVKPicInfo*>(&log);
+  EXPECT_EQ(dvkPicEnumPage(page, &pictures, progress), 0);
+  EXPECT_EQ(pictures, nullptr);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"Aborting image scan due to page complexity"});
+  dvkProgressFree(progress);
 }
 
 }  // namespace

@@ -526,4 +526,50 @@ print('made')
   EXPECT_EQ(dvkUnzipFile(nullptr, out.c_str()), DVK_ERR_OPEN_FAILED);
 }
 
+// Zip bombs: a small archive that unpacks to far more than it holds, in one entry or spread over
+// many, or that holds very many entries, stops with a limit error; the entry that would pass the
+// limit is not left behind, the entries before it stay.
+TEST(PictureFiles, ZipExtractionCapsWhatAnArchiveUnpacksTo) {
+  ScopedGlobal global;
+  TempDir dir;
+  ToolRun made = python(dir, R"PY(
+import zipfile
+with zipfile.ZipFile('ratio.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('big.bin', bytes(4 << 20))
+with zipfile.ZipFile('spread.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(10):
+        z.writestr('part%d.bin' % i, bytes(200 << 10))
+with zipfile.ZipFile('many.zip', 'w') as z:
+    for i in range(50):
+        z.writestr('f%d.txt' % i, 'x')
+print('made')
+)PY");
+  ASSERT_NE(made.out.find("made"), std::string::npos) << made.out;
+  ASSERT_LT(std::filesystem::file_size(dir.file("ratio.zip")), 64u << 10);
+  struct Case {
+    const char* zip;
+    int64_t maxBytes, maxEntries;
+    const char* kept;     // an entry extracted before the limit, or ""
+    const char* dropped;  // the entry that met the limit, or ""
+  } cases[] = {{"ratio.zip", 1 << 20, 100, "", "big.bin"},
+               {"spread.zip", 1 << 20, 100, "part4.bin", "part5.bin"},
+               {"many.zip", 1 << 20, 20, "", "f0.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    const std::string target = dir.file(std::string("x-") + c.zip);
+    dvkErrorClear();
+    EXPECT_EQ(dvkUnzipFileLimited(dir.file(c.zip).c_str(), target.c_str(), c.maxBytes, c.maxEntries),
+              DVK_ERR_LIMIT_CHECK);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.zip), std::string::npos) << dvkErrorGetMessage();
+    if (*c.kept) {
+      EXPECT_EQ(std::filesystem::file_size(target + "/" + c.kept), 200u << 10);
+    }
+    EXPECT_FALSE(exists(target + "/" + c.dropped));
+  }
+  // The same archives within the limits unpack whole.
+  const std::string whole = dir.file("whole");
+  EXPECT_EQ(dvkUnzipFileLimited(dir.file("spread.zip").c_str(), whole.c_str(), 4 << 20, 100), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(std::filesystem::file_size(whole + "/part9.bin"), 200u << 10);
+}
+
 }  // namespace

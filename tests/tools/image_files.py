@@ -4,10 +4,15 @@
   image_files.py make FOLDER
       writes PDFs with images from reportlab/PIL, cairo, pdflatex, Ghostscript and by hand, and
       lists them in FOLDER/files.txt.
+  image_files.py strips FOLDER
+      writes FOLDER/strips.pdf, whose picture (60 x 42 RGB, one point a sample, its top left corner
+      at 100, 100 from the page's top left) is drawn as 21 image strips of 3, 2 and 1 rows with a
+      blue square over its bottom left corner drawn after it, and FOLDER/strips.png, the strips
+      stitched.
   image_files.py judge PDF TVTOOL WORK
       exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
       with `pdfimages -png` (8-bit grey, RGB and indexed images pixel for pixel, JPEG by PSNR >= 35 dB
-      of luminance);
+      over every channel);
       PNGs must pass pngcheck, TIFFs tiffinfo, and 72 dpi must read as 28.35 px/cm in identify.
       Prints one line per finding; exit 0 when everything holds.
 """
@@ -157,6 +162,42 @@ def hand_file(folder, out):
     out.append("hand_images.pdf")
 
 
+def strips_file(folder):
+    w, h = 60, 42
+    rows = [pattern("RGB", w, h).tobytes()[y * w * 3:(y + 1) * w * 3] for y in range(h)]
+    strips, y = [], 0
+    while y < h:
+        n = min(h - y, (3, 2, 1)[len(strips) % 3])
+        strips.append((y, n))
+        y += n
+    left, top = 100, 600
+    content, names, objs = b"", b"", []
+    for i, (y, n) in enumerate(strips):
+        data = b"".join(rows[y:y + n])
+        objs.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 8"
+                    b" /ColorSpace /DeviceRGB /Length %d >>\nstream\n" % (w, n, len(data)) + data + b"\nendstream")
+        names += b" /S%d %d 0 R" % (i, 5 + i)
+        content += b"q %d 0 0 %d %d %d cm /S%d Do Q\n" % (w, n, left, top - y - n, i)
+    content += b"0 0 1 rg 90 540 20 20 re f\n"
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 700] /Resources << /XObject <<" + names +
+            b" >> >> /Contents 4 0 R >>",
+            b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"] + objs
+    data = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(data))
+        data += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(data)
+    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    data += b"".join(b"%010d 00000 n \n" % off for off in offsets)
+    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    with open(os.path.join(folder, "strips.pdf"), "wb") as f:
+        f.write(data)
+    Image.frombytes("RGB", (w, h), b"".join(rows)).save(os.path.join(folder, "strips.png"))
+    return 0
+
+
 def make(folder):
     out = []
     for maker in (reportlab_files, cairo_file, pdflatex_file, ghostscript_file, hand_file):
@@ -222,10 +263,17 @@ def judge(pdf, tvtool, work):
                 # JPEG holds what the PNG export holds, within its loss.
                 if not exact:
                     b = Image.open(os.path.join(work, "png", os.path.basename(path)[:-4] + ".png")).convert(mode)
-                # Measured on luminance: the JPEG writer halves the colour samples (4:2:0), which
-                # blurs the hard colour edges of palette pictures whatever the quality.
-                p = psnr(a.convert("L"), b.convert("L"))
-                if p < 35:
+                # Measured on every channel: exported pictures keep their colour samples whole
+                # (4:4:4). A palette picture of few colours whose every pixel is a hard edge (the
+                # quantised pattern) loses more than 35 dB of colour at quality 85 whatever the
+                # sampling (31.8 dB; 29.3 with halved colour samples), so it is held to 35 dB on
+                # luminance and 31 dB over every channel, which halved colour samples miss.
+                p = psnr(a, b)
+                if colour == "index" and bpc < 8:
+                    pl = psnr(a.convert("L"), b.convert("L"))
+                    if pl < 35 or p < 31:
+                        bad.append("%s: PSNR %.1f dB, luminance %.1f dB" % (path, p, pl))
+                elif p < 35:
                     bad.append("%s: PSNR %.1f dB" % (path, p))
             elif bpc == 8 and colour in ("gray", "rgb") and a.tobytes() != b.tobytes():
                 bad.append("%s: pixels differ from %s" % (path, refPath))
@@ -240,4 +288,6 @@ def judge(pdf, tvtool, work):
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         sys.exit(make(sys.argv[2]))
+    if sys.argv[1] == "strips":
+        sys.exit(strips_file(sys.argv[2]))
     sys.exit(judge(sys.argv[2], sys.argv[3], sys.argv[4]))

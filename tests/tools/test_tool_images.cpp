@@ -72,6 +72,42 @@ TEST(ToolImages, ColourSpacesMasksAndAlphaComeOutAsThePageShowsThem) {
   }
 }
 
+// A picture drawn as 21 image strips of 1 to 3 rows is exported as one picture: the strips
+// rendered together, equal to them stitched, without the square drawn over its corner, and close
+// to pdftoppm's picture of the area (which smooths the strips' edges and shows the square).
+TEST(ToolImages, ThinImageStripsComeOutAsOnePicture) {
+  ToolFiles& files = toolFiles("tools/image_files.py", "strips");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  TempDir out;
+  const std::string stitched = files.path("strips.png");
+  ASSERT_EQ(run("pdftoppm -r 72 -x 100 -y 100 -W 60 -H 42 -png " + q(files.path("strips.pdf")) + " " +
+                q(out.file("ref"))).status, 0);
+  // Mean absolute difference over every sample and the largest, of two pictures of one size.
+  const std::string compare =
+      "/usr/bin/python3 -c " +
+      q("import sys; from PIL import Image\n"
+        "a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:3])\n"
+        "assert a.size == b.size, (a.size, b.size)\n"
+        "d = [abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())]\n"
+        "print('%.2f %d' % (sum(d) / len(d), max(d)))");
+  for (const char* format : {"png", "bmp", "tif", "jpg"}) {
+    SCOPED_TRACE(format);
+    const std::string folder = out.file(format);
+    ToolRun r = tvtool("images " + q(files.path("strips.pdf")) + " " + q(folder) + " --format " + format);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string picture = folder + "/p1-1." + format;
+    EXPECT_EQ(r.out, picture + " 60x42 DeviceRGB 8\n");
+    const std::string exact = run(compare + " " + q(picture) + " " + q(stitched)).out;
+    if (std::string(format) == "jpg") {
+      EXPECT_LT(std::stod(exact), 3.0) << exact;
+    } else {
+      EXPECT_EQ(exact, "0.00 0\n");
+    }
+  }
+  const std::string peer = run(compare + " " + q(out.file("png") + "/p1-1.png") + " " + q(out.file("ref-1.png"))).out;
+  EXPECT_LT(std::stod(peer), 6.0) << peer;
+}
+
 TEST(ToolImages, UsageAndFileErrors) {
   TempDir out;
   struct Case { std::string args; int status; const char* says; };

@@ -2,7 +2,8 @@
 //
 // Exports every image of the document (inline images too) at its own size in samples, at 72 dots
 // per inch, as a picture file OUTDIR/p<PAGE>-<N>.<EXT>: PAGE from 1, N the image's place among the
-// page's images in display order, from 1. Prints one line per picture:
+// page's images in display order, from 1. A picture drawn as a run of thin image strips (or of
+// images stacked edge to edge) is one picture: the strips rendered together, as wide as the widest. Prints one line per picture:
 // "PATH WIDTHxHEIGHT SPACE BITS" (SPACE the image's colour space, BITS its bits per component).
 // An image that cannot be exported prints "page P image N: error CODE: MESSAGE" and the others are
 // still written; the exit status is then 1.
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpthinimage.h"
 #include "document/zpdoc.h"
 #include "render/picexport.h"
 #include "runtime/diag.h"
@@ -31,6 +33,40 @@ constexpr Format kFormats[] = {
     {"png", "png", DVK_PICOUT_PNG}, {"tif", "tif", DVK_PICOUT_TIFF}, {"tiff", "tif", DVK_PICOUT_TIFF},
     {"jpg", "jpg", DVK_PICOUT_JPEG}, {"jpeg", "jpg", DVK_PICOUT_JPEG}, {"bmp", "bmp", DVK_PICOUT_BMP},
 };
+
+struct ImagesPage {
+  const std::string& folder;
+  const char* extension;
+  int32_t page;
+  bool failed = false;
+};
+
+// FOLDER/p<PAGE>-<N>.<EXT>, PAGE and N from 1.
+int imageName(void* user, const DVKPicInfo*, int32_t index, char* path, size_t size) {
+  auto* u = static_cast<ImagesPage*>(user);
+  const std::string name = u->folder + "/p" + std::to_string(u->page + 1) + "-" + std::to_string(index + 1) + "." +
+                           u->extension;
+  if (name.size() >= size) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "output path of %zu bytes", name.size());
+    return DVK_ERR_BAD_FILENAME;
+  }
+  memcpy(path, name.c_str(), name.size() + 1);
+  return 0;
+}
+
+void imageDone(void* user, const DVKPicInfo* p, int32_t index, const char* path, int32_t width, int32_t height,
+               int result) {
+  auto* u = static_cast<ImagesPage*>(user);
+  if (result != 0) {
+    fprintf(stderr, "page %d image %d: error %d: %s\n", u->page + 1, index + 1, dvkErrorCodeOr(result),
+            dvkErrorGetMessage());
+    u->failed = true;
+    return;
+  }
+  const ZPImageDetails* d = p->image.details;
+  printf("%s %dx%d %s %d\n", path, width, height, dvkPicInfoGetColourSpace(p),
+         d ? (d->stencil ? 1 : d->bitsPerComponent) : 0);
+}
 
 }  // namespace
 
@@ -62,33 +98,17 @@ int tvtoolImages(TvArgs& args) {
       status = 1;
       continue;
     }
-    DVKPicInfo* pictures = nullptr;
-    if (dvkPicEnumPage(list.page, &pictures) != 0) {
-      fprintf(stderr, "page %d: error %d: %s\n", n + 1, dvkErrorGetCode(), dvkErrorGetMessage());
+    // Pictures drawn as runs of thin strips become one picture each, as the page's strips join
+    // (the page is read only for this export).
+    if (CombineThinImages(list.page) != 0) {
+      fprintf(stderr, "page %d: error %d: %s\n", n + 1, dvkErrorCodeOr(DVK_ERR_INTERNAL), dvkErrorGetMessage());
       status = 1;
     }
-    // The list runs in reverse display order.
-    std::vector<DVKPicInfo*> inOrder;
-    for (DVKPicInfo* p = pictures; p; p = p->next) inOrder.insert(inOrder.begin(), p);
-    for (size_t i = 0; i < inOrder.size(); i++) {
-      DVKPicInfo* p = inOrder[i];
-      // At the image's own size and orientation, as its samples are stored.
-      p->flipHorizontal = p->flipVertical = 0;
-      const std::string path =
-          folder + "/p" + std::to_string(n + 1) + "-" + std::to_string(i + 1) + "." + format->extension;
-      const int32_t width = static_cast<int32_t>(p->image.width), height = static_cast<int32_t>(p->image.height);
-      dvkErrorClear();
-      if (dvkPicWrite(list.page, p, &options, path.c_str(), width, height, 72.0) != 0) {
-        fprintf(stderr, "page %d image %zu: error %d: %s\n", n + 1, i + 1, dvkErrorCodeOr(DVK_ERR_INTERNAL),
-                dvkErrorGetMessage());
-        status = 1;
-        continue;
-      }
-      const ZPImageDetails* d = p->image.details;
-      printf("%s %dx%d %s %d\n", path.c_str(), width, height, dvkPicInfoGetColourSpace(p),
-             d ? (d->stencil ? 1 : d->bitsPerComponent) : 0);
-    }
-    dvkPicInfoListFree(pictures);
+    ImagesPage user{folder, format->extension, n};
+    const DVKPicExportSink sink{imageName, imageDone, &user};
+    const int rc = dvkPicExportPage(list.page, &options, nullptr, &sink);
+    if (rc != 0 && !user.failed) fprintf(stderr, "page %d: error %d: %s\n", n + 1, rc, dvkErrorGetMessage());
+    if (rc != 0) status = 1;
     if (tvtoolPageListFinish(n, &list) != 0) status = 1;
   }
   zpDocClose(doc);

@@ -332,6 +332,17 @@ const std::vector<TvCommand>& commands() {
        "the others are still written; the exit status is then 1.\n"
        "  --format F          png (unless given), tif, jpg or bmp\n",
        {"FILE", "OUTDIR"}, 2, 2, {{"format", 1, nullptr}}, true, tvtoolImages},
+      {"zone", "FILE PAGE OUT --box TOP,LEFT,BOTTOM,RIGHT --size WxH [--colour rgb|grey|cmyk|mono|dither] [--smooth] [--password PW]",
+       "render a box of page PAGE into a picture file as content export renders its zones",
+       "The box in page units as the page is shown (top above bottom), into a picture of W x H pixels\n"
+       "in the format of OUT's extension (.png, .bmp, .jpg, .tif or .pnm). Prints 'OUT WxH'.\n"
+       "  --box T,L,B,R       the box of the page to draw\n"
+       "  --size WxH          the picture's size in pixels\n"
+       "  --colour C          rgb (unless given), grey, cmyk (TIFF only), mono or dither (one bit a\n"
+       "                      pixel; not in a JPEG); a .pnm takes rgb and grey only\n"
+       "  --smooth            drawn at twice the size and averaged down (not for mono or dither)\n",
+       {"FILE", "PAGE", "OUT"}, 3, 3,
+       {{"box", 1, nullptr}, {"size", 1, nullptr}, {"colour", 1, nullptr}, {"smooth", 0, nullptr}}, true, tvtoolZone},
       {"stripes", "FILE PAGE OUT [--dpi N] [--grey] [--annots] [--password PW]",
        "draw page PAGE in stripes as printing does, into a portable anymap OUT",
        "The page's crop box, turned by its /Rotate, at its actual size, on white paper. It is drawn\n"

@@ -146,6 +146,7 @@ int tvtoolCharImage(TvArgs& args);
 int tvtoolCharScale(TvArgs& args);
 int tvtoolImages(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
+int tvtoolZone(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
