@@ -99,6 +99,68 @@ std::string format(const char* fmt, ...) {
   return std::string(buffer, n < 0 ? 0 : std::min<size_t>(n, sizeof buffer - 1));
 }
 
+// The input file read directly, for what the library does not hand out: a colour map of four inks
+// (the library keeps only three-table maps) and the tables and data of old-style JPEG.
+struct RawFile {
+  FILE* file = nullptr;
+  uint64_t size = 0;
+  bool big = false, swapped = false;  // BigTIFF; byte order other than little-endian
+  explicit RawFile(const char* path) {
+    file = dvkFOpen(path, "rb");
+    if (!file) return;
+    uint8_t header[4] = {};
+    if (fseeko(file, 0, SEEK_END) != 0) return;
+    size = static_cast<uint64_t>(ftello(file));
+    if (fseeko(file, 0, SEEK_SET) != 0 || fread(header, 1, 4, file) != 4) size = 0;
+    swapped = header[0] == 'M';
+    big = (swapped ? header[3] : header[2]) == 43;
+  }
+  ~RawFile() {
+    if (file) fclose(file);
+  }
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+  // length bytes at offset, only when all of them lie inside the file.
+  bool read(uint64_t offset, uint64_t length, std::string* out) {
+    if (!file || offset > size || length > size - offset || length > kMaxImageBytes) return false;
+    out->resize(static_cast<size_t>(length));
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           fread(out->data(), 1, out->size(), file) == out->size();
+  }
+  uint64_t number(const std::string& bytes, size_t at, int width) const {
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) {
+      uint8_t b = static_cast<uint8_t>(bytes[at + (swapped ? i : width - 1 - i)]);
+      v = v << 8 | b;
+    }
+    return v;
+  }
+  // The integer values of one tag of the directory at dirOffset; false when the tag is absent,
+  // not an integer type or has more than maxCount values.
+  bool tag(uint64_t dirOffset, uint16_t wanted, size_t maxCount, std::vector<uint64_t>* values) {
+    std::string bytes;
+    int countWidth = big ? 8 : 2, entrySize = big ? 20 : 12, inlineSize = big ? 8 : 4;
+    if (!read(dirOffset, countWidth, &bytes)) return false;
+    uint64_t entries = number(bytes, 0, countWidth);
+    if (entries > 4096 || !read(dirOffset + countWidth, entries * entrySize, &bytes)) return false;
+    for (uint64_t e = 0; e < entries; ++e) {
+      size_t at = static_cast<size_t>(e * entrySize);
+      if (number(bytes, at, 2) != wanted) continue;
+      uint64_t type = number(bytes, at + 2, 2), count = number(bytes, at + 4, big ? 8 : 4);
+      int width = type == 1 || type == 7 ? 1 : type == 3 ? 2 : type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
+      if (width == 0 || count > maxCount) return false;
+      std::string data = bytes.substr(at + (big ? 12 : 8), inlineSize);
+      if (count * width > static_cast<uint64_t>(inlineSize) &&
+          !read(number(bytes, at + (big ? 12 : 8), inlineSize), count * width, &data))
+        return false;
+      values->clear();
+      for (uint64_t i = 0; i < count; ++i) values->push_back(number(data, static_cast<size_t>(i * width), width));
+      return true;
+    }
+    return false;
+  }
+};
+
 // The directories that are pages, in page-number order.
 bool pageList(TIFF* in, const char* name, std::vector<PageEntry>* pages) {
   tdir_t count = TIFFNumberOfDirectories(in);
@@ -206,7 +268,22 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
     case PHOTOMETRIC_SEPARATED: {
       uint16_t indexed = 0, inkSet = INKSET_CMYK;
       TIFFGetField(in, TIFFTAG_INDEXED, &indexed);
-      if (indexed) return dvkErrorNotInVersion("dvkTIFFToPDF (palette CMYK TIFF)"), false;
+      if (indexed) {
+        if (p->samples != 1)
+          return t2pError(in, "No support for palettized CMYK image %s with not one sample per pixel", name), false;
+        // Four tables, cyan to black, of 2^bits values each: the library ignores a map of that
+        // size, so it is read from the file.
+        size_t entries = size_t{1} << p->bits;
+        std::vector<uint64_t> map;
+        RawFile raw(name);
+        if (!raw.tag(TIFFCurrentDirOffset(in), TIFFTAG_COLORMAP, 4 * entries, &map) || map.size() != 4 * entries)
+          return t2pError(in, "Palettized image %s has no color map", name), false;
+        p->space = Space::palette;
+        p->paletteBase = 4;
+        for (size_t i = 0; i < entries; ++i)
+          for (size_t ink = 0; ink < 4; ++ink) p->palette += static_cast<char>(map[ink * entries + i] >> 8 & 0xFF);
+        break;
+      }
       TIFFGetFieldDefaulted(in, TIFFTAG_INKSET, &inkSet);
       if (inkSet != INKSET_CMYK) return t2pError(in, "No support for %s because its inkset is not CMYK", name), false;
       if (p->samples != 4)
@@ -260,7 +337,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
            false;
   if (p->planar == PLANARCONFIG_SEPARATE && p->compression == COMPRESSION_JPEG)
     return t2pError(in, "No support for %s with JPEG compression and separated planar configuration", name), false;
-  if (p->compression == COMPRESSION_OJPEG) return dvkErrorNotInVersion("dvkTIFFToPDF (old-style JPEG TIFF)"), false;
+  if (p->planar == PLANARCONFIG_SEPARATE && p->compression == COMPRESSION_OJPEG)
+    return t2pError(in, "No support for %s with OJPEG compression and separated planar configuration", name), false;
   TIFFGetFieldDefaulted(in, TIFFTAG_ORIENTATION, &p->orientation);
   if (p->orientation > 8) {
     TIFFWarningExtR(in, kModule, "Image %s has orientation %u, assuming 0", name, p->orientation);
@@ -276,9 +354,10 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   if (p->space != Space::lab && TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) && white && white[1] > 0) {
     p->whiteX = white[0];
     p->whiteY = white[1];
+    // A bilevel picture stays DeviceGray: its two values need no calibration.
     if (p->space == Space::gray && p->samples == 1) {
-      p->calibrated = true;
-    } else if ((p->space == Space::rgb || p->space == Space::palette) &&
+      p->calibrated = p->bits > 1;
+    } else if ((p->space == Space::rgb || (p->space == Space::palette && p->paletteBase == 3)) &&
                TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries) {
       std::copy(primaries, primaries + 6, p->primaries);
       p->calibrated = p->primaries[1] > 0 && p->primaries[3] > 0 && p->primaries[5] > 0;
@@ -419,6 +498,149 @@ int jpegPassThrough(TIFF* in, const char* name, PageImage* p) {
   p->data = std::move(out);
   p->filter = Filter::dct;
   p->dctRGB = p->photometric == PHOTOMETRIC_RGB;
+  return 1;
+}
+
+// Old-style JPEG as one JPEG stream: the interchange stream the file names (with the strips'
+// data when it ends before its coded data), or a stream rebuilt from the tables the tags point at,
+// the strips joined by restart markers. 1 done, 0 the data are decoded instead, -1 refused.
+int ojpegPassThrough(TIFF* in, const char* name, PageImage* p) {
+  RawFile raw(name);
+  uint64_t dir = TIFFCurrentDirOffset(in);
+  std::vector<uint64_t> offsets, counts, value;
+  if (!raw.tag(dir, TIFFTAG_STRIPOFFSETS, kMaxPages, &offsets) || !raw.tag(dir, TIFFTAG_STRIPBYTECOUNTS, kMaxPages, &counts) ||
+      counts.size() != offsets.size() || offsets.empty())
+    return t2pError(in, "Input file %s missing field: TIFFTAG_STRIPBYTECOUNTS", name), -1;
+  uint64_t total = 0;
+  for (uint64_t c : counts) total += c;
+  if (total > kMaxImageBytes) return 0;
+  auto strip = [&](size_t i, std::string* out) {
+    if (!raw.read(offsets[i], counts[i], out))
+      return t2pError(in, "Error on decoding strip %u of %s", static_cast<unsigned>(i), name), false;
+    return true;
+  };
+  std::string out, data;
+  if (raw.tag(dir, TIFFTAG_JPEGIFOFFSET, 1, &value)) {
+    uint64_t at = value[0];
+    if (!raw.tag(dir, TIFFTAG_JPEGIFBYTECOUNT, 1, &value))
+      return t2pError(in, "Input file %s missing field: TIFFTAG_JPEGIFBYTECOUNT", name), -1;
+    if (value[0] < 4 || !raw.read(at, value[0], &out) || out.compare(0, 2, "\xFF\xD8") != 0)
+      return t2pError(in, "Input file %s has short JPEG interchange file byte count", name), -1;
+    JpegParts j;
+    if (!parseJpeg(out, &j)) return t2pError(in, "Can't process JPEG data in input file %s", name), -1;
+    if (j.end <= j.scan) {
+      // The stream stops at its scan header; the strips hold the coded data.
+      out.resize(j.scan);
+      for (size_t i = 0; i < offsets.size(); ++i) {
+        if (!strip(i, &data)) return -1;
+        if (offsets.size() > 1 && i > 0) return 0;
+        out += data;
+      }
+    } else {
+      out.resize(j.end);
+    }
+  } else {
+    if (!raw.tag(dir, TIFFTAG_JPEGPROC, 1, &value)) return t2pError(in, "Missing JPEGProc field in OJPEG image %s", name), -1;
+    uint64_t proc = value[0];
+    if (proc != JPEGPROC_BASELINE && proc != JPEGPROC_LOSSLESS)
+      return t2pError(in, "Bad JPEGProc field in OJPEG image %s", name), -1;
+    size_t components = p->samples;
+    std::vector<uint64_t> q, dc, ac, predictors, transforms;
+    if (proc == JPEGPROC_BASELINE) {
+      if (!raw.tag(dir, TIFFTAG_JPEGQTABLES, 4, &q)) return t2pError(in, "Missing JPEGQTables field in OJPEG image %s", name), -1;
+      if (q.size() != components) return t2pError(in, "Bad JPEGQTables field in OJPEG image %s", name), -1;
+    }
+    if (!raw.tag(dir, TIFFTAG_JPEGDCTABLES, 4, &dc)) return t2pError(in, "Missing JPEGDCTables field in OJPEG image %s", name), -1;
+    if (proc == JPEGPROC_BASELINE && !raw.tag(dir, TIFFTAG_JPEGACTABLES, 4, &ac))
+      return t2pError(in, "Missing JPEGACTables field in OJPEG image %s", name), -1;
+    if (proc == JPEGPROC_LOSSLESS) {
+      if (!raw.tag(dir, TIFFTAG_JPEGLOSSLESSPREDICTORS, 4, &predictors))
+        return t2pError(in, "Missing JPEGLosslessPredictors field in OJPEG image %s", name), -1;
+      if (!raw.tag(dir, TIFFTAG_JPEGPOINTTRANSFORM, 4, &transforms))
+        return t2pError(in, "Missing JPEGPointTransform field in OJPEG image %s", name), -1;
+    }
+    if (dc.size() != components || (proc == JPEGPROC_BASELINE && ac.size() != components) ||
+        (proc == JPEGPROC_LOSSLESS && (predictors.size() != components || transforms.size() != components)) ||
+        p->width > 0xFFFF || p->length > 0xFFFF)
+      return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    out = "\xFF\xD8";
+    auto segment = [&out](uint8_t marker, const std::string& body) {
+      out += '\xFF';
+      out += static_cast<char>(marker);
+      out += static_cast<char>((body.size() + 2) >> 8);
+      out += static_cast<char>((body.size() + 2) & 0xFF);
+      out += body;
+    };
+    for (size_t c = 0; c < q.size(); ++c) {
+      if (!raw.read(q[c], 64, &data)) return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+      segment(0xDB, std::string(1, static_cast<char>(c)) + data);
+    }
+    // A Huffman table: 16 counts, then as many values as they add up to (at most 256).
+    auto huffman = [&](uint64_t at, int kind, size_t c) {
+      std::string values;
+      if (!raw.read(at, 16, &data)) return false;
+      size_t n = 0;
+      for (char v : data) n += static_cast<uint8_t>(v);
+      if (n == 0 || n > 256 || !raw.read(at + 16, n, &values)) return false;
+      segment(0xC4, std::string(1, static_cast<char>(kind << 4 | c)) + data + values);
+      return true;
+    };
+    for (size_t c = 0; c < components; ++c)
+      if (!huffman(dc[c], 0, c) || (proc == JPEGPROC_BASELINE && !huffman(ac[c], 1, c)))
+        return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    // Luminance may be subsampled against chrominance; everything else is sampled alike.
+    uint16_t h = 1, v = 1;
+    if (p->photometric == PHOTOMETRIC_YCBCR && components == 3) TIFFGetFieldDefaulted(in, TIFFTAG_YCBCRSUBSAMPLING, &h, &v);
+    if (h == 0 || h > 4 || v == 0 || v > 4) return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    std::string frame(6, '\0');
+    frame[0] = 8, frame[1] = static_cast<char>(p->length >> 8), frame[2] = static_cast<char>(p->length & 0xFF);
+    frame[3] = static_cast<char>(p->width >> 8), frame[4] = static_cast<char>(p->width & 0xFF);
+    frame[5] = static_cast<char>(components);
+    std::string scan(1, static_cast<char>(components));
+    for (size_t c = 0; c < components; ++c) {
+      frame += static_cast<char>(c + 1);
+      frame += static_cast<char>(c == 0 ? (h << 4 | v) : 0x11);
+      frame += static_cast<char>(proc == JPEGPROC_BASELINE ? c : 0);
+      scan += static_cast<char>(c + 1);
+      scan += static_cast<char>(proc == JPEGPROC_BASELINE ? (c << 4 | c) : (c << 4));
+    }
+    if (proc == JPEGPROC_BASELINE) {
+      scan += std::string("\x00\x3F\x00", 3);
+    } else {
+      scan += static_cast<char>(predictors[0]);
+      scan += '\0';
+      scan += static_cast<char>(transforms[0] & 15);
+    }
+    segment(proc == JPEGPROC_BASELINE ? 0xC0 : 0xC3, frame);
+    uint64_t interval = 0;
+    if (raw.tag(dir, TIFFTAG_JPEGRESTARTINTERVAL, 1, &value) && value[0]) interval = value[0];
+    if (offsets.size() > 1) {
+      // Each strip was coded on its own: a restart marker between strips, the interval being one strip.
+      uint32_t rowsPerStrip = p->length;
+      TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+      uint64_t mcuRows = 8ull * v, mcuColumns = 8ull * h;
+      uint64_t perStrip = (p->width + mcuColumns - 1) / mcuColumns * (rowsPerStrip / mcuRows);
+      if (interval || proc != JPEGPROC_BASELINE || rowsPerStrip % mcuRows != 0 || perStrip == 0 || perStrip > 0xFFFF) return 0;
+      interval = perStrip;
+    }
+    if (interval) segment(0xDD, std::string{static_cast<char>(interval >> 8), static_cast<char>(interval & 0xFF)});
+    segment(0xDA, scan);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      if (!strip(i, &data)) return -1;
+      if (i > 0) {
+        out += '\xFF';
+        out += static_cast<char>(0xD0 + ((i - 1) & 7));
+      }
+      // A strip may end with its own end marker.
+      if (data.size() >= 2 && data.compare(data.size() - 2, 2, "\xFF\xD9") == 0) data.resize(data.size() - 2);
+      out += data;
+    }
+  }
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\xFF\xD9") != 0) out += "\xFF\xD9";
+  p->data = std::move(out);
+  p->filter = Filter::dct;
+  p->dctRGB = p->photometric == PHOTOMETRIC_RGB;
+  p->ycbcrRGBA = false;
   return 1;
 }
 
@@ -578,6 +800,10 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
     p->filter = Filter::g4;
     return true;
   }
+  if (p->compression == COMPRESSION_OJPEG && !tiled) {
+    int joined = ojpegPassThrough(in, name, p);
+    if (joined != 0) return joined == 1;
+  }
   if (p->compression == COMPRESSION_JPEG && !tiled) {
     int joined = jpegPassThrough(in, name, p);
     if (joined != 0) return joined == 1;
@@ -636,7 +862,7 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
                                                 : "/DeviceRGB ";
   switch (p.space) {
     case Space::palette: {
-      std::string base = p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
+      std::string base = p.paletteBase == 4 ? "/DeviceCMYK \r" : p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
       return "[ /Indexed " + base + format("%u %u 0 R ]\r", (1u << p.bits) - 1, paletteObject);
     }
     case Space::lab: {
