@@ -162,4 +162,120 @@ TEST_F(TvtoolTiff2Pdf, PaletteBecomesRgb) {
   EXPECT_FALSE(exists(dir.file("no.tif")));
 }
 
+// The same files through Debian's tiff2pdf and pal2rgb. tiff2pdf: our PDF passes qpdf --check, its
+// pdfimages -list rows equal the reference's in the columns that describe the images, and both
+// render pixel for pixel alike. Where Debian's tool is wrong (JPEG data written after a second
+// start marker, RGBA samples taken in the wrong order) or refuses the file (old-style JPEG), the
+// page is judged against the picture itself instead. pal2rgb: the same pixels and the same tags,
+// but for the WhitePoint, which we copy and Debian's does not.
+TEST_F(TvtoolTiff2Pdf, AgreesWithDebiansTools) {
+  if (!have("tiff2pdf") || !have("pal2rgb") || !have("pdftoppm")) GTEST_SKIP() << "needs libtiff-tools, poppler-utils";
+  const std::string files = std::string(kPython) + " " + q(testFile("tools/tiff_files.py"));
+  ASSERT_EQ(sh("convert -size 120x80 gradient:red-blue -depth 8 rgb.tif && "
+               "convert -size 120x80 gradient:white-black -type Grayscale -depth 8 grey.tif && "
+               "convert -size 200x100 pattern:checkerboard -monochrome -depth 1 mono.tif && "
+               "convert rgb.tif -resize 60x40 rgb.png && tiffcp -c g3:1d -f msb2lsb mono.tif g3.tif && " +
+               std::string(kPython) +
+               " -c \"from PIL import Image; im = Image.open('g3.tif'); o = im.tag_v2[273][0]; "
+               "n = im.tag_v2[279][0]; open('raw.g3', 'wb').write(open('g3.tif', 'rb').read()[o:o + n])\"")
+                .status,
+            0);
+  enum Judge { debian, picture, refused };  // what the page is compared with
+  struct Case {
+    const char* name;
+    const char* make;  // writes NAME.tif
+    Judge judge;
+    const char* picture;  // for picture: what ImageMagick reads as the page, and the fuzz in percent
+    const char* fuzz;
+  } cases[] = {
+      {"g4", "convert mono.tif -compress group4 g4.tif", debian, nullptr, "0"},
+      {"fax", "fax2tiff -M -o fax.tif raw.g3", debian, nullptr, "0"},
+      {"lzw", "convert rgb.tif -compress lzw lzw.tif", debian, nullptr, "0"},
+      {"monolzw", "tiffcp -c lzw mono.tif monolzw.tif", debian, nullptr, "0"},
+      {"zip", "tiffcp -c zip:2 rgb.tif zip.tif", debian, nullptr, "0"},
+      {"palette", "convert rgb.tif -colors 16 -type Palette palette.tif", debian, nullptr, "0"},
+      {"palette8", "convert rgb.tif -colors 200 -type Palette -depth 8 -compress lzw palette8.tif", debian, nullptr, "0"},
+      {"cmyk", "convert -size 60x40 gradient:cyan-yellow -colorspace CMYK -depth 8 cmyk.tif", debian, nullptr, "0"},
+      {"miw", "convert grey.tif -define quantum:polarity=min-is-white miw.tif", debian, nullptr, "0"},
+      {"multi", "convert rgb.tif grey.tif g4.tif multi.tif", debian, nullptr, "0"},
+      {"jpeg", "convert rgb.tif -compress jpeg jpeg.tif", picture, "jpeg.tif", "3"},
+      {"ycbcr", "tiffcp -c jpeg -r 16 rgb.tif ycbcr.tif", picture, "ycbcr.tif", "3"},
+      {"rgba",
+       "convert -size 120x80 xc:none -fill red -draw 'circle 60,40 60,10' -depth 8 -type TrueColorAlpha rgba.tif",
+       picture, "rgba.tif", "0"},
+      {"ojpeg", "$FILES ojpeg ojpeg.tif rgb.png interchange", refused, "ojpeg.tif.jpg", "3"},
+      {"ojpegtables", "$FILES ojpeg ojpegtables.tif rgb.png tables", refused, "ojpegtables.tif.jpg", "3"},
+  };
+  // pdfimages -list without the columns that name objects or count bytes.
+  auto rows = [this](const std::string& pdf) {
+    return sh("pdfimages -list " + pdf + " | tail -n +3 | awk '{print $1, $3, $4, $5, $6, $7, $8, $9, $10, $13, $14}'")
+        .out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name, make = c.make;
+    if (make.compare(0, 6, "$FILES") == 0) make = files + make.substr(6);
+    ASSERT_EQ(sh(make).status, 0);
+    ToolRun ours = tvtool("tiff2pdf " + q(dir.file(name + ".tif")) + " " + q(dir.file(name + ".pdf")));
+    ASSERT_EQ(ours.status, 0) << ours.out;
+    EXPECT_EQ(sh("qpdf --check " + name + ".pdf").status, 0);
+    ToolRun reference = sh("tiff2pdf -o " + name + "-debian.pdf " + name + ".tif");
+    if (c.judge == refused) {
+      EXPECT_NE(reference.status, 0);
+      EXPECT_EQ(rows(name + ".pdf"), "1 image 60 40 rgb 3 8 jpeg no 300 300\n");
+    } else {
+      ASSERT_EQ(reference.status, 0) << reference.out;
+      EXPECT_EQ(rows(name + ".pdf"), rows(name + "-debian.pdf"));
+    }
+    if (c.judge != debian) {
+      EXPECT_EQ(differing(name + ".pdf", 1, c.picture, 0, 300, c.fuzz), "0");
+      continue;
+    }
+    ASSERT_EQ(sh("pdftoppm -r 300 -png " + name + ".pdf o-" + name + " && pdftoppm -r 300 -png " + name +
+                 "-debian.pdf d-" + name)
+                  .status,
+              0);
+    std::string pages = sh("ls o-" + name + "-*.png").out;
+    EXPECT_EQ(pages, sh("ls d-" + name + "-*.png | sed 's/^d-/o-/'").out);
+    for (size_t at = 0, end; (end = pages.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::string page = pages.substr(at, end - at);
+      EXPECT_EQ(sh("compare -metric AE " + page + " d" + page.substr(1) + " null: 2>&1").out, "0") << page;
+    }
+  }
+
+  struct Palette {
+    const char* name;
+    const char* make;
+  } palettes[] = {
+      {"pal", "convert rgb.tif -colors 200 -type Palette -depth 8 -compress lzw pal.tif"},
+      {"palzip", "tiffcp -c zip:2 pal.tif palzip.tif"},
+      {"palstrips", "tiffcp -c none -r 7 pal.tif palstrips.tif"},
+      // A map of 8-bit values times 256: scaled down by integer division.
+      {"pilpal",
+       "$PYTHON -c \"from PIL import Image; p = Image.new('P', (40, 3)); "
+       "p.putpalette([(i * 7) % 256 for i in range(768)]); p.putdata(list(range(120))); p.save('pilpal.tif')\""},
+  };
+  for (const Palette& c : palettes) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name, make = c.make;
+    if (make.compare(0, 7, "$PYTHON") == 0) make = kPython + make.substr(7);
+    ASSERT_EQ(sh(make).status, 0);
+    ToolRun ours = tvtool("pal2rgb " + q(dir.file(name + ".tif")) + " " + q(dir.file(name + "-rgb.tif")));
+    ASSERT_EQ(ours.status, 0) << ours.out;
+    ASSERT_EQ(sh("pal2rgb " + name + ".tif " + name + "-debian.tif").status, 0);
+    EXPECT_EQ(sh(std::string(kPython) + " -c \"from PIL import Image; a = Image.open('" + name +
+                 "-rgb.tif'); b = Image.open('" + name +
+                 "-debian.tif'); print(a.mode, a.size, a.tobytes() == b.tobytes())\"")
+                  .out,
+              "RGB " + sh(std::string(kPython) + " -c \"from PIL import Image; print(Image.open('" + name +
+                          ".tif').size, end='')\"")
+                           .out +
+                  " True\n");
+    auto tags = [this](const std::string& tif) {
+      return sh("tiffinfo " + tif + " | grep -v -e 'Directory at offset' -e 'White Point'").out;
+    };
+    EXPECT_EQ(tags(name + "-rgb.tif"), tags(name + "-debian.tif"));
+  }
+}
+
 }  // namespace
