@@ -72,6 +72,10 @@ struct PageImage {
   int predictor = 0;
   bool dctRGB = false;  // JPEG samples stored as RGB, not YCbCr
   std::string data;
+  // A tiled page shows one image per tile, each a copy of the page's state with the tile's size
+  // (cut at the picture's edges), its place in the picture and its data.
+  std::vector<PageImage> tiles;
+  uint32_t tileX = 0, tileY = 0;
 };
 
 std::string literal(const char* text) {
@@ -784,10 +788,116 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
   return true;
 }
 
+// A tile's image, all but its data: the page's state (whose data the caller has taken out) with
+// the tile's place and size.
+PageImage tileImage(const PageImage& p, uint32_t x, uint32_t y, uint32_t tileWidth, uint32_t tileLength) {
+  PageImage t = p;
+  t.tileX = x, t.tileY = y;
+  t.width = std::min(tileWidth, p.width - x);
+  t.length = std::min(tileLength, p.length - y);
+  return t;
+}
+
+// Each JPEG tile as a JPEG stream with the file's tables, its frame given the tile's size cut at
+// the picture's edges (only where the cut keeps the count of coded blocks, which decoders then
+// crop); other tiles are decoded and cut. false when a tile cannot be read so (the whole picture
+// is decoded instead).
+bool jpegTiles(TIFF* in, uint32_t tileWidth, uint32_t tileLength, PageImage* p) {
+  uint32_t tableLength = 0;
+  void* tables = nullptr;
+  std::string prefix = "\xFF\xD8";
+  if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableLength, &tables) && tableLength >= 4) {
+    const uint8_t* t = static_cast<const uint8_t*>(tables);
+    uint32_t keep = tableLength;
+    if (t[keep - 2] == 0xFF && t[keep - 1] == 0xD9) keep -= 2;
+    prefix.assign(reinterpret_cast<const char*>(t), keep);
+  }
+  uint64_t* counts = nullptr;
+  if (!TIFFGetField(in, TIFFTAG_TILEBYTECOUNTS, &counts) || !counts) return false;
+  std::vector<PageImage> tiles;
+  uint64_t total = 0;
+  for (uint32_t y = 0; y < p->length; y += tileLength)
+    for (uint32_t x = 0; x < p->width; x += tileWidth) {
+      PageImage t = tileImage(*p, x, y, tileWidth, tileLength);
+      uint32_t tile = TIFFComputeTile(in, x, y, 0, 0);
+      if (counts[tile] == 0 || (total += counts[tile]) > kMaxImageBytes) return false;
+      std::string raw(static_cast<size_t>(counts[tile]), '\0');
+      tmsize_t got = TIFFReadRawTile(in, tile, raw.data(), static_cast<tmsize_t>(raw.size()));
+      if (got <= 0) return false;
+      raw.resize(static_cast<size_t>(got));
+      JpegParts j;
+      if (!parseJpeg(raw, &j) || j.sofHeight < 2 || j.sofHeight + 3 >= j.sos) return false;
+      uint32_t mcuW = 8u * j.maxH, mcuH = 8u * j.maxV;
+      if ((t.width + mcuW - 1) / mcuW != (tileWidth + mcuW - 1) / mcuW ||
+          (t.length + mcuH - 1) / mcuH != (tileLength + mcuH - 1) / mcuH) {
+        // A frame of the cut size would leave coded blocks over: this tile is decoded and cut.
+        if (p->photometric == PHOTOMETRIC_YCBCR) TIFFSetField(in, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        tmsize_t tileBytes = TIFFTileSize(in);
+        size_t pixel = p->photometric == PHOTOMETRIC_YCBCR ? 3 : p->samples;
+        if (tileBytes <= 0 || static_cast<uint64_t>(tileBytes) < uint64_t{tileWidth} * tileLength * pixel ||
+            static_cast<uint64_t>(tileBytes) > kMaxImageBytes)
+          return false;
+        std::string decoded(static_cast<size_t>(tileBytes), '\0');
+        if (TIFFReadTile(in, decoded.data(), x, y, 0, 0) < 0) return false;  // the whole picture is tried
+        for (uint32_t r = 0; r < t.length; ++r) t.data.append(decoded, r * tileWidth * pixel, t.width * pixel);
+        tiles.push_back(std::move(t));
+        continue;
+      }
+      std::string header = raw.substr(2, j.sos - 2);
+      header[j.sofHeight - 2] = static_cast<char>(t.length >> 8 & 0xFF);
+      header[j.sofHeight - 1] = static_cast<char>(t.length & 0xFF);
+      header[j.sofHeight] = static_cast<char>(t.width >> 8 & 0xFF);
+      header[j.sofHeight + 1] = static_cast<char>(t.width & 0xFF);
+      t.data = prefix + header + raw.substr(j.sos, j.end - j.sos) + "\xFF\xD9";
+      t.filter = Filter::dct;
+      t.dctRGB = p->photometric == PHOTOMETRIC_RGB;
+      tiles.push_back(std::move(t));
+    }
+  p->tiles = std::move(tiles);
+  p->filter = Filter::dct;
+  return true;
+}
+
+// A tiled page: JPEG tiles pass as they are; other tiles are cut from the decoded picture, one-bit
+// ones encoded as Group 4.
+bool tiledData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  TIFFGetField(in, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(in, TIFFTAG_TILELENGTH, &tileLength);
+  uint64_t across = tileWidth ? (p->width + uint64_t{tileWidth} - 1) / tileWidth : 0;
+  uint64_t down = tileLength ? (p->length + uint64_t{tileLength} - 1) / tileLength : 0;
+  if (across == 0 || down == 0 || across * down > kMaxPages)
+    return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  if (p->compression == COMPRESSION_JPEG && p->planar == PLANARCONFIG_CONTIG &&
+      jpegTiles(in, tileWidth, tileLength, p))
+    return true;
+  if (!decodeSamples(in, name, p)) return false;
+  bool converted = p->alpha || p->ycbcrRGBA || (p->compression == COMPRESSION_JPEG && p->photometric == PHOTOMETRIC_YCBCR);
+  uint64_t pixelBits = converted ? 24 : uint64_t{p->bits} * p->samples;
+  size_t rowBytes = static_cast<size_t>((p->width * pixelBits + 7) / 8);
+  std::string picture = std::move(p->data);
+  p->data.clear();
+  if (rowBytes * p->length > picture.size()) return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
+  std::vector<PageImage> tiles;
+  for (uint32_t y = 0; y < p->length; y += tileLength)
+    for (uint32_t x = 0; x < p->width; x += tileWidth) {
+      PageImage t = tileImage(*p, x, y, tileWidth, tileLength);
+      if (x * pixelBits % 8 != 0) return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+      size_t offset = static_cast<size_t>(x * pixelBits / 8), bytes = static_cast<size_t>((t.width * pixelBits + 7) / 8);
+      for (uint32_t r = 0; r < t.length; ++r) t.data.append(picture, (y + r) * rowBytes + offset, bytes);
+      if (bilevel && !encodeG4(in, name, outPath, &t)) return false;
+      tiles.push_back(std::move(t));
+    }
+  p->tiles = std::move(tiles);
+  p->filter = bilevel ? Filter::g4 : Filter::none;
+  return true;
+}
+
 // Gets the page's image data as the PDF will carry it.
 bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
-  // Tiles are decoded into one picture.
   bool tiled = TIFFIsTiled(in);
+  if (tiled) return tiledData(in, name, outPath, p);
   bool oneStrip = !tiled && TIFFNumberOfStrips(in) == 1;
   bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
   bool asStored = p->planar == PLANARCONFIG_CONTIG && !p->alpha && !p->ycbcrRGBA && !p->labUnsigned;
@@ -878,7 +988,8 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
 }
 
 // The image's placement on its page for each orientation (page width w, height h).
-std::string placement(const PageImage& p, double w, double h, bool state) {
+// For a tile, the tile's part of the picture's square is mapped the same way.
+std::string placement(const PageImage& p, double w, double h, bool state, const PageImage* tile = nullptr) {
   double m[6] = {w, 0, 0, h, 0, 0};
   switch (p.orientation) {
     case 2:
@@ -927,6 +1038,13 @@ std::string placement(const PageImage& p, double w, double h, bool state) {
     default:
       break;
   }
+  if (tile) {
+    double du = static_cast<double>(tile->width) / p.width, dv = static_cast<double>(tile->length) / p.length;
+    double u0 = static_cast<double>(tile->tileX) / p.width;
+    double v0 = 1.0 - static_cast<double>(tile->tileY + tile->length) / p.length;
+    double t[6] = {du * m[0], du * m[1], dv * m[2], dv * m[3], u0 * m[0] + v0 * m[2] + m[4], u0 * m[1] + v0 * m[3] + m[5]};
+    std::copy(t, t + 6, m);
+  }
   return format(state ? "q /GS1 gs  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im" : "q  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im",
                 m[0], m[1], m[2], m[3], m[4], m[5]);
 }
@@ -962,6 +1080,48 @@ struct PdfWriter {
     end();
   }
 };
+
+// One image XObject (a page's or a tile's) and the object holding its length.
+void writeImage(PdfWriter* writer, const PageImage& p, uint32_t object, const std::string& name, uint32_t paletteObject,
+                uint32_t iccObject) {
+  PdfWriter& w = *writer;
+  std::string dict =
+      format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%s\r/Width %u\r/Height %u\r",
+             object + 1, name.c_str(), p.width, p.length);
+  int bits = p.filter == Filter::dct || p.ycbcrRGBA ? 8 : p.bits;
+  dict += format("/BitsPerComponent %d\r/ColorSpace ", bits) + colourSpace(p, paletteObject, iccObject);
+  if ((p.inverted || p.cmykInverted) && p.filter != Filter::g4) {
+    dict += "/Decode [ ";
+    for (int c = 0; c < p.components; ++c) dict += "1 0 ";
+    dict += "]\r";
+  }
+  switch (p.filter) {
+    case Filter::g4:
+      dict += format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %u /Rows %u ", p.width, p.length);
+      if (!p.inverted) dict += "/BlackIs1 true ";
+      dict += ">>\r";
+      break;
+    case Filter::dct:
+      dict += "/Filter /DCTDecode ";
+      // JPEG data stored as RGB must not be taken for YCbCr.
+      if (p.dctRGB) dict += "/DecodeParms << /ColorTransform 0 >>\r";
+      break;
+    case Filter::flate:
+      dict += "/Filter /FlateDecode ";
+      if (p.predictor)
+        dict += format("/DecodeParms << /Predictor %d /Columns %u /Colors %u /BitsPerComponent %u >>\r", p.predictor,
+                       p.width, static_cast<unsigned>(p.samples), static_cast<unsigned>(p.bits));
+      break;
+    case Filter::none:
+      break;
+  }
+  w.begin(object);
+  w.out += "<< \r" + dict + " >>\rstream\r\n" + p.data + "\rendstream\r";
+  w.end();
+  w.begin(object + 1);
+  w.out += format("%zu\r", p.data.size());
+  w.end();
+}
 
 bool writeFile(const char* path, const std::string& bytes) {
   FILE* f = fopen(path, "wb");
@@ -1019,7 +1179,8 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   for (size_t i = 0; i < images.size(); ++i) {
     first[i] = next;
     next += 5 + (images[i].transfer.empty() ? 0 : 1 + static_cast<uint32_t>(images[i].transfer.size())) +
-            (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1);
+            (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1) +
+            (images[i].tiles.empty() ? 0 : 2 * (static_cast<uint32_t>(images[i].tiles.size()) - 1));
   }
   w.out = format("%%PDF-1.%d \r%%\xE2\xE3\xCF\xD3\r\n", minor);
   w.begin(1);
@@ -1050,13 +1211,22 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
     unsigned number = static_cast<unsigned>(i + 1);
     w.begin(n);
     w.out += format("<<\r/Type /Page \r/Parent 3 0 R \r/MediaBox [%.4f %.4f %.4f %.4f] \r", 0.0, 0.0, pw, ph);
-    w.out += format("/Contents %u 0 R \r/Resources << \r/XObject <<\r/Im%u %u 0 R >>\r", contents, number, imageObject);
+    w.out += format("/Contents %u 0 R \r/Resources << \r/XObject <<\r", contents);
+    if (p.tiles.empty()) w.out += format("/Im%u %u 0 R ", number, imageObject);
+    for (size_t t = 0; t < p.tiles.size(); ++t) {
+      w.out += format("/Im%u_%zu %zu 0 R ", number, t + 1, imageObject + 2 * t);
+      if ((t + 1) % 4 == 0) w.out += "\r";
+    }
+    w.out += ">>\r";
     if (stateObject) w.out += format("/ExtGState <</GS1 %u 0 R >> \r", stateObject);
     bool grey = p.space == Space::gray;
     w.out += std::string("/ProcSet [ ") + (grey ? "/ImageB " : "/ImageC ") +
              (p.space == Space::palette ? "/ImageI " : "") + "]\r>>\r>>\r";
     w.end();
-    std::string content = placement(p, pw, ph, stateObject != 0) + format("%u Do Q\r", number);
+    std::string content;
+    if (p.tiles.empty()) content = placement(p, pw, ph, stateObject != 0) + format("%u Do Q\r", number);
+    for (size_t t = 0; t < p.tiles.size(); ++t)
+      content += placement(p, pw, ph, stateObject != 0, &p.tiles[t]) + format("%u_%zu Do Q\r", number, t + 1);
     w.begin(contents);
     w.out += format("<< \r/Length %u 0 R \r >>\rstream\r\n", contents + 1) + content + "\rendstream\r";
     w.end();
@@ -1090,42 +1260,13 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
                                         : "/DeviceRGB") +
                    " \r",
                p.icc);
-    std::string dict =
-        format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%u\r/Width %u\r/Height %u\r",
-               imageObject + 1, number, p.width, p.length);
-    int bits = p.filter == Filter::dct || p.ycbcrRGBA ? 8 : p.bits;
-    dict += format("/BitsPerComponent %d\r/ColorSpace ", bits) + colourSpace(p, paletteObject, iccObject);
-    if ((p.inverted || p.cmykInverted) && p.filter != Filter::g4) {
-      dict += "/Decode [ ";
-      for (int c = 0; c < p.components; ++c) dict += "1 0 ";
-      dict += "]\r";
+    if (p.tiles.empty()) {
+      writeImage(&w, p, imageObject, format("%u", number), paletteObject, iccObject);
+    } else {
+      for (size_t t = 0; t < p.tiles.size(); ++t)
+        writeImage(&w, p.tiles[t], imageObject + 2 * static_cast<uint32_t>(t), format("%u_%zu", number, t + 1),
+                   paletteObject, iccObject);
     }
-    switch (p.filter) {
-      case Filter::g4:
-        dict += format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %u /Rows %u ", p.width, p.length);
-        if (!p.inverted) dict += "/BlackIs1 true ";
-        dict += ">>\r";
-        break;
-      case Filter::dct:
-        dict += "/Filter /DCTDecode ";
-        // JPEG data stored as RGB must not be taken for YCbCr.
-        if (p.dctRGB) dict += "/DecodeParms << /ColorTransform 0 >>\r";
-        break;
-      case Filter::flate:
-        dict += "/Filter /FlateDecode ";
-        if (p.predictor)
-          dict += format("/DecodeParms << /Predictor %d /Columns %u /Colors %u /BitsPerComponent %u >>\r", p.predictor,
-                         p.width, static_cast<unsigned>(p.samples), static_cast<unsigned>(p.bits));
-        break;
-      case Filter::none:
-        break;
-    }
-    w.begin(imageObject);
-    w.out += "<< \r" + dict + " >>\rstream\r\n" + p.data + "\rendstream\r";
-    w.end();
-    w.begin(imageObject + 1);
-    w.out += format("%zu\r", p.data.size());
-    w.end();
   }
   size_t xref = w.out.size();
   w.out += format("xref\r0 %zu \r0000000000 65535 f\r\n", w.offsets.size() + 1);

@@ -346,6 +346,59 @@ TEST_F(Tiff2Pdf, OldStyleJpegTablesMakeOneJpegStream) {
   }
 }
 
+// A tiled picture: one image per tile, edge tiles cut at the picture's edges, named /Im1_N (a
+// carriage return after every fourth), two objects for each, and each placed where its part of
+// the picture lies, also when the orientation turns the picture round.
+TEST_F(Tiff2Pdf, TilesBecomeOneImageEach) {
+  std::string in = dir.file("in.tif"), out = dir.file("out.pdf");
+  struct Case {
+    uint16_t orientation;
+    const char* first;  // placement of tile 1 (top left of the picture)
+    const char* last;   // of tile 6 (bottom right, 8 x 4 pixels)
+  } cases[] = {
+      {ORIENTATION_TOPLEFT, "q  3.8400 0.0000 0.0000 3.8400 0.0000 0.9600 cm /Im1_1 Do Q\r",
+       "q  1.9200 0.0000 0.0000 0.9600 7.6800 0.0000 cm /Im1_6 Do Q\r"},
+      {ORIENTATION_BOTRIGHT, "q  -3.8400 0.0000 0.0000 -3.8400 9.6000 3.8400 cm /Im1_1 Do Q\r",
+       "q  -1.9200 0.0000 0.0000 -0.9600 1.9200 4.8000 cm /Im1_6 Do Q\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    TIFF* t = TIFFOpen(in.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 20);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, c.orientation);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    // Each pixel holds its column; rows of the tiles beyond the picture hold 0xEE.
+    std::vector<uint8_t> tile(16 * 16);
+    for (uint32_t y = 0; y < 20; y += 16)
+      for (uint32_t x = 0; x < 40; x += 16) {
+        for (uint32_t r = 0; r < 16; ++r)
+          for (uint32_t k = 0; k < 16; ++k)
+            tile[r * 16 + k] = static_cast<uint8_t>(y + r < 20 && x + k < 40 ? x + k : 0xEE);
+        ASSERT_GE(TIFFWriteTile(t, tile.data(), x, y, 0, 0), 0);
+      }
+    TIFFClose(t);
+    ASSERT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 0) << dvkErrorGetMessage();
+    std::string pdf = readFile(out);
+    EXPECT_NE(pdf.find("/XObject <<\r/Im1_1 7 0 R /Im1_2 9 0 R /Im1_3 11 0 R /Im1_4 13 0 R \r/Im1_5 15 0 R "
+                       "/Im1_6 17 0 R >>\r"),
+              std::string::npos);
+    EXPECT_NE(pdf.find(c.first), std::string::npos);
+    EXPECT_NE(pdf.find(c.last), std::string::npos);
+    EXPECT_NE(pdf.find("xref\r0 19 \r"), std::string::npos);  // 3 + 5 + 2 for each further tile, and the free entry
+    size_t last = pdf.find("/Name /Im1_6\r/Width 8\r/Height 4\r");
+    ASSERT_NE(last, std::string::npos);
+    size_t data = pdf.find("stream\r\n", last) + 8;
+    EXPECT_EQ(pdf.substr(data, 9), std::string("\x20\x21\x22\x23\x24\x25\x26\x27\x20", 9));
+    EXPECT_EQ(pdf.compare(data + 32, 10, "\rendstream"), 0);
+  }
+}
+
 // Every cross-reference entry is 20 bytes ending in CR LF and points at its object; startxref
 // points at the table.
 TEST_F(Tiff2Pdf, CrossReferenceEntriesPointAtTheirObjects) {

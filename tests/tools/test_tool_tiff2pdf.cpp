@@ -39,7 +39,8 @@ struct TvtoolTiff2Pdf : ::testing::Test {
 
 // Each kind of TIFF, made by the tool of its line: the PDF passes qpdf --check, its image is listed
 // with the encoding its data need (copied CCITT and Deflate of one strip, JPEG of any strips; Group 4 for any
-// other one-bit picture; decoded samples otherwise, tiles into one picture) and the page draws as the TIFF reads.
+// other one-bit picture; decoded samples otherwise) and the page draws as the TIFF reads. Tiled
+// files are compared with Debian's tiff2pdf below.
 TEST_F(TvtoolTiff2Pdf, ProducersFilesBecomePagesThatDrawAsTheTiff) {
   ASSERT_EQ(sh("convert -size 120x80 gradient:red-blue -depth 8 rgb.tif && "
                "convert -size 120x80 gradient:white-black -type Grayscale -depth 8 grey.tif && "
@@ -64,10 +65,6 @@ TEST_F(TvtoolTiff2Pdf, ProducersFilesBecomePagesThatDrawAsTheTiff) {
       {"strips", "tiffcp -c jpeg -r 16 rgb.tif strips.tif", "120 80 rgb 3 8 jpeg", "3"},
       {"greystrips", "tiffcp -c jpeg -r 8 grey.tif greystrips.tif", "120 80 gray 1 8 jpeg", "3"},
       {"rgbstrips", "tiffcp -c jpeg:r -r 16 rgb.tif rgbstrips.tif", "120 80 rgb 3 8 jpeg", "3"},
-      // Tiles (edge tiles cut at the picture's edge) decoded into one picture.
-      {"tiled", "tiffcp -t -w 32 -l 48 -c jpeg rgb.tif tiled.tif", "120 80 rgb 3 8 image", "3"},
-      {"tiledplanes", "tiffcp -t -w 32 -l 32 -p separate rgb.tif tiledplanes.tif", "120 80 rgb 3 8 image", "0"},
-      {"tiledmono", "tiffcp -t -w 48 -l 32 -c g4 mono.tif tiledmono.tif", "200 100 gray 1 1 ccitt", "0"},
       {"palette", "convert rgb.tif -colors 16 -type Palette palette.tif", "120 80 index 1 4 image", "1"},
       {"palette8", "convert rgb.tif -colors 200 -type Palette -depth 8 palette8.tif", "120 80 index 1 8 image", "0"},
       {"rgba",
@@ -180,7 +177,9 @@ TEST_F(TvtoolTiff2Pdf, AgreesWithDebiansTools) {
                "n = im.tag_v2[279][0]; open('raw.g3', 'wb').write(open('g3.tif', 'rb').read()[o:o + n])\"")
                 .status,
             0);
-  enum Judge { debian, picture, refused };  // what the page is compared with
+  // What the page is compared with: Debian's page; the picture (Debian's tool is wrong), with the
+  // same image rows or with rows that legitimately differ; the picture (Debian's tool refuses it).
+  enum Judge { debian, picture, pictureOwnRows, refused };
   struct Case {
     const char* name;
     const char* make;  // writes NAME.tif
@@ -198,6 +197,15 @@ TEST_F(TvtoolTiff2Pdf, AgreesWithDebiansTools) {
       {"cmyk", "convert -size 60x40 gradient:cyan-yellow -colorspace CMYK -depth 8 cmyk.tif", debian, nullptr, "0"},
       {"miw", "convert grey.tif -define quantum:polarity=min-is-white miw.tif", debian, nullptr, "0"},
       {"multi", "convert rgb.tif grey.tif g4.tif multi.tif", debian, nullptr, "0"},
+      // One image per tile, edge tiles cut at the picture's edges.
+      {"tiled", "tiffcp -t -w 32 -l 48 -c none rgb.tif tiled.tif", debian, nullptr, "0"},
+      {"tiledzip", "tiffcp -t -w 32 -l 48 -c zip rgb.tif tiledzip.tif", debian, nullptr, "0"},
+      {"tiledg4", "tiffcp -t -w 48 -l 32 -c g4 mono.tif tiledg4.tif", debian, nullptr, "0"},
+      {"tiledpalette", "tiffcp -t -w 32 -l 16 palette.tif tiledpalette.tif", debian, nullptr, "0"},
+      {"tiledplanes", "tiffcp -t -w 32 -l 32 -p separate rgb.tif tiledplanes.tif", picture, "tiledplanes.tif", "0"},
+      // JPEG tiles pass as they are, but an edge tile whose cut would leave coded blocks over is
+      // decoded (Debian's passes it with a frame that does not fit its data).
+      {"tiledjpeg", "tiffcp -t -w 32 -l 48 -c jpeg rgb.tif tiledjpeg.tif", pictureOwnRows, "tiledjpeg.tif", "3"},
       {"jpeg", "convert rgb.tif -compress jpeg jpeg.tif", picture, "jpeg.tif", "3"},
       {"ycbcr", "tiffcp -c jpeg -r 16 rgb.tif ycbcr.tif", picture, "ycbcr.tif", "3"},
       {"rgba",
@@ -225,7 +233,13 @@ TEST_F(TvtoolTiff2Pdf, AgreesWithDebiansTools) {
       EXPECT_EQ(rows(name + ".pdf"), "1 image 60 40 rgb 3 8 jpeg no 300 300\n");
     } else {
       ASSERT_EQ(reference.status, 0) << reference.out;
-      EXPECT_EQ(rows(name + ".pdf"), rows(name + "-debian.pdf"));
+      if (c.judge != pictureOwnRows) {
+        EXPECT_EQ(rows(name + ".pdf"), rows(name + "-debian.pdf"));
+      }
+    }
+    if (c.judge == pictureOwnRows) {  // the top row of tiles passes, the bottom row (32 of 48 rows) is decoded
+      EXPECT_EQ(sh("pdfimages -list " + name + ".pdf | tail -n +3 | awk '{printf \"%s \", $9}'").out,
+                "jpeg jpeg jpeg jpeg image image image image ");
     }
     if (c.judge != debian) {
       EXPECT_EQ(differing(name + ".pdf", 1, c.picture, 0, 300, c.fuzz), "0");
