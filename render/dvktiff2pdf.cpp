@@ -839,6 +839,8 @@ bool jpegTiles(TIFF* in, uint32_t tileWidth, uint32_t tileLength, PageImage* p) 
           return false;
         std::string decoded(static_cast<size_t>(tileBytes), '\0');
         if (TIFFReadTile(in, decoded.data(), x, y, 0, 0) < 0) return false;  // the whole picture is tried
+        // The decoded tiles, like the picture, are bounded.
+        if ((total += uint64_t{t.width} * t.length * pixel) > kMaxImageBytes) return false;
         for (uint32_t r = 0; r < t.length; ++r) t.data.append(decoded, r * tileWidth * pixel, t.width * pixel);
         tiles.push_back(std::move(t));
         continue;
