@@ -114,7 +114,8 @@ struct RawFile {
     if (!file) return;
     uint8_t header[4] = {};
     if (fseeko(file, 0, SEEK_END) != 0) return;
-    size = static_cast<uint64_t>(ftello(file));
+    off_t end = ftello(file);
+    size = end > 0 ? static_cast<uint64_t>(end) : 0;
     if (fseeko(file, 0, SEEK_SET) != 0 || fread(header, 1, 4, file) != 4) size = 0;
     swapped = header[0] == 'M';
     big = (swapped ? header[3] : header[2]) == 43;
