@@ -2,6 +2,7 @@
 #include "render/dvktiff.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "render/dvkimagestream.h"
+#include "render/dvktiff2pdf.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
@@ -119,10 +121,32 @@ DVKImageStream* dvkTIFFFileDecompress(const char* path, char* outTempPath) {
     return nullptr;
   }
   if (photometric == PHOTOMETRIC_PALETTE) {
-    // The palette to RGB conversion comes with TIFF to PDF.
+    // Read as the RGB copy the palette conversion writes into a temporary file, whose path the
+    // caller gets to delete it.
     TIFFClose(tif);
-    dvkErrorNotInVersion("dvkTIFFFileDecompress of a palette TIFF");
-    return nullptr;
+    char temp[512];
+    if (!outTempPath) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "a palette TIFF needs a temporary path");
+      return nullptr;
+    }
+    if (dvkTmpName(temp, sizeof temp) != 0) return nullptr;
+    dvkErrorClear();
+    int converted = dvkPaletteTIFFToRGB(path, temp);
+    if (converted != 0) {
+      unlink(temp);
+      if (converted == -1 && dvkErrorGetCode() == 0)
+        DVKERR(DVK_ERR_PICTURE_UNSUPPORTED, "%s", zpGStrTr("Image has an unsupported colour space"));
+      else if (dvkErrorGetCode() == 0)
+        DVKERR(DVK_ERR_CREATE_FAILED, "cannot write %s", temp);
+      return nullptr;
+    }
+    DVKImageStream* s = dvkTIFFFileDecompress(temp, nullptr);
+    if (!s) {
+      unlink(temp);
+      return nullptr;
+    }
+    snprintf(outTempPath, 512, "%s", temp);
+    return s;
   }
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX || spp == 0) {
     TIFFClose(tif);

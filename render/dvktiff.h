@@ -10,10 +10,11 @@
 struct DVKImageStream;
 struct tiff;
 
-// Opens a TIFF for reading. outTempPath (512 bytes) is emptied; a palette TIFF would be converted
-// to RGB in a temporary file named there, which this version does not do (NULL with
-// DVK_ERR_NOT_IN_VERSION). NULL with DVK_ERR_PICTURE_UNSUPPORTED for more than 8 bits a sample,
-// or with the library's error for a file it cannot read.
+// Opens a TIFF for reading. outTempPath (512 bytes) is emptied; an 8-bit palette TIFF is converted
+// to RGB in a temporary file whose path is written there, for the caller to delete after freeing
+// the stream (a palette TIFF needs outTempPath). NULL with DVK_ERR_PICTURE_UNSUPPORTED for more than
+// 8 bits a sample or a palette of other than 8 bits, or with the library's error for a file it
+// cannot read.
 DVKImageStream* dvkTIFFFileDecompress(const char* path, char* outTempPath);
 // 1 when the samples can be copied into an image as they are: 8 bits, grey, RGB or CMYK.
 int dvkTIFFStreamIsDirect(const DVKImageStream* stream);

@@ -72,6 +72,10 @@ struct PageImage {
   int predictor = 0;
   bool dctRGB = false;  // JPEG samples stored as RGB, not YCbCr
   std::string data;
+  // A tiled page shows one image per tile, each a copy of the page's state with the tile's size
+  // (cut at the picture's edges), its place in the picture and its data.
+  std::vector<PageImage> tiles;
+  uint32_t tileX = 0, tileY = 0;
 };
 
 std::string literal(const char* text) {
@@ -98,6 +102,69 @@ std::string format(const char* fmt, ...) {
   va_end(args);
   return std::string(buffer, n < 0 ? 0 : std::min<size_t>(n, sizeof buffer - 1));
 }
+
+// The input file read directly, for what the library does not hand out: a colour map of four inks
+// (the library keeps only three-table maps) and the tables and data of old-style JPEG.
+struct RawFile {
+  FILE* file = nullptr;
+  uint64_t size = 0;
+  bool big = false, swapped = false;  // BigTIFF; byte order other than little-endian
+  explicit RawFile(const char* path) {
+    file = dvkFOpen(path, "rb");
+    if (!file) return;
+    uint8_t header[4] = {};
+    if (fseeko(file, 0, SEEK_END) != 0) return;
+    off_t end = ftello(file);
+    size = end > 0 ? static_cast<uint64_t>(end) : 0;
+    if (fseeko(file, 0, SEEK_SET) != 0 || fread(header, 1, 4, file) != 4) size = 0;
+    swapped = header[0] == 'M';
+    big = (swapped ? header[3] : header[2]) == 43;
+  }
+  ~RawFile() {
+    if (file) fclose(file);
+  }
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+  // length bytes at offset, only when all of them lie inside the file.
+  bool read(uint64_t offset, uint64_t length, std::string* out) {
+    if (!file || offset > size || length > size - offset || length > kMaxImageBytes) return false;
+    out->resize(static_cast<size_t>(length));
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           fread(out->data(), 1, out->size(), file) == out->size();
+  }
+  uint64_t number(const std::string& bytes, size_t at, int width) const {
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) {
+      uint8_t b = static_cast<uint8_t>(bytes[at + (swapped ? i : width - 1 - i)]);
+      v = v << 8 | b;
+    }
+    return v;
+  }
+  // The integer values of one tag of the directory at dirOffset; false when the tag is absent,
+  // not an integer type or has more than maxCount values.
+  bool tag(uint64_t dirOffset, uint16_t wanted, size_t maxCount, std::vector<uint64_t>* values) {
+    std::string bytes;
+    int countWidth = big ? 8 : 2, entrySize = big ? 20 : 12, inlineSize = big ? 8 : 4;
+    if (!read(dirOffset, countWidth, &bytes)) return false;
+    uint64_t entries = number(bytes, 0, countWidth);
+    if (entries > 4096 || !read(dirOffset + countWidth, entries * entrySize, &bytes)) return false;
+    for (uint64_t e = 0; e < entries; ++e) {
+      size_t at = static_cast<size_t>(e * entrySize);
+      if (number(bytes, at, 2) != wanted) continue;
+      uint64_t type = number(bytes, at + 2, 2), count = number(bytes, at + 4, big ? 8 : 4);
+      int width = type == 1 || type == 7 ? 1 : type == 3 ? 2 : type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
+      if (width == 0 || count > maxCount) return false;
+      std::string data = bytes.substr(at + (big ? 12 : 8), inlineSize);
+      if (count * width > static_cast<uint64_t>(inlineSize) &&
+          !read(number(bytes, at + (big ? 12 : 8), inlineSize), count * width, &data))
+        return false;
+      values->clear();
+      for (uint64_t i = 0; i < count; ++i) values->push_back(number(data, static_cast<size_t>(i * width), width));
+      return true;
+    }
+    return false;
+  }
+};
 
 // The directories that are pages, in page-number order.
 bool pageList(TIFF* in, const char* name, std::vector<PageEntry>* pages) {
@@ -206,7 +273,22 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
     case PHOTOMETRIC_SEPARATED: {
       uint16_t indexed = 0, inkSet = INKSET_CMYK;
       TIFFGetField(in, TIFFTAG_INDEXED, &indexed);
-      if (indexed) return dvkErrorNotInVersion("dvkTIFFToPDF (palette CMYK TIFF)"), false;
+      if (indexed) {
+        if (p->samples != 1)
+          return t2pError(in, "No support for palettized CMYK image %s with not one sample per pixel", name), false;
+        // Four tables, cyan to black, of 2^bits values each: the library ignores a map of that
+        // size, so it is read from the file.
+        size_t entries = size_t{1} << p->bits;
+        std::vector<uint64_t> map;
+        RawFile raw(name);
+        if (!raw.tag(TIFFCurrentDirOffset(in), TIFFTAG_COLORMAP, 4 * entries, &map) || map.size() != 4 * entries)
+          return t2pError(in, "Palettized image %s has no color map", name), false;
+        p->space = Space::palette;
+        p->paletteBase = 4;
+        for (size_t i = 0; i < entries; ++i)
+          for (size_t ink = 0; ink < 4; ++ink) p->palette += static_cast<char>(map[ink * entries + i] >> 8 & 0xFF);
+        break;
+      }
       TIFFGetFieldDefaulted(in, TIFFTAG_INKSET, &inkSet);
       if (inkSet != INKSET_CMYK) return t2pError(in, "No support for %s because its inkset is not CMYK", name), false;
       if (p->samples != 4)
@@ -260,7 +342,8 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
            false;
   if (p->planar == PLANARCONFIG_SEPARATE && p->compression == COMPRESSION_JPEG)
     return t2pError(in, "No support for %s with JPEG compression and separated planar configuration", name), false;
-  if (p->compression == COMPRESSION_OJPEG) return dvkErrorNotInVersion("dvkTIFFToPDF (old-style JPEG TIFF)"), false;
+  if (p->planar == PLANARCONFIG_SEPARATE && p->compression == COMPRESSION_OJPEG)
+    return t2pError(in, "No support for %s with OJPEG compression and separated planar configuration", name), false;
   TIFFGetFieldDefaulted(in, TIFFTAG_ORIENTATION, &p->orientation);
   if (p->orientation > 8) {
     TIFFWarningExtR(in, kModule, "Image %s has orientation %u, assuming 0", name, p->orientation);
@@ -276,9 +359,10 @@ bool readPageState(TIFF* in, const char* name, PageImage* p) {
   if (p->space != Space::lab && TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) && white && white[1] > 0) {
     p->whiteX = white[0];
     p->whiteY = white[1];
+    // A bilevel picture stays DeviceGray: its two values need no calibration.
     if (p->space == Space::gray && p->samples == 1) {
-      p->calibrated = true;
-    } else if ((p->space == Space::rgb || p->space == Space::palette) &&
+      p->calibrated = p->bits > 1;
+    } else if ((p->space == Space::rgb || (p->space == Space::palette && p->paletteBase == 3)) &&
                TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries) {
       std::copy(primaries, primaries + 6, p->primaries);
       p->calibrated = p->primaries[1] > 0 && p->primaries[3] > 0 && p->primaries[5] > 0;
@@ -422,6 +506,149 @@ int jpegPassThrough(TIFF* in, const char* name, PageImage* p) {
   return 1;
 }
 
+// Old-style JPEG as one JPEG stream: the interchange stream the file names (with the strips'
+// data when it ends before its coded data), or a stream rebuilt from the tables the tags point at,
+// the strips joined by restart markers. 1 done, 0 the data are decoded instead, -1 refused.
+int ojpegPassThrough(TIFF* in, const char* name, PageImage* p) {
+  RawFile raw(name);
+  uint64_t dir = TIFFCurrentDirOffset(in);
+  std::vector<uint64_t> offsets, counts, value;
+  if (!raw.tag(dir, TIFFTAG_STRIPOFFSETS, kMaxPages, &offsets) || !raw.tag(dir, TIFFTAG_STRIPBYTECOUNTS, kMaxPages, &counts) ||
+      counts.size() != offsets.size() || offsets.empty())
+    return t2pError(in, "Input file %s missing field: TIFFTAG_STRIPBYTECOUNTS", name), -1;
+  uint64_t total = 0;
+  for (uint64_t c : counts) total += c;
+  if (total > kMaxImageBytes) return 0;
+  auto strip = [&](size_t i, std::string* out) {
+    if (!raw.read(offsets[i], counts[i], out))
+      return t2pError(in, "Error on decoding strip %u of %s", static_cast<unsigned>(i), name), false;
+    return true;
+  };
+  std::string out, data;
+  if (raw.tag(dir, TIFFTAG_JPEGIFOFFSET, 1, &value)) {
+    uint64_t at = value[0];
+    if (!raw.tag(dir, TIFFTAG_JPEGIFBYTECOUNT, 1, &value))
+      return t2pError(in, "Input file %s missing field: TIFFTAG_JPEGIFBYTECOUNT", name), -1;
+    if (value[0] < 4 || !raw.read(at, value[0], &out) || out.compare(0, 2, "\xFF\xD8") != 0)
+      return t2pError(in, "Input file %s has short JPEG interchange file byte count", name), -1;
+    JpegParts j;
+    if (!parseJpeg(out, &j)) return t2pError(in, "Can't process JPEG data in input file %s", name), -1;
+    if (j.end <= j.scan) {
+      // The stream stops at its scan header; the strips hold the coded data.
+      out.resize(j.scan);
+      for (size_t i = 0; i < offsets.size(); ++i) {
+        if (!strip(i, &data)) return -1;
+        if (offsets.size() > 1 && i > 0) return 0;
+        out += data;
+      }
+    } else {
+      out.resize(j.end);
+    }
+  } else {
+    if (!raw.tag(dir, TIFFTAG_JPEGPROC, 1, &value)) return t2pError(in, "Missing JPEGProc field in OJPEG image %s", name), -1;
+    uint64_t proc = value[0];
+    if (proc != JPEGPROC_BASELINE && proc != JPEGPROC_LOSSLESS)
+      return t2pError(in, "Bad JPEGProc field in OJPEG image %s", name), -1;
+    size_t components = p->samples;
+    std::vector<uint64_t> q, dc, ac, predictors, transforms;
+    if (proc == JPEGPROC_BASELINE) {
+      if (!raw.tag(dir, TIFFTAG_JPEGQTABLES, 4, &q)) return t2pError(in, "Missing JPEGQTables field in OJPEG image %s", name), -1;
+      if (q.size() != components) return t2pError(in, "Bad JPEGQTables field in OJPEG image %s", name), -1;
+    }
+    if (!raw.tag(dir, TIFFTAG_JPEGDCTABLES, 4, &dc)) return t2pError(in, "Missing JPEGDCTables field in OJPEG image %s", name), -1;
+    if (proc == JPEGPROC_BASELINE && !raw.tag(dir, TIFFTAG_JPEGACTABLES, 4, &ac))
+      return t2pError(in, "Missing JPEGACTables field in OJPEG image %s", name), -1;
+    if (proc == JPEGPROC_LOSSLESS) {
+      if (!raw.tag(dir, TIFFTAG_JPEGLOSSLESSPREDICTORS, 4, &predictors))
+        return t2pError(in, "Missing JPEGLosslessPredictors field in OJPEG image %s", name), -1;
+      if (!raw.tag(dir, TIFFTAG_JPEGPOINTTRANSFORM, 4, &transforms))
+        return t2pError(in, "Missing JPEGPointTransform field in OJPEG image %s", name), -1;
+    }
+    if (dc.size() != components || (proc == JPEGPROC_BASELINE && ac.size() != components) ||
+        (proc == JPEGPROC_LOSSLESS && (predictors.size() != components || transforms.size() != components)) ||
+        p->width > 0xFFFF || p->length > 0xFFFF)
+      return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    out = "\xFF\xD8";
+    auto segment = [&out](uint8_t marker, const std::string& body) {
+      out += '\xFF';
+      out += static_cast<char>(marker);
+      out += static_cast<char>((body.size() + 2) >> 8);
+      out += static_cast<char>((body.size() + 2) & 0xFF);
+      out += body;
+    };
+    for (size_t c = 0; c < q.size(); ++c) {
+      if (!raw.read(q[c], 64, &data)) return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+      segment(0xDB, std::string(1, static_cast<char>(c)) + data);
+    }
+    // A Huffman table: 16 counts, then as many values as they add up to (at most 256).
+    auto huffman = [&](uint64_t at, int kind, size_t c) {
+      std::string values;
+      if (!raw.read(at, 16, &data)) return false;
+      size_t n = 0;
+      for (char v : data) n += static_cast<uint8_t>(v);
+      if (n == 0 || n > 256 || !raw.read(at + 16, n, &values)) return false;
+      segment(0xC4, std::string(1, static_cast<char>(kind << 4 | c)) + data + values);
+      return true;
+    };
+    for (size_t c = 0; c < components; ++c)
+      if (!huffman(dc[c], 0, c) || (proc == JPEGPROC_BASELINE && !huffman(ac[c], 1, c)))
+        return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    // Luminance may be subsampled against chrominance; everything else is sampled alike.
+    uint16_t h = 1, v = 1;
+    if (p->photometric == PHOTOMETRIC_YCBCR && components == 3) TIFFGetFieldDefaulted(in, TIFFTAG_YCBCRSUBSAMPLING, &h, &v);
+    if (h == 0 || h > 4 || v == 0 || v > 4) return t2pError(in, "No support for OJPEG image %s with bad tables", name), -1;
+    std::string frame(6, '\0');
+    frame[0] = 8, frame[1] = static_cast<char>(p->length >> 8), frame[2] = static_cast<char>(p->length & 0xFF);
+    frame[3] = static_cast<char>(p->width >> 8), frame[4] = static_cast<char>(p->width & 0xFF);
+    frame[5] = static_cast<char>(components);
+    std::string scan(1, static_cast<char>(components));
+    for (size_t c = 0; c < components; ++c) {
+      frame += static_cast<char>(c + 1);
+      frame += static_cast<char>(c == 0 ? (h << 4 | v) : 0x11);
+      frame += static_cast<char>(proc == JPEGPROC_BASELINE ? c : 0);
+      scan += static_cast<char>(c + 1);
+      scan += static_cast<char>(proc == JPEGPROC_BASELINE ? (c << 4 | c) : (c << 4));
+    }
+    if (proc == JPEGPROC_BASELINE) {
+      scan += std::string("\x00\x3F\x00", 3);
+    } else {
+      scan += static_cast<char>(predictors[0]);
+      scan += '\0';
+      scan += static_cast<char>(transforms[0] & 15);
+    }
+    segment(proc == JPEGPROC_BASELINE ? 0xC0 : 0xC3, frame);
+    uint64_t interval = 0;
+    if (raw.tag(dir, TIFFTAG_JPEGRESTARTINTERVAL, 1, &value) && value[0]) interval = value[0];
+    if (offsets.size() > 1) {
+      // Each strip was coded on its own: a restart marker between strips, the interval being one strip.
+      uint32_t rowsPerStrip = p->length;
+      TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+      uint64_t mcuRows = 8ull * v, mcuColumns = 8ull * h;
+      uint64_t perStrip = (p->width + mcuColumns - 1) / mcuColumns * (rowsPerStrip / mcuRows);
+      if (interval || proc != JPEGPROC_BASELINE || rowsPerStrip % mcuRows != 0 || perStrip == 0 || perStrip > 0xFFFF) return 0;
+      interval = perStrip;
+    }
+    if (interval) segment(0xDD, std::string{static_cast<char>(interval >> 8), static_cast<char>(interval & 0xFF)});
+    segment(0xDA, scan);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      if (!strip(i, &data)) return -1;
+      if (i > 0) {
+        out += '\xFF';
+        out += static_cast<char>(0xD0 + ((i - 1) & 7));
+      }
+      // A strip may end with its own end marker.
+      if (data.size() >= 2 && data.compare(data.size() - 2, 2, "\xFF\xD9") == 0) data.resize(data.size() - 2);
+      out += data;
+    }
+  }
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\xFF\xD9") != 0) out += "\xFF\xD9";
+  p->data = std::move(out);
+  p->filter = Filter::dct;
+  p->dctRGB = p->photometric == PHOTOMETRIC_RGB;
+  p->ycbcrRGBA = false;
+  return 1;
+}
+
 // Encodes packed 1-bit rows as CCITT Group 4 through the library's encoder, into a scratch file.
 bool encodeG4(TIFF* in, const char* name, const char* outPath, PageImage* p) {
   std::string scratch = std::string(outPath) + ".g4.tif";
@@ -562,10 +789,118 @@ bool decodeSamples(TIFF* in, const char* name, PageImage* p) {
   return true;
 }
 
+// A tile's image, all but its data: the page's state (whose data the caller has taken out) with
+// the tile's place and size.
+PageImage tileImage(const PageImage& p, uint32_t x, uint32_t y, uint32_t tileWidth, uint32_t tileLength) {
+  PageImage t = p;
+  t.tileX = x, t.tileY = y;
+  t.width = std::min(tileWidth, p.width - x);
+  t.length = std::min(tileLength, p.length - y);
+  return t;
+}
+
+// Each JPEG tile as a JPEG stream with the file's tables, its frame given the tile's size cut at
+// the picture's edges (only where the cut keeps the count of coded blocks, which decoders then
+// crop); other tiles are decoded and cut. false when a tile cannot be read so (the whole picture
+// is decoded instead).
+bool jpegTiles(TIFF* in, uint32_t tileWidth, uint32_t tileLength, PageImage* p) {
+  uint32_t tableLength = 0;
+  void* tables = nullptr;
+  std::string prefix = "\xFF\xD8";
+  if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableLength, &tables) && tableLength >= 4) {
+    const uint8_t* t = static_cast<const uint8_t*>(tables);
+    uint32_t keep = tableLength;
+    if (t[keep - 2] == 0xFF && t[keep - 1] == 0xD9) keep -= 2;
+    prefix.assign(reinterpret_cast<const char*>(t), keep);
+  }
+  uint64_t* counts = nullptr;
+  if (!TIFFGetField(in, TIFFTAG_TILEBYTECOUNTS, &counts) || !counts) return false;
+  std::vector<PageImage> tiles;
+  uint64_t total = 0;
+  for (uint32_t y = 0; y < p->length; y += tileLength)
+    for (uint32_t x = 0; x < p->width; x += tileWidth) {
+      PageImage t = tileImage(*p, x, y, tileWidth, tileLength);
+      uint32_t tile = TIFFComputeTile(in, x, y, 0, 0);
+      if (counts[tile] == 0 || (total += counts[tile]) > kMaxImageBytes) return false;
+      std::string raw(static_cast<size_t>(counts[tile]), '\0');
+      tmsize_t got = TIFFReadRawTile(in, tile, raw.data(), static_cast<tmsize_t>(raw.size()));
+      if (got <= 0) return false;
+      raw.resize(static_cast<size_t>(got));
+      JpegParts j;
+      if (!parseJpeg(raw, &j) || j.sofHeight < 2 || j.sofHeight + 3 >= j.sos) return false;
+      uint32_t mcuW = 8u * j.maxH, mcuH = 8u * j.maxV;
+      if ((t.width + mcuW - 1) / mcuW != (tileWidth + mcuW - 1) / mcuW ||
+          (t.length + mcuH - 1) / mcuH != (tileLength + mcuH - 1) / mcuH) {
+        // A frame of the cut size would leave coded blocks over: this tile is decoded and cut.
+        if (p->photometric == PHOTOMETRIC_YCBCR) TIFFSetField(in, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        tmsize_t tileBytes = TIFFTileSize(in);
+        size_t pixel = p->photometric == PHOTOMETRIC_YCBCR ? 3 : p->samples;
+        if (tileBytes <= 0 || static_cast<uint64_t>(tileBytes) < uint64_t{tileWidth} * tileLength * pixel ||
+            static_cast<uint64_t>(tileBytes) > kMaxImageBytes)
+          return false;
+        std::string decoded(static_cast<size_t>(tileBytes), '\0');
+        if (TIFFReadTile(in, decoded.data(), x, y, 0, 0) < 0) return false;  // the whole picture is tried
+        // The decoded tiles, like the picture, are bounded.
+        if ((total += uint64_t{t.width} * t.length * pixel) > kMaxImageBytes) return false;
+        for (uint32_t r = 0; r < t.length; ++r) t.data.append(decoded, r * tileWidth * pixel, t.width * pixel);
+        tiles.push_back(std::move(t));
+        continue;
+      }
+      std::string header = raw.substr(2, j.sos - 2);
+      header[j.sofHeight - 2] = static_cast<char>(t.length >> 8 & 0xFF);
+      header[j.sofHeight - 1] = static_cast<char>(t.length & 0xFF);
+      header[j.sofHeight] = static_cast<char>(t.width >> 8 & 0xFF);
+      header[j.sofHeight + 1] = static_cast<char>(t.width & 0xFF);
+      t.data = prefix + header + raw.substr(j.sos, j.end - j.sos) + "\xFF\xD9";
+      t.filter = Filter::dct;
+      t.dctRGB = p->photometric == PHOTOMETRIC_RGB;
+      tiles.push_back(std::move(t));
+    }
+  p->tiles = std::move(tiles);
+  p->filter = Filter::dct;
+  return true;
+}
+
+// A tiled page: JPEG tiles pass as they are; other tiles are cut from the decoded picture, one-bit
+// ones encoded as Group 4.
+bool tiledData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  TIFFGetField(in, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(in, TIFFTAG_TILELENGTH, &tileLength);
+  uint64_t across = tileWidth ? (p->width + uint64_t{tileWidth} - 1) / tileWidth : 0;
+  uint64_t down = tileLength ? (p->length + uint64_t{tileLength} - 1) / tileLength : 0;
+  if (across == 0 || down == 0 || across * down > kMaxPages)
+    return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  if (p->compression == COMPRESSION_JPEG && p->planar == PLANARCONFIG_CONTIG &&
+      jpegTiles(in, tileWidth, tileLength, p))
+    return true;
+  if (!decodeSamples(in, name, p)) return false;
+  bool converted = p->alpha || p->ycbcrRGBA || (p->compression == COMPRESSION_JPEG && p->photometric == PHOTOMETRIC_YCBCR);
+  uint64_t pixelBits = converted ? 24 : uint64_t{p->bits} * p->samples;
+  size_t rowBytes = static_cast<size_t>((p->width * pixelBits + 7) / 8);
+  std::string picture = std::move(p->data);
+  p->data.clear();
+  if (rowBytes * p->length > picture.size()) return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+  bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
+  std::vector<PageImage> tiles;
+  for (uint32_t y = 0; y < p->length; y += tileLength)
+    for (uint32_t x = 0; x < p->width; x += tileWidth) {
+      PageImage t = tileImage(*p, x, y, tileWidth, tileLength);
+      if (x * pixelBits % 8 != 0) return t2pError(in, "Error on decoding tile %u of %s", 0u, name), false;
+      size_t offset = static_cast<size_t>(x * pixelBits / 8), bytes = static_cast<size_t>((t.width * pixelBits + 7) / 8);
+      for (uint32_t r = 0; r < t.length; ++r) t.data.append(picture, (y + r) * rowBytes + offset, bytes);
+      if (bilevel && !encodeG4(in, name, outPath, &t)) return false;
+      tiles.push_back(std::move(t));
+    }
+  p->tiles = std::move(tiles);
+  p->filter = bilevel ? Filter::g4 : Filter::none;
+  return true;
+}
+
 // Gets the page's image data as the PDF will carry it.
 bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
-  // Tiles are decoded into one picture.
   bool tiled = TIFFIsTiled(in);
+  if (tiled) return tiledData(in, name, outPath, p);
   bool oneStrip = !tiled && TIFFNumberOfStrips(in) == 1;
   bool bilevel = p->bits == 1 && p->samples == 1 && p->space == Space::gray;
   bool asStored = p->planar == PLANARCONFIG_CONTIG && !p->alpha && !p->ycbcrRGBA && !p->labUnsigned;
@@ -577,6 +912,10 @@ bool pageData(TIFF* in, const char* name, const char* outPath, PageImage* p) {
       TIFFReverseBits(reinterpret_cast<uint8_t*>(p->data.data()), static_cast<tmsize_t>(p->data.size()));
     p->filter = Filter::g4;
     return true;
+  }
+  if (p->compression == COMPRESSION_OJPEG && !tiled) {
+    int joined = ojpegPassThrough(in, name, p);
+    if (joined != 0) return joined == 1;
   }
   if (p->compression == COMPRESSION_JPEG && !tiled) {
     int joined = jpegPassThrough(in, name, p);
@@ -636,7 +975,7 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
                                                 : "/DeviceRGB ";
   switch (p.space) {
     case Space::palette: {
-      std::string base = p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
+      std::string base = p.paletteBase == 4 ? "/DeviceCMYK \r" : p.calibrated ? calibratedSpace(p) : "/DeviceRGB \r";
       return "[ /Indexed " + base + format("%u %u 0 R ]\r", (1u << p.bits) - 1, paletteObject);
     }
     case Space::lab: {
@@ -652,7 +991,8 @@ std::string colourSpace(const PageImage& p, uint32_t paletteObject, uint32_t icc
 }
 
 // The image's placement on its page for each orientation (page width w, height h).
-std::string placement(const PageImage& p, double w, double h, bool state) {
+// For a tile, the tile's part of the picture's square is mapped the same way.
+std::string placement(const PageImage& p, double w, double h, bool state, const PageImage* tile = nullptr) {
   double m[6] = {w, 0, 0, h, 0, 0};
   switch (p.orientation) {
     case 2:
@@ -701,6 +1041,13 @@ std::string placement(const PageImage& p, double w, double h, bool state) {
     default:
       break;
   }
+  if (tile) {
+    double du = static_cast<double>(tile->width) / p.width, dv = static_cast<double>(tile->length) / p.length;
+    double u0 = static_cast<double>(tile->tileX) / p.width;
+    double v0 = 1.0 - static_cast<double>(tile->tileY + tile->length) / p.length;
+    double t[6] = {du * m[0], du * m[1], dv * m[2], dv * m[3], u0 * m[0] + v0 * m[2] + m[4], u0 * m[1] + v0 * m[3] + m[5]};
+    std::copy(t, t + 6, m);
+  }
   return format(state ? "q /GS1 gs  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im" : "q  %.4f %.4f %.4f %.4f %.4f %.4f cm /Im",
                 m[0], m[1], m[2], m[3], m[4], m[5]);
 }
@@ -736,6 +1083,48 @@ struct PdfWriter {
     end();
   }
 };
+
+// One image XObject (a page's or a tile's) and the object holding its length.
+void writeImage(PdfWriter* writer, const PageImage& p, uint32_t object, const std::string& name, uint32_t paletteObject,
+                uint32_t iccObject) {
+  PdfWriter& w = *writer;
+  std::string dict =
+      format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%s\r/Width %u\r/Height %u\r",
+             object + 1, name.c_str(), p.width, p.length);
+  int bits = p.filter == Filter::dct || p.ycbcrRGBA ? 8 : p.bits;
+  dict += format("/BitsPerComponent %d\r/ColorSpace ", bits) + colourSpace(p, paletteObject, iccObject);
+  if ((p.inverted || p.cmykInverted) && p.filter != Filter::g4) {
+    dict += "/Decode [ ";
+    for (int c = 0; c < p.components; ++c) dict += "1 0 ";
+    dict += "]\r";
+  }
+  switch (p.filter) {
+    case Filter::g4:
+      dict += format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %u /Rows %u ", p.width, p.length);
+      if (!p.inverted) dict += "/BlackIs1 true ";
+      dict += ">>\r";
+      break;
+    case Filter::dct:
+      dict += "/Filter /DCTDecode ";
+      // JPEG data stored as RGB must not be taken for YCbCr.
+      if (p.dctRGB) dict += "/DecodeParms << /ColorTransform 0 >>\r";
+      break;
+    case Filter::flate:
+      dict += "/Filter /FlateDecode ";
+      if (p.predictor)
+        dict += format("/DecodeParms << /Predictor %d /Columns %u /Colors %u /BitsPerComponent %u >>\r", p.predictor,
+                       p.width, static_cast<unsigned>(p.samples), static_cast<unsigned>(p.bits));
+      break;
+    case Filter::none:
+      break;
+  }
+  w.begin(object);
+  w.out += "<< \r" + dict + " >>\rstream\r\n" + p.data + "\rendstream\r";
+  w.end();
+  w.begin(object + 1);
+  w.out += format("%zu\r", p.data.size());
+  w.end();
+}
 
 bool writeFile(const char* path, const std::string& bytes) {
   FILE* f = fopen(path, "wb");
@@ -793,7 +1182,8 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
   for (size_t i = 0; i < images.size(); ++i) {
     first[i] = next;
     next += 5 + (images[i].transfer.empty() ? 0 : 1 + static_cast<uint32_t>(images[i].transfer.size())) +
-            (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1);
+            (images[i].palette.empty() ? 0 : 1) + (images[i].icc.empty() ? 0 : 1) +
+            (images[i].tiles.empty() ? 0 : 2 * (static_cast<uint32_t>(images[i].tiles.size()) - 1));
   }
   w.out = format("%%PDF-1.%d \r%%\xE2\xE3\xCF\xD3\r\n", minor);
   w.begin(1);
@@ -824,13 +1214,22 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
     unsigned number = static_cast<unsigned>(i + 1);
     w.begin(n);
     w.out += format("<<\r/Type /Page \r/Parent 3 0 R \r/MediaBox [%.4f %.4f %.4f %.4f] \r", 0.0, 0.0, pw, ph);
-    w.out += format("/Contents %u 0 R \r/Resources << \r/XObject <<\r/Im%u %u 0 R >>\r", contents, number, imageObject);
+    w.out += format("/Contents %u 0 R \r/Resources << \r/XObject <<\r", contents);
+    if (p.tiles.empty()) w.out += format("/Im%u %u 0 R ", number, imageObject);
+    for (size_t t = 0; t < p.tiles.size(); ++t) {
+      w.out += format("/Im%u_%zu %zu 0 R ", number, t + 1, imageObject + 2 * t);
+      if ((t + 1) % 4 == 0) w.out += "\r";
+    }
+    w.out += ">>\r";
     if (stateObject) w.out += format("/ExtGState <</GS1 %u 0 R >> \r", stateObject);
     bool grey = p.space == Space::gray;
     w.out += std::string("/ProcSet [ ") + (grey ? "/ImageB " : "/ImageC ") +
              (p.space == Space::palette ? "/ImageI " : "") + "]\r>>\r>>\r";
     w.end();
-    std::string content = placement(p, pw, ph, stateObject != 0) + format("%u Do Q\r", number);
+    std::string content;
+    if (p.tiles.empty()) content = placement(p, pw, ph, stateObject != 0) + format("%u Do Q\r", number);
+    for (size_t t = 0; t < p.tiles.size(); ++t)
+      content += placement(p, pw, ph, stateObject != 0, &p.tiles[t]) + format("%u_%zu Do Q\r", number, t + 1);
     w.begin(contents);
     w.out += format("<< \r/Length %u 0 R \r >>\rstream\r\n", contents + 1) + content + "\rendstream\r";
     w.end();
@@ -864,42 +1263,13 @@ int dvkTIFFToPDF(const char* inPath, const char* outPath) {
                                         : "/DeviceRGB") +
                    " \r",
                p.icc);
-    std::string dict =
-        format("/Length %u 0 R \r/Type /XObject \r/Subtype /Image \r/Name /Im%u\r/Width %u\r/Height %u\r",
-               imageObject + 1, number, p.width, p.length);
-    int bits = p.filter == Filter::dct || p.ycbcrRGBA ? 8 : p.bits;
-    dict += format("/BitsPerComponent %d\r/ColorSpace ", bits) + colourSpace(p, paletteObject, iccObject);
-    if ((p.inverted || p.cmykInverted) && p.filter != Filter::g4) {
-      dict += "/Decode [ ";
-      for (int c = 0; c < p.components; ++c) dict += "1 0 ";
-      dict += "]\r";
+    if (p.tiles.empty()) {
+      writeImage(&w, p, imageObject, format("%u", number), paletteObject, iccObject);
+    } else {
+      for (size_t t = 0; t < p.tiles.size(); ++t)
+        writeImage(&w, p.tiles[t], imageObject + 2 * static_cast<uint32_t>(t), format("%u_%zu", number, t + 1),
+                   paletteObject, iccObject);
     }
-    switch (p.filter) {
-      case Filter::g4:
-        dict += format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %u /Rows %u ", p.width, p.length);
-        if (!p.inverted) dict += "/BlackIs1 true ";
-        dict += ">>\r";
-        break;
-      case Filter::dct:
-        dict += "/Filter /DCTDecode ";
-        // JPEG data stored as RGB must not be taken for YCbCr.
-        if (p.dctRGB) dict += "/DecodeParms << /ColorTransform 0 >>\r";
-        break;
-      case Filter::flate:
-        dict += "/Filter /FlateDecode ";
-        if (p.predictor)
-          dict += format("/DecodeParms << /Predictor %d /Columns %u /Colors %u /BitsPerComponent %u >>\r", p.predictor,
-                         p.width, static_cast<unsigned>(p.samples), static_cast<unsigned>(p.bits));
-        break;
-      case Filter::none:
-        break;
-    }
-    w.begin(imageObject);
-    w.out += "<< \r" + dict + " >>\rstream\r\n" + p.data + "\rendstream\r";
-    w.end();
-    w.begin(imageObject + 1);
-    w.out += format("%zu\r", p.data.size());
-    w.end();
   }
   size_t xref = w.out.size();
   w.out += format("xref\r0 %zu \r0000000000 65535 f\r\n", w.offsets.size() + 1);

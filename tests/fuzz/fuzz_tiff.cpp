@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes read as a TIFF file through libtiff with the reader's own error
 // handler; samples of a direct picture are decoded to /dev/null (memory safety, leaks, strips and
 // tiles that decode short).
+#include <unistd.h>
+
 #include "picture_harness.h"
 #include "render/dvktiff.h"
 
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dvkTIFFWriteDataToFile(stream, "/dev/null");
     dvkTIFFStreamFree(stream);
   }
+  if (temp[0]) unlink(temp);  // the RGB copy of a palette TIFF
   dvkErrorClear();
   return 0;
 }

@@ -260,7 +260,7 @@ TEST(PictureFiles, ReadersRefuseWhatTheyCannotTake) {
 }
 
 // A 1-bit BMP whose first palette entry is white reads inverted (0 black); a 16-bit TIFF is
-// refused, a palette TIFF not yet read; a G4 TIFF from fax2tiff reads as one bit min-is-white.
+// refused, a palette TIFF read as RGB; a G4 TIFF from fax2tiff reads as one bit min-is-white.
 TEST(PictureFiles, OneBitAndDeepPictures) {
   ScopedGlobal global;
   TempDir dir;
@@ -282,7 +282,13 @@ TEST(PictureFiles, OneBitAndDeepPictures) {
 import subprocess
 subprocess.run(['convert', '-size', '9x4', 'gradient:', '-depth', '16', 'deep.tif'], check=True)
 from PIL import Image
-Image.new('P', (4, 4)).save('palette.tif')
+p = Image.new('P', (4, 4)); p.putpalette([(i * 7) % 256 for i in range(768)]); p.putdata(list(range(0, 160, 10)))
+p.save('palette.tif')
+# Each 16-bit map value scaled to 8 bits by integer division, as pal2rgb does.
+m = Image.open('palette.tif').tag_v2[320]
+open('palette.rgb', 'wb').write(bytes(m[c * 256 + i] * 255 // 65535 for i in p.getdata() for c in range(3)))
+subprocess.run(['convert', '-size', '8x4', 'gradient:red-blue', '-colors', '16', '-type', 'Palette', '-depth', '4',
+                'palette4.tif'], check=True)
 open('fax.raw', 'wb').write(bytes([0xF0, 0x0F] * 8 * 20))
 subprocess.run(['fax2tiff', '-U', '-X', '64', '-M', '-8', '-o', 'g4.tif', 'fax.raw'], check=True)
 print('made')
@@ -297,12 +303,23 @@ print('made')
     EXPECT_STREQ(dvkErrorGetMessage(), "Image has an unsupported colour space");
   }
   {
-    // The conversion of a palette TIFF to RGB is not in this version.
+    // An 8-bit palette TIFF reads as the RGB copy in the temporary file named back; one of 4 bits
+    // is refused.
+    char temp[512] = "x";
+    DVKImageStream* stream = dvkTIFFFileDecompress(dir.file("palette.tif").c_str(), temp);
+    ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(stream->components, 3);
+    EXPECT_EQ(stream->photometric, 2u);
+    EXPECT_EQ(dvkTIFFStreamIsDirect(stream), 1);
+    EXPECT_EQ(dvkTIFFWriteDataToFile(stream, dir.file("palette.out").c_str()), 0);
+    dvkTIFFStreamFree(stream);
+    EXPECT_EQ(readFile(dir.file("palette.out")), readFile(dir.file("palette.rgb")));
+    EXPECT_TRUE(exists(temp));
+    std::remove(temp);
     dvkErrorClear();
-    Reader r;
-    open(&r, DVK_PICTURE_TIFF, dir.file("palette.tif"));
-    EXPECT_EQ(r.stream, nullptr);
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+    EXPECT_EQ(dvkTIFFFileDecompress(dir.file("palette4.tif").c_str(), temp), nullptr);
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PICTURE_UNSUPPORTED);
+    EXPECT_STREQ(temp, "");
   }
   {
     Reader r;

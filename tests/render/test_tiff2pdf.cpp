@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,6 +65,48 @@ bool writeTiff(const std::string& path, const std::vector<Dir>& dirs) {
   }
   TIFFClose(t);
   return true;
+}
+
+// A little-endian TIFF of one directory, laid out by hand for tags the library will not write (a
+// colour map of four inks, old-style JPEG fields): blob first, at offset 8, then the directory.
+// Values of type LONG that name a place in the blob are given as offsets into it.
+struct RawEntry {
+  uint16_t tag, type;  // 3 SHORT, 4 LONG
+  std::vector<uint32_t> values;
+  bool inBlob = false;  // the values are offsets into the blob
+};
+
+std::string rawTiff(const std::string& blob, std::vector<RawEntry> entries) {
+  auto put = [](std::string& out, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  std::string out = "II*";
+  out += '\0';
+  uint32_t directory = static_cast<uint32_t>(8 + blob.size() + blob.size() % 2);
+  put(out, directory, 4);
+  out += blob;
+  out.resize(directory, '\0');
+  std::sort(entries.begin(), entries.end(), [](const RawEntry& a, const RawEntry& b) { return a.tag < b.tag; });
+  std::string body, extra;
+  uint32_t extraAt = directory + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+  put(body, static_cast<uint32_t>(entries.size()), 2);
+  for (const RawEntry& e : entries) {
+    int width = e.type == 3 ? 2 : 4;
+    std::string raw;
+    for (uint32_t v : e.values) put(raw, e.inBlob ? v + 8 : v, width);
+    put(body, e.tag, 2);
+    put(body, e.type, 2);
+    put(body, static_cast<uint32_t>(e.values.size()), 4);
+    if (raw.size() <= 4) {
+      raw.resize(4, '\0');
+      body += raw;
+    } else {
+      put(body, extraAt + static_cast<uint32_t>(extra.size()), 4);
+      extra += raw;
+    }
+  }
+  put(body, 0, 4);
+  return out + body + extra;
 }
 
 struct Tiff2Pdf : ::testing::Test {
@@ -134,6 +177,10 @@ TEST_F(Tiff2Pdf, ChromaticitiesMakeCalibratedSpaces) {
   rgb.samples = 3, rgb.photometric = PHOTOMETRIC_RGB;
   EXPECT_NE(convert({grey}).find("/ColorSpace [/CalGray << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Gamma 2.2 \r>>] \r"),
             std::string::npos);
+  // Two values need no calibration: a bilevel picture stays DeviceGray.
+  Dir bilevel = grey;
+  bilevel.bits = 1;
+  EXPECT_NE(convert({bilevel}).find("/ColorSpace /DeviceGray \r"), std::string::npos);
   EXPECT_NE(
       convert({rgb}).find("/ColorSpace [/CalRGB << \r/WhitePoint [0.9505 1.0000 1.0891] \r/Matrix [0.4124 "
                           "0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] \r/Gamma [2.2 2.2 2.2] \r>>] \r"),
@@ -195,6 +242,161 @@ TEST_F(Tiff2Pdf, AlphaIsLaidOntoWhite) {
   EXPECT_EQ(data, std::string("\xFF\xFF\xFF\xC8\x0A\x00\x7F\x7F\x7F", 9));
   d.extra = EXTRASAMPLE_ASSOCALPHA;
   EXPECT_EQ(imageData(convert({d})), std::string("\xC8\x0A\x00\xC8\x0A\x00\x00\x00\x00", 9));
+}
+
+// A palette of CMYK inks: four tables in the colour map, one entry of four bytes (the high byte of
+// each value) per colour, indexed over DeviceCMYK.
+TEST_F(Tiff2Pdf, PaletteOfInksIndexesDeviceCmyk) {
+  std::string in = dir.file("in.tif"), out = dir.file("out.pdf");
+  // 1 bit: two colours; the row holds pixels 1, 0, 1, 1.
+  std::vector<uint32_t> map = {0x1000, 0xF0FF, 0x2000, 0xE000, 0x3000, 0xD000, 0x4000, 0xC0FF};
+  std::vector<RawEntry> entries = {{256, 3, {4}},  {257, 3, {1}}, {258, 3, {1}}, {259, 3, {1}},
+                                   {262, 3, {5}},  {273, 4, {0}, true}, {277, 3, {1}}, {278, 3, {1}},
+                                   {279, 4, {1}},  {320, 3, map}, {332, 3, {1}}, {346, 3, {1}}};
+  writeFile(in, rawTiff("\xB0", entries));
+  ASSERT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 0) << dvkErrorGetMessage();
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/ColorSpace [ /Indexed /DeviceCMYK \r1 7 0 R ]\r"), std::string::npos);
+  EXPECT_NE(pdf.find("/ProcSet [ /ImageC /ImageI ]"), std::string::npos);
+  EXPECT_NE(pdf.find("7 0 obj\r<< \r/Length 8 \r>>\rstream\r\n\x10\x20\x30\x40\xF0\xE0\xD0\xC0\rendstream"),
+            std::string::npos);
+  EXPECT_EQ(imageData(pdf), "\xB0");
+
+  // One sample only; a map of three tables is no map of inks.
+  entries[6].values = {2};
+  entries[0].values = {2};
+  writeFile(in, rawTiff("\xB0", entries));
+  dvkErrorClear();
+  EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("palettized CMYK image"), std::string::npos);
+  entries[6].values = {1};
+  entries[0].values = {4};
+  entries[9].values.resize(6);
+  writeFile(in, rawTiff("\xB0", entries));
+  dvkErrorClear();
+  EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("has no color map"), std::string::npos);
+}
+
+// Old-style JPEG of tables: one JPEG stream of the quantisation table, the DC and AC Huffman
+// tables, the frame, the scan header, the strip's coded data and the end marker.
+TEST_F(Tiff2Pdf, OldStyleJpegTablesMakeOneJpegStream) {
+  std::string in = dir.file("in.tif"), out = dir.file("out.pdf");
+  // Blob: quantisation table at 0 (64 bytes), DC table at 64 and AC table at 81 (16 counts and one
+  // value each), coded data at 98.
+  std::string q(64, '\x01'), dc = std::string(1, '\x01') + std::string(15, '\0') + '\x05';
+  std::string ac = std::string(1, '\x01') + std::string(15, '\0') + '\x07', coded = "\x12\x34\x56";
+  std::string blob = q + dc + ac + "\0" + coded;
+  std::vector<RawEntry> entries = {{256, 3, {300}}, {257, 3, {2}},  {258, 3, {8}},  {259, 3, {6}},
+                                   {262, 3, {1}},   {273, 4, {98}, true}, {277, 3, {1}}, {278, 3, {2}},
+                                   {279, 4, {3}},   {512, 3, {1}},  {519, 4, {0}, true},
+                                   {520, 4, {64}, true}, {521, 4, {81}, true}};
+  writeFile(in, rawTiff(blob, entries));
+  ASSERT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 0) << dvkErrorGetMessage();
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/Filter /DCTDecode "), std::string::npos);
+  std::string expected = std::string("\xFF\xD8\xFF\xDB\x00\x43\x00", 7) + q + std::string("\xFF\xC4\x00\x14\x00", 5) +
+                         dc + std::string("\xFF\xC4\x00\x14\x10", 5) + ac +
+                         std::string("\xFF\xC0\x00\x0B\x08\x00\x02\x01\x2C\x01\x01\x11\x00", 13) +
+                         std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + coded + "\xFF\xD9";
+  EXPECT_EQ(imageData(pdf), expected);
+
+  // Each missing or bad field is refused with its reason.
+  auto without = [&](uint16_t tag) {
+    std::vector<RawEntry> less;
+    for (const RawEntry& e : entries)
+      if (e.tag != tag) less.push_back(e);
+    return less;
+  };
+  auto changed = [&](uint16_t tag, std::vector<uint32_t> values) {
+    std::vector<RawEntry> other = entries;
+    for (RawEntry& e : other)
+      if (e.tag == tag) e.values = values;
+    return other;
+  };
+  std::vector<RawEntry> interchange = entries;
+  interchange.push_back({513, 4, {0}, true});
+  std::vector<RawEntry> shortInterchange = interchange;
+  shortInterchange.push_back({514, 4, {100000}});
+  struct Case {
+    std::vector<RawEntry> entries;
+    const char* reason;
+  } cases[] = {
+      {without(512), "Missing JPEGProc field in OJPEG image"},
+      {changed(512, {3}), "Bad JPEGProc field in OJPEG image"},
+      {without(519), "Missing JPEGQTables field"},
+      {changed(519, {0, 0}), "Bad JPEGQTables field"},
+      {without(520), "Missing JPEGDCTables field"},
+      {without(521), "Missing JPEGACTables field"},
+      {changed(520, {5000}), "with bad tables"},
+      {changed(512, {14}), "Missing JPEGLosslessPredictors field"},
+      {without(279), "missing field: TIFFTAG_STRIPBYTECOUNTS"},
+      {changed(273, {5000}), "Error on decoding strip 0"},
+      {interchange, "missing field: TIFFTAG_JPEGIFBYTECOUNT"},
+      {shortInterchange, "has short JPEG interchange file byte count"},
+  };
+  std::remove(out.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    writeFile(in, rawTiff(blob, c.entries));
+    dvkErrorClear();
+    EXPECT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 1);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.reason), std::string::npos) << dvkErrorGetMessage();
+    EXPECT_FALSE(exists(out));
+  }
+}
+
+// A tiled picture: one image per tile, edge tiles cut at the picture's edges, named /Im1_N (a
+// carriage return after every fourth), two objects for each, and each placed where its part of
+// the picture lies, also when the orientation turns the picture round.
+TEST_F(Tiff2Pdf, TilesBecomeOneImageEach) {
+  std::string in = dir.file("in.tif"), out = dir.file("out.pdf");
+  struct Case {
+    uint16_t orientation;
+    const char* first;  // placement of tile 1 (top left of the picture)
+    const char* last;   // of tile 6 (bottom right, 8 x 4 pixels)
+  } cases[] = {
+      {ORIENTATION_TOPLEFT, "q  3.8400 0.0000 0.0000 3.8400 0.0000 0.9600 cm /Im1_1 Do Q\r",
+       "q  1.9200 0.0000 0.0000 0.9600 7.6800 0.0000 cm /Im1_6 Do Q\r"},
+      {ORIENTATION_BOTRIGHT, "q  -3.8400 0.0000 0.0000 -3.8400 9.6000 3.8400 cm /Im1_1 Do Q\r",
+       "q  -1.9200 0.0000 0.0000 -0.9600 1.9200 4.8000 cm /Im1_6 Do Q\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    TIFF* t = TIFFOpen(in.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 20);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, c.orientation);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    // Each pixel holds its column; rows of the tiles beyond the picture hold 0xEE.
+    std::vector<uint8_t> tile(16 * 16);
+    for (uint32_t y = 0; y < 20; y += 16)
+      for (uint32_t x = 0; x < 40; x += 16) {
+        for (uint32_t r = 0; r < 16; ++r)
+          for (uint32_t k = 0; k < 16; ++k)
+            tile[r * 16 + k] = static_cast<uint8_t>(y + r < 20 && x + k < 40 ? x + k : 0xEE);
+        ASSERT_GE(TIFFWriteTile(t, tile.data(), x, y, 0, 0), 0);
+      }
+    TIFFClose(t);
+    ASSERT_EQ(dvkTIFFToPDF(in.c_str(), out.c_str()), 0) << dvkErrorGetMessage();
+    std::string pdf = readFile(out);
+    EXPECT_NE(pdf.find("/XObject <<\r/Im1_1 7 0 R /Im1_2 9 0 R /Im1_3 11 0 R /Im1_4 13 0 R \r/Im1_5 15 0 R "
+                       "/Im1_6 17 0 R >>\r"),
+              std::string::npos);
+    EXPECT_NE(pdf.find(c.first), std::string::npos);
+    EXPECT_NE(pdf.find(c.last), std::string::npos);
+    EXPECT_NE(pdf.find("xref\r0 19 \r"), std::string::npos);  // 3 + 5 + 2 for each further tile, and the free entry
+    size_t last = pdf.find("/Name /Im1_6\r/Width 8\r/Height 4\r");
+    ASSERT_NE(last, std::string::npos);
+    size_t data = pdf.find("stream\r\n", last) + 8;
+    EXPECT_EQ(pdf.substr(data, 9), std::string("\x20\x21\x22\x23\x24\x25\x26\x27\x20", 9));
+    EXPECT_EQ(pdf.compare(data + 32, 10, "\rendstream"), 0);
+  }
 }
 
 // Every cross-reference entry is 20 bytes ending in CR LF and points at its object; startxref
