@@ -584,15 +584,20 @@ int zpImageReplaceInFrame(ZPPage* page, ZPVisual* old, ZPVisual* image, ZPRect* 
     return DVK_ERR_INVALID_ARG;
   }
   if (int rc = zpVisualUngroupForms(page, old)) return rc;
-  // The frame: the old image's box, or the clipping path's that cuts it to less.
+  // The frame: the old image's box, or what of it the clipping path that governs it shows. Only
+  // the part of the clip over the image counts: a clip round the whole page would otherwise blow
+  // the new picture up to the page.
   ZPRect oldBox = normalised(old->bbox);
   ZPRect frame = oldBox;
   if (!request->useOwnQuad) {
     if (ZPVisual* clip = zpVisualGetClipPath(old)) {
-      ZPRect clipBox = normalised(clip->bbox);
-      if (std::fabs(clipBox.left - frame.left) > 0.1f || std::fabs(clipBox.right - frame.right) > 0.1f ||
-          std::fabs(clipBox.top - frame.top) > 0.1f || std::fabs(clipBox.bottom - frame.bottom) > 0.1f)
-        frame = clipBox;
+      ZPRect c = normalised(clip->bbox);
+      ZPRect shown{std::min(c.top, frame.top), std::max(c.left, frame.left), std::max(c.bottom, frame.bottom),
+                   std::min(c.right, frame.right)};
+      if (shown.top > shown.bottom && shown.right > shown.left &&
+          (std::fabs(shown.left - frame.left) > 0.1f || std::fabs(shown.right - frame.right) > 0.1f ||
+           std::fabs(shown.top - frame.top) > 0.1f || std::fabs(shown.bottom - frame.bottom) > 0.1f))
+        frame = shown;
     }
   }
   if (request->insertAfter == 1) zpPageInsertVisualAfter(page, old, image);

@@ -830,6 +830,7 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
   request.inRect = 1;
   request.scaleMode = 2;
   request.graphicsState = graphicsState ? graphicsState : own;
+  request.noUndo = 1;  // joining is no step of the page's undo stack
   int rc = zpImageInsert(&request);
   free(own);
   if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, 0);

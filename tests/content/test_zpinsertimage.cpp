@@ -410,6 +410,8 @@ TEST_F(ImageInsertPage, EachFormatBecomesItsImageObject) {
       {"pic.bmp", "BMP", RGB, "#00ff00", nullptr, {"image rgb 3 8 image"}, {0, 255, 0}},
       {"rgb.tif", "TIFF", RGB, "#0000ff", nullptr, {"image rgb 3 8 image"}, {0, 0, 255}},
       {"icc.tif", "TIFF", RGB, "#ff0000", icc.c_str(), {"image icc 3 8 image"}, {255, 0, 0}},
+      {"rgba.tif", "TIFF", RGB, "rgba(0,0,255,0.5)", nullptr, {"image rgb 3 8 image", "smask gray 1 8 image"},
+       {127, 127, 255}},
       {"bilevel.tif", "TIFF", BILEVEL, "#000000", nullptr, {"image gray 1 1 ccitt"}, {0, 0, 0}},
       // Refused by the conversion (as by Debian's tiff2pdf), read at 8 bits instead.
       {"deep.tif", "TIFF", DEEP, "#ff0000", nullptr, {"image rgb 3 8 image"}, {255, 0, 0}},
@@ -617,6 +619,52 @@ TEST_F(ImageInsertPage, ReplacementPlacesInTheFrameOrQuad) {
     EXPECT_EQ(zpVisualGetImage(now)->width, 200u);
     zpPageRelease(page);
     save("replaced.pdf");
+  }
+}
+
+// The frame of a replaced image is what its clipping path shows of it: a clip that cuts the image
+// narrows the frame, one round the whole page leaves it as the image's box.
+TEST_F(ImageInsertPage, ReplacementFrameIsWhatTheClipShows) {
+  std::string square = dir.file("square.png");
+  makePicture(square, "PNG", 10, 10, "#ff0000");
+  struct Case {
+    const char* clip;
+    ZPRect box;  // top, left, bottom, right
+  } cases[] = {
+      {"50 50 50 100 re W n", {150, 50, 50, 100}},  // the left half of the image shows
+      {"0 0 300 300 re W n", {150, 50, 50, 150}},   // the whole page: the image's own box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    std::string ops = std::string("q ") + c.clip + " q 100 0 0 100 50 50 cm /Im1 Do Q Q";
+    std::string clipped = makePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+        "/Resources << /XObject << /Im1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+        "/Length 1 >>\nstream\n\x80\nendstream",
+    });
+    std::string path = dir.file("clipped.pdf");
+    writeFile(path, clipped);
+    reopen(path);
+    ZPPage* page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    ZPVisual* old = firstImage(page);
+    ASSERT_NE(old, nullptr);
+    ZPImageInsert r{};
+    r.doc = doc;
+    r.path = square.c_str();
+    r.visual = old;
+    r.scaleMode = 3;
+    ASSERT_EQ(zpImageInsert(&r), 0) << dvkErrorGetMessage();
+    ASSERT_NE(r.result, nullptr);
+    EXPECT_NEAR(r.result->bbox.top, c.box.top, 0.01);
+    EXPECT_NEAR(r.result->bbox.left, c.box.left, 0.01);
+    EXPECT_NEAR(r.result->bbox.bottom, c.box.bottom, 0.01);
+    EXPECT_NEAR(r.result->bbox.right, c.box.right, 0.01);
+    zpPageRelease(page);
   }
 }
 
