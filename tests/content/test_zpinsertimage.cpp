@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -254,13 +255,13 @@ std::string pagePdf() {
   });
 }
 
-// A 300 × 300 page showing the grey image Im1 in the frame 50 50 150 150.
-std::string framedPdf() {
+// A 300 × 300 page (turned by rotate) showing the grey image Im1 in the frame 50 50 150 150.
+std::string framedPdf(int rotate = 0) {
   std::string ops = "q 100 0 0 100 50 50 cm /Im1 Do Q";
   return makePdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Rotate " + std::to_string(rotate) + " /Contents 4 0 R "
       "/Resources << /XObject << /Im1 5 0 R >> >> >>",
       "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
       "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
@@ -560,6 +561,8 @@ TEST_F(ImageInsertPage, UndoTakesTheInsertBack) {
 TEST_F(ImageInsertPage, ReplacementPlacesInTheFrameOrQuad) {
   std::string framed = dir.file("framed.pdf");
   writeFile(framed, framedPdf());
+  std::string turnedPage = dir.file("turned.pdf");
+  writeFile(turnedPage, framedPdf(90));
   std::string wide = dir.file("wide.png");
   makePicture(wide, "PNG", 200, 100, "#ff0000");
   // A 100 × 50 target turned by 90 degrees about (200, 200): 50 wide and 100 high on the page.
@@ -583,10 +586,12 @@ TEST_F(ImageInsertPage, ReplacementPlacesInTheFrameOrQuad) {
       {"own quad", 3, 0, 0, 1, 1, 0, nullptr, {150, 50, 50, 150}, 0, false},
       {"turned quad", 3, 0, 0, 1, 0, 0, &turned, {250, 175, 150, 225}, 90, false},
       {"reversed quad", 3, 0, 0, 1, 0, 0, &reversed, {150, 50, 50, 150}, 0, false},
+      // On a page turned by 90 degrees the picture turns with it (100 × 200), then fits the frame.
+      {"turned page, fit", 2, 0, 0, 0, 0, 0, nullptr, {150, 75, 50, 125}, 90, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reopen(framed);
+    reopen(strncmp(c.what, "turned page", 11) == 0 ? turnedPage : framed);
     ZPPage* page = zpDocGetPage(doc, 0);
     ASSERT_NE(page, nullptr);
     ZPVisual* old = firstImage(page);
