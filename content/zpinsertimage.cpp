@@ -696,7 +696,8 @@ int zpImageReplaceInQuad(ZPPage* page, ZPVisual* old, ZPVisual* image, ZPRect* c
       ZPDict* maskDict = mask->kind == ZPOBJ_STREAM ? zpStreamGetDict(mask->payload.stream) : nullptr;
       if (maskDict && zpDictGetID(maskDict)) return zpDictPutRef(dict, "Mask", zpDictGetID(maskDict));
       if (mask->kind == ZPOBJ_ARRAY) return zpDictPut(dict, zpNameIntern("Mask"), mask);
-    } else if (ZPStream* smask = zpImageGetSMask(old)) {
+    } else if (ZPStream* smask = zpDictProbe(dict, "SMask") ? nullptr : zpImageGetSMask(old)) {
+      // A picture with alpha of its own keeps its soft mask.
       if (uint32_t id = zpDictGetID(zpStreamGetDict(smask))) return zpDictPutRef(dict, "SMask", id);
     }
   }

@@ -673,6 +673,49 @@ TEST_F(ImageInsertPage, ReplacementFrameIsWhatTheClipShows) {
   }
 }
 
+// Replaced in its quad, an image's soft mask goes over to a picture without alpha of its own.
+TEST_F(ImageInsertPage, ReplacementInTheQuadKeepsTheSoftMask) {
+  std::string ops = "q 100 0 0 100 50 50 cm /Im1 Do Q";
+  std::string masked = dir.file("masked.pdf");
+  writeFile(masked, makePdf({
+                        "<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                        "/Resources << /XObject << /Im1 5 0 R >> >> >>",
+                        "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
+                        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                        "/ColorSpace /DeviceGray /SMask 6 0 R /Length 1 >>\nstream\n\x80\nendstream",
+                        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                        "/ColorSpace /DeviceGray /Length 1 >>\nstream\n\x40\nendstream",
+                    }));
+  std::string plain = dir.file("plain.png");
+  makePicture(plain, "PNG", 10, 10, "#ff0000");
+  std::string alpha = dir.file("alpha.png");
+  makePicture(alpha, "PNG", 10, 10, "rgba(255,0,0,0.5)");
+  for (const std::string& picture : {plain, alpha}) {
+    SCOPED_TRACE(picture);
+    reopen(masked);
+    ZPPage* page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    ZPVisual* old = firstImage(page);
+    ASSERT_NE(old, nullptr);
+    ZPImageInsert r{};
+    r.doc = doc;
+    r.path = picture.c_str();
+    r.visual = old;
+    r.scaleMode = 3;
+    r.keepOrientation = 1;
+    r.useOwnQuad = 1;
+    ASSERT_EQ(zpImageInsert(&r), 0) << dvkErrorGetMessage();
+    ZPStream* smask = zpImageGetSMask(r.result);
+    ASSERT_NE(smask, nullptr);
+    EXPECT_EQ(zpDictGetID(zpStreamGetDict(smask)) == zpDictGetID(zpStreamGetDict(zpImageGetSMask(old))),
+              picture == plain);
+    zpPageRelease(page);
+    save("masked-out.pdf");
+  }
+}
+
 TEST_F(ImageInsertPage, ReplacementDataKeepsTheImagesPlace) {
   std::string framed = dir.file("framed.pdf");
   writeFile(framed, framedPdf());
