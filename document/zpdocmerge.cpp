@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/zpgstate.h"
-#include "content/zpimageinsert.h"
+#include "content/zpinsertimage.h"
 #include "content/zppagestream.h"
 #include "document/zpdoc.h"
 #include "document/zpdocform.h"
@@ -830,6 +830,7 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
   request.inRect = 1;
   request.scaleMode = 2;
   request.graphicsState = graphicsState ? graphicsState : own;
+  request.noUndo = 1;  // joining is no step of the page's undo stack
   int rc = zpImageInsert(&request);
   free(own);
   if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, 0);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/zpimage.h"
-#include "content/zpimageinsert.h"
+#include "content/zpinsertimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -1074,96 +1074,5 @@ int zpImageReplace(ZPImageInsert* request) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageReplace");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPDoc* doc = request->doc;
-  ZPVisual* old = request->visual;
-  request->result = nullptr;
-  ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(request->pageIndex));
-  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-  if (!page->parsed || !zpPageHasVisual(page, old) || !page->resources) {
-    zpPageRelease(page);
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageReplace: the image is not on the page");
-    return DVK_ERR_INVALID_ARG;
-  }
-  ZPPictureFile* picture = zpImageFileOpen(doc, request->path);
-  auto fail = [&](int fallback) {
-    int rc = dvkErrorCodeOr(fallback);
-    dvkImageStreamFree(picture);
-    zpPageRelease(page);
-    return rc;
-  };
-  if (!picture) return fail(DVK_ERR_UNEXPECTED_FORMAT);
-  ZPDict* dict = nullptr;
-  ZPStream* stream = zpImageCreateXObjectFromFile(page, picture, request->path, &dict);
-  if (!stream || zpImageAddSoftmask(doc, picture, dict) != 0) return fail(DVK_ERR_NO_MEMORY);
-  // The new XObject gets a name of the page's own, so that the drawing written for it finds it.
-  char name[32];
-  for (int n = 1;; n++) {
-    snprintf(name, sizeof name, "Im%d", n);
-    if (!zpPageFindResource(page, "XObject", name)) break;
-  }
-  dvkErrorClear();
-  ZPObj ref{};
-  zpObjSetRef(zpDictGetID(dict), &ref);
-  if (zpResDictPutInCategory(page->resources, zpNameIntern(name), &ref, "XObject") != 0)
-    return fail(DVK_ERR_NO_MEMORY);
-
-  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, old->ocMembership);
-  if (!v) return fail(DVK_ERR_NO_MEMORY);
-  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
-  iv->xobjectStream = stream;
-  if (int rc = zpImageInitFromDict(page->parseContext, v, stream, zpNameIntern(name))) return fail(rc);
-
-  auto w = static_cast<float>(picture->width);
-  auto h = static_cast<float>(picture->height);
-  ZPMatrix m{w, 0, 0, h, 0, 0};
-  if (request->keepOrientation) {
-    // The unit square onto the old quad: the new image takes the old one's place, turn and all.
-    const ZPQuad& quad = old->quad;
-    m = ZPMatrix{quad.pt[3].x - quad.pt[0].x, quad.pt[3].y - quad.pt[0].y, quad.pt[1].x - quad.pt[0].x,
-                 quad.pt[1].y - quad.pt[0].y, quad.pt[0].x, quad.pt[0].y};
-  } else {
-    ZPRect frame = normalised(old->bbox);
-    float fw = widthOf(frame), fh = heightOf(frame);
-    float sx = w > 0 ? fw / w : 1, sy = h > 0 ? fh / h : 1;
-    switch (request->scaleMode) {
-      case 2: sx = sy = std::min(sx, sy); break;
-      case 1: sx = sy = std::max(sx, sy); break;
-      case 3: break;
-      default: sx = sy = 1; break;
-    }
-    float nw = w * sx, nh = h * sy;
-    float x = frame.left, y = frame.bottom;
-    if (std::trunc(nh) == std::trunc(fh)) {
-      if (request->alignH == 'L') x = frame.left;
-      else if (request->alignH == 'R') x = frame.right - nw;
-      else x = frame.left + (fw - nw) / 2;
-    } else {
-      if (request->alignV == 'B') y = frame.bottom;
-      else if (request->alignV == 'T') y = frame.top - nh;
-      else y = frame.bottom + (fh - nh) / 2;
-    }
-    m = ZPMatrix{nw, 0, 0, nh, x, y};
-  }
-  iv->image.matrix = m;
-  iv->placedMatrix = m;
-  zpImageComputeQuad(v);
-  if (!request->keepExtGState) {
-    v->extGStateStack = old->extGStateStack;
-    v->extGStateTop = old->extGStateTop;
-  }
-  if (int rc = zpVisualUngroupForms(page, old)) return fail(rc);
-  if (request->insertAfter == 1) zpPageInsertVisualAfter(page, old, v);
-  else zpPageReplaceVisualOne(page, old, v);
-  if (request->changedArea) {
-    ZPRect area = normalised(old->bbox);
-    ZPRect box = normalised(v->bbox);
-    dvkRectUnion(&area, &area, &box);
-    *request->changedArea = ZPRect{area.top + 4, area.left - 4, area.bottom - 4, area.right + 4};
-  }
-  request->result = v;
-  zpPageSetEdited(page);
-  zpDocSetModified(doc);
-  dvkImageStreamFree(picture);
-  zpPageRelease(page);
-  return 0;
+  return zpImageInsert(request);
 }

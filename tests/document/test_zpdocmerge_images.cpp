@@ -192,7 +192,6 @@ TEST_F(AppendPicture, FirstPutsThePictureOnPageOne) {
   ZPRect media{};
   zpPageGetMediaBox(page, &media);
   EXPECT_NEAR(media.top, 200, 0.01);
-  zpPageSetEditCount(page, 0);
   zpPageRelease(page);
 
   // A second picture goes on a new 594 × 828 page after the first.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "content/zpimage.h"
-#include "content/zpimageinsert.h"
+#include "content/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/doc_testutil.h"
@@ -517,6 +517,7 @@ TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
     replace.alignV = c.alignV;
     replace.changedArea = &changed;
     replace.insertAfter = 1;  // the old image stays, so that every case fits the same frame
+    replace.noClip = 1;       // a fill is not wrapped into a clip group, so it follows the old image
     ASSERT_EQ(zpImageReplace(&replace), 0) << dvkErrorGetMessage();
     ZPVisual* now = replace.result;
     ASSERT_NE(now, nullptr);
@@ -528,10 +529,8 @@ TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
     EXPECT_EQ(zpVisualGetImage(now)->width, 120u);
     EXPECT_EQ(zpVisualGetImage(now)->height, 80u);
     EXPECT_LE(changed.left, 46);
-    // The new image is an XObject of the page's resources.
-    ZPName* name = reinterpret_cast<ZPImageVisual*>(now)->resourceName;
-    ASSERT_NE(name, nullptr);
-    EXPECT_NE(zpPageFindXObject(page, zpNameGetStr(name)), nullptr);
+    // The new image shows an XObject of its own; the save names it in the page's resources.
+    EXPECT_NE(reinterpret_cast<ZPImageVisual*>(now)->xobjectStream, nullptr);
     zpPageUnlinkVisual(page, now);
   }
   // Replacing in place, with the keep-orientation flag: the picture takes the old quad.
@@ -549,8 +548,10 @@ TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
   bad.visual = nullptr;
   EXPECT_EQ(zpImageReplace(&bad), DVK_ERR_INVALID_ARG);
   bad.visual = turned.result;
-  bad.path = framed.c_str();
-  EXPECT_NE(zpImageReplace(&bad), 0);
+  std::string text = dir.file("notes.txt");
+  writeFile(text, "no picture\n");
+  bad.path = text.c_str();
+  EXPECT_EQ(zpImageReplace(&bad), DVK_ERR_UNEXPECTED_FORMAT);
   EXPECT_TRUE(zpPageHasVisual(page, turned.result));
   page->editCount = 0;
   zpPageRelease(page);

@@ -216,8 +216,10 @@ TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   EXPECT_NE(start.err.find("calling init:"), std::string::npos) << "no loader trace";
   EXPECT_EQ(start.err.find("libMagick"), std::string::npos);
   EXPECT_EQ(start.err.find("libcurl"), std::string::npos);
+  // JPEG, PNG, TIFF and BMP files have readers of their own: a GIF is what needs the library.
   ASSERT_EQ(redRectanglePng(dir.file("red.png")).status, 0);
-  Outcome picture = tv(dir, "join -o pic.pdf a.pdf red.png", "LD_DEBUG=files");
+  ASSERT_EQ(run("convert " + q(dir.file("red.png")) + " " + q(dir.file("red.gif"))).status, 0);
+  Outcome picture = tv(dir, "join -o pic.pdf a.pdf red.gif", "LD_DEBUG=files");
   EXPECT_EQ(picture.status, 0) << picture.err;
   EXPECT_NE(picture.err.find("libMagickWand"), std::string::npos);
   EXPECT_EQ(qpdfPages(dir.file("pic.pdf")), 4);

@@ -281,6 +281,18 @@ const std::vector<TvCommand>& commands() {
        "  --folder DIR        the font files in DIR in place of fontconfig's\n",
        {}, 0, 0, {{"cache", 1, nullptr}, {"no-cache", 0, nullptr}, {"folder", 1, nullptr}}, false,
        tvtoolInstalledFonts},
+      {"insert-image", "IN OUT PAGE PICTURE [--box X,Y,W,H] [--mode natural|fill|fit|stretch] [--align VH] [--replace N] [--no-clip] [--password PW]",
+       "put a picture file on a page, or in place of one of its images, and save",
+       "The picture (JPEG kept as it is, PNG, TIFF, BMP or GIF deflated, alpha as a soft mask, a\n"
+       "TIFF's ICC profile kept; a PDF file's first page as a form) goes on PAGE (from 1) inside the\n"
+       "box X,Y,W,H (page units from the lower left) by --mode (fit when not given) and --align\n"
+       "(vertical T, M or B then horizontal L, C or R; MC when not given); a fill is clipped to the\n"
+       "box unless --no-clip. Without --box the picture is centred on the page, scaled down to fit\n"
+       "its crop box. --replace N puts it in the frame of the page's Nth image instead. Prints\n"
+       "'placed: X Y W H', the new image's box.\n",
+       {"IN", "OUT", "PAGE", "PICTURE"}, 4, 4,
+       {{"box", 1, nullptr}, {"mode", 1, nullptr}, {"align", 1, nullptr}, {"replace", 1, nullptr}, {"no-clip", 0, nullptr}},
+       true, tvtoolInsertImage},
       {"tiff2pdf", "IN OUT", "convert a TIFF file into a PDF file, one page per TIFF page",
        "Each page of the TIFF IN becomes a page of the PDF OUT at the picture's resolution (300 dpi\n"
        "when it has none), showing the picture as one image. CCITT Group 4 and Deflate data of one\n"

@@ -141,6 +141,7 @@ int tvtoolEditObjects(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
 int tvtoolTiff2Pdf(TvArgs& args);
+int tvtoolInsertImage(TvArgs& args);
 int tvtoolPal2Rgb(TvArgs& args);
 int tvtoolCharImage(TvArgs& args);
 int tvtoolCharScale(TvArgs& args);
