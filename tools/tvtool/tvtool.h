@@ -143,6 +143,8 @@ int tvtoolRender(TvArgs& args);
 int tvtoolTiff2Pdf(TvArgs& args);
 int tvtoolPal2Rgb(TvArgs& args);
 int tvtoolImages(TvArgs& args);
+int tvtoolResampleImages(TvArgs& args);
+int tvtoolPictureConvert(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
