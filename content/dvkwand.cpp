@@ -123,6 +123,9 @@ DVK_WAND_FUNCTION(MagickBooleanType, MagickConstituteImage,
                   (MagickWand * wand, const size_t columns, const size_t rows, const char* map,
                    const StorageType storage, const void* pixels),
                   wand, columns, rows, map, storage, pixels)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetType, (MagickWand * wand, const ImageType type), wand, type)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetOption, (MagickWand * wand, const char* key, const char* value), wand,
+                  key, value)
 #undef DVK_WAND_FUNCTION
 
 int dvkWandAvailable() {
@@ -324,6 +327,9 @@ MagickWand* dvkWandFromSamples(int32_t width, int32_t height, int32_t channels, 
     DVKERR(DVK_ERR_INVALID_IMAGE, "dvkWandFromSamples: %s", message.c_str());
     return nullptr;
   }
+  // Written as it is made (grey, or RGB), never as a palette the library may pick for few colours.
+  MagickSetType(wand, channels == 1 ? GrayscaleType : TrueColorType);
+  MagickSetOption(wand, "png:color-type", channels == 1 ? "0" : "2");
   if (channels == 1) MagickSetImageType(wand, GrayscaleType);
   return wand;
 }

@@ -241,21 +241,27 @@ int64_t zpRenderPictureBytes(float width, float height, int32_t resolution, int3
   return bytes >= 9.0e18 || !std::isfinite(bytes) ? INT64_MAX : static_cast<int64_t>(bytes);
 }
 
-int32_t zpPageSafeRenderDPI(DVKPage* page, int32_t resolution, int32_t pixelKind) {
-  ZPPage* core = corePageOf(page);
-  if (!core || resolution <= 0) return std::max(resolution, 1);
-  ZPRect crop{};
-  zpPageGetCropBox(core, &crop);
-  dvkRectNormalise(&crop);
-  const float width = std::round(crop.right - crop.left), height = std::round(crop.top - crop.bottom);
+int32_t zpSafeRenderDPI(float width, float height, int32_t resolution, int32_t pixelKind) {
+  if (resolution <= 0) return 1;
+  const float w = std::round(width), h = std::round(height);
   int32_t res = resolution;
   for (;;) {
-    if (zpRenderPictureBytes(width, height, res, pixelKind) < kSafeRenderBytes) return res;
+    if (zpRenderPictureBytes(w, h, res, pixelKind) < kSafeRenderBytes) return res;
     const auto next = static_cast<int32_t>(std::lround(res * 0.8));
-    // From 2 down the product rounds back to the same value; the smallest resolution is the answer.
+    // From 2 down the product rounds back to the same value: a box too large even then (only a
+    // hostile one is) gets the smallest resolution instead of an endless loop.
     if (next >= res || next < 1) return std::max(std::min(next, res), 1);
     res = next;
   }
+}
+
+int32_t zpPageSafeRenderDPI(DVKPage* page, int32_t resolution, int32_t pixelKind) {
+  ZPPage* core = corePageOf(page);
+  if (!core) return std::max(resolution, 1);
+  ZPRect crop{};
+  zpPageGetCropBox(core, &crop);
+  dvkRectNormalise(&crop);
+  return zpSafeRenderDPI(crop.right - crop.left, crop.top - crop.bottom, resolution, pixelKind);
 }
 
 int zpPageRenderArea(Runway* run, DVKRenderArea* area, DVKImageOptimiseStats* stats, int32_t resolution) {

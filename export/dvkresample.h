@@ -35,8 +35,10 @@ int zpImageResampleAndReplace(DVKPage* page, DVKImageEntry* entries, int32_t cou
 // rows rounded; bytes per row by kind (1: (pixels + 7) / 8, 4: pixels x 3, 5 and 6: pixels x 4,
 // other: pixels).
 int64_t zpRenderPictureBytes(float width, float height, int32_t resolution, int32_t pixelKind);
-// The largest resolution from the given one down (x 0.8, rounded, each step) at which the page's
-// crop box renders in fewer than 104,857,601 bytes; never below 1.
+// The largest resolution from the given one down (x 0.8, rounded, each step) at which a picture of
+// width x height page units (rounded to whole units) needs fewer than 104,857,601 bytes; never below 1.
+int32_t zpSafeRenderDPI(float width, float height, int32_t resolution, int32_t pixelKind);
+// zpSafeRenderDPI of the page's crop box.
 int32_t zpPageSafeRenderDPI(DVKPage* page, int32_t resolution, int32_t pixelKind);
 
 // A rectangle of a page to render into a picture file.

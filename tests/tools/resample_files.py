@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Files for image resampling and their judges.
+
+  resample_files.py make FOLDER
+      photos.pdf (reportlab, no ASCII85 so that the JPEG's first filter is DCTDecode): page 1 holds
+        0 a 600 x 600 JPEG photo drawn 2 x 2 inches (300 ppi),
+        1 a 400 x 200 PNG chart drawn 96 x 48 units (300 ppi),
+        2 a 40 x 2000 PNG strip (never resampled: under 50 pixels wide),
+        3 the chart again, reaching past the right edge of the page,
+        4 a 30 x 30 PNG at 300 ppi (under 50 pixels);
+      mono.pdf (tiff2pdf of a Group 4 TIFF): a 600 x 400 one-bit image at 300 ppi.
+  resample_files.py psnr A.pdf B.pdf [grey]
+      renders page 1 of both at 50 dpi with pdftoppm and prints the PSNR in dB (A turned grey
+      first when asked).
+  resample_files.py list PDF
+      prints pdfimages -list as "NUM WIDTHxHEIGHT COLOR BPC ENC", one image a line.
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageChops, ImageDraw, ImageStat
+
+
+def photo(w, h):
+    im = Image.new("RGB", (w, h))
+    px = im.load()
+    for y in range(h):
+        for x in range(w):
+            v = int(127 + 90 * math.sin(x / 23.0) * math.cos(y / 17.0))
+            px[x, y] = (v, (x * 255) // w, (y * 255) // h)
+    return im
+
+
+def chart(w, h):
+    im = Image.new("RGB", (w, h))
+    px = im.load()
+    for y in range(h):
+        for x in range(w):
+            px[x, y] = (230 if (x // 25 + y // 25) % 2 else 40, 120, (x * 255) // w)
+    return im
+
+
+def make(folder):
+    from reportlab import rl_config
+    rl_config.useA85 = 0
+    from reportlab.pdfgen import canvas
+
+    photo(600, 600).save(os.path.join(folder, "photo.jpg"), quality=92, dpi=(300, 300))
+    chart(400, 200).save(os.path.join(folder, "chart.png"))
+    Image.new("RGB", (40, 2000), (200, 60, 60)).save(os.path.join(folder, "strip.png"))
+    chart(30, 30).save(os.path.join(folder, "tiny.png"))
+    c = canvas.Canvas(os.path.join(folder, "photos.pdf"), pagesize=(612, 792))
+    c.drawImage(os.path.join(folder, "photo.jpg"), 72, 500, 144, 144)
+    c.drawImage(os.path.join(folder, "chart.png"), 300, 500, 96, 48)
+    c.drawImage(os.path.join(folder, "strip.png"), 500, 100, 10, 300)
+    c.drawImage(os.path.join(folder, "chart.png"), 560, 700, 96, 48)
+    c.drawImage(os.path.join(folder, "tiny.png"), 300, 300, 7.2, 7.2)
+    c.showPage()
+    c.save()
+
+    mono = Image.new("1", (600, 400), 1)
+    d = ImageDraw.Draw(mono)
+    for i in range(0, 600, 30):
+        d.line([(i, 0), (600 - i, 400)], fill=0, width=3)
+    d.rectangle([100, 100, 300, 200], fill=0)
+    tif = os.path.join(folder, "mono.tif")
+    mono.save(tif, compression="group4", dpi=(300, 300))
+    subprocess.run(["tiff2pdf", "-o", os.path.join(folder, "mono.pdf"), tif], check=True)
+
+
+def psnr(a, b, grey):
+    with tempfile.TemporaryDirectory() as work:
+        pictures = []
+        for i, pdf in enumerate((a, b)):
+            base = os.path.join(work, str(i))
+            subprocess.run(["pdftoppm", "-r", "50", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, base],
+                           check=True)
+            pictures.append(Image.open(base + ".png").convert("RGB"))
+        first, second = pictures
+        if grey:
+            first = first.convert("L").convert("RGB")
+        stat = ImageStat.Stat(ImageChops.difference(first, second))
+        mse = sum(v * v for v in stat.rms) / 3
+        print("%.1f" % (99.0 if mse == 0 else 10 * math.log10(255 * 255 / mse)))
+
+
+def listing(pdf):
+    out = subprocess.run(["pdfimages", "-list", pdf], check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines()[2:]:
+        f = line.split()
+        print("%s %sx%s %s %s %s" % (f[1], f[3], f[4], f[5], f[7], f[8]))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        make(sys.argv[2])
+    elif sys.argv[1] == "psnr":
+        psnr(sys.argv[2], sys.argv[3], len(sys.argv) > 4)
+    elif sys.argv[1] == "list":
+        listing(sys.argv[2])
