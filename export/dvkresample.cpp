@@ -1,6 +1,10 @@
 #include "export/dvkresample.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -311,8 +315,19 @@ int zpPageRenderArea(Runway* run, DVKRenderArea* area, DVKImageOptimiseStats* st
   // The PNG file: in the output folder when one is given, else a temporary file.
   char out[512];
   if (area->outputFolder && *area->outputFolder) {
-    static thread_local unsigned counter = 0;
-    snprintf(out, sizeof out, "%s/area%d-%u.png", area->outputFolder, area->page->index + 1, ++counter);
+    // A name of its own in the folder: no picture already there is overwritten.
+    int fd = -1;
+    for (int n = 1; fd < 0 && n <= 10000; n++) {
+      snprintf(out, sizeof out, "%s/area%d-%d.png", area->outputFolder, area->page->index + 1, n);
+      fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      dropTempFile(rendered);
+      DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("%s: %s"), strerror(errno), area->outputFolder);
+      return DVK_ERR_CREATE_FAILED;
+    }
+    close(fd);
   } else if ((rc = makeTempName(".png", out, sizeof out, "zpPageRenderArea")) != 0) {
     dropTempFile(rendered);
     return rc;
@@ -320,13 +335,15 @@ int zpPageRenderArea(Runway* run, DVKRenderArea* area, DVKImageOptimiseStats* st
   DVKPicture picture;
   rc = dvkPictureReadPnm(rendered, &picture);
   dropTempFile(rendered);
-  if (rc) return rc;
   MagickWand* wand =
-      dvkWandFromSamples(picture.width, picture.height, picture.channels, picture.samples.data(), 1);
-  if (!wand) return asResampleWandError();
-  rc = zpWandWrite(wand, out, 0);
-  zpWandClose(wand, 1);
-  if (rc) return rc;
+      rc ? nullptr : dvkWandFromSamples(picture.width, picture.height, picture.channels, picture.samples.data(), 1);
+  if (!rc && !wand) rc = asResampleWandError();
+  if (!rc) rc = zpWandWrite(wand, out, 0);
+  zpWandClose(wand, wand ? 1 : 0);
+  if (rc) {
+    dropTempFile(out);
+    return rc;
+  }
   snprintf(area->path, sizeof area->path, "%s", out);
   return 0;
 }

@@ -8,7 +8,9 @@
         2 a 40 x 2000 PNG strip (never resampled: under 50 pixels wide),
         3 the chart again, reaching past the right edge of the page,
         4 a 30 x 30 PNG at 300 ppi (under 50 pixels);
-      mono.pdf (tiff2pdf of a Group 4 TIFF): a 600 x 400 one-bit image at 300 ppi.
+      mono.pdf (tiff2pdf of a Group 4 TIFF): a 600 x 400 one-bit image at 300 ppi;
+      grey4.pdf (by hand): a 120 x 120 grey image of 4 bits a sample at 300 ppi, a ramp from black
+        to white under a dark band.
   resample_files.py psnr A.pdf B.pdf [grey]
       renders page 1 of both at 50 dpi with pdftoppm and prints the PSNR in dB (A turned grey
       first when asked).
@@ -17,6 +19,7 @@
 """
 import math
 import os
+import zlib
 import subprocess
 import sys
 import tempfile
@@ -69,6 +72,40 @@ def make(folder):
     tif = os.path.join(folder, "mono.tif")
     mono.save(tif, compression="group4", dpi=(300, 300))
     subprocess.run(["tiff2pdf", "-o", os.path.join(folder, "mono.pdf"), tif], check=True)
+    grey4(os.path.join(folder, "grey4.pdf"))
+
+
+def grey4(path):
+    rows = bytearray()
+    for y in range(120):
+        for x in range(0, 120, 2):
+            a, b = (x * 16) // 120, ((x + 1) * 16) // 120
+            if y < 20:
+                a = b = 1
+            rows.append((a << 4) | b)
+    data = zlib.compress(bytes(rows))
+    content = b"q 28.8 0 0 28.8 50 50 cm /I Do Q"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /I 5 0 R >> >>"
+        b" /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width 120 /Height 120 /BitsPerComponent 4 /ColorSpace /DeviceGray"
+        b" /Filter /FlateDecode /Length %d >>\nstream\n" % len(data) + data + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
 
 
 def psnr(a, b, grey):

@@ -111,6 +111,18 @@ TEST(ToolResample, OneBitImagesAreHalved) {
   EXPECT_GE(psnr(mono, out), 15.0);
 }
 
+TEST(ToolResample, GreyImagesOfFewBitsKeepTheirShades) {
+  ASSERT_EQ(resampleFiles().make().status, 0);
+  TempDir work;
+  const std::string grey = resampleFiles().path("grey4.pdf"), out = work.file("grey.pdf");
+  ASSERT_EQ(listing(grey), "0 120x120 gray 4 image\n");
+  ToolRun r = tvtool("resample-images " + q(grey) + " " + q(out) + " --grey 150:150");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listing(out), "0 60x60 gray 8 image\n");
+  // Dark stays dark: the samples are not turned into their negative on the way.
+  EXPECT_GE(psnr(grey, out), 35.0);
+}
+
 TEST(ToolResample, UsageAndPictureErrors) {
   ASSERT_EQ(resampleFiles().make().status, 0);
   TempDir work;
