@@ -361,7 +361,13 @@ int zpImageResampleFile(ZPPage* page, const DVKImageEntry* entry, const char* so
       return fail(recordWand(wand, __LINE__));
   }
 
-  const OutputChoice choice = outputChoice(entry->imageClass, options, sourceFilterOf(entry->visual));
+  OutputChoice choice = outputChoice(entry->imageClass, options, sourceFilterOf(entry->visual));
+  if ((choice.compression == JPEGCompression || choice.compression == JPEG2000Compression) && *choice.extension &&
+      MagickGetImageAlphaChannel(wand) == MagickTrue) {
+    // A JPEG file has no room for the soft mask the picture carries as alpha: PNG keeps it, so the
+    // image put back shows what it showed.
+    choice = OutputChoice{".png", ZipCompression, 0};
+  }
   if (entry->imageClass == ZPIMAGE_CLASS_MONO && choice.compression != JPEGCompression) {
     // Resampling gives grey levels; a 1-bit image stays 1-bit, as the fax codings need.
     if (MagickSetImageType(wand, BilevelType) != MagickTrue) return fail(recordWand(wand, __LINE__));

@@ -107,7 +107,8 @@ int ThrowWandException(MagickWand* wand);
 int zpImageCropToVisible(ZPPage* page, MagickWand* wand, ZPVisual* visual, ZPQuad* outQuad);
 
 // Resamples the exported picture sourcePath of entry and writes the result: outputPath (a buffer
-// of outputSize bytes) gets the extension of the class's file format appended. *outWritten is set
+// of outputSize bytes) gets the extension of the class's file format appended (a picture with alpha,
+// which a soft mask gives, is written as PNG where JPEG was chosen). *outWritten is set
 // when a file was written; *outCropQuad receives the cut's quad (all zero when not cut). 0 or the
 // error (DVK_ERR_WAND for the library's failures).
 int zpImageResampleFile(ZPPage* page, const DVKImageEntry* entry, const char* sourcePath, char* outputPath,

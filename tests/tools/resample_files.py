@@ -10,13 +10,16 @@
         4 a 30 x 30 PNG at 300 ppi (under 50 pixels);
       mono.pdf (tiff2pdf of a Group 4 TIFF): a 600 x 400 one-bit image at 300 ppi;
       grey4.pdf (by hand): a 120 x 120 grey image of 4 bits a sample at 300 ppi, a ramp from black
-        to white under a dark band.
+        to white under a dark band;
+      jsmask.pdf (by hand): on a green page, a 300 x 300 JPEG at 300 ppi with a soft mask that shows
+        a disc of it.
   resample_files.py psnr A.pdf B.pdf [grey]
       renders page 1 of both at 50 dpi with pdftoppm and prints the PSNR in dB (A turned grey
       first when asked).
   resample_files.py list PDF
       prints pdfimages -list as "NUM WIDTHxHEIGHT COLOR BPC ENC", one image a line.
 """
+import io
 import math
 import os
 import zlib
@@ -73,27 +76,10 @@ def make(folder):
     mono.save(tif, compression="group4", dpi=(300, 300))
     subprocess.run(["tiff2pdf", "-o", os.path.join(folder, "mono.pdf"), tif], check=True)
     grey4(os.path.join(folder, "grey4.pdf"))
+    jpeg_smask(os.path.join(folder, "jsmask.pdf"))
 
 
-def grey4(path):
-    rows = bytearray()
-    for y in range(120):
-        for x in range(0, 120, 2):
-            a, b = (x * 16) // 120, ((x + 1) * 16) // 120
-            if y < 20:
-                a = b = 1
-            rows.append((a << 4) | b)
-    data = zlib.compress(bytes(rows))
-    content = b"q 28.8 0 0 28.8 50 50 cm /I Do Q"
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /I 5 0 R >> >>"
-        b" /Contents 4 0 R >>",
-        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-        b"<< /Type /XObject /Subtype /Image /Width 120 /Height 120 /BitsPerComponent 4 /ColorSpace /DeviceGray"
-        b" /Filter /FlateDecode /Length %d >>\nstream\n" % len(data) + data + b"\nendstream",
-    ]
+def write_pdf(path, objects):
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
     for i, body in enumerate(objects):
@@ -106,6 +92,50 @@ def grey4(path):
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     with open(path, "wb") as f:
         f.write(out)
+
+
+def page_objects(size, content, xobject):
+    return [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << /XObject << /I 5 0 R >> >>"
+        b" /Contents 4 0 R >>" % (size, size),
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        xobject,
+    ]
+
+
+def jpeg_smask(path):
+    picture = photo(300, 300)
+    jpeg = io.BytesIO()
+    picture.save(jpeg, "JPEG", quality=90)
+    jpeg = jpeg.getvalue()
+    mask = Image.new("L", (300, 300), 0)
+    ImageDraw.Draw(mask).ellipse([30, 30, 270, 270], fill=255)
+    alpha = zlib.compress(mask.tobytes())
+    objects = page_objects(
+        300, b"0 0.6 0 rg 0 0 300 300 re f q 72 0 0 72 50 50 cm /I Do Q",
+        b"<< /Type /XObject /Subtype /Image /Width 300 /Height 300 /BitsPerComponent 8 /ColorSpace /DeviceRGB"
+        b" /SMask 6 0 R /Filter /DCTDecode /Length %d >>\nstream\n" % len(jpeg) + jpeg + b"\nendstream")
+    objects.append(b"<< /Type /XObject /Subtype /Image /Width 300 /Height 300 /BitsPerComponent 8"
+                   b" /ColorSpace /DeviceGray /Filter /FlateDecode /Length %d >>\nstream\n" % len(alpha) + alpha +
+                   b"\nendstream")
+    write_pdf(path, objects)
+
+
+def grey4(path):
+    rows = bytearray()
+    for y in range(120):
+        for x in range(0, 120, 2):
+            a, b = (x * 16) // 120, ((x + 1) * 16) // 120
+            if y < 20:
+                a = b = 1
+            rows.append((a << 4) | b)
+    data = zlib.compress(bytes(rows))
+    write_pdf(path, page_objects(
+        200, b"q 28.8 0 0 28.8 50 50 cm /I Do Q",
+        b"<< /Type /XObject /Subtype /Image /Width 120 /Height 120 /BitsPerComponent 4 /ColorSpace /DeviceGray"
+        b" /Filter /FlateDecode /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"))
 
 
 def psnr(a, b, grey):

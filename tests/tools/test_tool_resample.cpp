@@ -123,6 +123,19 @@ TEST(ToolResample, GreyImagesOfFewBitsKeepTheirShades) {
   EXPECT_GE(psnr(grey, out), 35.0);
 }
 
+TEST(ToolResample, AJpegWithASoftMaskKeepsItsMask) {
+  ASSERT_EQ(resampleFiles().make().status, 0);
+  TempDir work;
+  const std::string masked = resampleFiles().path("jsmask.pdf"), out = work.file("masked.pdf");
+  ToolRun r = tvtool("resample-images " + q(masked) + " " + q(out) + " --colour 150:150");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  // A JPEG file cannot carry the mask: the picture goes back as deflated samples with its mask.
+  EXPECT_EQ(listing(out), "0 150x150 rgb 8 image\n1 150x150 gray 8 image\n");
+  EXPECT_NE(run("pdfimages -list " + q(out)).out.find(" smask "), std::string::npos);
+  EXPECT_GE(psnr(masked, out), 35.0);
+}
+
 TEST(ToolResample, UsageAndPictureErrors) {
   ASSERT_EQ(resampleFiles().make().status, 0);
   TempDir work;
