@@ -206,6 +206,8 @@ DVKImageEntry* loadImageArrayWithDPI(ZPPage* page, const DVKImageOptimise* optio
       dvkErrorClear();
       continue;
     }
+    // An image placed without width or height shows nothing and has no resolution to work from.
+    if (!std::isfinite(ppiX) || !std::isfinite(ppiY) || ppiX <= 0 || ppiY <= 0) continue;
     const int32_t imageClass = zpImageClass(page, v);
     const bool crop = options->crop && zpImageNeedsCrop(page, v);
     bool work = crop;

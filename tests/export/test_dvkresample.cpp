@@ -142,6 +142,23 @@ TEST_F(ResampleChoiceTest, ImagesAboveTheThresholdAndLargeEnoughAreTakenOthersCo
   free(entries);
 }
 
+TEST_F(ResampleChoiceTest, AnImagePlacedWithoutWidthIsLeftAlone) {
+  ASSERT_NE(loadContent("q 0 0 0 72 10 10 cm /I0 Do Q", "0 0 100 100", "<< /XObject << /I0 5 0 R >> >>",
+                        {imageObject(100, 100, "/DeviceRGB", 8)}),
+            nullptr);
+  int32_t n = 0;
+  ZPVisual** array = zpPageGetImageArray(page, &n, 0);
+  ASSERT_EQ(n, 1);
+  DVKImageOptimise options{};
+  options.colourTarget = 50;
+  options.toGrey = options.crop = 1;
+  int32_t count = -1, error = -1;
+  EXPECT_EQ(loadImageArrayWithDPI(page, &options, array, n, &count, &error, nullptr), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(error, 0);
+  free(array);
+}
+
 TEST(ResampleSafeRenderDPI, ResolutionFallsByFifthsUntilThePictureFits) {
   struct Case {
     float width, height;
