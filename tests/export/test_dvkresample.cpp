@@ -23,6 +23,7 @@
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkprogress.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -358,6 +359,71 @@ TEST_F(ResampleEditorPageTest, PicturesForOutsideEditingAreMadeOncePerImageAndDe
   EXPECT_FALSE(exists(path));
   EXPECT_EQ(zpPageGetEditEntries(dpage->corePage, &listed), nullptr);
   EXPECT_EQ(listed, 0);
+}
+
+TEST_F(ResampleEditorPageTest, AResampledImageTakesTheOldOnesPlaceAndACancelEndsTheRunInOrder) {
+  Load();
+  DVKImageOptimise options{};
+  options.colourTarget = 36;  // the image is drawn at 36 ppi across, 36 down: nothing to resample
+  options.toGrey = 1;
+  const ZPRect before = image->bbox;
+
+  // Cancelled before the first image: nothing replaced, no error.
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void*) { return 1; }, nullptr, nullptr);
+  runwaySetProgress(runway, progress);
+  int32_t replaced = -1;
+  EXPECT_EQ(zpPageResampleImages(dpage, &options, &replaced, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(replaced, 0);
+  int32_t n = 0;
+  ZPVisual** array = zpPageGetImageArray(dpage->corePage, &n, 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(array[0], image);
+  free(array);
+
+  // Not cancelled: the image is replaced by a grey one in the same place.
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ZPRect changed{};
+  EXPECT_EQ(zpPageResampleImages(dpage, &options, &replaced, &changed, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(replaced, 1);
+  array = zpPageGetImageArray(dpage->corePage, &n, 0);
+  ASSERT_EQ(n, 1);
+  ZPVisual* now = array[0];
+  free(array);
+  EXPECT_NE(now, image);
+  EXPECT_EQ(zpImageClass(dpage->corePage, now), ZPIMAGE_CLASS_GREY);
+  EXPECT_EQ(zpVisualGetImage(now)->width, 60u);
+  EXPECT_NEAR(now->bbox.left, before.left, 0.01);
+  EXPECT_NEAR(now->bbox.right, before.right, 0.01);
+  EXPECT_NEAR(now->bbox.top, before.top, 0.01);
+  EXPECT_NEAR(now->bbox.bottom, before.bottom, 0.01);
+  EXPECT_NEAR(changed.left, before.left, 0.01);
+  EXPECT_NEAR(changed.right, before.right, 0.01);
+  runwaySetProgress(runway, nullptr);
+  dvkProgressFree(progress);
+}
+
+TEST(ResamplePictureFiles, APictureIsRewrittenAsPngUnderItsOwnName) {
+  ScopedGlobal global;
+  TempDir dir;
+  const std::string png = dir.file("red.png"), bmp = dir.file("red.bmp");
+  ASSERT_EQ(redRectanglePng(png).status, 0);
+  ASSERT_EQ(zpPictureFileConvert(png.c_str(), bmp.c_str()), 1) << dvkErrorGetMessage();
+  ASSERT_EQ(readFile(bmp).substr(0, 2), "BM");
+  ASSERT_EQ(zpPictureFileToPNG(bmp.c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(readFile(bmp).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(run("identify -format '%m %wx%h' " + q(bmp)).out, run("identify -format '%m %wx%h' " + q(png)).out);
+
+  // The system's picture library may refuse to write PDF; then nothing is left behind.
+  char pdf[512];
+  int rc = zpPictureFileToPDF(png.c_str(), pdf, sizeof pdf);
+  if (rc == 0) {
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+  } else {
+    EXPECT_EQ(rc, DVK_ERR_WAND);
+    EXPECT_STREQ(pdf, "");
+  }
 }
 
 }  // namespace
