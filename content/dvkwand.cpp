@@ -98,6 +98,34 @@ DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageType, (MagickWand * wand, con
 DVK_WAND_FUNCTION(PixelWand*, NewPixelWand, (void))
 DVK_WAND_FUNCTION(PixelWand*, DestroyPixelWand, (PixelWand * pixel), pixel)
 DVK_WAND_FUNCTION(MagickBooleanType, PixelSetColor, (PixelWand * pixel, const char* color), pixel, color)
+// Resampling, cropping and grey conversion of pictures (content/dvkdownsampleimg).
+DVK_WAND_FUNCTION(MagickBooleanType, MagickResampleImage,
+                  (MagickWand * wand, const double x, const double y, const FilterTypes filter, const double blur),
+                  wand, x, y, filter, blur)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickQuantizeImage,
+                  (MagickWand * wand, const size_t colours, const ColorspaceType space, const size_t depth,
+                   const MagickBooleanType dither, const MagickBooleanType measure),
+                  wand, colours, space, depth, dither, measure)
+DVK_WAND_FUNCTION(size_t, MagickGetImageColors, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickCropImage,
+                  (MagickWand * wand, const size_t width, const size_t height, const ssize_t x, const ssize_t y),
+                  wand, width, height, x, y)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickResetImagePage, (MagickWand * wand, const char* page), wand, page)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageResolution, (MagickWand * wand, const double x, const double y),
+                  wand, x, y)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageUnits, (MagickWand * wand, const ResolutionType units), wand,
+                  units)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageCompressionQuality, (MagickWand * wand, const size_t quality),
+                  wand, quality)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageColorspace, (MagickWand * wand, const ColorspaceType space),
+                  wand, space)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickConstituteImage,
+                  (MagickWand * wand, const size_t columns, const size_t rows, const char* map,
+                   const StorageType storage, const void* pixels),
+                  wand, columns, rows, map, storage, pixels)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetType, (MagickWand * wand, const ImageType type), wand, type)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetOption, (MagickWand * wand, const char* key, const char* value), wand,
+                  key, value)
 #undef DVK_WAND_FUNCTION
 
 int dvkWandAvailable() {
@@ -275,6 +303,42 @@ int dvkWandWrite(MagickWand* wand, const char* path, int compression) {
     return DVK_ERR_WRITE_FAILED;
   }
   return 0;
+}
+
+MagickWand* dvkWandFromSamples(int32_t width, int32_t height, int32_t channels, const unsigned char* samples,
+                               int startEnv) {
+  if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || !samples) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkWandFromSamples");
+    return nullptr;
+  }
+  if (dvkWandAvailable() != 0) return nullptr;
+  if (startEnv) startEnvironment();
+  MagickWand* wand = NewMagickWand();
+  if (!wand) {
+    if (startEnv) endEnvironment();
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "dvkWandFromSamples");
+    return nullptr;
+  }
+  if (MagickConstituteImage(wand, static_cast<size_t>(width), static_cast<size_t>(height), channels == 1 ? "I" : "RGB",
+                            CharPixel, samples) != MagickTrue) {
+    std::string message = wandMessage(wand);
+    DestroyMagickWand(wand);
+    if (startEnv) endEnvironment();
+    DVKERR(DVK_ERR_INVALID_IMAGE, "dvkWandFromSamples: %s", message.c_str());
+    return nullptr;
+  }
+  // Written as it is made (grey, or RGB), never as a palette the library may pick for few colours.
+  MagickSetType(wand, channels == 1 ? GrayscaleType : TrueColorType);
+  MagickSetOption(wand, "png:color-type", channels == 1 ? "0" : "2");
+  if (channels == 1) MagickSetImageType(wand, GrayscaleType);
+  return wand;
+}
+
+size_t dvkWandTakeException(MagickWand* wand, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  std::string message = wand ? wandMessage(wand) : std::string("no picture");
+  snprintf(out, size, "%s", message.c_str());
+  return strlen(out);
 }
 
 void dvkWandFree(MagickWand* wand, int endEnv) {

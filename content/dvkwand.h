@@ -5,6 +5,7 @@
 // are callable as usual once dvkWandAvailable (which dvkWandRead calls) has succeeded.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 typedef struct _MagickWand MagickWand;
 
@@ -42,6 +43,16 @@ MagickWand* dvkWandRead(const char* path, int startEnvironment);
 // code: 24 for a NULL wand or path, 16 when the file cannot be made, 22 with the library's message
 // when the library fails (the partial file is deleted).
 int dvkWandWrite(MagickWand* wand, const char* path, int compression);
+
+// A new wand holding a picture of 8-bit samples (1 grey or 3 RGB a pixel, rows top first), the
+// environment started first when asked. NULL with the error: 24 for a bad size, channel count or
+// no samples, 26 without the library, 17 with the library's message, 4 out of memory.
+MagickWand* dvkWandFromSamples(int32_t width, int32_t height, int32_t channels, const unsigned char* samples,
+                               int startEnvironment);
+
+// The wand's last library message ("unknown reason" when it has none; "no picture" for a NULL
+// wand) copied into out, the message then cleared from the wand. The length copied.
+size_t dvkWandTakeException(MagickWand* wand, char* out, size_t size);
 
 // Destroys the wand (NULL allowed); with endEnvironment one start of the environment is undone,
 // the environment ending when none is left.

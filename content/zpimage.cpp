@@ -28,6 +28,8 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/dvkchainbuff.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/file.h"
 #include "runtime/quad.h"
 
 namespace {
@@ -1306,4 +1308,39 @@ void zpImageReleaseExportMask(ZPExportMask* mask, ZPImageDetails* details) {
     details->dataLength = mask->savedDataLength;
   }
   memset(mask, 0, sizeof(*mask));
+}
+
+// ---- Images edited in an outside program ---------------------------------------------------------
+
+DVKBuffer* zpPageGetEditList(ZPPage* page, int32_t* outCount) {
+  if (outCount) *outCount = 0;
+  if (!page) return nullptr;
+  if (!page->editImages) {
+    page->editImages = dvkBufferCreateX();
+    page->editImageCount = 0;
+    if (!page->editImages) return nullptr;
+  }
+  if (outCount) *outCount = page->editImageCount;
+  return page->editImages;
+}
+
+ZPImageEditEntry* zpPageGetEditEntries(ZPPage* page, int32_t* outCount) {
+  if (outCount) *outCount = 0;
+  if (!page || !page->editImages || page->editImageCount <= 0) return nullptr;
+  // The count is held apart from the buffer; never read past what the buffer holds.
+  int64_t held = dvkBufferGetLength(page->editImages) / int64_t(sizeof(ZPImageEditEntry));
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(held, page->editImageCount));
+  if (outCount) *outCount = n;
+  return n > 0 ? reinterpret_cast<ZPImageEditEntry*>(dvkBufferGetData(page->editImages)) : nullptr;
+}
+
+void zpPageFreeEditList(ZPPage* page) {
+  if (!page || !page->editImages) return;
+  int32_t n = 0;
+  ZPImageEditEntry* entries = zpPageGetEditEntries(page, &n);
+  for (int32_t i = 0; i < n; i++)
+    if (entries[i].path[0]) dvkUnlink(entries[i].path);
+  dvkBufferFree(page->editImages);
+  page->editImages = nullptr;
+  page->editImageCount = 0;
 }

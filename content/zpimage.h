@@ -210,3 +210,23 @@ int zpVisualListHasLuminositySMask(ZPVisual* first);
 // 1 when the image and its same-size 8-bit grey soft mask were interleaved into out, else 0.
 int zpImagePrepareExportMask(ZPPage* page, ZPVisual* visual, int keepCMYK, ZPExportMask* out);
 void zpImageReleaseExportMask(ZPExportMask* mask, ZPImageDetails* details);
+
+// ---- Images edited in an outside program ---------------------------------------------------------
+
+struct DVKBuffer;
+
+// One image of a page exported for editing in an outside program.
+struct ZPImageEditEntry {
+  int32_t pageNumber;             // from 0
+  ZPVisual* visual;
+  char path[512];                 // the exported picture file
+  int64_t modTime;                // its modification time when it was written (seconds)
+};
+
+// The page's list of ZPImageEditEntry records (made when absent) and their count; NULL with
+// DVK_ERR_NO_MEMORY when it cannot be made.
+DVKBuffer* zpPageGetEditList(ZPPage* page, int32_t* outCount);
+// The entries of the page's list and their count; NULL (count 0) when it has none.
+ZPImageEditEntry* zpPageGetEditEntries(ZPPage* page, int32_t* outCount);
+// Deletes the file of every entry and frees the list (when the page record goes).
+void zpPageFreeEditList(ZPPage* page);

@@ -264,6 +264,7 @@ void destroyPage(ZPPage* page) {
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   freeHeapTexts(page->tempImageFiles, true);
+  zpPageFreeEditList(page);
   dvkBufferFree(page->list);
   free(page);
 }

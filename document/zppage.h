@@ -165,6 +165,8 @@ struct ZPPage {
   DVKBuffer* stampSources;            // owned; ZPPageStampSource entries: the artwork pages the lists
                                       // were read from, each released with the page (the lists refer
                                       // to their state)
+  DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
+  int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
 };
 
 // One temporary underline or strike-through line of a page: a heap visual linked into the display

@@ -355,6 +355,28 @@ const std::vector<TvCommand>& commands() {
        "  --smooth            drawn at twice the size and averaged down (not for mono or dither)\n",
        {"FILE", "PAGE", "OUT"}, 3, 3,
        {{"box", 1, nullptr}, {"size", 1, nullptr}, {"colour", 1, nullptr}, {"smooth", 0, nullptr}}, true, tvtoolZone},
+      {"resample-images",
+       "IN OUT [--colour THRESH:TARGET[:jpg|png|auto]] [--grey THRESH:TARGET[:jpg|png|auto]] "
+       "[--mono THRESH:TARGET[:g3|g4|zip]] [--to-grey] [--crop] [--inline] [--quality N] [--password PW]",
+       "resample the images of the document to lower resolutions and save it as OUT",
+       "Each image of at least 50 x 50 pixels whose placed resolution (pixels per inch) exceeds THRESH\n"
+       "(any when THRESH is 0) and TARGET in either direction is resampled to TARGET, written as the\n"
+       "kind says (auto: JPEG for a JPEG source, else TIFF/Zip for colour, PNG for grey, the source's\n"
+       "fax coding for one-bit images) and put back in its place. A class without its option is left\n"
+       "alone. Prints 'page P: replaced N' for each page that changed, then 'replaced: N' and\n"
+       "'skipped: ALL stencil S indexed I cmyk1 C'.\n"
+       "  --to-grey           every colour image becomes grey\n"
+       "  --crop              images are cut to the part the page shows\n"
+       "  --inline            inline images too\n"
+       "  --quality N         JPEG quality 1 to 100 (75 unless given)\n",
+       {"IN", "OUT"}, 2, 2,
+       {{"colour", 1, nullptr}, {"grey", 1, nullptr}, {"mono", 1, nullptr}, {"to-grey", 0, nullptr},
+        {"crop", 0, nullptr}, {"inline", 0, nullptr}, {"quality", 1, nullptr}},
+       true, tvtoolResampleImages},
+      {"picture-convert", "SRC DST", "convert a picture file into the format of DST's extension",
+       "SRC (JPEG, PNG, TIFF, BMP or GIF) is written to DST without compression, in the format its\n"
+       "extension names, through the picture library.\n",
+       {"SRC", "DST"}, 2, 2, {}, false, tvtoolPictureConvert},
       {"stripes", "FILE PAGE OUT [--dpi N] [--grey] [--annots] [--password PW]",
        "draw page PAGE in stripes as printing does, into a portable anymap OUT",
        "The page's crop box, turned by its /Rotate, at its actual size, on white paper. It is drawn\n"

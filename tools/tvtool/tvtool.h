@@ -146,6 +146,8 @@ int tvtoolPal2Rgb(TvArgs& args);
 int tvtoolCharImage(TvArgs& args);
 int tvtoolCharScale(TvArgs& args);
 int tvtoolImages(TvArgs& args);
+int tvtoolResampleImages(TvArgs& args);
+int tvtoolPictureConvert(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolZone(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
