@@ -264,16 +264,9 @@ def judge(pdf, tvtool, work):
                 if not exact:
                     b = Image.open(os.path.join(work, "png", os.path.basename(path)[:-4] + ".png")).convert(mode)
                 # Measured on every channel: exported pictures keep their colour samples whole
-                # (4:4:4). A palette picture of few colours whose every pixel is a hard edge (the
-                # quantised pattern) loses more than 35 dB of colour at quality 85 whatever the
-                # sampling (31.8 dB; 29.3 with halved colour samples), so it is held to 35 dB on
-                # luminance and 31 dB over every channel, which halved colour samples miss.
+                # (4:4:4) at the export's quality, so hard-edged palette pictures hold too.
                 p = psnr(a, b)
-                if colour == "index" and bpc < 8:
-                    pl = psnr(a.convert("L"), b.convert("L"))
-                    if pl < 35 or p < 31:
-                        bad.append("%s: PSNR %.1f dB, luminance %.1f dB" % (path, p, pl))
-                elif p < 35:
+                if p < 35:
                     bad.append("%s: PSNR %.1f dB" % (path, p))
             elif bpc == 8 and colour in ("gray", "rgb") and a.tobytes() != b.tobytes():
                 bad.append("%s: pixels differ from %s" % (path, refPath))

@@ -37,9 +37,10 @@ bool parseCode(const char* text, int32_t* out) {
 }
 
 bool parseReal(const char* text, float* out) {
-  const char* last = text + strlen(text);
-  auto [end, ec] = std::from_chars(text, last, *out);
-  return text != last && ec == std::errc() && end == last && std::isfinite(*out);
+  double value = 0;
+  if (!tvtoolParseReal(text, &value)) return false;
+  *out = static_cast<float>(value);
+  return std::isfinite(*out);
 }
 
 // The page and the font its resources name, or the error recorded.

@@ -1,9 +1,12 @@
-// tvtool images FILE OUTDIR [--format png|tif|jpg|bmp] [--password PW]
+// tvtool images FILE OUTDIR [--format png|tif|jpg|bmp] [--quality N] [--password PW]
 //
 // Exports every image of the document (inline images too) at its own size in samples, at 72 dots
 // per inch, as a picture file OUTDIR/p<PAGE>-<N>.<EXT>: PAGE from 1, N the image's place among the
 // page's images in display order, from 1. A picture drawn as a run of thin image strips (or of
-// images stacked edge to edge) is one picture: the strips rendered together, as wide as the widest. Prints one line per picture:
+// images stacked edge to edge) is one picture: the strips rendered together, as wide as the widest.
+// JPEG pictures are written at quality 95 unless --quality says otherwise: an export is meant to
+// keep what the document holds, and hard-edged palette pictures lose visibly at lower qualities.
+// Prints one line per picture:
 // "PATH WIDTHxHEIGHT SPACE BITS" (SPACE the image's colour space, BITS its bits per component).
 // An image that cannot be exported prints "page P image N: error CODE: MESSAGE" and the others are
 // still written; the exit status is then 1.
@@ -78,6 +81,11 @@ int tvtoolImages(TvArgs& args) {
       if (strcmp(f.name, text) == 0) format = &f;
     if (!format) return tvtoolUsageError(args.command, "--format '%s' is not png, tif, jpg or bmp", text);
   }
+  int32_t quality = 95;
+  if (const char* text = args.value("quality")) {
+    if (!tvtoolParseInt(text, 5, 100, &quality))
+      return tvtoolUsageError(args.command, "--quality '%s' is not a whole number from 5 to 100", text);
+  }
   const std::string folder = args.positional[1];
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0777) != 0) {
@@ -92,6 +100,7 @@ int tvtoolImages(TvArgs& args) {
   int status = 0;
   DVKPicWriteOptions options;
   options.flags = format->flags;
+  options.quality = quality;
   for (int32_t n = 0; n < doc->pageCount; n++) {
     TvPageList list;
     if (tvtoolPageListOpen(doc, n, &list) != 0) {

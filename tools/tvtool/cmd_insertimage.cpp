@@ -74,8 +74,7 @@ int tvtoolInsertImage(TvArgs& args) {
   }
   int32_t replace = 0;
   if (const char* text = args.value("replace")) {
-    auto [end, ec] = std::from_chars(text, text + strlen(text), replace);
-    if (ec != std::errc() || *end || replace < 1)
+    if (!tvtoolParseInt(text, 1, INT32_MAX, &replace))
       return tvtoolUsageError(args.command, "--replace '%s' is not an image number from 1", text);
     if (boxText) return tvtoolUsageError(args.command, "--box and --replace do not go together");
   }

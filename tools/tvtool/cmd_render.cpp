@@ -48,12 +48,6 @@ constexpr double kMaxDpi = 2400;
 constexpr double kMaxBandBytes = 64.0 * 1024 * 1024;
 
 // A number argument in the C locale ("1,5" is not a number).
-bool parseNumber(const char* text, double* out) {
-  const char* end = text + strlen(text);
-  auto [p, ec] = std::from_chars(text, end, *out);
-  return ec == std::errc() && p == end && std::isfinite(*out);
-}
-
 // The page as drawn: every clip kept (the simplifications made for editing are off).
 struct KeepClipsScope {
   uint8_t old = zpSetKeepClips(1);
@@ -289,12 +283,12 @@ int tvtoolRender(TvArgs& args) {
       return tvtoolUsageError(args.command, "--colour '%s' is not rgb, grey, cmyk or mono", text);
   }
   if (const char* text = args.value("dpi")) {
-    if (!parseNumber(text, &settings.dpi) || settings.dpi <= 0 || settings.dpi > kMaxDpi)
+    if (!tvtoolParseReal(text, &settings.dpi) || settings.dpi <= 0 || settings.dpi > kMaxDpi)
       return tvtoolUsageError(args.command, "--dpi '%s' is not a resolution (above 0, at most %g)", text, kMaxDpi);
   }
   if (const char* text = args.value("band-budget")) {
     double& budgetBytes = settings.budgetBytes;
-    if (!parseNumber(text, &budgetBytes) || budgetBytes < 1 || budgetBytes != std::floor(budgetBytes) ||
+    if (!tvtoolParseReal(text, &budgetBytes) || budgetBytes < 1 || budgetBytes != std::floor(budgetBytes) ||
         budgetBytes > (double)INT32_MAX * 1024)
       return tvtoolUsageError(args.command, "--band-budget '%s' is not a number of bytes", text);
   }

@@ -27,20 +27,15 @@
 
 namespace {
 
-bool parseInt(const std::string& text, int32_t* out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, *out);
-  return ec == std::errc() && p == end && *out >= 0;
-}
-
 // THRESH:TARGET[:KIND] into threshold, target and compression code; false when malformed.
 bool parseClass(const char* text, bool mono, int32_t* threshold, int32_t* target, int32_t* compression) {
   std::string s(text);
   size_t a = s.find(':');
   if (a == std::string::npos) return false;
   size_t b = s.find(':', a + 1);
-  if (!parseInt(s.substr(0, a), threshold) ||
-      !parseInt(s.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), target))
+  if (!tvtoolParseInt(s.substr(0, a).c_str(), 0, INT32_MAX, threshold) ||
+      !tvtoolParseInt(s.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1).c_str(), 0, INT32_MAX,
+                      target))
     return false;
   *compression = DVK_RESAMPLE_AUTO;
   if (b == std::string::npos) return true;
@@ -87,7 +82,7 @@ int tvtoolResampleImages(TvArgs& args) {
   options.inlineImages = args.has("inline");
   if (const char* q = args.value("quality")) {
     int32_t quality = 0;
-    if (!parseInt(q, &quality) || quality < 1 || quality > 100)
+    if (!tvtoolParseInt(q, 1, 100, &quality))
       return tvtoolUsageError(args.command, "--quality '%s' is not a whole number from 1 to 100", q);
     options.colourQuality = options.greyQuality = quality;
   }

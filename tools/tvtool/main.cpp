@@ -1,8 +1,10 @@
 // tvtool: the engine's test driver. Prints facts, exits 0 on success, 1 with "error N: MESSAGE"
 // when the engine fails and 2 on a usage error (which names the argument that is wrong).
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -336,14 +338,15 @@ const std::vector<TvCommand>& commands() {
        {"FILE", "RANGE", "OUT"}, 3, 3,
        {{"dpi", 1, nullptr}, {"colour", 1, nullptr}, {"pages", 1, nullptr}, {"band-budget", 1, nullptr}}, true,
        tvtoolRender},
-      {"images", "FILE OUTDIR [--format png|tif|jpg|bmp] [--password PW]",
+      {"images", "FILE OUTDIR [--format png|tif|jpg|bmp] [--quality N] [--password PW]",
        "export every image of the document as a picture file in OUTDIR",
        "Each image (inline images too) at its own size in samples and 72 dpi, as OUTDIR/pP-N.EXT\n"
        "(P the page from 1, N the image's place on the page in display order from 1). Prints\n"
        "'PATH WIDTHxHEIGHT SPACE BITS' for each. An image that cannot be written prints its error and\n"
        "the others are still written; the exit status is then 1.\n"
-       "  --format F          png (unless given), tif, jpg or bmp\n",
-       {"FILE", "OUTDIR"}, 2, 2, {{"format", 1, nullptr}}, true, tvtoolImages},
+       "  --format F          png (unless given), tif, jpg or bmp\n"
+       "  --quality N         JPEG quality from 5 to 100 (95 unless given)\n",
+       {"FILE", "OUTDIR"}, 2, 2, {{"format", 1, nullptr}, {"quality", 1, nullptr}}, true, tvtoolImages},
       {"zone", "FILE PAGE OUT --box TOP,LEFT,BOTTOM,RIGHT --size WxH [--colour rgb|grey|cmyk|mono|dither] [--smooth] [--password PW]",
        "render a box of page PAGE into a picture file as content export renders its zones",
        "The box in page units as the page is shown (top above bottom), into a picture of W x H pixels\n"
@@ -846,6 +849,26 @@ bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, in
     return false;
   }
   *out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out) {
+  if (!text || !isdigit(static_cast<unsigned char>(text[0]))) return false;
+  const char* last = text + strlen(text);
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text, last, value);
+  if (ec != std::errc() || end != last || value < min || value > max) return false;
+  *out = value;
+  return true;
+}
+
+bool tvtoolParseReal(const char* text, double* out) {
+  if (!text || !*text) return false;
+  const char* last = text + strlen(text);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text, last, value);
+  if (ec != std::errc() || end != last || !std::isfinite(value)) return false;
+  *out = value;
   return true;
 }
 

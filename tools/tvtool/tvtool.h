@@ -79,6 +79,12 @@ int tvtoolUsageError(const TvCommand* command, const char* format, ...) __attrib
 // A page number argument (from 1); false after printing the usage error that names it.
 bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, int32_t* out);
 
+// The whole text as a decimal whole number from min to max (no sign, spaces or other characters
+// around it); false, *out unchanged, otherwise. Number arguments are read locale-free.
+bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out);
+// The whole text as a finite real number; false otherwise.
+bool tvtoolParseReal(const char* text, double* out);
+
 // Checks a page-range argument before anything is opened; false after printing the usage error
 // that names it and says why.
 bool tvtoolRangeArg(const TvArgs& args, const char* name, const char* text);
