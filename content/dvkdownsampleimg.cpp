@@ -11,16 +11,20 @@
 
 #include "content/dvkwand.h"
 #include "content/zpimage.h"
+#include "content/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
 #include "platform/tempfiles.h"
+#include "render/dvkimagestream.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
@@ -415,25 +419,39 @@ int zpPictureFileToPNG(const char* path) {
 }
 
 int zpPictureFileToPDF(const char* path, char* outPath, size_t outSize) {
-  if (!outPath || outSize == 0) {
+  if (!path || !outPath || outSize == 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPictureFileToPDF");
     return DVK_ERR_INVALID_ARG;
   }
   outPath[0] = 0;
-  MagickWand* wand = zpWandOpen(path, 1);
-  if (!wand) return dvkErrorCodeOr(DVK_ERR_WAND);
-  if (int e = platTempFileCreate(".pdf", outPath, outSize, nullptr)) {
-    zpWandClose(wand, 1);
-    outPath[0] = 0;
-    DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("%s: %s"), strerror(e), "zpPictureFileToPDF");
-    return DVK_ERR_CREATE_FAILED;
+  // Written by the engine itself, as a picture inserted into a new page of its size: the picture
+  // library's PDF writer is commonly forbidden by the system's policy, and the engine's own image
+  // objects keep JPEG data as it is.
+  ZPDoc* doc = zpDocCreate();
+  if (!doc) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = 0;
+  DVKImageStream* picture = zpImageFileOpen(doc, path);
+  if (!picture) rc = dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT);
+  if (!rc) {
+    // One point a pixel, within the sizes a page may have.
+    const float width = std::clamp(static_cast<float>(picture->width), 3.0f, 14400.0f);
+    const float height = std::clamp(static_cast<float>(picture->height), 3.0f, 14400.0f);
+    zpImageStreamRelease(picture);
+    rc = zpDocInsertBlankPage(doc, 0, 1, 0, width, height);
   }
-  int rc = zpWandWrite(wand, outPath, ZipCompression);
-  zpWandClose(wand, 1);
-  if (rc) {
+  if (!rc) rc = zpPageInsertImageFile(doc, path);
+  if (!rc) {
+    if (int e = platTempFileCreate(".pdf", outPath, outSize, nullptr)) {
+      DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("%s: %s"), strerror(e), "zpPictureFileToPDF");
+      rc = DVK_ERR_CREATE_FAILED;
+      outPath[0] = 0;
+    }
+  }
+  if (!rc && (rc = zpSerialise(outPath, doc, 0, 0, 0, 0, 0, nullptr, 0)) != 0) {
     dvkUnlink(outPath);
     outPath[0] = 0;
   }
+  zpDocClose(doc);
   return rc;
 }
 

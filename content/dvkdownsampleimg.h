@@ -120,9 +120,9 @@ int zpImageResampleFile(ZPPage* page, const DVKImageEntry* entry, const char* so
 // Rewrites the picture file as PNG (Zip compression, at most 8 bits a channel) under its own name.
 // 0 or the error.
 int zpPictureFileToPNG(const char* path);
-// Writes the picture as a one-page PDF to a new temporary file (Zip compression) whose path goes to
-// outPath (outSize bytes). 0 or the error: the picture library's PDF writer may be refused by the
-// system's ImageMagick policy, which gives DVK_ERR_WAND with its message.
+// Writes the picture as a one-page PDF (a page of one point a pixel showing it, the image object
+// as insertion makes it) to a new temporary file whose path goes to outPath (outSize bytes). 0 or
+// the error of opening the picture or writing the file; outPath is then empty.
 int zpPictureFileToPDF(const char* path, char* outPath, size_t outSize);
 // Writes the picture to destination without compression, in the format of its extension. 1 on
 // success, 0 with the error recorded.

@@ -415,15 +415,17 @@ TEST(ResamplePictureFiles, APictureIsRewrittenAsPngUnderItsOwnName) {
   EXPECT_EQ(readFile(bmp).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(run("identify -format '%m %wx%h' " + q(bmp)).out, run("identify -format '%m %wx%h' " + q(png)).out);
 
-  // The system's picture library may refuse to write PDF; then nothing is left behind.
+  // The PDF holds one page of the picture's size showing it.
   char pdf[512];
-  int rc = zpPictureFileToPDF(png.c_str(), pdf, sizeof pdf);
-  if (rc == 0) {
-    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
-  } else {
-    EXPECT_EQ(rc, DVK_ERR_WAND);
-    EXPECT_STREQ(pdf, "");
-  }
+  ASSERT_EQ(zpPictureFileToPDF(png.c_str(), pdf, sizeof pdf), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(pdf)).status, 0);
+  const std::string list = run("pdfimages -list " + q(pdf)).out;
+  EXPECT_NE(list.find("image"), std::string::npos) << list;
+  EXPECT_NE(run("pdfinfo " + q(pdf)).out.find("Pages:           1"), std::string::npos);
+  std::remove(pdf);
+  // A file that is no picture leaves nothing behind.
+  EXPECT_NE(zpPictureFileToPDF(dir.file("missing.png").c_str(), pdf, sizeof pdf), 0);
+  EXPECT_STREQ(pdf, "");
 }
 
 }  // namespace
