@@ -283,6 +283,20 @@ int takeStateExtGState(ZPPage* page, ZPVisual* v, const ZPGState* state) {
   return 0;
 }
 
+// A new image of w x h samples placed as the request asks (in its rectangle, else centred in the
+// free frame) with the request's ExtGState stack, and linked into the page's list.
+int placeAsNew(ZPPage* page, ZPVisual* v, float w, float h, const ZPImageInsert* request) {
+  const ZPRect frame = freeFrame(page, request->limitRect);
+  const ZPMatrix m = request->inRect ? zpImagePlacementMatrix(w, h, request->placementRect, request->scaleMode,
+                                                              request->alignV, request->alignH, nullptr)
+                                     : zpImagePlacementMatrix(w, h, nullptr, 0, 0, 0, &frame);
+  setMatrix(v, m);
+  if (int rc = takeStateExtGState(page, v, request->graphicsState)) return rc;
+  zpPageAddVisual(page, v);
+  if (request->changedArea) *request->changedArea = normalised(v->bbox);
+  return 0;
+}
+
 }  // namespace
 
 // ---- Opening picture files ----------------------------------------------------------------------
@@ -749,18 +763,8 @@ int zpImageInsertTiff(ZPImageInsert* request) {
   if (!rc && request->visual) {
     rc = zpImageReplaceInFrame(page, request->visual, v, request->changedArea, request);
   } else if (!rc) {
-    const auto w = static_cast<float>(iv->image.width), h = static_cast<float>(iv->image.height);
-    ZPRect frame = freeFrame(page, request->limitRect);
     // A rectangle asked for is kept to, as for every other picture.
-    ZPMatrix m = request->inRect ? zpImagePlacementMatrix(w, h, request->placementRect, request->scaleMode,
-                                                          request->alignV, request->alignH, nullptr)
-                                 : zpImagePlacementMatrix(w, h, nullptr, 0, 0, 0, &frame);
-    setMatrix(v, m);
-    rc = takeStateExtGState(page, v, request->graphicsState);
-    if (!rc) {
-      zpPageAddVisual(page, v);
-      if (request->changedArea) *request->changedArea = normalised(v->bbox);
-    }
+    rc = placeAsNew(page, v, static_cast<float>(iv->image.width), static_cast<float>(iv->image.height), request);
   }
   if (!rc) {
     request->result = v;
@@ -831,16 +835,7 @@ int zpImagePlaceNew(ZPImageInsert* request, DVKImageStream* image) {
     toOrigin(iv);
     rc = zpImageReplaceInFrame(page, request->visual, v, request->changedArea, request);
   } else {
-    ZPRect frame = freeFrame(page, request->limitRect);
-    ZPMatrix m = request->inRect ? zpImagePlacementMatrix(w, h, request->placementRect, request->scaleMode,
-                                                          request->alignV, request->alignH, nullptr)
-                                 : zpImagePlacementMatrix(w, h, nullptr, 0, 0, 0, &frame);
-    setMatrix(v, m);
-    rc = takeStateExtGState(page, v, request->graphicsState);
-    if (!rc) {
-      zpPageAddVisual(page, v);
-      if (request->changedArea) *request->changedArea = normalised(v->bbox);
-    }
+    rc = placeAsNew(page, v, w, h, request);
   }
   if (rc) return done(rc);
   request->result = v;

@@ -25,6 +25,8 @@ import sys
 import zlib
 
 from PIL import Image
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_bytes  # noqa: E402
 
 
 def pattern(mode, w, h):
@@ -147,16 +149,7 @@ def hand_file(folder, out):
         b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ImageMask true /Length %d >>\nstream\n"
         % (w, h, len(bits)) + bits + b"\nendstream",
     ]
-    data = b"%PDF-1.4\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for off in offsets:
-        data += b"%010d 00000 n \n" % off
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    data = pdf_bytes(objs, b"1.4")
     with open(os.path.join(folder, "hand_images.pdf"), "wb") as f:
         f.write(data)
     out.append("hand_images.pdf")
@@ -183,15 +176,7 @@ def strips_file(folder):
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 700] /Resources << /XObject <<" + names +
             b" >> >> /Contents 4 0 R >>",
             b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"] + objs
-    data = b"%PDF-1.4\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    data += b"".join(b"%010d 00000 n \n" % off for off in offsets)
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    data = pdf_bytes(objs, b"1.4")
     with open(os.path.join(folder, "strips.pdf"), "wb") as f:
         f.write(data)
     Image.frombytes("RGB", (w, h), b"".join(rows)).save(os.path.join(folder, "strips.png"))

@@ -28,6 +28,8 @@ import sys
 import tempfile
 
 from PIL import Image, ImageChops, ImageDraw, ImageStat
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_bytes  # noqa: E402
 
 
 def photo(w, h):
@@ -80,18 +82,8 @@ def make(folder):
 
 
 def write_pdf(path, objects):
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for i, body in enumerate(objects):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(pdf_bytes(objects, b"1.4"))
 
 
 def page_objects(size, content, xobject):
