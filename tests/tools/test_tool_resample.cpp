@@ -105,9 +105,8 @@ TEST(ToolResample, OneBitImagesAreHalved) {
   ToolRun r = tvtool("resample-images " + q(mono) + " " + q(out) + " --mono 150:150");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  // The picture put back is Group 4 (the engine's tests check the file); how the insert stores it
-  // is the insert's own.
-  EXPECT_EQ(listing(out).substr(0, 10), "0 300x200 ") << listing(out);
+  // The Group 4 picture goes back through the TIFF's conversion, which keeps its coding.
+  EXPECT_EQ(listing(out), "0 300x200 gray 1 ccitt\n");
   EXPECT_GE(psnr(mono, out), 15.0);
 }
 
