@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/dvkimagestream.h"
+#include "render/writeimage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
@@ -110,9 +111,7 @@ int bmpClose(DVKImageStream* s) {
     rc = DVK_ERR_WRITE_FAILED;
   }
   dvkBMPWriterFree(writer);
-  if (s->file && fclose(static_cast<FILE*>(s->file)) != 0 && !rc) rc = writeFailed();
-  free(s);
-  return rc;
+  return dvkImageStreamCloseFile(s, rc);
 }
 
 }  // namespace
