@@ -790,6 +790,15 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
     return code;
   };
 
+  // The character after the last one written when it continues the run: a text visual in the
+  // list (output mode writes one at a time); NULL ends the run.
+  auto nextInRun = [&]() -> ZPVisual* {
+    ZPVisual* next = lastWritten->next;
+    if (!next || next->type != ZPVISUAL_TEXT || next->removed) return nullptr;
+    if (page->doc && zpDocInOutputMode(page->doc)) return nullptr;
+    return next;
+  };
+
   int guard = 0;
   while (v && guard++ < 100000000) {
     ZPText* t = textOf(v);
@@ -814,7 +823,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       // A run placed by numbers beyond any real one draws nowhere a reader could show.
       if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {
-        v = lastWritten->next;
+        v = nextInRun();
         continue;
       }
 
@@ -928,10 +937,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }
-    ZPVisual* next = lastWritten->next;
-    if (!next || next->type != ZPVISUAL_TEXT || next->removed) break;
-    if (page->doc && zpDocInOutputMode(page->doc)) break;
-    v = next;
+    v = nextInRun();
   }
   return finish(0);
 }

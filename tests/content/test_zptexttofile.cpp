@@ -239,12 +239,16 @@ TEST_F(TextWriteTest, UnicodeTextIsWrittenWithTheFontsCodes) {
 
 // A run whose matrix holds no real number writes nothing rather than text no reader can parse.
 TEST_F(TextWriteTest, ARunPlacedByNonFiniteNumbersWritesNothing) {
-  ZPVisual* first = loadContent("BT /F1 12 Tf 10 10 Td (ab) Tj ET", "0 0 200 200", kResources);
+  // A path follows the run: the write ends at it rather than taking it for more text.
+  ZPVisual* first = loadContent("BT /F1 12 Tf 10 10 Td (ab) Tj ET 0 0 m 5 5 l S", "0 0 200 200", kResources);
   ASSERT_NE(first, nullptr);
-  ZPText* t = nullptr;
-  for (ZPVisual* v = first; v && !t; v = zpVisualWalkNext(v)) t = zpVisualAsText(v);
-  ASSERT_NE(t, nullptr);
-  t->matrix.e = std::nanf("");
+  int texts = 0;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (ZPText* t = zpVisualAsText(v)) {
+      t->matrix.e = std::nanf("");
+      texts++;
+    }
+  ASSERT_GT(texts, 0);
   int rc = -1;
   std::string written = writeText(first, &rc);
   EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
