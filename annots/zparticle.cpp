@@ -32,6 +32,12 @@ uint32_t refUnder(ZPDict* dict, const char* key) {
   return value && value->kind == ZPOBJ_REF ? value->payload.ref : 0;
 }
 
+// Takes the entries that refer to the object out of the array (compared unresolved).
+void removeRef(ZPArray* array, uint32_t id) {
+  for (int32_t i = zpArrayGetCount(array) - 1; i >= 0; i--)
+    if (array->items[i].kind == ZPOBJ_REF && array->items[i].payload.ref == id) zpArrayDelete(array, i);
+}
+
 int putRef(ZPDict* dict, const char* key, ZPDict* target) { return zpDictPutRef(dict, key, zpDictGetID(target)); }
 
 // The last bead: V of the first, else a bounded walk of N.
@@ -106,11 +112,7 @@ int zpDocDeleteThread(ZPDoc* doc, int32_t index) {
     if (page >= 0) {
       if (ZPPage* p = zpDocGetPage(doc, page)) {
         ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
-        if (b && b->kind == ZPOBJ_ARRAY) {
-          ZPObj ref;
-          const int32_t at = zpArrayFind(b->payload.array, zpObjSetRef(zpDictGetID(bead), &ref));
-          if (at >= 0) zpArrayDelete(b->payload.array, at);
-        }
+        if (b && b->kind == ZPOBJ_ARRAY) removeRef(b->payload.array, zpDictGetID(bead));
         zpPageRelease(p);
       }
     }
