@@ -4,7 +4,6 @@
 // and read back by qpdf.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekrect.h"
+#include "gui/view/rects_testutil.h"
 #include "pdf/zpserialise.h"
 #include "tool_testutil.h"
 
@@ -276,26 +276,7 @@ TEST_F(ToolRectOnFile, ALinkDrawnOnAPageIsSavedWithItsRectangle) {
   double left, top, right, bottom;
   pagePoint(a, &left, &top);
   pagePoint(b, &right, &bottom);
-  char expected[160];
-  std::snprintf(expected, sizeof expected, "[%.3f, %.3f, %.3f, %.3f]", left, bottom, right, top);
-  const std::string script = std::string(R"(
-import json, sys
-d = json.load(open(sys.argv[1]))
-objs = d["qpdf"][1]
-val = lambda r: objs.get("obj:" + r, {}).get("value") if isinstance(r, str) and r.endswith(" R") else r
-pages = {p["object"]: p["pageposfrom1"] for p in d["pages"]}
-want = )") + expected + R"(
-for p in d["pages"]:
-    for ref in val(p["object"]).get("/Annots", []):
-        a = val(ref)
-        act = val(a.get("/A"))
-        dest = val(act.get("/D"))
-        near = all(abs(x - y) <= 1 for x, y in zip(a["/Rect"], want))
-        print(p["pageposfrom1"], a["/Subtype"], "near" if near else a["/Rect"], act["/S"], pages.get(dest[0]), dest[1])
-)";
-  const std::string judge = dir.file("judge.py");
-  writeFile(judge, script);
-  EXPECT_EQ(pythonOnQpdfJson(dir, "out", judge, out), "2 /Link near /GoTo 2 /Fit\n") << expected;
+  EXPECT_EQ(rectstest::LinksOf(dir, out, left, bottom, right, top), "2 /Link near /GoTo 2 /Fit\n");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
 }
 
@@ -333,33 +314,7 @@ TEST_F(ToolRectOnFile, TwoBeadsDrawnMakeAThreadOfTwoBeads) {
   EXPECT_EQ(article.HitPlus(ViewPoint{last.right - 20, last.bottom - 21}), 0);
   ASSERT_EQ(save(), 0) << dvkErrorGetMessage();
 
-  const std::string script = R"(
-import json, sys
-d = json.load(open(sys.argv[1]))
-objs = d["qpdf"][1]
-val = lambda r: objs.get("obj:" + r, {}).get("value") if isinstance(r, str) and r.endswith(" R") else r
-root = val(d["qpdf"][1]["trailer"]["value"]["/Root"])
-threads = root.get("/Threads", [])
-print("threads", len(threads))
-t = threads[0]
-first = val(t)["/F"]
-ring, b = [], first
-while len(ring) < 10:
-    ring.append(b)
-    assert val(b)["/T"] == t
-    b = val(b)["/N"]
-    if b == first: break
-print("beads", len(ring), "back", val(first)["/V"] == ring[-1])
-print("title", val(val(t).get("/I"))["/Title"])
-pages = {p["object"]: p["pageposfrom1"] for p in d["pages"]}
-print("pages", sorted(set(pages[val(b)["/P"]] for b in ring)))
-for p in d["pages"]:
-    listed = val(p["object"]).get("/B", [])
-    if listed: print("listed on", p["pageposfrom1"], sorted(listed) == sorted(ring))
-)";
-  const std::string judge = dir.file("judge.py");
-  writeFile(judge, script);
-  EXPECT_EQ(pythonOnQpdfJson(dir, "out", judge, out),
+  EXPECT_EQ(rectstest::ThreadsOf(dir, out),
             "threads 1\nbeads 2 back True\ntitle u:Untitled\npages [2]\nlisted on 2 True\n");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
 }
