@@ -158,7 +158,10 @@ DVKAnnot* CAnnotRect::CreateLink(int linkType, const DVKPageRange* range, const 
 }
 
 int CAnnotRect::ApplyMove() {
-  if (!m_pAnnot || !m_pView) return dvkErrorNotInVersion("CAnnotRect::ApplyMove without an item");
+  if (!m_pAnnot || !m_pView) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no item to move");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
   ZPRect box{};
   if (int rc = ViewRectToPageBox(m_nPage, m_rect, &box)) return rc;
   const ZPRect old = m_pAnnot->rect;

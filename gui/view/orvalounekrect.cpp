@@ -252,8 +252,10 @@ ViewRect COrvaloRect::PageBoxToView(int32_t page, const ZPRect& box) {
 
 int COrvaloRect::ViewRectToPageBox(int32_t page, ViewRect r, ZPRect* box) {
   COrvaloUnekViewLayout& layout = m_pView->GetRectLayout();
-  if (layout.ScreenToPageRectOn(page, OrvaloOrderedRect(r), box) != 0)
-    return dvkErrorNotInVersion("COrvaloRect: page outside the layout");
+  if (page < 0 || page >= layout.GetPageCount() || layout.ScreenToPageRectOn(page, OrvaloOrderedRect(r), box) != 0) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "No page for the rectangle");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
   DVKQuadSpace space;
   if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(page, &space) == 0)
     dvkQuadSpaceRotateRect(&space, box);

@@ -245,7 +245,7 @@ class ToolRectOnFile : public ::testing::Test {
   RectHost host{layout};
 };
 
-TEST_F(ToolRectOnFile, ALinkDrawnOnAPageIsSavedWithItsRectangle) {
+TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   CAnnotRect annot;
   annot.SetHost(&host);
@@ -271,11 +271,16 @@ TEST_F(ToolRectOnFile, ALinkDrawnOnAPageIsSavedWithItsRectangle) {
   annot.DragTo(b);
   EXPECT_EQ(annot.Commit(ANNOT_RECT_TABLE_BOX, 1, &range), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  // Moved by a drag, the link's rectangle follows.
+  annot.SetAnnot(item);
+  annot.BeginMove();
+  annot.MoveBy(30, 40);
+  EXPECT_EQ(annot.EndMove(), 0) << dvkErrorGetMessage();
   ASSERT_EQ(save(), 0) << dvkErrorGetMessage();
 
   double left, top, right, bottom;
-  pagePoint(a, &left, &top);
-  pagePoint(b, &right, &bottom);
+  pagePoint(ViewPoint{a.x + 30, a.y + 40}, &left, &top);
+  pagePoint(ViewPoint{b.x + 30, b.y + 40}, &right, &bottom);
   EXPECT_EQ(rectstest::LinksOf(dir, out, left, bottom, right, top), "2 /Link near /GoTo 2 /Fit\n");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
 }
