@@ -55,6 +55,7 @@ CAnnotRect::~CAnnotRect() {
 }
 
 int CAnnotRect::GetObjectRect(ZPRect* box, const DVKPageRange** range) {
+  HasObject();
   if (range) *range = m_pAnnot ? &m_pAnnot->pages : nullptr;
   if (box && m_pAnnot) *box = m_pAnnot->rect;
   return 0;
@@ -75,8 +76,14 @@ void CAnnotRect::SetPageCorners(float x1, float y1, float x2, float y2) {
   m_pageCorners[0] = x1, m_pageCorners[1] = y1, m_pageCorners[2] = x2, m_pageCorners[3] = y2;
 }
 
+int CAnnotRect::HasObject() {
+  if (m_pAnnot && (!m_pView || m_pView->GetRectDoc() != m_pAnnotDoc)) m_pAnnot = nullptr;
+  return m_pAnnot != nullptr;
+}
+
 void CAnnotRect::SetAnnot(DVKAnnot* item) {
   m_pAnnot = item;
+  m_pAnnotDoc = m_pView ? m_pView->GetRectDoc() : nullptr;
   if (!item || !m_pView) return;
   const int32_t page = lowestFirst(&item->pages);
   m_nPage = page;
@@ -158,7 +165,7 @@ DVKAnnot* CAnnotRect::CreateLink(int linkType, const DVKPageRange* range, const 
 }
 
 int CAnnotRect::ApplyMove() {
-  if (!m_pAnnot || !m_pView) {
+  if (!HasObject() || !m_pView) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no item to move");
     return DVK_ERR_NO_SUCH_OBJECT;
   }

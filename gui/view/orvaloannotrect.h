@@ -35,7 +35,8 @@ class CAnnotRect : public COrvaloRect {
   int ApplyMove() override;
   OrvaloRGB GetFrameColour() override;
   int Draw(int selected, int highlighted, int withLabel) override;
-  int HasObject() override { return m_pAnnot != nullptr; }
+  // An item stays attached only while the view shows the document it was attached in.
+  int HasObject() override;
 
   // Attaches an item (null detaches): its page and its box on that page's view rectangle.
   void SetAnnot(DVKAnnot* item);
@@ -56,6 +57,7 @@ class CAnnotRect : public COrvaloRect {
 
   float m_pageCorners[4] = {0, 0, 0, 0};
   DVKAnnot* m_pAnnot = nullptr;
+  ZPDoc* m_pAnnotDoc = nullptr;  // the document the item belongs to
   // Items made here. The editor document keeps no item list for the view's document yet, so they
   // live as long as the rectangle (their annotation dictionaries belong to the PDF document).
   std::vector<DVKAnnot*> m_made;

@@ -5,8 +5,13 @@
 #include "annots/zparticle.h"
 #include "runtime/diag.h"
 
+int CArticleRect::HasObject() {
+  if (m_pBead && (!m_pView || m_pView->GetRectDoc() != m_pBeadDoc)) m_pBead = m_pThread = nullptr, m_bContinuing = 0;
+  return m_pBead != nullptr;
+}
+
 int CArticleRect::GetObjectRect(ZPRect* box, const DVKPageRange** range) {
-  if (!m_pBead || !m_pView) {
+  if (!HasObject() || !m_pView) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "ArticleRect does not currently reference any article");
     return DVK_ERR_NO_SUCH_OBJECT;
   }
@@ -26,11 +31,13 @@ void* CArticleRect::CreateObject(int kind, int linkType, const DVKPageRange* ran
 }
 
 int CArticleRect::SetBead(ZPDict* bead) {
+  HasObject();
   if (zpDictSame(bead, m_pBead)) return m_pBead ? 1 : 0;
   if (m_pBead && bead) InvalidateObjectArea();
   m_pBead = bead;
   m_pThread = nullptr;
   m_bContinuing = 0;
+  m_pBeadDoc = m_pView ? m_pView->GetRectDoc() : nullptr;
   if (!bead) return 0;
   m_pThread = zpBeadGetThread(bead);
   if (!m_pThread) {
@@ -105,6 +112,7 @@ ZPDict* CArticleRect::InsertBead() {
     if (!dvkErrorGetCode()) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "No page for the bead");
     return nullptr;
   }
+  HasObject();  // a thread of another document is not continued
   bool isNew = false;
   if (!m_bContinuing || !m_pThread) {
     m_pThread = zpDocNewThread(doc);
@@ -134,7 +142,7 @@ ZPDict* CArticleRect::InsertBead() {
 }
 
 int CArticleRect::SetBeadRect() {
-  if (!m_pBead || !m_pView) {
+  if (!HasObject() || !m_pView) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no bead to resize");
     return DVK_ERR_NO_SUCH_OBJECT;
   }

@@ -19,7 +19,8 @@ class CArticleRect : public COrvaloRect {
   void* EndCreate(int kind, int linkType, int32_t page) override;
   int ApplyMove() override { return SetBeadRect(); }
   OrvaloRGB GetFrameColour() override { return OrvaloRGB{80, 200, 220}; }
-  int HasObject() override { return m_pBead != nullptr; }
+  // A bead stays current only while the view shows the document it was made current in.
+  int HasObject() override;
 
   // Makes the bead current (null detaches); 1 when a bead with a thread is current afterwards.
   int SetBead(ZPDict* bead);
@@ -45,5 +46,6 @@ class CArticleRect : public COrvaloRect {
   ZPDict* m_pBead = nullptr;
   ZPDict* m_pThread = nullptr;
   int m_bContinuing = 0;
+  ZPDoc* m_pBeadDoc = nullptr;  // the document of the bead and thread
   DVKPageRange m_range{};  // what GetObjectRect hands out
 };

@@ -178,7 +178,7 @@ TEST_F(ToolRect, ACommitWithoutAChangeCreatesNothing) {
 }
 
 // An item over pages 1 and 2 is repainted on both, 10 pixels round its frame; a detached
-// rectangle repaints nothing.
+// rectangle, or one whose item belongs to a document the view no longer shows, repaints nothing.
 TEST_F(ToolRect, AnObjectIsRepaintedOnEveryVisiblePageItCovers) {
   CAnnotRect annot;
   annot.SetHost(&host);
@@ -199,7 +199,15 @@ TEST_F(ToolRect, AnObjectIsRepaintedOnEveryVisiblePageItCovers) {
     ViewRect c = OrvaloOrderedRect(layout.ViewRectToClient(layout.PageToScreenRect(p, box)));
     EXPECT_EQ(host.invalidated[p], (ViewRect{c.left - 10, c.top - 10, c.right + 10, c.bottom + 10})) << p;
   }
-  annot.SetAnnot(nullptr);
+  // Once the view shows another document the item is no longer the rectangle's to repaint or move.
+  int other = 0;
+  host.doc = reinterpret_cast<ZPDoc*>(&other);  // compared, never read
+  host.invalidated.clear();
+  EXPECT_EQ(annot.HasObject(), 0);
+  annot.InvalidateObjectArea();
+  EXPECT_TRUE(host.invalidated.empty());
+  EXPECT_EQ(annot.ApplyMove(), DVK_ERR_NO_SUCH_OBJECT);
+  host.doc = nullptr;
   item->next = nullptr;
   dvkAnnotListFree(item);
 }
