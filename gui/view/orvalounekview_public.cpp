@@ -22,6 +22,9 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvaloannotrect.h"
+#include "gui/view/orvaloarticlerect.h"
+#include "gui/view/orvalounekrect_host.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
@@ -145,7 +148,13 @@ bool PermissionAllows(int32_t perms, int workMode, bool ownerAuthorised, unsigne
 // ---- Construction ---------------------------------------------------------------------------------
 
 COrvaloUnekView::COrvaloUnekView()
-    : m_pLayout(std::make_unique<COrvaloUnekViewLayout>()), m_pAlive(std::make_shared<COrvaloUnekView*>(this)) {}
+    : m_pLayout(std::make_unique<COrvaloUnekViewLayout>()), m_pAlive(std::make_shared<COrvaloUnekView*>(this)) {
+  m_pRectHost = std::make_unique<ViewRectHost>(this);
+  m_pAnnotRect = std::make_unique<CAnnotRect>();
+  m_pArticleRect = std::make_unique<CArticleRect>();
+  m_pAnnotRect->SetView(this);
+  m_pArticleRect->SetView(this);
+}
 
 // A view that goes away while its window or the frame still names it as preset must not be
 // answered for afterwards; its window goes with it (a failed open leaves no window).
@@ -459,6 +468,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_pPaintDC = dc;
   m_bDrawing = true;
   DrawPages(dc, &visible);
+  PaintToolRects(dc);
   m_bDrawing = false;
   m_pPaintDC = nullptr;
   // No page visible (nothing to draw, or no document): the previous list stays as it was.

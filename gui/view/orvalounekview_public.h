@@ -33,6 +33,9 @@ class LayoutPageSource;
 class OCMemDC;
 class OCPicture;
 class PageRenderThread;
+class CAnnotRect;
+class CArticleRect;
+class ViewRectHost;
 struct PageRenderRequest;
 struct PageRenderResult;
 class wxClientDC;
@@ -435,6 +438,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   static std::span<const CmdMapEntry<COrvaloUnekView>> GetMessageMap();
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
 
+  // The tool rectangles the view owns for its whole life: the box, link and snapshot tools' and
+  // the article tool's.
+  CAnnotRect& GetAnnotRect() { return *m_pAnnotRect; }
+  CArticleRect& GetArticleRect() { return *m_pArticleRect; }
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -536,6 +544,14 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The pending autosave timer (0 when none).
   int m_nAutosaveTimer = 0;
   std::unique_ptr<wxTimer> m_pAutosaveTimer;
+
+  // The tool rectangles and what they reach of the view (bound where the view is made).
+  friend class ViewRectHost;
+  std::unique_ptr<ViewRectHost> m_pRectHost;
+  std::unique_ptr<CAnnotRect> m_pAnnotRect;
+  std::unique_ptr<CArticleRect> m_pArticleRect;
+  // Draws the tool rectangles' drag frames on the paint DC.
+  void PaintToolRects(wxDC* dc);
 };
 
 // The PDF document a view shows; null when none.

@@ -202,6 +202,14 @@ const std::vector<TvCommand>& commands() {
        "One bookmark a line in reading order: its level (0 for the top), its title (UTF-8) and the page\n"
        "(from 1) its destination shows, '-' when none, separated by tabs.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolOutline},
+      {"articles", "FILE [--password PW]", "print the article threads and their beads",
+       "Each thread: 'thread N TITLE BEADS' ('-' for no title), then its beads in reading order:\n"
+       "'  bead K page P [X0 Y0 X1 Y1]' (P from 1, '-' for none).\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolArticles},
+      {"article-add", "IN OUT PAGE RECT [PAGE RECT]... [--password PW]", "add an article thread of beads",
+       "Makes a new thread titled 'Untitled' whose beads are the rectangles X0,Y0,X1,Y1 on the pages\n"
+       "(from 1) in the order given, saves OUT and prints the threads as 'articles' does.\n",
+       {"IN", "OUT", "PAGE", "RECT"}, 4, -1, {}, true, tvtoolArticleAdd},
       {"outline-edit", "IN OUT STEP... [--password PW]", "add, rename, move and delete bookmarks",
        "Applies the steps in order, saves OUT and prints the outline as 'outline' does. PATH names a\n"
        "bookmark by its positions from 1 at that step ('2.1': the first child of the second one).\n"

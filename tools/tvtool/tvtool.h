@@ -127,6 +127,8 @@ int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
 int tvtoolAnnots(TvArgs& args);
 int tvtoolOutline(TvArgs& args);
+int tvtoolArticles(TvArgs& args);
+int tvtoolArticleAdd(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);

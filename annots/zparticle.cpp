@@ -1,0 +1,209 @@
+// Article threads and their beads.
+#include "annots/zparticle.h"
+
+#include "annots/zpannot.h"
+#include "annots/zpannot_internal.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "runtime/diag.h"
+
+namespace {
+
+ZPArray* threadsArray(ZPDoc* doc, bool make) {
+  ZPDict* catalog = doc ? zpDocGetCatalog(doc) : nullptr;
+  if (!catalog) return nullptr;
+  ZPObj* value = zpDictProbe(catalog, "Threads");
+  if (value && value->kind == ZPOBJ_ARRAY) return value->payload.array;
+  if (!make) return nullptr;
+  ZPArray* array = zpAnnotNewArray(doc, 0);
+  if (!array || zpDictPutArray(catalog, "Threads", array)) return nullptr;
+  return array;
+}
+
+// The packed reference stored under key, 0 when it is no reference.
+uint32_t refUnder(ZPDict* dict, const char* key) {
+  ZPName* name = zpNameFind(key);
+  ZPDictEntry* entry = dict && name ? zpDictFind(dict, name) : nullptr;
+  ZPObj* value = entry ? zpDictEntryGetObj(entry) : nullptr;
+  return value && value->kind == ZPOBJ_REF ? value->payload.ref : 0;
+}
+
+// Takes the entries that refer to the object out of the array (compared unresolved).
+void removeRef(ZPArray* array, uint32_t id) {
+  for (int32_t i = zpArrayGetCount(array) - 1; i >= 0; i--)
+    if (array->items[i].kind == ZPOBJ_REF && array->items[i].payload.ref == id) zpArrayDelete(array, i);
+}
+
+int putRef(ZPDict* dict, const char* key, ZPDict* target) { return zpDictPutRef(dict, key, zpDictGetID(target)); }
+
+// The last bead: V of the first, else a bounded walk of N.
+ZPDict* lastBead(ZPDict* thread) {
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  if (!first) return nullptr;
+  ZPDict* bead = first;
+  for (int32_t n = 0; n < kZpMaxBeads; n++) {
+    ZPDict* next = zpBeadGetNext(bead);
+    if (!next || zpDictSame(next, first)) return bead;
+    bead = next;
+  }
+  return bead;
+}
+
+}  // namespace
+
+bool zpDictSame(const ZPDict* a, const ZPDict* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return zpDictGetID(a) != 0 && zpDictGetID(a) == zpDictGetID(b);
+}
+
+ZPDict* zpDocNewThread(ZPDoc* doc) {
+  ZPArray* threads = threadsArray(doc, true);
+  if (!threads) {
+    if (!dvkErrorGetCode()) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpDocNewThread: no catalog");
+    return nullptr;
+  }
+  ZPDict* thread = zpDictCreateIndirect(doc);
+  if (!thread || zpDictPutName(thread, "Type", "Thread")) return nullptr;
+  ZPObj ref;
+  if (zpArrayAppend(threads, zpObjSetRef(zpDictGetID(thread), &ref))) return nullptr;
+  zpDocSetModified(doc);
+  return thread;
+}
+
+ZPDict* zpDocGetThread(ZPDoc* doc, int32_t index) {
+  ZPArray* threads = threadsArray(doc, false);
+  if (!threads || index < 0 || index >= zpArrayGetCount(threads)) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Thread index %d", index);
+    return nullptr;
+  }
+  return zpObjGetDict(zpArrayGet(threads, index));
+}
+
+int32_t zpDocGetThreadIndex(ZPDoc* doc, ZPDict* thread) {
+  ZPArray* threads = threadsArray(doc, false);
+  if (!threads || !thread) return -1;
+  const int32_t count = zpArrayGetCount(threads);
+  for (int32_t i = 0; i < count; i++) {
+    const ZPObj& item = threads->items[i];
+    if (item.kind == ZPOBJ_REF && item.payload.ref == zpDictGetID(thread)) return i;
+    if (item.kind == ZPOBJ_DICT && zpDictSame(item.payload.dict, thread)) return i;
+  }
+  return -1;
+}
+
+int zpDocDeleteThread(ZPDoc* doc, int32_t index) {
+  ZPArray* threads = threadsArray(doc, false);
+  if (!threads || index < 0 || index >= zpArrayGetCount(threads)) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Thread index %d", index);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDict* thread = zpObjGetDict(zpArrayGet(threads, index));
+  // The pages no longer list the thread's beads.
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  ZPDict* bead = first;
+  for (int32_t n = 0; bead && n < kZpMaxBeads; n++) {
+    ZPDict* next = zpBeadGetNext(bead);
+    const int32_t page = zpBeadGetPage(doc, bead);
+    if (page >= 0) {
+      if (ZPPage* p = zpDocGetPage(doc, page)) {
+        ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
+        if (b && b->kind == ZPOBJ_ARRAY) removeRef(b->payload.array, zpDictGetID(bead));
+        zpPageRelease(p);
+      }
+    }
+    if (!next || zpDictSame(next, first)) break;
+    bead = next;
+  }
+  const int rc = zpArrayDelete(threads, index);
+  if (!rc) zpDocSetModified(doc);
+  return rc;
+}
+
+ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t page, const ZPRect* rect) {
+  if (!doc || !thread || !rect) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadInsertBead: no document, thread or rectangle");
+    return nullptr;
+  }
+  const uint32_t pageRef = page >= 0 && page < zpDocGetPageCount(doc) ? zpDocGetPageRef(doc, page) : 0;
+  if (!pageRef) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Bad page number for bead");
+    return nullptr;
+  }
+  ZPDict* bead = zpDictCreateIndirect(doc);
+  if (!bead || zpDictPutName(bead, "Type", "Bead") || putRef(bead, "T", thread) ||
+      zpDictPutRef(bead, "P", pageRef))
+    return nullptr;
+  ZPArray* r = zpAnnotNewArray(doc, 4);
+  if (!r) return nullptr;
+  const float numbers[4] = {rect->left, rect->bottom, rect->right, rect->top};
+  ZPObj item;
+  for (int i = 0; i < 4; i++) zpArraySet(r, i, zpObjSetReal(numbers[i], &item));
+  if (zpDictPutArray(bead, "R", r)) return nullptr;
+
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  if (!first) {
+    if (putRef(bead, "N", bead) || putRef(bead, "V", bead) || putRef(thread, "F", bead)) return nullptr;
+  } else {
+    ZPDict* prev = after ? after : lastBead(thread);
+    ZPDict* next = zpBeadGetNext(prev);
+    if (!next) next = first;
+    if (putRef(bead, "V", prev) || putRef(bead, "N", next) || putRef(prev, "N", bead) || putRef(next, "V", bead))
+      return nullptr;
+  }
+  // The page lists its beads in B.
+  if (ZPPage* p = zpDocGetPage(doc, page)) {
+    ZPDict* pageDict = zpPageGetDict(p);
+    ZPObj* b = zpDictProbe(pageDict, "B");
+    ZPArray* beads = b && b->kind == ZPOBJ_ARRAY ? b->payload.array : nullptr;
+    if (!beads && (beads = zpAnnotNewArray(doc, 0)) != nullptr && zpDictPutArray(pageDict, "B", beads)) beads = nullptr;
+    if (beads) zpArrayAppend(beads, zpObjSetRef(zpDictGetID(bead), &item));
+    zpPageRelease(p);
+  }
+  zpDocSetModified(doc);
+  return bead;
+}
+
+int zpThreadSetUntitled(ZPDoc* doc, ZPDict* thread) {
+  if (!doc || !thread) return dvkErrorNotInVersion("zpThreadSetUntitled without a thread");
+  ZPDict* info = zpDictCreate(doc);
+  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = zpAnnotSetString(doc, info, "Untitled", nullptr, "Title")) return rc;
+  return zpDictPutDict(thread, "I", info);
+}
+
+ZPDict* zpThreadGetFirstBead(ZPDict* thread) { return thread ? zpDictProbeDict(thread, "F") : nullptr; }
+
+ZPDict* zpBeadGetNext(ZPDict* bead) { return bead ? zpDictProbeDict(bead, "N") : nullptr; }
+
+ZPDict* zpBeadGetThread(ZPDict* bead) { return bead ? zpDictProbeDict(bead, "T") : nullptr; }
+
+int32_t zpThreadCountBeads(ZPDict* thread) {
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  if (!first) return 0;
+  int32_t count = 1;
+  for (ZPDict* bead = zpBeadGetNext(first); bead && !zpDictSame(bead, first) && count < kZpMaxBeads;
+       bead = zpBeadGetNext(bead))
+    count++;
+  return count;
+}
+
+ZPDict* zpThreadGetBead(ZPDict* thread, int32_t index) {
+  if (index < 0 || index >= zpThreadCountBeads(thread)) return nullptr;
+  ZPDict* bead = zpThreadGetFirstBead(thread);
+  for (int32_t i = 0; i < index && bead; i++) bead = zpBeadGetNext(bead);
+  return bead;
+}
+
+int32_t zpBeadGetPage(ZPDoc* doc, ZPDict* bead) {
+  const uint32_t ref = refUnder(bead, "P");
+  if (!doc || !ref) return -1;
+  const int32_t count = zpDocGetPageCount(doc);
+  for (int32_t i = 0; i < count; i++)
+    if (zpDocGetPageRef(doc, i) == ref) return i;
+  return -1;
+}

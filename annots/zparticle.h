@@ -1,0 +1,40 @@
+// Article threads of a document: the catalog's Threads array, each thread a ring of bead
+// dictionaries (N next, V previous, T the thread, P the page, R the rectangle), its first bead F
+// and its information dictionary I. Failures are recorded (dvkErrorSet) and their code returned,
+// or NULL. Every walk of a ring is bounded: a file whose ring never comes back to its first bead
+// is walked only up to kZpMaxBeads beads.
+#pragma once
+#include <cstdint>
+
+#include "runtime/zpmatrix.h"
+
+struct ZPDict;
+struct ZPDoc;
+
+constexpr int32_t kZpMaxBeads = 100000;
+
+// A new indirect thread dictionary appended to the catalog's Threads (made when missing).
+ZPDict* zpDocNewThread(ZPDoc* doc);
+// The thread at index of Threads, or NULL (19 outside the array).
+ZPDict* zpDocGetThread(ZPDoc* doc, int32_t index);
+// The index of the thread in Threads; -1 when it is not there.
+int32_t zpDocGetThreadIndex(ZPDoc* doc, ZPDict* thread);
+// Takes the thread out of Threads (its beads stay as unreferenced objects, and the pages' B
+// arrays lose them). 0, or 19 for an index outside Threads.
+int zpDocDeleteThread(ZPDoc* doc, int32_t index);
+// A new bead on the 0-based page with the rectangle (page points), entered into the thread after
+// `after` (NULL: at the end, after the last bead) and into the page's B array. The new bead, or
+// NULL.
+ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t page, const ZPRect* rect);
+// I with Title "Untitled". 0 or the error code.
+int zpThreadSetUntitled(ZPDoc* doc, ZPDict* thread);
+ZPDict* zpThreadGetFirstBead(ZPDict* thread);
+// The number of beads of the ring (bounded), and the bead at index (NULL outside).
+int32_t zpThreadCountBeads(ZPDict* thread);
+ZPDict* zpThreadGetBead(ZPDict* thread, int32_t index);
+ZPDict* zpBeadGetThread(ZPDict* bead);
+ZPDict* zpBeadGetNext(ZPDict* bead);
+// The 0-based page of the bead's P; -1 when it names no page of the document.
+int32_t zpBeadGetPage(ZPDoc* doc, ZPDict* bead);
+// Whether two dictionaries are the same object (or both NULL).
+bool zpDictSame(const ZPDict* a, const ZPDict* b);

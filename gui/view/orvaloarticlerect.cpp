@@ -1,0 +1,156 @@
+// The article bead rectangle: drawn beads become beads of a thread, in drawing order.
+#include "gui/view/orvaloarticlerect.h"
+
+#include "annots/zpannot.h"
+#include "annots/zparticle.h"
+#include "runtime/diag.h"
+
+int CArticleRect::HasObject() {
+  if (m_pBead && (!m_pView || m_pView->GetRectDoc() != m_pBeadDoc)) m_pBead = m_pThread = nullptr, m_bContinuing = 0;
+  return m_pBead != nullptr;
+}
+
+int CArticleRect::GetObjectRect(ZPRect* box, const DVKPageRange** range) {
+  if (!HasObject() || !m_pView) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "ArticleRect does not currently reference any article");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (box) {
+    if (int rc = zpAnnotGetRect(m_pBead, box)) return rc;
+  }
+  const int32_t page = zpBeadGetPage(m_pView->GetRectDoc(), m_pBead);
+  m_range = DVKPageRange{};
+  if (page >= 0) dvkRangeAddPart(&m_range, page, page);
+  if (range) *range = &m_range;
+  return 0;
+}
+
+void* CArticleRect::CreateObject(int kind, int linkType, const DVKPageRange* range) {
+  int32_t first = range && range->count > 0 ? dvkRangePartFirst(range, 0) : -1;
+  return EndCreate(kind, linkType, first);
+}
+
+int CArticleRect::SetBead(ZPDict* bead) {
+  HasObject();
+  if (zpDictSame(bead, m_pBead)) return m_pBead ? 1 : 0;
+  if (m_pBead && bead) InvalidateObjectArea();
+  m_pBead = bead;
+  m_pThread = nullptr;
+  m_bContinuing = 0;
+  m_pBeadDoc = m_pView ? m_pView->GetRectDoc() : nullptr;
+  if (!bead) return 0;
+  m_pThread = zpBeadGetThread(bead);
+  if (!m_pThread) {
+    m_pBead = nullptr;
+    return 0;
+  }
+  if (m_pView) {
+    const int32_t page = zpBeadGetPage(m_pView->GetRectDoc(), bead);
+    ZPRect box{};
+    if (page >= 0 && zpAnnotGetRect(bead, &box) == 0) {
+      m_nPage = page;
+      m_rect = PageBoxToView(page, box);
+    }
+  }
+  return 1;
+}
+
+int CArticleRect::IsSameThread(ZPDict* bead) {
+  if (!m_pBead) return 0;
+  return zpDictSame(bead, m_pBead) || zpDictSame(zpBeadGetThread(bead), m_pThread) ? 1 : 0;
+}
+
+int CArticleRect::HitPlus(ViewPoint p) const {
+  if (!m_pBead) return 0;
+  return PointDistance(p, ViewPoint{m_rect.right - 20, m_rect.bottom - 10}) <= 10 ? 1 : 0;
+}
+
+void CArticleRect::StartCreateBead(ViewPoint p) {
+  if (m_pBead) {
+    InvalidateObjectArea();
+    if (!m_bContinuing) SetBead(nullptr);
+  }
+  StartCreate(p);
+}
+
+void CArticleRect::BeginMoveAndDraw() {
+  BeginMove();
+  DrawBead(1, 0);
+}
+
+int CArticleRect::DrawBead(int selected, int highlighted) {
+  // The frame; the label and handles of the article tool are drawn with the view's drawing.
+  return COrvaloRect::Draw(selected, highlighted, 0);
+}
+
+ZPDict* CArticleRect::GetLastBead() {
+  const int32_t count = zpThreadCountBeads(m_pThread);
+  return count > 0 ? zpThreadGetBead(m_pThread, count - 1) : nullptr;
+}
+
+void* CArticleRect::EndCreate(int, int, int32_t) {
+  ZPDict* bead = InsertBead();
+  // A bead stays current with its whole rectangle even when the state was reset by the commit.
+  if (bead && SetBead(bead) == 1) {
+    m_bContinuing = 1;  // the next drawn bead follows this one
+    DrawBead(1, 0);
+    InvalidateObjectArea();
+    return bead;
+  }
+  ZPDict* thread = m_pThread;
+  m_pBead = thread ? GetLastBead() : nullptr;
+  EraseFrame();
+  return nullptr;
+}
+
+ZPDict* CArticleRect::InsertBead() {
+  if (!m_pView) return nullptr;
+  ZPDoc* doc = m_pView->GetRectDoc();
+  const int32_t page = m_pView->GetRectLayout().GetCurPageNum();
+  ZPRect box{};
+  if (!doc || page < 0 || ViewRectToPageBox(page, m_rect, &box) != 0) {
+    if (!dvkErrorGetCode()) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "No page for the bead");
+    return nullptr;
+  }
+  HasObject();  // a thread of another document is not continued
+  bool isNew = false;
+  if (!m_bContinuing || !m_pThread) {
+    m_pThread = zpDocNewThread(doc);
+    if (!m_pThread) return nullptr;
+    m_pBead = nullptr;
+    isNew = true;
+  }
+  // After a bead in the middle of the thread the new one goes right after it.
+  if (m_pBead && !zpDictSame(zpBeadGetNext(m_pBead), zpThreadGetFirstBead(m_pThread))) {
+    if (ZPDict* bead = zpThreadInsertBead(doc, m_pThread, m_pBead, page, &box)) return bead;
+  }
+  ZPDict* bead = zpThreadInsertBead(doc, m_pThread, nullptr, page, &box);
+  if (bead) {
+    if (isNew && zpThreadSetUntitled(doc, m_pThread) != 0) {
+      zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, m_pThread));
+      m_pThread = nullptr;
+      return nullptr;
+    }
+    return bead;
+  }
+  if (isNew) {
+    zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, m_pThread));
+    m_pThread = nullptr;
+    return nullptr;
+  }
+  return GetLastBead();
+}
+
+int CArticleRect::SetBeadRect() {
+  if (!HasObject() || !m_pView) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no bead to resize");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPRect box{};
+  if (int rc = ViewRectToPageBox(m_nPage, m_rect, &box)) return rc;
+  return zpAnnotSetRect(m_pBead, &box);
+}
+
+int CArticleRect::ThreadProperties() { return dvkErrorNotInVersion("CArticleRect::ThreadProperties"); }
+
+int CArticleRect::DeleteBeads() { return dvkErrorNotInVersion("CArticleRect::DeleteBeads"); }

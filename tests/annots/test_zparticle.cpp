@@ -1,0 +1,88 @@
+// Article threads: beads kept in reading order as a ring, inserted after any bead, a thread deleted
+// with its beads' page entries, and rings from a file that never close walked only so far.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annots/dvkannot.h"
+#include "annots/zparticle.h"
+#include "annots/zpannot.h"
+#include "document/doc_testutil.h"
+#include "pdf/zpfarray.h"
+
+namespace {
+
+class Articles : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+
+  void SetUp() override { ASSERT_EQ(m.definePages(2), 0); }
+  ZPDict* bead(ZPDict* thread, ZPDict* after, int32_t page, float top) {
+    const ZPRect r{top, 72, top - 100, 300};
+    ZPDict* b = zpThreadInsertBead(m.doc, thread, after, page, &r);
+    EXPECT_NE(b, nullptr) << dvkErrorGetMessage();
+    return b;
+  }
+  // The ring from the first bead by N, and checked backwards by V.
+  std::vector<ZPDict*> ring(ZPDict* thread) {
+    std::vector<ZPDict*> out;
+    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) out.push_back(zpThreadGetBead(thread, i));
+    for (size_t i = 0; i < out.size(); i++)
+      EXPECT_TRUE(zpDictSame(zpDictProbeDict(out[i], "V"), out[(i + out.size() - 1) % out.size()])) << i;
+    return out;
+  }
+  int32_t listedOn(int32_t page) {
+    ZPPage* p = zpDocGetPage(m.doc, page);
+    ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
+    const int32_t n = b && b->kind == ZPOBJ_ARRAY ? zpArrayGetCount(b->payload.array) : 0;
+    zpPageRelease(p);
+    return n;
+  }
+};
+
+TEST_F(Articles, BeadsInsertedAfterAMiddleBeadKeepTheRestInOrder) {
+  ZPDict* thread = zpDocNewThread(m.doc);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(zpDocGetThreadCount(m.doc), 1);
+  EXPECT_EQ(zpDocGetThreadIndex(m.doc, thread), 0);
+  ZPDict* a = bead(thread, nullptr, 0, 700);
+  ZPDict* b = bead(thread, nullptr, 0, 500);
+  ZPDict* c = bead(thread, nullptr, 1, 700);
+  ZPDict* x = bead(thread, a, 1, 300);  // right after the first
+  EXPECT_EQ(ring(thread), (std::vector<ZPDict*>{a, x, b, c}));
+  EXPECT_TRUE(zpDictSame(zpBeadGetThread(x), thread));
+  EXPECT_EQ(zpBeadGetPage(m.doc, x), 1);
+  ZPRect r{};
+  ASSERT_EQ(zpAnnotGetRect(x, &r), 0);  // beads keep their rectangle in R
+  EXPECT_EQ(r.top, 300);
+  EXPECT_EQ(listedOn(0), 2);
+  EXPECT_EQ(listedOn(1), 2);
+  EXPECT_EQ(zpThreadInsertBead(m.doc, thread, nullptr, 2, &r), nullptr);  // no third page
+  EXPECT_EQ(zpThreadCountBeads(thread), 4);
+
+  ASSERT_EQ(zpDocDeleteThread(m.doc, 0), 0);
+  EXPECT_EQ(zpDocGetThreadCount(m.doc), 0);
+  EXPECT_EQ(listedOn(0), 0);
+  EXPECT_EQ(listedOn(1), 0);
+  EXPECT_EQ(zpDocDeleteThread(m.doc, 0), DVK_ERR_OUT_OF_RANGE);
+}
+
+// A file's ring that runs into a loop without coming back to its first bead.
+TEST_F(Articles, ARingThatNeverClosesIsWalkedOnlySoFar) {
+  m.define("t", "<< /Type /Thread /F @a >>");
+  m.define("a", "<< /Type /Bead /T @t /N @b /V @b /R [0 0 10 10] >>");
+  m.define("b", "<< /Type /Bead /T @t /N @b /V @a /R [0 0 10 10] >>");
+  ZPDict* thread = m.dict("t");
+  EXPECT_EQ(zpThreadCountBeads(thread), kZpMaxBeads);
+  EXPECT_TRUE(zpDictSame(zpThreadGetBead(thread, 1), m.dict("b")));
+  EXPECT_EQ(zpThreadGetBead(thread, kZpMaxBeads), nullptr);
+  EXPECT_EQ(zpBeadGetPage(m.doc, m.dict("a")), -1);  // no P
+  // Appending still ends: after the last bead the walk reaches.
+  const ZPRect r{100, 0, 0, 100};
+  EXPECT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &r), nullptr);
+}
+
+}  // namespace
