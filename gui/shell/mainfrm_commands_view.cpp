@@ -15,10 +15,13 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/controls/resource.h"
+#include "gui/features/ui/gotopagedlg.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -287,7 +290,12 @@ void CMainFrame::OnGoToPage() {
     UpdateSizeIndicators();
     return;
   }
-  ReportCommandNotInVersion("CMainFrame::OnGoToPage");
+  COrvGoToPage dialog(doc->GetPageCount(), this);
+  dialog.m_strPageCount = wxString::Format("%d", doc->GetPageCount());
+  dialog.m_nPage = view->GetCurPageNum() + 1;
+  if (RunModalOverView(dialog) != IDOK) return;
+  view->GoToPageNum(dialog.m_nPage);
+  UpdateSizeIndicators();
 }
 
 void CMainFrame::OnUpdateGoToPage(CCmdUI* pCmdUI) {

@@ -22,7 +22,9 @@
 #include "platform/gui/cmdui.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/history.h"
+#include "gui/features/ui/gotopagedlg.h"
 #include "tools/tool_files_fixture.h"
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -245,6 +247,34 @@ TEST_F(LinksWindow, AWebAddressIsOneArgumentOfXdgOpenUnderXvfb) {
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_NE(stat(dir.file("args.txt").c_str(), &st), 0);
   SetMessageBoxHook(nullptr);
+}
+
+// Go to page: the dialog shows the current page and the count; OK goes to the typed page,
+// Cancel stays.
+TEST_F(LinksWindow, GoToPageGoesToTheTypedPageUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile file(linkFiles().file("links.pdf"), true);
+  ASSERT_NE(file.pdf, nullptr);
+  ASSERT_TRUE(enabled(ID_GO_PAGE));
+  std::string shownPage, shownCount;
+  std::string typed = "4";
+  world->dialog = [&](CDialog& shown) {
+    auto* dialog = dynamic_cast<COrvGoToPage*>(&shown);
+    if (!dialog) return int(IDCANCEL);
+    shownPage = dialog->GetPageEdit()->GetValue().utf8_string();
+    shownCount = dialog->m_strPageCount.utf8_string();
+    if (typed.empty()) return int(IDCANCEL);
+    dialog->GetPageEdit()->ChangeValue(typed);
+    return dialog->TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+  };
+  command(ID_GO_PAGE);
+  EXPECT_EQ(shownPage, "1");
+  EXPECT_EQ(shownCount, "5");
+  EXPECT_TRUE(PumpUntil([&] { return file.view->GetPageNumberText() == "4 / 5"; }, 5)) << file.view->GetPageNumberText();
+  typed.clear();
+  command(ID_GO_PAGE);
+  EXPECT_EQ(shownPage, "4");
+  EXPECT_EQ(file.view->GetPageNumberText(), "4 / 5");
 }
 
 }  // namespace
