@@ -277,4 +277,25 @@ TEST_F(LinksWindow, GoToPageGoesToTheTypedPageUnderXvfb) {
   EXPECT_EQ(file.view->GetPageNumberText(), "4 / 5");
 }
 
+// A help topic is an outline item found by its title; other target types and unknown titles say so.
+TEST_F(LinksWindow, AHelpTopicGoesToTheOutlineItemOfItsTitleUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("outline.pdf");
+  const ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/outline_producers.py")) + " pdflatex " + q(path));
+  if (made.status == 77) GTEST_SKIP() << "pdflatex is not installed";
+  ASSERT_EQ(made.status, 0);
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr);
+  world->messages.clear();
+  // "Results" starts the fourth page; titles compare without case.
+  file.doc->GoToTopic("results", "bookmark");
+  EXPECT_TRUE(PumpUntil([&] { return file.view->GetPageNumberText() == "4 / 4"; }, 5)) << file.view->GetPageNumberText();
+  EXPECT_TRUE(world->messages.empty());
+  EXPECT_TRUE(enabled(ID_NAV_HIST_BACK));
+  file.doc->GoToTopic("No such part", "bookmark");
+  file.doc->GoToTopic("results", "page");
+  file.doc->GoToTopic("results", "");
+  EXPECT_EQ(world->messages, (std::vector<std::string>{"Help topic 'No such part' not found", "Unsupported target type 'page'"}));
+}
+
 }  // namespace
