@@ -30,8 +30,6 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_LINKS_WINDOW_TEST";
 
-[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
-
 TEST(LinkTargets, WhatOpensAtOnceWhatAsksAndWhatIsAPdf) {
   struct Case {
     const char* target;
