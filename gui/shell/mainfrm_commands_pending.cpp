@@ -110,8 +110,6 @@ void CMainFrame::OnTextPlus() { ReportCommandNotInVersion("CMainFrame::OnTextPlu
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
-void CMainFrame::OnHistoryBack() { ReportCommandNotInVersion("CMainFrame::OnHistoryBack"); }
-void CMainFrame::OnHistoryForward() { ReportCommandNotInVersion("CMainFrame::OnHistoryForward"); }
 void CMainFrame::OnDrawTools(unsigned) { ReportCommandNotInVersion("CMainFrame::OnDrawTools"); }
 void CMainFrame::OnExtractImages() { ReportCommandNotInVersion("CMainFrame::OnExtractImages"); }
 void CMainFrame::OnMouseNote() { ReportCommandNotInVersion("CMainFrame::OnMouseNote"); }

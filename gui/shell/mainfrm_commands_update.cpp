@@ -91,8 +91,6 @@ void CMainFrame::OnUpdateAddResourcePage(CCmdUI* pCmdUI) { UpdateFrameCommand(*t
 void CMainFrame::OnUpdateResourcePage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateGrabUnderlying(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleShowInvisibles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateHistoryBack(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateHistoryForward(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDrawTools(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExtractImages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAnnotTools(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

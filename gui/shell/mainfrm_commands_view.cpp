@@ -15,10 +15,13 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/controls/resource.h"
+#include "gui/features/ui/gotopagedlg.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -122,7 +125,7 @@ void CMainFrame::OnPageBox() {
     COrvaloUnekDoc* doc = view->GetDocument();
     const int count = doc ? doc->GetPageCount() : 0;
     if (number >= 1 && number <= count && number != view->GetCurPageNum() + 1) {
-      if (view->GoToPageNum(int32_t(number)) && doc) doc->AddHistory();
+      if (view->GoToPageNum(int32_t(number)) && doc) doc->RecordHistoryPosition();
       UpdateSizeIndicators();
     }
   }
@@ -287,13 +290,53 @@ void CMainFrame::OnGoToPage() {
     UpdateSizeIndicators();
     return;
   }
-  ReportCommandNotInVersion("CMainFrame::OnGoToPage");
+  COrvGoToPage dialog(doc->GetPageCount(), this);
+  dialog.m_strPageCount = wxString::Format("%d", doc->GetPageCount());
+  dialog.m_nPage = view->GetCurPageNum() + 1;
+  if (RunModalOverView(dialog) != IDOK) return;
+  view->GoToPageNum(dialog.m_nPage);
+  UpdateSizeIndicators();
 }
 
 void CMainFrame::OnUpdateGoToPage(CCmdUI* pCmdUI) {
   if (!pCmdUI) return;
   COrvaloUnekDoc* doc = LoadedFrameView(this) ? GetFrameDoc(this) : nullptr;
   pCmdUI->Enable(doc && doc->GetPageCount() > 1);
+}
+
+// ---- History ----
+
+// Back (3401) and Forwards (3402): the active document steps through its view history.
+void CMainFrame::OnHistoryBack() {
+  COrvaloUnekView* view = LoadedFrameView(this);
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  doc->HistoryBack();
+  if (wxWindow* canvas = view->GetCanvas()) canvas->Update();
+  UpdateSizeIndicators();
+}
+
+void CMainFrame::OnHistoryForward() {
+  COrvaloUnekView* view = LoadedFrameView(this);
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  doc->HistoryForward();
+  if (wxWindow* canvas = view->GetCanvas()) canvas->Update();
+  UpdateSizeIndicators();
+}
+
+void CMainFrame::OnUpdateHistoryBack(CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  COrvaloUnekView* view = LoadedFrameView(this);
+  COrvaloUnekDoc* doc = view && view->GetCurPageNum() >= 0 ? view->GetDocument() : nullptr;
+  pCmdUI->Enable(doc && doc->IsLoaded() && doc->CanGoBack());
+}
+
+void CMainFrame::OnUpdateHistoryForward(CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  COrvaloUnekView* view = LoadedFrameView(this);
+  COrvaloUnekDoc* doc = view && view->GetCurPageNum() >= 0 ? view->GetDocument() : nullptr;
+  pCmdUI->Enable(doc && doc->IsLoaded() && doc->CanGoForward());
 }
 
 // ---- Scrolling keys ----

@@ -17,6 +17,7 @@
 COrvaloUnekDoc::COrvaloUnekDoc() = default;
 
 COrvaloUnekDoc::~COrvaloUnekDoc() {
+  DestroyHistory();
   if (m_dvkDoc) {
     dvkDocFree(m_dvkDoc);
     m_dvkDoc = nullptr;
@@ -66,9 +67,6 @@ void COrvaloUnekDoc::SetPathName(const std::string& path, bool addToRecentFiles)
   if (add && app->GetRecentFileList()) app->GetRecentFileList()->AddFileToHistory(wxString::FromUTF8(path));
 }
 
-int COrvaloUnekDoc::HistoryBack() { return dvkErrorNotInVersion("COrvaloUnekDoc::HistoryBack"); }
-int COrvaloUnekDoc::HistoryForward() { return dvkErrorNotInVersion("COrvaloUnekDoc::HistoryForward"); }
-int COrvaloUnekDoc::AddHistory() { return dvkErrorNotInVersion("COrvaloUnekDoc::AddHistory"); }
 
 void COrvaloUnekDoc::ReleaseEditorDoc(bool force) {
   if (!force && m_loadState == 0) return;

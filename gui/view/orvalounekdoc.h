@@ -154,6 +154,27 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   // A change since the last autosave (the undo depth alone misses changes made without undo).
   bool m_changedSinceAutosave = false;
 
+  // ---- Destinations and the navigation history (orvalounekdoc_links.cpp)
+  // Follows a destination: a view of this document (kind 2), a file (3, 5) or a web address (4),
+  // the last two through link's target text. A file or program is opened only once the user agreed;
+  // outside programs get the target as one argument, never through a shell. With record the new
+  // position is added to the history. Returns 0.
+  int GoToDestination(const struct ZPViewDest* dest, const struct DocLinkTarget* link, bool record);
+  // Adds the view's current position after the current history position (the later ones go).
+  void RecordHistoryPosition();
+  // Starts the history with the first position (skipped while one is kept); frees it.
+  void CreateHistory();
+  void DestroyHistory();
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+  // Follows the title's outline item ("bookmark" is the one target type).
+  void GoToTopic(const std::string& title, const std::string& targetType);
+  // The positions kept, the current one's index among them (0 the oldest, -1 at the start node).
+  int GetHistoryCount() const;
+  int GetHistoryIndex() const;
+  struct DVKHistory* m_history = nullptr;  // owned; null until the first load
+  struct DVKHistoryPos* m_historyPos = nullptr;
+
  private:
   void WipePassword();
   void ApplyOpenedView();
@@ -215,3 +236,15 @@ std::vector<std::string> SystemFontFolders();
 Runway* GetDocRunway();
 // Frees the run context at exit, after every document has gone.
 void FreeDocumentEngine();
+
+// A link's target as a destination is followed with it: the link's action or annotation
+// dictionary (its NewWindow) and its target text, a file path or a web address (UTF-8).
+struct DocLinkTarget {
+  struct ZPDict* action = nullptr;
+  std::string target;
+};
+// How a link's target text is opened: 0 a PDF file, 1 a web address opened at once, 2 anything
+// else (a file or program, or an address of another scheme), opened only on the user's Yes.
+int ClassifyLinkTarget(const std::string& target);
+// The history's fit kind for a view zoom mode.
+int HistoryFitKind(int zoomMode);

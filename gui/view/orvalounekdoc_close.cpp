@@ -41,6 +41,7 @@ bool COrvaloUnekDoc::CloseContents(bool keep) {
 }
 
 void COrvaloUnekDoc::FreeEditorDoc(bool keep) {
+  DestroyHistory();
   if (!m_dvkDoc) {
     m_invisibleTextWarnings = 0;
     return;

@@ -285,6 +285,7 @@ void COrvaloUnekDoc::ApplyOpenedView() {
     }
   }
   view->GoToPage(0, 1);
+  CreateHistory();
   if (app) {
     if (startPage == -1) {
       int32_t page = 0;

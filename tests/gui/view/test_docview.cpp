@@ -26,22 +26,17 @@ TEST(DocView, ADocumentFindsItsPageViewAndTheViewItsDocument) {
   delete view;
 }
 
-TEST(DocView, HistoryReportsNotAvailable) {
+// Back and Forwards are off and do nothing while no document is loaded.
+TEST(DocView, HistoryIsEmptyWithoutALoadedDocument) {
   COrvaloUnekDoc doc;
-  struct Case {
-    std::function<bool()> call;
-    const char* name;
-  } cases[] = {
-      {[&] { return doc.HistoryBack() == 0; }, "COrvaloUnekDoc::HistoryBack"},
-  };
-  for (const auto& c : cases) {
-    dvkErrorClear();
-    EXPECT_FALSE(c.call()) << c.name;
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-    EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.name), std::string::npos);
-  }
-  EXPECT_FALSE(doc.IsLoaded());
   dvkErrorClear();
+  EXPECT_EQ(doc.HistoryBack(), 0);
+  EXPECT_EQ(doc.HistoryForward(), 0);
+  EXPECT_FALSE(doc.CanGoBack());
+  EXPECT_FALSE(doc.CanGoForward());
+  EXPECT_EQ(doc.GetHistoryCount(), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_FALSE(doc.IsLoaded());
 }
 
 TEST(DocView, ModifiedFlagAndPathAreKept) {

@@ -12,9 +12,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/features/ui/gotopagedlg.h"
 #include "gui/features/ui/passworddlg.h"
 #include "gui/features/ui/progressdialog.h"
 #include "gui/gui_testutil.h"
+#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "testutil.h"
@@ -157,6 +159,52 @@ TEST_F(UiOnDisplay, StopCancelsTheWorkThroughTheProgressObject) {
   dvkErrorClear();
 }
 
-TEST(UiDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "UiOnDisplay.*", 5); }
+// The page field takes a whole number from 1 to the page count; anything else says why and keeps
+// the dialog open with the number it had.
+TEST_F(UiOnDisplay, GoToPageTakesOnlyAPageOfTheDocument) {
+  std::vector<std::string> said;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    said.push_back(text.utf8_string());
+    return int(IDOK);
+  });
+  auto* dialog = new COrvGoToPage(5);
+  dialog->m_strPageCount = "5";
+  dialog->m_nPage = 3;
+  SetModalHook([](CDialog&) { return int(IDCANCEL); });
+  EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+  // It opens with the current page, all of it selected for typing over.
+  EXPECT_EQ(dialog->GetPageEdit()->GetValue(), "3");
+  long from = 0, to = 0;
+  dialog->GetPageEdit()->GetSelection(&from, &to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 1);
+  EXPECT_EQ(dialog->GetPageCountLine()->GetLabel(), "5");
+  struct Case {
+    const char* typed;
+    bool taken;
+    const char* message;  // "" when taken
+  } cases[] = {
+      {"5", true, ""},
+      {"1", true, ""},
+      {"0", false, "Enter an integer between 1 and 5."},
+      {"6", false, "Enter an integer between 1 and 5."},
+      {"99999999999999999999999", false, "Enter an integer between 1 and 5."},
+      {"", false, "Enter an integer."},
+      {"2a", false, "Enter an integer."},
+  };
+  for (const Case& c : cases) {
+    said.clear();
+    dialog->m_nPage = 3;
+    dialog->GetPageEdit()->ChangeValue(c.typed);
+    EXPECT_EQ(dialog->TransferDataFromWindow(), c.taken) << c.typed;
+    EXPECT_EQ(dialog->m_nPage, c.taken ? std::stoi(c.typed) : 3) << c.typed;
+    if (c.taken) EXPECT_TRUE(said.empty()) << c.typed;
+    else EXPECT_EQ(said, std::vector<std::string>{c.message}) << c.typed;
+  }
+  dialog->Destroy();
+  SetMessageBoxHook(nullptr);
+}
+
+TEST(UiDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "UiOnDisplay.*", 6); }
 
 }  // namespace
