@@ -61,8 +61,6 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   void SetPathName(const std::string& path, bool addToRecentFiles = true);
 
   // Navigation history (page and zoom); empty until pages can be shown.
-  bool CanHistoryBack() const { return false; }
-  bool CanHistoryForward() const { return false; }
   int HistoryBack();
   int HistoryForward();
   int AddHistory();
