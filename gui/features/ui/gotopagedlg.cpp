@@ -3,7 +3,6 @@
 #include <charconv>
 #include <string>
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,13 +22,7 @@ COrvGoToPage::COrvGoToPage(int pageCount, wxWindow* parent) : m_nPageCount(pageC
   row->Add(m_pCount, 0, wxALIGN_CENTER_VERTICAL);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxALL, FromDIP(10));
-  auto* buttons = new wxStdDialogButtonSizer;
-  auto* ok = new wxButton(this, wxID_OK);
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(this, wxID_CANCEL));
-  buttons->Realize();
-  column->Add(buttons, 0, wxALL | wxALIGN_CENTER, FromDIP(8));
+  column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_CENTER, FromDIP(8));
   SetSizerAndFit(column);
   m_pEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
     if (TransferDataFromWindow()) EndModal(wxID_OK);

@@ -1,6 +1,5 @@
 #include "gui/features/ui/passworddlg.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -41,13 +40,7 @@ void PasswordDlg::Build(const wxString& prompt) {
   column->Add(m_pPrompt, 0, wxALL | wxEXPAND, FromDIP(8));
   column->Add(m_pEdit, 0, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(8));
   column->Add(m_pRetry, 0, wxALL | wxEXPAND, FromDIP(8));
-  auto* buttons = new wxStdDialogButtonSizer;
-  auto* ok = new wxButton(this, wxID_OK);
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(this, wxID_CANCEL));
-  buttons->Realize();
-  column->Add(buttons, 0, wxALL | wxALIGN_CENTER, FromDIP(8));
+  column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_CENTER, FromDIP(8));
   SetSizerAndFit(column);
   // Enter in the edit is OK.
   m_pEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {

@@ -11,6 +11,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/screenshot_testutil.h"
+#include "gui/view/shownfile_testutil.h"
 #include "render/render_testutil.h"
 #include "tool_testutil.h"
 
@@ -18,30 +19,6 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_ANNOTS_WINDOW_TEST";
 const wxSize kFrameSize(1100, 900);
-
-// A document window showing a file, drawn at a zoom with a page of it in view.
-struct ShownFile {
-  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
-  COrvaloUnekView* view = new COrvaloUnekView;
-  ZPDoc* pdf = nullptr;
-  explicit ShownFile(const std::string& path) {
-    view->SetDocument(doc);
-    if (!view->OnCreate(doc, 0)) return;
-    pdf = zpDocOpen(path.c_str());
-    if (!pdf) return;
-    view->AttachPdf(pdf, path, "");
-    view->OnInitialUpdate();
-  }
-  ~ShownFile() {
-    view->ReleaseDocumentState();
-    delete view;  // its document and window go with it
-    zpDocClose(pdf);
-  }
-  bool show(int32_t page, double zoom) {
-    if (view->SetZoom(zoom, ZOOM_FREE) != 0 || !view->GoToPage(page, 1)) return false;
-    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
-  }
-};
 
 class AnnotsWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:

@@ -11,6 +11,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/rects_testutil.h"
+#include "gui/view/shownfile_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf_testutil.h"
 #include "tool_testutil.h"
@@ -19,35 +20,12 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_RECTS_WINDOW_TEST";
 
-// A document window showing a file, drawn with its second page current.
-struct ShownFile {
-  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
-  COrvaloUnekView* view = new COrvaloUnekView;
-  ZPDoc* pdf = nullptr;
-  explicit ShownFile(const std::string& path) {
-    view->SetDocument(doc);
-    if (!view->OnCreate(doc, 0)) return;
-    pdf = zpDocOpen(path.c_str());
-    if (!pdf) return;
-    view->AttachPdf(pdf, path, "");
-    view->OnInitialUpdate();
-  }
-  ~ShownFile() {
-    view->ReleaseDocumentState();
-    delete view;  // its document and window go with it
-    zpDocClose(pdf);
-  }
-  bool show(int32_t page) {
-    if (view->SetZoom(1.0, ZOOM_FREE) != 0 || !view->GoToPage(page, 1)) return false;
-    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
-  }
-  // The page point under a view point of the page, from the page's rectangle alone.
-  void pagePoint(int32_t page, ViewPoint v, double* x, double* y) {
-    const ViewRect R = view->GetPageRect(page);
-    *x = (v.x - R.left) * 612.0 / R.Width();
-    *y = 792.0 - (v.y - R.top) * 792.0 / R.Height();
-  }
-};
+// The page point under a view point of a US Letter page, from the page's rectangle alone.
+void pagePoint(ShownFile& shown, int32_t page, ViewPoint v, double* x, double* y) {
+  const ViewRect R = shown.view->GetPageRect(page);
+  *x = (v.x - R.left) * 612.0 / R.Width();
+  *y = 792.0 - (v.y - R.top) * 792.0 / R.Height();
+}
 
 class RectsWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
@@ -100,8 +78,8 @@ TEST_F(RectsWindow, ALinkAndTwoBeadsDrawnInTheViewAreSaved) {
   ASSERT_EQ(zpSerialise(out.c_str(), shown.pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   double left, top, right, bottom;
-  shown.pagePoint(1, a, &left, &top);
-  shown.pagePoint(1, b, &right, &bottom);
+  pagePoint(shown, 1, a, &left, &top);
+  pagePoint(shown, 1, b, &right, &bottom);
   EXPECT_EQ(rectstest::LinksOf(dir, out, left, bottom, right, top), "2 /Link near /GoTo 2 /Fit\n");
   EXPECT_EQ(rectstest::ThreadsOf(dir, out),
             "threads 1\nbeads 2 back True\ntitle u:Untitled\npages [2]\nlisted on 2 True\n");

@@ -17,6 +17,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/screenshot_testutil.h"
+#include "gui/view/shownfile_testutil.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/render_testutil.h"
 #include "platform/gui/msgbox.h"
@@ -31,31 +32,6 @@ constexpr const char* kInner = "TAVELO_VIEW_WINDOW_TEST";
 
 // The main frame's size in these tests, the same whatever the display's.
 const wxSize kFrameSize(1100, 900);
-
-// A document window showing a file the test opened.
-struct ShownFile {
-  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
-  COrvaloUnekView* view = new COrvaloUnekView;
-  ZPDoc* pdf = nullptr;
-  int drawn = 0;
-  explicit ShownFile(const std::string& path) {
-    view->SetDocument(doc);
-    if (!view->OnCreate(doc, 0)) return;
-    pdf = zpDocOpen(path.c_str());
-    if (!pdf) return;
-    view->AttachPdf(pdf, path, "");
-    view->SetDrawnHook([this] { drawn++; });
-    view->OnInitialUpdate();
-  }
-  ~ShownFile() {
-    view->ReleaseDocumentState();
-    delete view;  // its document and window go with it
-    zpDocClose(pdf);
-  }
-  bool waitDrawn() {
-    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
-  }
-};
 
 // Each test's main frame, at kFrameSize.
 class ViewWindow : public doctest::WorldTest<doctest::WindowWorld> {
