@@ -297,6 +297,16 @@ class ImageInsertPage : public ImageFiles {
     return r;
   }
 
+  // A request to put the picture at path in the place of old, by the scale mode.
+  ZPImageInsert replacement(const std::string& path, ZPVisual* old, uint8_t mode) {
+    ZPImageInsert r{};
+    r.doc = doc;
+    r.path = path.c_str();
+    r.visual = old;
+    r.scaleMode = mode;
+    return r;
+  }
+
   ZPDict* pageDict() { return zpDocGetPageDict(doc, 0); }
 
   std::string save(const char* name) {
@@ -597,11 +607,7 @@ TEST_F(ImageInsertPage, ReplacementPlacesInTheFrameOrQuad) {
     ZPVisual* old = firstImage(page);
     ASSERT_NE(old, nullptr);
     ZPRect changed{};
-    ZPImageInsert r{};
-    r.doc = doc;
-    r.path = wide.c_str();
-    r.visual = old;
-    r.scaleMode = c.mode;
+    ZPImageInsert r = replacement(wide, old, c.mode);
     r.alignV = c.alignV;
     r.alignH = c.alignH;
     r.keepOrientation = c.keepOrientation;
@@ -658,11 +664,7 @@ TEST_F(ImageInsertPage, ReplacementFrameIsWhatTheClipShows) {
     ASSERT_NE(page, nullptr);
     ZPVisual* old = firstImage(page);
     ASSERT_NE(old, nullptr);
-    ZPImageInsert r{};
-    r.doc = doc;
-    r.path = square.c_str();
-    r.visual = old;
-    r.scaleMode = 3;
+    ZPImageInsert r = replacement(square, old, 3);
     ASSERT_EQ(zpImageInsert(&r), 0) << dvkErrorGetMessage();
     ASSERT_NE(r.result, nullptr);
     EXPECT_NEAR(r.result->bbox.top, c.box.top, 0.01);
@@ -699,11 +701,7 @@ TEST_F(ImageInsertPage, ReplacementInTheQuadKeepsTheSoftMask) {
     ASSERT_NE(page, nullptr);
     ZPVisual* old = firstImage(page);
     ASSERT_NE(old, nullptr);
-    ZPImageInsert r{};
-    r.doc = doc;
-    r.path = picture.c_str();
-    r.visual = old;
-    r.scaleMode = 3;
+    ZPImageInsert r = replacement(picture, old, 3);
     r.keepOrientation = 1;
     r.useOwnQuad = 1;
     ASSERT_EQ(zpImageInsert(&r), 0) << dvkErrorGetMessage();
