@@ -39,6 +39,8 @@ PACKAGES=(
   locales-all
   # a display for window tests
   xvfb xauth
+  # the pointer and keys the window tests drive the real program with
+  xdotool
   # the desktop icon theme the tool bars draw their icons from
   adwaita-icon-theme librsvg2-common
   # a session bus for the window benchmarks, as a desktop session has

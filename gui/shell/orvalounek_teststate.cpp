@@ -186,7 +186,10 @@ std::string documentState(CMainFrame* frame) {
           ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
           ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"pageRects\": " + list(rects) +
           ", \"canvasRect\": " + canvasRect + ", \"focus\": " +
-          (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") + "},\n";
+          (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") +
+          ", \"scroll\": [" + std::to_string(layout.GetDeviceScrollPosition().x) + ", " +
+          std::to_string(layout.GetDeviceScrollPosition().y) + "], \"mouseMode\": " +
+          std::to_string(view->GetMouseMode()) + "},\n";
   return json;
 }
 
