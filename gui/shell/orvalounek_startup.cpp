@@ -232,6 +232,10 @@ bool COrvaloUnekApp::InitInstance() {
     if (cmdInfo.m_nPage != -1) m_nStartPage = cmdInfo.m_nPage;
     if (int command = CommandNameToCommand(cmdInfo.m_strCommand); command != -1) m_nStartCommand = command;
     if (int view = ViewNameToCommand(cmdInfo.m_strView); view != 0) m_nStartViewCommand = view;
+    if (!cmdInfo.m_strTopic.empty()) {
+      m_strStartTopic = cmdInfo.m_strTopic.utf8_str().data();
+      m_strStartTarget = cmdInfo.m_strTarget.utf8_str().data();
+    }
   }
 
   // 36. Placement by action: beside the window that started us, moved by hand, or where it was.

@@ -299,6 +299,18 @@ void COrvaloUnekDoc::ApplyOpenedView() {
       if (*slot > 0) postFrameCommand(unsigned(*slot));
       *slot = -1;
     }
+    // After the posted zoom and page commands, which would otherwise move away from the topic.
+    if (!app->m_strStartTopic.empty() && wxTheApp) {
+      std::string topic, target;
+      topic.swap(app->m_strStartTopic);
+      target.swap(app->m_strStartTarget);
+      // Only while this document is still the active one: it may have closed in between.
+      COrvaloUnekView* shown = view;
+      wxTheApp->CallAfter([this, shown, topic, target] {
+        ViewHost* frame = ViewHost::Get();
+        if (frame && frame->ActiveView() == shown && IsLoaded()) GoToTopic(topic, target);
+      });
+    }
   }
   view->RedrawAll();
 }

@@ -88,6 +88,8 @@ struct ViewAppState {
   int m_nStartPage = -1;
   int m_nStartCommand = -1;
   int m_nStartViewCommand = -1;
+  // The command line's help topic and its target type, followed once the document has opened.
+  std::string m_strStartTopic, m_strStartTarget;
 };
 // The application's record; null when the application is not ours.
 ViewAppState* GetViewAppState();
