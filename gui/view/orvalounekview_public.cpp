@@ -165,6 +165,7 @@ COrvaloUnekView::~COrvaloUnekView() {
   ReleaseLoadedPages();
   ViewHost* host = ViewHost::Get();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
+  if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
   DetachCanvas();
   if (wxWindow* window = m_pChildFrame) {
     m_pChildFrame = nullptr;
@@ -901,6 +902,7 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     // Their contents come with the panes' own issues (each records "not available" until then).
     if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->SetDocument(doc);
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
+    if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) ReloadBookmarksPane(bookmarks, this);
   }
   if (doc && doc->IsLoaded() && Pdf()) {
     // A portfolio shows its pane; any other document hides it.

@@ -1,0 +1,90 @@
+// The bookmarks pane: the outline of the active document as a tree beside the page view. A click,
+// Enter or a selection moved by the user goes to the item's destination through the document (so
+// that it lands in the navigation history); titles are renamed in place; new bookmarks are made
+// for the current view and selected ones deleted. Every change goes to the document's outline at
+// once and marks the document modified.
+//
+// The tree's items name the outline items by their dictionaries, which the document owns: the
+// pane drops them whenever the document it loaded from is no longer the view's (closed, reloaded),
+// and never follows an item of another document.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/treectrl.h>
+
+#include "gui/controls/styledwrappers.h"
+
+class COrvaloUnekView;
+struct ZPDict;
+struct ZPDoc;
+
+// An entry as the tree shows it: title, level (0 for the top) and, when it is on the screen (its
+// parents open and it scrolled into the pane), its rectangle in screen pixels.
+struct BookmarkShown {
+  wxString title;
+  int level = 0;
+  bool visible = false;
+  wxRect screenRect;
+};
+
+class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
+ public:
+  COrvaloUnekBookMrkView(wxWindow* parent, wxWindowID id);
+
+  // Fills the tree from the view's document: 0 (also without a document or an outline), else the
+  // engine's error, shown to the user. An outline that loops is shown once, without repeats.
+  int LoadBookmarks(COrvaloUnekView* view);
+  // Deletes every item and forgets the owner view and the loaded mark.
+  void Clear();
+  // Selects the item and shows its destination (the history keeps the position left).
+  void GoToBookmark(wxTreeItemId item);
+  // Sets the title in the document and in the tree; 0, else the engine's error (shown; the tree
+  // keeps the old text).
+  int RenameBookmark(wxTreeItemId item, const wxString& text);
+  // Inserts "New Bookmark" for what the view shows: after the focused item, else last at the top.
+  int NewBookmark();
+  // Asks, then deletes the selected items (a selected item stands for its subtree).
+  int DeleteSelectedBookmarks();
+  // The selected items in tree order; with all false the children of a selected item are left
+  // out. Empty when none is selected.
+  std::vector<wxTreeItemId> GetSelectedItems(bool all) const;
+  // The next item in depth-first order; an invalid id at the end.
+  wxTreeItemId GetNextItemInOrder(wxTreeItemId item) const;
+
+  COrvaloUnekView* GetOwnerView() const { return m_pView; }
+  bool IsLoaded() const { return m_bLoaded; }
+  // The view whose document the tree shows is going away: the tree empties when it is the owner.
+  void ForgetView(COrvaloUnekView* view);
+  // Every item in tree order as shown.
+  std::vector<BookmarkShown> GetShownItems() const;
+
+ private:
+  // The outline item of a tree item; null when the item has none or the tree's document is no
+  // longer the owner view's (the tree is then emptied).
+  ZPDict* OutlineOf(wxTreeItemId item);
+  // The owner view's PDF document when it is still the one the tree was loaded from.
+  ZPDoc* LiveDoc();
+  void MarkModified();
+  int ShowFailure(const wxString& what);
+
+  void OnSelChanged(wxTreeEvent& event);
+  void OnItemActivated(wxTreeEvent& event);
+  void OnBeginLabelEdit(wxTreeEvent& event);
+  void OnEndLabelEdit(wxTreeEvent& event);
+  void OnBeginDrag(wxTreeEvent& event);
+  void OnKeyDown(wxTreeEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnContextMenu(wxTreeEvent& event);
+
+  COrvaloUnekView* m_pView = nullptr;
+  ZPDoc* m_pDoc = nullptr;  // the document the items come from
+  bool m_bLoaded = false;
+  bool m_bLabelEdit = false;
+  // Set while code changes the selection: only the user's changes go to a bookmark.
+  int m_nSelectingByCode = 0;
+  // The item under the last press when it was already the selection (a plain click on it goes).
+  wxTreeItemId m_pressedSelected;
+};
