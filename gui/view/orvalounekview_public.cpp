@@ -280,6 +280,9 @@ bool COrvaloUnekView::EndTools(bool) {
 
 void COrvaloUnekView::ReleaseDocumentState() {
   CViewPresetBracket preset(this);
+  // The bookmarks pane's items are objects of the document about to go.
+  if (ViewHost* host = ViewHost::Get())
+    if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
   EndTools(true);
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});
@@ -902,9 +905,10 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     // Their contents come with the panes' own issues (each records "not available" until then).
     if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->SetDocument(doc);
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
-    if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) ReloadBookmarksPane(bookmarks, this);
   }
   if (doc && doc->IsLoaded() && Pdf()) {
+    // The outline of a document changed or reloaded under the same document object too.
+    if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) SyncBookmarksPane(bookmarks, this);
     // A portfolio shows its pane; any other document hides it.
     if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
   }

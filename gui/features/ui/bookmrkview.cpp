@@ -163,6 +163,11 @@ int COrvaloUnekBookMrkView::LoadBookmarks(COrvaloUnekView* view) {
   return rc;
 }
 
+bool COrvaloUnekBookMrkView::Shows(COrvaloUnekView* view) const {
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  return view && view == m_pView && doc && doc->GetPdfDoc() == m_pDoc;
+}
+
 ZPDoc* COrvaloUnekBookMrkView::LiveDoc() {
   COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;

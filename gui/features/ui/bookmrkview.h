@@ -55,6 +55,8 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
 
   COrvaloUnekView* GetOwnerView() const { return m_pView; }
   bool IsLoaded() const { return m_bLoaded; }
+  // Whether the tree holds the outline of the view's document as it is loaded now.
+  bool Shows(COrvaloUnekView* view) const;
   // The view whose document the tree shows is going away: the tree empties when it is the owner.
   void ForgetView(COrvaloUnekView* view);
   // Every item in tree order as shown.

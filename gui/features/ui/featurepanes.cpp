@@ -150,6 +150,11 @@ int ReloadBookmarksPane(wxWindow* pane, COrvaloUnekView* view) {
   return tree ? tree->LoadBookmarks(view) : 0;
 }
 
+int SyncBookmarksPane(wxWindow* pane, COrvaloUnekView* view) {
+  COrvaloUnekBookMrkView* tree = treeOf(pane);
+  return tree && !tree->Shows(view) ? tree->LoadBookmarks(view) : 0;
+}
+
 void ForgetBookmarksView(wxWindow* pane, COrvaloUnekView* view) {
   if (COrvaloUnekBookMrkView* tree = treeOf(pane)) tree->ForgetView(view);
 }

@@ -85,6 +85,9 @@ wxWindow* CreateBookmarksPane(wxWindow* parent, wxWindowID id);
 // Fills the pane's tree from the view's document; 0, or the engine's error (shown to the user).
 // Nothing (0) when pane is not the bookmarks pane.
 int ReloadBookmarksPane(wxWindow* pane, COrvaloUnekView* view);
+// Fills the pane for the view unless it shows the view's document as it is loaded now; 0, or the
+// engine's error.
+int SyncBookmarksPane(wxWindow* pane, COrvaloUnekView* view);
 // The view is going away: the pane empties when it shows that view's document.
 void ForgetBookmarksView(wxWindow* pane, COrvaloUnekView* view);
 // For the window tests' state: the entries as shown, a JSON array of {"title", "level", "rect"}

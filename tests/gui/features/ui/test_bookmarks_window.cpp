@@ -1,7 +1,7 @@
 // The bookmarks pane in the program's frame under Xvfb: what an opened document's outline shows
 // (a looping outline once, a deep one cut at the pane's depth), going to an entry with the
 // history, renaming, a new bookmark after the focused one, deleting a parent with its selected
-// child, and the pane letting go of a document that closes.
+// child, the pane following a save's reload and letting go of a document that closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +139,15 @@ TEST_F(BookmarksWindow, AnOutlineIsShownFollowedRenamedExtendedAndCutDown) {
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(shown(t), "0 Alpha|0 New Bookmark|0 Gamma");
     EXPECT_EQ(outline(file.pdf), shown(t));
+
+    // A save loads the document again: the pane shows the outline of the one loaded now.
+    SetModalHook([](CDialog&) { return int(wxID_OK); });
+    const bool saved = doc->OnSaveDocument(wxString::FromUTF8(dir.file("saved.pdf")));
+    SetModalHook(nullptr);
+    ASSERT_TRUE(saved) << dvkErrorGetMessage();
+    EXPECT_TRUE(t->Shows(view));
+    EXPECT_EQ(shown(t), "0 Alpha|0 New Bookmark|0 Gamma");
+    EXPECT_EQ(outline(doc->GetPdfDoc()), shown(t));
   }
   // The closed document's items are gone with it.
   EXPECT_EQ(t->GetOwnerView(), nullptr);
