@@ -1,5 +1,6 @@
 #include "gui/features/ui/bookmrkview.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -111,6 +112,7 @@ COrvaloUnekBookMrkView::COrvaloUnekBookMrkView(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &COrvaloUnekBookMrkView::OnBeginLabelEdit, this);
   Bind(wxEVT_TREE_END_LABEL_EDIT, &COrvaloUnekBookMrkView::OnEndLabelEdit, this);
   Bind(wxEVT_TREE_BEGIN_DRAG, &COrvaloUnekBookMrkView::OnBeginDrag, this);
+  Bind(wxEVT_TREE_END_DRAG, &COrvaloUnekBookMrkView::OnEndDrag, this);
   Bind(wxEVT_TREE_KEY_DOWN, &COrvaloUnekBookMrkView::OnKeyDown, this);
   Bind(wxEVT_TREE_ITEM_MENU, &COrvaloUnekBookMrkView::OnContextMenu, this);
   Bind(wxEVT_LEFT_DOWN, &COrvaloUnekBookMrkView::OnLeftDown, this);
@@ -406,10 +408,69 @@ wxTreeItemId COrvaloUnekBookMrkView::GetNextItemInOrder(wxTreeItemId item) const
 }
 
 void COrvaloUnekBookMrkView::OnBeginDrag(wxTreeEvent& event) {
-  // Moving bookmarks by dragging is not in this version; the press stays a press.
-  event.Veto();
-  dvkErrorNotInVersion("COrvaloUnekBookMrkView::OnBeginDrag");
-  dvkErrorClear();
+  if (m_bLabelEdit || !OutlineOf(event.GetItem())) return;  // not allowed: the press stays a press
+  m_dragged = event.GetItem();
+  m_pressedSelected = wxTreeItemId();
+  event.Allow();
+}
+
+void COrvaloUnekBookMrkView::OnEndDrag(wxTreeEvent& event) {
+  const wxTreeItemId dragged = m_dragged;
+  m_dragged = wxTreeItemId();
+  int flags = 0;
+  const wxTreeItemId target = HitTest(event.GetPoint(), flags);
+  if (!dragged.IsOk() || !target.IsOk() || !(flags & wxTREE_HITTEST_ONITEM)) return;
+  // On the title the items become the target's children; on the rest of its row they follow it.
+  const bool after = !(flags & wxTREE_HITTEST_ONITEMLABEL);
+  std::vector<wxTreeItemId> items;
+  if (IsSelected(dragged)) items = GetSelectedItems(false);
+  if (items.empty()) items.push_back(dragged);
+  MoveBookmarks(items, target, after);
+}
+
+int COrvaloUnekBookMrkView::MoveBookmarks(const std::vector<wxTreeItemId>& items, wxTreeItemId target, bool after) {
+  ZPDict* targetDict = OutlineOf(target);
+  if (!targetDict) return 0;
+  std::vector<ZPDict*> moving;
+  for (const wxTreeItemId& item : items) {
+    ZPDict* dict = OutlineOf(item);
+    // Dropped on itself: nothing to do.
+    if (!dict || dict == targetDict) continue;
+    // Dropping onto its own subtree: refused before anything changes.
+    for (wxTreeItemId node = target; node.IsOk() && node != GetRootItem(); node = GetItemParent(node))
+      if (node == item) {
+        DVKERR(DVK_ERR_INVALID_ARG, "%s", "A bookmark cannot move into itself");
+        return DVK_ERR_INVALID_ARG;
+      }
+    if (!after && GetItemParent(item) == target) continue;
+    moving.push_back(dict);
+  }
+  if (moving.empty()) return 0;
+  int rc = 0;
+  // Each moved item follows the one moved before it, so that they keep their order.
+  ZPDict* place = targetDict;
+  bool placeAfter = after;
+  for (ZPDict* dict : moving) {
+    ZPObj value = ValueOf(dict), at = ValueOf(place);
+    rc = zpBookmarkMove(m_pDoc, &value, &at, placeAfter ? 1 : 0);
+    if (rc) break;
+    place = dict;
+    placeAfter = true;
+  }
+  // The tree is made again from the document, moved or not, with the moved items selected.
+  MarkModified();
+  const int failed = rc ? ShowFailure(text(2356, "Unable to move bookmark")) : 0;
+  LoadBookmarks(m_pView);
+  ++m_nSelectingByCode;
+  for (wxTreeItemId item = GetRootItem(); item.IsOk(); item = GetNextItemInOrder(item)) {
+    auto* data = dynamic_cast<OutlineItemData*>(GetItemData(item));
+    if (!data || std::find(moving.begin(), moving.end(), data->dict) == moving.end()) continue;
+    EnsureVisible(item);
+    SelectItem(item);
+    SetFocusedItem(item);
+  }
+  --m_nSelectingByCode;
+  return failed;
 }
 
 void COrvaloUnekBookMrkView::OnContextMenu(wxTreeEvent& event) {

@@ -50,6 +50,11 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
   // The selected items in tree order; with all false the children of a selected item are left
   // out. Empty when none is selected.
   std::vector<wxTreeItemId> GetSelectedItems(bool all) const;
+  // Moves items (each with its subtree) after target, or into it as its last child, in the document
+  // and in the tree; the moved items end selected. An item that is the target, or already a child
+  // of target when moved into it, stays. A target inside a moved item refuses the whole move
+  // (DVK_ERR_INVALID_ARG, nothing moved). 0, else the engine's error (shown).
+  int MoveBookmarks(const std::vector<wxTreeItemId>& items, wxTreeItemId target, bool after);
   // The next item in depth-first order; an invalid id at the end.
   wxTreeItemId GetNextItemInOrder(wxTreeItemId item) const;
 
@@ -76,6 +81,7 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
   void OnBeginLabelEdit(wxTreeEvent& event);
   void OnEndLabelEdit(wxTreeEvent& event);
   void OnBeginDrag(wxTreeEvent& event);
+  void OnEndDrag(wxTreeEvent& event);
   void OnKeyDown(wxTreeEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
@@ -87,6 +93,8 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
   bool m_bLabelEdit = false;
   // Set while code changes the selection: only the user's changes go to a bookmark.
   int m_nSelectingByCode = 0;
+  // The item a drag started from; its drop moves the selection when it is part of it.
+  wxTreeItemId m_dragged;
   // The item under the last press when it was already the selection (a plain click on it goes).
   wxTreeItemId m_pressedSelected;
 };

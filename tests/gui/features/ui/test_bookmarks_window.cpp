@@ -154,6 +154,52 @@ TEST_F(BookmarksWindow, AnOutlineIsShownFollowedRenamedExtendedAndCutDown) {
   EXPECT_EQ(t->GetCount(), 0u);
 }
 
+TEST_F(BookmarksWindow, MovesKeepTheTreeAndTheDocumentTogetherAndNeverIntoThemselves) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  // The looping file without its loop.
+  std::string pdf = loopingOutline();
+  const size_t loop = pdf.find("/Next 7 0 R");
+  ASSERT_NE(loop, std::string::npos);
+  pdf.replace(loop, 11, "           ");
+  const std::string path = dir.file("outline.pdf");
+  writeFile(path, pdf);
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekBookMrkView* t = tree();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(shown(t), "0 Alpha|0 Beta|1 Beta one|0 Gamma");
+  std::vector<std::string> messages;
+  doctest::KeepMessages(messages);
+
+  // Each step moves the items named after (or into) the target; then the result and the outline.
+  struct Step {
+    std::vector<const char*> items;
+    const char* target;
+    bool after;
+    int result;
+    const char* outline;
+  } steps[] = {
+      {{"Beta"}, "Beta one", true, DVK_ERR_INVALID_ARG, "0 Alpha|0 Beta|1 Beta one|0 Gamma"},
+      {{"Beta"}, "Beta", false, 0, "0 Alpha|0 Beta|1 Beta one|0 Gamma"},
+      {{"Beta one"}, "Beta", false, 0, "0 Alpha|0 Beta|1 Beta one|0 Gamma"},
+      {{"Beta one"}, "Beta", true, 0, "0 Alpha|0 Beta|0 Beta one|0 Gamma"},
+      {{"Alpha", "Gamma"}, "Beta", false, 0, "0 Beta|1 Alpha|1 Gamma|0 Beta one"},
+      {{"Beta one"}, "Gamma", true, 0, "0 Beta|1 Alpha|1 Gamma|1 Beta one"},
+  };
+  for (const Step& step : steps) {
+    std::vector<wxTreeItemId> items;
+    for (const char* title : step.items) items.push_back(find(t, title));
+    EXPECT_EQ(t->MoveBookmarks(items, find(t, step.target), step.after), step.result) << step.items[0];
+    EXPECT_EQ(outline(file.pdf), step.outline) << step.items[0] << " to " << step.target;
+    EXPECT_EQ(shown(t), step.outline);
+  }
+  // The moved items end selected; a refused move asks nothing and says nothing.
+  EXPECT_EQ(t->GetSelectedItems(true).size(), 1u);
+  EXPECT_EQ(t->GetItemText(t->GetSelectedItems(true).front()), "Beta one");
+  EXPECT_TRUE(messages.empty());
+  SetMessageBoxHook(nullptr);
+}
+
 TEST_F(BookmarksWindow, ADeepOutlineIsShownNoDeeperThanThePaneGoes) {
   if (!doctest::OnTheDisplay(kInner)) return;
   // 200 items, each the only child of the one before.
