@@ -113,6 +113,8 @@ COrvaloUnekBookMrkView::COrvaloUnekBookMrkView(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_TREE_END_LABEL_EDIT, &COrvaloUnekBookMrkView::OnEndLabelEdit, this);
   Bind(wxEVT_TREE_BEGIN_DRAG, &COrvaloUnekBookMrkView::OnBeginDrag, this);
   Bind(wxEVT_TREE_END_DRAG, &COrvaloUnekBookMrkView::OnEndDrag, this);
+  m_dragTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, &COrvaloUnekBookMrkView::OnDragTimer, this, m_dragTimer.GetId());
   Bind(wxEVT_TREE_KEY_DOWN, &COrvaloUnekBookMrkView::OnKeyDown, this);
   Bind(wxEVT_TREE_ITEM_MENU, &COrvaloUnekBookMrkView::OnContextMenu, this);
   Bind(wxEVT_LEFT_DOWN, &COrvaloUnekBookMrkView::OnLeftDown, this);
@@ -256,6 +258,24 @@ void COrvaloUnekBookMrkView::OnKeyDown(wxTreeEvent& event) {
   }
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
     GoToBookmark(GetFocusedItem());
+    return;
+  }
+  // On an item without children, Left or minus closes its parent and Right or plus opens it.
+  const wxTreeItemId caret = GetFocusedItem();
+  const bool closeKey = key == WXK_LEFT || key == '-' || key == WXK_SUBTRACT || key == WXK_NUMPAD_SUBTRACT;
+  const bool openKey = key == WXK_RIGHT || key == '+' || key == WXK_ADD || key == WXK_NUMPAD_ADD;
+  if ((closeKey || openKey) && caret.IsOk() && !ItemHasChildren(caret)) {
+    const wxTreeItemId parent = GetItemParent(caret);
+    if (parent.IsOk() && parent != GetRootItem()) {
+      if (closeKey) {
+        ++m_nSelectingByCode;
+        Collapse(parent);
+        SetFocusedItem(parent);
+        --m_nSelectingByCode;
+      } else {
+        Expand(parent);
+      }
+    }
     return;
   }
   event.Skip();
@@ -411,11 +431,46 @@ void COrvaloUnekBookMrkView::OnBeginDrag(wxTreeEvent& event) {
   if (m_bLabelEdit || !OutlineOf(event.GetItem())) return;  // not allowed: the press stays a press
   m_dragged = event.GetItem();
   m_pressedSelected = wxTreeItemId();
+  m_nDragTicks = 0;
+  m_dragTimer.Start(kBookmarkDragTimerMs);
   event.Allow();
+}
+
+int BookmarkDragScrollEvery(int y, int top, int bottom, int* direction) {
+  int d;
+  if (y < top + 10) {
+    d = (top + 10 - y) / 20;
+    *direction = -1;
+  } else if (y > bottom - 10) {
+    d = (y - (bottom - 10)) / 20;
+    *direction = 1;
+  } else {
+    return 0;
+  }
+  return d < 6 ? 6 - d : 1;
+}
+
+void COrvaloUnekBookMrkView::OnDragTimer(wxTimerEvent&) {
+  // A drag the tree ended without a drop (Escape, a lost capture) ends here too.
+  if (!m_dragged.IsOk() || !wxGetMouseState().LeftIsDown()) {
+    m_dragTimer.Stop();
+    m_dragged = wxTreeItemId();
+    return;
+  }
+  m_nDragTicks++;
+  const wxPoint at = ScreenToClient(wxGetMousePosition());
+  const wxRect client = GetClientRect();
+  int direction = 0;
+  const int every = BookmarkDragScrollEvery(at.y, client.GetTop(), client.GetBottom(), &direction);
+  if (every == 0 || m_nDragTicks % every != 0) return;
+  int x = 0, y = 0;
+  GetViewStart(&x, &y);
+  if (y + direction >= 0) Scroll(x, y + direction);
 }
 
 void COrvaloUnekBookMrkView::OnEndDrag(wxTreeEvent& event) {
   const wxTreeItemId dragged = m_dragged;
+  m_dragTimer.Stop();
   m_dragged = wxTreeItemId();
   int flags = 0;
   const wxTreeItemId target = HitTest(event.GetPoint(), flags);

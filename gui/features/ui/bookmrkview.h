@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include "gui/controls/styledwrappers.h"
@@ -28,6 +29,13 @@ struct BookmarkShown {
   bool visible = false;
   wxRect screenRect;
 };
+
+// While a bookmark is dragged, a 75 ms timer scrolls the tree when the pointer (y, client
+// coordinates) is near or beyond the top or bottom edge: every k-th tick, k going from 6 near the
+// edge down to 1 at 90 pixels or more beyond it. 0 when no scrolling is due; else k, with
+// *direction -1 (up) or 1 (down).
+int BookmarkDragScrollEvery(int y, int top, int bottom, int* direction);
+constexpr int kBookmarkDragTimerMs = 75;
 
 class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
  public:
@@ -86,6 +94,7 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
   void OnContextMenu(wxTreeEvent& event);
+  void OnDragTimer(wxTimerEvent& event);
 
   COrvaloUnekView* m_pView = nullptr;
   ZPDoc* m_pDoc = nullptr;  // the document the items come from
@@ -95,6 +104,8 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
   int m_nSelectingByCode = 0;
   // The item a drag started from; its drop moves the selection when it is part of it.
   wxTreeItemId m_dragged;
+  wxTimer m_dragTimer;
+  int m_nDragTicks = 0;
   // The item under the last press when it was already the selection (a plain click on it goes).
   wxTreeItemId m_pressedSelected;
 };

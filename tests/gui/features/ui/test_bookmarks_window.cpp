@@ -79,6 +79,21 @@ std::string loopingOutline() {
                   "<< /Title (Beta one) /Parent 8 0 R /Dest [4 0 R /XYZ 0 500 0] >>"});
 }
 
+TEST(BookmarksDrag, TheTreeScrollsFasterTheFurtherThePointerIsBeyondAnEdge) {
+  // A client area from 0 to 200; the pointer's y, then k and the direction.
+  struct Case {
+    int y, every, direction;
+  } cases[] = {
+      {100, 0, 0}, {10, 0, 0},  {190, 0, 0},  {5, 6, -1},  {-30, 4, -1},
+      {-80, 2, -1}, {-100, 1, -1}, {-500, 1, -1}, {195, 6, 1}, {290, 1, 1},
+  };
+  for (const Case& c : cases) {
+    int direction = 0;
+    EXPECT_EQ(BookmarkDragScrollEvery(c.y, 0, 200, &direction), c.every) << c.y;
+    EXPECT_EQ(direction, c.direction) << c.y;
+  }
+}
+
 TEST_F(BookmarksWindow, AnOutlineIsShownFollowedRenamedExtendedAndCutDown) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string path = dir.file("outline.pdf");
