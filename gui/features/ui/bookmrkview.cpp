@@ -159,9 +159,11 @@ int COrvaloUnekBookMrkView::LoadBookmarks(COrvaloUnekView* view) {
   Thaw();
   --m_nSelectingByCode;
   if (rc) {
-    const wxString message = wxString::Format(text(2420, "Error loading bookmarks: %d, %s: %s"), rc,
-                                              wxString::FromUTF8(dvkErrorCodeText(rc)),
-                                              wxString::FromUTF8(dvkErrorGetMessage()));
+    // The values are put in by hand: a translated text is not trusted as a format.
+    wxString message = text(2420, "Error loading bookmarks: %d, %s: %s");
+    message.Replace("%d", wxString::Format("%d", rc), false);
+    message.Replace("%s", wxString::FromUTF8(dvkErrorCodeText(rc)), false);
+    message.Replace("%s", wxString::FromUTF8(dvkErrorGetMessage()), false);
     AfxMessageBox(message, MB_OK | MB_ICONERROR);
   }
   return rc;
@@ -175,12 +177,9 @@ bool COrvaloUnekBookMrkView::Shows(COrvaloUnekView* view) const {
 ZPDoc* COrvaloUnekBookMrkView::LiveDoc() {
   COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
-  if (!pdf || pdf != m_pDoc) {
-    // The document was closed or reloaded: the items name objects that are gone.
-    if (m_pDoc) Clear();
-    return nullptr;
-  }
-  return pdf;
+  // Closed or reloaded without the pane being told: the items name objects that are gone, and are
+  // never followed (they go at the next load; not here, where a tree event may be running on one).
+  return pdf && pdf == m_pDoc ? pdf : nullptr;
 }
 
 ZPDict* COrvaloUnekBookMrkView::OutlineOf(wxTreeItemId item) {

@@ -1,12 +1,12 @@
 // The bookmarks pane: the outline of the active document as a tree beside the page view. A click,
 // Enter or a selection moved by the user goes to the item's destination through the document (so
 // that it lands in the navigation history); titles are renamed in place; new bookmarks are made
-// for the current view and selected ones deleted. Every change goes to the document's outline at
-// once and marks the document modified.
+// for the current view, selected ones deleted, and dragged ones moved. Every change goes to the
+// document's outline at once and marks the document modified.
 //
 // The tree's items name the outline items by their dictionaries, which the document owns: the
-// pane drops them whenever the document it loaded from is no longer the view's (closed, reloaded),
-// and never follows an item of another document.
+// view has the pane drop them when the document closes or is loaded again, and the pane never
+// follows an item once its document is no longer the view's.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -77,7 +77,7 @@ class COrvaloUnekBookMrkView : public CBCGPTreeCtrlStyled {
 
  private:
   // The outline item of a tree item; null when the item has none or the tree's document is no
-  // longer the owner view's (the tree is then emptied).
+  // longer the owner view's.
   ZPDict* OutlineOf(wxTreeItemId item);
   // The owner view's PDF document when it is still the one the tree was loaded from.
   ZPDoc* LiveDoc();
