@@ -299,7 +299,10 @@ void COrvaloUnekBookMrkView::OnEndLabelEdit(wxTreeEvent& event) {
 
 int COrvaloUnekBookMrkView::RenameBookmark(wxTreeItemId item, const wxString& title) {
   ZPDict* dict = OutlineOf(item);
-  if (!dict) return dvkErrorNotInVersion("COrvaloUnekBookMrkView::RenameBookmark without an outline item");
+  if (!dict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "No bookmark to rename");
+    return DVK_ERR_INVALID_ARG;
+  }
   IcharText text16 = ToIchar(title);
   ZPObj value = ValueOf(dict);
   if (!text16 || zpBookmarkSetTitle(m_pDoc, &value, text16.get()) != 0)
