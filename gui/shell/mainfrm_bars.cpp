@@ -860,6 +860,7 @@ bool CMainFrame::CreatePanes() {
     else if (std::strcmp(def.name, "Signatures") == 0) pane = new CSignatureView(this, id);
     else if (std::strcmp(def.name, "Thumbnails") == 0) pane = new ThumbnailPane(this, id);
     else if (std::strcmp(def.name, "Portfolios") == 0) pane = new CollectionPane(this, id);
+    else if (std::strcmp(def.name, "Bookmarks") == 0) pane = CreateBookmarksPane(this, id);
     else pane = new CFeaturePane(this, id, wxString::FromUTF8(def.holds));
     const wxString caption = UiText(def.captionId, def.caption);
     wxAuiPaneInfo info;

@@ -59,6 +59,7 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
@@ -236,6 +237,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"pageTurns\": " + list(g_pageTurns) + ",\n";
   json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
+  json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

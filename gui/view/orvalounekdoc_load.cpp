@@ -286,6 +286,11 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   }
   view->GoToPage(0, 1);
   CreateHistory();
+  // A document that opens with its outline shown (page mode UseOutlines) gets the bookmarks pane.
+  if (ViewHost* frame = ViewHost::Get(); frame && frame->ActiveView() == view) {
+    if (zpDocGetPageMode(GetPdfDoc()) == 1) frame->ShowBarOrPane("Bookmarks", true);
+    view->SyncPanesWithDocument();
+  }
   if (app) {
     if (startPage == -1) {
       int32_t page = 0;

@@ -263,6 +263,8 @@ void COrvaloUnekDoc::RestoreViewAfterReload(int page, double zoom, int zoomKind,
   view->SetZoom(zoom, zoomKind);
   if (page >= 0) view->GoToPage(page, 1);
   view->RedrawAll();
+  // The panes that show this document show the one loaded now.
+  if (ViewHost* frame = ViewHost::Get(); frame && frame->m_pPanesDocument == this) view->SyncPanesWithDocument();
 }
 
 void COrvaloUnekDoc::UpdateTitle() {

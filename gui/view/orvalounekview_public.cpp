@@ -165,6 +165,7 @@ COrvaloUnekView::~COrvaloUnekView() {
   ReleaseLoadedPages();
   ViewHost* host = ViewHost::Get();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
+  if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
   DetachCanvas();
   if (wxWindow* window = m_pChildFrame) {
     m_pChildFrame = nullptr;
@@ -279,6 +280,9 @@ bool COrvaloUnekView::EndTools(bool) {
 
 void COrvaloUnekView::ReleaseDocumentState() {
   CViewPresetBracket preset(this);
+  // The bookmarks pane's items are objects of the document about to go.
+  if (ViewHost* host = ViewHost::Get())
+    if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
   EndTools(true);
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});
@@ -903,6 +907,8 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
   }
   if (doc && doc->IsLoaded() && Pdf()) {
+    // The outline of a document changed or reloaded under the same document object too.
+    if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) SyncBookmarksPane(bookmarks, this);
     // A portfolio shows its pane; any other document hides it.
     if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
   }

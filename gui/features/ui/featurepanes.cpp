@@ -1,8 +1,16 @@
 #include "gui/features/ui/featurepanes.h"
 
+#include <cstdio>
+
+#include <wx/artprov.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toolbar.h>
 
+#include "gui/features/ui/bookmrkview.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 
 CFeaturePane::CFeaturePane(wxWindow* parent, wxWindowID id, const wxString& holds)
@@ -59,3 +67,111 @@ bool CLinkDialog::Create(wxWindow* parent) {
   return true;
 }
 int CLinkDialog::Fill(COrvaloUnekView*, void*, int, int) { return dvkErrorNotInVersion("CLinkDialog::Fill"); }
+
+// ---- The bookmarks pane
+
+namespace {
+
+constexpr int kNewBookmarkCommand = 3424;
+constexpr int kDeleteBookmarkCommand = 3425;
+constexpr int kWorkModeEditing = 2;
+
+wxString paneText(unsigned id, const char* fallback) {
+  wxString loaded;
+  if (LoadString(id, loaded) && !loaded.empty()) return loaded;
+  return wxString::FromUTF8(fallback);
+}
+
+class CBookmarksPane : public wxPanel {
+ public:
+  CBookmarksPane(wxWindow* parent, wxWindowID id)
+      : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN) {
+    auto* bar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+    const wxSize icon = FromDIP(wxSize(16, 16));
+    bar->AddTool(kNewBookmarkCommand, paneText(3424, "New Bookmark"), wxArtProvider::GetBitmapBundle(wxART_NEW, wxART_TOOLBAR, icon),
+                 paneText(3424, "New Bookmark"));
+    bar->AddTool(kDeleteBookmarkCommand, paneText(3425, "Delete Bookmark"),
+                 wxArtProvider::GetBitmapBundle(wxART_DELETE, wxART_TOOLBAR, icon), paneText(3425, "Delete Bookmark"));
+    bar->Realize();
+    m_tree = new COrvaloUnekBookMrkView(this, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(bar, 0, wxEXPAND);
+    sizer->Add(m_tree, 1, wxEXPAND);
+    SetSizer(sizer);
+    bar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_tree->NewBookmark(); }, kNewBookmarkCommand);
+    bar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteCommand(); }, kDeleteBookmarkCommand);
+  }
+  COrvaloUnekBookMrkView* Tree() const { return m_tree; }
+
+ private:
+  // Deleting bookmarks is an edit: only in the editing work mode.
+  void DeleteCommand() {
+    ViewHost* host = ViewHost::Get();
+    if (host && host->WorkMode() != kWorkModeEditing) {
+      AfxMessageBox(paneText(602, "This operation is not available in the current Work Mode.\nPlease changes modes using "
+                                  "Tools->Work Mode->Editing"),
+                    MB_OK | MB_ICONERROR);
+      return;
+    }
+    m_tree->DeleteSelectedBookmarks();
+  }
+
+  COrvaloUnekBookMrkView* m_tree;
+};
+
+COrvaloUnekBookMrkView* treeOf(wxWindow* pane) {
+  auto* bookmarks = dynamic_cast<CBookmarksPane*>(pane);
+  return bookmarks ? bookmarks->Tree() : nullptr;
+}
+
+std::string jsonText(const wxString& text) {
+  std::string out = "\"";
+  for (unsigned char c : std::string(text.utf8_str().data())) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+wxWindow* CreateBookmarksPane(wxWindow* parent, wxWindowID id) { return new CBookmarksPane(parent, id); }
+
+int ReloadBookmarksPane(wxWindow* pane, COrvaloUnekView* view) {
+  COrvaloUnekBookMrkView* tree = treeOf(pane);
+  return tree ? tree->LoadBookmarks(view) : 0;
+}
+
+int SyncBookmarksPane(wxWindow* pane, COrvaloUnekView* view) {
+  COrvaloUnekBookMrkView* tree = treeOf(pane);
+  return tree && !tree->Shows(view) ? tree->LoadBookmarks(view) : 0;
+}
+
+void ForgetBookmarksView(wxWindow* pane, COrvaloUnekView* view) {
+  if (COrvaloUnekBookMrkView* tree = treeOf(pane)) tree->ForgetView(view);
+}
+
+std::string BookmarksPaneStateJson(wxWindow* pane, const wxPoint& origin) {
+  COrvaloUnekBookMrkView* tree = treeOf(pane);
+  if (!tree) return "null";
+  std::string json = "[";
+  for (const BookmarkShown& entry : tree->GetShownItems()) {
+    std::string rect = "null";
+    if (entry.visible) {
+      const wxRect r(entry.screenRect.GetTopLeft() - origin, entry.screenRect.GetSize());
+      rect = "[" + std::to_string(r.GetLeft()) + ", " + std::to_string(r.GetTop()) + ", " + std::to_string(r.GetRight() + 1) +
+             ", " + std::to_string(r.GetBottom() + 1) + "]";
+    }
+    json += (json.size() > 1 ? ", " : "") + std::string("{\"title\": ") + jsonText(entry.title) +
+            ", \"level\": " + std::to_string(entry.level) + ", \"rect\": " + rect + "}";
+  }
+  return json + "]";
+}

@@ -2,6 +2,8 @@
 // the link properties dialog. This version has their windows only: each says what it will hold,
 // and every service that needs the feature itself records "not available in this version".
 #pragma once
+#include <string>
+
 #include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/string.h>
@@ -76,3 +78,19 @@ class CLinkDialog : public wxDialog {
   // Fills the dialog for a link of the view; DVK_ERR_NOT_IN_VERSION in this version.
   int Fill(COrvaloUnekView* view, void* link, int x, int y);
 };
+
+// The bookmarks pane: the outline tree of the active document under a small tool bar (New Bookmark
+// 3424, Delete Bookmark 3425). The frame makes it; the view has it follow its document.
+wxWindow* CreateBookmarksPane(wxWindow* parent, wxWindowID id);
+// Fills the pane's tree from the view's document; 0, or the engine's error (shown to the user).
+// Nothing (0) when pane is not the bookmarks pane.
+int ReloadBookmarksPane(wxWindow* pane, COrvaloUnekView* view);
+// Fills the pane for the view unless it shows the view's document as it is loaded now; 0, or the
+// engine's error.
+int SyncBookmarksPane(wxWindow* pane, COrvaloUnekView* view);
+// The view is going away: the pane empties when it shows that view's document.
+void ForgetBookmarksView(wxWindow* pane, COrvaloUnekView* view);
+// For the window tests' state: the entries as shown, a JSON array of {"title", "level", "rect"}
+// with rect [left, top, right, bottom] in pixels from origin (the frame's screen place), null
+// while the entry is not on the screen; null when pane is not the bookmarks pane.
+std::string BookmarksPaneStateJson(wxWindow* pane, const wxPoint& origin);
