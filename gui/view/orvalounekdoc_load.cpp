@@ -304,16 +304,18 @@ void COrvaloUnekDoc::ApplyOpenedView() {
       if (*slot > 0) postFrameCommand(unsigned(*slot));
       *slot = -1;
     }
-    // After the posted zoom and page commands, which would otherwise move away from the topic.
-    if (!app->m_strStartTopic.empty() && wxTheApp) {
+    // Queued behind the zoom and page commands posted above (the frame's queue), which would
+    // otherwise move away from the topic.
+    auto* frame = dynamic_cast<wxEvtHandler*>(ViewHost::Get());
+    if (!app->m_strStartTopic.empty() && frame) {
       std::string topic, target;
       topic.swap(app->m_strStartTopic);
       target.swap(app->m_strStartTarget);
       // Only while this document is still the active one: it may have closed in between.
       COrvaloUnekView* shown = view;
-      wxTheApp->CallAfter([this, shown, topic, target] {
-        ViewHost* frame = ViewHost::Get();
-        if (frame && frame->ActiveView() == shown && IsLoaded()) GoToTopic(topic, target);
+      frame->CallAfter([this, shown, topic, target] {
+        ViewHost* host = ViewHost::Get();
+        if (host && host->ActiveView() == shown && IsLoaded()) GoToTopic(topic, target);
       });
     }
   }
