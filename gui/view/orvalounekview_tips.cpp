@@ -191,13 +191,16 @@ void COrvaloUnekView::ShowImageAttributes(ZPVisual* image, ZPDict* dict, const V
 
 int COrvaloUnekView::ClearImageAttributes(ZPVisual* image) {
   ZPDict* dict = image ? zpImageGetDict(image) : nullptr;
-  if (!dict || !zpImageGetName(image, 0)) return 0;
+  // Images without a private name of their own have attributes shown too: they are cleared alike.
+  if (!dict) return 0;
   CViewPresetBracket bracket(this);
   EZXml* definitions = g_imageAttributeDefinitions ? g_imageAttributeDefinitions() : nullptr;
   if (!definitions) return dvkErrorNotInVersion("COrvaloUnekView::ClearImageAttributes");
   int32_t count = 0;
+  dvkErrorClear();
   ZPDictAttrib* attribs = zpDictGetAttribsArray(Pdf(), dict, &count, definitions, "ImageAttributes", nullptr, "");
-  if (!attribs) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  // No image attributes defined: nothing to remove.
+  if (!attribs) return dvkErrorGetCode();
   for (int32_t i = 0; i < count; i++)
     if (attribs[i].key) zpDictRemove(dict, zpNameIntern(attribs[i].key));
   zpDictAttribsFree(attribs, count);

@@ -17,9 +17,11 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "content/zpimage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "runtime/xml.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"
 
@@ -170,6 +172,67 @@ TEST_F(DropTipsWindow, FieldTipTextsAndTheTipUnderTheMouse) {
     return shown && shown->utf8_string() == FieldTipText(plain, 0);
   }, 5));
   EXPECT_EQ(view->GetTipStarts(), 2);
+}
+
+// Image attribute definitions as the product configuration gives them: a credit line and a licence.
+EZXml* imageDefinitions() {
+  static std::string text =
+      "<Attributes><ImageAttributes name=\"Image\"><String key=\"Credit\" name=\"Credit line\"></String>"
+      "<String key=\"Licence\" name=\"Licence\"></String></ImageAttributes></Attributes>";
+  static EZXml* root = ezxml_parse_str(text.data(), text.size());
+  return root;
+}
+
+TEST_F(DropTipsWindow, ImageAttributesUnderTheMouseAndTheirRemoval) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("picture.pdf");
+  writeFile(dir.file("picture.py"),
+            "import sys\nfrom PIL import Image\nfrom reportlab.pdfgen import canvas\n"
+            "from reportlab.lib.utils import ImageReader\nc = canvas.Canvas(sys.argv[1], pagesize=(612, 792))\n"
+            "c.drawImage(ImageReader(Image.new('RGB', (40, 40), (200, 30, 30))), 100, 500, 200, 200)\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("picture.py")) + " " + q(path)).status != 0) GTEST_SKIP() << "reportlab or PIL is missing";
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr);
+  COrvaloUnekView* view = file.view;
+  ASSERT_TRUE(view->SetZoom(1.0, ZOOM_FREE) == 0 && view->GoToPage(0, 1));
+  ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn() && !view->GetVisiblePages().empty(); }));
+  ZPPage* page = zpDocGetLoadedPage(file.pdf, 0);
+  ASSERT_NE(page, nullptr);
+  ZPVisual* image = zpPageFindImageAt(page, 200, 650);
+  ASSERT_NE(image, nullptr);
+  ZPDict* dict = zpImageGetDict(image);
+  ASSERT_NE(dict, nullptr);
+  ASSERT_EQ(zpStyleSetStr(dict, "Credit", "Photo: A. Person"), 0);
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  struct Restore {
+    AppPrefs* prefs;
+    int was;
+    ~Restore() {
+      prefs->showTextPopups = was;
+      SetImageAttributeDefinitionsProvider(nullptr);
+    }
+  } restore{prefs, prefs->showTextPopups};
+  prefs->showTextPopups = 1;
+  const ViewPoint over = view->GetLayout().ViewToClient(view->GetLayout().PageToScreenPoint(0, ZPPoint{200, 650}));
+
+  // Without definitions an image tells nothing; with them, its labels and values.
+  SetImageAttributeDefinitionsProvider(nullptr);
+  view->ShowHoverInfoAt(over);
+  EXPECT_EQ(view->GetTipText(), "");
+  SetImageAttributeDefinitionsProvider(imageDefinitions);
+  ASSERT_NE(imageDefinitions(), nullptr);
+  view->ShowHoverInfoAt(over);
+  EXPECT_EQ(view->GetTipText(), "\bCredit line: Photo: A. Person\n\bLicence: None\n");
+  EXPECT_FALSE(view->TipShowsField());
+
+  // Clearing removes the defined keys from the image's dictionary and nothing else.
+  ASSERT_EQ(zpStyleSetStr(dict, "Other", "kept"), 0);
+  EXPECT_EQ(view->ClearImageAttributes(image), 0);
+  EXPECT_EQ(zpDictFind(dict, zpNameIntern("Credit")), nullptr);
+  EXPECT_NE(zpDictFind(dict, zpNameIntern("Other")), nullptr);
+  EXPECT_NE(zpDictFind(dict, zpNameIntern("Subtype")), nullptr);
 }
 
 TEST(ImageAttributeTips, LabelsValuesAndNone) {
