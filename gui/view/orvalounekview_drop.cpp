@@ -144,6 +144,8 @@ int COrvaloUnekView::HandleDroppedFiles(int count, const char* const* paths) {
       if (InsertImage(path.c_str(), nullptr, false, GetCurPageNum(), &placed) != 0 && !first)
         first = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
     }
+    // Placing shows its own failures; a placing that is not built says so once for the drop.
+    if (first == DVK_ERR_NOT_IN_VERSION) ShowLastError();
     return first;
   }
   if (count < 2) {
@@ -185,6 +187,7 @@ int COrvaloUnekView::NewDocumentFromPictures(int count, const char* const* paths
       ZPVisual* placed = nullptr;
       if (InsertImage(path.c_str(), nullptr, false, i, &placed) != 0) {
         status = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+        if (status == DVK_ERR_NOT_IN_VERSION) ShowLastError();
         break;
       }
     }

@@ -96,6 +96,7 @@ TEST_F(DropTipsWindow, AnEmptyWindowOpensOnePdfAndALoadedOneAnswersWhatIsNotBuil
   const char* pictures[] = {"/x/a.png", "/x/notes.txt"};
   EXPECT_EQ(view->HandleDroppedFiles(2, pictures), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(view->GetMouseMode(), MOUSE_MODE_OBJECT);
+  EXPECT_EQ(world->messages.size(), 3u);
   EXPECT_EQ(file.doc->GetPageCount(), 3);  // nothing was added
 }
 
