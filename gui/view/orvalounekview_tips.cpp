@@ -34,13 +34,6 @@ std::string styleText(ZPDict* dict, const char* key) {
   return text;
 }
 
-std::string formatted(const char* format, const std::string& a, const char* b) {
-  std::string out(a.size() + 100, '\0');
-  int n = std::snprintf(out.data(), out.size(), format, a.c_str(), b);
-  out.resize(n > 0 ? size_t(n) < out.size() ? size_t(n) : out.size() - 1 : 0);
-  return out;
-}
-
 void collapseDoubleBlanks(std::string& text) {
   for (size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
 }
@@ -65,11 +58,10 @@ std::string FieldTipText(ZPDict* field, int display) {
   }
   static const ZPName* const reflowKey = zpNameIntern("ReflowMode");
   if (zpStyleLookup(field, reflowKey, nullptr)) {
-    static const struct { const char* key; const char* format; } kNames[] = {
-        {"ReflowMode", "Reflow  : %s%s"}, {"Align", "Align   : %s%s"},
-        {"Control", "Control : %s%s"},    {"EditType", "Lines   : %s%s"}};
+    static const struct { const char* key; const char* label; } kNames[] = {
+        {"ReflowMode", "Reflow  : "}, {"Align", "Align   : "}, {"Control", "Control : "}, {"EditType", "Lines   : "}};
     for (const auto& entry : kNames)
-      text += formatted(entry.format, zpNameGetStr(zpStyleGetName(field, entry.key)), sep);
+      text += std::string(entry.label) + zpNameGetStr(zpStyleGetName(field, entry.key)) + sep;
   }
   if (zpStyleGetInt(field, "Repeatable")) text += std::string("Repeatable") + sep;
   if (!description.empty()) text += description;
