@@ -28,7 +28,6 @@
 namespace {
 
 constexpr const char* kInner = "TAVELO_DROP_TIPS_WINDOW_TEST";
-[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
 TEST(DroppedFiles, HalfOrMorePicturesCountAsPictures) {
   struct Case {
