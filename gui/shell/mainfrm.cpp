@@ -104,6 +104,7 @@ bool CMainFrame::OnCreate() {
   zpvGStateSetLineWidth(m_pBorderAttributes, 1.0f);
   ReloadAccelTable(m_nAccelTable);
   BindRouting();
+  RegisterDropTarget();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseFrame, this);
   if (!RestoreFramePosition()) PlaceOnFirstStart();
   OnUpdateFrameTitle(true);

@@ -13,6 +13,7 @@
 #include "gui/shell/cmdroute.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
+#include "gui/shell/singleinstance.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
@@ -210,6 +211,17 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int m_nRibbonContext = 0;         // last object kind given to the ribbon's context switch
   bool m_bVRulerAvailable = false;  // the vertical ruler exists
 
+  // ---- Files handed over by a second start and dropped on the frame (mainfrm_drop.cpp)
+  // A hand-off of kind 1 with its path (null reads as an empty path): opened now, or queued while
+  // another hand-off is being opened; the frame comes forward. False for another kind or without
+  // the application.
+  bool OnCopyData(unsigned long kind, const wxString* path);
+  // Files dropped on the frame (UTF-8 paths): an empty document window takes them through its
+  // view and is closed again when no document came of them.
+  void OnDropFiles(const std::vector<std::string>& paths);
+  // The frame takes dropped files, and the views learn where image attributes are defined.
+  void RegisterDropTarget();
+
 #define FRAME_COMMAND(name) void name();
 #define FRAME_COMMAND_ID(name) void name(unsigned id);
 #define FRAME_UPDATE(name) void name(CCmdUI* pCmdUI);
@@ -270,6 +282,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int m_nLastZoomShown = -1;      // the percent last written into the zoom box, -1 none
   unsigned m_nRunningCommand = 0;  // see GetRunningCommand
   CmdMapTarget<CMainFrame> m_selfTarget{*this};
+  CHandOffQueue m_handOffs;  // hand-offs waiting while one is being opened
 };
 
 // The one main frame, null before it is created and after it is destroyed.

@@ -275,9 +275,7 @@ void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
 
 void COrvaloUnekApp::OnHandOff(const wxString& path) {
   if (m_bExiting) return;
-  OpenDeferredDocument(path);
-  if (CMainFrame* frame = GetMainFrame()) {
-    if (frame->IsIconized()) frame->Iconize(false);
-    frame->Raise();
-  }
+  // The frame opens hand-offs one at a time, in arrival order, and comes forward.
+  if (CMainFrame* frame = GetMainFrame()) frame->OnCopyData(1, &path);
+  else OpenDeferredDocument(path);
 }

@@ -12,6 +12,7 @@
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark).
+// "Drop=PATH" among the keys hands PATH to the frame's drop target as a file manager's drop does.
 //
 // TAVELO_TEST_ANSWERS answers what asks the user, in order, one answer each, separated by ';':
 //   password=TEXT  a dialog: TEXT into its first text field, then OK
@@ -45,6 +46,7 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dnd.h>
 #include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -424,10 +426,28 @@ bool turnFirstPage(COrvaloUnekDoc* doc) {
   return turned;
 }
 
+// "Drop=PATH": the file dropped as the toolkit delivers a drop from a file manager, to the frame's
+// drop target at the middle of the active view's canvas (a bare display has no drag source).
+bool dropOnFrame(CMainFrame* frame, COrvaloUnekView* view, const std::string& path) {
+  auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+  if (!target) return false;
+  wxPoint at(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2);
+  if (wxWindow* canvas = view ? view->GetCanvas() : nullptr)
+    at = frame->ScreenToClient(canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2);
+  wxArrayString names;
+  names.Add(wxString::FromUTF8(path));
+  return target->OnDropFiles(at.x, at.y, names);
+}
+
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
+  if (text.rfind("Drop=", 0) == 0) {
+    key.action = "Drop";
+    key.actionArg = text.substr(5);
+    return key;
+  }
   if (text == "Menus" || text == "Turn" || text.rfind("Open=", 0) == 0) {
     key.action = text.substr(0, text.find('='));
     if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
@@ -640,6 +660,8 @@ class TestDriver : public wxEvtHandler {
             result += "\"menus\": " + std::to_string(openEveryMenu(frame)) + ", ";
           } else if (key.action == "Turn") {
             result += std::string("\"turned\": ") + (turnFirstPage(doc) ? "true" : "false") + ", ";
+          } else if (key.action == "Drop") {
+            result += std::string("\"dropped\": ") + (dropOnFrame(frame, view, key.actionArg) ? "true" : "false") + ", ";
           } else if (COrvaloUnekApp* app = GetApp()) {
             result += std::string("\"opened\": ") + (app->OpenDocumentFile(wxString::FromUTF8(key.actionArg)) ? "true" : "false") + ", ";
           }
@@ -648,6 +670,7 @@ class TestDriver : public wxEvtHandler {
           if (++m_nextKey >= m_keys.size()) m_keys.clear();
           // After an open, the new window's view draws before the next step.
           m_step = key.action == "Open" || m_keys.empty() ? Step::WaitDrawn : Step::Focus;
+          if (key.action == "Drop") m_step = Step::WaitDrawn;
           m_drawnSince = Clock::time_point();
           if (m_keys.empty() && !view) Finish("keys done");
           return;

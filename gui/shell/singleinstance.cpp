@@ -252,3 +252,24 @@ bool CSingleInstance::SendPath(const std::string& folder, const std::string& pat
   close(fd);
   return handed;
 }
+
+bool CHandOffQueue::Receive(const std::string& path, const Opener& open) {
+  if (busy_) {
+    waiting_.push_back(path);
+    return false;
+  }
+  std::string next = path;
+  for (;;) {
+    busy_ = true;
+    // The flag is cleared on every way out, an exception of the open included.
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{busy_};
+    open(next);
+    if (waiting_.empty()) break;
+    next = std::move(waiting_.front());
+    waiting_.pop_front();
+  }
+  return true;
+}

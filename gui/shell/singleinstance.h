@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -65,4 +66,21 @@ class CSingleInstance {
   PathHandler onPath_;
   std::thread thread_;
   std::atomic<int> refused_{0};
+};
+
+// Hand-offs are opened one at a time on the main thread. One that arrives while another is being
+// opened (the open shows a modal dialog, which takes events) waits; the outermost call then opens
+// the waiting ones in arrival order before it returns.
+class CHandOffQueue {
+ public:
+  using Opener = std::function<void(const std::string& path)>;
+  // Opens path through open, or queues it while an open is under way. True when it was opened
+  // (with the paths that waited behind it), false when it was queued.
+  bool Receive(const std::string& path, const Opener& open);
+  bool Busy() const { return busy_; }
+  size_t Waiting() const { return waiting_.size(); }
+
+ private:
+  bool busy_ = false;
+  std::deque<std::string> waiting_;
 };

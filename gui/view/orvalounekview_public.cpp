@@ -197,6 +197,7 @@ bool COrvaloUnekView::OnClose(bool deleteWindow) {
 }
 
 void COrvaloUnekView::OnInitialUpdate() {
+  RegisterDropTarget();
   if (Pdf()) {
     // The second run sees the scroll bars that the first one caused.
     CalcPageLayout();

@@ -44,6 +44,7 @@ class CPrintInfo;
 struct PagePlaceRequest;
 struct ZPRect;
 struct ZPVisual;
+struct ZPDict;
 struct ViewPrintJob;
 // Frees the print loop's state (defined with the printing).
 struct ViewPrintJobDeleter {
@@ -443,6 +444,39 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   CAnnotRect& GetAnnotRect() { return *m_pAnnotRect; }
   CArticleRect& GetArticleRect() { return *m_pArticleRect; }
 
+  // ---- Files dropped on the view (orvalounekview_drop.cpp)
+  // The canvas takes files dropped on it (done once, at the first update).
+  void RegisterDropTarget();
+  // A drop on the canvas (UTF-8 paths), with the open-page request -2 for its length; true when
+  // what the drop asks was done.
+  bool OnDropFiles(const std::vector<std::string>& paths);
+  // What a drop means: mostly pictures are placed on the current page, or make a new document in
+  // an empty window; one ".rbz" file or one PDF file opens (a PDF dropped on a loaded document
+  // goes to the drop-file choice); several files go to the multi-file choice. 0 or an error code.
+  int HandleDroppedFiles(int count, const char* const* paths);
+  // A blank document of count pages of 594 x 828 with picture i on page i; the first failure ends
+  // the placing. 0 or the error code.
+  int NewDocumentFromPictures(int count, const char* const* paths);
+
+  // ---- What lies under the mouse (orvalounekview_tips.cpp)
+  // The pointer's position now (the canvas's move handler calls it); see ShowHoverInfoAt.
+  void ShowHoverInfo();
+  // A form field's character or an image with attributes under the client point is described in
+  // the tip or the status bar (the "Show Text Popups" preference); elsewhere the tip goes.
+  void ShowHoverInfoAt(const ViewPoint& client);
+  void ShowImageAttributes(ZPVisual* image, ZPDict* dict, const ViewPoint& client, int display);
+  // Removes the image's stored attribute entries; the caller marks the document changed. 0 or the
+  // error code.
+  int ClearImageAttributes(ZPVisual* image);
+  // Shows text in the tip (display non-zero) or the status bar; the same identity with the same
+  // text does not restart the tip.
+  void ShowTip(const std::string& text, const void* identity, bool isField, const ViewPoint& client, int display);
+  void HideTip();
+  const std::string& GetTipText() const { return m_tipText; }
+  bool TipShowsField() const { return m_bTipIsField; }
+  // How many times a tip was (re)started (tests).
+  int GetTipStarts() const { return m_nTipStarts; }
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -552,6 +586,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::unique_ptr<CArticleRect> m_pArticleRect;
   // Draws the tool rectangles' drag frames on the paint DC.
   void PaintToolRects(wxDC* dc);
+  // The tip under the mouse: its object, text and kind.
+  const void* m_pTipIdentity = nullptr;
+  std::string m_tipText;
+  bool m_bTipIsField = false;
+  int m_nTipStarts = 0;
 };
 
 // The PDF document a view shows; null when none.
@@ -569,3 +608,20 @@ class CViewPresetBracket {
  private:
   ViewHost* m_pFrame;
 };
+
+// A file name with a picture extension (".jpg", ".jpeg", ".png", ".tif", ".bmp") anywhere in it,
+// case ignored; a drop counts as pictures when at least half of its files are.
+bool IsPictureFileName(const char* path);
+bool AreMostlyPictures(int count, const char* const* paths);
+
+struct EZXml;
+struct ZPDictAttrib;
+// The text of a field's tip: display non-zero separates the entries with "\n" (the tip), zero with
+// ", " (the status bar, double blanks made single).
+std::string FieldTipText(ZPDict* field, int display);
+// "\bLABEL: VALUE" for each attribute with a label ("None" without a value), separated as above.
+std::string ImageAttributesText(const ZPDictAttrib* attribs, int32_t count, int display);
+void ShowFieldTip(COrvaloUnekView* view, ZPDict* field, const ViewPoint& client, int display);
+// Where the image attribute definitions come from (the product configuration, which the frame
+// knows); without one images show no attributes.
+void SetImageAttributeDefinitionsProvider(EZXml* (*provider)());

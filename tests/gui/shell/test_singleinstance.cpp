@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,36 @@ TEST(SingleInstance, SendWithoutAListenerFails) {
   TempDir dir;
   EXPECT_FALSE(CSingleInstance::SendPath(dir.path, "/a.pdf"));
   EXPECT_FALSE(CSingleInstance::SendPath(dir.path, ""));
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-offs that arrive while one is being opened (its open shows a modal dialog, which takes
+// events) wait and open afterwards, in arrival order, from the outermost call.
+TEST(HandOffQueue, HandOffsDuringAnOpenWaitAndOpenInArrivalOrder) {
+  CHandOffQueue queue;
+  std::vector<std::string> opened;
+  std::vector<bool> queuedAnswers;
+  CHandOffQueue::Opener open = [&](const std::string& path) {
+    opened.push_back(path);
+    if (path == "a") {
+      EXPECT_TRUE(queue.Busy());
+      for (const char* next : {"b", "c", "d"}) queuedAnswers.push_back(queue.Receive(next, open));
+      EXPECT_EQ(queue.Waiting(), 3u);
+    }
+  };
+  EXPECT_TRUE(queue.Receive("a", open));
+  EXPECT_EQ(opened, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(queuedAnswers, (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(queue.Busy());
+  EXPECT_EQ(queue.Waiting(), 0u);
+  // An open that throws leaves the queue able to open the next one.
+  EXPECT_THROW(queue.Receive("x", [](const std::string&) { throw std::runtime_error("open failed"); }),
+               std::runtime_error);
+  EXPECT_TRUE(queue.Receive("y", open));
+  EXPECT_EQ(opened.back(), "y");
 }
 
 }  // namespace
