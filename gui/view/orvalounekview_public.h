@@ -51,6 +51,12 @@ struct ViewPrintJobDeleter {
 };
 class wxDC;
 class wxWindow;
+class COrvaloHitWnd;
+struct HitWindowChain;
+// Lets go of the hit windows left when the view goes (defined with the hit windows).
+struct HitWindowChainDeleter {
+  void operator()(HitWindowChain* chain) const;
+};
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -443,6 +449,26 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   CAnnotRect& GetAnnotRect() { return *m_pAnnotRect; }
   CArticleRect& GetArticleRect() { return *m_pArticleRect; }
 
+  // ---- Link hit windows (orvalounekview_hitwnd.cpp)
+  // Windows for the links of a page, after the last of the chain; a page without links makes none.
+  void PlaceHitWindows(int32_t page);
+  // Each window to the place of its link as the layout stands now.
+  void MoveHitWindows();
+  // The windows of a page (-1: all); a page that does not exist leaves them.
+  void DestroyHitWindows(int32_t page);
+  // The page's links gathered again and their windows made anew.
+  void RebuildHitWindows(int32_t page);
+  // After a paint (run once the paint is over): the pages shown have windows for their links,
+  // pages that left view have none, and the windows follow their links' places.
+  void SyncHitWindows();
+  // What SyncHitWindows runs, at once.
+  void PlaceShownHitWindows();
+  COrvaloHitWnd* GetHitWindows() const;
+  // Zoom and layout changes set it; moving or rebuilding the windows clears it.
+  void SetHitWindowsMoved() { m_bHitWindowsMoved = true; }
+  // A hit window that goes takes itself out of the chain.
+  void UnlinkHitWindow(COrvaloHitWnd* window);
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -552,6 +578,14 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::unique_ptr<CArticleRect> m_pArticleRect;
   // Draws the tool rectangles' drag frames on the paint DC.
   void PaintToolRects(wxDC* dc);
+
+  // The link hit windows: the chain (its end lets go of the windows left), the pages placed, and
+  // the editor document they were placed for.
+  std::unique_ptr<HitWindowChain, HitWindowChainDeleter> m_pHitWindows;
+  bool m_bHitWindowsMoved = false;
+  bool m_bHitSyncPending = false;
+  std::set<int32_t> m_hitPages;
+  const void* m_pHitDoc = nullptr;
 };
 
 // The PDF document a view shows; null when none.
