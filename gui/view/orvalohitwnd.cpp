@@ -103,6 +103,7 @@ bool COrvaloHitWnd::CreateHitWindow(int x, int y, int width, int height, wxWindo
   Bind(wxEVT_MOTION, &COrvaloHitWnd::OnMouseMove, this);
   Bind(wxEVT_SET_CURSOR, &COrvaloHitWnd::OnSetCursor, this);
   Bind(wxEVT_PAINT, &COrvaloHitWnd::OnPaint, this);
+  Bind(wxEVT_MOUSEWHEEL, &COrvaloHitWnd::OnMouseWheel, this);
   // A capture taken away (another window grabbed the pointer) ends the press.
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
     if (!m_bPressed) return;
@@ -123,6 +124,11 @@ int COrvaloHitWnd::SetLink(const ZPViewDest* dest, const HitLinkSource* source) 
   return 1;
 }
 
+void COrvaloHitWnd::SetDocument(COrvaloUnekDoc* doc) {
+  m_pDocument = doc;
+  m_pEditorDoc = doc ? doc->GetEditorDoc() : nullptr;
+}
+
 int COrvaloHitWnd::ViewMouseMode() const { return m_pView ? m_pView->GetMouseMode() : MOUSE_MODE_HAND; }
 
 void COrvaloHitWnd::ForwardToView(wxMouseEvent& event) {
@@ -141,6 +147,8 @@ void COrvaloHitWnd::OnLButtonDown(wxMouseEvent& event) {
     ForwardToView(event);
     return;
   }
+  // A click on a link gives the page the keyboard, as a click on the page does.
+  if (wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr) canvas->SetFocus();
   if (!HasCapture()) CaptureMouse();
   if (!m_bPressed) {
     m_bPressed = 1;
@@ -166,6 +174,8 @@ void COrvaloHitWnd::OnLButtonUp(wxMouseEvent& event) {
 }
 
 void COrvaloHitWnd::FollowLink() {
+  // The link's dictionaries belong to the editor document the window was made for.
+  if (!m_pDocument->IsLoaded() || m_pDocument->GetEditorDoc() != m_pEditorDoc) return;
   DocLinkTarget link;
   link.action = m_source.action ? m_source.action : m_source.annot;
   link.target = m_source.target;

@@ -63,7 +63,9 @@ class COrvaloHitWnd : public wxWindow {
   // Copies the destination (name cut to 63 characters; the zoom only for an XYZ fit above 0.0001)
   // and the source; without a destination the action kind is the source's kind. 1.
   int SetLink(const ZPViewDest* dest, const HitLinkSource* source);
-  void SetDocument(COrvaloUnekDoc* doc) { m_pDocument = doc; }
+  // The document that follows the link; its editor document as it is now is remembered, so that a
+  // window left from a document since replaced follows nothing.
+  void SetDocument(COrvaloUnekDoc* doc);
   ZPRect GetLinkRect() const { return m_source.rect; }
   const ZPViewDest& GetDest() const { return m_dest; }
   const HitLinkSource& GetSource() const { return m_source; }
@@ -81,6 +83,12 @@ class COrvaloHitWnd : public wxWindow {
   void OnMouseMove(wxMouseEvent& event);
   void OnSetCursor(wxSetCursorEvent& event);
   void OnPaint(wxPaintEvent& event);
+  // The wheel always goes on to the canvas: a link under the pointer never stops scrolling.
+  void OnMouseWheel(wxMouseEvent& event) { ForwardToView(event); }
+
+  // The keyboard stays with the canvas: a link never takes the focus.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
 
  private:
   // Hands a mouse event to the view's canvas at the same place in the canvas's client pixels.
@@ -91,6 +99,7 @@ class COrvaloHitWnd : public wxWindow {
   ZPViewDest m_dest{};
   HitLinkSource m_source;
   COrvaloUnekDoc* m_pDocument = nullptr;
+  const void* m_pEditorDoc = nullptr;  // the document's editor document when it was set
   int m_bPressed = 0;
   COrvaloHitWnd* m_pNext = nullptr;
   int32_t m_nPage = -1;

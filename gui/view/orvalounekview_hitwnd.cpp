@@ -38,7 +38,7 @@ void HitWindowChainDeleter::operator()(HitWindowChain* chain) const {
 namespace {
 
 // More links on one page than any real file has: the walk of the page's list stops there.
-constexpr int32_t kMaxLinksPerPage = 100000;
+constexpr int32_t kMaxLinksPerPage = 5000;
 constexpr int kNoMemory = 4;
 constexpr int kCreateFailed = 32;
 
@@ -51,7 +51,23 @@ ViewRect LinkClientRect(COrvaloUnekViewLayout& layout, int32_t page, const ZPRec
   return OrvaloOrderedRect(layout.ViewRectToClient(layout.PageToScreenRect(page, shown)));
 }
 
-wxRect WindowRect(const ViewRect& r) { return wxRect(r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1)); }
+// A window's place: the part of the link on the client area (a link zoomed far larger than the
+// window gets no window of that size); empty when the link is outside it.
+wxRect WindowRect(const ViewRect& r, const wxSize& client) {
+  const wxRect link(r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1));
+  return link.Intersect(wxRect(wxPoint(0, 0), client));
+}
+
+// Moves a window to its place; a window without one is hidden until its link comes into the
+// client area.
+void PlaceWindow(COrvaloHitWnd* window, const wxRect& at) {
+  if (at.IsEmpty()) {
+    window->Hide();
+    return;
+  }
+  if (window->GetRect() != at) window->SetSize(at);
+  window->Show();
+}
 
 // What a hit window keeps of a link item.
 HitLinkSource SourceOf(const DVKHyperLink* link) {
@@ -119,10 +135,9 @@ void COrvaloUnekView::PlaceHitWindows(int32_t page) {
     const bool resolved = source.kind == HIT_LINK_GOTO && source.annot &&
                           zpAnnotGetViewDest(pdf, source.annot, &dest) == 0 && dest.destKind == 2;
     dvkErrorClear();
-    const ViewRect at = LinkClientRect(*m_pLayout, page, source.rect);
+    const wxRect at = WindowRect(LinkClientRect(*m_pLayout, page, source.rect), m_pCanvas->GetClientSize());
     auto* window = new (std::nothrow) COrvaloHitWnd(page, nullptr, this);
-    const wxRect r = WindowRect(at);
-    if (!window || !window->CreateHitWindow(r.x, r.y, r.width, r.height, m_pCanvas)) {
+    if (!window || !window->CreateHitWindow(at.x, at.y, std::max(at.width, 1), std::max(at.height, 1), m_pCanvas)) {
       // A window that could not be made is not in the chain; its object goes without unlinking.
       if (window) {
         window->ForgetView();
@@ -141,17 +156,19 @@ void COrvaloUnekView::PlaceHitWindows(int32_t page) {
     if (last) last->SetNext(window);
     else m_pHitWindows->head = window;
     last = window;
-    window->Show();
-    window->Update();
+    PlaceWindow(window, at);
+    if (window->IsShown()) window->Update();
   }
 }
 
 void COrvaloUnekView::MoveHitWindows() {
+  const wxSize client = m_pCanvas ? m_pCanvas->GetClientSize() : wxSize();
   for (COrvaloHitWnd* window = GetHitWindows(); window; window = window->GetNext()) {
-    const wxRect want = WindowRect(LinkClientRect(*m_pLayout, window->GetPage(), window->GetLinkRect()));
-    if (window->GetRect() == want) continue;
-    DVKLOG("Moving hitrect to L%d R%d T%d B%d", want.x, want.x + want.width, want.y, want.y + want.height);
-    window->SetSize(want);
+    const wxRect want = WindowRect(LinkClientRect(*m_pLayout, window->GetPage(), window->GetLinkRect()), client);
+    if (window->GetRect() == want && window->IsShown() == !want.IsEmpty()) continue;
+    if (!want.IsEmpty())
+      DVKLOG("Moving hitrect to L%d R%d T%d B%d", want.x, want.x + want.width, want.y, want.y + want.height);
+    PlaceWindow(window, want);
   }
   m_bHitWindowsMoved = false;
 }

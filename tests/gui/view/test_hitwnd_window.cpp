@@ -156,7 +156,23 @@ TEST_F(HitWindows, OneWindowPerLinkFollowingTheLayoutAndTheToolUnderXvfb) {
   // Back on page 1 they are made again.
   EXPECT_TRUE(file.doc->CanGoBack());
   file.doc->HistoryBack();
-  EXPECT_TRUE(PumpUntil([&] { return windows(view).size() == 2; }, 10)) << windows(view).size();
+  ASSERT_TRUE(PumpUntil([&] { return windows(view).size() == 2; }, 10)) << windows(view).size();
+  // Scrolled so that the links are above the client area while their page still shows: their
+  // windows hide, and come back at their places when the links do.
+  const ViewRect page = view->GetPageRect(0);
+  view->ScrollToPosition(ViewPoint{0, page.top + 400});
+  view->RedrawAll();
+  EXPECT_TRUE(PumpUntil([&] {
+    std::vector<COrvaloHitWnd*> now = windows(view);
+    return now.size() == 2 && !now[0]->IsShown() && !now[1]->IsShown();
+  }, 10));
+  ASSERT_EQ(view->GetVisiblePages().front(), 0);
+  view->ScrollToPosition(ViewPoint{0, 0});
+  view->RedrawAll();
+  EXPECT_TRUE(PumpUntil([&] {
+    std::vector<COrvaloHitWnd*> now = windows(view);
+    return now.size() == 2 && now[0]->IsShown() && near(now[0]->GetRect(), expected(view, now[0]->GetLinkRect()));
+  }, 10));
 }
 
 // What a window keeps of a destination: the zoom only for an XYZ fit above 0.0001, the name cut
