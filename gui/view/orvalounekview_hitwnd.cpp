@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "annots/dvkannot.h"
@@ -225,10 +226,13 @@ void COrvaloUnekView::PlaceShownHitWindows() {
     if (!m_pHitDoc) return;
   }
   const std::set<int32_t> shown(m_visiblePages.begin(), m_visiblePages.end());
-  for (auto it = m_hitPages.begin(); it != m_hitPages.end();) {
-    const int32_t page = *it++;
-    if (!shown.count(page)) DestroyHitWindows(page);
+  // The windows of pages that left view go, also of pages that no longer exist.
+  for (COrvaloHitWnd* window = GetHitWindows(); window;) {
+    COrvaloHitWnd* next = window->GetNext();
+    if (!shown.count(window->GetPage())) window->Destroy();
+    window = next;
   }
+  std::erase_if(m_hitPages, [&](int32_t page) { return !shown.count(page); });
   for (int32_t page : shown) {
     if (m_hitPages.count(page)) continue;
     m_hitPages.insert(page);
