@@ -168,10 +168,10 @@ void COrvaloUnekView::MoveHitWindows() {
     const wxRect want = WindowRect(LinkClientRect(*m_pLayout, window->GetPage(), window->GetLinkRect()), client);
     if (window->GetRect() == want && window->IsShown() == !want.IsEmpty()) continue;
     if (!want.IsEmpty())
-      DVKLOG("Moving hitrect to L%d R%d T%d B%d", want.x, want.x + want.width, want.y, want.y + want.height);
+      dvkTrace(__FILE__, __LINE__, "Moving hitrect to L%d R%d T%d B%d", want.x, want.x + want.width, want.y,
+               want.y + want.height);
     PlaceWindow(window, want);
   }
-  m_bHitWindowsMoved = false;
 }
 
 void COrvaloUnekView::DestroyHitWindows(int32_t page) {
@@ -185,7 +185,6 @@ void COrvaloUnekView::DestroyHitWindows(int32_t page) {
   }
   if (page == -1) m_hitPages.clear();
   else m_hitPages.erase(page);
-  m_bHitWindowsMoved = false;
 }
 
 void COrvaloUnekView::RebuildHitWindows(int32_t page) {

@@ -458,14 +458,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void DestroyHitWindows(int32_t page);
   // The page's links gathered again and their windows made anew.
   void RebuildHitWindows(int32_t page);
-  // After a paint (run once the paint is over): the pages shown have windows for their links,
-  // pages that left view have none, and the windows follow their links' places.
+  // After every paint (run once the paint is over): the pages shown have windows for their links,
+  // pages that left view have none, and the windows follow their links' places (so zoom, layout
+  // and scroll changes need no flag of their own).
   void SyncHitWindows();
   // What SyncHitWindows runs, at once.
   void PlaceShownHitWindows();
   COrvaloHitWnd* GetHitWindows() const;
-  // Zoom and layout changes set it; moving or rebuilding the windows clears it.
-  void SetHitWindowsMoved() { m_bHitWindowsMoved = true; }
   // A hit window that goes takes itself out of the chain.
   void UnlinkHitWindow(COrvaloHitWnd* window);
 
@@ -582,7 +581,6 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The link hit windows: the chain (its end lets go of the windows left), the pages placed, and
   // the editor document they were placed for.
   std::unique_ptr<HitWindowChain, HitWindowChainDeleter> m_pHitWindows;
-  bool m_bHitWindowsMoved = false;
   bool m_bHitSyncPending = false;
   std::set<int32_t> m_hitPages;
   const void* m_pHitDoc = nullptr;
