@@ -18,6 +18,7 @@
 #include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf_testutil.h"
 #include "tools/tool_files_fixture.h"
 
 namespace {
@@ -173,6 +174,31 @@ TEST_F(HitWindows, OneWindowPerLinkFollowingTheLayoutAndTheToolUnderXvfb) {
     std::vector<COrvaloHitWnd*> now = windows(view);
     return now.size() == 2 && now[0]->IsShown() && near(now[0]->GetRect(), expected(view, now[0]->GetLinkRect()));
   }, 10));
+}
+
+// On a page shown turned a quarter clockwise the window lies over the link as the page shows it:
+// the link's page x runs down the screen and its page y to the right.
+TEST_F(HitWindows, AWindowOnATurnedPageCoversTheTurnedLinkUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("turned.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90 /Annots [4 0 R] >>",
+                           "<< /Type /Annot /Subtype /Link /Rect [100 200 300 250] /Dest [5 0 R /Fit] >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr);
+  COrvaloUnekView* view = file.view;
+  ASSERT_TRUE(PumpUntil([&] { return windows(view).size() == 1; }, 10)) << windows(view).size();
+  COrvaloHitWnd* window = windows(view)[0];
+  EXPECT_EQ(window->GetDest().destKind, HIT_LINK_GOTO);
+  EXPECT_EQ(window->GetDest().page, 1);
+  const ViewRect page = view->GetLayout().ViewRectToClient(view->GetPageRect(0));
+  ASSERT_GT(page.Width(), page.Height()) << "the page shows turned";
+  const double s = page.Width() / 792.0;
+  const wxRect want(page.left + int(200 * s + 0.5), page.top + int(100 * s + 0.5), int(50 * s + 0.5), int(200 * s + 0.5));
+  EXPECT_TRUE(near(window->GetRect(), want)) << window->GetRect().x << "," << window->GetRect().y << " "
+                                             << window->GetRect().width << "x" << window->GetRect().height << " want "
+                                             << want.x << "," << want.y << " " << want.width << "x" << want.height;
 }
 
 // What a window keeps of a destination: the zoom only for an XYZ fit above 0.0001, the name cut
