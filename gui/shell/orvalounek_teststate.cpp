@@ -66,6 +66,7 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/shell/teststate_toolrects.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/view/orvalounekdoc.h"
@@ -240,6 +241,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
+  json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

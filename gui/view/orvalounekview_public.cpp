@@ -479,6 +479,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   // No page visible (nothing to draw, or no document): the previous list stays as it was.
   if (visible.empty() && Pdf() && !m_bClosing) return;
   UpdateVisiblePages(std::move(visible));
+  SyncHitWindows();
   RequestMissingPages();
   m_bFullyDrawn = !m_visiblePages.empty();
   for (int32_t page : m_visiblePages)

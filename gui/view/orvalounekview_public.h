@@ -52,6 +52,12 @@ struct ViewPrintJobDeleter {
 };
 class wxDC;
 class wxWindow;
+class COrvaloHitWnd;
+struct HitWindowChain;
+// Lets go of the hit windows left when the view goes (defined with the hit windows).
+struct HitWindowChainDeleter {
+  void operator()(HitWindowChain* chain) const;
+};
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -476,6 +482,24 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool TipShowsField() const { return m_bTipIsField; }
   // How many times a tip was (re)started (tests).
   int GetTipStarts() const { return m_nTipStarts; }
+  // ---- Link hit windows (orvalounekview_hitwnd.cpp)
+  // Windows for the links of a page, after the last of the chain; a page without links makes none.
+  void PlaceHitWindows(int32_t page);
+  // Each window to the place of its link as the layout stands now.
+  void MoveHitWindows();
+  // The windows of a page (-1: all); a page that does not exist leaves them.
+  void DestroyHitWindows(int32_t page);
+  // The page's links gathered again and their windows made anew.
+  void RebuildHitWindows(int32_t page);
+  // After every paint (run once the paint is over): the pages shown have windows for their links,
+  // pages that left view have none, and the windows follow their links' places (so zoom, layout
+  // and scroll changes need no flag of their own).
+  void SyncHitWindows();
+  // What SyncHitWindows runs, at once.
+  void PlaceShownHitWindows();
+  COrvaloHitWnd* GetHitWindows() const;
+  // A hit window that goes takes itself out of the chain.
+  void UnlinkHitWindow(COrvaloHitWnd* window);
 
  private:
   friend class COrvaloUnekCanvas;
@@ -591,6 +615,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::string m_tipText;
   bool m_bTipIsField = false;
   int m_nTipStarts = 0;
+
+  // The link hit windows: the chain (its end lets go of the windows left), the pages placed, and
+  // the editor document they were placed for.
+  std::unique_ptr<HitWindowChain, HitWindowChainDeleter> m_pHitWindows;
+  bool m_bHitSyncPending = false;
+  std::set<int32_t> m_hitPages;
+  const void* m_pHitDoc = nullptr;
 };
 
 // The PDF document a view shows; null when none.
