@@ -326,7 +326,7 @@ void COrvaloUnekView::ArticleToolRelease(const ViewPoint& v) {
       article.SetTopLeft(m_pressPoint.x, m_pressPoint.y);
       article.SetBottomRight(v.x, v.y);
       article.Normalise();
-      rc = article.CreateOnPage(MOUSE_MODE_ARTICLE, GetCurPageNum()) ? 0 : dvkErrorGetCode();
+      rc = article.CreateOnPage(kArticleRectKind, GetCurPageNum()) ? 0 : dvkErrorGetCode();
       if (rc == 0 && !article.HasObject()) rc = DVK_ERR_CANCEL;
     } else {
       article.Reset();

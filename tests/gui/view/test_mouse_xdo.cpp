@@ -11,14 +11,14 @@
 
 namespace {
 
-// The program showing a five-page file, the tool command sent by the frame once the view has drawn
-// ("mouseMode" shows the tool it chose), and the pointer over the page.
+// The program showing a five-page file, and the tool commands (ids separated by commas) the frame
+// runs once the view has drawn ("mouseMode" shows the tool they chose).
 struct ToolWindow {
   WindowUser user;
   std::optional<Child> window;
   std::string state;
   std::string skip;
-  explicit ToolWindow(unsigned toolCommand) {
+  explicit ToolWindow(const std::string& toolCommands) {
     if (!haveXdotool()) {
       skip = "xdotool, xvfb-run and python3 are needed";
       return;
@@ -28,7 +28,7 @@ struct ToolWindow {
       skip = "reportlab is not installed";
       return;
     }
-    window.emplace(startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=" + std::to_string(toolCommand)}));
+    window.emplace(startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=" + toolCommands}));
     state = user.statePath();
   }
   std::string log() const { return readFile(user.dir.file("window.log")); }
@@ -57,11 +57,14 @@ std::string dragSteps(const std::string& from, const std::string& to) {
 }
 
 TEST(MouseXdo, HandToolDragsThePageByTheDragsDistance) {
-  ToolWindow run(3155);
+  // The document opens in the Text edit tool. The Object tool has no on-page work in this version:
+  // its command says so and the mode stays; Zoom and then Hand change it.
+  ToolWindow run("3163,3156,3155");
   if (!run.skip.empty()) GTEST_SKIP() << run.skip;
-  // The document opens in the Text edit tool; the Hand command leaves it.
-  ASSERT_TRUE(waitForState(run.state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 0", 90))
+  ASSERT_TRUE(waitForState(run.state, std::string(kViewSettled) + " and len(s['viewCommands']) == 3 and s['view']['mouseMode'] == 0", 90))
       << readFile(run.state) << run.log();
+  EXPECT_EQ(stateQuery(run.state, "[m for m in s['messages'] if 'not available' in str(m)].__len__()"), "1")
+      << readFile(run.state);
   const double x0 = run.number("s['view']['scroll'][0]"), y0 = run.number("s['view']['scroll'][1]");
   // Up by 240 pixels: the page follows the pointer, so the view scrolls down by as much.
   const std::string from = screenPointOnPage(run.state, 0, 0.5, 0.8);
@@ -84,7 +87,7 @@ TEST(MouseXdo, HandToolDragsThePageByTheDragsDistance) {
 }
 
 TEST(MouseXdo, ZoomToolZoomsAboutAClickOutWithCtrlAndToADraggedRectangle) {
-  ToolWindow run(3156);
+  ToolWindow run("3156");
   if (!run.skip.empty()) GTEST_SKIP() << run.skip;
   ASSERT_TRUE(waitForState(run.state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 1", 90))
       << readFile(run.state) << run.log();
