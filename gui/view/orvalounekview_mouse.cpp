@@ -23,9 +23,6 @@
 
 namespace {
 
-// The previous WM_MOUSEMOVE point: one for the whole process, so two views share it.
-ViewPoint g_lastMovePoint{INT32_MIN, INT32_MIN};
-
 constexpr unsigned kStringArticleError = 423;   // "Error during article operation"
 constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
 constexpr unsigned kStringReady = 57345;        // "Ready"
@@ -208,13 +205,15 @@ void COrvaloUnekView::ArticleToolPress(const ViewPoint& v) {
 // ---- Move --------------------------------------------------------------------------------------
 
 void COrvaloUnekView::OnMouseMove(unsigned flags, const ViewPoint& client) {
-  if (samePoint(client, g_lastMovePoint)) return;
+  // The toolkit repeats a move when nothing moved (a window shown or hidden under the pointer).
+  if (samePoint(client, m_lastMovePoint)) return;
   CViewPresetBracket preset(this);
   DoMouseMove(flags, client);
-  g_lastMovePoint = client;
+  m_lastMovePoint = client;
 }
 
-void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
+// The key flags matter to the text tools only (Ctrl in Text Plus), which come with the text editor.
+void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!m_pCanvas) return;
   const wxSize size = m_pCanvas->GetClientSize();

@@ -596,6 +596,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int m_nTrackNesting[2] = {0, 0};  // vertical, horizontal
   bool m_bCaptured = false;
   std::unique_ptr<COrvaloRect> m_pZoomRect;
+  ViewPoint m_lastMovePoint{INT32_MIN, INT32_MIN};  // of the previous move event
 };
 
 // The PDF document a view shows; null when none.
