@@ -230,6 +230,13 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
 #undef FRAME_COMMAND_ID
 #undef FRAME_UPDATE
 
+  // The mouse tools (mainfrm_commands_tools.cpp): a tool command's mode for the active page view;
+  // a tool whose work this version lacks answers "not available in this version".
+  void SetMouseTool(unsigned id);
+  // The first tool command of a mode, run as SetMouseTool; nothing for a mode without one.
+  void SetMouseToolForMode(int mode);
+  unsigned m_nLastMouseTool = 0;  // the last tool command that set the view's mode
+
  private:
   bool OnCreate();
   bool CreateToolBar(const char* name);
@@ -328,3 +335,5 @@ wxString FormatSizeIndicator(double widthPoints, double heightPoints, int units)
 int SetAcceleratorTable(int id);
 // Saves the user's keyboard customisation while the normal table is in use.
 void SaveKeyboardState();
+// Whether the view's tool of a mouse mode exists in this version (Hand, Zoom, Article).
+bool MouseToolIsBuilt(int mode);

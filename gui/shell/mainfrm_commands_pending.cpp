@@ -60,15 +60,6 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnMouseHand() { ReportCommandNotInVersion("CMainFrame::OnMouseHand"); }
-void CMainFrame::OnMouseZoom() { ReportCommandNotInVersion("CMainFrame::OnMouseZoom"); }
-void CMainFrame::OnMouseCrop() { ReportCommandNotInVersion("CMainFrame::OnMouseCrop"); }
-void CMainFrame::OnMouseLink() { ReportCommandNotInVersion("CMainFrame::OnMouseLink"); }
-void CMainFrame::OnMouseSelect() { ReportCommandNotInVersion("CMainFrame::OnMouseSelect"); }
-void CMainFrame::OnMouseRotate() { ReportCommandNotInVersion("CMainFrame::OnMouseRotate"); }
-void CMainFrame::OnMousePipette() { ReportCommandNotInVersion("CMainFrame::OnMousePipette"); }
-void CMainFrame::OnMouseTextSel() { ReportCommandNotInVersion("CMainFrame::OnMouseTextSel"); }
-void CMainFrame::OnMouseChain() { ReportCommandNotInVersion("CMainFrame::OnMouseChain"); }
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnViewBookmarks() { ReportCommandNotInVersion("CMainFrame::OnViewBookmarks"); }
@@ -106,13 +97,11 @@ void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnT
 void CMainFrame::OnToggleTextFrames() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFrames"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
-void CMainFrame::OnTextPlus() { ReportCommandNotInVersion("CMainFrame::OnTextPlus"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
 void CMainFrame::OnDrawTools(unsigned) { ReportCommandNotInVersion("CMainFrame::OnDrawTools"); }
 void CMainFrame::OnExtractImages() { ReportCommandNotInVersion("CMainFrame::OnExtractImages"); }
-void CMainFrame::OnMouseNote() { ReportCommandNotInVersion("CMainFrame::OnMouseNote"); }
 void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
 void CMainFrame::OnSendToLayer() { ReportCommandNotInVersion("CMainFrame::OnSendToLayer"); }
@@ -123,7 +112,6 @@ void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnInsertPageNumber() { ReportCommandNotInVersion("CMainFrame::OnInsertPageNumber"); }
 void CMainFrame::OnEndArrows(unsigned) { ReportCommandNotInVersion("CMainFrame::OnEndArrows"); }
 void CMainFrame::OnStartArrows(unsigned) { ReportCommandNotInVersion("CMainFrame::OnStartArrows"); }
-void CMainFrame::OnMouseArticle() { ReportCommandNotInVersion("CMainFrame::OnMouseArticle"); }
 void CMainFrame::OnArticleProperties() { ReportCommandNotInVersion("CMainFrame::OnArticleProperties"); }
 void CMainFrame::OnDeleteArticle() { ReportCommandNotInVersion("CMainFrame::OnDeleteArticle"); }
 void CMainFrame::OnTextRise() { ReportCommandNotInVersion("CMainFrame::OnTextRise"); }
@@ -187,7 +175,6 @@ void CMainFrame::OnPasteOriginalPos() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnEditImage() { ReportCommandNotInVersion("CMainFrame::OnEditImage"); }
 void CMainFrame::OnEditWithImage() { ReportCommandNotInVersion("CMainFrame::OnEditWithImage"); }
 void CMainFrame::OnFileNewAlt() { ReportCommandNotInVersion("CMainFrame::OnFileNewAlt"); }
-void CMainFrame::OnMouseSnapshot() { ReportCommandNotInVersion("CMainFrame::OnMouseSnapshot"); }
 void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnFindRepColours() { ReportCommandNotInVersion("CMainFrame::OnFindRepColours"); }

@@ -134,6 +134,7 @@ bool COrvaloUnekView::OnCreate(wxDocument* doc, long flags) {
   window->SetSizer(sizer);
   window->Layout();
   m_pCanvas = canvas;
+  BindMouseInput(canvas);
   // The field-tip window comes with the mouse input of the view.
   SetModeCursor(m_nMouseMode);
   SyncWindowState();

@@ -811,12 +811,33 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
   CViewPresetBracket preset(this);
   const int old = m_nMouseMode;
   if (mode != old) {
+    const bool article = old == MOUSE_MODE_ARTICLE || mode == MOUSE_MODE_ARTICLE;
+    // The hyperlink and area tools' marks, and with repaint the object and text tools' marks.
     if (MouseModeSwitchRepaints(old, mode, repaint)) RedrawAll();
-    // The area and article rectangles, the crop frame, the text editor and the link-text tool
-    // come with their subsystems: none is shown or attached yet.
+    // A bead being made is dropped; the area and article rectangles let go of what they hold (no
+    // link window exists in this version to keep the area rectangle's item).
+    if (old == MOUSE_MODE_ARTICLE && m_pArticleRect->IsCreating()) {
+      m_pArticleRect->EraseFrame();
+      m_pArticleRect->InvalidateObjectArea();
+      m_pArticleRect->SetBead(nullptr);
+      m_pArticleRect->Reset();
+    }
+    if (m_pAnnotRect->GetAnnot()) m_pAnnotRect->InvalidateObjectArea();
+    m_pAnnotRect->SetAnnot(nullptr);
+    m_pArticleRect->SetBead(nullptr);
+    // A zoom band of an unfinished gesture goes with its tool.
+    if (m_pZoomRect && m_pZoomRect->IsCreating()) {
+      m_pZoomRect->EraseFrame();
+      m_pZoomRect->Reset();
+      if (m_overlay) DrawXorRect(*m_overlay);
+    }
+    // The crop tool, the text editor, the link-text tool and the annotation layer come with their
+    // subsystems: none holds a frame, a text block or a selection to end here.
     SetModeCursor(mode);
     m_nMouseMode = mode;
     m_bZoomOut = false;
+    // The beads of the current page show only in the Article tool.
+    if (article) RedrawAll();
   }
   return 1;
 }
@@ -825,9 +846,10 @@ int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
   CViewPresetBracket preset(this);
   if (ViewHost* frame = ViewHost::Get()) frame->UpdateSizeIndicators();
   m_nReturnMode = -2;
+  // The frame's tool buttons follow the view's mode through their update handlers.
   if (code < (1 << 24)) return SetMouseMode(code, repaint);
-  // Re-running the frame's last tool command belongs to the frame's tool bar, which does not
-  // remember one yet.
+  // Re-running the frame's last tool command needs the frame's remembered command, which the view
+  // cannot reach yet.
   return dvkErrorNotInVersion("CMainFrame::SetMouseTool");
 }
 

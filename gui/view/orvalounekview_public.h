@@ -35,6 +35,7 @@ class OCPicture;
 class PageRenderThread;
 class CAnnotRect;
 class CArticleRect;
+class COrvaloRect;
 class ViewRectHost;
 struct PageRenderRequest;
 struct PageRenderResult;
@@ -500,6 +501,34 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   COrvaloHitWnd* GetHitWindows() const;
   // A hit window that goes takes itself out of the chain.
   void UnlinkHitWindow(COrvaloHitWnd* window);
+  // ---- Mouse input by mouse mode (orvalounekview_mouse.cpp)
+  // Key flags of the handlers: the left button and the modifier keys held with the event.
+  enum : unsigned { MOUSE_KEY_LBUTTON = 1, MOUSE_KEY_SHIFT = 4, MOUSE_KEY_CONTROL = 8 };
+  // The canvas's press, move, release and double click reach the handlers below (client points).
+  void BindMouseInput(wxWindow* canvas);
+  // A press: the preferred and current page follow it, then the tool of the mode takes it.
+  void OnLButtonDown(unsigned flags, const ViewPoint& client);
+  void DoLButtonDown(unsigned flags, const ViewPoint& client);
+  // A move: the same point as the previous move (one point for the whole process) does nothing.
+  void OnMouseMove(unsigned flags, const ViewPoint& client);
+  void DoMouseMove(unsigned flags, const ViewPoint& client);
+  void OnLButtonUp(unsigned flags, const ViewPoint& client);
+  void OnLButtonDblClk(unsigned flags, const ViewPoint& client);
+  // The capture was taken away (another window, a dialog): the gesture ends without its release.
+  void OnMouseCaptureLost();
+  // The two tracking halves (vertical, horizontal) of a drag, with the mouse captured when asked.
+  void BeginMouseTracking(bool capture);
+  void EndMouseTracking();
+  bool IsMouseTracking() const { return m_nTrackNesting[0] > 0 || m_nTrackNesting[1] > 0; }
+  // The status-bar hint of the current mode.
+  void UpdateToolStatusText();
+  // The text editor's click on a non-text object: the Object tool takes the click and the press
+  // that follows; the next release returns to Text edit.
+  void SwitchToObjectForClick(const ViewPoint& client, unsigned keys);
+  bool IsButtonDown() const { return m_bButtonDown; }
+  int GetReturnMode() const { return m_nReturnMode; }
+  // The Zoom tool's rubber band (made on first use).
+  COrvaloRect& GetZoomRect();
 
  private:
   friend class COrvaloUnekCanvas;
@@ -622,6 +651,21 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool m_bHitSyncPending = false;
   std::set<int32_t> m_hitPages;
   const void* m_pHitDoc = nullptr;
+
+  // Mouse input by mode (orvalounekview_mouse.cpp).
+  void ZoomToolRelease(const ViewPoint& client, const ViewPoint& v);
+  void ArticleToolPress(const ViewPoint& v);
+  void ArticleToolRelease(const ViewPoint& v);
+  bool ReadRevertToObject();
+  bool m_bButtonDown = false;
+  ViewPoint m_pressPoint{0, 0};
+  ViewPoint m_curViewPoint{0, 0}, m_prevViewPoint{0, 0};
+  ViewPoint m_curClientPoint{0, 0}, m_prevClientPoint{0, 0};
+  int m_nRevertToObject = -1;  // "Settings"/"RevertToObject", read once per view
+  int m_nTrackNesting[2] = {0, 0};  // vertical, horizontal
+  bool m_bCaptured = false;
+  std::unique_ptr<COrvaloRect> m_pZoomRect;
+  ViewPoint m_lastMovePoint{INT32_MIN, INT32_MIN};  // of the previous move event
 };
 
 // The PDF document a view shows; null when none.

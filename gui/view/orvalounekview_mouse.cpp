@@ -1,0 +1,391 @@
+// The page view's mouse input: each press, drag, release and double click of the canvas goes to the
+// tool of the current mouse mode. The Hand tool drags the page, the Zoom tool zooms about a click or
+// to a dragged rectangle, and the Article tool makes, moves and resizes beads. The tools of the
+// other modes (object selection, text editor, crop, drawing, annotation layer, area boxes) come
+// with their own subsystems: their presses do nothing until then, and the frame's tool commands do
+// not enter those modes.
+#include <algorithm>
+#include <climits>
+
+#include <wx/window.h>
+
+#include "annots/zpannot.h"
+#include "annots/zparticle.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvaloannotrect.h"
+#include "gui/view/orvaloarticlerect.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+
+namespace {
+
+constexpr unsigned kStringArticleError = 423;   // "Error during article operation"
+constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
+constexpr unsigned kStringReady = 57345;        // "Ready"
+
+bool samePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.y == b.y; }
+
+unsigned mouseFlags(const wxMouseEvent& e) {
+  unsigned flags = 0;
+  if (e.LeftIsDown()) flags |= COrvaloUnekView::MOUSE_KEY_LBUTTON;
+  if (e.ShiftDown()) flags |= COrvaloUnekView::MOUSE_KEY_SHIFT;
+  if (e.ControlDown()) flags |= COrvaloUnekView::MOUSE_KEY_CONTROL;
+  return flags;
+}
+
+// The bead of the document's threads that lies under a page point of page; null when none. Every
+// walk is bounded by the counts the threads report.
+ZPDict* beadAt(ZPDoc* doc, int32_t page, const ZPPoint& point) {
+  if (!doc || page < 0) return nullptr;
+  constexpr int32_t kMaxThreads = 100000;
+  for (int32_t t = 0; t < kMaxThreads; t++) {
+    ZPDict* thread = zpDocGetThread(doc, t);
+    if (!thread) break;
+    const int32_t count = zpThreadCountBeads(thread);
+    for (int32_t b = 0; b < count; b++) {
+      ZPDict* bead = zpThreadGetBead(thread, b);
+      if (!bead || zpBeadGetPage(doc, bead) != page) continue;
+      ZPRect r{};
+      if (zpAnnotGetRect(bead, &r) != 0) continue;
+      const float lo = std::min(r.left, r.right), hi = std::max(r.left, r.right);
+      const float bottom = std::min(r.bottom, r.top), top = std::max(r.bottom, r.top);
+      if (point.x >= lo && point.x <= hi && point.y >= bottom && point.y <= top) return bead;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void COrvaloUnekView::BindMouseInput(wxWindow* canvas) {
+  if (!canvas) return;
+  const auto point = [](const wxMouseEvent& e) { return ViewPoint{e.GetX(), e.GetY()}; };
+  canvas->Bind(wxEVT_LEFT_DOWN, [this, point](wxMouseEvent& e) {
+    OnLButtonDown(mouseFlags(e) | MOUSE_KEY_LBUTTON, point(e));
+    e.Skip();  // the canvas takes the keyboard as well
+  });
+  canvas->Bind(wxEVT_MOTION, [this, point](wxMouseEvent& e) {
+    OnMouseMove(mouseFlags(e), point(e));
+    e.Skip();
+  });
+  canvas->Bind(wxEVT_LEFT_UP, [this, point](wxMouseEvent& e) {
+    OnLButtonUp(mouseFlags(e) & ~MOUSE_KEY_LBUTTON, point(e));
+    e.Skip();
+  });
+  canvas->Bind(wxEVT_LEFT_DCLICK, [this, point](wxMouseEvent& e) {
+    OnLButtonDblClk(mouseFlags(e), point(e));
+    e.Skip();
+  });
+  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { OnMouseCaptureLost(); });
+}
+
+COrvaloRect& COrvaloUnekView::GetZoomRect() {
+  if (!m_pZoomRect) {
+    m_pZoomRect = std::make_unique<COrvaloRect>();
+    m_pZoomRect->SetView(this);
+  }
+  return *m_pZoomRect;
+}
+
+bool COrvaloUnekView::ReadRevertToObject() {
+  if (m_nRevertToObject < 0) m_nRevertToObject = GetProfileInt("Settings", "RevertToObject", 0) == 1 ? 1 : 0;
+  return m_nRevertToObject == 1;
+}
+
+// ---- Tracking ----------------------------------------------------------------------------------
+
+void COrvaloUnekView::BeginMouseTracking(bool capture) {
+  // Each half that is not running starts; the ticks' automatic scrolling belongs to the timers.
+  for (int& nesting : m_nTrackNesting) {
+    if (nesting > 0) continue;
+    nesting = 1;
+    if (capture && m_pCanvas && !m_bCaptured && !m_pCanvas->HasCapture()) {
+      m_pCanvas->CaptureMouse();
+      m_bCaptured = true;
+    }
+  }
+}
+
+void COrvaloUnekView::EndMouseTracking() {
+  for (int& nesting : m_nTrackNesting) {
+    if (nesting <= 0) continue;
+    nesting--;
+    if (m_bCaptured && m_pCanvas && m_pCanvas->HasCapture()) m_pCanvas->ReleaseMouse();
+    m_bCaptured = false;
+  }
+}
+
+void COrvaloUnekView::OnMouseCaptureLost() {
+  // The toolkit has taken the capture back: nothing to release, and no release will come.
+  m_bCaptured = false;
+  m_nTrackNesting[0] = m_nTrackNesting[1] = 0;
+  m_bButtonDown = false;
+  if (m_pZoomRect && m_pZoomRect->IsCreating()) {
+    m_pZoomRect->EraseFrame();
+    m_pZoomRect->Reset();
+  }
+  if (m_overlay) DrawXorRect(*m_overlay);
+}
+
+// ---- Press -------------------------------------------------------------------------------------
+
+void COrvaloUnekView::OnLButtonDown(unsigned flags, const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  if (GetCurPage()) DoLButtonDown(flags, client);
+}
+
+void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  m_bButtonDown = true;
+  const ViewPoint v = m_pLayout->ClientToView(client);
+  m_pressPoint = v;
+  m_curViewPoint = m_prevViewPoint = v;
+  m_curClientPoint = m_prevClientPoint = client;
+  const int32_t page = PageAtPoint(v);
+  if (page != -1) {
+    m_nPreferredPage = page;
+    SetCurPage(page);
+  }
+  // Text editing has no editor in this version, so the press always goes to the mode's tool.
+  if (m_pCanvas && !m_bCaptured && !m_pCanvas->HasCapture()) {
+    m_pCanvas->CaptureMouse();
+    m_bCaptured = true;
+  }
+  switch (m_nMouseMode) {
+    case MOUSE_MODE_HAND:
+      // No area items are hit-tested yet (the export boxes come with their subsystem): the press
+      // only starts a drag of the page.
+      SetModeCursor(m_nMouseMode);
+      break;
+    case MOUSE_MODE_ZOOM:
+      // Ctrl held turns the tool into zoom out; the press's own key state counts too.
+      if (bool(flags & MOUSE_KEY_CONTROL) != m_bZoomOut) SetZoomOutKey((flags & MOUSE_KEY_CONTROL) != 0);
+      if (!m_bZoomOut) {
+        COrvaloRect& zoom = GetZoomRect();
+        zoom.StartCreate(v);
+        zoom.SetPage(GetCurPageNum());
+      }
+      break;
+    case MOUSE_MODE_ARTICLE:
+      ArticleToolPress(v);
+      break;
+    default:
+      // The tools of the other modes come with their subsystems.
+      break;
+  }
+}
+
+void COrvaloUnekView::ArticleToolPress(const ViewPoint& v) {
+  CArticleRect& article = *m_pArticleRect;
+  if (article.HasObject()) {
+    if (article.HitPlus(v)) {
+      article.SetContinuing(1);
+    } else if (article.HitHandle(v) != 0) {
+      article.BeginResize(v);
+      return;
+    }
+  }
+  ZPPoint point{0, 0};
+  const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
+  ZPDict* bead = page >= 0 ? beadAt(Pdf(), page, point) : nullptr;
+  if (bead && (!article.IsContinuing() || article.IsSameThread(bead))) {
+    article.SetBead(bead);  // takes the bead's page and rectangle
+    article.BeginMoveAndDraw();
+    return;
+  }
+  article.StartCreateBead(v);
+  article.SetPage(GetCurPageNum());
+}
+
+// ---- Move --------------------------------------------------------------------------------------
+
+void COrvaloUnekView::OnMouseMove(unsigned flags, const ViewPoint& client) {
+  // The toolkit repeats a move when nothing moved (a window shown or hidden under the pointer).
+  if (samePoint(client, m_lastMovePoint)) return;
+  CViewPresetBracket preset(this);
+  DoMouseMove(flags, client);
+  m_lastMovePoint = client;
+}
+
+// The key flags matter to the text tools only (Ctrl in Text Plus), which come with the text editor.
+void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  if (!m_pCanvas) return;
+  const wxSize size = m_pCanvas->GetClientSize();
+  const ViewPoint v = m_pLayout->ClientToView(client);
+  m_curViewPoint = v;
+  if (samePoint(client, m_prevClientPoint)) return;
+  m_curClientPoint = client;
+  // No annotation layer takes moves in this version.
+  if (m_bButtonDown) {
+    SetModeCursor(m_nMouseMode);
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < size.x && client.y < size.y;
+    if (!inside) return;  // the previous points stay for the next move inside
+    switch (m_nMouseMode) {
+      case MOUSE_MODE_HAND:
+        // The page follows the mouse.
+        OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
+        break;
+      case MOUSE_MODE_ZOOM:
+        if (!m_bZoomOut && m_pZoomRect && m_pZoomRect->IsCreating()) {
+          m_pZoomRect->DragTo(v);
+          // The band shows through the view's rubber band, which the paint draws.
+          if (m_pZoomRect->IsValidSize(1)) DrawXorRect(OrvaloOrderedRect(m_pZoomRect->GetRect()));
+        }
+        break;
+      case MOUSE_MODE_ARTICLE: {
+        CArticleRect& article = *m_pArticleRect;
+        if (article.IsMoving()) article.MoveBy(v.x - m_prevViewPoint.x, v.y - m_prevViewPoint.y);
+        else if (article.IsResizing() || article.IsCreating()) article.DragTo(v);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  m_prevViewPoint = v;
+  m_prevClientPoint = client;
+}
+
+// ---- Release -----------------------------------------------------------------------------------
+
+void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  ReadRevertToObject();
+  const bool wasDown = m_bButtonDown;
+  m_bButtonDown = false;
+  // The capture of the press goes back even without a page, or the canvas would keep the mouse.
+  if (m_bCaptured && m_pCanvas && m_pCanvas->HasCapture()) m_pCanvas->ReleaseMouse();
+  m_bCaptured = false;
+  if (!GetCurPage()) return;
+  EndMouseTracking();
+  if (m_nMouseMode != MOUSE_MODE_PEN) EndMouseTracking();
+  SyncWindowState();
+  const ViewPoint v = m_pLayout->ClientToView(client);
+  // A release without its press (the press went to another window) is not a gesture.
+  if (wasDown) {
+    switch (m_nMouseMode) {
+      case MOUSE_MODE_ZOOM:
+        ZoomToolRelease(client, v);
+        break;
+      case MOUSE_MODE_ARTICLE:
+        ArticleToolRelease(v);
+        break;
+      default:
+        break;
+    }
+  }
+  if (m_bReturnAfterClick) {
+    m_bReturnAfterClick = false;
+    SelectMouseMode(m_nReturnMode, true);
+  } else {
+    SetModeCursor(m_nMouseMode);
+  }
+  UpdateToolStatusText();
+}
+
+void COrvaloUnekView::ZoomToolRelease(const ViewPoint& client, const ViewPoint& v) {
+  (void)v;
+  RedrawAll();
+  if (m_overlay) DrawXorRect(*m_overlay);
+  if (m_bZoomOut) {
+    ZoomOut(&client);
+    return;
+  }
+  COrvaloRect& zoom = GetZoomRect();
+  if (!zoom.IsCreating() || !zoom.IsValidSize(0)) {
+    zoom.EraseFrame();
+    zoom.Reset();
+    ZoomIn(&client);
+    return;
+  }
+  // The zoom rectangle has no object behind it: committing only ends its gesture.
+  const ViewRect rect = OrvaloOrderedRect(zoom.GetRect());
+  zoom.CreateOnPage(MOUSE_MODE_ZOOM, GetCurPageNum());
+  zoom.EraseFrame();
+  zoom.Reset();
+  m_pLayout->ZoomToRect(rect, 0);
+  ApplyScroll();
+  RedrawAll();
+  SetModeCursor(m_nMouseMode);
+  if (ReadRevertToObject()) SelectMouseMode(MOUSE_MODE_OBJECT, true);
+}
+
+void COrvaloUnekView::ArticleToolRelease(const ViewPoint& v) {
+  CArticleRect& article = *m_pArticleRect;
+  int rc = DVK_ERR_CANCEL;
+  if (article.IsCreating()) {
+    article.EraseFrame();
+    if (article.IsValidSize(0)) {
+      article.SetTopLeft(m_pressPoint.x, m_pressPoint.y);
+      article.SetBottomRight(v.x, v.y);
+      article.Normalise();
+      rc = article.CreateOnPage(kArticleRectKind, GetCurPageNum()) ? 0 : dvkErrorGetCode();
+      if (rc == 0 && !article.HasObject()) rc = DVK_ERR_CANCEL;
+    } else {
+      article.Reset();
+      rc = DVK_ERR_CANCEL;
+    }
+    RedrawAll();  // the thread's beads are drawn again
+  } else if (article.IsResizing()) {
+    rc = article.EndResize();
+  } else if (article.IsMoving()) {
+    rc = article.EndMove();
+  } else {
+    return;
+  }
+  if (rc == 0) {
+    article.DrawBead(1, 0);
+    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  } else if (rc != DVK_ERR_CANCEL) {
+    ShowMessageId(kStringArticleError, false, true);
+  }
+}
+
+// ---- Double click ------------------------------------------------------------------------------
+
+void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  if (!GetCurPage()) return;
+  const ViewPoint v = m_pLayout->ClientToView(client);
+  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
+  ZPPoint point{0, 0};
+  const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
+  ZPDict* bead = page >= 0 ? beadAt(Pdf(), page, point) : nullptr;
+  if (bead && m_pArticleRect->SetBead(bead)) {
+    const int rc = m_pArticleRect->ThreadProperties();
+    if (rc == 0) {
+      if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+    } else if (rc != DVK_ERR_CANCEL) {
+      ShowLastError();
+    }
+  }
+}
+
+// ---- Status text and the temporary Object tool ------------------------------------------------
+
+void COrvaloUnekView::UpdateToolStatusText() {
+  ViewHost* frame = ViewHost::Get();
+  if (!frame) return;
+  const int mode = m_nMouseMode;
+  const bool boxes = mode == MOUSE_MODE_TABLE_BOX || mode == MOUSE_MODE_INFO_AREA ||
+                     mode == MOUSE_MODE_IMAGE_BOX || mode == MOUSE_MODE_CROP;
+  const bool item = boxes && m_pAnnotRect->GetAnnot() != nullptr;
+  frame->ShowStatusText(LoadString(item ? kStringBoxHint : kStringReady));
+}
+
+void COrvaloUnekView::SwitchToObjectForClick(const ViewPoint& client, unsigned keys) {
+  CViewPresetBracket preset(this);
+  SelectMouseMode(MOUSE_MODE_OBJECT, false);
+  DoLButtonDown(keys | MOUSE_KEY_LBUTTON, client);
+  OnLButtonUp(keys & ~MOUSE_KEY_LBUTTON, client);
+  m_nReturnMode = MOUSE_MODE_TEXT_EDIT;
+  m_bReturnAfterClick = true;
+  // Pressed once more, so that the object under the click is dragged.
+  DoLButtonDown(keys | MOUSE_KEY_LBUTTON, client);
+}
