@@ -282,9 +282,10 @@ void COrvaloUnekView::OnTrackingTimer(int id) {
 }
 
 ViewPoint COrvaloUnekView::DragAutoScroll(const ViewPoint& client, COrvaloRect* rect) {
-  // One time stamp for the process: the drags of every view share the pace.
+  // The pace belongs to the view: only one drag runs at a time, so a stamp per view paces it as
+  // one stamp for the process would.
   using Clock = std::chrono::steady_clock;
-  static Clock::time_point last{};
+  Clock::time_point& last = m_lastDragAutoScroll;
   const Clock::time_point now = Clock::now();
   if (last != Clock::time_point{} && now - last < std::chrono::milliseconds(100)) return ViewPoint{0, 0};
   if (!m_pCanvas) return ViewPoint{0, 0};

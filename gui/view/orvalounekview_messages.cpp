@@ -223,6 +223,14 @@ void COrvaloUnekView::OnCanvasSize() {
         const ViewPoint v = layout.PageToScreenPoint(page, point);
         layout.ScrollToPosition(ViewPoint{v.x - (anchor.x - visible.left), v.y});
       }
+      m_bSizePending = false;
+    } else if (auto* canvas = dynamic_cast<COrvaloUnekCanvas*>(m_pCanvas); canvas && !m_bSizePending) {
+      // A size met while a zoom is applied is handled once the zoom is done: one re-post at a time,
+      // through the canvas, which forgets the view if the view goes first.
+      m_bSizePending = true;
+      canvas->CallAfter([canvas] {
+        if (canvas->m_pView) canvas->m_pView->OnCanvasSize();
+      });
     }
   }
   --m_nSizeDepth;

@@ -587,6 +587,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool m_bSizePending = false;
   std::unique_ptr<wxTimer> m_pTrackTimers[2];
   int m_nTrackTicks[2] = {0, 0};
+  std::chrono::steady_clock::time_point m_lastDragAutoScroll{};
   // Zooms to a free factor keeping the page point under the client point in place.
   void ZoomAboutClientPoint(double factor, const ViewPoint& client);
 };
