@@ -51,4 +51,38 @@ TEST_F(KeysWindow, DragNearAnEdgeScrollsTowardsItAndNotBeyondTheDocument) {
   EXPECT_EQ(scrollY(up), 0);
 }
 
+TEST_F(KeysWindow, CanvasKeysReachTheViewWithTheirModifiers) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = dir.file("in.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  ShownFile shown(file);
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  wxWindow* canvas = view.GetCanvas();
+  auto key = [&](wxEventType type, int code, bool ctrl, bool alt) {
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    event.SetControlDown(ctrl);
+    event.SetAltDown(alt);
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  };
+  // Ctrl's own press comes with Ctrl down: the Zoom tool turns to zoom out while it is held.
+  view.SetMouseMode(MOUSE_MODE_ZOOM, false);
+  key(wxEVT_KEY_DOWN, WXK_CONTROL, true, false);
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_ZOOM_OUT);
+  key(wxEVT_KEY_UP, WXK_CONTROL, false, false);
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_ZOOM_IN);
+  // Keypad digits released with Alt held make the code; Alt's own release keeps it.
+  for (int code : {WXK_NUMPAD2, WXK_NUMPAD3, WXK_NUMPAD3}) key(wxEVT_KEY_UP, code, false, true);
+  key(wxEVT_KEY_UP, WXK_ALT, false, true);
+  EXPECT_EQ(view.GetKeypadCode(), 233);
+  key(wxEVT_KEY_UP, WXK_NUMPAD1, false, false);
+  EXPECT_EQ(view.GetKeypadCode(), 233) << "a key released without Alt is no part of the number";
+  key(wxEVT_CHAR, 'e', false, false);
+  EXPECT_EQ(view.GetKeypadCode(), 0) << "the character consumes it";
+}
+
 }  // namespace
