@@ -10,6 +10,7 @@
 #include <wx/defs.h>
 
 #include "document/doc_testutil.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/render_testutil.h"
 #include "layout_testutil.h"
@@ -376,4 +377,15 @@ TEST(ViewModes, KeysOfTheViewCancelDrawingCollectKeypadCodesAndTurnWholePages) {
   view.OnMouseWheel(-120, 120, 3, true, ViewPoint{100, 100});
   EXPECT_NEAR(view.GetZoomFactor(), fit * 0.9, 1e-9);
   EXPECT_EQ(view.GetCurPageNum(), 1);
+
+  // Esc released brings back the start tool of the preferences.
+  AppPrefs* prefs = GetAppPrefs();
+  const int kept = prefs->defaultTool;
+  for (const auto& [preference, mode] : {std::pair{1, MOUSE_MODE_HAND}, {2, MOUSE_MODE_OBJECT}, {3, MOUSE_MODE_TEXT_PLUS}}) {
+    prefs->defaultTool = preference;
+    view.SetMouseMode(MOUSE_MODE_ZOOM, false);
+    view.OnKeyUp(WXK_ESCAPE);
+    EXPECT_EQ(view.GetMouseMode(), mode) << "preference " << preference;
+  }
+  prefs->defaultTool = kept;
 }
