@@ -46,6 +46,9 @@ TEST(KeysXdo, WheelNotchesScrollLinesStopAtTheEndAndCtrlZoomsAboutThePointer) {
   ASSERT_FALSE(at.empty());
   ASSERT_EQ(xdo(state, "mousemove " + at + " click 1").status, 0);
   ASSERT_TRUE(waitForState(state, "s['view']['focus']", 30)) << readFile(state);
+  int px = 0, py = 0;
+  ASSERT_EQ(sscanf(framePointOnPage(state).c_str(), "%d %d", &px, &py), 2) << readFile(state);
+  ASSERT_EQ(xdo(state, "mousemove " + screenPointOfFrame(state, px, py)).status, 0);
 
   // A line is a tenth of two thirds of the client height (the canvas less any horizontal bar); the
   // desktop's three lines a notch make a step of 90 wheel units, so notches of 120 scroll 1, 1 and
@@ -80,7 +83,6 @@ TEST(KeysXdo, WheelNotchesScrollLinesStopAtTheEndAndCtrlZoomsAboutThePointer) {
   };
   ASSERT_EQ(xdo(state, "keydown ctrl click 4 keyup ctrl").status, 0);
   ASSERT_TRUE(zoomIs(zoom * 1.1)) << readFile(state);
-  int px = 0, py = 0;
   ASSERT_EQ(sscanf(framePointOnPage(state).c_str(), "%d %d", &px, &py), 2) << readFile(state);
   ASSERT_EQ(xdo(state, "mousemove " + screenPointOfFrame(state, px, py)).status, 0);
   const std::string under = pagePointAt(state, px, py);
