@@ -85,4 +85,28 @@ TEST_F(KeysWindow, CanvasKeysReachTheViewWithTheirModifiers) {
   EXPECT_EQ(view.GetKeypadCode(), 0) << "the character consumes it";
 }
 
+TEST_F(KeysWindow, EscDuringADrawingStopsItWithoutMarkingThePageFailed) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  // A page slow to draw: many small filled squares.
+  std::string content;
+  for (int i = 0; i < 400000; i++)
+    content += std::to_string(i % 300 * 2) + " " + std::to_string(i / 300 * 3 % 780) + " 1.5 1.5 re f\n";
+  const std::string file = dir.file("slow.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"}));
+  ShownFile shown(file);
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  wxWindow* canvas = shown.view->GetCanvas();
+  PumpUntil([] { return false; }, 0.3);  // the drawing is under way
+  wxKeyEvent esc(wxEVT_KEY_DOWN);
+  esc.m_keyCode = WXK_ESCAPE;
+  esc.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(esc);
+  // The next paint draws the page again: it was never taken for a failure, and nothing was said.
+  shown.view->RedrawAll();
+  EXPECT_TRUE(shown.waitDrawn());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 }  // namespace
