@@ -303,8 +303,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void StopTrackingTimers();
   void OnTrackingTimer(int id);
   // The Zoom and Article drags' automatic scrolling: 35 pixels towards each edge the client point
-  // is within 20 pixels of, at most every 0.1 s; the rectangle's drag frame is erased first. The
-  // offset applied (0, 0 when nothing scrolled).
+  // is within 20 pixels of, at most every 0.1 s. With a rectangle its drag frame is erased and the
+  // view scrolls: the offset applied (0, 0 when nothing scrolled); without one the offset is only
+  // told.
   ViewPoint DragAutoScroll(const ViewPoint& client, class COrvaloRect* rect);
   // Article mode: the properties of the thread of the article rectangle's bead, and deleting its
   // beads; the document is marked modified when they changed it.
