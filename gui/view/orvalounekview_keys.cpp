@@ -16,11 +16,13 @@
 #include <wx/window.h>
 
 #include "gui/controls/appprefs.h"
+#include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -152,6 +154,10 @@ bool COrvaloUnekView::OnKeyUp(int key) {
   if (IsObjectMode(m_nMouseMode) && key != WXK_ESCAPE) return true;
   CArticleRect& article = *m_pArticleRect;
   if (key == WXK_DELETE || key == WXK_BACK) {
+    const bool areaTool = (m_nMouseMode >= MOUSE_MODE_TABLE_BOX && m_nMouseMode <= MOUSE_MODE_SNAPSHOT) ||
+                          m_nMouseMode == MOUSE_MODE_LINK_TEXT;
+    // The editor document cannot delete an area item yet: the box stays, and the error says why.
+    if (areaTool && m_pAnnotRect->HasObject()) dvkErrorNotInVersion("COrvaloUnekDoc::DeleteAreaItem");
     if (m_nMouseMode == MOUSE_MODE_ARTICLE && article.HasObject() && article.DeleteBeads() == 0) {
       RedrawAll();
       if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();
