@@ -39,6 +39,7 @@ class COrvaloUnekCanvas : public wxWindow {
     Bind(wxEVT_MOUSEWHEEL, &COrvaloUnekCanvas::OnWheel, this);
     Bind(wxEVT_KEY_DOWN, &COrvaloUnekCanvas::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &COrvaloUnekCanvas::OnKeyUp, this);
+    Bind(wxEVT_CHAR, &COrvaloUnekCanvas::OnChar, this);
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
       SetFocus();
       e.Skip();
@@ -74,17 +75,26 @@ class COrvaloUnekCanvas : public wxWindow {
       e.Skip();
       return;
     }
-    if (e.ControlDown())
-      m_pView->OnCanvasZoomWheel(e.GetWheelRotation(), e.GetWheelDelta(), ViewPoint{e.GetX(), e.GetY()});
-    else
-      m_pView->OnCanvasWheel(e.GetWheelRotation(), e.GetWheelDelta(), e.GetLinesPerAction());
+    m_pView->OnMouseWheel(e.GetWheelRotation(), e.GetWheelDelta(), e.GetLinesPerAction(), e.ControlDown(),
+                          ViewPoint{e.GetX(), e.GetY()});
   }
   void OnKeyDown(wxKeyEvent& e) {
-    if (!m_pView || e.HasAnyModifiers() || !m_pView->OnCanvasKey(e.GetKeyCode())) e.Skip();
+    // Keys with modifiers are the frame's accelerators; Ctrl's own press is the view's.
+    const bool plain = !e.HasAnyModifiers() || e.GetKeyCode() == WXK_CONTROL;
+    if (!m_pView || !plain || !m_pView->OnKeyDown(e.GetKeyCode())) e.Skip();
   }
   void OnKeyUp(wxKeyEvent& e) {
-    if (m_pView) m_pView->OnCanvasKeyUp(e.GetKeyCode());
-    e.Skip();
+    if (!m_pView) return e.Skip();
+    if (e.AltDown() && e.GetKeyCode() != WXK_ALT) {
+      m_pView->OnSysKeyUp(e.GetKeyCode());
+      e.Skip();
+    } else if (!m_pView->OnKeyUp(e.GetKeyCode())) {
+      e.Skip();
+    }
+  }
+  void OnChar(wxKeyEvent& e) {
+    if (!m_pView || !m_pView->OnChar(int(e.GetUnicodeKey() != WXK_NONE ? e.GetUnicodeKey() : e.GetKeyCode())))
+      e.Skip();
   }
 };
 
@@ -214,6 +224,14 @@ void COrvaloUnekView::OnCanvasSize() {
         const ViewPoint v = layout.PageToScreenPoint(page, point);
         layout.ScrollToPosition(ViewPoint{v.x - (anchor.x - visible.left), v.y});
       }
+      m_bSizePending = false;
+    } else if (auto* canvas = dynamic_cast<COrvaloUnekCanvas*>(m_pCanvas); canvas && !m_bSizePending) {
+      // A size met while a zoom is applied is handled once the zoom is done: one re-post at a time,
+      // through the canvas, which forgets the view if the view goes first.
+      m_bSizePending = true;
+      canvas->CallAfter([canvas] {
+        if (canvas->m_pView) canvas->m_pView->OnCanvasSize();
+      });
     }
   }
   --m_nSizeDepth;
@@ -236,77 +254,6 @@ void COrvaloUnekView::OnCanvasScroll(int orientation, int kind, int position) {
   else if (kind == wxEVT_SCROLLWIN_PAGEDOWN) value += jump;
   else value = position;  // thumb track and release
   ScrollToPosition(at);
-}
-
-void COrvaloUnekView::OnCanvasWheel(int rotation, int delta, int lines) {
-  CViewPresetBracket preset(this);
-  // A turn back discards the rest carried from the other direction.
-  if ((m_nWheelAccumulator < 0) != (rotation < 0) && m_nWheelAccumulator != 0) m_nWheelAccumulator = rotation;
-  else m_nWheelAccumulator += rotation;
-  // 30 units a line of the desktop's setting: three lines give 90, so a notch of 120 scrolls one
-  // line and carries the rest.
-  const int step = 30 * std::max(lines, 1) * std::max(delta, 1) / 120;
-  const int n = std::abs(m_nWheelAccumulator) / std::max(step, 1);
-  if (n == 0) return;  // waits for more
-  if (m_nWheelAccumulator < 0) {
-    ScrollByCommand(SCROLL_LINE_DOWN, n);
-    m_nWheelAccumulator += n * step;
-  } else {
-    ScrollByCommand(SCROLL_LINE_UP, n);
-    m_nWheelAccumulator -= n * step;
-  }
-}
-
-void COrvaloUnekView::OnCanvasZoomWheel(int rotation, int delta, const ViewPoint& pointer) {
-  CViewPresetBracket preset(this);
-  if (!Pdf()) return;
-  // A turn back discards the part of a notch carried from the other direction.
-  if ((m_nZoomWheelAccumulator < 0) != (rotation < 0) && m_nZoomWheelAccumulator != 0) m_nZoomWheelAccumulator = rotation;
-  else m_nZoomWheelAccumulator += rotation;
-  const int notch = std::max(delta, 1);
-  while (std::abs(m_nZoomWheelAccumulator) >= notch) {
-    const bool in = m_nZoomWheelAccumulator > 0;
-    m_nZoomWheelAccumulator += in ? -notch : notch;
-    // At a limit the rest of the turn is dropped.
-    if (!(in ? ZoomIn(&pointer) : ZoomOut(&pointer))) {
-      m_nZoomWheelAccumulator = 0;
-      break;
-    }
-  }
-}
-
-bool COrvaloUnekView::OnCanvasKey(int key) {
-  CViewPresetBracket preset(this);
-  switch (key) {
-    case WXK_CONTROL:
-      SetZoomOutKey(true);
-      return false;
-    case WXK_HOME:
-      return GoToPage(0, 1);
-    case WXK_END:
-      return GoToPage(m_pLayout->GetPageCount() - 1, 1);
-    case WXK_UP:
-      ScrollByCommand(SCROLL_LINE_UP, 1);
-      return true;
-    case WXK_DOWN:
-      ScrollByCommand(SCROLL_LINE_DOWN, 1);
-      return true;
-    case WXK_LEFT:
-    case WXK_RIGHT: {
-      ViewPoint at = m_pLayout->GetDeviceScrollPosition();
-      const int32_t step = std::max(m_pLayout->GetScrollLineSize().x, 1);
-      at.x += key == WXK_LEFT ? -step : step;
-      ScrollToPosition(at);
-      return true;
-    }
-    default:
-      // Page Up and Page Down reach the frame's accelerators (its page-scroll commands).
-      return false;
-  }
-}
-
-void COrvaloUnekView::OnCanvasKeyUp(int key) {
-  if (key == WXK_CONTROL) SetZoomOutKey(false);
 }
 
 void COrvaloUnekView::SetModeCursor(int mode) {

@@ -280,15 +280,45 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void OnCanvasSize();
   // A scroll bar event (wxEVT_SCROLLWIN_* as kind) of the canvas.
   void OnCanvasScroll(int orientation, int kind, int position);
-  // The wheel: 30 units a line of the desktop's lines per notch; the rest is carried to the next
-  // turn in the same direction.
-  void OnCanvasWheel(int rotation, int delta, int lines);
-  // Ctrl with the wheel: a zoom step a notch (parts of notches add up), in when turned away from the
-  // user, about the pointer (a client point).
-  void OnCanvasZoomWheel(int rotation, int delta, const ViewPoint& pointer);
-  // Home, End and the arrows; false for keys left to the frame (Page Up and Down, ...).
-  bool OnCanvasKey(int key);
-  void OnCanvasKeyUp(int key);
+
+  // ---- Keyboard, wheel and automatic scrolling (orvalounekview_keys.cpp)
+  // A key pressed on the canvas (a wx key code): Ctrl turns the Zoom tool into zoom out, the keys
+  // of the mode's tool, then Home, End and the arrows; false for keys left to the frame (Page Up
+  // and Down, ...). A key that cancels the page drawing (IsRenderCancelKey) stops it first.
+  bool OnKeyDown(int key);
+  // A key released without Alt: Ctrl, Delete and Backspace of the article tool, Esc (abandons an
+  // article thread's continuation, else the start tool of the preferences). False when the key
+  // is left to default processing.
+  bool OnKeyUp(int key);
+  // A key released with Alt held: the numeric keypad's digits make up a character code.
+  void OnSysKeyUp(int key);
+  // A character typed on the canvas: whether a tool took it (the text editor, with the keypad code
+  // in place of the character when one was typed).
+  bool OnChar(int character);
+  int GetKeypadCode() const { return m_nKeypadCode; }
+  // The wheel (rotation and delta as the toolkit gives them, lines a notch as the desktop sets
+  // them, Ctrl held, the pointer as a client point): scrolls 30 units a line, turns pages in the
+  // whole-page display, or with Ctrl (or less than a line) zooms by 1.1 a step about the pointer.
+  // The rest of a turn is carried to the next one in the same direction. Always 1.
+  int OnMouseWheel(int rotation, int delta, int lines, bool ctrl, const ViewPoint& pointer);
+  // Whether a key pressed now stops the drawing of pages: Esc always; unless text is edited or
+  // objects are selected, Left away from the first page and Right away from the last.
+  bool IsRenderCancelKey(int key) const;
+  // The tracking timers of drags (1 vertical, 2 horizontal, every 50 ms): the mouse tools start
+  // them when a drag begins and stop them at its end. A tick scrolls when the pointer is near or
+  // beyond an edge of the client area, faster the farther it is.
+  void StartTrackingTimers();
+  void StopTrackingTimers();
+  void OnTrackingTimer(int id);
+  // The Zoom and Article drags' automatic scrolling: 35 pixels towards each edge the client point
+  // is within 20 pixels of, at most every 0.1 s. With a rectangle its drag frame is erased and the
+  // view scrolls: the offset applied (0, 0 when nothing scrolled); without one the offset is only
+  // told.
+  ViewPoint DragAutoScroll(const ViewPoint& client, class COrvaloRect* rect);
+  // Article mode: the properties of the thread of the article rectangle's bead, and deleting its
+  // beads; the document is marked modified when they changed it.
+  void EditThreadProperties();
+  void DeleteArticleBead();
 
   // ---- Device contexts
   // A client DC of the canvas, shared while nested calls use it; null without a window. During a
@@ -616,7 +646,6 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int m_nViewDCUses = 0;
   std::optional<ViewRect> m_overlay;  // the rubber band the paint draws
   int m_nWheelAccumulator = 0;
-  int m_nZoomWheelAccumulator = 0;
   int m_nSizeDepth = 0;
 
   std::string m_pageBoxText;
@@ -666,6 +695,16 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool m_bCaptured = false;
   std::unique_ptr<COrvaloRect> m_pZoomRect;
   ViewPoint m_lastMovePoint{INT32_MIN, INT32_MIN};  // of the previous move event
+  // The keyboard, wheel and tracking state (orvalounekview_keys.cpp): the number typed on the
+  // keypad with Alt held (0 none), the size event re-posted while a zoom was in progress, the
+  // tracking timers and their tick counts.
+  int m_nKeypadCode = 0;
+  bool m_bSizePending = false;
+  std::unique_ptr<wxTimer> m_pTrackTimers[2];
+  int m_nTrackTicks[2] = {0, 0};
+  std::chrono::steady_clock::time_point m_lastDragAutoScroll{};
+  // Zooms to a free factor keeping the page point under the client point in place.
+  void ZoomAboutClientPoint(double factor, const ViewPoint& client);
 };
 
 // The PDF document a view shows; null when none.

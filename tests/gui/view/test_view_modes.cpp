@@ -10,6 +10,7 @@
 #include <wx/defs.h>
 
 #include "document/doc_testutil.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/render_testutil.h"
 #include "layout_testutil.h"
@@ -301,22 +302,90 @@ TEST(ViewModes, WheelScrollsWholeLinesAndCarriesTheRest) {
   ASSERT_GT(line, 0);
   auto y = [&] { return view.GetLayout().GetDeviceScrollPosition().y; };
   // Three notches of 120 towards the user with three lines a notch (90 a line): 1, 1 and 2 lines.
-  view.OnCanvasWheel(-120, 120, 3);
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
   EXPECT_EQ(y(), line);
-  view.OnCanvasWheel(-120, 120, 3);
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
   EXPECT_EQ(y(), 2 * line);
-  view.OnCanvasWheel(-120, 120, 3);
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
   EXPECT_EQ(y(), 4 * line);
   // A part of a step waits; a turn back discards what was carried.
-  view.OnCanvasWheel(-60, 120, 3);
+  view.OnMouseWheel(-60, 120, 3, false, ViewPoint{0, 0});
   EXPECT_EQ(y(), 4 * line);
-  view.OnCanvasWheel(120, 120, 3);
+  view.OnMouseWheel(120, 120, 3, false, ViewPoint{0, 0});
   EXPECT_EQ(y(), 3 * line);
   // Home and End go to the first and last page.
-  EXPECT_TRUE(view.OnCanvasKey(WXK_END));
+  EXPECT_TRUE(view.OnKeyDown(WXK_END));
   EXPECT_EQ(view.GetCurPageNum(), 19);
-  EXPECT_TRUE(view.OnCanvasKey(WXK_HOME));
+  EXPECT_TRUE(view.OnKeyDown(WXK_HOME));
   EXPECT_EQ(view.GetCurPageNum(), 0);
   EXPECT_EQ(y(), 0);
-  EXPECT_FALSE(view.OnCanvasKey(WXK_PAGEDOWN)) << "left to the frame's accelerators";
+  EXPECT_FALSE(view.OnKeyDown(WXK_PAGEDOWN)) << "left to the frame's accelerators";
+}
+
+TEST(ViewModes, KeysOfTheViewCancelDrawingCollectKeypadCodesAndTurnWholePages) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  TempDir dir;
+  OpenedView v(plainPages(dir, 3));
+  ASSERT_NE(v.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = v.view;
+  ASSERT_TRUE(view.GoToPage(0, 0));
+  // The keys that stop a drawing: Esc always, the arrows only where they lead to another page.
+  const struct {
+    int page;
+    int key;
+    bool cancels;
+  } cancel[] = {
+      {0, WXK_ESCAPE, true}, {0, WXK_LEFT, false}, {0, WXK_RIGHT, true},  {1, WXK_LEFT, true},
+      {2, WXK_RIGHT, false}, {2, WXK_LEFT, true},  {1, WXK_DOWN, false}, {1, 'A', false},
+  };
+  for (const auto& c : cancel) {
+    ASSERT_TRUE(view.GoToPage(c.page, 0));
+    EXPECT_EQ(view.IsRenderCancelKey(c.key), c.cancels) << "page " << c.page << " key " << c.key;
+  }
+
+  // Alt held while 2, 3 and 3 are released on the keypad: code 233, which the next character
+  // consumes; another key, or too many digits, never leave a code beyond a character.
+  for (int key : {WXK_NUMPAD2, WXK_NUMPAD3, WXK_ALT, WXK_NUMPAD3}) view.OnSysKeyUp(key);
+  EXPECT_EQ(view.GetKeypadCode(), 233);
+  EXPECT_FALSE(view.OnChar(U'é')) << "no text is edited: the character passes on";
+  EXPECT_EQ(view.GetKeypadCode(), 0);
+  view.OnSysKeyUp(WXK_NUMPAD4);
+  view.OnSysKeyUp('X');
+  EXPECT_EQ(view.GetKeypadCode(), 0);
+  for (int i = 0; i < 40; i++) view.OnSysKeyUp(WXK_NUMPAD9);
+  EXPECT_LE(view.GetKeypadCode(), 0x10FFFF);
+
+  // Ctrl with the wheel zooms by 1.1 a step; in the whole-page display the wheel turns pages and
+  // Ctrl still zooms.
+  ASSERT_EQ(view.SetZoom(2.0, ZOOM_FREE), 0);
+  view.OnMouseWheel(120, 120, 3, true, ViewPoint{100, 100});
+  EXPECT_NEAR(view.GetZoomFactor(), 2.2, 1e-9);
+  view.GetLayout().SetContinuous(false);
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FIT_PAGE), 0);
+  view.GetLayout().SetWholePage(true);
+  ASSERT_TRUE(view.GoToPage(0, 0));
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
+  EXPECT_EQ(view.GetCurPageNum(), 1);
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
+  view.OnMouseWheel(-120, 120, 3, false, ViewPoint{0, 0});
+  EXPECT_EQ(view.GetCurPageNum(), 2) << "the last page stays";
+  view.OnMouseWheel(120, 120, 3, false, ViewPoint{0, 0});
+  EXPECT_EQ(view.GetCurPageNum(), 1);
+  const double fit = view.GetZoomFactor();
+  view.OnMouseWheel(-120, 120, 3, true, ViewPoint{100, 100});
+  EXPECT_NEAR(view.GetZoomFactor(), fit * 0.9, 1e-9);
+  EXPECT_EQ(view.GetCurPageNum(), 1);
+
+  // Esc released brings back the start tool of the preferences.
+  AppPrefs* prefs = GetAppPrefs();
+  const int kept = prefs->defaultTool;
+  for (const auto& [preference, mode] : {std::pair{1, MOUSE_MODE_HAND}, {2, MOUSE_MODE_OBJECT}, {3, MOUSE_MODE_TEXT_PLUS}}) {
+    prefs->defaultTool = preference;
+    view.SetMouseMode(MOUSE_MODE_ZOOM, false);
+    view.OnKeyUp(WXK_ESCAPE);
+    EXPECT_EQ(view.GetMouseMode(), mode) << "preference " << preference;
+  }
+  prefs->defaultTool = kept;
 }

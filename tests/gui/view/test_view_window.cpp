@@ -355,16 +355,16 @@ TEST_F(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
   const double zoom = view->GetZoomFactor();
 
   wheel(120, pointer);
-  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.5, 0.01);
+  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.1, 1e-9);
   const ViewPoint at = layout.ViewToClient(layout.PageToScreenPoint(page, before));
   EXPECT_NEAR(at.x, pointer.x, 2);
   EXPECT_NEAR(at.y, pointer.y, 2);
   ASSERT_TRUE(shown.waitDrawn());
 
   wheel(-60, pointer);
-  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.5, 0.01) << "half a notch waits for the rest";
+  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.1, 1e-9) << "half a notch waits for the rest";
   wheel(-60, pointer);
-  EXPECT_NEAR(view->GetZoomFactor(), zoom, 0.01);
+  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.1 * 0.9, 1e-9) << "a step of 90 units zooms out by 0.9";
   const ViewPoint back = layout.ViewToClient(layout.PageToScreenPoint(page, before));
   EXPECT_NEAR(back.x, pointer.x, 2);
   EXPECT_NEAR(back.y, pointer.y, 2);
