@@ -14,6 +14,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
+#include "gui/view/orvalozoomrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -85,7 +86,7 @@ void COrvaloUnekView::BindMouseInput(wxWindow* canvas) {
 
 COrvaloRect& COrvaloUnekView::GetZoomRect() {
   if (!m_pZoomRect) {
-    m_pZoomRect = std::make_unique<COrvaloRect>();
+    m_pZoomRect = std::make_unique<CZoomRect>();
     m_pZoomRect->SetView(this);
   }
   return *m_pZoomRect;
@@ -99,7 +100,9 @@ bool COrvaloUnekView::ReadRevertToObject() {
 // ---- Tracking ----------------------------------------------------------------------------------
 
 void COrvaloUnekView::BeginMouseTracking(bool capture) {
-  // Each half that is not running starts; the ticks' automatic scrolling belongs to the timers.
+  // Each half that is not running starts; the timers' ticks scroll when the pointer leaves the
+  // canvas during the drag.
+  if (!IsMouseTracking()) StartTrackingTimers();
   for (int& nesting : m_nTrackNesting) {
     if (nesting > 0) continue;
     nesting = 1;
@@ -117,12 +120,14 @@ void COrvaloUnekView::EndMouseTracking() {
     if (m_bCaptured && m_pCanvas && m_pCanvas->HasCapture()) m_pCanvas->ReleaseMouse();
     m_bCaptured = false;
   }
+  if (!IsMouseTracking()) StopTrackingTimers();
 }
 
 void COrvaloUnekView::OnMouseCaptureLost() {
   // The toolkit has taken the capture back: nothing to release, and no release will come.
   m_bCaptured = false;
   m_nTrackNesting[0] = m_nTrackNesting[1] = 0;
+  StopTrackingTimers();
   m_bButtonDown = false;
   if (m_pZoomRect && m_pZoomRect->IsCreating()) {
     m_pZoomRect->EraseFrame();
@@ -221,6 +226,8 @@ void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
   m_curViewPoint = v;
   if (samePoint(client, m_prevClientPoint)) return;
   m_curClientPoint = client;
+  // What lies under the pointer (a field, an image's attributes) while no button is held.
+  if (!m_bButtonDown) ShowHoverInfoAt(client);
   // No annotation layer takes moves in this version.
   if (m_bButtonDown) {
     SetModeCursor(m_nMouseMode);
