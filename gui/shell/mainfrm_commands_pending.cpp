@@ -62,7 +62,6 @@ void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
-void CMainFrame::OnViewBookmarks() { ReportCommandNotInVersion("CMainFrame::OnViewBookmarks"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
 void CMainFrame::OnAlignTop() { ReportCommandNotInVersion("CMainFrame::OnAlignTop"); }
 void CMainFrame::OnAlignMiddle() { ReportCommandNotInVersion("CMainFrame::OnAlignMiddle"); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <wx/combobox.h>
+#include <wx/aui/framemanager.h>
 #include <wx/textctrl.h>
 
 #include "gui/shell/commandenabling.h"
@@ -382,4 +383,14 @@ void CMainFrame::UpdateSizeIndicators() {
   const ZPRect box = view->GetLayout().GetPageBox(-1);
   const double width = std::fabs(double(box.right) - box.left), height = std::fabs(double(box.top) - box.bottom);
   bar->SetPaneText(STATUS_PANE_PAGE_SIZE, width > 0 && height > 0 ? FormatSizeIndicator(width, height, units) : wxString());
+}
+
+// Shows or hides the bookmarks pane; hidden, it gives the keyboard back to the page.
+void CMainFrame::OnViewBookmarks() {
+  wxAuiPaneInfo& pane = GetAuiManager().GetPane("Bookmarks");
+  if (!pane.IsOk()) return;
+  const bool show = !pane.IsShown();
+  ShowBarOrPane("Bookmarks", show);
+  if (!show)
+    if (COrvaloUnekView* view = GetFrameView(this); view && view->GetCanvas()) view->GetCanvas()->SetFocus();
 }

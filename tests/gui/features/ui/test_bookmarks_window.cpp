@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/aui/framemanager.h>
+
 #include "annots/zpbookmarks.h"
 #include "gui/features/ui/bookmrkview.h"
 #include "gui/gui_testutil.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -241,6 +244,22 @@ TEST_F(BookmarksWindow, ADeepOutlineIsShownNoDeeperThanThePaneGoes) {
   for (const BookmarkShown& e : entries) deepest = std::max(deepest, e.level);
   EXPECT_EQ(deepest, 64);
   EXPECT_EQ(entries.back().title, "L199");
+}
+
+TEST_F(BookmarksWindow, TheViewCommandShowsAndHidesThePaneAndHidingGivesThePageTheKeys) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("outline.pdf");
+  writeFile(path, loopingOutline());
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  wxAuiPaneInfo& pane = world->frame->GetAuiManager().GetPane("Bookmarks");
+  ASSERT_TRUE(pane.IsOk());
+  const bool before = pane.IsShown();
+  for (bool shown : {!before, before, !before}) {
+    world->frame->OnCmdMsg(ID_VIEW_BOOKMARKS, CN_COMMAND, nullptr);
+    EXPECT_EQ(pane.IsShown(), shown);
+    if (!shown) EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == file.view->GetCanvas(); }, 5));
+  }
 }
 
 }  // namespace
