@@ -43,6 +43,7 @@
 #include "fonts/zpfont.h"
 #include "runtime/quad.h"
 #include "runtime/range.h"
+#include "runtime/jsontext.h"
 
 void analyseClear(DVKPage* page, int withWords) {
   if (!page) return;
@@ -588,27 +589,6 @@ std::string num(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string jsonText(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char esc[8];
-          snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 // The words of a line as a reader sees them. A run drawn with its spaces in it ("(two words) Tj")
 // is one word of the analysis but several to a reader, and runs that touch (a producer that
 // places every glyph, or a kern that ends a run inside a word) are one. Each character takes its
@@ -878,7 +858,7 @@ struct Describer {
         if (name) entity = name;
         else dvkErrorClear();
       }
-      *out += std::string(i ? ",\n     " : " ") + "{\"box\": " + box(g->hdr.box) + ", \"entity\": " + jsonText(entity) +
+      *out += std::string(i ? ",\n     " : " ") + "{\"box\": " + box(g->hdr.box) + ", \"entity\": " + dvkJsonQuote(entity) +
               ", \"chain\": " + std::to_string(order[i].second) + ",\n       \"paragraphs\": [";
       for (int32_t p = 0; p < std::min<int32_t>(g->paraCount, DVK_GALLEY_PARA_ROOM); p++) {
         DVKLine* first = g->paras[p];
@@ -889,7 +869,7 @@ struct Describer {
           *out += std::string(l ? ", " : " ") + "{\"box\": " + box(linesGetBoxOne(line)) + ", \"words\": [";
           auto words = readerWords(line, bold, mirror <= 0);
           for (size_t w = 0; w < words.size(); w++) {
-            *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(words[w].text) + ", \"box\": " +
+            *out += std::string(w ? ", " : " ") + "{\"text\": " + dvkJsonQuote(words[w].text) + ", \"box\": " +
                     box(words[w].box) + ", \"bold\": " + (words[w].bold ? "true" : "false") + "}";
           }
           *out += " ] }";
@@ -908,7 +888,7 @@ struct Describer {
         int32_t c = 0;
         for (DVKCell* cell = row->cells; cell && c < kMaxDescribed; cell = cell->next) {
           if (cell->continuation || cell->filler) continue;
-          *out += std::string(c++ ? ", " : " ") + "{\"text\": " + jsonText(cellText(cell)) +
+          *out += std::string(c++ ? ", " : " ") + "{\"text\": " + dvkJsonQuote(cellText(cell)) +
                   ", \"rowSpan\": " + std::to_string(cell->rowSpan) + ", \"colSpan\": " + std::to_string(cell->colSpan) + "}";
         }
         *out += " ] }";

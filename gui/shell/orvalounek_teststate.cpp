@@ -74,6 +74,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
+#include "runtime/jsontext.h"
 
 namespace {
 
@@ -94,22 +95,7 @@ const char* stateFolder() {
   return dir && dir[0] ? dir : nullptr;
 }
 
-std::string quoted(const wxString& text) {
-  std::string out = "\"";
-  for (unsigned char c : std::string(text.utf8_str().data())) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
+std::string quoted(const wxString& text) { return dvkJsonQuote(text.utf8_string()); }
 
 std::string list(const std::vector<std::string>& items) {
   std::string out = "[";

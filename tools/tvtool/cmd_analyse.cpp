@@ -21,6 +21,7 @@
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "runtime/jsontext.h"
 
 namespace {
 
@@ -61,22 +62,6 @@ struct AnalysedDoc {
   }
 };
 
-std::string jsonName(const char* name) {
-  std::string out = "\"";
-  for (const char* c = name; *c; c++) {
-    unsigned char u = static_cast<unsigned char>(*c);
-    if (u == '"' || u == '\\') out += '\\';
-    if (u < 0x20) {
-      char esc[8];
-      snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += *c;
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 int tvtoolReadingOrderText(TvArgs& args, int32_t only) {
@@ -112,7 +97,7 @@ int tvtoolAnalyse(TvArgs& args) {
   if (only > count) {
     return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
   }
-  std::string out = json ? "{\"file\": " + jsonName(args.positional[0]) + ", \"pages\": [" : "";
+  std::string out = json ? "{\"file\": " + dvkJsonQuote(args.positional[0]) + ", \"pages\": [" : "";
   int32_t first = only ? only - 1 : 0, end = only ? only : count;
   for (int32_t n = first; n < end; n++) {
     DVKPage* page = analysed.analyse(n);

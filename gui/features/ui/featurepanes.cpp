@@ -12,6 +12,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/jsontext.h"
 
 CFeaturePane::CFeaturePane(wxWindow* parent, wxWindowID id, const wxString& holds)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN), holds_(holds) {
@@ -124,23 +125,6 @@ COrvaloUnekBookMrkView* treeOf(wxWindow* pane) {
   return bookmarks ? bookmarks->Tree() : nullptr;
 }
 
-std::string jsonText(const wxString& text) {
-  std::string out = "\"";
-  for (unsigned char c : std::string(text.utf8_str().data())) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 wxWindow* CreateBookmarksPane(wxWindow* parent, wxWindowID id) { return new CBookmarksPane(parent, id); }
@@ -170,7 +154,7 @@ std::string BookmarksPaneStateJson(wxWindow* pane, const wxPoint& origin) {
       rect = "[" + std::to_string(r.GetLeft()) + ", " + std::to_string(r.GetTop()) + ", " + std::to_string(r.GetRight() + 1) +
              ", " + std::to_string(r.GetBottom() + 1) + "]";
     }
-    json += (json.size() > 1 ? ", " : "") + std::string("{\"title\": ") + jsonText(entry.title) +
+    json += (json.size() > 1 ? ", " : "") + std::string("{\"title\": ") + dvkJsonQuote(entry.title.utf8_string()) +
             ", \"level\": " + std::to_string(entry.level) + ", \"rect\": " + rect + "}";
   }
   return json + "]";

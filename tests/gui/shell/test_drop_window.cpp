@@ -36,10 +36,7 @@ TEST(DropWindow, DroppedPdfOpensInATabThatTakesTheKeysAndAnUnreadableOneLeavesNo
   EXPECT_EQ(stateQuery(state, "s['document']['pageCount']"), "5") << readFile(state);
 
   // The new tab's page view takes the pointer and the keyboard as any other.
-  const std::string at = screenPointOfCanvas(state);
-  ASSERT_FALSE(at.empty());
-  ASSERT_EQ(xdo(state, "mousemove " + at + " click 1").status, 0);
-  ASSERT_TRUE(waitForState(state, "s['view']['focus']", 30)) << readFile(state);
+  ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
   ASSERT_EQ(xdo(state, "sleep 1 key End").status, 0);
   EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '5 / 5'", 60)) << readFile(state) << readFile(log);
 }

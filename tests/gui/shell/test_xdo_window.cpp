@@ -15,11 +15,7 @@ TEST(XdoWindow, KeysTypedOnTheDisplayTurnThePages) {
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
   ASSERT_TRUE(waitForState(state, kViewSettled, 90)) << readFile(log);
-  const std::string at = screenPointOfCanvas(state);
-  ASSERT_FALSE(at.empty());
-  // A click gives the canvas the keyboard, as it does for a user.
-  ASSERT_EQ(xdo(state, "mousemove " + at + " click 1").status, 0);
-  ASSERT_TRUE(waitForState(state, "s['view']['focus']", 30)) << readFile(state);
+  ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
   ToolRun r = xdo(state, "sleep 1 key End");
   ASSERT_EQ(r.status, 0) << r.out;
 

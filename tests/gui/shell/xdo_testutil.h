@@ -43,3 +43,11 @@ inline std::string screenPointOfCanvas(const std::string& statePath) {
                     "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
                     "(s['view']['canvasRect'])");
 }
+
+// A click in the middle of the canvas gives it the keyboard, as it does for a user; true once the
+// state says the canvas has the focus.
+inline bool clickCanvasForKeys(const std::string& statePath) {
+  const std::string at = screenPointOfCanvas(statePath);
+  return !at.empty() && xdo(statePath, "mousemove " + at + " click 1").status == 0 &&
+         waitForState(statePath, "s['view']['focus']", 30);
+}

@@ -9,10 +9,10 @@ usage: link_producers.py FOLDER
 Exit status 0 when the files were written, 77 when pdflatex is not installed, 1 when it failed.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../..", "tools"))
+import latex_pdf  # noqa: E402
 
 TEX = r"""\documentclass{article}
 \usepackage{hyperref}
@@ -34,17 +34,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     out = sys.argv[1]
-    if not shutil.which("pdflatex"):
-        return 77
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "links.tex"), "w") as f:
-            f.write(TEX)
-        for _ in range(2):
-            r = subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "links.tex"], cwd=work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-            if r.returncode != 0:
-                return 1
-        shutil.copyfile(os.path.join(work, "links.pdf"), os.path.join(out, "links.pdf"))
+    status = latex_pdf.make(TEX, "links", out)
+    if status != 0:
+        return status
     script = os.path.join(out, "marker.sh")
     with open(script, "w") as f:
         f.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/marker.txt\"\n")

@@ -42,10 +42,7 @@ TEST(KeysXdo, WheelNotchesScrollLinesStopAtTheEndAndCtrlZoomsAboutThePointer) {
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
   ASSERT_TRUE(waitForState(state, kViewSettled, 90)) << readFile(log);
-  const std::string at = screenPointOfCanvas(state);
-  ASSERT_FALSE(at.empty());
-  ASSERT_EQ(xdo(state, "mousemove " + at + " click 1").status, 0);
-  ASSERT_TRUE(waitForState(state, "s['view']['focus']", 30)) << readFile(state);
+  ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
   int px = 0, py = 0;
   ASSERT_EQ(sscanf(framePointOnPage(state).c_str(), "%d %d", &px, &py), 2) << readFile(state);
   ASSERT_EQ(xdo(state, "mousemove " + screenPointOfFrame(state, px, py)).status, 0);

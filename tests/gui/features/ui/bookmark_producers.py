@@ -9,10 +9,10 @@ usage: bookmark_producers.py FOLDER
 Exit status 0 when the file was written, 77 when pdflatex is not installed, 1 when it failed.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../..", "tools"))
+import latex_pdf  # noqa: E402
 
 TEX = r"""\documentclass{article}
 \usepackage{hyperref}
@@ -39,19 +39,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     out = sys.argv[1]
-    if not shutil.which("pdflatex"):
-        return 77
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "outline.tex"), "w") as f:
-            f.write(TEX)
-        # The outline is written from the first run's auxiliary file: two runs.
-        for _ in range(2):
-            r = subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "outline.tex"], cwd=work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-            if r.returncode != 0:
-                return 1
-        shutil.copyfile(os.path.join(work, "outline.pdf"), os.path.join(out, "outline.pdf"))
-    return 0
+    return latex_pdf.make(TEX, "outline", out)
 
 
 if __name__ == "__main__":
