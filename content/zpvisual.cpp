@@ -477,6 +477,36 @@ ZPVisual* zpPageGetVisList(ZPPage* page, int* outStatus) {
   return page->head.next;
 }
 
+int zpPageGetContentBox(ZPPage* page, ZPRect* out) {
+  if (!page || !out) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "no page or rectangle");
+    return DVK_ERR_MISSING_ARGS;
+  }
+  *out = ZPRect{};
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  // Every visual, groups and their members alike: a group's box may not cover what it holds.
+  ZPRect content{};
+  bool any = false;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    ZPRect box = zpVisualGetBBox(v);
+    if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.top) || !std::isfinite(box.bottom))
+      continue;
+    dvkRectNormalise(&box);
+    if (box.right - box.left <= 0 && box.top - box.bottom <= 0) continue;
+    if (any) dvkRectUnion(&content, &content, &box);
+    else content = box;
+    any = true;
+  }
+  if (!any) return 0;
+  ZPRect crop;
+  zpPageGetCropBox(page, &crop);
+  dvkRectNormalise(&crop);
+  dvkRectIntersect(out, &content, &crop);
+  return 0;
+}
+
 int zpPageResetVisList(ZPPage* page, int releasePool) {
   if (!page) return 0;
   page->gstateDepth = 0;

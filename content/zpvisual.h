@@ -185,6 +185,9 @@ void zpPageUpdateLastVisual(ZPPage* page);
 int zpPageHasVisual(ZPPage* page, ZPVisual* v);
 // First visual, parsing the contents first when needed; status (0 or the parse error) to outStatus.
 ZPVisual* zpPageGetVisList(ZPPage* page, int* outStatus);
+// The union of the boxes of the page's visuals within its crop box, in page space (normalised;
+// all-zero when the page shows nothing). 0, or the code of the contents' parse.
+int zpPageGetContentBox(ZPPage* page, ZPRect* out);
 // Empties the parse state; with releasePool also the display list and its pool. Returns 0.
 int zpPageResetVisList(ZPPage* page, int releasePool);
 int zpPageOwnsMemory(ZPPage* page, const void* pointer);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
@@ -95,10 +96,21 @@ int ZPDocPageSource::GetDisplayedBox(int32_t page, ZPRect* out) {
 }
 
 int ZPDocPageSource::GetDisplayedContentBox(int32_t page, ZPRect* out) {
-  (void)page;
   *out = ZPRect{0, 0, 0, 0};
-  // The content layer does not give a page's content box yet.
-  return dvkErrorNotInVersion("zpPageGetContentBox");
+  if (page < 0 || page >= GetPageCount()) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of %d", page + 1, GetPageCount());
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  PageTake take(m_pDoc, page);
+  if (!take.get()) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  ZPRect box;
+  if (int rc = zpPageGetContentBox(take.get(), &box)) return rc;
+  if (dvkRectIsEmpty(&box)) return 0;
+  DVKQuadSpace space;
+  zpPageGetQuadSpace(take.get(), &space);
+  dvkQuadSpaceMapRect(&space, &box);
+  *out = box;
+  return 0;
 }
 
 int ZPDocPageSource::GetViewRotation(int32_t page, DVKQuadSpace* out) {

@@ -202,6 +202,10 @@ const std::vector<TvCommand>& commands() {
        "One bookmark a line in reading order: its level (0 for the top), its title (UTF-8) and the page\n"
        "(from 1) its destination shows, '-' when none, separated by tabs.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolOutline},
+      {"content-box", "FILE PAGE [--password PW]", "print the box of what a page shows",
+       "The union of the boxes of the page's visuals within its crop box, 'X0 Y0 X1 Y1' in PDF units\n"
+       "(lower left first), or 'empty' for a page that shows nothing. PAGE counts from 1.\n",
+       {"FILE", "PAGE"}, 2, 2, {}, true, tvtoolContentBox},
       {"articles", "FILE [--password PW]", "print the article threads and their beads",
        "Each thread: 'thread N TITLE BEADS' ('-' for no title), then its beads in reading order:\n"
        "'  bead K page P [X0 Y0 X1 Y1]' (P from 1, '-' for none).\n",

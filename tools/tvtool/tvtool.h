@@ -128,6 +128,7 @@ int tvtoolLabels(TvArgs& args);
 int tvtoolAnnots(TvArgs& args);
 int tvtoolOutline(TvArgs& args);
 int tvtoolArticles(TvArgs& args);
+int tvtoolContentBox(TvArgs& args);
 int tvtoolArticleAdd(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);

@@ -1,5 +1,5 @@
 // A help topic on the command line (options -topic= and -target=): once the document has opened, the window goes to the outline
-// entry of that title; an unknown title or target type is said.
+// entry of that title and fits its visible content; an unknown title or target type is said.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +32,7 @@ TEST(StartupTopic, TheTopicOfTheCommandLineIsFollowedOnceTheDocumentIsOpen) {
     const std::string state = user.statePath();
     const std::string expected = std::string(kViewSettled) + " and s['view']['pageBox'] == '" + c.pageBox + "'" +
                                  (*c.message ? " and any(\"" + std::string(c.message) + "\" in m for m in s['messages'])"
-                                             : std::string(" and not s['messages']"));
+                                             : std::string(" and not s['messages'] and s['view']['zoomMode'] == 4"));
     EXPECT_TRUE(waitForState(state, expected, 90)) << c.topic << " " << c.target << "\n" << readFile(state)
                                                   << readFile(user.dir.file("window.log"));
   }

@@ -285,9 +285,12 @@ TEST_F(LinksWindow, AHelpTopicGoesToTheOutlineItemOfItsTitleUnderXvfb) {
   doctest::OpenedFile file(path, true);
   ASSERT_NE(file.pdf, nullptr);
   world->messages.clear();
+  // The zoom and page commands the opening posted are done first, as in the program.
+  wxTheApp->ProcessPendingEvents();
   // "Results" starts the fourth page; titles compare without case.
   file.doc->GoToTopic("results", "bookmark");
   EXPECT_TRUE(PumpUntil([&] { return file.view->GetPageNumberText() == "4 / 4"; }, 5)) << file.view->GetPageNumberText();
+  EXPECT_EQ(file.view->GetZoomMode(), ZOOM_FIT_CONTENT) << "the view fits the visible content";
   EXPECT_TRUE(world->messages.empty());
   EXPECT_TRUE(enabled(ID_NAV_HIST_BACK));
   file.doc->GoToTopic("No such part", "bookmark");
