@@ -52,7 +52,14 @@ TEST(LayoutDocument, EnginePagesLayOutAndConvertAtEveryRotation) {
     ASSERT_EQ(source.GetPageCount(), 6);
     ZPRect box;
     EXPECT_EQ(source.GetDisplayedBox(6, &box), DVK_ERR_OUT_OF_RANGE);
-    EXPECT_EQ(source.GetDisplayedContentBox(0, &box), DVK_ERR_NOT_IN_VERSION);
+    // The same marks (but for the turn's number in the text) on a page turned a quarter: the
+    // content box's height, from the corner square down to the text, becomes its width.
+    ZPRect upright, turned;
+    ASSERT_EQ(source.GetDisplayedContentBox(0, &upright), 0);
+    ASSERT_EQ(source.GetDisplayedContentBox(1, &turned), 0);
+    EXPECT_GT(std::fabs(upright.top - upright.bottom), 380);
+    EXPECT_NEAR(std::fabs(upright.top - upright.bottom), std::fabs(turned.right - turned.left), 0.01);
+    EXPECT_EQ(source.GetDisplayedContentBox(6, &box), DVK_ERR_OUT_OF_RANGE);
 
     COrvaloUnekViewLayout layout;
     layout.SetWindow(windowOf(1200, 900));
