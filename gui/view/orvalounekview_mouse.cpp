@@ -264,6 +264,9 @@ void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
 void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   ReadRevertToObject();
+  // A busy program may get the release before the moves of the drag, which the toolkit then folds
+  // away: the release's point is the drag's last place, and the page still follows it there.
+  if (m_bButtonDown && m_nMouseMode == MOUSE_MODE_HAND) DoMouseMove(MOUSE_KEY_LBUTTON, client);
   const bool wasDown = m_bButtonDown;
   m_bButtonDown = false;
   // The capture of the press goes back even without a page, or the canvas would keep the mouse.

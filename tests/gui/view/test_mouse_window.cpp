@@ -154,4 +154,20 @@ TEST_F(MouseWindow, ZoomBandEndsWithItsToolAndAClickZoomsIn) {
   EXPECT_NEAR(view.GetZoomFactor(), z * 1.5, 1e-6);
 }
 
+TEST_F(MouseWindow, AHandDragWhoseMovesNeverCameEndsWhereItWasReleased) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(twoPages());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  view.SetMouseMode(MOUSE_MODE_HAND, false);
+  const ViewRect R = view.GetLayout().ViewRectToClient(view.GetPageRect(0));
+  const ViewPoint start = view.GetLayout().GetDeviceScrollPosition();
+  // A busy program gets the release before the drag's moves, which the toolkit then folds away.
+  view.OnLButtonDown(kDown, ViewPoint{R.left + 100, R.top + 300});
+  view.OnLButtonUp(0, ViewPoint{R.left + 100, R.top + 180});
+  EXPECT_EQ(view.GetLayout().GetDeviceScrollPosition().y, start.y + 120);
+  EXPECT_FALSE(view.IsButtonDown());
+}
+
 }  // namespace
