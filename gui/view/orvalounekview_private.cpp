@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -78,51 +79,56 @@ int32_t ZPDocPageSource::GetPageCount() {
   return m_pDoc && m_pDoc->pageCount > 0 ? m_pDoc->pageCount : 0;
 }
 
-int ZPDocPageSource::GetDisplayedBox(int32_t page, ZPRect* out) {
-  *out = ZPRect{0, 0, 0, 0};
-  if (page < 0 || page >= GetPageCount()) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of %d", page + 1, GetPageCount());
+namespace {
+
+// Runs use on the page taken from the document (given back after); an error for a page that is not
+// there.
+int withPage(ZPDoc* doc, int32_t page, int32_t count, const std::function<int(ZPPage*)>& use) {
+  if (page < 0 || page >= count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of %d", page + 1, count);
     return DVK_ERR_OUT_OF_RANGE;
   }
-  PageTake take(m_pDoc, page);
+  PageTake take(doc, page);
   if (!take.get()) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  ZPRect box;
-  zpPageGetCropBox(take.get(), &box);
+  return use(take.get());
+}
+
+// The page's box turned as the page is displayed.
+ZPRect displayed(ZPPage* page, ZPRect box) {
   DVKQuadSpace space;
-  zpPageGetQuadSpace(take.get(), &space);
+  zpPageGetQuadSpace(page, &space);
   dvkQuadSpaceMapRect(&space, &box);
-  *out = box;
-  return 0;
+  return box;
+}
+
+}  // namespace
+
+int ZPDocPageSource::GetDisplayedBox(int32_t page, ZPRect* out) {
+  *out = ZPRect{0, 0, 0, 0};
+  return withPage(m_pDoc, page, GetPageCount(), [out](ZPPage* p) {
+    ZPRect box;
+    zpPageGetCropBox(p, &box);
+    *out = displayed(p, box);
+    return 0;
+  });
 }
 
 int ZPDocPageSource::GetDisplayedContentBox(int32_t page, ZPRect* out) {
   *out = ZPRect{0, 0, 0, 0};
-  if (page < 0 || page >= GetPageCount()) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of %d", page + 1, GetPageCount());
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  PageTake take(m_pDoc, page);
-  if (!take.get()) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  ZPRect box;
-  if (int rc = zpPageGetContentBox(take.get(), &box)) return rc;
-  if (dvkRectIsEmpty(&box)) return 0;
-  DVKQuadSpace space;
-  zpPageGetQuadSpace(take.get(), &space);
-  dvkQuadSpaceMapRect(&space, &box);
-  *out = box;
-  return 0;
+  return withPage(m_pDoc, page, GetPageCount(), [out](ZPPage* p) {
+    ZPRect box;
+    if (int rc = zpPageGetContentBox(p, &box)) return rc;
+    if (!dvkRectIsEmpty(&box)) *out = displayed(p, box);
+    return 0;
+  });
 }
 
 int ZPDocPageSource::GetViewRotation(int32_t page, DVKQuadSpace* out) {
   *out = DVKQuadSpace{};
-  if (page < 0 || page >= GetPageCount()) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of %d", page + 1, GetPageCount());
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  PageTake take(m_pDoc, page);
-  if (!take.get()) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  zpPageGetQuadSpace(take.get(), out);
-  return 0;
+  return withPage(m_pDoc, page, GetPageCount(), [out](ZPPage* p) {
+    zpPageGetQuadSpace(p, out);
+    return 0;
+  });
 }
 
 // ---- Set-up
