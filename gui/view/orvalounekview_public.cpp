@@ -856,8 +856,8 @@ int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
 int COrvaloUnekView::ModeCursorId(int mode) const {
   switch (mode) {
     case MOUSE_MODE_HAND:
-      // No annotation layer or area annotation yet: the open hand everywhere.
-      return CURSOR_OPEN_HAND;
+      // No annotation layer or area annotation yet: the hand, closed while it holds the page.
+      return m_bButtonDown ? CURSOR_CLOSED_HAND : CURSOR_OPEN_HAND;
     case MOUSE_MODE_ZOOM:
       if (m_bZoomOut) return m_pLayout->ZoomOutAtLimit() ? CURSOR_ZOOM_LIMIT : CURSOR_ZOOM_OUT;
       return m_pLayout->ZoomInAtLimit() ? CURSOR_ZOOM_LIMIT : CURSOR_ZOOM_IN;

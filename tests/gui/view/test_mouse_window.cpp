@@ -165,9 +165,11 @@ TEST_F(MouseWindow, AHandDragWhoseMovesNeverCameEndsWhereItWasReleased) {
   const ViewPoint start = view.GetLayout().GetDeviceScrollPosition();
   // A busy program gets the release before the drag's moves, which the toolkit then folds away.
   view.OnLButtonDown(kDown, ViewPoint{R.left + 100, R.top + 300});
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_CLOSED_HAND) << "the hand holds the page";
   view.OnLButtonUp(0, ViewPoint{R.left + 100, R.top + 180});
   EXPECT_EQ(view.GetLayout().GetDeviceScrollPosition().y, start.y + 120);
   EXPECT_FALSE(view.IsButtonDown());
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_OPEN_HAND);
 }
 
 }  // namespace
