@@ -186,7 +186,15 @@ void COrvaloHitWnd::FollowLink() {
   doc->GoToDestination(&dest, &link, true);
 }
 
-void COrvaloHitWnd::OnLButtonDblClk(wxMouseEvent& event) { ForwardToView(event); }
+void COrvaloHitWnd::OnLButtonDblClk(wxMouseEvent& event) {
+  // The toolkit sends the second click's press before its double click: that press follows
+  // nothing, so a double click follows the link once.
+  if (m_bPressed) {
+    m_bPressed = 0;
+    Refresh(false);
+  }
+  ForwardToView(event);
+}
 
 void COrvaloHitWnd::OnMouseMove(wxMouseEvent& event) {
   if (ViewMouseMode() != MOUSE_MODE_HAND) {

@@ -199,6 +199,15 @@ TEST_F(HitWindows, AWindowOnATurnedPageCoversTheTurnedLinkUnderXvfb) {
   EXPECT_TRUE(near(window->GetRect(), want)) << window->GetRect().x << "," << window->GetRect().y << " "
                                              << window->GetRect().width << "x" << window->GetRect().height << " want "
                                              << want.x << "," << want.y << " " << want.width << "x" << want.height;
+
+  // A double click in the hand tool follows the link once: the toolkit sends the second click's
+  // press before its double click, and that press's release follows nothing.
+  view->SetMouseMode(MOUSE_MODE_HAND, false);
+  const int before = file.doc->GetHistoryCount();
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP})
+    send(window, type, wxPoint(2, 2));
+  EXPECT_EQ(file.doc->GetHistoryCount(), before + 1);
+  EXPECT_EQ(view->GetCurPageNum(), 1);
 }
 
 // What a window keeps of a destination: the zoom only for an XYZ fit above 0.0001, the name cut
