@@ -1,6 +1,9 @@
 // Article threads and their beads.
 #include "annots/zparticle.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "annots/zpannot.h"
 #include "annots/zpannot_internal.h"
 #include "document/zpdoc.h"
@@ -206,4 +209,110 @@ int32_t zpBeadGetPage(ZPDoc* doc, ZPDict* bead) {
   for (int32_t i = 0; i < count; i++)
     if (zpDocGetPageRef(doc, i) == ref) return i;
   return -1;
+}
+
+namespace {
+
+void dropKey(ZPDict* dict, const char* key) {
+  if (const ZPName* name = zpNameFind(key)) zpDictRemove(dict, name);
+}
+
+// The thread's beads in reading order, each once (a file's ring may revisit a bead).
+std::vector<ZPDict*> ringOf(ZPDict* thread) {
+  std::vector<ZPDict*> out;
+  std::unordered_set<uint32_t> seen;
+  const int32_t count = zpThreadCountBeads(thread);
+  ZPDict* bead = zpThreadGetFirstBead(thread);
+  for (int32_t i = 0; i < count && bead; i++, bead = zpBeadGetNext(bead)) {
+    const uint32_t id = zpDictGetID(bead);
+    if (id && !seen.insert(id).second) continue;
+    out.push_back(bead);
+  }
+  return out;
+}
+
+void unlistFromPage(ZPDoc* doc, ZPDict* bead) {
+  const int32_t page = zpBeadGetPage(doc, bead);
+  if (page < 0) return;
+  if (ZPPage* p = zpDocGetPage(doc, page)) {
+    ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
+    if (b && b->kind == ZPOBJ_ARRAY) removeRef(b->payload.array, zpDictGetID(bead));
+    zpPageRelease(p);
+  }
+}
+
+}  // namespace
+
+ZPDict* zpThreadRemoveBead(ZPDoc* doc, ZPDict* bead) {
+  ZPDict* thread = zpBeadGetThread(bead);
+  if (!doc || !thread) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadRemoveBead: Invalid thread");
+    return nullptr;
+  }
+  const std::vector<ZPDict*> ring = ringOf(thread);
+  size_t at = ring.size();
+  for (size_t i = 0; i < ring.size(); i++)
+    if (zpDictSame(ring[i], bead)) at = i;
+  if (at == ring.size()) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "Bead not part of thread");
+    return nullptr;
+  }
+  if (ring.size() < 2) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_SYNTAX, "Thread must have at least 1 bead");
+    return nullptr;
+  }
+  // Relinked from the walked ring, not from the bead's own V, which a file may get wrong.
+  ZPDict* prev = ring[(at + ring.size() - 1) % ring.size()];
+  ZPDict* next = ring[(at + 1) % ring.size()];
+  if (putRef(prev, "N", next) || putRef(next, "V", prev)) return nullptr;
+  if (at == 0 && putRef(thread, "F", next)) return nullptr;
+  unlistFromPage(doc, bead);
+  // The bead stays as an unreferenced object; it no longer points into the ring.
+  dropKey(bead, "N");
+  dropKey(bead, "V");
+  dropKey(bead, "T");
+  zpDocSetModified(doc);
+  return next;
+}
+
+int zpThreadRemoveBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t last) {
+  const std::vector<ZPDict*> ring = ringOf(thread);
+  const int32_t count = static_cast<int32_t>(ring.size());
+  if (!doc || !thread || first < 0 || first > last || last >= count) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Bead range %d to %d outside the thread's %d beads", first,
+                last, count);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (first == 0 && last == count - 1) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_SYNTAX, "Thread must have at least 1 bead");
+    return DVK_ERR_SYNTAX;
+  }
+  for (int32_t i = first; i <= last; i++)
+    if (!zpThreadRemoveBead(doc, ring[i])) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  return 0;
+}
+
+int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, int32_t lastPage) {
+  if (!doc || !thread || firstPage < 0 || firstPage > lastPage) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Page range %d to %d", firstPage, lastPage);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  const std::vector<ZPDict*> ring = ringOf(thread);
+  std::vector<ZPDict*> doomed;
+  for (ZPDict* bead : ring) {
+    const int32_t page = zpBeadGetPage(doc, bead);
+    if (page >= firstPage && page <= lastPage) doomed.push_back(bead);
+  }
+  if (doomed.empty()) return 0;
+  if (doomed.size() == ring.size()) {
+    const int32_t index = zpDocGetThreadIndex(doc, thread);
+    if (index < 0) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_TYPE_CHECK, "Thread not a dictionary");
+      return DVK_ERR_TYPE_CHECK;
+    }
+    return zpDocDeleteThread(doc, index);
+  }
+  for (ZPDict* bead : doomed)
+    if (!zpThreadRemoveBead(doc, bead)) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  return 0;
 }

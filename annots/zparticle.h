@@ -38,3 +38,13 @@ ZPDict* zpBeadGetNext(ZPDict* bead);
 int32_t zpBeadGetPage(ZPDoc* doc, ZPDict* bead);
 // Whether two dictionaries are the same object (or both NULL).
 bool zpDictSame(const ZPDict* a, const ZPDict* b);
+// Takes the bead out of its thread's ring and out of its page's B array; the thread's F moves on
+// when the bead was first. The bead that followed it (the first when it was last), or NULL: 12
+// "Thread must have at least 1 bead" for the thread's only bead, 3 for a bead not in its thread.
+ZPDict* zpThreadRemoveBead(ZPDoc* doc, ZPDict* bead);
+// Removes the beads first..last (0-based, inclusive) of the thread. 0, 19 for a range outside the
+// thread, or 12 when the range covers every bead (the thread is deleted as a whole instead).
+int zpThreadRemoveBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t last);
+// Removes the thread's beads on the 0-based pages firstPage..lastPage; when none is left the
+// thread is deleted. 0 (also when no bead lies there), or the error code.
+int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, int32_t lastPage);

@@ -3,6 +3,8 @@
 
 #include "annots/zpannot.h"
 #include "annots/zparticle.h"
+#include "gui/dialogs/articledeletedlg.h"
+#include "gui/view/viewhost.h"
 #include "runtime/diag.h"
 
 int CArticleRect::HasObject() {
@@ -153,4 +155,60 @@ int CArticleRect::SetBeadRect() {
 
 int CArticleRect::ThreadProperties() { return dvkErrorNotInVersion("CArticleRect::ThreadProperties"); }
 
-int CArticleRect::DeleteBeads() { return dvkErrorNotInVersion("CArticleRect::DeleteBeads"); }
+int CArticleRect::DeleteBeads() {
+  if (!HasObject() || !m_pView) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "ArticleRect does not currently reference any article");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPDoc* doc = m_pView->GetRectDoc();
+  ZPDict* thread = m_pThread;
+  CArticleDeleteDialog dialog;
+  dialog.SetBead(doc, thread, m_pBead);
+  // Cancel is not a deletion: the callers then neither redraw nor mark the document modified.
+  if (RunModalOverView(dialog) != IDOK) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "%s", "");
+    return DVK_ERR_CANCEL;
+  }
+  InvalidateObjectArea();
+  dvkErrorClear();
+  switch (dialog.GetMode()) {
+    case CArticleDeleteDialog::kThisBead: {
+      ZPDict* next = RemoveBead(doc, m_pBead);
+      SetBead(next);
+      return next ? 0 : dvkErrorGetCode();
+    }
+    case CArticleDeleteDialog::kBeadIds:
+      SetBead(nullptr);
+      return zpThreadRemoveBeadRange(doc, thread, dialog.GetFirstBead(), dialog.GetLastBead());
+    case CArticleDeleteDialog::kBeadPages:
+      SetBead(nullptr);
+      return zpThreadRemoveBeadsOnPages(doc, thread, dialog.GetFirstPage(), dialog.GetLastPage());
+    case CArticleDeleteDialog::kEntireThread: {
+      CArticleRect each;
+      each.SetHost(m_pView);
+      const int32_t count = zpThreadCountBeads(thread);
+      ZPDict* bead = zpThreadGetFirstBead(thread);
+      for (int32_t i = 0; i < count && bead; i++, bead = zpBeadGetNext(bead))
+        if (each.SetBead(bead)) each.InvalidateObjectArea();
+      const int rc = zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, thread));
+      SetBead(nullptr);
+      m_bContinuing = 0;
+      return rc;
+    }
+    default:
+      return dvkErrorNotInVersion("CArticleRect::DeleteBeads without a choice");
+  }
+}
+
+ZPDict* CArticleRect::RemoveBead(ZPDoc* doc, ZPDict* bead) {
+  if (!doc || !bead) return bead;
+  InvalidateObjectArea();
+  ZPDict* thread = zpBeadGetThread(bead);
+  if (zpDictSame(zpThreadGetFirstBead(thread), bead) && zpThreadCountBeads(thread) == 1) {
+    zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, thread));
+    return nullptr;
+  }
+  ZPDict* next = zpThreadRemoveBead(doc, bead);
+  if (next && zpDictSame(next, zpThreadGetFirstBead(thread))) next = zpBeadGetNext(next);
+  return next;
+}

@@ -39,6 +39,9 @@ class CArticleRect : public COrvaloRect {
   // The properties and delete dialogs: "not available in this version" until they exist.
   int ThreadProperties();
   int DeleteBeads();
+  // Takes the bead out of the document; the bead to make current next, null when the thread went
+  // with it (its only bead) or on failure. With no document or bead, the bead itself.
+  ZPDict* RemoveBead(ZPDoc* doc, ZPDict* bead);
 
  private:
   ZPDict* InsertBead();

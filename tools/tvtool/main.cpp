@@ -214,6 +214,12 @@ const std::vector<TvCommand>& commands() {
        "Makes a new thread titled 'Untitled' whose beads are the rectangles X0,Y0,X1,Y1 on the pages\n"
        "(from 1) in the order given, saves OUT and prints the threads as 'articles' does.\n",
        {"IN", "OUT", "PAGE", "RECT"}, 4, -1, {}, true, tvtoolArticleAdd},
+      {"article-delete", "IN OUT THREAD (bead K | beads A B | pages P Q | all) [--password PW]",
+       "delete article beads or a whole thread",
+       "Deletes from thread THREAD (from 1) bead K, the beads A to B, the beads on pages P to Q or the\n"
+       "whole thread, and saves OUT. A thread that 'pages' leaves empty is deleted; 'bead' on a thread's\n"
+       "only bead and 'beads' covering all of them are refused (error 12): use 'all'.\n",
+       {"IN", "OUT", "THREAD", "WHAT"}, 4, 6, {}, true, tvtoolArticleDelete},
       {"outline-edit", "IN OUT STEP... [--password PW]", "add, rename, move and delete bookmarks",
        "Applies the steps in order, saves OUT and prints the outline as 'outline' does. PATH names a\n"
        "bookmark by its positions from 1 at that step ('2.1': the first child of the second one).\n"
