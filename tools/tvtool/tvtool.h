@@ -130,6 +130,7 @@ int tvtoolOutline(TvArgs& args);
 int tvtoolArticles(TvArgs& args);
 int tvtoolContentBox(TvArgs& args);
 int tvtoolArticleAdd(TvArgs& args);
+int tvtoolArticleInfo(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);
