@@ -36,8 +36,10 @@ class CArticleRect : public COrvaloRect {
   int DrawBead(int selected, int highlighted);
   ZPDict* GetLastBead();
   int SetBeadRect();
-  // The properties and delete dialogs: "not available in this version" until they exist.
+  // The thread's properties dialog for the current bead: 0 on OK, 31 (recorded) on Cancel, or the
+  // loading error.
   int ThreadProperties();
+  // The delete dialog: "not available in this version" until it exists.
   int DeleteBeads();
 
  private:
