@@ -1,6 +1,7 @@
 // Article threads and their beads.
 #include "annots/zparticle.h"
 
+#include <cstdlib>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpstring.h"
+#include "runtime/ichar.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -315,4 +318,74 @@ int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, in
   for (ZPDict* bead : doomed)
     if (!zpThreadRemoveBead(doc, bead)) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   return 0;
+}
+int32_t zpThreadGetInfo(ZPDict* thread, const char* key, ichar* out, int32_t size) {
+  if (out && size > 0) out[0] = 0;
+  ZPDict* info = thread && key ? zpDictProbeDict(thread, "I") : nullptr;
+  ZPObj* value = info ? zpDictProbe(info, key) : nullptr;
+  if (!value || value->kind != ZPOBJ_STRING) return -1;
+  ichar* text = zpString2ichar(value->payload.str);
+  if (!text) return -1;
+  int32_t length = static_cast<int32_t>(istrlen(text));
+  if (out && size > 0) {
+    if (length > size - 1) length = size - 1;
+    istrncpy(out, text, static_cast<size_t>(length));
+    out[length] = 0;
+  }
+  free(text);
+  return length;
+}
+
+int zpThreadSetInfo(ZPDoc* doc, ZPDict* thread, const char* key, const ichar* text) {
+  if (!doc || !thread || !key) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadSetInfo: no document, thread or key");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDict* info = zpDictProbeDict(thread, "I");
+  if (!info) {
+    info = zpDictCreate(doc);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpDictPutDict(thread, "I", info)) return rc;
+    info = zpDictProbeDict(thread, "I");
+    if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  ZPString* string = zpStringCreateFromIChar(doc->file.pool, text ? text : u"", istrlen(text));
+  if (!string) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = zpDictPutString(info, key, string)) return rc;
+  zpDocSetModified(doc);
+  return 0;
+}
+
+int zpThreadDuplicateBead(ZPDoc* doc, ZPDict* thread, ZPDict* bead, int32_t lastPage) {
+  if (!doc || !thread || !bead) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadDuplicateBead: no document, thread or bead");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t page = zpBeadGetPage(doc, bead);
+  if (page < 0) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Bad page number for bead");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (lastPage <= page) return 0;
+  ZPRect rect{};
+  if (int rc = zpAnnotGetRect(bead, &rect)) return rc;
+  // Checked before the first copy, so that a page past the end adds nothing.
+  if (lastPage >= zpDocGetPageCount(doc)) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Bad page number for bead");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  for (int32_t p = page + 1; p <= lastPage; p++)
+    if (!zpThreadInsertBead(doc, thread, nullptr, p, &rect)) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  return 0;
+}
+
+int32_t zpBeadGetIndex(ZPDict* thread, ZPDict* bead) {
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  ZPDict* at = first;
+  for (int32_t i = 0; at && bead && i < kZpMaxBeads; i++) {
+    if (zpDictSame(at, bead)) return i;
+    at = zpBeadGetNext(at);
+    if (zpDictSame(at, first)) break;
+  }
+  return -1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
 struct ZPDict;
@@ -48,3 +49,18 @@ int zpThreadRemoveBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t l
 // Removes the thread's beads on the 0-based pages firstPage..lastPage; when none is left the
 // thread is deleted. 0 (also when no bead lies there), or the error code.
 int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, int32_t lastPage);
+
+// The text of the entry key ("Title", "Subject", "Author", "Keywords") of the thread's I, cut to
+// size - 1 units and terminated, in out. Its length, or -1 (out empty) when the thread has no I or
+// I no such text entry.
+int32_t zpThreadGetInfo(ZPDict* thread, const char* key, ichar* out, int32_t size);
+// Stores text under key in the thread's I (made when missing) as UTF-16BE with its mark, so that
+// every reader takes it as the same characters. 0 or the error code.
+int zpThreadSetInfo(ZPDoc* doc, ZPDict* thread, const char* key, const ichar* text);
+// Appends to the thread a copy of the bead's rectangle on every page after the bead's page up to
+// and including the 0-based lastPage, in page order; a lastPage at or before the bead's page adds
+// nothing. A page that cannot be taken ends the copying with its error (the copies made stay).
+// 0 or the error code.
+int zpThreadDuplicateBead(ZPDoc* doc, ZPDict* thread, ZPDict* bead, int32_t lastPage);
+// The 0-based index of the bead in the thread's ring (bounded walk); -1 when it is not there.
+int32_t zpBeadGetIndex(ZPDict* thread, ZPDict* bead);

@@ -1,9 +1,12 @@
 // The article bead rectangle: drawn beads become beads of a thread, in drawing order.
 #include "gui/view/orvaloarticlerect.h"
 
+#include <wx/app.h>
+
 #include "annots/zpannot.h"
 #include "annots/zparticle.h"
 #include "gui/dialogs/articledeletedlg.h"
+#include "gui/features/ui/orvarticleprefs.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
 
@@ -153,7 +156,22 @@ int CArticleRect::SetBeadRect() {
   return zpAnnotSetRect(m_pBead, &box);
 }
 
-int CArticleRect::ThreadProperties() { return dvkErrorNotInVersion("CArticleRect::ThreadProperties"); }
+int CArticleRect::ThreadProperties() {
+  HasObject();
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  COrvArticlePrefs dialog(parent);
+  if (int rc = dialog.LoadThread(m_pView ? m_pView->GetRectDoc() : nullptr, m_pThread, m_pBead)) return rc;
+  if (RunModalOverView(dialog) != IDOK) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "%s", "");
+    return DVK_ERR_CANCEL;
+  }
+  // Copies of the bead may have gone onto other pages: the whole client area (the toolkit clips
+  // the rectangle to it) is painted again.
+  if (m_pView) m_pView->InvalidateClientRect(ViewRect{0, 0, 1 << 24, 1 << 24}, false);
+  // The tool's bead ends: a bead being continued from is let go.
+  if (m_bContinuing) SetBead(nullptr);
+  return 0;
+}
 
 int CArticleRect::DeleteBeads() {
   if (!HasObject() || !m_pView) {

@@ -36,8 +36,11 @@ class CArticleRect : public COrvaloRect {
   int DrawBead(int selected, int highlighted);
   ZPDict* GetLastBead();
   int SetBeadRect();
-  // The properties and delete dialogs: "not available in this version" until they exist.
+  // The thread's properties dialog for the current bead: 0 on OK, 31 (recorded) on Cancel, or the
+  // loading error.
   int ThreadProperties();
+  // The delete dialog and the deletion chosen in it: 0 when done, 31 (recorded) on Cancel, or the
+  // deletion's error code.
   int DeleteBeads();
   // Takes the bead out of the document; the bead to make current next, null when the thread went
   // with it (its only bead) or on failure. With no document or bead, the bead itself.

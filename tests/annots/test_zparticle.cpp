@@ -10,6 +10,7 @@
 #include "annots/zpannot.h"
 #include "document/doc_testutil.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpstring.h"
 
 namespace {
 
@@ -83,6 +84,71 @@ TEST_F(Articles, ARingThatNeverClosesIsWalkedOnlySoFar) {
   // Appending still ends: after the last bead the walk reaches.
   const ZPRect r{100, 0, 0, 100};
   EXPECT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &r), nullptr);
+}
+
+// A thread's information: read back as written, stored in the 16-bit form with its mark even for
+// plain ASCII, I made when missing, and a read cut to the caller's room.
+TEST_F(Articles, ThreadInformationIsWrittenAsMarkedTextAndReadBack) {
+  ZPDict* thread = zpDocNewThread(m.doc);
+  ASSERT_NE(thread, nullptr);
+  ichar out[8] = u"junk";
+  EXPECT_EQ(zpThreadGetInfo(thread, "Title", out, 8), -1);  // no I yet
+  EXPECT_EQ(out[0], 0);
+  ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Author", u"Ab"), 0);
+  ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Title", u"Caf\u00e9 long title"), 0);
+  ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Keywords", u""), 0);
+  EXPECT_EQ(zpThreadGetInfo(thread, "Subject", out, 8), -1);
+
+  ZPObj* author = zpDictProbe(zpDictProbeDict(thread, "I"), "Author");
+  ASSERT_TRUE(author && author->kind == ZPOBJ_STRING);
+  EXPECT_EQ(std::string(author->payload.str->bytes, author->payload.str->length), std::string("\xFE\xFF\0A\0b", 6));
+  EXPECT_EQ(zpThreadGetInfo(thread, "Author", out, 8), 2);
+  EXPECT_EQ(std::u16string(out), u"Ab");
+  EXPECT_EQ(zpThreadGetInfo(thread, "Title", out, 8), 7);  // cut to the room, terminated
+  EXPECT_EQ(std::u16string(out), u"Caf\u00e9 lo");
+  EXPECT_EQ(zpThreadGetInfo(thread, "Keywords", out, 8), 0);  // present but empty
+  EXPECT_EQ(zpThreadSetInfo(m.doc, nullptr, "Title", u"x"), DVK_ERR_INVALID_ARG);
+}
+
+// A bead copied onto the following pages: one copy on each page after its own up to the last
+// page asked for, at the end of the ring with the same rectangle; nothing for a page at or before
+// its own or past the document.
+TEST(ArticleDuplicate, CopiesGoOnEveryFollowingPageUpToTheLastAsked) {
+  struct Case {
+    int32_t lastPage;  // 0-based
+    int expectRc;
+    std::vector<int32_t> pages;  // of the beads after the run
+  };
+  const Case cases[] = {
+      {5, 0, {0, 2, 3, 4, 5}},
+      {3, 0, {0, 2, 3}},
+      {2, 0, {0, 2}},  // its own page
+      {1, 0, {0, 2}},
+      {6, DVK_ERR_OUT_OF_RANGE, {0, 2}},  // past the sixth page
+  };
+  for (const Case& c : cases) {
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    MemDoc m;
+    ASSERT_EQ(m.definePages(6), 0);
+    ZPDict* thread = zpDocNewThread(m.doc);
+    const ZPRect first{700, 72, 600, 300};
+    const ZPRect r{500, 100, 200, 400};
+    ASSERT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &first), nullptr);
+    ZPDict* bead = zpThreadInsertBead(m.doc, thread, nullptr, 2, &r);
+    ASSERT_NE(bead, nullptr);
+    EXPECT_EQ(zpThreadDuplicateBead(m.doc, thread, bead, c.lastPage), c.expectRc) << c.lastPage;
+    std::vector<int32_t> pages;
+    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) {
+      ZPDict* b = zpThreadGetBead(thread, i);
+      pages.push_back(zpBeadGetPage(m.doc, b));
+      ZPRect got{};
+      ASSERT_EQ(zpAnnotGetRect(b, &got), 0);
+      if (i >= 1) EXPECT_TRUE(got.left == r.left && got.top == r.top && got.right == r.right && got.bottom == r.bottom);
+    }
+    EXPECT_EQ(pages, c.pages) << c.lastPage;
+    EXPECT_TRUE(zpDictSame(zpDictProbeDict(zpThreadGetFirstBead(thread), "V"), zpThreadGetBead(thread, pages.size() - 1)));
+  }
 }
 
 }  // namespace

@@ -220,6 +220,15 @@ const std::vector<TvCommand>& commands() {
        "whole thread, and saves OUT. A thread that 'pages' leaves empty is deleted; 'bead' on a thread's\n"
        "only bead and 'beads' covering all of them are refused (error 12): use 'all'.\n",
        {"IN", "OUT", "THREAD", "WHAT"}, 4, 6, {}, true, tvtoolArticleDelete},
+      {"article-info", "IN OUT THREAD [--title T] [--subject S] [--author A] [--keywords K] [--repeat-bead K --to-page P] [--password PW]",
+       "set an article thread's information and repeat a bead on following pages",
+       "Writes the entries given into the information of thread THREAD (from 1); --repeat-bead copies\n"
+       "bead K (from 1) onto every page after its own up to page P. Saves OUT and prints the thread's\n"
+       "Title, Subject, Author and Keywords ('-' for none) and its beads as 'bead K page P'.\n",
+       {"IN", "OUT", "THREAD"}, 3, 3,
+       {{"title", 1, nullptr}, {"subject", 1, nullptr}, {"author", 1, nullptr}, {"keywords", 1, nullptr},
+        {"repeat-bead", 1, nullptr}, {"to-page", 1, nullptr}},
+       true, tvtoolArticleInfo},
       {"outline-edit", "IN OUT STEP... [--password PW]", "add, rename, move and delete bookmarks",
        "Applies the steps in order, saves OUT and prints the outline as 'outline' does. PATH names a\n"
        "bookmark by its positions from 1 at that step ('2.1': the first child of the second one).\n"

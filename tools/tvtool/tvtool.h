@@ -131,6 +131,7 @@ int tvtoolArticles(TvArgs& args);
 int tvtoolContentBox(TvArgs& args);
 int tvtoolArticleAdd(TvArgs& args);
 int tvtoolArticleDelete(TvArgs& args);
+int tvtoolArticleInfo(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);
