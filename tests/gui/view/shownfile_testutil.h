@@ -31,9 +31,10 @@ struct ShownFile {
   }
   ShownFile(const ShownFile&) = delete;
   ShownFile& operator=(const ShownFile&) = delete;
-  // Until the view has drawn every page it shows.
-  bool waitDrawn() {
-    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
+  // Until the view has drawn every page it shows (at most seconds).
+  bool waitDrawn(double seconds = 30) {
+    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); },
+                     seconds);
   }
   // The page (from 0) shown at the zoom, and drawn.
   bool show(int32_t page, double zoom = 1.0) {

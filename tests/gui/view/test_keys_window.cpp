@@ -105,7 +105,8 @@ TEST_F(KeysWindow, EscDuringADrawingStopsItWithoutMarkingThePageFailed) {
   canvas->GetEventHandler()->ProcessEvent(esc);
   // The next paint draws the page again: it was never taken for a failure, and nothing was said.
   shown.view->RedrawAll();
-  EXPECT_TRUE(shown.waitDrawn());
+  // The whole page is drawn this time, which a sanitizer build on a busy machine takes long for.
+  EXPECT_TRUE(shown.waitDrawn(240));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
