@@ -195,6 +195,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void PresetView(COrvaloUnekView* view, bool push) override;
   COrvaloUnekView* ActiveView() override;
   void PostCommand(unsigned id) override;
+  bool RerunMouseTool() override;
   int WorkMode() const override { return m_nWorkMode; }
   int ShowStatusText(const wxString& text) override;
   const wxString* LastStatusText() override;

@@ -29,6 +29,12 @@ void CMainFrame::SetMouseTool(unsigned id) {
   if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
 }
 
+bool CMainFrame::RerunMouseTool() {
+  if (m_nLastMouseTool == 0) return false;
+  SetMouseTool(m_nLastMouseTool);
+  return true;
+}
+
 void CMainFrame::SetMouseToolForMode(int mode) {
   const unsigned id = MouseModeToCommand(mode);
   if (id != 0) SetMouseTool(id);

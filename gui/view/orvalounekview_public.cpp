@@ -848,9 +848,11 @@ int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
   m_nReturnMode = -2;
   // The frame's tool buttons follow the view's mode through their update handlers.
   if (code < (1 << 24)) return SetMouseMode(code, repaint);
-  // Re-running the frame's last tool command needs the frame's remembered command, which the view
-  // cannot reach yet.
-  return dvkErrorNotInVersion("CMainFrame::SetMouseTool");
+  // The frame's last tool command again.
+  ViewHost* frame = ViewHost::Get();
+  if (frame && frame->RerunMouseTool()) return 1;
+  DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no tool command to run again");
+  return DVK_ERR_NO_SUCH_OBJECT;
 }
 
 int COrvaloUnekView::ModeCursorId(int mode) const {

@@ -25,6 +25,8 @@ class ViewHost {
   virtual COrvaloUnekView* ActiveView() = 0;
   // Queues a command to the frame, handled after the caller has returned.
   virtual void PostCommand(unsigned id) = 0;
+  // Runs the frame's last tool command again; false when it remembers none.
+  virtual bool RerunMouseTool() { return false; }
   // 0 viewing, 1 commenting, 2 editing.
   virtual int WorkMode() const = 0;
 

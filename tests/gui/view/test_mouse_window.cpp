@@ -77,6 +77,10 @@ TEST_F(MouseWindow, ToolCommandsChooseTheModeOnlyForToolsThatWork) {
   EXPECT_EQ(shown.view->GetMouseMode(), MOUSE_MODE_ZOOM);
   world->frame->SetMouseToolForMode(15);
   EXPECT_EQ(shown.view->GetMouseMode(), MOUSE_MODE_ZOOM);
+  // A code from 2^24 on runs the frame's last tool command again (Zoom), whatever the mode now.
+  shown.view->SetMouseMode(MOUSE_MODE_HAND, false);
+  EXPECT_EQ(shown.view->SelectMouseMode(1 << 24, true), 1);
+  EXPECT_EQ(shown.view->GetMouseMode(), MOUSE_MODE_ZOOM);
 }
 
 TEST_F(MouseWindow, ArticleToolMakesABeadByDraggingAndMovesItByDraggingItsInside) {

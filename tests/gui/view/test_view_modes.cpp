@@ -274,13 +274,15 @@ TEST(ViewModes, ServicesOfMissingSubsystemsSayNotAvailable) {
       {[&] { return view.DistributeSelection(1); }, "COrvaloUnekView::DistributeSelection"},
       {[&] { return view.SyncLayersPane(); }, "COrvaloUnekView::SyncLayersPane"},
       {[&] { return view.StartTextEdit(nullptr, true); }, "COrvaloUnekView::StartTextEdit"},
-      {[&] { return view.SelectMouseMode(1 << 24, true); }, "CMainFrame::SetMouseTool"},
   };
   for (const auto& c : cases) {
     dvkErrorClear();
     EXPECT_EQ(c.call(), DVK_ERR_NOT_IN_VERSION) << c.name;
     EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.name), std::string::npos) << dvkErrorGetMessage();
   }
+  // Without a frame there is no last tool command to run again.
+  dvkErrorClear();
+  EXPECT_EQ(view.SelectMouseMode(1 << 24, true), DVK_ERR_NO_SUCH_OBJECT);
   dvkErrorClear();
   // Nothing is edited, so the idle caret has nothing to blink and tools have nothing to finish.
   EXPECT_FALSE(view.BlinkCaret());
