@@ -3,10 +3,32 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "gui/view/orvalounekrect.h"
 #include "tool_testutil.h"
 
 namespace rectstest {
+
+// The view as a tool rectangle sees it: a layout, the document and mouse mode it answers, and the
+// client areas it was asked to paint again.
+class RecordingRectHost : public OrvaloRectHost {
+ public:
+  explicit RecordingRectHost(COrvaloUnekViewLayout& layout, ZPDoc* doc = nullptr, int mode = 0)
+      : doc(doc), mode(mode), m_layout(layout) {}
+  COrvaloUnekViewLayout& GetRectLayout() override { return m_layout; }
+  ZPDoc* GetRectDoc() override { return doc; }
+  int GetRectMouseMode() override { return mode; }
+  void InvalidateClientRect(const ViewRect& client, bool) override { invalidated.push_back(client); }
+  wxDC* GetPaintDC() override { return nullptr; }
+
+  ZPDoc* doc;
+  int mode;
+  std::vector<ViewRect> invalidated;
+
+ private:
+  COrvaloUnekViewLayout& m_layout;
+};
 
 // One line for each annotation of each page: its page, Subtype, "near" when its Rect is within
 // 1 pt of want (else the Rect), its action and the action's destination page and fit.

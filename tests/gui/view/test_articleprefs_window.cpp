@@ -18,6 +18,7 @@
 #include "gui/features/ui/orvarticleprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/layout_testutil.h"
+#include "gui/view/rects_testutil.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "pdf/zpfdict.h"
 #include "pdf_bytes_testutil.h"
@@ -30,23 +31,6 @@ namespace {
 constexpr const char* kInner = "TAVELO_TEST_ARTICLE_PREFS_DISPLAY";
 
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
-
-// The view as the article rectangle sees it, recording the areas asked to be repainted.
-class RectHost : public OrvaloRectHost {
- public:
-  RectHost(COrvaloUnekViewLayout& layout, ZPDoc* doc) : m_layout(layout), m_doc(doc) {}
-  COrvaloUnekViewLayout& GetRectLayout() override { return m_layout; }
-  ZPDoc* GetRectDoc() override { return m_doc; }
-  int GetRectMouseMode() override { return kArticleRectKind; }
-  void InvalidateClientRect(const ViewRect& client, bool) override { invalidated.push_back(client); }
-  wxDC* GetPaintDC() override { return nullptr; }
-
-  std::vector<ViewRect> invalidated;
-
- private:
-  COrvaloUnekViewLayout& m_layout;
-  ZPDoc* m_doc;
-};
 
 std::string u8(const wxString& text) { return text.utf8_string(); }
 
@@ -191,7 +175,7 @@ TEST(ArticlePrefsTool, ThreadPropertiesAnswersCancelAndOk) {
     layout.SetWindow(windowOf(900, 900));
     layout.SetPageSource(&source);
     layout.CalcPageLayout();
-    RectHost host(layout, doc);
+    rectstest::RecordingRectHost host(layout, doc, kArticleRectKind);
     CArticleRect article;
     article.SetHost(&host);
     ZPDict* thread = zpDocNewThread(doc);

@@ -25,23 +25,6 @@ static bool operator==(const ViewRect& a, const ViewRect& b) {
 
 namespace {
 
-// The view as a rectangle sees it: a layout, a document, and the areas asked to be repainted.
-class RectHost : public OrvaloRectHost {
- public:
-  explicit RectHost(COrvaloUnekViewLayout& layout) : m_layout(layout) {}
-  COrvaloUnekViewLayout& GetRectLayout() override { return m_layout; }
-  ZPDoc* GetRectDoc() override { return doc; }
-  int GetRectMouseMode() override { return 0; }
-  void InvalidateClientRect(const ViewRect& client, bool) override { invalidated.push_back(client); }
-  wxDC* GetPaintDC() override { return nullptr; }
-
-  ZPDoc* doc = nullptr;
-  std::vector<ViewRect> invalidated;
-
- private:
-  COrvaloUnekViewLayout& m_layout;
-};
-
 std::string str(const ViewRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
@@ -57,7 +40,7 @@ class ToolRect : public LayoutTest {
   }
   ViewPoint at(int32_t dx, int32_t dy) const { return ViewPoint{page.left + 100 + dx, page.top + 100 + dy}; }
 
-  RectHost host{layout};
+  rectstest::RecordingRectHost host{layout};
   COrvaloRect rect;
   ViewRect page{};
 };
@@ -250,7 +233,7 @@ class ToolRectOnFile : public ::testing::Test {
   ZPDoc* doc = nullptr;
   std::unique_ptr<ZPDocPageSource> source;
   COrvaloUnekViewLayout layout;
-  RectHost host{layout};
+  rectstest::RecordingRectHost host{layout};
 };
 
 TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {

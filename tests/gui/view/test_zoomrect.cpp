@@ -5,22 +5,11 @@
 #include <string>
 
 #include "gui/view/layout_testutil.h"
+#include "gui/view/orvalounekview_public.h"
 #include "gui/view/orvalozoomrect.h"
+#include "gui/view/rects_testutil.h"
 
 namespace {
-
-class NoPaintHost : public OrvaloRectHost {
- public:
-  explicit NoPaintHost(COrvaloUnekViewLayout& layout) : m_layout(layout) {}
-  COrvaloUnekViewLayout& GetRectLayout() override { return m_layout; }
-  ZPDoc* GetRectDoc() override { return nullptr; }
-  int GetRectMouseMode() override { return 1; }
-  void InvalidateClientRect(const ViewRect&, bool) override {}
-  wxDC* GetPaintDC() override { return nullptr; }
-
- private:
-  COrvaloUnekViewLayout& m_layout;
-};
 
 class ZoomRect : public LayoutTest {
  protected:
@@ -32,7 +21,7 @@ class ZoomRect : public LayoutTest {
   }
   ViewPoint at(int32_t dx, int32_t dy) const { return ViewPoint{page.left + 200 + dx, page.top + 200 + dy}; }
 
-  NoPaintHost host{layout};
+  rectstest::RecordingRectHost host{layout, nullptr, MOUSE_MODE_ZOOM};
   CZoomRect rect;
   ViewRect page{};
 };
