@@ -2,7 +2,13 @@
 // placement call.
 #pragma once
 
+#include <cstdint>
+
+struct ZPDoc;
+struct ZPObj;
 struct ZPPage;
+struct ZPPoint;
+struct ZPQuad;
 struct ZPRect;
 struct ZPVisual;
 
@@ -28,3 +34,26 @@ int zpPageSetMargins(ZPPage* page, const ZPRect* widths);
 // The CropBox inset by the margins; a margin box narrower or lower than nothing takes the CropBox's
 // sides in that direction.
 void zpPageGetMarginBox(ZPPage* page, ZPRect* out);
+
+// ---- Snapping -------------------------------------------------------------------------------------
+// Points and quadrilaterals are in the page's displayed orientation; the distance is the calling
+// thread's snap distance (zpGetSnapDistance) unless given.
+// The first guide of the array (in array order) above 0 and less than distance from a, with its
+// index in *index (either may be NULL); a and -1 when none. A non-array gives a and -1.
+float zpGuideArrayNearest(const ZPObj* array, float a, float distance, int32_t* index);
+float zpPageNearestXGuide(ZPPage* page, float x, float distance);
+float zpPageNearestYGuide(ZPPage* page, float y, float distance);
+// Each coordinate onto the nearest line of the document's grid (spacing / divisions, anchored at
+// the page origin) when it is closer than distance and not on it already. 1 when either moved.
+int zpPageSnapToGrid(ZPPage* page, ZPPoint* point, float distance);
+// x onto the margin box's left, then right edge; y onto its top, then bottom edge, each when within
+// distance. 1 when either moved.
+int zpPageSnapToMargins(ZPPage* page, ZPPoint* point, float distance);
+// Guides (when the document shows them), else the margin box, else the grid (when the document
+// snaps to it). 1 when the point moved; 0 for no page.
+int zpPageSnapPoint(ZPPage* page, ZPPoint* point);
+// zpPageSnapPoint on page n of the document (taken and given back for the call).
+int zpDocSnapPoint(ZPDoc* doc, int32_t n, ZPPoint* point);
+// When the document snaps to the grid or shows guides: tries the corners top-right, bottom-left,
+// bottom-right, top-left (as moved so far); each corner that snaps moves the whole quadrilateral.
+void zpPageSnapQuad(ZPPage* page, ZPQuad* quad);

@@ -7,7 +7,11 @@
 #include "content/content_testutil.h"
 #include "content/zppath.h"
 #include "content/zpvisual_transform.h"
+#include "document/zpdoc_state.h"
 #include "document/zpguides.h"
+#include "document/zppage.h"
+#include "pdf/zpsettings.h"
+#include "runtime/quad.h"
 #include "pdf/zpfarray.h"
 
 namespace {
@@ -65,4 +69,44 @@ TEST_F(GuidesTest, ASourcePageLosesItsGuides) {
   ZPObj* ys = zpPageFindResource(page, "DravikGuides", "Y");
   ASSERT_NE(ys, nullptr);
   EXPECT_EQ(ys->kind, ZPOBJ_INT);
+}
+
+// Snapping: guides first (in the page's own axes), then the margin box, then the grid; a guide at 0
+// catches nothing; the distance is the thread's snap distance.
+TEST_F(GuidesTest, PointsSnapToGuidesMarginsAndGrid) {
+  ASSERT_NE(loadContent("0 0 5 5 re f", "0 0 600 800", "<< /DravikGuides << /X [0 100] /Y [300] >> >>"), nullptr);
+  ZPDoc* doc = zpPageGetDoc(page);
+  const float saved = zpGetSnapDistance();
+  zpSetSnapDistance(5);
+  struct Case {
+    int guides, grid;
+    ZPPoint in, out;
+    int moved;
+  } cases[] = {
+      {1, 0, {97, 500}, {100, 500}, 1},   // 3 points from a guide snaps
+      {1, 0, {94, 500}, {94, 500}, 0},    // 6 points away does not
+      {1, 0, {2, 303}, {2, 300}, 1},      // the guide at 0 catches nothing; y finds its guide
+      {1, 0, {597, 500}, {600, 500}, 1},  // no guide near: the margin box (the CropBox) edge
+      {0, 0, {97, 303}, {97, 303}, 0},    // guides hidden, no grid: nothing moves
+      {0, 1, {74, 141}, {72, 144}, 1},    // grid of 72 in 1 division: both ways
+      {0, 1, {80, 100}, {80, 100}, 0},    // farther than the distance from every line
+  };
+  for (const Case& c : cases) {
+    zpDocSetShowGuides(doc, c.guides);
+    zpDocSetSnapToGrid(doc, c.grid);
+    zpDocSetGrid(doc, 72, 1);
+    ZPPoint p = c.in;
+    EXPECT_EQ(zpPageSnapPoint(page, &p), c.moved) << c.in.x << "," << c.in.y;
+    EXPECT_FLOAT_EQ(p.x, c.out.x) << c.in.x << "," << c.in.y;
+    EXPECT_FLOAT_EQ(p.y, c.out.y) << c.in.x << "," << c.in.y;
+  }
+  // A quadrilateral moves as a whole by the offset of the first corner that snaps (top-right).
+  zpDocSetShowGuides(doc, 1);
+  zpDocSetSnapToGrid(doc, 0);
+  ZPQuad q{{{50, 400}, {50, 450}, {98, 450}, {98, 400}}};
+  zpPageSnapQuad(page, &q);
+  EXPECT_FLOAT_EQ(q.pt[0].x, 52);
+  EXPECT_FLOAT_EQ(q.pt[2].x, 100);
+  EXPECT_FLOAT_EQ(q.pt[2].y, 450);
+  zpSetSnapDistance(saved);
 }
