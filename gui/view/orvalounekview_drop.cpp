@@ -198,7 +198,9 @@ int COrvaloUnekView::NewDocumentFromPictures(int count, const char* const* paths
   if (!pdf) return fail(DVK_ERR_NO_SUCH_OBJECT, "no document for the pictures");
   ForgetPagePictures();
   int status = 0;
-  ZPRect box{0, 0, kPicturePageWidth, kPicturePageHeight};
+  ZPRect box{};
+  box.top = kPicturePageHeight;
+  box.right = kPicturePageWidth;
   if (ZPPage* first = zpDocGetPage(pdf, 0)) {
     status = zpPageSetMediaBox(first, &box);
     if (!status) status = zpPageSetCropBox(first, &box);
