@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char** environ;
 
 namespace {
@@ -127,4 +129,59 @@ PlatformProcessResult platformRunProcess(const char* const argv[], int timeoutMs
   }
   if (exitStatus) *exitStatus = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
   return PLATFORM_PROCESS_SIGNALLED;
+}
+
+int platformStartProcess(const char* const argv[], int* sysError) {
+  if (sysError) *sysError = 0;
+  if (!argv || !argv[0] || !argv[0][0]) {
+    if (sysError) *sysError = EINVAL;
+    return -1;
+  }
+  SpawnSetup setup;
+  int err = posix_spawn_file_actions_init(&setup.actions);
+  if (err == 0) {
+    setup.actionsReady = true;
+    err = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (err == 0) {
+    err = posix_spawnattr_init(&setup.attr);
+    if (err == 0) setup.attrReady = true;
+  }
+  if (err == 0) {
+    // Its own process group, so a signal meant for ours (Ctrl+C in a terminal) leaves it running.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    err = posix_spawnattr_setflags(&setup.attr,
+                                   POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (err == 0) err = posix_spawnattr_setpgroup(&setup.attr, 0);
+    if (err == 0) err = posix_spawnattr_setsigmask(&setup.attr, &none);
+    if (err == 0) err = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  }
+  pid_t pid = -1;
+  if (err == 0) {
+    char* const* args = const_cast<char* const*>(argv);
+    if (strchr(argv[0], '/'))
+      err = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
+    else
+      err = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
+  }
+  if (err != 0) {
+    if (sysError) *sysError = err;
+    return -1;
+  }
+  // Nobody waits for the program: a thread of its own reaps it when it ends.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      waitNoIntr(pid, &status, 0);
+    }).detach();
+  } catch (...) {
+    // Without a thread the ended program stays a zombie until we end; it still runs.
+  }
+  return int(pid);
 }

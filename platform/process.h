@@ -14,3 +14,9 @@ enum PlatformProcessResult {
 // process group. exitStatus and sysError may be NULL.
 PlatformProcessResult platformRunProcess(const char* const argv[], int timeoutMs, const char* stdoutPath,
                                          int* exitStatus, int* sysError);
+
+// Starts argv[0] (a path, or searched in PATH when it holds no '/') with argv as its arguments and
+// does not wait for it: the program runs on after the caller, in a process group of its own, with
+// standard input from /dev/null. It is reaped when it ends, so it never lingers as a zombie. The
+// child's process id, or -1 with the errno value in *sysError (may be NULL).
+int platformStartProcess(const char* const argv[], int* sysError);

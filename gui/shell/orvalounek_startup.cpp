@@ -186,7 +186,7 @@ bool COrvaloUnekApp::InitInstance() {
   // 22-24. The command line; a "*" tail asks for a start page or command.
   CUnekCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo, int(argp.size()), argp.data());
-  wxString fileText = cmdInfo.m_strFileText, tail;
+  wxString fileText = cmdInfo.GetStartFileText(), tail;
   if (SplitFileTail(fileText, tail)) ParseStartTail(tail, &m_nStartPage, &m_nStartCommand);
   if (cmdInfo.m_nFileCount < 2) {
     cmdInfo.m_strFileName = fileText;
@@ -269,10 +269,17 @@ bool COrvaloUnekApp::InitInstance() {
     m_pszDeferredOpenPath.clear();
     CallAfter([this, path] { OpenDeferredDocument(path); });
   } else if (cmdInfo.m_nFileCount >= 2) {
+    // Several files take the drop path, in command-line order: the frame's drop asks what to do
+    // with them (open all, join, compare) as for files dropped on it. A "*" tail is no part of a
+    // file's name.
+    std::vector<std::string> paths;
     for (int i = 0; i < cmdInfo.m_nFileCount; i++) {
-      wxString path = wxString::FromUTF8(cmdInfo.GetFile(i));
-      CallAfter([this, path] { OpenDeferredDocument(path); });
+      const std::string file = cmdInfo.GetFile(i);
+      paths.push_back(file.substr(0, file.find('*')));
     }
+    CallAfter([this, paths] {
+      if (CMainFrame* frame = GetMainFrame()) frame->OnDropFiles(paths);
+    });
   } else if (m_pPrefs->firstStart) {
     char welcome[APP_PATH_SIZE];
     if (GetAppFile(APP_FILE_WELCOME, welcome) && welcome[0] && access(welcome, R_OK) == 0) {

@@ -13,6 +13,7 @@
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark).
 // "Drop=PATH" among the keys hands PATH to the frame's drop target as a file manager's drop does.
+// "Drop=A|B" drops several files at once.
 //
 // TAVELO_TEST_ANSWERS answers what asks the user, in order, one answer each, separated by ';':
 //   password=TEXT  a dialog: TEXT into its first text field, then OK
@@ -423,7 +424,7 @@ bool dropOnFrame(CMainFrame* frame, COrvaloUnekView* view, const std::string& pa
   if (wxWindow* canvas = view ? view->GetCanvas() : nullptr)
     at = frame->ScreenToClient(canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2);
   wxArrayString names;
-  names.Add(wxString::FromUTF8(path));
+  for (const wxString& name : wxStringTokenize(wxString::FromUTF8(path), "|")) names.Add(name);
   return target->OnDropFiles(at.x, at.y, names);
 }
 

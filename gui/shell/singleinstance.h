@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The folder of the running-instance files: $XDG_RUNTIME_DIR/TaveloPDF, or "run" in the per-user
 // data folder when the variable is unset; created with mode 0700 and refused when another user
@@ -84,3 +85,19 @@ class CHandOffQueue {
   bool busy_ = false;
   std::deque<std::string> waiting_;
 };
+
+// The argument vector of a started instance (a file opened in a new window): program, the path as
+// one argument, "/wtop=", "/wleft=", "/numNewPages=", "/newDoc=" and, only when the truncated width
+// and height are both non-zero, "/width=" and "/height=". A relative path is made absolute first.
+// The options after the file keep the started instance from handing its file back to the running
+// one (a hand-off takes a start whose only argument is its file).
+std::vector<std::string> NewInstanceArguments(const std::string& program, const std::string& path, int top, int left,
+                                              float width, float height, int pages, int newDoc);
+// Starts program with NewInstanceArguments, without a shell, and does not wait for it. 0, or the
+// error code (recorded).
+int StartProgramInstance(const std::string& program, const std::string& path, int top, int left, float width,
+                         float height, int pages, int newDoc);
+// Opens path (UTF-8) in a new instance of this program placed beside the main window: width and
+// height in points for a new document (0 otherwise), its page count and new-document mode. 0, or
+// the error code (recorded).
+int StartNewInstance(const std::string& path, float width, float height, int pages, int newDoc);

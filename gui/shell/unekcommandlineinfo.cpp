@@ -58,6 +58,11 @@ const char* CUnekCommandLineInfo::GetFile(int i) const {
   return path;
 }
 
+wxString CUnekCommandLineInfo::GetStartFileText() const {
+  if (m_nFileCount == 1) return wxString::FromUTF8(GetFile(0));
+  return m_strFileText;
+}
+
 void CUnekCommandLineInfo::ParseParam(const ichar* param, bool flag, bool last) {
   if (!param) return;
   wxString text = fromIchar(param);

@@ -41,6 +41,10 @@ class CUnekCommandLineInfo : public CCommandLineInfo {
 
   // The collected file i (UTF-8, any "*" tail kept), or null.
   const char* GetFile(int i) const;
+  // What start-up opens and splits the "*" tail from: the one collected file as it was given
+  // when there is exactly one, else the file text. (The file text ends in a blank when options
+  // follow the file, as they do for a new window's instance; a file name here is never trimmed.)
+  wxString GetStartFileText() const;
 
   wxString m_strAction;
   wxString m_strFileText;  // every file argument, separated by blanks

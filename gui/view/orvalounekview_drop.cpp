@@ -8,16 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "content/zpinsertimage.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zppage.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/dropfiledlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
 namespace {
+
+// The pages of a document made from dropped pictures, in points.
+constexpr float kPicturePageWidth = 594, kPicturePageHeight = 828;
+const char* const kUnableToInsertImage = "Unable to insert image into document.";
 
 // Records the error and gives its code.
 int fail(int code, const char* message) {
@@ -158,10 +168,12 @@ int COrvaloUnekView::HandleDroppedFiles(int count, const char* const* paths) {
     }
     if (!doc) return fail(DVK_ERR_INVALID_ARG, "no document for the dropped file");
     if (Pdf()) {
-      // Open, insert, replace or compare: the drop-file choice comes with the page dialogs.
-      int status = dvkErrorNotInVersion("DropFileDialog");
-      ShowLastError();
-      return status;
+      // Open (here or in a new window), insert, place or compare: the user chooses, and the
+      // dialog does what was chosen. A cancelled choice does nothing and is no failure.
+      DropFileDialog dialog(GetCanvas());
+      dialog.SetUp(this, this, path, m_nDropFileChoice);
+      if (RunModalOverView(dialog) != IDOK) return 0;
+      return dialog.GetResult();
     }
     if (!doc->OnOpenDocument(wxString::FromUTF8(path))) {
       const int status = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
@@ -170,28 +182,64 @@ int COrvaloUnekView::HandleDroppedFiles(int count, const char* const* paths) {
     }
     return 0;
   }
-  int status = dvkErrorNotInVersion("DropFileMultiDialog");
-  ShowLastError();
-  return status;
+  DropFileMultiDialog dialog;
+  dialog.SetFiles(this, this, count, paths);
+  if (RunModalOverView(dialog) != IDOK) return 0;
+  return dialog.GetResult();
 }
 
 int COrvaloUnekView::NewDocumentFromPictures(int count, const char* const* paths) {
   COrvaloUnekDoc* doc = GetDocument();
   if (!doc || count <= 0 || !paths) return fail(DVK_ERR_INVALID_ARG, "no pictures");
-  if (!doc->CreateBlankDocument(594, 828, count)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  // The blank template gives the first page; it takes the size of the picture pages, and the
+  // others are inserted after it.
+  if (!doc->CreateBlankDocument(0, 0, 1)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  ZPDoc* pdf = Pdf();
+  if (!pdf) return fail(DVK_ERR_NO_SUCH_OBJECT, "no document for the pictures");
+  ForgetPagePictures();
   int status = 0;
-  if (Pdf()) {
-    for (int i = 0; i < count; i++) {
-      showStatus(addingImageText(i, count));
-      const std::u16string path = toU16(paths[i]);
-      ZPVisual* placed = nullptr;
-      if (InsertImage(path.c_str(), nullptr, false, i, &placed) != 0) {
-        status = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
-        if (status == DVK_ERR_NOT_IN_VERSION) ShowLastError();
-        break;
-      }
+  ZPRect box{};
+  box.top = kPicturePageHeight;
+  box.right = kPicturePageWidth;
+  if (ZPPage* first = zpDocGetPage(pdf, 0)) {
+    status = zpPageSetMediaBox(first, &box);
+    if (!status) status = zpPageSetCropBox(first, &box);
+    zpPageRelease(first);
+  } else {
+    status = dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  }
+  for (int i = 1; i < count && !status; i++)
+    status = zpDocInsertBlankPage(pdf, i - 1, 0, 0, kPicturePageWidth, kPicturePageHeight);
+  RebuildAfterPageMapChange(doc, pdf, true);
+  // Picture i fits page i; the first failure ends the placing.
+  int placed = 0;
+  for (int i = 0; i < count && !status; i++) {
+    showStatus(addingImageText(i, count));
+    ZPImageInsert request{};
+    request.doc = pdf;
+    request.pageIndex = uint32_t(i);
+    request.path = paths[i];
+    request.placementRect = &box;
+    request.inRect = 1;
+    request.scaleMode = 2;
+    request.noUndo = 1;
+    status = paths[i] ? zpImageInsert(&request) : fail(DVK_ERR_INVALID_ARG, "no picture file name");
+    if (!status) placed++;
+  }
+  ForgetPagePictures();
+  if (status) {
+    ShowMessageUtf8(kUnableToInsertImage, false, true);
+    // Without a single picture there is no document: the window is as it was before the drop.
+    if (!placed) {
+      const int code = dvkErrorGetCode();
+      const std::string message = dvkErrorGetMessage();
+      doc->CloseContents(false);
+      OnInitialUpdate();
+      if (code) DVKERR(code, "%s", message.c_str());
+      return code ? code : status;
     }
   }
+  doc->SetModifiedFlag(true);
   SetCurPage(0);
   RedrawAll();
   return status;

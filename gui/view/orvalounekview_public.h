@@ -559,6 +559,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int GetReturnMode() const { return m_nReturnMode; }
   // The Zoom tool's rubber band (made on first use).
   COrvaloRect& GetZoomRect();
+  // The last choice made in the drop-file dialog for this view (0: none yet), preselected next time.
+  int m_nDropFileChoice = 0;
 
  private:
   friend class COrvaloUnekCanvas;

@@ -16,7 +16,7 @@ TEST(DropWindow, DroppedPdfOpensInATabThatTakesTheKeysAndAnUnreadableOneLeavesNo
   const std::string bad = user.dir.file("not a pdf.pdf");
   writeFile(bad, "plain text, no PDF here\n");
   const std::string picture = user.dir.file("scan.png");
-  writeFile(picture, "not read: placing pictures is not built\n");
+  writeFile(picture, "not a picture\n");
   Child window = startWindow(user, {first}, {"TAVELO_TEST_KEYS=Drop=" + bad + ",Drop=" + picture + ",Drop=" + dropped});
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
@@ -26,9 +26,9 @@ TEST(DropWindow, DroppedPdfOpensInATabThatTakesTheKeysAndAnUnreadableOneLeavesNo
   // The unreadable file: its failure was said, and the empty window the drop made is gone again.
   EXPECT_EQ(stateQuery(state, "(s['keys'][0]['dropped'], s['keys'][0]['windows'])"), "(True, 1)") << readFile(state);
   EXPECT_EQ(stateQuery(state, "any('not a pdf.pdf' in m for m in s['messages'])"), "True") << readFile(state);
-  // A picture would make a new document of its own; that is not built, and it says so.
+  // A picture makes a new document of its own; one that does not read makes none, and says so.
   EXPECT_EQ(stateQuery(state, "s['keys'][1]['windows']"), "1") << readFile(state);
-  EXPECT_EQ(stateQuery(state, "any('not available' in m for m in s['messages'])"), "True") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "any('Unable to insert image' in m for m in s['messages'])"), "True") << readFile(state);
   // The PDF: a second tab, active, showing the dropped file.
   EXPECT_EQ(stateQuery(state, "s['keys'][2]['windows']"), "2") << readFile(state);
   EXPECT_EQ(stateQuery(state, "len(s['windows']) == 2 and s['document']['path'].endswith('dropped five.pdf')"), "True")
@@ -39,6 +39,49 @@ TEST(DropWindow, DroppedPdfOpensInATabThatTakesTheKeysAndAnUnreadableOneLeavesNo
   ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
   ASSERT_EQ(xdo(state, "sleep 1 key End").status, 0);
   EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '5 / 5'", 60)) << readFile(state) << readFile(log);
+}
+
+// Two PDFs dropped on the window of a loaded document: the program asks what to do with them (the
+// answer chooses "Open all PDFs", the first choice) and each opens in a tab of its own, in order.
+TEST(DropWindow, TwoDroppedPdfsOpenInTwoMoreTabsWhenOpenAllIsChosen) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string first = user.dir.file("first.pdf"), one = user.dir.file("dropped one.pdf"),
+                    two = user.dir.file("dropped two.pdf");
+  for (const std::string& path : {first, one, two})
+    if (!makeWindowTestPdf(user.dir, path == one ? "pages:3" : "pages:2", path)) GTEST_SKIP() << "reportlab is not installed";
+  Child window = startWindow(user, {first}, {"TAVELO_TEST_KEYS=Drop=" + one + "|" + two, "TAVELO_TEST_ANSWERS=form=#0"});
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "len(s['keys']) == 1 and s['driver'] == 'keys done' and len(s['windows']) == 3", 120))
+      << readFile(state) << readFile(user.dir.file("window.log"));
+  EXPECT_EQ(stateQuery(state, "[w.split('/')[-1] for w in s['windows']]"),
+            "['first.pdf', 'dropped one.pdf', 'dropped two.pdf']")
+      << readFile(state);
+  // The question was the multi-file one, answered once; a pair of 3 and 2 pages is no comparison.
+  EXPECT_EQ(stateQuery(state, "[(d['title'], d['answer']) for d in s['dialogs']]"), "[('Drag & Drop', 'form')]")
+      << readFile(state);
+  EXPECT_EQ(stateQuery(state, "'(Requires two documents dragged in)' in s['dialogs'][0]['texts']"), "True");
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]") << readFile(state);
+}
+
+// Several files named on the command line take the drop path: the same question, then each file
+// in its own tab in command-line order; a file that does not open is reported and the others open.
+TEST(DropWindow, SeveralFilesOnTheCommandLineOpenInTabsInTheirOrder) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string one = user.dir.file("one.pdf"), two = user.dir.file("two words.pdf");
+  for (const std::string& path : {one, two})
+    if (!makeWindowTestPdf(user.dir, "pages:2", path)) GTEST_SKIP() << "reportlab is not installed";
+  const std::string bad = user.dir.file("not a pdf.pdf");
+  writeFile(bad, "plain text, no PDF here\n");
+  Child window = startWindow(user, {two, bad, one}, {"TAVELO_TEST_ANSWERS=form=#0"});
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "len(s['windows']) == 2 and len(s['dialogs']) == 1 and " + std::string(kViewSettled), 120))
+      << readFile(state) << readFile(user.dir.file("window.log"));
+  EXPECT_EQ(stateQuery(state, "[w.split('/')[-1] for w in s['windows']]"), "['two words.pdf', 'one.pdf']")
+      << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['dialogs'][0]['title']"), "Drag & Drop") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "any('not a pdf.pdf' in m for m in s['messages'])"), "True") << readFile(state);
 }
 
 // A second start hands its file to the running program, which opens it in a tab of its own; two

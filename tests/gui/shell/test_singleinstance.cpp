@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "gui/shell/singleinstance.h"
+#include "gui/shell/unekcommandlineinfo.h"
+#include "runtime/diag.h"
+#include "testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -249,3 +252,78 @@ TEST(HandOffQueue, HandOffsDuringAnOpenWaitAndOpenInArrivalOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a file, without their ends.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file opened in a new window: the path reaches the started program as one argument whatever it
+// holds (blanks, quotes, shell syntax, more than 260 characters), and the options that follow it
+// keep the new instance from handing the file back to the running one.
+TEST(NewInstance, PathReachesTheStartedProgramAsOneArgumentAndIsNeverHandedBack) {
+  ScopedGlobal global;
+  TempDir dir;
+  // What a shell would run creates this file in the working folder.
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string marker = std::string(here) + "/tvtest-new-instance-ran";
+  std::string folder = dir.path;
+  while (folder.size() < 300) folder += "/a folder with a long name, 0123456789";
+  ASSERT_EQ(run("mkdir -p " + q(folder)).status, 0);
+  const std::string path = folder + "/it's \"odd\" $(touch tvtest-new-instance-ran); `touch tvtest-new-instance-ran` & |.pdf";
+  writeFile(path, "%PDF-1.4\n");
+
+  // The arguments, with the main window's place and no new-document size.
+  std::vector<std::string> args = NewInstanceArguments("/prog", path, 10, 20, 0, 0, 1, 0);
+  EXPECT_EQ(args, (std::vector<std::string>{"/prog", path, "/wtop=10", "/wleft=20", "/numNewPages=1", "/newDoc=0"}));
+  // A new document's size is truncated, and given only when both sides are non-zero.
+  args = NewInstanceArguments("/prog", path, -5, 0, 595.9f, 842.2f, 3, 1);
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 2, args.end()),
+            (std::vector<std::string>{"/wtop=-5", "/wleft=0", "/numNewPages=3", "/newDoc=1", "/width=595", "/height=842"}));
+  EXPECT_EQ(NewInstanceArguments("/prog", path, 0, 0, 595, 0.5f, 1, 1).size(), 6u);
+  // A relative name is taken from our working folder, never as an option of the new instance.
+  EXPECT_EQ(NewInstanceArguments("/prog", "-x.pdf", 0, 0, 0, 0, 1, 0)[1], std::string(here) + "/-x.pdf");
+
+  // What the started instance makes of them: its one file, placed beside us, and no hand-off.
+  args = NewInstanceArguments("/prog", path, 10, 20, 0, 0, 1, 0);
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::string handed;
+  EXPECT_FALSE(SingleInstanceHandOffPath(int(argv.size()), argv.data(), handed));
+  EXPECT_TRUE(SingleInstanceHandOffPath(2, argv.data(), handed));  // the file alone would be handed over
+  CUnekCommandLineInfo info;
+  ParseCommandLine(info, int(argv.size()), argv.data());
+  ASSERT_EQ(info.m_nFileCount, 1);
+  EXPECT_EQ(info.GetStartFileText().utf8_string(), path);
+  EXPECT_EQ(info.m_nWindowTop, 10);
+  EXPECT_EQ(info.m_nWindowLeft, 20);
+  EXPECT_EQ(info.m_nNumNewPages, 1);
+
+  // Started for real: a program that writes its arguments one a line gets them as they were.
+  const std::string program = dir.file("record args"), out = dir.file("args.txt");
+  writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + q(out + ".part") + " && mv " +
+                         q(out + ".part") + " " + q(out) + "\n");
+  ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+  ASSERT_EQ(StartProgramInstance(program, path, 10, 20, 0, 0, 1, 0), 0);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!exists(out) && std::chrono::steady_clock::now() < end) usleep(20000);
+  EXPECT_EQ(lines(readFile(out)), std::vector<std::string>(args.begin() + 1, args.end()));
+  EXPECT_FALSE(exists(marker));
+
+  // A program that cannot be started says so.
+  EXPECT_EQ(StartProgramInstance(dir.file("missing"), path, 0, 0, 0, 0, 1, 0), DVK_ERR_OPEN_FAILED);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Unable to start"), std::string::npos);
+}

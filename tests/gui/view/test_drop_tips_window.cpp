@@ -59,7 +59,7 @@ class DropTipsWindow : public doctest::WorldTest<doctest::WindowWorld> {
   }
 };
 
-TEST_F(DropTipsWindow, AnEmptyWindowOpensOnePdfAndALoadedOneAnswersWhatIsNotBuilt) {
+TEST_F(DropTipsWindow, AnEmptyWindowOpensOnePdfAndALoadedOneAsksWhatToDo) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string three = pdf("three.pdf", 3);
   const std::string bad = dir.file("bad.pdf");
@@ -85,17 +85,24 @@ TEST_F(DropTipsWindow, AnEmptyWindowOpensOnePdfAndALoadedOneAnswersWhatIsNotBuil
   COrvaloUnekView* view = file.view;
   world->messages.clear();
   // One PDF on a loaded document goes to the drop-file choice, several files to the multi-file
-  // choice: neither is built, and each says so.
+  // choice; cancelled, neither does anything.
+  std::vector<std::string> asked;
+  world->dialog = [&](CDialog& shown) {
+    asked.push_back(shown.GetTitle().utf8_string());
+    return int(IDCANCEL);
+  };
   const char* onePdf[] = {three.c_str()};
-  EXPECT_EQ(view->HandleDroppedFiles(1, onePdf), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(view->HandleDroppedFiles(1, onePdf), 0);
   const char* several[] = {"/x/a.png", three.c_str(), three.c_str()};
-  EXPECT_EQ(view->HandleDroppedFiles(3, several), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(world->messages.size(), 2u);
-  // Pictures on a loaded document: the object tool takes over and each picture is tried.
+  EXPECT_EQ(view->HandleDroppedFiles(3, several), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Drag & Drop Single PDF", "Drag & Drop"}));
+  EXPECT_EQ(world->messages.size(), 0u);
+  // Pictures on a loaded document: the object tool takes over and each picture is tried; placing
+  // them is not built, and it says so once.
   const char* pictures[] = {"/x/a.png", "/x/notes.txt"};
   EXPECT_EQ(view->HandleDroppedFiles(2, pictures), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(view->GetMouseMode(), MOUSE_MODE_OBJECT);
-  EXPECT_EQ(world->messages.size(), 3u);
+  EXPECT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(file.doc->GetPageCount(), 3);  // nothing was added
 }
 
