@@ -258,7 +258,9 @@ TEST_F(BookmarksWindow, TheViewCommandShowsAndHidesThePaneAndHidingGivesThePageT
   for (bool shown : {!before, before, !before}) {
     world->frame->OnCmdMsg(ID_VIEW_BOOKMARKS, CN_COMMAND, nullptr);
     EXPECT_EQ(pane.IsShown(), shown);
-    if (!shown) EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == file.view->GetCanvas(); }, 5));
+    if (!shown) {
+      EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == file.view->GetCanvas(); }, 5));
+    }
   }
 }
 
