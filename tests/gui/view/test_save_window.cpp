@@ -349,8 +349,12 @@ TEST_F(DocSaveOnDisplay, TheQuestionsBeforeASaveCanStopIt) {
     EXPECT_EQ(firstPageRotation(file), c.saves ? 90 : 0);
     EXPECT_EQ(doc->IsModified(), !c.saves);
     EXPECT_EQ(fs::exists(backup), c.backup);
-    if (c.noAuthor) EXPECT_EQ(GetProfileUserName().utf8_string(), c.saves ? c.typed : "");
-    if (c.redacted) EXPECT_EQ(GetAppPrefs()->backupOnSave, c.answer == REDACT_DISABLE_BACKUPS ? 0 : 1);
+    if (c.noAuthor) {
+      EXPECT_EQ(GetProfileUserName().utf8_string(), c.saves ? c.typed : "");
+    }
+    if (c.redacted) {
+      EXPECT_EQ(GetAppPrefs()->backupOnSave, c.answer == REDACT_DISABLE_BACKUPS ? 0 : 1);
+    }
     doc->Modify(false);
     EXPECT_TRUE(manager().CloseDocument(doc));
   }
