@@ -61,6 +61,12 @@ DVKQuadSpace pageSpace(COrvaloUnekView* view, int32_t page) {
   return space;
 }
 
+// The document the view shows: the one attached to it, else its document's.
+ZPDoc* shownPdf(const COrvaloUnekView* view) {
+  if (!view) return nullptr;
+  return view->GetPdfDoc() ? view->GetPdfDoc() : GetViewPdfDoc(view);
+}
+
 void showStatus(const wxString& text) {
   if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(text);
 }
@@ -231,9 +237,12 @@ void PallexSelectRect::MoveTo(ViewPoint point, int axisFlags, int showHandles) {
 
 void PallexSelectRect::MoveBy(float dx, float dy, int axisFlags, int showHandles, int snap) {
   if (lockLeft && SelectLockStopsHorizontalMove(pageRotation)) dx = 0;
-  ZPDoc* pdf = GetViewPdfDoc(view);
+  ZPDoc* pdf = shownPdf(view);
   ZPPage* loaded = pdf ? zpDocGetLoadedPage(pdf, page) : nullptr;
-  if (!loaded) return;
+  if (!loaded) {
+    dvkErrorClear();  // a frame reports nothing; it stays where it was
+    return;
+  }
   SelectApplyAxisFlags(axisFlags, pageRotation, &dx, &dy);
   quad = startQuad;
   dvkQuadOffset(&quad, dx, dy);
@@ -284,7 +293,7 @@ void PallexSelectRect::BeginStretch(int handle) {
 }
 
 void PallexSelectRect::StretchTo(ViewPoint point, int keepAspect, int showHandles) {
-  ZPDoc* pdf = GetViewPdfDoc(view);
+  ZPDoc* pdf = shownPdf(view);
   ZPPage* taken = pdf ? zpDocGetPage(pdf, page >= 0 ? page : view->GetCurPageNum()) : nullptr;
   if (!taken) dvkErrorClear();  // the stretch goes on without snapping
   const DVKQuadSpace space = pageSpace(view, page);
