@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <wx/bitmap.h>
@@ -126,6 +127,17 @@ TEST_F(SelectRectWindow, FrameAndHandlesArePaintedAndLeaveNothingBehind) {
   frame.Reset();
   EXPECT_TRUE(frame.GetMarks().empty());
   EXPECT_TRUE(sameArea(before, ViewPicture(view), area)) << "a reset takes the frame off";
+
+  // A frame shown on a view that goes first lets go of it quietly.
+  auto late = std::make_unique<CUnekSelectRect>();
+  {
+    ShownFile other(onePage());
+    ASSERT_TRUE(other.show(0, 1.0));
+    late->Init(other.view, other.pdf, client, &kObject, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, 0);
+    late->Redraw(0);
+    EXPECT_FALSE(late->GetMarks().empty());
+  }
+  late.reset();
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
