@@ -401,10 +401,11 @@ void PallexSelectRect::GetRotatedBounds(ViewRect* out) {
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
-bool PallexSelectRect::CanDraw() const { return view && view->GetCanvas(); }
+bool PallexSelectRect::CanDraw() const { return view && !m_registry.expired() && view->GetCanvas(); }
 
 void PallexSelectRect::InvalidateMark(const SelectRectMark& mark) const {
-  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  // A frame that outlives its view has nothing left to repaint.
+  wxWindow* canvas = view && !m_registry.expired() ? view->GetCanvas() : nullptr;
   if (!canvas || mark.points.empty()) return;
   COrvaloUnekViewLayout& layout = view->GetLayout();
   ViewRect r = boundsOf(mark.points.data(), mark.kind == SelectRectMark::OVERSET ? 2 : mark.points.size());
