@@ -141,6 +141,40 @@ TEST_F(SelectRectWindow, FrameAndHandlesArePaintedAndLeaveNothingBehind) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// Thin frames are drawn wider; frames of no size in page terms are not drawn; a line is drawn with
+// its two end handles unless it is a single point.
+TEST_F(SelectRectWindow, ThinFramesAndLines) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  struct Case {
+    const char* what;
+    ZPQuad quad;
+    int kind;
+    size_t marks;
+    int32_t minWidth;
+  };
+  const Case cases[] = {
+      // The handles of its two sides fall on one another and cancel, as inverting twice would: the
+      // frame and the top and bottom handles remain.
+      {"a sliver", {{{100, 400}, {100, 600}, {100.4f, 600}, {100.4f, 400}}}, SELRECT_HANDLES_ALL, 3, 4},
+      {"no width", {{{100, 400}, {100, 600}, {100, 600}, {100, 400}}}, SELRECT_HANDLES_ALL, 0, 0},
+      {"a level line", {{{100, 400}, {100, 400}, {300, 400}, {300, 400}}}, SELRECT_HANDLES_LINE, 3, 200},
+      {"a point", {{{100, 400}, {100, 400}, {100, 400}, {100, 400}}}, SELRECT_HANDLES_LINE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CUnekSelectRect frame;
+    frame.Init(shown.view, shown.pdf, clientRect(shown.view, c.quad), &c.quad, nullptr, nullptr, 0, c.kind, 0);
+    frame.Redraw(0);
+    ASSERT_EQ(frame.GetMarks().size(), c.marks) << c.what;
+    if (c.marks == 0) continue;
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const ViewPoint& p : frame.GetMarks()[0].points) left = std::min(left, p.x), right = std::max(right, p.x);
+    EXPECT_GE(right - left, c.minWidth) << c.what;
+  }
+}
+
 TEST_F(SelectRectWindow, MoveStretchAndRotateGiveTheQuadInPagePoints) {
   if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(onePage());
