@@ -29,6 +29,7 @@ constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kOriginColour = 0xFFFF00;
 // How far the dotted guides of a stretch reach, in page points.
 constexpr float kGuideReach = 1000000.0f;
+constexpr int32_t kGuideLimit = 1 << 22;
 
 wxColour colourOf(uint32_t rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -544,7 +545,9 @@ void PallexSelectRect::DrawGuides() {
     for (ZPPoint* p : {&from, &to}) {
       zpPointRotate(p, a, 0, 0);
       dvkQuadSpaceMapPoint(&space, p);
-      guide.points.push_back(PageToClient(page, *p));
+      // Within what the toolkit's drawing takes; the guides are level or upright, so they stay put.
+      const ViewPoint c = PageToClient(page, *p);
+      guide.points.push_back(ViewPoint{std::clamp(c.x, -kGuideLimit, kGuideLimit), std::clamp(c.y, -kGuideLimit, kGuideLimit)});
     }
     ToggleMark(guide);
   }
