@@ -13,6 +13,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
@@ -173,6 +174,54 @@ TEST_F(SelectRectWindow, ThinFramesAndLines) {
     for (const ViewPoint& p : frame.GetMarks()[0].points) left = std::min(left, p.x), right = std::max(right, p.x);
     EXPECT_GE(right - left, c.minWidth) << c.what;
   }
+}
+
+// The size read-out in the ruler unit, and a text box's frame: edge handles with bars and the red
+// overset mark, all gone when drawn again.
+TEST_F(SelectRectWindow, SizeReadOutAndTextBoxFrame) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  AppPrefs* prefs = GetAppPrefs();
+  char* kept = prefs->rulerUnits;
+  struct Unit {
+    const char* name;
+    const char* text;
+  };
+  for (const Unit& u : {Unit{"Points", "Left:100.00 Bottom:392.00 Width:200.00, Height:200.00 pts"},
+                        {"Inches", "Left:1.39 Bottom:5.44 Width:2.78, Height:2.78 in"},
+                        {"Furlongs", "Left:3.53 Bottom:13.83 Width:7.06, Height:7.06 cm"}}) {
+    prefs->rulerUnits = const_cast<char*>(u.name);
+    wxString text;
+    shown.view->FormatMeasurement(&text, kObject);
+    EXPECT_EQ(text.utf8_string(), u.text);
+  }
+  prefs->rulerUnits = kept;
+
+  const wxImage before = ViewPicture(shown.view);
+  CUnekTextRect box;
+  const ViewRect client = clientRect(shown.view, kObject);
+  box.Init(shown.view, client, nullptr, 0);
+  box.SetFrame(client.top, client.bottom, client.left, client.right, kObject);
+  box.SetOverset(1);
+  box.DrawFrame(0);
+  int bars = 0, overset = 0;
+  for (const SelectRectMark& mark : box.GetMarks()) {
+    bars += mark.kind == SelectRectMark::LINE && mark.points.size() == 2;
+    overset += mark.kind == SelectRectMark::OVERSET;
+  }
+  EXPECT_EQ(bars, 4) << "one bar across each edge handle";
+  EXPECT_EQ(overset, 1);
+  EXPECT_EQ(box.HitTest(centreOf(box.oversetRect)), 9);
+  const ViewPoint red{centreOf(box.oversetRect).x + 2, centreOf(box.oversetRect).y};  // beside the bar
+  const wxImage drawn = ViewPicture(shown.view);
+  EXPECT_EQ(drawn.GetRed(red.x, red.y), 255);
+  EXPECT_EQ(drawn.GetGreen(red.x, red.y), 0);
+  box.DrawFrame(0);
+  EXPECT_TRUE(box.GetMarks().empty());
+  EXPECT_TRUE(sameArea(before, ViewPicture(shown.view), ViewRect{client.left - 8, client.top - 8, client.right + 8,
+                                                                  client.bottom + 8}));
 }
 
 TEST_F(SelectRectWindow, MoveStretchAndRotateGiveTheQuadInPagePoints) {
