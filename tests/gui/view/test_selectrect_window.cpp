@@ -12,6 +12,8 @@
 #include <wx/image.h>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
@@ -316,6 +318,19 @@ TEST_F(SelectRectWindow, MoveStretchAndRotateGiveTheQuadInPagePoints) {
   ZPPoint* origin = frame.DetachOrigin();
   EXPECT_NE(origin, nullptr) << "a rotation hands its origin on to the next frame";
   free(origin);
+
+  // With the guides shown, a move snaps the frame to the margin box and the delta says so.
+  zpDocSetShowGuides(shown.pdf, 1);
+  ZPRect margins{0, 103, 0, 0};  // a left margin of 103 points
+  ASSERT_EQ(zpPageSetMargins(held, &margins), 0);
+  CUnekSelectRect snapped;
+  snapped.Init(view, shown.pdf, clientRect(view, kObject), &kObject, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, 0);
+  snapped.startQuad = kObject;
+  snapped.MoveBy(1, 0, 0, 0, 1);
+  EXPECT_NEAR(snapped.quad.pt[0].x, 103, 0.01);
+  snapped.GetMoveDelta(&dx, &dy);
+  EXPECT_NEAR(dx, 3, 0.01) << "the point moved 1, the snap 2 more";
+  EXPECT_NEAR(dy, 0, 0.01);
   zpPageRelease(held);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
