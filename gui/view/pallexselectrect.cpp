@@ -102,7 +102,13 @@ void PallexSelectRect::Unregister() {
 
 void PallexSelectRect::Init(COrvaloUnekView* v, uint32_t colour, const ViewRect& rect, const ZPQuad* pageQuad,
                             ZPPoint* newOrigin, const ZPQuad* start, int lock, int kind, int32_t onPage) {
-  if (v != view || m_registry.expired()) Register(v);
+  if (v != view || m_registry.expired()) {
+    // Marks shown on another view stay with it no longer.
+    for (const SelectRectMark& mark : m_marks) InvalidateMark(mark);
+    m_marks.clear();
+    originShown = 0;
+    Register(v);
+  }
   frameRect = rect;
   if (pageQuad) quad = *pageQuad;
   pageRotation = 0;
