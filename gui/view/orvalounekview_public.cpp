@@ -474,6 +474,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_bDrawing = true;
   DrawPages(dc, &visible);
   PaintToolRects(dc);
+  PaintSelectRects(dc);
   m_bDrawing = false;
   m_pPaintDC = nullptr;
   // No page visible (nothing to draw, or no document): the previous list stays as it was.

@@ -37,6 +37,9 @@ class CAnnotRect;
 class CArticleRect;
 class COrvaloRect;
 class ViewRectHost;
+class PallexSelectRect;
+struct PageUnit;
+struct ZPQuad;
 struct PageRenderRequest;
 struct PageRenderResult;
 class wxClientDC;
@@ -561,6 +564,21 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   COrvaloRect& GetZoomRect();
   // The last choice made in the drop-file dialog for this view (0: none yet), preselected next time.
   int m_nDropFileChoice = 0;
+  // ---- Selection frames and measurements (orvalounekview_selectrects.cpp)
+  // The selection frames shown on this view (pallexselectrect.h) join and leave this list; the
+  // paint draws their marks after the tool rectangles.
+  std::weak_ptr<std::vector<PallexSelectRect*>> GetSelectRectList() const { return m_pSelectRects; }
+  void PaintSelectRects(wxDC* dc);
+  // The place and size of a quadrilateral (page points of the current page) in the ruler unit.
+  void FormatMeasurement(wxString* text, const ZPQuad& quad);
+  // The unit of the rulers and read-outs (the "Ruler Units" preference, Centimeters by default).
+  static const PageUnit* RulerUnit();
+  // The object tool's numbering modes (tab order, image names): none until that tool exists.
+  int GetClickMode() const { return 0; }
+  bool IsFieldOrdering() const { return false; }
+  // The document's user settings "LockLeft" and "NoTextResize".
+  bool LockLeft() const;
+  bool IsNoTextResize() const;
 
  private:
   friend class COrvaloUnekCanvas;
@@ -707,6 +725,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::chrono::steady_clock::time_point m_lastDragAutoScroll{};
   // Zooms to a free factor keeping the page point under the client point in place.
   void ZoomAboutClientPoint(double factor, const ViewPoint& client);
+  // The selection frames shown (see GetSelectRectList); frames that outlive the view find it gone.
+  std::shared_ptr<std::vector<PallexSelectRect*>> m_pSelectRects = std::make_shared<std::vector<PallexSelectRect*>>();
 };
 
 // The PDF document a view shows; null when none.
