@@ -8,7 +8,7 @@
 #include "gui/view/orvalounekview_public.h"
 
 bool MouseToolIsBuilt(int mode) {
-  return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE;
+  return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE || COrvaloUnekView::IsDrawToolMode(mode);
 }
 
 void CMainFrame::SetMouseTool(unsigned id) {

@@ -179,6 +179,14 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_ARTICLE:
       ArticleToolPress(v);
       break;
+    case MOUSE_MODE_PENCIL:
+    case MOUSE_MODE_RECTANGLE:
+    case MOUSE_MODE_LINE:
+    case MOUSE_MODE_ELLIPSE:
+    case MOUSE_MODE_PEN:
+    case MOUSE_MODE_IMAGE_REDACTION:
+      DrawToolPress(flags, v, page);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -218,7 +226,7 @@ void COrvaloUnekView::OnMouseMove(unsigned flags, const ViewPoint& client) {
 }
 
 // The key flags matter to the text tools only (Ctrl in Text Plus), which come with the text editor.
-void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
+void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!m_pCanvas) return;
   const wxSize size = m_pCanvas->GetClientSize();
@@ -251,9 +259,19 @@ void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
         else if (article.IsResizing() || article.IsCreating()) article.DragTo(v);
         break;
       }
+      case MOUSE_MODE_PENCIL:
+      case MOUSE_MODE_RECTANGLE:
+      case MOUSE_MODE_LINE:
+      case MOUSE_MODE_ELLIPSE:
+      case MOUSE_MODE_PEN:
+      case MOUSE_MODE_IMAGE_REDACTION:
+        DrawToolDrag(flags, v);
+        break;
       default:
         break;
     }
+  } else if (m_nMouseMode == MOUSE_MODE_PEN) {
+    DrawToolDrag(flags, v);  // the Pen's rubber segment follows the pointer
   }
   m_prevViewPoint = v;
   m_prevClientPoint = client;
@@ -285,6 +303,14 @@ void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
         break;
       case MOUSE_MODE_ARTICLE:
         ArticleToolRelease(v);
+        break;
+      case MOUSE_MODE_PENCIL:
+      case MOUSE_MODE_RECTANGLE:
+      case MOUSE_MODE_LINE:
+      case MOUSE_MODE_ELLIPSE:
+      case MOUSE_MODE_PEN:
+      case MOUSE_MODE_IMAGE_REDACTION:
+        DrawToolRelease();
         break;
       default:
         break;
@@ -363,6 +389,7 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!GetCurPage()) return;
   const ViewPoint v = m_pLayout->ClientToView(client);
+  if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
   if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
