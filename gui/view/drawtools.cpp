@@ -98,6 +98,15 @@ wxPoint clientPoint(COrvaloUnekView* view, int32_t page, const ZPPoint& p) {
   return wxPoint(c.x, c.y);
 }
 
+// The page is drawn again from the edited document. Forgetting the pictures lets go of the view's
+// current page record too, and a view without one ignores presses and releases: it is taken again
+// at once, since a Pen's press may end its shape in the middle of a gesture.
+void redrawEdited(COrvaloUnekView* view) {
+  if (!view) return;
+  view->RedrawEditedPages();
+  view->SetCurPage(view->GetCurPageNum());
+}
+
 }  // namespace
 
 // ---- Geometry ------------------------------------------------------------------------------------
@@ -163,8 +172,8 @@ ZPPage* DrawToolBase::Page() {
   if (!pageRecord && m_pView && m_pView->GetPdfDoc() && toolPage >= 0) {
     pageRecord = zpDocGetPage(m_pView->GetPdfDoc(), toolPage);
     int status = 0;
-    // The shape joins the page's display list, which must be there.
-    if (pageRecord && !zpPageGetVisList(pageRecord, &status)) {
+    // The shape joins the page's display list, which must be read first (an empty page has none).
+    if (pageRecord && (zpPageGetVisList(pageRecord, &status), status != 0)) {
       zpPageRelease(pageRecord);
       pageRecord = nullptr;
     }
@@ -224,8 +233,7 @@ void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {
   dvkRectNormalise(&area);
   area = ZPRect{area.top + 8, area.left - 8, area.bottom - 8, area.right + 8};
   Invalidate(area, 12);
-  // The page's picture is made again from the edited document.
-  m_pView->RedrawEditedPages();
+  redrawEdited(m_pView);
 }
 
 // ---- Rectangle ---------------------------------------------------------------------------------
@@ -521,7 +529,7 @@ PenTool::~PenTool() {
   // A preview left by a shape that was never finished goes with the tool.
   if (preview && pageRecord) {
     zpPageDeleteVisual(pageRecord, preview);
-    if (m_pView) m_pView->RedrawEditedPages();
+    redrawEdited(m_pView);
   }
   if (!corners.empty()) Invalidate(boundsOf(corners), 3);
   if (m_pView && !done) m_pView->EndMouseTracking();
@@ -604,7 +612,7 @@ ZPVisual* PenTool::Finish(const ZPColour* fill, const ZPColour* stroke, float wi
   preview = nullptr;
   ZPVisual* v = zpPageDrawPolygon(page, &request);
   if (!v) {
-    if (m_pView) m_pView->RedrawEditedPages();
+    redrawEdited(m_pView);
     return nullptr;
   }
   step.Commit();

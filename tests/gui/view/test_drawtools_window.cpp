@@ -1,0 +1,167 @@
+// The drawing tools in a real window under Xvfb, driven through the view's mouse handlers: a
+// rectangle drag adds one path as one undo step, a click adds nothing, and the Pen's clicks make a
+// polygon that a click on its first corner closes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/drawtools.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/shownfile_testutil.h"
+#include "pdf_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_DRAWTOOLS_WINDOW_TEST";
+constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
+
+int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
+
+class DrawToolsWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  std::string onePage() {
+    const std::string file = dir.file("in.pdf");
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+    return file;
+  }
+  // The paths of page 0, the n-th of them (null past the last) through count.
+  static ZPVisual* path(ZPDoc* pdf, int32_t n, int32_t* count = nullptr) {
+    ZPPage* page = zpDocGetPage(pdf, 0);
+    int status = 0;
+    zpPageGetVisList(page, &status);
+    const ZPRect all{100000, -100000, -100000, 100000};
+    int32_t k = 0;
+    while (zpPageFindIntersecting(page, nullptr, &all, k, isPath)) k++;
+    if (count) *count = k;
+    ZPVisual* found = zpPageFindIntersecting(page, nullptr, &all, n, isPath);
+    zpPageRelease(page);
+    return found;
+  }
+  static int32_t paths(ZPDoc* pdf) {
+    int32_t count = 0;
+    path(pdf, 0, &count);
+    return count;
+  }
+  // The client point at page point (x, y) of page 0.
+  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
+    COrvaloUnekViewLayout& layout = view.GetLayout();
+    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
+  }
+  static ZPPoint pagePoint(COrvaloUnekView& view, ViewPoint client) {
+    ZPPoint p{0, 0};
+    view.GetLayout().ScreenToPagePointOn(0, view.GetLayout().ClientToView(client), &p);
+    return p;
+  }
+  static void drag(COrvaloUnekView& view, ViewPoint from, ViewPoint to, unsigned keys = 0) {
+    view.OnLButtonDown(kDown | keys, from);
+    for (int i = 1; i <= 4; i++)
+      view.OnMouseMove(kDown | keys, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    view.OnLButtonUp(keys, to);
+  }
+};
+
+TEST_F(DrawToolsWindow, ARectangleDragAddsOnePathAsOneUndoStepAndAClickAddsNothing) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnDrawTools(ID_DRAWPENCIL + 1);
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_RECTANGLE);
+  ASSERT_EQ(paths(shown.pdf), 0);
+
+  // A click: no band, no shape, nothing to undo.
+  const ViewPoint from = at(view, 100, 600), to = at(view, 250, 500);
+  view.OnLButtonDown(kDown, from);
+  view.OnLButtonUp(0, from);
+  EXPECT_EQ(paths(shown.pdf), 0);
+  EXPECT_FALSE(shown.doc->IsModified());
+  EXPECT_EQ(view.GetRectangleTool(), nullptr);
+
+  // While the button is down the band is the tool's, in page points; the release adds the path.
+  view.OnLButtonDown(kDown, from);
+  view.OnMouseMove(kDown, to);
+  ASSERT_NE(view.GetRectangleTool(), nullptr);
+  const ZPRect band = view.GetRectangleTool()->GetDrawnBandRect();
+  const ZPPoint a = pagePoint(view, from), b = pagePoint(view, to);
+  EXPECT_NEAR(band.top, a.y, 0.01);
+  EXPECT_NEAR(band.right, b.x, 0.01);
+  view.OnLButtonUp(0, to);
+  EXPECT_EQ(view.GetRectangleTool(), nullptr);
+  ASSERT_EQ(paths(shown.pdf), 1);
+  const ZPRect box = zpVisualGetBBox(path(shown.pdf, 0));
+  EXPECT_NEAR(box.left, a.x, 0.6);
+  EXPECT_NEAR(box.top, a.y, 0.6);
+  EXPECT_NEAR(box.right, b.x, 0.6);
+  EXPECT_NEAR(box.bottom, b.y, 0.6);
+  EXPECT_TRUE(shown.doc->IsModified());
+
+  // One undo step takes it away again.
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "add rectangle");
+  ZPUndoInfo* info = zpSelectUndoForView(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(paths(shown.pdf), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(DrawToolsWindow, PenClicksMakeAPolygonThatAClickOnTheFirstCornerCloses) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnDrawTools(ID_DRAWPENCIL_LAST);
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_PEN);
+  const ViewPoint corners[] = {at(view, 100, 600), at(view, 300, 600), at(view, 200, 450)};
+  for (const ViewPoint& c : corners) {
+    view.OnMouseMove(0, c);
+    view.OnLButtonDown(kDown, c);
+    view.OnLButtonUp(0, c);
+  }
+  ASSERT_NE(view.GetPenTool(), nullptr);
+  EXPECT_EQ(view.GetPenTool()->GetCount(), 3);
+  // The preview shows the corners placed so far; it is not an undo step.
+  EXPECT_EQ(paths(shown.pdf), 1);
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  // A click a pixel off the first corner closes the shape, and the release lets go of the tool.
+  const ViewPoint close{corners[0].x + 1, corners[0].y};
+  view.OnMouseMove(0, close);
+  view.OnLButtonDown(kDown, close);
+  view.OnLButtonUp(0, close);
+  EXPECT_EQ(view.GetPenTool(), nullptr);
+  ASSERT_EQ(paths(shown.pdf), 1);  // the preview gave way to the shape
+  const ZPRect box = zpVisualGetBBox(path(shown.pdf, 0));
+  EXPECT_NEAR(box.left, 100, 1.5);
+  EXPECT_NEAR(box.right, 300, 1.5);
+  EXPECT_NEAR(box.bottom, 450, 1.5);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "add polygon");
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_PEN);
+
+  // An open polyline ends with a tool switch: two corners make a line of the shape.
+  view.OnLButtonDown(kDown, corners[1]);
+  view.OnLButtonUp(0, corners[1]);
+  view.OnMouseMove(0, corners[2]);
+  view.OnLButtonDown(kDown, corners[2]);
+  view.OnLButtonUp(0, corners[2]);
+  world->frame->OnDrawTools(ID_DRAWPENCIL + 1);
+  EXPECT_EQ(view.GetPenTool(), nullptr);
+  EXPECT_EQ(paths(shown.pdf), 2);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
