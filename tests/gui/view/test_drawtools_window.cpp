@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -25,6 +26,15 @@ constexpr const char* kInner = "TAVELO_DRAWTOOLS_WINDOW_TEST";
 constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
 int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
+
+// The points of a path's segments (curves count their control points).
+int32_t pointCount(const ZPVisual* v) {
+  if (!isPath(v)) return -1;
+  int32_t n = 0, segments = 0;
+  for (const ZPPathSeg* s = reinterpret_cast<const ZPPath*>(v)->segments; s && segments < 10000; s = s->next, segments++)
+    n += static_cast<int32_t>(zpPathSegCount(s) / 2);
+  return n;
+}
 
 class DrawToolsWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
@@ -116,6 +126,54 @@ TEST_F(DrawToolsWindow, ARectangleDragAddsOnePathAsOneUndoStepAndAClickAddsNothi
   EXPECT_EQ(paths(shown.pdf), 0);
   EXPECT_FALSE(zpSelectCanUndo(select));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(DrawToolsWindow, EachToolMakesItsShapeAndTheRedactToolOnlyOverAnImage) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  const struct {
+    unsigned command;
+    const char* label;
+    int32_t points;  // of the path's outline (curves count their control points); -N at least N
+  } table[] = {
+      {ID_DRAWPENCIL + 2, "add line", 2},
+      {ID_DRAWPENCIL + 3, "add ellipse", 13},
+      {ID_DRAWPENCIL, "add polygon", -3},  // a freehand stroke (smoothed when the preferences say)
+  };
+  int32_t made = 0;
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.label);
+    world->frame->OnDrawTools(row.command);
+    const ViewPoint from = at(view, 100, 300);
+    view.OnLButtonDown(kDown, from);
+    for (int i = 1; i <= 4; i++) {
+      // The freehand tool samples the pointer at most once a millisecond.
+      PumpUntil([] { return false; }, 0.01);
+      view.OnMouseMove(kDown, ViewPoint{from.x + 30 * i, from.y - 20 - (i % 2) * 25});
+    }
+    view.OnLButtonUp(0, ViewPoint{from.x + 120, from.y - 20});
+    ASSERT_EQ(paths(shown.pdf), ++made);
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), row.label);
+    const int32_t points = pointCount(path(shown.pdf, made - 1));
+    if (row.points > 0) {
+      EXPECT_EQ(points, row.points);
+    } else {
+      EXPECT_GE(points, -row.points);
+    }
+  }
+
+  // Over a page without images the redaction box says so and leaves nothing, not even an undo step.
+  world->frame->OnRedactImage(ID_REDACTIMAGE);
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_IMAGE_REDACTION);
+  drag(view, at(view, 300, 600), at(view, 400, 500));
+  EXPECT_EQ(paths(shown.pdf), made);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("The box must be drawn over an image"), std::string::npos) << world->messages[0];
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), table[2].label);
 }
 
 TEST_F(DrawToolsWindow, PenClicksMakeAPolygonThatAClickOnTheFirstCornerCloses) {
