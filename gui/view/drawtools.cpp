@@ -366,7 +366,11 @@ void EllipseTool::PaintBand(wxDC& dc) {
 // ---- Line --------------------------------------------------------------------------------------
 
 LineTool::LineTool(COrvaloUnekView* view, int32_t page, bool place)
-    : DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {}
+    : DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
+  // Lines, freehand strokes and Pen shapes are stroked: the drawing attributes get a stroke colour
+  // when they have none (and keep it for the shapes drawn after).
+  if (ViewHost* host = ViewHost::Get()) zpvGStateEnsureStrokeColour(host->GetViewDrawingAttributes());
+}
 
 void LineTool::Begin(const ViewPoint& v) {
   tracking = 0;
@@ -435,10 +439,7 @@ ZPVisual* LineTool::Finish(const ZPColour* fill, const ZPColour* stroke, float w
 
 // ---- Pencil ------------------------------------------------------------------------------------
 
-PencilTool::PencilTool(COrvaloUnekView* view, int32_t page, bool place) : LineTool(view, page, place) {
-  ViewHost* host = ViewHost::Get();
-  if (host) zpvGStateEnsureStrokeColour(host->GetViewDrawingAttributes());
-}
+PencilTool::PencilTool(COrvaloUnekView* view, int32_t page, bool place) : LineTool(view, page, place) {}
 
 PencilTool::~PencilTool() {
   if (!trace.empty()) Invalidate(boundsOf(trace), 3);
@@ -520,8 +521,6 @@ ZPVisual* PencilTool::Finish(const ZPColour* fill, const ZPColour* stroke, float
 
 PenTool::PenTool(COrvaloUnekView* view, int32_t page, const ZPGState* attrs, bool place)
     : LineTool(view, page, place), attributes(attrs) {
-  ViewHost* host = ViewHost::Get();
-  if (host) zpvGStateEnsureStrokeColour(host->GetViewDrawingAttributes());
   // Ending the object or text selection comes with the object-selection tool and the text editor.
 }
 

@@ -45,6 +45,18 @@ class DrawToolsWindow : public doctest::WorldTest<doctest::WindowWorld> {
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
     return file;
   }
+  // A page with a 100-point image at (50, 50).
+  std::string pageWithImage() {
+    const std::string file = dir.file("image.pdf");
+    const std::string content = "q 100 0 0 100 50 50 cm /Im Do Q";
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                             "/Resources << /XObject << /Im 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                             "/ColorSpace /DeviceGray /Length 1 >>\nstream\n\x80\nendstream"}));
+    return file;
+  }
   // The paths of page 0, the n-th of them (null past the last) through count.
   static ZPVisual* path(ZPDoc* pdf, int32_t n, int32_t* count = nullptr) {
     ZPPage* page = zpDocGetPage(pdf, 0);
@@ -130,7 +142,7 @@ TEST_F(DrawToolsWindow, ARectangleDragAddsOnePathAsOneUndoStepAndAClickAddsNothi
 
 TEST_F(DrawToolsWindow, EachToolMakesItsShapeAndTheRedactToolOnlyOverAnImage) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  ShownFile shown(onePage());
+  ShownFile shown(pageWithImage());
   ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
   ASSERT_TRUE(shown.show(0));
   COrvaloUnekView& view = *shown.view;
@@ -174,6 +186,13 @@ TEST_F(DrawToolsWindow, EachToolMakesItsShapeAndTheRedactToolOnlyOverAnImage) {
   ASSERT_EQ(world->messages.size(), 1u);
   EXPECT_NE(world->messages[0].find("The box must be drawn over an image"), std::string::npos) << world->messages[0];
   EXPECT_STREQ(zpSelectUndoGetLabel(select), table[2].label);
+  // Over the image it is a box marked for the redaction of images.
+  drag(view, at(view, 80, 130), at(view, 130, 80));
+  ASSERT_EQ(paths(shown.pdf), made + 1);
+  const ZPVisual* box = path(shown.pdf, made);
+  EXPECT_EQ(reinterpret_cast<const ZPPath*>(box)->redactMark, 1);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "add rectangle");
+  EXPECT_EQ(world->messages.size(), 1u);
 }
 
 TEST_F(DrawToolsWindow, PenClicksMakeAPolygonThatAClickOnTheFirstCornerCloses) {
