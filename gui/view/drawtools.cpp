@@ -555,6 +555,8 @@ int PenTool::Click(bool finishIfClosing) {
     if (finishIfClosing) Finish(nullptr, nullptr, 0);
     return 1;
   }
+  // The second press of a double click lands on the corner just placed: no corner twice.
+  if (!corners.empty() && near(corners.back().x, end.x) && near(corners.back().y, end.y)) return 0;
   start = end;
   points.push_back(OwnPoint(end));
   corners.push_back(end);

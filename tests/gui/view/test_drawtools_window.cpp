@@ -1,9 +1,13 @@
 // The drawing tools in a real window under Xvfb, driven through the view's mouse handlers: a
-// rectangle drag adds one path as one undo step, a click adds nothing, and the Pen's clicks make a
-// polygon that a click on its first corner closes.
+// rectangle drag adds one path as one undo step and a click adds nothing; each tool makes its
+// shape; the Redact image box stays only over an image; the Pen's clicks make a polygon that a
+// click on its first corner closes, and a double click, Esc or a tool switch ends an open one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#include <wx/defs.h>
 
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -195,7 +199,7 @@ TEST_F(DrawToolsWindow, EachToolMakesItsShapeAndTheRedactToolOnlyOverAnImage) {
   EXPECT_EQ(world->messages.size(), 1u);
 }
 
-TEST_F(DrawToolsWindow, PenClicksMakeAPolygonThatAClickOnTheFirstCornerCloses) {
+TEST_F(DrawToolsWindow, PenShapesCloseOnTheFirstCornerOrEndOnDoubleClickEscOrAToolSwitch) {
   if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(onePage());
   ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
@@ -229,15 +233,32 @@ TEST_F(DrawToolsWindow, PenClicksMakeAPolygonThatAClickOnTheFirstCornerCloses) {
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "add polygon");
   EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_PEN);
 
-  // An open polyline ends with a tool switch: two corners make a line of the shape.
-  view.OnLButtonDown(kDown, corners[1]);
-  view.OnLButtonUp(0, corners[1]);
-  view.OnMouseMove(0, corners[2]);
-  view.OnLButtonDown(kDown, corners[2]);
-  view.OnLButtonUp(0, corners[2]);
-  world->frame->OnDrawTools(ID_DRAWPENCIL + 1);
-  EXPECT_EQ(view.GetPenTool(), nullptr);
-  EXPECT_EQ(paths(shown.pdf), 2);
+  // Open polylines of two corners end with a double click, with Esc (the Pen tool stays) and with
+  // a switch of tool.
+  const std::function<void()> enders[] = {
+      // The double click's second press comes first, on the corner just placed.
+      [&] {
+        view.OnLButtonDown(kDown, corners[2]);
+        view.OnLButtonDblClk(kDown, corners[2]);
+        view.OnLButtonUp(0, corners[2]);
+      },
+      [&] { view.OnKeyUp(WXK_ESCAPE); },
+      [&] { world->frame->OnDrawTools(ID_DRAWPENCIL + 1); },
+  };
+  int32_t made = 1;
+  for (const auto& end : enders) {
+    view.OnMouseMove(0, corners[1]);
+    view.OnLButtonDown(kDown, corners[1]);
+    view.OnLButtonUp(0, corners[1]);
+    view.OnMouseMove(0, corners[2]);
+    view.OnLButtonDown(kDown, corners[2]);
+    view.OnLButtonUp(0, corners[2]);
+    end();
+    EXPECT_EQ(view.GetPenTool(), nullptr) << made;
+    EXPECT_EQ(paths(shown.pdf), ++made);
+    EXPECT_EQ(pointCount(path(shown.pdf, made - 1)), 2) << made;
+  }
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_RECTANGLE);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
