@@ -1,9 +1,10 @@
 // The page view's mouse input: each press, drag, release and double click of the canvas goes to the
 // tool of the current mouse mode. The Hand tool drags the page, the Zoom tool zooms about a click or
-// to a dragged rectangle, and the Article tool makes, moves and resizes beads. The tools of the
-// other modes (object selection, text editor, crop, drawing, annotation layer, area boxes) come
-// with their own subsystems: their presses do nothing until then, and the frame's tool commands do
-// not enter those modes.
+// to a dragged rectangle, the Article tool makes, moves and resizes beads, and the drawing modes
+// hand their input to the drawing tools (orvalounekview_drawtools.cpp). The tools of the other
+// modes (object selection, text editor, crop, annotation layer, area boxes) come with their own
+// subsystems: their presses do nothing until then, and the frame's tool commands do not enter
+// those modes.
 #include <algorithm>
 #include <climits>
 
@@ -225,7 +226,7 @@ void COrvaloUnekView::OnMouseMove(unsigned flags, const ViewPoint& client) {
   m_lastMovePoint = client;
 }
 
-// The key flags matter to the text tools only (Ctrl in Text Plus), which come with the text editor.
+// The key flags matter to the drawing tools (Shift) and the text tools (Ctrl in Text Plus).
 void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!m_pCanvas) return;
@@ -390,7 +391,7 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
   if (!GetCurPage()) return;
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
-  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
+  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' double clicks are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
   ZPDict* bead = page >= 0 ? beadAt(Pdf(), page, point) : nullptr;

@@ -273,8 +273,9 @@ void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
 }
 
 bool COrvaloUnekView::EndTools(bool) {
-  // No text editor, link-text, object-selection, crop or drawing tool exists yet; what a tool
-  // leaves over the page is its rubber band, which goes with it (drawing it again removes it).
+  // No text editor, link-text, object-selection or crop tool exists yet; what a tool leaves over
+  // the page is its rubber band, which goes with it (drawing it again removes it), and a drawing
+  // tool under way (the Pen finishes its shape).
   if (m_overlay) DrawXorRect(*m_overlay);
   EndDrawingTools();
   return !m_overlay && !IsTextEditActive();
