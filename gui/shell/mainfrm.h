@@ -160,6 +160,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The attributes given to newly drawn objects, and those the border commands give.
   ZPGState* GetDrawingAttributes() { return m_pDrawAttributes; }
   ZPGState* GetBorderAttributes() { return m_pBorderAttributes; }
+  ZPGState* GetViewDrawingAttributes() override { return m_pDrawAttributes; }
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);

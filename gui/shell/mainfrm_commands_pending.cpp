@@ -99,7 +99,6 @@ void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
-void CMainFrame::OnDrawTools(unsigned) { ReportCommandNotInVersion("CMainFrame::OnDrawTools"); }
 void CMainFrame::OnExtractImages() { ReportCommandNotInVersion("CMainFrame::OnExtractImages"); }
 void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
@@ -137,7 +136,6 @@ void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedac
 void CMainFrame::OnDownsampleImages() { ReportCommandNotInVersion("CMainFrame::OnDownsampleImages"); }
 void CMainFrame::OnFindRedact() { ReportCommandNotInVersion("CMainFrame::OnFindRedact"); }
 void CMainFrame::OnTransform() { ReportCommandNotInVersion("CMainFrame::OnTransform"); }
-void CMainFrame::OnRedactImage(unsigned) { ReportCommandNotInVersion("CMainFrame::OnRedactImage"); }
 void CMainFrame::OnPasteAsPlainText() { ReportCommandNotInVersion("CMainFrame::OnPasteAsPlainText"); }
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }

@@ -1,6 +1,7 @@
 // The frame's mouse tools: the tool commands choose the page view's mouse mode. Only the tools
-// whose on-page work exists change the mode (Hand, Zoom, Article); the others answer "not available
-// in this version" and the view stays in its mode, so a user never sits in a tool that does nothing.
+// whose on-page work exists change the mode (Hand, Zoom, Article, the drawing tools); the others
+// answer "not available in this version" and the view stays in its mode, so a user never sits in a
+// tool that does nothing.
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
@@ -8,7 +9,7 @@
 #include "gui/view/orvalounekview_public.h"
 
 bool MouseToolIsBuilt(int mode) {
-  return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE;
+  return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE || COrvaloUnekView::IsDrawToolMode(mode);
 }
 
 void CMainFrame::SetMouseTool(unsigned id) {

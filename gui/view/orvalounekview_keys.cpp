@@ -168,6 +168,8 @@ bool COrvaloUnekView::OnKeyUp(int key) {
       RedrawAll();
       article.SetBead(nullptr);
       SetModeCursor(m_nMouseMode);
+    } else if (m_nMouseMode == MOUSE_MODE_PEN && HasPenTool()) {
+      FinishPenTool();
     } else {
       AppPrefs* prefs = GetAppPrefs();
       SelectMouseMode(DefaultToolMode(prefs ? prefs->defaultTool : 0), true);

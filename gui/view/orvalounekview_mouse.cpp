@@ -1,9 +1,10 @@
 // The page view's mouse input: each press, drag, release and double click of the canvas goes to the
 // tool of the current mouse mode. The Hand tool drags the page, the Zoom tool zooms about a click or
-// to a dragged rectangle, and the Article tool makes, moves and resizes beads. The tools of the
-// other modes (object selection, text editor, crop, drawing, annotation layer, area boxes) come
-// with their own subsystems: their presses do nothing until then, and the frame's tool commands do
-// not enter those modes.
+// to a dragged rectangle, the Article tool makes, moves and resizes beads, and the drawing modes
+// hand their input to the drawing tools (orvalounekview_drawtools.cpp). The tools of the other
+// modes (object selection, text editor, crop, annotation layer, area boxes) come with their own
+// subsystems: their presses do nothing until then, and the frame's tool commands do not enter
+// those modes.
 #include <algorithm>
 #include <climits>
 
@@ -179,6 +180,14 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_ARTICLE:
       ArticleToolPress(v);
       break;
+    case MOUSE_MODE_PENCIL:
+    case MOUSE_MODE_RECTANGLE:
+    case MOUSE_MODE_LINE:
+    case MOUSE_MODE_ELLIPSE:
+    case MOUSE_MODE_PEN:
+    case MOUSE_MODE_IMAGE_REDACTION:
+      DrawToolPress(flags, v, page);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -217,8 +226,8 @@ void COrvaloUnekView::OnMouseMove(unsigned flags, const ViewPoint& client) {
   m_lastMovePoint = client;
 }
 
-// The key flags matter to the text tools only (Ctrl in Text Plus), which come with the text editor.
-void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
+// The key flags matter to the drawing tools (Shift) and the text tools (Ctrl in Text Plus).
+void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!m_pCanvas) return;
   const wxSize size = m_pCanvas->GetClientSize();
@@ -251,9 +260,19 @@ void COrvaloUnekView::DoMouseMove(unsigned, const ViewPoint& client) {
         else if (article.IsResizing() || article.IsCreating()) article.DragTo(v);
         break;
       }
+      case MOUSE_MODE_PENCIL:
+      case MOUSE_MODE_RECTANGLE:
+      case MOUSE_MODE_LINE:
+      case MOUSE_MODE_ELLIPSE:
+      case MOUSE_MODE_PEN:
+      case MOUSE_MODE_IMAGE_REDACTION:
+        DrawToolDrag(flags, v);
+        break;
       default:
         break;
     }
+  } else if (m_nMouseMode == MOUSE_MODE_PEN) {
+    DrawToolDrag(flags, v);  // the Pen's rubber segment follows the pointer
   }
   m_prevViewPoint = v;
   m_prevClientPoint = client;
@@ -285,6 +304,14 @@ void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
         break;
       case MOUSE_MODE_ARTICLE:
         ArticleToolRelease(v);
+        break;
+      case MOUSE_MODE_PENCIL:
+      case MOUSE_MODE_RECTANGLE:
+      case MOUSE_MODE_LINE:
+      case MOUSE_MODE_ELLIPSE:
+      case MOUSE_MODE_PEN:
+      case MOUSE_MODE_IMAGE_REDACTION:
+        DrawToolRelease();
         break;
       default:
         break;
@@ -363,7 +390,8 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!GetCurPage()) return;
   const ViewPoint v = m_pLayout->ClientToView(client);
-  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
+  if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
+  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' double clicks are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
   ZPDict* bead = page >= 0 ? beadAt(Pdf(), page, point) : nullptr;

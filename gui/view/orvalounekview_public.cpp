@@ -273,9 +273,11 @@ void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
 }
 
 bool COrvaloUnekView::EndTools(bool) {
-  // No text editor, link-text, object-selection, crop or drawing tool exists yet; what a tool
-  // leaves over the page is its rubber band, which goes with it (drawing it again removes it).
+  // No text editor, link-text, object-selection or crop tool exists yet; what a tool leaves over
+  // the page is its rubber band, which goes with it (drawing it again removes it), and a drawing
+  // tool under way (the Pen finishes its shape).
   if (m_overlay) DrawXorRect(*m_overlay);
+  EndDrawingTools();
   return !m_overlay && !IsTextEditActive();
 }
 
@@ -475,6 +477,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   DrawPages(dc, &visible);
   PaintToolRects(dc);
   PaintSelectRects(dc);
+  PaintDrawTools(dc);
   m_bDrawing = false;
   m_pPaintDC = nullptr;
   // No page visible (nothing to draw, or no document): the previous list stays as it was.
@@ -813,6 +816,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
   const int old = m_nMouseMode;
   if (mode != old) {
     const bool article = old == MOUSE_MODE_ARTICLE || mode == MOUSE_MODE_ARTICLE;
+    EndDrawingTools();
     // The hyperlink and area tools' marks, and with repaint the object and text tools' marks.
     if (MouseModeSwitchRepaints(old, mode, repaint)) RedrawAll();
     // A bead being made is dropped; the area and article rectangles let go of what they hold (no

@@ -62,6 +62,16 @@ struct HitWindowChain;
 struct HitWindowChainDeleter {
   void operator()(HitWindowChain* chain) const;
 };
+// The drawing tools of the view (defined with them, orvalounekview_drawtools.cpp).
+struct DrawToolSet;
+struct DrawToolSetDeleter {
+  void operator()(DrawToolSet* tools) const;
+};
+class RectangleTool;
+class EllipseTool;
+class LineTool;
+class PencilTool;
+class PenTool;
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -579,6 +589,41 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The document's user settings "LockLeft" and "NoTextResize".
   bool LockLeft() const;
   bool IsNoTextResize() const;
+  // ---- Drawing tools (orvalounekview_drawtools.cpp)
+  // Modes 16 to 20 and 37 (Pencil, Rectangle, Line, Ellipse, Pen, Redact image).
+  static bool IsDrawToolMode(int mode);
+  // Each makes its tool for the page (-1: the current page), keeps it and hands it the press
+  // (view point v); the Pen takes the frame's drawing attributes.
+  void StartPencilTool(const ViewPoint& v, int32_t page);
+  void StartRectangleTool(const ViewPoint& v, int32_t page);
+  void StartLineTool(const ViewPoint& v, int32_t page);
+  void StartEllipseTool(const ViewPoint& v, int32_t page);
+  void StartPenTool(const ViewPoint& v, int32_t page);
+  // Each lets its tool finish its shape (the rectangle as a redaction box when asked) and lets go
+  // of it.
+  void EndPencilTool();
+  void EndRectangleTool(bool redact);
+  void EndLineTool();
+  void EndEllipseTool();
+  // The Pen completes its shape and goes; with "RevertToObject" the Object tool follows. 0, or 1
+  // when there was no Pen tool.
+  int FinishPenTool();
+  bool HasPenTool() const;
+  // The mouse handlers of the drawing modes: a press (view point, page under it), a move (with the
+  // button held, or in Pen mode without it), the release (with the revert to the Object tool).
+  void DrawToolPress(unsigned flags, const ViewPoint& v, int32_t page);
+  void DrawToolDrag(unsigned flags, const ViewPoint& v);
+  void DrawToolRelease();
+  // Auto-scrolling moved the view during a drag (edge 0 left, 1 right, 2 top, 3 bottom).
+  void DrawToolsOnScroll(int edge);
+  // A tool switch or the document's close: the Pen finishes its shape, the other tools go without
+  // one.
+  void EndDrawingTools();
+  // The paint: the bands and traces of the drawing tools over the pages.
+  void PaintDrawTools(wxDC* dc);
+  // The tools that exist now (null for none).
+  RectangleTool* GetRectangleTool() const;
+  PenTool* GetPenTool() const;
 
  private:
   friend class COrvaloUnekCanvas;
@@ -727,6 +772,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void ZoomAboutClientPoint(double factor, const ViewPoint& client);
   // The selection frames shown (see GetSelectRectList); frames that outlive the view find it gone.
   std::shared_ptr<std::vector<PallexSelectRect*>> m_pSelectRects = std::make_shared<std::vector<PallexSelectRect*>>();
+  // The drawing tools (one of each kind at most); empty until a drawing mode is used.
+  std::unique_ptr<DrawToolSet, DrawToolSetDeleter> m_pDrawTools;
+  DrawToolSet& DrawTools();
 };
 
 // The PDF document a view shows; null when none.

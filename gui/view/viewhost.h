@@ -11,6 +11,7 @@ class COrvaloUnekDoc;
 class COrvaloUnekView;
 class wxFileHistory;
 class wxWindow;
+struct ZPGState;
 
 class ViewHost {
  public:
@@ -54,6 +55,8 @@ class ViewHost {
 
   // The attributes for newly drawn objects and for borders go back to their defaults (after a save).
   virtual void ResetDrawAttributes() = 0;
+  // The attributes given to newly drawn shapes (the frame's record); null without a frame.
+  virtual ZPGState* GetViewDrawingAttributes() { return nullptr; }
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;

@@ -110,6 +110,25 @@ TEST_F(ToolDraw, DrawnShapesHaveTheRequestedGeometry) {
   EXPECT_NEAR(ellipse.points[1].first, 400 + 100 / 1.8, 1e-2);
 }
 
+TEST_F(ToolDraw, PolygonsGoThroughTheirCornersAndOneUndoTakesOneAway) {
+  std::string out = dir.file("polygon.pdf");
+  // A closed triangle (its last corner repeats the first), stroked only; an open polyline; a third
+  // shape undone.
+  ToolRun r = edit("draw-polygon 1 100 100 300 100 200 250 100 100 --stroke 0 --fill none --width 2\n"
+                   "draw-polygon 400 400 450 500 500 400 --stroke 0 --fill none\n"
+                   "draw-polygon 10 500 60 550\nundo\n",
+                   out);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("undone: add polygon"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  std::vector<TracedPath> paths = tracedPaths(out);
+  ASSERT_EQ(paths.size(), 3u) << r.out;
+  EXPECT_EQ(paths[1].kind, "stroke_path");
+  EXPECT_EQ(paths[1].width, "2");
+  EXPECT_EQ(paths[1].points, (std::vector<std::pair<double, double>>{{100, 100}, {300, 100}, {200, 250}, {100, 100}}));
+  EXPECT_EQ(paths[2].points, (std::vector<std::pair<double, double>>{{400, 400}, {450, 500}, {500, 400}}));
+}
+
 TEST_F(ToolDraw, DashPresetGivesTheDashMutoolReports) {
   struct Case {
     const char* words;
@@ -153,6 +172,7 @@ TEST_F(ToolDraw, BadDrawingStepsAreUsageErrors) {
       {"select-all 1\nset-dash wavy\n", "line 2: set-dash takes solid, dotted, dashed"},
       {"draw-line 1 0 0\n", "line 1: draw-line takes [PAGE] X0 Y0 X1 Y1"},
       {"draw-line 1 0 0 10 10 --width -1\n", "line 1: --width takes"},
+      {"draw-polygon 1 0 0\n", "line 1: draw-polygon takes [PAGE] X0 Y0 X1 Y1 ..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -48,7 +48,7 @@ namespace {
 enum class Op {
   SelectAll, SelectRect, Move, Rotate, Skew, Scale, Align, Distribute, Group, Ungroup, Clip, Unclip,
   Front, Back, Delete, Copy, Paste, Undo, Redo,
-  DrawLine, DrawRect, DrawEllipse, SetDash,
+  DrawLine, DrawRect, DrawEllipse, DrawPolygon, SetDash,
   SetFill, SetStroke, SetWidth, SetOpacity,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
@@ -95,6 +95,7 @@ const StepKind kSteps[] = {
     {"draw-line", Op::DrawLine, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
     {"draw-rect", Op::DrawRect, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
     {"draw-ellipse", Op::DrawEllipse, 4, 11, "[PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]"},
+    {"draw-polygon", Op::DrawPolygon, 4, 135, "[PAGE] X0 Y0 X1 Y1 ... [--width W] [--stroke G] [--fill G]"},
     {"set-dash", Op::SetDash, 1, 16, "solid|dotted|dashed|D..."},
     {"set-fill", Op::SetFill, 3, 3, "R G B"},
     {"set-stroke", Op::SetStroke, 3, 3, "R G B"},
@@ -667,6 +668,7 @@ class Runner {
       case Op::DrawLine:
       case Op::DrawRect:
       case Op::DrawEllipse:
+      case Op::DrawPolygon:
       case Op::SetDash: {
         if (step.draw.hasPage)
           if (int rc = usePage(step, step.page)) return rc;

@@ -64,7 +64,10 @@ bool tvtoolParseDrawStep(const std::string& name, const std::vector<std::string>
     *out = step;
     return true;
   }
-  step.kind = name == "draw-line" ? TvDrawStep::Line : name == "draw-rect" ? TvDrawStep::Rect : TvDrawStep::Ellipse;
+  step.kind = name == "draw-line"      ? TvDrawStep::Line
+              : name == "draw-rect"    ? TvDrawStep::Rect
+              : name == "draw-polygon" ? TvDrawStep::Polygon
+                                       : TvDrawStep::Ellipse;
   std::vector<std::string> rest = words;
   // Options come last.
   while (rest.size() >= 2 && rest[rest.size() - 2].rfind("--", 0) == 0) {
@@ -82,9 +85,14 @@ bool tvtoolParseDrawStep(const std::string& name, const std::vector<std::string>
     }
     rest.resize(rest.size() - 2);
   }
-  if (rest.size() != 4 && rest.size() != 5) return *why = name + " takes [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]", false;
+  const bool polygon = step.kind == TvDrawStep::Polygon;
+  if (polygon ? rest.size() < 4 || rest.size() > 129 : rest.size() != 4 && rest.size() != 5)
+    return *why = name + (polygon ? " takes [PAGE] and 2 to 64 corners X Y" : " takes [PAGE] X0 Y0 X1 Y1") +
+                  " [--width W] [--stroke G] [--fill G]",
+           false;
   size_t first = 0;
-  if (rest.size() == 5) {
+  // A page number makes the count of words odd.
+  if (rest.size() % 2 == 1) {
     char* end = nullptr;
     long value = std::strtol(rest[0].c_str(), &end, 10);
     if (!end || *end || value < 1 || value > 1000000) return *why = "PAGE '" + rest[0] + "' is not a page number", false;
@@ -92,8 +100,17 @@ bool tvtoolParseDrawStep(const std::string& name, const std::vector<std::string>
     step.page = static_cast<int32_t>(value);
     first = 1;
   }
-  for (size_t i = 0; i < 4; i++)
-    if (!number(rest[first + i], 14400, &step.box[i])) return *why = "'" + rest[first + i] + "' is not a number (at most 14400)", false;
+  std::vector<float> values;
+  for (size_t i = first; i < rest.size(); i++) {
+    float v = 0;
+    if (!number(rest[i], 14400, &v)) return *why = "'" + rest[i] + "' is not a number (at most 14400)", false;
+    values.push_back(v);
+  }
+  if (polygon) {
+    for (size_t i = 0; i + 1 < values.size(); i += 2) step.points.push_back(ZPPoint{values[i], values[i + 1]});
+  } else {
+    for (size_t i = 0; i < 4; i++) step.box[i] = values[i];
+  }
   *out = step;
   return true;
 }
@@ -110,14 +127,26 @@ int tvtoolRunDrawStep(ZPSelect* select, ZPPage* page, int32_t pageIndex, const T
   const float* b = step.box;
   ZPRect r{b[1], b[0], b[3], b[2]};
   dvkRectNormalise(&r);
-  static const char* const kLabels[] = {"add line", "add rectangle", "add ellipse"};
+  static const char* const kLabels[] = {"add line", "add rectangle", "add ellipse", "", "add polygon"};
   const char* label = zpGStrTr(kLabels[step.kind]);
+  ZPPolygonRequest polygon{};
+  ZPRect polygonBox{};
+  if (step.kind == TvDrawStep::Polygon) {
+    polygon.points = step.points.data();
+    polygon.count = static_cast<int32_t>(step.points.size());
+    polygon.box = &polygonBox;
+    polygon.record = 1;
+    polygon.stroke = s;
+    polygon.fill = f;
+    polygon.width = step.width;
+  }
   if (int rc = zpSelectUndoBegin(select, label)) return rc;
   dvkErrorClear();
   ZPVisual* v = nullptr;
   switch (step.kind) {
     case TvDrawStep::Line: v = zpPageDrawLine(page, b[0], b[1], b[2], b[3], nullptr, 1, s, f, step.width); break;
     case TvDrawStep::Rect: v = zpPageDrawRect(page, &r, nullptr, label, 1, s, f, step.width); break;
+    case TvDrawStep::Polygon: v = zpPageDrawPolygon(page, &polygon); break;
     default: v = zpPageDrawEllipse(page, &r, nullptr, 1, s, f, step.width); break;
   }
   int rc = v ? 0 : dvkErrorGetCode();

@@ -149,6 +149,8 @@ const std::vector<TvCommand>& commands() {
        "  draw-line|draw-rect|draw-ellipse [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]\n"
        "    (gray levels 0-1 or none; the page of the last select step without PAGE; the shape is\n"
        "    then selected), set-dash solid|dotted|dashed|D... (dash of the selected paths)\n"
+       "  draw-polygon [PAGE] X0 Y0 X1 Y1 ... [--width W] [--stroke G] [--fill G]   through 2 to 64\n"
+       "    corners, as the Pen tool draws (closed when the last corner repeats the first)\n"
        "  set-fill R G B, set-stroke R G B (0 to 1), set-width W, set-opacity A (0 to 1): the\n"
        "    selection's paint; each prints the selection's common fill, stroke, width and opacity\n"
        "  new-text-box PAGE X0 Y0 X1 Y1 [--font NAME] [--size PT], link-text-box PAGE X0 Y0 X1 Y1\n"
