@@ -237,6 +237,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The first tool command of a mode, run as SetMouseTool; nothing for a mode without one.
   void SetMouseToolForMode(int mode);
   unsigned m_nLastMouseTool = 0;  // the last tool command that set the view's mode
+  // The link properties dialog (mainfrm_commands_tools.cpp).
+  bool IsLinkDialogVisible() override;
+  int ShowLinkDialog(COrvaloUnekView* view, DVKAnnot* link, int x1, int y1, int x2, int y2) override;
+  int GetLinkDialogType() override;
+  void ForgetLinkDialogView(COrvaloUnekView* view) override;
+  CLinkDialog* GetLinkDialog() const { return m_pLinkDialog; }
 
  private:
   bool OnCreate();
