@@ -63,6 +63,12 @@ std::string utf8(const wxString& s) {
   return std::string(buffer.data(), buffer.length());
 }
 
+// The PDF document the view shows.
+ZPDoc* ShownPdf(COrvaloUnekView* view) {
+  if (!view) return nullptr;
+  return view->GetPdfDoc() ? view->GetPdfDoc() : GetViewPdfDoc(view);
+}
+
 std::string rectJson(const wxRect& r) {
   return "[" + std::to_string(r.GetLeft()) + ", " + std::to_string(r.GetTop()) + ", " + std::to_string(r.GetRight() + 1) +
          ", " + std::to_string(r.GetBottom() + 1) + "]";
@@ -277,7 +283,7 @@ void CLinkDialog::LoadLink() {
 void CLinkDialog::LoadAction(const char* name) {
   if (!strcmp(name, "GoTo")) {
     m_pTypeList->SetSelection(LINK_TYPE_GOTO);
-    ZPDoc* pdf = m_pView ? GetViewPdfDoc(m_pView) : nullptr;
+    ZPDoc* pdf = m_pView ? ShownPdf(m_pView) : nullptr;
     const int fit = pdf ? m_pView->GetLinkFitMode(m_pLink) : 0;
     if (fit >= 1 && fit <= 3) m_pZoomList->SetSelection(fit - 1);
     OnZoomChange();
@@ -361,7 +367,7 @@ void CLinkDialog::OnToPage() {
 }
 
 void CLinkDialog::OnBrowse() {
-  if (!m_pView || !GetViewPdfDoc(m_pView)) return;
+  if (!m_pView || !ShownPdf(m_pView)) return;
   m_pszFile = utf8(m_pEdit->GetValue());
   const wxFileName current(wxString::FromUTF8(m_pszFile));
   wxString folder = current.GetPath();
@@ -421,7 +427,7 @@ bool CLinkDialog::ReadPageRange(int type, DVKPageRange* range) {
 
 bool CLinkDialog::OnOK() {
   COrvaloUnekView* view = m_pView;
-  ZPDoc* pdf = view ? GetViewPdfDoc(view) : nullptr;
+  ZPDoc* pdf = view ? ShownPdf(view) : nullptr;
   if (!pdf) return false;
   const int type = m_pTypeList->GetSelection();
   DVKPageRange range{};
