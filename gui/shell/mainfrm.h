@@ -344,3 +344,7 @@ int SetAcceleratorTable(int id);
 void SaveKeyboardState();
 // Whether the view's tool of a mouse mode exists in this version (Hand, Zoom, Article).
 bool MouseToolIsBuilt(int mode);
+
+// The main frame's link dialog for a link of its active view (null: a new link over the view
+// corners); 0 without a frame, an active document or view; else CMainFrame::ShowLinkDialog's answer.
+int ShowLinkDialogForActiveDoc(DVKAnnot* link, int x1, int y1, int x2, int y2);

@@ -109,3 +109,9 @@ int CMainFrame::GetLinkDialogType() {
 void CMainFrame::ForgetLinkDialogView(COrvaloUnekView* view) {
   if (m_pLinkDialog) m_pLinkDialog->ForgetView(view);
 }
+
+int ShowLinkDialogForActiveDoc(DVKAnnot* link, int x1, int y1, int x2, int y2) {
+  CMainFrame* frame = GetMainFrame();
+  COrvaloUnekView* view = frame && GetFrameDoc(frame) ? GetFrameView(frame) : nullptr;
+  return view ? frame->ShowLinkDialog(view, link, x1, y1, x2, y2) : 0;
+}

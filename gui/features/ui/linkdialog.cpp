@@ -170,6 +170,11 @@ bool CLinkDialog::Create(wxWindow* parent) {
   m_pZoomList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnZoomChange(); });
   m_pRadios[2]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnToPage(); });
   m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+  Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
+    dvkErrorNotInVersion("Link Properties help (topic \"Hyperlinks1\")");
+    ShowMessageUtf8(dvkErrorGetMessage());
+    dvkErrorClear();
+  }, wxID_HELP);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
