@@ -30,6 +30,7 @@
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/jsontext.h"
 
 namespace {
 
@@ -166,7 +167,18 @@ bool CLinkDialog::Create(wxWindow* parent) {
   top->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(top);
 
-  m_pTypeList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnTypeChange(); });
+  // Test runs read the type and the text from the state the program writes.
+  const auto stateChanged = [] {
+    if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  };
+  m_pTypeList->Bind(wxEVT_CHOICE, [this, stateChanged](wxCommandEvent&) {
+    OnTypeChange();
+    stateChanged();
+  });
+  m_pEdit->Bind(wxEVT_TEXT, [stateChanged](wxCommandEvent& e) {
+    stateChanged();
+    e.Skip();
+  });
   m_pZoomList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnZoomChange(); });
   m_pRadios[2]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnToPage(); });
   m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
@@ -512,7 +524,8 @@ std::string LinkDialogStateJson(CLinkDialog* dialog, const wxPoint& origin) {
     if (!window || !window->IsShownOnScreen()) return std::string("null");
     return rectJson(wxRect(window->GetScreenPosition() - origin, window->GetSize()));
   };
-  return "{\"type\": " + std::to_string(dialog->GetType()) + ", \"rect\": " + place(dialog) +
+  return "{\"type\": " + std::to_string(dialog->GetType()) +
+         ", \"text\": " + dvkJsonQuote(utf8(dialog->GetEdit()->GetValue())) + ", \"rect\": " + place(dialog) +
          ", \"typeRect\": " + place(dialog->GetTypeList()) + ", \"editRect\": " + place(dialog->GetEdit()) +
          ", \"okRect\": " + place(dialog->GetOKButton()) + ", \"cancelRect\": " + place(dialog->FindWindow(wxID_CANCEL)) +
          "}";

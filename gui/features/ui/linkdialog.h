@@ -129,7 +129,7 @@ class CLinkDialog : public wxDialog {
   wxButton* m_pOK = nullptr;
 };
 
-// For the window tests' state: null while the dialog is hidden, else {"type", "rect", "typeRect",
-// "editRect", "okRect", "cancelRect"} with rectangles [left, top, right, bottom] in pixels from
+// For the window tests' state: null while the dialog is hidden, else {"type", "text" (the edit's),
+// "rect", "typeRect", "editRect", "okRect", "cancelRect"} with rectangles [left, top, right, bottom] in pixels from
 // origin (the frame's screen place).
 std::string LinkDialogStateJson(CLinkDialog* dialog, const wxPoint& origin);

@@ -107,17 +107,22 @@ TEST(LinkToolXdo, ADraggedWebLinkIsSavedWithItsAddressOverTheRectangle) {
   ASSERT_EQ(xdo(state, dragSteps(from, to)).status, 0);
   ASSERT_TRUE(waitForState(state, "s['linkDialog'] and s['linkDialog']['typeRect']", 30)) << readFile(state);
 
-  // The type list: its menu opens on the current entry; the sixth entry is five steps down.
-  const std::string type = dialogPoint(state, "typeRect");
-  ASSERT_EQ(xdo(state, "mousemove " + type + " sleep 0.3 click 1 sleep 0.8 key Down sleep 0.1 key Down sleep 0.1 key "
-                       "Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Return")
-                .status,
-            0);
-  ASSERT_TRUE(waitForState(state, "s['linkDialog'] and s['linkDialog']['type'] == 5 and s['linkDialog']['editRect']", 30))
-      << readFile(state);
+  // The type list: its menu opens on the current entry, and the sixth entry is as many steps down
+  // as lie between them. A menu that opened late took none of the keys: the pick is tried again.
+  for (int attempt = 0; attempt < 3 && stateQuery(state, "s['linkDialog']['type']") != "5"; attempt++) {
+    const int current = std::stoi(stateQuery(state, "s['linkDialog']['type']"));
+    std::string keys = "mousemove " + dialogPoint(state, "typeRect") + " sleep 0.3 click 1 sleep " +
+                       std::to_string(1 + attempt) + "";
+    for (int i = current; i < 5; i++) keys += " key Down sleep 0.1";
+    ASSERT_EQ(xdo(state, keys + " key Return").status, 0);
+    if (!waitForState(state, "s['linkDialog'] and s['linkDialog']['type'] == 5 and s['linkDialog']['editRect']", 10))
+      xdo(state, "key Escape");  // a menu still open goes
+  }
+  ASSERT_EQ(stateQuery(state, "s['linkDialog']['type']"), "5") << readFile(state);
   const std::string address = "https://example.org/docs?id=7&x=a;b";
   const std::string edit = dialogPoint(state, "editRect");
   ASSERT_EQ(xdo(state, "mousemove " + edit + " sleep 0.3 click 1 sleep 0.3 type --delay 20 " + q(address)).status, 0);
+  ASSERT_TRUE(waitForState(state, "s['linkDialog']['text'] == " + q(address), 30)) << readFile(state);
   const std::string ok = dialogPoint(state, "okRect");
   ASSERT_EQ(xdo(state, "sleep 0.3 mousemove " + ok + " sleep 0.3 click 1").status, 0);
   ASSERT_TRUE(waitForState(state, "s['linkDialog'] is None and s['document']['modified']", 30)) << readFile(state);
