@@ -7,9 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -293,6 +297,56 @@ TEST_F(LinkDialogWindow, BoxRangeIsCheckedAndATableBoxReadsBackItsOptions) {
   EXPECT_EQ(dialog().GetPageEdit()->GetValue(), "3");
   dialog().OnCancel();
   EXPECT_EQ(annotsOf(shown.pdf, 0).size(), 1u);
+}
+
+// Answers the file choosers with the paths given, in order; Cancel once they are used up.
+class ChooserAnswers : public wxModalDialogHook {
+ public:
+  explicit ChooserAnswers(std::vector<std::string> paths) : m_paths(std::move(paths)) { Register(); }
+  ~ChooserAnswers() override { Unregister(); }
+  std::vector<wxString> folders;  // where each chooser started
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
+    folders.push_back(chooser->GetDirectory());
+    if (m_next >= m_paths.size()) return wxID_CANCEL;
+    chooser->SetPath(wxString::FromUTF8(m_paths[m_next++]));
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  std::vector<std::string> m_paths;
+  size_t m_next = 0;
+};
+
+TEST_F(LinkDialogWindow, BrowseAsksAgainUntilTheChosenFileExists) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(threePages());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  CLinkDialog& d = dialog();
+  ASSERT_EQ(d.SetupForLink(shown.view, nullptr, ViewPoint{100, 100}, ViewPoint{200, 160}), 0);
+  choose(LINK_TYPE_OPEN_FILE);
+  const std::string missing = dir.file("gone.pdf"), there = dir.file("in.pdf");
+  {
+    ChooserAnswers answers({missing, there});
+    d.OnBrowse();
+    EXPECT_EQ(answers.folders.size(), 2u);
+  }
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], missing + "\nFile not found\nPlease verify the correct file name was given");
+  EXPECT_EQ(d.GetEdit()->GetValue().utf8_string(), there);
+  // A chooser cancelled leaves the file as it was; the next one starts in its folder.
+  {
+    ChooserAnswers none({});
+    d.OnBrowse();
+    ASSERT_EQ(none.folders.size(), 1u);
+    EXPECT_EQ(none.folders[0].utf8_string(), dir.path);
+  }
+  EXPECT_EQ(d.GetEdit()->GetValue().utf8_string(), there);
 }
 
 }  // namespace
