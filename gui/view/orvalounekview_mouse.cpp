@@ -411,6 +411,9 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
   if (LinkDialogShown()) return;
   CAnnotRect& area = *m_pAnnotRect;
   int rc = DVK_ERR_CANCEL;
+  // A busy program may get the release before the moves of the drag, which the toolkit then folds
+  // away: the release's point is where the drag ended.
+  if (!samePoint(v, m_prevViewPoint)) AreaToolDrag(v);
   if (area.IsCreating()) {
     // Zero width or height (within the dead zone round the press) is a click: nothing is made.
     const ViewRect r = area.GetRect();
@@ -421,7 +424,6 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
       area.Reset();
       return;
     }
-    area.DragTo(v);
     area.Normalise();
     const ViewRect dragged = area.GetRect();
     ViewHost* host = ViewHost::Get();
