@@ -8,7 +8,9 @@
 // those modes.
 #include <algorithm>
 #include <climits>
+#include <memory>
 
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include "annots/dvkannot.h"
@@ -441,7 +443,14 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
   else return;
   if (rc == 0) {
     if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
-    RefreshLinks();  // the link's window follows it
+    // The link's window follows it, once the release (which a link window may have passed on) is
+    // over: the windows are made anew.
+    std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+    if (wxTheApp) {
+      wxTheApp->CallAfter([alive] {
+        if (std::shared_ptr<COrvaloUnekView*> view = alive.lock(); view && *view) (*view)->RefreshLinks();
+      });
+    }
   } else if (rc != DVK_ERR_CANCEL) {
     ShowMessageId(kStringAnnotOpError, false, true);
   }
