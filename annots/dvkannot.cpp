@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "annots/zpannot.h"
 #include "annots/zpbookmarks.h"
+#include "annots/zpfannot_edit.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -341,4 +343,116 @@ int32_t zpDocGetThreadCount(ZPDoc* zpdoc) {
   if (!zpdoc) return 0;
   ZPArray* threads = zpObjGetArray(probe(zpDocGetCatalog(zpdoc), "Threads", ZPOBJ_ARRAY));
   return threads ? zpArrayGetCount(threads) : 0;
+}
+
+// ---- Items the page view's link and box tools make and change ------------------------------
+
+namespace {
+
+constexpr const char* kBoxKinds[] = {DVK_ANNOT_KIND_IMAGE_BOX, DVK_ANNOT_KIND_TABLE_BOX, DVK_ANNOT_KIND_CROP_BOX,
+                                     "Dravik Area Box",        "Dravik Zone Box",        "Dravik Order Box",
+                                     "Snapshot"};
+constexpr const char* kLinkKinds[] = {"GoTo", "GoToR", "URI", "Launch"};
+
+template <size_t N>
+const char* knownKind(const char* text, const char* const (&kinds)[N]) {
+  if (!text) return nullptr;
+  for (const char* kind : kinds)
+    if (strcmp(text, kind) == 0) return kind;
+  return nullptr;
+}
+
+// The S of the item's annotation action (GoTo for a Dest without one); NULL without an error.
+const char* annotActionKind(DVKAnnot* item) {
+  if (!item || !item->annot) return nullptr;
+  const int before = dvkErrorGetCode();
+  ZPName* kind = zpAnnotGetActionType(item->annot);
+  if (!kind && before == 0) dvkErrorClear();
+  return kind ? zpNameGetStr(kind) : nullptr;
+}
+
+}  // namespace
+
+const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item) { return item ? &item->pages : nullptr; }
+
+const ZPRect* dvkAnnotGetBBox(DVKAnnot* item) { return item ? &item->rect : nullptr; }
+
+const char* dvkAnnotGetActionName(DVKAnnot* item) {
+  if (!item || strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0) return nullptr;
+  return knownKind(annotActionKind(item), kLinkKinds);
+}
+
+const char* dvkAnnotGetBoxKind(DVKAnnot* item) {
+  if (!item) return nullptr;
+  if (const char* kind = knownKind(item->kind, kBoxKinds)) return kind;
+  if (strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0) return nullptr;
+  return knownKind(annotActionKind(item), kBoxKinds);
+}
+
+int dvkAnnotSetLabel(DVKAnnot* item, const char* text) {
+  if (!item || !item->annot) return 0;
+  char label[100];
+  dvkStrncpy(label, text ? text : "", sizeof label - 1);
+  return zpAnnotSetIID(item->annot, label[0] ? label : nullptr);
+}
+
+int dvkAnnotWriteToPage(ZPDoc* doc, DVKAnnot* item) {
+  if (!doc || !item) return 0;
+  if (item->annot) return zpAnnotSetRect(item->annot, &item->rect);
+  const char* kind = knownKind(item->kind, kBoxKinds);
+  if (!kind) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "Unknown annotation type '%s'", item->kind);
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  const DVKPageRange& range = item->pages;
+  const int32_t page = range.count > 0 ? std::min(dvkRangePartFirst(&range, 0), dvkRangePartLast(&range, 0)) : -1;
+  if (page < 0 || page >= doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "Invalid page number - %d", page + 1);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDict* dict = zpPageCreateLinkAnnot(doc, &item->rect);
+  ZPDict* action = dict ? zpAnnotAddAction(dict, kind) : nullptr;
+  if (!action) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = zpAnnotSetLinkActionEnd(dict, &item->pages)) return rc;
+  ZPPage* target = zpDocGetPage(doc, page);
+  if (!target) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  const int rc = zpPageAddAnnot(target, dict);
+  zpPageRelease(target);
+  if (rc) return rc;
+  item->annot = dict;
+  item->action = action;
+  return 0;
+}
+
+void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item) {
+  if (!doc || !item) return;
+  for (DVKAnnot* i = doc->itemList; i; i = i->next)
+    if (i == item) return;
+  item->next = doc->itemList;
+  doc->itemList = item;
+}
+
+void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item) {
+  if (!item) return;
+  if (doc) {
+    for (DVKAnnot** link = &doc->itemList; *link; link = &(*link)->next) {
+      if (*link != item) continue;
+      *link = item->next;
+      break;
+    }
+    // A hyperlink source that names the item would point at freed memory.
+    for (uint32_t page = 0; doc->hyperSrc && page < doc->pageCount; page++) {
+      for (DVKHyperLink** link = &doc->hyperSrc[page]; *link;) {
+        if ((*link)->item != item) {
+          link = &(*link)->next;
+          continue;
+        }
+        DVKHyperLink* gone = *link;
+        *link = gone->next;
+        free(gone);
+      }
+    }
+  }
+  item->next = nullptr;
+  dvkAnnotListFree(item);
 }

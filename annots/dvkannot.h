@@ -88,3 +88,27 @@ void dvkHyperLinkListFree(DVKHyperLink* list);
 // ---- Articles -----------------------------------------------------------------------------
 // Number of article threads (entries of the catalog's Threads array); 0 for none or NULL.
 int32_t zpDocGetThreadCount(ZPDoc* doc);
+
+// ---- Items the page view's link and box tools make and change -----------------------------
+// The item's pages and its box (page points); NULL for a NULL item.
+const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item);
+const ZPRect* dvkAnnotGetBBox(DVKAnnot* item);
+// The action kind of a Link item ("GoTo", "GoToR", "URI", "Launch"; "GoTo" for a Dest without an
+// action); NULL for a box, for a link whose action is a box kind, and for NULL.
+const char* dvkAnnotGetActionName(DVKAnnot* item);
+// The box kind of an item: its own kind, or for a Link annotation whose action kind is a box kind
+// (as a box written to a page reads back), that kind; NULL for a link and for NULL.
+const char* dvkAnnotGetBoxKind(DVKAnnot* item);
+// The item's label, kept as its annotation's IID: at most 99 bytes, an empty text removes it.
+// 0 (nothing to do for an item without an annotation), or the error code.
+int dvkAnnotSetLabel(DVKAnnot* item, const char* text);
+// Writes a box item (kind one of the box kinds) to the first page of its range as a Link
+// annotation whose action S is the kind, with End (the pages of the range's first part); an item
+// that already has its annotation gets its rectangle written. 0 or the error code (14 for a kind
+// that is no box, 19 for a page outside the document).
+int dvkAnnotWriteToPage(ZPDoc* doc, DVKAnnot* item);
+// Puts the item at the head of the document's list unless it is in it already.
+void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item);
+// Unlinks the item from the document's list when it is there, drops the hyperlink sources that
+// name it and frees it; its PDF annotation is not touched.
+void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item);

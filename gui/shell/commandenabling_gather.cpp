@@ -19,6 +19,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
   s.ribbon = UseRibbons();
   s.workMode = frame.m_nWorkMode;
   s.look = unsigned(frame.m_nLook);
+  s.linkDialogVisible = frame.IsLinkDialogVisible();
   if (wxAuiNotebook* tabs = frame.GetNotebook()) {
     for (size_t page = 0; page < tabs->GetPageCount(); ++page) {
       auto* window = dynamic_cast<COEMChildFrame*>(tabs->GetPage(page));

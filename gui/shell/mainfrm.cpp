@@ -16,6 +16,7 @@
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/linkdialog.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/dravikwinutils.h"

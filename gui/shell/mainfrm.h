@@ -238,6 +238,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The first tool command of a mode, run as SetMouseTool; nothing for a mode without one.
   void SetMouseToolForMode(int mode);
   unsigned m_nLastMouseTool = 0;  // the last tool command that set the view's mode
+  // The link properties dialog (mainfrm_commands_tools.cpp).
+  bool IsLinkDialogVisible() override;
+  int ShowLinkDialog(COrvaloUnekView* view, DVKAnnot* link, int x1, int y1, int x2, int y2) override;
+  int GetLinkDialogType() override;
+  void ForgetLinkDialogView(COrvaloUnekView* view) override;
+  CLinkDialog* GetLinkDialog() const { return m_pLinkDialog; }
 
  private:
   bool OnCreate();
@@ -339,3 +345,7 @@ int SetAcceleratorTable(int id);
 void SaveKeyboardState();
 // Whether the view's tool of a mouse mode exists in this version (Hand, Zoom, Article).
 bool MouseToolIsBuilt(int mode);
+
+// The main frame's link dialog for a link of its active view (null: a new link over the view
+// corners); 0 without a frame, an active document or view; else CMainFrame::ShowLinkDialog's answer.
+int ShowLinkDialogForActiveDoc(DVKAnnot* link, int x1, int y1, int x2, int y2);

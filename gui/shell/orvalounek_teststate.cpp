@@ -63,6 +63,7 @@
 #include <wx/uiaction.h>
 
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/linkdialog.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
@@ -229,6 +230,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
+  json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

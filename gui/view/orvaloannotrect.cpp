@@ -74,6 +74,15 @@ OrvaloRGB CAnnotRect::GetFrameColour() { return GetBoxColour(m_pAnnot ? m_pAnnot
 
 void CAnnotRect::SetPageCorners(float x1, float y1, float x2, float y2) {
   m_pageCorners[0] = x1, m_pageCorners[1] = y1, m_pageCorners[2] = x2, m_pageCorners[3] = y2;
+  m_bPageCorners = true;
+}
+
+bool CAnnotRect::ReleaseItem(DVKAnnot* item) {
+  const auto at = std::find(m_made.begin(), m_made.end(), item);
+  if (m_pAnnot == item && item) m_pAnnot = nullptr;
+  if (at == m_made.end()) return false;
+  m_made.erase(at);
+  return true;
 }
 
 int CAnnotRect::HasObject() {
@@ -118,7 +127,7 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
     return nullptr;
   }
   ZPRect box{};
-  if (page == m_pView->GetRectLayout().GetCurPageNum()) {
+  if (!m_bPageCorners && page == m_pView->GetRectLayout().GetCurPageNum()) {
     if (ViewRectToPageBox(page, m_rect, &box) != 0) return nullptr;
   } else {
     // An item drawn for another page keeps the corners it was given in that page's points.
@@ -126,9 +135,12 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
     dvkRectNormalise(&box);
   }
   if (kind == ANNOT_RECT_LINK) return CreateLink(linkType, range, box, page);
+  if (kind == ANNOT_RECT_TABLE_BOX || kind == ANNOT_RECT_IMAGE_BOX || kind == ANNOT_RECT_CROP_BOX) {
+    return CreateBox(boxKindName(kind), range, box);
+  }
   if (boxKindName(kind)) {
-    // Boxes live in the editor document's item list, which the view's documents do not keep yet.
-    dvkErrorNotInVersion("CAnnotRect::CreateItem (boxes)");
+    // Area boxes take their attributes and snapshots their picture from dialogs not built yet.
+    dvkErrorNotInVersion("CAnnotRect::CreateItem (area boxes and snapshots)");
     return nullptr;
   }
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Improper link type, internal error");
@@ -161,6 +173,22 @@ DVKAnnot* CAnnotRect::CreateLink(int linkType, const DVKPageRange* range, const 
   item->pages = *range;
   item->annot = dict;
   item->action = zpDictProbeDict(dict, "A");
+  return item;
+}
+
+DVKAnnot* CAnnotRect::CreateBox(const char* kind, const DVKPageRange* range, const ZPRect& box) {
+  ZPDoc* doc = m_pView->GetRectDoc();
+  if (!doc) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Annotation item: the view has no document");
+    return nullptr;
+  }
+  DVKAnnot* item = dvkAnnotCreate(kind, 0, 0, &box);
+  if (!item) return nullptr;
+  item->pages = *range;
+  if (dvkAnnotWriteToPage(doc, item) != 0) {
+    freeItem(item);
+    return nullptr;
+  }
   return item;
 }
 

@@ -43,8 +43,19 @@ class CAnnotRect : public COrvaloRect {
   DVKAnnot* GetAnnot() const { return m_pAnnot; }
   // Repaints the attached item's area and detaches it.
   void Detach();
-  // The corners (page points) of an item drawn on a page other than the current one.
+  // The corners (page points: left, top, right, bottom) of the item to create; once given they
+  // place it whatever page the view shows (the user may have gone to another page since the drag).
   void SetPageCorners(float x1, float y1, float x2, float y2);
+  // A box of a page on the view, and a view rectangle on a page (0 or the error code).
+  ViewRect PageBoxOnView(int32_t page, const ZPRect& box) { return PageBoxToView(page, box); }
+  int ViewRectOnPage(int32_t page, ViewRect r, ZPRect* box) { return ViewRectToPageBox(page, r, box); }
+  // The items this rectangle made and still owns (those of a view without an editor document).
+  const std::vector<DVKAnnot*>& GetMadeItems() const { return m_made; }
+  // Gives up the ownership of an item it made (detaching it when attached); false when it does not
+  // own it.
+  bool ReleaseItem(DVKAnnot* item);
+  // Takes an item that nobody else keeps.
+  void AdoptItem(DVKAnnot* item) { m_made.push_back(item); }
   static OrvaloRGB GetBoxColour(const char* kind);
 
   // Dialog-driven services of the boxes: "not available in this version" until their dialogs exist.
@@ -54,11 +65,13 @@ class CAnnotRect : public COrvaloRect {
  private:
   DVKAnnot* CreateItem(int kind, int linkType, const DVKPageRange* range, int32_t page);
   DVKAnnot* CreateLink(int linkType, const DVKPageRange* range, const ZPRect& box, int32_t page);
+  DVKAnnot* CreateBox(const char* kind, const DVKPageRange* range, const ZPRect& box);
 
   float m_pageCorners[4] = {0, 0, 0, 0};
+  bool m_bPageCorners = false;
   DVKAnnot* m_pAnnot = nullptr;
   ZPDoc* m_pAnnotDoc = nullptr;  // the document the item belongs to
-  // Items made here. The editor document keeps no item list for the view's document yet, so they
-  // live as long as the rectangle (their annotation dictionaries belong to the PDF document).
+  // Items made here and not handed on to an editor document's list: they live as long as the
+  // rectangle (their annotation dictionaries belong to the PDF document).
   std::vector<DVKAnnot*> m_made;
 };

@@ -172,6 +172,10 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   int GetHistoryIndex() const;
   struct DVKHistory* m_history = nullptr;  // owned; null until the first load
   struct DVKHistoryPos* m_historyPos = nullptr;
+  // Deletes an editor item (orvalounekdoc_annots.cpp): its annotation leaves the page of the PDF
+  // document (the document's own for null), the item leaves the editor document's list and is
+  // freed; the document is marked modified. 0 or the error code of the removal.
+  int DeleteAnnotItem(struct DVKAnnot* item, ZPDoc* pdf);
 
  private:
   void WipePassword();

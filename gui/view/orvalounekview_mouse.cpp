@@ -1,15 +1,20 @@
 // The page view's mouse input: each press, drag, release and double click of the canvas goes to the
 // tool of the current mouse mode. The Hand tool drags the page, the Zoom tool zooms about a click or
-// to a dragged rectangle, the Article tool makes, moves and resizes beads, and the drawing modes
-// hand their input to the drawing tools (orvalounekview_drawtools.cpp). The tools of the other
-// modes (object selection, text editor, crop, annotation layer, area boxes) come with their own
+// to a dragged rectangle, the Article tool makes, moves and resizes beads, the Hyperlink tool
+// drags out the rectangle of a new link (the frame's link dialog then makes it), moves and resizes
+// links and opens the dialog for a link double-clicked, and the drawing modes hand their input to
+// the drawing tools (orvalounekview_drawtools.cpp). The tools of the other modes (object
+// selection, text editor, crop, annotation layer, the other area boxes) come with their own
 // subsystems: their presses do nothing until then, and the frame's tool commands do not enter
 // those modes.
 #include <algorithm>
 #include <climits>
+#include <memory>
 
+#include <wx/app.h>
 #include <wx/window.h>
 
+#include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zparticle.h"
 #include "gui/controls/messagebox.h"
@@ -27,6 +32,7 @@ namespace {
 
 constexpr unsigned kStringArticleError = 423;   // "Error during article operation"
 constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
+constexpr unsigned kStringAnnotOpError = 2373;  // "Error in annotation op"
 constexpr unsigned kStringReady = 57345;        // "Ready"
 
 bool samePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -188,6 +194,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_IMAGE_REDACTION:
       DrawToolPress(flags, v, page);
       break;
+    case MOUSE_MODE_HYPERLINK:
+      AreaToolPress(v);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -268,6 +277,9 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_IMAGE_REDACTION:
         DrawToolDrag(flags, v);
         break;
+      case MOUSE_MODE_HYPERLINK:
+        AreaToolDrag(v);
+        break;
       default:
         break;
     }
@@ -312,6 +324,9 @@ void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
       case MOUSE_MODE_PEN:
       case MOUSE_MODE_IMAGE_REDACTION:
         DrawToolRelease();
+        break;
+      case MOUSE_MODE_HYPERLINK:
+        AreaToolRelease(v);
         break;
       default:
         break;
@@ -384,6 +399,90 @@ void COrvaloUnekView::ArticleToolRelease(const ViewPoint& v) {
   }
 }
 
+// ---- The area tools (the Hyperlink tool) -------------------------------------------------------
+
+bool COrvaloUnekView::LinkDialogShown() const {
+  ViewHost* host = ViewHost::Get();
+  return host && host->IsLinkDialogVisible();
+}
+
+void COrvaloUnekView::AreaToolPress(const ViewPoint& v) {
+  if (LinkDialogShown()) return;
+  BeginMouseTracking(false);
+  CAnnotRect& area = *m_pAnnotRect;
+  if (area.HasObject() && area.HitHandle(v) != 0) {
+    area.BeginResize(v);
+    return;
+  }
+  DVKAnnot* item = LinkItemAt(v, true);
+  if (item != area.GetAnnot()) {
+    area.Detach();
+    area.SetAnnot(item);
+  }
+  if (item) {
+    area.InvalidateObjectArea();  // drawn selected
+    if (area.HitHandle(v) != 0) area.BeginResize(v);
+    else area.BeginMove();
+    return;
+  }
+  area.StartCreate(v);
+  area.SetPage(GetCurPageNum());
+}
+
+void COrvaloUnekView::AreaToolDrag(const ViewPoint& v) {
+  if (LinkDialogShown()) return;
+  CAnnotRect& area = *m_pAnnotRect;
+  if (area.IsMoving()) area.MoveBy(v.x - m_prevViewPoint.x, v.y - m_prevViewPoint.y);
+  else if (area.IsResizing() || area.IsCreating()) area.DragTo(v);
+}
+
+void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
+  if (LinkDialogShown()) return;
+  CAnnotRect& area = *m_pAnnotRect;
+  int rc = DVK_ERR_CANCEL;
+  // A busy program may get the release before the moves of the drag, which the toolkit then folds
+  // away: the release's point is where the drag ended.
+  if (!samePoint(v, m_prevViewPoint)) AreaToolDrag(v);
+  if (area.IsCreating()) {
+    // Zero width or height (within the dead zone round the press) is a click: nothing is made.
+    const ViewRect r = area.GetRect();
+    if (!area.IsValidSize(1) || r.left == r.right || r.top == r.bottom) {
+      area.InvalidateObjectArea();
+      area.Detach();
+      area.EraseFrame();
+      area.Reset();
+      return;
+    }
+    area.Normalise();
+    const ViewRect dragged = area.GetRect();
+    ViewHost* host = ViewHost::Get();
+    // The frame stays on the page while the dialog is open; its OK or Cancel takes it away.
+    const int shown = host ? host->ShowLinkDialog(this, nullptr, dragged.left, dragged.top, dragged.right, dragged.bottom)
+                           : dvkErrorNotInVersion("COrvaloUnekView::AreaToolRelease");
+    if (shown != 0) {
+      area.EraseFrame();
+      area.Reset();
+    }
+    return;
+  }
+  if (area.IsResizing()) rc = area.EndResize();
+  else if (area.IsMoving()) rc = area.EndMove();
+  else return;
+  if (rc == 0) {
+    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+    // The link's window follows it, once the release (which a link window may have passed on) is
+    // over: the windows are made anew.
+    std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+    if (wxTheApp) {
+      wxTheApp->CallAfter([alive] {
+        if (std::shared_ptr<COrvaloUnekView*> view = alive.lock(); view && *view) (*view)->RefreshLinks();
+      });
+    }
+  } else if (rc != DVK_ERR_CANCEL) {
+    ShowMessageId(kStringAnnotOpError, false, true);
+  }
+}
+
 // ---- Double click ------------------------------------------------------------------------------
 
 void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
@@ -391,7 +490,18 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
   if (!GetCurPage()) return;
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
-  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' double clicks are not built yet
+  if (m_nMouseMode == MOUSE_MODE_HYPERLINK) {
+    // The item of any kind under the click opens in the link dialog.
+    if (LinkDialogShown()) return;
+    DVKAnnot* item = LinkItemAt(v, false);
+    if (!item) return;
+    if (item != m_pAnnotRect->GetAnnot()) m_pAnnotRect->Detach();
+    m_pAnnotRect->SetAnnot(item);
+    const ViewRect r = m_pAnnotRect->GetRect();
+    if (ViewHost* host = ViewHost::Get()) host->ShowLinkDialog(this, item, r.left, r.top, r.right, r.bottom);
+    return;
+  }
+  if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
   ZPDict* bead = page >= 0 ? beadAt(Pdf(), page, point) : nullptr;

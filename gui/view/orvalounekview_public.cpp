@@ -164,6 +164,7 @@ COrvaloUnekView::~COrvaloUnekView() {
   m_pRenderer.reset();
   ReleaseLoadedPages();
   ViewHost* host = ViewHost::Get();
+  if (host) host->ForgetLinkDialogView(this);
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
   DetachCanvas();
@@ -286,6 +287,8 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // The bookmarks pane's items are objects of the document about to go.
   if (ViewHost* host = ViewHost::Get())
     if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
+  // So are the link dialog's link and its view's page points.
+  if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});

@@ -49,6 +49,8 @@ struct PagePlaceRequest;
 struct ZPRect;
 struct ZPVisual;
 struct ZPDict;
+struct DVKAnnot;
+struct DVKPageRange;
 struct ViewPrintJob;
 // Frees the print loop's state (defined with the printing).
 struct ViewPrintJobDeleter {
@@ -624,6 +626,23 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The tools that exist now (null for none).
   RectangleTool* GetRectangleTool() const;
   PenTool* GetPenTool() const;
+  // ---- The Hyperlink tool and the link dialog (orvalounekview_links.cpp)
+  // A link or export box of kind (ANNOT_RECT_*) with linkType over the range, from the two view
+  // corners (and their page points, left-top and right-bottom, when given) written to the page;
+  // the editor document's list (or the area rectangle) keeps it. Null with the error recorded.
+  DVKAnnot* CreateLink(int kind, const DVKPageRange* range, const ViewPoint* corners, int linkType,
+                       const ZPPoint* pagePoints);
+  // The link windows of the shown pages made anew (after links changed).
+  void RefreshLinks();
+  // Deletes a link or box item and its annotation (COrvaloUnekDoc::DeleteAnnotItem). 0 or the code.
+  int DeleteLinkItem(DVKAnnot* item);
+  // The item under a view point on the current page: links only, or any kind; null when none.
+  DVKAnnot* LinkItemAt(const ViewPoint& v, bool linksOnly);
+  // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
+  // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
+  int RecordGoToView(ZPDict* annot, int zoomMode);
+  // The zoom mode (1 to 3, as above) of a go-to link's destination; 0 for another one.
+  int GetLinkFitMode(DVKAnnot* item);
 
  private:
   friend class COrvaloUnekCanvas;
@@ -751,6 +770,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void ArticleToolPress(const ViewPoint& v);
   void ArticleToolRelease(const ViewPoint& v);
   bool ReadRevertToObject();
+  // The area tools' press, drag and release (the Hyperlink tool's).
+  void AreaToolPress(const ViewPoint& v);
+  void AreaToolDrag(const ViewPoint& v);
+  void AreaToolRelease(const ViewPoint& v);
+  // Whether the frame's link dialog is shown: the area tools then ignore the mouse.
+  bool LinkDialogShown() const;
   bool m_bButtonDown = false;
   ViewPoint m_pressPoint{0, 0};
   ViewPoint m_curViewPoint{0, 0}, m_prevViewPoint{0, 0};

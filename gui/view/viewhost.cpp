@@ -6,6 +6,7 @@
 
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/dialog.h"
+#include "runtime/diag.h"
 
 namespace {
 // The frame is found from any thread (status texts of a load) and from tests that run it on the
@@ -42,4 +43,8 @@ int RunModalOverView(CDialog& dialog) {
   const int answer = dialog.DoModal();
   if (answer != IDOK) SkipActiveViewPaints(1);
   return answer;
+}
+
+int ViewHost::ShowLinkDialog(COrvaloUnekView*, DVKAnnot*, int, int, int, int) {
+  return dvkErrorNotInVersion("ViewHost::ShowLinkDialog");
 }

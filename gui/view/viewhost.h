@@ -12,6 +12,7 @@ class COrvaloUnekView;
 class wxFileHistory;
 class wxWindow;
 struct ZPGState;
+struct DVKAnnot;
 
 class ViewHost {
  public:
@@ -57,6 +58,15 @@ class ViewHost {
   virtual void ResetDrawAttributes() = 0;
   // The attributes given to newly drawn shapes (the frame's record); null without a frame.
   virtual ZPGState* GetViewDrawingAttributes() { return nullptr; }
+
+  // The frame's modeless link properties dialog: whether it is shown; shows it for a link item of
+  // the view (null: a new link over the view rectangle of the two corners), 0 or the error (shown
+  // to the user); the entry chosen in its type list (1 for the first, 0 none); and a view going
+  // away, which the dialog forgets.
+  virtual bool IsLinkDialogVisible() { return false; }
+  virtual int ShowLinkDialog(COrvaloUnekView* view, DVKAnnot* link, int x1, int y1, int x2, int y2);
+  virtual int GetLinkDialogType() { return 0; }
+  virtual void ForgetLinkDialogView(COrvaloUnekView*) {}
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;

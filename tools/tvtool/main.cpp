@@ -222,6 +222,16 @@ const std::vector<TvCommand>& commands() {
        "whole thread, and saves OUT. A thread that 'pages' leaves empty is deleted; 'bead' on a thread's\n"
        "only bead and 'beads' covering all of them are refused (error 12): use 'all'.\n",
        {"IN", "OUT", "THREAD", "WHAT"}, 4, 6, {}, true, tvtoolArticleDelete},
+      {"link-add", "IN OUT PAGE X0,Y0,X1,Y1 TYPE [VALUE] [--to-page P] [--label TEXT] [--ignore-borders] [--visible] [--open-in N] [--password PW]",
+       "add a link or an export box as the link dialog makes it",
+       "TYPE goto (VALUE: target page from 1), file (VALUE: the file; --open-in 0 preference, 1 new\n"
+       "window, 2 same window) or uri (VALUE: the address, kept as given) makes a link; crop-box,\n"
+       "image-box or table-box a box over PAGE to --to-page with --label (--ignore-borders for a table\n"
+       "box). --visible gives a border of width 1. Saves OUT and prints 'KIND page P [X0 Y0 X1 Y1]'.\n",
+       {"IN", "OUT", "PAGE", "RECT", "TYPE", "VALUE"}, 5, 6,
+       {{"to-page", 1, nullptr}, {"label", 1, nullptr}, {"ignore-borders", 0, nullptr}, {"visible", 0, nullptr},
+        {"open-in", 1, nullptr}},
+       true, tvtoolLinkAdd},
       {"article-info", "IN OUT THREAD [--title T] [--subject S] [--author A] [--keywords K] [--repeat-bead K --to-page P] [--password PW]",
        "set an article thread's information and repeat a bead on following pages",
        "Writes the entries given into the information of thread THREAD (from 1); --repeat-bead copies\n"

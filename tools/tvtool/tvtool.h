@@ -132,6 +132,7 @@ int tvtoolContentBox(TvArgs& args);
 int tvtoolArticleAdd(TvArgs& args);
 int tvtoolArticleDelete(TvArgs& args);
 int tvtoolArticleInfo(TvArgs& args);
+int tvtoolLinkAdd(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);

@@ -58,17 +58,6 @@ int CollectionPane::Load(COrvaloUnekDoc*) { return dvkErrorNotInVersion("Collect
 int CollectionPane::Reset() { return 0; }
 int CollectionPane::Refill(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Refill"); }
 
-CLinkDialog::CLinkDialog() = default;
-bool CLinkDialog::Create(wxWindow* parent) {
-  if (!wxDialog::Create(parent, 4076, "Link Properties")) return false;
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(this, wxID_ANY, "The properties of the selected link will be edited here."), 0,
-             wxALL, 12);
-  SetSizerAndFit(sizer);
-  return true;
-}
-int CLinkDialog::Fill(COrvaloUnekView*, void*, int, int) { return dvkErrorNotInVersion("CLinkDialog::Fill"); }
-
 // ---- The bookmarks pane
 
 namespace {

@@ -1,5 +1,5 @@
-// The feature panes that the main frame docks (differences, signatures, thumbnails, portfolios) and
-// the link properties dialog. This version has their windows only: each says what it will hold,
+// The feature panes that the main frame docks (differences, signatures, thumbnails, portfolios).
+// This version has their windows only: each says what it will hold,
 // and every service that needs the feature itself records "not available in this version".
 #pragma once
 #include <string>
@@ -68,15 +68,6 @@ class CollectionPane : public CFeaturePane {
   // (DVK_ERR_NOT_IN_VERSION in this version).
   int Reset();
   int Refill(COrvaloUnekDoc* doc);
-};
-
-// The modeless link properties dialog (template 4076), created hidden with the frame.
-class CLinkDialog : public wxDialog {
- public:
-  CLinkDialog();
-  bool Create(wxWindow* parent);
-  // Fills the dialog for a link of the view; DVK_ERR_NOT_IN_VERSION in this version.
-  int Fill(COrvaloUnekView* view, void* link, int x, int y);
 };
 
 // The bookmarks pane: the outline tree of the active document under a small tool bar (New Bookmark

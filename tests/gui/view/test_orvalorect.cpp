@@ -257,10 +257,10 @@ TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {
   ASSERT_NE(item, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(annot.GetAnnot(), item);
   EXPECT_STREQ(item->kind, DVK_ANNOT_KIND_LINK);
-  // A box kind is not built yet and says so; nothing is written for it.
+  // An area box is not built yet and says so; nothing is written for it.
   annot.StartCreate(a);
   annot.DragTo(b);
-  EXPECT_EQ(annot.Commit(ANNOT_RECT_TABLE_BOX, 1, &range), nullptr);
+  EXPECT_EQ(annot.Commit(ANNOT_RECT_AREA_BOX, 1, &range), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   // Moved by a drag, the link's rectangle follows.
   annot.SetAnnot(item);

@@ -1,0 +1,125 @@
+// tvtool link-add IN OUT PAGE X0,Y0,X1,Y1 TYPE [VALUE] [--to-page P] [--label TEXT] [--ignore-borders]
+//                 [--visible] [--open-in N]
+//
+// Writes what the link properties dialog makes over a rectangle of page PAGE (from 1): a link of
+// TYPE goto (VALUE: the target page from 1, shown whole), file (VALUE: the file, --open-in 0 as the
+// user prefers, 1 a new window, 2 the same window) or uri (VALUE: the address, kept as given), or
+// an export box of TYPE crop-box, image-box or table-box over PAGE to --to-page (PAGE when not
+// given), with --label and, for a table box, --ignore-borders. --visible gives the link a border
+// of width 1. Saves OUT and prints "KIND page P [X0 Y0 X1 Y1]".
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "annots/dvkannot.h"
+#include "annots/zpannot.h"
+#include "annots/zpfannot_edit.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "runtime/diag.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+// Four comma-separated reals.
+bool rectArg(const char* text, ZPRect* out) {
+  std::vector<double> v;
+  std::string rest = text;
+  while (v.size() < 5) {
+    const size_t comma = rest.find(',');
+    double value = 0;
+    if (!tvtoolParseReal(rest.substr(0, comma).c_str(), &value)) return false;
+    v.push_back(value);
+    if (comma == std::string::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  if (v.size() != 4) return false;
+  *out = ZPRect{float(std::max(v[1], v[3])), float(std::min(v[0], v[2])), float(std::min(v[1], v[3])),
+                float(std::max(v[0], v[2]))};
+  return out->left < out->right && out->bottom < out->top;
+}
+
+const char* boxKind(const char* type) {
+  if (!strcmp(type, "crop-box")) return DVK_ANNOT_KIND_CROP_BOX;
+  if (!strcmp(type, "image-box")) return DVK_ANNOT_KIND_IMAGE_BOX;
+  if (!strcmp(type, "table-box")) return DVK_ANNOT_KIND_TABLE_BOX;
+  return nullptr;
+}
+
+const char* linkAction(const char* type) {
+  if (!strcmp(type, "goto")) return "GoTo";
+  if (!strcmp(type, "file")) return "Launch";
+  if (!strcmp(type, "uri")) return "URI";
+  return nullptr;
+}
+
+}  // namespace
+
+int tvtoolLinkAdd(TvArgs& args) {
+  const auto& pos = args.positional;
+  int32_t page = 0, toPage = 0, target = 0, openIn = 0;
+  if (!tvtoolPageNumber(args, "PAGE", pos[2], &page)) return 2;
+  ZPRect rect{};
+  if (!rectArg(pos[3], &rect)) return tvtoolUsageError(args.command, "RECT '%s' is not X0,Y0,X1,Y1 with an area", pos[3]);
+  const char* type = pos[4];
+  const char* box = boxKind(type);
+  const char* action = linkAction(type);
+  if (!box && !action) return tvtoolUsageError(args.command, "TYPE '%s' is not goto, file, uri, crop-box, image-box or table-box", type);
+  const char* value = pos.size() > 5 ? pos[5] : nullptr;
+  if (action && !value) return tvtoolUsageError(args.command, "a %s link takes its VALUE", type);
+  if (box && value) return tvtoolUsageError(args.command, "a box takes no VALUE");
+  if (!strcmp(type, "goto") && !tvtoolPageNumber(args, "VALUE", value, &target)) return 2;
+  toPage = page;
+  if (const char* to = args.value("to-page")) {
+    if (!box) return tvtoolUsageError(args.command, "--to-page is for a box");
+    if (!tvtoolPageNumber(args, "--to-page", to, &toPage)) return 2;
+    if (toPage < page) return tvtoolUsageError(args.command, "--to-page comes before PAGE");
+  }
+  if (args.has("label") && !box) return tvtoolUsageError(args.command, "--label is for a box");
+  if (args.has("ignore-borders") && (!box || strcmp(box, DVK_ANNOT_KIND_TABLE_BOX)))
+    return tvtoolUsageError(args.command, "--ignore-borders is for a table box");
+  if (const char* n = args.value("open-in")) {
+    if (strcmp(type, "file")) return tvtoolUsageError(args.command, "--open-in is for a file link");
+    if (!tvtoolParseInt(n, 0, 2, &openIn)) return tvtoolUsageError(args.command, "--open-in '%s' is not 0, 1 or 2", n);
+  }
+  ZPDict* made = nullptr;
+  const int status = tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+    if (page > doc->pageCount || toPage > doc->pageCount || target > doc->pageCount) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Invalid page number - %d",
+                  std::max(std::max(page, toPage), target));
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    if (box) {
+      DVKAnnot* item = dvkAnnotCreate(box, page - 1, toPage - 1, &rect);
+      if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      int rc = dvkAnnotWriteToPage(doc, item);
+      if (!rc) rc = dvkAnnotSetLabel(item, args.value("label"));
+      if (!rc && args.has("ignore-borders")) rc = zpAnnotSetLinkActionFlags(item->annot, 1);
+      made = item->annot;
+      dvkAnnotListFree(item);
+      if (rc) return rc;
+    } else {
+      ZPDict* dict = zpPageCreateLinkAnnot(doc, &rect);
+      if (!dict || !zpAnnotAddAction(dict, action)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      int rc = 0;
+      if (target) rc = zpAnnotSetGoToFit(doc, dict, target - 1);
+      else if (!strcmp(type, "uri")) rc = zpAnnotSetURL(dict, value);
+      else rc = zpAnnotSetFile(dict, value);
+      if (!rc && !strcmp(type, "file")) zpAnnotSetNewWindow(dict, openIn);
+      if (rc) return rc;
+      ZPPage* p = zpDocGetPage(doc, page - 1);
+      if (!p) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      rc = zpPageAddAnnot(p, dict);
+      zpPageRelease(p);
+      if (rc) return rc;
+      made = dict;
+    }
+    return zpAnnotSetBorderWidth(made, args.has("visible") ? 1 : 0);
+  });
+  if (status == 0)
+    printf("%s page %d [%g %g %g %g]\n", box ? box : action, page, rect.left, rect.bottom, rect.right, rect.top);
+  return status;
+}
