@@ -690,20 +690,6 @@ std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DV
   return out;
 }
 
-// A word's text for people: the blank mark reads as a space, the separators as nothing.
-std::string wordText(const DVKWord* word) {
-  if (!word || !word->text) return "";
-  std::u16string text;
-  for (const ichar* c = word->text; *c && text.size() < 100000; c++) {
-    if (*c == 0xE000) continue;
-    text += *c == 0xE001 ? u' ' : *c;
-  }
-  char* utf8 = istrtoUTF8Alloc(text.c_str());
-  std::string result(utf8 ? utf8 : "");
-  free(utf8);
-  return result;
-}
-
 struct Describer {
   DVKPage* page;
   // The crop box as shown: boxes are given from its top-left corner, as pdftotext -bbox gives them.

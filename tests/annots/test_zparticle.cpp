@@ -144,7 +144,9 @@ TEST(ArticleDuplicate, CopiesGoOnEveryFollowingPageUpToTheLastAsked) {
       pages.push_back(zpBeadGetPage(m.doc, b));
       ZPRect got{};
       ASSERT_EQ(zpAnnotGetRect(b, &got), 0);
-      if (i >= 1) EXPECT_TRUE(got.left == r.left && got.top == r.top && got.right == r.right && got.bottom == r.bottom);
+      if (i >= 1) {
+        EXPECT_TRUE(got.left == r.left && got.top == r.top && got.right == r.right && got.bottom == r.bottom);
+      }
     }
     EXPECT_EQ(pages, c.pages) << c.lastPage;
     EXPECT_TRUE(zpDictSame(zpDictProbeDict(zpThreadGetFirstBead(thread), "V"), zpThreadGetBead(thread, pages.size() - 1)));

@@ -115,7 +115,9 @@ TEST_F(LinkDialogWindow, EachTypeShowsItsOwnControlsAndKeepsItsText) {
     choose(row.type);
     EXPECT_EQ(d.GetType(), row.type);
     EXPECT_EQ(d.GetCaption()->IsShown(), row.caption != nullptr) << row.type;
-    if (row.caption) EXPECT_EQ(d.GetCaption()->GetLabelText().utf8_string(), row.caption) << row.type;
+    if (row.caption) {
+      EXPECT_EQ(d.GetCaption()->GetLabelText().utf8_string(), row.caption) << row.type;
+    }
     EXPECT_EQ(d.GetZoomList()->IsShown(), row.zoom) << row.type;
     EXPECT_EQ(d.GetRadio(0)->IsShown(), row.range) << row.type;
     EXPECT_EQ(d.GetPageEdit()->IsShown(), row.range) << row.type;
