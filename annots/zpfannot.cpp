@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr float kEpsilon = 0.0005f;
-
 struct KindRow {
   uint8_t code;
   const char* name;

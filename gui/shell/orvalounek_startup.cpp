@@ -277,7 +277,7 @@ bool COrvaloUnekApp::InitInstance() {
       const std::string file = cmdInfo.GetFile(i);
       paths.push_back(file.substr(0, file.find('*')));
     }
-    CallAfter([this, paths] {
+    CallAfter([paths] {
       if (CMainFrame* frame = GetMainFrame()) frame->OnDropFiles(paths);
     });
   } else if (m_pPrefs->firstStart) {

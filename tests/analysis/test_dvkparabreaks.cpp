@@ -120,7 +120,9 @@ TEST(ParaBreaks, ShortLineEndingASentenceEndsTheParagraph) {
     ASSERT_EQ(paraShortLineBreaks(p.page), 0);
     if (c.flag) EXPECT_TRUE(l2->flags & c.flag);
     else EXPECT_EQ(l2->flags & (DVK_LINE_NEW_PARA | DVK_LINE_HARD_BREAK), 0u);
-    if (c.flag == DVK_LINE_NEW_PARA) EXPECT_EQ(l2->flags & DVK_LINE_HARD_BREAK, 0u);
+    if (c.flag == DVK_LINE_NEW_PARA) {
+      EXPECT_EQ(l2->flags & DVK_LINE_HARD_BREAK, 0u);
+    }
     EXPECT_EQ(l1->flags & DVK_LINE_NEW_PARA, 0u);
   }
 }
@@ -198,14 +200,14 @@ TEST(ParaBreaks, WordAfterBreaksSkipsBlankWords) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
     ParaPage p;
     DVKLine* line = lineAlloc(p.page);
-    for (size_t i = 0; i < c.text.size(); i++) line->text[i] = c.text[i] == u'|' ? DVK_WORD_BREAK : c.text[i];
+    for (size_t i = 0; i < c.text.size(); i++) line->text[i] = c.text[i] == u'|' ? char16_t(DVK_WORD_BREAK) : c.text[i];
     EXPECT_EQ(lineWordAfterBreaks(line, c.n), c.word);
     free(line);
   }
   // A text that fills the line without a terminator is read no further than the line.
   ParaPage p;
   DVKLine* full = lineAlloc(p.page);
-  for (int i = 0; i < DVK_LINE_TEXT_UNITS; i++) full->text[i] = i % 2 ? DVK_WORD_BREAK : u' ';
+  for (int i = 0; i < DVK_LINE_TEXT_UNITS; i++) full->text[i] = i % 2 ? char16_t(DVK_WORD_BREAK) : u' ';
   EXPECT_EQ(lineWordAfterBreaks(full, 0), DVK_LINE_TEXT_UNITS / 2 - 1);
   free(full);
 }

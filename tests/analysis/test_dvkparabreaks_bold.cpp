@@ -81,7 +81,9 @@ TEST(BoldDetection, AWordPrintedThreeTimesIsKeptOnceAsBold) {
     for (int32_t i = 0; i < count; i++) {
       bold += boldIsSimulated(page, visuals[i]);
       dropped += boldIsDroppedCopy(page, visuals[i]);
-      if (visuals[i]->type == ZPVISUAL_TEXT) EXPECT_FALSE(zpTextIsFakeBold(visuals[i]));
+      if (visuals[i]->type == ZPVISUAL_TEXT) {
+        EXPECT_FALSE(zpTextIsFakeBold(visuals[i]));
+      }
     }
     free(visuals);
     EXPECT_EQ(bold, c.bold);

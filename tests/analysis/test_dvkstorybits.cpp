@@ -248,7 +248,9 @@ TEST(StoryBits, CaptionedStrayPicturesGoToTheNearestStoryOfTheirCaptionsZone) {
     ASSERT_EQ(storiesHouseStrayPictures(sp.page), 0) << c.name;
     DVKStory* home = story->pictureCount ? story : other->pictureCount ? other : nullptr;
     EXPECT_EQ(home, c.home) << c.name;
-    if (home) EXPECT_EQ(home->pictures[0], picture) << c.name;
+    if (home) {
+      EXPECT_EQ(home->pictures[0], picture) << c.name;
+    }
     picture->captions->galley = nullptr;  // out of the way of the next case
     free(picture->captions);
     picture->captions = nullptr;

@@ -73,7 +73,9 @@ TEST(StampArtwork, CommittedFilesAreWhatTheGeneratorWritesAndAreSound) {
     std::string made = readFile(dir.file(file)), committed = readFile(kSourceData + "/" + file);
     ASSERT_FALSE(committed.empty());
     EXPECT_EQ(made, committed);
-    if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(kSourceData + "/" + file)).status, 0);
+    if (have("qpdf")) {
+      EXPECT_EQ(run("qpdf --check " + q(kSourceData + "/" + file)).status, 0);
+    }
   }
   // An icon's colour slot is the exact yellow the engine replaces.
   EXPECT_NE(readFile(kSourceData + "/fonts/icons/Note.pdf").find("1 1 0 rg"), std::string::npos);

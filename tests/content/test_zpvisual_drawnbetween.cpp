@@ -53,7 +53,9 @@ TEST_F(DrawnBetween, OnlyAPaintedShapeInsideTheBoxCounts) {
     ZPVisual* last = texts.back();
     ZPVisual* found = zpVisualDrawnBetween(r.box, first, last);
     EXPECT_EQ(found != nullptr, r.found);
-    if (r.found) EXPECT_EQ(found, painted);
+    if (r.found) {
+      EXPECT_EQ(found, painted);
+    }
     // Walking back from the earlier character never meets the later one.
     EXPECT_EQ(zpVisualDrawnBetween(r.box, last, first), nullptr);
   }

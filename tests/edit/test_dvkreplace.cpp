@@ -149,8 +149,12 @@ TEST_F(FoundReplace, CharactersTheFontLacksArePutToTheProblemCallback) {
     EXPECT_EQ(info->missingChar, 0xE123);
     EXPECT_EQ(str(info->text), u"s\ue123x");  // the caller's text comes back
     EXPECT_EQ(asked.count, c.callback ? 1 : 0);
-    if (c.callback) EXPECT_EQ(asked.kind, ZPREPLACE_PROBLEM_MISSING_CHARS);
-    if (text(l) != u"one two three\n") ASSERT_TRUE(undo());
+    if (c.callback) {
+      EXPECT_EQ(asked.kind, ZPREPLACE_PROBLEM_MISSING_CHARS);
+    }
+    if (text(l) != u"one two three\n") {
+      ASSERT_TRUE(undo());
+    }
   }
   // Kept on purpose: replaced as typed.
   info->problem = nullptr;
@@ -235,7 +239,9 @@ TEST_F(FoundReplace, ALineThatNoLongerFitsIsAskedAboutUnlessItsGalleyFitsAfterwa
     EXPECT_EQ(dvkReplaceFoundText(&find, info.get(), s.get()), 0) << postFit;
     EXPECT_NE(info->singleLineResult, 0) << postFit;
     EXPECT_EQ(asked.count, postFit ? 0 : 1);
-    if (!postFit) EXPECT_EQ(asked.kind, ZPREPLACE_PROBLEM_SINGLE_LINE);
+    if (!postFit) {
+      EXPECT_EQ(asked.kind, ZPREPLACE_PROBLEM_SINGLE_LINE);
+    }
   }
 }
 

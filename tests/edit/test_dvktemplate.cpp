@@ -114,7 +114,9 @@ class FillTemplate : public ::testing::Test {
       ASSERT_NE(match, nullptr) << f.callout;
       ZPDict* field = zpDocCreateFieldDict(zpTLGetPage(match->line), f.callout);
       ASSERT_NE(field, nullptr);
-      if (f.caseName) ASSERT_EQ(zpStyleSetName(field, "Case", zpNameIntern(f.caseName)), 0);
+      if (f.caseName) {
+        ASSERT_EQ(zpStyleSetName(field, "Case", zpNameIntern(f.caseName)), 0);
+      }
       ASSERT_EQ(zpTLSelectSetField(field, match), 0);
       free(match);
     }

@@ -74,7 +74,9 @@ TEST(DrawSpec, PaintTypeFollowsTheColours) {
       EXPECT_EQ(spec.fill->kind, ZP_CS_DEVICE_GRAY);
       EXPECT_EQ(spec.fill->components[0], 0);
     }
-    if (c.stroke && c.stroke->kind) EXPECT_EQ(spec.width, 2.5f);
+    if (c.stroke && c.stroke->kind) {
+      EXPECT_EQ(spec.width, 2.5f);
+    }
   }
 }
 

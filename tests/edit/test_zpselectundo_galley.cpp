@@ -497,7 +497,9 @@ TEST_F(GalleyUndo, SnapshotPutsItsCharactersBackAndAlignsTheLinesInTheirBox) {
     recordChangeUndo([&] { return zpTLSaveChainSnapShotsForced(c[0]); }, [&] { zpTLShiftLines(c[0], -30); });
     EXPECT_EQ(chainText(c[0]).substr(0, 7), u"ab|cd\n|");  // the box's empty filler lines follow
     // Lines that alignment moves have their characters placed again from the first.
-    if (code == 'T') EXPECT_FLOAT_EQ(b->matrix.e, 150);
+    if (code == 'T') {
+      EXPECT_FLOAT_EQ(b->matrix.e, 150);
+    }
     EXPECT_FLOAT_EQ(b->matrix.f, a->matrix.f);
     EXPECT_NEAR(c[1]->baseline, want, 0.5);
     EXPECT_NEAR(zpVisualAsText(c[1]->chars[0])->matrix.f, want, 0.5);

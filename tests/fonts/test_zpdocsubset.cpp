@@ -148,7 +148,9 @@ TEST_F(DocSubset, OnlyEditedPagesCountUnlessTheWholeDocumentIsAsked) {
   ZPDict* descriptor = zpDictProbeDict(open.doc->fonts->dict, "FontDescriptor");
   ZPObj* before = descriptor ? zpDictProbe(descriptor, "FontFile2") : nullptr;
   EXPECT_EQ(zpDocSubsetFonts(open.doc, 1), 0);
-  if (before) EXPECT_EQ(zpDictProbe(descriptor, "FontFile2"), before);
+  if (before) {
+    EXPECT_EQ(zpDictProbe(descriptor, "FontFile2"), before);
+  }
 }
 
 TEST(DocSubsetWidths, AFontOnBuiltInMetricsGetsAllTwoHundredFiftySixWidths) {

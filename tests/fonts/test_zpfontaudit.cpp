@@ -89,7 +89,7 @@ TEST_F(FontAudit, CharacterSetIsTheFirstPagesTextWithTheNonBreakingHyphenAsAHyph
   EXPECT_EQ(n, 8);
   for (ichar u : std::u16string(u"Hi f\uFB01\u0416-\u4E2D")) EXPECT_EQ(flags[u], 1) << int(u);
   EXPECT_EQ(flags[0x2011], 0);
-  EXPECT_EQ(flags['a'], 0);
+  EXPECT_EQ(flags[int('a')], 0);
   free(flags);
 
   EXPECT_EQ(loadCharacterSetForFlightCheck(dir->file("none.pdf").c_str(), &n), nullptr);

@@ -345,7 +345,7 @@ TEST_F(TrueTypeProgramFonts, EmbeddedProgramFillsTheRawFont) {
   EXPECT_EQ(raw->trueType.cmapPlatform, 3);
   EXPECT_EQ(raw->trueType.cmapEncoding, 10);
   ASSERT_TRUE(raw->trueType.metrics && raw->trueType.tables && raw->trueType.glyphCodes);
-  EXPECT_EQ(raw->trueType.glyphCodes['A'], unicodeGlyph(raw, 'A'));
+  EXPECT_EQ(raw->trueType.glyphCodes[int('A')], unicodeGlyph(raw, 'A'));
   // A descriptor without a program, or with bytes that are no font, gives no raw font.
   m.define("empty", "<< /Type /FontDescriptor /FontName /X >>");
   EXPECT_EQ(zpTrueTypeRawFontCreate(m.doc, nullptr, m.dict("empty")), nullptr);
@@ -373,7 +373,7 @@ TEST_F(TrueTypeProgramFonts, CidFontGetsItsMapAndWidthsFromTheProgram) {
   ASSERT_EQ(loadCidToGidMap(font, raw, cid), 0);
   ASSERT_TRUE(font->cidToGid);
   EXPECT_GT(font->cidToGidCount, 0x416);
-  EXPECT_EQ(font->cidToGid['A'], unicodeGlyph(raw, 'A'));
+  EXPECT_EQ(font->cidToGid[int('A')], unicodeGlyph(raw, 'A'));
   EXPECT_EQ(font->cidToGid[0x416], unicodeGlyph(raw, 0x416));
   // Codes below 256 go through their WinAnsiEncoding character: 0x80 is the euro sign.
   EXPECT_EQ(font->cidToGid[0x80], unicodeGlyph(raw, 0x20AC));

@@ -321,11 +321,15 @@ TEST_F(BidiTest, DisplayOrderReadsBackAsTheParagraphOfItsFirstStrongCharacter) {
     ASSERT_NO_FATAL_FAILURE(inHelvetica(l));
     l->bidiPending = 0;
     int rc = zpBidiParaToLogical(l);
-    if (rc) EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+    if (rc) {
+      EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+    }
     std::u16string logical = text(l);
     ASSERT_FALSE(logical.empty());
     logical.pop_back();  // the paragraph mark
-    if (c.logical) EXPECT_EQ(logical, c.logical) << c.display;
+    if (c.logical) {
+      EXPECT_EQ(logical, c.logical) << c.display;
+    }
     EXPECT_EQ(zpTLIsParaRTL(l), c.rtl) << c.display;
 
     std::string utf8;
@@ -566,7 +570,9 @@ TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
 
   EXPECT_EQ(page->linesInReadingOrder, 0);
   int rc = zpPageBidiToLogical(page);
-  if (rc) EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+  if (rc) {
+    EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+  }
   EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
   EXPECT_EQ(page->linesInReadingOrder, 1);
 

@@ -426,9 +426,10 @@ TEST_F(StoredGalleyFileTest, StoredDictsAreTrustedOnlyWithTheDocumentsDate) {
   for (int32_t id : {5, 6, 7}) EXPECT_NE(zpDocGetGalleyDict(doc, id), nullptr) << id;
   EXPECT_EQ(marks(), 3) << "the marks stay until the boxes are built";
   for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next)
-    if (zpMarkIsStoredGalley(v))
+    if (zpMarkIsStoredGalley(v)) {
       EXPECT_EQ(zpDictProbe(reinterpret_cast<ZPMarkVisual*>(v)->properties.payload.dict, "Pg"), nullptr)
           << "a mark is written back as it was read";
+    }
 
   // The stored empty boxes come back; a hostile id list makes each box once.
   page->galleysBuilt = 1;

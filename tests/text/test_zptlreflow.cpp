@@ -238,7 +238,9 @@ TEST_F(ReflowTest, OneLineOfAJustifiedParagraphIsLaidOutAloneAndTheParagraphKeep
   ASSERT_EQ(zpDictPutName(ownParaDict(b), "TextAlign", "Justify"), 0);
   ZPRect bounds = g->group.header.bbox;
   int32_t added = zpTLReflowLine(b, b, zpTLGetParaAlign(b));
-  if (added < 0) EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
+  if (added < 0) {
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
+  }
   EXPECT_EQ(zpTLGetParaAlign(b), 'F');
   EXPECT_TRUE(dvkRectEqual(&g->group.header.bbox, &bounds));
   // The line before got a line break for the layout and has its own end back.
@@ -349,7 +351,9 @@ TEST_F(ReflowTest, APageReflowsOnlyTheBoxesWithAMarkInsideALine) {
   ZPTLine* c = boxLine("ef\ngh\n", g, 680, 670, a->next);
   dvkErrorClear();
   int rc = zpPageReflowGalleys(page);
-  if (rc != 0) EXPECT_EQ(rc, dvkErrorGetCode());  // its reflow ran, and its failure is passed on
+  if (rc != 0) {
+    EXPECT_EQ(rc, dvkErrorGetCode());  // its reflow ran, and its failure is passed on
+  }
   EXPECT_EQ(c->count == 6, rc != 0);
   page->galleys = nullptr;
 }

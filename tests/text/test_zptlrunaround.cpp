@@ -321,7 +321,9 @@ TEST_F(RunaroundTest, TextInABoxOverAPictureRunsBesideIt) {
   for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next) {
     if (l->count == 0 || l->galley != g || zpTLIsAllClipped(l)) continue;
     float left = 0, right = 0, leftIn = 0, rightIn = 0;
-    if (zpTLGetRunaroundSpan(l, &left, &right, &leftIn, &rightIn)) EXPECT_LE(left, l->box.left + 0.01f) << l->baseline;
+    if (zpTLGetRunaroundSpan(l, &left, &right, &leftIn, &rightIn)) {
+      EXPECT_LE(left, l->box.left + 0.01f) << l->baseline;
+    }
   }
 }
 
@@ -492,7 +494,9 @@ TEST_F(RunaroundTest, OpeningAPageDropsTheLineBreaksOnlyThePictureMade) {
       EXPECT_EQ(this->text(l), before[i]);
       if (beside && hadBreak) besideKept++;
     }
-    if (l->baseline > 270) EXPECT_FALSE(beside) << "above the picture";
+    if (l->baseline > 270) {
+      EXPECT_FALSE(beside) << "above the picture";
+    }
   }
   EXPECT_GE(dropped, 5);
   EXPECT_EQ(besideKept, 2) << "the sentence's end and the blank line";
@@ -542,7 +546,9 @@ TEST_F(RunaroundTest, AMovedLeftEdgeIsAParagraphBreak) {
     ASSERT_EQ(zpTLReflow(g->firstLine, 0, nullptr), 0) << dvkErrorGetMessage();
     std::vector<ZPTLine*> lines = linesOf(g);
     ASSERT_GE(lines.size(), 5u);
-    if (c.textIndent != 0) ASSERT_EQ(zpTLSetParaRealAttr(lines[0], "TextIndent", c.textIndent), 0);
+    if (c.textIndent != 0) {
+      ASSERT_EQ(zpTLSetParaRealAttr(lines[0], "TextIndent", c.textIndent), 0);
+    }
     zpTLShiftLine(lines[c.line], c.shift, 0);
     zpTLMeasureLine(lines[c.line]);
     std::vector<std::u16string> before;

@@ -98,7 +98,9 @@ TEST(AnnotateTool, EachKindIsSavedListedAndDrawnInsideItsRectangle) {
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     // A stamp takes its artwork's size below the rectangle's upper-left corner.
     std::string rect = "50,60,150,120", rectText = "[50 60 150 120]";
-    if (row.kind == "Stamp") ASSERT_TRUE(stampRect(r.out, &rect, &rectText)) << r.out;
+    if (row.kind == "Stamp") {
+      ASSERT_TRUE(stampRect(r.out, &rect, &rectText)) << r.out;
+    }
     EXPECT_EQ(annotLines(dir, out), row.kind + " rect=" + rectText + " " + row.quads + " colour=[1 0 0] ap=" +
                                         (row.appearance ? "yes" : "no") + "\n");
     auto [inside, outside] = inkOf(dir, out, rect);
@@ -198,7 +200,9 @@ TEST(AnnotateTool, StampsAndTextNotesShowOurArtwork) {
     auto [inside, outside] = inkOf(dir, out, rect);
     EXPECT_GT(inside, 150);
     EXPECT_EQ(outside, 0);
-    if (have("mutool")) EXPECT_EQ(run("mutool draw -q -o " + q(dir.file("m.png")) + " " + q(out) + " 1").status, 0);
+    if (have("mutool")) {
+      EXPECT_EQ(run("mutool draw -q -o " + q(dir.file("m.png")) + " " + q(out) + " 1").status, 0);
+    }
   }
   // A Text note in blue: readers draw the icon named; ours draws our icon in the note's colour.
   const std::string note = dir.file("note.pdf");

@@ -53,7 +53,9 @@ Flowed flow(const TempDir& dir, const std::string& text, const char* font, const
             const std::string& extra = "") {
   Flowed f;
   std::string in = dir.file("blank.pdf"), textFile = dir.file("text.txt");
-  if (!exists(in)) EXPECT_EQ(ghostscriptPdf(in, "showpage").status, 0);
+  if (!exists(in)) {
+    EXPECT_EQ(ghostscriptPdf(in, "showpage").status, 0);
+  }
   writeFile(textFile, text + "\n");
   ToolRun r = tvtool("flow " + q(in) + " " + q(out) + " 1 --box 50,500,400,200 --text " + q(textFile) +
                      " --size 20 --font " + font + extra);
@@ -164,7 +166,9 @@ TEST(ToolFlowScripts, MarksSitWhereTheShaperPutThemAndEveryCharacterReadsOnce) {
       if (r != 0) raised.push_back(r);
     std::sort(raised.begin(), raised.end());
     EXPECT_EQ(raised, expected);
-    if (!rises.empty()) EXPECT_EQ(rises.back(), 0);
+    if (!rises.empty()) {
+      EXPECT_EQ(rises.back(), 0);
+    }
     anyRaised = anyRaised || !expected.empty();
   }
   EXPECT_TRUE(anyRaised) << "no case has a mark off the baseline";

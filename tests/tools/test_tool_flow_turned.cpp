@@ -71,7 +71,9 @@ TEST(ToolFlowTurned, TextInANewBoxReadsUprightAsThePageIsShown) {
         read.push_back(w.text);
         EXPECT_LT(w.yMax - w.yMin, 1.5 * size);
         EXPECT_NEAR(w.yMin, line[0].yMin, 0.5);
-        if (i > 0) EXPECT_GT(w.xMin, line[i - 1].xMax);
+        if (i > 0) {
+          EXPECT_GT(w.xMin, line[i - 1].xMax);
+        }
         EXPECT_GE(w.xMin, c.left - 0.5);
         EXPECT_LE(w.xMax, c.right + 0.5);
         EXPECT_GE(w.yMin, c.top - 0.5);

@@ -141,8 +141,9 @@ TEST_F(ToolRedact, TheWordIsGoneFromEveryPartOfTheFileAndTheBoxShows) {
   // Whole words only, and the rest of the line where it was.
   EXPECT_NE(text.find("Zanzibarian spices stay."), std::string::npos) << text;
   EXPECT_EQ(wordBoxes(out, "invoice").size(), 1u);
-  if (!wordBoxes(out, "invoice").empty() && !wordBoxes(source, "invoice").empty())
+  if (!wordBoxes(out, "invoice").empty() && !wordBoxes(source, "invoice").empty()) {
     EXPECT_NEAR(wordBoxes(out, "invoice")[0].x0, wordBoxes(source, "invoice")[0].x0, 0.5);
+  }
 
   std::string expanded = dir->file("out.qdf");
   ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(expanded)).status, 0);

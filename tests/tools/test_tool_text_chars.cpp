@@ -173,7 +173,9 @@ TEST(ToolTextChars, RenderModesAngleAndScaleAsMutoolSeesThem) {
     EXPECT_NEAR(field(line, "angle"), angle, 0.05);
     EXPECT_NEAR(field(line, "hscale"), along * along / area * 100, 0.05);
     // A slanted run's size is its slanted height; others have the height across the baseline.
-    if (field(line, "skewed") == 0) EXPECT_NEAR(field(line, "size"), area / along, 0.05);
+    if (field(line, "skewed") == 0) {
+      EXPECT_NEAR(field(line, "size"), area / along, 0.05);
+    }
     skewed += static_cast<int>(field(line, "skewed"));
   }
   EXPECT_EQ(modes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));

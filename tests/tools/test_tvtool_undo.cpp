@@ -71,7 +71,9 @@ TEST(TvtoolUndo, UndoneChangesLeaveTheInputsRotationAndBoxes) {
     std::string out = dir.file("out.pdf");
     ToolRun r = run("cd " + q(dir.path) + " && " + taveloBinDir() + "/tvtool " + c.args);
     ASSERT_EQ(r.status, 0) << r.out;
-    if (c.undone) EXPECT_NE(r.out.find(c.undone), std::string::npos) << r.out;
+    if (c.undone) {
+      EXPECT_NE(r.out.find(c.undone), std::string::npos) << r.out;
+    }
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     EXPECT_EQ(pageEntries(out), c.want);
   }

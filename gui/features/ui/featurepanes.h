@@ -38,6 +38,7 @@ class CSignatureView : public CFeaturePane {
  public:
   CSignatureView(wxWindow* parent, wxWindowID id);
   int Refresh(COrvaloUnekDoc* doc, ZPDoc* pdf);
+  using CFeaturePane::Refresh;  // the window's repaint stays reachable
   // Empties the pane for another document (it holds nothing yet: 0); shows a document's
   // signatures (DVK_ERR_NOT_IN_VERSION in this version).
   int Reset();
