@@ -292,12 +292,13 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
 
 // ---- Release -----------------------------------------------------------------------------------
 
-void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
+void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   ReadRevertToObject();
   // A busy program may get the release before the moves of the drag, which the toolkit then folds
-  // away: the release's point is the drag's last place, and the page still follows it there.
-  if (m_bButtonDown && m_nMouseMode == MOUSE_MODE_HAND) DoMouseMove(MOUSE_KEY_LBUTTON, client);
+  // away: the release's point is the drag's last place, and every tool still follows it there (the
+  // page of the Hand tool, a band, a shape, a bead).
+  if (m_bButtonDown) DoMouseMove(flags | MOUSE_KEY_LBUTTON, client);
   const bool wasDown = m_bButtonDown;
   m_bButtonDown = false;
   // The capture of the press goes back even without a page, or the canvas would keep the mouse.

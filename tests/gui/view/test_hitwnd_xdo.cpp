@@ -70,7 +70,12 @@ TEST(HitWindowsXdo, AClickFollowsALinkBackReturnsAndAScriptLinkRunsNothingOnNo) 
   Child window = startWindow(user, {pdf}, {"TAVELO_TEST_ANSWERS=no", "PATH=" + bin + ":" + (path ? path : "")});
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
-  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 0", 90)) << readFile(log);
+  // The file asks for its outline: the page is placed where it stays once the pane has opened.
+  ASSERT_TRUE(waitForState(state,
+                           std::string(kViewSettled) + " and s['view']['mouseMode'] == 0 and "
+                                                       "any(p['name'] == 'Bookmarks' and p['shown'] for p in s['panes'])",
+                           90))
+      << readFile(log);
   ASSERT_EQ(stateQuery(state, "s['view']['pageBox']"), "1 / 5");
 
   // The GoTo link of page 1 goes to page 3.
