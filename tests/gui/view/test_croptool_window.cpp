@@ -1,13 +1,16 @@
 // The Crop tool in a real window under Xvfb, driven through the view's mouse and key handlers on a
 // page turned by /Rotate 90: a click leaves no frame; a drag makes one and switches the frame's
-// accelerators; a handle stretches it, a drag inside moves it, the arrows nudge it; Enter hands
-// its rectangle, in the page's own points, to the crop dialog, whose OK crops the page within its
-// MediaBox; Delete and Esc take the frame away and nothing else.
+// accelerators; a handle stretches it, a drag inside moves it, the arrows nudge it; Enter or a
+// double click hands its rectangle, in the page's own points, to the crop dialog, whose OK crops
+// the page within its MediaBox; Delete and Esc take the frame away and nothing else.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/defs.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 
 #include "document/zpdoc.h"
@@ -36,6 +39,26 @@ std::string labelOf(wxWindow* window, const std::string& prefix) {
     if (!inner.empty()) return inner;
   }
   return std::string();
+}
+
+// The view's picture as its paint draws it now (pages from their pictures, then the tools' marks).
+wxImage viewPicture(COrvaloUnekView& view) {
+  wxBitmap bitmap(view.GetCanvas()->GetClientSize());
+  {
+    wxMemoryDC dc(bitmap);
+    view.OnDraw(&dc);
+  }
+  return bitmap.ConvertToImage();
+}
+
+// Whether the picture has the colour (0xRRGGBB) within a pixel of the client point.
+bool showsNear(const wxImage& image, ViewPoint p, uint32_t rgb) {
+  for (int y = p.y - 1; y <= p.y + 1; y++)
+    for (int x = p.x - 1; x <= p.x + 1; x++)
+      if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() &&
+          ((uint32_t(image.GetRed(x, y)) << 16) | (uint32_t(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y)) == rgb)
+        return true;
+  return false;
 }
 
 // The file opened as the program opens it (the crop dialog counts the document's pages), shown at
@@ -119,7 +142,13 @@ TEST_F(CropToolWindow, AFrameIsDraggedAdjustedNudgedAndHandedToTheCropDialogInPa
   view.OnMouseMove(kDown, at(view, 300, 200));
   EXPECT_TRUE(tool->IsTracking());
   EXPECT_FALSE(BandIsEmpty(tool->GetDrawnBandRect()));
+  // The paint draws the band (black, over the page's blue) and then the frame in its place.
+  const ViewPoint topEdge = at(view, 200, 500);
+  EXPECT_TRUE(showsNear(viewPicture(view), topEdge, 0x000000));
   view.OnLButtonUp(0, at(view, 300, 200));
+  const wxImage framedPicture = viewPicture(view);
+  EXPECT_TRUE(showsNear(framedPicture, topEdge, kSelectFrameColour));
+  EXPECT_FALSE(showsNear(framedPicture, topEdge, 0x000000));
   ASSERT_TRUE(tool->HasFrame());
   EXPECT_FALSE(tool->IsTracking());
   EXPECT_EQ(tool->GetFramePage(), 0);
@@ -175,7 +204,7 @@ TEST_F(CropToolWindow, AFrameIsDraggedAdjustedNudgedAndHandedToTheCropDialogInPa
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-TEST_F(CropToolWindow, ACropDraggedBeyondThePageStaysWithinItAndDeleteOnlyTakesTheFrameAway) {
+TEST_F(CropToolWindow, DeleteOnlyTakesTheFrameAwayADoubleClickOpensTheDialogAndACropStaysOnThePage) {
   if (!doctest::OnTheDisplay(kInner)) return;
   Shown shown(turnedPage());
   ASSERT_NE(shown.file.pdf, nullptr) << dvkErrorGetMessage();
@@ -193,9 +222,31 @@ TEST_F(CropToolWindow, ACropDraggedBeyondThePageStaysWithinItAndDeleteOnlyTakesT
     ASSERT_TRUE(tool->HasFrame());
     EXPECT_TRUE(view.OnKeyUp(code));
     EXPECT_FALSE(tool->HasFrame());
+    EXPECT_FALSE(showsNear(viewPicture(view), at(view, 200, 500), kSelectFrameColour));
     EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_CROP);
     EXPECT_EQ(world->frame->GetAccelTableId(), 1001);
   }
+
+  // A double click inside the frame hands it to the dialog too (the click before it began and ended
+  // a move of nothing); Cancel crops nothing and the Hand tool follows.
+  drag(view, at(view, 100, 500), at(view, 300, 200));
+  std::string received;
+  world->dialog = [&](CDialog& dialog) {
+    received = labelOf(&dialog, "Crop rectangle");
+    return int(IDCANCEL);
+  };
+  const ViewPoint inside = at(view, 200, 350);
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  view.OnLButtonDblClk(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  world->dialog = [](CDialog&) { return int(IDCANCEL); };
+  EXPECT_FALSE(received.empty());
+  EXPECT_FALSE(tool->HasFrame());
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_HAND);
+  EXPECT_FALSE(shown.file.doc->IsModified());
+  world->frame->OnMouseCrop();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_CROP);
 
   // A frame from inside the page to beyond its right edge (as shown): the dialog crops to the part
   // on the page, so the CropBox never leaves the MediaBox.
