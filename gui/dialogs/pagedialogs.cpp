@@ -1,6 +1,5 @@
 #include "gui/dialogs/pagedialogs.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "document/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/croptool.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
@@ -289,17 +289,13 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
 }
 
 bool Margin::MarginsForRect(const ZPRect& page, const ZPRect& rect, float margins[4]) {
-  ZPRect box = page;
+  ZPRect box = page, cut = rect;
   dvkRectNormalise(&box);
-  const float top = std::min(box.top, std::max(rect.top, rect.bottom));
-  const float bottom = std::max(box.bottom, std::min(rect.top, rect.bottom));
-  const float left = std::max(box.left, std::min(rect.left, rect.right));
-  const float right = std::min(box.right, std::max(rect.left, rect.right));
-  if (!(right > left && top > bottom)) return false;
-  margins[0] = left - box.left;
-  margins[1] = box.top - top;
-  margins[2] = box.right - right;
-  margins[3] = bottom - box.bottom;
+  if (!CropClipToBox(&cut, box)) return false;
+  margins[0] = cut.left - box.left;
+  margins[1] = box.top - cut.top;
+  margins[2] = box.right - cut.right;
+  margins[3] = cut.bottom - box.bottom;
   return true;
 }
 
