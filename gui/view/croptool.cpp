@@ -133,18 +133,36 @@ ZPPoint CropTool::PagePoint(const ViewPoint& client) const {
   return p;
 }
 
-void CropTool::UpdateFrameRect() {
-  if (!view || !frame) return;
+ViewRect CropTool::FrameViewBounds() const {
+  if (!view || !frame) return ViewRect{0, 0, 0, 0};
   COrvaloUnekViewLayout& layout = view->GetLayout();
   ViewRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const ZPPoint& p : frame->quad.pt) {
-    const ViewPoint c = layout.ViewToClient(layout.PageToScreenPoint(frame->page, p));
-    r.left = std::min(r.left, c.x), r.right = std::max(r.right, c.x);
-    r.top = std::min(r.top, c.y), r.bottom = std::max(r.bottom, c.y);
+    const ViewPoint v = layout.PageToScreenPoint(frame->page, p);
+    r.left = std::min(r.left, v.x), r.right = std::max(r.right, v.x);
+    r.top = std::min(r.top, v.y), r.bottom = std::max(r.bottom, v.y);
   }
+  return r;
+}
+
+void CropTool::UpdateFrameRect() {
+  if (!view || !frame) return;
+  markedBounds = FrameViewBounds();
+  ViewRect r = view->GetLayout().ViewRectToClient(markedBounds);
   // A frame squeezed below a pixel still exists.
   if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) r.right = 1;
   frame->frameRect = r;
+}
+
+void CropTool::RebuildFrame() {
+  const ZPQuad q = frame->quad;
+  const int32_t onPage = frame->page, rotation = frame->pageRotation;
+  frame->Reset();
+  frame->Init(view, nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, onPage);
+  frame->SetFromQuad(q, onPage);
+  frame->pageRotation = rotation;
+  UpdateFrameRect();
+  frame->Redraw(0);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------------
@@ -285,6 +303,13 @@ int CropTool::HandleForCursor(const ViewPoint& client) {
 
 void CropTool::Paint(wxDC& dc) {
   if (tracking) PaintBand(dc);
+  // Marks are kept in view pixels, which a scroll leaves in place but a zoom or a new layout does
+  // not; a frame in a gesture or a nudge is being drawn anew anyway.
+  if (!HasFrame() || frame->state != SELRECT_IDLE || nudgeDirection) return;
+  const ViewRect now = FrameViewBounds();
+  if (now.left != markedBounds.left || now.top != markedBounds.top || now.right != markedBounds.right ||
+      now.bottom != markedBounds.bottom)
+    RebuildFrame();
 }
 
 // ---- Keys ----------------------------------------------------------------------------------------

@@ -75,7 +75,9 @@ class CropTool : public BandTracker {
   void Reset();
   // A crop frame exists when its frame rectangle is not all zero.
   bool HasFrame() const;
-  // The paint: the band while one is dragged (the frame's marks paint with the view's frames).
+  // The paint: the band while one is dragged (the frame's marks paint with the view's frames, after
+  // this). A frame whose page moved on the view since its marks were made (a zoom, a new layout)
+  // has them made again first.
   void Paint(wxDC& dc);
   const CUnekSelectRect* GetFrame() const { return frame.get(); }
   bool IsNudging() const { return nudgeDirection != 0; }
@@ -84,6 +86,10 @@ class CropTool : public BandTracker {
   void CreateFrame();
   // The frame's client rectangle from its quadrilateral.
   void UpdateFrameRect();
+  // The frame's bounds in view pixels now, from its quadrilateral.
+  ViewRect FrameViewBounds() const;
+  // The marks made anew at the frame's place now.
+  void RebuildFrame();
   void SwitchAccelerators(bool toCrop);
   void Nudge(int direction);
   ZPPoint PagePoint(const ViewPoint& client) const;
@@ -95,4 +101,5 @@ class CropTool : public BandTracker {
   uint8_t nudgeDirection = 0;
   int shiftDown = 0;
   uint8_t keyCancelled = 0;
+  ViewRect markedBounds{0, 0, 0, 0};  // FrameViewBounds when the marks were last made
 };

@@ -156,6 +156,14 @@ TEST_F(CropToolWindow, AFrameIsDraggedAdjustedNudgedAndHandedToTheCropDialogInPa
   EXPECT_FALSE(tool->GetFrame()->GetMarks().empty());
   expectNear(cropRect(view), own(100, 200, 300, 500), tolerance);
 
+  // A zoom moves the page on the view: the next paint shows the frame (and its handles) at the new
+  // place of its rectangle, which stays.
+  ASSERT_EQ(view.SetZoom(view.GetZoomFactor() * 0.8, ZOOM_FREE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  ASSERT_NE(at(view, 200, 500).y, topEdge.y);
+  EXPECT_TRUE(showsNear(viewPicture(view), at(view, 200, 500), kSelectFrameColour));
+  expectNear(cropRect(view), own(100, 200, 300, 500), tolerance);
+
   // The right edge's handle stretches the frame to the right; the other edges stay.
   drag(view, at(view, 300, 350), at(view, 350, 350));
   expectNear(cropRect(view), own(100, 200, 350, 500), tolerance);
