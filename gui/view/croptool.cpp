@@ -1,12 +1,10 @@
 #include "gui/view/croptool.h"
 
 #include <algorithm>
-#include <climits>
 
 #include <wx/defs.h>
 #include <wx/window.h>
 
-#include "document/zpguides.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 
@@ -78,10 +76,7 @@ int CropNudgeDirection(int key) {
 
 // ---- The tool ------------------------------------------------------------------------------------
 
-CropTool::CropTool(COrvaloUnekView* owner) : BandTracker(owner, -1) {
-  document = owner ? owner->GetPdfDoc() : nullptr;
-  CreateFrame();
-}
+CropTool::CropTool(COrvaloUnekView* owner) : BandTracker(owner, -1) { CreateFrame(); }
 
 CropTool::~CropTool() {
   SwitchAccelerators(false);

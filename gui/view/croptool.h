@@ -20,8 +20,6 @@
 #include "gui/view/pallexselectrect.h"
 #include "runtime/quad.h"
 
-struct ZPDoc;
-
 // ---- Geometry (pure)
 
 // The crop rectangle in the page's own coordinates: the bounds of the frame's quadrilateral (page
@@ -94,7 +92,6 @@ class CropTool : public BandTracker {
   void Nudge(int direction);
   ZPPoint PagePoint(const ViewPoint& client) const;
 
-  ZPDoc* document = nullptr;
   std::unique_ptr<CUnekSelectRect> frame;
   uint8_t acceleratorsSwitched = 0;
   ViewPoint lastPoint{INT32_MIN, INT32_MIN};
