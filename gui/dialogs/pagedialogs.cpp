@@ -17,6 +17,7 @@
 #include "document/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/croptool.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
@@ -261,7 +262,7 @@ void CropPageDialog::Apply() {
   m_pView->CropPages(GetPages().data(), int32_t(GetPages().size()), nullptr, false, m_nMode == 2);
 }
 
-Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode)
+Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* cropRect)
     : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins"), m_nMode(mode) {
   const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
   for (int i = 0; i < 4; i++) m_pEdits[i] = addField(Body(), GetSizer(), labels[i], "0");
@@ -270,7 +271,32 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode)
     zpPageGetMargins(page, &widths);
     SetMargins(widths.left, widths.top, widths.right, widths.bottom);
   }
+  ZPPage* page = mode == 1 && cropRect && view ? view->GetCurPage() : nullptr;
+  ZPRect box;
+  float margins[4];
+  if (page && MarginsForRect(*zpPageGetCropBox(page, &box), *cropRect, margins)) {
+    SetMargins(margins[0], margins[1], margins[2], margins[3]);
+    // Locale-free, as the fields are.
+    std::string text = "Crop rectangle (points):";
+    for (float value : {cropRect->left, cropRect->bottom, cropRect->right, cropRect->top}) {
+      char number[32];
+      text += ' ';
+      text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    }
+    GetSizer()->Insert(0, new wxStaticText(Body(), wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 4);
+  }
   Finish();
+}
+
+bool Margin::MarginsForRect(const ZPRect& page, const ZPRect& rect, float margins[4]) {
+  ZPRect box = page, cut = rect;
+  dvkRectNormalise(&box);
+  if (!CropClipToBox(&cut, box)) return false;
+  margins[0] = cut.left - box.left;
+  margins[1] = box.top - cut.top;
+  margins[2] = box.right - cut.right;
+  margins[3] = cut.bottom - box.bottom;
+  return true;
 }
 
 void Margin::SetMargins(float left, float top, float right, float bottom) {

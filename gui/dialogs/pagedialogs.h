@@ -13,6 +13,7 @@ class wxCheckBox;
 class wxRadioButton;
 class wxTextCtrl;
 struct ZPDoc;
+struct ZPRect;
 
 // Reads a page range typed by the user: 1-based numbers and runs ("2-3", "1,3-4", " 5 "), commas
 // between the items. The 0-based indexes in ascending order, each once. False, with pages empty,
@@ -130,11 +131,16 @@ class CropPageDialog : public PageRangeDialog {
 // The margins dialog, four distances in points (left, top, right, bottom). In crop mode (1) it crops
 // the pages of the range by them, taken from each page's CropBox. In margins mode (0) it opens with
 // the current page's margin widths and stores the distances as the margins of every page of the
-// range (measured inward from the CropBox); the document is then modified.
+// range (measured inward from the CropBox); the document is then modified. In crop mode a crop
+// rectangle (the current page's own coordinates, as the crop tool gives it) presets the margins
+// that cut the current page to it, within its CropBox, and the dialog says which rectangle it got.
 class Margin : public PageRangeDialog {
  public:
-  Margin(wxWindow* parent, COrvaloUnekView* view, int mode);
+  Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* cropRect = nullptr);
   int GetMode() const { return m_nMode; }
+  // The margins (left, top, right, bottom; points) that cut box to rect, rect first clipped to
+  // box (both own coordinates, y up); false, margins untouched, when rect leaves nothing of box.
+  static bool MarginsForRect(const ZPRect& box, const ZPRect& rect, float margins[4]);
   // Presets the margins (points).
   void SetMargins(float left, float top, float right, float bottom);
 

@@ -245,6 +245,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int GetLinkDialogType() override;
   void ForgetLinkDialogView(COrvaloUnekView* view) override;
   CLinkDialog* GetLinkDialog() const { return m_pLinkDialog; }
+  // The page-crop dialog (mainfrm_crop.cpp): the margins dialog in crop mode (1) for the view, the
+  // rectangle preset; after OK the view shows the crop. True when the dialog was confirmed.
+  bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect) override;
+  // The accelerator switch of the tools on the page (the free SetAcceleratorTable).
+  int SetAcceleratorTable(int id) override;
 
  private:
   bool OnCreate();

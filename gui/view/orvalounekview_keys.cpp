@@ -113,6 +113,7 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   // The text editor, the object-selection, link-text and crop tools and the annotation layer take
   // keys in their modes once they exist; the article tool deletes its beads.
   if (IsTextEditActive()) return false;
+  if (CropToolKeyDown(key)) return true;
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
     DeleteArticleBead();
     return true;
@@ -152,6 +153,7 @@ bool COrvaloUnekView::OnKeyUp(int key) {
   if (IsTextEditActive()) return false;
   // The object-selection tool keeps every release but Esc for itself.
   if (IsObjectMode(m_nMouseMode) && key != WXK_ESCAPE) return true;
+  if (CropToolKeyUp(key)) return true;
   CArticleRect& article = *m_pArticleRect;
   if (key == WXK_DELETE || key == WXK_BACK) {
     const bool areaTool = (m_nMouseMode >= MOUSE_MODE_TABLE_BOX && m_nMouseMode <= MOUSE_MODE_SNAPSHOT) ||

@@ -197,6 +197,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_HYPERLINK:
       AreaToolPress(v);
       break;
+    case MOUSE_MODE_CROP:
+      CropToolPress(client);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -280,6 +283,9 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_HYPERLINK:
         AreaToolDrag(v);
         break;
+      case MOUSE_MODE_CROP:
+        CropToolDrag(flags, client);
+        break;
       default:
         break;
     }
@@ -328,6 +334,9 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
         break;
       case MOUSE_MODE_HYPERLINK:
         AreaToolRelease(v);
+        break;
+      case MOUSE_MODE_CROP:
+        CropToolRelease();
         break;
       default:
         break;
@@ -502,6 +511,7 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
     if (ViewHost* host = ViewHost::Get()) host->ShowLinkDialog(this, item, r.left, r.top, r.right, r.bottom);
     return;
   }
+  if (m_nMouseMode == MOUSE_MODE_CROP) return CropToolDoubleClick(client);
   if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);

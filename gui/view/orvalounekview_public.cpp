@@ -279,6 +279,7 @@ bool COrvaloUnekView::EndTools(bool) {
   // tool under way (the Pen finishes its shape).
   if (m_overlay) DrawXorRect(*m_overlay);
   EndDrawingTools();
+  CancelCropTool();
   return !m_overlay && !IsTextEditActive();
 }
 
@@ -479,6 +480,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_bDrawing = true;
   DrawPages(dc, &visible);
   PaintToolRects(dc);
+  PaintCropTool(dc);
   PaintSelectRects(dc);
   PaintDrawTools(dc);
   m_bDrawing = false;
@@ -820,6 +822,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
   if (mode != old) {
     const bool article = old == MOUSE_MODE_ARTICLE || mode == MOUSE_MODE_ARTICLE;
     EndDrawingTools();
+    CancelCropTool();
     // The hyperlink and area tools' marks, and with repaint the object and text tools' marks.
     if (MouseModeSwitchRepaints(old, mode, repaint)) RedrawAll();
     // A bead being made is dropped; the area and article rectangles let go of what they hold (no

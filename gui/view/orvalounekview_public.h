@@ -70,6 +70,11 @@ struct DrawToolSetDeleter {
   void operator()(DrawToolSet* tools) const;
 };
 class RectangleTool;
+// The crop tool of the view (defined with it, orvalounekview_croptool.cpp).
+class CropTool;
+struct CropToolDeleter {
+  void operator()(CropTool* tool) const;
+};
 class EllipseTool;
 class LineTool;
 class PencilTool;
@@ -643,6 +648,26 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int RecordGoToView(ZPDict* annot, int zoomMode);
   // The zoom mode (1 to 3, as above) of a go-to link's destination; 0 for another one.
   int GetLinkFitMode(DVKAnnot* item);
+  // ---- The crop tool (orvalounekview_croptool.cpp)
+  // The view's crop tool, made on first use with a document; null without one.
+  CropTool* GetCropTool();
+  // Crop mode's mouse (client points), scrolling and keys; the key handlers answer whether the
+  // view is done with the key (a nudge, or a frame removed by Esc, Backspace or Delete).
+  void CropToolPress(const ViewPoint& client);
+  void CropToolDrag(unsigned flags, const ViewPoint& client);
+  void CropToolRelease();
+  void CropToolDoubleClick(const ViewPoint& client);
+  void CropToolOnScroll(int edge);
+  bool CropToolKeyDown(int key);
+  bool CropToolKeyUp(int key);
+  // A mode switch or a reset of the tools: the crop frame and band go.
+  void CancelCropTool();
+  // The paint: the crop band while one is dragged.
+  void PaintCropTool(wxDC* dc);
+  // The frame's page-crop dialog for this view, with rect (the page's own coordinates) as preset or
+  // none; a confirmed crop repaints the view and changes the document. The Hand tool follows.
+  // True when the dialog was confirmed.
+  bool OpenCropDialog(const ZPRect* rect);
 
  private:
   friend class COrvaloUnekCanvas;
@@ -800,6 +825,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The drawing tools (one of each kind at most); empty until a drawing mode is used.
   std::unique_ptr<DrawToolSet, DrawToolSetDeleter> m_pDrawTools;
   DrawToolSet& DrawTools();
+  // The crop tool; empty until Crop mode is used.
+  std::unique_ptr<CropTool, CropToolDeleter> m_pCropTool;
 };
 
 // The PDF document a view shows; null when none.

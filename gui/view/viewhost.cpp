@@ -48,3 +48,8 @@ int RunModalOverView(CDialog& dialog) {
 int ViewHost::ShowLinkDialog(COrvaloUnekView*, DVKAnnot*, int, int, int, int) {
   return dvkErrorNotInVersion("ViewHost::ShowLinkDialog");
 }
+
+bool ViewHost::ShowCropDialog(COrvaloUnekView*, int, const ZPRect*) {
+  dvkErrorNotInVersion("ViewHost::ShowCropDialog");
+  return false;
+}
