@@ -157,6 +157,39 @@ bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
   return false;
 }
 
+bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->m_nObjType == ANNOT_OBJ_WIDGET && o->HitTest(point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point) {
+  (void)flags;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnMouseMove(mode, point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::HoverTest(unsigned flags, const ViewPoint& point) {
+  (void)flags;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnMouseMove(-1, point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
+  (void)point;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnLButtonUp(mode)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnLButtonDblClk(int mode, const ViewPoint& point) {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnLButtonDblClk(mode, point)) return true;
+  return false;
+}
+
 // ---- Selection --------------------------------------------------------------------------------------
 
 void CAnnotMaster::Select(CAnnot* object) {

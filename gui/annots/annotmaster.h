@@ -70,6 +70,14 @@ class CAnnotMaster {
   // selects a note). A press of a note or form tool away from the objects would create one, which
   // this version cannot: the error is recorded and the press is not taken.
   bool OnLButtonDown(int mode, const ViewPoint& point);
+  // Whether a form-field widget of the layer lies under the view point (its window takes the press).
+  bool HitWidget(const ViewPoint& point) const;
+  // Moves, releases and double clicks: the layer takes them while one of its objects is dragged or
+  // a shape is drawn, which this version never starts; so none is taken.
+  bool OnMouseMove(int mode, unsigned flags, const ViewPoint& point);
+  bool HoverTest(unsigned flags, const ViewPoint& point);
+  bool OnLButtonUp(int mode, const ViewPoint& point);
+  bool OnLButtonDblClk(int mode, const ViewPoint& point);
 
   // ---- Selection
   // Makes the object the selected one (null drops the selection); the old and new places repaint.

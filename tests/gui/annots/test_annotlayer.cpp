@@ -205,6 +205,9 @@ TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsCannotCre
       {"text field tool away", 24, away, false, nullptr, DVK_ERR_NOT_IN_VERSION},
       {"zoom tool", MOUSE_MODE_ZOOM, onSquare, false, nullptr, 0},
   };
+  // The view leaves a press on a field to the field (its window).
+  EXPECT_TRUE(layer->HitWidget(onField));
+  EXPECT_FALSE(layer->HitWidget(onSquare));
   for (const auto& row : table) {
     layer->Deselect();
     dvkErrorClear();
