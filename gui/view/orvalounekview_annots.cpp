@@ -107,6 +107,14 @@ void COrvaloUnekView::SyncAnnotationLayer(wxDC* dc) {
     if (!master->Draw(dc, page)) break;
 }
 
+void COrvaloUnekView::AnnotationLayerFollowsMode(int mode) {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  if (!master) return;
+  const bool noteTool = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
+  if (mode != MOUSE_MODE_HAND && !noteTool) master->Deselect();
+  master->SetInteractive(mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_OBJECT);
+}
+
 int COrvaloUnekView::SelectAnnotationInLayer(ZPDict* annot) {
   if (m_pAnnotMaster && m_pAnnotMaster->SelectByDict(annot)) {
     m_pPendingAnnotSelection = nullptr;

@@ -847,6 +847,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
     SetModeCursor(mode);
     m_nMouseMode = mode;
     m_bZoomOut = false;
+    AnnotationLayerFollowsMode(mode);
     // The beads of the current page show only in the Article tool.
     if (article) RedrawAll();
   }

@@ -680,6 +680,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int RecordWidgetUndo(CAnnotWidget* widget, const char* label);
   static int RecordNoteCreateUndo(COrvaloUnekView* view, CAnnotNote* note, void* data, const char* label);
   int RecordNoteUndo(CAnnotNote* note, const char* label);
+  // A new mouse mode: the layer's selection goes unless the mode is the hand or a note tool (22, 31
+  // to 36); objects take the mouse in modes 0, 10 and 12.
+  void AnnotationLayerFollowsMode(int mode);
 
  private:
   friend class COrvaloUnekCanvas;

@@ -142,6 +142,19 @@ TEST_F(AnnotLayerTest, ASelectionAskedForBeforeThePageWasBuiltIsMadeWhenItIs) {
   ZPDict* text = annot(0, 0);
   EXPECT_EQ(view->SelectAnnotationInLayer(text), 1);
   EXPECT_EQ(layer->GetSelectedDict(), text);
+  // A note tool keeps the selection; another tool drops it, and only the hand, text and object
+  // tools let objects take the mouse.
+  const struct {
+    int mode;
+    bool kept, interactive;
+  } modes[] = {{31, true, false}, {MOUSE_MODE_HAND, true, true}, {MOUSE_MODE_OBJECT, false, true},
+               {MOUSE_MODE_ZOOM, false, false}};
+  for (const auto& row : modes) {
+    layer->Select(layer->FindByDict(text));
+    view->SetMouseMode(row.mode, false);
+    EXPECT_EQ(layer->HasSelection(), row.kept) << row.mode;
+    EXPECT_EQ(layer->IsInteractive(), row.interactive) << row.mode;
+  }
   // Ending the page or clearing the layer drops a selection still waiting.
   EXPECT_EQ(view->SelectAnnotationInLayer(annot(1, 0)), 0);
   view->EndAnnotationPage();
