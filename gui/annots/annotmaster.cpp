@@ -153,7 +153,8 @@ bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
   if (!noteMode && !formMode) return false;
   // The note, shape, stamp and form-field tools would start a new object here.
-  dvkErrorNotInVersion(formMode ? "CAnnotMaster::OnLButtonDown (new form field)" : "CAnnotMaster::OnLButtonDown (new comment)");
+  dvkErrorNotInVersion(formMode ? "CAnnotMaster::OnLButtonDown (new form field)"
+                                : "CAnnotMaster::OnLButtonDown (new comment)");
   return false;
 }
 

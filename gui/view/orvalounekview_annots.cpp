@@ -37,7 +37,8 @@ bool widgetShown(ZPDict* widget) {
 // The PDF date text as 16-bit text (its bytes are ASCII).
 std::u16string dateText(const char* date) {
   std::u16string out;
-  for (const char* c = date; c && *c && out.size() < ZPANNOT_DATE_SIZE; c++) out.push_back(static_cast<unsigned char>(*c));
+  for (const char* c = date; c && *c && out.size() < ZPANNOT_DATE_SIZE; c++)
+    out.push_back(static_cast<unsigned char>(*c));
   return out;
 }
 

@@ -248,7 +248,8 @@ TEST_F(AnnotLayerTest, EachUndoRecordIsPushedWithItsTypeLabelPageAndRectangle) {
     int32_t page;
     float top;
   } table[] = {
-      {"add form element", 57, [&] { return view->RecordAnnotUndo(widget, "add form element"); }, widget, nullptr, 0, 74},
+      {"add form element", 57, [&] { return view->RecordAnnotUndo(widget, "add form element"); }, widget, nullptr, 0,
+       74},
       {"delete form element", 58, [&] { return view->RecordWidgetUndo(widget, "delete form element"); }, widget,
        nullptr, 0, 74},
       {"add square", 55, [&] { return COrvaloUnekView::RecordNoteCreateUndo(view.get(), note, &data, "add square"); },
