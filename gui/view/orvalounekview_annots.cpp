@@ -116,6 +116,14 @@ void COrvaloUnekView::AnnotationLayerFollowsMode(int mode) {
   master->SetInteractive(mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_OBJECT);
 }
 
+bool COrvaloUnekView::AnnotationLayerTakesPress(int mode, const ViewPoint& v) {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  if (!master) return false;
+  if (master->HitWidget(v) || master->OnLButtonDown(mode, v)) return true;
+  master->Deselect();
+  return false;
+}
+
 int COrvaloUnekView::SelectAnnotationInLayer(ZPDict* annot) {
   if (m_pAnnotMaster && m_pAnnotMaster->SelectByDict(annot)) {
     m_pPendingAnnotSelection = nullptr;

@@ -683,6 +683,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // A new mouse mode: the layer's selection goes unless the mode is the hand or a note tool (22, 31
   // to 36); objects take the mouse in modes 0, 10 and 12.
   void AnnotationLayerFollowsMode(int mode);
+  // "Layer first" of the Hand and Object tools' press (view point v): true when a field of the layer
+  // lies under it (its window handles the press) or the layer took the press; otherwise the layer
+  // drops its selection and the tool goes on.
+  bool AnnotationLayerTakesPress(int mode, const ViewPoint& v);
 
  private:
   friend class COrvaloUnekCanvas;

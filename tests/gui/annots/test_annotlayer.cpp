@@ -221,6 +221,12 @@ TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsCannotCre
   // The view leaves a press on a field to the field (its window).
   EXPECT_TRUE(layer->HitWidget(onField));
   EXPECT_FALSE(layer->HitWidget(onSquare));
+  // The hand's "layer first": a field or a note takes the press; elsewhere the selection goes.
+  EXPECT_TRUE(view->AnnotationLayerTakesPress(MOUSE_MODE_HAND, onField));
+  EXPECT_TRUE(view->AnnotationLayerTakesPress(MOUSE_MODE_HAND, onSquare));
+  EXPECT_EQ(layer->GetSelectedDict(), square);
+  EXPECT_FALSE(view->AnnotationLayerTakesPress(MOUSE_MODE_HAND, away));
+  EXPECT_FALSE(layer->HasSelection());
   for (const auto& row : table) {
     layer->Deselect();
     dvkErrorClear();
