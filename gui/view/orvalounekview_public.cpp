@@ -154,6 +154,7 @@ COrvaloUnekView::COrvaloUnekView()
   m_pArticleRect = std::make_unique<CArticleRect>();
   m_pAnnotRect->SetView(this);
   m_pArticleRect->SetView(this);
+  CreateAnnotationLayer();
 }
 
 // A view that goes away while its window or the frame still names it as preset must not be
@@ -489,6 +490,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   if (visible.empty() && Pdf() && !m_bClosing) return;
   UpdateVisiblePages(std::move(visible));
   SyncHitWindows();
+  SyncAnnotationLayer(dc);
   RequestMissingPages();
   m_bFullyDrawn = !m_visiblePages.empty();
   for (int32_t page : m_visiblePages)
@@ -741,6 +743,7 @@ void COrvaloUnekView::UpdateVisiblePages(std::vector<int32_t>&& visible) {
 }
 
 void COrvaloUnekView::ReleaseLoadedPages() {
+  ClearAnnotationLayer();
   for (auto& [index, page] : m_loadedPages) zpPageRelease(page);
   m_loadedPages.clear();
   if (m_pCurPage) {
@@ -847,6 +850,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
     SetModeCursor(mode);
     m_nMouseMode = mode;
     m_bZoomOut = false;
+    AnnotationLayerFollowsMode(mode);
     // The beads of the current page show only in the Article tool.
     if (article) RedrawAll();
   }

@@ -79,6 +79,14 @@ class EllipseTool;
 class LineTool;
 class PencilTool;
 class PenTool;
+// The annotation layer and its objects (gui/annots); the layer goes with the view.
+class CAnnotMaster;
+class CAnnotMovableRect;
+class CAnnotNote;
+class CAnnotWidget;
+struct AnnotMasterDeleter {
+  void operator()(CAnnotMaster* master) const;
+};
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -668,6 +676,42 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // none; a confirmed crop repaints the view and changes the document. The Hand tool follows.
   // True when the dialog was confirmed.
   bool OpenCropDialog(const ZPRect* rect);
+  // ---- The annotation layer (orvalounekview_annots.cpp)
+  // Made with the view; null only while the view is being made.
+  void CreateAnnotationLayer();
+  CAnnotMaster* GetAnnotMaster() const;
+  // The objects of a page's annotations and shown form-field widgets are made for the layer (again:
+  // earlier ones of the page go); the selection waiting for the page is made; outside the Hand
+  // tool the layer is not interactive.
+  void BuildPageAnnotations(int32_t page);
+  // After a paint: the objects of pages that left view go, pages that came into view get theirs,
+  // and the layer draws its marks over the pages shown.
+  void SyncAnnotationLayer(wxDC* dc);
+  // 1 when the layer selected the object of the annotation; else 0 and the annotation is selected
+  // once its page is built.
+  int SelectAnnotationInLayer(ZPDict* annot);
+  bool IsAnnotationInLayer(ZPDict* annot) const;
+  ZPDict* GetPendingAnnotSelection() const { return m_pPendingAnnotSelection; }
+  // The layer's page being built ends, or all its objects go; the waiting selection goes too.
+  void EndAnnotationPage();
+  void ClearAnnotationLayer();
+  void RemoveAnnotationPage(ZPPage* page);
+  void GetAnnotationLayerState(int* out) const;
+  bool HasAnnotationState() const;
+  // Undo records of the layer's objects on the document's undo stack: 57 an object added (with its
+  // rectangle), 58 a widget deleted, 55 a note created (the view's current page, the note, data),
+  // 56 a note deleted (current page). 0, or the error code with nothing pushed.
+  int RecordAnnotUndo(CAnnotMovableRect* object, const char* label);
+  int RecordWidgetUndo(CAnnotWidget* widget, const char* label);
+  static int RecordNoteCreateUndo(COrvaloUnekView* view, CAnnotNote* note, void* data, const char* label);
+  int RecordNoteUndo(CAnnotNote* note, const char* label);
+  // A new mouse mode: the layer's selection goes unless the mode is the hand or a note tool (22, 31
+  // to 36); objects take the mouse in modes 0, 10 and 12.
+  void AnnotationLayerFollowsMode(int mode);
+  // "Layer first" of the Hand and Object tools' press (view point v): true when a field of the layer
+  // lies under it (its window handles the press) or the layer took the press; otherwise the layer
+  // drops its selection and the tool goes on.
+  bool AnnotationLayerTakesPress(int mode, const ViewPoint& v);
 
  private:
   friend class COrvaloUnekCanvas;
@@ -827,6 +871,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   DrawToolSet& DrawTools();
   // The crop tool; empty until Crop mode is used.
   std::unique_ptr<CropTool, CropToolDeleter> m_pCropTool;
+  // The annotation layer and the annotation the list pane asked to select before its page was built.
+  std::unique_ptr<CAnnotMaster, AnnotMasterDeleter> m_pAnnotMaster;
+  ZPDict* m_pPendingAnnotSelection = nullptr;
 };
 
 // The PDF document a view shows; null when none.

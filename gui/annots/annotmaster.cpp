@@ -1,0 +1,216 @@
+// The page view's annotation layer: its objects by page, the selection and the pages it holds.
+#include "gui/annots/annotmaster.h"
+
+#include <vector>
+
+#include "document/zppage.h"
+#include "gui/annots/annotobjects.h"
+#include "gui/view/orvalounekview_public.h"
+#include "runtime/diag.h"
+
+CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
+
+CAnnotMaster::~CAnnotMaster() { Clear(); }
+
+bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
+  if (!dc) return false;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->m_nPage == page && !o->Draw(dc)) return false;
+  return true;
+}
+
+void CAnnotMaster::Destroy(CAnnotMovableRect* object) {
+  if (m_pSelected == object) m_pSelected = nullptr;
+  if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
+  delete object;
+}
+
+void CAnnotMaster::ReleasePage(int32_t page) {
+  auto it = m_pages.find(page);
+  if (it != m_pages.end()) {
+    zpPageRelease(it->second);
+    m_pages.erase(it);
+  }
+  m_finished.erase(page);
+  if (m_nBuildingPage == page) m_nBuildingPage = -1;
+}
+
+void CAnnotMaster::RemovePages(const int32_t* pages, int32_t count) {
+  if (!pages || count <= 0) return;
+  for (int32_t i = 0; i < count; i++) {
+    const int32_t page = pages[i];
+    for (CAnnotMovableRect** link = &m_pObjects; *link;) {
+      CAnnotMovableRect* o = *link;
+      if (o->m_nPage != page) {
+        link = &o->m_pNext;
+        continue;
+      }
+      *link = o->m_pNext;
+      Destroy(o);
+    }
+    ReleasePage(page);
+  }
+}
+
+void CAnnotMaster::RemovePage(ZPPage* page) {
+  if (!page) return;
+  const int32_t index = zpPageGetIndex(page);
+  RemovePages(&index, 1);
+  m_pSelected = nullptr;
+  m_pPrevSelected = nullptr;
+}
+
+void CAnnotMaster::Clear() {
+  while (CAnnotMovableRect* o = m_pObjects) {
+    m_pObjects = o->m_pNext;
+    delete o;
+  }
+  m_pSelected = nullptr;
+  m_pPrevSelected = nullptr;
+  for (auto& [index, page] : m_pages) zpPageRelease(page);
+  m_pages.clear();
+  m_finished.clear();
+  m_nBuildingPage = -1;
+}
+
+int CAnnotMaster::Reload() {
+  std::vector<int32_t> built;
+  for (const auto& [index, page] : m_pages) built.push_back(index);
+  Clear();
+  if (!m_pView) return 0;
+  for (int32_t page : built) m_pView->BuildPageAnnotations(page);
+  return 0;
+}
+
+// ---- Pages ------------------------------------------------------------------------------------------
+
+int CAnnotMaster::BeginPage(int32_t page) {
+  ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (!pdf) pdf = GetViewPdfDoc(m_pView);
+  if (!pdf) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "CAnnotMaster::BeginPage: no document");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Objects built again for a page replace the earlier ones.
+  if (m_pages.count(page)) RemovePages(&page, 1);
+  ZPPage* record = zpDocGetPage(pdf, page);
+  if (!record) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  m_pages[page] = record;
+  m_nBuildingPage = page;
+  return 0;
+}
+
+void CAnnotMaster::FinishPage(int32_t page) {
+  if (!m_pages.count(page)) return;
+  m_finished[page] = true;
+  if (m_nBuildingPage == page) m_nBuildingPage = -1;
+}
+
+bool CAnnotMaster::IsPageBuilt(int32_t page) const {
+  auto it = m_finished.find(page);
+  return it != m_finished.end() && it->second;
+}
+
+// ---- Objects ----------------------------------------------------------------------------------------
+
+void CAnnotMaster::AddObject(CAnnotMovableRect* object) {
+  if (!object) return;
+  object->m_pNext = m_pObjects;
+  m_pObjects = object;
+}
+
+void CAnnotMaster::Remove(CAnnotMovableRect* object) {
+  for (CAnnotMovableRect** link = &m_pObjects; *link; link = &(*link)->m_pNext)
+    if (*link == object) {
+      *link = object->m_pNext;
+      if (m_pSelected) m_pSelected->Invalidate();
+      Destroy(object);
+      m_pSelected = nullptr;
+      m_pPrevSelected = nullptr;
+      return;
+    }
+}
+
+int32_t CAnnotMaster::GetObjectCount() const {
+  int32_t n = 0;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext) n++;
+  return n;
+}
+
+CAnnotMovableRect* CAnnotMaster::FindByDict(ZPDict* dict) const {
+  if (!dict) return nullptr;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->m_pDict == dict) return o;
+  return nullptr;
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------------
+
+bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnLButtonDown(mode, point)) return true;
+  const bool noteMode = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
+  const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
+  if (!noteMode && !formMode) return false;
+  // The note, shape, stamp and form-field tools would start a new object here.
+  dvkErrorNotInVersion(formMode ? "CAnnotMaster::OnLButtonDown (new form field)"
+                                : "CAnnotMaster::OnLButtonDown (new comment)");
+  return false;
+}
+
+bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->m_nObjType == ANNOT_OBJ_WIDGET && o->HitTest(point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point) {
+  (void)flags;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnMouseMove(mode, point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::HoverTest(unsigned flags, const ViewPoint& point) {
+  (void)flags;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnMouseMove(-1, point)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
+  (void)point;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnLButtonUp(mode)) return true;
+  return false;
+}
+
+bool CAnnotMaster::OnLButtonDblClk(int mode, const ViewPoint& point) {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnLButtonDblClk(mode, point)) return true;
+  return false;
+}
+
+// ---- Selection --------------------------------------------------------------------------------------
+
+void CAnnotMaster::Select(CAnnot* object) {
+  if (object == m_pSelected) return;
+  if (m_pSelected) m_pSelected->Invalidate();
+  m_pSelected = object;
+  if (object) {
+    m_pPrevSelected = object;
+    object->Invalidate();
+  }
+}
+
+ZPDict* CAnnotMaster::GetSelectedDict() const {
+  auto* o = dynamic_cast<CAnnotMovableRect*>(m_pSelected);
+  return o ? o->m_pDict : nullptr;
+}
+
+bool CAnnotMaster::SelectByDict(ZPDict* dict) {
+  CAnnotMovableRect* o = FindByDict(dict);
+  if (!o) return false;
+  Select(o);
+  return true;
+}

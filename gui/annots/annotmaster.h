@@ -1,0 +1,112 @@
+// The annotation layer of one page view: the objects (annotobjects.h) of the annotations and
+// form-field widgets of the pages the view has built, the selected object and the pages it holds.
+//
+// The view makes the layer in its constructor and builds a page's objects when the page comes into
+// view (COrvaloUnekView::BuildPageAnnotations); the layer holds a reference to each page it has
+// objects of, so that the parsed annotations its objects name live as long as they do, and lets it
+// go with the page's objects. In this version the layer selects, frames and hit-tests objects; what
+// creates, moves or edits annotations and fields (the comment and form tools, dragging, nudging,
+// deleting, the note windows, the clipboard of fields) answers "not available in this version".
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "gui/view/orvalounekview_private.h"
+
+class wxDC;
+class CAnnot;
+class CAnnotMovableRect;
+class COrvaloUnekView;
+struct ZPDict;
+struct ZPPage;
+
+class CAnnotMaster {
+ public:
+  explicit CAnnotMaster(COrvaloUnekView* view);
+  // Frees every object and lets go of the pages held.
+  ~CAnnotMaster();
+  CAnnotMaster(const CAnnotMaster&) = delete;
+  CAnnotMaster& operator=(const CAnnotMaster&) = delete;
+
+  // Draws the objects of one page (0-based) in list order; false at the first that fails, and
+  // without a device context.
+  bool Draw(wxDC* dc, int32_t page);
+  // Frees the objects of the pages listed (0-based indexes) and lets go of those pages.
+  void RemovePages(const int32_t* pages, int32_t count);
+  // Frees the objects of one loaded page; the selection and the previous selection are cleared.
+  void RemovePage(ZPPage* page);
+  // Frees every object; resets the selection.
+  void Clear();
+  // The view's rebuild of the layer from the document: the pages built are built again.
+  int Reload();
+
+  // ---- Pages
+  // A page's objects are being built: the layer takes a reference to the page (kept until its
+  // objects go). 0, or the error code when the page cannot be had.
+  int BeginPage(int32_t page);
+  // The page's objects are all there.
+  void FinishPage(int32_t page);
+  // The page being built ends (the objects stay).
+  void EndPage() { m_nBuildingPage = -1; }
+  bool IsPageBuilt(int32_t page) const;
+  // The pages whose objects the layer holds.
+  const std::map<int32_t, ZPPage*>& GetPages() const { return m_pages; }
+  // Whether objects take the mouse (the view's modes 0, 10 and 12).
+  void SetInteractive(bool interactive) { m_bInteractive = interactive; }
+  bool IsInteractive() const { return m_bInteractive; }
+
+  // ---- Objects
+  // Puts an object at the head of the live list (the objects' constructors do).
+  void AddObject(CAnnotMovableRect* object);
+  // Takes an object out of the live list and destroys it; the selection is cleared.
+  void Remove(CAnnotMovableRect* object);
+  CAnnotMovableRect* GetFirstObject() const { return m_pObjects; }
+  int32_t GetObjectCount() const;
+  // The live object of an annotation dictionary; null when none.
+  CAnnotMovableRect* FindByDict(ZPDict* dict) const;
+
+  // ---- Mouse
+  // A press in the modes the layer serves: an object that accepts the mode takes it (the hand
+  // selects a note). A press of a note or form tool away from the objects would create one, which
+  // this version cannot: the error is recorded and the press is not taken.
+  bool OnLButtonDown(int mode, const ViewPoint& point);
+  // Whether a form-field widget of the layer lies under the view point (its window takes the press).
+  bool HitWidget(const ViewPoint& point) const;
+  // Moves, releases and double clicks: the layer takes them while one of its objects is dragged or
+  // a shape is drawn, which this version never starts; so none is taken.
+  bool OnMouseMove(int mode, unsigned flags, const ViewPoint& point);
+  bool HoverTest(unsigned flags, const ViewPoint& point);
+  bool OnLButtonUp(int mode, const ViewPoint& point);
+  bool OnLButtonDblClk(int mode, const ViewPoint& point);
+
+  // ---- Selection
+  // Makes the object the selected one (null drops the selection); the old and new places repaint.
+  void Select(CAnnot* object);
+  void SelectObject(CAnnot* object) { Select(object); }
+  void Deselect() { Select(nullptr); }
+  bool IsSelected(const CAnnot* object) const { return object && object == m_pSelected; }
+  CAnnot* GetSelectedAnnot() const { return m_pSelected; }
+  bool HasSelection() const { return m_pSelected != nullptr; }
+  // The selected object's dictionary; null when none.
+  ZPDict* GetSelectedDict() const;
+  // Selects the object of an annotation dictionary: false when the layer has none.
+  bool SelectByDict(ZPDict* dict);
+  // The state a command-update handler asks about (a note window with the keyboard, a copied form
+  // field): 0 in this version, where neither exists.
+  int GetState() const { return 0; }
+
+  COrvaloUnekView* GetView() const { return m_pView; }
+
+ private:
+  void Destroy(CAnnotMovableRect* object);
+  void ReleasePage(int32_t page);
+
+  COrvaloUnekView* m_pView;
+  CAnnotMovableRect* m_pObjects = nullptr;  // most recent first, linked through m_pNext
+  CAnnot* m_pSelected = nullptr;
+  CAnnot* m_pPrevSelected = nullptr;
+  std::map<int32_t, ZPPage*> m_pages;  // one reference each
+  std::map<int32_t, bool> m_finished;
+  int32_t m_nBuildingPage = -1;
+  bool m_bInteractive = true;
+};

@@ -1,0 +1,152 @@
+// The objects of the page view's annotation layer: one for each annotation (CAnnotNote) and each
+// form-field widget (CAnnotWidget) of the pages the view has built, over the common interface the
+// layer talks to (CAnnot) and the part shared by everything that occupies a rectangle on a page
+// (CAnnotMovableRect).
+//
+// The objects draw only what the page rasteriser does not: the page's pictures already show the
+// annotations and widgets themselves. In this version an object is selected, hit-tested, invalidated
+// and drawn as a selection mark; icons, pop-up note windows, dragging, properties dialogs, the
+// context menu and the in-place field windows come with the layer's own issue.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "gui/view/orvalounekview_private.h"
+#include "runtime/quad.h"
+
+class wxDC;
+class CAnnotMaster;
+class COrvaloUnekView;
+struct ZPAnnot;
+struct ZPDict;
+struct ZPVisual;
+
+// Object types of CAnnotMovableRect::m_nObjType.
+enum : int { ANNOT_OBJ_NOTE = 1, ANNOT_OBJ_WIDGET = 2 };
+
+class CAnnot {
+ public:
+  virtual ~CAnnot() = default;
+  // Draws what the object adds to the page on the view's paint DC; false stops the layer's drawing.
+  virtual bool Draw(wxDC* dc) = 0;
+  // Points are view points; mode is the view's mouse mode. Each answers whether it took the event.
+  virtual bool OnMouseMove(int mode, const ViewPoint& point) = 0;
+  virtual bool OnContextMenu(int mode, const ViewPoint& point) = 0;
+  virtual bool OnLButtonDblClk(int mode, const ViewPoint& point) = 0;
+  virtual bool OnLButtonDown(int mode, const ViewPoint& point) = 0;
+  virtual bool OnLButtonUp(int mode) = 0;
+  virtual void Invalidate() = 0;
+  virtual void HideDragFeedback() = 0;
+  virtual bool HitTest(const ViewPoint& point) = 0;
+  // Writes the object back to the document: 0 or the error code.
+  virtual int UpdateAnnot() = 0;
+  virtual void OnMoved() {}
+  virtual void SetShape(ZPVisual* shape, float lineWidth) {
+    (void)shape;
+    (void)lineWidth;
+  }
+  virtual bool AcceptsMouseMode(int mode) = 0;
+};
+
+class CAnnotMovableRect : public CAnnot {
+ public:
+  // Joins the layer's list of live objects at its head.
+  CAnnotMovableRect(CAnnotMaster* master, COrvaloUnekView* view, int objType);
+  // The layer unlinks an object before it destroys it.
+  ~CAnnotMovableRect() override = default;
+  CAnnotMovableRect(const CAnnotMovableRect&) = delete;
+  CAnnotMovableRect& operator=(const CAnnotMovableRect&) = delete;
+
+  bool Draw(wxDC* dc) override;
+  bool OnMouseMove(int mode, const ViewPoint& point) override;
+  // A press on the object in a mode it accepts selects it (dragging comes with the layer's issue).
+  bool OnLButtonDown(int mode, const ViewPoint& point) override;
+  bool OnLButtonUp(int mode) override;
+  // The object's place on the client area, 10 pixels wider on every side, is repainted.
+  void Invalidate() override;
+  void HideDragFeedback() override {}
+  // The point lies on the object's page, inside its rectangle.
+  bool HitTest(const ViewPoint& point) override;
+  int UpdateAnnot() override { return 0; }
+  // Kinds 4 to 8 and 10 to 17 are framed with the layer's selection frame when selected.
+  bool UsesSelectionFrame() const;
+
+  // The object's rectangle on the view (view pixels, ordered); all zero without a layout.
+  ViewRect ViewRectOf();
+
+  CAnnotMovableRect* m_pNext = nullptr;
+  CAnnotMaster* m_pMaster;
+  ZPDict* m_pDict = nullptr;
+  int32_t m_nPage = -1;
+  COrvaloUnekView* m_pView;
+  int m_nObjType;
+  int m_nWidth = 0, m_nHeight = 0;
+  float m_fZoom = 1.0f;
+  int m_nMinWidth = -1, m_nMinHeight = -1;
+  ZPRect m_rect{};  // page space, the page's own orientation
+  uint8_t m_nKind = 0;  // the annotation kind (ZPANNOT_*); 11 for a widget
+};
+
+// The creation record of a CAnnotNote.
+struct AnnotNoteInit {
+  const ZPRect* rect;
+  const ZPQuad* quad;
+  CAnnotMaster* master;
+  const char16_t* subject;
+  const char16_t* author;
+  const char16_t* date;
+  const char16_t* contents;
+  uint8_t open;
+  ZPRect popupRect;
+  COrvaloUnekView* view;
+  ZPAnnot* annot;  // null for a note being created
+  uint8_t kind;
+  int32_t page;
+};
+
+class CAnnotNote : public CAnnotMovableRect {
+ public:
+  explicit CAnnotNote(const AnnotNoteInit& init);
+  // Selected: framed (a one-pixel grey frame for the kinds without the layer's selection frame).
+  bool Draw(wxDC* dc) override;
+  bool OnContextMenu(int mode, const ViewPoint& point) override;
+  bool OnLButtonDblClk(int mode, const ViewPoint& point) override;
+  // Modes 0 (hand), 22 and 31 to 36 (note and shape tools).
+  bool AcceptsMouseMode(int mode) override;
+
+  ZPAnnot* GetAnnot() const { return m_pAnnot; }
+  uint8_t GetKind() const { return m_nKind; }
+  // The four texts; contents keep line breaks as CR LF.
+  const std::u16string& GetSubject() const { return m_strSubject; }
+  const std::u16string& GetAuthor() const { return m_strAuthor; }
+  const std::u16string& GetDate() const { return m_strDate; }
+  const std::u16string& GetContents() const { return m_strContents; }
+
+  ZPAnnot* m_pAnnot;
+  uint8_t m_bPopupOpen = 0;
+  ZPQuad m_quad{};
+  ZPRect m_rcPopup{};
+  float m_colour[3] = {0, 0, 0};
+
+ private:
+  std::u16string m_strSubject, m_strAuthor, m_strDate, m_strContents;
+};
+
+class CAnnotWidget : public CAnnotMovableRect {
+ public:
+  // A widget annotation dictionary of the page with its rectangle (page space). The engine's form
+  // field records come with the form layer; until then the widget is known by its dictionary.
+  CAnnotWidget(ZPDict* widget, const ZPRect& rect, CAnnotMaster* master, COrvaloUnekView* view, int32_t page);
+  bool Draw(wxDC* dc) override;
+  bool OnContextMenu(int mode, const ViewPoint& point) override;
+  bool OnLButtonDblClk(int mode, const ViewPoint& point) override;
+  // The form-field tools (modes 24 to 30) take a widget, a signature field's excepted.
+  bool AcceptsMouseMode(int mode) override;
+
+  // 1 button, 2 text, 3 choice, 5 signature, 0 any other (the field type FT, inherited).
+  int m_nFieldType = 0;
+  uint32_t m_nFieldFlags = 0;
+};
+
+// The field type code of a widget's FT (through its Parent chain): 1 Btn, 2 Tx, 3 Ch, 5 Sig, else 0.
+int AnnotWidgetFieldType(ZPDict* widget);
