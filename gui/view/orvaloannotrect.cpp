@@ -311,6 +311,7 @@ int CAnnotRect::CopyBoxImage(ZPDoc* doc, int32_t page, const ZPRect& box, DVKBox
   }
   int rc = dvkLinkExportImage(doc, page, box, settings, path);
   if (!rc) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxImage image;
     const bool read = image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
     if (!read || !wxTheClipboard || !wxTheClipboard->Open()) {

@@ -490,7 +490,8 @@ void COrvaloUnekView::CreateSnapshotArea(const ViewPoint& from, const ViewPoint&
   snapshot.Normalise();
   snapshot.SetDirty();
   if (!snapshot.Commit(ANNOT_RECT_SNAPSHOT, 1, &range)) {
-    if (dvkErrorGetCode() != DVK_ERR_CANCEL) ShowLastError();
+    // An area without size is a click: nothing to say.
+    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_CANCEL) ShowLastError();
     return;
   }
   const int rc = snapshot.Activate();

@@ -111,6 +111,7 @@ struct Picture {
 };
 Picture readPng(const std::string& path) {
   Picture p;
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxImage image;
   if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return p;
   p.width = image.GetWidth(), p.height = image.GetHeight();
