@@ -370,7 +370,19 @@ int CAnnotRect::EditBoxRange(DVKPageRange* range, int* flags, int* ignoreBorders
   return 0;
 }
 
-int CAnnotRect::ApplyBoxRange(const DVKPageRange& range, int flags) {
+void CAnnotRect::GetBoxOptions(int* flags, int* ignoreBorders) {
+  int32_t width = 0, actionFlags = 0;
+  int dashed = 0;
+  ZPDict* annot = HasObject() ? m_pAnnot->annot : nullptr;
+  // A box without a border or without action flags has neither option: no error of the view.
+  if (annot && zpAnnotGetBorderWidth(annot, &width, &dashed) != 0) width = 0;
+  if (annot && zpAnnotGetLinkActionFlags(annot, &actionFlags) != 0) actionFlags = 0;
+  dvkErrorClear();
+  if (flags) *flags = width > 0 ? 1 : 0;
+  if (ignoreBorders) *ignoreBorders = actionFlags & 1;
+}
+
+int CAnnotRect::ApplyBoxRange(const DVKPageRange& range, int flags, int ignoreBorders) {
   ZPDoc* doc = m_pView ? m_pView->GetRectDoc() : nullptr;
   if (!HasObject() || !doc || range.count <= 0) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no box for the range");
@@ -392,8 +404,11 @@ int CAnnotRect::ApplyBoxRange(const DVKPageRange& range, int flags) {
   const DVKPageRange old = item->pages;
   item->pages = range;
   if (item->annot) {
+    int32_t actionFlags = 0;
+    if (zpAnnotGetLinkActionFlags(item->annot, &actionFlags) != 0) actionFlags = 0;
     int rc = zpAnnotSetLinkActionEnd(item->annot, &range);
-    if (!rc) rc = zpAnnotSetLinkActionFlags(item->annot, flags);
+    if (!rc) rc = zpAnnotSetLinkActionFlags(item->annot, ignoreBorders ? (actionFlags | 1) : (actionFlags & ~1));
+    if (!rc) rc = zpAnnotSetBorderWidth(item->annot, (flags & 1) ? 1 : 0);
     if (rc) {
       item->pages = old;
       return rc;

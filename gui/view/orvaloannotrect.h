@@ -74,9 +74,12 @@ class CAnnotRect : public COrvaloRect {
   // (bit 0 of flags) and ignoreBorders are read and written. 0; DVK_ERR_CANCEL (recorded) when
   // the user cancels or no box is attached.
   int EditBoxRange(DVKPageRange* range, int* flags, int* ignoreBorders);
+  // The box's visibility (bit 0 of flags: its annotation has a border) and whether a table box
+  // ignores table borders (bit 0 of its action's Flags), as the link dialog keeps them.
+  void GetBoxOptions(int* flags, int* ignoreBorders);
   // Gives the attached box the range (its first page the page its annotation then lives on) and
-  // the flags, written to its annotation. 0, or the code with the box as it was.
-  int ApplyBoxRange(const DVKPageRange& range, int flags);
+  // the options, written to its annotation. 0, or the code.
+  int ApplyBoxRange(const DVKPageRange& range, int flags, int ignoreBorders);
 
  private:
   DVKAnnot* CreateItem(int kind, int linkType, const DVKPageRange* range, int32_t page);

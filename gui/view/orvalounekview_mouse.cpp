@@ -18,7 +18,6 @@
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zparticle.h"
-#include "annots/zpfannot_edit.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
@@ -142,6 +141,12 @@ void COrvaloUnekView::OnMouseCaptureLost() {
   m_nTrackNesting[0] = m_nTrackNesting[1] = 0;
   StopTrackingTimers();
   m_bButtonDown = false;
+  if (m_pPressedBox) {
+    // The box held by a Hand-tool press is let go without being activated.
+    m_pPressedBox = nullptr;
+    m_pAnnotRect->ShowPressed(1);
+    m_pAnnotRect->Detach();
+  }
   if (m_pZoomRect && m_pZoomRect->IsCreating()) {
     m_pZoomRect->EraseFrame();
     m_pZoomRect->Reset();
@@ -659,14 +664,13 @@ void COrvaloUnekView::AreaToolDoubleClick(const ViewPoint& v) {
   }
   DVKPageRange range{};
   int flags = 0, ignoreBorders = 0;
-  if (item->annot) zpAnnotGetLinkActionFlags(item->annot, &flags);
-  dvkErrorClear();
+  area.GetBoxOptions(&flags, &ignoreBorders);
   int rc = area.EditBoxRange(&range, &flags, &ignoreBorders);
   if (rc == DVK_ERR_CANCEL) {
     dvkErrorClear();
     return;
   }
-  if (rc == 0) rc = area.ApplyBoxRange(range, flags);
+  if (rc == 0) rc = area.ApplyBoxRange(range, flags, ignoreBorders);
   if (rc == 0) {
     if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
     RedrawAll();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -211,18 +212,48 @@ TEST_F(BoxesWindow, SnapshotsAndImageBoxesWritePicturesAndBoxesTakeTheirRange) {
     EXPECT_EQ(range->GetTitle(), "Image box");
     EXPECT_TRUE(range->GetRadio(CLinkPageRangeDialog::RANGE_CURRENT)->GetValue());
     range->GetLastPageEdit()->SetValue("3");
+    range->GetVisibleCheck()->SetValue(false);
     return range->TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
   };
   view.OnLButtonDblClk(kDown, centre);
   EXPECT_EQ(rangeDialogs, 1);
   EXPECT_EQ(actionInt(box->annot, "End"), 3);
   EXPECT_EQ(dvkRangeContains(2, 3, &box->pages), 1);
+  int32_t width = -1;
+  int dashed = 0;
+  zpAnnotGetBorderWidth(box->annot, &width, &dashed);
+  EXPECT_EQ(width, 0);
   EXPECT_TRUE(shown.doc->IsModified());
   // Cancel leaves the box as it is.
   world->dialog = [&](CDialog&) { return int(IDCANCEL); };
   view.OnLButtonDblClk(kDown, centre);
   EXPECT_EQ(actionInt(box->annot, "End"), 3);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+
+  // A table box: the table tool's double click sets its borders option; the Hand tool's click
+  // says that its table cannot be exported in this version.
+  const ViewPoint tableCorners[2] = {onView(100, 300), onView(300, 200)};
+  const ZPPoint tablePoints[2] = {{100, 300}, {300, 200}};
+  DVKAnnot* table = view.CreateLink(ANNOT_RECT_TABLE_BOX, &one, tableCorners, 1, tablePoints);
+  ASSERT_NE(table, nullptr) << dvkErrorGetMessage();
+  view.SetMouseMode(MOUSE_MODE_TABLE_BOX, true);
+  world->dialog = [&](CDialog& shown) {
+    auto* range = dynamic_cast<CLinkPageRangeDialog*>(&shown);
+    if (!range || !range->GetIgnoreBordersCheck()) return int(IDCANCEL);
+    EXPECT_FALSE(range->GetIgnoreBordersCheck()->GetValue());
+    range->GetIgnoreBordersCheck()->SetValue(true);
+    return range->TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+  };
+  const ViewPoint inTable = client(200, 250);
+  view.OnLButtonDblClk(kDown, inTable);
+  EXPECT_EQ(actionInt(table->annot, "Flags") & 1, 1);
+  EXPECT_EQ(actionInt(table->annot, "End"), 1);
+  view.SetMouseMode(MOUSE_MODE_HAND, true);
+  view.OnLButtonDown(kDown, inTable);
+  view.OnLButtonUp(0, inTable);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0].rfind("Table extraction failed: ", 0), 0u) << world->messages[0];
+  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
 }
 
 }  // namespace
