@@ -254,6 +254,26 @@ TEST_F(BoxesWindow, SnapshotsAndImageBoxesWritePicturesAndBoxesTakeTheirRange) {
   ASSERT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(world->messages[0].rfind("Table extraction failed: ", 0), 0u) << world->messages[0];
   EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
+
+  // On page 2 of the image box's three, "current page" leaves it on page 2 alone: its annotation
+  // moves there, where its End counts from.
+  ASSERT_TRUE(shown.show(1));
+  const ViewRect R2 = view.GetLayout().ViewRectToClient(view.GetPageRect(1));
+  const ViewPoint centre2{R2.left + int32_t(200 * R2.Width() / 612.0), R2.top + int32_t((792 - 550) * R2.Height() / 792.0)};
+  view.SetMouseMode(MOUSE_MODE_IMAGE_BOX, true);
+  world->dialog = [&](CDialog& shown) {
+    auto* range = dynamic_cast<CLinkPageRangeDialog*>(&shown);
+    if (!range) return int(IDCANCEL);
+    EXPECT_TRUE(range->GetRadio(CLinkPageRangeDialog::RANGE_TO_END)->GetValue());
+    range->GetRadio(CLinkPageRangeDialog::RANGE_CURRENT)->SetValue(true);
+    return range->TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+  };
+  view.OnLButtonDblClk(kDown, centre2);
+  EXPECT_EQ(annotCount(shown.pdf, 0), 1);  // the table box
+  EXPECT_EQ(annotCount(shown.pdf, 1), 1);
+  EXPECT_EQ(actionInt(box->annot, "End"), 1);
+  EXPECT_EQ(dvkRangeContains(1, 3, &box->pages), 1);
+  EXPECT_EQ(dvkRangeContains(0, 3, &box->pages), 0);
 }
 
 }  // namespace
