@@ -3,15 +3,47 @@
 #include "gui/view/orvaloannotrect.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
 
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
+#include "annots/zpfannot_edit.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "export/dvklinkexport.h"
+#include "export/dvkpagerender.h"
+#include "gui/features/ui/linkpagerangedlg.h"
+#include "gui/features/ui/renderimagedlg.h"
 #include "pdf/zpfdict.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "platform/tempfiles.h"
 #include "runtime/diag.h"
 
 namespace {
+
+constexpr unsigned kStringCopyProtected = 42;
+
+// The render dialog's picture formats and how their files are named.
+struct PictureFormat {
+  int32_t dialogFormat;
+  uint32_t flags;
+  const char* extension;
+  const char* wildcard;
+};
+constexpr PictureFormat kPictureFormats[] = {
+    {RENDER_FORMAT_PNG, DVK_PICFMT_PNG, ".png", "PNG pictures (*.png)|*.png"},
+    {RENDER_FORMAT_JPEG, DVK_PICFMT_JPEG, ".jpg", "JPEG pictures (*.jpg;*.jpeg)|*.jpg;*.jpeg"},
+    {RENDER_FORMAT_TIFF, DVK_PICFMT_TIFF, ".tif", "TIFF pictures (*.tif;*.tiff)|*.tif;*.tiff"},
+};
 
 const char* boxKindName(int kind) {
   switch (kind) {
@@ -138,9 +170,15 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
   if (kind == ANNOT_RECT_TABLE_BOX || kind == ANNOT_RECT_IMAGE_BOX || kind == ANNOT_RECT_CROP_BOX) {
     return CreateBox(boxKindName(kind), range, box);
   }
+  if (kind == ANNOT_RECT_SNAPSHOT) {
+    // A snapshot lives only while its picture is taken: it is never written to the page.
+    DVKAnnot* item = dvkAnnotCreate(boxKindName(kind), page, page, &box);
+    if (item) item->pages = *range;
+    return item;
+  }
   if (boxKindName(kind)) {
-    // Area boxes take their attributes and snapshots their picture from dialogs not built yet.
-    dvkErrorNotInVersion("CAnnotRect::CreateItem (area boxes and snapshots)");
+    // Area boxes take their attributes from a dialog not built yet.
+    dvkErrorNotInVersion("CAnnotRect::CreateItem (area boxes)");
     return nullptr;
   }
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Improper link type, internal error");
@@ -215,6 +253,167 @@ int CAnnotRect::Draw(int selected, int highlighted, int withLabel) {
   return COrvaloRect::Draw(selected, highlighted, withLabel);
 }
 
-int CAnnotRect::Activate() { return m_pAnnot ? dvkErrorNotInVersion("CAnnotRect::Activate") : 0; }
+int CAnnotRect::Activate() {
+  if (!HasObject()) return 0;
+  ZPDoc* doc = m_pView ? m_pView->GetRectDoc() : nullptr;
+  if (!doc || !zpDocCanCopy(doc)) {
+    AfxMessageBox(kStringCopyProtected, MB_OK | MB_ICONWARNING);
+    return 0;
+  }
+  DVKAnnot* item = m_pAnnot;
+  if (!std::strcmp(item->kind, "Snapshot")) return ExportBoxImage(item, true);
+  const char* kind = dvkAnnotGetBoxKind(item);
+  if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) return ExportBoxImage(item, false);
+  if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_TABLE_BOX)) return ExportBoxTable(item);
+  return 0;
+}
 
-int CAnnotRect::EditBoxRange() { return dvkErrorNotInVersion("CAnnotRect::EditBoxRange"); }
+int CAnnotRect::ExportBoxImage(DVKAnnot* item, bool snapshot) {
+  if (!item || !m_pView) return 0;
+  ZPDoc* doc = m_pView->GetRectDoc();
+  int32_t page = m_pView->GetRectLayout().GetCurPageNum();
+  if (!dvkRangeContains(page, GetPageCount(), &item->pages)) page = lowestFirst(&item->pages);
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  // A snapshot is no box of the document: its dialog reads and writes the profile only.
+  CRenderImageDlg dialog(snapshot ? nullptr : item->annot, parent, snapshot);
+  if (dialog.DoModal() != IDOK) return 0;
+  if (dialog.m_bRemove) return dvkErrorNotInVersion("CAnnotRect::ExportBoxImage (obscuring the area)");
+  const auto picture = std::find_if(std::begin(kPictureFormats), std::end(kPictureFormats),
+                                    [&](const PictureFormat& f) { return f.dialogFormat == dialog.m_nFormat; });
+  const PictureFormat& format = picture != std::end(kPictureFormats) ? *picture : kPictureFormats[0];
+  const int32_t colours[] = {DVK_COLFMT_BILEVEL, DVK_COLFMT_DITHERED, DVK_COLFMT_GREY, DVK_COLFMT_COLOUR};
+  DVKBoxImageSettings settings{};
+  settings.format = format.flags;
+  settings.dpi = CRenderImageDlg::ResolutionOfIndex(dialog.m_nRez);
+  settings.colour = colours[std::clamp<int32_t>(dialog.m_nDepth, 1, 4) - 1];
+  settings.transparent = dialog.m_bTransparent;
+  if (dialog.m_bCopy) return CopyBoxImage(doc, page, item->rect, settings);
+  wxFileDialog chooser(parent, snapshot ? "Save Snapshot" : "Save Image Box", wxString(),
+                       wxString("snapshot") + format.extension, format.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (chooser.ShowModal() != wxID_OK) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "User cancelled annotation creation");
+    return DVK_ERR_CANCEL;
+  }
+  wxString path = GetChosenPath(chooser);
+  if (!path.Lower().EndsWith(format.extension) && !(format.flags == DVK_PICFMT_JPEG && path.Lower().EndsWith(".jpeg")) &&
+      !(format.flags == DVK_PICFMT_TIFF && path.Lower().EndsWith(".tiff")))
+    path += format.extension;
+  return dvkLinkExportImage(doc, page, item->rect, settings, path.utf8_string().c_str());
+}
+
+int CAnnotRect::CopyBoxImage(ZPDoc* doc, int32_t page, const ZPRect& box, DVKBoxImageSettings settings) {
+  // The picture passes through a private PNG file onto the clipboard.
+  settings.format = DVK_PICFMT_PNG;
+  char path[4096];
+  if (int err = platTempFileCreate(".png", path, sizeof path, nullptr)) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OPEN_FAILED, "cannot make a temporary file: %s", std::strerror(err));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  int rc = dvkLinkExportImage(doc, page, box, settings, path);
+  if (!rc) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    const bool read = image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    if (!read || !wxTheClipboard || !wxTheClipboard->Open()) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_WRITE_FAILED, "The picture could not be put on the clipboard");
+      rc = DVK_ERR_WRITE_FAILED;
+    } else {
+      wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+      wxTheClipboard->Close();
+    }
+  }
+  std::remove(path);
+  platTempFileForget(path);
+  return rc;
+}
+
+int CAnnotRect::ExportBoxTable(DVKAnnot* item) {
+  return item ? dvkErrorNotInVersion("CAnnotRect::ExportBoxTable") : 0;
+}
+
+int CAnnotRect::EditBoxRange(DVKPageRange* range, int* flags, int* ignoreBorders) {
+  const char* kind = HasObject() ? dvkAnnotGetBoxKind(m_pAnnot) : nullptr;
+  int templateId = 0;
+  if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_TABLE_BOX)) templateId = IDD_LINK_RANGE_TABLE;
+  else if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) templateId = IDD_LINK_RANGE_IMAGE;
+  else if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_CROP_BOX)) templateId = IDD_LINK_RANGE_CROP;
+  if (!templateId || !range || !m_pView) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "User cancelled annotation creation");
+    return DVK_ERR_CANCEL;
+  }
+  const int32_t pageCount = GetPageCount();
+  const int32_t current = std::clamp<int32_t>(m_pView->GetRectLayout().GetCurPageNum(), 0, std::max(pageCount - 1, 0));
+  const int32_t count = dvkRangePartLength(&m_pAnnot->pages, 0);
+  CLinkPageRangeDialog dialog(templateId, templateId == IDD_LINK_RANGE_TABLE, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  dialog.m_nMinPage = dialog.m_nFromPage = current + 1;
+  dialog.m_nMaxPage = std::max(pageCount, current + 1);
+  // The box's own range picks the choice: to the last page, its one page, or to a page.
+  const bool toEnd = m_pAnnot->pages.count > 0 &&
+                     (dvkRangePartLast(&m_pAnnot->pages, 0) >= pageCount - 1 || dvkRangePartLast(&m_pAnnot->pages, 0) == DVK_RANGE_LAST_PAGE) &&
+                     count > 1;
+  dialog.m_nWhich = toEnd ? CLinkPageRangeDialog::RANGE_TO_END : count <= 1 ? CLinkPageRangeDialog::RANGE_CURRENT
+                                                                        : CLinkPageRangeDialog::RANGE_TO_PAGE;
+  dialog.m_nToPage = std::clamp<int32_t>(current + std::max(count, 1), current + 1, dialog.m_nMaxPage);
+  dialog.m_bVisible = flags ? (*flags & 1) : 1;
+  if (ignoreBorders) dialog.m_bIgnoreBorders = *ignoreBorders;
+  if (dialog.DoModal() != IDOK) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "User cancelled annotation creation");
+    return DVK_ERR_CANCEL;
+  }
+  const int32_t pages = dialog.GetPageCount();
+  const int32_t last = pages == INT32_MAX ? pageCount - 1 : std::min<int32_t>(current + pages - 1, pageCount - 1);
+  DVKPageRange chosen{};
+  if (int rc = dvkRangeAddPart(&chosen, current, std::max(last, current))) return rc;
+  *range = chosen;
+  if (flags) *flags = (*flags & ~1) | (dialog.m_bVisible ? 1 : 0);
+  if (ignoreBorders) *ignoreBorders = dialog.m_bIgnoreBorders;
+  return 0;
+}
+
+void CAnnotRect::GetBoxOptions(int* flags, int* ignoreBorders) {
+  int32_t width = 0, actionFlags = 0;
+  int dashed = 0;
+  ZPDict* annot = HasObject() ? m_pAnnot->annot : nullptr;
+  // A box without a border or without action flags has neither option: no error of the view.
+  if (annot && zpAnnotGetBorderWidth(annot, &width, &dashed) != 0) width = 0;
+  if (annot && zpAnnotGetLinkActionFlags(annot, &actionFlags) != 0) actionFlags = 0;
+  dvkErrorClear();
+  if (flags) *flags = width > 0 ? 1 : 0;
+  if (ignoreBorders) *ignoreBorders = actionFlags & 1;
+}
+
+int CAnnotRect::ApplyBoxRange(const DVKPageRange& range, int flags, int ignoreBorders) {
+  ZPDoc* doc = m_pView ? m_pView->GetRectDoc() : nullptr;
+  if (!HasObject() || !doc || range.count <= 0) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_SUCH_OBJECT, "There is no box for the range");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  DVKAnnot* item = m_pAnnot;
+  const int32_t from = lowestFirst(&item->pages), to = lowestFirst(&range);
+  if (item->annot && from != to) {
+    // End counts from the page that holds the annotation: it moves to the range's first page.
+    ZPPage* source = from >= 0 ? zpDocGetPage(doc, from) : nullptr;
+    ZPPage* target = zpDocGetPage(doc, to);
+    int rc = target ? zpPageAddAnnot(target, item->annot) : dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    const int32_t index = !rc && source ? zpPageGetAnnotIndex(source, item->annot) : -1;
+    if (!rc && index >= 0) rc = zpPageDeleteAnnot(source, index, 1);
+    if (source) zpPageRelease(source);
+    if (target) zpPageRelease(target);
+    if (rc) return rc;
+  }
+  const DVKPageRange old = item->pages;
+  item->pages = range;
+  if (item->annot) {
+    int32_t actionFlags = 0;
+    if (zpAnnotGetLinkActionFlags(item->annot, &actionFlags) != 0) actionFlags = 0;
+    int rc = zpAnnotSetLinkActionEnd(item->annot, &range);
+    if (!rc) rc = zpAnnotSetLinkActionFlags(item->annot, ignoreBorders ? (actionFlags | 1) : (actionFlags & ~1));
+    if (!rc) rc = zpAnnotSetBorderWidth(item->annot, (flags & 1) ? 1 : 0);
+    if (rc) {
+      item->pages = old;
+      return rc;
+    }
+  }
+  m_nPage = to;
+  return 0;
+}

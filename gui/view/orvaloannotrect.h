@@ -7,6 +7,7 @@
 #include "gui/view/orvalounekrect.h"
 
 struct DVKAnnot;
+struct DVKBoxImageSettings;
 
 // Kinds (the mouse mode that drew the rectangle) and link types of CreateObject.
 enum : int {
@@ -58,14 +59,33 @@ class CAnnotRect : public COrvaloRect {
   void AdoptItem(DVKAnnot* item) { m_made.push_back(item); }
   static OrvaloRGB GetBoxColour(const char* kind);
 
-  // Dialog-driven services of the boxes: "not available in this version" until their dialogs exist.
+  // Opens what a box clicked again does: an image box or snapshot is rendered into a picture the
+  // user names (or onto the clipboard), a table box exports its table. 0 without an item, for a
+  // copy-protected document (after saying so), for another kind and when the user cancels the
+  // picture dialog; DVK_ERR_CANCEL when the file chooser is cancelled; else the export's code.
   int Activate();
-  int EditBoxRange();
+  // The picture of the attached image box or snapshot, with the choices of the render dialog (kept
+  // in the box's annotation dictionary).
+  int ExportBoxImage(DVKAnnot* item, bool snapshot);
+  // The table of a table box: "not available in this version" (there is no table exporter).
+  int ExportBoxTable(DVKAnnot* item);
+  // The page-range dialog of the attached box (image, crop or table box): range takes the new
+  // range, from the view's current page to the page chosen (the last page for "to end"); visible
+  // (bit 0 of flags) and ignoreBorders are read and written. 0; DVK_ERR_CANCEL (recorded) when
+  // the user cancels or no box is attached.
+  int EditBoxRange(DVKPageRange* range, int* flags, int* ignoreBorders);
+  // The box's visibility (bit 0 of flags: its annotation has a border) and whether a table box
+  // ignores table borders (bit 0 of its action's Flags), as the link dialog keeps them.
+  void GetBoxOptions(int* flags, int* ignoreBorders);
+  // Gives the attached box the range (its first page the page its annotation then lives on) and
+  // the options, written to its annotation. 0, or the code.
+  int ApplyBoxRange(const DVKPageRange& range, int flags, int ignoreBorders);
 
  private:
   DVKAnnot* CreateItem(int kind, int linkType, const DVKPageRange* range, int32_t page);
   DVKAnnot* CreateLink(int linkType, const DVKPageRange* range, const ZPRect& box, int32_t page);
   DVKAnnot* CreateBox(const char* kind, const DVKPageRange* range, const ZPRect& box);
+  int CopyBoxImage(ZPDoc* doc, int32_t page, const ZPRect& box, DVKBoxImageSettings settings);
 
   float m_pageCorners[4] = {0, 0, 0, 0};
   bool m_bPageCorners = false;

@@ -9,6 +9,7 @@
 // those modes.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include <wx/app.h>
@@ -24,6 +25,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -34,6 +36,9 @@ constexpr unsigned kStringArticleError = 423;   // "Error during article operati
 constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
 constexpr unsigned kStringAnnotOpError = 2373;  // "Error in annotation op"
 constexpr unsigned kStringReady = 57345;        // "Ready"
+constexpr unsigned kStringImageExportFailed = 48;  // "Image extraction failed: %d, %s.\n%s"
+constexpr unsigned kStringTableExportFailed = 49;  // "Table extraction failed: %d, %s.\n%s"
+constexpr const char* kAreaBoxKind = "Dravik Area Box";
 
 bool samePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.y == b.y; }
 
@@ -136,6 +141,12 @@ void COrvaloUnekView::OnMouseCaptureLost() {
   m_nTrackNesting[0] = m_nTrackNesting[1] = 0;
   StopTrackingTimers();
   m_bButtonDown = false;
+  if (m_pPressedBox) {
+    // The box held by a Hand-tool press is let go without being activated.
+    m_pPressedBox = nullptr;
+    m_pAnnotRect->ShowPressed(1);
+    m_pAnnotRect->Detach();
+  }
   if (m_pZoomRect && m_pZoomRect->IsCreating()) {
     m_pZoomRect->EraseFrame();
     m_pZoomRect->Reset();
@@ -170,8 +181,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
   }
   switch (m_nMouseMode) {
     case MOUSE_MODE_HAND:
-      // No area items are hit-tested yet (the export boxes come with their subsystem): the press
-      // only starts a drag of the page.
+      // A press on an export box holds it (a release over it activates it); elsewhere the press
+      // starts a drag of the page.
+      HandToolPress(v);
       SetModeCursor(m_nMouseMode);
       break;
     case MOUSE_MODE_ZOOM:
@@ -194,7 +206,11 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_IMAGE_REDACTION:
       DrawToolPress(flags, v, page);
       break;
+    case MOUSE_MODE_TABLE_BOX:
+    case MOUSE_MODE_INFO_AREA:
+    case MOUSE_MODE_IMAGE_BOX:
     case MOUSE_MODE_HYPERLINK:
+    case MOUSE_MODE_SNAPSHOT:
       AreaToolPress(v);
       break;
     case MOUSE_MODE_CROP:
@@ -256,8 +272,8 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
     if (!inside) return;  // the previous points stay for the next move inside
     switch (m_nMouseMode) {
       case MOUSE_MODE_HAND:
-        // The page follows the mouse.
-        OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
+        // The page follows the mouse, unless the press holds a box.
+        if (!m_pPressedBox) OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
         break;
       case MOUSE_MODE_ZOOM:
         if (!m_bZoomOut && m_pZoomRect && m_pZoomRect->IsCreating()) {
@@ -280,7 +296,11 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_IMAGE_REDACTION:
         DrawToolDrag(flags, v);
         break;
+      case MOUSE_MODE_TABLE_BOX:
+      case MOUSE_MODE_INFO_AREA:
+      case MOUSE_MODE_IMAGE_BOX:
       case MOUSE_MODE_HYPERLINK:
+      case MOUSE_MODE_SNAPSHOT:
         AreaToolDrag(v);
         break;
       case MOUSE_MODE_CROP:
@@ -332,7 +352,14 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_IMAGE_REDACTION:
         DrawToolRelease();
         break;
+      case MOUSE_MODE_HAND:
+        HandToolRelease(v);
+        break;
+      case MOUSE_MODE_TABLE_BOX:
+      case MOUSE_MODE_INFO_AREA:
+      case MOUSE_MODE_IMAGE_BOX:
       case MOUSE_MODE_HYPERLINK:
+      case MOUSE_MODE_SNAPSHOT:
         AreaToolRelease(v);
         break;
       case MOUSE_MODE_CROP:
@@ -409,7 +436,85 @@ void COrvaloUnekView::ArticleToolRelease(const ViewPoint& v) {
   }
 }
 
-// ---- The area tools (the Hyperlink tool) -------------------------------------------------------
+// ---- The Hand tool over export boxes ------------------------------------------------------------
+
+void COrvaloUnekView::HandToolPress(const ViewPoint& v) {
+  m_pPressedBox = AreaItemAt(v, MOUSE_MODE_HAND);
+  if (!m_pPressedBox) return;
+  CAnnotRect& area = *m_pAnnotRect;
+  if (area.GetAnnot() != m_pPressedBox) area.Detach();
+  area.SetAnnot(m_pPressedBox);
+  area.ShowPressed(0);
+}
+
+void COrvaloUnekView::HandToolRelease(const ViewPoint& v) {
+  DVKAnnot* pressed = m_pPressedBox;
+  m_pPressedBox = nullptr;
+  if (!pressed) return;
+  CAnnotRect& area = *m_pAnnotRect;
+  area.ShowPressed(1);
+  if (AreaItemAt(v, MOUSE_MODE_HAND) == pressed && area.GetAnnot() == pressed) {
+    const int rc = area.Activate();
+    if (rc != 0 && rc != DVK_ERR_CANCEL) ShowBoxWarning(pressed, rc);
+  }
+  area.Detach();
+}
+
+void COrvaloUnekView::ShowBoxWarning(DVKAnnot* item, int rc) {
+  const char* kind = item ? dvkAnnotGetBoxKind(item) : nullptr;
+  const bool image = (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) || (item && !std::strcmp(item->kind, "Snapshot"));
+  const char* message = dvkErrorGetMessage();
+  const wxString text = wxString::Format(LoadString(image ? kStringImageExportFailed : kStringTableExportFailed), rc,
+                                         wxString::FromUTF8(dvkErrorCodeText(rc)), wxString::FromUTF8(message ? message : ""));
+  AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+DVKAnnot* COrvaloUnekView::AreaItemAt(const ViewPoint& v, int mode) {
+  if (mode == MOUSE_MODE_HYPERLINK) return LinkItemAt(v, true);
+  // Snapshots do not outlive their picture: there is never one to pick.
+  if (mode == MOUSE_MODE_SNAPSHOT) return nullptr;
+  DVKAnnot* item = LinkItemAt(v, false);
+  const char* kind = item ? dvkAnnotGetBoxKind(item) : nullptr;
+  if (!kind) return nullptr;
+  switch (mode) {
+    case MOUSE_MODE_HAND: return std::strcmp(kind, DVK_ANNOT_KIND_CROP_BOX) ? item : nullptr;
+    case MOUSE_MODE_TABLE_BOX: return std::strcmp(kind, DVK_ANNOT_KIND_TABLE_BOX) ? nullptr : item;
+    case MOUSE_MODE_INFO_AREA: return std::strcmp(kind, kAreaBoxKind) ? nullptr : item;
+    case MOUSE_MODE_IMAGE_BOX: return std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX) ? nullptr : item;
+    default: return nullptr;
+  }
+}
+
+void COrvaloUnekView::CreateSnapshotArea(const ViewPoint& from, const ViewPoint& to) {
+  CViewPresetBracket preset(this);
+  m_pAnnotRect->Detach();
+  m_pAnnotRect->Reset();
+  const int32_t page = GetCurPageNum();
+  DVKPageRange range{};
+  dvkErrorClear();
+  if (page < 0 || dvkRangeAddPart(&range, page, page) != 0) {
+    ShowLastError();
+    return;
+  }
+  // The snapshot's item belongs to a rectangle of its own, which frees it when the picture is
+  // taken: nothing of it reaches the document.
+  CAnnotRect snapshot;
+  snapshot.SetView(this);
+  snapshot.SetTopLeft(from.x, from.y);
+  snapshot.SetBottomRight(to.x, to.y);
+  snapshot.Normalise();
+  snapshot.SetDirty();
+  if (!snapshot.Commit(ANNOT_RECT_SNAPSHOT, 1, &range)) {
+    // An area without size is a click: nothing to say.
+    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_CANCEL) ShowLastError();
+    return;
+  }
+  const int rc = snapshot.Activate();
+  snapshot.Detach();
+  if (rc != 0 && rc != DVK_ERR_CANCEL) ShowLastError();
+}
+
+// ---- The area tools (the box, link and snapshot tools) ------------------------------------------
 
 bool COrvaloUnekView::LinkDialogShown() const {
   ViewHost* host = ViewHost::Get();
@@ -424,7 +529,7 @@ void COrvaloUnekView::AreaToolPress(const ViewPoint& v) {
     area.BeginResize(v);
     return;
   }
-  DVKAnnot* item = LinkItemAt(v, true);
+  DVKAnnot* item = AreaItemAt(v, m_nMouseMode);
   if (item != area.GetAnnot()) {
     area.Detach();
     area.SetAnnot(item);
@@ -465,6 +570,29 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
     }
     area.Normalise();
     const ViewRect dragged = area.GetRect();
+    if (m_nMouseMode == MOUSE_MODE_SNAPSHOT) {
+      area.EraseFrame();
+      area.Reset();
+      CreateSnapshotArea(ViewPoint{dragged.left, dragged.top}, ViewPoint{dragged.right, dragged.bottom});
+      if (ReadRevertToObject()) SelectMouseMode(MOUSE_MODE_OBJECT, true);
+      return;
+    }
+    if (m_nMouseMode == MOUSE_MODE_INFO_AREA) {
+      area.EraseFrame();
+      area.Reset();
+      DVKPageRange range{};
+      const ViewPoint corners[2] = {{dragged.left, dragged.top}, {dragged.right, dragged.bottom}};
+      if (dvkRangeAddPart(&range, GetCurPageNum(), GetCurPageNum()) != 0 ||
+          !CreateLink(ANNOT_RECT_AREA_BOX, &range, corners, 1, nullptr))
+        ShowLastError();
+      return;
+    }
+    if (m_nMouseMode != MOUSE_MODE_HYPERLINK) {
+      // The link window commits table and image boxes: the tools make none themselves.
+      area.EraseFrame();
+      area.Reset();
+      return;
+    }
     ViewHost* host = ViewHost::Get();
     // The frame stays on the page while the dialog is open; its OK or Cancel takes it away.
     const int shown = host ? host->ShowLinkDialog(this, nullptr, dragged.left, dragged.top, dragged.right, dragged.bottom)
@@ -512,6 +640,11 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
     return;
   }
   if (m_nMouseMode == MOUSE_MODE_CROP) return CropToolDoubleClick(client);
+  if (m_nMouseMode == MOUSE_MODE_TABLE_BOX || m_nMouseMode == MOUSE_MODE_INFO_AREA || m_nMouseMode == MOUSE_MODE_IMAGE_BOX ||
+      m_nMouseMode == MOUSE_MODE_SNAPSHOT) {
+    AreaToolDoubleClick(v);
+    return;
+  }
   if (m_nMouseMode != MOUSE_MODE_ARTICLE) return;  // the other modes' tools are not built yet
   ZPPoint point{0, 0};
   const int32_t page = m_pLayout->ScreenToPagePoint(v, &point);
@@ -523,6 +656,37 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
     } else if (rc != DVK_ERR_CANCEL) {
       ShowLastError();
     }
+  }
+}
+
+void COrvaloUnekView::AreaToolDoubleClick(const ViewPoint& v) {
+  if (LinkDialogShown()) return;
+  DVKAnnot* item = LinkItemAt(v, false);
+  if (!item) return;
+  CAnnotRect& area = *m_pAnnotRect;
+  if (item != area.GetAnnot()) area.Detach();
+  area.SetAnnot(item);
+  const char* kind = dvkAnnotGetBoxKind(item);
+  if (kind && !std::strcmp(kind, kAreaBoxKind)) {
+    // The attributes of an information area come with its dialog.
+    dvkErrorNotInVersion("COrvaloUnekView: the attributes of an information area");
+    ShowLastError();
+    return;
+  }
+  DVKPageRange range{};
+  int flags = 0, ignoreBorders = 0;
+  area.GetBoxOptions(&flags, &ignoreBorders);
+  int rc = area.EditBoxRange(&range, &flags, &ignoreBorders);
+  if (rc == DVK_ERR_CANCEL) {
+    dvkErrorClear();
+    return;
+  }
+  if (rc == 0) rc = area.ApplyBoxRange(range, flags, ignoreBorders);
+  if (rc == 0) {
+    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+    RedrawAll();
+  } else if (rc != DVK_ERR_CANCEL) {
+    ShowBoxWarning(item, rc);
   }
 }
 

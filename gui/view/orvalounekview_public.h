@@ -712,6 +712,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // lies under it (its window handles the press) or the layer took the press; otherwise the layer
   // drops its selection and the tool goes on.
   bool AnnotationLayerTakesPress(int mode, const ViewPoint& v);
+  // The Snapshot tool's picture of the area between two view points of the current page: a
+  // temporary "Snapshot" item, activated (the render dialog) and freed; the document is untouched.
+  void CreateSnapshotArea(const ViewPoint& from, const ViewPoint& to);
 
  private:
   friend class COrvaloUnekCanvas;
@@ -845,6 +848,18 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void AreaToolRelease(const ViewPoint& v);
   // Whether the frame's link dialog is shown: the area tools then ignore the mouse.
   bool LinkDialogShown() const;
+  // The Hand tool over export boxes: a press holds the box under it, a release over the same box
+  // activates it (its picture or table).
+  void HandToolPress(const ViewPoint& v);
+  void HandToolRelease(const ViewPoint& v);
+  // The item a press of the mode's tool picks: links for the Hyperlink tool, boxes of the mode's
+  // kind for the box tools, any box but a crop box for the Hand tool; null when none.
+  DVKAnnot* AreaItemAt(const ViewPoint& v, int mode);
+  // A double click of a box tool: the box's page-range dialog, its answer written to the box.
+  void AreaToolDoubleClick(const ViewPoint& v);
+  // The warning of a box whose activation failed (rc and the engine's message).
+  void ShowBoxWarning(DVKAnnot* item, int rc);
+  DVKAnnot* m_pPressedBox = nullptr;  // the box a Hand-tool press holds
   bool m_bButtonDown = false;
   ViewPoint m_pressPoint{0, 0};
   ViewPoint m_curViewPoint{0, 0}, m_prevViewPoint{0, 0};

@@ -655,6 +655,16 @@ const std::vector<TvCommand>& commands() {
        "A page whose content cannot be read is left as it is, its error printed as\n"
        "'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {{"split", 0, nullptr}, {"merge", 0, nullptr}}, true, tvtoolRuns},
+      {"box-image", "FILE PAGE OUT --box TOP,LEFT,BOTTOM,RIGHT [--dpi N] [--depth bitmap|dithered|grey|rgb] [--password PW]",
+       "render an image box of page PAGE into a picture file as the editor's image boxes do",
+       "The box in the page's own units (as an image box stores it; the page's rotation is applied),\n"
+       "smoothed, at N dots per inch (150 unless given), into the format of OUT's extension (.png,\n"
+       ".jpg or .tif). Prints 'OUT WxH'.\n"
+       "  --box T,L,B,R       the box of the page\n"
+       "  --dpi N             1 to 2400\n"
+       "  --depth D           rgb (unless given), grey, bitmap or dithered (not in a JPEG)\n",
+       {"FILE", "PAGE", "OUT"}, 3, 3, {{"box", 1, nullptr}, {"dpi", 1, nullptr}, {"depth", 1, nullptr}}, true,
+       tvtoolBoxImage},
   };
   return table;
 }

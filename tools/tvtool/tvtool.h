@@ -190,3 +190,4 @@ int tvtoolFields(TvArgs& args);
 int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
+int tvtoolBoxImage(TvArgs& args);

@@ -56,7 +56,7 @@ TEST_F(MouseWindow, ToolCommandsChooseTheModeOnlyForToolsThatWork) {
       {ID_MOUSE_HAND, MOUSE_MODE_HAND}, {ID_OBJECTSELECT, -1}, {ID_VIEW_ZOOMCUSTOM, MOUSE_MODE_ZOOM},
       {ID_OBJECTROTATE, -1},           {ID_MOUSE_CROP, MOUSE_MODE_CROP}, {ID_MOUSE_TEXT, -1},
       {ID_TEXT_PLUS, -1},              {ID_TEXT_PLUS_ALT, -1}, {ID_MOUSE_CHAIN, -1},
-      {ID_LINKTOOL, MOUSE_MODE_HYPERLINK}, {ID_SNAPSHOT, -1},     {ID_NOTETOOL, -1},
+      {ID_LINKTOOL, MOUSE_MODE_HYPERLINK}, {ID_SNAPSHOT, MOUSE_MODE_SNAPSHOT}, {ID_NOTETOOL, -1},
       {ID_PIPETTE, -1},                {ID_ARTICLES, MOUSE_MODE_ARTICLE},
   };
   for (const auto& row : table) {
