@@ -145,6 +145,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   bool ReloadAccelTable(int id);
   int GetAccelTableId() const { return m_nAccelTable; }
   void SetAccelTableId(int id) { m_nAccelTable = id; }
+  // The view's switch of tables (ViewHost); the window's own setter stays reachable.
+  int SetAcceleratorTable(int id) override;
+  using wxWindow::SetAcceleratorTable;
 
   // The document's user settings (false without a document).
   bool GetUserConfigFlag(const char* name);

@@ -16,7 +16,8 @@
 
 bool MouseToolIsBuilt(int mode) {
   return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE ||
-         mode == MOUSE_MODE_HYPERLINK || COrvaloUnekView::IsDrawToolMode(mode);
+         mode == MOUSE_MODE_HYPERLINK || mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE ||
+         COrvaloUnekView::IsDrawToolMode(mode);
 }
 
 void CMainFrame::SetMouseTool(unsigned id) {

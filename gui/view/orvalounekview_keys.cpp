@@ -113,6 +113,7 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   // The text editor, the object-selection, link-text and crop tools and the annotation layer take
   // keys in their modes once they exist; the article tool deletes its beads.
   if (IsTextEditActive()) return false;
+  if (ObjectToolKeyDown(key)) return true;
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
     DeleteArticleBead();
     return true;
@@ -150,6 +151,7 @@ bool COrvaloUnekView::OnKeyUp(int key) {
     return false;
   }
   if (IsTextEditActive()) return false;
+  if (ObjectToolKeyUp(key)) return true;
   // The object-selection tool keeps every release but Esc for itself.
   if (IsObjectMode(m_nMouseMode) && key != WXK_ESCAPE) return true;
   CArticleRect& article = *m_pArticleRect;

@@ -197,6 +197,10 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_HYPERLINK:
       AreaToolPress(v);
       break;
+    case MOUSE_MODE_OBJECT:
+    case MOUSE_MODE_ROTATE:
+      ObjectToolPress(flags, client);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -280,6 +284,10 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_HYPERLINK:
         AreaToolDrag(v);
         break;
+      case MOUSE_MODE_OBJECT:
+      case MOUSE_MODE_ROTATE:
+        ObjectToolDrag(flags, client);
+        break;
       default:
         break;
     }
@@ -327,6 +335,10 @@ void COrvaloUnekView::OnLButtonUp(unsigned, const ViewPoint& client) {
         break;
       case MOUSE_MODE_HYPERLINK:
         AreaToolRelease(v);
+        break;
+      case MOUSE_MODE_OBJECT:
+      case MOUSE_MODE_ROTATE:
+        ObjectToolRelease(0, client);  // the tool reads Shift itself
         break;
       default:
         break;

@@ -290,6 +290,7 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // So are the link dialog's link and its view's page points.
   if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
+  DeleteObjectTool();
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});
   if (m_pCurPage) {
@@ -479,6 +480,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_bDrawing = true;
   DrawPages(dc, &visible);
   PaintToolRects(dc);
+  PaintObjectTool(dc);
   PaintSelectRects(dc);
   PaintDrawTools(dc);
   m_bDrawing = false;

@@ -67,6 +67,9 @@ class ViewHost {
   virtual int ShowLinkDialog(COrvaloUnekView* view, DVKAnnot* link, int x1, int y1, int x2, int y2);
   virtual int GetLinkDialogType() { return 0; }
   virtual void ForgetLinkDialogView(COrvaloUnekView*) {}
+  // Makes table id the frame's accelerator table (1001 the normal one, 1003 while objects are
+  // selected); the previous id, 0 without a frame (and so without a table).
+  virtual int SetAcceleratorTable(int) { return 0; }
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
