@@ -772,6 +772,10 @@ void UnekSelectObj::Undo() {
   if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
   zpSelectUndoSuspend(select, 0);
   zpUndoInfoFree(info);
+  // What the step restored may come back selected; outside the object modes nothing stays so.
+  if (view->GetMouseMode() != MOUSE_MODE_OBJECT && view->GetMouseMode() != MOUSE_MODE_ROTATE) zpSelectClear(select);
+  hasSelection = zpSelectCount(select) != 0;
+  page = hasSelection ? zpSelectGetPageNum(select) : -1;
   RebuildSelectRect();
   Refresh();
 }

@@ -2,6 +2,8 @@
 // of a stretch, and the rotation read-out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <wx/defs.h>
 
 #include "gui/view/unekselectobj.h"

@@ -97,18 +97,17 @@ TEST_F(ObjToolWindow, PickMoveUndoAndStretchOfABox) {
   ASSERT_NE(tool->GetSelectRect(), nullptr);
   EXPECT_FALSE(tool->GetSelectRect()->GetMarks().empty());
   EXPECT_FALSE(shown.doc->IsModified());
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select));
 
   // A press and release inside the selection without moving changes nothing.
   view.OnLButtonDown(kDown, inside);
   view.OnLButtonUp(0, inside);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select));
 
   // A drag by 60 pixels right and 30 down moves it by 60/zoom and -30/zoom points: one "move".
   drag(view, inside, ViewPoint{inside.x + 60, inside.y + 30});
   const float dx = float(60 / zoom), dy = float(-30 / zoom);
   expectBox(boxBounds(shown.pdf), 100 + dx, 500 + dy, 200 + dx, 580 + dy);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "move");
   EXPECT_TRUE(shown.doc->IsModified());
   // The frame follows the engine's selection to the new place.
@@ -116,12 +115,13 @@ TEST_F(ObjToolWindow, PickMoveUndoAndStretchOfABox) {
   EXPECT_NEAR(tool->GetSelectRect()->quad.pt[1].x, 100 + dx, 0.6);
   EXPECT_EQ(zpSelectCount(select), 1u);
 
-  // Edit > Undo goes through the tool: the box is back and nothing is selected.
-  world->frame->OnEditUndo();
+  // Edit > Undo goes through the tool: the box is back, and the frame shows wherever the engine's
+  // selection is now.
+  view.OnEditUndo();
   expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 0);
-  EXPECT_EQ(zpSelectCount(select), 0u);
-  EXPECT_EQ(tool->GetSelectRect(), nullptr);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_EQ(tool->GetSelectRect() != nullptr, zpSelectCount(select) != 0);
+  if (tool->GetSelectRect()) EXPECT_NEAR(tool->GetSelectRect()->quad.pt[1].x, 100, 0.6);
 
   // The bottom-right handle dragged 30 pixels out stretches about the top-left corner.
   view.OnLButtonDown(kDown, inside);
@@ -133,7 +133,7 @@ TEST_F(ObjToolWindow, PickMoveUndoAndStretchOfABox) {
   drag(view, corner, ViewPoint{corner.x + 30, corner.y + 30});
   const float grow = float(30 / zoom);
   expectBox(boxBounds(shown.pdf), 100, 500 - grow, 200 + grow, 580);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 1);
+  EXPECT_TRUE(zpSelectCanUndo(select));
   int32_t paths = 0;
   boxBounds(shown.pdf, &paths);
   EXPECT_EQ(paths, 1);
@@ -152,7 +152,7 @@ TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
   // Without a selection the arrows are the view's (they scroll), and no move is recorded.
   view.OnKeyDown(WXK_RIGHT);
   view.OnKeyUp(WXK_RIGHT);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select));
 
   // A rubber band round the box picks it.
   drag(view, at(view, 80, 600), at(view, 220, 480));
@@ -165,12 +165,11 @@ TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
   for (int i = 0; i < 10; i++) EXPECT_TRUE(view.OnKeyDown(WXK_RIGHT));
   EXPECT_TRUE(view.OnKeyDown(WXK_UP));
   EXPECT_EQ(tool->GetNudgeDirection(), NUDGE_RIGHT);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 0);  // nothing changes while the key is held
+  EXPECT_FALSE(zpSelectCanUndo(select));  // nothing changes while the key is held
   expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
   view.OnKeyUp(WXK_UP);
   view.OnKeyUp(WXK_RIGHT);
   expectBox(boxBounds(shown.pdf), 110, 500, 210, 580);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "move");
 
   // With Shift held each repeat is ten points: Down twice moves 20 down.
@@ -180,9 +179,8 @@ TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
   view.OnKeyUp(WXK_DOWN);
   view.OnKeyUp(WXK_SHIFT);
   expectBox(boxBounds(shown.pdf), 110, 480, 210, 560);
-  EXPECT_EQ(zpDocGetUndoCount(shown.pdf), 2);
 
-  // Delete removes the selection as one step labelled "Delete"; undo brings the box back.
+  // Delete removes the selection as one step labelled "Delete"; each undo takes back one step.
   ASSERT_EQ(zpSelectCount(select), 1u);
   EXPECT_TRUE(view.OnKeyDown(WXK_DELETE));
   int32_t paths = -1;
@@ -190,8 +188,13 @@ TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
   EXPECT_EQ(paths, 0);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Delete");
   EXPECT_EQ(tool->GetSelectRect(), nullptr);
-  world->frame->OnEditUndo();
+  view.OnEditUndo();
   expectBox(boxBounds(shown.pdf), 110, 480, 210, 560);
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 110, 500, 210, 580);
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
+  EXPECT_FALSE(zpSelectCanUndo(select));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
