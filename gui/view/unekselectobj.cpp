@@ -463,8 +463,9 @@ void UnekSelectObj::OnLButtonUp(unsigned flags, const ViewPoint* point) {
   else FinishBand(flags, startPage);
 }
 
-void UnekSelectObj::FinishFrameGesture(unsigned flags, int32_t releasePage) {
-  (void)releasePage;  // objects stay on their page in this version (see the header)
+// The release page does not count yet: objects stay on their page in this version (see the
+// header), moved by the pointer's offset.
+void UnekSelectObj::FinishFrameGesture(unsigned, int32_t) {
   CUnekSelectRect& frame = *selectRect;
   const int32_t start = frame.page;
   page = start;
@@ -521,7 +522,6 @@ void UnekSelectObj::FinishFrameGesture(unsigned flags, int32_t releasePage) {
       }
     }
   }
-  (void)flags;
   ctrlAtPress = 0;
   Refresh();
 }
