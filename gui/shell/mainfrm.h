@@ -146,6 +146,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   bool ReloadAccelTable(int id);
   int GetAccelTableId() const { return m_nAccelTable; }
   void SetAccelTableId(int id) { m_nAccelTable = id; }
+  // The view's switch of tables (ViewHost); the window's own setter stays reachable.
+  int SetAcceleratorTable(int id) override;
+  using wxWindow::SetAcceleratorTable;
 
   // The document's user settings (false without a document).
   bool GetUserConfigFlag(const char* name);
@@ -248,8 +251,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The page-crop dialog (mainfrm_crop.cpp): the margins dialog in crop mode (1) for the view, the
   // rectangle preset; after OK the view shows the crop. True when the dialog was confirmed.
   bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect) override;
-  // The accelerator switch of the tools on the page (the free SetAcceleratorTable).
-  int SetAcceleratorTable(int id) override;
 
  private:
   bool OnCreate();

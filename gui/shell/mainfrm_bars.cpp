@@ -562,6 +562,8 @@ static const AccelDef kAccel1001[] = {
 
 std::span<const AccelDef> GetAccelDefs(int tableId) {
   if (tableId == 1001) return kAccel1001;
+  // While objects are selected: the same keys (the arrows, Delete and Esc reach the view's tool).
+  if (tableId == 1003) return kAccel1001;
   return {};
 }
 

@@ -17,5 +17,3 @@ bool CMainFrame::ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* r
   view->RedrawAll();
   return true;
 }
-
-int CMainFrame::SetAcceleratorTable(int id) { return ::SetAcceleratorTable(id); }

@@ -17,6 +17,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -227,13 +228,18 @@ void DrawToolBase::Invalidate(const ZPRect& rect, int32_t grow) const {
 
 void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {
   if (!m_pView) return;
-  // Selecting the new shape with the object-selection tool comes with that tool.
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
   ZPRect area = displayedArea;
   dvkRectNormalise(&area);
   area = ZPRect{area.top + 8, area.left - 8, area.bottom - 8, area.right + 8};
   Invalidate(area, 12);
   redrawEdited(m_pView);
+  // The new shape, the topmost object of its page, becomes the object tool's selection.
+  ZPPage* current = m_pView->GetCurPage();
+  int status = 0;
+  ZPVisual* list = current && m_pView->GetCurPageNum() == toolPage ? zpPageGetVisList(current, &status) : nullptr;
+  ZPVisual* shape = list && status == 0 ? zpPageLastPickable(current, list) : nullptr;
+  if (UnekSelectObj* tool = shape ? m_pView->GetSelectObj() : nullptr) tool->SelectVisual(shape);
 }
 
 // ---- Rectangle ---------------------------------------------------------------------------------

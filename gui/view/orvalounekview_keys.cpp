@@ -114,6 +114,7 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   // keys in their modes once they exist; the article tool deletes its beads.
   if (IsTextEditActive()) return false;
   if (CropToolKeyDown(key)) return true;
+  if (ObjectToolKeyDown(key)) return true;
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
     DeleteArticleBead();
     return true;
@@ -151,6 +152,7 @@ bool COrvaloUnekView::OnKeyUp(int key) {
     return false;
   }
   if (IsTextEditActive()) return false;
+  if (ObjectToolKeyUp(key)) return true;
   // The object-selection tool keeps every release but Esc for itself.
   if (IsObjectMode(m_nMouseMode) && key != WXK_ESCAPE) return true;
   if (CropToolKeyUp(key)) return true;

@@ -79,8 +79,9 @@ class COrvaloUnekCanvas : public wxWindow {
                           ViewPoint{e.GetX(), e.GetY()});
   }
   void OnKeyDown(wxKeyEvent& e) {
-    // Keys with modifiers are the frame's accelerators; Ctrl's own press is the view's.
-    const bool plain = !e.HasAnyModifiers() || e.GetKeyCode() == WXK_CONTROL;
+    // Keys with Ctrl or Alt are the frame's accelerators; Ctrl's own press is the view's, and so
+    // are Shift's and the keys held with it (the object tool's Shift+arrow nudges).
+    const bool plain = !e.HasModifiers() || e.GetKeyCode() == WXK_CONTROL;
     if (!m_pView || !plain || !m_pView->OnKeyDown(e.GetKeyCode())) e.Skip();
   }
   void OnKeyUp(wxKeyEvent& e) {

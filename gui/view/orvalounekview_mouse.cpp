@@ -1,10 +1,11 @@
 // The page view's mouse input: each press, drag, release and double click of the canvas goes to the
-// tool of the current mouse mode. The Hand tool drags the page, the Zoom tool zooms about a click or
-// to a dragged rectangle, the Article tool makes, moves and resizes beads, the Hyperlink tool
-// drags out the rectangle of a new link (the frame's link dialog then makes it), moves and resizes
-// links and opens the dialog for a link double-clicked, and the drawing modes hand their input to
-// the drawing tools (orvalounekview_drawtools.cpp). The tools of the other modes (object
-// selection, text editor, crop, annotation layer, the other area boxes) come with their own
+// tool of the current mouse mode. The Hand tool drags the page (the annotation layer and export
+// boxes first), the Zoom tool zooms about a click or to a dragged rectangle, the Article tool makes,
+// moves and resizes beads, the Hyperlink tool drags out the rectangle of a new link (the frame's
+// link dialog then makes it), moves and resizes links and opens the dialog for a link
+// double-clicked, the Snapshot tool renders a dragged area, and the object, crop and drawing modes
+// hand their input to their tools (orvalounekview_objtool.cpp, _croptool.cpp, _drawtools.cpp). The
+// tools of the other modes (text editor, link text, notes, form fields) come with their own
 // subsystems: their presses do nothing until then, and the frame's tool commands do not enter
 // those modes.
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zparticle.h"
+#include "gui/annots/annotmaster.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
@@ -181,9 +183,11 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
   }
   switch (m_nMouseMode) {
     case MOUSE_MODE_HAND:
-      // A press on an export box holds it (a release over it activates it); elsewhere the press
-      // starts a drag of the page.
-      HandToolPress(v);
+      // The annotation layer comes first (a note or a field under the press takes it); a press on
+      // an export box holds it (a release over it activates it); elsewhere the press starts a drag
+      // of the page.
+      m_bAnnotLayerPress = AnnotationLayerTakesPress(m_nMouseMode, v);
+      if (!m_bAnnotLayerPress) HandToolPress(v);
       SetModeCursor(m_nMouseMode);
       break;
     case MOUSE_MODE_ZOOM:
@@ -215,6 +219,10 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
       break;
     case MOUSE_MODE_CROP:
       CropToolPress(client);
+      break;
+    case MOUSE_MODE_OBJECT:
+    case MOUSE_MODE_ROTATE:
+      ObjectToolPress(flags, client);
       break;
     default:
       // The tools of the other modes come with their subsystems.
@@ -272,8 +280,8 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
     if (!inside) return;  // the previous points stay for the next move inside
     switch (m_nMouseMode) {
       case MOUSE_MODE_HAND:
-        // The page follows the mouse, unless the press holds a box.
-        if (!m_pPressedBox) OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
+        // The page follows the mouse, unless the press holds a box or went to the annotation layer.
+        if (!m_pPressedBox && !m_bAnnotLayerPress) OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
         break;
       case MOUSE_MODE_ZOOM:
         if (!m_bZoomOut && m_pZoomRect && m_pZoomRect->IsCreating()) {
@@ -305,6 +313,10 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
         break;
       case MOUSE_MODE_CROP:
         CropToolDrag(flags, client);
+        break;
+      case MOUSE_MODE_OBJECT:
+      case MOUSE_MODE_ROTATE:
+        ObjectToolDrag(flags, client);
         break;
       default:
         break;
@@ -353,7 +365,12 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
         DrawToolRelease();
         break;
       case MOUSE_MODE_HAND:
-        HandToolRelease(v);
+        if (m_bAnnotLayerPress) {
+          if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnLButtonUp(m_nMouseMode, v);
+        } else {
+          HandToolRelease(v);
+        }
+        m_bAnnotLayerPress = false;
         break;
       case MOUSE_MODE_TABLE_BOX:
       case MOUSE_MODE_INFO_AREA:
@@ -364,6 +381,10 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
         break;
       case MOUSE_MODE_CROP:
         CropToolRelease();
+        break;
+      case MOUSE_MODE_OBJECT:
+      case MOUSE_MODE_ROTATE:
+        ObjectToolRelease(0, client);  // the tool reads Shift itself
         break;
       default:
         break;
@@ -628,6 +649,8 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
   if (!GetCurPage()) return;
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
+  // An object of the annotation layer under a Hand-tool double click takes it first.
+  if (m_nMouseMode == MOUSE_MODE_HAND && GetAnnotMaster() && GetAnnotMaster()->OnLButtonDblClk(m_nMouseMode, v)) return;
   if (m_nMouseMode == MOUSE_MODE_HYPERLINK) {
     // The item of any kind under the click opens in the link dialog.
     if (LinkDialogShown()) return;

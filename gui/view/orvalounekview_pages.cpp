@@ -385,6 +385,7 @@ void COrvaloUnekView::RefreshFontLists(ZPPage*, ZPVisual** visuals, int32_t coun
 
 void COrvaloUnekView::OnEditUndo() {
   CViewPresetBracket preset(this);
+  if (UndoThroughObjectTool()) return;
   COrvaloUnekDoc* doc = GetDocument();
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) return;

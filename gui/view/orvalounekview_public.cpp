@@ -292,6 +292,7 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // So are the link dialog's link and its view's page points.
   if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
+  DeleteObjectTool();
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});
   if (m_pCurPage) {
@@ -482,6 +483,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   DrawPages(dc, &visible);
   PaintToolRects(dc);
   PaintCropTool(dc);
+  PaintObjectTool(dc);
   PaintSelectRects(dc);
   PaintDrawTools(dc);
   m_bDrawing = false;

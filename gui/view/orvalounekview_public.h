@@ -69,6 +69,10 @@ struct DrawToolSet;
 struct DrawToolSetDeleter {
   void operator()(DrawToolSet* tools) const;
 };
+class UnekSelectObj;
+struct UnekSelectObjDeleter {
+  void operator()(UnekSelectObj* tool) const;
+};
 class RectangleTool;
 // The crop tool of the view (defined with it, orvalounekview_croptool.cpp).
 class CropTool;
@@ -651,6 +655,24 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int DeleteLinkItem(DVKAnnot* item);
   // The item under a view point on the current page: links only, or any kind; null when none.
   DVKAnnot* LinkItemAt(const ViewPoint& v, bool linksOnly);
+  // ---- The object-selection tool (orvalounekview_objtool.cpp)
+  // The tool of the Object and Rotate modes for the document shown, made when first asked for
+  // (and anew for another document); null without a document.
+  UnekSelectObj* GetSelectObj();
+  UnekSelectObj* FindSelectObj() const { return m_pSelectObj.get(); }
+  // The document's contents go: the tool and its selection frame with them.
+  void DeleteObjectTool();
+  // The mouse handlers of modes 12 and 13 (client points).
+  void ObjectToolPress(unsigned flags, const ViewPoint& client);
+  void ObjectToolDrag(unsigned flags, const ViewPoint& client);
+  void ObjectToolRelease(unsigned flags, const ViewPoint& client);
+  // The keys of the tool while the view is in mode 12 or 13: true when it took the key.
+  bool ObjectToolKeyDown(int key);
+  bool ObjectToolKeyUp(int key);
+  // Edit > Undo in modes 12 and 13 goes through the tool: true when it did.
+  bool UndoThroughObjectTool();
+  // The paint: the tool's rubber band.
+  void PaintObjectTool(wxDC* dc);
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);
@@ -860,6 +882,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The warning of a box whose activation failed (rc and the engine's message).
   void ShowBoxWarning(DVKAnnot* item, int rc);
   DVKAnnot* m_pPressedBox = nullptr;  // the box a Hand-tool press holds
+  bool m_bAnnotLayerPress = false;    // the annotation layer took the Hand-tool press
   bool m_bButtonDown = false;
   ViewPoint m_pressPoint{0, 0};
   ViewPoint m_curViewPoint{0, 0}, m_prevViewPoint{0, 0};
@@ -889,6 +912,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The annotation layer and the annotation the list pane asked to select before its page was built.
   std::unique_ptr<CAnnotMaster, AnnotMasterDeleter> m_pAnnotMaster;
   ZPDict* m_pPendingAnnotSelection = nullptr;
+  // The object-selection tool (orvalounekview_objtool.cpp); declared after the frames' list so that
+  // it goes first.
+  std::unique_ptr<UnekSelectObj, UnekSelectObjDeleter> m_pSelectObj;
 };
 
 // The PDF document a view shows; null when none.

@@ -68,14 +68,14 @@ class ViewHost {
   virtual int ShowLinkDialog(COrvaloUnekView* view, DVKAnnot* link, int x1, int y1, int x2, int y2);
   virtual int GetLinkDialogType() { return 0; }
   virtual void ForgetLinkDialogView(COrvaloUnekView*) {}
+  // Makes table id the frame's accelerator table (1001 the normal one, 1003 while a tool on the page
+  // takes the keys: objects selected, a crop frame); the previous id, 0 without a frame.
+  virtual int SetAcceleratorTable(int) { return 0; }
 
   // The frame's page-crop dialog (mode 1: crop to a rectangle) for a view, with the rectangle (the
   // page's own coordinates) as preset or none; true when it was confirmed. Without a frame the
   // error is "not available in this version".
   virtual bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect);
-  // Switches the frame's accelerator table (1001 normal, 1003 while a tool on the page takes the
-  // keys); the previous id, 0 without a frame.
-  virtual int SetAcceleratorTable(int) { return 0; }
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;

@@ -53,8 +53,8 @@ TEST_F(MouseWindow, ToolCommandsChooseTheModeOnlyForToolsThatWork) {
     unsigned command;
     int mode;  // the mode afterwards; -1: unchanged, with "not available in this version" shown
   } table[] = {
-      {ID_MOUSE_HAND, MOUSE_MODE_HAND}, {ID_OBJECTSELECT, -1}, {ID_VIEW_ZOOMCUSTOM, MOUSE_MODE_ZOOM},
-      {ID_OBJECTROTATE, -1},           {ID_MOUSE_CROP, MOUSE_MODE_CROP}, {ID_MOUSE_TEXT, -1},
+      {ID_MOUSE_HAND, MOUSE_MODE_HAND}, {ID_OBJECTSELECT, MOUSE_MODE_OBJECT}, {ID_VIEW_ZOOMCUSTOM, MOUSE_MODE_ZOOM},
+      {ID_OBJECTROTATE, MOUSE_MODE_ROTATE}, {ID_MOUSE_CROP, MOUSE_MODE_CROP}, {ID_MOUSE_TEXT, -1},
       {ID_TEXT_PLUS, -1},              {ID_TEXT_PLUS_ALT, -1}, {ID_MOUSE_CHAIN, -1},
       {ID_LINKTOOL, MOUSE_MODE_HYPERLINK}, {ID_SNAPSHOT, MOUSE_MODE_SNAPSHOT}, {ID_NOTETOOL, -1},
       {ID_PIPETTE, -1},                {ID_ARTICLES, MOUSE_MODE_ARTICLE},

@@ -57,13 +57,13 @@ std::string dragSteps(const std::string& from, const std::string& to) {
 }
 
 TEST(MouseXdo, HandToolDragsThePageByTheDragsDistance) {
-  // The document opens in the Text edit tool. The Object tool has no on-page work in this version:
-  // its command says so and the mode stays; Zoom and then Hand change it.
+  // The document opens in the Text edit tool; the Object tool, then Zoom and then Hand change it, and
+  // none of them says it is not available.
   ToolWindow run("3163,3156,3155");
   if (!run.skip.empty()) GTEST_SKIP() << run.skip;
   ASSERT_TRUE(waitForState(run.state, std::string(kViewSettled) + " and len(s['viewCommands']) == 3 and s['view']['mouseMode'] == 0", 90))
       << readFile(run.state) << run.log();
-  EXPECT_EQ(stateQuery(run.state, "[m for m in s['messages'] if 'not available' in str(m)].__len__()"), "1")
+  EXPECT_EQ(stateQuery(run.state, "[m for m in s['messages'] if 'not available' in str(m)].__len__()"), "0")
       << readFile(run.state);
   const double x0 = run.number("s['view']['scroll'][0]"), y0 = run.number("s['view']['scroll'][1]");
   // Up by 240 pixels: the page follows the pointer, so the view scrolls down by as much.

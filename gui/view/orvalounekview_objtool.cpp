@@ -1,0 +1,72 @@
+// The page view's Object (12) and Rotate (13) modes: the view hands their mouse input, their keys
+// and Edit > Undo to its object-selection tool (unekselectobj.h) and paints the tool's band.
+#include <wx/defs.h>
+#include <wx/utils.h>
+
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
+
+void UnekSelectObjDeleter::operator()(UnekSelectObj* tool) const {
+  if (!tool) return;
+  tool->DetachView();
+  delete tool;
+}
+
+UnekSelectObj* COrvaloUnekView::GetSelectObj() {
+  if (m_pSelectObj && m_pSelectObj->GetPdf() == GetPdfDoc()) return m_pSelectObj.get();
+  m_pSelectObj.reset();
+  if (!GetPdfDoc()) return nullptr;
+  m_pSelectObj.reset(new UnekSelectObj(this));
+  return m_pSelectObj.get();
+}
+
+void COrvaloUnekView::DeleteObjectTool() { m_pSelectObj.reset(); }
+
+void COrvaloUnekView::ObjectToolPress(unsigned flags, const ViewPoint& client) {
+  UnekSelectObj* tool = GetSelectObj();
+  if (!tool) return;
+  if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateButtonDown(flags, client);
+  else tool->OnLButtonDown(flags, client);
+}
+
+void COrvaloUnekView::ObjectToolDrag(unsigned flags, const ViewPoint& client) {
+  UnekSelectObj* tool = GetSelectObj();
+  if (!tool) return;
+  if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateMouseMove(flags, client);
+  else tool->OnMouseMove(flags, client);
+}
+
+void COrvaloUnekView::ObjectToolRelease(unsigned flags, const ViewPoint& client) {
+  UnekSelectObj* tool = GetSelectObj();
+  if (!tool) return;
+  // The release's own keys: Shift keeps the selection (and snaps a rotation).
+  if (wxGetKeyState(WXK_SHIFT)) flags |= MOUSE_KEY_SHIFT;
+  if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateButtonUp(flags);
+  else tool->OnLButtonUp(flags, &client);
+}
+
+bool COrvaloUnekView::ObjectToolKeyDown(int key) {
+  if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
+  UnekSelectObj* tool = GetSelectObj();
+  return tool && tool->OnKeyDown(key);
+}
+
+bool COrvaloUnekView::ObjectToolKeyUp(int key) {
+  UnekSelectObj* tool = FindSelectObj();
+  // Shift's release always reaches the tool, so that it never keeps a stale Shift.
+  if (!tool || (key != WXK_SHIFT && m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE))
+    return false;
+  return tool->OnKeyUp(key);
+}
+
+bool COrvaloUnekView::UndoThroughObjectTool() {
+  if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
+  UnekSelectObj* tool = GetSelectObj();
+  if (!tool) return false;
+  tool->Undo();
+  return true;
+}
+
+void COrvaloUnekView::PaintObjectTool(wxDC* dc) {
+  if (dc && m_pSelectObj) m_pSelectObj->Paint(*dc);
+}

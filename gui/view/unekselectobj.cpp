@@ -1,0 +1,781 @@
+#include "gui/view/unekselectobj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <wx/dc.h>
+#include <wx/defs.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_restrict.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
+#include "edit/zpselect_transform.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/strings.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+
+namespace {
+
+constexpr unsigned kStringDelete = 366;           // "Delete"
+constexpr unsigned kStringSelectAllError = 432;   // "Error during 'select all'"
+constexpr unsigned kStringMove = 618;             // "move"
+constexpr unsigned kStringUndoFailed = 2381;      // "Unable to Undo, "
+constexpr unsigned kStringRotationNeutral = 2500; // "rotation = %d degrees"
+constexpr unsigned kStringRotationAnti = 2501;    // "rotation = %d degrees anti-clockwise"
+constexpr unsigned kStringRotationClock = 2502;   // "rotation = %d degrees clockwise"
+constexpr unsigned kShift = COrvaloUnekView::MOUSE_KEY_SHIFT;
+constexpr unsigned kCtrl = COrvaloUnekView::MOUSE_KEY_CONTROL;
+constexpr int kAccelNormal = 1001;
+constexpr int kAccelSelection = 1003;
+
+bool nearX(float a, float b) { return std::fabs(a - b) < 0.001f; }
+bool nearY(float a, float b) { return std::fabs(a - b) < 0.01f; }
+float middle(float a, float b) { return std::fabs(a - b) < 5e-4f ? b : b + (a - b) * 0.5f; }
+ZPPoint middle(const ZPPoint& a, const ZPPoint& b) { return ZPPoint{middle(a.x, b.x), middle(a.y, b.y)}; }
+
+std::u16string label16(unsigned id) {
+  const wxString text = LoadString(id);
+  std::u16string out;
+  for (wxUniChar c : text) out.push_back(char16_t(c.GetValue()));
+  return out;
+}
+
+ZPRect grown(ZPRect r, float by) {
+  dvkRectNormalise(&r);
+  return ZPRect{r.top + by, r.left - by, r.bottom - by, r.right + by};
+}
+
+bool emptyRect(const ZPRect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+
+ZPRect quadBounds(const ZPQuad& q) {
+  ZPRect r;
+  dvkQuadBounds(&r, &q);
+  dvkRectNormalise(&r);
+  return r;
+}
+
+// A client point equal to another.
+bool samePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// One undo group around a gesture's engine work, closed on every way out; an empty group is
+// dropped by the engine.
+class UndoGroup {
+ public:
+  UndoGroup(ZPSelect* select, unsigned label) : m_select(select) {
+    const std::u16string text = label16(label);
+    m_open = select && zpSelectUndoStatus(zpSelectUndoBeginIChar(select, text.c_str())) == 0;
+  }
+  ~UndoGroup() {
+    if (m_open && zpSelectUndoEndMark(m_select) != 0) dvkErrorClear();
+  }
+  UndoGroup(const UndoGroup&) = delete;
+  UndoGroup& operator=(const UndoGroup&) = delete;
+
+ private:
+  ZPSelect* m_select;
+  bool m_open = false;
+};
+
+}  // namespace
+
+// ---- Rules -------------------------------------------------------------------------------------
+
+NudgeStep ObjectNudgeStep(int key, bool shift, uint8_t inProgress, bool leftLocked) {
+  const float s = shift ? 10.0f : 1.0f;
+  NudgeStep step{NUDGE_NONE, 0, 0};
+  switch (key) {
+    case WXK_UP: step = {NUDGE_UP, 0, s}; break;
+    case WXK_DOWN: step = {NUDGE_DOWN, 0, -s}; break;
+    case WXK_LEFT: step = {NUDGE_LEFT, -s, 0}; break;
+    case WXK_RIGHT: step = {NUDGE_RIGHT, s, 0}; break;
+    default: return step;
+  }
+  const bool horizontal = step.direction == NUDGE_LEFT || step.direction == NUDGE_RIGHT;
+  if ((horizontal && leftLocked) || (inProgress != NUDGE_NONE && inProgress != step.direction))
+    return NudgeStep{NUDGE_NONE, 0, 0};
+  return step;
+}
+
+ZPPoint FindStretchAnchor(const ZPQuad& o, const ZPQuad& n, ZPPoint anchor) {
+  enum { BL = 0, TL = 1, TR = 2, BR = 3 };
+  const auto same = [&](int k) { return nearX(o.pt[k].x, n.pt[k].x) && nearY(o.pt[k].y, n.pt[k].y); };
+  if (same(TL)) return o.pt[TL];
+  if (same(TR)) return o.pt[TR];
+  if (same(BL)) return o.pt[BL];
+  if (same(BR)) return o.pt[BR];
+  // An unchanged edge: its first value within 0.001, its second within 0.01.
+  const auto ys = [&](int a, int b) {
+    return std::fabs(o.pt[a].y - n.pt[a].y) < 0.001f && std::fabs(o.pt[b].y - n.pt[b].y) < 0.01f;
+  };
+  const auto xs = [&](int a, int b) {
+    return std::fabs(o.pt[a].x - n.pt[a].x) < 0.001f && std::fabs(o.pt[b].x - n.pt[b].x) < 0.01f;
+  };
+  if (ys(TL, TR)) return middle(o.pt[TR], o.pt[TL]);
+  if (ys(BL, BR)) return middle(o.pt[BR], o.pt[BL]);
+  if (xs(TL, BL)) return middle(o.pt[TL], o.pt[BL]);
+  if (xs(TR, BR)) return middle(o.pt[TR], o.pt[BR]);
+  return anchor;
+}
+
+int RotationDegrees(double radians) {
+  int d = int(radians * 180.0 / M_PI);  // truncated
+  d %= 360;
+  if (d < 0) d += 360;
+  return d == 360 ? 0 : d;
+}
+
+wxString RotationReadout(int d, int direction) {
+  if (direction == 1) return wxString::Format(LoadString(kStringRotationAnti), d);
+  if (direction == 0) return wxString::Format(LoadString(kStringRotationClock), d == 0 ? 0 : 360 - d);
+  return wxString::Format(LoadString(kStringRotationNeutral), d);
+}
+
+// ---- Construction ------------------------------------------------------------------------------
+
+UnekSelectObj::UnekSelectObj(COrvaloUnekView* owner) : BandTracker(owner, -1) {
+  m_pdf = owner ? owner->GetPdfDoc() : nullptr;
+  select = m_pdf ? zpDocGetSelect(m_pdf) : nullptr;
+  RefreshLockLeft();
+}
+
+UnekSelectObj::~UnekSelectObj() {
+  selectRect.reset();
+  if (accelInstalled) {
+    if (ViewHost* host = view ? ViewHost::Get() : nullptr) host->SetAcceleratorTable(kAccelNormal);
+  }
+}
+
+void UnekSelectObj::DetachView() {
+  selectRect.reset();
+  drawnBandRect = ZPRect{0, 0, 0, 0};
+  view = nullptr;
+}
+
+void UnekSelectObj::InstallAccelerators() {
+  if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(kAccelSelection);
+  accelInstalled = 1;
+}
+
+void UnekSelectObj::RefreshLockLeft() { lockLeft = view && view->LockLeft() ? 1 : 0; }
+
+int UnekSelectObj::KeepAspectRatio() const {
+  // "PreserveAspectRatio" of the document's user settings.
+  return m_pdf && zpDocGetUserRestriction(m_pdf, "PreserveAspectRatio") > 0 ? 1 : 0;
+}
+
+int UnekSelectObj::IsLeftLocked() const { return lockLeft && !zpSelectIsClippedImage(select) ? 1 : 0; }
+
+uint32_t UnekSelectObj::GetSelectedCount() const { return hasSelection && select ? zpSelectCount(select) : 0; }
+
+uint32_t UnekSelectObj::GetCount() const { return select ? zpSelectCount(select) : 0; }
+
+int32_t UnekSelectObj::GetSelectionPage() const {
+  return select && GetSelectedCount() != 0 ? zpSelectGetPageNum(select) : -1;
+}
+
+DVKQuadSpace UnekSelectObj::SpaceOf(int32_t onPage) const {
+  DVKQuadSpace space{};
+  if (view && onPage >= 0)
+    if (LayoutPageSource* pages = view->GetLayout().GetPageSource())
+      if (pages->GetViewRotation(onPage, &space) != 0) space = DVKQuadSpace{};
+  return space;
+}
+
+ZPPoint UnekSelectObj::OwnPoint(int32_t onPage, ZPPoint p) const {
+  const DVKQuadSpace space = SpaceOf(onPage);
+  dvkQuadSpaceRotatePoint(&space, &p);
+  return p;
+}
+
+bool UnekSelectObj::GetSelectionQuad(ZPQuad* quad, int32_t* onPage) const {
+  int32_t p = -1;
+  if (!select || !quad || !zpSelectGetBoundingQuad(select, quad, &p)) return false;
+  const DVKQuadSpace space = SpaceOf(p);
+  dvkQuadSpaceMapQuad(&space, quad);
+  if (onPage) *onPage = p;
+  return true;
+}
+
+ZPRect UnekSelectObj::GetSelectionBounds(int32_t* onPage) const {
+  ZPQuad q{};
+  int32_t p = -1;
+  if (!select || !zpSelectGetBoundingQuad(select, &q, &p)) return ZPRect{0, 0, 0, 0};
+  ZPRect r = grown(quadBounds(q), 8);
+  const DVKQuadSpace space = SpaceOf(p);
+  dvkQuadSpaceMapRect(&space, &r);
+  dvkRectNormalise(&r);
+  if (onPage) *onPage = p;
+  return r;
+}
+
+float UnekSelectObj::Tolerance() const {
+  // Three pixels at the view's zoom.
+  const double zoom = view ? view->GetZoomFactor() : 1.0;
+  return float(3.0 / (zoom > 0 ? zoom : 1.0));
+}
+
+// ---- Redrawing ---------------------------------------------------------------------------------
+
+void UnekSelectObj::InvalidatePageRect(int32_t onPage, const ZPRect& rect, float grow) const {
+  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  if (!canvas || onPage < 0 || emptyRect(rect)) return;
+  const ViewRect c = BandClientRect(view, onPage, grown(rect, grow), 6);
+  canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
+}
+
+void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect& after, float grow) {
+  if (!view) return;
+  InvalidatePageRect(onPage, before, grow);
+  InvalidatePageRect(onPage, after, grow);
+  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  // The page is drawn again from the edited document; forgetting the pictures lets go of the
+  // view's current page record, which presses and releases need, so it is taken again at once.
+  view->RedrawEditedPages();
+  view->SetCurPage(view->GetCurPageNum());
+}
+
+void UnekSelectObj::Refresh() {
+  // The properties pane, the text toolbar and the page-size read-out come with their panes.
+  if (ViewHost* host = ViewHost::Get()) host->UpdateSizeIndicators();
+}
+
+void UnekSelectObj::Paint(wxDC& dc) { PaintBand(dc); }
+
+// ---- Selection changes -------------------------------------------------------------------------
+
+void UnekSelectObj::RebuildSelectRect() {
+  if (page == -1) page = GetSelectionPage();
+  if (!view || !view->GetPdfDoc() || view->GetPdfDoc() != m_pdf) return;
+  ZPPoint* origin = nullptr;
+  ZPQuad kept{};
+  bool keptStart = false;
+  if (selectRect) {
+    if (selectRect->state != SELRECT_IDLE) {
+      selectRect->Redraw(1);
+      return;
+    }
+    if (nudgeDirection != NUDGE_NONE) {
+      kept = selectRect->startQuad;
+      keptStart = true;
+    }
+    origin = selectRect->DetachOrigin();
+    selectRect.reset();
+  }
+  ZPQuad q{};
+  int32_t onPage = -1;
+  const bool any = hasSelection && GetSelectionQuad(&q, &onPage);
+  if (any) {
+    if (!accelInstalled) InstallAccelerators();
+    page = onPage;
+    const ZPRect b = quadBounds(q);
+    COrvaloUnekViewLayout& layout = view->GetLayout();
+    const ViewRect client = layout.ViewRectToClient(layout.PageToScreenRect(onPage, b));
+    int kind = SELRECT_HANDLES_ALL;
+    ZPPoint start{0, 0}, end{0, 0};
+    if (zpSelectGetLineEnds(select, &start, &end)) {
+      const DVKQuadSpace space = SpaceOf(onPage);
+      dvkQuadSpaceMapPoint(&space, &start);
+      dvkQuadSpaceMapPoint(&space, &end);
+      q = ZPQuad{{start, start, end, end}};
+      kind = SELRECT_HANDLES_LINE;
+    }
+    selectRect = std::make_unique<CUnekSelectRect>();
+    selectRect->Init(view, m_pdf, client, &q, origin, keptStart ? &kept : nullptr, IsLeftLocked(), kind, onPage);
+    selectRect->SetGuideFlags(zpSelectGetGuideFlags(select));
+    selectRect->Redraw(0);
+  } else {
+    free(origin);
+    if (accelInstalled) {
+      if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(kAccelNormal);
+      accelInstalled = 0;
+    }
+  }
+  if (tracking) Redraw();
+}
+
+void UnekSelectObj::SelectVisual(ZPVisual* visual) {
+  if (!select || !view || !visual) return;
+  ZPPage* current = view->GetCurPage();
+  if (!current) return;
+  RebuildSelectRect();
+  zpSelectClear(select);
+  if (zpSelectPickVisual(select, visual, current) != 0) dvkErrorClear();
+  hasSelection = zpSelectCount(select) != 0;
+  page = zpPageGetIndex(current);
+  Refresh();
+  RebuildSelectRect();
+}
+
+void UnekSelectObj::Deselect() {
+  if (select) zpSelectClear(select);
+  hasSelection = 0;
+  tracking = 0;
+}
+
+void UnekSelectObj::ResetSelection() {
+  if (select) zpSelectClear(select);
+  selectRect.reset();
+  hasSelection = 0;
+  tracking = 0;
+  RebuildSelectRect();  // gives the normal keys back
+  Refresh();
+}
+
+void UnekSelectObj::ClearSelection() {
+  RebuildSelectRect();
+  ResetSelection();
+}
+
+void UnekSelectObj::SelectAll() {
+  if (!view || !select) return;
+  const int32_t current = view->GetCurPageNum();
+  if (current < 0) return;
+  RebuildSelectRect();
+  // Text blocks need no preparation before they are picked as objects (the text editor prepares
+  // them for itself).
+  if (zpSelectAll(select, current) != 0) ShowMessageId(kStringSelectAllError, false, true);
+  hasSelection = zpSelectCount(select) != 0;
+  page = current;
+  Refresh();
+  RebuildSelectRect();
+}
+
+void UnekSelectObj::DeleteSelection() {
+  if (!select || !view) return;
+  const int32_t p = zpSelectGetPageNum(select);
+  if (p < 0 || zpSelectCount(select) == 0) return;
+  ZPRect removed{0, 0, 0, 0};
+  const std::u16string label = label16(kStringDelete);
+  wxBusyCursor busy;
+  if (zpSelectDeleteIChar(select, p, label.c_str(), &removed) != 0) {
+    dvkErrorClear();  // nothing shown; the frame follows what the engine left
+    RebuildSelectRect();
+    return;
+  }
+  if (!emptyRect(removed)) {
+    ZPRect r = removed;
+    const DVKQuadSpace space = SpaceOf(p);
+    dvkQuadSpaceMapRect(&space, &r);
+    dvkRectNormalise(&r);
+    EditDone(p, r, ZPRect{0, 0, 0, 0}, 2);
+  }
+  ResetSelection();
+}
+
+// ---- Object mode -------------------------------------------------------------------------------
+
+void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
+  if (!view || !select) return;
+  tracking = 0;
+  ignoreButtonUps = 0;
+  squareBand = (flags & kShift) ? 1 : 0;
+  shiftCtrlAtPress = (flags & kShift) && (flags & kCtrl) ? 1 : 0;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  ZPPoint shown{0, 0};
+  const int32_t onPage = layout.ScreenToPagePoint(layout.ClientToView(point), &shown);
+  if (onPage < 0) return;
+  view->SetCurPage(onPage);
+  if (!view->GetCurPage()) return;
+  const ZPPoint p = OwnPoint(onPage, shown);
+  ctrlAtPress = (flags & kCtrl) ? 1 : 0;
+  const bool shift = (flags & kShift) != 0;
+  if (selectRect && hasSelection) {
+    if (shiftCtrlAtPress && zpSelectCount(select) == 1) {
+      pressPoint = p;
+      return;
+    }
+    const bool onSelection = onPage == zpSelectGetPageNum(select);
+    if (!shift && selectRect->HitTestHandleIfActive(point) == 0 &&
+        !(onSelection && zpSelectIsHitAt(select, onPage, p, Tolerance()))) {
+      RebuildSelectRect();
+      zpSelectClear(select);
+    } else if (onSelection) {
+      const int n = zpSelectCountMembers(select, nullptr, 1);
+      if (selectRect->BeginGesture(point, p, n)) {
+        lastPoint = point;
+        if (!shift || selectRect->state != SELRECT_MOVING) return;
+        // Shift turns a press inside the selection into a rubber band (a Shift-click toggles).
+        selectRect->state = SELRECT_IDLE;
+        view->EndMouseTracking();
+        selectRect->handlesPending = 0;
+      }
+    }
+  }
+  // The text editor's preparation of text blocks comes with the editor: a text block is picked and
+  // moved as an object.
+  pressPoint = p;
+  if (selectRect) selectRect->state = SELRECT_IDLE;
+  tracking = 1;
+  page = onPage;
+  view->BeginMouseTracking(false);
+  bandRect = ZPRect{shown.y, shown.x, shown.y, shown.x};
+  drawnBandRect = ZPRect{0, 0, 0, 0};
+}
+
+void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
+  if (!view || !select || ignoreButtonUps < 0 || !view->HasPermission(VIEW_PERM_MODIFY)) return;
+  if (shiftCtrlAtPress && zpSelectCount(select) == 1) return;
+  if (selectRect && !tracking) {
+    if (samePoint(point, lastPoint)) return;
+    if (hasSelection) {
+      if (selectRect->state == SELRECT_MOVING) {
+        selectRect->Redraw(1);
+        selectRect->MoveTo(point);
+      } else if (selectRect->state == SELRECT_STRETCHING) {
+        selectRect->Redraw(1);
+        selectRect->StretchTo(point, (flags & kShift) || KeepAspectRatio());
+      }
+    }
+    lastPoint = point;
+    return;
+  }
+  if (!tracking) return;
+  squareBand = 0;
+  ZPPoint p{0, 0};
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  layout.ScreenToPagePointOn(page, layout.ClientToView(point), &p);
+  TrackBand(p, false);
+}
+
+void UnekSelectObj::OnLButtonUp(unsigned flags, const ViewPoint* point) {
+  if (!view || !select) return;
+  if (ignoreButtonUps < 0) {
+    ignoreButtonUps++;
+    return;
+  }
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  const int32_t releasePage = point ? view->PageAtPoint(layout.ClientToView(*point)) : view->GetCurPageNum();
+  const int32_t startPage = page == -1 ? releasePage : page;
+  page = releasePage;
+  squareBand = 0;
+  if (selectRect && !tracking) FinishFrameGesture(flags, releasePage);
+  else FinishBand(flags, startPage);
+}
+
+// The release page does not count yet: objects stay on their page in this version (see the
+// header), moved by the pointer's offset.
+void UnekSelectObj::FinishFrameGesture(unsigned, int32_t) {
+  CUnekSelectRect& frame = *selectRect;
+  const int32_t start = frame.page;
+  page = start;
+  if (hasSelection) {
+    if (shiftCtrlAtPress && zpSelectCount(select) == 1) {
+      // Ctrl+Shift picks the member of the selected group under the press.
+      shiftCtrlAtPress = 0;
+      ZPVisual* first = zpSelectGetFirst(select);
+      ZPPage* current = view->GetCurPage();
+      ZPVisual* member = current && first ? zpPageTopVisualAt(current, first, pressPoint, Tolerance()) : nullptr;
+      RebuildSelectRect();
+      if (member && member != first) {
+        zpSelectClear(select);
+        if (zpSelectPickVisual(select, member, current) != 0) dvkErrorClear();
+      }
+      hasSelection = zpSelectCount(select) != 0;
+      RebuildSelectRect();
+    } else if (frame.state == SELRECT_MOVING) {
+      if (!frame.HasMoved()) {
+        frame.EndMove();
+        InvalidatePageRect(start, GetSelectionBounds(nullptr), 2);
+      } else {
+        const ZPRect before = GetSelectionBounds(nullptr);
+        const ZPPoint s = OwnPoint(start, frame.startPoint);
+        const ZPPoint c = OwnPoint(start, frame.currentPoint);
+        {
+          UndoGroup group(select, kStringMove);
+          if (zpSelectMoveBy(select, c.x - s.x, c.y - s.y, start) != 0) dvkErrorClear();
+        }
+        frame.EndMove();
+        EditDone(start, before, GetSelectionBounds(nullptr), 2);
+        RebuildSelectRect();
+      }
+    } else if (frame.state == SELRECT_STRETCHING) {
+      if (!frame.HasMoved() && std::memcmp(&frame.quad, &frame.startQuad, sizeof(ZPQuad)) == 0) {
+        frame.Redraw(1);
+        frame.EndStretch(0);
+        InvalidatePageRect(start, GetSelectionBounds(nullptr), 2);
+        RebuildSelectRect();
+      } else {
+        const DVKQuadSpace space = SpaceOf(start);
+        ZPQuad now = frame.quad, old = frame.startQuad;
+        ZPPoint anchor = frame.anchor;
+        dvkQuadSpaceRotateQuad(&space, &now);
+        dvkQuadSpaceRotateQuad(&space, &old);
+        dvkQuadSpaceRotatePoint(&space, &anchor);
+        const bool line = frame.handleKind == SELRECT_HANDLES_LINE;
+        if (!line) anchor = FindStretchAnchor(old, now, anchor);
+        frame.Redraw(1);
+        zpSetScaleLineWidth(0);
+        frame.EndStretch(0);
+        if (line) SetLineEnds(old, now, start);
+        else CommitStretch(anchor, old, now, start);
+      }
+    }
+  }
+  ctrlAtPress = 0;
+  Refresh();
+}
+
+void UnekSelectObj::FinishBand(unsigned flags, int32_t startPage) {
+  const bool shift = (flags & kShift) != 0;
+  if (BandIsEmpty(bandRect)) {
+    // A click: the topmost object under the press joins (or with Shift toggles in) the selection.
+    if (tracking) view->EndMouseTracking();
+    RebuildSelectRect();
+    if (!shift) zpSelectClear(select);
+    int removed = 0;
+    if (zpSelectPickAt(select, startPage, pressPoint, &removed, Tolerance()) != 0) dvkErrorClear();
+    hasSelection = zpSelectCount(select) != 0;
+    if (selectRect) selectRect->state = SELRECT_IDLE;
+    tracking = 0;
+    page = hasSelection ? zpSelectGetPageNum(select) : startPage;
+    RebuildSelectRect();
+    Refresh();
+    // Offering to unlock a locked object under the click comes with the lock commands.
+    return;
+  }
+  ZPRect r = bandRect;
+  page = startPage;
+  if (tracking) view->EndMouseTracking();
+  if (BandIsEmpty(drawnBandRect)) {
+    tracking = 0;
+    ctrlAtPress = 0;
+    Refresh();
+    return;
+  }
+  RemoveBand();
+  tracking = 0;
+  RebuildSelectRect();
+  dvkRectNormalise(&r);
+  const DVKQuadSpace space = SpaceOf(startPage);
+  dvkQuadSpaceRotateRect(&space, &r);
+  dvkRectNormalise(&r);
+  if (!shift) zpSelectClear(select);
+  if (zpSelectInRect(select, startPage, &r) != 0) dvkErrorClear();
+  hasSelection = zpSelectCount(select) != 0;
+  RebuildSelectRect();
+  ctrlAtPress = 0;
+  Refresh();
+}
+
+// ---- Commits -----------------------------------------------------------------------------------
+
+void UnekSelectObj::CommitStretch(ZPPoint anchor, const ZPQuad& oldQuad, const ZPQuad& newQuad, int32_t onPage) {
+  const ZPRect before = GetSelectionBounds(nullptr);
+  if (zpSelectScale(select, anchor, &oldQuad, &newQuad, onPage, 1, scaleText) != 0) dvkErrorClear();
+  EditDone(onPage, before, GetSelectionBounds(nullptr), 2);
+  RebuildSelectRect();
+}
+
+void UnekSelectObj::SetLineEnds(const ZPQuad& oldQuad, const ZPQuad& newQuad, int32_t onPage) {
+  const ZPRect before = GetSelectionBounds(nullptr);
+  if (zpSelectRepositionLine(select, oldQuad.pt[1], oldQuad.pt[2], newQuad.pt[1], newQuad.pt[2], onPage) != 0)
+    dvkErrorClear();
+  EditDone(onPage, before, GetSelectionBounds(nullptr), 2);
+  RebuildSelectRect();
+}
+
+void UnekSelectObj::CommitRotation(double angle, ZPPoint centre, int32_t onPage) {
+  if (!select) return;
+  const ZPRect before = GetSelectionBounds(nullptr);
+  if (zpSelectRotate(select, angle, centre, onPage) != 0) dvkErrorClear();
+  EditDone(onPage, before, GetSelectionBounds(nullptr), 2);
+}
+
+// ---- Rotate mode -------------------------------------------------------------------------------
+
+void UnekSelectObj::OnRotateButtonDown(unsigned, ViewPoint point) {
+  if (!selectRect) return;
+  selectRect->BeginRotate(point);
+  rotateDirectionPending = 1;
+  nudgeDirection = NUDGE_NONE;
+}
+
+void UnekSelectObj::OnRotateMouseMove(unsigned flags, ViewPoint point) {
+  if (!selectRect || selectRect->state != SELRECT_ROTATING) return;
+  const bool shift = (flags & kShift) != 0;
+  const int d = RotationDegrees(shift ? selectRect->snappedAngle : selectRect->angle);
+  if (rotateDirectionPending && d != 0) {
+    rotateDirection = d <= 180 ? 1 : 0;
+    rotateDirectionPending = 0;
+  }
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(RotationReadout(d, rotateDirection));
+  if (selectRect->origin) {
+    selectRect->RotateTo(point, shift ? 1 : 0);
+    nudgeDirection = 1;
+  }
+}
+
+void UnekSelectObj::OnRotateButtonUp(unsigned flags) {
+  if (!selectRect) return;
+  CUnekSelectRect& frame = *selectRect;
+  if (!frame.origin || frame.state != SELRECT_ROTATING) {
+    frame.startQuad = frame.quad;
+    nudgeDirection = NUDGE_NONE;
+    return;
+  }
+  const bool turned = nudgeDirection != NUDGE_NONE;
+  if (turned) {
+    frame.Redraw(1);
+    const int32_t onPage = frame.page;
+    const ZPPoint centre = OwnPoint(onPage, *frame.origin);
+    const double angle = (flags & kShift) ? frame.snappedAngle : frame.angle;
+    frame.EndRotate();
+    nudgeDirection = NUDGE_NONE;
+    CommitRotation(angle, centre, onPage);
+    Refresh();
+    RebuildSelectRect();
+    return;
+  }
+  frame.SetOrigin();  // the click places the centre of rotation
+  frame.EndRotate();
+  nudgeDirection = NUDGE_NONE;
+  frame.startQuad = frame.quad;
+}
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+bool UnekSelectObj::OnKeyDown(int key) {
+  if (!view || !select || !view->HasPermission(VIEW_PERM_MODIFY)) return false;
+  if (key == WXK_SHIFT) {
+    shiftDown = 1;
+    return false;
+  }
+  if (key == WXK_DELETE || key == WXK_BACK) {
+    if (!hasSelection) return false;
+    DeleteSelection();
+    return true;
+  }
+  if (key != WXK_UP && key != WXK_DOWN && key != WXK_LEFT && key != WXK_RIGHT) return false;
+  if (!selectRect || !hasSelection) return false;  // the arrows scroll the view
+  const NudgeStep step = ObjectNudgeStep(key, shiftDown != 0, nudgeDirection, IsLeftLocked() != 0);
+  if (step.direction != NUDGE_NONE) Nudge(step);
+  return true;
+}
+
+void UnekSelectObj::Nudge(const NudgeStep& step) {
+  if (!selectRect) return;
+  CUnekSelectRect& frame = *selectRect;
+  if (nudgeDirection == NUDGE_NONE) {
+    frame.startQuad = frame.quad;
+    frame.startRect = frame.frameRect;
+    frame.state = SELRECT_MOVING;
+    frame.Redraw(0);
+    nudgeDirection = step.direction;
+  } else {
+    frame.Redraw(1);
+  }
+  dvkQuadOffset(&frame.quad, step.dx, step.dy);
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  frame.frameRect = layout.ViewRectToClient(layout.PageToScreenRect(frame.page, quadBounds(frame.quad)));
+  frame.Redraw(1);
+}
+
+bool UnekSelectObj::OnKeyUp(int key) {
+  if (key == WXK_SHIFT) {
+    shiftDown = 0;
+    return false;
+  }
+  if (!view || !select) return false;
+  if (key == WXK_ESCAPE) {
+    if (!hasSelection || nudgeDirection != NUDGE_NONE) return false;
+    ClearSelection();
+    return true;
+  }
+  if (!selectRect) return false;
+  const bool commits = (key == WXK_UP && nudgeDirection == NUDGE_UP) ||
+                       (key == WXK_DOWN && nudgeDirection == NUDGE_DOWN) ||
+                       (key == WXK_LEFT && nudgeDirection == NUDGE_LEFT) ||
+                       (key == WXK_RIGHT && nudgeDirection == NUDGE_RIGHT);
+  if (!commits) return false;
+  CUnekSelectRect& frame = *selectRect;
+  frame.Redraw(1);
+  frame.state = SELRECT_IDLE;
+  const int32_t onPage = frame.page;
+  const DVKQuadSpace space = SpaceOf(onPage);
+  ZPRect now = quadBounds(frame.quad), old = quadBounds(frame.startQuad);
+  dvkQuadSpaceRotateRect(&space, &now);
+  dvkQuadSpaceRotateRect(&space, &old);
+  dvkRectNormalise(&now);
+  dvkRectNormalise(&old);
+  const ZPRect before = GetSelectionBounds(nullptr);
+  // One "move" for the whole distance the held key went.
+  if (zpSelectMove(select, &old, &now, onPage) != 0) dvkErrorClear();
+  nudgeDirection = NUDGE_NONE;
+  EditDone(onPage, before, GetSelectionBounds(nullptr), 0);
+  RebuildSelectRect();
+  Refresh();
+  return true;
+}
+
+int UnekSelectObj::GetHandleAtPoint(ViewPoint point) {
+  if (!selectRect || !hasSelection || !selectRect->ShowHandles()) return 0;
+  return selectRect->HitTestHandleIfActive(point);
+}
+
+// ---- Undo --------------------------------------------------------------------------------------
+
+int UnekSelectObj::CanUndo() const { return select && zpSelectCanUndo(select) ? 1 : 0; }
+
+void UnekSelectObj::Undo() {
+  if (!view || !select) return;
+  const int32_t p0 = view->GetCurPageNum();
+  // Every gesture ends first: the selection goes, and its frame with it.
+  if (selectRect && selectRect->state != SELRECT_IDLE) {
+    selectRect->state = SELRECT_IDLE;
+    view->EndMouseTracking();
+  }
+  nudgeDirection = NUDGE_NONE;
+  RebuildSelectRect();
+  zpSelectClear(select);
+  hasSelection = 0;
+  selectRect.reset();
+  ZPUndoInfo* info = nullptr;
+  {
+    wxBusyCursor busy;
+    info = zpSelectUndoForView(select);
+  }
+  if (!info) {
+    const int code = dvkErrorGetCode();
+    if (code != 0 && code != DVK_ERR_STACK_UNDERFLOW) {
+      const wxString text = LoadString(kStringUndoFailed);
+      ShowMessageUtf8(text.utf8_str(), false, true);
+    }
+    dvkErrorClear();
+    RebuildSelectRect();
+    return;
+  }
+  zpSelectUndoSuspend(select, 1);
+  view->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  const int mode = view->GetMouseMode();
+  if (info->tool > 0 && info->tool != mode) view->SelectMouseMode(info->tool, true);
+  if (info->page >= 0 && info->page != p0) view->GoToPage(info->page, 1);
+  if (info->redrawAll || info->pagesChanged) {
+    view->FreePageLayout();
+    view->CalcPageLayout();
+    view->RedrawEditedPages();
+    view->SetCurPage(view->GetCurPageNum());
+  } else {
+    const int32_t onPage = info->page >= 0 ? info->page : view->GetCurPageNum();
+    EditDone(onPage, grown(info->rect, 8), grown(info->rect2, 8), 2);
+  }
+  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  zpSelectUndoSuspend(select, 0);
+  zpUndoInfoFree(info);
+  // What the step restored may come back selected; outside the object modes nothing stays so.
+  if (view->GetMouseMode() != MOUSE_MODE_OBJECT && view->GetMouseMode() != MOUSE_MODE_ROTATE) zpSelectClear(select);
+  hasSelection = zpSelectCount(select) != 0;
+  page = hasSelection ? zpSelectGetPageNum(select) : -1;
+  RebuildSelectRect();
+  Refresh();
+}

@@ -1,0 +1,155 @@
+// The object-selection tool of the page view's Object mode (12) and Rotate mode (13): the user picks
+// page objects with clicks and a rubber band, and moves, stretches, rotates, nudges and deletes
+// them. The tool holds no list of its own: what is picked is the document's selection object, every
+// change goes through the engine's selection operations (which record the undo steps), and the
+// frame (CUnekSelectRect) is rebuilt from the engine's selection after every change.
+//
+// Coordinate spaces are those of COrvaloUnekViewLayout: the mouse arrives in client pixels, the
+// frame and the band are held in page points of the page's displayed orientation (y up), and what
+// the engine gets is turned into the page's own orientation. Nothing is drawn outside the paint:
+// "drawing" the frame or the band changes what they show and asks for those areas to be painted
+// (pallexselectrect.h, bandtracker.h); after an edit only the union of the old and new bounds of
+// the selection is painted again, from the engine's edited page.
+//
+// Not in this version: moving objects onto another page (the object clipboard carries them there),
+// so a move released over another page keeps them on their own page, moved by the pointer's
+// offset; the text editor's preparation of text blocks and the double click into text editing;
+// the numbering modes.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "gui/view/bandtracker.h"
+#include <wx/string.h>
+
+#include "runtime/quad.h"
+
+class COrvaloUnekView;
+class CUnekSelectRect;
+class wxDC;
+struct ZPDoc;
+struct ZPSelect;
+struct ZPVisual;
+
+// ---- Rules (pure)
+
+// Nudge directions of the arrow keys.
+enum : uint8_t { NUDGE_NONE = 0, NUDGE_LEFT = 1, NUDGE_RIGHT = 2, NUDGE_UP = 3, NUDGE_DOWN = 4 };
+// What an arrow key does while direction is in progress: the direction it starts or carries on and
+// its step in page points (y up; 1, with Shift 10). NUDGE_NONE (no step) for another key, for an
+// arrow of another direction than the one in progress, and for Left and Right while the left edge
+// is locked.
+struct NudgeStep {
+  uint8_t direction;
+  float dx, dy;
+};
+NudgeStep ObjectNudgeStep(int key, bool shift, uint8_t inProgress, bool leftLocked);
+// The fixed point of a stretch from old to new (page points, ZPQuad corners bottom-left, top-left,
+// top-right, bottom-right): an unchanged corner, else the middle of an unchanged edge, else anchor.
+ZPPoint FindStretchAnchor(const ZPQuad& oldQuad, const ZPQuad& newQuad, ZPPoint anchor);
+// The rotation read-out in whole degrees d (0 to 359) for a direction (1 anticlockwise, 0 clockwise,
+// other: not yet decided).
+wxString RotationReadout(int degrees, int direction);
+// Whole degrees (0 to 359) of an angle in radians, truncated.
+int RotationDegrees(double radians);
+
+class UnekSelectObj : public BandTracker {
+ public:
+  explicit UnekSelectObj(COrvaloUnekView* view);
+  ~UnekSelectObj() override;
+
+  // The document the tool was made for (the view makes a new tool when it shows another).
+  ZPDoc* GetPdf() const { return m_pdf; }
+
+  // ---- State
+  ZPSelect* GetSelection() const { return select; }
+  uint32_t GetSelectedCount() const;
+  uint32_t GetCount() const;
+  void SetHasSelection(int flag) { hasSelection = uint8_t(flag != 0); }
+  int32_t GetSelectionPage() const;
+  // The selection's quadrilateral in the displayed orientation of its page; false without one.
+  bool GetSelectionQuad(ZPQuad* quad, int32_t* onPage) const;
+  // Its bounds grown by 8 points, in the displayed orientation; all zero without a selection.
+  ZPRect GetSelectionBounds(int32_t* onPage) const;
+  CUnekSelectRect* GetSelectRect() const { return selectRect.get(); }
+  int IsLeftLocked() const;
+  int KeepAspectRatio() const;
+  void InstallAccelerators();
+  void RefreshLockLeft();
+
+  // ---- Selection changes
+  // One visual becomes the whole selection (the shape a drawing tool just made).
+  void SelectVisual(ZPVisual* visual);
+  void Deselect();
+  void ResetSelection();
+  void ClearSelection();
+  void SelectAll();
+  void DeleteSelection();
+  // The frame follows the engine's selection (after every change and after each paint of its
+  // page).
+  void RebuildSelectRect();
+
+  // ---- Object mode (client points; flags as the view's MOUSE_KEY_*)
+  void OnLButtonDown(unsigned flags, ViewPoint point);
+  void OnMouseMove(unsigned flags, ViewPoint point);
+  void OnLButtonUp(unsigned flags, const ViewPoint* point);
+  // ---- Rotate mode
+  void OnRotateButtonDown(unsigned flags, ViewPoint point);
+  void OnRotateMouseMove(unsigned flags, ViewPoint point);
+  void OnRotateButtonUp(unsigned flags);
+  // ---- Keys (wx key codes): true when the tool took the key.
+  bool OnKeyDown(int key);
+  bool OnKeyUp(int key);
+  // The handle under a client point (1 to 8) or 0, for the cursor.
+  int GetHandleAtPoint(ViewPoint point);
+
+  // ---- Commits (page points of the page's own orientation)
+  void CommitStretch(ZPPoint anchor, const ZPQuad& oldQuad, const ZPQuad& newQuad, int32_t onPage);
+  void SetLineEnds(const ZPQuad& oldQuad, const ZPQuad& newQuad, int32_t onPage);
+  void CommitRotation(double angle, ZPPoint centre, int32_t onPage);
+
+  // ---- Undo: the newest step of the document taken back, the mode and page it names restored.
+  void Undo();
+  int CanUndo() const;
+
+  // The paint: the rubber band shown.
+  void Paint(wxDC& dc);
+  // The view goes: the tool no longer reaches it.
+  void DetachView();
+
+  // Read-outs for tests.
+  uint8_t GetNudgeDirection() const { return nudgeDirection; }
+  bool HasSelection() const { return hasSelection != 0; }
+
+ private:
+  DVKQuadSpace SpaceOf(int32_t onPage) const;
+  ZPPoint OwnPoint(int32_t onPage, ZPPoint p) const;
+  // Asks for the client area of a page rectangle (displayed orientation) to be painted again,
+  // grown by grow points and 6 pixels.
+  void InvalidatePageRect(int32_t onPage, const ZPRect& rect, float grow) const;
+  // After an edit: the areas of the selection bounds before and after, the page drawn again from
+  // the edited document, the document marked modified.
+  void EditDone(int32_t onPage, const ZPRect& before, const ZPRect& after, float grow);
+  void Refresh();
+  void FinishFrameGesture(unsigned flags, int32_t releasePage);
+  void FinishBand(unsigned flags, int32_t startPage);
+  void Nudge(const NudgeStep& step);
+  float Tolerance() const;
+
+  ZPDoc* m_pdf = nullptr;
+  ZPSelect* select = nullptr;
+  uint8_t accelInstalled = 0;
+  int32_t ignoreButtonUps = 0;
+  int shiftCtrlAtPress = 0;
+  int rotateDirectionPending = 0;
+  int rotateDirection = -1;
+  int lockLeft = 0;
+  std::unique_ptr<CUnekSelectRect> selectRect;
+  int shiftDown = 0;
+  ZPPoint pressPoint{0, 0};
+  int scaleText = 1;
+  uint8_t hasSelection = 0;
+  uint8_t nudgeDirection = NUDGE_NONE;
+  ViewPoint lastPoint{0, 0};
+  int ctrlAtPress = 0;
+};

@@ -1,0 +1,203 @@
+// The object-selection tool in a real window under Xvfb, driven through the view's mouse and key
+// handlers on a page with one filled box: a click picks the box and shows its frame, a drag moves
+// it as one "move" that Edit > Undo takes back, a corner handle stretches it about the opposite
+// corner, a held arrow key is one move for all its repeats, a rubber band picks and Delete deletes.
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
+#include "gui/view/shownfile_testutil.h"
+#include "gui/view/unekselectobj.h"
+#include "pdf_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_OBJTOOL_WINDOW_TEST";
+constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
+
+int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
+
+class ObjToolWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  // A blue box from (100, 500) to (200, 580).
+  std::string boxPage() {
+    const std::string file = dir.file("box.pdf");
+    const std::string content = "0 0 1 rg 100 500 100 80 re f";
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+    return file;
+  }
+  // The box's bounds and the number of paths on page 0.
+  static ZPRect boxBounds(ZPDoc* pdf, int32_t* count = nullptr) {
+    ZPPage* page = zpDocGetPage(pdf, 0);
+    int status = 0;
+    zpPageGetVisList(page, &status);
+    const ZPRect all{100000, -100000, -100000, 100000};
+    int32_t k = 0;
+    while (zpPageFindIntersecting(page, nullptr, &all, k, isPath)) k++;
+    if (count) *count = k;
+    ZPVisual* found = zpPageFindIntersecting(page, nullptr, &all, 0, isPath);
+    ZPRect r = found ? zpVisualGetBBox(found) : ZPRect{0, 0, 0, 0};
+    dvkRectNormalise(&r);
+    zpPageRelease(page);
+    return r;
+  }
+  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
+    COrvaloUnekViewLayout& layout = view.GetLayout();
+    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
+  }
+  static void drag(COrvaloUnekView& view, ViewPoint from, ViewPoint to, unsigned keys = 0) {
+    view.OnLButtonDown(kDown | keys, from);
+    for (int i = 1; i <= 4; i++)
+      view.OnMouseMove(kDown | keys, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    view.OnLButtonUp(keys, to);
+  }
+  static void expectBox(const ZPRect& r, float left, float bottom, float right, float top) {
+    EXPECT_NEAR(r.left, left, 0.6);
+    EXPECT_NEAR(r.bottom, bottom, 0.6);
+    EXPECT_NEAR(r.right, right, 0.6);
+    EXPECT_NEAR(r.top, top, 0.6);
+  }
+};
+
+TEST_F(ObjToolWindow, PickMoveUndoAndStretchOfABox) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.5));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  const double zoom = view.GetZoomFactor();
+
+  // A click on empty page picks nothing; a click on the box picks it and shows its frame.
+  view.OnLButtonDown(kDown, at(view, 400, 300));
+  view.OnLButtonUp(0, at(view, 400, 300));
+  EXPECT_EQ(zpSelectCount(select), 0u);
+  const ViewPoint inside = at(view, 150, 540);
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  ASSERT_EQ(zpSelectCount(select), 1u);
+  UnekSelectObj* tool = view.FindSelectObj();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  EXPECT_FALSE(tool->GetSelectRect()->GetMarks().empty());
+  EXPECT_FALSE(shown.doc->IsModified());
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // A press and release inside the selection without moving changes nothing.
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // A drag by 60 pixels right and 30 down moves it by 60/zoom and -30/zoom points: one "move".
+  drag(view, inside, ViewPoint{inside.x + 60, inside.y + 30});
+  const float dx = float(60 / zoom), dy = float(-30 / zoom);
+  expectBox(boxBounds(shown.pdf), 100 + dx, 500 + dy, 200 + dx, 580 + dy);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "move");
+  EXPECT_TRUE(shown.doc->IsModified());
+  // The frame follows the engine's selection to the new place.
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  EXPECT_NEAR(tool->GetSelectRect()->quad.pt[1].x, 100 + dx, 0.6);
+  EXPECT_EQ(zpSelectCount(select), 1u);
+
+  // Edit > Undo goes through the tool: the box is back, and the frame shows wherever the engine's
+  // selection is now.
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_EQ(tool->GetSelectRect() != nullptr, zpSelectCount(select) != 0);
+  if (tool->GetSelectRect()) {
+    EXPECT_NEAR(tool->GetSelectRect()->quad.pt[1].x, 100, 0.6);
+  }
+
+  // The bottom-right handle dragged 30 pixels out stretches about the top-left corner.
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  const ViewRect frame = tool->GetSelectRect()->frameRect;
+  const ViewPoint corner{frame.right, frame.bottom};
+  ASSERT_EQ(tool->GetHandleAtPoint(corner), 4);
+  drag(view, corner, ViewPoint{corner.x + 30, corner.y + 30});
+  const float grow = float(30 / zoom);
+  expectBox(boxBounds(shown.pdf), 100, 500 - grow, 200 + grow, 580);
+  EXPECT_TRUE(zpSelectCanUndo(select));
+  int32_t paths = 0;
+  boxBounds(shown.pdf, &paths);
+  EXPECT_EQ(paths, 1);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+
+  // Without a selection the arrows are the view's (they scroll), and no move is recorded.
+  view.OnKeyDown(WXK_RIGHT);
+  view.OnKeyUp(WXK_RIGHT);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // A rubber band round the box picks it.
+  drag(view, at(view, 80, 600), at(view, 220, 480));
+  ASSERT_EQ(zpSelectCount(select), 1u);
+  UnekSelectObj* tool = view.FindSelectObj();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_TRUE(BandIsEmpty(tool->GetDrawnBandRect()));
+
+  // Ten repeats of Right, with Up pressed meanwhile (ignored), then the release: one move of 10.
+  for (int i = 0; i < 10; i++) EXPECT_TRUE(view.OnKeyDown(WXK_RIGHT));
+  EXPECT_TRUE(view.OnKeyDown(WXK_UP));
+  EXPECT_EQ(tool->GetNudgeDirection(), NUDGE_RIGHT);
+  EXPECT_FALSE(zpSelectCanUndo(select));  // nothing changes while the key is held
+  expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
+  view.OnKeyUp(WXK_UP);
+  view.OnKeyUp(WXK_RIGHT);
+  expectBox(boxBounds(shown.pdf), 110, 500, 210, 580);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "move");
+
+  // With Shift held each repeat is ten points: Down twice moves 20 down.
+  view.OnKeyDown(WXK_SHIFT);
+  view.OnKeyDown(WXK_DOWN);
+  view.OnKeyDown(WXK_DOWN);
+  view.OnKeyUp(WXK_DOWN);
+  view.OnKeyUp(WXK_SHIFT);
+  expectBox(boxBounds(shown.pdf), 110, 480, 210, 560);
+
+  // Delete removes the selection as one step labelled "Delete"; each undo takes back one step.
+  ASSERT_EQ(zpSelectCount(select), 1u);
+  EXPECT_TRUE(view.OnKeyDown(WXK_DELETE));
+  int32_t paths = -1;
+  boxBounds(shown.pdf, &paths);
+  EXPECT_EQ(paths, 0);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Delete");
+  EXPECT_EQ(tool->GetSelectRect(), nullptr);
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 110, 480, 210, 560);
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 110, 500, 210, 580);
+  view.OnEditUndo();
+  expectBox(boxBounds(shown.pdf), 100, 500, 200, 580);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
