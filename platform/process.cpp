@@ -45,6 +45,33 @@ struct SpawnSetup {
     if (actionsReady) posix_spawn_file_actions_destroy(&actions);
     if (attrReady) posix_spawnattr_destroy(&attr);
   }
+  // Standard input from /dev/null, standard output to stdoutPath when given; the child in a process
+  // group of its own (a time-out ends whatever it started, and Ctrl+C meant for us leaves it
+  // running) with the default signal state (a blocked or ignored signal of ours does not leak into
+  // it). 0 or the posix_spawn error.
+  int Prepare(const char* stdoutPath) {
+    int err = posix_spawn_file_actions_init(&actions);
+    if (err == 0) {
+      actionsReady = true;
+      err = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    if (err == 0 && stdoutPath)
+      err = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err == 0) {
+      err = posix_spawnattr_init(&attr);
+      if (err == 0) attrReady = true;
+    }
+    if (err != 0) return err;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
+    err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (err == 0) err = posix_spawnattr_setpgroup(&attr, 0);
+    if (err == 0) err = posix_spawnattr_setsigmask(&attr, &none);
+    if (err == 0) err = posix_spawnattr_setsigdefault(&attr, &defaults);
+    return err;
+  }
 };
 
 }  // namespace
@@ -59,34 +86,7 @@ PlatformProcessResult platformRunProcess(const char* const argv[], int timeoutMs
   }
 
   SpawnSetup setup;
-  int err = posix_spawn_file_actions_init(&setup.actions);
-  if (err == 0) {
-    setup.actionsReady = true;
-    err = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  if (err == 0 && stdoutPath)
-    err = posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, stdoutPath,
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (err == 0) {
-    err = posix_spawnattr_init(&setup.attr);
-    if (err == 0) setup.attrReady = true;
-  }
-  if (err == 0) {
-    // Its own process group, so a time-out ends whatever the program started; default signal state, so
-    // a blocked or ignored signal of ours does not leak into the child.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGCHLD);
-    err = posix_spawnattr_setflags(&setup.attr,
-                                   POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (err == 0) err = posix_spawnattr_setpgroup(&setup.attr, 0);
-    if (err == 0) err = posix_spawnattr_setsigmask(&setup.attr, &none);
-    if (err == 0) err = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  }
+  int err = setup.Prepare(stdoutPath);
   if (err != 0) {
     if (sysError) *sysError = err;
     return PLATFORM_PROCESS_SPAWN_FAILED;
@@ -138,30 +138,7 @@ int platformStartProcess(const char* const argv[], int* sysError) {
     return -1;
   }
   SpawnSetup setup;
-  int err = posix_spawn_file_actions_init(&setup.actions);
-  if (err == 0) {
-    setup.actionsReady = true;
-    err = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  if (err == 0) {
-    err = posix_spawnattr_init(&setup.attr);
-    if (err == 0) setup.attrReady = true;
-  }
-  if (err == 0) {
-    // Its own process group, so a signal meant for ours (Ctrl+C in a terminal) leaves it running.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGCHLD);
-    err = posix_spawnattr_setflags(&setup.attr,
-                                   POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (err == 0) err = posix_spawnattr_setpgroup(&setup.attr, 0);
-    if (err == 0) err = posix_spawnattr_setsigmask(&setup.attr, &none);
-    if (err == 0) err = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  }
+  int err = setup.Prepare(nullptr);
   pid_t pid = -1;
   if (err == 0) {
     char* const* args = const_cast<char* const*>(argv);

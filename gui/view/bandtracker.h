@@ -59,6 +59,13 @@ class BandTracker {
  protected:
   // Asks for the client area of a page rectangle (plus a few pixels for the frame) to be painted.
   void InvalidateBand(const ZPRect& rect);
+  // A new band at page point p (both corners there), none shown yet; tracking as given (the
+  // drawing tools set it only when their gesture ends, the other owners while the band is dragged).
+  void StartBand(const ZPPoint& p, int tracking = 0) {
+    this->tracking = tracking;
+    bandRect = ZPRect{p.y, p.x, p.y, p.x};
+    drawnBandRect = ZPRect{0, 0, 0, 0};
+  }
 
   COrvaloUnekView* view;
   int tracking = 0;

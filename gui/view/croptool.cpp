@@ -176,11 +176,8 @@ void CropTool::Press(const ViewPoint& client) {
   COrvaloUnekViewLayout& layout = view->GetLayout();
   page = view->PageAtPoint(layout.ClientToView(client));
   if (page < 0) return;
-  tracking = 1;
   view->BeginMouseTracking(true);
-  const ZPPoint p = PagePoint(client);
-  bandRect = ZPRect{p.y, p.x, p.y, p.x};
-  drawnBandRect = ZPRect{0, 0, 0, 0};
+  StartBand(PagePoint(client), 1);
 }
 
 void CropTool::Track(unsigned flags, const ViewPoint& client) {

@@ -250,11 +250,8 @@ RectangleTool::RectangleTool(COrvaloUnekView* view, int32_t page, bool place)
 }
 
 void RectangleTool::Begin(const ViewPoint& v) {
-  tracking = 0;
   if (m_pView) m_pView->BeginMouseTracking(true);
-  const ZPPoint p = PagePoint(v, true);
-  bandRect = ZPRect{p.y, p.x, p.y, p.x};
-  drawnBandRect = ZPRect{0, 0, 0, 0};
+  StartBand(PagePoint(v, true));
 }
 
 void RectangleTool::Track(unsigned flags, const ViewPoint& v) {
@@ -323,11 +320,8 @@ EllipseTool::EllipseTool(COrvaloUnekView* view, int32_t page, bool place)
 }
 
 void EllipseTool::Begin(const ViewPoint& v) {
-  tracking = 0;
   if (m_pView) m_pView->BeginMouseTracking(true);
-  const ZPPoint p = PagePoint(v, true);
-  bandRect = ZPRect{p.y, p.x, p.y, p.x};
-  drawnBandRect = ZPRect{0, 0, 0, 0};
+  StartBand(PagePoint(v, true));
 }
 
 void EllipseTool::Track(unsigned flags, const ViewPoint& v) {

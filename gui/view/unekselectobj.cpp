@@ -416,11 +416,9 @@ void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
   // moved as an object.
   pressPoint = p;
   if (selectRect) selectRect->state = SELRECT_IDLE;
-  tracking = 1;
   page = onPage;
   view->BeginMouseTracking(false);
-  bandRect = ZPRect{shown.y, shown.x, shown.y, shown.x};
-  drawnBandRect = ZPRect{0, 0, 0, 0};
+  StartBand(shown, 1);
 }
 
 void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
