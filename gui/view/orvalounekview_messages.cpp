@@ -255,6 +255,11 @@ void COrvaloUnekView::OnCanvasScroll(int orientation, int kind, int position) {
   else if (kind == wxEVT_SCROLLWIN_PAGEDOWN) value += jump;
   else value = position;  // thumb track and release
   ScrollToPosition(at);
+  // A tool dragging a band or a shape keeps its moving corner at the edge the view scrolled to.
+  if (!m_bButtonDown) return;
+  const int edge = vertical ? (kind == wxEVT_SCROLLWIN_LINEUP ? 2 : 3) : (kind == wxEVT_SCROLLWIN_LINEUP ? 0 : 1);
+  if (m_nMouseMode == MOUSE_MODE_CROP) CropToolOnScroll(edge);
+  else if (IsDrawToolMode(m_nMouseMode)) DrawToolsOnScroll(edge);
 }
 
 void COrvaloUnekView::SetModeCursor(int mode) {

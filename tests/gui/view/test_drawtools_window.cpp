@@ -144,6 +144,27 @@ TEST_F(DrawToolsWindow, ARectangleDragAddsOnePathAsOneUndoStepAndAClickAddsNothi
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// A view scrolled under a dragged band (the drag left the window) takes the band's moving corner
+// to the edge it scrolled to: a line down puts the band's bottom on the visible bottom.
+TEST_F(DrawToolsWindow, ScrollingDuringADragTakesTheBandToTheEdge) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(onePage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnDrawTools(ID_DRAWPENCIL + 1);
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_RECTANGLE);
+  const ViewPoint from = at(view, 100, 600), to = at(view, 250, 500);
+  view.OnLButtonDown(kDown, from);
+  view.OnMouseMove(kDown, to);
+  ASSERT_NE(view.GetRectangleTool(), nullptr);
+  const float before = view.GetRectangleTool()->GetDrawnBandRect().bottom;
+  view.OnCanvasScroll(wxVERTICAL, wxEVT_SCROLLWIN_LINEDOWN, 0);
+  const float after = view.GetRectangleTool()->GetDrawnBandRect().bottom;
+  EXPECT_LT(after, before - 1) << "the corner went down to the bottom of what is shown";
+  view.OnLButtonUp(0, to);
+}
+
 TEST_F(DrawToolsWindow, EachToolMakesItsShapeAndTheRedactToolOnlyOverAnImage) {
   if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(pageWithImage());
