@@ -83,7 +83,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // Bars (classic mode). Each creating operation gives false when the bar cannot be made.
   bool CreateMenuBar(bool dockable = true);
   bool CreateStatusBar();
-  using wxFrame::CreateStatusBar;  // the toolkit's own forms stay reachable
   CMainStatusBar* GetMainStatusBar() const { return m_wndStatusBar; }
   // The indicator set and the security and signature panes for the active document.
   void UpdateDocStatusPanes();
@@ -255,7 +254,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
  private:
   bool OnCreate();
   bool CreateToolBar(const char* name);
-  using wxFrame::CreateToolBar;
   bool CreatePanes();
   void ChooseApplicationLook();
   void BindRouting();
