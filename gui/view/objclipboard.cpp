@@ -10,6 +10,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -135,6 +136,7 @@ int ObjectClipboardPictureToPng(std::string* pngPath) {
     wxBitmapDataObject data;
     if (wxTheClipboard->GetData(data) && data.GetBitmap().IsOk()) {
       const wxImage image = data.GetBitmap().ConvertToImage();
+      if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
       *pngPath = newTempFile(".png");
       result = !pngPath->empty() && image.IsOk() && image.SaveFile(wxString::FromUTF8(pngPath->c_str()),
                                                                        wxBITMAP_TYPE_PNG)
