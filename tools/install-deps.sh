@@ -41,6 +41,8 @@ PACKAGES=(
   xvfb xauth
   # the pointer and keys the window tests drive the real program with
   xdotool
+  # another program's clipboard (a picture offered as image/png) for the paste tests
+  xclip
   # the desktop icon theme the tool bars draw their icons from
   adwaita-icon-theme librsvg2-common
   # a session bus for the window benchmarks, as a desktop session has

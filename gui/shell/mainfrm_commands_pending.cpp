@@ -193,10 +193,7 @@ void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
 void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFrame::OnToggleComparisonPane"); }
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
-void CMainFrame::OnEditCopy() { ReportCommandNotInVersion("CMainFrame::OnEditCopy"); }
-void CMainFrame::OnEditCut() { ReportCommandNotInVersion("CMainFrame::OnEditCut"); }
 void CMainFrame::OnFind() { ReportCommandNotInVersion("CMainFrame::OnFind"); }
-void CMainFrame::OnEditPaste() { ReportCommandNotInVersion("CMainFrame::OnEditPaste"); }
 void CMainFrame::OnFindAgain() { ReportCommandNotInVersion("CMainFrame::OnFindAgain"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }

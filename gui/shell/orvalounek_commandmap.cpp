@@ -98,7 +98,6 @@ void COrvaloUnekApp::OnFileSaveReducedSize() { ReportCommandNotInVersion("COrval
 void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
 void COrvaloUnekApp::OnPreferences(unsigned) { ReportCommandNotInVersion("COrvaloUnekApp::OnPreferences"); }
 void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
-void COrvaloUnekApp::OnEditSelectAll() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectAll"); }
 void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
 void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }
 void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplaceImage"); }

@@ -293,6 +293,13 @@ void MarkClipboardAsOwn() {
   wxTheClipboard->Close();
 }
 
+wxCustomDataObject* NewClipboardOwnMarker() {
+  auto* marker = new wxCustomDataObject(wxDataFormat(kMarkerFormat));
+  const std::string bytes = markerBytes();
+  marker->SetData(bytes.size(), bytes.data());
+  return marker;
+}
+
 bool IsClipboardOwn() {
   if (!wxTheClipboard || !wxTheClipboard->Open()) return true;
   bool own = false;

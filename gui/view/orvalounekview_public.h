@@ -167,6 +167,9 @@ bool PermissionAllows(int32_t perms, int workMode, bool ownerAuthorised, unsigne
 // clipboard cannot be opened, so that the internal copy is used).
 void MarkClipboardAsOwn();
 bool IsClipboardOwn();
+// The marker as a data object, for an offer that carries other formats with it.
+class wxCustomDataObject;
+wxCustomDataObject* NewClipboardOwnMarker();
 
 // Permission flags of HasPermission.
 enum : unsigned {
@@ -737,6 +740,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The Snapshot tool's picture of the area between two view points of the current page: a
   // temporary "Snapshot" item, activated (the render dialog) and freed; the document is untouched.
   void CreateSnapshotArea(const ViewPoint& from, const ViewPoint& to);
+  // Edit > Cut, Copy, Paste and Select All in modes 12 and 13 go to the object tool
+  // (objclipboard.cpp): true when it took the command.
+  bool ObjectClipboardCommand(int id);
 
  private:
   friend class COrvaloUnekCanvas;

@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gui/view/bandtracker.h"
 #include <wx/string.h>
@@ -120,6 +121,20 @@ class UnekSelectObj : public BandTracker {
   // Read-outs for tests.
   uint8_t GetNudgeDirection() const { return nudgeDirection; }
   bool HasSelection() const { return hasSelection != 0; }
+
+  // ---- The object clipboard (objclipboard.cpp): the engine's in-memory copy and clipboard file,
+  // the file's path on the toolkit's clipboard under "VADADOROVI" with this instance's marker.
+  // option goes to zpSelectCopy unchanged (0 here); page -1 is the current page.
+  void Copy(int option, int32_t onPage);
+  int Cut(int option, int32_t onPage);
+  int CanPaste();
+  void FreeCopy();
+  // The path held under "VADADOROVI"; empty without one.
+  std::string GetClipboardFilePath();
+  // With centre set: onto the page in the middle of the visible area, centred there.
+  void Paste(int centre, int32_t onPage);
+  // The clipboard's file, or its picture, or the in-memory copy pasted onto a page: 0 or the code.
+  int PasteIntoPage(int32_t onPage, const ZPRect& place, ZPRect* out, int* mode);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;

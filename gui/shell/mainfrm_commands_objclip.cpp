@@ -1,0 +1,31 @@
+// Edit > Cut, Copy, Paste and Select All: in the Object and Rotate modes the view's object tool
+// takes them (the object clipboard); the text editor's forms are not in this version.
+#include "gui/controls/resource.h"
+#include "gui/shell/activedoc.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/view/orvalounekview_public.h"
+
+namespace {
+
+bool toObjectTool(COrvaloUnekView* view, int id) { return view && view->ObjectClipboardCommand(id); }
+
+}  // namespace
+
+void CMainFrame::OnEditCopy() {
+  if (!toObjectTool(GetFrameView(this), ID_EDIT_COPY)) ReportCommandNotInVersion("CMainFrame::OnEditCopy");
+}
+
+void CMainFrame::OnEditCut() {
+  if (!toObjectTool(GetFrameView(this), ID_EDIT_CUT)) ReportCommandNotInVersion("CMainFrame::OnEditCut");
+}
+
+void CMainFrame::OnEditPaste() {
+  if (!toObjectTool(GetFrameView(this), ID_EDIT_PASTE)) ReportCommandNotInVersion("CMainFrame::OnEditPaste");
+}
+
+void COrvaloUnekApp::OnEditSelectAll() {
+  if (!toObjectTool(GetDocView(GetActiveDoc()), ID_EDIT_SELECTALL))
+    ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectAll");
+}

@@ -1,0 +1,166 @@
+// The object clipboard in a real window under Xvfb: Edit > Copy of a picked box puts the clipboard
+// file's path on the toolkit's clipboard with this instance's marker, Edit > Paste adds one more box
+// (from the in-memory copy, or from the file when there is none, as in a second instance) as one
+// "Paste" step that Undo takes back, Edit > Cut removes the box as one "Cut" step, Select All picks
+// every object of the page, and a PNG put on the clipboard by another program is pasted as an image.
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_clipboard.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/objclipboard.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/shownfile_testutil.h"
+#include "gui/view/unekselectobj.h"
+#include "pdf_testutil.h"
+#include "runtime/file.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_OBJCLIP_WINDOW_TEST";
+constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
+
+int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
+int isImage(const ZPVisual* v) { return v && v->type == ZPVISUAL_IMAGE ? 1 : 0; }
+
+class ObjClipWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  // A blue box from (100, 500) to (200, 580).
+  std::string boxPage() {
+    const std::string file = dir.file("box.pdf");
+    const std::string content = "0 0 1 rg 100 500 100 80 re f";
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+    return file;
+  }
+  // The number of visuals of page 0 that pass the test.
+  static int32_t countOf(ZPDoc* pdf, int (*test)(const ZPVisual*)) {
+    ZPPage* page = zpDocGetPage(pdf, 0);
+    int status = 0;
+    zpPageGetVisList(page, &status);
+    const ZPRect all{100000, -100000, -100000, 100000};
+    int32_t k = 0;
+    while (zpPageFindIntersecting(page, nullptr, &all, k, test)) k++;
+    zpPageRelease(page);
+    return k;
+  }
+  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
+    COrvaloUnekViewLayout& layout = view.GetLayout();
+    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
+  }
+  static void click(COrvaloUnekView& view, ViewPoint p) {
+    view.OnLButtonDown(kDown, p);
+    view.OnLButtonUp(0, p);
+  }
+};
+
+TEST_F(ObjClipWindow, CopyPasteCutUndoAndSelectAll) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  click(view, at(view, 150, 540));
+  ASSERT_EQ(zpSelectCount(select), 1u);
+
+  // Copy: the clipboard names the engine's clipboard file, marked as this instance's.
+  world->frame->OnEditCopy();
+  const std::string path = GetObjectClipboardPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(dvkFileExists(path.c_str()));
+  EXPECT_TRUE(IsClipboardOwn());
+  EXPECT_TRUE(zpSelectHasCopy(select));
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // Paste (the in-memory copy): one more box, selected, as one "Paste" step; Undo takes it back.
+  world->frame->OnEditPaste();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 2);
+  EXPECT_EQ(zpSelectCount(select), 1u);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Paste");
+  EXPECT_TRUE(shown.doc->IsModified());
+  view.OnEditUndo();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 1);
+
+  // Without the in-memory copy (a second instance has none) the clipboard file is pasted: its page
+  // placed as a form brings the box (and the form's own clip) as one step.
+  zpSelectFreeCopy(select);
+  world->frame->OnEditPaste();
+  EXPECT_GT(countOf(shown.pdf, isPath), 1);
+  view.OnEditUndo();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 1);
+
+  // A second paste of the same copy after another Copy: the in-memory copy again.
+  click(view, at(view, 150, 540));
+  world->frame->OnEditCopy();
+  world->frame->OnEditPaste();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 2);
+
+  // Select All picks both boxes; Cut removes them as one "Cut" step and keeps them to paste.
+  // The application's command when there is one (the test world runs without it).
+  if (COrvaloUnekApp* app = GetApp()) app->OnEditSelectAll();
+  else EXPECT_TRUE(view.ObjectClipboardCommand(ID_EDIT_SELECTALL));
+  EXPECT_EQ(zpSelectCount(select), 2u);
+  world->frame->OnEditCut();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 0);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Cut");
+  world->frame->OnEditPaste();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 2);
+  view.OnEditUndo();
+  view.OnEditUndo();
+  EXPECT_EQ(countOf(shown.pdf, isPath), 2);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(ObjClipWindow, APngOfAnotherProgramIsPastedAsAnImage) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  world->frame->OnMouseSelect();
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+
+  // A 20 x 10 red PNG offered as "image/png" alone (no marker, no path).
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage picture(20, 10);
+  picture.SetRGB(wxRect(0, 0, 20, 10), 255, 0, 0);
+  wxMemoryOutputStream bytes;
+  ASSERT_TRUE(picture.SaveFile(bytes, wxBITMAP_TYPE_PNG));
+  std::vector<char> png(bytes.GetSize());
+  bytes.CopyTo(png.data(), png.size());
+  ASSERT_TRUE(wxTheClipboard->Open());
+  auto* data = new wxCustomDataObject(wxDataFormat("image/png"));
+  data->SetData(png.size(), png.data());
+  wxTheClipboard->SetData(data);
+  wxTheClipboard->Close();
+  EXPECT_FALSE(IsClipboardOwn());
+  EXPECT_TRUE(ObjectClipboardHasPasteable());
+
+  world->frame->OnEditPaste();
+  EXPECT_EQ(countOf(shown.pdf, isImage), 1);
+  EXPECT_EQ(countOf(shown.pdf, isPath), 1);
+  EXPECT_TRUE(zpSelectCanUndo(select));
+  shown.view->OnEditUndo();
+  EXPECT_EQ(countOf(shown.pdf, isImage), 0);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
