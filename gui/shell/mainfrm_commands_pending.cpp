@@ -26,13 +26,7 @@ void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScal
 void CMainFrame::OnLockSelection() { ReportCommandNotInVersion("CMainFrame::OnLockSelection"); }
 void CMainFrame::OnUnlockAll() { ReportCommandNotInVersion("CMainFrame::OnUnlockAll"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
-void CMainFrame::OnHideSelection() { ReportCommandNotInVersion("CMainFrame::OnHideSelection"); }
-void CMainFrame::OnShowAll() { ReportCommandNotInVersion("CMainFrame::OnShowAll"); }
-void CMainFrame::OnGroupSelection() { ReportCommandNotInVersion("CMainFrame::OnGroupSelection"); }
-void CMainFrame::OnUngroupSelection() { ReportCommandNotInVersion("CMainFrame::OnUngroupSelection"); }
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
-void CMainFrame::OnBringToFront() { ReportCommandNotInVersion("CMainFrame::OnBringToFront"); }
-void CMainFrame::OnSendToBack() { ReportCommandNotInVersion("CMainFrame::OnSendToBack"); }
 void CMainFrame::OnMakeClipMask() { ReportCommandNotInVersion("CMainFrame::OnMakeClipMask"); }
 void CMainFrame::OnReleaseClipMask() { ReportCommandNotInVersion("CMainFrame::OnReleaseClipMask"); }
 void CMainFrame::OnReplace() { ReportCommandNotInVersion("CMainFrame::OnReplace"); }
@@ -125,8 +119,6 @@ void CMainFrame::OnBackgroundNone() { ReportCommandNotInVersion("CMainFrame::OnB
 void CMainFrame::OnBackgroundWhite() { ReportCommandNotInVersion("CMainFrame::OnBackgroundWhite"); }
 void CMainFrame::OnBackgroundBlack() { ReportCommandNotInVersion("CMainFrame::OnBackgroundBlack"); }
 void CMainFrame::OnBorderWidth(unsigned) { ReportCommandNotInVersion("CMainFrame::OnBorderWidth"); }
-void CMainFrame::OnBringForward() { ReportCommandNotInVersion("CMainFrame::OnBringForward"); }
-void CMainFrame::OnSendBackward() { ReportCommandNotInVersion("CMainFrame::OnSendBackward"); }
 void CMainFrame::OnStrikethrough() { ReportCommandNotInVersion("CMainFrame::OnStrikethrough"); }
 void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
 void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }

@@ -1008,6 +1008,10 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // Undo while the document's undo stack holds a step.
     case ID_EDIT_UNDO:
     case ID_EDIT_UNDO_ALT: return Pdf() && zpSelectCanUndo(zpDocGetSelect(Pdf())) != 0;
+    case ID_EDIT_GROUPSELECTION:
+    case ID_EDIT_UNGROUPSELECTION:
+    case ID_HIDESELECTION:
+    case ID_SHOWALL: return ObjectCommandState(ui->m_nID);
     default: return false;
   }
 }

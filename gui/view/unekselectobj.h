@@ -121,6 +121,21 @@ class UnekSelectObj : public BandTracker {
   uint8_t GetNudgeDirection() const { return nudgeDirection; }
   bool HasSelection() const { return hasSelection != 0; }
 
+  // ---- Commands on the selection (unekselectobj_commands.cpp). Each is one engine operation on
+  // the selection's page, which records its own undo step; the area that changed is painted again
+  // and the frame follows the engine's selection. 0 (also when nothing is selected) or the engine's
+  // error code; the engine's failures are not shown.
+  int BringForward();
+  int SendBackward();
+  int BringToFront();
+  int SendToBack();
+  int GroupSelection();
+  int UngroupSelection();
+  // Hides the selected objects; the selection goes.
+  int HideSelection();
+  // Shows every object of the page (0-based) the user hid.
+  int ShowAll(int32_t onPage);
+
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;
   ZPPoint OwnPoint(int32_t onPage, ZPPoint p) const;
@@ -135,6 +150,8 @@ class UnekSelectObj : public BandTracker {
   void FinishBand(unsigned flags, int32_t startPage);
   void Nudge(const NudgeStep& step);
   float Tolerance() const;
+  // A selection operation of the engine on the selection's page, then its area painted again.
+  int RunSelectionOp(int (*op)(ZPSelect*, int32_t, ZPRect*));
 
   ZPDoc* m_pdf = nullptr;
   ZPSelect* select = nullptr;
