@@ -21,3 +21,24 @@ void CMainFrame::OnGroupSelection() { runObjectCommand(*this, ID_EDIT_GROUPSELEC
 void CMainFrame::OnUngroupSelection() { runObjectCommand(*this, ID_EDIT_UNGROUPSELECTION); }
 void CMainFrame::OnHideSelection() { runObjectCommand(*this, ID_HIDESELECTION); }
 void CMainFrame::OnShowAll() { runObjectCommand(*this, ID_SHOWALL); }
+
+namespace {
+
+void alignSelection(CMainFrame& frame, char code) {
+  if (COrvaloUnekView* view = frame.ActiveView()) view->AlignSelection(code);
+}
+
+void distributeSelection(CMainFrame& frame, int direction) {
+  if (COrvaloUnekView* view = frame.ActiveView()) view->DistributeSelection(direction);
+}
+
+}  // namespace
+
+void CMainFrame::OnAlignTop() { alignSelection(*this, 'T'); }
+void CMainFrame::OnAlignMiddle() { alignSelection(*this, 'M'); }
+void CMainFrame::OnAlignBottom() { alignSelection(*this, 'B'); }
+void CMainFrame::OnAlignLeft() { alignSelection(*this, 'L'); }
+void CMainFrame::OnAlignCentre() { alignSelection(*this, 'C'); }
+void CMainFrame::OnAlignRight() { alignSelection(*this, 'R'); }
+void CMainFrame::OnDistributeAcross() { distributeSelection(*this, 1); }
+void CMainFrame::OnDistributeDown() { distributeSelection(*this, 2); }

@@ -57,12 +57,6 @@ void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnVi
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
-void CMainFrame::OnAlignTop() { ReportCommandNotInVersion("CMainFrame::OnAlignTop"); }
-void CMainFrame::OnAlignMiddle() { ReportCommandNotInVersion("CMainFrame::OnAlignMiddle"); }
-void CMainFrame::OnAlignBottom() { ReportCommandNotInVersion("CMainFrame::OnAlignBottom"); }
-void CMainFrame::OnAlignLeft() { ReportCommandNotInVersion("CMainFrame::OnAlignLeft"); }
-void CMainFrame::OnAlignCentre() { ReportCommandNotInVersion("CMainFrame::OnAlignCentre"); }
-void CMainFrame::OnAlignRight() { ReportCommandNotInVersion("CMainFrame::OnAlignRight"); }
 void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
 void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
 void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
@@ -137,8 +131,6 @@ void CMainFrame::OnImageProps() { ReportCommandNotInVersion("CMainFrame::OnImage
 void CMainFrame::OnImageAttributesCmd() { ReportCommandNotInVersion("CMainFrame::OnImageAttributesCmd"); }
 void CMainFrame::OnUnlinkGalleys() { ReportCommandNotInVersion("CMainFrame::OnUnlinkGalleys"); }
 void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
-void CMainFrame::OnDistributeAcross() { ReportCommandNotInVersion("CMainFrame::OnDistributeAcross"); }
-void CMainFrame::OnDistributeDown() { ReportCommandNotInVersion("CMainFrame::OnDistributeDown"); }
 void CMainFrame::OnNoHyphenate() { ReportCommandNotInVersion("CMainFrame::OnNoHyphenate"); }
 void CMainFrame::OnHighlightProperties() { ReportCommandNotInVersion("CMainFrame::OnHighlightProperties"); }
 void CMainFrame::OnShowHighlightNotes() { ReportCommandNotInVersion("CMainFrame::OnShowHighlightNotes"); }

@@ -74,3 +74,31 @@ bool COrvaloUnekView::RunObjectCommand(unsigned id) {
   }
   return true;
 }
+
+bool COrvaloUnekView::CanAlign(int* selectedCount) const {
+  if (selectedCount) *selectedCount = 0;
+  const UnekSelectObj* tool = FindSelectObj();
+  // A left edge locked in place cannot follow an alignment, nor can a guide line.
+  if (!ObjectToolHasSelection() || IsImageTagMode() || IsTextTagMode() || tool->IsLeftLocked() || pickedGuide(tool))
+    return false;
+  if (selectedCount) *selectedCount = int(pickedCount(tool));
+  return true;
+}
+
+bool COrvaloUnekView::CanDistribute() const {
+  const UnekSelectObj* tool = FindSelectObj();
+  // Spacing needs an object between two others.
+  return ObjectToolHasSelection() && pickedCount(tool) > 2 && !tool->IsLeftLocked() && !pickedGuide(tool);
+}
+
+int COrvaloUnekView::AlignSelection(char code) {
+  if (!CanAlign(nullptr)) return 0;
+  UnekSelectObj* tool = GetSelectObj();
+  return tool ? tool->AlignSelection(code) : 0;
+}
+
+int COrvaloUnekView::DistributeSelection(int direction) {
+  if (!CanDistribute()) return 0;
+  UnekSelectObj* tool = GetSelectObj();
+  return tool ? tool->DistributeSelection(direction) : 0;
+}

@@ -1016,18 +1016,10 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
   }
 }
 
-bool COrvaloUnekView::CanAlign(int* selectedCount) const {
-  if (selectedCount) *selectedCount = 0;
-  return false;
-}
 
 int COrvaloUnekView::BeginUndoMark(const char16_t*) { return dvkErrorNotInVersion("COrvaloUnekView::BeginUndoMark"); }
 int COrvaloUnekView::EndUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::EndUndoMark"); }
 int COrvaloUnekView::DiscardUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::DiscardUndoMark"); }
-int COrvaloUnekView::AlignSelection(char) { return dvkErrorNotInVersion("COrvaloUnekView::AlignSelection"); }
-int COrvaloUnekView::DistributeSelection(int) {
-  return dvkErrorNotInVersion("COrvaloUnekView::DistributeSelection");
-}
 int COrvaloUnekView::SyncLayersPane() { return dvkErrorNotInVersion("COrvaloUnekView::SyncLayersPane"); }
 int COrvaloUnekView::StartTextEdit(const void*, bool) {
   return dvkErrorNotInVersion("COrvaloUnekView::StartTextEdit");

@@ -398,7 +398,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CanImageProps() const { return false; }
   bool CanBringForward() const;
   bool CanSendBackward() const;
-  bool CanDistribute() const { return false; }
+  bool CanDistribute() const;
   // Also reports how many objects are selected.
   bool CanAlign(int* selectedCount) const;
   bool CanPasteOriginal() const { return false; }

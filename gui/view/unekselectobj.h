@@ -17,6 +17,7 @@
 // the numbering modes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "gui/view/bandtracker.h"
@@ -135,6 +136,11 @@ class UnekSelectObj : public BandTracker {
   int HideSelection();
   // Shows every object of the page (0-based) the user hid.
   int ShowAll(int32_t onPage);
+  // Aligns the selection ('L', 'C', 'R', 'T', 'M', 'B') inside its frame; a single object aligns to
+  // the page's crop box. "align".
+  int AlignSelection(char code);
+  // Spaces the selection evenly: 1 across, 2 down. "distribute".
+  int DistributeSelection(int direction);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;
@@ -151,7 +157,7 @@ class UnekSelectObj : public BandTracker {
   void Nudge(const NudgeStep& step);
   float Tolerance() const;
   // A selection operation of the engine on the selection's page, then its area painted again.
-  int RunSelectionOp(int (*op)(ZPSelect*, int32_t, ZPRect*));
+  int RunSelectionOp(const std::function<int(ZPSelect*, int32_t, ZPRect*)>& op);
 
   ZPDoc* m_pdf = nullptr;
   ZPSelect* select = nullptr;

@@ -6,6 +6,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselect_style.h"
+#include "edit/zpselect_transform.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
@@ -17,7 +18,7 @@ bool emptyRect(const ZPRect& r) { return r.top == 0 && r.left == 0 && r.bottom =
 
 }  // namespace
 
-int UnekSelectObj::RunSelectionOp(int (*op)(ZPSelect*, int32_t, ZPRect*)) {
+int UnekSelectObj::RunSelectionOp(const std::function<int(ZPSelect*, int32_t, ZPRect*)>& op) {
   if (!select || !view || GetSelectedCount() == 0) return 0;
   int32_t p = -1;
   const ZPRect before = GetSelectionBounds(&p);
@@ -51,6 +52,19 @@ int UnekSelectObj::BringToFront() { return RunSelectionOp(zpSelectBringToFront);
 int UnekSelectObj::SendToBack() { return RunSelectionOp(zpSelectSendToBack); }
 int UnekSelectObj::GroupSelection() { return RunSelectionOp(zpSelectGroup); }
 int UnekSelectObj::UngroupSelection() { return RunSelectionOp(zpSelectUngroup); }
+
+int UnekSelectObj::AlignSelection(char code) {
+  return RunSelectionOp([code](ZPSelect* s, int32_t p, ZPRect*) {
+    // The frame stands round the selection's bounds, in the page's own orientation here.
+    ZPRect frame{0, 0, 0, 0};
+    if (!zpSelectGetBounds(s, p, &frame)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    return zpSelectAlign(s, &frame, p, code);
+  });
+}
+
+int UnekSelectObj::DistributeSelection(int direction) {
+  return RunSelectionOp([direction](ZPSelect* s, int32_t p, ZPRect*) { return zpSelectDistribute(s, p, direction); });
+}
 
 int UnekSelectObj::HideSelection() {
   if (!select || !view || GetSelectedCount() == 0) return 0;

@@ -50,6 +50,22 @@ std::string topLevel(ZPDoc* pdf) {
   return out;
 }
 
+// The left edges of the page's top-level paths in painting order.
+std::vector<int> lefts(ZPDoc* pdf) {
+  ZPPage* page = zpDocGetPage(pdf, 0);
+  int status = 0;
+  std::vector<int> out;
+  int guard = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard < 100; v = v->next, guard++) {
+    if (v->removed || v->type != ZPVISUAL_PATH) continue;
+    ZPRect r = zpVisualGetBBox(v);
+    dvkRectNormalise(&r);
+    out.push_back(int(r.left + 0.5f));
+  }
+  zpPageRelease(page);
+  return out;
+}
+
 class ObjCmdsWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
   void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
@@ -162,6 +178,20 @@ TEST_F(ObjCmdsWindow, UngroupAndShowAllUndoToTheGroupAndTheHiddenBox) {
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "show all");
   view.OnEditUndo();
   EXPECT_EQ(topLevel(shown.pdf), "Rb");
+
+  // Align left lines both boxes up on the red one's left edge inside the frame: one "align".
+  view.OnEditUndo();
+  ASSERT_EQ(topLevel(shown.pdf), "RB");
+  band(view, at(view, 80, 640), at(view, 270, 480));
+  int count = 0;
+  ASSERT_TRUE(view.CanAlign(&count));
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(view.CanDistribute());  // two objects have nothing to space
+  world->frame->OnAlignLeft();
+  EXPECT_EQ(lefts(shown.pdf), (std::vector<int>{100, 100}));
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "align");
+  view.OnEditUndo();
+  EXPECT_EQ(lefts(shown.pdf), (std::vector<int>{100, 150}));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
