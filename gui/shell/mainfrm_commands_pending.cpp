@@ -26,13 +26,7 @@ void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScal
 void CMainFrame::OnLockSelection() { ReportCommandNotInVersion("CMainFrame::OnLockSelection"); }
 void CMainFrame::OnUnlockAll() { ReportCommandNotInVersion("CMainFrame::OnUnlockAll"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
-void CMainFrame::OnHideSelection() { ReportCommandNotInVersion("CMainFrame::OnHideSelection"); }
-void CMainFrame::OnShowAll() { ReportCommandNotInVersion("CMainFrame::OnShowAll"); }
-void CMainFrame::OnGroupSelection() { ReportCommandNotInVersion("CMainFrame::OnGroupSelection"); }
-void CMainFrame::OnUngroupSelection() { ReportCommandNotInVersion("CMainFrame::OnUngroupSelection"); }
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
-void CMainFrame::OnBringToFront() { ReportCommandNotInVersion("CMainFrame::OnBringToFront"); }
-void CMainFrame::OnSendToBack() { ReportCommandNotInVersion("CMainFrame::OnSendToBack"); }
 void CMainFrame::OnMakeClipMask() { ReportCommandNotInVersion("CMainFrame::OnMakeClipMask"); }
 void CMainFrame::OnReleaseClipMask() { ReportCommandNotInVersion("CMainFrame::OnReleaseClipMask"); }
 void CMainFrame::OnReplace() { ReportCommandNotInVersion("CMainFrame::OnReplace"); }
@@ -63,12 +57,6 @@ void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnVi
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
-void CMainFrame::OnAlignTop() { ReportCommandNotInVersion("CMainFrame::OnAlignTop"); }
-void CMainFrame::OnAlignMiddle() { ReportCommandNotInVersion("CMainFrame::OnAlignMiddle"); }
-void CMainFrame::OnAlignBottom() { ReportCommandNotInVersion("CMainFrame::OnAlignBottom"); }
-void CMainFrame::OnAlignLeft() { ReportCommandNotInVersion("CMainFrame::OnAlignLeft"); }
-void CMainFrame::OnAlignCentre() { ReportCommandNotInVersion("CMainFrame::OnAlignCentre"); }
-void CMainFrame::OnAlignRight() { ReportCommandNotInVersion("CMainFrame::OnAlignRight"); }
 void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
 void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
 void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
@@ -125,8 +113,6 @@ void CMainFrame::OnBackgroundNone() { ReportCommandNotInVersion("CMainFrame::OnB
 void CMainFrame::OnBackgroundWhite() { ReportCommandNotInVersion("CMainFrame::OnBackgroundWhite"); }
 void CMainFrame::OnBackgroundBlack() { ReportCommandNotInVersion("CMainFrame::OnBackgroundBlack"); }
 void CMainFrame::OnBorderWidth(unsigned) { ReportCommandNotInVersion("CMainFrame::OnBorderWidth"); }
-void CMainFrame::OnBringForward() { ReportCommandNotInVersion("CMainFrame::OnBringForward"); }
-void CMainFrame::OnSendBackward() { ReportCommandNotInVersion("CMainFrame::OnSendBackward"); }
 void CMainFrame::OnStrikethrough() { ReportCommandNotInVersion("CMainFrame::OnStrikethrough"); }
 void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
 void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }
@@ -145,8 +131,6 @@ void CMainFrame::OnImageProps() { ReportCommandNotInVersion("CMainFrame::OnImage
 void CMainFrame::OnImageAttributesCmd() { ReportCommandNotInVersion("CMainFrame::OnImageAttributesCmd"); }
 void CMainFrame::OnUnlinkGalleys() { ReportCommandNotInVersion("CMainFrame::OnUnlinkGalleys"); }
 void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
-void CMainFrame::OnDistributeAcross() { ReportCommandNotInVersion("CMainFrame::OnDistributeAcross"); }
-void CMainFrame::OnDistributeDown() { ReportCommandNotInVersion("CMainFrame::OnDistributeDown"); }
 void CMainFrame::OnNoHyphenate() { ReportCommandNotInVersion("CMainFrame::OnNoHyphenate"); }
 void CMainFrame::OnHighlightProperties() { ReportCommandNotInVersion("CMainFrame::OnHighlightProperties"); }
 void CMainFrame::OnShowHighlightNotes() { ReportCommandNotInVersion("CMainFrame::OnShowHighlightNotes"); }

@@ -1008,22 +1008,18 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // Undo while the document's undo stack holds a step.
     case ID_EDIT_UNDO:
     case ID_EDIT_UNDO_ALT: return Pdf() && zpSelectCanUndo(zpDocGetSelect(Pdf())) != 0;
+    case ID_EDIT_GROUPSELECTION:
+    case ID_EDIT_UNGROUPSELECTION:
+    case ID_HIDESELECTION:
+    case ID_SHOWALL: return ObjectCommandState(ui->m_nID);
     default: return false;
   }
 }
 
-bool COrvaloUnekView::CanAlign(int* selectedCount) const {
-  if (selectedCount) *selectedCount = 0;
-  return false;
-}
 
 int COrvaloUnekView::BeginUndoMark(const char16_t*) { return dvkErrorNotInVersion("COrvaloUnekView::BeginUndoMark"); }
 int COrvaloUnekView::EndUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::EndUndoMark"); }
 int COrvaloUnekView::DiscardUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::DiscardUndoMark"); }
-int COrvaloUnekView::AlignSelection(char) { return dvkErrorNotInVersion("COrvaloUnekView::AlignSelection"); }
-int COrvaloUnekView::DistributeSelection(int) {
-  return dvkErrorNotInVersion("COrvaloUnekView::DistributeSelection");
-}
 int COrvaloUnekView::SyncLayersPane() { return dvkErrorNotInVersion("COrvaloUnekView::SyncLayersPane"); }
 int COrvaloUnekView::StartTextEdit(const void*, bool) {
   return dvkErrorNotInVersion("COrvaloUnekView::StartTextEdit");

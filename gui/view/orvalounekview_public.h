@@ -399,9 +399,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Selection and editing tests used by the enabling rules.
   bool CanCopy() const { return false; }
   bool CanImageProps() const { return false; }
-  bool CanBringForward() const { return false; }
-  bool CanSendBackward() const { return false; }
-  bool CanDistribute() const { return false; }
+  bool CanBringForward() const;
+  bool CanSendBackward() const;
+  bool CanDistribute() const;
   // Also reports how many objects are selected.
   bool CanAlign(int* selectedCount) const;
   bool CanPasteOriginal() const { return false; }
@@ -415,8 +415,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsEditingText() const { return false; }
   bool IsObjectSelected() const { return false; }
   bool IsObjectToolActive() const;
-  bool ObjectToolHasSelection() const { return false; }
-  int GetSelectedObjectCount() const { return 0; }
+  bool ObjectToolHasSelection() const;
+  int GetSelectedObjectCount() const;
   bool SelectionHasImage() const { return false; }
   bool FieldSelectionHasImage() const { return false; }
   // The zoom factor (1 is 100 %) and zoom mode, written to the outputs that are not null.
@@ -676,6 +676,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool UndoThroughObjectTool();
   // The paint: the tool's rubber band.
   void PaintObjectTool(wxDC* dc);
+  // ---- Commands on the object selection (orvalounekview_objcmds.cpp)
+  // Runs an object command (arrange, group, ungroup, hide, show all) through the tool on the
+  // current page; false when the command does not apply now (nothing is done then).
+  bool RunObjectCommand(unsigned id);
+  // Whether an object command of RunObjectCommand applies now (the frame's enabling rules).
+  bool ObjectCommandState(unsigned id) const;
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);

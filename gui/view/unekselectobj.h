@@ -17,6 +17,7 @@
 // the numbering modes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -135,6 +136,25 @@ class UnekSelectObj : public BandTracker {
   void Paste(int centre, int32_t onPage);
   // The clipboard's file, or its picture, or the in-memory copy pasted onto a page: 0 or the code.
   int PasteIntoPage(int32_t onPage, const ZPRect& place, ZPRect* out, int* mode);
+  // ---- Commands on the selection (unekselectobj_commands.cpp). Each is one engine operation on
+  // the selection's page, which records its own undo step; the area that changed is painted again
+  // and the frame follows the engine's selection. 0 (also when nothing is selected) or the engine's
+  // error code; the engine's failures are not shown.
+  int BringForward();
+  int SendBackward();
+  int BringToFront();
+  int SendToBack();
+  int GroupSelection();
+  int UngroupSelection();
+  // Hides the selected objects; the selection goes.
+  int HideSelection();
+  // Shows every object of the page (0-based) the user hid.
+  int ShowAll(int32_t onPage);
+  // Aligns the selection ('L', 'C', 'R', 'T', 'M', 'B') inside its frame; a single object aligns to
+  // the page's crop box. "align".
+  int AlignSelection(char code);
+  // Spaces the selection evenly: 1 across, 2 down. "distribute".
+  int DistributeSelection(int direction);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;
@@ -150,6 +170,8 @@ class UnekSelectObj : public BandTracker {
   void FinishBand(unsigned flags, int32_t startPage);
   void Nudge(const NudgeStep& step);
   float Tolerance() const;
+  // A selection operation of the engine on the selection's page, then its area painted again.
+  int RunSelectionOp(const std::function<int(ZPSelect*, int32_t, ZPRect*)>& op);
 
   ZPDoc* m_pdf = nullptr;
   ZPSelect* select = nullptr;

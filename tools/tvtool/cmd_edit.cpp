@@ -38,6 +38,7 @@
 #include "tools/tvtool/cmd_edit_draw.h"
 #include "tools/tvtool/cmd_edit_format.h"
 #include "tools/tvtool/cmd_edit_objattrs.h"
+#include "tools/tvtool/cmd_edit_objcmds.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/flowtext.h"
 
@@ -50,6 +51,7 @@ enum class Op {
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   DrawLine, DrawRect, DrawEllipse, DrawPolygon, SetDash,
   SetFill, SetStroke, SetWidth, SetOpacity,
+  Forward, Backward, Hide, ShowAll,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml, SetFont, SetBold, SetColour, FormatHtml
@@ -87,6 +89,10 @@ const StepKind kSteps[] = {
     {"unclip", Op::Unclip, 0, 0, ""},
     {"front", Op::Front, 0, 0, ""},
     {"back", Op::Back, 0, 0, ""},
+    {"forward", Op::Forward, 0, 0, ""},
+    {"backward", Op::Backward, 0, 0, ""},
+    {"hide", Op::Hide, 0, 0, ""},
+    {"show-all", Op::ShowAll, 0, 0, ""},
     {"delete", Op::Delete, 0, 0, ""},
     {"copy", Op::Copy, 0, 0, ""},
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
@@ -629,6 +635,10 @@ class Runner {
       case Op::Unclip: return zpSelectReleaseClip(select_, page_, nullptr);
       case Op::Front: return zpSelectBringToFront(select_, page_, nullptr);
       case Op::Back: return zpSelectSendToBack(select_, page_, nullptr);
+      case Op::Forward: return tvtoolObjCmdRun(select_, page_, TvObjCmd::Forward);
+      case Op::Backward: return tvtoolObjCmdRun(select_, page_, TvObjCmd::Backward);
+      case Op::Hide: return tvtoolObjCmdRun(select_, page_, TvObjCmd::Hide);
+      case Op::ShowAll: return tvtoolObjCmdRun(select_, page_, TvObjCmd::ShowAll);
       case Op::Delete: {
         int rc = zpSelectDelete(select_, page_, zpGStrTr("Delete"), nullptr);
         if (rc == 1) return 0;

@@ -243,3 +243,36 @@ TEST(Enabling, ViewTestsAnswerOnlyWithACurrentPage) {
   EXPECT_FALSE(IsEnabled(ID_EDIT_UNDO, s));
   EXPECT_TRUE(asked.empty());
 }
+
+TEST(Enabling, ObjectCommandsFollowTheViewsSelectionTests) {
+  // Arranging reads the view's front and back tests; grouping, ungrouping, hiding and show all ask
+  // the view about their own id. Nothing applies without a current page.
+  struct Row {
+    unsigned id;
+    bool forward, backward, viewSays, enabled;
+  };
+  const Row rows[] = {
+      {ID_EDIT_BRINGTOFRONT, true, false, false, true},   {ID_EDIT_BRINGTOFRONT, false, true, true, false},
+      {ID_FORWARD, true, false, false, true},             {ID_FORWARD, false, true, true, false},
+      {ID_EDIT_SENDTOBACK, false, true, false, true},     {ID_EDIT_SENDTOBACK, true, false, true, false},
+      {ID_BACKWARD, false, true, false, true},            {ID_BACKWARD, true, false, true, false},
+      {ID_EDIT_GROUPSELECTION, true, true, false, false}, {ID_EDIT_GROUPSELECTION, false, false, true, true},
+      {ID_EDIT_UNGROUPSELECTION, false, false, true, true}, {ID_HIDESELECTION, false, false, true, true},
+      {ID_SHOWALL, true, true, false, false},             {ID_SHOWALL, false, false, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    CommandState s = OpenDocument(2);
+    s.canBringForward = r.forward;
+    s.canSendBackward = r.backward;
+    unsigned asked = 0;
+    s.viewCommandState = [&](unsigned id) {
+      asked = id;
+      return r.viewSays;
+    };
+    EXPECT_EQ(IsEnabled(r.id, s), r.enabled);
+    if (r.viewSays) EXPECT_TRUE(asked == 0 || asked == r.id);
+    s.currentPage = false;
+    EXPECT_FALSE(IsEnabled(r.id, s));
+  }
+}

@@ -270,8 +270,6 @@ TEST(ViewModes, ServicesOfMissingSubsystemsSayNotAvailable) {
       {[&] { return view.BeginUndoMark(u"Letter Spacing"); }, "COrvaloUnekView::BeginUndoMark"},
       {[&] { return view.EndUndoMark(); }, "COrvaloUnekView::EndUndoMark"},
       {[&] { return view.DiscardUndoMark(); }, "COrvaloUnekView::DiscardUndoMark"},
-      {[&] { return view.AlignSelection('L'); }, "COrvaloUnekView::AlignSelection"},
-      {[&] { return view.DistributeSelection(1); }, "COrvaloUnekView::DistributeSelection"},
       {[&] { return view.SyncLayersPane(); }, "COrvaloUnekView::SyncLayersPane"},
       {[&] { return view.StartTextEdit(nullptr, true); }, "COrvaloUnekView::StartTextEdit"},
   };
