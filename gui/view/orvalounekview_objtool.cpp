@@ -43,6 +43,13 @@ void COrvaloUnekView::ObjectToolRelease(unsigned flags, const ViewPoint& client)
   if (wxGetKeyState(WXK_SHIFT)) flags |= MOUSE_KEY_SHIFT;
   if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateButtonUp(flags);
   else tool->OnLButtonUp(flags, &client);
+  // Test runs: a release that left a shown page to be drawn again (an edit) is timed to the next
+  // full drawing.
+  if (m_drawnHook && m_nMouseMode == MOUSE_MODE_OBJECT && m_pSelectObj.get() == tool) {
+    bool redrawing = false;
+    for (int32_t page : m_visiblePages) redrawing = redrawing || !PagePictureReady(page);
+    if (redrawing) tool->NoteDragReleased();
+  }
 }
 
 bool COrvaloUnekView::ObjectToolKeyDown(int key) {
