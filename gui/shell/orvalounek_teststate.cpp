@@ -74,6 +74,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/jsontext.h"
@@ -181,7 +182,8 @@ std::string documentState(CMainFrame* frame) {
           (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") +
           ", \"scroll\": [" + std::to_string(layout.GetDeviceScrollPosition().x) + ", " +
           std::to_string(layout.GetDeviceScrollPosition().y) + "], \"mouseMode\": " +
-          std::to_string(view->GetMouseMode()) + "},\n";
+          std::to_string(view->GetMouseMode()) +
+          ", \"lastDragRedrawMs\": " + (view->FindSelectObj() ? view->FindSelectObj()->DragRedrawJson() : "null") + "},\n";
   return json;
 }
 

@@ -41,8 +41,14 @@ void COrvaloUnekView::ObjectToolRelease(unsigned flags, const ViewPoint& client)
   if (!tool) return;
   // The release's own keys: Shift keeps the selection (and snaps a rotation).
   if (wxGetKeyState(WXK_SHIFT)) flags |= MOUSE_KEY_SHIFT;
+  const bool shown = !m_visiblePages.empty();
   if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateButtonUp(flags);
   else tool->OnLButtonUp(flags, &client);
+  // Test runs: a release that made the view forget its pictures (an edit, drawn again from the
+  // edited document) is timed to the next full drawing.
+  if (m_drawnHook && shown && m_visiblePages.empty() && m_nMouseMode == MOUSE_MODE_OBJECT &&
+      m_pSelectObj.get() == tool)
+    tool->NoteDragReleased();
 }
 
 bool COrvaloUnekView::ObjectToolKeyDown(int key) {

@@ -26,6 +26,7 @@
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekrect_host.h"
 #include "gui/view/pagerenderthread.h"
+#include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
@@ -497,6 +498,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_bFullyDrawn = !m_visiblePages.empty();
   for (int32_t page : m_visiblePages)
     if (!PagePictureReady(page)) m_bFullyDrawn = false;
+  if (m_bFullyDrawn && m_drawnHook && m_pSelectObj) m_pSelectObj->NoteDrawn();
   if (m_bFullyDrawn && m_drawnHook) m_drawnHook();
 }
 

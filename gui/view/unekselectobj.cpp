@@ -1,6 +1,7 @@
 #include "gui/view/unekselectobj.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -776,4 +777,27 @@ void UnekSelectObj::Undo() {
   page = hasSelection ? zpSelectGetPageNum(select) : -1;
   RebuildSelectRect();
   Refresh();
+}
+
+void UnekSelectObj::NoteDragReleased() {
+  dragReleasedAt = std::chrono::steady_clock::now();
+  dragRedrawPending = true;
+  timedDrags++;
+}
+
+void UnekSelectObj::NoteDrawn() {
+  if (!dragRedrawPending) return;
+  dragRedrawPending = false;
+  lastDragRedrawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dragReleasedAt).count();
+}
+
+std::string UnekSelectObj::DragRedrawJson() const {
+  if (timedDrags == 0) return "null";
+  std::string ms = "null";
+  if (!dragRedrawPending) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, lastDragRedrawMs, std::chars_format::fixed, 2);
+    ms.assign(text, end.ptr);
+  }
+  return "{\"drags\": " + std::to_string(timedDrags) + ", \"ms\": " + ms + "}";
 }

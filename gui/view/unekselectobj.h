@@ -16,6 +16,7 @@
 // offset; the text editor's preparation of text blocks and the double click into text editing;
 // the numbering modes.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,12 @@ class UnekSelectObj : public BandTracker {
   // Read-outs for tests.
   uint8_t GetNudgeDirection() const { return nudgeDirection; }
   bool HasSelection() const { return hasSelection != 0; }
+  // Test runs only (the view has a drawn hook): a release that left the page to be drawn again from
+  // the edited document is timed to the end of the next full drawing, for the drag benchmark.
+  void NoteDragReleased();
+  void NoteDrawn();
+  // {"drags": releases timed, "ms": the last one's milliseconds, null while its drawing is pending}.
+  std::string DragRedrawJson() const;
 
   // ---- The object clipboard (objclipboard.cpp): the engine's in-memory copy and clipboard file,
   // the file's path on the toolkit's clipboard under "VADADOROVI" with this instance's marker.
@@ -189,4 +196,8 @@ class UnekSelectObj : public BandTracker {
   uint8_t nudgeDirection = NUDGE_NONE;
   ViewPoint lastPoint{0, 0};
   int ctrlAtPress = 0;
+  std::chrono::steady_clock::time_point dragReleasedAt{};
+  bool dragRedrawPending = false;
+  int32_t timedDrags = 0;
+  double lastDragRedrawMs = 0;
 };

@@ -200,4 +200,36 @@ TEST_F(ObjToolWindow, AHeldArrowIsOneMoveAndABandPicksWhatDeleteRemoves) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// Test runs time a drag from its release to the next full drawing of the view (the drag
+// benchmark's measure): only a release that edited the page counts, pending until it is drawn again.
+TEST_F(ObjToolWindow, ADragIsTimedFromItsReleaseToTheNextFullDrawing) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.5));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  const ViewPoint inside = at(view, 150, 540);
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  UnekSelectObj* tool = view.FindSelectObj();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->DragRedrawJson(), "null");  // a click that picks edits nothing
+
+  const ViewPoint moved{inside.x + 40, inside.y};
+  drag(view, inside, moved);
+  EXPECT_EQ(tool->DragRedrawJson(), "{\"drags\": 1, \"ms\": null}");
+  ASSERT_TRUE(shown.waitDrawn());
+  const std::string timed = tool->DragRedrawJson();
+  EXPECT_EQ(timed.rfind("{\"drags\": 1, \"ms\": ", 0), 0u) << timed;
+  EXPECT_EQ(timed.find("null"), std::string::npos) << timed;
+
+  // A press and release on the selection without a move is no drag.
+  view.OnLButtonDown(kDown, moved);
+  view.OnLButtonUp(0, moved);
+  EXPECT_EQ(tool->DragRedrawJson(), timed);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 }  // namespace
