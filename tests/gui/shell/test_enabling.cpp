@@ -271,7 +271,9 @@ TEST(Enabling, ObjectCommandsFollowTheViewsSelectionTests) {
       return r.viewSays;
     };
     EXPECT_EQ(IsEnabled(r.id, s), r.enabled);
-    if (r.viewSays) EXPECT_TRUE(asked == 0 || asked == r.id);
+    if (r.viewSays) {
+      EXPECT_TRUE(asked == 0 || asked == r.id);
+    }
     s.currentPage = false;
     EXPECT_FALSE(IsEnabled(r.id, s));
   }
