@@ -69,11 +69,6 @@ ViewRect CAnnotMovableRect::ViewRectOf() {
   return OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
 }
 
-bool CAnnotMovableRect::Draw(wxDC* dc) {
-  (void)dc;
-  return true;
-}
-
 bool CAnnotMovableRect::OnMouseMove(int mode, const ViewPoint& point) {
   // Hover hints (a note's text in the tip, a field's tip) come with the note and field windows.
   (void)mode;
@@ -147,7 +142,7 @@ bool CAnnotNote::Draw(wxDC* dc) {
     if (UsesSelectionFrame()) drawFrame(m_pView, dc, r, kFrameColour, 2);
     else drawFrame(m_pView, dc, r, kPlainColour, 1);
   }
-  return CAnnotMovableRect::Draw(dc);
+  return true;
 }
 
 bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
@@ -221,7 +216,7 @@ bool CAnnotWidget::Draw(wxDC* dc) {
   m_nWidth = r.Width();
   m_nHeight = r.Height();
   if (m_pMaster && m_pMaster->IsSelected(this)) drawFrame(m_pView, dc, r, kFrameColour, 2);
-  return CAnnotMovableRect::Draw(dc);
+  return true;
 }
 
 bool CAnnotWidget::OnContextMenu(int mode, const ViewPoint& point) {

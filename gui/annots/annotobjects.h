@@ -57,7 +57,7 @@ class CAnnotMovableRect : public CAnnot {
   CAnnotMovableRect(const CAnnotMovableRect&) = delete;
   CAnnotMovableRect& operator=(const CAnnotMovableRect&) = delete;
 
-  bool Draw(wxDC* dc) override;
+  // Each kind draws its own marks (Draw stays pure).
   bool OnMouseMove(int mode, const ViewPoint& point) override;
   // A press on the object in a mode it accepts selects it (dragging comes with the layer's issue).
   bool OnLButtonDown(int mode, const ViewPoint& point) override;
