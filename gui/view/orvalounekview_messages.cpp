@@ -102,6 +102,8 @@ class COrvaloUnekCanvas : public wxWindow {
 namespace {
 
 wxCursor cursorFor(int id) {
+  // The handle, rotation and closing cursors of the object and drawing tools.
+  if (IsToolCursorId(id)) return ToolCursorImage(id);
   // The roles are fixed; the images are the system's stock cursors that come closest.
   switch (id) {
     case CURSOR_OPEN_HAND:
@@ -260,6 +262,7 @@ void COrvaloUnekView::OnCanvasScroll(int orientation, int kind, int position) {
   const int edge = vertical ? (kind == wxEVT_SCROLLWIN_LINEUP ? 2 : 3) : (kind == wxEVT_SCROLLWIN_LINEUP ? 0 : 1);
   if (m_nMouseMode == MOUSE_MODE_CROP) CropToolOnScroll(edge);
   else if (IsDrawToolMode(m_nMouseMode)) DrawToolsOnScroll(edge);
+  else if (m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE) ObjectToolOnScroll(edge);
 }
 
 void COrvaloUnekView::SetModeCursor(int mode) {

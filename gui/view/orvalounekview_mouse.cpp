@@ -10,10 +10,16 @@
 // those modes.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/cursor.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include "annots/dvkannot.h"
@@ -23,6 +29,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
+#include "gui/view/drawtools.h"
 #include "gui/view/orvalozoomrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -324,6 +331,10 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   } else if (m_nMouseMode == MOUSE_MODE_PEN) {
     DrawToolDrag(flags, v);  // the Pen's rubber segment follows the pointer
   }
+  // The cursors that depend on what lies under the pointer: the handles of the object selection
+  // and the Pen's closing point.
+  if (!m_bButtonDown && (m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE || m_nMouseMode == MOUSE_MODE_PEN))
+    SetModeCursor(m_nMouseMode);
   m_prevViewPoint = v;
   m_prevClientPoint = client;
 }
@@ -734,4 +745,110 @@ void COrvaloUnekView::SwitchToObjectForClick(const ViewPoint& client, unsigned k
   m_bReturnAfterClick = true;
   // Pressed once more, so that the object under the click is dragged.
   DoLButtonDown(keys | MOUSE_KEY_LBUTTON, client);
+}
+
+// ---- Handle, rotation and closing cursors ------------------------------------------------------
+
+int HandleCursorId(int handle) {
+  switch (handle) {
+    case 1:
+    case 4: return CURSOR_SIZE_NWSE;
+    case 2:
+    case 3: return CURSOR_SIZE_NESW;
+    case 5:
+    case 6: return CURSOR_SIZE_WE;
+    case 7:
+    case 8: return CURSOR_SIZE_NS;
+    default: return 0;
+  }
+}
+
+int RotateHandleCursorId(int handle) {
+  // Handles 1 to 8 in turn: top-left, top-right, bottom-left, bottom-right, left, right, bottom,
+  // top.
+  static constexpr int kRotate[9] = {CURSOR_OBJECT, 1617, 1618, 1620, 1621, 1614, 1615, 1619, 1616};
+  return handle >= 0 && handle <= 8 ? kRotate[handle] : CURSOR_OBJECT;
+}
+
+bool IsToolCursorId(int id) {
+  return (id >= CURSOR_ROTATE_FIRST && id <= CURSOR_ROTATE_LAST) || id == CURSOR_PEN_CLOSE ||
+         (id >= CURSOR_SIZE_NWSE && id <= CURSOR_SIZE_ALL);
+}
+
+namespace {
+
+constexpr int kCursorSize = 32;
+
+// A cursor drawn on a transparent square, hot spot in its middle: each shape is drawn wide in white
+// and then narrow in black, so that it shows on dark and light pages alike.
+wxCursor drawnCursor(const std::function<void(wxDC&, const wxColour&, int)>& shape) {
+  wxBitmap bitmap(kCursorSize, kCursorSize, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(255, 0, 255)));
+    dc.Clear();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    shape(dc, *wxWHITE, 4);
+    shape(dc, *wxBLACK, 2);
+  }
+  wxImage image = bitmap.ConvertToImage();
+  image.SetMaskColour(255, 0, 255);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, kCursorSize / 2);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, kCursorSize / 2);
+  return wxCursor(image);
+}
+
+// A rotation cursor: an arc round the hot spot, bulging out towards where its handle lies (degrees,
+// counter-clockwise from east), with a head at each end.
+wxCursor rotationCursor(double outward) {
+  return drawnCursor([outward](wxDC& dc, const wxColour& colour, int width) {
+    const double c = kCursorSize / 2.0, radius = 10;
+    dc.SetPen(wxPen(colour, width));
+    const double from = outward - 60, to = outward + 60;
+    const auto at = [&](double degrees, double r) {
+      const double a = degrees * M_PI / 180.0;
+      return wxPoint(int(std::lround(c + r * std::cos(a))), int(std::lround(c - r * std::sin(a))));
+    };
+    wxPoint arc[13];
+    for (int k = 0; k <= 12; k++) arc[k] = at(from + (to - from) * k / 12, radius);
+    dc.DrawLines(13, arc);
+    // Heads: short strokes in and out of the circle at each end, pointing along the arc.
+    for (double end : {from, to}) {
+      const double back = end == from ? end + 18 : end - 18;
+      dc.DrawLine(at(end, radius), at(back, radius - 4));
+      dc.DrawLine(at(end, radius), at(back, radius + 4));
+    }
+    dc.DrawLine(int(c) - 1, int(c), int(c) + 2, int(c));
+  });
+}
+
+}  // namespace
+
+wxCursor ToolCursorImage(int id) {
+  switch (id) {
+    case CURSOR_SIZE_NWSE: return wxCursor(wxCURSOR_SIZENWSE);
+    case CURSOR_SIZE_NESW: return wxCursor(wxCURSOR_SIZENESW);
+    case CURSOR_SIZE_WE: return wxCursor(wxCURSOR_SIZEWE);
+    case CURSOR_SIZE_NS: return wxCursor(wxCURSOR_SIZENS);
+    case CURSOR_SIZE_ALL: return wxCursor(wxCURSOR_SIZING);
+    default: break;
+  }
+  if (id >= CURSOR_ROTATE_FIRST && id <= CURSOR_ROTATE_LAST) {
+    // 1614 to 1621: left, right, top, top-left, top-right, bottom, bottom-left, bottom-right.
+    static constexpr double kOutward[8] = {180, 0, 90, 135, 45, 270, 225, 315};
+    return rotationCursor(kOutward[id - CURSOR_ROTATE_FIRST]);
+  }
+  if (id != CURSOR_PEN_CLOSE) return wxCursor(wxCURSOR_ARROW);
+  // A ring on the first corner, with the pen: a press there closes the shape.
+  return drawnCursor([](wxDC& dc, const wxColour& colour, int width) {
+    dc.SetPen(wxPen(colour, width));
+    dc.DrawCircle(kCursorSize / 2, kCursorSize / 2, 5);
+    dc.DrawLine(kCursorSize / 2 + 4, kCursorSize / 2 - 4, kCursorSize - 4, 4);
+  });
+}
+
+int COrvaloUnekView::PenToolCursorId() const {
+  const PenTool* pen = GetPenTool();
+  if (pen && pen->GetCount() > 0 && pen->IsClosing()) return CURSOR_PEN_CLOSE;
+  return CURSOR_PEN;
 }

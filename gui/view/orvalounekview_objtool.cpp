@@ -1,5 +1,7 @@
-// The page view's Object (12) and Rotate (13) modes: the view hands their mouse input, their keys
-// and Edit > Undo to its object-selection tool (unekselectobj.h) and paints the tool's band.
+// The page view's Object (12) and Rotate (13) modes: the view hands their mouse input, their keys,
+// its scrolling during a drag and Edit > Undo to its object-selection tool (unekselectobj.h), asks
+// it for the cursor under the pointer, and after each paint of its pages lets the tool's frame
+// follow the selection before the frames' marks and the tool's band are painted.
 #include <wx/defs.h>
 #include <wx/utils.h>
 
@@ -74,5 +76,25 @@ bool COrvaloUnekView::UndoThroughObjectTool() {
 }
 
 void COrvaloUnekView::PaintObjectTool(wxDC* dc) {
-  if (dc && m_pSelectObj) m_pSelectObj->Paint(*dc);
+  if (!dc || !m_pSelectObj) return;
+  ObjectToolAfterPagesPainted();
+  m_pSelectObj->Paint(*dc);
+}
+
+void COrvaloUnekView::ObjectToolAfterPagesPainted() {
+  // The frame's marks are painted next (PaintSelectRects), where the pages now put the selection.
+  if (m_pSelectObj && m_pSelectObj->GetPdf() == GetPdfDoc()) m_pSelectObj->AfterPagesPainted(m_nMouseMode);
+}
+
+void COrvaloUnekView::ObjectToolOnScroll(int edge) {
+  if (m_pSelectObj && m_pSelectObj->GetPdf() == GetPdfDoc()) m_pSelectObj->OnViewScrolled(edge);
+}
+
+int COrvaloUnekView::ObjectToolCursorId(int mode) const {
+  UnekSelectObj* tool = m_pSelectObj.get();
+  if (!tool || tool->GetPdf() != GetPdfDoc()) return CURSOR_OBJECT;
+  if (mode == MOUSE_MODE_OBJECT && tool->IsMovingSelection()) return CURSOR_SIZE_ALL;
+  const int handle = tool->GetHandleAtPoint(m_curClientPoint);
+  if (mode == MOUSE_MODE_ROTATE) return RotateHandleCursorId(handle);
+  return handle ? HandleCursorId(handle) : CURSOR_OBJECT;
 }

@@ -894,13 +894,13 @@ int COrvaloUnekView::ModeCursorId(int mode) const {
     case MOUSE_MODE_TEXT_EDIT: return CURSOR_TEXT_EDIT;
     case MOUSE_MODE_TEXT_PLUS: return CURSOR_TEXT_PLUS;
     case MOUSE_MODE_OBJECT:
-    case MOUSE_MODE_ROTATE: return CURSOR_OBJECT;
+    case MOUSE_MODE_ROTATE: return ObjectToolCursorId(mode);
     case MOUSE_MODE_PENCIL: return CURSOR_PENCIL;
     case MOUSE_MODE_RECTANGLE:
     case MOUSE_MODE_LINE:
     case MOUSE_MODE_ELLIPSE:
     case MOUSE_MODE_IMAGE_REDACTION: return CURSOR_AREA_CREATE;
-    case MOUSE_MODE_PEN: return CURSOR_PEN;
+    case MOUSE_MODE_PEN: return PenToolCursorId();
     case MOUSE_MODE_PIPETTE: return CURSOR_PIPETTE;
     default:
       if (mode == MOUSE_MODE_STICKY_NOTE || (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST))

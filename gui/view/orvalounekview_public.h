@@ -676,6 +676,20 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool UndoThroughObjectTool();
   // The paint: the tool's rubber band.
   void PaintObjectTool(wxDC* dc);
+  // ---- The object tool's paint hook, scrolling and cursors (orvalounekview_objtool.cpp)
+  // After the pages painted: the selection frame follows the selection (a zoom or an edit moved
+  // it), the origin marker shows in Rotate mode only.
+  void ObjectToolAfterPagesPainted();
+  // The view scrolled by its scroll bars during a drag (edge 0 left, 1 right, 2 up, 3 down).
+  void ObjectToolOnScroll(int edge);
+  // The cursor of modes 12 and 13 under the pointer: a handle's size or rotation cursor, the move
+  // cursor while the selection is moved, else the object cursor.
+  int ObjectToolCursorId(int mode) const;
+  // The Pen's cursor: the closing cursor while the pointer is over the first corner.
+  int PenToolCursorId() const;
+  // Scopes of SelectRectQuietMarks alive for this view (pallexselectrect.h): its frames' marks
+  // change without asking for repaints.
+  int m_nQuietSelectMarks = 0;
   // ---- Commands on the object selection (orvalounekview_objcmds.cpp)
   // Runs an object command (arrange, group, ungroup, hide, show all) through the tool on the
   // current page; false when the command does not apply now (nothing is done then).
@@ -961,3 +975,27 @@ void ShowFieldTip(COrvaloUnekView* view, ZPDict* field, const ViewPoint& client,
 // Where the image attribute definitions come from (the product configuration, which the frame
 // knows); without one images show no attributes.
 void SetImageAttributeDefinitionsProvider(EZXml* (*provider)());
+
+// ---- Handle, rotation and closing cursors of the object and drawing tools (orvalounekview_mouse.cpp)
+enum : int {
+  CURSOR_ROTATE_FIRST = 1614,  // the eight rotation cursors, 1614 to 1621
+  CURSOR_ROTATE_LAST = 1621,
+  CURSOR_PEN_CLOSE = 1680,
+  // The system's size cursors (north-west/south-east, north-east/south-west, west-east,
+  // north-south, four arrows).
+  CURSOR_SIZE_NWSE = 32642,
+  CURSOR_SIZE_NESW = 32643,
+  CURSOR_SIZE_WE = 32644,
+  CURSOR_SIZE_NS = 32645,
+  CURSOR_SIZE_ALL = 32646,
+};
+// The size cursor of a handle (1 and 4 north-west/south-east, 2 and 3 north-east/south-west, 5 and
+// 6 west-east, 7 and 8 north-south); 0 for no handle.
+int HandleCursorId(int handle);
+// The Rotate mode's cursor of a handle 0 to 8: the object cursor for none, else one of the eight
+// rotation cursors; the object cursor for anything else.
+int RotateHandleCursorId(int handle);
+// Whether a cursor id is one of the above, which ToolCursorImage makes.
+bool IsToolCursorId(int id);
+class wxCursor;
+wxCursor ToolCursorImage(int id);

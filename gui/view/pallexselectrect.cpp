@@ -72,7 +72,42 @@ void showStatus(const wxString& text) {
   if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(text);
 }
 
+// Asks for the client area of a mark (held in view pixels) to be painted again.
+void invalidateMarkOn(COrvaloUnekView* view, const SelectRectMark& mark) {
+  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  if (!canvas || mark.points.empty() || view->m_nQuietSelectMarks > 0) return;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  ViewRect r = boundsOf(mark.points.data(), mark.kind == SelectRectMark::OVERSET ? 2 : mark.points.size());
+  if (mark.kind == SelectRectMark::ORIGIN) r = ViewRect{r.left - 7, r.top - 7, r.left + 7, r.top + 7};
+  if (mark.kind == SelectRectMark::OVERSET) r.bottom += 1;  // the handle bar reaches one pixel below
+  r = layout.ViewRectToClient(r);
+  // Guides reach far beyond the window: only what the window shows is painted again.
+  const wxSize size = canvas->GetClientSize();
+  r.left = std::max(r.left, -4), r.top = std::max(r.top, -4);
+  r.right = std::min(r.right, size.x + 4), r.bottom = std::min(r.bottom, size.y + 4);
+  if (r.right < r.left || r.bottom < r.top) return;
+  canvas->RefreshRect(wxRect(r.left - 3, r.top - 3, r.Width() + 7, r.Height() + 7), false);
+}
+
 }  // namespace
+
+SelectRectQuietMarks::SelectRectQuietMarks(COrvaloUnekView* view) : m_view(view) {
+  if (m_view) ++m_view->m_nQuietSelectMarks;
+}
+
+SelectRectQuietMarks::~SelectRectQuietMarks() {
+  if (m_view) --m_view->m_nQuietSelectMarks;
+}
+
+void InvalidateChangedMarks(COrvaloUnekView* view, const std::vector<SelectRectMark>& before,
+                            const std::vector<SelectRectMark>& after) {
+  const auto invalidateMissing = [view](const std::vector<SelectRectMark>& from, const std::vector<SelectRectMark>& in) {
+    for (const SelectRectMark& mark : from)
+      if (std::find(in.begin(), in.end(), mark) == in.end()) invalidateMarkOn(view, mark);
+  };
+  invalidateMissing(before, after);
+  invalidateMissing(after, before);
+}
 
 bool SelectRectMark::operator==(const SelectRectMark& other) const {
   return kind == other.kind && colour == other.colour &&
@@ -412,19 +447,7 @@ bool PallexSelectRect::CanDraw() const { return view && !m_registry.expired() &&
 
 void PallexSelectRect::InvalidateMark(const SelectRectMark& mark) const {
   // A frame that outlives its view has nothing left to repaint.
-  wxWindow* canvas = view && !m_registry.expired() ? view->GetCanvas() : nullptr;
-  if (!canvas || mark.points.empty()) return;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  ViewRect r = boundsOf(mark.points.data(), mark.kind == SelectRectMark::OVERSET ? 2 : mark.points.size());
-  if (mark.kind == SelectRectMark::ORIGIN) r = ViewRect{r.left - 7, r.top - 7, r.left + 7, r.top + 7};
-  if (mark.kind == SelectRectMark::OVERSET) r.bottom += 1;  // the handle bar reaches one pixel below
-  r = layout.ViewRectToClient(r);
-  // Guides reach far beyond the window: only what the window shows is painted again.
-  const wxSize size = canvas->GetClientSize();
-  r.left = std::max(r.left, -4), r.top = std::max(r.top, -4);
-  r.right = std::min(r.right, size.x + 4), r.bottom = std::min(r.bottom, size.y + 4);
-  if (r.right < r.left || r.bottom < r.top) return;
-  canvas->RefreshRect(wxRect(r.left - 3, r.top - 3, r.Width() + 7, r.Height() + 7), false);
+  if (view && !m_registry.expired()) invalidateMarkOn(view, mark);
 }
 
 void PallexSelectRect::ToggleMark(SelectRectMark mark) {

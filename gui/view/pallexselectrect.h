@@ -58,6 +58,22 @@ struct SelectRectMark {
   bool operator==(const SelectRectMark& other) const;
 };
 
+// While one lives, the frames of the view change their marks without asking for any repaint: the
+// view's paint that is running draws them. InvalidateChangedMarks then asks only for what changed.
+class SelectRectQuietMarks {
+ public:
+  explicit SelectRectQuietMarks(COrvaloUnekView* view);
+  ~SelectRectQuietMarks();
+  SelectRectQuietMarks(const SelectRectQuietMarks&) = delete;
+  SelectRectQuietMarks& operator=(const SelectRectQuietMarks&) = delete;
+
+ private:
+  COrvaloUnekView* m_view;
+};
+// Asks for the areas of the marks in one list and not in the other to be painted again.
+void InvalidateChangedMarks(COrvaloUnekView* view, const std::vector<SelectRectMark>& before,
+                            const std::vector<SelectRectMark>& after);
+
 class PallexSelectRect {
  public:
   PallexSelectRect() = default;

@@ -92,6 +92,8 @@ ViewRect SelectHandleSquare(double x, double y) {
 }
 
 bool SelectSquareHolds(const ViewRect& square, ViewPoint p) {
+  // A square never computed (a line's corners) is empty and holds nothing, not the client origin.
+  if (square.right <= square.left || square.bottom <= square.top) return false;
   return square.left <= p.x && p.x <= square.right && square.top <= p.y && p.y <= square.bottom;
 }
 

@@ -142,6 +142,22 @@ wxString RotationReadout(int d, int direction) {
   return wxString::Format(LoadString(kStringRotationNeutral), d);
 }
 
+int ObjectCursorHandle(int handle, bool leftLocked, int rotation, int cornerOnScreen) {
+  if (handle < 1 || handle > 8) return handle;
+  if (leftLocked && SelectHandleLocked(handle, rotation)) return 0;
+  return handle <= 4 ? cornerOnScreen : handle;
+}
+
+ViewPoint ScrolledDragPoint(ViewPoint last, int edge, int32_t width, int32_t height) {
+  switch (edge) {
+    case 0: return ViewPoint{0, last.y};
+    case 1: return ViewPoint{std::max(width - 1, 0), last.y};
+    case 2: return ViewPoint{last.x, 0};
+    case 3: return ViewPoint{last.x, std::max(height - 1, 0)};
+    default: return last;
+  }
+}
+
 // ---- Construction ------------------------------------------------------------------------------
 
 UnekSelectObj::UnekSelectObj(COrvaloUnekView* owner) : BandTracker(owner, -1) {
@@ -718,8 +734,94 @@ bool UnekSelectObj::OnKeyUp(int key) {
 }
 
 int UnekSelectObj::GetHandleAtPoint(ViewPoint point) {
-  if (!selectRect || !hasSelection || !selectRect->ShowHandles()) return 0;
-  return selectRect->HitTestHandleIfActive(point);
+  if (!selectRect || !hasSelection || !view) return 0;
+  CUnekSelectRect& frame = *selectRect;
+  const bool locked = IsLeftLocked() != 0;
+  if (locked && zpSelectCountMembers(select, nullptr, 1) > 1) return 0;
+  // The numbering modes show no handle cursor.
+  if (frame.IsTextResizeLocked() || view->GetClickMode() != 0 || view->IsFieldOrdering()) return 0;
+  const int h = frame.state == SELRECT_STRETCHING ? frame.dragHandle : frame.HitTestGrabHandleIfActive(point, 1);
+  return ObjectCursorHandle(h, locked, frame.pageRotation, h >= 1 && h <= 4 ? frame.GetCornerOnScreen(h) : h);
+}
+
+bool UnekSelectObj::IsMovingSelection() const {
+  return selectRect && hasSelection && !tracking && selectRect->state == SELRECT_MOVING && nudgeDirection == NUDGE_NONE;
+}
+
+void UnekSelectObj::OnViewScrolled(int direction) {
+  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  if (!canvas || direction < 0 || direction > 3) return;
+  const wxSize size = canvas->GetClientSize();
+  if (selectRect && !tracking) {
+    CUnekSelectRect& frame = *selectRect;
+    // A keyboard nudge does not follow the pointer.
+    if (frame.state == SELRECT_IDLE || (frame.state == SELRECT_MOVING && nudgeDirection != NUDGE_NONE)) return;
+    // The pointer stays at the edge the view scrolled towards, now over another part of the page:
+    // the gesture follows even when that client point is the last one, or a frame dragged to the
+    // edge would stop following while the view scrolls on.
+    const ViewPoint to = ScrolledDragPoint(lastPoint, direction, size.x, size.y);
+    if (hasSelection) {
+      if (frame.state == SELRECT_MOVING) {
+        frame.Redraw(1);
+        frame.MoveTo(to);
+      } else if (frame.state == SELRECT_STRETCHING) {
+        frame.Redraw(1);
+        frame.StretchTo(to, squareBand);
+      } else if (frame.state == SELRECT_ROTATING) {
+        frame.RotateTo(to, squareBand);
+      }
+    }
+    lastPoint = to;
+    return;
+  }
+  if (!tracking || page < 0) return;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  ViewRect v = layout.ClientRectToView(ViewRect{0, 0, size.x, size.y});
+  v = ViewRect{v.left + 1, v.top + 1, v.right - 1, v.bottom - 1};
+  ZPRect visible{0, 0, 0, 0};
+  layout.ScreenToPageRectOn(page, v, &visible);
+  if (BandScrollToEdge(&bandRect, visible, direction)) DrawBand();
+}
+
+void UnekSelectObj::ScrollSelectionIntoView() {
+  if (!view || GetSelectedCount() == 0) return;
+  int32_t onPage = -1;
+  const ZPRect bounds = GetSelectionBounds(&onPage);
+  if (onPage < 0 || emptyRect(bounds)) return;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  if (layout.EnsureRectVisible(layout.PageToScreenRect(onPage, bounds)))
+    view->ScrollToPosition(layout.GetDeviceScrollPosition());
+}
+
+// ---- Paint hooks -------------------------------------------------------------------------------
+
+void UnekSelectObj::AfterPagesPainted(int mode) {
+  // A gesture or a band keeps what it shows until it ends; a frame in a gesture is not rebuilt.
+  if (!view || tracking || (selectRect && selectRect->state != SELRECT_IDLE)) return;
+  if (!selectRect && !hasSelection) return;
+  const std::vector<SelectRectMark> before = selectRect ? selectRect->GetMarks() : std::vector<SelectRectMark>{};
+  // A paint rebuilds the frame of the same selection: the origin placed for the next rotation stays.
+  const uint8_t keepOrigin = selectRect ? selectRect->keepOrigin : 0;
+  {
+    SelectRectQuietMarks quiet(view);
+    RebuildSelectRect();
+    if (selectRect && selectRect->origin) selectRect->keepOrigin = keepOrigin;
+    if (mode == MOUSE_MODE_ROTATE) ShowOriginMarker();
+    else HideOriginMarker();
+  }
+  InvalidateChangedMarks(view, before, selectRect ? selectRect->GetMarks() : std::vector<SelectRectMark>{});
+}
+
+void UnekSelectObj::HideOriginMarker() {
+  if (selectRect && hasSelection && selectRect->origin && selectRect->originShown) selectRect->ToggleOriginMarker();
+}
+
+void UnekSelectObj::ShowOriginMarker() {
+  if (selectRect && hasSelection && selectRect->origin && !selectRect->originShown) selectRect->ToggleOriginMarker();
+}
+
+void UnekSelectObj::ToggleOriginMarker() {
+  if (selectRect && hasSelection && selectRect->origin) selectRect->ToggleOriginMarker();
 }
 
 // ---- Undo --------------------------------------------------------------------------------------

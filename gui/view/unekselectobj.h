@@ -55,6 +55,13 @@ ZPPoint FindStretchAnchor(const ZPQuad& oldQuad, const ZPQuad& newQuad, ZPPoint 
 wxString RotationReadout(int degrees, int direction);
 // Whole degrees (0 to 359) of an angle in radians, truncated.
 int RotationDegrees(double radians);
+// The handle the cursor shows for a handle under the pointer (or being dragged): 0 for one that the
+// left-edge lock takes away on a page turned by rotation degrees (leftLocked: the lock applies to
+// the selection), a corner as cornerOnScreen (where it lies on screen), an edge as itself.
+int ObjectCursorHandle(int handle, bool leftLocked, int rotation, int cornerOnScreen);
+// The client point a drag follows to after the view scrolled towards edge (0 left, 1 right, 2 up,
+// 3 down): last moved onto that edge of a client area width x height.
+ViewPoint ScrolledDragPoint(ViewPoint last, int edge, int32_t width, int32_t height);
 
 class UnekSelectObj : public BandTracker {
  public:
@@ -103,8 +110,27 @@ class UnekSelectObj : public BandTracker {
   // ---- Keys (wx key codes): true when the tool took the key.
   bool OnKeyDown(int key);
   bool OnKeyUp(int key);
-  // The handle under a client point (1 to 8) or 0, for the cursor.
+  // The handle under a client point (1 to 8, the dragged one while stretching) or 0, for the
+  // cursor.
   int GetHandleAtPoint(ViewPoint point);
+  // Whether the selection is being moved with the mouse (the move cursor shows).
+  bool IsMovingSelection() const;
+  // The view scrolled by its scroll bars during a drag (0 left, 1 right, 2 up, 3 down): a moved,
+  // stretched or turned frame follows the pointer kept at that edge, a band's moving corner goes
+  // to the visible edge.
+  void OnViewScrolled(int direction);
+  // Scrolls the view so that the selection's bounds show (nothing without a selection).
+  void ScrollSelectionIntoView();
+  // ---- Paint hooks
+  // After the view painted its pages (mode: the view's mouse mode): the frame is rebuilt from the
+  // selection where the pages now lie, and the origin marker shows in Rotate mode only. Marks that
+  // moved are painted again; an unchanged frame asks for nothing.
+  void AfterPagesPainted(int mode);
+  // The origin marker of the frame taken off, put on, or flipped (nothing without a selection or
+  // an origin).
+  void HideOriginMarker();
+  void ShowOriginMarker();
+  void ToggleOriginMarker();
 
   // ---- Commits (page points of the page's own orientation)
   void CommitStretch(ZPPoint anchor, const ZPQuad& oldQuad, const ZPQuad& newQuad, int32_t onPage);

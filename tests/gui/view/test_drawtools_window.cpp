@@ -242,7 +242,10 @@ TEST_F(DrawToolsWindow, PenShapesCloseOnTheFirstCornerOrEndOnDoubleClickEscOrATo
   EXPECT_FALSE(zpSelectCanUndo(select));
   // A click a pixel off the first corner closes the shape, and the release lets go of the tool.
   const ViewPoint close{corners[0].x + 1, corners[0].y};
+  // Over the first corner the cursor turns into the closing cursor.
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_PEN), CURSOR_PEN);
   view.OnMouseMove(0, close);
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_PEN), CURSOR_PEN_CLOSE);
   view.OnLButtonDown(kDown, close);
   view.OnLButtonUp(0, close);
   EXPECT_EQ(view.GetPenTool(), nullptr);

@@ -1,7 +1,10 @@
 // The object-selection tool in a real window under Xvfb, driven through the view's mouse and key
 // handlers on a page with one filled box: a click picks the box and shows its frame, a drag moves
 // it as one "move" that Edit > Undo takes back, a corner handle stretches it about the opposite
-// corner, a held arrow key is one move for all its repeats, a rubber band picks and Delete deletes.
+// corner, a held arrow key is one move for all its repeats, a rubber band picks and Delete deletes;
+// after each paint the frame follows the selection (a zoom moves it) and shows the origin marker
+// in Rotate mode only; the cursor names the handle under the pointer; a drag follows the view's
+// scrolling.
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
@@ -229,6 +232,130 @@ TEST_F(ObjToolWindow, ADragIsTimedFromItsReleaseToTheNextFullDrawing) {
   view.OnLButtonDown(kDown, moved);
   view.OnLButtonUp(0, moved);
   EXPECT_EQ(tool->DragRedrawJson(), timed);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+bool hasOriginMark(const PallexSelectRect& frame) {
+  for (const SelectRectMark& mark : frame.GetMarks())
+    if (mark.kind == SelectRectMark::ORIGIN) return true;
+  return false;
+}
+
+TEST_F(ObjToolWindow, AfterEachPaintTheFrameFollowsTheZoomAndTheOriginShowsInRotateModeOnly) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  const ViewPoint inside = at(view, 150, 540);
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  UnekSelectObj* tool = view.FindSelectObj();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(shown.waitDrawn());
+
+  // A zoom moves the box on screen: the next paint puts the frame and its handles round it.
+  ASSERT_EQ(view.SetZoom(1.5, ZOOM_FREE), 0);
+  ASSERT_TRUE(shown.waitDrawn());
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  COrvaloUnekViewLayout& layout = view.GetLayout();
+  const ViewRect want = layout.ViewRectToClient(layout.PageToScreenRect(0, ZPRect{580, 100, 500, 200}));
+  const ViewRect got = tool->GetSelectRect()->frameRect;
+  EXPECT_NEAR(got.left, want.left, 1);
+  EXPECT_NEAR(got.right, want.right, 1);
+  EXPECT_NEAR(got.top, want.top, 1);
+  EXPECT_NEAR(got.bottom, want.bottom, 1);
+  const ViewPoint corner{got.right, got.bottom};
+  EXPECT_EQ(tool->GetHandleAtPoint(corner), 4);
+
+  // The cursor names the handle under the pointer: a size cursor in Object mode, a rotation
+  // cursor in Rotate mode, the mode's cursor elsewhere.
+  view.OnMouseMove(0, corner);
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_OBJECT), CURSOR_SIZE_NWSE);
+  view.OnMouseMove(0, ViewPoint{(got.left + got.right) / 2, got.top});
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_OBJECT), CURSOR_SIZE_NS);
+  view.OnMouseMove(0, ViewPoint{got.right + 40, got.bottom + 40});
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_OBJECT), CURSOR_OBJECT);
+
+  ASSERT_EQ(view.SetMouseMode(MOUSE_MODE_ROTATE, true), 1);
+  view.OnMouseMove(0, corner);
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_ROTATE), 1621);
+
+  // A rotate click that turns nothing places the centre of rotation; it and its marker outlast
+  // the paints that follow.
+  const ViewPoint centre{got.left + 10, got.top + 10};
+  view.OnLButtonDown(kDown, centre);
+  view.OnLButtonUp(0, centre);
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  ASSERT_NE(tool->GetSelectRect()->origin, nullptr);
+  const ZPPoint placed = *tool->GetSelectRect()->origin;
+  for (int i = 0; i < 3; i++) {
+    view.RedrawAll();
+    ASSERT_TRUE(shown.waitDrawn());
+  }
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  ASSERT_NE(tool->GetSelectRect()->origin, nullptr);
+  EXPECT_FLOAT_EQ(tool->GetSelectRect()->origin->x, placed.x);
+  EXPECT_FLOAT_EQ(tool->GetSelectRect()->origin->y, placed.y);
+  EXPECT_TRUE(hasOriginMark(*tool->GetSelectRect()));
+
+  // In Object mode the marker goes with the next paint; the origin stays for the next rotation.
+  ASSERT_EQ(view.SetMouseMode(MOUSE_MODE_OBJECT, true), 1);
+  view.RedrawAll();
+  ASSERT_TRUE(shown.waitDrawn());
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  EXPECT_FALSE(hasOriginMark(*tool->GetSelectRect()));
+  ASSERT_EQ(view.SetMouseMode(MOUSE_MODE_ROTATE, true), 1);
+  view.RedrawAll();
+  ASSERT_TRUE(shown.waitDrawn());
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  EXPECT_TRUE(hasOriginMark(*tool->GetSelectRect()));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(ObjToolWindow, TheSelectionScrollsIntoViewAndAMovedFrameFollowsTheViewScrollingDuringTheDrag) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.5));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ViewPoint inside = at(view, 150, 540);
+  view.OnLButtonDown(kDown, inside);
+  view.OnLButtonUp(0, inside);
+  UnekSelectObj* tool = view.FindSelectObj();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_NE(tool->GetSelectRect(), nullptr);
+  const int height = view.GetCanvas()->GetClientSize().y;
+
+  // Scrolled away to the page's end, the view comes back to show the selection.
+  view.OnCanvasScroll(wxVERTICAL, int(wxEVT_SCROLLWIN_BOTTOM), 0);
+  COrvaloUnekViewLayout& layout = view.GetLayout();
+  const auto shownBox = [&] { return layout.ViewRectToClient(layout.PageToScreenRect(0, boxBounds(shown.pdf))); };
+  ASSERT_LT(shownBox().bottom, 0) << "the box must have left the window";
+  tool->ScrollSelectionIntoView();
+  EXPECT_GE(shownBox().top, 0);
+  EXPECT_LE(shownBox().bottom, height);
+
+  // The press moves the box 10 pixels; then the view scrolls down twice under the held button.
+  inside = at(view, 150, 540);
+  view.OnLButtonDown(kDown, inside);
+  view.OnMouseMove(kDown, ViewPoint{inside.x, inside.y + 10});
+  ASSERT_EQ(tool->GetSelectRect()->state, SELRECT_MOVING);
+  const float before = tool->GetSelectRect()->quad.pt[1].y;
+  const int32_t scrolled = view.GetLayout().GetDeviceScrollPosition().y;
+  view.OnCanvasScroll(wxVERTICAL, int(wxEVT_SCROLLWIN_LINEDOWN), 0);
+  view.OnCanvasScroll(wxVERTICAL, int(wxEVT_SCROLLWIN_LINEDOWN), 0);
+  ASSERT_GT(view.GetLayout().GetDeviceScrollPosition().y, scrolled) << "the page must be taller than the window";
+  // The pointer kept at the bottom edge lies lower on the page after each scroll.
+  const float after = tool->GetSelectRect()->quad.pt[1].y;
+  EXPECT_LT(after, before - 1);
+  view.OnLButtonUp(0, ViewPoint{inside.x, height - 1});
+  const ZPRect moved = boxBounds(shown.pdf);
+  EXPECT_NEAR(moved.top, after, 0.6);
+  EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(shown.pdf)), "move");
+
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 

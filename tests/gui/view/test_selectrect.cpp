@@ -37,6 +37,7 @@ TEST(SelectRectGeometry, HandleSquaresAreSevenPixelsDrawnAndEightHit) {
   EXPECT_FALSE(SelectSquareHolds(square, ViewPoint{15, 10}));
   EXPECT_FALSE(SelectSquareHolds(square, ViewPoint{10, 6}));
   EXPECT_EQ(str(SelectHandleSquare(10.6, 20.4)), "7,17,14,24") << "each edge truncated";
+  EXPECT_FALSE(SelectSquareHolds(ViewRect{0, 0, 0, 0}, ViewPoint{0, 0})) << "a square never computed holds nothing";
 }
 
 // Every square in one place: the first handle of the order that is offered (and not locked) wins.
