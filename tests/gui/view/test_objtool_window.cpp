@@ -343,6 +343,7 @@ TEST_F(ObjToolWindow, TheSelectionScrollsIntoViewAndAMovedFrameFollowsTheViewScr
   view.OnLButtonDown(kDown, inside);
   view.OnMouseMove(kDown, ViewPoint{inside.x, inside.y + 10});
   ASSERT_EQ(tool->GetSelectRect()->state, SELRECT_MOVING);
+  EXPECT_EQ(view.ModeCursorId(MOUSE_MODE_OBJECT), CURSOR_SIZE_ALL) << "a move shows the four arrows";
   const float before = tool->GetSelectRect()->quad.pt[1].y;
   const int32_t scrolled = view.GetLayout().GetDeviceScrollPosition().y;
   view.OnCanvasScroll(wxVERTICAL, int(wxEVT_SCROLLWIN_LINEDOWN), 0);
@@ -356,6 +357,19 @@ TEST_F(ObjToolWindow, TheSelectionScrollsIntoViewAndAMovedFrameFollowsTheViewScr
   EXPECT_NEAR(moved.top, after, 0.6);
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(shown.pdf)), "move");
 
+  // A rubber band dragged on empty page: a scroll takes its moving corner to the visible bottom.
+  const ViewPoint empty{inside.x + 200, height / 4};
+  view.OnLButtonDown(kDown, empty);
+  view.OnMouseMove(kDown, ViewPoint{empty.x + 20, empty.y + 20});
+  ASSERT_TRUE(tool->IsTracking());
+  const float bandBottom = tool->GetBandRect().bottom;
+  view.OnCanvasScroll(wxVERTICAL, int(wxEVT_SCROLLWIN_LINEDOWN), 0);
+  ZPPoint visibleBottom{0, 0};
+  layout.ScreenToPagePointOn(0, layout.ClientToView(ViewPoint{empty.x, height - 2}), &visibleBottom);
+  EXPECT_LT(tool->GetBandRect().bottom, bandBottom);
+  EXPECT_NEAR(tool->GetBandRect().bottom, visibleBottom.y, 1.5);
+  EXPECT_FLOAT_EQ(tool->GetDrawnBandRect().bottom, tool->GetBandRect().bottom) << "the band shown follows";
+  view.OnLButtonUp(0, ViewPoint{empty.x + 20, height - 2});
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
