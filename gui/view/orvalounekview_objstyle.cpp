@@ -156,9 +156,16 @@ int COrvaloUnekView::GetSelectionBackground() const {
 
 bool COrvaloUnekView::SelectionHasTextBoxes() const {
   ZPSelect* select = pickedSelection(*this);
-  int image = 0, text = 0;
-  if (select) zpSelectGetImageTextFlags(select, &image, &text);
-  return text != 0;
+  int32_t n = 0;
+  ZPVisual** slots = select ? zpSelectGetSlots(select, &n) : nullptr;
+  // As the engine gives backgrounds: to a text box, or to the Border group that wraps one.
+  for (int32_t i = 0; slots && i < n; i++) {
+    bool textBox = zpVisualIsTextGroup(slots[i]) != 0;
+    if (!textBox && zpVisualIsBorderGroup(slots[i]))
+      for (ZPVisual* c = zpGroupGetFirstChild(slots[i]); c && !textBox; c = c->next) textBox = zpVisualIsTextGroup(c);
+    if (textBox) return true;
+  }
+  return false;
 }
 
 // ---- Dashes, arrows, widths, paint
