@@ -194,6 +194,11 @@ TEST_F(ObjStyleWindow, TheCurrentChoiceCancelAndTheLastPaintChangeNothing) {
   world->frame->OnLineWidth(ID_LINEWIDTH_1_LAST);
   EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
 
+  // An arrow kind the engine refuses leaves no step (nor a group left open) behind.
+  EXPECT_NE(view.SetArrowStyle(0, 11), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
+  dvkErrorClear();
+
   world->frame->OnNoLine();
   EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
   ASSERT_EQ(world->messages.size(), 1u);
