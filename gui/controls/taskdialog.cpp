@@ -143,3 +143,17 @@ int ShowRedactTaskDialog(wxWindow* parent, const wxString& backupName) {
   config.cancelButton = REDACT_CANCEL_SAVE;
   return DoTaskDialog(parent, config);
 }
+
+// Send to layer without a destination layer chosen in the layers pane: where to choose one.
+int ShowChooseLayerTaskDialog(wxWindow* parent) {
+  TaskDialogConfig config;
+  config.mainIcon = wxART_INFORMATION;
+  config.mainInstruction = text(187, "Want to send an object to a different layer?");
+  config.content = text(188,
+                        "Please choose a destination layer in the layers window first. Then choose 'Send To Layer' "
+                        "again.\nYou can open the Layers window from the View menu or by pressing Shift+F9");
+  config.buttons = {{IDOK, "OK"}};
+  config.defaultButton = IDOK;
+  config.cancelButton = IDOK;
+  return DoTaskDialog(parent, config);
+}

@@ -78,3 +78,6 @@ int DoTaskDialog(wxWindow* parent, const TaskDialogConfig& config);
 // the backup copy named backupName. REDACT_SAVE_ANYWAY without asking once "TaskDialog"/
 // "redactTaskDlg" is set.
 int ShowRedactTaskDialog(wxWindow* parent, const wxString& backupName);
+
+// Send to layer chosen without a destination layer: tells where to choose one. IDOK.
+int ShowChooseLayerTaskDialog(wxWindow* parent);

@@ -1,5 +1,7 @@
 #include "gui/shell/commandenabling.h"
 
+#include <cmath>
+
 #include "gui/controls/resource.h"
 #include "platform/gui/strings.h"
 
@@ -116,6 +118,46 @@ CommandUpdate ConditionalPaneRule(bool available, bool visible) {
   return u;
 }
 
+// The style of the object selection: border, border width, dash, line width and arrows, enabled
+// while the object tool holds a selection (the dash and width while it holds lines), the current
+// choice checked.
+CommandUpdate ObjectStyleRule(unsigned id, const CommandState& s) {
+  const bool picked = HasCurrentPage(s) && s.objectToolHasSelection;
+  auto near = [](float a, float b) { return a >= 0 && a - b < 0.0005f && b - a < 0.0005f; };
+  if (id == ID_TOGGLE_BORDER) return EnabledChecked(picked, picked && s.selectionHasBorder);
+  if (In(id, ID_FRAMEWIDTH_1PT, ID_FRAMEWIDTH_1PT_LAST)) {
+    const unsigned index = id - ID_FRAMEWIDTH_1PT;
+    bool checked = false;
+    if (picked && s.selectionHasBorder) {
+      const float w = s.borderWidth;
+      const bool preset = near(w, 1) || near(w, 2) || near(w, 3);
+      checked = index < 3 ? near(w, float(index + 1)) : index == 3 && !preset;
+    } else if (picked) {
+      checked = index == 4 && s.selectionBorderless;
+    }
+    return EnabledChecked(picked, checked);
+  }
+  const bool lines = picked && s.selectionHasLines;
+  if (In(id, ID_LINEDASH_NONE, ID_LINEDASH_NONE_LAST))
+    return EnabledChecked(lines, lines && s.dashKind >= 0 && int(id - ID_LINEDASH_NONE) == s.dashKind);
+  if (In(id, ID_LINEWIDTH_1, ID_LINEWIDTH_1_LAST)) {
+    static const int kWidths[] = {1, 2, 4, 6, 8};
+    const unsigned index = id - ID_LINEWIDTH_1;
+    // Lines of different widths have no current entry.
+    bool checked = false;
+    if (lines && s.lineWidth >= 0) {
+      const long rounded = std::lround(s.lineWidth);
+      bool preset = false;
+      for (int w : kWidths) preset = preset || rounded == w;
+      checked = index < 5 ? rounded == kWidths[index] : !preset;
+    }
+    return EnabledChecked(lines, checked);
+  }
+  if (In(id, ID_ARROWSSTART_NONE, ID_ARROWSSTART_NONE_LAST))
+    return EnabledChecked(picked, picked && int(id - ID_ARROWSSTART_NONE) == s.startArrow);
+  return EnabledChecked(picked, picked && int(id - ID_ARROWSEND_NONE) == s.endArrow);
+}
+
 }  // namespace
 
 bool IsDocEditable(const CommandState& s) {
@@ -161,6 +203,11 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     return Enabled(false);  // no product variant takes these commands
   if (In(id, ID_RIBBONAUTODISABLE, ID_RIBBONAUTODISABLE_LAST))
     return Untouched();  // ribbon panels only
+  // The style of the object selection.
+  if (id == ID_TOGGLE_BORDER || In(id, ID_FRAMEWIDTH_1PT, ID_FRAMEWIDTH_1PT_LAST) ||
+      In(id, ID_LINEDASH_NONE, ID_LINEDASH_NONE_LAST) || In(id, ID_LINEWIDTH_1, ID_LINEWIDTH_1_LAST) ||
+      In(id, ID_ARROWSSTART_NONE, ID_ARROWSSTART_NONE_LAST) || In(id, ID_ARROWSEND_NONE, ID_ARROWSEND_NONE_LAST))
+    return ObjectStyleRule(id, s);
 
   switch (id) {
     // Page and document commands.

@@ -71,6 +71,13 @@ struct CommandState {
   // 1 white, 2 another fill; selectionHasTextBoxes for the object tool.
   int textBackground = -1;
   bool selectionHasTextBoxes = false;
+  // The style of the object selection: stroked lines among it; every object bordered, or none;
+  // the shared border width, line width (-1 mixed or none), dash kind (-1 mixed, 0 solid, 1 and
+  // 2 the presets, 3 another) and arrow kinds (0 to 10, -1 mixed).
+  bool selectionHasLines = false;
+  bool selectionHasBorder = false, selectionBorderless = false;
+  float borderWidth = -1, lineWidth = -1;
+  int dashKind = -1, startArrow = -1, endArrow = -1;
 
   // Switches.
   bool showFields = false, showTextBoxes = false, forcedTextBoxes = false, showInvisibles = false;

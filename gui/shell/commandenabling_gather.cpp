@@ -96,6 +96,18 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.textTagMode = view->IsTextTagMode();
     s.curPageHasWatermark = view->CurPageHasWatermark();
     s.curPageHasFields = view->CurPageHasFields();
+    // The style commands' check marks: only asked while the tool holds a selection.
+    if (s.objectToolHasSelection) {
+      s.selectionHasTextBoxes = view->SelectionHasTextBoxes();
+      s.textBackground = view->GetSelectionBackground();
+      s.selectionHasLines = view->SelectionHasLines();
+      s.selectionHasBorder = view->SelectionHasBorder();
+      s.selectionBorderless = view->SelectionBorderUniform() && !s.selectionHasBorder;
+      s.borderWidth = view->SelectionBorderWidth();
+      s.lineWidth = view->GetSelectionLineWidth();
+      s.dashKind = view->GetLineDashKind();
+      view->GetArrowStyles(&s.startArrow, &s.endArrow);
+    }
   }
   return s;
 }

@@ -164,6 +164,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   ZPGState* GetDrawingAttributes() { return m_pDrawAttributes; }
   ZPGState* GetBorderAttributes() { return m_pBorderAttributes; }
   ZPGState* GetViewDrawingAttributes() override { return m_pDrawAttributes; }
+  // The custom line dash and line width of the selected objects: the dialog preset with the
+  // selection's own, what it confirms applied when it differs.
+  void RunLineDashDialog();
+  void RunLineWidthDialog();
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);

@@ -1014,6 +1014,14 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_UNGROUPSELECTION:
     case ID_HIDESELECTION:
     case ID_SHOWALL: return ObjectCommandState(ui->m_nID);
+    // Lock, unlock all, the clipping masks and send to layer.
+    case ID_OBJECT_LOCKSELECTION:
+    case ID_OBJECT_UNLOCKALL:
+    case ID_EDIT_MAKECLIPPINGMASK:
+    case ID_EDIT_RELEASECLIPPINGMASK:
+    case ID_EDIT_ADDTOCLIP:
+    case ID_EDIT_REMOVEFROMCLIP:
+    case ID_EDIT_MOVESELECTIONTOLAYER: return ObjectStyleCommandState(ui->m_nID);
     default: return false;
   }
 }

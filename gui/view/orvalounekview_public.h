@@ -50,6 +50,7 @@ struct ZPRect;
 struct ZPVisual;
 struct ZPDict;
 struct DVKAnnot;
+struct ZPGState;  // the style commands
 struct DVKPageRange;
 struct ViewPrintJob;
 // Frees the print loop's state (defined with the printing).
@@ -696,6 +697,49 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool RunObjectCommand(unsigned id);
   // Whether an object command of RunObjectCommand applies now (the frame's enabling rules).
   bool ObjectCommandState(unsigned id) const;
+  // ---- Style commands on the object selection (orvalounekview_objstyle.cpp). Each forwards to
+  // the object tool of the current page and does nothing (0) without a tool selection.
+  // Lock, unlock all, the clipping masks and send to layer: whether they apply now, and running
+  // the first six (false when the command does not apply; nothing is done then).
+  bool ObjectStyleCommandState(unsigned id) const;
+  bool RunObjectStyleCommand(unsigned id);
+  // The selected objects go onto the layer (an optional-content group); the document is modified.
+  int MoveSelectionToLayer(ZPDict* layer);
+  // Borders: every selected object has one; the selected objects are alike (all with a border or
+  // none); the width they share (-1 when mixed or without borders).
+  bool SelectionHasBorder() const;
+  bool SelectionBorderUniform() const;
+  float SelectionBorderWidth() const;
+  int AddBorder(const ZPGState* attributes);
+  int RemoveBorder();
+  // Backgrounds of the selected text boxes: kind 1 white, 0 black; RemoveBackground takes them
+  // off. The text editor's side comes with the editor.
+  int AddBackground(int kind);
+  int RemoveBackground();
+  // The background colour the selection shares: 1 white, 0 black, 2 another, -1 none or mixed.
+  int GetSelectionBackground() const;
+  // Whether text boxes are among the selected objects (they take backgrounds).
+  bool SelectionHasTextBoxes() const;
+  // Dashes: the selection's kind (-1 mixed or nothing selected, 0 solid, 1 [2 2], 2 [5 7], 3
+  // another) and its shared dash array (empty when solid or mixed).
+  int SetLineDash(const int32_t* dash, int32_t count);
+  int GetLineDashKind() const;
+  std::vector<int32_t> GetSelectionDash() const;
+  // Arrow heads (0 to 10) of the selected lines: end 1 sets the end, 0 the start.
+  int SetArrowStyle(int end, int style);
+  // The kinds the selected lines share on the current page (-1 when they differ; both -1 without
+  // a selection).
+  void GetArrowStyles(int* start, int* end) const;
+  // Line width: the one the selected painted objects share (-1 when they differ or nothing is
+  // selected); whether stroked lines are among them.
+  int SetOutlineWidth(float width);
+  float GetSelectionLineWidth() const;
+  bool SelectionHasLines() const;
+  // Fill and line of the selection as the engine reports them: 0 a shared colour, -1 none, -2
+  // mixed (both -1 without a selection); then the removals. The text editor's side comes with it.
+  void GetSelectionPaintStates(int* fill, int* stroke) const;
+  int RemoveFillColour();
+  int RemoveStrokeColour();
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);

@@ -30,7 +30,9 @@
 class COrvaloUnekView;
 class CUnekSelectRect;
 class wxDC;
+struct ZPDict;
 struct ZPDoc;
+struct ZPGState;
 struct ZPSelect;
 struct ZPVisual;
 
@@ -188,6 +190,31 @@ class UnekSelectObj : public BandTracker {
   int AlignSelection(char code);
   // Spaces the selection evenly: 1 across, 2 down. "distribute".
   int DistributeSelection(int direction);
+  // ---- Style commands on the selection (unekselectobj_style.cpp), as the commands above: locking,
+  // clipping masks, borders and backgrounds, dashes, arrows, line width, paint removed, layers.
+  // Locks the selected objects; the selection goes. "lock selection".
+  int LockSelection();
+  // Unlocks every locked object of the page (0-based), which become the selection. "unlock all".
+  int UnlockAll(int32_t onPage);
+  int MakeClipMask();
+  int ReleaseClipMask();
+  int AddToClip();
+  int RemoveFromClip();
+  // A border drawn with the attributes' line width round each selected object. "border/background".
+  int AddBorder(const ZPGState* attributes);
+  // Takes the borders (kind 1) or backgrounds (2) off the selected objects.
+  int RemoveBorder(int kind);
+  // A white or black background behind each selected text box. "border/background".
+  int AddBackground(int white);
+  // The dash of the selected lines (count 0: solid). "add/remove line dash".
+  int SetLineDash(const int32_t* dash, int32_t count);
+  // Arrow kinds 0 to 10 at the start and end of the selected lines, -1 leaving that end.
+  int SetArrows(int32_t start, int32_t end);
+  int SetLineWidth(float width);
+  // Takes the fill (which 1) or the line (2) off the selected objects.
+  int RemovePaint(int which);
+  // Puts the selected objects on the layer (NULL: none).
+  int MoveToLayer(ZPDict* layer);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;

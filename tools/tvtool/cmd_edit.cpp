@@ -52,6 +52,8 @@ enum class Op {
   DrawLine, DrawRect, DrawEllipse, DrawPolygon, SetDash,
   SetFill, SetStroke, SetWidth, SetOpacity,
   Forward, Backward, Hide, ShowAll,
+  // The style steps, in the order of TvObjStyle.
+  Lock, UnlockAll, ClipAdd, ClipRemove, Border, Background, Arrows, NoFill, NoLine,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml, SetFont, SetBold, SetColour, FormatHtml
@@ -64,6 +66,8 @@ TvObjAttr objAttr(Op op) {
                                             : op == Op::SetWidth  ? TvObjAttr::Width
                                                                   : TvObjAttr::Opacity;
 }
+
+TvObjStyle objStyle(Op op) { return static_cast<TvObjStyle>(static_cast<int>(op) - static_cast<int>(Op::Lock)); }
 
 // A step's name, its operation, how many words follow it (a range), and the text that names them.
 struct StepKind {
@@ -93,6 +97,15 @@ const StepKind kSteps[] = {
     {"backward", Op::Backward, 0, 0, ""},
     {"hide", Op::Hide, 0, 0, ""},
     {"show-all", Op::ShowAll, 0, 0, ""},
+    {"lock", Op::Lock, 0, 0, ""},
+    {"unlock-all", Op::UnlockAll, 0, 0, ""},
+    {"clip-add", Op::ClipAdd, 0, 0, ""},
+    {"clip-remove", Op::ClipRemove, 0, 0, ""},
+    {"border", Op::Border, 1, 1, "W|none"},
+    {"background", Op::Background, 1, 1, "white|black|none"},
+    {"arrows", Op::Arrows, 2, 2, "START END"},
+    {"no-fill", Op::NoFill, 0, 0, ""},
+    {"no-line", Op::NoLine, 0, 0, ""},
     {"delete", Op::Delete, 0, 0, ""},
     {"copy", Op::Copy, 0, 0, ""},
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
@@ -263,6 +276,13 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
     if (kind->op == Op::SetFont) {
       step.file = words[1];
       first = 2;
+    }
+    if (kind->op >= Op::Lock && kind->op <= Op::NoLine) {
+      std::string why;
+      if (!tvtoolObjStyleParse(objStyle(kind->op), std::vector<std::string>(words.begin() + 1, words.end()), step.value,
+                               &why))
+        return bad(why.c_str());
+      first = words.size();
     }
     if (kind->op == Op::Distribute) {
       if (words[1] != "h" && words[1] != "v") return bad(("distribute takes h or v, not '" + words[1] + "'").c_str());
@@ -639,6 +659,15 @@ class Runner {
       case Op::Backward: return tvtoolObjCmdRun(select_, page_, TvObjCmd::Backward);
       case Op::Hide: return tvtoolObjCmdRun(select_, page_, TvObjCmd::Hide);
       case Op::ShowAll: return tvtoolObjCmdRun(select_, page_, TvObjCmd::ShowAll);
+      case Op::Lock:
+      case Op::UnlockAll:
+      case Op::ClipAdd:
+      case Op::ClipRemove:
+      case Op::Border:
+      case Op::Background:
+      case Op::Arrows:
+      case Op::NoFill:
+      case Op::NoLine: return tvtoolObjStyleRun(doc_, select_, page_, objStyle(step.kind->op), v);
       case Op::Delete: {
         int rc = zpSelectDelete(select_, page_, zpGStrTr("Delete"), nullptr);
         if (rc == 1) return 0;

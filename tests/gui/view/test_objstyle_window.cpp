@@ -1,0 +1,271 @@
+// The object style commands in a real window under Xvfb, on a page with a filled and stroked box and
+// a thin line: each command, run through the frame on what the object tool picked, is one undo step
+// under its label, and the saved file says what changed (qpdf's QDF form of the page's content);
+// Edit > Undo restores the page. Dialog commands take what their dialog was given; choosing what the
+// selection already has changes nothing; a line cannot lose its only paint.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/textctrl.h>
+
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "gui/annots/borderwidthdlg.h"
+#include "gui/controls/resource.h"
+#include "gui/dialogs/linedlgs.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/shownfile_testutil.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_OBJSTYLE_WINDOW_TEST";
+constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
+
+// A red box stroked blue at 2 points (100, 500)-(200, 580), and a black line 1 point wide from
+// (300, 500) to (450, 600).
+constexpr const char* kContent = "1 0 0 rg 0 0 1 RG 2 w 100 500 100 80 re B 0 G 1 w 300 500 m 450 600 l S";
+
+class ObjStyleWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  std::string page() {
+    const std::string file = dir.file("shapes.pdf");
+    const std::string content = kContent;
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+    return file;
+  }
+  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
+    COrvaloUnekViewLayout& layout = view.GetLayout();
+    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
+  }
+  static void band(COrvaloUnekView& view, ViewPoint from, ViewPoint to) {
+    view.OnLButtonDown(kDown, from);
+    for (int i = 1; i <= 4; i++)
+      view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    view.OnLButtonUp(0, to);
+  }
+  // Picks the box, the line or both with a band round them (a click on empty page first).
+  enum Pick { BOX, LINE, BOTH };
+  static void pick(COrvaloUnekView& view, Pick what) {
+    ViewPoint empty = at(view, 500, 300);
+    view.OnLButtonDown(kDown, empty);
+    view.OnLButtonUp(0, empty);
+    if (what == BOX) band(view, at(view, 90, 590), at(view, 210, 490));
+    if (what == LINE) band(view, at(view, 290, 610), at(view, 460, 490));
+    if (what == BOTH) band(view, at(view, 90, 610), at(view, 460, 490));
+  }
+  // The page's content as qpdf writes it out of the saved document: its operands and operators
+  // one space apart (brackets on their own), the text render mode a rewritten page starts with left
+  // out, with a space at either end.
+  std::string savedContent(ZPDoc* pdf) {
+    const std::string out = dir.file("saved.pdf");
+    const uint8_t old = zpSetSavePDF14(1);
+    const int rc = zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0);
+    zpSetSavePDF14(old);
+    if (rc != 0) return "save failed";
+    if (run("qpdf --check " + q(out)).status != 0) return "qpdf --check failed";
+    const std::string qdf = dir.file("qdf.pdf");
+    if (run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(qdf)).status > 3) return "qpdf failed";
+    const std::string text = readFile(qdf);
+    size_t from = text.find("stream\n", text.find("%% Contents for page 1"));
+    if (from == std::string::npos) return "no content";
+    from += 7;
+    std::string content = text.substr(from, text.find("endstream", from) - from), spaced;
+    for (char c : content) spaced += c == '[' || c == ']' ? std::string(" ") + c + " " : std::string(1, c);
+    std::istringstream words(spaced);
+    std::string joined = " ";
+    for (std::string w; words >> w;) joined += w + " ";
+    if (joined.rfind(" 0 Tr ", 0) == 0) joined.erase(0, 5);
+    return joined;
+  }
+};
+
+TEST_F(ObjStyleWindow, EachCommandIsOneUndoStepTheSavedFileShows) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  struct Case {
+    const char* label;
+    Pick pick;
+    std::function<void(CMainFrame&)> command;
+    std::function<int(CDialog&)> dialog;  // answers the command's dialog; null: none opens
+    const char* saved;                    // in the saved content (as savedContent gives it)
+  };
+  auto type = [](auto* edit, const char* text) { edit->SetValue(text); };
+  const Case cases[] = {
+      {"change line width", LINE, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1 + 2); }, nullptr, " 4 w "},
+      {"change line width", LINE, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1_LAST); },
+       [&](CDialog& d) {
+         type(dynamic_cast<LineWidthDlg&>(d).GetWidthEdit(), "7");
+         return int(IDOK);
+       },
+       " 7 w "},
+      {"add/remove line dash", LINE, [](CMainFrame& f) { f.OnLineDash(ID_LINEDASH_NONE + 1); }, nullptr, " [ 2 2 ] 0 d "},
+      {"add/remove line dash", LINE, [](CMainFrame& f) { f.OnLineDash(ID_LINEDASH_NONE_LAST); },
+       [&](CDialog& d) {
+         auto& dash = dynamic_cast<LineDashDlg&>(d);
+         type(dash.GetDashEdit(0), "6");
+         type(dash.GetDashEdit(1), "1");
+         return int(IDOK);
+       },
+       " [ 6 1 ] 0 d "},
+      {"border/background", BOX, [](CMainFrame& f) { f.OnBorderWidth(ID_FRAMEWIDTH_1PT + 2); }, nullptr, " 3 w "},
+      {"border/background", BOX, [](CMainFrame& f) { f.OnBorderWidth(ID_FRAMEWIDTH_1PT + 3); },
+       [&](CDialog& d) {
+         type(dynamic_cast<BorderWidthDlg&>(d).GetWidthEdit(), "5");
+         return int(IDOK);
+       },
+       " 5 w "},
+      {"remove fill", BOX, [](CMainFrame& f) { f.OnNoFill(); }, nullptr, " re S "},
+      {"remove stroke", BOX, [](CMainFrame& f) { f.OnNoLine(); }, nullptr, " re f "},
+      {"change line arrows", LINE, [](CMainFrame& f) { f.OnEndArrows(ID_ARROWSEND_NONE + 2); }, nullptr, " f "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ShownFile shown(page());
+    ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+    ASSERT_TRUE(shown.show(0, 1.0));
+    COrvaloUnekView& view = *shown.view;
+    world->frame->OnMouseSelect();
+    ZPSelect* select = zpDocGetSelect(shown.pdf);
+    const std::string before = savedContent(shown.pdf);
+    ASSERT_EQ(before.find(c.saved), std::string::npos) << before;
+    pick(view, c.pick);
+    ASSERT_EQ(zpSelectCount(select), 1u);
+    int opened = 0;
+    world->dialog = [&](CDialog& d) {
+      opened++;
+      return c.dialog ? c.dialog(d) : int(IDCANCEL);
+    };
+
+    c.command(*world->frame);
+    EXPECT_EQ(opened, c.dialog ? 1 : 0);
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), c.label);
+    EXPECT_TRUE(shown.doc->IsModified());
+    EXPECT_NE(savedContent(shown.pdf).find(c.saved), std::string::npos) << savedContent(shown.pdf);
+
+    view.OnEditUndo();
+    EXPECT_FALSE(zpSelectCanUndo(select));
+    const std::string undone = savedContent(shown.pdf);
+    // The line keeps the (now empty) arrow group the heads were given in; what it draws is the same.
+    if (std::string(c.label) == "change line arrows") EXPECT_EQ(undone.find(c.saved), std::string::npos) << undone;
+    else EXPECT_EQ(undone, before);
+    EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  }
+}
+
+// Choosing what the selection has, or cancelling a dialog, changes nothing; taking the line off a
+// line, which has no fill, is refused with the message.
+TEST_F(ObjStyleWindow, TheCurrentChoiceCancelAndTheLastPaintChangeNothing) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(page());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+  pick(view, LINE);
+  ASSERT_TRUE(view.SelectionHasLines());
+  EXPECT_FLOAT_EQ(view.GetSelectionLineWidth(), 1);
+  EXPECT_EQ(view.GetLineDashKind(), 0);
+
+  world->frame->OnLineWidth(ID_LINEWIDTH_1);   // 1 pt already
+  world->frame->OnLineDash(ID_LINEDASH_NONE);  // solid already
+  world->dialog = [](CDialog&) { return int(IDCANCEL); };
+  world->frame->OnLineWidth(ID_LINEWIDTH_1_LAST);
+  world->frame->OnLineDash(ID_LINEDASH_NONE_LAST);
+  // The width dialog confirming the same whole points leaves the line alone.
+  world->dialog = [](CDialog& d) {
+    dynamic_cast<LineWidthDlg&>(d).GetWidthEdit()->SetValue("1");
+    return int(IDOK);
+  };
+  world->frame->OnLineWidth(ID_LINEWIDTH_1_LAST);
+  EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
+
+  // An arrow kind the engine refuses leaves no step (nor a group left open) behind.
+  EXPECT_NE(view.SetArrowStyle(0, 11), 0);
+  EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
+  dvkErrorClear();
+
+  world->frame->OnNoLine();
+  EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "You must have a stroke colour or a fill colour");
+
+  // A border of the width it has is not drawn again.
+  world->messages.clear();
+  pick(view, BOX);
+  world->frame->OnBorderWidth(ID_FRAMEWIDTH_1PT + 1);
+  ASSERT_TRUE(view.SelectionHasBorder());
+  EXPECT_FLOAT_EQ(view.SelectionBorderWidth(), 2);
+  world->frame->OnBorderWidth(ID_FRAMEWIDTH_1PT + 1);
+  view.OnEditUndo();
+  EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// Lock takes the box out of reach and Unlock All gives it back selected; a line made a clipping mask
+// over the box is released again; each is one undo step.
+TEST_F(ObjStyleWindow, LockUnlockAndClipMasks) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(page());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  world->frame->OnMouseSelect();
+  ZPSelect* select = zpDocGetSelect(shown.pdf);
+
+  pick(view, BOX);
+  EXPECT_FALSE(view.ObjectStyleCommandState(ID_OBJECT_UNLOCKALL));
+  ASSERT_TRUE(view.ObjectStyleCommandState(ID_OBJECT_LOCKSELECTION));
+  world->frame->OnLockSelection();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "lock selection");
+  EXPECT_EQ(view.GetSelectedObjectCount(), 0);
+  pick(view, BOX);
+  EXPECT_EQ(view.GetSelectedObjectCount(), 0);  // a locked box is not picked
+  ASSERT_TRUE(view.ObjectStyleCommandState(ID_OBJECT_UNLOCKALL));
+  world->frame->OnUnlockAll();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "unlock all");
+  EXPECT_EQ(view.GetSelectedObjectCount(), 1);
+  EXPECT_FALSE(view.ObjectStyleCommandState(ID_OBJECT_UNLOCKALL));
+
+  pick(view, BOTH);
+  ASSERT_EQ(view.GetSelectedObjectCount(), 2);
+  EXPECT_FALSE(view.ObjectStyleCommandState(ID_EDIT_RELEASECLIPPINGMASK));
+  ASSERT_TRUE(view.ObjectStyleCommandState(ID_EDIT_MAKECLIPPINGMASK));
+  world->frame->OnMakeClipMask();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert to clipping mask");
+  EXPECT_NE(savedContent(shown.pdf).find(" n "), std::string::npos) << savedContent(shown.pdf);
+  pick(view, BOTH);
+  ASSERT_TRUE(view.ObjectStyleCommandState(ID_EDIT_RELEASECLIPPINGMASK));
+  world->frame->OnReleaseClipMask();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert from clipping mask");
+  EXPECT_EQ(savedContent(shown.pdf).find(" n "), std::string::npos) << savedContent(shown.pdf);
+
+  // Send to layer has no layer to send to in this version: the hint, and nothing moves.
+  pick(view, BOX);
+  ASSERT_TRUE(view.ObjectStyleCommandState(ID_EDIT_MOVESELECTIONTOLAYER));
+  int hints = 0;
+  world->dialog = [&](CDialog&) {
+    hints++;
+    return int(IDOK);
+  };
+  world->frame->OnSendToLayer();
+  EXPECT_EQ(hints, 1);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert from clipping mask");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
