@@ -72,6 +72,12 @@ struct SpawnSetup {
     if (err == 0) err = posix_spawnattr_setsigdefault(&attr, &defaults);
     return err;
   }
+  // Starts argv[0] (a bare name is looked up on PATH) as Prepare set up. 0 or the posix_spawn error.
+  int Spawn(const char* const argv[], pid_t* pid) {
+    char* const* args = const_cast<char* const*>(argv);
+    if (strchr(argv[0], '/')) return posix_spawn(pid, argv[0], &actions, &attr, args, environ);
+    return posix_spawnp(pid, argv[0], &actions, &attr, args, environ);
+  }
 };
 
 }  // namespace
@@ -93,11 +99,7 @@ PlatformProcessResult platformRunProcess(const char* const argv[], int timeoutMs
   }
 
   pid_t pid = -1;
-  char* const* args = const_cast<char* const*>(argv);
-  if (strchr(argv[0], '/'))
-    err = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
-  else
-    err = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
+  err = setup.Spawn(argv, &pid);
   if (err != 0) {
     if (sysError) *sysError = err;
     return PLATFORM_PROCESS_SPAWN_FAILED;
@@ -140,13 +142,7 @@ int platformStartProcess(const char* const argv[], int* sysError) {
   SpawnSetup setup;
   int err = setup.Prepare(nullptr);
   pid_t pid = -1;
-  if (err == 0) {
-    char* const* args = const_cast<char* const*>(argv);
-    if (strchr(argv[0], '/'))
-      err = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
-    else
-      err = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
-  }
+  if (err == 0) err = setup.Spawn(argv, &pid);
   if (err != 0) {
     if (sysError) *sysError = err;
     return -1;
