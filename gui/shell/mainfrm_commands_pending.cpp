@@ -6,7 +6,6 @@
 
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFontSize() { ReportCommandNotInVersion("CMainFrame::OnFontSize"); }
-void CMainFrame::OnColour() { ReportCommandNotInVersion("CMainFrame::OnColour"); }
 void CMainFrame::OnSuperSubscript(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSuperSubscript"); }
 void CMainFrame::OnUnderline() { ReportCommandNotInVersion("CMainFrame::OnUnderline"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
@@ -21,8 +20,6 @@ void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
-void CMainFrame::OnRotateObject() { ReportCommandNotInVersion("CMainFrame::OnRotateObject"); }
-void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScaleObject"); }
 void CMainFrame::OnLockSelection() { ReportCommandNotInVersion("CMainFrame::OnLockSelection"); }
 void CMainFrame::OnUnlockAll() { ReportCommandNotInVersion("CMainFrame::OnUnlockAll"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
@@ -55,7 +52,6 @@ void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
-void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
 void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
 void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
@@ -92,7 +88,6 @@ void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMain
 void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
 void CMainFrame::OnSendToLayer() { ReportCommandNotInVersion("CMainFrame::OnSendToLayer"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
-void CMainFrame::OnOpacity() { ReportCommandNotInVersion("CMainFrame::OnOpacity"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
 void CMainFrame::OnInsertPageNumber() { ReportCommandNotInVersion("CMainFrame::OnInsertPageNumber"); }

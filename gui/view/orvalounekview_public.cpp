@@ -1014,6 +1014,10 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_UNGROUPSELECTION:
     case ID_HIDESELECTION:
     case ID_SHOWALL: return ObjectCommandState(ui->m_nID);
+    // Rotate, scale and opacity of the object selection.
+    case ID_OBJECT_ROTATESELECTION:
+    case ID_OBJECT_SCALESELECTION:
+    case ID_OPACITY: return TransformCommandState(ui->m_nID);
     default: return false;
   }
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -51,7 +52,7 @@ enum class Op {
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   DrawLine, DrawRect, DrawEllipse, DrawPolygon, SetDash,
   SetFill, SetStroke, SetWidth, SetOpacity,
-  Forward, Backward, Hide, ShowAll,
+  Forward, Backward, Hide, ShowAll, Extract,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
   CopyHtml, SetFont, SetBold, SetColour, FormatHtml
@@ -93,6 +94,7 @@ const StepKind kSteps[] = {
     {"backward", Op::Backward, 0, 0, ""},
     {"hide", Op::Hide, 0, 0, ""},
     {"show-all", Op::ShowAll, 0, 0, ""},
+    {"extract", Op::Extract, 1, 1, "FILE"},
     {"delete", Op::Delete, 0, 0, ""},
     {"copy", Op::Copy, 0, 0, ""},
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
@@ -260,7 +262,7 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       step.code = it->second;
       first = 2;
     }
-    if (kind->op == Op::SetFont) {
+    if (kind->op == Op::SetFont || kind->op == Op::Extract) {
       step.file = words[1];
       first = 2;
     }
@@ -643,6 +645,16 @@ class Runner {
         int rc = zpSelectDelete(select_, page_, zpGStrTr("Delete"), nullptr);
         if (rc == 1) return 0;
         if (rc == 0) printf("nothing to delete\n");
+        return rc;
+      }
+      case Op::Extract: {
+        // The selected objects of their page as a one-page PDF of their own.
+        int32_t count = 0;
+        ZPVisual** visuals = zpSelectGetVisArray(select_, &count);
+        if (!visuals) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        int rc = zpPageSaveVisualsAsPdf(doc_, visuals, count, page_, step.file.c_str(), 0);
+        free(visuals);
+        if (!rc) printf("extracted: %d\n", count);
         return rc;
       }
       case Op::Copy: {

@@ -145,6 +145,7 @@ const std::vector<TvCommand>& commands() {
        "  align left|right|top|bottom|centre|middle, distribute h|v\n"
        "  group, ungroup, clip, unclip, front, back, delete\n"
        "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
+       "  extract FILE   the selected objects alone as a one-page PDF (prints how many)\n"
        "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
        "  draw-line|draw-rect|draw-ellipse [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]\n"
        "    (gray levels 0-1 or none; the page of the last select step without PAGE; the shape is\n"
