@@ -256,20 +256,18 @@ CRotateObjectDialog::CRotateObjectDialog(wxWindow* parent) : CBCGPDialogStyled(p
 void CRotateObjectDialog::SetContext(COrvaloUnekView* view, wxWindow* frame) {
   m_pView = view;
   m_pFrame = frame;
+  CheckRadio(0);
   m_pAngle->ChangeValue("0");
   m_pAngle->SelectAll();
   m_pAngle->SetFocus();
 }
 
 void CRotateObjectDialog::CheckRadio(int which) {
-  for (int i = 0; i < 3; i++) m_pRadio[i]->SetValue(i + 1 == which);
+  m_nRadio = which >= 1 && which <= 3 ? which : 0;
+  for (int i = 0; i < 3; i++) m_pRadio[i]->SetValue(i + 1 == m_nRadio);
 }
 
-int CRotateObjectDialog::GetCheckedRadio() const {
-  for (int i = 0; i < 3; i++)
-    if (m_pRadio[i]->GetValue()) return i + 1;
-  return 0;
-}
+int CRotateObjectDialog::GetCheckedRadio() const { return m_nRadio; }
 
 bool CRotateObjectDialog::Apply() {
   double degrees = 0;
@@ -359,6 +357,7 @@ void CScaleObjectDialog::SetContext(COrvaloUnekView* view, wxWindow* frame) {
 }
 
 void CScaleObjectDialog::OnUniform() {
+  m_bUniform = true;
   m_pUniformRadio->SetValue(true);
   m_pNonUniformRadio->SetValue(false);
   m_pHorizontal->Enable(false);
@@ -372,6 +371,7 @@ void CScaleObjectDialog::OnUniform() {
 }
 
 void CScaleObjectDialog::OnNonUniform() {
+  m_bUniform = false;
   m_pUniformRadio->SetValue(false);
   m_pNonUniformRadio->SetValue(true);
   m_pHorizontal->Enable(true);
@@ -389,7 +389,7 @@ bool CScaleObjectDialog::Apply() {
   zpSetScaleLineWidth(m_pLineWidth->GetValue() ? 1 : 0);
   double sx = 1, sy = 1;
   int bad = 0;
-  if (!ScaleDialogFactors(m_pUniformRadio->GetValue(), m_pUniform->GetValue(), m_pHorizontal->GetValue(),
+  if (!ScaleDialogFactors(m_bUniform, m_pUniform->GetValue(), m_pHorizontal->GetValue(),
                           m_pVertical->GetValue(), &sx, &sy, &bad)) {
     refuseNumber(bad == 0 ? m_pUniform : bad == 1 ? m_pHorizontal : m_pVertical);
     return false;

@@ -76,6 +76,9 @@ class CRotateObjectDialog : public CBCGPDialogStyled {
   wxWindow* m_pFrame = nullptr;
   wxTextCtrl* m_pAngle = nullptr;
   wxRadioButton* m_pRadio[3] = {nullptr, nullptr, nullptr};
+  // The checked button (0 none): kept here, since a lone radio button of the toolkit may not show
+  // "none checked".
+  int m_nRadio = 0;
   bool m_bEnded = false;
 };
 
@@ -105,5 +108,6 @@ class CScaleObjectDialog : public CBCGPDialogStyled {
   wxTextCtrl* m_pVertical = nullptr;
   wxWindow* m_pLabels[6] = {};  // "Scale:", "%", "Horizontal:", "%", "Vertical:", "%"
   wxCheckBox* m_pLineWidth = nullptr;
+  bool m_bUniform = true;
   bool m_bEnded = false;
 };

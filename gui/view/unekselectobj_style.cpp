@@ -81,6 +81,8 @@ bool UnekSelectObj::GetCommonPaint(ZPColour* fill, ZPColour* stroke, int32_t* fi
                                    float* width, int32_t* stroked) const {
   const int32_t p = GetSelectionPage();
   if (p < 0) return false;
+  // The engine only marks the states that differ from a common colour.
+  *fillState = *strokeState = ZPSELECT_COMMON;
   zpSelectGetCommonPaint(select, p, fill, stroke, fillState, strokeState, width, stroked);
   return true;
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
@@ -32,11 +35,6 @@
 #include "pdf_testutil.h"
 #include "raster_testutil.h"
 #include "tool_testutil.h"
-
-#include <wx/checkbox.h>
-#include <wx/radiobut.h>
-#include <wx/slider.h>
-#include <wx/textctrl.h>
 
 namespace {
 
