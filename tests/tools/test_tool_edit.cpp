@@ -230,8 +230,8 @@ TEST_F(ToolEdit, RandomEditsAndUndosEndAsTheOriginal) {
 
 }  // namespace
 
-// extract writes the selected objects alone as a one-page PDF; the edited document is saved as it
-// was, and a wrong place for the file fails the step with OUT left unwritten.
+// extract writes the selected objects alone as a one-page PDF; a place where no file can be
+// written fails the step, and OUT is left unwritten.
 TEST_F(ToolEdit, ExtractWritesTheSelectedObjectsAlone) {
   std::string in = dir.file("two.pdf");
   ASSERT_EQ(ghostscriptPdf(in, "1 0 0 setrgbcolor 72 72 100 100 rectfill 0 0 1 setrgbcolor 300 300 100 100 rectfill "
@@ -261,7 +261,8 @@ TEST_F(ToolEdit, ExtractWritesTheSelectedObjectsAlone) {
   EXPECT_EQ(pixel(350, 350), (std::vector<int>{255, 255, 255}));
 
   std::string out = dir.file("nowhere-out.pdf");
-  r = edit(in, out, "select-all 1\nextract " + dir.file("missing/part.pdf") + "\n");
+  // A file stands where the folder would have to be.
+  r = edit(in, out, "select-all 1\nextract " + in + "/part.pdf\n");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(exists(out));
 }

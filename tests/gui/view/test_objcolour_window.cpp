@@ -321,7 +321,23 @@ TEST_F(ObjColourWindow, TheRibbonColourAndNoColourReachTheSelection) {
   ASSERT_TRUE(shown.show(0, 1.5));
   COrvaloUnekView& view = *shown.view;
   ZPSelect* select = zpDocGetSelect(shown.pdf);
-  // Nothing selected: nothing changes, and the view reports the drawing attributes.
+  // Nothing selected: the colour dialog sets what new objects get, and the page stays as it is.
+  world->frame->OnMouseSelect();
+  world->dialog = [](CDialog& d) {
+    auto& picker = dynamic_cast<CColourPickerLineWidth&>(d);
+    picker.ChooseColour(false, 0, 0, 1);
+    picker.ChooseLineWidth(3);
+    return int(IDOK);
+  };
+  world->frame->OnColour();
+  ZPGState* attributes = world->frame->GetDrawingAttributes();
+  ZPColour attributesLine{};
+  zpvGStateGetStrokeColour(attributes, &attributesLine);
+  EXPECT_EQ(std::vector<float>(attributesLine.components, attributesLine.components + 3),
+            (std::vector<float>{0, 0, 1}));
+  EXPECT_EQ(zpvGStateGetLineWidth(attributes), 3.0f);
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_FALSE(shown.doc->IsModified());
   EXPECT_EQ(view.SetFillColour(nullptr, 0), 0);
   pickRed(view);
   world->frame->SetSelectionColour(0x00FF0000, false, false);  // a blue line
