@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <wx/filedlg.h>
+#include <wx/checkbox.h>
 #include <wx/modalhook.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -19,6 +21,7 @@
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_restrict.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
@@ -233,6 +236,31 @@ TEST_F(ObjColourWindow, ANumberADialogCannotUseKeepsItOpenAndChangesNothing) {
   world->frame->OnOpacity();
   EXPECT_FALSE(zpSelectCanUndo(zpDocGetSelect(shown.pdf)));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// A document that keeps the aspect ratio of scaled objects offers one factor only; the "Scale line
+// width" box sets the engine's setting on OK.
+TEST_F(ObjColourWindow, TheScaleDialogFollowsTheDocumentAndSetsLineWidthScaling) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(boxesPage());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.5));
+  ASSERT_EQ(zpDocSetUserRestriction(shown.pdf, "PreserveAspectRatio", 1), 0);
+  pickRed(*shown.view);
+  const uint8_t kept = zpSetScaleLineWidth(0);
+  bool nonUniform = true;
+  world->dialog = [&](CDialog& d) {
+    auto& scale = dynamic_cast<CScaleObjectDialog&>(d);
+    nonUniform = scale.GetNonUniformRadio()->IsEnabled();
+    scale.GetScaleLineWidth()->SetValue(true);
+    scale.GetUniformEdit()->SetValue("50");
+    return int(IDOK);
+  };
+  world->frame->OnScaleObject();
+  EXPECT_FALSE(nonUniform);
+  EXPECT_EQ(zpGetScaleLineWidth(), 1);
+  zpSetScaleLineWidth(kept);
+  EXPECT_EQ(boxes(shown.pdf), (std::vector<Box>{Box{125, 520, 175, 560}, kBlue}));
 }
 
 TEST_F(ObjColourWindow, CopyRotatesACopyAndOneUndoTakesBoth) {
