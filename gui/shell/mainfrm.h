@@ -2,6 +2,7 @@
 // and the command map every command of the program goes through.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -254,6 +255,23 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The page-crop dialog (mainfrm_crop.cpp): the margins dialog in crop mode (1) for the view, the
   // rectangle preset; after OK the view shows the crop. True when the dialog was confirmed.
   bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect) override;
+  // ---- Colours and the object selection's dialogs (mainfrm_commands_objcolour.cpp)
+  // The fill, line colour and line width dialog (swatches: start on its swatches page).
+  void OnOpenFillPalette(int swatches);
+  // The ribbon's colour choice (RGB value 0x00BBGGRR, or none) for the fill or the line of the
+  // selection and the drawing attributes.
+  virtual void SetSelectionColour(uint32_t rgb, bool none, bool fill);
+  // An entry of the document's colour catalogue as fill or line colour.
+  virtual void ApplyDocColour(int index, bool fill);
+  // The colour button's fill and line colours (RGB 0 to 255, -1 for none; null leaves that half as
+  // it is), and those of the current selection.
+  void ShowColoursInRibbon(const int fill[3], const int line[3]);
+  void RefreshColourButtons();
+  const int* GetColourButtonFill() const { return m_colourButton; }
+  const int* GetColourButtonLine() const { return m_colourButton + 3; }
+  int m_colourButton[6] = {-1, -1, -1, -1, -1, -1};
+  // Opens the file of an extracted selection in a new instance; tests put their own opener here.
+  static std::function<int(const std::string&)>& ExtractedFileOpener();
 
  private:
   bool OnCreate();

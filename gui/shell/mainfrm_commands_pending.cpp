@@ -6,7 +6,6 @@
 
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFontSize() { ReportCommandNotInVersion("CMainFrame::OnFontSize"); }
-void CMainFrame::OnColour() { ReportCommandNotInVersion("CMainFrame::OnColour"); }
 void CMainFrame::OnSuperSubscript(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSuperSubscript"); }
 void CMainFrame::OnUnderline() { ReportCommandNotInVersion("CMainFrame::OnUnderline"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
@@ -21,8 +20,6 @@ void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
-void CMainFrame::OnRotateObject() { ReportCommandNotInVersion("CMainFrame::OnRotateObject"); }
-void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScaleObject"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
 void CMainFrame::OnReplace() { ReportCommandNotInVersion("CMainFrame::OnReplace"); }
@@ -48,7 +45,6 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
 void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
 void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
@@ -83,7 +79,6 @@ void CMainFrame::OnExtractImages() { ReportCommandNotInVersion("CMainFrame::OnEx
 void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
-void CMainFrame::OnOpacity() { ReportCommandNotInVersion("CMainFrame::OnOpacity"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
 void CMainFrame::OnInsertPageNumber() { ReportCommandNotInVersion("CMainFrame::OnInsertPageNumber"); }

@@ -1022,6 +1022,10 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_ADDTOCLIP:
     case ID_EDIT_REMOVEFROMCLIP:
     case ID_EDIT_MOVESELECTIONTOLAYER: return ObjectStyleCommandState(ui->m_nID);
+    // Rotate, scale and opacity of the object selection.
+    case ID_OBJECT_ROTATESELECTION:
+    case ID_OBJECT_SCALESELECTION:
+    case ID_OPACITY: return TransformCommandState(ui->m_nID);
     default: return false;
   }
 }

@@ -48,6 +48,8 @@ class CPrintInfo;
 struct PagePlaceRequest;
 struct ZPRect;
 struct ZPVisual;
+// The object selection's colours (orvalounekview_objcolour.cpp).
+struct ZPColour;
 struct ZPDict;
 struct DVKAnnot;
 struct ZPGState;  // the style commands
@@ -740,6 +742,40 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void GetSelectionPaintStates(int* fill, int* stroke) const;
   int RemoveFillColour();
   int RemoveStrokeColour();
+  // ---- Colours, opacity, rotation, scaling and extraction of the object selection
+  // (orvalounekview_objcolour.cpp). The colour operations reach the object tool when it holds a
+  // selection, else nothing (0); each change is one undo step of the engine.
+  // The selection's shared fill and stroke (kinds ZPSELECT_COMMON, -1 none, -2 mixed, -3 unknown),
+  // line width (-1 mixed) and stroke flag; without a selection the frame's drawing attributes.
+  // Always 1.
+  int GetSelectionColours(ZPColour* fill, ZPColour* stroke, int32_t* fillKind, int32_t* strokeKind, float* lineWidth,
+                          int32_t* stroked);
+  // flags: non-zero converts the colour into each object's own space.
+  int SetFillColour(const ZPColour* colour, int flags);
+  int SetStrokeColour(const ZPColour* colour, int flags);
+  // The opacity the selected objects share (1 when they differ or nothing is selected), and
+  // setting it (0 to 1, "set opacity").
+  float GetSelectionOpacity() const;
+  int SetSelectionOpacity(float opacity);
+  // About the centre of the selection's bounds: degrees anticlockwise ("rotate"), factors above 0
+  // ("scale").
+  int RotateSelection(double degrees);
+  int ScaleSelection(float sx, float sy);
+  // A copy of the selection put over it and selected instead (the dialogs' Copy).
+  int DuplicateSelection();
+  ZPVisual* GetSelectedVisual() const;
+  bool CanShowImageProps() const;
+  // Rotate (3021), scale (3023) and opacity (4136) apply now: a selection in an object mode, no
+  // numbering mode, and for rotating and scaling no "LockLeft" (scaling also no "NoTextResize").
+  bool TransformCommandState(unsigned id) const;
+  // Extract selection applies: Object mode, a selection without guide lines, page assembly
+  // allowed.
+  bool CanExtractSelection() const;
+  // The file name the save dialog proposes: "selection from " and the document's file name.
+  wxString ExtractSelectionProposal() const;
+  // Writes the selected objects as a one-page PDF to chosen (".pdf" added when it lacks it); the
+  // path written goes to *written. 0 or the error code.
+  int ExtractSelection(const wxString& chosen, wxString* written);
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);

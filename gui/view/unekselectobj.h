@@ -31,6 +31,7 @@ class COrvaloUnekView;
 class CUnekSelectRect;
 class wxDC;
 struct ZPDict;
+struct ZPColour;
 struct ZPDoc;
 struct ZPGState;
 struct ZPSelect;
@@ -215,6 +216,29 @@ class UnekSelectObj : public BandTracker {
   int RemovePaint(int which);
   // Puts the selected objects on the layer (NULL: none).
   int MoveToLayer(ZPDict* layer);
+  // ---- Paint, opacity, rotation, scaling and extraction (unekselectobj_paint.cpp)
+  // The fill or line colour of the painted objects ("fill colour" / "stroke colour", one undo
+  // group each); with keepSpace the colour is converted into each object's own space.
+  int SetFillColour(const ZPColour* colour, int keepSpace);
+  int SetLineColour(const ZPColour* colour, int keepSpace);
+  // The opacity (0 to 1) of the selected objects ("set opacity"); their shared one, 1 when they
+  // differ or nothing is selected.
+  int SetOpacity(float opacity);
+  float GetOpacity() const;
+  // The shared paint of the selection (zpSelectGetCommonPaint); false without a selection.
+  bool GetCommonPaint(ZPColour* fill, ZPColour* stroke, int32_t* fillState, int32_t* strokeState, float* width,
+                      int32_t* stroked) const;
+  // Rotates (degrees, anticlockwise) or scales (factors above 0) the selection about the centre of
+  // its bounds ("rotate" / "scale").
+  int RotateBy(double degrees);
+  int ScaleBy(float sx, float sy);
+  // Writes the selected objects of their page as a one-page PDF file. 0 or the error code.
+  int ExtractToFile(const char* path);
+  // The first selected visual, or null.
+  ZPVisual* GetFirstSelectedVisual() const;
+  // A copy of the selected objects put on top of them in the same place, and selected in their
+  // stead (the rotate and scale dialogs' Copy, inside the caller's undo group).
+  int DuplicateInPlace();
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;

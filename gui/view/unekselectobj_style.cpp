@@ -87,6 +87,10 @@ int UnekSelectObj::SetArrows(int32_t start, int32_t end) {
 }
 
 int UnekSelectObj::SetLineWidth(float width) {
+  if (!(width >= 0)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "A line width cannot be below 0");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
   return RunSelectionOp(
       dropOpenGroupOnFailure([width](ZPSelect* s, int32_t p, ZPRect*) { return zpSelectSetLineWidth(s, width, p); }));
 }

@@ -229,3 +229,40 @@ TEST_F(ToolEdit, RandomEditsAndUndosEndAsTheOriginal) {
 }
 
 }  // namespace
+
+// extract writes the selected objects alone as a one-page PDF; a place where no file can be
+// written fails the step, and OUT is left unwritten.
+TEST_F(ToolEdit, ExtractWritesTheSelectedObjectsAlone) {
+  std::string in = dir.file("two.pdf");
+  ASSERT_EQ(ghostscriptPdf(in, "1 0 0 setrgbcolor 72 72 100 100 rectfill 0 0 1 setrgbcolor 300 300 100 100 rectfill "
+                               "showpage")
+                .status,
+            0);
+  std::string part = dir.file("part.pdf");
+  ToolRun r = edit(in, dir.file("out.pdf"), "select-rect 1 60 60 180 180\nextract " + part + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("extracted: 1"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(part)).status, 0);
+  EXPECT_EQ(qpdfPages(part), 1);
+  // pdftoppm at 72 dpi: the red square stays, the blue one is not in the file.
+  ASSERT_EQ(run("pdftoppm -q -r 72 -singlefile " + q(part) + " " + q(dir.file("part"))).status, 0);
+  const std::string ppm = readFile(dir.file("part.ppm"));
+  std::istringstream header(ppm);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  header >> magic >> width >> height >> maxValue;
+  ASSERT_EQ(magic, "P6");
+  const size_t start = static_cast<size_t>(header.tellg()) + 1;
+  auto pixel = [&](int x, int y) {
+    const size_t at = start + (static_cast<size_t>(height - y) * width + x) * 3;
+    return std::vector<int>{uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+  };
+  EXPECT_EQ(pixel(122, 122), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(pixel(350, 350), (std::vector<int>{255, 255, 255}));
+
+  std::string out = dir.file("nowhere-out.pdf");
+  // A file stands where the folder would have to be.
+  r = edit(in, out, "select-all 1\nextract " + in + "/part.pdf\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(exists(out));
+}

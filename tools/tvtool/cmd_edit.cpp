@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -51,7 +52,7 @@ enum class Op {
   Front, Back, Delete, Copy, Paste, Undo, Redo,
   DrawLine, DrawRect, DrawEllipse, DrawPolygon, SetDash,
   SetFill, SetStroke, SetWidth, SetOpacity,
-  Forward, Backward, Hide, ShowAll,
+  Forward, Backward, Hide, ShowAll, Extract,
   // The style steps, in the order of TvObjStyle.
   Lock, UnlockAll, ClipAdd, ClipRemove, Border, Background, Arrows, NoFill, NoLine,
   // Text steps.
@@ -106,6 +107,7 @@ const StepKind kSteps[] = {
     {"arrows", Op::Arrows, 2, 2, "START END"},
     {"no-fill", Op::NoFill, 0, 0, ""},
     {"no-line", Op::NoLine, 0, 0, ""},
+    {"extract", Op::Extract, 1, 1, "FILE"},
     {"delete", Op::Delete, 0, 0, ""},
     {"copy", Op::Copy, 0, 0, ""},
     {"paste", Op::Paste, 1, 2, "PAGE [CLIPBOARD-FILE]"},
@@ -273,7 +275,7 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       step.code = it->second;
       first = 2;
     }
-    if (kind->op == Op::SetFont) {
+    if (kind->op == Op::SetFont || kind->op == Op::Extract) {
       step.file = words[1];
       first = 2;
     }
@@ -672,6 +674,16 @@ class Runner {
         int rc = zpSelectDelete(select_, page_, zpGStrTr("Delete"), nullptr);
         if (rc == 1) return 0;
         if (rc == 0) printf("nothing to delete\n");
+        return rc;
+      }
+      case Op::Extract: {
+        // The selected objects of their page as a one-page PDF of their own.
+        int32_t count = 0;
+        ZPVisual** visuals = zpSelectGetVisArray(select_, &count);
+        if (!visuals) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        int rc = zpPageSaveVisualsAsPdf(doc_, visuals, count, page_, step.file.c_str(), 0);
+        free(visuals);
+        if (!rc) printf("extracted: %d\n", count);
         return rc;
       }
       case Op::Copy: {

@@ -148,6 +148,7 @@ const std::vector<TvCommand>& commands() {
        "    border W|none, background white|black|none (selected text boxes), arrows START END (kinds\n"
        "    0 to 10, -1 leaves that end), no-fill, no-line\n"
        "  copy (prints the clipboard file), paste PAGE [CLIPBOARD-FILE]\n"
+       "  extract FILE   the selected objects alone as a one-page PDF (prints how many)\n"
        "  undo (one step; says when nothing is left), redo (undone steps are not kept)\n"
        "  draw-line|draw-rect|draw-ellipse [PAGE] X0 Y0 X1 Y1 [--width W] [--stroke G] [--fill G]\n"
        "    (gray levels 0-1 or none; the page of the last select step without PAGE; the shape is\n"

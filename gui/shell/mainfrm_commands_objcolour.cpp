@@ -1,0 +1,207 @@
+// The frame's colour commands and the object selection's rotate, scale, opacity and extract
+// commands: the dialogs run over the active page view, which applies what they chose to the object
+// tool's selection (orvalounekview_objcolour.cpp).
+#include <algorithm>
+#include <cmath>
+
+#include <wx/filedlg.h>
+
+#include "content/zpcolour.h"
+#include "content/zpgstate.h"
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_common.h"
+#include "gui/annots/colourpicker.h"
+#include "gui/controls/resource.h"
+#include "gui/annots/objtransformdlgs.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/singleinstance.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+constexpr unsigned kStringExtractFailed = 2446;
+
+// An RGB colour of 0..1 components.
+ZPColour rgbColour(const float rgb[3]) {
+  ZPColour c{};
+  zpColourSetRGB(&c, rgb[0], rgb[1], rgb[2]);
+  return c;
+}
+
+// The button's three components of a colour (0 to 255), all -1 for none.
+void buttonComponents(const ZPColour& colour, int out[3]) {
+  if (colour.kind == ZP_CS_BAD) {
+    out[0] = out[1] = out[2] = -1;
+    return;
+  }
+  float rgb[3] = {0, 0, 0};
+  zpColourGetRGB(nullptr, rgb, &colour);
+  for (int i = 0; i < 3; i++) out[i] = int(std::lround(std::clamp(rgb[i], 0.0f, 1.0f) * 255));
+}
+
+// A colour of the selection or the attributes as the dialog starts from it: RGB, or none.
+PickedColour pickedOf(const ZPColour& colour, int32_t kind) {
+  PickedColour picked;
+  picked.none = kind == ZPSELECT_NONE || colour.kind == ZP_CS_BAD;
+  if (!picked.none && kind == ZPSELECT_COMMON) zpColourGetRGB(nullptr, picked.rgb, &colour);
+  return picked;
+}
+
+// Runs a dialog of the object selection over the view; the view skips the paint the dialog's
+// opening would cause.
+template <class Dialog>
+void runSelectionDialog(CMainFrame& frame, unsigned id) {
+  COrvaloUnekView* view = frame.ActiveView();
+  if (!view || !view->TransformCommandState(id)) return;
+  Dialog dialog(&frame);
+  dialog.SetContext(view, &frame);
+  RunModalOverView(dialog);
+}
+
+}  // namespace
+
+void CMainFrame::OnRotateObject() { runSelectionDialog<CRotateObjectDialog>(*this, ID_OBJECT_ROTATESELECTION); }
+void CMainFrame::OnScaleObject() { runSelectionDialog<CScaleObjectDialog>(*this, ID_OBJECT_SCALESELECTION); }
+void CMainFrame::OnOpacity() { runSelectionDialog<COpacityDialog>(*this, ID_OPACITY); }
+
+std::function<int(const std::string&)>& CMainFrame::ExtractedFileOpener() {
+  static std::function<int(const std::string&)> opener = [](const std::string& path) {
+    return StartNewInstance(path, 0, 0, 1, 0);
+  };
+  return opener;
+}
+
+void CMainFrame::OnExtractSelection() {
+  COrvaloUnekView* view = ActiveView();
+  if (!view || !view->CanExtractSelection()) return;
+  wxFileDialog chooser(this, "Select filename to save extracted selection to", wxString(),
+                       view->ExtractSelectionProposal(), "PDF (*.pdf)|*.pdf;*.PDF|All Files (*.*)|*",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (chooser.ShowModal() != wxID_OK) return;
+  wxString written;
+  if (view->ExtractSelection(GetChosenPath(chooser), &written) != 0) {
+    AfxMessageBox(LoadString(kStringExtractFailed));
+    dvkErrorClear();
+    return;
+  }
+  if (ExtractedFileOpener()(written.utf8_string()) != 0) {
+    AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()));
+    dvkErrorClear();
+  }
+}
+
+// ---- Colours -----------------------------------------------------------------------------------
+
+void CMainFrame::OnColour() {
+  // A selected note's own dialog comes with the comment tools.
+  if (RestrictColours()) {
+    OnSwatches();
+    return;
+  }
+  OnOpenFillPalette(0);
+}
+
+void CMainFrame::OnOpenFillPalette(int swatches) {
+  COrvaloUnekView* view = ActiveView();
+  ZPGState* attributes = GetDrawingAttributes();
+  if (!view || !attributes) return;
+  ZPColour attrFill{}, attrLine{};
+  zpvGStateGetFillColour(attributes, &attrFill);
+  zpvGStateGetStrokeColour(attributes, &attrLine);
+  const float attrWidth = zpvGStateGetLineWidth(attributes);
+
+  const bool selection = view->ObjectToolHasSelection();
+  ZPColour fill{}, line{};
+  int32_t fillKind = -3, lineKind = -3, stroked = 0;
+  float width = -1;
+  view->GetSelectionColours(&fill, &line, &fillKind, &lineKind, &width, &stroked);
+  CColourPickerLineWidth dialog(view, pickedOf(line, lineKind), pickedOf(fill, fillKind), swatches != 0, selection);
+  dialog.SetLineWidth(selection ? width : attrWidth);
+  if (RunModalOverView(dialog) != IDOK) {
+    // Cancel: the attributes as they were.
+    zpvGStateSetFillColour(attributes, &attrFill);
+    zpvGStateSetStrokeColour(attributes, &attrLine);
+    return;
+  }
+
+  ZPSelect* select = view->GetPdfDoc() ? zpDocGetSelect(view->GetPdfDoc()) : nullptr;
+  const bool grouped = select && zpSelectUndoBegin(select, zpGStrTr("object attributes")) == 0;
+  int shownFill[3] = {-1, -1, -1}, shownLine[3] = {-1, -1, -1};
+  for (const bool isFill : {true, false}) {
+    const PickedColour& picked = isFill ? dialog.GetFill() : dialog.GetLine();
+    if (!picked.changed) continue;
+    ZPColour colour{};
+    if (!picked.none) colour = rgbColour(picked.rgb);
+    int rc = 0;
+    if (picked.none) rc = isFill ? view->RemoveFillColour() : view->RemoveStrokeColour();
+    else rc = isFill ? view->SetFillColour(&colour, 0) : view->SetStrokeColour(&colour, 0);
+    if (rc) dvkErrorClear();
+    if (isFill) zpvGStateSetFillColour(attributes, &colour);
+    else zpvGStateSetStrokeColour(attributes, &colour);
+    buttonComponents(colour, isFill ? shownFill : shownLine);
+  }
+  // Only a width the person gave: the start width is the selection's own, which may differ from
+  // the attributes' without anyone asking for a change.
+  const float newWidth = dialog.GetLineWidth();
+  if (dialog.LineWidthChanged() && newWidth >= 0 && (selection || std::fabs(newWidth - attrWidth) >= 0.0005f)) {
+    zpvGStateSetLineWidth(attributes, newWidth);
+    if (view->SetOutlineWidth(newWidth) != 0) dvkErrorClear();
+  }
+  if (dialog.GetFill().changed || dialog.GetLine().changed)
+    ShowColoursInRibbon(dialog.GetFill().changed ? shownFill : nullptr, dialog.GetLine().changed ? shownLine : nullptr);
+  if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
+}
+
+void CMainFrame::SetSelectionColour(uint32_t rgb, bool none, bool fill) {
+  COrvaloUnekView* view = ActiveView();
+  ZPGState* attributes = GetDrawingAttributes();
+  if (!view || !attributes) return;
+  const float components[3] = {float(rgb & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+                               float((rgb >> 16) & 0xFF) / 255.0f};
+  ZPColour colour{};
+  if (!none) colour = rgbColour(components);
+  int rc = 0;
+  if (none) {
+    rc = fill ? view->RemoveFillColour() : view->RemoveStrokeColour();
+  } else {
+    rc = fill ? view->SetFillColour(&colour, 0) : view->SetStrokeColour(&colour, 0);
+    if (fill) zpvGStateSetFillColour(attributes, &colour);
+    else zpvGStateSetStrokeColour(attributes, &colour);
+  }
+  if (rc) dvkErrorClear();
+  int shown[3] = {-1, -1, -1};
+  buttonComponents(colour, shown);
+  ShowColoursInRibbon(fill ? shown : nullptr, fill ? nullptr : shown);
+}
+
+void CMainFrame::ApplyDocColour(int, bool) {
+  // The document's colour catalogue (its swatches) is not built in this version.
+  ReportCommandNotInVersion("CMainFrame::ApplyDocColour");
+}
+
+void CMainFrame::ShowColoursInRibbon(const int fill[3], const int line[3]) {
+  // The ribbon's colour element reads these when it draws.
+  if (fill) std::copy(fill, fill + 3, m_colourButton);
+  if (line) std::copy(line, line + 3, m_colourButton + 3);
+}
+
+void CMainFrame::RefreshColourButtons() {
+  COrvaloUnekView* view = ActiveView();
+  if (!view) return;
+  ZPColour fill{}, line{};
+  int32_t fillKind = -3, lineKind = -3, stroked = 0;
+  float width = -1;
+  view->GetSelectionColours(&fill, &line, &fillKind, &lineKind, &width, &stroked);
+  int shownFill[3] = {-1, -1, -1}, shownLine[3] = {-1, -1, -1};
+  if (fillKind == ZPSELECT_COMMON) buttonComponents(fill, shownFill);
+  if (lineKind == ZPSELECT_COMMON) buttonComponents(line, shownLine);
+  ShowColoursInRibbon(shownFill, shownLine);
+}
