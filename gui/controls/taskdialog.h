@@ -78,3 +78,8 @@ int DoTaskDialog(wxWindow* parent, const TaskDialogConfig& config);
 // the backup copy named backupName. REDACT_SAVE_ANYWAY without asking once "TaskDialog"/
 // "redactTaskDlg" is set.
 int ShowRedactTaskDialog(wxWindow* parent, const wxString& backupName);
+
+// Text hidden by a clip region after editing: asks whether the clip may be removed. IDYES (6) for
+// "Remove the Clip.", IDNO (7) for "Keep the Clip." (also when closed); 1 without asking once
+// "TaskDialog"/"delTextClipTaskDlg" is set.
+int ShowDeleteTextClipTaskDialog(wxWindow* parent);

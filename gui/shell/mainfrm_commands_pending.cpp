@@ -57,8 +57,6 @@ void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnVi
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
-void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
-void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
 void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
 void CMainFrame::OnFlightCheckReport() { ReportCommandNotInVersion("CMainFrame::OnFlightCheckReport"); }
 void CMainFrame::OnWordCount() { ReportCommandNotInVersion("CMainFrame::OnWordCount"); }
@@ -67,7 +65,6 @@ void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFind
 void CMainFrame::OnViewLayers() { ReportCommandNotInVersion("CMainFrame::OnViewLayers"); }
 void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnShowFindResults() { ReportCommandNotInVersion("CMainFrame::OnShowFindResults"); }
-void CMainFrame::OnTextBlockAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlign"); }
 void CMainFrame::OnDecreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnDecreaseFontSize"); }
 void CMainFrame::OnIncreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnIncreaseFontSize"); }
 void CMainFrame::OnIncreaseLetterSpacing() { ReportCommandNotInVersion("CMainFrame::OnIncreaseLetterSpacing"); }

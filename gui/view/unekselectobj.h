@@ -33,6 +33,7 @@ class wxDC;
 struct ZPDoc;
 struct ZPSelect;
 struct ZPVisual;
+struct ZPTLine;
 
 // ---- Rules (pure)
 
@@ -162,6 +163,16 @@ class UnekSelectObj : public BandTracker {
   int AlignSelection(char code);
   // Spaces the selection evenly: 1 across, 2 down. "distribute".
   int DistributeSelection(int direction);
+  // ---- Text blocks among the selection (unekselectobj_textblocks.cpp)
+  // Splits the chains of the selected text blocks into one box per paragraph and cuts the boxes
+  // apart, as one undo step "Split Text Blocks" (failures shown with "Error splitting text
+  // blocks"); the selection goes. The number of chains split.
+  int SplitSelectedBlocks();
+  // Links the selected text blocks, in selection order, into the chain of the first one as one undo
+  // step "Link Text" returning to Text edit; that chain's first line, null without text blocks.
+  ZPTLine* LinkSelectedBlocks();
+  // Cuts every box of the chain apart as one undo step "Disconnect text blocks" (Link text mode).
+  int DisconnectChain(ZPTLine* chain);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;
