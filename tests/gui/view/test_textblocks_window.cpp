@@ -17,6 +17,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/dictattributesdlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
@@ -186,6 +187,42 @@ TEST_F(TextBlocksWindow, SplitParagraphsThenMergeVerticallyInTheSavedFile) {
   EXPECT_NEAR(word(merged, "second").yMin, word(file, "second").yMin, 3);
   EXPECT_EQ(run("qpdf --check " + q(merged)).status, 0);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TextBlocksWindow, GalleyAttributesOfAPickedBoxOpenInTheAttributesDialog) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file =
+      boxFile("tall.pdf", "new-text-box 1 72 400 500 760 --font LiberationSerif --size 12\ntype Alpha words\n");
+  ASSERT_FALSE(file.empty());
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  click(view, at(view, 80, 750));
+  int32_t count = 0;
+  ZPVisual** blocks = view.getSelectedTextBlocks(&count);
+  ASSERT_EQ(count, 1);
+  ZPVisual* block = blocks[0];
+  free(blocks);
+  // Without the text editor there is no caret block to edit.
+  EXPECT_FALSE(view.EditGalleyAttributes());
+  struct Row {
+    int answer;
+    bool confirmed;
+  } rows[] = {{IDCANCEL, false}, {IDOK, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    std::string caption;
+    ZPDict* edited = nullptr;
+    world->dialog = [&](CDialog& shown) {
+      caption = shown.GetTitle().utf8_string();
+      if (auto* dialog = dynamic_cast<DictAttributesDlg*>(&shown)) edited = dialog->GetDict();
+      return r.answer;
+    };
+    EXPECT_EQ(view.ShowGalleyAttributes(block), r.confirmed);
+    EXPECT_EQ(caption, "Tag (for dynamic text box adjustment)");
+    EXPECT_EQ(edited, zpGalleyGetAttribs(block));  // the box's own Galley dictionary
+  }
+  EXPECT_FALSE(view.ShowGalleyAttributes(nullptr));
 }
 
 TEST_F(TextBlocksWindow, FontProblemsShowOneBoxForEachRunOfACodeAndOnlyOnce) {
