@@ -684,14 +684,19 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   return 0;
 }
 
+void dvkPageDiscardEdit(DVKPage* page) {
+  if (!page || !page->corePage) return;
+  zpPageFreeGalleys(page->corePage);
+  zpPageDiscardContents(page->corePage);
+  zpPageSetEditCount(page->corePage, 0);
+  dvkPageInvalidate(page);
+  zpPageSetStructureValid(page->corePage, 0);
+}
+
 int dvkPageMakeTextLinesRetry(DVKPage* page, int32_t* boxCount) {
   int rc = dvkPageMakeTextLines(page, boxCount);
   if (rc == DVK_ERR_CORRUPT_STRUCTURE && page && page->corePage) {
-    zpPageFreeGalleys(page->corePage);
-    zpPageDiscardContents(page->corePage);
-    zpPageSetEditCount(page->corePage, 0);
-    dvkPageInvalidate(page);
-    zpPageSetStructureValid(page->corePage, 0);
+    dvkPageDiscardEdit(page);
     rc = dvkPageMakeTextLines(page, boxCount);
   }
   if (page && page->corePage) zpPageBidiToVisual(page->corePage);

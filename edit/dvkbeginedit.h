@@ -32,6 +32,9 @@ enum : uint32_t {
 // page's galleys and parsed contents go, its analysis is discarded and the build runs once more.
 // boxCount (may be NULL) receives the number of analysed boxes. 0 or the error.
 int dvkPageMakeTextLinesRetry(DVKPage* page, int32_t* boxCount);
+// Throws away the page's galleys, parsed contents, edit state and analysis, so that the next build
+// starts from the file. NULL is accepted.
+void dvkPageDiscardEdit(DVKPage* page);
 // The build itself. 0 or the error; 0 at once while the engine's make-text-lines setting is off.
 int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount);
 // The text lines of paragraphs first..count of box (count is the index of the last paragraph),

@@ -102,6 +102,8 @@ struct AppPrefs {
   char wordMapPath[512];  // file kind 22
   int exportSmallA, exportSmallB;  // the export's constants 2 and 3
   float exportScale, exportRatioA, exportRatioB;  // 1.0, 0.6392, 0.8824
+  // The answer to deleting text hidden by clips after a reflow: 1 delete, 0 keep (the start).
+  int deleteClippedText;
 };
 
 // The one record of the process (never null; valid once the application's start-up, or a test, has

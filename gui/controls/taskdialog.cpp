@@ -157,3 +157,20 @@ int ShowChooseLayerTaskDialog(wxWindow* parent) {
   config.cancelButton = IDOK;
   return DoTaskDialog(parent, config);
 }
+
+int ShowDeleteTextClipTaskDialog(wxWindow* parent) {
+  TaskDialogConfig config;
+  config.valueName = "delTextClipTaskDlg";
+  config.verificationText = text(774, "Perform this operation for all clipped text in this document.");
+  config.suppressedResult = 1;
+  config.mainIcon = wxART_WARNING;
+  config.mainInstruction = text(775, "Clipped Text");
+  config.content = text(2455,
+                        "Some of the text has become invisible due to a clip region.\nDo you want to delete the clip "
+                        "region now to make it visible again?\n\nPress \"Remove the Clip\" and use the Object Select "
+                        "tool to reshape or move the clip mask, then you can resume editing.");
+  config.buttons = {{7, text(777, "Keep the Clip.")}, {6, text(776, "Remove the Clip.")}};
+  config.defaultButton = 7;
+  config.cancelButton = 7;
+  return DoTaskDialog(parent, config);
+}

@@ -81,3 +81,7 @@ int ShowRedactTaskDialog(wxWindow* parent, const wxString& backupName);
 
 // Send to layer chosen without a destination layer: tells where to choose one. IDOK.
 int ShowChooseLayerTaskDialog(wxWindow* parent);
+// Text hidden by a clip region after editing: asks whether the clip may be removed. IDYES (6) for
+// "Remove the Clip.", IDNO (7) for "Keep the Clip." (also when closed); 1 without asking once
+// "TaskDialog"/"delTextClipTaskDlg" is set.
+int ShowDeleteTextClipTaskDialog(wxWindow* parent);

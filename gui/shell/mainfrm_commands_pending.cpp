@@ -45,8 +45,6 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnSplitText() { ReportCommandNotInVersion("CMainFrame::OnSplitText"); }
-void CMainFrame::OnJoinGalleys() { ReportCommandNotInVersion("CMainFrame::OnJoinGalleys"); }
 void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
 void CMainFrame::OnFlightCheckReport() { ReportCommandNotInVersion("CMainFrame::OnFlightCheckReport"); }
 void CMainFrame::OnWordCount() { ReportCommandNotInVersion("CMainFrame::OnWordCount"); }
@@ -55,7 +53,6 @@ void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFind
 void CMainFrame::OnViewLayers() { ReportCommandNotInVersion("CMainFrame::OnViewLayers"); }
 void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnShowFindResults() { ReportCommandNotInVersion("CMainFrame::OnShowFindResults"); }
-void CMainFrame::OnTextBlockAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlign"); }
 void CMainFrame::OnDecreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnDecreaseFontSize"); }
 void CMainFrame::OnIncreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnIncreaseFontSize"); }
 void CMainFrame::OnIncreaseLetterSpacing() { ReportCommandNotInVersion("CMainFrame::OnIncreaseLetterSpacing"); }

@@ -94,6 +94,9 @@ class CAnnotWidget;
 struct AnnotMasterDeleter {
   void operator()(CAnnotMaster* master) const;
 };
+// The text-block services' records.
+struct DVKPage;
+struct ZPTLine;
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -844,6 +847,41 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // (objclipboard.cpp): true when it took the command.
   bool ObjectClipboardCommand(int id);
 
+  // ---- Text-block services (orvalounekview_textblocks.cpp)
+  // Vertical alignment codes of text blocks.
+  enum : char { TEXT_VALIGN_TOP = 'T', TEXT_VALIGN_MIDDLE = 'M', TEXT_VALIGN_BOTTOM = 'B' };
+  // The text groups of the selected text blocks (dvkMalloc, the caller frees it) and their count;
+  // null and 0 when none are selected.
+  ZPVisual** getSelectedTextBlocks(int32_t* count);
+  // Asks for the block's area (grown by 10 points and 10 pixels) to be painted again.
+  void InvalidateTextBlock(ZPVisual* block);
+  // The selected blocks' vertical alignment ('T', 'M' or 'B') as one undo step "Text Box Alignment";
+  // their text is laid out again at once.
+  void SetTextBlockVAlign(char code);
+  // Prepares the analysis page for text editing (rebuild: builds its text lines again), reports
+  // fonts that cannot be shaped and asks about text hidden by clips; *asked (may be null) is 1 when
+  // the question was asked. 0, or the engine's code (39: the page's parse and analysis were thrown
+  // away so that another attempt starts from the file).
+  int ReflowTextBlock(DVKPage* page, int* asked, int rebuild);
+  // The document's unreported shaping problems in message boxes, one box per run of one code.
+  void ReportFontProblems(ZPDoc* pdf);
+  // The text of one such box: the code's heading and the lines "  N. FONT\n".
+  static wxString FormatFontProblems(int32_t code, const wxString& lines);
+  // After the text layout changed the page's boxes: the layout of the view follows. 0.
+  int SyncPageAfterReflow(ZPPage* page);
+  // The caret block's galley attributes (only with the text editor on a block); whether shown.
+  bool EditGalleyAttributes();
+  // The galley attribute dialog for a text block; true when it was confirmed.
+  bool ShowGalleyAttributes(ZPVisual* block);
+  // "&Split Paragraphs" and "Merge &Vertically" of the main frame.
+  void SplitTextBoxes();
+  void MergeTextBoxes();
+  // Joins the boxes of the chain into as few as can be, as one undo step "Join Text Blocks"
+  // returning to the mouse mode; failures are shown.
+  void JoinGalleys(ZPTLine* chain, int mouseMode);
+  // The text size the last reflow found for the document (12 when it found none).
+  float GetTextSize() const { return m_fTextSize; }
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -1021,6 +1059,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The object-selection tool (orvalounekview_objtool.cpp); declared after the frames' list so that
   // it goes first.
   std::unique_ptr<UnekSelectObj, UnekSelectObjDeleter> m_pSelectObj;
+  // The text-block services (orvalounekview_textblocks.cpp): the document's base text size.
+  float m_fTextSize = 12.0f;
+  // Text of the page hidden by clips: asks (unless told not to) and deletes the clips or lets the
+  // galleys clip their text, by the answer kept for the run.
+  void HandleClippedText(ZPPage* page);
 };
 
 // The PDF document a view shows; null when none.

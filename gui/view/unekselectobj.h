@@ -36,6 +36,7 @@ struct ZPDoc;
 struct ZPGState;
 struct ZPSelect;
 struct ZPVisual;
+struct ZPTLine;
 
 // ---- Rules (pure)
 
@@ -239,6 +240,16 @@ class UnekSelectObj : public BandTracker {
   // A copy of the selected objects put on top of them in the same place, and selected in their
   // stead (the rotate and scale dialogs' Copy, inside the caller's undo group).
   int DuplicateInPlace();
+  // ---- Text blocks among the selection (unekselectobj_textblocks.cpp)
+  // Splits the chains of the selected text blocks into one box per paragraph and cuts the boxes
+  // apart, as one undo step "Split Text Blocks" (failures shown with "Error splitting text
+  // blocks"); the selection goes. The number of chains split.
+  int SplitSelectedBlocks();
+  // Links the selected text blocks, in selection order, into the chain of the first one as one undo
+  // step "Link Text" returning to Text edit; that chain's first line, null without text blocks.
+  ZPTLine* LinkSelectedBlocks();
+  // Cuts every box of the chain apart as one undo step "Disconnect text blocks" (Link text mode).
+  int DisconnectChain(ZPTLine* chain);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;

@@ -15,6 +15,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
+#include "runtime/diag.h"
 
 namespace {
 

@@ -127,6 +127,20 @@ wxString LoadString(unsigned id) {
   return text;
 }
 
+std::u16string LoadString16(unsigned id) {
+  std::u16string out;
+  for (wxUniChar c : LoadString(id)) {
+    const uint32_t v = c.GetValue();
+    if (v >= 0x10000) {
+      out.push_back(char16_t(0xD800 + ((v - 0x10000) >> 10)));
+      out.push_back(char16_t(0xDC00 + ((v - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(char16_t(v));
+    }
+  }
+  return out;
+}
+
 bool SetStringLanguage(const wxString& code) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (IsEnglish(code)) {

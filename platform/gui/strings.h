@@ -3,12 +3,16 @@
 // of the data folder, one UTF-8 file per language. A table line is "ID<TAB>text" with the escapes
 // \n \t \\ \"; blank lines and lines starting with '#' are comments.
 #pragma once
+#include <string>
+
 #include <wx/string.h>
 
 // The text of id in the current language, else English; false when neither has it.
 bool LoadString(unsigned id, wxString& text);
 // The text of id, empty when there is none.
 wxString LoadString(unsigned id);
+// The text of id as 16-bit text (the engine's undo labels), empty when there is none.
+std::u16string LoadString16(unsigned id);
 // Makes code the current language ("eng", "en" or empty: the built-in English only); false, the
 // language unchanged, when its table is missing or the code is not 1 to 8 letters, digits or '-'.
 // A translated table may lack texts: English fills them in. Malformed lines of a table are

@@ -30,7 +30,9 @@
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_set.h"
 #include "pdf/zpsettings.h"
+#include "edit/zptlblocks.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_chain.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
@@ -57,8 +59,12 @@ enum class Op {
   Lock, UnlockAll, ClipAdd, ClipRemove, Border, Background, Arrows, NoFill, NoLine,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
-  CopyHtml, SetFont, SetBold, SetColour, FormatHtml
+  CopyHtml, SetFont, SetBold, SetColour, FormatHtml,
+  // Text-block steps: on the selected text boxes, else on the box of the caret.
+  VAlign, SplitParagraphs, MergeVertically
 };
+
+bool isBlockOp(Op op) { return op >= Op::VAlign; }
 
 bool isTextOp(Op op) { return op >= Op::NewTextBox; }
 
@@ -138,6 +144,9 @@ const StepKind kSteps[] = {
     {"set-bold", Op::SetBold, 0, 0, ""},
     {"set-colour", Op::SetColour, 3, 3, "R G B (0 to 1)"},
     {"format-html", Op::FormatHtml, 1, 1000000, "FRAGMENT"},
+    {"valign", Op::VAlign, 1, 1, "top|middle|bottom"},
+    {"split-paragraphs", Op::SplitParagraphs, 0, 0, ""},
+    {"merge-vertically", Op::MergeVertically, 0, 0, ""},
 };
 
 struct Step {
@@ -210,6 +219,18 @@ bool readScript(const TvArgs& args, const char* path, std::vector<Step>* steps) 
       }
       step.text = unescaped;
       if (!textPlace) return bad((std::string(kind->name) + " needs a place: select-text or new-text-box first").c_str());
+      steps->push_back(step);
+      continue;
+    }
+    if (isBlockOp(kind->op)) {
+      if (kind->op == Op::VAlign) {
+        static const std::map<std::string, char> codes = {{"top", 'T'}, {"middle", 'M'}, {"bottom", 'B'}};
+        auto it = codes.find(words[1]);
+        if (it == codes.end()) return bad(("valign takes top, middle or bottom, not '" + words[1] + "'").c_str());
+        step.code = it->second;
+      }
+      if (!selected && !textPlace)
+        return bad((std::string(kind->name) + " needs text boxes: select-rect, select-all or select-text first").c_str());
       steps->push_back(step);
       continue;
     }
@@ -354,6 +375,9 @@ class Runner {
       return TVTOOL_USAGE_REFUSED;
     }
     int32_t index = n - 1;
+    // With text steps the page is opened for editing first, as the object tool prepares it: its
+    // text boxes can then be picked.
+    if (editor_ && !editor_->openPage(n)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (!held_.count(index)) {
       ZPPage* page = zpDocGetPage(doc_, index);
       if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
@@ -612,9 +636,67 @@ class Runner {
         free(utf8);
         return 0;
       }
+      case Op::VAlign:
+      case Op::SplitParagraphs:
+      case Op::MergeVertically: return blocks(step);
       default:
         return 0;
     }
+  }
+
+  // The text-block steps, each one undo step: on the selected text boxes, else on the caret's box.
+  int blocks(const Step& step) {
+    int32_t count = 0;
+    ZPVisual** picked = zpSelectGetGalleys(select_, 0, &count);
+    if (!picked && dvkErrorGetCode()) return dvkErrorGetCode();
+    std::vector<ZPVisual*> list(picked, picked + count);
+    free(picked);
+    if (list.empty() && box_) list.push_back(&box_->group.header);
+    if (list.empty()) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "%s: no text box is selected", step.kind->name);
+      return DVK_ERR_DOES_NOT_EXIST;
+    }
+    const int32_t n = static_cast<int32_t>(list.size());
+    const char* label = step.kind->op == Op::VAlign ? "Text Box Alignment"
+                        : step.kind->op == Op::SplitParagraphs ? "Split Text Blocks" : "Join Text Blocks";
+    int rc = zpSelectUndoBegin(select_, label);
+    if (rc) return rc;
+    std::vector<ZPTLine*> chains;
+    int32_t boxes = 0;  // the boxes the chains hold before they are cut apart
+    auto countBoxes = [&] {
+      for (ZPTLine* chain : chains) boxes += chain ? zpTLCountBoxes(zpTLGetFirstLine(chain)) + 1 : 0;
+    };
+    if (step.kind->op == Op::VAlign) {
+      rc = zpTLBlocksSetVAlign(list.data(), n, static_cast<uint8_t>(step.code));
+    } else if (step.kind->op == Op::SplitParagraphs) {
+      for (ZPVisual* v : list) chains.push_back(reinterpret_cast<ZPTextGalley*>(v)->firstLine);
+      for (ZPTLine* chain : chains)
+        if (!rc && chain) rc = zpTLGalleySplitParas(chain);
+      countBoxes();
+      for (ZPTLine* chain : chains)
+        if (!rc && chain) rc = zpTLGalleyUnlinkAll(chain);
+    } else {
+      ZPTLine* chain = zpTLBlocksLink(list.data(), n);
+      chains.push_back(chain);
+      rc = chain ? zpTLGalleyJoin(chain) : 0;
+      // Boxes beside one another stay apart: said, not a failure.
+      if (rc == ZPTL_ERR_JOIN) {
+        printf("not joined: %s\n", dvkErrorGetMessage());
+        dvkErrorClear();
+        rc = 0;
+      }
+      countBoxes();
+      if (!rc && chain) rc = zpTLGalleyUnlinkAll(chain);
+    }
+    zpSelectUndoEndMark(select_);
+    if (rc) return rc;
+    zpSelectClear(select_);
+    if (step.kind->op == Op::VAlign) {
+      printf("aligned: %d\n", n);
+    } else {
+      printf("boxes: %d\n", boxes);
+    }
+    return 0;
   }
 
   int one(const Step& step) {

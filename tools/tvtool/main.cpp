@@ -162,6 +162,9 @@ const std::vector<TvCommand>& commands() {
        "  type TEXT (\\n a paragraph mark), keystrokes TEXT (one at a time; prints the median time),\n"
        "  delete N (the selection, else N after the caret; -N before it), set-size PT,\n"
        "  set-superscript, set-space-after PT, copy-text, copy-html (print the selected text)\n"
+       "  valign top|middle|bottom, split-paragraphs (one box per paragraph), merge-vertically (boxes\n"
+       "    one under another become one): on the selected text boxes (select-rect opens the page\n"
+       "    for editing in a script with text steps), else on the caret's box; print the count\n"
        "The script is checked before IN is opened: an unknown step or a bad argument is a usage\n"
        "error naming its line. A step that fails ends the command and OUT is not written.\n",
        {"IN", "OUT"}, 2, 2, {{"script", 1, nullptr}}, true, tvtoolEditObjects},
