@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "gui/gui_testutil.h"
