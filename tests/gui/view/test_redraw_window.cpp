@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "gui/gui_testutil.h"
