@@ -125,7 +125,8 @@ PROGRAM_PID=
 ms=$(printf '%s\n' "${times[@]}" | median)
 worst=$(printf '%s\n' "${times[@]}" | sort -n | tail -1)
 # pdftoppm drawing the page at the view's scale, the median of five runs: what a page's drawing
-# costs elsewhere (the view draws the whole page again after an edit).
+# costs elsewhere (what drawing the whole page again would take; the view draws only the area the
+# edit changed).
 dpi=$(calc "$zoom * 72")
 peer=()
 for _ in 1 2 3 4 5; do

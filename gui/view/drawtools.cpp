@@ -99,12 +99,14 @@ wxPoint clientPoint(COrvaloUnekView* view, int32_t page, const ZPPoint& p) {
   return wxPoint(c.x, c.y);
 }
 
-// The page is drawn again from the edited document. Forgetting the pictures lets go of the view's
-// current page record too, and a view without one ignores presses and releases: it is taken again
-// at once, since a Pen's press may end its shape in the middle of a gesture.
-void redrawEdited(COrvaloUnekView* view) {
+// The page is drawn again from the edited document: only area (displayed page points) when it is
+// known. Forgetting the pictures lets go of the view's current page record too, and a view without
+// one ignores presses and releases: it is taken again at once, since a Pen's press may end its shape
+// in the middle of a gesture.
+void redrawEdited(COrvaloUnekView* view, int32_t page = -1, const ZPRect* area = nullptr) {
   if (!view) return;
-  view->RedrawEditedPages();
+  if (area) view->RedrawEditedArea(page, *area);
+  else view->RedrawEditedPages();
   view->SetCurPage(view->GetCurPageNum());
 }
 
@@ -233,7 +235,10 @@ void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {
   dvkRectNormalise(&area);
   area = ZPRect{area.top + 8, area.left - 8, area.bottom - 8, area.right + 8};
   Invalidate(area, 12);
-  redrawEdited(m_pView);
+  // What was invalidated, the twelve pixels too.
+  const float pad = float(12 / std::max(m_pView->GetZoomFactor(), 0.01));
+  const ZPRect redrawn{area.top + pad, area.left - pad, area.bottom - pad, area.right + pad};
+  redrawEdited(m_pView, toolPage, &redrawn);
   // The new shape, the topmost object of its page, becomes the object tool's selection.
   ZPPage* current = m_pView->GetCurPage();
   int status = 0;

@@ -44,12 +44,14 @@ void COrvaloUnekView::ObjectToolRelease(unsigned flags, const ViewPoint& client)
   // The release's own keys: Shift keeps the selection (and snaps a rotation).
   if (wxGetKeyState(WXK_SHIFT)) flags |= MOUSE_KEY_SHIFT;
   const bool shown = !m_visiblePages.empty();
+  const int32_t page = GetCurPageNum();
+  const std::shared_ptr<const OCPicture> picture = GetShownPagePicture(page);
   if (m_nMouseMode == MOUSE_MODE_ROTATE) tool->OnRotateButtonUp(flags);
   else tool->OnLButtonUp(flags, &client);
-  // Test runs: a release that made the view forget its pictures (an edit, drawn again from the
-  // edited document) is timed to the next full drawing.
-  if (m_drawnHook && shown && m_visiblePages.empty() && m_nMouseMode == MOUSE_MODE_OBJECT &&
-      m_pSelectObj.get() == tool)
+  // Test runs: a release that edited the page (a new picture of it with the area drawn again, or
+  // the pictures forgotten and the page drawn again whole) is timed to the next full drawing.
+  const bool edited = (picture && GetShownPagePicture(page) != picture) || (shown && m_visiblePages.empty());
+  if (m_drawnHook && edited && m_nMouseMode == MOUSE_MODE_OBJECT && m_pSelectObj.get() == tool)
     tool->NoteDragReleased();
 }
 

@@ -61,6 +61,7 @@ void COrvaloUnekView::ForgetPagePictures() {
   m_visiblePages.clear();
   m_lastPictures.clear();
   m_areaPictures.clear();
+  ForgetEditedAreas();
   m_failedPages.clear();
   m_reported72.clear();
   m_nPreferredPage = -1;

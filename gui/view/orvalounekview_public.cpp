@@ -4,6 +4,7 @@
 #include "gui/view/orvalounekview_public.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <wx/app.h>
@@ -32,8 +33,10 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
+#include "render/render.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/quad.h"
 #include "security/zpsecurity_save.h"
 
 namespace {
@@ -93,6 +96,8 @@ struct COrvaloUnekView::AreaPicture {
   // The drawing this one replaces, shown meanwhile where it still lies (same zoom).
   ViewRect previousRect{};
   std::shared_ptr<const OCPicture> previous;
+  // Parts of picture were drawn again after an edit: the renderer draws it afresh once it can.
+  bool patched = false;
 };
 
 CViewPresetBracket::CViewPresetBracket(const COrvaloUnekView* view) : m_pFrame(ViewHost::Get()) {
@@ -240,13 +245,15 @@ void COrvaloUnekView::StartRenderer() {
   std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
   // An edited document is drawn from its snapshot, opened with the password it was written with.
   const bool fromSnapshot = !m_snapshot.Path().empty();
+  // Answers of a renderer that has been replaced meanwhile are of an older document: dropped.
+  const uint64_t generation = ++m_nRendererGeneration;
   m_pRenderer = std::make_unique<PageRenderThread>(
-      dvkGlobalGet(), fromSnapshot ? m_snapshot.Path() : m_path, fromSnapshot ? m_snapshot.Password() : m_password, [alive](PageRenderResult&& result) {
+      dvkGlobalGet(), fromSnapshot ? m_snapshot.Path() : m_path, fromSnapshot ? m_snapshot.Password() : m_password, [alive, generation](PageRenderResult&& result) {
         if (!wxTheApp) return;
         auto shared = std::make_shared<PageRenderResult>(std::move(result));
-        wxTheApp->CallAfter([alive, shared] {
+        wxTheApp->CallAfter([alive, shared, generation] {
           std::shared_ptr<COrvaloUnekView*> view = alive.lock();
-          if (view && *view) (*view)->OnRendered(std::move(*shared));
+          if (view && *view && (*view)->m_nRendererGeneration == generation) (*view)->OnRendered(std::move(*shared));
         });
       });
 }
@@ -594,11 +601,9 @@ void COrvaloUnekView::DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r,
         return;
       }
     }
-  } else if (m_pRenderer) {
-    if (auto picture = m_pRenderer->Find(page, z, 0)) {
-      buffer.DrawPicture(*picture, r.left, r.top, oc(cut));
-      return;
-    }
+  } else if (auto picture = ShownPagePicture(page, z)) {
+    buffer.DrawPicture(*picture, r.left, r.top, oc(cut));
+    return;
   }
   // The page's older picture, scaled, until the drawing at this zoom is there.
   auto it = m_lastPictures.find(page);
@@ -620,7 +625,19 @@ bool COrvaloUnekView::PagePictureReady(int32_t page) {
     return it != m_areaPictures.end() && it->second->picture && it->second->zoom == z &&
            contains(it->second->rect, needed);
   }
-  return m_pRenderer->Find(page, z, 0) != nullptr;
+  return ShownPagePicture(page, z) != nullptr;
+}
+
+std::shared_ptr<const OCPicture> COrvaloUnekView::GetShownPagePicture(int32_t page) const {
+  return ShownPagePicture(page, m_pLayout->GetZoomFactor());
+}
+
+std::shared_ptr<const OCPicture> COrvaloUnekView::ShownPagePicture(int32_t page, double z) const {
+  auto it = m_patchedPictures.find(page);
+  if (it != m_patchedPictures.end() && it->second.zoom == z) return it->second.picture;
+  // The renderer's picture of a page edited since its document was written shows the page as it was.
+  if (!m_pRenderer || m_editedPages.count(page)) return nullptr;
+  return m_pRenderer->Find(page, z, 0);
 }
 
 // Asks the renderer for every visible page without its drawing, in page order; what the view asked
@@ -631,7 +648,12 @@ void COrvaloUnekView::RequestMissingPages() {
   const ViewRect visibleArea = m_pLayout->GetVisibleArea();
   std::vector<PageRenderRequest> requests;
   for (int32_t page : m_visiblePages) {
-    if (PagePictureReady(page)) continue;
+    // The renderer's document is behind for an edited page: it waits for the renderer's restart.
+    if (m_editedPages.count(page)) continue;
+    // A patched picture shows until the renderer has drawn the page afresh.
+    auto shown = m_areaPictures.find(page);
+    const bool patched = m_patchedPictures.count(page) || (shown != m_areaPictures.end() && shown->second->patched);
+    if (PagePictureReady(page) && !patched) continue;
     if (!WantsArea(page)) {
       PageRenderRequest request;
       request.page = page;
@@ -671,7 +693,7 @@ void COrvaloUnekView::RequestMissingPages() {
   if (!m_visiblePages.empty()) {
     const int32_t count = m_pLayout->GetPageCount();
     for (int32_t page : {m_visiblePages.back() + 1, m_visiblePages.front() - 1}) {
-      if (page < 0 || page >= count || WantsArea(page) || m_failedPages.count(page)) continue;
+      if (page < 0 || page >= count || WantsArea(page) || m_failedPages.count(page) || m_editedPages.count(page)) continue;
       if (m_pRenderer->Find(page, z, 0)) continue;
       PageRenderRequest request;
       request.page = page;
@@ -686,6 +708,8 @@ void COrvaloUnekView::OnRendered(PageRenderResult&& result) {
   if (result.view != this) return;
   const int32_t page = result.request.page;
   if (result.status == DVK_ERR_CANCEL) return;  // superseded: a newer request follows
+  // Drawn from the document as it was before an edit of the page (the patched picture stays).
+  if (m_editedPages.count(page)) return;
   const bool kept = std::find(m_visiblePages.begin(), m_visiblePages.end(), page) != m_visiblePages.end();
   if (result.status != 0) {
     m_failedPages[page] = result.status;
@@ -694,8 +718,11 @@ void COrvaloUnekView::OnRendered(PageRenderResult&& result) {
     auto it = m_areaPictures.find(page);
     if (it == m_areaPictures.end() || !(it->second->request == result.request)) return;  // an older part
     it->second->picture = result.picture;
+    it->second->patched = false;
   } else if (kept) {
     m_lastPictures[page] = result.picture;
+    auto patched = m_patchedPictures.find(page);
+    if (patched != m_patchedPictures.end() && patched->second.zoom == result.request.zoom) m_patchedPictures.erase(patched);
   }
   if (!kept || !m_pCanvas) return;
   const ViewRect client = m_pLayout->ViewRectToClient(m_pLayout->GetPageRect(page));
@@ -743,6 +770,7 @@ void COrvaloUnekView::UpdateVisiblePages(std::vector<int32_t>&& visible) {
     kept.insert(*now.rbegin() + 1);
   }
   std::erase_if(m_lastPictures, [&](const auto& entry) { return !kept.count(entry.first); });
+  std::erase_if(m_patchedPictures, [&](const auto& entry) { return !kept.count(entry.first); });
   std::erase_if(m_areaPictures, [&](const auto& entry) { return !now.count(entry.first); });
 }
 
@@ -788,6 +816,202 @@ void COrvaloUnekView::DrawXorRect(const ViewRect& rect) {
 }
 
 std::optional<ViewRect> COrvaloUnekView::GetOverlayRect() const { return m_overlay; }
+
+// ---- Redrawing the area an edit changed ------------------------------------------------------------
+
+namespace {
+
+// How far a redrawn area reaches beyond the changed rectangle: the smoothing of an edge touches the
+// pixel beside it.
+constexpr int32_t kPatchGrowPixels = 2;
+
+// The pixel rectangle of base (width x height pixels over the page rectangle covers) that holds the
+// page rectangle r, grown and cut to the picture; empty when it lies outside.
+ViewRect pixelsOf(const ZPRect& covers, int32_t width, int32_t height, const ZPRect& r) {
+  const double sx = width / ((double)covers.right - covers.left);
+  const double sy = height / ((double)covers.top - covers.bottom);
+  const double x0 = std::floor((r.left - (double)covers.left) * sx), x1 = std::ceil((r.right - (double)covers.left) * sx);
+  const double y0 = std::floor(((double)covers.top - r.top) * sy), y1 = std::ceil(((double)covers.top - r.bottom) * sy);
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return ViewRect{0, 0, 0, 0};
+  const auto clampTo = [](double v, int32_t hi) { return (int32_t)std::clamp(v, 0.0, (double)hi); };
+  ViewRect p{clampTo(x0 - kPatchGrowPixels, width), clampTo(y0 - kPatchGrowPixels, height),
+             clampTo(x1 + kPatchGrowPixels, width), clampTo(y1 + kPatchGrowPixels, height)};
+  if (p.right <= p.left || p.bottom <= p.top) return ViewRect{0, 0, 0, 0};
+  return p;
+}
+
+int64_t pixelArea(const ViewRect& r) { return int64_t(r.Width()) * r.Height(); }
+
+}  // namespace
+
+std::shared_ptr<const OCPicture> COrvaloUnekView::PatchPicture(ZPPage* record, const OCPicture& base, const ZPRect& covers,
+                                                               std::span<const ZPRect> changed,
+                                                               std::vector<ViewRect>* drawn) {
+  drawn->clear();
+  ZPDoc* pdf = Pdf();
+  if (!pdf || !record || base.IsEmpty()) return nullptr;
+  // Rectangles that overlap are drawn as one when that draws no more pixels.
+  for (const ZPRect& rect : changed) {
+    ZPRect r = rect;
+    dvkRectNormalise(&r);
+    if (dvkRectIsEmpty(&r)) continue;
+    ViewRect p = pixelsOf(covers, base.Width(), base.Height(), r);
+    if (p.Width() <= 0) continue;
+    bool merged = false;
+    for (ViewRect& other : *drawn) {
+      const ViewRect both{std::min(p.left, other.left), std::min(p.top, other.top), std::max(p.right, other.right),
+                          std::max(p.bottom, other.bottom)};
+      if (pixelArea(both) <= pixelArea(p) + pixelArea(other)) {
+        other = both;
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) drawn->push_back(p);
+  }
+  if (drawn->empty()) return nullptr;
+  auto out = std::make_shared<OCPicture>();
+  if (out->Create(base.Width(), base.Height())) return nullptr;
+  out->Draw(base, 0, 0);
+  const double px = ((double)covers.right - covers.left) / base.Width();  // points a pixel
+  const double py = ((double)covers.top - covers.bottom) / base.Height();
+  for (const ViewRect& p : *drawn) {
+    // The part's page rectangle lies on the picture's own pixel grid, so the part's pixels are the
+    // ones a drawing of the whole would give.
+    PageRenderRequest request;
+    request.page = zpPageGetIndex(record);
+    request.zoom = 1 / px;
+    request.useArea = true;
+    request.area = ZPRect{(float)(covers.top - p.top * py), (float)(covers.left + p.left * px),
+                          (float)(covers.top - p.bottom * py), (float)(covers.left + p.right * px)};
+    request.width = p.Width();
+    request.height = p.Height();
+    OCPicture part;
+    if (RenderPagePicture(pdf, record, request, nullptr, &part)) return nullptr;
+    out->Draw(part, p.left, p.top);
+  }
+  return out;
+}
+
+void COrvaloUnekView::RedrawEditedArea(int32_t page, std::span<const ZPRect> rects) {
+  ZPDoc* pdf = Pdf();
+  const double z = m_pLayout->GetZoomFactor();
+  // Only a page on the screen has the picture to patch and the record to draw from; an edit without
+  // a known extent is drawn again whole.
+  auto loaded = m_loadedPages.find(page);
+  const bool known = std::any_of(rects.begin(), rects.end(), [](const ZPRect& r) { return !dvkRectIsEmpty(&r); });
+  if (!pdf || m_bClosing || !m_pRenderer || loaded == m_loadedPages.end() || !known) {
+    RedrawEditedPages();
+    return;
+  }
+  ZPPage* record = loaded->second;
+  std::vector<ViewRect> drawn;
+  ViewRect origin{};  // the view rectangle of the patched picture
+  if (WantsArea(page)) {
+    auto it = m_areaPictures.find(page);
+    if (it == m_areaPictures.end() || it->second->zoom != z || !it->second->picture) {
+      RedrawEditedPages();
+      return;
+    }
+    AreaPicture& area = *it->second;
+    auto patched = PatchPicture(record, *area.picture, area.request.area, rects, &drawn);
+    if (!patched && !drawn.empty()) {
+      RedrawEditedPages();
+      return;
+    }
+    if (patched) {
+      area.picture = std::move(patched);
+      area.patched = true;
+    }
+    // The drawings it replaced show the page as it was: no longer shown meanwhile.
+    area.previous.reset();
+    m_lastPictures.erase(page);
+    origin = area.rect;
+  } else {
+    std::shared_ptr<const OCPicture> base = ShownPagePicture(page, z);
+    if (!base) {
+      RedrawEditedPages();
+      return;
+    }
+    // The picture of a whole page covers the page's shown area grown to whole pixels, as its drawing
+    // does (RenderPagePicture).
+    const ZPRect shown = ripPageShownArea(record);
+    const ZPRect covers{shown.top, shown.left, (float)(shown.top - base->Height() / z),
+                        (float)(shown.left + base->Width() / z)};
+    auto patched = PatchPicture(record, *base, covers, rects, &drawn);
+    if (!patched && !drawn.empty()) {
+      RedrawEditedPages();
+      return;
+    }
+    if (patched) {
+      m_patchedPictures[page] = PatchedPicture{z, patched};
+      m_lastPictures[page] = patched;
+    }
+    origin = m_pLayout->GetPageRect(page);
+  }
+  // From here the renderer must not show this page until it reads the edited document.
+  m_editedPages.insert(page);
+  if (wxTheApp) {
+    if (!m_pCatchUpTimer) {
+      m_pCatchUpTimer = std::make_unique<wxTimer>();
+      m_pCatchUpTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CatchUpRenderer(); });
+    }
+    m_pCatchUpTimer->StartOnce(kRendererCatchUpMs);
+  }
+  if (!m_pCanvas) return;
+  const wxSize client = m_pCanvas->GetClientSize();
+  for (const ViewRect& p : drawn) {
+    const ViewRect c = m_pLayout->ViewRectToClient(
+        ViewRect{origin.left + p.left, origin.top + p.top, origin.left + p.right, origin.top + p.bottom});
+    if (!meets(c, ViewRect{0, 0, client.x, client.y})) continue;
+    // Until the next paint shows the patched area.
+    m_bFullyDrawn = false;
+    m_pCanvas->RefreshRect(wxRect(c.left, c.top, c.Width(), c.Height()), false);
+  }
+}
+
+void COrvaloUnekView::CatchUpRenderer() {
+  if (m_pCatchUpTimer) m_pCatchUpTimer->Stop();
+  if (m_editedPages.empty()) return;
+  ZPDoc* pdf = Pdf();
+  if (m_bClosing) {
+    ForgetEditedAreas();
+    return;
+  }
+  if (!m_pRenderer || !pdf || m_path.empty()) {
+    ForgetPagePictures();
+    RedrawAll();
+    return;
+  }
+  // The pages no edit touched keep the drawings the old renderer made; they go to the new one.
+  const double z = m_pLayout->GetZoomFactor();
+  std::vector<std::pair<int32_t, std::shared_ptr<const OCPicture>>> untouched;
+  for (int32_t page : m_pRenderer->KeptPages())
+    if (!m_editedPages.count(page))
+      if (auto picture = m_pRenderer->Find(page, z, 0)) untouched.emplace_back(page, std::move(picture));
+  // The old renderer lets go of the snapshot it reads before the new snapshot replaces it.
+  m_pRenderer.reset();
+  m_editedPages.clear();
+  m_nSnapshotError = m_snapshot.Write(pdf);
+  if (m_nSnapshotError) {
+    // No renderer: the pages show as not drawn until a later change writes a snapshot.
+    ForgetPagePictures();
+    RedrawAll();
+    return;
+  }
+  StartRenderer();
+  if (!m_pRenderer) return;
+  m_pRenderer->Keep(m_visiblePages);
+  for (auto& [page, picture] : untouched) m_pRenderer->Adopt(page, z, 0, std::move(picture));
+  // What is on the screen stays; the patched pages are drawn afresh behind it.
+  RequestMissingPages();
+}
+
+void COrvaloUnekView::ForgetEditedAreas() {
+  if (m_pCatchUpTimer) m_pCatchUpTimer->Stop();
+  m_patchedPictures.clear();
+  m_editedPages.clear();
+}
 
 // ---- Device contexts ------------------------------------------------------------------------------
 

@@ -452,6 +452,31 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   }
   // The Undo command of the view: takes back the newest undo step and shows what it changed.
   void OnEditUndo();
+  // ---- Redrawing the area an edit changed (orvalounekview_public.cpp, drawing)
+  // After an edit of what one page shows whose extent is known: rects (page points in the page's
+  // displayed orientation, as the tools' redraw rectangles are) are drawn again at once from the
+  // live document into the view's pictures of the page, and only their client area is repainted.
+  // Without a picture of the page at the view's zoom to patch (or without a renderer) it does what
+  // RedrawEditedPages does.
+  //
+  // Threads and pictures: the patch is drawn on the main thread, from the view's document, which only
+  // the main thread edits. Pictures are shared and never changed: a patch is a new picture (the old
+  // one with the area drawn over it) that replaces the page's entries in the view. The renderer's
+  // document is now behind the view's: until it is replaced, the edited pages are neither asked of it
+  // nor taken from it (its cache, its answers still on their way), and the pages no edit touched are.
+  // Once no edit has come for kRendererCatchUpMs, a snapshot of the document is written and a new
+  // renderer starts on it; it adopts the old renderer's pictures of untouched pages, and draws the
+  // patched pages again in the background, so the screen never shows a page undrawn or a page as it
+  // was. Answers of a replaced renderer are dropped (each renderer has its generation).
+  void RedrawEditedArea(int32_t page, std::span<const ZPRect> rects);
+  void RedrawEditedArea(int32_t page, const ZPRect& rect) { RedrawEditedArea(page, std::span<const ZPRect>(&rect, 1)); }
+  static constexpr int kRendererCatchUpMs = 400;
+  // Whether the renderer's document is behind the view's (edited pages wait for its restart), and
+  // the restart done at once (tests; the timer does it otherwise).
+  bool RendererBehind() const { return !m_editedPages.empty(); }
+  void CatchUpRenderer();
+  // The whole picture of page that shows at the view's zoom (patched, else the renderer's), or null.
+  std::shared_ptr<const OCPicture> GetShownPagePicture(int32_t page) const;
 
   // ---- Page sizes (orvalounekview_resize.cpp)
   // Resizes count pages from firstPage (1-based) to width by height in the unit (0 percent of the
@@ -1064,6 +1089,26 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Text of the page hidden by clips: asks (unless told not to) and deletes the clips or lets the
   // galleys clip their text, by the answer kept for the run.
   void HandleClippedText(ZPPage* page);
+  // Redrawing the area an edit changed (see RedrawEditedArea): whole-page pictures made by patching
+  // at their zoom, the pages edited since the renderer's document was written, the renderer's
+  // generation and the timer of its restart.
+  struct PatchedPicture {
+    double zoom = 0;
+    std::shared_ptr<const OCPicture> picture;
+  };
+  std::map<int32_t, PatchedPicture> m_patchedPictures;
+  std::set<int32_t> m_editedPages;
+  uint64_t m_nRendererGeneration = 0;
+  std::unique_ptr<wxTimer> m_pCatchUpTimer;
+  // The page's whole picture at zoom z shown now (patched, else the renderer's), or null.
+  std::shared_ptr<const OCPicture> ShownPagePicture(int32_t page, double z) const;
+  // A copy of base with the page rectangles changed (page points, grown by two pixels for the
+  // smoothing at their edges) drawn again from the live document; base's pixels cover the page
+  // rectangle covers. drawn receives the pixel rectangles of base that were drawn. Null when there is
+  // nothing to draw or the drawing failed (recorded).
+  std::shared_ptr<const OCPicture> PatchPicture(ZPPage* record, const OCPicture& base, const ZPRect& covers,
+                                                std::span<const ZPRect> changed, std::vector<ViewRect>* drawn);
+  void ForgetEditedAreas();
 };
 
 // The PDF document a view shows; null when none.

@@ -245,6 +245,13 @@ std::shared_ptr<const OCPicture> PageRenderThread::Find(int32_t page, double zoo
   return it->second.picture;
 }
 
+void PageRenderThread::Adopt(int32_t page, double zoom, int32_t rotation, std::shared_ptr<const OCPicture> picture) {
+  if (!picture) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!kept_.count(page) || cache_.count(page)) return;
+  cache_[page] = CacheEntry{zoom, rotation, std::move(picture)};
+}
+
 size_t PageRenderThread::CachedPages() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return cache_.size();

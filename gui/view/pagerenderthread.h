@@ -91,6 +91,11 @@ class PageRenderThread {
   void Keep(const std::vector<int32_t>& visible);
   // The cached picture of a whole page at zoom and rotation, or null.
   std::shared_ptr<const OCPicture> Find(int32_t page, double zoom, int32_t rotation) const;
+  // Takes a picture of a whole page that the owner knows to show this renderer's document (a page
+  // that a previous renderer drew and no edit has touched since) into the cache, so that a restart
+  // on a new snapshot does not draw it again. Nothing for a page outside the kept set (call Keep
+  // first) or one the cache holds already.
+  void Adopt(int32_t page, double zoom, int32_t rotation, std::shared_ptr<const OCPicture> picture);
   size_t CachedPages() const;
   // Pages the worker's document holds loaded between renders.
   size_t LoadedPages() const { return loadedPages_.load(); }

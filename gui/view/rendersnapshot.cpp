@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "gui/view/secrettext.h"
 #include "pdf/zpd.h"
 #include "pdf/zpobjarray.h"
@@ -71,7 +72,18 @@ int RenderSnapshot::Write(ZPDoc* doc) {
     DVKERR(DVK_ERR_OPEN_FAILED, "cannot make a temporary file for the page view: %s", strerror(err));
     return DVK_ERR_OPEN_FAILED;
   }
-  int rc;
+  int rc = 0;
+  // The file is written as it is (no preparation of pages), so the pages edited since they were
+  // read get their content from their display lists first, as a save gives them; without it the
+  // snapshot would show an edited page as it was.
+  for (int32_t i = 0; doc->pages && i < doc->pageCount && rc == 0; i++) {
+    ZPPage* page = doc->pages[i];
+    if (page && zpPageGetEditCount(page) > 0) rc = zpSerialiseRewritePage(page, 0);
+  }
+  if (rc) {
+    removeFile(path);
+    return rc;
+  }
   {
     WriterMarks marks(doc);
     // The snapshot is written as the document is: no PDF/A conversion, no rewriting of pages, no

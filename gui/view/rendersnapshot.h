@@ -19,6 +19,7 @@ class RenderSnapshot {
   RenderSnapshot& operator=(const RenderSnapshot&) = delete;
 
   // Writes doc into a new temporary file that replaces the current snapshot (whose file is deleted).
+  // Edited pages are written from their display lists, as a save writes them.
   // The document is left as a save that keeps it in use leaves it, and the writer's per-object marks
   // and the count of objects the last real save left out are put back. 0, or the error (recorded);
   // on failure there is no snapshot (a stale one would show wrong pages) and nothing is left behind.

@@ -256,9 +256,13 @@ void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect&
   InvalidatePageRect(onPage, before, grow);
   InvalidatePageRect(onPage, after, grow);
   if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  // The page is drawn again from the edited document; forgetting the pictures lets go of the
-  // view's current page record, which presses and releases need, so it is taken again at once.
-  view->RedrawEditedPages();
+  // Only the areas before and after are drawn again, from the edited document. Without them the
+  // page is drawn again whole, which lets go of the view's current page record that presses and
+  // releases need: it is taken again at once.
+  std::vector<ZPRect> changed;
+  for (const ZPRect& r : {before, after})
+    if (!emptyRect(r)) changed.push_back(grown(r, grow));
+  view->RedrawEditedArea(onPage, changed);
   view->SetCurPage(view->GetCurPageNum());
 }
 
@@ -868,7 +872,10 @@ void UnekSelectObj::Undo() {
     view->SetCurPage(view->GetCurPageNum());
   } else {
     const int32_t onPage = info->page >= 0 ? info->page : view->GetCurPageNum();
-    EditDone(onPage, grown(info->rect, 8), grown(info->rect2, 8), 2);
+    // A rectangle the step does not report is none (grown, it would be a patch at the page's corner);
+    // a step without either is drawn again whole.
+    const ZPRect none{0, 0, 0, 0};
+    EditDone(onPage, emptyRect(info->rect) ? none : grown(info->rect, 8), emptyRect(info->rect2) ? none : grown(info->rect2, 8), 2);
   }
   if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
   zpSelectUndoSuspend(select, 0);
