@@ -237,7 +237,7 @@ int zpDocAutosaveIsNewer(char* out, const char* path) {
   if (out) memcpy(out, autosave, strlen(autosave) + 1);
   int64_t autosaveTime = 0;
   int64_t documentTime = 0;
-  if (!dvkFileExists(autosave) || dvkFileModTime(autosave, &autosaveTime) != 0 ||
+  if (!dvkFileExists(autosave) || dvkFileSize(autosave) <= 0 || dvkFileModTime(autosave, &autosaveTime) != 0 ||
       dvkFileModTime(path, &documentTime) != 0)
     return 0;
   return autosaveTime > documentTime ? 1 : 0;

@@ -57,8 +57,9 @@ int zpDocSetAutosaveName(ZPDoc* doc, const char* path);
 // exclusively; a link or another user's file at that name is refused (DVK_ERR_CREATE_FAILED).
 // The save's result.
 int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* options);
-// 1 when the autosave file of path exists and is newer than path; out (may be NULL) receives the
-// autosave path.
+// 1 when the autosave file of path exists, holds something and is newer than path; out (may be
+// NULL) receives the autosave path. An empty one is the place a first autosave took before a crash
+// ended it, never a backup.
 int zpDocAutosaveIsNewer(char* out, const char* path);
 // Deletes the explicit autosave path, else the one derived from path; the result of the deletion.
 int zpDocDeleteAutosave(ZPDoc* doc, const char* path);

@@ -92,6 +92,9 @@ TEST_F(StateTest, AutosaveWritesANewerCopyAndDeletesIt) {
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
   EXPECT_EQ(zpDocAutosaveIsNewer(autosave, original.c_str()), 0);
+  // The empty file a first autosave makes before it writes (left so by a crash) is no backup.
+  fclose(fopen(autosave, "wb"));
+  EXPECT_EQ(zpDocAutosaveIsNewer(nullptr, original.c_str()), 0);
   ASSERT_EQ(zpDocAutosave(doc, nullptr, 0, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_TRUE(std::filesystem::exists(autosave));
   EXPECT_EQ(zpDocAutosaveIsNewer(nullptr, original.c_str()), 1);

@@ -84,7 +84,7 @@ TEST_F(SaveProgramTest, AnAutosaveOfAKilledProgramIsOfferedAndRecoveredAtTheNext
   {
     Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Turn", "TAVELO_TEST_CLOCK_SCALE=600"});
     ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 1", 180)) << log() << state();
-    ASSERT_TRUE(waitForFile(autosave, 60)) << log() << state();
+    ASSERT_TRUE(waitForFilledFile(autosave, 60)) << log() << state();
     // Complete once qpdf accepts it (the engine writes beside it and renames).
     EXPECT_EQ(run("qpdf --check " + q(autosave)).status, 0);
     struct stat status;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,6 +123,18 @@ inline bool waitForFile(const std::string& path, double seconds) {
   double end = monotonicSeconds() + seconds;
   while (monotonicSeconds() < end) {
     if (exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Waits until path exists and holds something (a file written beside and renamed in place is then
+// whole); false after seconds.
+inline bool waitForFilledFile(const std::string& path, double seconds) {
+  double end = monotonicSeconds() + seconds;
+  while (monotonicSeconds() < end) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) > 0 && !error) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

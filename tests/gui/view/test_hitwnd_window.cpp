@@ -192,10 +192,17 @@ TEST_F(HitWindows, AWindowOnATurnedPageCoversTheTurnedLinkUnderXvfb) {
   COrvaloHitWnd* window = windows(view)[0];
   EXPECT_EQ(window->GetDest().destKind, HIT_LINK_GOTO);
   EXPECT_EQ(window->GetDest().page, 1);
+  // Where the link shows on the page as laid out now: a busy machine may show the frame before its
+  // last resize, and the windows follow the layout at the next paint.
+  auto wanted = [&] {
+    const ViewRect page = view->GetLayout().ViewRectToClient(view->GetPageRect(0));
+    const double s = page.Width() / 792.0;
+    return wxRect(page.left + int(200 * s + 0.5), page.top + int(100 * s + 0.5), int(50 * s + 0.5), int(200 * s + 0.5));
+  };
   const ViewRect page = view->GetLayout().ViewRectToClient(view->GetPageRect(0));
   ASSERT_GT(page.Width(), page.Height()) << "the page shows turned";
-  const double s = page.Width() / 792.0;
-  const wxRect want(page.left + int(200 * s + 0.5), page.top + int(100 * s + 0.5), int(50 * s + 0.5), int(200 * s + 0.5));
+  PumpUntil([&] { return near(window->GetRect(), wanted()); }, 10);
+  const wxRect want = wanted();
   EXPECT_TRUE(near(window->GetRect(), want)) << window->GetRect().x << "," << window->GetRect().y << " "
                                              << window->GetRect().width << "x" << window->GetRect().height << " want "
                                              << want.x << "," << want.y << " " << want.width << "x" << want.height;
