@@ -1014,6 +1014,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_UNGROUPSELECTION:
     case ID_HIDESELECTION:
     case ID_SHOWALL: return ObjectCommandState(ui->m_nID);
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_SELECTALL: return ObjectClipboardCommandState(ui->m_nID);
     default: return false;
   }
 }
