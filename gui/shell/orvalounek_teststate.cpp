@@ -75,6 +75,7 @@
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
+#include "gui/view/teststate_view.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/jsontext.h"
@@ -233,6 +234,8 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";
+  // The view's selected objects and shown link windows.
+  json += "  \"viewObjects\": " + ViewObjectsStateJson(GetFrameView(frame), frame->GetScreenPosition()) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

@@ -308,8 +308,36 @@ int UnekSelectObj::PasteIntoPage(int32_t onPage, const ZPRect& place, ZPRect* ou
 
 // ---- The view's commands ---------------------------------------------------------------------------
 
+namespace {
+
+// The modes in which the Edit commands reach the object tool.
+bool clipboardMode(int mode) { return mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE; }
+
+}  // namespace
+
+bool COrvaloUnekView::CanCopy() const {
+  UnekSelectObj* tool = FindSelectObj();
+  if (!clipboardMode(m_nMouseMode) || !tool || tool->GetPdf() != Pdf() || tool->GetSelectedCount() == 0) return false;
+  if (!HasPermission(VIEW_PERM_COPY) && !HasPermission(VIEW_PERM_FILL_FORMS)) return false;
+  // A ruler guide is not copied; a numbering mode takes the selection for itself.
+  return zpSelectGetGuideFlags(tool->GetSelection()) == 0 && !IsImageTagMode() && !IsTextTagMode();
+}
+
+bool COrvaloUnekView::ObjectClipboardCommandState(unsigned id) const {
+  // The tool itself is made when a command first needs it.
+  if (!clipboardMode(m_nMouseMode) || !Pdf()) return false;
+  switch (id) {
+    case ID_EDIT_CUT: return CanCopy() && HasPermission(VIEW_PERM_MODIFY);
+    // As the tool's CanPaste: what another instance or program offers counts.
+    case ID_EDIT_PASTE:
+      return HasPermission(VIEW_PERM_MODIFY) && (zpSelectHasCopy(zpDocGetSelect(Pdf())) || ObjectClipboardHasPasteable());
+    case ID_EDIT_SELECTALL: return true;
+    default: return false;
+  }
+}
+
 bool COrvaloUnekView::ObjectClipboardCommand(int id) {
-  if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
+  if (!clipboardMode(m_nMouseMode)) return false;
   UnekSelectObj* tool = GetSelectObj();
   if (!tool) return false;
   switch (id) {

@@ -1250,6 +1250,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_OBJECT_ROTATESELECTION:
     case ID_OBJECT_SCALESELECTION:
     case ID_OPACITY: return TransformCommandState(ui->m_nID);
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_SELECTALL: return ObjectClipboardCommandState(ui->m_nID);
     default: return false;
   }
 }

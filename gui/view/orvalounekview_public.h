@@ -403,7 +403,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::optional<ViewRect> GetOverlayRect() const;
 
   // Selection and editing tests used by the enabling rules.
-  bool CanCopy() const { return false; }
+  bool CanCopy() const;  // the object tool's selection (objclipboard.cpp)
   bool CanImageProps() const { return false; }
   bool CanBringForward() const;
   bool CanSendBackward() const;
@@ -871,6 +871,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Edit > Cut, Copy, Paste and Select All in modes 12 and 13 go to the object tool
   // (objclipboard.cpp): true when it took the command.
   bool ObjectClipboardCommand(int id);
+  // Whether those commands are enabled: what the object tool can do in modes 12 and 13.
+  bool ObjectClipboardCommandState(unsigned id) const;
 
   // ---- Text-block services (orvalounekview_textblocks.cpp)
   // Vertical alignment codes of text blocks.

@@ -28,46 +28,10 @@ std::string pickAndDrag(const std::string& from, int dx) {
   return steps + " sleep 0.2 mouseup 1 sleep 0.5";
 }
 
-// The box's bounds in points ("left bottom right top", y up) on page 1 of a file: the blue pixels
-// of a 72-dpi rendering.
-std::string blueBox(const TempDir& dir, const std::string& pdf) {
-  const std::string base = dir.file("box");
-  if (run("pdftoppm -r 72 -f 1 -l 1 -singlefile " + q(pdf) + " " + q(base)).status != 0) return "pdftoppm failed";
-  const std::string script = dir.file("box.py");
-  writeFile(script,
-            "import sys\n"
-            "d = open(sys.argv[1], 'rb').read().split(b'\\n', 3)\n"
-            "w, h = map(int, d[1].split()); p = d[3]\n"
-            "xs, ys = [], []\n"
-            "for y in range(h):\n"
-            "    row = p[3 * w * y: 3 * w * (y + 1)]\n"
-            "    for x in range(w):\n"
-            "        if row[3 * x] < 60 and row[3 * x + 1] < 60 and row[3 * x + 2] > 200: xs.append(x); ys.append(y)\n"
-            "print('%d %d %d %d' % (min(xs), h - max(ys) - 1, max(xs) + 1, h - min(ys)) if xs else 'none')\n");
-  return run("/usr/bin/python3 " + q(script) + " " + q(base + ".ppm")).out;
-}
-
 float field(const std::string& box, int index) {
   size_t at = 0;
   for (int i = 0; i < index; i++) at = box.find(' ', at) + 1;
   return std::stof(box.substr(at));
-}
-
-// After a save the document is opened again in the start tool: the Object tool's button chooses it.
-bool objectToolAgain(const std::string& state) {
-  if (!waitForState(state, kViewSettled, 90)) return false;
-  const std::string button = stateQuery(state, "'%d %d' % (s['frame']['x'] + (s['toolRects']['3163'][0] + "
-                                               "s['toolRects']['3163'][2]) // 2, s['frame']['y'] + "
-                                               "(s['toolRects']['3163'][1] + s['toolRects']['3163'][3]) // 2)");
-  if (button.empty() || xdo(state, "mousemove " + button + " sleep 0.3 click 1 sleep 0.3").status != 0) return false;
-  return waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 12", 60);
-}
-
-// Ctrl+S over the page; true once the state says the file is written.
-bool save(const std::string& state, const std::string& over) {
-  if (!waitForState(state, "s['document']['modified']", 60)) return false;
-  if (xdo(state, "mousemove " + over + " sleep 0.3 key ctrl+s").status != 0) return false;
-  return waitForState(state, "not s['document']['modified']", 120);
 }
 
 TEST(XdoObjectTool, ADraggedBoxMovesByThePointerAndOneCtrlZTakesBackADragOrAHeldArrow) {
@@ -97,7 +61,7 @@ TEST(XdoObjectTool, ADraggedBoxMovesByThePointerAndOneCtrlZTakesBackADragOrAHeld
 
   // A drag of 100 pixels and one Ctrl+Z: the saved page is the original one.
   ASSERT_EQ(xdo(state, pickAndDrag(box, 100) + " key ctrl+z sleep 0.5").status, 0);
-  ASSERT_TRUE(save(state, away)) << readFile(state);
+  ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
   EXPECT_EQ(blueBox(user.dir, file), "100 500 200 580\n");
 
   // The same drag saved: 100/zoom points to the right.
@@ -105,7 +69,7 @@ TEST(XdoObjectTool, ADraggedBoxMovesByThePointerAndOneCtrlZTakesBackADragOrAHeld
   const float zoomNow = std::stof(stateQuery(state, "s['view']['zoom']"));
   const std::string boxNow = screenPointOnPage(state, 0, 150.0 / 612, (792 - 540) / 792.0);
   ASSERT_EQ(xdo(state, pickAndDrag(boxNow, 100)).status, 0);
-  ASSERT_TRUE(save(state, away)) << readFile(state);
+  ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
   const std::string moved = blueBox(user.dir, file);
   ASSERT_NE(moved.find(' '), std::string::npos) << moved;
   const float shift = 100 / zoomNow;
@@ -121,7 +85,7 @@ TEST(XdoObjectTool, ADraggedBoxMovesByThePointerAndOneCtrlZTakesBackADragOrAHeld
   const std::string held = "mousemove " + now + " sleep 0.3 click 1 sleep 0.5 keydown Right sleep 1.2 keyup Right sleep 0.5 "
                            "key ctrl+z sleep 0.5 keydown shift keydown Right sleep 1.2 keyup Right keyup shift sleep 0.5";
   ASSERT_EQ(xdo(state, held).status, 0);
-  ASSERT_TRUE(save(state, away)) << readFile(state);
+  ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
   const std::string nudged = blueBox(user.dir, file);
   ASSERT_NE(nudged.find(' '), std::string::npos) << nudged;
   const float tens = (field(nudged, 0) - field(moved, 0)) / 10;

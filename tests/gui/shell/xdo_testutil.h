@@ -51,3 +51,56 @@ inline bool clickCanvasForKeys(const std::string& statePath) {
   return !at.empty() && xdo(statePath, "mousemove " + at + " click 1").status == 0 &&
          waitForState(statePath, "s['view']['focus']", 30);
 }
+
+// ---- Objects on the page, saved and judged in the file
+
+// The box's bounds in points ("left bottom right top", y up) on page 1 of a file: the blue pixels
+// of a 72-dpi rendering.
+inline std::string blueBox(const TempDir& dir, const std::string& pdf) {
+  const std::string base = dir.file("box");
+  if (run("pdftoppm -r 72 -f 1 -l 1 -singlefile " + q(pdf) + " " + q(base)).status != 0) return "pdftoppm failed";
+  const std::string script = dir.file("box.py");
+  writeFile(script,
+            "import sys\n"
+            "d = open(sys.argv[1], 'rb').read().split(b'\\n', 3)\n"
+            "w, h = map(int, d[1].split()); p = d[3]\n"
+            "xs, ys = [], []\n"
+            "for y in range(h):\n"
+            "    row = p[3 * w * y: 3 * w * (y + 1)]\n"
+            "    for x in range(w):\n"
+            "        if row[3 * x] < 60 and row[3 * x + 1] < 60 and row[3 * x + 2] > 200: xs.append(x); ys.append(y)\n"
+            "print('%d %d %d %d' % (min(xs), h - max(ys) - 1, max(xs) + 1, h - min(ys)) if xs else 'none')\n");
+  return run("/usr/bin/python3 " + q(script) + " " + q(base + ".ppm")).out;
+}
+
+// After a save the document is opened again in the start tool: the Object tool's button chooses it.
+inline bool objectToolAgain(const std::string& state) {
+  if (!waitForState(state, kViewSettled, 90)) return false;
+  const std::string button = stateQuery(state, "'%d %d' % (s['frame']['x'] + (s['toolRects']['3163'][0] + "
+                                               "s['toolRects']['3163'][2]) // 2, s['frame']['y'] + "
+                                               "(s['toolRects']['3163'][1] + s['toolRects']['3163'][3]) // 2)");
+  if (button.empty() || xdo(state, "mousemove " + button + " sleep 0.3 click 1 sleep 0.3").status != 0) return false;
+  return waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 12", 60);
+}
+
+// Ctrl+S over the page; true once the state says the file is written.
+inline bool saveWithCtrlS(const std::string& state, const std::string& over) {
+  if (!waitForState(state, "s['document']['modified']", 60)) return false;
+  if (xdo(state, "mousemove " + over + " sleep 0.3 key ctrl+s").status != 0) return false;
+  return waitForState(state, "not s['document']['modified']", 120);
+}
+
+// ---- A second running instance
+
+// The program started again for the same user on the display of the first one (whose state is
+// firstState), its own state in stateDir: with a window place, as the program starts a file in a
+// window of its own, so that it runs as an instance of its own rather than handing the file over.
+inline Child startSecondInstance(const WindowUser& user, const std::string& firstState, const std::string& stateDir,
+                                 const std::string& file, const std::vector<std::string>& extraEnv = {}) {
+  std::vector<std::string> env = {"DISPLAY=" + stateQuery(firstState, "s['process']['display']"),
+                                  "XAUTHORITY=" + stateQuery(firstState, "s['process']['xauthority']"),
+                                  "TAVELO_TEST_STATE=" + stateDir};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  mkdir(stateDir.c_str(), 0700);
+  return spawnAs(user, {taveloProgram(), file, "/wtop=40", "/wleft=40"}, env, stateDir + ".log");
+}

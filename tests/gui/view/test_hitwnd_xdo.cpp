@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "gui/shell/xdo_testutil.h"
@@ -46,6 +47,41 @@ std::string toolOnScreen(const std::string& statePath, unsigned command) {
                                "(s['toolRects']['" + std::to_string(command) + "'])");
 }
 
+// Whether the display has the pointer at "X Y" within seconds.
+bool pointerAt(const std::string& state, const std::string& at, double seconds) {
+  const double end = monotonicSeconds() + seconds;
+  const std::string want = "x:" + at.substr(0, at.find(' ')) + " y:" + at.substr(at.find(' ') + 1) + " ";
+  do {
+    if (xdo(state, "getmouselocation").out.rfind(want, 0) == 0) return true;
+  } while (monotonicSeconds() < end && xdo(state, "sleep 0.2").status == 0);
+  return false;
+}
+
+// A click at where() (recomputed from the state on every try: the layout may have moved) until
+// effect(seconds) holds. The click waits until the pointer is seen there and, for a link, until
+// a shown link window of the state holds the point: a press before the window is there goes to the
+// page under it and is lost. A loaded machine may lose a click all the same, so it is repeated (up
+// to three in all), but only while unchanged() says the one before had no effect at all: a first
+// click that took effect late then shows as a second effect, never as a pass.
+bool clickUntil(const std::string& state, const std::function<std::string()>& where, bool link,
+                const std::function<bool(double)>& effect, const std::function<bool()>& unchanged) {
+  for (int attempt = 0; attempt < 3; attempt++) {
+    if (attempt > 0 && !unchanged()) return false;
+    const std::string at = where();
+    if (at.empty()) continue;
+    const std::string x = at.substr(0, at.find(' ')), y = at.substr(at.find(' ') + 1);
+    if (link && !waitForState(state,
+                              "any(l <= " + x + " - s['frame']['x'] < r and t <= " + y +
+                                  " - s['frame']['y'] < b for l, t, r, b in s['viewObjects']['hitWindows'])",
+                              30))
+      continue;
+    if (xdo(state, "mousemove " + at).status != 0 || !pointerAt(state, at, 10)) continue;
+    if (xdo(state, "sleep 0.3 click 1").status != 0) return false;
+    if (effect(30)) return true;
+  }
+  return false;
+}
+
 TEST(HitWindowsXdo, AClickFollowsALinkBackReturnsAndAScriptLinkRunsNothingOnNo) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
@@ -79,25 +115,33 @@ TEST(HitWindowsXdo, AClickFollowsALinkBackReturnsAndAScriptLinkRunsNothingOnNo) 
   ASSERT_EQ(stateQuery(state, "s['view']['pageBox']"), "1 / 5");
 
   // The GoTo link of page 1 goes to page 3.
-  std::string at = linkPointOnScreen(user.dir, state, pdf, 0);
-  ASSERT_FALSE(at.empty()) << readFile(state);
-  ASSERT_EQ(xdo(state, "mousemove " + at + " sleep 0.3 click 1").status, 0);
-  EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '3 / 5' and s['view']['currentPage'] == 2", 60))
+  ASSERT_FALSE(linkPointOnScreen(user.dir, state, pdf, 0).empty()) << readFile(state);
+  auto onPage = [&](const char* box) {
+    return [&state, box] { return stateQuery(state, "s['view']['pageBox']") == box; };
+  };
+  EXPECT_TRUE(clickUntil(
+      state, [&] { return linkPointOnScreen(user.dir, state, pdf, 0); }, true,
+      [&](double s) { return waitForState(state, "s['view']['pageBox'] == '3 / 5' and s['view']['currentPage'] == 2", s); },
+      onPage("1 / 5")))
       << readFile(state) << readFile(log);
 
   // The frame's Back button returns to page 1.
-  const std::string back = toolOnScreen(state, 3401);
-  ASSERT_FALSE(back.empty()) << readFile(state);
-  ASSERT_EQ(xdo(state, "mousemove " + back + " sleep 0.3 click 1").status, 0);
-  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['pageBox'] == '1 / 5' and s['view']['visiblePages'][0] == 0", 60))
+  ASSERT_FALSE(toolOnScreen(state, 3401).empty()) << readFile(state);
+  ASSERT_TRUE(clickUntil(
+      state, [&] { return toolOnScreen(state, 3401); }, false,
+      [&](double s) {
+        return waitForState(state, std::string(kViewSettled) + " and s['view']['pageBox'] == '1 / 5' and s['view']['visiblePages'][0] == 0", s);
+      },
+      onPage("3 / 5")))
       << readFile(state) << readFile(log);
 
   // The script link asks before anything runs; No runs nothing and stays on the page.
-  at = linkPointOnScreen(user.dir, state, pdf, 1);
-  ASSERT_FALSE(at.empty()) << readFile(state);
-  ASSERT_EQ(xdo(state, "mousemove " + at + " sleep 0.3 click 1").status, 0);
+  ASSERT_FALSE(linkPointOnScreen(user.dir, state, pdf, 1).empty()) << readFile(state);
   const std::string dialogs = user.state + "/dialogs.json";
-  ASSERT_TRUE(waitForFile(dialogs, 30)) << readFile(state) << readFile(log);
+  ASSERT_TRUE(clickUntil(
+      state, [&] { return linkPointOnScreen(user.dir, state, pdf, 1); }, true,
+      [&](double s) { return waitForFile(dialogs, s); }, [&] { return !exists(dialogs); }))
+      << readFile(state) << readFile(log);
   EXPECT_TRUE(waitForState(dialogs, "len(s) == 1 and s[0]['answer'] == 'no' and 'marker.sh' in s[0]['texts'][0]", 30))
       << readFile(dialogs);
   EXPECT_FALSE(waitForFile(marker, 2)) << "the script ran";

@@ -79,11 +79,18 @@ TEST_F(ObjClipWindow, CopyPasteCutUndoAndSelectAll) {
   world->frame->OnMouseSelect();
   ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
   ZPSelect* select = zpDocGetSelect(shown.pdf);
+  // Copy and Cut are enabled once something is picked (an accelerator runs only enabled commands).
+  EXPECT_FALSE(view.CanCopy());
+  EXPECT_FALSE(view.ObjectClipboardCommandState(ID_EDIT_CUT));
+  EXPECT_TRUE(view.ObjectClipboardCommandState(ID_EDIT_SELECTALL));
   click(view, at(view, 150, 540));
   ASSERT_EQ(zpSelectCount(select), 1u);
+  EXPECT_TRUE(view.CanCopy());
+  EXPECT_TRUE(view.ObjectClipboardCommandState(ID_EDIT_CUT));
 
   // Copy: the clipboard names the engine's clipboard file, marked as this instance's.
   world->frame->OnEditCopy();
+  EXPECT_TRUE(view.ObjectClipboardCommandState(ID_EDIT_PASTE));
   const std::string path = GetObjectClipboardPath();
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(dvkFileExists(path.c_str()));

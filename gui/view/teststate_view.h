@@ -1,0 +1,12 @@
+// The page view's objects for the test state: tests wait on them rather than on time.
+#pragma once
+#include <string>
+
+#include <wx/gdicmn.h>
+
+class COrvaloUnekView;
+
+// {"selected": N, "hitWindows": [[left, top, right, bottom], ...]}: the objects the object tool
+// holds selected, and the link hit windows that are shown, in pixels of the frame whose screen
+// place is frameAt (as frame.png); "null" without a view.
+std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt);
