@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -110,6 +111,22 @@ wxSizer* buttonRow(CBCGPDialogStyled* dialog, bool copy) {
   return row;
 }
 
+// Binds OK (ended, then apply; the dialog ends when apply succeeds) and Cancel (ended, the window's
+// place kept under name), then centres the dialog and puts it where it was last.
+void bindEndButtons(CBCGPDialogStyled* dialog, const char* name, bool* ended, std::function<bool()> apply) {
+  dialog->Bind(wxEVT_BUTTON, [dialog, ended, apply](wxCommandEvent&) {
+    *ended = true;
+    if (apply()) dialog->EndModal(wxID_OK);
+  }, wxID_OK);
+  dialog->Bind(wxEVT_BUTTON, [dialog, ended, name](wxCommandEvent&) {
+    *ended = true;
+    SaveWindowPosition(name, dialog);
+    dialog->EndModal(wxID_CANCEL);
+  }, wxID_CANCEL);
+  dialog->CentreOnParent();
+  RestoreDialogPosition(name, dialog);
+}
+
 // The undo group of the dialogs' Copy: the copy and its transformation undo as one.
 class CopyGroup {
  public:
@@ -149,17 +166,7 @@ COpacityDialog::COpacityDialog(wxWindow* parent) : CBCGPDialogStyled(parent, wxI
   ApplyVisualManagerStyle();
   m_pEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnEditChanged(); });
   m_pSlider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliderMoved(); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    if (Apply()) EndModal(wxID_OK);
-  }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    SaveWindowPosition("COpacityDialog", this);
-    EndModal(wxID_CANCEL);
-  }, wxID_CANCEL);
-  CentreOnParent();
-  RestoreDialogPosition("COpacityDialog", this);
+  bindEndButtons(this, "COpacityDialog", &m_bEnded, [this] { return Apply(); });
 }
 
 void COpacityDialog::SetContext(COrvaloUnekView* view, wxWindow* frame) {
@@ -239,18 +246,8 @@ CRotateObjectDialog::CRotateObjectDialog(wxWindow* parent) : CBCGPDialogStyled(p
     CheckRadio(0);
     e.Skip();
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    if (Apply()) EndModal(wxID_OK);
-  }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    SaveWindowPosition("CRotateObjectDialog", this);
-    EndModal(wxID_CANCEL);
-  }, wxID_CANCEL);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopy(); }, kCopyButton);
-  CentreOnParent();
-  RestoreDialogPosition("CRotateObjectDialog", this);
+  bindEndButtons(this, "CRotateObjectDialog", &m_bEnded, [this] { return Apply(); });
 }
 
 void CRotateObjectDialog::SetContext(COrvaloUnekView* view, wxWindow* frame) {
@@ -332,18 +329,8 @@ CScaleObjectDialog::CScaleObjectDialog(wxWindow* parent) : CBCGPDialogStyled(par
   ApplyVisualManagerStyle();
   m_pUniformRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUniform(); });
   m_pNonUniformRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnNonUniform(); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    if (Apply()) EndModal(wxID_OK);
-  }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_bEnded = true;
-    SaveWindowPosition("CScaleObjectDialog", this);
-    EndModal(wxID_CANCEL);
-  }, wxID_CANCEL);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopy(); }, kCopyButton);
-  CentreOnParent();
-  RestoreDialogPosition("CScaleObjectDialog", this);
+  bindEndButtons(this, "CScaleObjectDialog", &m_bEnded, [this] { return Apply(); });
 }
 
 void CScaleObjectDialog::SetContext(COrvaloUnekView* view, wxWindow* frame) {
