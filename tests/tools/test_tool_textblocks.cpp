@@ -74,7 +74,9 @@ TEST_F(ToolTextBlocks, VerticalAlignmentMovesTheTextInItsBoxAndUndoPutsItBack) {
     const pdftotextwords::Word alpha = word(out, "Alpha"), omega = word(out, "Omega");
     // The lines keep their spacing whatever the alignment.
     EXPECT_NEAR(omega.yMin - alpha.yMin, topOmega.yMin - topAlpha.yMin, 0.5);
-    if (c.omegaBottom > 0) EXPECT_NEAR(omega.yMax, c.omegaBottom, 4);
+    if (c.omegaBottom > 0) {
+      EXPECT_NEAR(omega.yMax, c.omegaBottom, 4);
+    }
     if (std::string(c.steps) == "valign middle\n") {
       // Centred: as much room above the first line as below the last.
       EXPECT_NEAR(alpha.yMin - top, bottom - omega.yMax, 4);

@@ -20,7 +20,9 @@ TEST(ObjTransformRules, ADialogNumberIsTheWholeText) {
   for (const Row& r : rows) {
     double value = -999;
     EXPECT_EQ(ParseDialogNumber(r.text, &value), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(value, r.value) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(value, r.value) << r.text;
+    }
   }
 }
 
