@@ -222,7 +222,9 @@ TEST_F(ObjToolWindow, ADragIsTimedFromItsReleaseToTheNextFullDrawing) {
 
   const ViewPoint moved{inside.x + 40, inside.y};
   drag(view, inside, moved);
-  EXPECT_EQ(tool->DragRedrawJson(), "{\"drags\": 1, \"ms\": null}");
+  // Pending until drawn; a slow run may already have drawn the patched area (a toolkit call made
+  // during the release can paint).
+  EXPECT_EQ(tool->DragRedrawJson().rfind("{\"drags\": 1, \"ms\": ", 0), 0u) << tool->DragRedrawJson();
   ASSERT_TRUE(shown.waitDrawn());
   const std::string timed = tool->DragRedrawJson();
   EXPECT_EQ(timed.rfind("{\"drags\": 1, \"ms\": ", 0), 0u) << timed;
