@@ -212,6 +212,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   wxWindow* NewDocumentWindow(COrvaloUnekView* view, const wxString& title) override;
   void ForgetPresetView(COrvaloUnekView* view) override;
   void ResetDrawAttributes() override;
+  void ShowColourButtons(const int* fill, const int* line) override { ShowColoursInRibbon(fill, line); }
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.

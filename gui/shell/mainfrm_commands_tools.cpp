@@ -1,6 +1,6 @@
 // The frame's mouse tools: the tool commands choose the page view's mouse mode. Only the tools
 // whose on-page work exists change the mode (Hand, Zoom, Article, Hyperlink, Snapshot, Crop,
-// Object, Rotate, the drawing tools); the others answer "not available in this version" and the
+// Object, Rotate, Pipette, the drawing tools); the others answer "not available in this version" and the
 // view stays in its mode, so a user never sits in a tool that does nothing. And the link properties dialog that the Hyperlink tool opens.
 #include <cstring>
 
@@ -17,7 +17,8 @@
 bool MouseToolIsBuilt(int mode) {
   return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_ZOOM || mode == MOUSE_MODE_ARTICLE ||
          mode == MOUSE_MODE_HYPERLINK || mode == MOUSE_MODE_SNAPSHOT || mode == MOUSE_MODE_CROP ||
-         mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE || COrvaloUnekView::IsDrawToolMode(mode);
+         mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE || mode == MOUSE_MODE_PIPETTE ||
+         COrvaloUnekView::IsDrawToolMode(mode);
 }
 
 void CMainFrame::SetMouseTool(unsigned id) {

@@ -231,6 +231,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_ROTATE:
       ObjectToolPress(flags, client);
       break;
+    case MOUSE_MODE_PIPETTE:
+      PickColours(client);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;

@@ -244,7 +244,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   static bool IsObjectModeNumber(int mode);
   bool IsObjectMode(int mode) const;
   bool IsObjectOrRotateMode(int mode) const;
-  bool IsPipettePending() const { return m_nMouseMode == MOUSE_MODE_PIPETTE; }
+  // The Pipette waits for a click that takes colours, rather than one that gives them to a selection.
+  bool IsPipettePending() const;
+  // The Pipette's click: the colours and line width of what is drawn under the client point become
+  // the frame's drawing attributes and, when the object tool holds a selection, the selection's.
+  void PickColours(const ViewPoint& client);
   // The repaints of the whole page area that mode switches and RedrawAll asked for (tests).
   int GetRedrawCount() const { return m_nRedraws; }
 

@@ -77,6 +77,10 @@ class ViewHost {
   // error is "not available in this version".
   virtual bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect);
 
+  // The frame's colour buttons show a fill and a line colour (RGB components 0 to 255, -1 for none;
+  // a null array leaves that button as it is). Without a frame there are no buttons to show them.
+  virtual void ShowColourButtons(const int* /*fill*/, const int* /*line*/) {}
+
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
 
