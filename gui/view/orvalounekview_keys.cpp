@@ -16,6 +16,7 @@
 #include <wx/window.h>
 
 #include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekdoc.h"
@@ -160,8 +161,14 @@ bool COrvaloUnekView::OnKeyUp(int key) {
   if (key == WXK_DELETE || key == WXK_BACK) {
     const bool areaTool = (m_nMouseMode >= MOUSE_MODE_TABLE_BOX && m_nMouseMode <= MOUSE_MODE_SNAPSHOT) ||
                           m_nMouseMode == MOUSE_MODE_LINK_TEXT;
-    // The editor document cannot delete an area item yet: the box stays, and the error says why.
-    if (areaTool && m_pAnnotRect->HasObject()) dvkErrorNotInVersion("COrvaloUnekDoc::DeleteAreaItem");
+    if (areaTool && m_pAnnotRect->HasObject()) {
+      // The frame goes with the item, which leaves its page and the document's list.
+      DVKAnnot* item = m_pAnnotRect->GetAnnot();
+      m_pAnnotRect->Detach();
+      if (DeleteLinkItem(item) != 0) ShowLastError();
+      RefreshLinks();
+      RedrawAll();
+    }
     if (m_nMouseMode == MOUSE_MODE_ARTICLE && article.HasObject() && article.DeleteBeads() == 0) {
       RedrawAll();
       if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();

@@ -86,4 +86,39 @@ TEST_F(RectsWindow, ALinkAndTwoBeadsDrawnInTheViewAreSaved) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+TEST_F(RectsWindow, DeleteInTheHyperlinkToolDeletesTheLinkItHolds) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ShownFile shown(threePages());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  view.SetMouseMode(MOUSE_MODE_HYPERLINK, true);
+  const ViewRect R = view.GetPageRect(0);
+  CAnnotRect& link = view.GetAnnotRect();
+  link.StartCreate(ViewPoint{R.left + 100, R.top + 120});
+  link.DragTo(ViewPoint{R.left + 380, R.top + 200});
+  DVKPageRange range{};
+  ASSERT_EQ(dvkRangeAddPart(&range, 0, 0), 0);
+  ASSERT_NE(link.Commit(ANNOT_RECT_LINK, ANNOT_LINK_GOTO, &range), nullptr) << dvkErrorGetMessage();
+  view.RefreshLinks();
+
+  // A press on the link takes it into the tool's rectangle; Delete takes it off the page.
+  const ViewPoint inside = view.GetLayout().ViewToClient(ViewPoint{R.left + 200, R.top + 160});
+  view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, inside);
+  view.OnLButtonUp(0, inside);
+  ASSERT_TRUE(link.HasObject());
+  view.OnKeyDown(WXK_DELETE);
+  view.OnKeyUp(WXK_DELETE);
+  EXPECT_FALSE(link.HasObject());
+  EXPECT_EQ(view.LinkItemAt(ViewPoint{R.left + 200, R.top + 160}, false), nullptr);
+  EXPECT_TRUE(shown.doc->IsModified());
+
+  const std::string out = dir.file("out.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), shown.pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(rectstest::LinksOf(dir, out, 0, 0, 612, 792), "");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 }  // namespace
