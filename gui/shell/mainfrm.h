@@ -213,6 +213,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void ForgetPresetView(COrvaloUnekView* view) override;
   void ResetDrawAttributes() override;
   void ShowColourButtons(const int* fill, const int* line) override { ShowColoursInRibbon(fill, line); }
+  bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict) override;
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.

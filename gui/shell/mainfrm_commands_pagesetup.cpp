@@ -65,6 +65,13 @@ void CMainFrame::OnPageAttributes() {
   DictAttributesDlg dialog(FramePdf(this), zpPageGetDict(page), nullptr, "PageAttributes", view, title, this);
   RunModalOverView(dialog);
 }
+bool CMainFrame::EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict) {
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf || !dict) return false;
+  DictAttributesDlg dialog(pdf, dict, nullptr, "AreaAttributes", view, "Area Attributes", this);
+  return RunModalOverView(dialog) == IDOK;
+}
+
 void CMainFrame::OnExtractResourcePage() {
   ZPDoc* pdf = FramePdf(this);
   if (!pdf) return;

@@ -167,7 +167,9 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
     dvkRectNormalise(&box);
   }
   if (kind == ANNOT_RECT_LINK) return CreateLink(linkType, range, box, page);
-  if (kind == ANNOT_RECT_TABLE_BOX || kind == ANNOT_RECT_IMAGE_BOX || kind == ANNOT_RECT_CROP_BOX) {
+  // An information area is written as the boxes are; the view then opens its attributes dialog.
+  if (kind == ANNOT_RECT_TABLE_BOX || kind == ANNOT_RECT_IMAGE_BOX || kind == ANNOT_RECT_CROP_BOX ||
+      kind == ANNOT_RECT_AREA_BOX) {
     return CreateBox(boxKindName(kind), range, box);
   }
   if (kind == ANNOT_RECT_SNAPSHOT) {
@@ -175,11 +177,6 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
     DVKAnnot* item = dvkAnnotCreate(boxKindName(kind), page, page, &box);
     if (item) item->pages = *range;
     return item;
-  }
-  if (boxKindName(kind)) {
-    // Area boxes take their attributes from a dialog not built yet.
-    dvkErrorNotInVersion("CAnnotRect::CreateItem (area boxes)");
-    return nullptr;
   }
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Improper link type, internal error");
   return nullptr;

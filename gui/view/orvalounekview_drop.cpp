@@ -151,11 +151,10 @@ int COrvaloUnekView::HandleDroppedFiles(int count, const char* const* paths) {
       ZPVisual* placed = nullptr;
       // Each picture is placed as the object tool's selection; moving the next one beside it is the
       // object tool's work.
-      if (InsertImage(path.c_str(), nullptr, false, GetCurPageNum(), &placed) != 0 && !first)
-        first = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+      // Placing shows its own failures.
+      if (const int rc = InsertImage(path.c_str(), nullptr, false, GetCurPageNum(), &placed); rc != 0 && !first)
+        first = rc;
     }
-    // Placing shows its own failures; a placing that is not built says so once for the drop.
-    if (first == DVK_ERR_NOT_IN_VERSION) ShowLastError();
     return first;
   }
   if (count < 2) {

@@ -617,9 +617,14 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
       area.Reset();
       DVKPageRange range{};
       const ViewPoint corners[2] = {{dragged.left, dragged.top}, {dragged.right, dragged.bottom}};
+      DVKAnnot* made = nullptr;
       if (dvkRangeAddPart(&range, GetCurPageNum(), GetCurPageNum()) != 0 ||
-          !CreateLink(ANNOT_RECT_AREA_BOX, &range, corners, 1, nullptr))
+          !(made = CreateLink(ANNOT_RECT_AREA_BOX, &range, corners, 1, nullptr))) {
         ShowLastError();
+        return;
+      }
+      if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+      EditAreaAttributes(made);
       return;
     }
     if (m_nMouseMode != MOUSE_MODE_HYPERLINK) {
@@ -654,6 +659,19 @@ void COrvaloUnekView::AreaToolRelease(const ViewPoint& v) {
   } else if (rc != DVK_ERR_CANCEL) {
     ShowMessageId(kStringAnnotOpError, false, true);
   }
+}
+
+void COrvaloUnekView::EditAreaAttributes(DVKAnnot* item) {
+  ViewHost* host = ViewHost::Get();
+  if (!item || !item->annot) return;
+  // OK marks the document modified; Cancel leaves the area as it was made; the dialog itself says
+  // when the attributes cannot be read.
+  if (host) {
+    host->EditAreaAttributes(this, item->annot);
+    return;
+  }
+  dvkErrorNotInVersion("COrvaloUnekView::EditAreaAttributes");
+  ShowLastError();
 }
 
 // ---- Double click ------------------------------------------------------------------------------
@@ -705,9 +723,7 @@ void COrvaloUnekView::AreaToolDoubleClick(const ViewPoint& v) {
   area.SetAnnot(item);
   const char* kind = dvkAnnotGetBoxKind(item);
   if (kind && !std::strcmp(kind, kAreaBoxKind)) {
-    // The attributes of an information area come with its dialog.
-    dvkErrorNotInVersion("COrvaloUnekView: the attributes of an information area");
-    ShowLastError();
+    EditAreaAttributes(item);
     return;
   }
   DVKPageRange range{};

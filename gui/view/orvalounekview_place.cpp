@@ -277,7 +277,3 @@ void COrvaloUnekView::ShowImageAttributes(ZPVisual*) { dvkErrorNotInVersion("COr
 int COrvaloUnekView::CreateSignatureDocument(const char16_t*, const char16_t*) {
   return dvkErrorNotInVersion("COrvaloUnekView::CreateSignatureDocument");
 }
-int COrvaloUnekView::InsertImage(const char16_t*, ZPVisual*, bool, int32_t, ZPVisual** result) {
-  if (result) *result = nullptr;
-  return dvkErrorNotInVersion("COrvaloUnekView::InsertImage");
-}

@@ -691,6 +691,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void RefreshLinks();
   // Deletes a link or box item and its annotation (COrvaloUnekDoc::DeleteAnnotItem). 0 or the code.
   int DeleteLinkItem(DVKAnnot* item);
+  // An information area's "Area Attributes" dialog (the frame's), for the area's annotation.
+  void EditAreaAttributes(DVKAnnot* item);
   // The item under a view point on the current page: links only, or any kind; null when none.
   DVKAnnot* LinkItemAt(const ViewPoint& v, bool linksOnly);
   // ---- The object-selection tool (orvalounekview_objtool.cpp)

@@ -49,6 +49,11 @@ int ViewHost::ShowLinkDialog(COrvaloUnekView*, DVKAnnot*, int, int, int, int) {
   return dvkErrorNotInVersion("ViewHost::ShowLinkDialog");
 }
 
+bool ViewHost::EditAreaAttributes(COrvaloUnekView*, ZPDict*) {
+  dvkErrorNotInVersion("ViewHost::EditAreaAttributes");
+  return false;
+}
+
 bool ViewHost::ShowCropDialog(COrvaloUnekView*, int, const ZPRect*) {
   dvkErrorNotInVersion("ViewHost::ShowCropDialog");
   return false;

@@ -11,6 +11,7 @@ class COrvaloUnekDoc;
 class COrvaloUnekView;
 class wxFileHistory;
 class wxWindow;
+struct ZPDict;
 struct ZPGState;
 struct DVKAnnot;
 struct ZPRect;
@@ -80,6 +81,9 @@ class ViewHost {
   // The frame's colour buttons show a fill and a line colour (RGB components 0 to 255, -1 for none;
   // a null array leaves that button as it is). Without a frame there are no buttons to show them.
   virtual void ShowColourButtons(const int* /*fill*/, const int* /*line*/) {}
+  // The frame's "Area Attributes" dialog over an information area's dictionary, for the view's
+  // document: true when OK wrote the values. Without a frame the error is "not available".
+  virtual bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict);
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;

@@ -24,6 +24,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/dictattributesdlg.h"
 #include "gui/features/ui/linkpagerangedlg.h"
 #include "gui/features/ui/renderimagedlg.h"
 #include "gui/gui_testutil.h"
@@ -35,6 +36,7 @@
 #include "gui/view/shownfile_testutil.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
 #include "tool_testutil.h"
 
@@ -274,6 +276,61 @@ TEST_F(BoxesWindow, SnapshotsAndImageBoxesWritePicturesAndBoxesTakeTheirRange) {
   EXPECT_EQ(actionInt(box->annot, "End"), 1);
   EXPECT_EQ(dvkRangeContains(1, 3, &box->pages), 1);
   EXPECT_EQ(dvkRangeContains(0, 3, &box->pages), 0);
+}
+
+TEST_F(BoxesWindow, TheInfoAreaToolMakesAnAreaAndItsAttributesDialogWritesIntoIt) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ShownFile shown(threePages());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  ASSERT_EQ(GetFrameView(world->frame), &view);
+  const ViewRect R = view.GetLayout().ViewRectToClient(view.GetPageRect(0));
+  const auto client = [&](double x, double y) {
+    return ViewPoint{R.left + int32_t(x * R.Width() / 612.0 + 0.5), R.top + int32_t((792.0 - y) * R.Height() / 792.0 + 0.5)};
+  };
+  world->frame->SetMouseTool(ID_MOUSE_INFOAREA);
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_INFO_AREA);
+
+  int asked = 0;
+  world->dialog = [&](CDialog& shownDialog) {
+    auto* attributes = dynamic_cast<DictAttributesDlg*>(&shownDialog);
+    if (!attributes) return int(IDCANCEL);
+    asked++;
+    EXPECT_EQ(attributes->GetTitle(), "Area Attributes");
+    for (int row = 0; row < attributes->GetList()->GetItemCount(); row++) {
+      if (attributes->GetList()->GetItemText(row, 0) != "Area name") continue;
+      attributes->ShowRow(row);
+      attributes->GetEdit()->SetValue("Masthead");
+    }
+    return int(IDOK);
+  };
+  const ViewPoint from = client(100, 700), to = client(400, 620);
+  view.OnLButtonDown(kDown, from);
+  for (int i = 1; i <= 4; i++) view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+  view.OnLButtonUp(0, to);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(annotCount(shown.pdf, 0), 1);
+  EXPECT_TRUE(shown.doc->IsModified());
+
+  // A double click opens the area's dialog again; Cancel keeps what the first one wrote.
+  world->dialog = [&](CDialog& shownDialog) {
+    if (dynamic_cast<DictAttributesDlg*>(&shownDialog)) asked++;
+    return int(IDCANCEL);
+  };
+  view.OnLButtonDblClk(kDown, client(250, 660));
+  EXPECT_EQ(asked, 2);
+
+  const std::string out = dir.file("area.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), shown.pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string qdf = dir.file("area-qdf.pdf");
+  ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(qdf)).status, 0);
+  const std::string text = readFile(qdf);
+  EXPECT_NE(text.find("/AreaName (Masthead)"), std::string::npos) << text;
+  EXPECT_NE(text.find("/Dravik#20Area#20Box"), std::string::npos) << text;
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 }  // namespace

@@ -97,12 +97,12 @@ TEST_F(DropTipsWindow, AnEmptyWindowOpensOnePdfAndALoadedOneAsksWhatToDo) {
   EXPECT_EQ(view->HandleDroppedFiles(3, several), 0);
   EXPECT_EQ(asked, (std::vector<std::string>{"Drag & Drop Single PDF", "Drag & Drop"}));
   EXPECT_EQ(world->messages.size(), 0u);
-  // Pictures on a loaded document: the object tool takes over and each picture is tried; placing
-  // them is not built, and it says so once.
+  // Pictures on a loaded document: the object tool takes over and each picture is tried; files that
+  // cannot be read are each refused aloud, and the first failure is the answer.
   const char* pictures[] = {"/x/a.png", "/x/notes.txt"};
-  EXPECT_EQ(view->HandleDroppedFiles(2, pictures), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_NE(view->HandleDroppedFiles(2, pictures), 0);
   EXPECT_EQ(view->GetMouseMode(), MOUSE_MODE_OBJECT);
-  EXPECT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages.size(), 2u);
   EXPECT_EQ(file.doc->GetPageCount(), 3);  // nothing was added
 }
 

@@ -9,6 +9,9 @@
 
 #include "annots/dvkannot.h"
 #include "annots/zparticle.h"
+#include "annots/zpannot.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "document/doc_testutil.h"
 #include "gui/view/layout_testutil.h"
 #include "gui/view/orvaloannotrect.h"
@@ -257,11 +260,24 @@ TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {
   ASSERT_NE(item, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(annot.GetAnnot(), item);
   EXPECT_STREQ(item->kind, DVK_ANNOT_KIND_LINK);
-  // An area box is not built yet and says so; nothing is written for it.
+  // An information area is written to its page as a box (the view then opens its attributes).
   annot.StartCreate(a);
   annot.DragTo(b);
-  EXPECT_EQ(annot.Commit(ANNOT_RECT_AREA_BOX, 1, &range), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  auto* area = static_cast<DVKAnnot*>(annot.Commit(ANNOT_RECT_AREA_BOX, 1, &range));
+  ASSERT_NE(area, nullptr) << dvkErrorGetMessage();
+  EXPECT_STREQ(dvkAnnotGetBoxKind(area), "Dravik Area Box");
+  ASSERT_NE(area->annot, nullptr);
+  {
+    // Taken off again, so that the page keeps its one link for the checks below.
+    ZPPage* page = zpDocGetPage(doc, 1);
+    ASSERT_NE(page, nullptr);
+    const int32_t at = zpPageGetAnnotIndex(page, area->annot);
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(zpPageDeleteAnnot(page, at, 0), 0);
+    zpPageRelease(page);
+    annot.ReleaseItem(area);
+    dvkDocRemoveAnnotItem(nullptr, area);
+  }
   // Moved by a drag, the link's rectangle follows.
   annot.SetAnnot(item);
   annot.BeginMove();
