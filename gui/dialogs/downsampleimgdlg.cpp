@@ -272,8 +272,7 @@ bool DownsampleImgDlg::GetPageRange(int32_t* first, int32_t* last) {
   }
   if (*first >= 1 && *first <= *last && *last <= m_nPageCount) return true;
   DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Page Range");
-  wxString text;
-  AfxMessageBox(LoadString(kStringBadRange, text) ? text : wxString("Please enter a valid page range"), MB_OK);
+  AfxMessageBox(LoadString(kStringBadRange), MB_OK);
   return false;
 }
 

@@ -37,11 +37,6 @@ constexpr unsigned kStringResampled = 539;       // "Resampled %d images"
 constexpr unsigned kStringResampleReport = 742;  // the five-line report with the ignored images
 constexpr unsigned kStringResampling = 4724;     // "Resampling Images"
 
-wxString textOf(unsigned id, const char* fallback) {
-  wxString s;
-  return LoadString(id, s) && !s.empty() ? s : wxString::FromUTF8(fallback);
-}
-
 // The engine's compression code of a "Format as:" index; anything else leaves the choice to the
 // engine.
 int32_t engineCompression(int32_t index, bool mono) {
@@ -83,12 +78,10 @@ struct ResampleTally {
 void showReport(const ResampleTally& t) {
   wxString text;
   if (t.ignored.skipped == 0) {
-    text.Printf(textOf(kStringResampled, "Resampled %d images"), t.resampled);
+    text.Printf(LoadString(kStringResampled), t.resampled);
   } else {
-    text.Printf(textOf(kStringResampleReport,
-                       "%03d Resampled images\n\n%03d Ignored images\n\t%03d image masks\n\t%03d images with "
-                       "indexed colour-spaces\n\t%03d 1-bpc CMYK images\n"),
-                t.resampled, t.ignored.skipped, t.ignored.stencil, t.ignored.indexed, t.ignored.cmykOneBit);
+    text.Printf(LoadString(kStringResampleReport), t.resampled, t.ignored.skipped, t.ignored.stencil,
+                t.ignored.indexed, t.ignored.cmykOneBit);
   }
   AfxMessageBox(text, MB_OK);
 }
@@ -139,11 +132,12 @@ int COrvaloUnekView::ResampleImages(const ResampleOptions* settings) {
   std::vector<std::pair<int32_t, ZPRect>> changed;  // page, area in the page's own orientation
   int rc = 0;
   {
-    DocProgressScope progress(GetCanvas(), GetDocRunway(), textOf(kStringResampling, "Resampling Images"));
+    DocProgressScope progress(GetCanvas(), GetDocRunway(), LoadString(kStringResampling));
     rc = progress.Error();
     // Each item (a selected object or a page) counts 100.
     const int32_t items = settings->selectedImages ? selectedCount : settings->pageCount;
-    if (DVKProgress* p = runwayGetProgress(GetDocRunway()); p && !rc) dvkProgressSetTotal(p, 100.0f * std::max(items, 1));
+    if (DVKProgress* p = runwayGetProgress(GetDocRunway()); p && !rc)
+      dvkProgressSetTotal(p, 100.0f * float(std::max(items, 1)));
     ZPSelect* undo = zpDocGetSelect(pdf);
     const std::u16string label = LoadString16(kStringResampling);
     const bool grouped = !rc && undo && zpSelectUndoBeginMarkIChar(undo, label.c_str(), m_nMouseMode) == 0;
@@ -165,7 +159,7 @@ int COrvaloUnekView::ResampleImages(const ResampleOptions* settings) {
       rc = resamplePage(selectedPage, selected, selectedCount);
     } else if (!rc) {
       for (int32_t i = 0; i < settings->pageCount && settings->pages; i++) {
-        showStatus(wxString::Format(textOf(kStringResampling, "Resampling Images") + " %d", settings->pages[i] + 1));
+        showStatus(LoadString(kStringResampling) + wxString::Format(" %d", settings->pages[i] + 1));
         rc = resamplePage(settings->pages[i], nullptr, 0);
         // A Stop ends the page the engine was on in order; the pages after it are left.
         if (rc || progress.Cancelled()) break;
@@ -175,7 +169,7 @@ int COrvaloUnekView::ResampleImages(const ResampleOptions* settings) {
   }
   free(selected);
   if (rc && rc != DVK_ERR_CANCEL) {
-    ShowMessageUtf8(textOf(kStringResampleFailed, "Unable to resample images\n").utf8_str(), false, true);
+    ShowMessageUtf8(LoadString(kStringResampleFailed).utf8_str(), false, true);
   }
   dvkErrorClear();
   showReport(tally);
