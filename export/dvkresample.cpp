@@ -83,6 +83,7 @@ bool hasJpegSource(ZPVisual* visual) {
 // no form's resources hold it: once the image is replaced the name can go, and with it the old
 // picture from the saved file (the writer drops objects nothing refers to). Empty otherwise.
 std::string replaceableResourceName(ZPPage* page, ZPVisual* visual) {
+  if (!zpVisualGetImage(visual)) return std::string();
   auto* image = reinterpret_cast<ZPImageVisual*>(visual);
   ZPDict* dict = image->xobjectStream ? zpStreamGetDict(image->xobjectStream) : nullptr;
   if (!dict || !zpDictGetID(dict) || zpImageIsShared(page, visual) ||
