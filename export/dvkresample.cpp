@@ -17,6 +17,7 @@
 #include "content/dvkwand.h"
 #include "content/zpimage.h"
 #include "content/zpinsertimage.h"
+#include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -26,6 +27,9 @@
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -73,6 +77,36 @@ bool hasJpegSource(ZPVisual* visual) {
   ZPName* filter = zpImageGetFilter(visual);
   const char* name = filter ? zpNameGetStr(filter) : nullptr;
   return name && (strcmp(name, "DCTDecode") == 0 || strcmp(name, "DCT") == 0 || strcmp(name, "JPXDecode") == 0);
+}
+
+// The page's own resource name of the image's XObject when no other image of the page shows it and
+// no form's resources hold it: once the image is replaced the name can go, and with it the old
+// picture from the saved file (the writer drops objects nothing refers to). Empty otherwise.
+std::string replaceableResourceName(ZPPage* page, ZPVisual* visual) {
+  if (!zpVisualGetImage(visual)) return std::string();
+  auto* image = reinterpret_cast<ZPImageVisual*>(visual);
+  ZPDict* dict = image->xobjectStream ? zpStreamGetDict(image->xobjectStream) : nullptr;
+  if (!dict || !zpDictGetID(dict) || zpImageIsShared(page, visual) ||
+      zpVisualGetResources(page, visual) != zpPageGetResources(page))
+    return std::string();
+  ZPObj value;
+  zpObjSetRef(zpDictGetID(dict), &value);
+  const char* name = zpVisualFindResourceName(page, visual, &value, "XObject");
+  dvkErrorClear();
+  return name ? std::string(name) : std::string();
+}
+
+// Takes the name out of the page's XObject resources, made the page's own first; resources that
+// stay shared with other pages keep it.
+void dropResourceName(ZPPage* page, const std::string& name) {
+  if (name.empty() || zpPageMakeResourcesPrivate(page) != 0 || !zpPageResourcesArePrivate(page, "XObject")) {
+    dvkErrorClear();
+    return;
+  }
+  ZPObj* entry = zpDictProbe(zpPageGetResources(page), "XObject");
+  ZPDict* xobjects = entry ? zpDocGetDict(page->doc, entry) : nullptr;
+  if (ZPName* key = xobjects ? zpNameFind(name.c_str()) : nullptr) zpDictRemove(xobjects, key);
+  dvkErrorClear();
 }
 
 // A picture the library could not take is the library's failure.
@@ -158,7 +192,9 @@ int zpImageResampleAndReplace(DVKPage* page, DVKImageEntry* entries, int32_t cou
     const bool useCrop = options->crop && !quadIsEmpty(cropQuad);
     if (useCrop) request.targetQuad = &cropQuad;
     else request.useOwnQuad = 1;
+    const std::string oldName = replaceableResourceName(core, entry.visual);
     if ((rc = zpImageInsert(&request)) != 0) return rc;
+    dropResourceName(core, oldName);
     ZPRect newBox = request.result ? request.result->bbox : box;
     dvkRectNormalise(&newBox);
     if (changed) {

@@ -420,6 +420,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_REDACTIMAGE:
     case ID_REDACT_IMAGE:
       return Enabled(s.pageView && s.currentPage && Allows(s, kPermModify));
+    // Resample image: a current page of a document that may be modified.
+    case ID_DOWNSAMPLE: return Enabled(s.pageView && s.currentPage && Allows(s, kPermModify));
     default: break;
   }
   // The commands whose rules come with their subsystems: they need a document in a page view,

@@ -169,6 +169,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // selection's own, what it confirms applied when it differs.
   void RunLineDashDialog();
   void RunLineWidthDialog();
+  // Resample images (mainfrm_commands_images.cpp): the "Resample Images" dialog over the active
+  // view, for its selected images (selection set) or for a page range; and its save form, which
+  // saves the active document under a new name with every page's images resampled.
+  void RunDownsampleDialog(bool selection);
+  void RunReducedSizeSaveDialog();
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);

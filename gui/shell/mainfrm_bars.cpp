@@ -401,6 +401,8 @@ static const MenuItemDef kMenus[] = {
     {M::Command, ID_FILE_SAVE, "&Save\tCtrl+S"},
     {M::Command, ID_FILE_SAVE_AS, "Save &As..."},
     {M::Command, ID_FILE_SAVEALL, "Save A&ll"},
+    // Save under a new name with the images resampled.
+    {M::Command, ID_FILE_SAVEWITHREDUCEDFILESIZE, "Save as (reduced size)"},
     {M::Command, ID_REVERT_TO_SAVED, "&Revert to Saved"},
     {M::Separator, 0, ""},
     {M::Command, 4469, "Export &Pages..."},
@@ -471,6 +473,8 @@ static const MenuItemDef kMenus[] = {
     {M::Command, 3149, "Document &Properties..."},
     {M::Command, 3150, "Se&curity..."},
     {M::Command, 3009, "Document &Fonts..."},
+    // The images of a page range, or those picked with the object tool.
+    {M::Command, ID_DOWNSAMPLE, "Resample image"},
     {M::EndPopup, 0, ""},
 
     {M::Popup, 0, "&Tools"},

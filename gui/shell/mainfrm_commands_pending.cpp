@@ -95,7 +95,6 @@ void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnComm
 void CMainFrame::OnHelpTechnicalSupport() { ReportCommandNotInVersion("CMainFrame::OnHelpTechnicalSupport"); }
 void CMainFrame::OnHelpUserManual() { ReportCommandNotInVersion("CMainFrame::OnHelpUserManual"); }
 void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedactText"); }
-void CMainFrame::OnDownsampleImages() { ReportCommandNotInVersion("CMainFrame::OnDownsampleImages"); }
 void CMainFrame::OnFindRedact() { ReportCommandNotInVersion("CMainFrame::OnFindRedact"); }
 void CMainFrame::OnTransform() { ReportCommandNotInVersion("CMainFrame::OnTransform"); }
 void CMainFrame::OnPasteAsPlainText() { ReportCommandNotInVersion("CMainFrame::OnPasteAsPlainText"); }

@@ -94,7 +94,6 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
 }
 void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
-void COrvaloUnekApp::OnFileSaveReducedSize() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveReducedSize"); }
 void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
 void COrvaloUnekApp::OnPreferences(unsigned) { ReportCommandNotInVersion("COrvaloUnekApp::OnPreferences"); }
 void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }

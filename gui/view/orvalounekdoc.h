@@ -151,6 +151,9 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   int32_t m_fromPrinterJob = 0;
   // A change since the last autosave (the undo depth alone misses changes made without undo).
   bool m_changedSinceAutosave = false;
+  // Save with reduced size: while set, the save has this open dialog resample the pages first and
+  // then forgets it.
+  class ResampleSaveDialog* m_resampleDialog = nullptr;
 
   // ---- Destinations and the navigation history (orvalounekdoc_links.cpp)
   // Follows a destination: a view of this document (kind 2), a file (3, 5) or a web address (4),

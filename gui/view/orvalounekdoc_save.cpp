@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -33,6 +34,7 @@
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/resampleoptions.h"
 #include "gui/view/secrettext.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpobjarray.h"
@@ -141,6 +143,8 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   COrvaloUnekView* view = GetPageView();
   ZPDoc* pdf = GetPdfDoc();
   if (!view || !pdf || path.empty()) return false;
+  // Save with reduced size: the open resample dialog's choices are applied to the pages first.
+  if (ResampleSaveDialog* resample = std::exchange(m_resampleDialog, nullptr)) resample->ApplyToPages();
   const int page = view->GetCurPageNum();
   const double zoom = view->GetZoomFactor();
   const int zoomKind = view->GetZoomMode();

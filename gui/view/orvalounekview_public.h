@@ -915,6 +915,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The text size the last reflow found for the document (12 when it found none).
   float GetTextSize() const { return m_fTextSize; }
 
+  // ---- Resampling images (orvalounekview_images.cpp)
+  // Resamples the selected images of the object tool, or the images of the settings' pages, as one
+  // undo step inside a progress window, then tells how many images were resampled and ignored.
+  // Failures are shown. Always 0.
+  int ResampleImages(const struct ResampleOptions* settings);
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;

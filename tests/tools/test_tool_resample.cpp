@@ -68,6 +68,18 @@ TEST(ToolResample, ImagesAboveTheThresholdAreHalvedInTheirFormatsAndLookTheSame)
   }
 }
 
+// A replaced picture leaves the file: the output is smaller than a run that replaced nothing (the
+// chart drawn twice shares one picture, which goes once both are replaced).
+TEST(ToolResample, ReplacedPicturesLeaveTheFile) {
+  ASSERT_EQ(resampleFiles().make().status, 0);
+  TempDir work;
+  const std::string same = work.file("same.pdf"), halved = work.file("halved.pdf");
+  ASSERT_EQ(resample("--colour 300:150", same).status, 0);
+  ASSERT_EQ(resample("--colour 150:150", halved).status, 0);
+  auto size = [](const std::string& path) { return readFile(path).size(); };
+  EXPECT_LT(size(halved), size(same)) << size(halved) << " of " << size(same);
+}
+
 TEST(ToolResample, ToGreyMakesEveryColourImageGrey) {
   ASSERT_EQ(resampleFiles().make().status, 0);
   TempDir work;
