@@ -94,14 +94,18 @@ class LayersWindow : public doctest::WorldTest<doctest::WindowWorld> {
 TEST_F(LayersWindow, ThePaneListsSwitchesAndRenamesTheLayers) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string path = dir.file("layers.pdf");
-  writeFile(path, layeredPdf());
+  writeFile(path, layeredPdf("/PageMode /UseOC"));
   ASSERT_NE(pane(), nullptr);
+  wxAuiPaneInfo& info = world->frame->GetAuiManager().GetPane("Layers");
+  ASSERT_TRUE(info.IsOk());
+  world->frame->ShowBarOrPane("Layers", false);
   {
     doctest::OpenedFile file(path, true);
     ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
     COrvaloUnekView& view = *file.view;
     // Opening fills the pane: the label holds Roads, which holds Rivers and Towns (off).
     EXPECT_EQ(pane()->GetView(), &view);
+    EXPECT_TRUE(info.IsShown()) << "a document that opens with its layers shows the pane";
     EXPECT_EQ(shown(), "0 [Map]|1 Roads +|2 Rivers +|2 Towns -");
     const wxFont labelFont = pane()->GetTree()->GetItemFont(item("Map"));
     EXPECT_EQ(labelFont.GetWeight(), wxFONTWEIGHT_BOLD);
@@ -155,8 +159,6 @@ TEST_F(LayersWindow, ThePaneListsSwitchesAndRenamesTheLayers) {
   EXPECT_EQ(shown(), "");
 
   // The View menu's command shows and hides the pane.
-  wxAuiPaneInfo& info = world->frame->GetAuiManager().GetPane("Layers");
-  ASSERT_TRUE(info.IsOk());
   const bool before = info.IsShown();
   for (bool expected : {!before, before}) {
     world->frame->OnCmdMsg(ID_VIEW_LAYERS, CN_COMMAND, nullptr);
