@@ -1,6 +1,7 @@
 #include "content/zplayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -297,6 +298,67 @@ int zpLayerSetName(ZPDict* dict, const ichar* text) {
 ichar* zpLayerOrderGetLabel(ZPArray* array) {
   if (!array || zpArrayGetCount(array) <= 0) return nullptr;
   return textOf(zpArrayGet(array, 0));
+}
+
+namespace {
+
+void showOrder(ZPArray* array, void* parent, ZPLayerOrderAdd add, void* user, int depth,
+              std::unordered_set<const ZPArray*>& seen) {
+  if (!array || depth > ZPLAYER_MAX_DEPTH || !seen.insert(array).second) return;
+  int32_t n = zpArrayGetCount(array), i = 0;
+  if (ichar* label = zpLayerOrderGetLabel(array)) {
+    parent = add(parent, nullptr, label, user);
+    free(label);
+    i = 1;
+  } else if (n > 0 && zpArrayGet(array, 0) && zpArrayGet(array, 0)->kind == ZPOBJ_STRING) {
+    i = 1;  // a label without text heads nothing of its own
+  }
+  void* lastLayer = nullptr;
+  for (; i < n; i++) {
+    ZPObj* item = zpArrayGet(array, i);
+    if (ZPDict* d = dictValue(item)) {
+      lastLayer = add(parent, d, nullptr, user);
+    } else if (item && item->kind == ZPOBJ_ARRAY) {
+      showOrder(item->payload.array, lastLayer ? lastLayer : parent, add, user, depth + 1, seen);
+    }
+  }
+  dvkErrorClear();
+}
+
+}  // namespace
+
+void zpLayerOrderShow(ZPArray* order, void* parent, ZPLayerOrderAdd add, void* user) {
+  if (!add) return;
+  std::unordered_set<const ZPArray*> seen;
+  showOrder(order, parent, add, user, 0, seen);
+}
+
+namespace {
+
+void* collectLayer(void* parent, ZPDict* layer, const ichar*, void* user) {
+  if (layer) static_cast<std::vector<ZPDict*>*>(user)->push_back(layer);
+  return parent;
+}
+
+}  // namespace
+
+std::vector<ZPDict*> zpDocGetOrderLayers(ZPDoc* doc) {
+  std::vector<ZPDict*> layers;
+  zpLayerOrderShow(zpDocGetLayerOrder(doc), nullptr, collectLayer, &layers);
+  return layers;
+}
+
+std::vector<uint8_t> zpDocGetOrderLayerStates(ZPDoc* doc) {
+  std::vector<uint8_t> states;
+  for (ZPDict* layer : zpDocGetOrderLayers(doc)) states.push_back(zpLayerIsOn(layer) ? 1 : 0);
+  return states;
+}
+
+void zpDocSetOrderLayerStates(ZPDoc* doc, const std::vector<uint8_t>& states) {
+  if (states.empty()) return;
+  std::vector<ZPDict*> layers = zpDocGetOrderLayers(doc);
+  for (size_t i = 0; i < layers.size() && i < states.size(); i++)
+    if (zpLayerIsOn(layers[i]) != (states[i] != 0)) zpLayerSetState(layers[i], states[i]);
 }
 
 int zpLayerMembershipHasGroup(ZPDict* ocg, ZPDict* ocmd) {

@@ -8,6 +8,7 @@
 // memberships, visibility expressions, Order) is bounded and ends on loops.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "runtime/dvktypes.h"
 
 struct ZPArray;
@@ -57,6 +58,23 @@ ichar* zpLayerGetName(ZPDict* dict);
 int zpLayerSetName(ZPDict* dict, const ichar* text);
 // New 16-bit text of an Order sub-tree's label (its first element, when a string); else NULL.
 ichar* zpLayerOrderGetLabel(ZPArray* array);
+// Walks an Order tree as the layers pane shows it. A text string heading an array is a label that
+// holds the rest of that array; a group is an item; an array that follows a group holds that
+// group's children (else it goes under the label or the parent). add(parent, layer, label, user)
+// makes an item (layer null for a label, label null for a group) and returns its handle, the
+// parent of what it holds. Other entries are skipped, as are arrays met again and nesting deeper
+// than ZPLAYER_MAX_DEPTH; a file's Order is shown as far as it can be read.
+typedef void* (*ZPLayerOrderAdd)(void* parent, ZPDict* layer, const ichar* label, void* user);
+void zpLayerOrderShow(ZPArray* order, void* parent, ZPLayerOrderAdd add, void* user);
+// The groups of the Order tree in the order zpLayerOrderShow meets them (one listed twice comes
+// twice).
+std::vector<ZPDict*> zpDocGetOrderLayers(ZPDoc* doc);
+// The states of the groups of the Order tree, in the order zpLayerOrderShow meets them, and the
+// same list given to another copy of the document (the page renderer's, opened from the file):
+// the states live in memory only, so a copy shows the user's switches only through this. Entries
+// beyond either end are left alone.
+std::vector<uint8_t> zpDocGetOrderLayerStates(ZPDoc* doc);
+void zpDocSetOrderLayerStates(ZPDoc* doc, const std::vector<uint8_t>& states);
 // Whether the membership's OCGs is the group or an array holding it.
 int zpLayerMembershipHasGroup(ZPDict* ocg, ZPDict* ocmd);
 // True when dict is the group, a membership listing it, or when this holds for dict's Parent.

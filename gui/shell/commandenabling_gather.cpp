@@ -3,6 +3,7 @@
 
 #include "document/zpdoc_state.h"
 #include "document/zpresourcepages.h"
+#include "gui/features/ui/classviewbar.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/childfrm.h"
@@ -48,6 +49,9 @@ CommandState GatherCommandState(CMainFrame& frame) {
   s.thumbnailsPane = shown("Thumbnails");
   s.signaturesPane = shown("Signatures");
   s.portfolioPane = shown("Portfolios");
+  // The layers pane's selected layer names Send To Layer's destination.
+  if (CClassViewBar* layers = LayersPaneOf(frame.FindPaneWindow("Layers")))
+    if (ZPDict* layer = layers->GetCurrentLayer()) s.currentLayer = LayerDisplayName(layer);
 
   COrvaloUnekDoc* doc = GetActiveDoc();
   COrvaloUnekView* view = GetDocView(doc);

@@ -14,6 +14,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
@@ -867,6 +868,7 @@ bool CMainFrame::CreatePanes() {
     else if (std::strcmp(def.name, "Thumbnails") == 0) pane = new ThumbnailPane(this, id);
     else if (std::strcmp(def.name, "Portfolios") == 0) pane = new CollectionPane(this, id);
     else if (std::strcmp(def.name, "Bookmarks") == 0) pane = CreateBookmarksPane(this, id);
+    else if (std::strcmp(def.name, "Layers") == 0) pane = new CClassViewBar(this, id);
     else pane = new CFeaturePane(this, id, wxString::FromUTF8(def.holds));
     const wxString caption = UiText(def.captionId, def.caption);
     wxAuiPaneInfo info;

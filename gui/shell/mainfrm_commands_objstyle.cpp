@@ -13,7 +13,9 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/dialogs/linedlgs.h"
+#include "gui/features/ui/classviewbar.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
@@ -48,9 +50,21 @@ void CMainFrame::OnRemoveFromClip() { runStyleCommand(*this, ID_EDIT_REMOVEFROMC
 void CMainFrame::OnSendToLayer() {
   COrvaloUnekView* view = ActiveView();
   if (!view || !view->ObjectStyleCommandState(ID_EDIT_MOVESELECTIONTOLAYER)) return;
-  // The destination is the layer chosen in the layers pane; this version has no layers pane, so no
-  // layer is ever chosen and the user is told where the choice will be made.
-  ShowChooseLayerTaskDialog(this);
+  // The destination is the layer chosen in the layers pane; without one the user is told where to
+  // choose it.
+  CClassViewBar* layers = LayersPaneOf(FindPaneWindow("Layers"));
+  ZPDict* layer = layers ? layers->GetCurrentLayer() : nullptr;
+  if (!layer) {
+    ShowChooseLayerTaskDialog(this);
+    return;
+  }
+  dvkErrorClear();
+  if (view->MoveSelectionToLayer(layer) != 0) {
+    ShowLastError();
+  } else if (COrvaloUnekDoc* doc = view->GetDocument()) {
+    doc->SetModifiedFlag(true);
+  }
+  dvkErrorClear();
 }
 
 // ---- Text backgrounds (the text editor's side comes with the editor)

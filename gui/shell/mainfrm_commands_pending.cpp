@@ -50,7 +50,6 @@ void CMainFrame::OnFlightCheckReport() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnWordCount() { ReportCommandNotInVersion("CMainFrame::OnWordCount"); }
 void CMainFrame::OnOrderFields() { ReportCommandNotInVersion("CMainFrame::OnOrderFields"); }
 void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFindRepFont"); }
-void CMainFrame::OnViewLayers() { ReportCommandNotInVersion("CMainFrame::OnViewLayers"); }
 void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnShowFindResults() { ReportCommandNotInVersion("CMainFrame::OnShowFindResults"); }
 void CMainFrame::OnDecreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnDecreaseFontSize"); }

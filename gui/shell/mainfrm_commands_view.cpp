@@ -385,12 +385,19 @@ void CMainFrame::UpdateSizeIndicators() {
   bar->SetPaneText(STATUS_PANE_PAGE_SIZE, width > 0 && height > 0 ? FormatSizeIndicator(width, height, units) : wxString());
 }
 
-// Shows or hides the bookmarks pane; hidden, it gives the keyboard back to the page.
-void CMainFrame::OnViewBookmarks() {
-  wxAuiPaneInfo& pane = GetAuiManager().GetPane("Bookmarks");
+namespace {
+
+// Shows or hides a docking pane; hidden, it gives the keyboard back to the page.
+void togglePane(CMainFrame& frame, const char* name) {
+  wxAuiPaneInfo& pane = frame.GetAuiManager().GetPane(name);
   if (!pane.IsOk()) return;
   const bool show = !pane.IsShown();
-  ShowBarOrPane("Bookmarks", show);
+  frame.ShowBarOrPane(name, show);
   if (!show)
-    if (COrvaloUnekView* view = GetFrameView(this); view && view->GetCanvas()) view->GetCanvas()->SetFocus();
+    if (COrvaloUnekView* view = GetFrameView(&frame); view && view->GetCanvas()) view->GetCanvas()->SetFocus();
 }
+
+}  // namespace
+
+void CMainFrame::OnViewBookmarks() { togglePane(*this, "Bookmarks"); }
+void CMainFrame::OnViewLayers() { togglePane(*this, "Layers"); }

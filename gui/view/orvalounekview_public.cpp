@@ -12,6 +12,7 @@
 #include <wx/settings.h>
 #include <wx/timer.h>
 
+#include "content/zplayer.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
@@ -20,6 +21,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
+#include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
@@ -174,6 +176,9 @@ COrvaloUnekView::~COrvaloUnekView() {
   if (host) host->ForgetLinkDialogView(this);
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
+  // The layers pane's items are the document's layers.
+  if (CClassViewBar* layers = host ? findPane<CClassViewBar>(host, "Layers") : nullptr; layers && layers->GetView() == this)
+    layers->ClearLayers();
   DetachCanvas();
   if (wxWindow* window = m_pChildFrame) {
     m_pChildFrame = nullptr;
@@ -255,7 +260,8 @@ void COrvaloUnekView::StartRenderer() {
           std::shared_ptr<COrvaloUnekView*> view = alive.lock();
           if (view && *view && (*view)->m_nRendererGeneration == generation) (*view)->OnRendered(std::move(*shared));
         });
-      });
+      },
+      zpDocGetOrderLayerStates(Pdf()));
 }
 
 void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
@@ -297,6 +303,8 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // The bookmarks pane's items are objects of the document about to go.
   if (ViewHost* host = ViewHost::Get())
     if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
+  if (ViewHost* host = ViewHost::Get())
+    if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this) layers->ClearLayers();
   // So are the link dialog's link and its view's page points.
   if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
@@ -1178,6 +1186,8 @@ void COrvaloUnekView::SyncPanesWithDocument() {
   if (doc && doc->IsLoaded() && Pdf()) {
     // The outline of a document changed or reloaded under the same document object too.
     if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) SyncBookmarksPane(bookmarks, this);
+    // The layers pane shows the layers of the document loaded now (a save loads it again).
+    if (auto* layers = findPane<CClassViewBar>(frame, "Layers"); layers && !layers->Shows(this)) layers->FillLayers(this, Pdf());
     // A portfolio shows its pane; any other document hides it.
     if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/zplayer.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
@@ -141,8 +142,10 @@ int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request
 
 // ---- The worker ---------------------------------------------------------------------------------
 
-PageRenderThread::PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done)
-    : path_(std::move(path)), password_(std::move(password)), done_(std::move(done)) {
+PageRenderThread::PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done,
+                                   std::vector<uint8_t> layerStates)
+    : path_(std::move(path)), password_(std::move(password)), done_(std::move(done)),
+      layerStates_(std::move(layerStates)) {
   worker_ = std::thread([this, global] { Run(global); });
 }
 
@@ -299,6 +302,7 @@ void PageRenderThread::Work() {
       openStatus = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
       openMessage = dvkErrorGetMessage();
     }
+    zpDocSetOrderLayerStates(doc, layerStates_);
   }
 
   std::map<int32_t, ZPPage*> loaded;

@@ -68,7 +68,10 @@ class PageRenderThread {
   // Starts the worker: it attaches to global (the engine's context of the creating thread), builds its
   // own core context and opens path with password (empty: none). done is called on the worker, except
   // for queued requests that a newer Render drops: those are answered on the thread that calls it.
-  PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done);
+  // layerStates: the switches of the document's layers (zpDocGetOrderLayerStates), which the
+  // file does not hold; given to the worker's document once it is open.
+  PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done,
+                   std::vector<uint8_t> layerStates = {});
   // Cancels the running render, drops the queue and waits for the worker to close its document.
   ~PageRenderThread();
   PageRenderThread(const PageRenderThread&) = delete;
@@ -129,6 +132,7 @@ class PageRenderThread {
 
   std::string path_, password_;
   PageRenderDone done_;
+  std::vector<uint8_t> layerStates_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -495,6 +495,15 @@ const std::vector<TvCommand>& commands() {
       {"set-info", "IN OUT KEY=VALUE... [--password PW]", "set document information entries",
        "KEY is Title, Subject, Author or Keywords; VALUE is UTF-8, written as a PDF text string.\n",
        {"IN", "OUT", "KEY=VALUE"}, 3, -1, {}, true, tvtoolSetInfo},
+      // The layers of a document.
+      {"layers", "FILE [--password PW]", "print the layers as the layers pane shows them",
+       "One entry a line, indented two spaces a level: 'label TEXT', or 'on NAME' / 'off NAME' for a\n"
+       "layer as the document's default configuration sets it.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolLayers},
+      {"layer-rename", "IN OUT OLD NEW [--password PW]", "rename the layers named OLD",
+       "Every layer of the layers pane's tree named OLD is named NEW; an OLD that no layer has or an\n"
+       "empty NEW is a usage error.\n",
+       {"IN", "OUT", "OLD", "NEW"}, 4, 4, {}, true, tvtoolLayerRename},
       {"font-report", "FILE [--charset CHARSET.pdf] [--html OUT.html] [--variants] [--password PW]",
        "audit the fonts against a character set (the font report)",
        "The character set is the text of the first page of CHARSET.pdf, else every character the\n"

@@ -173,6 +173,9 @@ int tvtoolHideText(TvArgs& args);
 int tvtoolOutlineText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
+// The layers of a document: the Order tree, and renaming.
+int tvtoolLayers(TvArgs& args);
+int tvtoolLayerRename(TvArgs& args);
 int tvtoolFontReport(TvArgs& args);
 int tvtoolReplaceFont(TvArgs& args);
 int tvtoolEmbedFonts(TvArgs& args);
