@@ -21,6 +21,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
 #include "pdf/zpserialise.h"
@@ -30,40 +31,22 @@
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_OBJSTYLE_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
 // A red box stroked blue at 2 points (100, 500)-(200, 580), and a black line 1 point wide from
 // (300, 500) to (450, 600).
 constexpr const char* kContent = "1 0 0 rg 0 0 1 RG 2 w 100 500 100 80 re B 0 G 1 w 300 500 m 450 600 l S";
 
-class ObjStyleWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjStyleWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  std::string page() {
-    const std::string file = dir.file("shapes.pdf");
-    const std::string content = kContent;
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void band(COrvaloUnekView& view, ViewPoint from, ViewPoint to) {
-    view.OnLButtonDown(kDown, from);
-    for (int i = 1; i <= 4; i++)
-      view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    view.OnLButtonUp(0, to);
-  }
+  ObjStyleWindow() : ObjWindowTest(kInner) {}
+  std::string page() { return pageFile("shapes.pdf", kContent); }
   // Picks the box, the line or both with a band round them (a click on empty page first).
   enum Pick { BOX, LINE, BOTH };
   static void pick(COrvaloUnekView& view, Pick what) {
-    ViewPoint empty = at(view, 500, 300);
-    view.OnLButtonDown(kDown, empty);
-    view.OnLButtonUp(0, empty);
+    click(view, at(view, 500, 300));
     if (what == BOX) band(view, at(view, 90, 590), at(view, 210, 490));
     if (what == LINE) band(view, at(view, 290, 610), at(view, 460, 490));
     if (what == BOTH) band(view, at(view, 90, 610), at(view, 460, 490));
@@ -72,11 +55,8 @@ class ObjStyleWindow : public doctest::WorldTest<doctest::WindowWorld> {
   // one space apart (brackets on their own), the text render mode a rewritten page starts with left
   // out, with a space at either end.
   std::string savedContent(ZPDoc* pdf) {
-    const std::string out = dir.file("saved.pdf");
-    const uint8_t old = zpSetSavePDF14(1);
-    const int rc = zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0);
-    zpSetSavePDF14(old);
-    if (rc != 0) return "save failed";
+    const std::string out = saveAs(pdf);
+    if (out.empty()) return "save failed";
     if (run("qpdf --check " + q(out)).status != 0) return "qpdf --check failed";
     const std::string qdf = dir.file("qdf.pdf");
     if (run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(qdf)).status > 3) return "qpdf failed";
