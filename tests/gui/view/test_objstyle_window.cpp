@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/aui/auibar.h>
 #include <wx/textctrl.h>
 
 #include "document/zpdoc.h"
@@ -19,6 +20,7 @@
 #include "gui/controls/resource.h"
 #include "gui/dialogs/linedlgs.h"
 #include "gui/gui_testutil.h"
+#include "gui/shell/cmdroute.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
@@ -245,6 +247,78 @@ TEST_F(ObjStyleWindow, LockUnlockAndClipMasks) {
   world->frame->OnSendToLayer();
   EXPECT_EQ(hints, 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert from clipping mask");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// The drawing bar's split buttons show the selection's choice of line dash, line width and arrows:
+// the first of each range with nothing picked, the entry of what is picked, the "mixed" entry when
+// the picked objects differ. Their update handlers, run for the first command of the range (as a
+// menu asks) or for the button itself (as the bar asks), put it there.
+TEST_F(ObjStyleWindow, TheSplitButtonsShowTheChoiceOfTheSelection) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(page());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  CMainFrame& frame = *world->frame;
+  frame.OnMouseSelect();
+  auto* bar = dynamic_cast<wxAuiToolBar*>(frame.FindBarByName("DrawBar"));
+  ASSERT_NE(bar, nullptr);
+  using Update = void (CMainFrame::*)(CCmdUI*);
+  struct Button {
+    unsigned id, first;
+    Update update;
+  };
+  const Button buttons[4] = {{40371, ID_LINEDASH_NONE, &CMainFrame::OnUpdateLineDash},
+                             {40377, ID_LINEWIDTH_1, &CMainFrame::OnUpdateLineWidth},
+                             {4424, ID_ARROWSSTART_NONE, &CMainFrame::OnUpdateStartArrows},
+                             {4425, ID_ARROWSEND_NONE, &CMainFrame::OnUpdateEndArrows}};
+  // The commands whose images the four buttons show after their updates; asked by the button
+  // itself, its enabled state too.
+  auto shownImages = [&](bool byButton, std::vector<bool>* enabled = nullptr) {
+    std::vector<unsigned> out;
+    for (const Button& b : buttons) {
+      CCmdUIState ui(byButton ? b.id : b.first);
+      (frame.*b.update)(&ui);
+      if (enabled) enabled->push_back(ui.enabled);
+      wxAuiToolBarItem* tool = bar->FindTool(CommandToWxId(b.id));
+      out.push_back(tool && tool->GetBitmapBundle().IsOk() && tool->GetDisabledBitmapBundle().IsOk() ? unsigned(tool->GetUserData()) : 0);
+    }
+    return out;
+  };
+  using Images = std::vector<unsigned>;
+  std::vector<bool> enabled;
+  EXPECT_EQ(shownImages(true, &enabled), (Images{40365, 40378, 4299, 4199})) << "nothing picked";
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+
+  // The line gets the first built-in dash, a barbed start and a solid-square end.
+  pick(view, LINE);
+  frame.OnLineDash(ID_LINEDASH_NONE + 1);
+  frame.OnStartArrows(ID_ARROWSSTART_NONE + 6);
+  frame.OnEndArrows(ID_ARROWSEND_NONE + 2);
+  struct Case {
+    Pick pick;
+    bool byButton;
+    Images images;
+  };
+  const Case cases[] = {
+      {LINE, false, {40366, 40378, 4305, 4201}},
+      {BOX, true, {40365, 40379, 4299, 4199}},
+      {BOTH, false, {40372, 40385, 4449, 4450}},
+      {LINE, true, {40366, 40378, 4305, 4201}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pick " << c.pick << (c.byButton ? " by the button" : " by the range"));
+    pick(view, c.pick);
+    enabled.clear();
+    EXPECT_EQ(shownImages(c.byButton, &enabled), c.images);
+    if (c.byButton) {
+      EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+    }
+  }
+  // With nothing picked again the buttons go back to the first of their ranges.
+  click(view, at(view, 500, 300));
+  EXPECT_EQ(shownImages(false), (Images{40365, 40378, 4299, 4199}));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
