@@ -5,6 +5,8 @@
 // selection already has changes nothing; a line cannot lose its only paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,6 +31,7 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -196,6 +199,74 @@ TEST_F(ObjStyleWindow, TheCurrentChoiceCancelAndTheLastPaintChangeNothing) {
   view.OnEditUndo();
   EXPECT_FALSE(zpSelectCanUndo(select)) << zpSelectUndoGetLabel(select);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// The page's picture with the part within a box of page points (left, bottom, right, top) blanked
+// out, so that a comparison sees only the rest.
+Raster outside(Raster r, int left, int bottom, int right, int top) {
+  for (int y = std::max(0, 792 - top); y < std::min(r.height, 792 - bottom); y++)
+    for (int x = std::max(0, left); x < std::min(r.width, right); x++)
+      for (int c = 0; c < r.channels; c++) r.samples[(size_t(y) * r.width + x) * r.channels + c] = 0;
+  return r;
+}
+
+// Each style command changes only what it was given: pdftoppm draws the saved page as it drew the
+// file before, outside the picked object's box (grown by what a wider stroke, a border or an arrow
+// head may take); inside it, the commands that change what is drawn change the picture.
+TEST_F(ObjStyleWindow, EachStyleCommandLeavesTheRestOfThePageAsItWas) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  struct Case {
+    const char* name;
+    Pick pick;
+    std::function<void(CMainFrame&)> command;
+    bool drawnAnew;  // the picked object looks different afterwards
+  };
+  const Case cases[] = {
+      {"lock", BOX, [](CMainFrame& f) { f.OnLockSelection(); }, false},
+      {"border", BOX, [](CMainFrame& f) { f.OnToggleBorder(); }, true},
+      {"border 3 pt", BOX, [](CMainFrame& f) { f.OnBorderWidth(ID_FRAMEWIDTH_1PT + 2); }, true},
+      // Only text takes a background: a box is left as it is.
+      {"black background", BOX, [](CMainFrame& f) { f.OnBackgroundBlack(); }, false},
+      {"dash", LINE, [](CMainFrame& f) { f.OnLineDash(ID_LINEDASH_NONE + 2); }, true},
+      {"width 8 pt", LINE, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1 + 4); }, true},
+      {"box width 8 pt", BOX, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1 + 4); }, true},
+      {"arrows", LINE,
+       [](CMainFrame& f) {
+         f.OnStartArrows(ID_ARROWSSTART_NONE + 6);
+         f.OnEndArrows(ID_ARROWSEND_NONE + 7);
+       },
+       true},
+      {"no fill", BOX, [](CMainFrame& f) { f.OnNoFill(); }, true},
+      {"no line", BOX, [](CMainFrame& f) { f.OnNoLine(); }, true},
+  };
+  const std::string file = page();
+  const Raster before = renderPdftoppm(dir, file, 1, "before");
+  ASSERT_EQ(before.width, 612);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownFile shown(file);
+    ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+    ASSERT_TRUE(shown.show(0, 1.0));
+    COrvaloUnekView& view = *shown.view;
+    world->frame->OnMouseSelect();
+    pick(view, c.pick);
+    ASSERT_EQ(view.GetSelectedObjectCount(), 1);
+    c.command(*world->frame);
+    const std::string saved = saveAs(shown.pdf);
+    ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+    const Raster after = renderPdftoppm(dir, saved, 1, "after");
+    ASSERT_EQ(after.width, before.width);
+    // The box spans (100, 500)-(200, 580), the line (300, 500)-(450, 600); 15 points round either.
+    const std::array<int, 4> box = c.pick == BOX ? std::array<int, 4>{85, 485, 215, 595}
+                                                 : std::array<int, 4>{285, 485, 465, 615};
+    EXPECT_EQ(differingShare(outside(before, box[0], box[1], box[2], box[3]),
+                             outside(after, box[0], box[1], box[2], box[3])),
+              0.0);
+    EXPECT_EQ(differingShare(before, after) > 0, c.drawnAnew);
+    EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+    world->messages.clear();
+  }
 }
 
 // Lock takes the box out of reach and Unlock All gives it back selected; a line made a clipping mask
