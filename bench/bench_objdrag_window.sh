@@ -15,25 +15,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DRAGS=${1:-10}
 PYTHON=${PYTHON:-/usr/bin/python3}
 
-# A desktop session has a session bus; without one GTK's accessibility bridge looks for it.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 source "$ROOT/bench/common.sh"
+need_session_bus "$@"
 require_tools Xvfb xdotool pdftoppm gs "$PYTHON"
-PROGRAM=$(dirname "$TVTOOL")/TaveloPDF
-[ -x "$PROGRAM" ] || { echo "bench_objdrag_window: $PROGRAM not found" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-XVFB_PID=
-PROGRAM_PID=
-cleanup() {
-  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+start_window_bench
 
 # One letter-size page: 70 lines of 9-point text over its whole width, and a blue box from
 # (420, 640) to (560, 740) in the text's right margin, drawn last (so on top).
@@ -55,8 +40,7 @@ start_xvfb "$WORK"
 
 # The window on the page in the Object tool (command 3163), its home and state under user/.
 user="$WORK/user"
-mkdir -p "$user/home" "$user/state"
-mkdir -m 0700 "$user/run"
+make_window_user "$user"
 HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3163 \
   "$PROGRAM" "$WORK/page.pdf" >"$user/log" 2>&1 &
 PROGRAM_PID=$!

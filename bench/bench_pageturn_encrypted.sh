@@ -16,25 +16,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TURNS=${1:-50}
 PYTHON=${PYTHON:-/usr/bin/python3}
 
-# A desktop session has a session bus; without one GTK's accessibility bridge looks for it.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 source "$ROOT/bench/common.sh"
+need_session_bus "$@"
 require_tools Xvfb qpdf gs "$PYTHON"
-PROGRAM=$(dirname "$TVTOOL")/TaveloPDF
-[ -x "$PROGRAM" ] || { echo "bench_pageturn_encrypted: $PROGRAM not found" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-XVFB_PID=
-PROGRAM_PID=
-cleanup() {
-  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+start_window_bench
 
 # TURNS + 1 pages, so that every turn goes to a page not drawn before.
 PAGES=$((TURNS + 1))

@@ -13,32 +13,17 @@ export LC_ALL=C
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ROUNDS=${1:-7}
 
-# A desktop session has a session bus; without one GTK's accessibility bridge spends about half a
-# second looking for it at every start, which no user sees.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 source "$ROOT/bench/common.sh"
+need_session_bus "$@"
 require_tools Xvfb python3
-PROGRAM=$(dirname "$TVTOOL")/TaveloPDF
-[ -x "$PROGRAM" ] || { echo "bench_startup_window: $PROGRAM not found" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-XVFB_PID=
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+start_window_bench
 
 start_xvfb "$WORK"
 
 times=()
 for ((round = 1; round <= ROUNDS; round++)); do
   user="$WORK/user$round"
-  mkdir -p "$user/home" "$user/state"
-  mkdir -m 0700 "$user/run"
+  make_window_user "$user"
   start=$(now)
   HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_COMMANDS=57665 \
     "$PROGRAM" >"$user/log" 2>&1 &
@@ -51,5 +36,5 @@ for ((round = 1; round <= ROUNDS; round++)); do
   times+=("$ms")
   printf 'round %d: first painted frame after %.0f ms\n' "$round" "$ms"
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}')
+median=$(printf '%s\n' "${times[@]}" | median)
 printf 'TaveloPDF start to first painted frame: median %.0f ms over %d rounds (target under 1000 ms)\n' "$median" "$ROUNDS"

@@ -45,6 +45,39 @@ now() { date +%s.%N; }
 # The median of the numbers on standard input, one a line; "nan" when there are none.
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
+# A desktop session has a session bus; without one GTK's accessibility bridge spends about half a
+# second looking for it at every start, which no user sees. A window benchmark calls this with its
+# arguments first thing after sourcing this file: it runs the script again inside a session bus.
+need_session_bus() {
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- "$0" "$@"
+  fi
+}
+
+# The set-up of a window benchmark, after require_tools: PROGRAM is the window program beside
+# TVTOOL, WORK a fresh folder; at exit the window (PROGRAM_PID) and the display (XVFB_PID), when
+# still running, are ended and WORK goes.
+start_window_bench() {
+  PROGRAM=$(dirname "$TVTOOL")/TaveloPDF
+  [ -x "$PROGRAM" ] || { echo "$(basename "$0"): $PROGRAM not found" >&2; exit 2; }
+  WORK=$(mktemp -d)
+  XVFB_PID=
+  PROGRAM_PID=
+  trap end_window_bench EXIT
+}
+end_window_bench() {
+  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+
+# A first-start user for one window under folder $1: its home, test-state folder and a private
+# runtime folder.
+make_window_user() {
+  mkdir -p "$1/home" "$1/state"
+  mkdir -m 0700 "$1/run"
+}
+
 # A display of our own for the window benchmarks: Xvfb picks a free number and writes it to the
 # descriptor (its log and that number go to folder $1). Sets DISPLAY and XVFB_PID (the caller's
 # cleanup kills it); exits 2 when it does not start.
@@ -66,8 +99,7 @@ start_xvfb() {
 # the window ended first).
 start_window_turns() {
   local file=$1 user=$2 answers=$3
-  mkdir -p "$user/home" "$user/state"
-  mkdir -m 0700 "$user/run"
+  make_window_user "$user"
   HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3394 \
     TAVELO_TEST_ANSWERS="$answers" TAVELO_TEST_PAGETURNS="$TURNS" "$PROGRAM" "$file" >"$user/log" 2>&1 &
   PROGRAM_PID=$!

@@ -67,3 +67,29 @@ std::vector<BarPlacement> PlanBarLayout(std::string_view topRows, std::string_vi
   }
   return plan;
 }
+
+// ---- Split buttons of the drawing bar
+
+namespace {
+
+// Line dash, line width, start and end arrows (the arrow palettes stand where 4424 and 4425 are).
+constexpr SplitButtonDef kSplitButtons[] = {
+    {"DrawBar", 40371, 40365, 40368, 40372},
+    {"DrawBar", 40377, 40378, 40383, 40385},
+    {"DrawBar", 4424, 4299, 4309, 4449},
+    {"DrawBar", 4425, 4199, 4209, 4450},
+};
+
+}  // namespace
+
+const SplitButtonDef* FindSplitButton(unsigned command) {
+  for (const SplitButtonDef& def : kSplitButtons)
+    if (command == def.button || (command >= def.first && command <= def.last)) return &def;
+  return nullptr;
+}
+
+unsigned SplitButtonImage(const SplitButtonDef& def, bool selected, int current) {
+  if (!selected) return def.first;
+  if (current < 0 || current > int(def.last - def.first)) return def.mixed;
+  return def.first + unsigned(current);
+}

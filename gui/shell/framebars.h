@@ -81,3 +81,23 @@ struct BarPlacement {
 std::vector<BarPlacement> PlanBarLayout(std::string_view topRows, std::string_view bottomRows,
                                         std::string_view hiddenBars,
                                         const std::function<bool(std::string_view)>& exists);
+
+// ---- Split buttons of the drawing bar that show the current choice of their drop-down
+// A bar button and the range of commands its drop-down holds: it shows the image of the
+// selection's entry, that of the "mixed" entry when the selected objects differ, and without a
+// selection (none of its commands enabled) the first entry's.
+struct SplitButtonDef {
+  const char* bar;  // the bar's layout-list name
+  unsigned button;  // the button's command
+  unsigned first;   // the drop-down's range of commands
+  unsigned last;
+  unsigned mixed;   // the command whose image stands for a mixed selection
+};
+// The split button whose button or range is the command; null for any other command.
+const SplitButtonDef* FindSplitButton(unsigned command);
+// The command whose image the button shows; current is the selection's entry as an index into the
+// range, -1 when the selected objects differ.
+unsigned SplitButtonImage(const SplitButtonDef& def, bool selected, int current);
+// The image of a command on a bar button: its icon, else its initials on a tile.
+class wxWindow;
+wxBitmap CommandBitmap(wxWindow* window, unsigned id);

@@ -641,7 +641,7 @@ wxBitmap CommandIconBitmap(unsigned id, const wxSize& size) {
 
 // The image of a command: its icon, else the command's initials on a tile, so that every button
 // of a bar without icons yet can be told apart.
-static wxBitmap CommandBitmap(wxWindow* window, unsigned id) {
+wxBitmap CommandBitmap(wxWindow* window, unsigned id) {
   const wxSize size = window->FromDIP(wxSize(18, 18));
   if (wxBitmap icon = CommandIconBitmap(id, size); icon.IsOk()) return icon;
   wxString initials;

@@ -592,6 +592,11 @@ static const CmdMapEntry<CMainFrame> kFrameMap[] = {
     OnCommand<F>(ID_CONTEXT_HELP, &F::OnContextHelp, "CFrameWnd::OnContextHelp"),
     OnCommand<F>(ID_HELP, &F::OnHelp, "CFrameWnd::OnHelp"),
     OnCommand<F>(ID_DEFAULT_HELP, &F::OnHelpFinder, "CFrameWnd::OnHelpFinder"),
+    // The drawing bar's split buttons show the choice of their range (its update handler).
+    OnUpdate<F>(40371, &F::OnUpdateLineDash, "CMainFrame::OnUpdateLineDash"),
+    OnUpdate<F>(40377, &F::OnUpdateLineWidth, "CMainFrame::OnUpdateLineWidth"),
+    OnUpdate<F>(4424, &F::OnUpdateStartArrows, "CMainFrame::OnUpdateStartArrows"),
+    OnUpdate<F>(4425, &F::OnUpdateEndArrows, "CMainFrame::OnUpdateEndArrows"),
 };
 
 std::span<const CmdMapEntry<CMainFrame>> CMainFrame::GetMessageMap() { return kFrameMap; }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include <wx/aui/auibar.h>
+
 #include "content/zpgstate.h"
 #include "edit/zpselect_border.h"
 #include "gui/annots/borderwidthdlg.h"
@@ -14,6 +16,9 @@
 #include "gui/controls/taskdialog.h"
 #include "gui/dialogs/linedlgs.h"
 #include "gui/features/ui/classviewbar.h"
+#include "gui/shell/cmdroute.h"
+#include "gui/shell/commandenabling.h"
+#include "gui/shell/framebars.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -211,3 +216,48 @@ void CMainFrame::OnEndArrows(unsigned id) {
   if (view && id >= ID_ARROWSEND_NONE && id <= ID_ARROWSEND_NONE_LAST)
     view->SetArrowStyle(1, int(id - ID_ARROWSEND_NONE));
 }
+
+// ---- The split buttons' images
+
+namespace {
+
+// The command whose image the split button shows for the state.
+unsigned splitButtonChoice(const SplitButtonDef& def, const CommandState& s) {
+  // The drop-down's own rules say which entry is checked: none while the selected objects differ.
+  const bool selected = EvaluateCommandRule(def.first, s).enable.value_or(false);
+  int current = -1;
+  for (unsigned id = def.first; id <= def.last && current < 0; id++)
+    if (EvaluateCommandRule(id, s).check.value_or(0) == 1) current = int(id - def.first);
+  return SplitButtonImage(def, selected, current);
+}
+
+// The update of a split button's range (each of its commands) or of the button itself: the
+// command's rule, and the selection's choice on the button. The button is looked at once a round:
+// for its own update and for the first command of its range.
+void updateSplitButton(CMainFrame& frame, CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  const SplitButtonDef* def = FindSplitButton(pCmdUI->m_nID);
+  if (!def || pCmdUI->m_nID != def->button) UpdateFrameCommand(frame, pCmdUI);
+  if (!def || (pCmdUI->m_nID != def->button && pCmdUI->m_nID != def->first)) return;
+  const CommandState state = GatherCommandState(frame);
+  // The button opens its choices; they apply when the first of them does.
+  if (pCmdUI->m_nID == def->button) pCmdUI->Enable(EvaluateCommandRule(def->first, state).enable.value_or(false));
+  auto* bar = dynamic_cast<wxAuiToolBar*>(frame.FindBarByName(def->bar));
+  wxAuiToolBarItem* tool = bar ? bar->FindTool(CommandToWxId(def->button)) : nullptr;
+  if (!tool) return;
+  const unsigned image = splitButtonChoice(*def, state);
+  // The tool keeps the command whose image it shows; it is drawn again only when that changes.
+  if (tool->GetUserData() == long(image)) return;
+  const wxBitmap bitmap = CommandBitmap(bar, image);
+  tool->SetBitmap(bitmap);
+  tool->SetDisabledBitmap(bitmap.ConvertToDisabled());
+  tool->SetUserData(long(image));
+  bar->Refresh(false);
+}
+
+}  // namespace
+
+void CMainFrame::OnUpdateLineDash(CCmdUI* pCmdUI) { updateSplitButton(*this, pCmdUI); }
+void CMainFrame::OnUpdateLineWidth(CCmdUI* pCmdUI) { updateSplitButton(*this, pCmdUI); }
+void CMainFrame::OnUpdateStartArrows(CCmdUI* pCmdUI) { updateSplitButton(*this, pCmdUI); }
+void CMainFrame::OnUpdateEndArrows(CCmdUI* pCmdUI) { updateSplitButton(*this, pCmdUI); }

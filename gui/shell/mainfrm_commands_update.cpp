@@ -108,8 +108,6 @@ void CMainFrame::OnUpdateShowGuides(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, 
 void CMainFrame::OnUpdateUpdateFields(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAcrossPages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateInsertPageNumber(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateEndArrows(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateStartArrows(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRange4402(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateMouseArticle(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateEditArticles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -180,9 +178,7 @@ void CMainFrame::OnUpdateFormData(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pC
 void CMainFrame::OnUpdateThumbnails(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSaveReduceFileSize(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoTranslate(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateLineDash(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateChangeTextCase(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateLineWidth(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCropExact(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateShowChanges(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewSignatures(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

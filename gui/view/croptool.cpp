@@ -287,6 +287,11 @@ bool CropTool::GetCropRect(ZPRect* out) const {
   return true;
 }
 
+int CropCursorId(int handle) {
+  const int size = HandleCursorId(handle);
+  return size ? size : CURSOR_CROP;
+}
+
 int CropTool::HandleForCursor(const ViewPoint& client) {
   if (!HasFrame()) return 0;
   if (frame->state == SELRECT_STRETCHING) return frame->dragHandle;

@@ -34,6 +34,9 @@ bool CropClipToBox(ZPRect* rect, const ZPRect& box);
 ZPPoint CropNudgeStep(int direction, bool shift);
 // The nudge direction of a key (the toolkit's arrow key codes); 0 for any other key.
 int CropNudgeDirection(int key);
+// The cursor of Crop mode for the handle under the pointer (CropTool::HandleForCursor): the size
+// cursor of a handle 1 to 8, else the crop cursor.
+int CropCursorId(int handle);
 
 class CropTool : public BandTracker {
  public:

@@ -90,6 +90,7 @@ bool PutObjectClipboardPath(const std::string& path) {
   // One offer for both formats: a second SetData would replace the first.
   const bool ok = wxTheClipboard->SetData(both);
   wxTheClipboard->Close();
+  ForgetObjectClipboardAnswer();
   return ok;
 }
 
@@ -109,7 +110,24 @@ std::string GetObjectClipboardPath() {
   return path;
 }
 
-bool ObjectClipboardHasPasteable() {
+bool PasteableAnswer::Get(Clock::time_point now, const std::function<bool()>& ask) {
+  // A clock that went backwards (it should not) counts as expired too.
+  if (m_known && now >= m_at && now - m_at < kLifetime) return m_answer;
+  m_answer = ask();
+  m_known = true;
+  m_at = now;
+  return m_answer;
+}
+
+namespace {
+
+// The clipboard is the display's, one for the whole process: so is the answer kept about it.
+PasteableAnswer& keptAnswer() {
+  static PasteableAnswer answer;
+  return answer;
+}
+
+bool askPasteable() {
   const std::string path = GetObjectClipboardPath();
   if (!path.empty() && dvkFileExists(path.c_str())) return true;
   if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
@@ -118,6 +136,12 @@ bool ObjectClipboardHasPasteable() {
   wxTheClipboard->Close();
   return picture;
 }
+
+}  // namespace
+
+bool ObjectClipboardHasPasteable() { return keptAnswer().Get(PasteableAnswer::Clock::now(), askPasteable); }
+
+void ForgetObjectClipboardAnswer() { keptAnswer().Forget(); }
 
 int ObjectClipboardPictureToPng(std::string* pngPath) {
   if (!pngPath || !wxTheClipboard || !wxTheClipboard->Open()) return 0;

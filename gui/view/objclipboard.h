@@ -7,6 +7,8 @@
 // in-memory copy and a paste in another running instance reads the file. Pictures put there by
 // other programs (PNG or a bitmap) are pasted as image objects.
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
 
 // The private format's name.
@@ -17,8 +19,28 @@ extern const char* const kObjectClipboardFormat;
 bool PutObjectClipboardPath(const std::string& path);
 // The path held under the private format, up to its first zero; empty without one.
 std::string GetObjectClipboardPath();
-// The clipboard offers something to paste: a path naming an existing file, or a picture.
+// The clipboard offers something to paste: a path naming an existing file, or a picture. The
+// answer is kept for a moment (PasteableAnswer): Paste's enabling asks on every command update.
 bool ObjectClipboardHasPasteable();
+// Forgets the kept answer, so that the next question asks the clipboard (after our own writes).
+void ForgetObjectClipboardAnswer();
+
+// An answer about the clipboard kept for a short time: asking the X clipboard is a round trip to
+// the program that owns it, and the toolkit has no notice of another program taking it over. Our
+// own writes forget the answer at once; another program's copy is seen within the lifetime.
+class PasteableAnswer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kLifetime{500};
+  // The kept answer while it is younger than the lifetime at now, else ask()'s, kept from now.
+  bool Get(Clock::time_point now, const std::function<bool()>& ask);
+  void Forget() { m_known = false; }
+
+ private:
+  bool m_known = false;
+  bool m_answer = false;
+  Clock::time_point m_at{};
+};
 // The clipboard's picture written as a PNG file to a new temporary file (its path to pngPath, the
 // caller deletes it): 1 when written, 0 without a picture, -1 when it could not be written.
 int ObjectClipboardPictureToPng(std::string* pngPath);

@@ -335,8 +335,9 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
     DrawToolDrag(flags, v);  // the Pen's rubber segment follows the pointer
   }
   // The cursors that depend on what lies under the pointer: the handles of the object selection
-  // and the Pen's closing point.
-  if (!m_bButtonDown && (m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE || m_nMouseMode == MOUSE_MODE_PEN))
+  // and of the crop frame, and the Pen's closing point.
+  if (!m_bButtonDown && (m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE ||
+                         m_nMouseMode == MOUSE_MODE_PEN || m_nMouseMode == MOUSE_MODE_CROP))
     SetModeCursor(m_nMouseMode);
   m_prevViewPoint = v;
   m_prevClientPoint = client;

@@ -23,6 +23,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/view/croptool.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvaloannotrect.h"
@@ -1121,7 +1122,7 @@ int COrvaloUnekView::ModeCursorId(int mode) const {
     case MOUSE_MODE_HYPERLINK:
     case MOUSE_MODE_SNAPSHOT:
       return CURSOR_AREA_CREATE;
-    case MOUSE_MODE_CROP: return CURSOR_CROP;
+    case MOUSE_MODE_CROP: return CropCursorId(m_pCropTool ? m_pCropTool->HandleForCursor(m_curClientPoint) : 0);
     case MOUSE_MODE_LINK_TEXT: return CURSOR_LINK_TEXT;
     case MOUSE_MODE_TEXT_EDIT: return CURSOR_TEXT_EDIT;
     case MOUSE_MODE_TEXT_PLUS: return CURSOR_TEXT_PLUS;

@@ -274,4 +274,46 @@ TEST_F(CropToolWindow, DeleteOnlyTakesTheFrameAwayADoubleClickOpensTheDialogAndA
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// The pointer over a handle of the crop frame shows that handle's size cursor, anywhere else the
+// crop cursor; a stretch keeps its handle's cursor wherever the pointer goes.
+TEST_F(CropToolWindow, TheFramesHandlesShowSizeCursorsAndTheRestTheCropCursor) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  Shown shown(turnedPage());
+  ASSERT_NE(shown.file.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.ready);
+  COrvaloUnekView& view = *shown.file.view;
+  world->frame->OnMouseCrop();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_CROP);
+  auto hover = [&](ViewPoint p) {
+    view.OnMouseMove(0, p);
+    return view.GetShownCursorId();
+  };
+  EXPECT_EQ(hover(at(view, 100, 500)), CURSOR_CROP) << "no frame, no handles";
+
+  drag(view, at(view, 100, 500), at(view, 300, 200));
+  ASSERT_TRUE(view.GetCropTool()->HasFrame());
+  struct Case {
+    const char* where;
+    float x, y;  // shown page points
+    int cursor;
+  };
+  const Case cases[] = {
+      {"top-left corner", 100, 500, CURSOR_SIZE_NWSE},   {"bottom-right corner", 300, 200, CURSOR_SIZE_NWSE},
+      {"top-right corner", 300, 500, CURSOR_SIZE_NESW},  {"bottom-left corner", 100, 200, CURSOR_SIZE_NESW},
+      {"left edge", 100, 350, CURSOR_SIZE_WE},           {"right edge", 300, 350, CURSOR_SIZE_WE},
+      {"top edge", 200, 500, CURSOR_SIZE_NS},            {"bottom edge", 200, 200, CURSOR_SIZE_NS},
+      {"inside", 200, 350, CURSOR_CROP},                 {"outside", 500, 100, CURSOR_CROP},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hover(at(view, c.x, c.y)), c.cursor) << c.where;
+
+  // The right edge's handle pressed and dragged far off the frame: still the right edge's cursor.
+  view.OnLButtonDown(kDown, at(view, 300, 350));
+  view.OnMouseMove(kDown, at(view, 500, 100));
+  view.OnMouseMove(kDown, at(view, 520, 90));
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_SIZE_WE);
+  view.OnLButtonUp(0, at(view, 520, 90));
+  EXPECT_EQ(hover(at(view, 200, 350)), CURSOR_CROP);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 }  // namespace

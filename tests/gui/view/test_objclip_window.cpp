@@ -21,6 +21,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/objclipboard.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
@@ -31,43 +32,14 @@
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_OBJCLIP_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
-int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
-int isImage(const ZPVisual* v) { return v && v->type == ZPVISUAL_IMAGE ? 1 : 0; }
-
-class ObjClipWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjClipWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  // A blue box from (100, 500) to (200, 580).
-  std::string boxPage() {
-    const std::string file = dir.file("box.pdf");
-    const std::string content = "0 0 1 rg 100 500 100 80 re f";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  // The number of visuals of page 0 that pass the test.
-  static int32_t countOf(ZPDoc* pdf, int (*test)(const ZPVisual*)) {
-    ZPPage* page = zpDocGetPage(pdf, 0);
-    int status = 0;
-    zpPageGetVisList(page, &status);
-    const ZPRect all{100000, -100000, -100000, 100000};
-    int32_t k = 0;
-    while (zpPageFindIntersecting(page, nullptr, &all, k, test)) k++;
-    zpPageRelease(page);
-    return k;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
-  }
+  ObjClipWindow() : ObjWindowTest(kInner) {}
+  std::string boxPage() { return pageFile("box.pdf", kBox); }
 };
 
 TEST_F(ObjClipWindow, CopyPasteCutUndoAndSelectAll) {

@@ -17,6 +17,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
 #include "gui/view/unekselectobj.h"
@@ -25,73 +26,38 @@
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_OBJCMDS_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
 // The page's top-level objects in painting order: 'R' the red box, 'B' the blue one, 'G' a group,
 // lower case when hidden.
 std::string topLevel(ZPDoc* pdf) {
-  ZPPage* page = zpDocGetPage(pdf, 0);
-  int status = 0;
   std::string out;
-  int guard = 0;
-  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard < 100; v = v->next, guard++) {
-    if (v->removed) continue;
+  forEachTopLevel(pdf, [&out](ZPVisual* v) {
     char c = '?';
     if (v->type == ZPVISUAL_GROUP) c = 'G';
     else if (v->type == ZPVISUAL_PATH) {
       ZPRect r = zpVisualGetBBox(v);
       dvkRectNormalise(&r);
       c = r.left < 125 ? 'R' : 'B';
-    } else continue;
+    } else return;
     out.push_back(v->hidden ? char(c - 'A' + 'a') : c);
-  }
-  zpPageRelease(page);
+  });
   return out;
 }
 
 // The left edges of the page's top-level paths in painting order.
 std::vector<int> lefts(ZPDoc* pdf) {
-  ZPPage* page = zpDocGetPage(pdf, 0);
-  int status = 0;
   std::vector<int> out;
-  int guard = 0;
-  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard < 100; v = v->next, guard++) {
-    if (v->removed || v->type != ZPVISUAL_PATH) continue;
-    ZPRect r = zpVisualGetBBox(v);
-    dvkRectNormalise(&r);
-    out.push_back(int(r.left + 0.5f));
-  }
-  zpPageRelease(page);
+  for (const Box& b : boxes(pdf)) out.push_back(b[0]);
   return out;
 }
 
-class ObjCmdsWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjCmdsWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  // A red box (100, 500)-(200, 580) under a blue one (150, 540)-(250, 620).
-  std::string boxesPage() {
-    const std::string file = dir.file("boxes.pdf");
-    const std::string content = "1 0 0 rg 100 500 100 80 re f 0 0 1 rg 150 540 100 80 re f";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
-  }
-  static void band(COrvaloUnekView& view, ViewPoint from, ViewPoint to) {
-    view.OnLButtonDown(kDown, from);
-    for (int i = 1; i <= 4; i++)
-      view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    view.OnLButtonUp(0, to);
-  }
+  ObjCmdsWindow() : ObjWindowTest(kInner) {}
+  std::string boxesPage() { return pageFile("boxes.pdf", kBoxes); }
 };
 
 TEST_F(ObjCmdsWindow, EachCommandIsOneUndoStepOnThePage) {

@@ -31,6 +31,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
 #include "pdf/zpserialise.h"
@@ -41,26 +42,9 @@
 
 namespace {
 
-constexpr const char* kInner = "TAVELO_OBJCOLOUR_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
+using namespace objwindow;
 
-// The page's top-level paths in painting order as {left, bottom, right, top}, rounded.
-using Box = std::array<int, 4>;
-std::vector<Box> boxes(ZPDoc* pdf) {
-  ZPPage* page = zpDocGetPage(pdf, 0);
-  int status = 0;
-  std::vector<Box> out;
-  int guard = 0;
-  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard < 100; v = v->next, guard++) {
-    if (v->removed || v->type != ZPVISUAL_PATH) continue;
-    ZPRect r = zpVisualGetBBox(v);
-    dvkRectNormalise(&r);
-    out.push_back(Box{int(std::lround(r.left)), int(std::lround(r.bottom)), int(std::lround(r.right)),
-                      int(std::lround(r.top))});
-  }
-  zpPageRelease(page);
-  return out;
-}
+constexpr const char* kInner = "TAVELO_OBJCOLOUR_WINDOW_TEST";
 
 const Box kRed{100, 500, 200, 580};
 const Box kBlue{150, 540, 250, 620};
@@ -94,25 +78,10 @@ class ChooserAnswer : public wxModalDialogHook {
   std::string m_path;
 };
 
-class ObjColourWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjColourWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  std::string boxesPage() {
-    const std::string file = dir.file("boxes.pdf");
-    const std::string content = "1 0 0 rg 100 500 100 80 re f 0 0 1 rg 150 540 100 80 re f";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
-  }
+  ObjColourWindow() : ObjWindowTest(kInner) {}
+  std::string boxesPage() { return pageFile("boxes.pdf", kBoxes); }
   // The red box picked alone in the Object mode.
   void pickRed(COrvaloUnekView& view) {
     world->frame->OnMouseSelect();
@@ -120,11 +89,8 @@ class ObjColourWindow : public doctest::WorldTest<doctest::WindowWorld> {
     click(view, at(view, 110, 510));
   }
   std::string save(ZPDoc* pdf) {
-    const std::string out = dir.file("saved.pdf");
-    const uint8_t old = zpSetSavePDF14(1);
-    const int rc = zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0);
-    zpSetSavePDF14(old);
-    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    const std::string out = saveAs(pdf);
+    EXPECT_NE(out, "") << dvkErrorGetMessage();
     return out;
   }
 };

@@ -5,11 +5,14 @@
 // selection already has changes nothing; a line cannot lose its only paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <wx/aui/auibar.h>
 #include <wx/textctrl.h>
 
 #include "document/zpdoc.h"
@@ -19,51 +22,36 @@
 #include "gui/controls/resource.h"
 #include "gui/dialogs/linedlgs.h"
 #include "gui/gui_testutil.h"
+#include "gui/shell/cmdroute.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_OBJSTYLE_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
 // A red box stroked blue at 2 points (100, 500)-(200, 580), and a black line 1 point wide from
 // (300, 500) to (450, 600).
 constexpr const char* kContent = "1 0 0 rg 0 0 1 RG 2 w 100 500 100 80 re B 0 G 1 w 300 500 m 450 600 l S";
 
-class ObjStyleWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjStyleWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  std::string page() {
-    const std::string file = dir.file("shapes.pdf");
-    const std::string content = kContent;
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void band(COrvaloUnekView& view, ViewPoint from, ViewPoint to) {
-    view.OnLButtonDown(kDown, from);
-    for (int i = 1; i <= 4; i++)
-      view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    view.OnLButtonUp(0, to);
-  }
+  ObjStyleWindow() : ObjWindowTest(kInner) {}
+  std::string page() { return pageFile("shapes.pdf", kContent); }
   // Picks the box, the line or both with a band round them (a click on empty page first).
   enum Pick { BOX, LINE, BOTH };
   static void pick(COrvaloUnekView& view, Pick what) {
-    ViewPoint empty = at(view, 500, 300);
-    view.OnLButtonDown(kDown, empty);
-    view.OnLButtonUp(0, empty);
+    click(view, at(view, 500, 300));
     if (what == BOX) band(view, at(view, 90, 590), at(view, 210, 490));
     if (what == LINE) band(view, at(view, 290, 610), at(view, 460, 490));
     if (what == BOTH) band(view, at(view, 90, 610), at(view, 460, 490));
@@ -72,11 +60,8 @@ class ObjStyleWindow : public doctest::WorldTest<doctest::WindowWorld> {
   // one space apart (brackets on their own), the text render mode a rewritten page starts with left
   // out, with a space at either end.
   std::string savedContent(ZPDoc* pdf) {
-    const std::string out = dir.file("saved.pdf");
-    const uint8_t old = zpSetSavePDF14(1);
-    const int rc = zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0);
-    zpSetSavePDF14(old);
-    if (rc != 0) return "save failed";
+    const std::string out = saveAs(pdf);
+    if (out.empty()) return "save failed";
     if (run("qpdf --check " + q(out)).status != 0) return "qpdf --check failed";
     const std::string qdf = dir.file("qdf.pdf");
     if (run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(qdf)).status > 3) return "qpdf failed";
@@ -216,6 +201,74 @@ TEST_F(ObjStyleWindow, TheCurrentChoiceCancelAndTheLastPaintChangeNothing) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// The page's picture with the part within a box of page points (left, bottom, right, top) blanked
+// out, so that a comparison sees only the rest.
+Raster outside(Raster r, int left, int bottom, int right, int top) {
+  for (int y = std::max(0, 792 - top); y < std::min(r.height, 792 - bottom); y++)
+    for (int x = std::max(0, left); x < std::min(r.width, right); x++)
+      for (int c = 0; c < r.channels; c++) r.samples[(size_t(y) * r.width + x) * r.channels + c] = 0;
+  return r;
+}
+
+// Each style command changes only what it was given: pdftoppm draws the saved page as it drew the
+// file before, outside the picked object's box (grown by what a wider stroke, a border or an arrow
+// head may take); inside it, the commands that change what is drawn change the picture.
+TEST_F(ObjStyleWindow, EachStyleCommandLeavesTheRestOfThePageAsItWas) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  struct Case {
+    const char* name;
+    Pick pick;
+    std::function<void(CMainFrame&)> command;
+    bool drawnAnew;  // the picked object looks different afterwards
+  };
+  const Case cases[] = {
+      {"lock", BOX, [](CMainFrame& f) { f.OnLockSelection(); }, false},
+      {"border", BOX, [](CMainFrame& f) { f.OnToggleBorder(); }, true},
+      {"border 3 pt", BOX, [](CMainFrame& f) { f.OnBorderWidth(ID_FRAMEWIDTH_1PT + 2); }, true},
+      // Only text takes a background: a box is left as it is.
+      {"black background", BOX, [](CMainFrame& f) { f.OnBackgroundBlack(); }, false},
+      {"dash", LINE, [](CMainFrame& f) { f.OnLineDash(ID_LINEDASH_NONE + 2); }, true},
+      {"width 8 pt", LINE, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1 + 4); }, true},
+      {"box width 8 pt", BOX, [](CMainFrame& f) { f.OnLineWidth(ID_LINEWIDTH_1 + 4); }, true},
+      {"arrows", LINE,
+       [](CMainFrame& f) {
+         f.OnStartArrows(ID_ARROWSSTART_NONE + 6);
+         f.OnEndArrows(ID_ARROWSEND_NONE + 7);
+       },
+       true},
+      {"no fill", BOX, [](CMainFrame& f) { f.OnNoFill(); }, true},
+      {"no line", BOX, [](CMainFrame& f) { f.OnNoLine(); }, true},
+  };
+  const std::string file = page();
+  const Raster before = renderPdftoppm(dir, file, 1, "before");
+  ASSERT_EQ(before.width, 612);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownFile shown(file);
+    ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+    ASSERT_TRUE(shown.show(0, 1.0));
+    COrvaloUnekView& view = *shown.view;
+    world->frame->OnMouseSelect();
+    pick(view, c.pick);
+    ASSERT_EQ(view.GetSelectedObjectCount(), 1);
+    c.command(*world->frame);
+    const std::string saved = saveAs(shown.pdf);
+    ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+    const Raster after = renderPdftoppm(dir, saved, 1, "after");
+    ASSERT_EQ(after.width, before.width);
+    // The box spans (100, 500)-(200, 580), the line (300, 500)-(450, 600); 15 points round either.
+    const std::array<int, 4> box = c.pick == BOX ? std::array<int, 4>{85, 485, 215, 595}
+                                                 : std::array<int, 4>{285, 485, 465, 615};
+    EXPECT_EQ(differingShare(outside(before, box[0], box[1], box[2], box[3]),
+                             outside(after, box[0], box[1], box[2], box[3])),
+              0.0);
+    EXPECT_EQ(differingShare(before, after) > 0, c.drawnAnew);
+    EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+    world->messages.clear();
+  }
+}
+
 // Lock takes the box out of reach and Unlock All gives it back selected; a line made a clipping mask
 // over the box is released again; each is one undo step.
 TEST_F(ObjStyleWindow, LockUnlockAndClipMasks) {
@@ -265,6 +318,78 @@ TEST_F(ObjStyleWindow, LockUnlockAndClipMasks) {
   world->frame->OnSendToLayer();
   EXPECT_EQ(hints, 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert from clipping mask");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// The drawing bar's split buttons show the selection's choice of line dash, line width and arrows:
+// the first of each range with nothing picked, the entry of what is picked, the "mixed" entry when
+// the picked objects differ. Their update handlers, run for the first command of the range (as a
+// menu asks) or for the button itself (as the bar asks), put it there.
+TEST_F(ObjStyleWindow, TheSplitButtonsShowTheChoiceOfTheSelection) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(page());
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.0));
+  COrvaloUnekView& view = *shown.view;
+  CMainFrame& frame = *world->frame;
+  frame.OnMouseSelect();
+  auto* bar = dynamic_cast<wxAuiToolBar*>(frame.FindBarByName("DrawBar"));
+  ASSERT_NE(bar, nullptr);
+  using Update = void (CMainFrame::*)(CCmdUI*);
+  struct Button {
+    unsigned id, first;
+    Update update;
+  };
+  const Button buttons[4] = {{40371, ID_LINEDASH_NONE, &CMainFrame::OnUpdateLineDash},
+                             {40377, ID_LINEWIDTH_1, &CMainFrame::OnUpdateLineWidth},
+                             {4424, ID_ARROWSSTART_NONE, &CMainFrame::OnUpdateStartArrows},
+                             {4425, ID_ARROWSEND_NONE, &CMainFrame::OnUpdateEndArrows}};
+  // The commands whose images the four buttons show after their updates; asked by the button
+  // itself, its enabled state too.
+  auto shownImages = [&](bool byButton, std::vector<bool>* enabled = nullptr) {
+    std::vector<unsigned> out;
+    for (const Button& b : buttons) {
+      CCmdUIState ui(byButton ? b.id : b.first);
+      (frame.*b.update)(&ui);
+      if (enabled) enabled->push_back(ui.enabled);
+      wxAuiToolBarItem* tool = bar->FindTool(CommandToWxId(b.id));
+      out.push_back(tool && tool->GetBitmapBundle().IsOk() && tool->GetDisabledBitmapBundle().IsOk() ? unsigned(tool->GetUserData()) : 0);
+    }
+    return out;
+  };
+  using Images = std::vector<unsigned>;
+  std::vector<bool> enabled;
+  EXPECT_EQ(shownImages(true, &enabled), (Images{40365, 40378, 4299, 4199})) << "nothing picked";
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+
+  // The line gets the first built-in dash, a barbed start and a solid-square end.
+  pick(view, LINE);
+  frame.OnLineDash(ID_LINEDASH_NONE + 1);
+  frame.OnStartArrows(ID_ARROWSSTART_NONE + 6);
+  frame.OnEndArrows(ID_ARROWSEND_NONE + 2);
+  struct Case {
+    Pick pick;
+    bool byButton;
+    Images images;
+  };
+  const Case cases[] = {
+      {LINE, false, {40366, 40378, 4305, 4201}},
+      {BOX, true, {40365, 40379, 4299, 4199}},
+      {BOTH, false, {40372, 40385, 4449, 4450}},
+      {LINE, true, {40366, 40378, 4305, 4201}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pick " << c.pick << (c.byButton ? " by the button" : " by the range"));
+    pick(view, c.pick);
+    enabled.clear();
+    EXPECT_EQ(shownImages(c.byButton, &enabled), c.images);
+    if (c.byButton) {
+      EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+    }
+  }
+  // With nothing picked again the buttons go back to the first of their ranges.
+  click(view, at(view, 500, 300));
+  EXPECT_EQ(shownImages(false), (Images{40365, 40378, 4299, 4199}));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 

@@ -17,6 +17,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
 #include "gui/view/shownfile_testutil.h"
@@ -26,47 +27,26 @@
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_OBJTOOL_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
-int isPath(const ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? 1 : 0; }
-
-class ObjToolWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ObjToolWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  // A blue box from (100, 500) to (200, 580).
-  std::string boxPage() {
-    const std::string file = dir.file("box.pdf");
-    const std::string content = "0 0 1 rg 100 500 100 80 re f";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
+  ObjToolWindow() : ObjWindowTest(kInner) {}
+  std::string boxPage() { return pageFile("box.pdf", kBox); }
   // The box's bounds and the number of paths on page 0.
   static ZPRect boxBounds(ZPDoc* pdf, int32_t* count = nullptr) {
+    if (count) *count = countOf(pdf, isPath);
     ZPPage* page = zpDocGetPage(pdf, 0);
     int status = 0;
     zpPageGetVisList(page, &status);
     const ZPRect all{100000, -100000, -100000, 100000};
-    int32_t k = 0;
-    while (zpPageFindIntersecting(page, nullptr, &all, k, isPath)) k++;
-    if (count) *count = k;
     ZPVisual* found = zpPageFindIntersecting(page, nullptr, &all, 0, isPath);
     ZPRect r = found ? zpVisualGetBBox(found) : ZPRect{0, 0, 0, 0};
     dvkRectNormalise(&r);
     zpPageRelease(page);
     return r;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void drag(COrvaloUnekView& view, ViewPoint from, ViewPoint to, unsigned keys = 0) {
-    view.OnLButtonDown(kDown | keys, from);
-    for (int i = 1; i <= 4; i++)
-      view.OnMouseMove(kDown | keys, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    view.OnLButtonUp(keys, to);
   }
   static void expectBox(const ZPRect& r, float left, float bottom, float right, float top) {
     EXPECT_NEAR(r.left, left, 0.6);

@@ -21,6 +21,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_testutil.h"
@@ -32,13 +33,14 @@
 
 namespace {
 
+using namespace objwindow;
+
 constexpr const char* kInner = "TAVELO_TEXTBLOCKS_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 constexpr double kPageHeight = 842;
 
-class TextBlocksWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class TextBlocksWindow : public ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  TextBlocksWindow() : ObjWindowTest(kInner) {}
 
   // A blank A4 page with one text box made by tvtool's text steps (script lines); "" on failure.
   std::string boxFile(const std::string& name, const std::string& steps) {
@@ -50,21 +52,6 @@ class TextBlocksWindow : public doctest::WorldTest<doctest::WindowWorld> {
                     q(out) + " --script " + q(script));
     EXPECT_EQ(r.status, 0) << r.out;
     return r.status == 0 ? out : "";
-  }
-
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
-  }
-  static void band(COrvaloUnekView& view, ViewPoint from, ViewPoint to) {
-    view.OnLButtonDown(kDown, from);
-    for (int i = 1; i <= 4; i++)
-      view.OnMouseMove(kDown, ViewPoint{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    view.OnLButtonUp(0, to);
   }
 
   // The file shown in the object mode, its first page prepared for editing as the object tool's
