@@ -307,7 +307,7 @@ TEST_F(ObjStyleWindow, LockUnlockAndClipMasks) {
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "convert from clipping mask");
   EXPECT_EQ(savedContent(shown.pdf).find(" n "), std::string::npos) << savedContent(shown.pdf);
 
-  // Send to layer has no layer to send to in this version: the hint, and nothing moves.
+  // Send to layer without a layer chosen in the Layers pane: the hint, and nothing moves.
   pick(view, BOX);
   ASSERT_TRUE(view.ObjectStyleCommandState(ID_EDIT_MOVESELECTIONTOLAYER));
   int hints = 0;
