@@ -17,18 +17,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
-#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
-
-namespace {
-
-// The show-fields preference and the engine's switch that draws fields.
-void setShowFields(int on) {
-  if (AppPrefs* prefs = GetAppPrefs()) prefs->showFields = on;
-  zpSetShowFields(on);
-}
-
-}  // namespace
 
 int COrvaloUnekView::GetClickMode() const {
   const UnekSelectObj* tool = FindSelectObj();
@@ -89,9 +78,9 @@ void COrvaloUnekView::SetFieldOrdering(bool on, bool redraw) {
   if (on) {
     const AppPrefs* prefs = GetAppPrefs();
     tool->StartTabOrderMode(prefs ? prefs->showFields : 0);
-    setShowFields(1);
+    SetShowFieldsPreference(1);
   } else if (tool->IsTabOrderMode()) {
-    setShowFields(tool->EndTabOrderMode());
+    SetShowFieldsPreference(tool->EndTabOrderMode());
   }
   // The fields' look changed with the preference: the pages are drawn again.
   if (redraw) RedrawEditedPages();

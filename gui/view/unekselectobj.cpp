@@ -167,6 +167,8 @@ UnekSelectObj::UnekSelectObj(COrvaloUnekView* owner) : BandTracker(owner, -1) {
 }
 
 UnekSelectObj::~UnekSelectObj() {
+  // A document closed in the tab-order mode still gives the show-fields preference back.
+  if (tabOrderMode) SetShowFieldsPreference(savedFieldHighlight);
   selectRect.reset();
   if (accelInstalled) {
     if (ViewHost* host = view ? ViewHost::Get() : nullptr) host->SetAcceleratorTable(kAccelNormal);

@@ -70,6 +70,8 @@ ViewPoint ScrolledDragPoint(ViewPoint last, int edge, int32_t width, int32_t hei
 // rectangle is item: centred across it, a fifth of its height down, with a margin of 2 pixels. A
 // label wider than the item overlaps its edges.
 ViewRect NumberLabelRect(const ViewRect& item, int textWidth, int textHeight);
+// The application's show-fields preference and the engine's switch that draws fields.
+void SetShowFieldsPreference(int on);
 
 class UnekSelectObj : public BandTracker {
  public:

@@ -21,9 +21,11 @@
 #include "edit/zpnumbering.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptlfield.h"
@@ -74,6 +76,11 @@ int UnekSelectObj::EndTabOrderMode() {
   tabOrderMode = 0;
   ResetSelection();
   return savedFieldHighlight;
+}
+
+void SetShowFieldsPreference(int on) {
+  if (AppPrefs* prefs = GetAppPrefs()) prefs->showFields = on;
+  zpSetShowFields(on);
 }
 
 void UnekSelectObj::StartImageNaming(const std::u16string& prefix, int32_t scale) {

@@ -76,6 +76,14 @@ TEST(ToolNumbering, ImagesAreNamedInPickOrderSkippingNamesTheyHave) {
   r = tvtool("name-images " + q(named) + " " + q(again) + " 1 photo");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(judged(dir, again), "image photo-0 scale 1\nimage photo-1 scale 1\n");
+
+  // A number an image of the page has is skipped: the upper image named alone takes pic-0, and a
+  // later run gives the lower one pic-1.
+  const std::string one = dir.file("one.pdf"), both = dir.file("both.pdf");
+  ASSERT_EQ(tvtool("name-images " + q(source) + " " + q(one) + " 1 pic --at 150,650").status, 0);
+  r = tvtool("name-images " + q(one) + " " + q(both) + " 1 pic");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "image 1: pic-0\nimage 2: pic-1\nnamed: 1\nsaved: " + both + "\n");
 }
 
 TEST(ToolNumbering, UsageErrors) {

@@ -687,7 +687,7 @@ const std::vector<TvCommand>& commands() {
        "does not contain PREFIX gets PREFIX-N with the first N from 0 that no image of the page has;\n"
        "each gets the scale mode (1 crop to fit, unless given; 2 fit inside). Prints 'image K: NAME'\n"
        "for each pick (K its place among the page's images), 'named: N' and 'saved: OUT'.\n",
-       {"IN", "OUT", "PAGE", "PREFIX"}, 4, 4, {{"scale", 1, nullptr}, {"at", 1, nullptr}}, true, tvtoolNameImages},
+       {"IN", "OUT", "PAGE", "PREFIX"}, 4, 4, {{"scale", 1, nullptr}, {"at", 1, nullptr, true}}, true, tvtoolNameImages},
   };
   return table;
 }
