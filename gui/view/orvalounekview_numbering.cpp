@@ -94,7 +94,7 @@ bool COrvaloUnekView::NumberingCommandState(unsigned id) const {
   ViewHost* frame = ViewHost::Get();
   if ((frame ? frame->WorkMode() : 2) != 2) return false;
   if (!HasPermission(VIEW_PERM_MODIFY) && !HasPermission(VIEW_PERM_FILL_FORMS)) return false;
-  const UnekSelectObj* tool = FindSelectObj();
-  if (!IsObjectMode(m_nMouseMode) || !tool || tool->GetPdf() != Pdf()) return false;
+  // The object tool is made when first used; a shown document has it.
+  if (!IsObjectMode(m_nMouseMode) || !Pdf()) return false;
   return id == ID_NAME_IMAGES || (id == ID_ORDER_FIELDS && CurPageHasFIDArray());
 }
