@@ -82,8 +82,12 @@ void COrvaloUnekView::SetFieldOrdering(bool on, bool redraw) {
   } else if (tool->IsTabOrderMode()) {
     SetShowFieldsPreference(tool->EndTabOrderMode());
   }
-  // The fields' look changed with the preference: the pages are drawn again.
-  if (redraw) RedrawEditedPages();
+  // The fields' look changed with the preference: the pages are drawn again, and the current page
+  // that letting go of the pictures released is taken again for the clicks to come.
+  if (redraw) {
+    RedrawEditedPages();
+    SetCurPage(GetCurPageNum());
+  }
 }
 
 void COrvaloUnekView::EndFieldOrdering() { SetFieldOrdering(false, true); }

@@ -39,21 +39,28 @@ wxFont labelFont(int height) {
   return wxFont(wxFontInfo(wxSize(0, height)).FaceName("Arial").Family(wxFONTFAMILY_SWISS));
 }
 
-// The page's text lines built (as the editor prepares a page), so that its fields can be found.
-// The engine page, or null.
-ZPPage* preparedPage(COrvaloUnekView* view, int32_t index) {
-  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
-  DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
-  DVKPage* analysed = editor && index >= 0 ? dvkDocGetPage(editor, index) : nullptr;
-  if (!analysed) {
+// The page's text lines built (as the editor prepares a page), so that its fields can be found;
+// the analysis page is held (and with it the engine page) while the record lives.
+class PreparedPage {
+ public:
+  PreparedPage(COrvaloUnekView* view, int32_t index) {
+    COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+    DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
+    m_analysed = editor && index >= 0 ? dvkDocGetPage(editor, index) : nullptr;
+    if (m_analysed && dvkPageBeginEdit(m_analysed, nullptr) == 0) m_core = m_analysed->corePage;
     dvkErrorClear();
-    return nullptr;
   }
-  ZPPage* core = dvkPageBeginEdit(analysed, nullptr) == 0 ? analysed->corePage : nullptr;
-  dvkErrorClear();
-  dvkPageFree(analysed);
-  return core;
-}
+  ~PreparedPage() {
+    if (m_analysed) dvkPageFree(m_analysed);
+  }
+  PreparedPage(const PreparedPage&) = delete;
+  PreparedPage& operator=(const PreparedPage&) = delete;
+  ZPPage* core() const { return m_core; }
+
+ private:
+  DVKPage* m_analysed = nullptr;
+  ZPPage* m_core = nullptr;
+};
 
 }  // namespace
 
@@ -95,7 +102,8 @@ void UnekSelectObj::StartImageNaming(const std::u16string& prefix, int32_t scale
 void UnekSelectObj::AssignTabOrder(ZPPoint p) {
   if (!view) return;
   const int32_t index = view->GetCurPageNum();
-  ZPPage* page = preparedPage(view, index);
+  const PreparedPage prepared(view, index);
+  ZPPage* page = prepared.core();
   if (!page) return;
   ZPDict* field = nullptr;
   if (!zpPageAssignTabOrder(page, p, nextTabOrder, &field)) {
@@ -138,7 +146,8 @@ void UnekSelectObj::DrawTabOrder(ZPTLSelect* run, wxDC* dc) {
 
 void UnekSelectObj::ShowTabOrders(wxDC& dc) {
   if (!tabOrderMode || !view) return;
-  ZPPage* page = preparedPage(view, view->GetCurPageNum());
+  const PreparedPage prepared(view, view->GetCurPageNum());
+  ZPPage* page = prepared.core();
   if (!page) return;
   struct Walk {
     UnekSelectObj* tool;
