@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include "content/zpimage.h"
@@ -68,6 +71,21 @@ class NumberingWindow : public doctest::WorldTest<doctest::WindowWorld> {
   std::string judged(const std::string& file) {
     return pythonOnQpdfJson(dir, "judge", testFile("tools/numbering_qpdf.py"), file);
   }
+  // Pixels of the labels' dark red in what the view paints (the pages here have none of their own).
+  static int labelPixels(COrvaloUnekView& view) {
+    const wxSize size = view.GetCanvas()->GetClientSize();
+    wxBitmap bitmap(size);
+    {
+      wxMemoryDC memory(bitmap);
+      view.OnDraw(&memory);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    const unsigned char* p = shot.GetData();
+    int n = 0;
+    for (int i = 0, all = shot.GetWidth() * shot.GetHeight(); i < all; i++, p += 3)
+      n += p[0] == 200 && p[1] == 0 && p[2] == 0;
+    return n;
+  }
   // The two Ordering commands as the frame's update handlers set them: "E" enabled, "C" checked,
   // "-" neither, for images then fields.
   std::string commandStates() {
@@ -125,14 +143,17 @@ TEST_F(NumberingWindow, FieldOrderingNumbersClickedFieldsAndGivesTheShowFieldsPr
   EXPECT_EQ(tool->GetNextTabOrder(), 4);
   EXPECT_EQ(zpSelectCount(zpDocGetSelect(opened.pdf)), 0u);
   EXPECT_TRUE(opened.doc->IsModified());
-  // The labels are painted over the page while the mode is on.
+  // The numbers show as labels over the page while the mode is on, and go with it.
   ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  EXPECT_GT(labelPixels(view), 0);
 
   world->frame->OnOrderFields();
   EXPECT_FALSE(view.IsFieldOrdering());
   EXPECT_EQ(GetAppPrefs()->showFields, 0);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(commandStates(), "E- E-");
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  EXPECT_EQ(labelPixels(view), 0);
   EXPECT_EQ(judged(save(opened, "ordered.pdf")), "field A: 2\nfield B: 3\nfield C: 1\n");
 
   // Started again, the page's numbers go first: one click leaves one numbered field.
@@ -180,6 +201,7 @@ TEST_F(NumberingWindow, ImageOrderingNamesPicksInOrderWithoutNudgesOrHandles) {
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   EXPECT_EQ(zpSelectCount(select), 0u);
   ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  EXPECT_GT(labelPixels(view), 0);
 
   // An image selected in the mode: Left and Right start no nudge and no handle shows under the
   // frame's corner; Up still nudges.
@@ -208,6 +230,8 @@ TEST_F(NumberingWindow, ImageOrderingNamesPicksInOrderWithoutNudgesOrHandles) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(view.GetClickMode(), 0);
   EXPECT_EQ(commandStates(), "E- --");
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  EXPECT_EQ(labelPixels(view), 0);
   tool->SelectVisual(images[0]);
   ASSERT_NE(tool->GetSelectRect(), nullptr);
   const ViewRect after = tool->GetSelectRect()->frameRect;
