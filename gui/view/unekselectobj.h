@@ -260,8 +260,8 @@ class UnekSelectObj : public BandTracker {
   // field under it on the current page instead of selecting; in the image-naming mode (click mode
   // 1) every pick names the picked images and ends the selection. Neither follows moves or shows
   // handles; the paint draws the numbers or names of the current page as labels.
-  // The tab-order mode on (the next field gets 1; savedHighlight is the show-fields preference to
-  // give back at the end) or off.
+  // The tab-order mode on: the next field gets 1; savedHighlight is the show-fields preference to
+  // give back at the end (also when the tool goes while the mode is on).
   void StartTabOrderMode(int savedHighlight);
   // Ends the tab-order mode; the show-fields preference saved at its start.
   int EndTabOrderMode();
