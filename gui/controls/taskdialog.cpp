@@ -174,3 +174,21 @@ int ShowDeleteTextClipTaskDialog(wxWindow* parent) {
   config.cancelButton = 7;
   return DoTaskDialog(parent, config);
 }
+
+// The field tab-order mode starts: what a click does and how the mode ends.
+int ShowOrderFieldsTaskDialog(wxWindow* parent) {
+  TaskDialogConfig config;
+  config.valueName = "orderFieldsTaskDlg";
+  config.verificationText = text(180, "Don't tell me again");
+  config.suppressedResult = 1;
+  config.mainIcon = wxART_INFORMATION;
+  config.mainInstruction = text(183, "First time ordering text tags?");
+  config.content = text(184,
+                        "* Click on each text field to assign it an order\n* The order number is shown as you click\n"
+                        "* Restarting the process, resets all order numbers\n* Finish by choosing the "
+                        "\"Text->Fields->Ordering...\" menu again");
+  config.buttons = {{IDOK, "OK"}};
+  config.defaultButton = IDOK;
+  config.cancelButton = IDOK;
+  return DoTaskDialog(parent, config);
+}

@@ -85,3 +85,7 @@ int ShowChooseLayerTaskDialog(wxWindow* parent);
 // "Remove the Clip.", IDNO (7) for "Keep the Clip." (also when closed); 1 without asking once
 // "TaskDialog"/"delTextClipTaskDlg" is set.
 int ShowDeleteTextClipTaskDialog(wxWindow* parent);
+
+// The tab order of fields starts: how ordering works. IDOK; IDOK without showing once
+// "TaskDialog"/"orderFieldsTaskDlg" is set.
+int ShowOrderFieldsTaskDialog(wxWindow* parent);

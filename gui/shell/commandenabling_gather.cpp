@@ -100,6 +100,8 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.textTagMode = view->IsTextTagMode();
     s.curPageHasWatermark = view->CurPageHasWatermark();
     s.curPageHasFields = view->CurPageHasFields();
+    // The field tab-order command needs a page that lists its fields.
+    s.curPageHasFIDArray = view->CurPageHasFIDArray();
     // The style commands' check marks: only asked while the tool holds a selection.
     if (s.objectToolHasSelection) {
       s.selectionHasTextBoxes = view->SelectionHasTextBoxes();

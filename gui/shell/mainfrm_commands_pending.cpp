@@ -45,10 +45,8 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnNameImages() { ReportCommandNotInVersion("CMainFrame::OnNameImages"); }
 void CMainFrame::OnFlightCheckReport() { ReportCommandNotInVersion("CMainFrame::OnFlightCheckReport"); }
 void CMainFrame::OnWordCount() { ReportCommandNotInVersion("CMainFrame::OnWordCount"); }
-void CMainFrame::OnOrderFields() { ReportCommandNotInVersion("CMainFrame::OnOrderFields"); }
 void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFindRepFont"); }
 void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnShowFindResults() { ReportCommandNotInVersion("CMainFrame::OnShowFindResults"); }

@@ -1264,6 +1264,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL: return ObjectClipboardCommandState(ui->m_nID);
+    // The numbering modes of the object tool.
+    case ID_NAME_IMAGES:
+    case ID_ORDER_FIELDS: return NumberingCommandState(ui->m_nID);
     default: return false;
   }
 }

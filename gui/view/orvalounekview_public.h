@@ -416,8 +416,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CanAlign(int* selectedCount) const;
   bool CanPasteOriginal() const { return false; }
   bool CanEditImage() const { return false; }
-  bool IsImageTagMode() const { return false; }
-  bool IsTextTagMode() const { return false; }
+  bool IsImageTagMode() const;
+  bool IsTextTagMode() const;
   bool CurPageHasWatermark() const;
   bool CurPageHasFields() const { return false; }
   bool IsTextBlockEdited() const { return false; }
@@ -640,9 +640,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void FormatMeasurement(wxString* text, const ZPQuad& quad);
   // The unit of the rulers and read-outs (the "Ruler Units" preference, Centimeters by default).
   static const PageUnit* RulerUnit();
-  // The object tool's numbering modes (tab order, image names): none until that tool exists.
-  int GetClickMode() const { return 0; }
-  bool IsFieldOrdering() const { return false; }
+  // The object tool's numbering modes (tab order, image names; orvalounekview_numbering.cpp).
+  int GetClickMode() const;
+  bool IsFieldOrdering() const;
   // The document's user settings "LockLeft" and "NoTextResize".
   bool LockLeft() const;
   bool IsNoTextResize() const;
@@ -713,6 +713,25 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool UndoThroughObjectTool();
   // The paint: the tool's rubber band.
   void PaintObjectTool(wxDC* dc);
+  // ---- The object tool's numbering modes (orvalounekview_numbering.cpp)
+  // The image-naming mode (click mode 1) with the base name and scale mode (1 crop to fit, 2 fit
+  // inside); the "Name Images" dialog starts it.
+  void StartImageNaming(const wxString& baseName, int scale);
+  // The tool's click mode set (repainted when asked and it changed), or ended (0; the selection
+  // goes).
+  void SetClickMode(int mode, bool redraw);
+  void EndClickMode();
+  // The tab-order mode: the numbers of the current page's fields taken off, the show-fields
+  // preference switched on for the mode, clicks number fields from 1. The object tool's mode is
+  // chosen first, since only it hands clicks to the numbering.
+  void StartFieldOrdering();
+  // On: remembers the show-fields preference and switches it on; off: gives it back.
+  void SetFieldOrdering(bool on, bool redraw);
+  void EndFieldOrdering();
+  // The current page lists field ids (its fields can be ordered).
+  bool CurPageHasFIDArray() const;
+  // The view's test of commands 3238 and 3249.
+  bool NumberingCommandState(unsigned id) const;
   // ---- The object tool's paint hook, scrolling and cursors (orvalounekview_objtool.cpp)
   // After the pages painted: the selection frame follows the selection (a zoom or an edit moved
   // it), the origin marker shows in Rotate mode only.

@@ -167,6 +167,8 @@ UnekSelectObj::UnekSelectObj(COrvaloUnekView* owner) : BandTracker(owner, -1) {
 }
 
 UnekSelectObj::~UnekSelectObj() {
+  // A document closed in the tab-order mode still gives the show-fields preference back.
+  if (tabOrderMode) SetShowFieldsPreference(savedFieldHighlight);
   selectRect.reset();
   if (accelInstalled) {
     if (ViewHost* host = view ? ViewHost::Get() : nullptr) host->SetAcceleratorTable(kAccelNormal);
@@ -271,7 +273,10 @@ void UnekSelectObj::Refresh() {
   if (ViewHost* host = ViewHost::Get()) host->UpdateSizeIndicators();
 }
 
-void UnekSelectObj::Paint(wxDC& dc) { PaintBand(dc); }
+void UnekSelectObj::Paint(wxDC& dc) {
+  PaintNumbering(dc);
+  PaintBand(dc);
+}
 
 // ---- Selection changes -------------------------------------------------------------------------
 
@@ -409,6 +414,11 @@ void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
   view->SetCurPage(onPage);
   if (!view->GetCurPage()) return;
   const ZPPoint p = OwnPoint(onPage, shown);
+  // A press in the tab-order mode numbers a field and never starts a selection.
+  if (tabOrderMode) {
+    AssignTabOrder(p);
+    return;
+  }
   ctrlAtPress = (flags & kCtrl) ? 1 : 0;
   const bool shift = (flags & kShift) != 0;
   if (selectRect && hasSelection) {
@@ -443,12 +453,12 @@ void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
 }
 
 void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
-  if (!view || !select || ignoreButtonUps < 0 || !view->HasPermission(VIEW_PERM_MODIFY)) return;
+  if (!view || !select || ignoreButtonUps < 0 || !view->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return;
   if (shiftCtrlAtPress && zpSelectCount(select) == 1) return;
   if (selectRect && !tracking) {
     if (samePoint(point, lastPoint)) return;
     if (hasSelection) {
-      if (selectRect->state == SELRECT_MOVING) {
+      if (selectRect->state == SELRECT_MOVING && !nameImages) {
         selectRect->Redraw(1);
         selectRect->MoveTo(point);
       } else if (selectRect->state == SELRECT_STRETCHING) {
@@ -468,7 +478,7 @@ void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
 }
 
 void UnekSelectObj::OnLButtonUp(unsigned flags, const ViewPoint* point) {
-  if (!view || !select) return;
+  if (!view || !select || tabOrderMode) return;
   if (ignoreButtonUps < 0) {
     ignoreButtonUps++;
     return;
@@ -559,6 +569,7 @@ void UnekSelectObj::FinishBand(unsigned flags, int32_t startPage) {
     tracking = 0;
     page = hasSelection ? zpSelectGetPageNum(select) : startPage;
     RebuildSelectRect();
+    if (nameImages) NameImagesInSelection();
     Refresh();
     // Offering to unlock a locked object under the click comes with the lock commands.
     return;
@@ -584,6 +595,7 @@ void UnekSelectObj::FinishBand(unsigned flags, int32_t startPage) {
   hasSelection = zpSelectCount(select) != 0;
   RebuildSelectRect();
   ctrlAtPress = 0;
+  if (nameImages) NameImagesInSelection();
   Refresh();
 }
 
@@ -665,7 +677,7 @@ void UnekSelectObj::OnRotateButtonUp(unsigned flags) {
 // ---- Keys --------------------------------------------------------------------------------------
 
 bool UnekSelectObj::OnKeyDown(int key) {
-  if (!view || !select || !view->HasPermission(VIEW_PERM_MODIFY)) return false;
+  if (!view || !select || !view->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return false;
   if (key == WXK_SHIFT) {
     shiftDown = 1;
     return false;
@@ -677,7 +689,8 @@ bool UnekSelectObj::OnKeyDown(int key) {
   }
   if (key != WXK_UP && key != WXK_DOWN && key != WXK_LEFT && key != WXK_RIGHT) return false;
   if (!selectRect || !hasSelection) return false;  // the arrows scroll the view
-  const NudgeStep step = ObjectNudgeStep(key, shiftDown != 0, nudgeDirection, IsLeftLocked() != 0);
+  // Left and Right do nothing in the image-naming mode, as with the left edge locked.
+  const NudgeStep step = ObjectNudgeStep(key, shiftDown != 0, nudgeDirection, IsLeftLocked() != 0 || nameImages);
   if (step.direction != NUDGE_NONE) Nudge(step);
   return true;
 }
@@ -705,7 +718,7 @@ bool UnekSelectObj::OnKeyUp(int key) {
     shiftDown = 0;
     return false;
   }
-  if (!view || !select) return false;
+  if (!view || !select || tabOrderMode) return false;
   if (key == WXK_ESCAPE) {
     if (!hasSelection || nudgeDirection != NUDGE_NONE) return false;
     ClearSelection();
@@ -714,8 +727,8 @@ bool UnekSelectObj::OnKeyUp(int key) {
   if (!selectRect) return false;
   const bool commits = (key == WXK_UP && nudgeDirection == NUDGE_UP) ||
                        (key == WXK_DOWN && nudgeDirection == NUDGE_DOWN) ||
-                       (key == WXK_LEFT && nudgeDirection == NUDGE_LEFT) ||
-                       (key == WXK_RIGHT && nudgeDirection == NUDGE_RIGHT);
+                       (key == WXK_LEFT && nudgeDirection == NUDGE_LEFT && !nameImages) ||
+                       (key == WXK_RIGHT && nudgeDirection == NUDGE_RIGHT && !nameImages);
   if (!commits) return false;
   CUnekSelectRect& frame = *selectRect;
   frame.Redraw(1);

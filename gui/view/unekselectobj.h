@@ -13,8 +13,7 @@
 //
 // Not in this version: moving objects onto another page (the object clipboard carries them there),
 // so a move released over another page keeps them on their own page, moved by the pointer's
-// offset; the text editor's preparation of text blocks and the double click into text editing;
-// the numbering modes.
+// offset; the text editor's preparation of text blocks and the double click into text editing.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -37,6 +36,7 @@ struct ZPGState;
 struct ZPSelect;
 struct ZPVisual;
 struct ZPTLine;
+struct ZPTLSelect;
 
 // ---- Rules (pure)
 
@@ -66,6 +66,12 @@ int ObjectCursorHandle(int handle, bool leftLocked, int rotation, int cornerOnSc
 // The client point a drag follows to after the view scrolled towards edge (0 left, 1 right, 2 up,
 // 3 down): last moved onto that edge of a client area width x height.
 ViewPoint ScrolledDragPoint(ViewPoint last, int edge, int32_t width, int32_t height);
+// Where a numbering label of a text size textWidth x textHeight stands over an item whose client
+// rectangle is item: centred across it, a fifth of its height down, with a margin of 2 pixels. A
+// label wider than the item overlaps its edges.
+ViewRect NumberLabelRect(const ViewRect& item, int textWidth, int textHeight);
+// The application's show-fields preference and the engine's switch that draws fields.
+void SetShowFieldsPreference(int on);
 
 class UnekSelectObj : public BandTracker {
  public:
@@ -250,6 +256,37 @@ class UnekSelectObj : public BandTracker {
   ZPTLine* LinkSelectedBlocks();
   // Cuts every box of the chain apart as one undo step "Disconnect text blocks" (Link text mode).
   int DisconnectChain(ZPTLine* chain);
+  // ---- Numbering modes (unekselectobj_numbering.cpp). In the tab-order mode a press numbers the
+  // field under it on the current page instead of selecting; in the image-naming mode (click mode
+  // 1) every pick names the picked images and ends the selection. Neither follows moves or shows
+  // handles; the paint draws the numbers or names of the current page as labels.
+  // The tab-order mode on: the next field gets 1; savedHighlight is the show-fields preference to
+  // give back at the end (also when the tool goes while the mode is on).
+  void StartTabOrderMode(int savedHighlight);
+  // Ends the tab-order mode; the show-fields preference saved at its start.
+  int EndTabOrderMode();
+  bool IsTabOrderMode() const { return tabOrderMode != 0; }
+  int32_t GetNextTabOrder() const { return nextTabOrder; }
+  // Numbers the field under the point (the page's own orientation) of the current page.
+  void AssignTabOrder(ZPPoint p);
+  // The image-naming mode's prefix, counter (0) and scale mode (1 crop to fit, 2 fit inside); the
+  // selection goes.
+  void StartImageNaming(const std::u16string& prefix, int32_t scale);
+  void SetClickMode(int mode) { nameImages = mode == 1 ? 1 : 0; }
+  int GetClickMode() const { return nameImages; }
+  // Names the selected images (after each pick in the image-naming mode); the selection goes.
+  void NameImagesInSelection();
+  // The labels of the current page (paint).
+  void ShowTabOrders(wxDC& dc);
+  void ShowImageNames(wxDC& dc);
+
+ private:
+  // A field's number (selection of its characters) or an image's name: drawn into dc, or with dc
+  // null its area asked to be painted again.
+  void DrawTabOrder(ZPTLSelect* field, wxDC* dc);
+  void DrawImageName(ZPVisual* image, int32_t onPage, wxDC* dc);
+  void DrawLabel(const std::string& text, int height, int32_t onPage, const ZPRect& ownRect, wxDC* dc);
+  void PaintNumbering(wxDC& dc);
 
  private:
   DVKQuadSpace SpaceOf(int32_t onPage) const;
@@ -288,4 +325,12 @@ class UnekSelectObj : public BandTracker {
   bool dragRedrawPending = false;
   int32_t timedDrags = 0;
   double lastDragRedrawMs = 0;
+  // Numbering modes.
+  uint8_t tabOrderMode = 0;
+  int32_t nextTabOrder = 1;
+  int32_t savedFieldHighlight = 0;
+  uint8_t nameImages = 0;
+  std::u16string imageNamePrefix;
+  int32_t imageNameCounter = 0;
+  int32_t imageScaleMode = 1;
 };

@@ -681,6 +681,22 @@ const std::vector<TvCommand>& commands() {
        "  --depth D           rgb (unless given), grey, bitmap or dithered (not in a JPEG)\n",
        {"FILE", "PAGE", "OUT"}, 3, 3, {{"box", 1, nullptr}, {"dpi", 1, nullptr}, {"depth", 1, nullptr}}, true,
        tvtoolBoxImage},
+      // The object tool's numbering modes.
+      {"tab-order", "IN OUT PAGE X,Y... [--password PW]", "number the fields of a page in click order and save",
+       "PAGE is opened for editing; the tab-order numbers of its fields are taken off, then the field\n"
+       "under each point X,Y (the page's own space) in turn gets the next number from 1 as the text\n"
+       "of its dict's TabOrder, as clicks in the tab-order mode give it; a point on no field or on a\n"
+       "field already numbered is passed over. Prints 'field ID: N' for each, 'numbered: N' and\n"
+       "'saved: OUT'.\n",
+       {"IN", "OUT", "PAGE", "X,Y"}, 4, -1, {}, true, tvtoolTabOrder},
+      {"name-images", "IN OUT PAGE PREFIX [--scale 1|2] [--at X,Y]... [--password PW]",
+       "name the images of a page PREFIX-N in pick order and save",
+       "The images under each --at point (the page's own space) in turn, or every image of PAGE in\n"
+       "drawing order, are named as picks in the image-naming mode name them: an image whose name\n"
+       "does not contain PREFIX gets PREFIX-N with the first N from 0 that no image of the page has;\n"
+       "each gets the scale mode (1 crop to fit, unless given; 2 fit inside). Prints 'image K: NAME'\n"
+       "for each pick (K its place among the page's images), 'named: N' and 'saved: OUT'.\n",
+       {"IN", "OUT", "PAGE", "PREFIX"}, 4, 4, {{"scale", 1, nullptr}, {"at", 1, nullptr, true}}, true, tvtoolNameImages},
   };
   return table;
 }

@@ -194,3 +194,6 @@ int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
 int tvtoolBoxImage(TvArgs& args);
+// The object tool's numbering modes (cmd_numbering.cpp).
+int tvtoolTabOrder(TvArgs& args);
+int tvtoolNameImages(TvArgs& args);
