@@ -672,6 +672,15 @@ const std::vector<TvCommand>& commands() {
        "  --depth D           rgb (unless given), grey, bitmap or dithered (not in a JPEG)\n",
        {"FILE", "PAGE", "OUT"}, 3, 3, {{"box", 1, nullptr}, {"dpi", 1, nullptr}, {"depth", 1, nullptr}}, true,
        tvtoolBoxImage},
+      // Taking back a picture edited outside.
+      {"image-replace", "IN OUT PAGE N PICTURE [--password PW]",
+       "put an edited picture in place of the Nth image of a page, as the editor takes it back",
+       "PICTURE (JPEG kept as it is, PNG, TIFF, BMP or GIF deflated, alpha as a soft mask) becomes the\n"
+       "data of the Nth image (from 1, inline images counted) of PAGE when it has that image's pixel\n"
+       "size: the image's XObject keeps its number and entries and every placement of it shows the new\n"
+       "pixels ('replaced: in place'). Otherwise the picture is inserted in the image's place, fitted\n"
+       "to its frame ('replaced: inserted').\n",
+       {"IN", "OUT", "PAGE", "N", "PICTURE"}, 5, 5, {}, true, tvtoolImageReplace},
   };
   return table;
 }

@@ -191,3 +191,5 @@ int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
 int tvtoolBoxImage(TvArgs& args);
+// Taking back a picture edited outside.
+int tvtoolImageReplace(TvArgs& args);
