@@ -9,7 +9,6 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "render/dvkimagestream.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
@@ -41,18 +40,21 @@ int zpImageReplaceFromFile(ZPPage* page, const char* path, ZPVisual* image, ZPIm
     zpImageStreamRelease(picture);
     return rc;
   };
-  // A strip chain is several XObjects: one picture cannot go into them in place.
-  const ZPImage* format = zpVisualGetImage(image);
-  if (!format || zpImageIsChained(image) || picture->width < 0 || picture->height < 0 ||
-      uint32_t(picture->width) != format->width || uint32_t(picture->height) != format->height) {
-    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Image dimensions are not the same"));
-    return done(DVK_ERR_MISMATCH);
-  }
   // The new data as a stream of its own first: nothing of the image changes until it is whole.
   ZPDict* fresh = nullptr;
   ZPStream* made = zpImageCreateXObjectFromFile(page, picture, path, &fresh);
   if (!made) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
   const uint32_t madeRef = zpDictGetID(fresh);
+  // Only a picture of the image's pixel size goes in place; a strip chain is several XObjects.
+  const ZPImage* format = zpVisualGetImage(image);
+  const ZPObj* width = zpDictGet(fresh, "Width", ZPOBJ_INT);
+  const ZPObj* height = zpDictGet(fresh, "Height", ZPOBJ_INT);
+  if (!format || zpImageIsChained(image) || !width || !height || width->payload.i != int64_t(format->width) ||
+      height->payload.i != int64_t(format->height)) {
+    zpDocFreeObj(doc, madeRef);
+    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Image dimensions are not the same"));
+    return done(DVK_ERR_MISMATCH);
+  }
   if (int rc = zpImageDecodeInvertedCmyk(doc, picture, fresh)) {
     zpDocFreeObj(doc, madeRef);
     return done(rc);

@@ -1253,6 +1253,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL: return ObjectClipboardCommandState(ui->m_nID);
+    // Edit image and Edit image with.
+    case ID_IMAGE_EDIT:
+    case ID_IMAGE_EDITWITH: return CanEditSelectedImages();
     default: return false;
   }
 }
