@@ -231,7 +231,7 @@ DVKBuffer* zpPageGetEditList(ZPPage* page, int32_t* outCount);
 ZPImageEditEntry* zpPageGetEditEntries(ZPPage* page, int32_t* outCount);
 // Deletes the file of every entry and frees the list (when the page record goes).
 void zpPageFreeEditList(ZPPage* page);
-// zpPageGetEditEntries by its name in the view's calls.
+// The page's edited-image records and their count, as zpPageGetEditEntries gives them.
 ZPImageEditEntry* zpPageGetEditedImages(ZPPage* page, int32_t* outCount);
 // Puts the picture file's pixels in place of the image XObject's data: the same stream object,
 // dictionary and visual (every placement of the XObject shows the new pixels; the dictionary keeps
