@@ -804,13 +804,7 @@ int zpImagePlaceNew(ZPImageInsert* request, DVKImageStream* image) {
   ZPDict* dict = nullptr;
   ZPStream* stream = zpImageCreateXObjectFromFile(page, image, request->path, &dict);
   if (!stream) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-  if (image->format == DVK_PICTURE_JPEG && image->components == 4) {
-    // CMYK JPEG files hold inverted samples.
-    ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->file.pool);
-    ZPObj value{};
-    for (int32_t i = 0; decode && i < 8; i++) zpArraySet(decode, i, zpObjSetInt(i % 2 == 0 ? 1 : 0, &value));
-    if (!decode || zpDictPutArray(dict, "Decode", decode) != 0) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-  }
+  if (int rc = zpImageDecodeInvertedCmyk(doc, image, dict)) return done(rc);
   ZPVisual* v = zpImageCreateVisual(page, stream);
   if (!v) return done(dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE));
   if (int rc = zpImageAddSoftmask(doc, image, v)) return done(rc);
@@ -909,6 +903,19 @@ int zpImageInsert(ZPImageInsert* request) {
 
 // ---- Replacement data and pictures as pages -------------------------------------------------------
 
+int zpImageDecodeInvertedCmyk(ZPDoc* doc, const DVKImageStream* picture, ZPDict* dict) {
+  if (!doc || !picture || !dict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageDecodeInvertedCmyk");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (picture->format != DVK_PICTURE_JPEG || picture->components != 4) return 0;
+  ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->file.pool);
+  ZPObj value{};
+  for (int32_t i = 0; decode && i < 8; i++) zpArraySet(decode, i, zpObjSetInt(i % 2 == 0 ? 1 : 0, &value));
+  if (!decode || zpDictPutArray(dict, "Decode", decode) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return 0;
+}
+
 int zpImageReplaceData(ZPPage* page, const char* path, ZPVisual* image, ZPVisual** outVisual) {
   if (outVisual) *outVisual = nullptr;
   if (!page || !page->doc || !path || !zpVisualIsImage(image) || image->type != ZPVISUAL_IMAGE) {
@@ -932,12 +939,7 @@ int zpImageReplaceData(ZPPage* page, const char* path, ZPVisual* image, ZPVisual
   ZPDict* dict = nullptr;
   ZPStream* stream = zpImageCreateXObjectFromFile(page, picture, path, &dict);
   if (!stream) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-  if (picture->format == DVK_PICTURE_JPEG && picture->components == 4) {
-    ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->file.pool);
-    ZPObj value{};
-    for (int32_t i = 0; decode && i < 8; i++) zpArraySet(decode, i, zpObjSetInt(i % 2 == 0 ? 1 : 0, &value));
-    if (!decode || zpDictPutArray(dict, "Decode", decode) != 0) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-  }
+  if (int rc = zpImageDecodeInvertedCmyk(doc, picture, dict)) return done(rc);
   // A new visual in the old one's place, matrix, layer and mark that shows the new data.
   ZPVisual* fresh = zpImageCreateVisual(page, stream);
   if (!fresh) return done(dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE));

@@ -95,6 +95,9 @@ int zpImageReplaceInQuad(ZPPage* page, ZPVisual* old, ZPVisual* image, ZPRect* c
 // into the document and placed. 0 or an error: 16 "Unable to convert tiff to pdf", 35 when the
 // conversion holds no image.
 int zpImageInsertTiff(ZPImageInsert* request);
+// A CMYK JPEG picture holds inverted samples: its image dictionary gets
+// Decode [1 0 1 0 1 0 1 0]. Nothing for other pictures. 0 or an error code.
+int zpImageDecodeInvertedCmyk(ZPDoc* doc, const DVKImageStream* picture, ZPDict* dict);
 // Replaces the image visual on the page by the picture file of the same proportions (within 0.05;
 // else 29 "Image dimensions are not the same"); the new visual goes to outVisual. 0 or an error.
 int zpImageReplaceData(ZPPage* page, const char* path, ZPVisual* image, ZPVisual** outVisual);

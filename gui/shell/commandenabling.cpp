@@ -313,6 +313,9 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_OBJECT_SCALESELECTION:
     case ID_EDIT_INSERTIMAGE:
     case ID_EDIT_REPLACEIMAGE: return Enabled(ViewCommandState(s, id));
+    // Images handed to an outside editor: the view's own test.
+    case ID_IMAGE_EDIT:
+    case ID_IMAGE_EDITWITH: return Enabled(ViewCommandState(s, id));
     case ID_INSERT_IMAGE: return EnabledChecked(ViewCommandState(s, id), false);
     case ID_IMAGE_PROPS: return Enabled(HasCurrentPage(s) && s.canImageProps);
     case ID_EDIT_BRINGTOFRONT:

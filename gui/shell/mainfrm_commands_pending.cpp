@@ -125,8 +125,6 @@ void CMainFrame::OnIndentParagraphs() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnOutdentParagraphs() { ReportCommandNotInVersion("CMainFrame::OnOutdentParagraphs"); }
 void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnPasteOriginalPos() { ReportCommandNotInVersion("CMainFrame::OnPasteOriginalPos"); }
-void CMainFrame::OnEditImage() { ReportCommandNotInVersion("CMainFrame::OnEditImage"); }
-void CMainFrame::OnEditWithImage() { ReportCommandNotInVersion("CMainFrame::OnEditWithImage"); }
 void CMainFrame::OnFileNewAlt() { ReportCommandNotInVersion("CMainFrame::OnFileNewAlt"); }
 void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }

@@ -8,6 +8,9 @@
 #include "gui/shell/orvalounekgui.h"
 #include "gui/shell/singleinstance.h"
 #include "gui/view/orvalounekdoc.h"
+// The active view's idle work.
+#include "gui/shell/activedoc.h"
+#include "gui/view/orvalounekview_public.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
@@ -92,6 +95,8 @@ bool COrvaloUnekApp::OnIdle(int count) {
   if (m_pDocManager)
     for (wxDocument* document : m_pDocManager->GetDocumentsVector())
       if (auto* doc = dynamic_cast<COrvaloUnekDoc*>(document); doc && !doc->IsClosing()) doc->Autosave();
+  // The active view takes back pictures of its page edited in an outside program.
+  if (COrvaloUnekView* view = GetDocView(GetActiveDoc())) view->ReloadEditedImages();
   if (m_bReloadRecentFiles) {
     m_bReloadRecentFiles = false;
     ReloadRecentFiles();

@@ -1267,6 +1267,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // The numbering modes of the object tool.
     case ID_NAME_IMAGES:
     case ID_ORDER_FIELDS: return NumberingCommandState(ui->m_nID);
+    // Edit image and Edit image with.
+    case ID_IMAGE_EDIT:
+    case ID_IMAGE_EDITWITH: return CanEditSelectedImages();
     default: return false;
   }
 }

@@ -940,6 +940,22 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Failures are shown. Always 0.
   int ResampleImages(const struct ResampleOptions* settings);
 
+
+  // ---- Images edited in an outside program (orvalounekview_editimg.cpp)
+  // Edit image and Edit image with: a current page, modifying allowed, the Object mode and an image
+  // among the tool's selection (inside groups and forms too).
+  bool CanEditSelectedImages() const;
+  // Writes each selected image into a picture file in the per-user temporary folder (once per
+  // image: an image handed out again reuses its file) and starts the desktop's program for it
+  // ("xdg-open PATH"), or with chooseProgram a program chosen in a file chooser, with the path as
+  // its one argument, never through a shell. Failures are shown.
+  void EditImagesExternally(int chooseProgram);
+  // Idle work: a picture of the current page changed since it was handed out (or last taken back)
+  // is offered for reloading (Yes/No); Yes puts it into the image (in place when it has the image's
+  // pixel size, else in the image's place), selects the image in the Object mode and marks the
+  // document modified. No leaves the image and ends this pass. A file that is gone does nothing.
+  void ReloadEditedImages();
+  bool m_bReloadingImages = false;  // a question of ReloadEditedImages is up
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;

@@ -697,6 +697,15 @@ const std::vector<TvCommand>& commands() {
        "each gets the scale mode (1 crop to fit, unless given; 2 fit inside). Prints 'image K: NAME'\n"
        "for each pick (K its place among the page's images), 'named: N' and 'saved: OUT'.\n",
        {"IN", "OUT", "PAGE", "PREFIX"}, 4, 4, {{"scale", 1, nullptr}, {"at", 1, nullptr, true}}, true, tvtoolNameImages},
+      // Taking back a picture edited outside.
+      {"image-replace", "IN OUT PAGE N PICTURE [--password PW]",
+       "put an edited picture in place of the Nth image of a page, as the editor takes it back",
+       "PICTURE (JPEG kept as it is, PNG, TIFF, BMP or GIF deflated, alpha as a soft mask) becomes the\n"
+       "data of the Nth image (from 1, inline images counted) of PAGE when it has that image's pixel\n"
+       "size: the image's XObject keeps its number and entries and every placement of it shows the new\n"
+       "pixels ('replaced: in place'). Otherwise the picture is inserted in the image's place, fitted\n"
+       "to its frame ('replaced: inserted').\n",
+       {"IN", "OUT", "PAGE", "N", "PICTURE"}, 5, 5, {}, true, tvtoolImageReplace},
   };
   return table;
 }

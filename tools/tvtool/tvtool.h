@@ -197,3 +197,5 @@ int tvtoolBoxImage(TvArgs& args);
 // The object tool's numbering modes (cmd_numbering.cpp).
 int tvtoolTabOrder(TvArgs& args);
 int tvtoolNameImages(TvArgs& args);
+// Taking back a picture edited outside.
+int tvtoolImageReplace(TvArgs& args);
