@@ -672,6 +672,12 @@ const std::vector<TvCommand>& commands() {
        "  --depth D           rgb (unless given), grey, bitmap or dithered (not in a JPEG)\n",
        {"FILE", "PAGE", "OUT"}, 3, 3, {{"box", 1, nullptr}, {"dpi", 1, nullptr}, {"depth", 1, nullptr}}, true,
        tvtoolBoxImage},
+      // The document colour catalogue.
+      {"swatches", "FILE [--password PW]", "list the document's colour catalogue (its swatches)",
+       "The distinct colours the first 100 pages paint with, in order of first use, then black and\n"
+       "red when not among them. One a line: 'INDEX SPACE [/COLORANT] COMPONENTS... text|path'\n"
+       "(components as stored, 0 to 1; text when text uses it), then 'swatches: N'.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolSwatches},
   };
   return table;
 }

@@ -191,3 +191,5 @@ int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
 int tvtoolBoxImage(TvArgs& args);
+// The document colour catalogue (swatches).
+int tvtoolSwatches(TvArgs& args);
