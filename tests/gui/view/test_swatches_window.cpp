@@ -181,6 +181,16 @@ TEST_F(SwatchesWindow, CancelOrNoChoiceChangesNothingAndNoColourTakesTheLineAway
   }
   EXPECT_TRUE(zpSelectCanUndo(select));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+
+  // The catalogue as the colour buttons take it: 0x00BBGGRR values and used-by-text flags.
+  int* colours = nullptr;
+  char* flags = nullptr;
+  const int n = world->frame->GetDocumentSwatches(&colours, &flags);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(std::vector<int>(colours, colours + n), (std::vector<int>{0x0000FF, 0xFF0000, 0x00FF00, 0}));
+  EXPECT_EQ(std::vector<char>(flags, flags + n), (std::vector<char>{1, 0, 0, 1}));
+  delete[] colours;
+  delete[] flags;
 }
 
 }  // namespace
