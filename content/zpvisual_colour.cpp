@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "content/zpcolour.h"
+#include "content/zpcolourcat.h"
 #include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -258,14 +259,16 @@ void takeColour(ZPPage* page, ZPColour* target, const ZPColour* colour, const ZP
   }
 }
 
-// A colour chosen while editing joins the document's colour catalogue. No catalogue is built yet in
-// this version, so there is none to join; once one exists the entry cannot be made here.
-bool catalogueWaiting(ZPPage* page) { return page && page->doc && page->doc->colourCatalogue; }
+// A colour chosen while editing joins the document's colour catalogue (when one exists).
+int catalogue(ZPPage* page, const ZPColour* colour, int fromPath) {
+  return page && page->doc ? zpDocAddCatalogueColour(page->doc, colour, fromPath) : 0;
+}
 
-int finishChange(ZPPage* page, ZPVisual* v) {
+// The change is kept either way; a catalogue that could not take the colour is what is reported.
+int finishChange(ZPPage* page, ZPVisual* v, const ZPColour* colour, int fromPath) {
   zpFormMarkModified(page, v);
   if (page) zpPageSetEdited(page);
-  return 0;
+  return catalogue(page, colour, fromPath);
 }
 
 }  // namespace
@@ -275,7 +278,6 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
   if (ZPPath* path = asPath(v)) {
     // Arrow heads take the line's colours from the annotation layer, which rebuilds them.
     if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeFillColour");
-    if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
     takeColour(page, &path->fillColour, colour, &path->strokeColour, convert);
     // A clipping path stays a clip: its Clip group still needs it to cut what follows. A path that
     // fills already keeps its winding rule, which decides what a self-crossing shape covers; only a
@@ -283,25 +285,23 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
     bool gainsFill = mode == 2 ? !zpPathFillsPlain(v) : path->paintType == ZPPAINT_STROKE;
     if (gainsFill && !zpVisualIsClipPath(v))
       path->paintType = zpPathIsStroked(v, 1) ? ZPPAINT_FILL_STROKE_EO : ZPPAINT_FILL_EO;
-    return finishChange(page, v);
+    return finishChange(page, v, &path->fillColour, 1);
   }
   ZPText* text = zpVisualAsText(v);
   if (!text || (colourLocked(v) && !zpTextIsBlankMarker(v))) return 0;
-  if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
   takeColour(page, &text->fillColour, colour, &text->strokeColour, convert);
   int current = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
   if (mode == 2)
     zpTextSetRenderMode(v, zpTextModeStrokes(current) ? 2 : 0);
   else if (current == 1)
     zpTextSetRenderMode(v, 2);
-  return finishChange(page, v);
+  return finishChange(page, v, &text->fillColour, 0);
 }
 
 int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int convert) {
   if (!v || !colour) return 0;
   if (ZPPath* path = asPath(v)) {
     if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeStrokeColour");
-    if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
     switch (path->paintType) {
       case ZPPAINT_FILL_EO: path->paintType = ZPPAINT_FILL_STROKE_EO; break;
       case ZPPAINT_FILL: path->paintType = ZPPAINT_FILL_STROKE; break;
@@ -312,16 +312,15 @@ int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour
     // A clip-only path stays a clip: stroking it would end the clip it makes for what follows.
     if (!zpPathUsesFillColour(v) && !zpVisualIsClipOnlyPath(v)) path->paintType = ZPPAINT_STROKE;
     takeColour(page, &path->strokeColour, colour, &path->fillColour, convert);
-    return finishChange(page, v);
+    return finishChange(page, v, &path->strokeColour, 1);
   }
   ZPText* text = zpVisualAsText(v);
   if (!text || colourLocked(v)) return 0;
-  if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
   int current = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
   if (!zpTextModeStrokes(current)) {
     zpTextSetRenderMode(v, zpTextModeFills(current) ? 2 : 1);
     if (text->lineWidth == 0) text->lineWidth = 1;
   }
   takeColour(page, &text->strokeColour, colour, &text->fillColour, convert);
-  return finishChange(page, v);
+  return finishChange(page, v, &text->strokeColour, 0);
 }

@@ -19,6 +19,7 @@
 #include "document/zppage.h"
 #include "document/zpdoccollection.h"
 #include "document/zptag.h"
+#include "content/zpcolourcat.h"
 #include "content/zpiccprofile.h"
 #include "edit/zpselect.h"
 #include "fonts/zpfont.h"
@@ -503,7 +504,7 @@ void zpDocClose(ZPDoc* doc) {
   dvkBufferFree(doc->autofitQueue);
   dvkBufferFree(doc->addedFontNames);
   dvkBufferFree(doc->fontNameChanges);
-  free(doc->colourPageLoaded);
+  zpDocFreeColourList(doc);
   zpIccFreeDocProfiles(doc);
 
   zpSecurityClear(&doc->securityRead);

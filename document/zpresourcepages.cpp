@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpcolourcat.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdocmerge.h"
@@ -243,9 +244,7 @@ void zpDocDropFontLists(ZPDoc* doc) {
   zpFontListFree(doc->fontList, doc->fontListCount);
   doc->fontList = nullptr;
   doc->fontListCount = 0;
-  dvkBufferFree(doc->colourCatalogue);
-  doc->colourCatalogue = nullptr;
-  doc->colourCount = 0;
+  zpDocFreeColourCatalogue(doc);
 }
 
 void zpDocFreeResourcePages(ZPDoc* doc) {

@@ -2,6 +2,8 @@
 // text selection.
 #include "edit/zpformattext.h"
 
+#include "content/zpcolourcat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpcolourcat.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -468,10 +471,8 @@ int setOneCharFont(ZPTLine* line, ZPVisual* character, ZPFont* font, int keepCod
 int recordColour(ZPDoc* doc, const ZPFormatSpec& r, ZPColour* colour, bool* found) {
   *found = false;
   if (r.colourIndex != -1) {
-    // A document without a colour catalogue has no entry to take; reading entries of one is not
-    // in this version.
-    if (!doc->colourCatalogue) return 0;
-    return dvkErrorNotInVersion("zpColourCatalogueGet");
+    *found = zpDocGetCatalogueColour(colour, doc, r.colourIndex) != 0;
+    return 0;
   }
   *colour = ZPColour{};
   zpColourSetRGB(colour, float((r.colour >> 16) & 0xFF) / 255, float((r.colour >> 8) & 0xFF) / 255,

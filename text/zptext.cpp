@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include "content/zpcolourcat.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -373,7 +374,11 @@ int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke)
   const ZPText* t = asText(text);
   ZPDoc* doc = t ? docOf(t) : nullptr;
   if (!doc || !doc->colourCatalogue) return 0;
-  return dvkErrorNotInVersion("zpDocColourIndex");
+  ZPColour fc{}, sc{};
+  zpTextGetColours(text, &fc, &sc);
+  if (fill) *fill = zpDocColourIndex(doc, &fc);
+  if (stroke) *stroke = zpDocColourIndex(doc, &sc);
+  return 0;
 }
 
 int zpTextHasPatternColour(const ZPVisual* text) {

@@ -99,8 +99,8 @@ void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, in
 void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stroke);
 // 1 when two characters differ in a colour they paint with.
 int zpTextColoursDiffer(const ZPVisual* a, const ZPVisual* b);
-// Indexes of the fill and stroke colour in the document's colour catalogue: -2 each while the
-// document has none (0). Reading an existing catalogue is not in this version.
+// Indexes of the fill and stroke colour in the document's colour catalogue (zpDocColourIndex: -1
+// for a colour the character does not paint with): -2 each while the document has none. 0.
 int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke);
 // 1 when the character fills or strokes with a Pattern or Shade colour.
 int zpTextHasPatternColour(const ZPVisual* text);

@@ -279,6 +279,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int m_colourButton[6] = {-1, -1, -1, -1, -1, -1};
   // Opens the file of an extracted selection in a new instance; tests put their own opener here.
   static std::function<int(const std::string&)>& ExtractedFileOpener();
+  // ---- The document's swatches (mainfrm_commands_swatches.cpp)
+  // The active document's colour catalogue as RGB values 0x00BBGGRR and used-by-text flags, in
+  // catalogue order (arrays the caller frees with delete[]); the count, 0 without a catalogue.
+  virtual int GetDocumentSwatches(int** colours, char** flags);
+  // A colour resolved on the document's first page, as 0x00BBGGRR.
+  static uint32_t GetDocColourRGB(struct ZPDoc* pdf, const struct ZPColour& colour);
 
  private:
   bool OnCreate();

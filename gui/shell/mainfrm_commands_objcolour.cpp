@@ -182,11 +182,6 @@ void CMainFrame::SetSelectionColour(uint32_t rgb, bool none, bool fill) {
   ShowColoursInRibbon(fill ? shown : nullptr, fill ? nullptr : shown);
 }
 
-void CMainFrame::ApplyDocColour(int, bool) {
-  // The document's colour catalogue (its swatches) is not built in this version.
-  ReportCommandNotInVersion("CMainFrame::ApplyDocColour");
-}
-
 void CMainFrame::ShowColoursInRibbon(const int fill[3], const int line[3]) {
   // The ribbon's colour element reads these when it draws.
   if (fill) std::copy(fill, fill + 3, m_colourButton);

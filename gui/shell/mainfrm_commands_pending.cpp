@@ -15,7 +15,6 @@ void CMainFrame::OnLineSpacingSingle() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnLineSpacingOneAndHalf() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingOneAndHalf"); }
 void CMainFrame::OnLineSpacingDouble() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingDouble"); }
 void CMainFrame::OnParagraphAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnParagraphAlign"); }
-void CMainFrame::OnSwatches() { ReportCommandNotInVersion("CMainFrame::OnSwatches"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "content/zpcolourcat.h"
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zppagestream.h"
@@ -274,14 +275,13 @@ TEST_F(VisualStyleTest, ChangesMarkEnclosingFormsAndPageEdited) {
   EXPECT_EQ(read.kind, ZP_CS_DEVICE_GRAY);
   EXPECT_EQ(read.useMark, -1);
 
-  // While a colour catalogue exists the new colour would have to join it, which this version cannot.
+  // While a colour catalogue exists the new colour joins it.
   doc->colourCatalogue = dvkBufferCreateX();
   ZPVisual* lone = path(ZPPAINT_FILL);
-  EXPECT_EQ(zpVisualChangeFillColour(page, lone, &red, 2, 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(asPath(lone)->paintType, ZPPAINT_FILL);
-  EXPECT_EQ(asPath(lone)->fillColour.kind, ZP_CS_BAD);
-  dvkBufferFree(doc->colourCatalogue);
-  doc->colourCatalogue = nullptr;
+  EXPECT_EQ(zpVisualChangeFillColour(page, lone, &red, 2, 0), 0);
+  EXPECT_EQ(asPath(lone)->fillColour.kind, ZP_CS_DEVICE_RGB);
+  EXPECT_EQ(zpDocFindCatalogueColour(doc, &red, 0), 0);
+  zpDocFreeColourCatalogue(doc);
 
   // The first path of an arrow keeps its colour: its heads would not follow.
   ZPVisual* shaft = path(ZPPAINT_STROKE);

@@ -258,6 +258,8 @@ const Command kCommands[] = {
     {"subset-fonts", "subset-fonts FILE OUT", "out.pdf"},
     {"render", "render FILE 1 OUT --dpi 36", "out.png"},
     {"stripes", "stripes FILE 1 OUT --dpi 36", "out.pnm"},
+    // The colour catalogue, like the font list, takes what the pages' readable parts use.
+    {"swatches", "swatches FILE", nullptr},
 };
 
 struct Outcome {
@@ -309,7 +311,8 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
     // when nothing could be (either outcome is judged below); so do the stripes of printing.
     const char* pageError = GetParam().pageError;
     const bool draws = name == "render" || name == "stripes";
-    if (pageError && name != "info" && name != "save" && name != "subset-fonts" && name != "fonts" && !draws) {
+    if (pageError && name != "info" && name != "save" && name != "subset-fonts" && name != "fonts" &&
+        name != "swatches" && !draws) {
       EXPECT_EQ(r.status, 1) << name << " took a page it could not read to its end for the whole page";
       EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
     }

@@ -706,6 +706,12 @@ const std::vector<TvCommand>& commands() {
        "pixels ('replaced: in place'). Otherwise the picture is inserted in the image's place, fitted\n"
        "to its frame ('replaced: inserted').\n",
        {"IN", "OUT", "PAGE", "N", "PICTURE"}, 5, 5, {}, true, tvtoolImageReplace},
+      // The document colour catalogue.
+      {"swatches", "FILE [--password PW]", "list the document's colour catalogue (its swatches)",
+       "The distinct colours the first 100 pages paint with, in order of first use, then black and\n"
+       "red when not among them. One a line: 'INDEX SPACE [/COLORANT] COMPONENTS... text|path'\n"
+       "(components as stored, 0 to 1; text when text uses it), then 'swatches: N'.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolSwatches},
   };
   return table;
 }

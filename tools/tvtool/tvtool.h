@@ -199,3 +199,5 @@ int tvtoolTabOrder(TvArgs& args);
 int tvtoolNameImages(TvArgs& args);
 // Taking back a picture edited outside.
 int tvtoolImageReplace(TvArgs& args);
+// The document colour catalogue (swatches).
+int tvtoolSwatches(TvArgs& args);

@@ -1,0 +1,335 @@
+// The document's colour catalogue: building it from the first pages' display lists, adding pages
+// and edited colours, finding and copying out entries.
+#include "content/zpcolourcat.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
+#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "text/zptext.h"
+
+namespace {
+
+// Base chains longer than this are not followed (a colour space never nests deeper).
+constexpr int kMaxChain = 8;
+
+ZPColourEntry* entriesOf(DVKBuffer* buffer) { return reinterpret_cast<ZPColourEntry*>(dvkBufferGetData(buffer)); }
+
+void freeEntries(DVKBuffer* buffer, int32_t count) {
+  if (!buffer) return;
+  ZPColourEntry* entries = entriesOf(buffer);
+  for (int32_t i = 0; i < count; i++) zpColourFreeCopy(entries[i].colour);
+  dvkBufferFree(buffer);
+}
+
+bool refused(const ZPColour* colour) {
+  return !colour || colour->kind == ZP_CS_BAD || colour->kind == ZP_CS_PATTERN || colour->kind == ZP_CS_SHADE ||
+         colour->kind > ZP_CS_SHADE;
+}
+
+int32_t findEqual(const ZPColourEntry* entries, int32_t count, const ZPColour* colour) {
+  for (int32_t i = 0; i < count; i++)
+    if (zpColourCompare(entries[i].colour, colour) == 0) return i;
+  return -1;
+}
+
+// Appends an entry holding a copy of the colour. 0 or DVK_ERR_NO_MEMORY.
+int appendEntry(DVKBuffer* buffer, int32_t* count, const ZPColour* colour, int32_t textFlag, int32_t index) {
+  ZPColour* copy = zpColourCopy(colour);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPColourEntry entry{copy, textFlag, index};
+  if (int rc = dvkBufferAppend(buffer, &entry, sizeof entry)) {
+    zpColourFreeCopy(copy);
+    return rc;
+  }
+  (*count)++;
+  return 0;
+}
+
+// The two colours every catalogue holds, offered as text colours.
+int offerDefaults(ZPParseContext* context, DVKBuffer* buffer, int32_t* count, int32_t offset) {
+  ZPColour black{}, red{};
+  zpColourSetBlack(&black);
+  zpColourSetRGB(&red, 1, 0, 0);
+  if (int rc = zpCatalogueAddColour(context, buffer, count, &black, 0, offset)) return rc;
+  return zpCatalogueAddColour(context, buffer, count, &red, 0, offset);
+}
+
+void keep(ZPDoc* doc, DVKBuffer* buffer, int32_t count) {
+  doc->colourCatalogue = buffer;
+  doc->colourCount = count;
+}
+
+}  // namespace
+
+// ---- Colour copies ------------------------------------------------------------------------------
+
+ZPColour* zpColourCopy(const ZPColour* colour) {
+  if (!colour) return nullptr;
+  ZPColour* head = nullptr;
+  ZPColour** link = &head;
+  int depth = 0;
+  for (const ZPColour* c = colour; c && depth < kMaxChain; c = c->base, depth++) {
+    auto* copy = static_cast<ZPColour*>(dvkMalloc(sizeof(ZPColour), "zpColourCopy"));
+    if (!copy) {
+      zpColourFreeCopy(head);
+      return nullptr;
+    }
+    *copy = *c;
+    // The copy outlives the page the colour was read on: it keeps what it paints, not how.
+    copy->tintTransform = nullptr;
+    copy->base = nullptr;
+    *link = copy;
+    link = &copy->base;
+  }
+  return head;
+}
+
+void zpColourFreeCopy(ZPColour* colour) {
+  for (int depth = 0; colour && depth < kMaxChain; depth++) {
+    ZPColour* base = colour->base;
+    free(colour);
+    colour = base;
+  }
+}
+
+int zpPathColourIsSpecial(const ZPVisual* path, int fill) {
+  if (zpVisualGetType(path) != ZPVISUAL_PATH) return 0;
+  const auto* p = reinterpret_cast<const ZPPath*>(path);
+  if (p->paintType == ZPPAINT_SHADE || (p->paintType >= ZPPAINT_CLIP_FILL_STROKE && p->paintType <= ZPPAINT_CLIP_FILL_EO))
+    return 1;
+  const ZPColour& c = fill ? p->fillColour : p->strokeColour;
+  return c.kind == ZP_CS_PATTERN || c.kind == ZP_CS_SHADE ? 1 : 0;
+}
+
+// ---- Collection ---------------------------------------------------------------------------------
+
+int zpCatalogueAddColour(ZPParseContext* context, DVKBuffer* buffer, int32_t* count, const ZPColour* colour,
+                         int fromPath, int32_t offset) {
+  if (!buffer || !count || refused(colour)) return 0;
+  ZPColourEntry* entries = entriesOf(buffer);
+  int32_t at = findEqual(entries, *count, colour);
+  if (at >= 0) {
+    if (!fromPath) entries[at].textFlag = 1;
+    return 0;
+  }
+  if (*count >= ZP_CATALOGUE_MAX_ENTRIES) return 0;
+  ZPColour stored = *colour;
+  ZPColour evaluatedBase{};
+  if (colour->base && (colour->kind == ZP_CS_SEPARATION || colour->kind == ZP_CS_DEVICE_N ||
+                       colour->kind == ZP_CS_ICC_BASED)) {
+    // The entry's base holds what the colour paints, since its copy has no tint transform.
+    evaluatedBase = *colour->base;
+    float out[ZP_COLOUR_MAX_COMPONENTS] = {};
+    if (zpColourEvalBase(context, colour, out) == 0)
+      std::copy(out, out + ZP_COLOUR_MAX_COMPONENTS, evaluatedBase.components);
+    else
+      dvkErrorClear();
+    stored.base = &evaluatedBase;
+  }
+  return appendEntry(buffer, count, &stored, fromPath ? 0 : 1, offset + *count);
+}
+
+int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffer* buffer, int32_t* count) {
+  if (!page || !buffer || !count) return 0;
+  ZPParseContext* context = zpPageGetParseContext(page);
+  ZPVisual* v = first;
+  if (!v) {
+    int status = 0;
+    v = zpPageGetVisList(page, &status);
+    // A damaged page still gives the colours of what could be read.
+    if (status) dvkErrorClear();
+  }
+  for (; v; v = zpVisualWalkNext(v)) {
+    if (v->removed) continue;
+    if (const ZPText* text = zpVisualAsText(v)) {
+      if (zpFontIsSpecial(text->font)) continue;
+      const int mode = zpTextGetRenderMode(v);
+      if (zpTextModeFills(mode))
+        if (int rc = zpCatalogueAddColour(context, buffer, count, &text->fillColour, 0, offset)) return rc;
+      if (zpTextModeStrokes(mode))
+        if (int rc = zpCatalogueAddColour(context, buffer, count, &text->strokeColour, 0, offset)) return rc;
+      continue;
+    }
+    if (v->type != ZPVISUAL_PATH || zpPathGetGuideFlags(v) || zpVisualIsClipPath(v)) continue;
+    // Ordinary paint colours count too: they are the colours a person sees and wants to reuse.
+    const auto* path = reinterpret_cast<const ZPPath*>(v);
+    if (zpPathUsesFillColour(v) && !zpPathColourIsSpecial(v, 1))
+      if (int rc = zpCatalogueAddColour(context, buffer, count, &path->fillColour, 1, offset)) return rc;
+    if (zpPathIsStroked(v, 0) && !zpPathColourIsSpecial(v, 0))
+      if (int rc = zpCatalogueAddColour(context, buffer, count, &path->strokeColour, 1, offset)) return rc;
+  }
+  return 0;
+}
+
+// ---- The document's catalogue -------------------------------------------------------------------
+
+int zpDocHasColourCatalogue(ZPDoc* doc) { return doc && doc->colourCatalogue ? 1 : 0; }
+
+ZPColourEntry* zpDocBuildColourCatalogue(ZPDoc* doc, int32_t* count, const char* message) {
+  int32_t ignored = 0;
+  if (!count) count = &ignored;
+  *count = 0;
+  if (!doc || zpGetNoColourCatalogue()) return nullptr;
+  if (doc->colourCatalogue) {
+    *count = doc->colourCount;
+    return entriesOf(doc->colourCatalogue);
+  }
+  // Page by page: the pages add their colours as they load.
+  if (zpGetCollectColours()) return nullptr;
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return nullptr;
+  const int32_t offset = doc->colourIndexOffset;
+  const int32_t pages = std::min(zpDocGetPageCount(doc), ZP_CATALOGUE_MAX_PAGES);
+  DVKProgress* progress = zpGetTLocalProgress();
+  int32_t n = 0, read = 0;
+  for (int32_t i = 0; i < pages; i++) {
+    if (progress) {
+      dvkProgressShowPercent(progress, 0, message ? message : "", pages, i);
+      if (dvkProgressCancelled(progress)) {
+        freeEntries(buffer, n);
+        return nullptr;
+      }
+    }
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) {
+      // A page that cannot be read adds nothing; the others still count.
+      dvkErrorClear();
+      continue;
+    }
+    int rc = zpPageCollectColours(page, nullptr, offset, buffer, &n);
+    zpPageRelease(page);
+    if (rc) {
+      freeEntries(buffer, n);
+      return nullptr;
+    }
+    read++;
+  }
+  if (read && offerDefaults(nullptr, buffer, &n, offset) != 0) {
+    freeEntries(buffer, n);
+    return nullptr;
+  }
+  if (n == 0) {
+    dvkBufferFree(buffer);
+    return nullptr;
+  }
+  keep(doc, buffer, n);
+  *count = n;
+  return entriesOf(buffer);
+}
+
+ZPColourEntry* zpDocGetColourCatalogue(ZPDoc* doc, int32_t* count) {
+  return zpDocBuildColourCatalogue(doc, count, zpGStrTr("Building swatches catalogue..."));
+}
+
+ZPColourEntry* zpDocGetColourCatalogueNow(ZPDoc* doc, int32_t* count) {
+  const uint8_t was = zpSetCollectColours(0);
+  ZPColourEntry* entries = zpDocGetColourCatalogue(doc, count);
+  zpSetCollectColours(was);
+  return entries;
+}
+
+ZPColourEntry* zpDocRebuildColourCatalogue(ZPDoc* doc, int32_t* count) {
+  zpDocFreeColourCatalogue(doc);
+  return zpDocGetColourCatalogue(doc, count);
+}
+
+void zpDocFreeColourCatalogue(ZPDoc* doc) {
+  if (!doc) return;
+  freeEntries(doc->colourCatalogue, doc->colourCount);
+  doc->colourCatalogue = nullptr;
+  doc->colourCount = 0;
+}
+
+void zpDocFreeColourList(ZPDoc* doc) {
+  if (!doc) return;
+  zpDocFreeColourCatalogue(doc);
+  free(doc->colourPageLoaded);
+  doc->colourPageLoaded = nullptr;
+}
+
+int zpDocAddPageColours(ZPDoc* doc, ZPPage* page) {
+  if (!doc || !page || !zpGetCollectColours() || zpGetNoColourCatalogue()) return 0;
+  const int32_t pages = zpDocGetPageCount(doc);
+  if (page->index < 0 || page->index >= pages) return 0;
+  if (!doc->colourPageLoaded) {
+    doc->colourPageLoaded = static_cast<uint8_t*>(dvkCalloc(size_t(pages), "zpDocCreatePageColourLoadedArray"));
+    if (!doc->colourPageLoaded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (doc->colourPageLoaded[page->index]) return 0;
+  if (!doc->colourCatalogue) {
+    doc->colourCatalogue = dvkBufferCreateX();
+    if (!doc->colourCatalogue) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  int32_t n = doc->colourCount;
+  int rc = zpPageCollectColours(page, nullptr, doc->colourIndexOffset, doc->colourCatalogue, &n);
+  if (rc == 0) rc = offerDefaults(zpPageGetParseContext(page), doc->colourCatalogue, &n, doc->colourIndexOffset);
+  doc->colourCount = n;
+  if (rc == 0) doc->colourPageLoaded[page->index] = 1;
+  if (doc->colourCount == 0) zpDocFreeColourCatalogue(doc);
+  return rc;
+}
+
+int zpDocAddCatalogueColour(ZPDoc* doc, const ZPColour* colour, int fromPath) {
+  if (!doc || !doc->colourCatalogue || !colour || colour->useMark == -1 || refused(colour)) return 0;
+  if (zpDocFindCatalogueColour(doc, colour, 0) >= 0 || doc->colourCount >= ZP_CATALOGUE_MAX_ENTRIES) return 0;
+  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
+  const int32_t index = doc->colourCount ? entries[doc->colourCount - 1].index + 1 : 0;
+  int32_t n = doc->colourCount;
+  int rc = appendEntry(doc->colourCatalogue, &n, colour, fromPath ? 0 : 1, index);
+  doc->colourCount = n;
+  return rc;
+}
+
+int32_t zpDocFindCatalogueColour(ZPDoc* doc, const ZPColour* colour, int fallback) {
+  if (!doc || !doc->colourCatalogue || doc->colourCount <= 0) return -2;
+  if (!colour || colour->useMark == -1) return -1;
+  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
+  int32_t at = findEqual(entries, doc->colourCount, colour);
+  if (at >= 0) return entries[at].index;
+  if (!fallback) return -2;
+  for (int32_t i = 0; i < doc->colourCount; i++)
+    if (zpColourIsNearBlack(entries[i].colour)) return entries[i].index;
+  return entries[0].index;
+}
+
+int zpDocGetCatalogueColour(ZPColour* out, ZPDoc* doc, int32_t index) {
+  if (!out || !doc || !doc->colourCatalogue || doc->colourCount <= 0) return 0;
+  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
+  const ZPColourEntry* found = nullptr;
+  if (index == -1) {
+    found = &entries[0];
+  } else {
+    for (int32_t i = 0; i < doc->colourCount && !found; i++)
+      if (entries[i].index == index) found = &entries[i];
+  }
+  if (!found) return 0;
+  // The copy goes onto visuals, which outlive a rebuilt catalogue: its base chain moves into the
+  // document's pool, where the bases of the document's colours live.
+  ZPColour copy = *found->colour;
+  ZPColour** link = &copy.base;
+  for (const ZPColour* b = found->colour->base; b; b = b->base) {
+    auto* kept = static_cast<ZPColour*>(dvkChainMemdup(doc->file.pool, b, sizeof(ZPColour)));
+    if (!kept) return 0;
+    *link = kept;
+    link = &kept->base;
+  }
+  *out = copy;
+  if (index == -1) out->useMark = -1;
+  return 1;
+}
+
+int32_t zpDocCatalogueNextIndex(ZPDoc* doc) { return doc ? doc->colourIndexOffset + doc->colourCount : 0; }
