@@ -191,3 +191,5 @@ int tvtoolRuns(TvArgs& args);
 int tvtoolType(TvArgs& args);
 int tvtoolRedact(TvArgs& args);
 int tvtoolBoxImage(TvArgs& args);
+// Colour replacement over pages.
+int tvtoolReplaceColour(TvArgs& args);
