@@ -420,6 +420,11 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_REDACTIMAGE:
     case ID_REDACT_IMAGE:
       return Enabled(s.pageView && s.currentPage && Allows(s, kPermModify));
+    // Colour find-and-replace: editing only, and never while another search runs.
+    case ID_FINDREPLACE_COLOURS:
+      return Enabled(DocumentLoaded(s) && s.workMode == 2 &&
+                     !(s.findSearchState || s.linkDialogVisible || s.bookmarksFindSearching ||
+                       s.commentsFindSearching || s.hyperlinksFindState));
     default: break;
   }
   // The commands whose rules come with their subsystems: they need a document in a page view,

@@ -21,6 +21,7 @@
 class COEMChildFrame;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
+struct ColourValue;  // colour find-and-replace
 class CLinkDialog;
 class CMainStatusBar;
 class wxAuiToolBar;
@@ -272,6 +273,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int m_colourButton[6] = {-1, -1, -1, -1, -1, -1};
   // Opens the file of an extracted selection in a new instance; tests put their own opener here.
   static std::function<int(const std::string&)>& ExtractedFileOpener();
+  // ---- Colour find-and-replace (mainfrm_commands_findcol.cpp)
+  // The colour dialog over the active view's document: the replacement and the colour to find as
+  // the opener chose them (null: taken from the selection), whether the replacement keeps each
+  // object's colour space, and whether a line colour was edited. Without editing permission, the
+  // permission message instead.
+  void RunFindRepColours(const ColourValue* newColour, const ColourValue* oldColour, bool keepSpace, bool lineMode);
 
  private:
   bool OnCreate();
