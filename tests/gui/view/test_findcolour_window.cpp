@@ -185,6 +185,29 @@ TEST_F(FindColourWindow, CurrentPageStrokesAndNoMatch) {
   EXPECT_EQ(occurrences(ops, "1 0 0 rg"), 1);
 }
 
+// A document whose permissions forbid editing gets the permission message instead of the dialog.
+TEST_F(FindColourWindow, ADocumentThatForbidsEditingIsNotOffered) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string locked = dir.file("locked.pdf");
+  if (run("qpdf --encrypt '' owner 256 --modify=none -- " + q(twoPages()) + " " + q(locked)).status != 0)
+    GTEST_SKIP() << "qpdf could not encrypt the file";
+  Shown shown(locked);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  world->messages.clear();  // what opening a restricted file says
+  bool opened = false;
+  world->dialog = [&](CDialog&) {
+    opened = true;
+    return int(IDOK);
+  };
+  world->frame->OnFindRepColours();
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0],
+            "The permissions set for this document do not allow editing.\n"
+            "Choose Document->Security... to modify the permissions.");
+  EXPECT_FALSE(shown.file.doc->IsModified());
+}
+
 // "Change All..." in the colour dialog with nothing selected: the drawing attributes' fill is the
 // colour to find, the chosen fill the replacement.
 TEST_F(FindColourWindow, TheColourDialogsChangeAllHandsOver) {
