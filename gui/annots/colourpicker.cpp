@@ -19,6 +19,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/controls/themecolours.h"
+#include "gui/shell/dravikwinutils.h"
 
 namespace {
 
@@ -460,6 +461,13 @@ void CColourPickerLineWidth::SwapColours() {
     ChooseSpace(m_pActive->GetSpace());
   else
     UpdateControls();
+}
+
+int CColourPickerLineWidth::DoModal() {
+  RestoreDialogPosition("ColourPickerDialog", this);
+  const int result = CBCGPDialogStyled::DoModal();
+  SaveWindowPosition("ColourPickerDialog", this);
+  return result;
 }
 
 bool CColourPickerLineWidth::OnOkButton() {

@@ -67,6 +67,8 @@ class CColourPickerLineWidth : public CBCGPDialogStyled {
                          bool fromSelection);
   // A width of -1 is mixed and leaves the width box empty.
   void SetLineWidth(float width);
+  // Shown where it was last left ("ColourPickerDialog"), and that place kept.
+  int DoModal() override;
   // -1 while no width was given; changed once the person gave one.
   float GetLineWidth() const { return m_fLineWidth; }
   bool LineWidthChanged() const { return m_bWidthChanged; }

@@ -17,6 +17,7 @@
 #include "edit/zpselect_style.h"
 #include "gui/annots/colourexchange.h"
 #include "gui/controls/messagebox.h"
+#include "gui/shell/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
@@ -198,7 +199,10 @@ void FindRepColourDlg::OnCheck(int which) {
 
 int FindRepColourDlg::DoModal() {
   InitColours();
-  return PageRangeDialog::DoModal();
+  RestoreDialogPosition("FindRepColourDlg", this);
+  const int result = PageRangeDialog::DoModal();
+  SaveWindowPosition("FindRepColourDlg", this);
+  return result;
 }
 
 bool FindRepColourDlg::ReadFields() {
