@@ -12,7 +12,7 @@ namespace {
 
 // Rounded half away from zero and clamped to 0..255: an engine component above 1 gives the full
 // value, never a wrapped byte.
-float rounded(double v) { return float(std::clamp(std::round(v), 0.0, 255.0)); }
+float rounded(double v) { return v > 0 ? float(std::min(std::round(v), 255.0)) : 0.0f; }
 
 int family(uint8_t kind) {
   switch (kind) {
@@ -81,20 +81,20 @@ void StoreColourValue(const ColourValue& value, ZPColour* colour, int32_t* outKi
   if (value.kind == COLOUR_KIND_NONE) return;
   float c[4] = {0, 0, 0, 0};
   int32_t kind = 0;
-  auto unit = [](float v, float scale) { return std::clamp(v / scale, 0.0f, 1.0f); };
   if (space == COLOUR_SPACE_RGB) {
     value.Get(COLOUR_SPACE_RGB, &kind, &c[0], &c[1], &c[2], nullptr);
-    for (int i = 0; i < 3; i++) colour->components[i] = unit(c[i], 255);
+    for (int i = 0; i < 3; i++) colour->components[i] = ColourFraction(c[i], 255);
   } else if (space == COLOUR_SPACE_CMYK) {
     value.Get(COLOUR_SPACE_CMYK, &kind, &c[0], &c[1], &c[2], &c[3]);
-    for (int i = 0; i < 4; i++) colour->components[i] = unit(c[i], 100);
+    for (int i = 0; i < 4; i++) colour->components[i] = ColourFraction(c[i], 100);
   } else if (valueSpace == COLOUR_SPACE_GREY) {
     value.Get(COLOUR_SPACE_GREY, &kind, &c[0], nullptr, nullptr, nullptr);
-    colour->components[0] = 1 - unit(c[0], 100);
+    colour->components[0] = 1 - ColourFraction(c[0], 100);
   } else {
     // A grey object given a colour turns CMYK rather than losing the colour.
     value.Get(COLOUR_SPACE_CMYK, &kind, &c[0], &c[1], &c[2], &c[3]);
-    zpColourSetCMYK(colour, unit(c[0], 100), unit(c[1], 100), unit(c[2], 100), unit(c[3], 100));
+    zpColourSetCMYK(colour, ColourFraction(c[0], 100), ColourFraction(c[1], 100), ColourFraction(c[2], 100),
+                    ColourFraction(c[3], 100));
   }
 }
 

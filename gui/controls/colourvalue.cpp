@@ -213,22 +213,22 @@ bool ColourValueToCoreColour(const ColourValue& value, ZPColour* colour) {
   std::memset(colour, 0, sizeof *colour);
   if (value.kind == COLOUR_KIND_NONE || value.kind == COLOUR_KIND_MIXED) return false;
   const float* c = value.components;
-  auto unit = [](float v, float scale) { return std::clamp(v / scale, 0.0f, 1.0f); };
   switch (value.space) {
-    case COLOUR_SPACE_GREY: zpColourSetGray(colour, 1 - unit(c[0], 100)); break;
+    case COLOUR_SPACE_GREY: zpColourSetGray(colour, 1 - ColourFraction(c[0], 100)); break;
     case COLOUR_SPACE_CMYK:
-      zpColourSetCMYK(colour, unit(c[0], 100), unit(c[1], 100), unit(c[2], 100), unit(c[3], 100));
+      zpColourSetCMYK(colour, ColourFraction(c[0], 100), ColourFraction(c[1], 100), ColourFraction(c[2], 100),
+                      ColourFraction(c[3], 100));
       break;
     case COLOUR_SPACE_LAB:
       colour->kind = ZP_CS_LAB;
       colour->count = 3;
-      for (int i = 0; i < 3; i++) colour->components[i] = unit(c[i], 255);
+      for (int i = 0; i < 3; i++) colour->components[i] = ColourFraction(c[i], 255);
       break;
     default: {
       // RGB, and HSB through RGB: the engine has no HSB space.
       float rgb[4];
       ConvertColourSpace(value.space, c, COLOUR_SPACE_RGB, rgb);
-      zpColourSetRGB(colour, unit(rgb[0], 255), unit(rgb[1], 255), unit(rgb[2], 255));
+      zpColourSetRGB(colour, ColourFraction(rgb[0], 255), ColourFraction(rgb[1], 255), ColourFraction(rgb[2], 255));
       break;
     }
   }

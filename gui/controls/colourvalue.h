@@ -21,6 +21,10 @@ enum : int32_t {
   // 0 and above: the index of a swatch
 };
 
+// A component as a fraction 0..1 of its full scale (255 or 100); NaN and negatives give 0, so the
+// engine never receives a number it cannot write.
+inline float ColourFraction(float v, float scale) { return v > 0 ? (v / scale < 1 ? v / scale : 1.0f) : 0.0f; }
+
 // Converts four components between two spaces; equal spaces copy unchanged (even out of range),
 // an unknown space gives zeros. Components are clamped to their ranges where they become bytes.
 void ConvertColourSpace(int32_t from, const float in[4], int32_t to, float out[4]);

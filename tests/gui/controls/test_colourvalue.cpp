@@ -4,6 +4,7 @@
 // the plain formula, which the expected numbers follow.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "content/zpcolour.h"
@@ -113,6 +114,8 @@ TEST(ColourValue, BecomesTheEngineColourOfItsSpace) {
        ZP_CS_DEVICE_RGB, {0, 1, 0, 0}},
       {"clamped", ColourValue().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 300, -5, 51), true, ZP_CS_DEVICE_RGB,
        {1, 0, 0.2f, 0}},
+      {"not a number", ColourValue().Init(COLOUR_SPACE_CMYK, COLOUR_KIND_COMPONENTS, NAN, 50, 0, 0), true,
+       ZP_CS_DEVICE_CMYK, {0, 0.5f, 0, 0}},
   };
   for (const Case& c : cases) {
     ZPColour colour{};
