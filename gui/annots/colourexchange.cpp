@@ -31,7 +31,9 @@ ColourValue fromDevice(const ZPColour& c, int space, int32_t kind) {
   value.Init(space, kind);
   if (kind != COLOUR_KIND_COMPONENTS) return value;
   switch (space) {
-    case COLOUR_SPACE_GREY: value.components[0] = std::min(100.0f, rounded(100.0 - double(c.components[0]) * 100)); break;
+    case COLOUR_SPACE_GREY:
+      value.components[0] = std::min(100.0f, rounded(100.0 - double(c.components[0]) * 100));
+      break;
     case COLOUR_SPACE_CMYK:
       for (int i = 0; i < 4; i++) value.components[i] = std::min(100.0f, rounded(double(c.components[i]) * 100));
       break;

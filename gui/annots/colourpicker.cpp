@@ -104,7 +104,8 @@ void CColourSliderCtrl::RampColour(int position, uint8_t rgb[3]) const {
     value.Get(COLOUR_SPACE_HSB, &kind, &hsb[0], &hsb[1], &hsb[2], nullptr);
     // The hue ramp shows the full circle; a grey keeps the hue it remembers.
     if (m_nIndex == 0) value.Init(COLOUR_SPACE_HSB, COLOUR_KIND_COMPONENTS, value.keptHue, 100, 50);
-    else if (m_nIndex == 1 && hsb[1] == 0) value.Init(COLOUR_SPACE_HSB, COLOUR_KIND_COMPONENTS, value.keptHue, 50, hsb[2]);
+    else if (m_nIndex == 1 && hsb[1] == 0)
+      value.Init(COLOUR_SPACE_HSB, COLOUR_KIND_COMPONENTS, value.keptHue, 50, hsb[2]);
     else value.Init(COLOUR_SPACE_HSB, COLOUR_KIND_COMPONENTS, value.keptHue ? value.keptHue : hsb[0], hsb[1], hsb[2]);
   }
   float r = 0, g = 0, b = 0;
@@ -329,7 +330,8 @@ void CColourPickerLineWidth::ShowPreview() {
     const ColourValue& value = m_value[slot];
     // No colour shows as the dialog's own background.
     m_pSwatch[slot]->SetBackgroundColour(value.IsComponents() ? rgbOf(value) : GetBackgroundColour());
-    m_pSwatch[slot]->SetToolTip(value.kind == COLOUR_KIND_NONE ? "No Colour" : value.kind == COLOUR_KIND_MIXED ? "Mixed" : "");
+    const char* tip = value.kind == COLOUR_KIND_NONE ? "No Colour" : value.kind == COLOUR_KIND_MIXED ? "Mixed" : "";
+    m_pSwatch[slot]->SetToolTip(tip);
     m_pSwatch[slot]->Refresh();
   }
   for (CColourSliderCtrl* s : m_pSliders) s->Refresh(false);

@@ -101,7 +101,8 @@ FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
     swatch->Bind(wxEVT_COLOURPICKER_CHANGED, [this, row](wxColourPickerEvent& e) {
       const wxColour c = e.GetColour();
       // A CMYK colour stays CMYK with the picked colour's components.
-      (row == 0 ? m_find[0] : m_replace[0]).Set(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, c.Red(), c.Green(), c.Blue(), 0);
+      ColourValue& value = row == 0 ? m_find[0] : m_replace[0];
+      value.Set(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, c.Red(), c.Green(), c.Blue(), 0);
     });
     for (int i = row * 2; i < row * 2 + 2; i++) {
       m_pChecks[i] = new wxCheckBox(body, wxID_ANY, kChecks[i]);
@@ -177,7 +178,8 @@ void FindRepColourDlg::InitColours() {
   const int32_t cur = m_pView ? std::max(0, m_pView->GetCurPageNum()) : 0;
   const bool alone = cur + 1 >= m_nPageCount;
   (alone ? m_pCurrent : m_pAll)->SetValue(true);
-  GetRangeEdit()->ChangeValue(alone ? wxString::Format("%d", cur + 1) : wxString::Format("%d-%d", cur + 1, m_nPageCount));
+  GetRangeEdit()->ChangeValue(alone ? wxString::Format("%d", cur + 1)
+                                    : wxString::Format("%d-%d", cur + 1, m_nPageCount));
   m_pRestrict->SetSelection(0);
 }
 

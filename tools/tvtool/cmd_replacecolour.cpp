@@ -57,10 +57,11 @@ bool parseColour(const char* text, ZPColour* colour) {
 
 int tvtoolReplaceColour(TvArgs& args) {
   ZPColour find{}, replacement{};
+  static const char kColours[] = "is no gray:G, rgb:R,G,B or cmyk:C,M,Y,K (0..1)";
   if (!parseColour(args.positional[2], &find))
-    return tvtoolUsageError(args.command, "FIND '%s' is no gray:G, rgb:R,G,B or cmyk:C,M,Y,K (0..1)", args.positional[2]);
+    return tvtoolUsageError(args.command, "FIND '%s' %s", args.positional[2], kColours);
   if (!parseColour(args.positional[3], &replacement))
-    return tvtoolUsageError(args.command, "NEW '%s' is no gray:G, rgb:R,G,B or cmyk:C,M,Y,K (0..1)", args.positional[3]);
+    return tvtoolUsageError(args.command, "NEW '%s' %s", args.positional[3], kColours);
   const char* range = args.positional.size() > 4 ? args.positional[4] : nullptr;
   if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
   const bool anyPaint = args.has("fill") || args.has("stroke");
