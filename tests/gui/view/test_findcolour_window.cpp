@@ -237,6 +237,22 @@ TEST_F(FindColourWindow, TheColourDialogsChangeAllHandsOver) {
   replacement.GetRGBBytes(rgb);
   EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{0, 0, 255}));
   EXPECT_TRUE(fillChecked);
+  // From the line colour: strokes only.
+  world->dialog = [&](CDialog& d) {
+    if (auto* picker = dynamic_cast<CColourPickerLineWidth*>(&d)) {
+      picker->ChooseColour(false, 0, 1, 0);
+      picker->OnChangeAll();
+      return int(IDOK);
+    }
+    auto& dialog = dynamic_cast<FindRepColourDlg&>(d);
+    replacement = dialog.ReplaceColour();
+    fillChecked = dialog.GetCheck(0)->GetValue();
+    return int(IDCANCEL);
+  };
+  world->frame->OnColour();
+  EXPECT_FALSE(fillChecked);
+  replacement.GetRGBBytes(rgb);
+  EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{0, 255, 0}));
   EXPECT_FALSE(shown.file.doc->IsModified());
 }
 
