@@ -425,6 +425,11 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
       return Enabled(s.pageView && s.currentPage && Allows(s, kPermModify));
     // Resample image: a current page of a document that may be modified.
     case ID_DOWNSAMPLE: return Enabled(s.pageView && s.currentPage && Allows(s, kPermModify));
+    // Colour find-and-replace: editing only, and never while another search runs.
+    case ID_FINDREPLACE_COLOURS:
+      return Enabled(DocumentLoaded(s) && s.workMode == 2 &&
+                     !(s.findSearchState || s.linkDialogVisible || s.bookmarksFindSearching ||
+                       s.commentsFindSearching || s.hyperlinksFindState));
     default: break;
   }
   // The commands whose rules come with their subsystems: they need a document in a page view,

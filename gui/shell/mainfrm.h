@@ -21,6 +21,7 @@
 class COEMChildFrame;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
+struct ColourValue;  // colour find-and-replace
 class CLinkDialog;
 class CMainStatusBar;
 class wxAuiToolBar;
@@ -285,6 +286,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   virtual int GetDocumentSwatches(int** colours, char** flags);
   // A colour resolved on the document's first page, as 0x00BBGGRR.
   static uint32_t GetDocColourRGB(struct ZPDoc* pdf, const struct ZPColour& colour);
+  // ---- Colour find-and-replace (mainfrm_commands_findcol.cpp)
+  // The colour dialog over the active view's document: the replacement and the colour to find as
+  // the opener chose them (null: taken from the selection), whether the replacement keeps each
+  // object's colour space, and whether a line colour was edited. Without editing permission, the
+  // permission message instead.
+  void RunFindRepColours(const ColourValue* newColour, const ColourValue* oldColour, bool keepSpace, bool lineMode);
 
  private:
   bool OnCreate();

@@ -11,6 +11,7 @@
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
+#include "gui/annots/colourexchange.h"
 #include "gui/annots/colourpicker.h"
 #include "gui/controls/resource.h"
 #include "gui/annots/objtransformdlgs.h"
@@ -45,14 +46,6 @@ void buttonComponents(const ZPColour& colour, int out[3]) {
   float rgb[3] = {0, 0, 0};
   zpColourGetRGB(nullptr, rgb, &colour);
   for (int i = 0; i < 3; i++) out[i] = int(std::lround(std::clamp(rgb[i], 0.0f, 1.0f) * 255));
-}
-
-// A colour of the selection or the attributes as the dialog starts from it: RGB, or none.
-PickedColour pickedOf(const ZPColour& colour, int32_t kind) {
-  PickedColour picked;
-  picked.none = kind == ZPSELECT_NONE || colour.kind == ZP_CS_BAD;
-  if (!picked.none && kind == ZPSELECT_COMMON) zpColourGetRGB(nullptr, picked.rgb, &colour);
-  return picked;
 }
 
 // Runs a dialog of the object selection over the view; the view skips the paint the dialog's
@@ -118,12 +111,12 @@ void CMainFrame::OnOpenFillPalette(int swatches) {
   zpvGStateGetStrokeColour(attributes, &attrLine);
   const float attrWidth = zpvGStateGetLineWidth(attributes);
 
+  // The selection's colours, or the drawing attributes' resolved on the current page.
   const bool selection = view->ObjectToolHasSelection();
-  ZPColour fill{}, line{};
-  int32_t fillKind = -3, lineKind = -3, stroked = 0;
+  ColourValue fill, line;
   float width = -1;
-  view->GetSelectionColours(&fill, &line, &fillKind, &lineKind, &width, &stroked);
-  CColourPickerLineWidth dialog(view, pickedOf(line, lineKind), pickedOf(fill, fillKind), swatches != 0, selection);
+  GetCurrentColours(view, &fill, &line, &width, nullptr, nullptr, nullptr);
+  CColourPickerLineWidth dialog(view, line, fill, swatches != 0, selection);
   dialog.SetLineWidth(selection ? width : attrWidth);
   if (RunModalOverView(dialog) != IDOK) {
     // Cancel: the attributes as they were.
@@ -131,17 +124,26 @@ void CMainFrame::OnOpenFillPalette(int swatches) {
     zpvGStateSetStrokeColour(attributes, &attrLine);
     return;
   }
+  if (dialog.IsChangeAll()) {
+    // The active colour replaced throughout the document: the colour it had is the one to find,
+    // which the colour dialog takes from the selection when there is one.
+    const bool lineMode = dialog.IsLineActive();
+    const ColourValue& chosen = lineMode ? dialog.GetLineValue() : dialog.GetFillValue();
+    const ColourValue& old = lineMode ? line : fill;
+    RunFindRepColours(&chosen, selection ? nullptr : &old, false, lineMode);
+    return;
+  }
 
   ZPSelect* select = view->GetPdfDoc() ? zpDocGetSelect(view->GetPdfDoc()) : nullptr;
   const bool grouped = select && zpSelectUndoBegin(select, zpGStrTr("object attributes")) == 0;
   int shownFill[3] = {-1, -1, -1}, shownLine[3] = {-1, -1, -1};
   for (const bool isFill : {true, false}) {
-    const PickedColour& picked = isFill ? dialog.GetFill() : dialog.GetLine();
-    if (!picked.changed) continue;
+    if (!(isFill ? dialog.GetFill() : dialog.GetLine()).changed) continue;
+    // The colour in its own space: a CMYK choice stays CMYK.
     ZPColour colour{};
-    if (!picked.none) colour = rgbColour(picked.rgb);
+    const bool none = !ColourValueToCoreColour(isFill ? dialog.GetFillValue() : dialog.GetLineValue(), &colour);
     int rc = 0;
-    if (picked.none) rc = isFill ? view->RemoveFillColour() : view->RemoveStrokeColour();
+    if (none) rc = isFill ? view->RemoveFillColour() : view->RemoveStrokeColour();
     else rc = isFill ? view->SetFillColour(&colour, 0) : view->SetStrokeColour(&colour, 0);
     if (rc) dvkErrorClear();
     if (isFill) zpvGStateSetFillColour(attributes, &colour);

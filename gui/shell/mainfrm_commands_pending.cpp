@@ -127,7 +127,6 @@ void CMainFrame::OnPasteOriginalPos() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnFileNewAlt() { ReportCommandNotInVersion("CMainFrame::OnFileNewAlt"); }
 void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
-void CMainFrame::OnFindRepColours() { ReportCommandNotInVersion("CMainFrame::OnFindRepColours"); }
 void CMainFrame::OnFindRepFontSize() { ReportCommandNotInVersion("CMainFrame::OnFindRepFontSize"); }
 void CMainFrame::OnFormExport() { ReportCommandNotInVersion("CMainFrame::OnFormExport"); }
 void CMainFrame::OnFormImport() { ReportCommandNotInVersion("CMainFrame::OnFormImport"); }

@@ -712,6 +712,19 @@ const std::vector<TvCommand>& commands() {
        "red when not among them. One a line: 'INDEX SPACE [/COLORANT] COMPONENTS... text|path'\n"
        "(components as stored, 0 to 1; text when text uses it), then 'swatches: N'.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolSwatches},
+      // Colour replacement over pages.
+      {"replace-colour", "IN OUT FIND NEW [RANGE] [--fill] [--stroke] [--text] [--paths] [--keep-space] [--password PW]",
+       "replace a fill or stroke colour by another on the pages and save",
+       "Every fill and stroke colour whose RGB bytes are each within 12 of FIND's becomes NEW on the\n"
+       "pages of RANGE (every page), as the colour replacement dialog does it, and OUT is saved.\n"
+       "Colours are gray:G, rgb:R,G,B or cmyk:C,M,Y,K with components 0 to 1. --fill and --stroke\n"
+       "choose the paints (both unless given), --text and --paths the objects (both unless given);\n"
+       "--keep-space converts NEW into each object's own colour space. Prints 'page N: M' for each\n"
+       "page that changed and 'changed: TOTAL'.\n",
+       {"IN", "OUT", "FIND", "NEW", "RANGE"}, 4, 5,
+       {{"fill", 0, nullptr}, {"stroke", 0, nullptr}, {"text", 0, nullptr}, {"paths", 0, nullptr},
+        {"keep-space", 0, nullptr}},
+       true, tvtoolReplaceColour},
   };
   return table;
 }

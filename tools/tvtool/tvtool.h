@@ -201,3 +201,5 @@ int tvtoolNameImages(TvArgs& args);
 int tvtoolImageReplace(TvArgs& args);
 // The document colour catalogue (swatches).
 int tvtoolSwatches(TvArgs& args);
+// Colour replacement over pages.
+int tvtoolReplaceColour(TvArgs& args);

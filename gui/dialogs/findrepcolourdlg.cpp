@@ -1,0 +1,240 @@
+// The colour find-and-replace dialog and its run over the pages.
+#include "gui/dialogs/findrepcolourdlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clrpicker.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "content/zpcolour.h"
+#include "content/zpvisual_style.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_style.h"
+#include "gui/annots/colourexchange.h"
+#include "gui/controls/messagebox.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "runtime/diag.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+enum { CHECK_FILL, CHECK_STROKE, CHECK_TEXT, CHECK_GRAPHICS };
+
+wxColour shown(const ColourValue& value) {
+  uint8_t rgb[3];
+  value.GetRGBBytes(rgb);
+  return wxColour(rgb[0], rgb[1], rgb[2]);
+}
+
+}  // namespace
+
+std::vector<int32_t> RestrictPages(const std::vector<int32_t>& pages, int restriction) {
+  std::vector<int32_t> kept;
+  for (int32_t p : pages) {
+    const bool even = (p + 1) % 2 == 0;
+    if (restriction == 0 || (restriction == 1 && even) || (restriction == 2 && !even)) kept.push_back(p);
+  }
+  return kept;
+}
+
+int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, const std::vector<int32_t>& pages,
+                          int32_t currentPage, int32_t* count) {
+  *count = 0;
+  ZPColour find{}, replacement{};
+  const bool haveFind = ColourValueToCoreColour(criteria.find, &find);
+  const bool haveReplacement = ColourValueToCoreColour(criteria.replace, &replacement);
+  ZPColourReplace request{};
+  request.findColour = haveFind ? &find : nullptr;
+  request.newColour = haveReplacement ? &replacement : nullptr;
+  request.replaceFill = criteria.fill;
+  request.replaceStroke = criteria.stroke;
+  request.includeText = criteria.text;
+  request.includePaths = criteria.graphics;
+  request.keepSpace = criteria.keepSpace;
+  if (!pdf || !haveFind || !haveReplacement) return 0;
+  ZPSelect* select = zpDocGetSelect(pdf);
+  const bool grouped = select && zpSelectUndoBegin(select, zpGStrTr("find/replace colour")) == 0;
+  int rc = 0;
+  for (int32_t p : pages) {
+    ZPPage* page = zpDocGetPage(pdf, p);
+    if (!page) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      break;
+    }
+    int status = 0;
+    zpPageGetVisList(page, &status);
+    // Each byte of the find colour as it resolves on the page.
+    zpColourGetRGBBytes(page, &find, &request.findRed, &request.findGreen, &request.findBlue);
+    int32_t changed = 0;
+    rc = status ? status : zpPageReplaceColours(page, select, &request, p == currentPage, &changed);
+    zpPageRelease(page);
+    if (rc) break;
+  }
+  // The changes made before a failure stay, and undo together.
+  if (grouped && zpSelectUndoEndMark(select) != 0 && request.total == 0) dvkErrorClear();
+  *count = request.total;
+  return rc;
+}
+
+FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
+    : PageRangeDialog(parent, view, "Find/Replace Colour") {
+  m_find[0].Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS);
+  m_replace[0].Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS);
+  m_find[1].Init(COLOUR_SPACE_RGB, COLOUR_KIND_NONE);
+  m_replace[1].Init(COLOUR_SPACE_RGB, COLOUR_KIND_NONE);
+  wxWindow* body = Body();
+  wxSizer* sizer = GetSizer();
+  auto* grid = new wxFlexGridSizer(4, FromDIP(4), FromDIP(8));
+  static const char* const kChecks[] = {"&Fill", "Stro&ke", "Change &text", "Change &graphics"};
+  for (int row = 0; row < 2; row++) {
+    grid->Add(new wxStaticText(body, wxID_ANY, row == 0 ? "Find:" : "Replace:"), 0, wxALIGN_CENTRE_VERTICAL);
+    auto* swatch = new wxColourPickerCtrl(body, wxID_ANY, *wxBLACK);
+    grid->Add(swatch, 0, wxALIGN_CENTRE_VERTICAL);
+    (row == 0 ? m_pFindSwatch : m_pReplaceSwatch) = swatch;
+    swatch->Bind(wxEVT_COLOURPICKER_CHANGED, [this, row](wxColourPickerEvent& e) {
+      const wxColour c = e.GetColour();
+      // A CMYK colour stays CMYK with the picked colour's components.
+      ColourValue& value = row == 0 ? m_find[0] : m_replace[0];
+      value.Set(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, c.Red(), c.Green(), c.Blue(), 0);
+    });
+    for (int i = row * 2; i < row * 2 + 2; i++) {
+      m_pChecks[i] = new wxCheckBox(body, wxID_ANY, kChecks[i]);
+      m_pChecks[i]->SetValue(true);
+      m_pChecks[i]->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent&) { OnCheck(i); });
+      grid->Add(m_pChecks[i], 0, wxALIGN_CENTRE_VERTICAL);
+    }
+  }
+  sizer->Insert(0, grid, 0, wxALL, FromDIP(6));
+  m_pCurrent = new wxRadioButton(body, wxID_ANY, "&Current Page", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pAll = new wxRadioButton(body, wxID_ANY, "&All Pages");
+  auto* radios = new wxBoxSizer(wxHORIZONTAL);
+  radios->Add(m_pCurrent, 0, wxALL, 4);
+  radios->Add(m_pAll, 0, wxALL, 4);
+  sizer->Insert(1, new wxStaticText(body, wxID_ANY, "Page Range:"), 0, wxLEFT | wxTOP, FromDIP(6));
+  sizer->Insert(2, radios, 0, wxALL, 2);
+  m_pCurrent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseRange(true); });
+  m_pAll->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseRange(false); });
+  auto* restrict = new wxBoxSizer(wxHORIZONTAL);
+  restrict->Add(new wxStaticText(body, wxID_ANY, "&Restrict to:"), 0, wxALIGN_CENTRE_VERTICAL | wxALL, 4);
+  const wxString kRestrictions[] = {"Even and Odd pages", "Even pages only", "Odd pages only"};
+  m_pRestrict = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, 3, kRestrictions);
+  m_pRestrict->SetSelection(0);
+  restrict->Add(m_pRestrict, 0, wxALL, 4);
+  sizer->Add(restrict, 0, wxALL, 2);
+  Finish();
+  if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetLabel("&Replace All");
+}
+
+void FindRepColourDlg::SetContext(COrvaloUnekView* view, ZPDoc* pdf, const ColourValue* newColour,
+                                  const ColourValue* oldColour, bool keepSpace, bool lineMode) {
+  m_pView = view;
+  m_pPdf = pdf;
+  m_bHaveNew = newColour != nullptr;
+  m_bHaveOld = oldColour != nullptr;
+  if (newColour) m_new = *newColour;
+  if (oldColour) m_old = *oldColour;
+  m_bKeepSpace = keepSpace;
+  m_bLineMode = lineMode;
+}
+
+void FindRepColourDlg::InitColours() {
+  if (m_bInitialised) return;
+  m_bInitialised = true;
+  const ColourValue previous[2] = {m_find[0], m_find[1]};
+  float width = -1;
+  GetCurrentColours(m_pView, &m_find[0], &m_find[1], &width, nullptr, nullptr, nullptr);
+  if (m_bHaveOld) {
+    ColourValue old = m_old;
+    // An old colour without components gives way to one that has them.
+    if (!old.IsComponents()) {
+      if (previous[0].IsComponents()) old = previous[0];
+      else if (previous[1].IsComponents()) old = previous[1];
+    }
+    m_find[0] = m_find[1] = old;
+  } else if (m_find[0].IsComponents()) {
+    m_find[1] = m_find[0];
+  } else if (m_find[1].IsComponents()) {
+    m_find[0] = m_find[1];
+  } else {
+    m_find[1] = m_find[0];
+  }
+  if (m_bHaveNew && m_new.IsComponents()) {
+    m_replace[0] = m_replace[1] = m_new;
+  } else {
+    m_replace[0] = m_replace[1] = m_find[0];
+    m_bKeepSpace = false;
+  }
+  for (wxCheckBox* check : m_pChecks) check->SetValue(true);
+  if (m_bLineMode) m_pChecks[CHECK_FILL]->SetValue(false);
+  ShowSwatches();
+  // The range: the current page to the last; "Current Page" when that is the current page alone.
+  const int32_t cur = m_pView ? std::max(0, m_pView->GetCurPageNum()) : 0;
+  const bool alone = cur + 1 >= m_nPageCount;
+  (alone ? m_pCurrent : m_pAll)->SetValue(true);
+  GetRangeEdit()->ChangeValue(alone ? wxString::Format("%d", cur + 1)
+                                    : wxString::Format("%d-%d", cur + 1, m_nPageCount));
+  m_pRestrict->SetSelection(0);
+}
+
+void FindRepColourDlg::ShowSwatches() {
+  m_pFindSwatch->SetColour(shown(m_find[0]));
+  m_pReplaceSwatch->SetColour(shown(m_replace[0]));
+}
+
+void FindRepColourDlg::ChooseRange(bool current) {
+  const int32_t cur = m_pView ? std::max(0, m_pView->GetCurPageNum()) : 0;
+  if (current) GetRangeEdit()->ChangeValue(wxString::Format("%d", cur + 1));
+  else GetRangeEdit()->ChangeValue(m_nPageCount > 1 ? wxString::Format("1-%d", m_nPageCount) : wxString("1"));
+}
+
+void FindRepColourDlg::OnCheck(int which) {
+  const int other = which ^ 1;
+  if (!m_pChecks[which]->GetValue() && !m_pChecks[other]->GetValue()) m_pChecks[other]->SetValue(true);
+}
+
+int FindRepColourDlg::DoModal() {
+  InitColours();
+  RestoreDialogPosition("FindRepColourDlg", this);
+  const int result = PageRangeDialog::DoModal();
+  SaveWindowPosition("FindRepColourDlg", this);
+  return result;
+}
+
+bool FindRepColourDlg::ReadFields() {
+  m_nRestriction = std::max(0, m_pRestrict->GetSelection());
+  return true;
+}
+
+void FindRepColourDlg::Apply() {
+  ColourReplaceCriteria criteria;
+  criteria.find = m_find[0];
+  criteria.replace = m_replace[0];
+  criteria.fill = m_pChecks[CHECK_FILL]->GetValue();
+  criteria.stroke = m_pChecks[CHECK_STROKE]->GetValue();
+  criteria.text = m_pChecks[CHECK_TEXT]->GetValue();
+  criteria.graphics = m_pChecks[CHECK_GRAPHICS]->GetValue();
+  criteria.keepSpace = m_bKeepSpace;
+  ZPDoc* pdf = m_pPdf ? m_pPdf : m_pView->GetPdfDoc();
+  int rc = 0;
+  {
+    wxBusyCursor busy;
+    rc = ReplaceColoursOnPages(pdf, criteria, RestrictPages(GetPages(), m_nRestriction), m_pView->GetCurPageNum(),
+                               &m_nChanged);
+  }
+  if (m_nChanged) {
+    if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+    m_pView->RedrawEditedPages();
+  }
+  if (rc) {
+    ShowMessageUtf8("The colours could not be replaced on every page.", false, true);
+    dvkErrorClear();
+  }
+  ShowMessageUtf8(wxString::Format("Changes made: %d", m_nChanged).utf8_str());
+}

@@ -1,0 +1,74 @@
+// "Find/Replace Colour": replaces one colour by another in the fills and strokes of the text and
+// paths of a range of pages, as one undo step.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "gui/controls/colourvalue.h"
+#include "gui/dialogs/pagedialogs.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxColourPickerCtrl;
+class wxRadioButton;
+struct ZPDoc;
+
+// What one run replaces.
+struct ColourReplaceCriteria {
+  ColourValue find, replace;
+  bool fill = true, stroke = true, text = true, graphics = true;
+  bool keepSpace = false;
+};
+
+// Keeps the pages (0-based) that a restriction allows: 0 every page, 1 even and 2 odd pages as
+// numbered for the user (from 1).
+std::vector<int32_t> RestrictPages(const std::vector<int32_t>& pages, int restriction);
+
+// Replaces the colours on the pages of pdf as one undo group "find/replace colour"; the number of
+// changed objects in *count. A find or replacement without colour changes nothing. 0 or the
+// engine's error (the changes made before it stay, in the group).
+int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, const std::vector<int32_t>& pages,
+                          int32_t currentPage, int32_t* count);
+
+class FindRepColourDlg : public PageRangeDialog {
+ public:
+  explicit FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view = nullptr);
+  // The opener's colours: the replacement (none: the find colour), the colour to find (none: the
+  // selection's), whether the replacement keeps each object's colour space, and whether the
+  // opener edited a line colour (then only strokes are looked at first).
+  void SetContext(COrvaloUnekView* view, ZPDoc* pdf, const ColourValue* newColour, const ColourValue* oldColour,
+                  bool keepSpace, bool lineMode);
+  int DoModal() override;
+
+  ColourValue& FindColour() { return m_find[0]; }
+  ColourValue& ReplaceColour() { return m_replace[0]; }
+  wxCheckBox* GetCheck(int which) const { return m_pChecks[which]; }  // fill, stroke, text, graphics
+  wxRadioButton* GetCurrentPageRadio() const { return m_pCurrent; }
+  wxRadioButton* GetAllPagesRadio() const { return m_pAll; }
+  wxChoice* GetRestrictChoice() const { return m_pRestrict; }
+  int32_t GetChangeCount() const { return m_nChanged; }
+  // The check box rule: at least one paint and one kind of object stay checked.
+  void OnCheck(int which);
+
+ protected:
+  bool ReadFields() override;
+  void Apply() override;
+
+ private:
+  void InitColours();
+  void ShowSwatches();
+  void ChooseRange(bool current);
+
+  ZPDoc* m_pPdf = nullptr;
+  ColourValue m_find[2], m_replace[2];
+  bool m_bHaveNew = false, m_bHaveOld = false, m_bKeepSpace = false, m_bLineMode = false, m_bInitialised = false;
+  ColourValue m_new, m_old;
+  wxColourPickerCtrl* m_pFindSwatch = nullptr;
+  wxColourPickerCtrl* m_pReplaceSwatch = nullptr;
+  wxCheckBox* m_pChecks[4] = {};
+  wxRadioButton* m_pCurrent = nullptr;
+  wxRadioButton* m_pAll = nullptr;
+  wxChoice* m_pRestrict = nullptr;
+  int m_nRestriction = 0;
+  int32_t m_nChanged = 0;
+};

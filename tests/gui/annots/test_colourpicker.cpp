@@ -1,0 +1,140 @@
+// The colour dialog's sliders and boxes: a Shift-linked move scales or shifts every slider (a
+// table), and under Xvfb each space shows its rows, the ramps show the colour each position
+// gives, a typed component outside its range is refused with the range, the fixed buttons and
+// "&Reset" set the active colour, and OK needs a fill or a line colour.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "gui/annots/colourpicker.h"
+#include "gui/gui_testutil.h"
+#include "platform/gui/msgbox.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_COLOUR_PICKER_DISPLAY";
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_annots_tests");
+
+using Four = std::array<int, 4>;
+
+TEST(ColourPicker, LinkedSlidersScaleOrShiftTogether) {
+  struct Case {
+    const char* what;
+    int anchorStart, anchorNow;
+    Four starts, maxes, out;
+  } cases[] = {
+      {"R 100 to 200 doubles G and B, clamped", 100, 200, {100, 60, 150, 0}, {255, 255, 255, 255}, {200, 120, 255, 0}},
+      {"halves round up", 2, 3, {2, 3, 5, 0}, {100, 100, 100, 100}, {3, 5, 8, 0}},
+      {"from 0 adds the position to all four", 0, 30, {0, 10, 95, 50}, {100, 100, 100, 100}, {30, 40, 100, 80}},
+      {"down to 0", 80, 0, {80, 40, 20, 10}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Four out{-1, -1, -1, -1};
+    LinkedSliderPositions(c.anchorStart, c.anchorNow, c.starts.data(), c.maxes.data(), out.data());
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+}
+
+std::array<int, 3> ramp(const CColourPickerLineWidth& d, int slider, int position) {
+  uint8_t rgb[3];
+  d.GetSlider(slider)->RampColour(position, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+ColourValue rgbValue(float r, float g, float b) { return ColourValue().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, r, g, b); }
+
+void SpacesRampsAndTypedComponents() {
+  ScopedDialogHooks hooks;
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  // Fill red (active), line CMYK.
+  CColourPickerLineWidth d(nullptr, ColourValue().Init(COLOUR_SPACE_CMYK, COLOUR_KIND_COMPONENTS, 0, 0, 0, 100),
+                           rgbValue(255, 0, 0), false, false);
+  EXPECT_EQ(d.GetCurrentSpace(), COLOUR_SPACE_RGB);
+  EXPECT_EQ(d.GetComponentLabel(1)->GetLabel(), "G");
+  EXPECT_FALSE(d.GetSlider(3)->IsShown());
+  EXPECT_EQ(d.GetSlider(0)->GetMax(), 255);
+  EXPECT_EQ(d.GetComponentEdit(0)->GetValue(), "255");
+  // A red colour: the R ramp runs from black to red, the G ramp from red to yellow.
+  EXPECT_EQ(ramp(d, 0, 0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(ramp(d, 0, 255), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(ramp(d, 1, 255), (std::array<int, 3>{255, 255, 0}));
+
+  // 300 is refused with the range, and the box shows the slider again; 12.6 sets 13.
+  d.TypeComponent(1, "300");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Please enter a value between 0 and 255");
+  EXPECT_EQ(d.GetComponentEdit(1)->GetValue(), "0");
+  d.TypeComponent(1, "12.6");
+  EXPECT_EQ(d.GetSlider(1)->GetValue(), 13);
+  EXPECT_EQ(d.GetFillValue().components[1], 13);
+  EXPECT_TRUE(d.GetFill().changed);
+  EXPECT_FALSE(d.GetLine().changed);
+
+  // The HSB tab: three rows, the hue ramp the full circle whatever the colour.
+  d.ChooseSpace(COLOUR_SPACE_HSB);
+  EXPECT_EQ(d.GetComponentLabel(0)->GetLabel(), "H");
+  EXPECT_EQ(d.GetSlider(0)->GetMax(), 360);
+  EXPECT_EQ(ramp(d, 0, 120), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(ramp(d, 0, 240), (std::array<int, 3>{0, 0, 255}));
+
+  // The line is CMYK: choosing it shows its tab with four rows.
+  d.ChooseActive(false);
+  EXPECT_EQ(d.GetCurrentSpace(), COLOUR_SPACE_CMYK);
+  EXPECT_TRUE(d.GetSlider(3)->IsShown());
+  EXPECT_EQ(d.GetComponentEdit(3)->GetValue(), "100");
+  // White into a CMYK colour keeps it CMYK.
+  d.OnWhite();
+  EXPECT_EQ(d.GetLineValue().GetSpace(), COLOUR_SPACE_CMYK);
+  EXPECT_EQ(d.GetLineValue().components[3], 0);
+
+  // Without a colour the ramp runs over black; both colours none cannot end with OK.
+  d.OnNoColour();
+  d.ChooseSpace(COLOUR_SPACE_RGB);
+  EXPECT_EQ(d.GetComponentEdit(0)->GetValue(), "");
+  EXPECT_EQ(ramp(d, 0, 255), (std::array<int, 3>{255, 0, 0}));
+  d.ChooseNone(true, true);
+  EXPECT_FALSE(d.OnOkButton());
+  EXPECT_EQ(messages.back(), "You must have a stroke colour or a fill colour");
+  d.OnChangeAll();
+  EXPECT_FALSE(d.IsChangeAll());
+
+  // Black moves an RGB colour into grey; "&Reset" brings both colours back.
+  d.ChooseColour(true, 0, 0, 1);
+  d.OnBlack();
+  EXPECT_EQ(d.GetFillValue().GetSpace(), COLOUR_SPACE_GREY);
+  EXPECT_EQ(d.GetCurrentSpace(), COLOUR_SPACE_GREY);
+  EXPECT_EQ(d.GetComponentLabel(0)->GetLabel(), "Grey");
+  d.OnReset();
+  EXPECT_EQ(d.GetFillValue().components[0], 255);
+  EXPECT_EQ(d.GetLineValue().components[3], 100);
+  EXPECT_FALSE(d.GetFill().changed || d.GetLine().changed);
+  EXPECT_TRUE(d.OnOkButton());
+
+  // A Shift-linked move from R 100 to 200 doubles G and B.
+  d.ChooseColour(true, 100 / 255.0f, 60 / 255.0f, 150 / 255.0f);
+  d.MoveSlider(0, 100, true);
+  d.MoveSlider(0, 200, true);
+  EXPECT_EQ(d.GetSlider(1)->GetValue(), 120);
+  EXPECT_EQ(d.GetSlider(2)->GetValue(), 255);
+  EXPECT_EQ(d.GetComponentEdit(2)->GetValue(), "255");
+  d.ReleaseSlider();
+  d.MoveSlider(1, 10, false);
+  EXPECT_EQ(d.GetSlider(0)->GetValue(), 200);
+  EXPECT_EQ(d.GetFillValue().components[1], 10);
+}
+
+}  // namespace
+
+TEST(ColourPicker, SpacesRampsAndTypedComponentsUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return SpacesRampsAndTypedComponents();
+  ExpectPassesUnderXvfb(kInner, "ColourPicker.SpacesRampsAndTypedComponentsUnderXvfb");
+}
