@@ -38,7 +38,7 @@ void CXHtmlTree::Initialize(bool checkBoxes) {
       dc.Clear();
       if (state != kNoBox)
         wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(1, 1, size - 2, size - 2),
-                                             state == kChecked ? wxCONTROL_CHECKED : 0);
+                                             state == kChecked ? int(wxCONTROL_CHECKED) : 0);
     }
     images->Add(bitmap);
   }

@@ -90,7 +90,7 @@ TEST(ToolNumbering, UsageErrors) {
   TempDir dir;
   const std::string source = dir.file("images.pdf"), out = dir.file("out.pdf");
   writeFile(source, twoImagesPdf());
-  for (const std::string args : {"tab-order " + q(source) + " " + q(out) + " 1 80",
+  for (const std::string& args : {"tab-order " + q(source) + " " + q(out) + " 1 80",
                                  "tab-order " + q(source) + " " + q(out) + " 2 80,80",
                                  "name-images " + q(source) + " " + q(out) + " 1 pic --scale 3",
                                  "name-images " + q(source) + " " + q(out) + " 1 pic --at 5"}) {
