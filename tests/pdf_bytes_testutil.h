@@ -96,8 +96,35 @@ inline std::string withoutSaveStamps(std::string bytes) {
   blank("/DVUID (", ')');
   blank("/ModDate (", ')');
   blank("/CreationDate (", ')');
-  blank("/ID [", ']');
-  blank("/ID[", ']');
+  // The file identifier's strings may be written as literal strings of any bytes, ']' included:
+  // the array ends at the ']' outside its strings.
+  auto blankId = [&bytes](const std::string& key) {
+    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+      size_t end = at + key.size();
+      while (end < bytes.size() && bytes[end] != ']') {
+        if (bytes[end] == '(') {
+          int depth = 0;
+          for (; end < bytes.size(); end++) {
+            if (bytes[end] == '\\') {
+              end++;
+            } else if (bytes[end] == '(') {
+              depth++;
+            } else if (bytes[end] == ')' && --depth == 0) {
+              break;
+            }
+          }
+        } else if (bytes[end] == '<') {
+          end = bytes.find('>', end);
+          if (end == std::string::npos) return;
+        }
+        end++;
+      }
+      if (end >= bytes.size()) return;
+      bytes.erase(at + key.size(), end - at - key.size());
+    }
+  };
+  blankId("/ID [");
+  blankId("/ID[");
   static const std::regex stamp("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)");
   return std::regex_replace(bytes, stamp, "YYYY-MM-DDThh:mm:ssZ");
 }

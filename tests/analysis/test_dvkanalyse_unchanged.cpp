@@ -93,4 +93,11 @@ TEST(AnalysisLeavesDocument, SavedFilesMatchWithAndWithoutAnalysis) {
   runwayFree(runway);
 }
 
+// A file identifier written as literal strings may hold any byte, ']' and ')' included.
+TEST(AnalysisLeavesDocument, SaveStampsBlankAnIdentifierWhatEverItsBytes) {
+  const std::string a = "<< /ID [(x]\\)y) (]) <0a1b>] /Root 1 0 R >>", b = "<< /ID [(p]q) <ffee>] /Root 1 0 R >>";
+  EXPECT_EQ(withoutSaveStamps(a), withoutSaveStamps(b));
+  EXPECT_NE(withoutSaveStamps(a), withoutSaveStamps("<< /ID [(p]q) <ffee>] /Root 2 0 R >>"));
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(MouseWindow, ToolCommandsChooseTheModeOnlyForToolsThatWork) {
       {ID_OBJECTROTATE, MOUSE_MODE_ROTATE}, {ID_MOUSE_CROP, MOUSE_MODE_CROP}, {ID_MOUSE_TEXT, -1},
       {ID_TEXT_PLUS, -1},              {ID_TEXT_PLUS_ALT, -1}, {ID_MOUSE_CHAIN, -1},
       {ID_LINKTOOL, MOUSE_MODE_HYPERLINK}, {ID_SNAPSHOT, MOUSE_MODE_SNAPSHOT}, {ID_NOTETOOL, -1},
-      {ID_PIPETTE, -1},                {ID_ARTICLES, MOUSE_MODE_ARTICLE},
+      {ID_PIPETTE, MOUSE_MODE_PIPETTE}, {ID_ARTICLES, MOUSE_MODE_ARTICLE},
   };
   for (const auto& row : table) {
     const int before = shown.view->GetMouseMode();
