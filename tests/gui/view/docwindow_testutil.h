@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
@@ -163,6 +165,42 @@ class WorldTest : public ::testing::Test {
     world.emplace(std::forward<Args>(args)...);
     ASSERT_NE(world->frame, nullptr);
   }
+};
+
+// Answers the toolkit's file choosers: each ask takes the next path ("" cancels) and Cancel comes
+// once they are used up, or with repeatLast the last path answers every further ask. Counts the
+// asks and keeps the folder each chooser started in.
+class ChooserAnswers : public wxModalDialogHook {
+ public:
+  explicit ChooserAnswers(std::vector<std::string> paths, bool repeatLast = false)
+      : m_paths(std::move(paths)), m_repeat(repeatLast) {
+    Register();
+  }
+  ~ChooserAnswers() override { Unregister(); }
+  ChooserAnswers(const ChooserAnswers&) = delete;
+  ChooserAnswers& operator=(const ChooserAnswers&) = delete;
+  int asked = 0;
+  std::vector<wxString> folders;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
+    asked++;
+    folders.push_back(chooser->GetDirectory());
+    if (m_next >= m_paths.size()) return wxID_CANCEL;
+    const std::string& path = m_paths[m_next];
+    if (!m_repeat || m_next + 1 < m_paths.size()) m_next++;
+    if (path.empty()) return wxID_CANCEL;
+    chooser->SetPath(wxString::FromUTF8(path));
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  std::vector<std::string> m_paths;
+  size_t m_next = 0;
+  bool m_repeat = false;
 };
 
 }  // namespace doctest

@@ -42,31 +42,10 @@
 
 namespace {
 
+using doctest::ChooserAnswers;
+
 constexpr const char* kInner = "TAVELO_BOXES_WINDOW_TEST";
 constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
-
-// Answers the file choosers with the paths given, in order; Cancel once they are used up.
-class ChooserAnswers : public wxModalDialogHook {
- public:
-  explicit ChooserAnswers(std::vector<std::string> paths) : m_paths(std::move(paths)) { Register(); }
-  ~ChooserAnswers() override { Unregister(); }
-  int asked = 0;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    asked++;
-    if (m_next >= m_paths.size()) return wxID_CANCEL;
-    chooser->SetPath(wxString::FromUTF8(m_paths[m_next++]));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-
- private:
-  std::vector<std::string> m_paths;
-  size_t m_next = 0;
-};
 
 int32_t actionInt(ZPDict* annot, const char* key) {
   ZPObj* value = zpDictProbe(zpDictProbeDict(annot, "A"), key);

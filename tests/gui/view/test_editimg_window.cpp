@@ -32,6 +32,8 @@
 
 namespace {
 
+using doctest::ChooserAnswers;
+
 constexpr const char* kInner = "TAVELO_EDITIMG_WINDOW_TEST";
 constexpr const char* kQuestion = "has detected that an image has been edited outside of the application";
 
@@ -41,27 +43,6 @@ std::array<int, 3> colourAt(const Raster& r, int x, int y) {
   if (r.channels != 3 || at + 2 >= r.samples.size()) return {-1, -1, -1};
   return {uint8_t(r.samples[at]), uint8_t(r.samples[at + 1]), uint8_t(r.samples[at + 2])};
 }
-
-// Answers the program chooser with one path.
-class ChooserAnswer : public wxModalDialogHook {
- public:
-  explicit ChooserAnswer(std::string path) : m_path(std::move(path)) { Register(); }
-  ~ChooserAnswer() override { Unregister(); }
-  int asked = 0;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    asked++;
-    chooser->SetPath(wxString::FromUTF8(m_path));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-
- private:
-  std::string m_path;
-};
 
 class EditImageWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
@@ -167,7 +148,7 @@ TEST_F(EditImageWindow, TheEditedPictureComesBackOnYesAndNoLeavesTheImage) {
   EXPECT_EQ(colourAt(saved(shown.pdf), 150, 525), (std::array<int, 3>{255, 0, 0}));
 
   // Edit image with: the chosen program edits the same file again; Yes takes it back.
-  ChooserAnswer chooser(editor("chosen.sh"));
+  ChooserAnswers chooser({editor("chosen.sh")}, true);
   std::remove((picture + ".done").c_str());
   world->frame->OnEditWithImage();
   EXPECT_EQ(chooser.asked, 1);

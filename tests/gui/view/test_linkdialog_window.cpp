@@ -38,6 +38,8 @@
 
 namespace {
 
+using doctest::ChooserAnswers;
+
 constexpr const char* kInner = "TAVELO_LINKDIALOG_WINDOW_TEST";
 constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
@@ -300,29 +302,6 @@ TEST_F(LinkDialogWindow, BoxRangeIsCheckedAndATableBoxReadsBackItsOptions) {
   dialog().OnCancel();
   EXPECT_EQ(annotsOf(shown.pdf, 0).size(), 1u);
 }
-
-// Answers the file choosers with the paths given, in order; Cancel once they are used up.
-class ChooserAnswers : public wxModalDialogHook {
- public:
-  explicit ChooserAnswers(std::vector<std::string> paths) : m_paths(std::move(paths)) { Register(); }
-  ~ChooserAnswers() override { Unregister(); }
-  std::vector<wxString> folders;  // where each chooser started
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    folders.push_back(chooser->GetDirectory());
-    if (m_next >= m_paths.size()) return wxID_CANCEL;
-    chooser->SetPath(wxString::FromUTF8(m_paths[m_next++]));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-
- private:
-  std::vector<std::string> m_paths;
-  size_t m_next = 0;
-};
 
 TEST_F(LinkDialogWindow, BrowseAsksAgainUntilTheChosenFileExists) {
   if (!doctest::OnTheDisplay(kInner)) return;

@@ -42,6 +42,8 @@
 
 namespace {
 
+using doctest::ChooserAnswers;
+
 using namespace objwindow;
 
 constexpr const char* kInner = "TAVELO_OBJCOLOUR_WINDOW_TEST";
@@ -55,28 +57,6 @@ std::array<int, 3> colourAt(const Raster& r, int x, int y) {
   if (r.channels != 3 || at + 2 >= r.samples.size()) return {-1, -1, -1};
   return {uint8_t(r.samples[at]), uint8_t(r.samples[at + 1]), uint8_t(r.samples[at + 2])};
 }
-
-// Answers the file choosers with one path; Cancel without one.
-class ChooserAnswer : public wxModalDialogHook {
- public:
-  explicit ChooserAnswer(std::string path) : m_path(std::move(path)) { Register(); }
-  ~ChooserAnswer() override { Unregister(); }
-  int asked = 0;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    asked++;
-    if (m_path.empty()) return wxID_CANCEL;
-    chooser->SetPath(wxString::FromUTF8(m_path));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-
- private:
-  std::string m_path;
-};
 
 class ObjColourWindow : public ObjWindowTest {
  protected:
@@ -379,13 +359,13 @@ TEST_F(ObjColourWindow, ExtractSelectionWritesAPdfOfThePickedBoxAlone) {
   EXPECT_EQ(view.ExtractSelectionProposal(), "selection from boxes.pdf");
   {
     // Cancel in the chooser writes nothing.
-    ChooserAnswer cancel("");
+    ChooserAnswers cancel({""}, true);
     world->frame->OnExtractSelection();
     EXPECT_EQ(cancel.asked, 1);
   }
   EXPECT_TRUE(opened.empty());
   {
-    ChooserAnswer answer(dir.file("part"));
+    ChooserAnswers answer({dir.file("part")}, true);
     world->frame->OnExtractSelection();
   }
   opener = kept;

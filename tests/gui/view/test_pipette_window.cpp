@@ -17,15 +17,13 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
-#include "pdf_testutil.h"
-#include "tool_testutil.h"
 
 namespace {
 
 constexpr const char* kInner = "TAVELO_PIPETTE_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
 using Rgb = std::array<int, 3>;
 constexpr Rgb kNone{-1, -1, -1};
@@ -63,27 +61,14 @@ Rgb attributeRgb(ZPGState* attributes, bool fill) {
 
 Rgb button(const int* components) { return Rgb{components[0], components[1], components[2]}; }
 
-class PipetteWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class PipetteWindow : public objwindow::ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  PipetteWindow() : ObjWindowTest(kInner) {}
   // Red box (100,500)-(200,580), blue line at y 300 from x 100 to 300, green box locked by the
   // test at (350,500)-(450,580), painted in that order.
   std::string page() {
-    const std::string file = dir.file("paints.pdf");
-    const std::string content =
-        "1 0 0 rg 100 500 100 80 re f 0 0 1 RG 4 w 100 300 m 300 300 l S 0 1 0 rg 350 500 100 80 re f";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
+    return pageFile("paints.pdf",
+                    "1 0 0 rg 100 500 100 80 re f 0 0 1 RG 4 w 100 300 m 300 300 l S 0 1 0 rg 350 500 100 80 re f");
   }
 };
 

@@ -40,6 +40,8 @@
 
 namespace {
 
+using doctest::ChooserAnswers;
+
 constexpr const char* kInner = "TAVELO_RESAMPLE_WINDOW_TEST";
 constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
@@ -148,28 +150,6 @@ struct Shown {
     ready = file.view->GoToPage(0, 1) &&
             PumpUntil([this] { return file.view->IsFullyDrawn() && !file.view->GetVisiblePages().empty(); });
   }
-};
-
-// Answers the file choosers with one path; Cancel for an empty one.
-class ChooserAnswer : public wxModalDialogHook {
- public:
-  explicit ChooserAnswer(std::string path) : m_path(std::move(path)) { Register(); }
-  ~ChooserAnswer() override { Unregister(); }
-  int asked = 0;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    asked++;
-    if (m_path.empty()) return wxID_CANCEL;
-    chooser->SetPath(wxString::FromUTF8(m_path));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-
- private:
-  std::string m_path;
 };
 
 const char* const kSection = "Downsample dialog";
@@ -323,7 +303,7 @@ TEST_F(ResampleWindow, SaveWithReducedSizeWritesASmallerFileWithEveryPageResampl
 
   // Save As cancelled: no file, no image changed; the dialog would stay open (its hook gets Cancel).
   {
-    ChooserAnswer chooser("");
+    ChooserAnswers chooser({""}, true);
     world->dialog = limitColourTo("72");
     world->frame->RunReducedSizeSaveDialog();
     EXPECT_EQ(chooser.asked, 1);
@@ -332,7 +312,7 @@ TEST_F(ResampleWindow, SaveWithReducedSizeWritesASmallerFileWithEveryPageResampl
   }
 
   const std::string smaller = dir.file("smaller.pdf");
-  ChooserAnswer chooser(smaller);
+  ChooserAnswers chooser({smaller}, true);
   bool saveForm = false;
   world->dialog = [&](CDialog& d) {
     auto& dialog = dynamic_cast<DownsampleImgDlg&>(d);

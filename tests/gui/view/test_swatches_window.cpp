@@ -20,6 +20,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/shownfile_testutil.h"
 #include "pdf/zpserialise.h"
@@ -31,27 +32,13 @@
 namespace {
 
 constexpr const char* kInner = "TAVELO_SWATCHES_WINDOW_TEST";
-constexpr unsigned kDown = COrvaloUnekView::MOUSE_KEY_LBUTTON;
 
-class SwatchesWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class SwatchesWindow : public objwindow::ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  SwatchesWindow() : ObjWindowTest(kInner) {}
+  // The red box under the blue one, and a green line 4 pt wide.
   std::string page() {
-    const std::string file = dir.file("boxes.pdf");
-    const std::string content =
-        "1 0 0 rg 100 500 100 80 re f 0 0 1 rg 150 540 100 80 re f 0 1 0 RG 4 w 300 300 m 400 300 l S";
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-    return file;
-  }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(kDown, p);
-    view.OnLButtonUp(0, p);
+    return pageFile("boxes.pdf", std::string(objwindow::kBoxes) + " 0 1 0 RG 4 w 300 300 m 400 300 l S");
   }
   // The red box picked alone in the Object mode.
   void pickRed(COrvaloUnekView& view) {
@@ -60,11 +47,8 @@ class SwatchesWindow : public doctest::WorldTest<doctest::WindowWorld> {
     click(view, at(view, 110, 510));
   }
   std::string save(ZPDoc* pdf) {
-    const std::string out = dir.file("saved.pdf");
-    const uint8_t old = zpSetSavePDF14(1);
-    const int rc = zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0);
-    zpSetSavePDF14(old);
-    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    const std::string out = saveAs(pdf);
+    EXPECT_FALSE(out.empty()) << dvkErrorGetMessage();
     return out;
   }
 };
