@@ -203,4 +203,17 @@ class ChooserAnswers : public wxModalDialogHook {
   bool m_repeat = false;
 };
 
+// A file opened as the program opens it (dialogs that count the document's pages see it), its
+// first page shown at the zoom its opening chooses, and drawn.
+struct OpenedAndShown {
+  OpenedFile file;
+  bool ready = false;
+  explicit OpenedAndShown(const std::string& path) : file(path, true) {
+    if (!file.pdf) return;
+    file.view->OnInitialUpdate();
+    ready = file.view->GoToPage(0, 1) &&
+            PumpUntil([this] { return file.view->IsFullyDrawn() && !file.view->GetVisiblePages().empty(); });
+  }
+};
+
 }  // namespace doctest

@@ -61,18 +61,7 @@ bool showsNear(const wxImage& image, ViewPoint p, uint32_t rgb) {
   return false;
 }
 
-// The file opened as the program opens it (the crop dialog counts the document's pages), shown at
-// the zoom its opening chooses, and drawn.
-struct Shown {
-  doctest::OpenedFile file;
-  explicit Shown(const std::string& path) : file(path, true) {
-    if (!file.pdf) return;
-    file.view->OnInitialUpdate();
-    ready = file.view->GoToPage(0, 1) &&
-            PumpUntil([this] { return file.view->IsFullyDrawn() && !file.view->GetVisiblePages().empty(); });
-  }
-  bool ready = false;
-};
+using Shown = doctest::OpenedAndShown;
 
 class CropToolWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:

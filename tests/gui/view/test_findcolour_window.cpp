@@ -44,17 +44,7 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The file opened as the program opens it (the dialog counts the document's pages), shown.
-struct Shown {
-  doctest::OpenedFile file;
-  explicit Shown(const std::string& path) : file(path, true) {
-    if (!file.pdf) return;
-    file.view->OnInitialUpdate();
-    ready = file.view->GoToPage(0, 1) &&
-            PumpUntil([this] { return file.view->IsFullyDrawn() && !file.view->GetVisiblePages().empty(); });
-  }
-  bool ready = false;
-};
+using Shown = doctest::OpenedAndShown;
 
 class FindColourWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:

@@ -140,17 +140,7 @@ std::vector<uint32_t> imageWidths(ZPDoc* pdf, int32_t index) {
   return out;
 }
 
-// The file opened as the program opens it, shown and drawn.
-struct Shown {
-  doctest::OpenedFile file;
-  bool ready = false;
-  explicit Shown(const std::string& path) : file(path, true) {
-    if (!file.pdf) return;
-    file.view->OnInitialUpdate();
-    ready = file.view->GoToPage(0, 1) &&
-            PumpUntil([this] { return file.view->IsFullyDrawn() && !file.view->GetVisiblePages().empty(); });
-  }
-};
+using Shown = doctest::OpenedAndShown;
 
 const char* const kSection = "Downsample dialog";
 
