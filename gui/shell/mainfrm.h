@@ -219,6 +219,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void ForgetPresetView(COrvaloUnekView* view) override;
   void ResetDrawAttributes() override;
   void ShowColourButtons(const int* fill, const int* line) override { ShowColoursInRibbon(fill, line); }
+  void RefreshSelectionColours() override { RefreshColourButtons(); }
   bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict) override;
   bool HasOtherDocumentWindow(wxWindow* window) override;
 

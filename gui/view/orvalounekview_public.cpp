@@ -1278,7 +1278,21 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
 int COrvaloUnekView::BeginUndoMark(const char16_t*) { return dvkErrorNotInVersion("COrvaloUnekView::BeginUndoMark"); }
 int COrvaloUnekView::EndUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::EndUndoMark"); }
 int COrvaloUnekView::DiscardUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::DiscardUndoMark"); }
-int COrvaloUnekView::SyncLayersPane() { return dvkErrorNotInVersion("COrvaloUnekView::SyncLayersPane"); }
+int COrvaloUnekView::SyncLayersPane() {
+  CViewPresetBracket preset(this);
+  ViewHost* host = ViewHost::Get();
+  if (!host) return 0;
+  host->RefreshSelectionColours();
+  // The layer the picked objects share (none when they differ); the text editor's block will give
+  // its own once text is edited on the page.
+  ZPDict* layer = nullptr;
+  const UnekSelectObj* tool = FindSelectObj();
+  if (tool && tool->GetPdf() == Pdf() && tool->GetSelectedCount() != 0)
+    layer = zpSelectGetCommonLayer(tool->GetSelection(), GetCurPageNum());
+  if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this)
+    layers->SelectLayer(layer);
+  return 0;
+}
 int COrvaloUnekView::StartTextEdit(const void*, bool) {
   return dvkErrorNotInVersion("COrvaloUnekView::StartTextEdit");
 }

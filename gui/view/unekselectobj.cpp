@@ -269,8 +269,10 @@ void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect&
 }
 
 void UnekSelectObj::Refresh() {
-  // The properties pane, the text toolbar and the page-size read-out come with their panes.
+  // The properties pane and the text toolbar come with their panes.
   if (ViewHost* host = ViewHost::Get()) host->UpdateSizeIndicators();
+  // The layers pane shows the selection's layer, the colour buttons its colours.
+  if (view && view->FindSelectObj() == this) view->SyncLayersPane();
 }
 
 void UnekSelectObj::Paint(wxDC& dc) {

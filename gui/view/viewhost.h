@@ -81,6 +81,8 @@ class ViewHost {
   // The frame's colour buttons show a fill and a line colour (RGB components 0 to 255, -1 for none;
   // a null array leaves that button as it is). Without a frame there are no buttons to show them.
   virtual void ShowColourButtons(const int* /*fill*/, const int* /*line*/) {}
+  // The frame's colour buttons show the colours of the page view's selection.
+  virtual void RefreshSelectionColours() {}
   // The frame's "Area Attributes" dialog over an information area's dictionary, for the view's
   // document: true when OK wrote the values. Without a frame the error is "not available".
   virtual bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict);

@@ -198,15 +198,23 @@ TEST_F(LayersWindow, SendToLayerMovesThePickedBoxIntoTheSelectedLayer) {
   EXPECT_FALSE(zpSelectCanUndo(select));
   EXPECT_FALSE(file.doc->IsModified());
 
-  // Rivers selected: the box goes into it.
-  pane()->GetTree()->SelectItem(item("Rivers"));
-  ASSERT_NE(pane()->GetSelectedLayer(), nullptr);
+  // Rivers chosen in the pane for the picked box: the box goes into it.
   pickGreen();
   ASSERT_EQ(zpSelectCount(select), 1u);
+  pane()->GetTree()->SelectItem(item("Rivers"));
+  ZPDict* rivers = pane()->GetSelectedLayer();
+  ASSERT_NE(rivers, nullptr);
   world->frame->OnSendToLayer();
   EXPECT_EQ(hints, 1);
   EXPECT_TRUE(zpSelectCanUndo(select));
   EXPECT_TRUE(file.doc->IsModified());
+  // Picking an object shows its layer in the pane: none for the blank page's corner, Rivers for
+  // the box.
+  view.OnLButtonDown(kDown, at(view, 500, 700));
+  view.OnLButtonUp(0, at(view, 500, 700));
+  EXPECT_EQ(pane()->GetSelectedLayer(), nullptr);
+  pickGreen();
+  EXPECT_EQ(pane()->GetSelectedLayer(), rivers);
 
   // The saved page draws the green box inside an OC mark whose property is the Rivers group.
   const std::string saved = save(file.doc, "sent.pdf");
