@@ -234,6 +234,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_CREATEOUTLINES:
     case ID_AUTO_BOOKMARKS: return Enabled(ViewCommandState(s, id));
     case ID_EXTRACT_SELECTION: return Enabled(s.canCopy);
+    case ID_ARTICLEPROPS:
+    case ID_DELARTICLE: return Enabled(DocumentLoaded(s) && s.articleHeld);
     case ID_TRANSLATE_WORDCOUNT:
     case ID_VIEW_DOCFONTS:
     case ID_SWATCHES:

@@ -60,6 +60,7 @@ struct CommandState {
   char textBlockVAlign = 'T';       // 'T', 'M' or 'B'
   bool textBlockAutoFit = false;
   bool textConnectSelection = false;  // the text-connect tool holds a selection
+  bool articleHeld = false;         // the article tool holds a bead of a thread
   int selectedObjects = 0;          // objects selected by the object tool
   bool objectToolHasSelection = false;
   bool canCopy = false, canImageProps = false, canBringForward = false, canSendBackward = false;

@@ -10,6 +10,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/controls/resource.h"
+#include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "security/zpsecurity_save.h"
@@ -87,6 +88,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
     };
     s.textBlockEdited = view->IsTextBlockEdited();
     s.textConnectSelection = view->IsObjectSelected();
+    s.articleHeld = view->GetArticleRect().HasObject() != 0;
     s.selectedObjects = view->GetSelectedObjectCount();
     s.objectToolHasSelection = view->ObjectToolHasSelection();
     s.canCopy = view->CanCopy();

@@ -75,8 +75,6 @@ void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
 void CMainFrame::OnInsertPageNumber() { ReportCommandNotInVersion("CMainFrame::OnInsertPageNumber"); }
-void CMainFrame::OnArticleProperties() { ReportCommandNotInVersion("CMainFrame::OnArticleProperties"); }
-void CMainFrame::OnDeleteArticle() { ReportCommandNotInVersion("CMainFrame::OnDeleteArticle"); }
 void CMainFrame::OnTextRise() { ReportCommandNotInVersion("CMainFrame::OnTextRise"); }
 void CMainFrame::OnTextHighlight() { ReportCommandNotInVersion("CMainFrame::OnTextHighlight"); }
 void CMainFrame::OnRemoveHighlight() { ReportCommandNotInVersion("CMainFrame::OnRemoveHighlight"); }

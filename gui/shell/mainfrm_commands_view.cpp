@@ -340,6 +340,18 @@ void CMainFrame::OnUpdateHistoryForward(CCmdUI* pCmdUI) {
   pCmdUI->Enable(doc && doc->IsLoaded() && doc->CanGoForward());
 }
 
+// ---- Articles ----
+
+// Properties (4464) and Delete (4465) of the thread whose bead the article tool holds; the view
+// marks the document modified when they changed it.
+void CMainFrame::OnArticleProperties() {
+  if (COrvaloUnekView* view = LoadedFrameView(this)) view->EditThreadProperties();
+}
+
+void CMainFrame::OnDeleteArticle() {
+  if (COrvaloUnekView* view = LoadedFrameView(this)) view->DeleteArticleBead();
+}
+
 // ---- Scrolling keys ----
 
 void CMainFrame::OnKeyPageUp() {

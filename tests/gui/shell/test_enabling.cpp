@@ -278,3 +278,15 @@ TEST(Enabling, ObjectCommandsFollowTheViewsSelectionTests) {
     EXPECT_FALSE(IsEnabled(r.id, s));
   }
 }
+
+TEST(Enabling, ArticleCommandsNeedABeadHeldByTheArticleTool) {
+  CommandState s = OpenDocument(3);
+  for (unsigned id : {ID_ARTICLEPROPS, ID_DELARTICLE}) {
+    EXPECT_FALSE(IsEnabled(id, s)) << id;
+    s.articleHeld = true;
+    EXPECT_TRUE(IsEnabled(id, s)) << id;
+    s.docLoaded = false;
+    EXPECT_FALSE(IsEnabled(id, s)) << id;
+    s = OpenDocument(3);
+  }
+}
