@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -30,15 +31,26 @@ inline std::string DisplayAsanOptions() {
 // Whether this process is the inner run that variable marks.
 inline bool IsInnerDisplayRun(const char* variable) { return std::getenv(variable) != nullptr; }
 
+// The inner run's exit status when the display could not be opened: the outer run tries again.
+constexpr int kDisplayUnavailableStatus = 75;
+
 // Runs this test program again under xvfb-run with variable=1, a fresh HOME and only the tests that
 // filter selects; that run must pass `passed` tests. Its time limit stays under the normal run's
 // per-test limit, yet leaves room for the sanitizer build's slow unwinding on a loaded machine.
+// Parallel runs start their search for a free server number at different places, and a run whose
+// display could not be opened (a loaded machine, a server number taken in between) is made again.
 inline void ExpectPassesUnderXvfb(const char* variable, const std::string& filter, int passed = 1) {
   if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir home;
-  ToolRun r = run("ASAN_OPTIONS=" + q(DisplayAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
-                  "=1 timeout 280 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
-                  "/exe --gtest_filter=" + q(filter));
+  ToolRun r;
+  for (int attempt = 0; attempt < 3; attempt++) {
+    const int server = 100 + int((getpid() * 7 + attempt * 131) % 20000);
+    r = run("ASAN_OPTIONS=" + q(DisplayAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
+            "=1 timeout 280 xvfb-run -a -n " + std::to_string(server) + " -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
+            "/exe --gtest_filter=" + q(filter));
+    if (r.status != kDisplayUnavailableStatus) break;
+    sleep(1);
+  }
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("[  PASSED  ] " + std::to_string(passed) + " test"), std::string::npos) << r.out;
 }
@@ -53,7 +65,11 @@ class WxDisplayEnvironment : public ::testing::Environment {
     static char* argv[] = {name.data(), nullptr};
     int argc = 1;
     wxApp::SetInstance(new wxApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+    // Without a display no test of this run can do anything: end it so the outer run tries again.
+    if (!wxEntryStart(argc, argv)) {
+      std::fprintf(stderr, "the display could not be opened\n");
+      std::_Exit(kDisplayUnavailableStatus);
+    }
   }
   void TearDown() override { wxEntryCleanup(); }
 
