@@ -1,0 +1,248 @@
+// The in-place text editor's clipboard: copy, cut and paste of text, over the toolkit's clipboard.
+//
+// On X11 the clipboard is one offer of MIME types made at once (a second offer replaces the first):
+// a copy offers its plain text (UTF-8), the HTML document of its fragment under "text/html" and this
+// instance's marker together. A paste takes the editor's own copy while the marker is this
+// instance's, else the clipboard's text with, when "Paste With Formatting" is on, the styled
+// characters read from its HTML (teclipboard_format.h).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "edit/zptlcopy.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/objclipboard.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/teclipboard_format.h"
+#include "gui/view/texteditor.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
+#include "runtime/xml.h"
+#include "text/zptline.h"
+
+namespace {
+
+constexpr unsigned kStringPaste = 390;             // "Paste"
+constexpr unsigned kStringNoCopying = 2400;        // "The permissions set for this document do not allow copying"
+constexpr const char* kNoCopying = "The permissions set for this document do not allow copying";
+
+// The HTML formats of a fragment for one offer.
+void addHTML(wxDataObjectComposite* offer, const std::string& fragment) {
+  const std::string document = TEHTMLDocumentForFragment(fragment);
+  auto* html = new wxCustomDataObject(wxDataFormat(TEHTMLFormatNames().front()));
+  html->SetData(document.size(), document.data());
+  offer->Add(html);
+}
+
+// Gives the offer to the open clipboard, which owns it from then on.
+bool offer(wxDataObjectComposite* composite) {
+  const bool ok = wxTheClipboard->SetData(composite);
+  // What the object tool kept about the clipboard is out of date.
+  ForgetObjectClipboardAnswer();
+  return ok;
+}
+
+// The bytes the clipboard holds under the first of the names it offers; empty for none, or for
+// more than a paste reads.
+std::string clipboardBytes(const std::vector<std::string>& names) {
+  std::string bytes;
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return bytes;
+  for (const std::string& name : names) {
+    const wxDataFormat format(name);
+    if (!wxTheClipboard->IsSupported(format)) continue;
+    wxCustomDataObject data(format);
+    if (wxTheClipboard->GetData(data) && data.GetSize() > 0 && data.GetSize() <= kTEClipboardMaxBytes)
+      bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+    break;
+  }
+  wxTheClipboard->Close();
+  return bytes;
+}
+
+// Whether the clipboard offers one of the names for which isKind holds.
+bool clipboardOffers(const std::vector<std::string>& names, bool (*isKind)(const std::string&)) {
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
+  bool found = false;
+  for (const std::string& name : names)
+    if (isKind(name) && wxTheClipboard->IsSupported(wxDataFormat(name))) {
+      found = true;
+      break;
+    }
+  wxTheClipboard->Close();
+  return found;
+}
+
+}  // namespace
+
+void CTextEditor::Copy() {
+  if (!selection || !view) return;
+  if (!view->HasPermission(VIEW_PERM_COPY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+    const wxString text = LoadString(kStringNoCopying);
+    ShowMessageUtf8(text.empty() ? kNoCopying : text.utf8_str().data());
+    return;
+  }
+  free(copiedText);
+  copiedText = zpTLCopy(selection);
+  if (!copiedText) ShowLastError();
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return;
+  auto* composite = new wxDataObjectComposite;
+  TECopyData data;
+  if (copiedText && TEMakeCopyData(copiedText, view->GetPdfDoc(), &data)) {
+    composite->Add(new wxTextDataObject(wxString::FromUTF8(data.text.data(), data.text.size())), true);
+    addHTML(composite, data.html);
+  }
+  composite->Add(NewClipboardOwnMarker());
+  offer(composite);
+  wxTheClipboard->Close();
+}
+
+void CTextEditor::PutHTMLOnClipboard(const char* htmlUtf8) {
+  if (!htmlUtf8 || !wxTheClipboard || !wxTheClipboard->IsOpened()) return;
+  auto* composite = new wxDataObjectComposite;
+  addHTML(composite, htmlUtf8);
+  offer(composite);
+}
+
+void CTextEditor::Cut() {
+  if (!view || !selection || !view->HasPermission(VIEW_PERM_MODIFY)) return;
+  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", view->GetMouseMode()) == 0;
+  Copy();
+  HideCaretMark();
+  EraseFrameMarks(0);
+  // The selection runs from the anchor to the caret: deleting it leaves the caret at its start.
+  DeleteSelectedText();
+  if (caretLine) zpTLFixPosition(&caretLine, &caretIndex);
+  ClearSelection();
+  if (ReflowAndAlign(2) != 0) ShowLastError();
+  if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
+  DrawFrameMarks(1);
+  ShowCaretMark();
+}
+
+bool CTextEditor::CanPaste() {
+  if (!caretLine) return false;
+  if (copiedText) return true;
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
+  const bool text = wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
+                    wxTheClipboard->IsSupported(wxDataFormat(wxDF_TEXT));
+  wxTheClipboard->Close();
+  return text;
+}
+
+void CTextEditor::Paste() {
+  if (!view || !view->GetPdfDoc() || !caretLine) return;
+  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
+  if (!copiedText || !IsClipboardOwn()) {
+    PasteFromClipboard();
+    return;
+  }
+  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
+  const std::u16string label = LoadString16(kStringPaste);
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
+  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) DeleteSelectedText();
+  HideCaretMark();
+  EraseFrameMarks(0);
+  if (caretLine && zpTLPasteCopy(caretLine, std::max(caretIndex, int32_t{0}), copiedText) != 0) ShowLastError();
+  if (ReflowAndAlign(2) != 0) ShowLastError();
+  if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
+  // The caret stands on the first pasted character: past each of them, and a soft hyphen after it.
+  for (int32_t n = zpTLCopyGetCount(copiedText); n > 0 && caretLine; n--) {
+    if (!zpTLGotoNextChar(&caretLine, &caretIndex)) break;
+    if (caretIndex < caretLine->count && zpTLIsSoftHyphen(caretLine, caretIndex))
+      zpTLGotoNextChar(&caretLine, &caretIndex);
+  }
+  SetAnchorToCaret();
+  DrawFrameMarks(1);
+  ShowCaretMark();
+  EnsureCaretVisible();
+  UpdateUI();
+}
+
+void CTextEditor::PasteFromClipboard() {
+  ichar* text = GetClipboardText();
+  ZPStyledChar* records = nullptr;
+  const AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->pasteWithFormatting) {
+    if (ClipboardHasRichText()) records = getRTFStyleCharsFromClipboard();
+    // Rich text that gave no records leaves the HTML that most programs offer beside it.
+    if (!records && ClipboardHasHTML()) records = getHTMLStyleCharsFromClipboard();
+  }
+  if (!text && !records) return;
+  // InsertText owns both from here.
+  InsertText(text, records);
+}
+
+ichar* CTextEditor::GetClipboardText() {
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return nullptr;
+  wxTextDataObject data;
+  const bool got = (wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
+                    wxTheClipboard->IsSupported(wxDataFormat(wxDF_TEXT))) &&
+                   wxTheClipboard->GetData(data);
+  wxTheClipboard->Close();
+  if (!got) return nullptr;
+  const wxScopedCharBuffer utf8 = data.GetText().utf8_str();
+  ichar* text = utf8toistrAlloc(utf8.data() ? utf8.data() : "");
+  if (!text) ShowMessageUtf8("");
+  return text;
+}
+
+bool CTextEditor::ClipboardHasRichText() { return clipboardOffers(TERichTextFormatNames(), TEFormatNameIsRichText); }
+
+bool CTextEditor::ClipboardHasHTML() { return clipboardOffers(TEHTMLFormatNames(), TEFormatNameIsHTML); }
+
+const char* CTextEditor::GetClipboardFormatName(unsigned format) {
+  // Registered formats are MIME names here, asked for by name: a number names a standard one.
+  const char* name = TEStandardFormatName(format);
+  return name ? name : "Unknown";
+}
+
+ZPStyledChar* CTextEditor::getRTFStyleCharsFromClipboard() {
+  // No library of this system reads rich text into character and paragraph formats.
+  dvkErrorNotInVersion("getRTFStyleCharsFromClipboard");
+  return nullptr;
+}
+
+ZPStyledChar* CTextEditor::getHTMLStyleCharsFromClipboard() {
+  const std::string bytes = clipboardBytes(TEHTMLFormatNames());
+  if (bytes.empty()) return nullptr;
+  std::vector<ZPStyledChar> records;
+  if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  return TEStyleCharsDup(records);
+}
+
+int CTextEditor::HTMLToStyleChars(EZXml* xmlTree, ZPStyledChar** records) {
+  if (!records) return DVK_ERR_INVALID_ARG;
+  *records = nullptr;
+  std::vector<ZPStyledChar> made;
+  const int rc = TEHTMLToStyleChars(xmlTree, view ? view->GetPdfDoc() : nullptr, &made);
+  if (rc) return rc;
+  *records = TEStyleCharsDup(made);
+  return *records ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+char* CTextEditor::TidyHTML(const char* html) {
+  std::string cleaned;
+  if (!html || !TETidyHTML(html, &cleaned)) return nullptr;
+  auto* copy = static_cast<char*>(dvkMalloc(cleaned.size() + 1, "TidyHTML"));
+  if (copy) memcpy(copy, cleaned.c_str(), cleaned.size() + 1);
+  return copy;
+}
+
+void CTextEditor::ConvertCharFormat(ZPStyledChar* record, const void* charFormat) {
+  if (charFormat) TEConvertCharFormat(record, *static_cast<const TECharFormat*>(charFormat));
+}
+
+void CTextEditor::ConvertParaFormat(ZPStyledChar* record, const void* paraFormat) {
+  if (paraFormat) TEConvertParaFormat(record, *static_cast<const TEParaFormat*>(paraFormat));
+}
