@@ -52,17 +52,25 @@ bool offer(wxDataObjectComposite* composite) {
   return ok;
 }
 
-// The bytes the clipboard holds under the first of the names it offers; empty for none, or for
-// more than a paste reads.
-std::string clipboardBytes(const std::vector<std::string>& names) {
+// Plain text by the names X11 programs offer it under: UTF-8 first, then Latin-1. (The toolkit's
+// own text object reads what xclip and others offer wrongly.)
+const std::vector<std::string> kUnicodeTextNames = {"UTF8_STRING", "text/plain;charset=utf-8"};
+const std::vector<std::string> kLatin1TextNames = {"STRING", "TEXT", "text/plain"};
+constexpr size_t kMaxTextBytes = 64u << 20;
+
+// The bytes the clipboard holds under the first of the names it offers (text up to its first zero
+// byte); empty for none, or for more than maxBytes.
+std::string clipboardBytes(const std::vector<std::string>& names, size_t maxBytes, bool text) {
   std::string bytes;
   if (!wxTheClipboard || !wxTheClipboard->Open()) return bytes;
   for (const std::string& name : names) {
     const wxDataFormat format(name);
     if (!wxTheClipboard->IsSupported(format)) continue;
     wxCustomDataObject data(format);
-    if (wxTheClipboard->GetData(data) && data.GetSize() > 0 && data.GetSize() <= kTEClipboardMaxBytes)
-      bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+    if (wxTheClipboard->GetData(data) && data.GetSize() > 0 && data.GetSize() <= maxBytes) {
+      const char* at = static_cast<const char*>(data.GetData());
+      bytes.assign(at, text ? strnlen(at, data.GetSize()) : data.GetSize());
+    }
     break;
   }
   wxTheClipboard->Close();
@@ -82,17 +90,24 @@ bool clipboardOffers(const std::vector<std::string>& names, bool (*isKind)(const
   return found;
 }
 
+// Whether the editor selects text: its anchor stands elsewhere than its caret.
+bool selects(const CTextEditor& e) {
+  return e.anchorLine && e.caretLine && !(e.anchorLine == e.caretLine && e.anchorIndex == e.caretIndex);
+}
+
 }  // namespace
 
 void CTextEditor::Copy() {
-  if (!selection || !view) return;
+  if (!view || !selects(*this)) return;
   if (!view->HasPermission(VIEW_PERM_COPY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
     const wxString text = LoadString(kStringNoCopying);
     ShowMessageUtf8(text.empty() ? kNoCopying : text.utf8_str().data());
     return;
   }
   free(copiedText);
-  copiedText = zpTLCopy(selection);
+  ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  copiedText = range ? zpTLCopy(range) : nullptr;
+  free(range);
   if (!copiedText) ShowLastError();
   if (!wxTheClipboard || !wxTheClipboard->Open()) return;
   auto* composite = new wxDataObjectComposite;
@@ -114,7 +129,7 @@ void CTextEditor::PutHTMLOnClipboard(const char* htmlUtf8) {
 }
 
 void CTextEditor::Cut() {
-  if (!view || !selection || !view->HasPermission(VIEW_PERM_MODIFY)) return;
+  if (!view || !selects(*this) || !view->HasPermission(VIEW_PERM_MODIFY)) return;
   ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
   const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", view->GetMouseMode()) == 0;
   Copy();
@@ -134,8 +149,9 @@ bool CTextEditor::CanPaste() {
   if (!caretLine) return false;
   if (copiedText) return true;
   if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
-  const bool text = wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
-                    wxTheClipboard->IsSupported(wxDataFormat(wxDF_TEXT));
+  bool text = false;
+  for (const auto* names : {&kUnicodeTextNames, &kLatin1TextNames})
+    for (const std::string& name : *names) text = text || wxTheClipboard->IsSupported(wxDataFormat(name));
   wxTheClipboard->Close();
   return text;
 }
@@ -150,7 +166,7 @@ void CTextEditor::Paste() {
   ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
   const std::u16string label = LoadString16(kStringPaste);
   const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
-  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) DeleteSelectedText();
+  if (selects(*this)) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
   if (caretLine && zpTLPasteCopy(caretLine, std::max(caretIndex, int32_t{0}), copiedText) != 0) ShowLastError();
@@ -184,15 +200,18 @@ void CTextEditor::PasteFromClipboard() {
 }
 
 ichar* CTextEditor::GetClipboardText() {
-  if (!wxTheClipboard || !wxTheClipboard->Open()) return nullptr;
-  wxTextDataObject data;
-  const bool got = (wxTheClipboard->IsSupported(wxDataFormat(wxDF_UNICODETEXT)) ||
-                    wxTheClipboard->IsSupported(wxDataFormat(wxDF_TEXT))) &&
-                   wxTheClipboard->GetData(data);
-  wxTheClipboard->Close();
-  if (!got) return nullptr;
-  const wxScopedCharBuffer utf8 = data.GetText().utf8_str();
-  ichar* text = utf8toistrAlloc(utf8.data() ? utf8.data() : "");
+  std::string bytes = clipboardBytes(kUnicodeTextNames, kMaxTextBytes, true);
+  ichar* text = nullptr;
+  if (!bytes.empty()) {
+    text = utf8toistrAlloc(bytes.c_str());
+  } else {
+    // 8-bit text is Latin-1 on X11.
+    bytes = clipboardBytes(kLatin1TextNames, kMaxTextBytes, true);
+    if (bytes.empty()) return nullptr;
+    char* utf8 = ctoUTF8Alloc(bytes.c_str());
+    text = utf8 ? utf8toistrAlloc(utf8) : nullptr;
+    free(utf8);
+  }
   if (!text) ShowMessageUtf8("");
   return text;
 }
@@ -214,7 +233,7 @@ ZPStyledChar* CTextEditor::getRTFStyleCharsFromClipboard() {
 }
 
 ZPStyledChar* CTextEditor::getHTMLStyleCharsFromClipboard() {
-  const std::string bytes = clipboardBytes(TEHTMLFormatNames());
+  const std::string bytes = clipboardBytes(TEHTMLFormatNames(), kTEClipboardMaxBytes, false);
   if (bytes.empty()) return nullptr;
   std::vector<ZPStyledChar> records;
   if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;

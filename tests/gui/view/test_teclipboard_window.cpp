@@ -1,0 +1,150 @@
+// The text editor's clipboard in a real window under Xvfb, judged by another program of the display
+// (xclip): a copy of red and bold text offers its plain text, and HTML with the runs' styles under
+// "text/html" beside this instance's marker; a paste brings the editor's own copy back with its
+// fonts, and text another program offers once it holds the clipboard. The saved page is read by
+// pdftotext and pdffonts.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "gui/controls/appprefs.h"
+#include "gui/gui_testutil.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf_testutil.h"
+#include "runtime/diag.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TECLIP_WINDOW_TEST";
+
+// "Hello " in red Helvetica and "world" in black Helvetica-Bold, 24 points, on a letter page.
+std::string textPage() {
+  const std::string content = "BT /F1 24 Tf 1 0 0 rg 100 700 Td (Hello ) Tj /F2 24 Tf 0 0 0 rg (world) Tj ET";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                  "/F2 6 0 R >> >> /Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"});
+}
+
+// A command's output while the window keeps answering the display (xclip asks this process for
+// the clipboard it owns).
+ToolRun whilePumping(const std::string& command) {
+  ToolRun result;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    result = runStdout(command);
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); }, 30);
+  worker.join();
+  return result;
+}
+
+// The page's text as pdftotext reads it, its lines joined by single spaces.
+std::string words(const std::string& pdf) {
+  std::string out;
+  for (char c : runStdout("pdftotext " + q(pdf) + " -").out) {
+    const bool space = c == ' ' || c == '\n' || c == '\f';
+    if (!space) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+class TEClipWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+
+  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
+    COrvaloUnekViewLayout& layout = view.GetLayout();
+    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
+  }
+  // A click in the text with the Text edit tool: the editor edits its block, the caret in it.
+  static CTextEditor* editAt(COrvaloUnekView& view, float x, float y) {
+    view.SelectTextEditMode();
+    const ViewPoint p = at(view, x, y);
+    view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, p);
+    view.OnLButtonUp(0, p);
+    CTextEditor* editor = view.FindTextEditor();
+    return editor && editor->caretLine ? editor : nullptr;
+  }
+  std::string save(ZPDoc* pdf) {
+    const std::string out = dir.file("saved.pdf");
+    return zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0) == 0 ? out : "";
+  }
+};
+
+TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("xclip") || !have("xmllint") || !have("pdftotext") || !have("pdffonts"))
+    GTEST_SKIP() << "xclip, xmllint and poppler-utils are needed";
+  const std::string file = dir.file("text.pdf");
+  writeFile(file, textPage());
+  doctest::OpenedAndShown shown(file);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *shown.file.view;
+  CTextEditor* editor = editAt(view, 130, 708);
+  ASSERT_NE(editor, nullptr);
+  editor->SelectAll();
+  editor->Copy();
+  EXPECT_TRUE(IsClipboardOwn());
+  EXPECT_NE(editor->copiedText, nullptr);
+
+  // What another program of the display gets.
+  const ToolRun targets = whilePumping("xclip -o -selection clipboard -t TARGETS");
+  EXPECT_NE(targets.out.find("text/html"), std::string::npos) << targets.out;
+  EXPECT_NE(targets.out.find("UTF8_STRING"), std::string::npos) << targets.out;
+  EXPECT_NE(targets.out.find("application/x-tavelo-private"), std::string::npos) << targets.out;
+  const ToolRun text = whilePumping("xclip -o -selection clipboard");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out.substr(0, 11), "Hello world") << text.out;
+  const ToolRun html = whilePumping("xclip -o -selection clipboard -t text/html > " + q(dir.file("copy.html")));
+  EXPECT_EQ(html.status, 0);
+  const ToolRun check = run("xmllint --html --noout " + q(dir.file("copy.html")));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+  auto spanText = [&](const std::string& style) {
+    return runStdout("xmllint --html --xpath \"string(//span[contains(@style,'" + style + "')])\" " +
+                     q(dir.file("copy.html")))
+        .out;
+  };
+  EXPECT_EQ(spanText("font-weight: bold"), "world\n") << readFile(dir.file("copy.html"));
+  EXPECT_EQ(spanText("color: #FF0000"), "Hello \n") << readFile(dir.file("copy.html"));
+  EXPECT_EQ(spanText("font-size: 24px"), "Hello \n");
+
+  // The editor's own copy, pasted after the text: its characters come back in their fonts.
+  const ViewPoint end = at(view, 400, 708);
+  view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, end);
+  view.OnLButtonUp(0, end);
+  ASSERT_TRUE(editor->CanPaste());
+  editor->Paste();
+  std::string saved = save(shown.file.pdf);
+  ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+  // The block is as wide as before: the longer text wraps.
+  EXPECT_EQ(words(saved), "Hello worldHello world");
+  EXPECT_NE(runStdout("pdffonts " + q(saved)).out.find("Bold"), std::string::npos);
+
+  // Another program's text, once it holds the clipboard, without formatting.
+  writeFile(dir.file("other.txt"), "pasted");
+  ASSERT_EQ(run("xclip -selection clipboard -i " + q(dir.file("other.txt")) + " >/dev/null 2>&1").status, 0);
+  ASSERT_TRUE(PumpUntil([] { return !IsClipboardOwn(); }, 10));
+  GetAppPrefs()->pasteWithFormatting = 0;
+  editor->Paste();
+  saved = save(shown.file.pdf);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(words(saved), "Hello worldHello worldpasted");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
