@@ -95,6 +95,42 @@ bool selects(const CTextEditor& e) {
   return e.anchorLine && e.caretLine && !(e.anchorLine == e.caretLine && e.anchorIndex == e.caretIndex);
 }
 
+// Styled records pasted at the caret in place of a selection, as one "Paste" step: the records own
+// their attributes, so they go in through the styled insertion rather than as typed text.
+void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
+  COrvaloUnekView* view = e.view;
+  ZPDoc* doc = view ? view->GetPdfDoc() : nullptr;
+  if (!doc || !e.caretLine || !view->HasPermission(VIEW_PERM_MODIFY)) {
+    free(records);
+    return;
+  }
+  ZPSelect* select = zpDocGetSelect(doc);
+  const std::u16string label = LoadString16(kStringPaste);
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
+  if (selects(e)) e.DeleteSelectedText();
+  e.ClearSelection();
+  e.HideCaretMark();
+  e.EraseFrameMarks(0);
+  if (e.caretLine) {
+    ZPTLine* endLine = nullptr;
+    int32_t endIndex = 0;
+    const int32_t at = std::clamp(e.caretIndex, int32_t{0}, e.caretLine->count);
+    if (TEInsertStyledChars(doc, e.caretLine, at, records, &endLine, &endIndex) < 0) {
+      ShowLastError();
+    } else if (endLine) {
+      e.caretLine = endLine;
+      e.caretIndex = endIndex;
+    }
+  }
+  free(records);
+  if (e.ReflowAndAlign(2) != 0) ShowLastError();
+  if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
+  e.EnsureCaretVisible();
+  e.DrawFrameMarks(1);
+  e.ShowCaretMark();
+  e.UpdateUI();
+}
+
 }  // namespace
 
 void CTextEditor::Copy() {
@@ -194,9 +230,13 @@ void CTextEditor::PasteFromClipboard() {
     // Rich text that gave no records leaves the HTML that most programs offer beside it.
     if (!records && ClipboardHasHTML()) records = getHTMLStyleCharsFromClipboard();
   }
-  if (!text && !records) return;
-  // InsertText owns both from here.
-  InsertText(text, records);
+  if (records) {
+    free(text);
+    pasteStyled(*this, records);
+    return;
+  }
+  // InsertText owns the text from here.
+  if (text) InsertText(text, nullptr);
 }
 
 ichar* CTextEditor::GetClipboardText() {

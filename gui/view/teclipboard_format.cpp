@@ -15,7 +15,11 @@
 #include <type_traits>
 
 #include "content/zpcolour.h"
+#include "edit/zpcharedit.h"
+#include "edit/zptext.h"
 #include "edit/zptlcopy.h"
+#include "edit/zptlselect.h"
+#include "edit/zptlselect_set.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "platform/library.h"
@@ -23,6 +27,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/xml.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -792,6 +797,96 @@ ZPStyledChar* TEStyleCharsDup(const std::vector<ZPStyledChar>& records) {
   memcpy(copy, records.data(), records.size() * sizeof(ZPStyledChar));
   if (!ended) memset(copy + records.size(), 0, sizeof(ZPStyledChar));
   return copy;
+}
+
+// ---- Inserting styled records -----------------------------------------------------------------
+
+namespace {
+
+bool sameColour(const ZPColour& a, const ZPColour& b) {
+  if (a.kind != b.kind || a.count != b.count) return false;
+  for (int i = 0; i < a.count && i < ZP_COLOUR_MAX_COMPONENTS; i++)
+    if (a.components[i] != b.components[i]) return false;
+  return true;
+}
+
+bool sameStyle(const ZPStyledChar& a, const ZPStyledChar& b) {
+  return a.flags == b.flags && a.font == b.font && a.size == b.size && a.rise == b.rise && sameColour(a.fill, b.fill) &&
+         sameColour(a.stroke, b.stroke);
+}
+
+// Where a character stands now: its line and index there; false when it is in no line.
+bool positionOf(ZPVisual* character, ZPTLine** line, int32_t* index) {
+  ZPText* text = character ? zpVisualAsText(character) : nullptr;
+  ZPTLine* in = text ? text->line : nullptr;
+  for (int32_t i = 0; in && i < in->count; i++)
+    if (in->chars[i] == character) {
+      *line = in;
+      *index = i;
+      return true;
+    }
+  return false;
+}
+
+struct InsertedRun {
+  ZPVisual* first;
+  ZPVisual* last;
+  uint16_t flags;
+};
+
+}  // namespace
+
+int32_t TEInsertStyledChars(ZPDoc* doc, ZPTLine* line, int32_t index, const ZPStyledChar* records, ZPTLine** endLine,
+                            int32_t* endIndex) {
+  if (!line || !records) return 0;
+  int32_t at = std::clamp(index, int32_t{0}, line->count);
+  int32_t total = 0;
+  std::vector<InsertedRun> runs;
+  // The characters go in first, run by run at one place of one line: nothing is laid out between.
+  for (size_t i = 0; records[i].character;) {
+    size_t j = i;
+    std::u16string text;
+    while (records[j].character && sameStyle(records[i], records[j])) text.push_back(records[j++].character);
+    const ZPStyledChar& r = records[i];
+    const int32_t n = zpTLInsertString(line, at, reinterpret_cast<const ichar*>(text.c_str()), r.font,
+                                       r.size > 0 ? r.size : 0, r.fill.kind ? &r.fill : nullptr,
+                                       r.stroke.kind ? &r.stroke : nullptr);
+    if (n < 0) return -1;
+    if (n > 0) runs.push_back(InsertedRun{line->chars[at], line->chars[at + n - 1], r.flags});
+    at += n;
+    total += n;
+    i = j;
+  }
+  ZPVisual* after = at < line->count ? line->chars[at] : nullptr;
+  ZPVisual* lastInserted = runs.empty() ? nullptr : runs.back().last;
+  // Then the styles, each run found again where the styles before it left its characters.
+  for (const InsertedRun& run : runs) {
+    const uint16_t style = run.flags & (ZP_STYLED_BOLD | ZP_STYLED_ITALIC);
+    const bool under = run.flags & ZP_STYLED_UNDERLINE, strike = run.flags & ZP_STYLED_STRIKE;
+    const int32_t script = run.flags & ZP_STYLED_SUPERSCRIPT ? 1 : run.flags & ZP_STYLED_SUBSCRIPT ? -1 : 0;
+    if (!style && !under && !strike && !script) continue;
+    ZPTLine *fromLine = nullptr, *toLine = nullptr;
+    int32_t from = 0, to = 0;
+    if (!positionOf(run.first, &fromLine, &from) || !positionOf(run.last, &toLine, &to)) continue;
+    ZPTLSelect* selection = zpTLSelectRange(fromLine, from, toLine, to);
+    if (!selection) continue;
+    int rc = 0;
+    if (style) rc = zpTLSelectApplyStyle(doc, selection, style, style, nullptr);
+    if (!rc && under) rc = zpTLSelectSetDecorationSlot(selection, 0, 1);
+    if (!rc && strike) rc = zpTLSelectSetDecorationSlot(selection, 1, 1);
+    if (!rc && script) rc = zpTLSelectSetSuperScript(selection, script);
+    free(selection);
+    if (rc) return -1;
+  }
+  if (endLine && endIndex) {
+    *endLine = line;
+    *endIndex = at;
+    int32_t i = 0;
+    ZPTLine* l = nullptr;
+    if (positionOf(lastInserted, &l, &i)) *endLine = l, *endIndex = i + 1;
+    else if (positionOf(after, &l, &i)) *endLine = l, *endIndex = i;
+  }
+  return total;
 }
 
 // ---- Rich-text formats -------------------------------------------------------------------------

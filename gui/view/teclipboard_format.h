@@ -16,6 +16,7 @@
 struct EZXml;
 struct ZPDoc;
 struct ZPTLCopy;
+struct ZPTLine;
 
 // The largest clipboard HTML or text a paste reads (bytes); anything larger is not read.
 constexpr size_t kTEClipboardMaxBytes = 8u << 20;
@@ -114,6 +115,15 @@ bool TEClipboardHTMLToStyleChars(const char* data, size_t size, ZPDoc* doc, std:
 // A copy of records as one new array (free()), with the terminating record; NULL when empty or
 // memory runs out.
 ZPStyledChar* TEStyleCharsDup(const std::vector<ZPStyledChar>& records);
+
+// Inserts the records (up to their terminator) into the line at index, each run of one style as
+// one string (zpTLInsertString: font, size and fill colour, the insertion point's where a record
+// gives none), then gives each run the bold, italic, underline, strike-through and script its
+// records ask for (zpTLSelectApplyStyle, zpTLSelectSetDecorationSlot, zpTLSelectSetSuperScript).
+// The number of characters inserted, with the position after the last of them in (endLine,
+// endIndex); -1 (the error recorded) when a run could not be inserted.
+int32_t TEInsertStyledChars(ZPDoc* doc, ZPTLine* line, int32_t index, const ZPStyledChar* records, ZPTLine** endLine,
+                            int32_t* endIndex);
 
 // ---- Rich-text formats ---------------------------------------------------------------------
 // The character and paragraph formats a rich-text control reports for its selection, the fields

@@ -13,6 +13,8 @@
 #include "content/zpcolour.h"
 #include "edit/test_zptlselect_attribs_fixture.h"
 #include "edit/zptlcopy.h"
+#include "edit/zptlselect_attribs.h"
+#include "text/zptldecorate.h"
 #include "gui/view/teclipboard_format.h"
 #include "runtime/xml.h"
 #include "tool_testutil.h"
@@ -368,6 +370,35 @@ TEST_F(TEClipCopy, OffersPlainTextAndStyledHTMLThatReadsBack) {
             "B/b@10#000000 o/b@10#000000 l/b@10#000000 d/b@10#000000  /b@10#000000 r@10#CC0000 e@10#CC0000 "
             "d@10#CC0000 \\n p@14#000000 l@10#000000 a@10#000000 i@10#000000 n@10#000000  @10#000000 <@10#000000 "
             "&@10#000000 >@10#000000 \\n");
+}
+
+TEST_F(TEClipCopy, StyledRecordsGoInWithTheirStyles) {
+  ZPTLine* l = placed("ab\n");
+  const std::string html = "<h1>T</h1><u>u</u><span style=\"color:#00ff00\">g</span><sup>s</sup>";
+  std::vector<ZPStyledChar> records;
+  ASSERT_TRUE(TEClipboardHTMLToStyleChars(html.data(), html.size(), doc, &records));
+  ASSERT_EQ(pasted(html), "T/b@24 \\n u/u g#00FF00 s/^ \\n");
+  ZPTLine* endLine = nullptr;
+  int32_t endIndex = -1;
+  ASSERT_EQ(TEInsertStyledChars(doc, l, 1, records.data(), &endLine, &endIndex), 6) << dvkErrorGetMessage();
+  EXPECT_EQ(text(l), u"aT\nugs\nb\n");
+  ASSERT_EQ(endLine, l);
+  EXPECT_EQ(endIndex, 7);
+  auto at = [&](int i) { return zpVisualAsText(l->chars[i]); };
+  EXPECT_FLOAT_EQ(at(1)->fontSize, 24);
+  EXPECT_TRUE(zpTextIsBold(l->chars[1]));
+  EXPECT_FALSE(zpTextIsBold(l->chars[3]));
+  EXPECT_TRUE(zpTDIsOn(static_cast<const ZPTextDecoration*>(at(3)->decorations), ZPTD_UNDER));
+  EXPECT_FALSE(zpTDIsOn(static_cast<const ZPTextDecoration*>(at(4)->decorations), ZPTD_UNDER));
+  EXPECT_EQ(zpColourGetRGBValue(page, &at(4)->fillColour), 0x00FF00u);
+  EXPECT_EQ(zpTLCharGetScript(at(5)), 1);
+  EXPECT_EQ(zpTLCharGetScript(at(4)), 0);
+  // The characters around keep what they had.
+  EXPECT_FLOAT_EQ(at(0)->fontSize, 10);
+  EXPECT_FLOAT_EQ(at(7)->fontSize, 10);
+  // Nothing to insert.
+  ZPStyledChar none{};
+  EXPECT_EQ(TEInsertStyledChars(doc, l, 0, &none, &endLine, &endIndex), 0);
 }
 
 }  // namespace

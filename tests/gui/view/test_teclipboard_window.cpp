@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -144,6 +145,28 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   saved = save(shown.file.pdf);
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(words(saved), "Hello worldHello worldpasted");
+
+  // HTML of another program, with formatting: a heading comes in bold at twice the base size.
+  writeFile(dir.file("heading.html"), "<h1>T</h1>");
+  ASSERT_EQ(run("xclip -selection clipboard -t text/html -i " + q(dir.file("heading.html")) + " >/dev/null 2>&1").status,
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return editor->ClipboardHasHTML(); }, 10));
+  GetAppPrefs()->pasteWithFormatting = 1;
+  editor->Paste();
+  saved = save(shown.file.pdf);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(words(saved), "Hello worldHello worldpastedT");
+  if (have("mutool")) {
+    // The font and size mutool reads for the T.
+    std::string font, shownAs;
+    std::istringstream lines(runStdout("mutool draw -F stext -o - " + q(saved) + " 2>/dev/null").out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("<font ") != std::string::npos) font = line.substr(line.find("<font "));
+      if (line.find("c=\"T\"") != std::string::npos) shownAs = font;
+    }
+    EXPECT_NE(shownAs.find("Bold"), std::string::npos) << shownAs;
+    EXPECT_NE(shownAs.find("size=\"24\""), std::string::npos) << shownAs;
+  }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
