@@ -18,6 +18,7 @@
 #include "gui/view/texteditor.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "edit/zpselect.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -168,6 +169,52 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
     EXPECT_NE(shownAs.find("size=\"24\""), std::string::npos) << shownAs;
   }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("xclip") || !have("qpdf") || !have("pdftotext")) GTEST_SKIP() << "xclip, qpdf and poppler-utils are needed";
+  const std::string file = dir.file("text.pdf");
+  writeFile(file, textPage());
+  {
+    doctest::OpenedAndShown shown(file);
+    ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+    COrvaloUnekView& view = *shown.file.view;
+    CTextEditor* editor = editAt(view, 130, 708);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectAll();
+    editor->Cut();
+    ZPSelect* select = zpDocGetSelect(shown.file.pdf);
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), "cut");
+    EXPECT_EQ(whilePumping("xclip -o -selection clipboard").out.substr(0, 11), "Hello world");
+    std::string saved = save(shown.file.pdf);
+    EXPECT_EQ(words(saved), "");
+    // The cut characters come back where the caret is, as one "Paste" step.
+    editor->Paste();
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), "Paste");
+    saved = save(shown.file.pdf);
+    EXPECT_EQ(words(saved), "Hello world");
+    EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  }
+
+  // Neither copying nor changes allowed: Copy says so and Cut leaves the text.
+  const std::string locked = dir.file("locked.pdf");
+  ASSERT_EQ(run("qpdf --encrypt '' owner 256 --extract=n --modify=none --form=n -- " + q(file) + " " + q(locked)).status,
+            0);
+  doctest::OpenedAndShown shown(locked);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *shown.file.view;
+  ASSERT_FALSE(view.HasPermission(VIEW_PERM_COPY));
+  CTextEditor* editor = editAt(view, 130, 708);
+  ASSERT_NE(editor, nullptr);
+  editor->SelectAll();
+  world->messages.clear();
+  editor->Copy();
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "The permissions set for this document do not allow copying");
+  EXPECT_EQ(editor->copiedText, nullptr);
+  editor->Cut();
+  EXPECT_EQ(words(save(shown.file.pdf)), "Hello world");
 }
 
 }  // namespace
