@@ -15,6 +15,7 @@
 #include <wx/dataobj.h>
 
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zptlcopy.h"
 #include "gui/controls/appprefs.h"
@@ -95,6 +96,21 @@ bool selects(const CTextEditor& e) {
   return e.anchorLine && e.caretLine && !(e.anchorLine == e.caretLine && e.anchorIndex == e.caretIndex);
 }
 
+// The pages of a selection's lines are held for the copy made of it: a page the view lets go of
+// (scrolled out of sight, or saved and so no longer edited) would take the copied characters with
+// it. They are held until the document closes, which lets every page go: the copy may be pasted
+// for as long as the editor keeps it.
+void holdPagesOf(ZPTLSelect* range) {
+  ZPTLine *from = nullptr, *to = nullptr;
+  int32_t fromIndex = 0, toIndex = 0;
+  zpTLSelectGetStart(range, &from, &fromIndex);
+  zpTLSelectGetEnd(range, &to, &toIndex);
+  std::vector<ZPPage*> pages;
+  for (ZPTLine* line = from; line; line = line == to ? nullptr : line->next)
+    if (line->page && std::find(pages.begin(), pages.end(), line->page) == pages.end()) pages.push_back(line->page);
+  for (ZPPage* page : pages) zpPageAddRef(page);
+}
+
 // Styled records pasted at the caret in place of a selection, as one "Paste" step: the records own
 // their attributes, so they go in through the styled insertion rather than as typed text.
 void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
@@ -133,6 +149,12 @@ void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
 
 }  // namespace
 
+void TEReleaseCopiedText(CTextEditor* editor) {
+  if (!editor || !editor->copiedText) return;
+  free(editor->copiedText);
+  editor->copiedText = nullptr;
+}
+
 void CTextEditor::Copy() {
   if (!view || !selects(*this)) return;
   if (!view->HasPermission(VIEW_PERM_COPY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
@@ -140,11 +162,12 @@ void CTextEditor::Copy() {
     ShowMessageUtf8(text.empty() ? kNoCopying : text.utf8_str().data());
     return;
   }
-  free(copiedText);
+  TEReleaseCopiedText(this);
   ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
   copiedText = range ? zpTLCopy(range) : nullptr;
+  if (copiedText) holdPagesOf(range);
+  else ShowLastError();
   free(range);
-  if (!copiedText) ShowLastError();
   if (!wxTheClipboard || !wxTheClipboard->Open()) return;
   auto* composite = new wxDataObjectComposite;
   TECopyData data;

@@ -125,6 +125,12 @@ ZPStyledChar* TEStyleCharsDup(const std::vector<ZPStyledChar>& records);
 int32_t TEInsertStyledChars(ZPDoc* doc, ZPTLine* line, int32_t index, const ZPStyledChar* records, ZPTLine** endLine,
                             int32_t* endIndex);
 
+// The editor's copied characters given up (defined with the editor's clipboard, teclipboard.cpp):
+// whatever frees the editor's edit data or lets go of its document calls it first, since the copy
+// names characters of the document's pages.
+class CTextEditor;
+void TEReleaseCopiedText(CTextEditor* editor);
+
 // ---- Rich-text formats ---------------------------------------------------------------------
 // The character and paragraph formats a rich-text control reports for its selection, the fields
 // the editor reads.

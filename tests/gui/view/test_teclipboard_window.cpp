@@ -18,7 +18,9 @@
 #include "gui/view/texteditor.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "gui/view/teclipboard_format.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -99,6 +101,14 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   CTextEditor* editor = editAt(view, 130, 708);
   ASSERT_NE(editor, nullptr);
   editor->SelectAll();
+  // The copy holds its page (the view would let it go when it scrolls out of sight).
+  ZPPage* page = zpDocGetPage(shown.file.pdf, 0);
+  const int32_t held = zpPageGetRefCount(page);
+  editor->Copy();
+  EXPECT_EQ(zpPageGetRefCount(page), held + 1);
+  zpPageRelease(page);
+  TEReleaseCopiedText(editor);
+  EXPECT_EQ(editor->copiedText, nullptr);
   editor->Copy();
   EXPECT_TRUE(IsClipboardOwn());
   EXPECT_NE(editor->copiedText, nullptr);
