@@ -10,17 +10,16 @@
 #include <string>
 #include <thread>
 
+#include "document/zppage.h"
+#include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
-#include "gui/view/texteditor.h"
-#include "pdf/zpserialise.h"
-#include "pdf/zpsettings.h"
-#include "document/zppage.h"
-#include "edit/zpselect.h"
 #include "gui/view/teclipboard_format.h"
+#include "gui/view/texteditor.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -66,26 +65,28 @@ std::string words(const std::string& pdf) {
   return out;
 }
 
-class TEClipWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class TEClipWindow : public objwindow::ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
+  TEClipWindow() : ObjWindowTest(kInner) {}
 
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  // A click in the text with the Text edit tool: the editor edits its block, the caret in it.
-  static CTextEditor* editAt(COrvaloUnekView& view, float x, float y) {
-    view.SelectTextEditMode();
-    const ViewPoint p = at(view, x, y);
-    view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, p);
-    view.OnLButtonUp(0, p);
-    CTextEditor* editor = view.FindTextEditor();
-    return editor && editor->caretLine ? editor : nullptr;
-  }
-  std::string save(ZPDoc* pdf) {
-    const std::string out = dir.file("saved.pdf");
-    return zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0) == 0 ? out : "";
+  // The file as the program opens it, shown, its text edited from a click in "Hello" with the
+  // Text edit tool; editor is null when no block took the caret.
+  struct Edited {
+    doctest::OpenedAndShown shown;
+    CTextEditor* editor = nullptr;
+    explicit Edited(const std::string& file) : shown(file) {
+      if (!shown.ready) return;
+      COrvaloUnekView& view = *shown.file.view;
+      view.SelectTextEditMode();
+      click(view, at(view, 130, 708));
+      editor = view.FindTextEditor();
+      if (editor && !editor->caretLine) editor = nullptr;
+    }
+  };
+  std::string textFile(const std::string& name = "text.pdf") {
+    const std::string file = dir.file(name);
+    writeFile(file, textPage());
+    return file;
   }
 };
 
@@ -93,13 +94,11 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   if (!doctest::OnTheDisplay(kInner)) return;
   if (!have("xclip") || !have("xmllint") || !have("pdftotext") || !have("pdffonts"))
     GTEST_SKIP() << "xclip, xmllint and poppler-utils are needed";
-  const std::string file = dir.file("text.pdf");
-  writeFile(file, textPage());
-  doctest::OpenedAndShown shown(file);
-  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  Edited edited(textFile());
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  doctest::OpenedAndShown& shown = edited.shown;
   COrvaloUnekView& view = *shown.file.view;
-  CTextEditor* editor = editAt(view, 130, 708);
-  ASSERT_NE(editor, nullptr);
+  CTextEditor* editor = edited.editor;
   editor->SelectAll();
   // The copy holds its page (the view would let it go when it scrolls out of sight).
   ZPPage* page = zpDocGetPage(shown.file.pdf, 0);
@@ -136,12 +135,10 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   EXPECT_EQ(spanText("font-size: 24px"), "Hello \n");
 
   // The editor's own copy, pasted after the text: its characters come back in their fonts.
-  const ViewPoint end = at(view, 400, 708);
-  view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, end);
-  view.OnLButtonUp(0, end);
+  click(view, at(view, 400, 708));
   ASSERT_TRUE(editor->CanPaste());
   editor->Paste();
-  std::string saved = save(shown.file.pdf);
+  std::string saved = saveAs(shown.file.pdf);
   ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
   // The block is as wide as before: the longer text wraps.
   EXPECT_EQ(words(saved), "Hello worldHello world");
@@ -153,7 +150,7 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   ASSERT_TRUE(PumpUntil([] { return !IsClipboardOwn(); }, 10));
   GetAppPrefs()->pasteWithFormatting = 0;
   editor->Paste();
-  saved = save(shown.file.pdf);
+  saved = saveAs(shown.file.pdf);
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(words(saved), "Hello worldHello worldpasted");
 
@@ -164,7 +161,7 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   ASSERT_TRUE(PumpUntil([&] { return editor->ClipboardHasHTML(); }, 10));
   GetAppPrefs()->pasteWithFormatting = 1;
   editor->Paste();
-  saved = save(shown.file.pdf);
+  saved = saveAs(shown.file.pdf);
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(words(saved), "Hello worldHello worldpastedT");
   if (have("mutool")) {
@@ -184,25 +181,23 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
 TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   if (!doctest::OnTheDisplay(kInner)) return;
   if (!have("xclip") || !have("qpdf") || !have("pdftotext")) GTEST_SKIP() << "xclip, qpdf and poppler-utils are needed";
-  const std::string file = dir.file("text.pdf");
-  writeFile(file, textPage());
+  const std::string file = textFile();
   {
-    doctest::OpenedAndShown shown(file);
-    ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
-    COrvaloUnekView& view = *shown.file.view;
-    CTextEditor* editor = editAt(view, 130, 708);
-    ASSERT_NE(editor, nullptr);
+    Edited edited(file);
+    ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+    doctest::OpenedAndShown& shown = edited.shown;
+    CTextEditor* editor = edited.editor;
     editor->SelectAll();
     editor->Cut();
     ZPSelect* select = zpDocGetSelect(shown.file.pdf);
     EXPECT_STREQ(zpSelectUndoGetLabel(select), "cut");
     EXPECT_EQ(whilePumping("xclip -o -selection clipboard").out.substr(0, 11), "Hello world");
-    std::string saved = save(shown.file.pdf);
+    std::string saved = saveAs(shown.file.pdf);
     EXPECT_EQ(words(saved), "");
     // The cut characters come back where the caret is, as one "Paste" step.
     editor->Paste();
     EXPECT_STREQ(zpSelectUndoGetLabel(select), "Paste");
-    saved = save(shown.file.pdf);
+    saved = saveAs(shown.file.pdf);
     EXPECT_EQ(words(saved), "Hello world");
     EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   }
@@ -211,12 +206,10 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   const std::string locked = dir.file("locked.pdf");
   ASSERT_EQ(run("qpdf --encrypt '' owner 256 --extract=n --modify=none --form=n -- " + q(file) + " " + q(locked)).status,
             0);
-  doctest::OpenedAndShown shown(locked);
-  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
-  COrvaloUnekView& view = *shown.file.view;
-  ASSERT_FALSE(view.HasPermission(VIEW_PERM_COPY));
-  CTextEditor* editor = editAt(view, 130, 708);
-  ASSERT_NE(editor, nullptr);
+  Edited edited(locked);
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  ASSERT_FALSE(edited.shown.file.view->HasPermission(VIEW_PERM_COPY));
+  CTextEditor* editor = edited.editor;
   editor->SelectAll();
   world->messages.clear();
   editor->Copy();
@@ -224,7 +217,7 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   EXPECT_EQ(world->messages[0], "The permissions set for this document do not allow copying");
   EXPECT_EQ(editor->copiedText, nullptr);
   editor->Cut();
-  EXPECT_EQ(words(save(shown.file.pdf)), "Hello world");
+  EXPECT_EQ(words(saveAs(edited.shown.file.pdf)), "Hello world");
 }
 
 }  // namespace
