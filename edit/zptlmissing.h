@@ -1,5 +1,5 @@
 // Characters of a text selection that their fonts cannot show: the check after a run of typing
-// (a character with no font that has it is kept as its Unicode value, which its font lacks).
+// (a character typed that no font has is kept as its Unicode value, which its font lacks).
 #pragma once
 #include "runtime/dvktypes.h"
 

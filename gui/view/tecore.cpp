@@ -16,6 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "edit/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
@@ -155,6 +156,8 @@ int CTextEditor::BeginEditing() {
   if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_EDITING);
   editingStarted = 1;
   if (caretLine && !zpTLIsOnPage(caretLine)) caretLine = nullptr;
+  // Whether a paragraph of one line wraps when it grows, or its box widens.
+  if (const AppPrefs* prefs = GetAppPrefs()) zpSetWrapSingleLineParas(prefs->wrapSingleLineParas);
   if (caretLine) {
     zpTLShowInvisibles(caretLine);
     InvalidateChain(caretLine, true);
@@ -437,6 +440,42 @@ void CTextEditor::ClearTextToolBar() {}
 
 // ---- Undo -------------------------------------------------------------------------------------
 
+namespace {
+
+// Characters of the chain before the position, and the chain's length.
+int64_t chainOffset(ZPTLine* line, int32_t index) {
+  int64_t n = 0;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && l != line && guard < 10000000; l = l->next, guard++) n += l->count;
+  return n + index;
+}
+
+int64_t chainLength(ZPTLine* line) {
+  int64_t n = 0;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) n += l->count;
+  return n;
+}
+
+// The position offset characters into the chain (clamped to its end).
+void positionAt(ZPTLine* first, int64_t offset, ZPTLine** line, int32_t* index) {
+  ZPTLine* last = first;
+  int32_t guard = 0;
+  for (ZPTLine* l = first; l && guard < 10000000; l = l->next, guard++) {
+    if (l->count > 0) last = l;
+    if (offset < l->count || (offset == l->count && !l->next)) {
+      *line = l;
+      *index = int32_t(offset);
+      return;
+    }
+    offset -= l->count;
+  }
+  *line = last;
+  *index = last ? last->count : 0;
+}
+
+}  // namespace
+
 bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
   if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
   ZPRect box{0, 0, 0, 0};
@@ -450,15 +489,33 @@ bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
       dvkDocGetPageQuadSpace(&space, analysis, *page);
       dvkQuadSpaceRotatePoint(&space, point);
     }
+  // The chain is found again by its first character (characters outlive the steps that remove
+  // them), the caret by its place in the text less what the step takes away.
+  ZPTLine* first = zpTLGetFirstLine(caretLine);
+  while (first && first->count == 0 && first->next) first = first->next;
+  undoAnchorChar = first && first->count > 0 ? first->chars[0] : nullptr;
+  undoCaretOffset = chainOffset(caretLine, std::min(caretIndex, caretLine->count));
+  undoChainLength = chainLength(caretLine);
   return *page >= 0;
 }
 
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
   ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
-  ZPTLine* line = core ? FindTextLineAt(core, point) : nullptr;
+  if (!core) return;
+  int32_t at = 0;
+  ZPTLine* line = undoAnchorChar ? zpPageFindCharLine(core, undoAnchorChar, &at) : nullptr;
+  int32_t index = 0;
+  if (line) {
+    ZPTLine* first = zpTLGetFirstLine(line);
+    const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
+    positionAt(first, offset, &line, &index);
+  } else if ((line = FindTextLineAt(core, point)) != nullptr) {
+    index = zpTLGetCharIndexAt(line, point.x, point.y);
+  }
+  undoAnchorChar = nullptr;
   if (!line || line->count == 0) return;
   caretLine = line;
-  caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+  caretIndex = index;
   DrawFrameMarks(1);
   ShowCaretMark();
 }
@@ -484,9 +541,21 @@ bool COrvaloUnekView::UndoTextEdit() {
     if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
     return true;
   }
+  // The step names where its text was: the caret goes there, else back to where it stood.
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  const bool named = info->textSelected && zpTLSelectGetStart(&info->textSelection, &line, &index) && line &&
+                     line->count > 0 && zpTLIsOnPage(line);
   zpUndoInfoFree(info);
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
   RedrawEditedPages();
-  if (had) editor->RestoreCaretAt(page, point);
+  if (named) {
+    editor->caretLine = line;
+    editor->caretIndex = std::min(index, line->count);
+    editor->DrawFrameMarks(1);
+    editor->ShowCaretMark();
+  } else if (had) {
+    editor->RestoreCaretAt(page, point);
+  }
   return true;
 }

@@ -64,7 +64,9 @@ ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
     if (textPlus && !zpGalleyIsTextPlus(g)) continue;
     if (ZPTLine* first = zpGalleyGetFirstLine(g)) zpTLFindNearestLine(&hit, onPage, first, &pagePoint, 2.0f);
   }
-  return hit.line;
+  // Only a line in or near a box (within the tolerance) is under the point; the nearest of all
+  // lines of a page far away from the press is not.
+  return hit.cls >= 1 ? hit.line : nullptr;
 }
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {

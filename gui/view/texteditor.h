@@ -405,6 +405,8 @@ class CTextEditor : public BandTracker {
   void InvalidateChain(ZPTLine* line, bool all);
   // Before an undo: the caret as a page point; after it, the caret found again there.
   bool RememberCaretPoint(int32_t* page, ZPPoint* point);
+  ZPVisual* undoAnchorChar = nullptr;
+  int64_t undoCaretOffset = 0, undoChainLength = 0;
   void RestoreCaretAt(int32_t page, const ZPPoint& point);
   void StartTimer(int id, int ms);
   void KillTimer(int id);
