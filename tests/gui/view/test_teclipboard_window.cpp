@@ -135,7 +135,7 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   EXPECT_EQ(spanText("font-size: 24px"), "Hello \n");
 
   // The editor's own copy, pasted after the text: its characters come back in their fonts.
-  click(view, at(view, 400, 708));
+  editor->MoveCaretByKey(TE_VK_END, 0);
   ASSERT_TRUE(editor->CanPaste());
   editor->Paste();
   std::string saved = saveAs(shown.file.pdf);
