@@ -97,7 +97,6 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   Edited edited(textFile());
   ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
   doctest::OpenedAndShown& shown = edited.shown;
-  COrvaloUnekView& view = *shown.file.view;
   CTextEditor* editor = edited.editor;
   editor->SelectAll();
   // The copy holds its page (the view would let it go when it scrolls out of sight).
