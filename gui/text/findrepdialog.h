@@ -1,0 +1,196 @@
+// The find bar of the main frame: the text find-and-replace dialog in its least form. The user
+// types a text; Find Next and Find Previous go to each occurrence in the active document (the page
+// turns and the found text is brought into view), Match case and Whole words narrow the search, and
+// in the editing work mode Replace and Replace All change the text, each one undo step.
+//
+// FindRepBaseDlg holds what every find-and-replace dialog shares: the engine's find context and
+// replacement record, the busy state with its Stop button, the status line, the progress callback
+// that keeps the window responsive while the engine searches, and the Replace All run.
+// CFindRepDialog supplies the criteria (the text, the two options) and the interactive searches.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include "runtime/zpmatrix.h"
+
+class CMainFrame;
+class COrvaloUnekView;
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxStaticText;
+struct DVKDoc;
+struct DVKFind;
+struct DVKPage;
+struct ZPReplaceInfo;
+struct ZPTLSelect;
+
+class FindRepBaseDlg : public wxDialog {
+ public:
+  // section: the dialog's own profile section ("FindRep" for the text dialog).
+  explicit FindRepBaseDlg(const wxString& section);
+  ~FindRepBaseDlg() override;
+
+  // A search or a replacement run is under way. (The context an interactive search keeps between
+  // two Find Next presses does not count: Find Again could never continue a search otherwise.)
+  bool HasSearchState() const { return m_bBusy != 0 && m_pFind != nullptr; }
+  bool IsBusy() const { return m_bBusy != 0; }
+  // While busy the Stop button is enabled and the search buttons are not.
+  virtual void SetBusy(bool busy);
+  // The Stop button, Escape or closing the dialog: the running search ends at its next report.
+  bool RequestStop();
+  bool IsStopRequested() const { return m_bStop != 0; }
+  // Empties the status line, the change counter and the frame's status bar.
+  void ClearStatus();
+  // The engine's progress: the text in the status line and the frame's status bar, window events
+  // let through every half second; true when the user asked to stop.
+  bool ShowProgress(const wxString& text);
+  // Lets pending window events run for at most 250 ms; -1 when the application is quitting.
+  int PumpMessages();
+  // Every match in the search range replaced as one undo step, then the count reported.
+  void ReplaceAll();
+  void ReleaseReplaceTexts();
+  // The find context's progress callback (dialog: this dialog); 31 cancels.
+  static int FindProgressCallback(const char* message, int32_t page, void* dialog);
+  // The replacement record's question when new text does not fit (kind 3); 31 stops the run.
+  static int ConfirmReplaceProblem(int32_t kind, ZPTLSelect* match, struct ZPFont* font, void* dialog);
+
+  // What the status line shows now; the number of changes of the last Replace All.
+  const wxString& GetStatusText() const { return m_lastStatus; }
+  int GetTotal() const { return m_nTotal; }
+
+ protected:
+  // The criteria of the derived dialog.
+  virtual void AddToHistory(wxComboBox* combo, const wxString& text) = 0;
+  virtual bool IsBatchRun() = 0;
+  virtual void GetPageSpan(int32_t* first, int32_t* last) = 0;
+  virtual DVKFind* populateFindInfo(bool includeSelection, bool noStartPosition) = 0;
+  virtual void populateReplaceInfo(bool withProgressTicks, bool quiet) = 0;
+  virtual void RestartFind(bool includeSelection, bool noStartPosition) = 0;
+  // The page view the dialog works on (the frame's active one); null without a document.
+  virtual COrvaloUnekView* ActivePageView() = 0;
+  virtual wxComboBox* FindCombo() = 0;
+  virtual wxComboBox* ReplaceCombo() = 0;
+  // After a run that changed the document: what the dialog keeps about matches is stale.
+  virtual void DocumentChanged() {}
+
+  void FreeFind();
+  // Builds the shared row of the status line, the change counter and the Stop button.
+  void AddStatusControls(wxWindow* parent, class wxSizer* sizer);
+  void SetChangeCounter(const wxString& text);
+
+  wxString m_section;
+  CMainFrame* m_pFrame = nullptr;
+  DVKFind* m_pFind = nullptr;
+  ZPReplaceInfo* m_pReplace = nullptr;
+  std::u16string m_replaceText;  // the replacement record's text lives here
+  int m_nSearchMode = 0;         // 0 interactive, 1 a run over the range
+  int m_bReplaceRunning = 0;
+  uint8_t m_bStop = 0;
+  int m_bRedact = 0;
+  int m_nTotal = 0;
+  wxString m_lastStatus;
+  int m_bBusy = 0;
+  int64_t m_lastPumpMs = 0;
+  wxStaticText* m_pStatus = nullptr;
+  wxStaticText* m_pChanges = nullptr;
+  wxButton* m_pStop = nullptr;
+  wxButton* m_pFindNext = nullptr;
+  wxButton* m_pFindPrev = nullptr;
+  wxButton* m_pReplaceBtn = nullptr;
+  wxButton* m_pReplaceAll = nullptr;
+};
+
+// Where a match lies: its page and its bounds there (page points). The bounds tell one match from
+// another of the same page when a search is rebuilt.
+struct FindMatchPlace {
+  int32_t page = -1;
+  ZPRect box{0, 0, 0, 0};
+  bool valid() const { return page >= 0; }
+  bool operator==(const FindMatchPlace& o) const;
+};
+
+class CFindRepDialog : public FindRepBaseDlg {
+ public:
+  CFindRepDialog();
+  ~CFindRepDialog() override;
+  // The window, hidden, with the frame as its owner.
+  bool Create(CMainFrame* frame);
+
+  // The Find command: the Find layout (caption "Find", the replace controls hidden), the find
+  // field focused and, with preFill, filled from the text selection.
+  void InitFromSelection(bool preFill);
+  // The Replace command: the Replace layout.
+  void ShowReplaceLayout(bool preFill);
+  bool IsReplaceLayout() const { return m_bReplaceLayout; }
+
+  // The buttons.
+  void OnFindNext();
+  void OnFindPrevious();
+  void OnReplace();
+  void OnReplaceAll();
+  void FindNext();
+  void FindPrevious();
+  void Replace();
+
+  // A find text to search with; replacing also needs the editing work mode.
+  bool CanSearch() const;
+  bool CanReplace() const;
+  void UpdateButtons();
+  void EnableControls(bool enabled);
+  // Forgets the find context (the next Find Next starts a new search).
+  void DropFind();
+
+  // For tests and the frame: the search text and options, and the last match shown.
+  void SetSearch(const wxString& text, bool matchCase, bool wholeWords);
+  void SetReplacement(const wxString& text);
+  const FindMatchPlace& GetFound() const { return m_current; }
+  bool WasFound() const { return m_bFound; }
+
+ protected:
+  void AddToHistory(wxComboBox* combo, const wxString& text) override;
+  bool IsBatchRun() override;
+  void GetPageSpan(int32_t* first, int32_t* last) override;
+  DVKFind* populateFindInfo(bool includeSelection, bool noStartPosition) override;
+  void populateReplaceInfo(bool withProgressTicks, bool quiet) override;
+  void RestartFind(bool includeSelection, bool noStartPosition) override;
+  COrvaloUnekView* ActivePageView() override;
+  wxComboBox* FindCombo() override { return m_pFindCombo; }
+  wxComboBox* ReplaceCombo() override { return m_pReplaceCombo; }
+  void DocumentChanged() override;
+
+ private:
+  // A find context over the active document with the dialog's criteria; no start set.
+  DVKFind* CreateFind(COrvaloUnekView* view);
+  // The last match shown is forgotten (its page let go).
+  void ForgetCurrent();
+  // The match becomes the current one (owned) and is shown in the view.
+  void TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
+  void ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
+  // Forgets the find context and the current match when the document changed since they were made.
+  void DropFindIfStale(COrvaloUnekView* view);
+  void NoteDocumentStamp(COrvaloUnekView* view);
+  void NotFound(bool newSearch);
+  void LoadHistory();
+  void SaveHistory();
+  void OnCharHook(class wxKeyEvent& event);
+  void OnCloseWindow(class wxCloseEvent& event);
+
+  wxComboBox* m_pFindCombo = nullptr;
+  wxComboBox* m_pReplaceCombo = nullptr;
+  wxStaticText* m_pReplaceLabel = nullptr;
+  wxCheckBox* m_pMatchCase = nullptr;
+  wxCheckBox* m_pWholeWords = nullptr;
+  bool m_bReplaceLayout = false;
+  bool m_bFound = false;
+  bool m_bQuiet = false;
+  bool m_bSkipPastCurrent = false;  // a new search from the current match's page passes over it
+  FindMatchPlace m_current;
+  ZPTLSelect* m_pCurrentSel = nullptr;  // owned
+  DVKPage* m_pCurrentPage = nullptr;    // held while the current match points into its lines
+  DVKDoc* m_pStampDoc = nullptr;
+  int32_t m_nStampUndo = -1;
+};
