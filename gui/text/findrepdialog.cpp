@@ -26,6 +26,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
@@ -42,6 +43,11 @@ constexpr int64_t kPumpEveryMs = 500;
 constexpr int64_t kPumpForMs = 250;
 const char* const kReplaceAllLabel = "Re&place All";
 const char* const kStopLabel = "&Stop";
+
+// The state the window tests read is written again after what the bar changed.
+void writeTestState() {
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+}
 
 int64_t nowMs() {
   using namespace std::chrono;
@@ -78,7 +84,19 @@ bool FindMatchPlace::operator==(const FindMatchPlace& o) const {
 
 // ---- The base ------------------------------------------------------------------------------------
 
-FindRepBaseDlg::FindRepBaseDlg(const wxString& section) : m_section(section) {}
+FindRepBaseDlg::FindRepBaseDlg(const wxString& section) : m_section(section) {
+  m_frameStatusTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowFrameStatus(m_pendingFrameStatus); });
+}
+
+void FindRepBaseDlg::ShowFrameStatus(const wxString& text) {
+  if (!m_pFrame) return;
+  if (text != m_pendingFrameStatus) m_nFrameStatusTries = 0;
+  m_pendingFrameStatus = text;
+  m_pFrame->ShowStatusText(text);
+  const wxString* shown = m_pFrame->LastStatusText();
+  if (shown && *shown != text && ++m_nFrameStatusTries < 8) m_frameStatusTimer.StartOnce(300);
+  else writeTestState();
+}
 
 FindRepBaseDlg::~FindRepBaseDlg() {
   FreeFind();
@@ -128,7 +146,7 @@ void FindRepBaseDlg::ClearStatus() {
   m_lastStatus.clear();
   if (m_pStatus) m_pStatus->SetLabel("");
   SetChangeCounter("");
-  if (m_pFrame) m_pFrame->ShowStatusText("");
+  ShowFrameStatus("");
   Refresh();
 }
 
@@ -166,9 +184,13 @@ int FindRepBaseDlg::FindProgressCallback(const char* message, int32_t, void* dia
   auto* self = static_cast<FindRepBaseDlg*>(dialog);
   if (!self) return 0;
   const wxString text = wxString::FromUTF8(message ? message : "");
+  // Progress may be dropped by the bar; it is not offered again.
+  self->m_frameStatusTimer.Stop();
+  self->m_pendingFrameStatus = text;
   if (self->m_pFrame) self->m_pFrame->ShowStatusText(text);
+  writeTestState();
   if (self->ShowProgress(text)) {
-    if (self->m_pFrame) self->m_pFrame->ShowStatusText("");
+    self->ShowFrameStatus("");
     return DVK_ERR_CANCEL;
   }
   return 0;
@@ -266,6 +288,7 @@ void FindRepBaseDlg::ReplaceAll() {
   if (rc && !stopped) ShowLastError();
   AfxMessageBox(wxString::Format(m_bRedact ? "Redacted %d occurrences" : "Replaced %d occurrences in text\n", m_nTotal),
                 MB_OK | MB_ICONINFORMATION);
+  writeTestState();
 }
 
 // ---- The find bar ----------------------------------------------------------------------------------
@@ -606,6 +629,7 @@ void CFindRepDialog::TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const F
   m_lastStatus = found;
   m_pStatus->SetLabel(found);
   m_pStatus->Show();
+  ShowFrameStatus(found);
   m_bFound = true;
 }
 
@@ -618,23 +642,26 @@ void CFindRepDialog::NotFound(bool newSearch) {
   if (m_bQuiet) return;
   AfxMessageBox(newSearch ? "The specified text was not found." : "Find reached the starting point of the search.",
                 MB_OK | MB_ICONINFORMATION);
+  writeTestState();
 }
 
 void CFindRepDialog::OnFindNext() {
+  // Enter in the find field leaves the focus there, so that the next word can be typed at once.
+  const bool fromField = wxWindow::FindFocus() == m_pFindCombo || (wxWindow::FindFocus() && wxWindow::FindFocus()->GetParent() == m_pFindCombo);
   EnableControls(false);
-  m_pFindCombo->Enable();
   FindNext();
   Refresh();
   EnableControls(true);
-  if (IsShown()) m_pFindNext->SetFocus();
+  if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : m_pFindNext)->SetFocus();
 }
 
 void CFindRepDialog::OnFindPrevious() {
+  const bool fromField = wxWindow::FindFocus() == m_pFindCombo || (wxWindow::FindFocus() && wxWindow::FindFocus()->GetParent() == m_pFindCombo);
   EnableControls(false);
   FindPrevious();
   Refresh();
   EnableControls(true);
-  if (IsShown()) m_pFindPrev->SetFocus();
+  if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : m_pFindPrev)->SetFocus();
 }
 
 void CFindRepDialog::FindNext() {
@@ -813,7 +840,14 @@ void CFindRepDialog::OnReplaceAll() {
 }
 
 void CFindRepDialog::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() != WXK_ESCAPE) {
+  // Shift+Enter and Shift+F3 search backwards, F3 forwards.
+  const int key = event.GetKeyCode();
+  if (!IsBusy() && (key == WXK_F3 || ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.ShiftDown()))) {
+    if (event.ShiftDown()) OnFindPrevious();
+    else OnFindNext();
+    return;
+  }
+  if (key != WXK_ESCAPE) {
     event.Skip();
     return;
   }

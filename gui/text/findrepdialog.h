@@ -13,6 +13,7 @@
 
 #include <wx/dialog.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "runtime/zpmatrix.h"
 
@@ -81,6 +82,9 @@ class FindRepBaseDlg : public wxDialog {
   // Builds the shared row of the status line, the change counter and the Stop button.
   void AddStatusControls(wxWindow* parent, class wxSizer* sizer);
   void SetChangeCounter(const wxString& text);
+  // The frame's status bar shows at most one new text every quarter of a second: a text that must
+  // stay (a result, or the empty bar after a run) is offered again until the bar takes it.
+  void ShowFrameStatus(const wxString& text);
 
   wxString m_section;
   CMainFrame* m_pFrame = nullptr;
@@ -95,6 +99,9 @@ class FindRepBaseDlg : public wxDialog {
   wxString m_lastStatus;
   int m_bBusy = 0;
   int64_t m_lastPumpMs = 0;
+  wxString m_pendingFrameStatus;
+  int m_nFrameStatusTries = 0;
+  wxTimer m_frameStatusTimer;
   wxStaticText* m_pStatus = nullptr;
   wxStaticText* m_pChanges = nullptr;
   wxButton* m_pStop = nullptr;
