@@ -134,6 +134,8 @@ void FindRepBaseDlg::SetBusy(bool busy) {
     if (b) b->Enable(!busy);
   // Replace All stays pressable while its run is under way: it reads "Stop" then.
   if (m_pReplaceAll && m_pReplaceAll->GetLabel() != kStopLabel) m_pReplaceAll->Enable(!busy);
+  // The keyboard goes to Stop meanwhile: with every other control disabled, Escape would reach no one.
+  if (busy && IsShown()) m_pStop->SetFocus();
 }
 
 bool FindRepBaseDlg::RequestStop() {
