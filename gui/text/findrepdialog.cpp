@@ -77,11 +77,6 @@ FindMatchPlace placeOf(ZPTLSelect* match) {
 
 }  // namespace
 
-bool FindMatchPlace::operator==(const FindMatchPlace& o) const {
-  return page == o.page && box.left == o.box.left && box.bottom == o.box.bottom && box.right == o.box.right &&
-         box.top == o.box.top;
-}
-
 // ---- The base ------------------------------------------------------------------------------------
 
 FindRepBaseDlg::FindRepBaseDlg(const wxString& section) : m_section(section) {
@@ -479,22 +474,16 @@ void CFindRepDialog::SetReplacement(const wxString& text) { m_pReplaceCombo->Cha
 
 void CFindRepDialog::DropFind() {
   FreeFind();
+  ForgetCurrent();
 }
 
 void CFindRepDialog::ForgetCurrent() {
-  free(m_pCurrentSel);
-  m_pCurrentSel = nullptr;
-  if (m_pCurrentPage) dvkPageFree(m_pCurrentPage);
-  m_pCurrentPage = nullptr;
   m_current = FindMatchPlace{};
-  m_bSkipPastCurrent = false;
+  m_bFound = false;
+  m_bAfterReplace = false;
 }
 
-void CFindRepDialog::DocumentChanged() {
-  ForgetCurrent();
-  COrvaloUnekView* view = ActivePageView();
-  if (view) NoteDocumentStamp(view);
-}
+void CFindRepDialog::DocumentChanged() { ForgetCurrent(); }
 
 COrvaloUnekView* CFindRepDialog::ActivePageView() {
   COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
@@ -502,25 +491,10 @@ COrvaloUnekView* CFindRepDialog::ActivePageView() {
   return doc && doc->GetEditorDoc() && view->GetPdfDoc() ? view : nullptr;
 }
 
-void CFindRepDialog::NoteDocumentStamp(COrvaloUnekView* view) {
-  m_pStampDoc = view->GetDocument()->GetEditorDoc();
-  m_nStampUndo = zpDocGetUndoCount(view->GetPdfDoc());
-}
-
-void CFindRepDialog::DropFindIfStale(COrvaloUnekView* view) {
-  // Another document, or an edit or undo since the search was made: what it points at may be gone.
-  if (view->GetDocument()->GetEditorDoc() == m_pStampDoc && zpDocGetUndoCount(view->GetPdfDoc()) == m_nStampUndo)
-    return;
-  const bool sameDoc = view->GetDocument()->GetEditorDoc() == m_pStampDoc;
-  const FindMatchPlace kept = m_current;
-  DropFind();
-  ForgetCurrent();
-  // In the same document the next search still starts where the last match was.
-  if (sameDoc) {
-    m_current = kept;
-    m_bSkipPastCurrent = false;
-  }
-  NoteDocumentStamp(view);
+void CFindRepDialog::ForgetIfOtherDocument(COrvaloUnekView* view) {
+  const DVKDoc* doc = view->GetDocument()->GetEditorDoc();
+  if (doc != m_pSearchedDoc || m_current.page >= view->GetDocument()->GetPageCount()) ForgetCurrent();
+  m_pSearchedDoc = doc;
 }
 
 bool CFindRepDialog::IsBatchRun() {
@@ -552,14 +526,10 @@ DVKFind* CFindRepDialog::populateFindInfo(bool, bool noStartPosition) {
   if (!view) return nullptr;
   DVKFind* find = CreateFind(view);
   if (!find) return nullptr;
+  // From the beginning of the page of the last match (an interactive search) or of the current
+  // page, to the end of the document and round to there.
   if (!noStartPosition) {
-    // From the beginning of the page of the last match (passing over it) or of the current page, to
-    // the end of the document and round to there.
-    int32_t page = view->GetCurPageNum();
-    if (m_nSearchMode == 0 && m_current.valid() && m_current.page < view->GetDocument()->GetPageCount()) {
-      page = m_current.page;
-      m_bSkipPastCurrent = true;
-    }
+    const int32_t page = m_nSearchMode == 0 && m_current.valid() ? m_current.page : view->GetCurPageNum();
     dvkFindSetStart(find, page < 0 ? 0 : page, nullptr, 0);
   }
   return find;
@@ -619,22 +589,6 @@ void CFindRepDialog::ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const F
   view->RedrawAll();
 }
 
-void CFindRepDialog::TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place) {
-  ForgetCurrent();
-  m_current = place;
-  m_pCurrentSel = match;
-  // Its lines stay while the match is kept.
-  m_pCurrentPage = dvkDocGetPage(view->GetDocument()->GetEditorDoc(), place.page);
-  dvkErrorClear();
-  ShowMatch(view, match, place);
-  const wxString found = wxString::Format("Found on page %d", place.page + 1);
-  m_lastStatus = found;
-  m_pStatus->SetLabel(found);
-  m_pStatus->Show();
-  ShowFrameStatus(found);
-  m_bFound = true;
-}
-
 void CFindRepDialog::NotFound(bool newSearch) {
   m_bFound = false;
   if (m_bStop) {
@@ -666,106 +620,6 @@ void CFindRepDialog::OnFindPrevious() {
   if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : m_pFindPrev)->SetFocus();
 }
 
-void CFindRepDialog::FindNext() {
-  COrvaloUnekView* view = ActivePageView();
-  if (!view || !CanSearch()) return;
-  wxBusyCursor wait;
-  DropFindIfStale(view);
-  const bool newSearch = !m_pFind;
-  if (newSearch) {
-    m_nSearchMode = 0;
-    m_pFind = populateFindInfo(false, false);
-    if (!m_pFind) {
-      if (dvkErrorGetCode()) ShowLastError();
-      return;
-    }
-    AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
-  }
-  SetBusy(true);
-  ZPTLSelect* match = nullptr;
-  FindMatchPlace place;
-  {
-    wxWindowDisabler others(this);
-    for (;;) {
-      match = dvkFindNext(m_pFind);
-      if (!match) break;
-      place = placeOf(match);
-      if (!m_bSkipPastCurrent) break;
-      // A search rebuilt on the last match's page passes over what lies up to that match.
-      if (place.page != m_current.page) break;
-      if (place == m_current) m_bSkipPastCurrent = false;
-      free(match);
-      match = nullptr;
-    }
-  }
-  m_bSkipPastCurrent = false;
-  ClearStatus();
-  if (match) {
-    TakeMatch(view, match, place);
-  } else {
-    const int rc = dvkErrorGetCode();
-    DropFind();
-    if (rc && rc != DVK_ERR_CANCEL && !m_bStop) ShowLastError();
-    else NotFound(newSearch);
-  }
-  SetBusy(false);
-}
-
-void CFindRepDialog::FindPrevious() {
-  COrvaloUnekView* view = ActivePageView();
-  if (!view || !CanSearch()) return;
-  wxBusyCursor wait;
-  DropFindIfStale(view);
-  // The engine searches forwards: each page, from the current one backwards and round, is searched
-  // whole and the last match before the current one taken.
-  DropFind();
-  AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
-  const int32_t count = view->GetDocument()->GetPageCount();
-  const FindMatchPlace origin = m_current;
-  const int32_t startPage = origin.valid() ? origin.page : std::max(0, view->GetCurPageNum());
-  ZPTLSelect* chosen = nullptr;
-  FindMatchPlace chosenPlace;
-  int rc = 0;
-  SetBusy(true);
-  {
-    wxWindowDisabler others(this);
-    for (int32_t step = 0; step <= count && !chosen && !m_bStop && !rc; step++) {
-      const int32_t page = ((startPage - step) % count + count) % count;
-      DVKFind* find = CreateFind(view);
-      if (!find) {
-        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-        break;
-      }
-      dvkFindSetPageRange(find, page, page);
-      // On the first page only the matches before the current one count (none without one); back
-      // on it after the round of the document, every match does.
-      const bool first = step == 0 && step != count;
-      while (ZPTLSelect* match = dvkFindNext(find)) {
-        const FindMatchPlace place = placeOf(match);
-        if (first && (!origin.valid() || place == origin)) {
-          free(match);
-          break;
-        }
-        free(chosen);
-        chosen = match;
-        chosenPlace = place;
-      }
-      if (dvkErrorGetCode() && dvkErrorGetCode() != DVK_ERR_CANCEL) rc = dvkErrorGetCode();
-      if (find->cancelled) m_bStop = 1;
-      dvkFindFree(find);
-    }
-  }
-  ClearStatus();
-  if (chosen) {
-    TakeMatch(view, chosen, chosenPlace);
-  } else {
-    m_bFound = false;
-    if (rc && !m_bStop) ShowLastError();
-    else NotFound(true);
-  }
-  SetBusy(false);
-}
-
 void CFindRepDialog::OnReplace() {
   if (!m_bReplaceLayout) {
     COrvaloUnekView* view = ActivePageView();
@@ -787,46 +641,174 @@ void CFindRepDialog::OnReplace() {
   if (IsShown()) m_pReplaceBtn->SetFocus();
 }
 
+void CFindRepDialog::TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place) {
+  m_current = place;
+  m_bAfterReplace = false;
+  ShowMatch(view, match, place);
+  free(match);
+  const wxString found = wxString::Format("Found on page %d", place.page + 1);
+  m_lastStatus = found;
+  m_pStatus->SetLabel(found);
+  m_pStatus->Show();
+  ShowFrameStatus(found);
+  m_bFound = true;
+}
+
+void CFindRepDialog::FindNext() {
+  COrvaloUnekView* view = ActivePageView();
+  if (!view || !CanSearch()) return;
+  wxBusyCursor wait;
+  ForgetIfOtherDocument(view);
+  // A search from the last match passes over the matches of its page up to it (and over it, unless
+  // it was replaced): each press searches afresh, from that page on and round to it.
+  const bool continued = m_current.valid();
+  const FindMatchPlace from = m_current;
+  const int32_t skip = continued ? from.ordinal + (m_bAfterReplace ? 0 : 1) : 0;
+  m_nSearchMode = 0;
+  FreeFind();
+  m_pFind = populateFindInfo(false, false);
+  if (!m_pFind) {
+    if (dvkErrorGetCode()) ShowLastError();
+    return;
+  }
+  AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
+  SetBusy(true);
+  ZPTLSelect* match = nullptr;
+  FindMatchPlace place;
+  {
+    wxWindowDisabler others(this);
+    int32_t page = -1, seen = 0;
+    while ((match = dvkFindNext(m_pFind)) != nullptr) {
+      place = placeOf(match);
+      if (place.page != page) {
+        page = place.page;
+        seen = 0;
+      }
+      place.ordinal = seen++;
+      if (!(continued && place.page == from.page && place.ordinal < skip)) break;
+      free(match);
+    }
+  }
+  const int rc = dvkErrorGetCode();
+  FreeFind();
+  ClearStatus();
+  if (match) {
+    TakeMatch(view, match, place);
+  } else if (rc && rc != DVK_ERR_CANCEL && !m_bStop) {
+    ShowLastError();
+  } else {
+    // The next press starts again at the current page.
+    ForgetCurrent();
+    NotFound(!continued);
+  }
+  SetBusy(false);
+}
+
+void CFindRepDialog::FindPrevious() {
+  COrvaloUnekView* view = ActivePageView();
+  if (!view || !CanSearch()) return;
+  wxBusyCursor wait;
+  ForgetIfOtherDocument(view);
+  AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
+  // The engine searches forwards: each page, from the last match's (or the current) page backwards
+  // and round, is searched whole and the last match before the current one taken.
+  const int32_t count = view->GetDocument()->GetPageCount();
+  const FindMatchPlace origin = m_current;
+  const int32_t startPage = origin.valid() ? origin.page : std::max(0, view->GetCurPageNum());
+  ZPTLSelect* chosen = nullptr;
+  FindMatchPlace chosenPlace;
+  int rc = 0;
+  m_nSearchMode = 0;
+  SetBusy(true);
+  {
+    wxWindowDisabler others(this);
+    for (int32_t step = 0; step <= count && !chosen && !m_bStop && !rc; step++) {
+      const int32_t page = ((startPage - step) % count + count) % count;
+      FreeFind();
+      m_pFind = CreateFind(view);
+      if (!m_pFind) {
+        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        break;
+      }
+      dvkFindSetPageRange(m_pFind, page, page);
+      // On the first page only the matches before the current one count (none without one); back
+      // on it after the round of the document, every one does.
+      const int32_t limit = step == 0 && step != count ? (origin.valid() ? origin.ordinal : 0) : INT32_MAX;
+      int32_t ordinal = 0;
+      while (ordinal < limit) {
+        ZPTLSelect* match = dvkFindNext(m_pFind);
+        if (!match) break;
+        free(chosen);
+        chosen = match;
+        chosenPlace = placeOf(match);
+        chosenPlace.ordinal = ordinal++;
+      }
+      if (dvkErrorGetCode() && dvkErrorGetCode() != DVK_ERR_CANCEL) rc = dvkErrorGetCode();
+      if (m_pFind->cancelled) m_bStop = 1;
+    }
+  }
+  FreeFind();
+  ClearStatus();
+  if (chosen && !m_bStop) {
+    TakeMatch(view, chosen, chosenPlace);
+  } else {
+    free(chosen);
+    if (rc && !m_bStop) ShowLastError();
+    else NotFound(true);
+  }
+  SetBusy(false);
+}
+
 void CFindRepDialog::Replace() {
   COrvaloUnekView* view = ActivePageView();
   if (!view) return;
-  DropFindIfStale(view);
-  // The match shown is replaced; without one (or after the document changed) Replace only finds.
-  if (m_pCurrentSel && m_bFound) {
-    if (!m_pFind) {
-      m_nSearchMode = 0;
-      m_pFind = populateFindInfo(false, false);
+  ForgetIfOtherDocument(view);
+  // The match shown is found again on its page and replaced; without one Replace only finds.
+  if (m_bFound && m_current.valid()) {
+    wxBusyCursor wait;
+    m_nSearchMode = 0;
+    FreeFind();
+    m_pFind = CreateFind(view);
+    ZPTLSelect* match = nullptr;
+    if (m_pFind) {
+      dvkFindSetPageRange(m_pFind, m_current.page, m_current.page);
+      for (int32_t i = 0; i <= m_current.ordinal; i++) {
+        free(match);
+        match = dvkFindNext(m_pFind);
+        if (!match) break;
+      }
     }
-    populateReplaceInfo(false, false);
-    int rc = m_pFind && m_pReplace ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if (!rc) {
+    int rc = 0;
+    if (match) {
+      populateReplaceInfo(false, false);
+      rc = m_pReplace ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       const ichar* previous = nullptr;
-      rc = dvkReplaceAlterText(m_pFind, m_pReplace, &previous);
-      zpReplaceInfoClearChanges(m_pReplace);
-      if (!rc) rc = dvkReplaceOne(m_pFind, m_pReplace, m_pCurrentSel);
-      zpReplaceInfoClearChanges(m_pReplace);
+      if (!rc) rc = dvkReplaceAlterText(m_pFind, m_pReplace, &previous);
+      if (!rc) {
+        zpReplaceInfoClearChanges(m_pReplace);
+        rc = dvkReplaceOne(m_pFind, m_pReplace, match);
+        zpReplaceInfoClearChanges(m_pReplace);
+      }
       if (previous) {
         free(const_cast<ichar*>(m_pReplace->text));
         m_pReplace->text = previous;
       }
+      free(match);
+      AddToHistory(m_pReplaceCombo, m_pReplaceCombo->GetValue());
+      ReleaseReplaceTexts();
     }
-    AddToHistory(m_pReplaceCombo, m_pReplaceCombo->GetValue());
-    ReleaseReplaceTexts();
-    if (rc == DVK_ERR_CANCEL) {
-      m_bReplaceRunning = 0;
-      return;
-    }
+    FreeFind();
+    if (rc == DVK_ERR_CANCEL) return;
     if (rc) {
       ShowLastError();
       return;
     }
-    view->GetDocument()->SetModifiedFlag(true);
-    view->RedrawEditedPages();
-    // The replaced text is no match any more; the search goes on after it.
-    free(m_pCurrentSel);
-    m_pCurrentSel = nullptr;
-    m_bFound = false;
-    NoteDocumentStamp(view);
+    if (match) {
+      view->GetDocument()->SetModifiedFlag(true);
+      view->RedrawEditedPages();
+      // The replaced text is no match any more: the next one takes its place on the page.
+      m_bAfterReplace = true;
+    }
   }
   FindNext();
 }

@@ -111,13 +111,14 @@ class FindRepBaseDlg : public wxDialog {
   wxButton* m_pReplaceAll = nullptr;
 };
 
-// Where a match lies: its page and its bounds there (page points). The bounds tell one match from
-// another of the same page when a search is rebuilt.
+// Where a match lies: its page, its place among the matches of that page (from 0) and its bounds
+// there (page points). The bar keeps no pointer into the document between two presses (a save
+// reloads the document, a close frees it): each press searches afresh from this place.
 struct FindMatchPlace {
   int32_t page = -1;
+  int32_t ordinal = 0;
   ZPRect box{0, 0, 0, 0};
   bool valid() const { return page >= 0; }
-  bool operator==(const FindMatchPlace& o) const;
 };
 
 class CFindRepDialog : public FindRepBaseDlg {
@@ -148,7 +149,8 @@ class CFindRepDialog : public FindRepBaseDlg {
   bool CanReplace() const;
   void UpdateButtons();
   void EnableControls(bool enabled);
-  // Forgets the find context (the next Find Next starts a new search).
+  // Forgets the find context and the place of the last match (the next Find Next starts a new
+  // search at the current page).
   void DropFind();
 
   // For tests and the frame: the search text and options, and the last match shown.
@@ -172,14 +174,12 @@ class CFindRepDialog : public FindRepBaseDlg {
  private:
   // A find context over the active document with the dialog's criteria; no start set.
   DVKFind* CreateFind(COrvaloUnekView* view);
-  // The last match shown is forgotten (its page let go).
   void ForgetCurrent();
-  // The match becomes the current one (owned) and is shown in the view.
+  // The match becomes the current one and is shown in the view; the match is freed.
   void TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
   void ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
-  // Forgets the find context and the current match when the document changed since they were made.
-  void DropFindIfStale(COrvaloUnekView* view);
-  void NoteDocumentStamp(COrvaloUnekView* view);
+  // The place of the last match belongs to the document it was found in.
+  void ForgetIfOtherDocument(COrvaloUnekView* view);
   void NotFound(bool newSearch);
   void LoadHistory();
   void SaveHistory();
@@ -194,10 +194,7 @@ class CFindRepDialog : public FindRepBaseDlg {
   bool m_bReplaceLayout = false;
   bool m_bFound = false;
   bool m_bQuiet = false;
-  bool m_bSkipPastCurrent = false;  // a new search from the current match's page passes over it
+  bool m_bAfterReplace = false;  // the current match was replaced: the next one takes its place
   FindMatchPlace m_current;
-  ZPTLSelect* m_pCurrentSel = nullptr;  // owned
-  DVKPage* m_pCurrentPage = nullptr;    // held while the current match points into its lines
-  DVKDoc* m_pStampDoc = nullptr;
-  int32_t m_nStampUndo = -1;
+  const DVKDoc* m_pSearchedDoc = nullptr;  // compared, never used: the document of m_current
 };
