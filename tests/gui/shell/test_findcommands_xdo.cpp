@@ -12,14 +12,15 @@
 
 namespace {
 
-// Pages of text with "Zephyr blows" on the pages listed; with dense, every page is full of text.
+// Pages of text with a line "Here the Zephyr blows" for each time a page is listed; with dense,
+// every page is full of text.
 bool makeFindPdf(const TempDir& dir, const std::string& path, int pages, const std::string& wordPages, bool dense) {
   const std::string script = dir.file("make_find.py");
   writeFile(script,
             "import sys\n"
             "from reportlab.pdfgen import canvas\n"
             "out, n, dense = sys.argv[1], int(sys.argv[2]), sys.argv[4] == '1'\n"
-            "on = set(int(x) for x in sys.argv[3].split(','))\n"
+            "on = [int(x) for x in sys.argv[3].split(',')]\n"
             "c = canvas.Canvas(out, pagesize=(612, 792))\n"
             "w = 'Zephyrus of black quartz judge my vow while five Zephyrean wizards jump quickly'.split()\n"
             "for p in range(1, n + 1):\n"
@@ -30,9 +31,9 @@ bool makeFindPdf(const TempDir& dir, const std::string& path, int pages, const s
             "    else:\n"
             "        c.setFont('Helvetica', 14)\n"
             "        c.drawString(72, 600, 'Sphinx of black quartz judge my vow on page %d' % p)\n"
-            "    if p in on:\n"
-            "        c.setFont('Helvetica', 14)\n"
-            "        c.drawString(72, 8 if dense else 700, 'Here the Zephyr blows on page %d' % p)\n"
+            "    c.setFont('Helvetica', 14)\n"
+            "    for k in range(on.count(p)):\n"
+            "        c.drawString(72, 8 if dense else 700 - 40 * k, 'Here the Zephyr blows on page %d' % p)\n"
             "    c.showPage()\n"
             "c.save()\n");
   return run("/usr/bin/python3 " + q(script) + " " + q(path) + " " + std::to_string(pages) + " " + q(wordPages) +
@@ -145,6 +146,37 @@ TEST(FindCommandsXdo, ReplaceAllChangesEveryOccurrenceAndOneUndoPutsThemBack) {
     EXPECT_EQ(occurrences(text, "Walrus"), undo ? 0 : 2) << text;
     EXPECT_EQ(occurrences(text, "Sphinx of black quartz"), 3) << text;
   }
+}
+
+TEST(FindCommandsXdo, ReplaceChangesTheMatchShownAndGoesOnToTheNext) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is needed";
+  TempDir dir;
+  const std::string pdf = dir.file("three.pdf");
+  if (!makeFindPdf(dir, pdf, 3, "1,1,3", false)) GTEST_SKIP() << "reportlab is not installed";
+  FindRun r(pdf, {"TAVELO_TEST_VIEW_COMMANDS=3071"});
+  ASSERT_TRUE(waitForState(r.state, kViewSettled, 90)) << r.why();
+  ASSERT_TRUE(pointAtBar(r.state)) << r.why();
+  ASSERT_EQ(xdo(r.state, "type --delay 60 Zephyr").status, 0);
+  ASSERT_EQ(xdo(r.state, "key Tab sleep 0.3 type --delay 60 Walrus").status, 0);
+  // The first Replace only finds; each one after replaces the match shown and shows the next: the
+  // second one of page 1, then the one of page 3.
+  ASSERT_EQ(xdo(r.state, "key Return").status, 0);
+  ASSERT_TRUE(r.statusSays("Found on page 1", 30)) << r.why();
+  ASSERT_EQ(xdo(r.state, "sleep 0.5 key Return").status, 0);
+  ASSERT_TRUE(waitForState(r.state, "s['document']['modified']", 30)) << r.why();
+  ASSERT_TRUE(r.statusSays("Found on page 1", 30)) << r.why();
+  ASSERT_EQ(xdo(r.state, "sleep 0.5 key Return").status, 0);
+  ASSERT_TRUE(r.statusSays("Found on page 3", 30)) << r.why();
+  const std::string top = screenPointOnPage(r.state, 0, 0.5, 0.1);
+  ASSERT_EQ(xdo(r.state, "mousemove " + top + " click 1").status, 0);
+  ASSERT_TRUE(waitForState(r.state, "s['view']['focus']", 30)) << r.why();
+  ASSERT_TRUE(saveWithCtrlS(r.state, top)) << r.why();
+  r.window.reset();
+  const std::string text = textOf(r.file);
+  EXPECT_EQ(occurrences(text, "Walrus"), 2) << text;
+  EXPECT_EQ(occurrences(text, "Zephyr"), 1) << text;
+  EXPECT_NE(text.find("Zephyr blows on page 3"), std::string::npos) << text;
 }
 
 TEST(FindCommandsXdo, ALongSearchReportsItsPagesAndEscapeStopsIt) {
