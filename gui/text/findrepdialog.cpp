@@ -601,24 +601,20 @@ void CFindRepDialog::NotFound(bool newSearch) {
   writeTestState();
 }
 
-void CFindRepDialog::OnFindNext() {
+void CFindRepDialog::RunSearch(void (CFindRepDialog::*search)(), wxWindow* button) {
   // Enter in the find field leaves the focus there, so that the next word can be typed at once.
-  const bool fromField = wxWindow::FindFocus() == m_pFindCombo || (wxWindow::FindFocus() && wxWindow::FindFocus()->GetParent() == m_pFindCombo);
+  wxWindow* focus = wxWindow::FindFocus();
+  const bool fromField = focus && (focus == m_pFindCombo || focus->GetParent() == m_pFindCombo);
   EnableControls(false);
-  FindNext();
+  (this->*search)();
   Refresh();
   EnableControls(true);
-  if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : m_pFindNext)->SetFocus();
+  if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : button)->SetFocus();
 }
 
-void CFindRepDialog::OnFindPrevious() {
-  const bool fromField = wxWindow::FindFocus() == m_pFindCombo || (wxWindow::FindFocus() && wxWindow::FindFocus()->GetParent() == m_pFindCombo);
-  EnableControls(false);
-  FindPrevious();
-  Refresh();
-  EnableControls(true);
-  if (IsShown()) (fromField ? static_cast<wxWindow*>(m_pFindCombo) : m_pFindPrev)->SetFocus();
-}
+void CFindRepDialog::OnFindNext() { RunSearch(&CFindRepDialog::FindNext, m_pFindNext); }
+
+void CFindRepDialog::OnFindPrevious() { RunSearch(&CFindRepDialog::FindPrevious, m_pFindPrev); }
 
 void CFindRepDialog::OnReplace() {
   if (!m_bReplaceLayout) {

@@ -181,6 +181,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   // The place of the last match belongs to the document it was found in.
   void ForgetIfOtherDocument(COrvaloUnekView* view);
   void NotFound(bool newSearch);
+  // A search of a button, the controls disabled meanwhile; the focus goes back to the find field
+  // when the search came from there, else to the button.
+  void RunSearch(void (CFindRepDialog::*search)(), wxWindow* button);
   void LoadHistory();
   void SaveHistory();
   void OnCharHook(class wxKeyEvent& event);

@@ -69,6 +69,24 @@ struct FindRun {
     state = user.statePath();
   }
   std::string log() const { return readFile(user.dir.file("window.log")); }
+  // Ctrl+F on the drawn page, and the pointer over the bar that opens.
+  bool openBar() {
+    return waitForState(state, kViewSettled, 90) && clickCanvasForKeys(state) && xdo(state, "key ctrl+f").status == 0 &&
+           pointAtBar(state);
+  }
+  // A run started with the Replace command: the find and the replacement text typed into the bar.
+  bool typeReplacement(const std::string& find, const std::string& replacement) {
+    return waitForState(state, kViewSettled, 90) && pointAtBar(state) &&
+           xdo(state, "type --delay 60 " + q(find)).status == 0 &&
+           xdo(state, "key Tab sleep 0.3 type --delay 60 " + q(replacement)).status == 0;
+  }
+  // The keys go to the page view again: a click on the page above the bar, which stands in the
+  // middle of the frame; the point clicked.
+  std::string keysToPage() {
+    const std::string top = screenPointOnPage(state, 0, 0.5, 0.1);
+    if (top.empty() || xdo(state, "mousemove " + top + " click 1").status != 0) return "";
+    return waitForState(state, "s['view']['focus']", 30) ? top : "";
+  }
   std::string why() const { return readFile(state) + log(); }
   bool statusSays(const std::string& text, double seconds) const {
     return waitForState(state, "any(" + pyString(text) + " in t for t in s['status'])", seconds);
@@ -92,10 +110,7 @@ TEST(FindCommandsXdo, EnterFindsEachOccurrenceShiftEnterGoesBackAndAMissingWordI
   const std::string pdf = dir.file("three.pdf");
   if (!makeFindPdf(dir, pdf, 3, "1,3", false)) GTEST_SKIP() << "reportlab is not installed";
   FindRun r(pdf);
-  ASSERT_TRUE(waitForState(r.state, kViewSettled, 90)) << r.why();
-  ASSERT_TRUE(clickCanvasForKeys(r.state)) << r.why();
-  ASSERT_EQ(xdo(r.state, "key ctrl+f").status, 0);
-  ASSERT_TRUE(pointAtBar(r.state)) << r.why();
+  ASSERT_TRUE(r.openBar()) << r.why();
 
   ASSERT_EQ(xdo(r.state, "type --delay 60 Zephyr").status, 0);
   ASSERT_EQ(xdo(r.state, "key Return").status, 0);
@@ -126,17 +141,11 @@ TEST(FindCommandsXdo, ReplaceAllChangesEveryOccurrenceAndOneUndoPutsThemBack) {
   for (const bool undo : {false, true}) {
     // The Replace command opens the bar with its replacement field.
     FindRun r(pdf, {"TAVELO_TEST_VIEW_COMMANDS=3071"});
-    ASSERT_TRUE(waitForState(r.state, kViewSettled, 90)) << r.why();
-    ASSERT_TRUE(pointAtBar(r.state)) << r.why();
-    ASSERT_EQ(xdo(r.state, "type --delay 60 Zephyr").status, 0);
-    ASSERT_EQ(xdo(r.state, "key Tab sleep 0.3 type --delay 60 Walrus").status, 0);
+    ASSERT_TRUE(r.typeReplacement("Zephyr", "Walrus")) << r.why();
     ASSERT_EQ(xdo(r.state, "sleep 0.3 key alt+p").status, 0);
     ASSERT_TRUE(waitForState(r.state, "any('Replaced 2 occurrences' in m for m in s['messages'])", 60)) << r.why();
-    // The keys go to the page view again (a click on the page above the bar, which stands in the
-    // middle of the frame).
-    const std::string top = screenPointOnPage(r.state, 0, 0.5, 0.1);
-    ASSERT_EQ(xdo(r.state, "mousemove " + top + " click 1").status, 0);
-    ASSERT_TRUE(waitForState(r.state, "s['view']['focus']", 30)) << r.why();
+    const std::string top = r.keysToPage();
+    ASSERT_FALSE(top.empty()) << r.why();
     if (undo) ASSERT_EQ(xdo(r.state, "mousemove " + top + " sleep 0.3 key ctrl+z sleep 0.5").status, 0);
     ASSERT_TRUE(saveWithCtrlS(r.state, top)) << r.why();
     r.window.reset();
@@ -155,10 +164,7 @@ TEST(FindCommandsXdo, ReplaceChangesTheMatchShownAndGoesOnToTheNext) {
   const std::string pdf = dir.file("three.pdf");
   if (!makeFindPdf(dir, pdf, 3, "1,1,3", false)) GTEST_SKIP() << "reportlab is not installed";
   FindRun r(pdf, {"TAVELO_TEST_VIEW_COMMANDS=3071"});
-  ASSERT_TRUE(waitForState(r.state, kViewSettled, 90)) << r.why();
-  ASSERT_TRUE(pointAtBar(r.state)) << r.why();
-  ASSERT_EQ(xdo(r.state, "type --delay 60 Zephyr").status, 0);
-  ASSERT_EQ(xdo(r.state, "key Tab sleep 0.3 type --delay 60 Walrus").status, 0);
+  ASSERT_TRUE(r.typeReplacement("Zephyr", "Walrus")) << r.why();
   // The first Replace only finds; each one after replaces the match shown and shows the next: the
   // second one of page 1, then the one of page 3.
   ASSERT_EQ(xdo(r.state, "key Return").status, 0);
@@ -168,9 +174,8 @@ TEST(FindCommandsXdo, ReplaceChangesTheMatchShownAndGoesOnToTheNext) {
   ASSERT_TRUE(r.statusSays("Found on page 1", 30)) << r.why();
   ASSERT_EQ(xdo(r.state, "sleep 0.5 key Return").status, 0);
   ASSERT_TRUE(r.statusSays("Found on page 3", 30)) << r.why();
-  const std::string top = screenPointOnPage(r.state, 0, 0.5, 0.1);
-  ASSERT_EQ(xdo(r.state, "mousemove " + top + " click 1").status, 0);
-  ASSERT_TRUE(waitForState(r.state, "s['view']['focus']", 30)) << r.why();
+  const std::string top = r.keysToPage();
+  ASSERT_FALSE(top.empty()) << r.why();
   ASSERT_TRUE(saveWithCtrlS(r.state, top)) << r.why();
   r.window.reset();
   const std::string text = textOf(r.file);
@@ -185,10 +190,7 @@ TEST(FindCommandsXdo, ALongSearchReportsItsPagesAndEscapeStopsIt) {
   const std::string pdf = dir.file("hundred.pdf");
   if (!makeFindPdf(dir, pdf, 100, "100", true)) GTEST_SKIP() << "reportlab is not installed";
   FindRun r(pdf);
-  ASSERT_TRUE(waitForState(r.state, kViewSettled, 90)) << r.why();
-  ASSERT_TRUE(clickCanvasForKeys(r.state)) << r.why();
-  ASSERT_EQ(xdo(r.state, "key ctrl+f").status, 0);
-  ASSERT_TRUE(pointAtBar(r.state)) << r.why();
+  ASSERT_TRUE(r.openBar()) << r.why();
   // A text with a space in it may be on any page: each one is read.
   ASSERT_EQ(xdo(r.state, "type --delay 60 'Zephyr blows'").status, 0);
   ASSERT_EQ(xdo(r.state, "key Return").status, 0);
