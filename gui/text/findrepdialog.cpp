@@ -353,6 +353,13 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pReplaceCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateButtons(); });
   for (wxCheckBox* box : {m_pMatchCase, m_pWholeWords})
     box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { DropFind(); });
+  // The work mode and the active document change under the bar: the replace buttons follow them.
+  m_pReplaceBtn->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(!IsBusy() && CanReplace() && (!m_bReplaceLayout || CanSearch()));
+  });
+  m_pReplaceAll->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(m_pReplaceAll->GetLabel() == kStopLabel || (!IsBusy() && CanReplace() && CanSearch()));
+  });
   Bind(wxEVT_CHAR_HOOK, &CFindRepDialog::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CFindRepDialog::OnCloseWindow, this);
   Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
@@ -434,7 +441,10 @@ void CFindRepDialog::ShowReplaceLayout(bool preFill) {
 
 bool CFindRepDialog::CanSearch() const { return m_pFindCombo && !m_pFindCombo->GetValue().empty(); }
 
-bool CFindRepDialog::CanReplace() const { return m_pFrame && m_pFrame->WorkMode() == 2; }
+bool CFindRepDialog::CanReplace() const {
+  COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
+  return m_pFrame && m_pFrame->WorkMode() == 2 && view && view->HasPermission(VIEW_PERM_MODIFY);
+}
 
 void CFindRepDialog::UpdateButtons() {
   if (!m_pFindNext) return;
