@@ -17,6 +17,7 @@
 #include "content/zpgstate.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
+#include "gui/text/findrepdialog.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/dravikwinutils.h"
@@ -85,6 +86,8 @@ bool CMainFrame::OnCreate() {
   m_pLinkDialog = new CLinkDialog;
   if (!m_pLinkDialog->Create(this)) return false;
   m_pLinkDialog->Hide();
+  m_pFindRepDialog = new CFindRepDialog;
+  if (!m_pFindRepDialog->Create(this)) return false;
   if (!CreatePanes()) return false;
   ApplyBarLayout(kDefaultTopRows, kDefaultBottomRows, kDefaultHiddenBars);
   // The ruler and the panes start hidden; they are shown on demand.

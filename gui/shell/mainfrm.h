@@ -23,6 +23,7 @@ class COrvaloUnekDoc;
 class COrvaloUnekView;
 struct ColourValue;  // colour find-and-replace
 class CLinkDialog;
+class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CMainStatusBar;
 class wxAuiToolBar;
 class wxComboBox;
@@ -261,6 +262,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int GetLinkDialogType() override;
   void ForgetLinkDialogView(COrvaloUnekView* view) override;
   CLinkDialog* GetLinkDialog() const { return m_pLinkDialog; }
+  // The text find-and-replace dialog, created hidden with the frame.
+  CFindRepDialog* GetFindRepDialog() const { return m_pFindRepDialog; }
   // The page-crop dialog (mainfrm_crop.cpp): the margins dialog in crop mode (1) for the view, the
   // rectangle preset; after OK the view shows the crop. True when the dialog was confirmed.
   bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect) override;
@@ -334,6 +337,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   wxWindow* m_pRuler = nullptr;
   wxWindow* m_pVRuler = nullptr;
   CLinkDialog* m_pLinkDialog = nullptr;
+  CFindRepDialog* m_pFindRepDialog = nullptr;
   ZPGState* m_pDrawAttributes = nullptr;
   ZPGState* m_pBorderAttributes = nullptr;
   int m_nAccelTable = 1001;

@@ -21,7 +21,6 @@ void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortc
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
-void CMainFrame::OnReplace() { ReportCommandNotInVersion("CMainFrame::OnReplace"); }
 void CMainFrame::OnSpellCheck() { ReportCommandNotInVersion("CMainFrame::OnSpellCheck"); }
 void CMainFrame::OnTextSpacing() { ReportCommandNotInVersion("CMainFrame::OnTextSpacing"); }
 void CMainFrame::OnFontSizePreset(unsigned) { ReportCommandNotInVersion("CMainFrame::OnFontSizePreset"); }
@@ -141,8 +140,6 @@ void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
 void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFrame::OnToggleComparisonPane"); }
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
-void CMainFrame::OnFind() { ReportCommandNotInVersion("CMainFrame::OnFind"); }
-void CMainFrame::OnFindAgain() { ReportCommandNotInVersion("CMainFrame::OnFindAgain"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
 void CMainFrame::OnHelp() { ReportCommandNotInVersion("CMainFrame::OnHelp"); }

@@ -35,7 +35,6 @@ void CMainFrame::OnUpdateClipMask(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pC
 void CMainFrame::OnUpdateInsertObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoBookmarks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateReplace(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFontSizePreset(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateReplaceObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFixLineWidth(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -132,7 +131,6 @@ void CMainFrame::OnUpdateBorderWidth(CCmdUI* pCmdUI) { UpdateFrameCommand(*this,
 void CMainFrame::OnUpdateRedactText(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDownsampleImages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateHideAllText(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRedact(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateTransform(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateInsertImage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRedactImage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -159,9 +157,6 @@ void CMainFrame::OnUpdateInsertSignature(CCmdUI* pCmdUI) { UpdateFrameCommand(*t
 void CMainFrame::OnUpdateCollections(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExportCollectionItems(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileCreateCollection(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepBookmarks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepAnnots(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepHyperlinks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAddBatesNumbering(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoCrop(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateIndent(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -170,7 +165,6 @@ void CMainFrame::OnUpdateReplacePages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this
 void CMainFrame::OnUpdatePasteOriginalPos(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateEditImage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileNew(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepColours(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSplitDocument(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFindRepFontSize(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFormTools(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -196,5 +190,3 @@ void CMainFrame::OnUpdateOemCommandRange(CCmdUI* pCmdUI) { UpdateFrameCommand(*t
 void CMainFrame::OnUpdateFileSave(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateEditCopy(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFind(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindAgain(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
