@@ -76,6 +76,11 @@ class UnekSelectObj;
 struct UnekSelectObjDeleter {
   void operator()(UnekSelectObj* tool) const;
 };
+// The in-place text editor (texteditor.h; defined with it).
+class CTextEditor;
+struct TextEditorDeleter {
+  void operator()(CTextEditor* editor) const;
+};
 class RectangleTool;
 // The crop tool of the view (defined with it, orvalounekview_croptool.cpp).
 class CropTool;
@@ -700,6 +705,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // (and anew for another document); null without a document.
   UnekSelectObj* GetSelectObj();
   UnekSelectObj* FindSelectObj() const { return m_pSelectObj.get(); }
+  // The in-place text editor: made on first use and kept for the view's life.
+  CTextEditor* GetTextEditor();
+  CTextEditor* FindTextEditor() const { return m_pTextEditor.get(); }
   // The document's contents go: the tool and its selection frame with them.
   void DeleteObjectTool();
   // The mouse handlers of modes 12 and 13 (client points).
@@ -1133,6 +1141,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The object-selection tool (orvalounekview_objtool.cpp); declared after the frames' list so that
   // it goes first.
   std::unique_ptr<UnekSelectObj, UnekSelectObjDeleter> m_pSelectObj;
+  // The in-place text editor (declared after the frames' list so that it goes first).
+  std::unique_ptr<CTextEditor, TextEditorDeleter> m_pTextEditor;
   // The text-block services (orvalounekview_textblocks.cpp): the document's base text size.
   float m_fTextSize = 12.0f;
   // Text of the page hidden by clips: asks (unless told not to) and deletes the clips or lets the

@@ -1,0 +1,365 @@
+// The in-place text editor of the page view: while the view is in the Text edit (10) or Text Plus
+// (11) mode it owns the caret, the text selection and the marks of the text block being edited (the
+// frames of the block's galley boxes, the frames of the other text boxes, the caret, the selection
+// highlight, the run-around outline and the Text Plus marching frame). It never copies text: it
+// keeps positions (text line, character index) into the engine's lines and asks the engine for
+// geometry, selections and edits. An edit makes the caret character the document's edit character,
+// changes and reflows the block, and finds that character again.
+//
+// Nothing is drawn outside the paint handler: "showing" and "hiding" a mark change the state the
+// paint draws (PaintMarks) and ask for the areas concerned to be painted again; the shown flags
+// stay those of a mark drawn by inversion, so the rules read as if each draw toggled the screen.
+//
+// One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
+// life. The members are public: the attribute and clipboard files of the editor read them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "edit/zpstyledchar.h"
+#include "edit/zptlselect.h"
+#include "gui/view/bandtracker.h"
+#include "gui/view/orvalounekview_private.h"
+#include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
+
+class COrvaloUnekView;
+class CUnekTextRect;
+class wxDC;
+struct DVKPage;
+struct EZXml;
+struct ZPColour;
+struct ZPDoc;
+struct ZPFont;
+struct ZPPage;
+struct ZPTLCopy;
+struct ZPTLine;
+struct ZPVisual;
+
+// Timers of the editor on the view's window (fixed ids).
+enum : int {
+  TE_TIMER_LINK_FRAME = 550461,  // Text Plus marching frame, 100 ms, repeating
+  TE_TIMER_TYPING = 550462,      // end of a typing run, 500 ms
+  TE_TIMER_HOLD = 550463,        // press-and-hold on text, 400 ms
+};
+
+// Accelerator tables of the main frame: the common one and the in-place editing one.
+enum : int {
+  TE_ACCEL_COMMON = 1001,
+  TE_ACCEL_EDITING = 1002,
+};
+
+// Virtual-key codes the editor's key handlers take.
+enum : int {
+  TE_VK_BACK = 8,
+  TE_VK_TAB = 9,
+  TE_VK_RETURN = 13,
+  TE_VK_SHIFT = 16,
+  TE_VK_CONTROL = 17,
+  TE_VK_ESCAPE = 27,
+  TE_VK_END = 35,
+  TE_VK_HOME = 36,
+  TE_VK_LEFT = 37,
+  TE_VK_UP = 38,
+  TE_VK_RIGHT = 39,
+  TE_VK_DOWN = 40,
+  TE_VK_DELETE = 46,
+};
+
+// Mouse flags of the press handlers.
+enum : int {
+  TE_MK_SHIFT = 4,
+  TE_MK_CONTROL = 8,
+};
+
+// One galley box of the edited chain as its frame mark last placed it (allocation tag "GalleyRec").
+struct GalleyRec {
+  ZPVisual* group;  // the box's text group visual
+  ZPRect box;       // its bounding rectangle in page space
+};
+
+// ---- Rules (pure; tests reach them without a display)
+
+// The caret blink of the idle processing: whether a toggle is due at clock now (milliseconds) after
+// the last toggle at last (at least 250 ms, unsigned difference).
+bool CaretBlinkDue(uint32_t now, uint32_t last);
+// A triple click or a double click after a double click: Shift not held, an anchor exists and at
+// most 500 ms passed (unsigned tick difference) since the last double click.
+bool IsClickAfterDoubleClick(bool shift, bool hasAnchor, uint32_t now, uint32_t lastDoubleClick);
+// Text Plus: whether the marching frame may show for a box under the mouse while a block with
+// rectangle block is edited: not for a box within the block (tolerance 0.1), nor for one whose
+// overlap with the block exceeds 70 per cent of its own area.
+bool HoverBoxMayShowFrame(const ZPRect& box, const ZPRect& block);
+// The zoom that makes a caret legible, one step: caret height in pixels (-1 none) at zoom factor.
+// Returns the next factor to try and the zoom mode (2 fit, 3 explicit), or mode 0 when done.
+struct LegibleZoomStep {
+  int mode;       // 0 done, 2 the fit mode with factor 0, 3 an explicit factor
+  double factor;  // the factor for mode 3
+};
+LegibleZoomStep NextLegibleZoom(double caretHeight, double factor, bool firstStep);
+// The character OnChar inserts for a typed code: Enter is a paragraph end (10) unless Shift is held
+// (a line break, 13); tab and 10 stay; other control characters, Esc and 0 give 0 (not consumed).
+uint32_t TypedCharacter(uint32_t ch, bool shift);
+// The character-attribute flags of a new character from the frame's six switches.
+uint16_t TypedCharFlags(bool bold, bool italic, bool strike, bool subscript, bool superscript,
+                        bool underline);
+// The caret index after End on a line of count characters (before its last character; 0 for an
+// empty line) and after a vertical move to a line of count characters (index kept, clamped).
+int32_t CaretIndexAtLineEnd(int32_t count);
+int32_t CaretIndexOnOtherLine(int32_t index, int32_t count);
+
+// Apply arguments of the attribute operations (defined with them, teattribs.cpp).
+struct TEApplyArgs {
+  COrvaloUnekView* view = nullptr;
+  ZPDoc* doc = nullptr;  // filled in by ApplyToSelection
+  double value = 0, value2 = 0;
+  int ivalue = 0;
+  const void* pointer = nullptr;  // a font, colour or name the operation takes
+  const char16_t* undoLabel = nullptr;  // none: the operation opens its own group
+  bool withoutSelection = false;
+  bool result = true;
+};
+class CTextEditor;
+using TEOperation = int (*)(CTextEditor* editor, ZPDoc* doc, ZPTLSelect* selection, TEApplyArgs& args);
+
+class CTextEditor : public BandTracker {
+ public:
+  explicit CTextEditor(COrvaloUnekView* view);
+  ~CTextEditor() override;
+
+  // ---- Data model. The rubber band's members come first (BandTracker): view, drag-creating
+  // (tracking), band page (page), new-box rectangle (bandRect), band drawn rectangle (drawnBandRect).
+  using BandTracker::bandRect;
+  using BandTracker::drawnBandRect;
+  using BandTracker::page;
+  using BandTracker::tracking;
+  using BandTracker::view;
+  int dragCreating = 0;
+  void* textToolBar = nullptr;  // the main frame's text tool bar (AttachTextToolBar)
+  ZPRect hoverRect{0, 0, 0, 0};
+  ZPVisual* hoverGroup = nullptr;
+  int linkFrameShown = 0;
+  int checkBoxBox = 0;
+  int32_t hoverPage = -1;
+  ZPTLine* runLine = nullptr;
+  int32_t runIndex = 0;
+  ZPTLine* caretLine = nullptr;
+  int32_t caretIndex = -1;
+  ZPTLine* anchorLine = nullptr;
+  int32_t anchorIndex = 0;
+  ZPTLSelect selectionRecord{nullptr, nullptr, nullptr, 0};
+  ZPTLSelect* selection = nullptr;
+  ZPTLCopy* copiedText = nullptr;
+  int repaintAllLines = 1;
+  int editingStarted = 0;
+  int frameHit = 0;
+  uint8_t reflowDeferred = 0;
+  ZPVisual* linkTarget = nullptr;
+  int activity = 1;
+  int32_t lastMouseX = 0, lastMouseY = 0;
+  DVKPage* editedPage = nullptr;
+  int32_t linkFramePhase = 0;
+  int32_t frameMarkCount = 0;
+  int marksEnabled = 1;
+  ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
+  int linkFrameTimer = 0, typingTimer = 0, holdTimer = 0;
+  int typingRunOpen = 0;
+  int32_t pageFrameCount = 0;
+  std::vector<ZPVisual*> pageFrames;
+  void* ruler = nullptr;  // the main frame's horizontal ruler (AttachTextToolBar)
+  int caretShown = 0;
+  int blinkHidden = 1;
+  uint32_t lastBlinkTime = 0;
+  int framesShown = 0;
+  int32_t framesPage = -1;
+  uint32_t lastDoubleClickTime = 0;
+  uint8_t extend = 0;
+  int textPlus = 0;
+  std::vector<CUnekTextRect*> frameMarks;
+  int heldFlags = 0;
+  ViewPoint heldPoint{0, 0};
+
+  // ---- Construction and life cycle (17.120)
+  int BeginEditing();
+  void EndEditing();
+  void ReleaseEditData();
+  void ResetFramePage() { framesPage = -1; }
+  void FixTextOnBegin();
+  void RelinkText();
+
+  // ---- Marks and caret
+  void DrawFrameMarks(int withPageFrames);
+  void EraseFrameMarks(int kind);
+  void FreeFrameMarks();
+  void BuildFrameMarks(int32_t onPage);
+  void PlaceFrameMark(CUnekTextRect* mark);
+  void UpdateFrameMark(CUnekTextRect* mark);
+  // The caret quadrilateral in client pixels; false when there is none.
+  bool GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft);
+  void DrawCaret();
+  void ShowCaretMark();
+  bool HideCaretMark();
+  void ShowSelection();
+  void HideSelection();
+  void DrawAllTextFrames(int excludeChain);
+  void EraseAllTextFrames();
+  void DrawGalleyOutline();
+  int SetSuspendUpdates(int value);
+  bool HasSelection() const { return selection != nullptr; }
+  bool IsSelectionUnchanged();
+  // The idle caret blink (the view calls it from its idle processing); clock in milliseconds.
+  void BlinkCaret(uint32_t now);
+  // The paint handler: the marks shown (caret, selection, frames, marching frame).
+  void PaintMarks(wxDC& dc);
+
+  // ---- Visibility and repainting
+  void EnsureCaretVisible();
+  void EnsureBlockVisible(ZPTLSelect* sel);
+  void EnsureSelectionVisible(ZPTLSelect* sel, int centre);
+  void ZoomForLegibleCaret();
+  void InvalidateLine(ZPTLine* line, const ZPRect* rect);
+  void InvalidateChangedLines(ZPTLine* line);
+  void InvalidateChangedLinesAndRunarounds();
+  void InvalidateRunaroundLines(int32_t onPage);
+  void InvalidatePageGalleys();
+
+  // ---- Tool bar and ruler
+  void UpdateUI();
+  void AttachTextToolBar();
+  void ClearTextToolBar();
+  void ShowRuler();
+  void SetTextPlusMode(int on);
+
+  // ---- Text Plus link frame
+  void TrackHover(ViewPoint client);
+  void TrackHoverAtCursor();
+  void StartLinkFrame(int32_t onPage);
+  void StepLinkFrame();
+  void StopLinkFrame();
+  void KillLinkFrameTimer();
+
+  // ---- Position operations
+  void SetSelection(ZPTLSelect* sel);
+  void SetAnchorToCaret();
+  void ClearSelection();
+  void ClearPosition();
+
+  // ---- No editable text under a Text edit click
+  void ReportNoEditableText();
+
+  // ---- Mouse, keys and caret movement (17.121)
+  int OnLButtonDown(int flags, ViewPoint client);
+  int OnMouseMove(ViewPoint client);
+  int OnLButtonUp();
+  int OnLButtonDblClk(int flags, ViewPoint client);
+  void OnHoldTimer();
+  void CancelDragCreate();
+  int OnKeyDown(int vk);
+  int OnKeyUp(int vk);
+  void MoveCaretByKey(int vk, int extendSelection);
+  void CaretUp();
+  void CaretDown();
+  void SelectLine();
+  void SelectParagraph();
+  void SelectAll();
+  int HitTestFrameMarks(ViewPoint client);
+  int BeginFrameMarkDrag(ViewPoint client);
+  void OnScrollDuringDrag(int direction);
+  ZPTLine* FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint);
+  void CreateTextBoxAt(int32_t onPage, ViewPoint viewPoint, ZPPoint pagePoint, int flags);
+  int CreateTextBox(int minHeight);
+  ZPFont* GetCurrentFont();
+  float GetToolbarFontSize();
+  ZPTLSelect* FindWordSelection(ZPTLine* line, int32_t index);
+
+  // ---- Typing, deleting and missing characters (17.122)
+  int OnChar(uint32_t ch);
+  void insertChar(uint32_t ch);
+  int InsertText(ichar* text, ZPStyledChar* chars);
+  void DeleteBack();
+  void DeleteForward();
+  void DeleteSelection();
+  void DeleteSelectedText();
+  void InsertSpecial(uint32_t ch, ZPFont* font);
+  void ChangeLetterCase(int mode);
+  int CheckTypedRun();
+  int CheckTypedRunInSelection(ZPTLSelect* sel);
+  bool CanShowChar(uint32_t ch);
+  static ZPFont* FindFontForChar(ZPDoc* doc, uint32_t ch, ZPFont* font);
+
+  // ---- Clipboard (17.123): defined in gui/view/teclipboard.cpp
+  void Copy();
+  void Cut();
+  void Paste();
+  bool CanPaste();
+  void PutHTMLOnClipboard(const char* htmlUtf8);
+  void PasteFromClipboard();
+  ichar* GetClipboardText();
+  bool ClipboardHasRichText();
+  bool ClipboardHasHTML();
+  static const char* GetClipboardFormatName(unsigned format);
+  ZPStyledChar* getRTFStyleCharsFromClipboard();
+  ZPStyledChar* getHTMLStyleCharsFromClipboard();
+  int HTMLToStyleChars(EZXml* xmlTree, ZPStyledChar** records);
+  char* TidyHTML(const char* html);
+  static void ConvertCharFormat(ZPStyledChar* record, const void* charFormat);
+  static void ConvertParaFormat(ZPStyledChar* record, const void* paraFormat);
+
+  // ---- Character and paragraph attributes (17.124): defined in gui/view/teattribs.cpp
+  int ApplyToSelection(ZPTLSelect* sel, TEOperation operation, TEApplyArgs& args);
+  void SetFontSize(float size);
+  void SetFontSizeIfChanged(float size);
+  void GrowShrinkFont(int grow);
+  void SetDecoration(ZPTLSelect* sel, int strike);
+  void SetScript(ZPTLSelect* sel, int super);
+  void SetFont(ZPFont* font, ZPTLSelect* sel, int typed);
+  void ToggleBold(ZPTLSelect* sel);
+  void ToggleItalic(ZPTLSelect* sel);
+  void SetLineLimits(float left, float right, int which);
+  void SetTextRise(ZPTLSelect* sel, float rise);
+  void SetLetterSpacing(float spacing);
+  void StepLetterSpacing(int grow);
+  void SetWordSpacing(float spacing);
+  void SetHorizontalScale(ZPTLSelect* sel, float scale);
+  void StepLeading(int up);
+  void SetLeadingByName(const char* name);
+  void SetLeading(const char* modeName, float value);
+  void SetParaAttribute(const char* name, float value);
+  void SetParaAttributeValue(const char* name, const void* value);
+  void SetListType(ZPTLSelect* sel, const char* type);
+  void SetIndent(ZPTLSelect* sel, float delta);
+  void SetRunaround(int on);
+  bool IsRunaroundOn();
+  void SetFillColour(const ZPColour* colour, int kind);
+  void SetStrokeColour(const ZPColour* colour, int kind);
+  void RemoveFillColour();
+  void RemoveStrokeColour();
+  void SetOutlineWidth(float width);
+  void GetSelectionColours(ZPColour* fill, ZPColour* stroke, int* fillState, int* strokeState,
+                           float* outlineWidth);
+  void MarkForExport();
+  static const char16_t* GetAttributeUndoLabel(const char* name);
+  static float StepFontSize(int size, int grow);
+  ZPTLSelect* GetParagraphSelection(ZPTLine* line, int32_t index, ZPTLSelect** paragraph);
+  void OpenFontSizeSearch();
+  void OpenFontSearch();
+
+  // ---- Reflow, overset and text-block structure (17.125)
+  int ReflowAndAlign(int mode);
+  void RebuildTextBox(const ZPRect& rect);
+  void RebuildFromVisuals();
+  void PrepareTableBox(const ZPRect& rect);
+  void AddBackground(const ZPColour* colour);
+  void RemoveBackground();
+  void SplitTextBlocks();
+  void DisconnectTextBlocks();
+  void Redact();
+  void SelectAnchorToCaret();
+
+  // ---- Seams for tests
+  // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.
+  std::function<uint32_t()> clock;
+  // The timers started (id, milliseconds) and killed (id, 0): the view's timer calls by default.
+  std::function<void(int, int)> timerHook;
+};
