@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gui/controls/resource.h"
@@ -31,6 +32,8 @@ TextCommandUpdate EnabledChecked(bool on, bool checked) {
 constexpr float kSizePresets[] = {4, 6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 }  // namespace
+
+OwnedSelection::~OwnedSelection() { free(p); }
 
 float StepFontSize(int size, bool grow) {
   if (size < 2) return grow ? 4 : 1;

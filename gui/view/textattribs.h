@@ -8,6 +8,17 @@
 #include <string>
 #include <string_view>
 
+struct ZPTLSelect;
+
+// A text selection of the engine that its holder frees when it goes (null: none).
+struct OwnedSelection {
+  ZPTLSelect* p = nullptr;
+  explicit OwnedSelection(ZPTLSelect* s = nullptr) : p(s) {}
+  ~OwnedSelection();
+  OwnedSelection(const OwnedSelection&) = delete;
+  OwnedSelection& operator=(const OwnedSelection&) = delete;
+};
+
 // ---- Character attributes
 
 // The next size of the Grow and Shrink steps; size is a whole number of points.
