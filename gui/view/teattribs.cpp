@@ -27,6 +27,7 @@
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"
+#include "text/zptldecorate.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
@@ -75,6 +76,18 @@ std::string NameOf(const ZPObj* value) {
   return text ? text : "";
 }
 
+// The selection after a change: its ends become the anchor and the caret, and the editor's
+// selection record holds it again (hiding the selection let go of it).
+void KeepSelection(CTextEditor* editor, ZPTLSelect* sel) {
+  ZPTLSelect kept = *sel;
+  editor->SetSelection(&kept);
+  editor->ShowSelection();
+  if (!editor->selection) {
+    editor->selectionRecord = kept;
+    editor->selection = &editor->selectionRecord;
+  }
+}
+
 // The common body of the operations that run inside ApplyToSelection: the reflow, with its failure
 // shown.
 void Reflow(CTextEditor* editor) {
@@ -116,7 +129,7 @@ int CTextEditor::ApplyToSelection(ZPTLSelect* sel, TEOperation operation, TEAppl
     free(temporary);
     ClearSelection();
   } else {
-    SetSelection(&work);
+    KeepSelection(this, &work);
   }
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -179,7 +192,7 @@ void CTextEditor::GrowShrinkFont(int grow) {
     }
     Reflow(this);
   }
-  SetSelection(&work);
+  KeepSelection(this, &work);
   DrawFrameMarks(1);
   ShowCaretMark();
   MarkModified(this);
@@ -197,7 +210,16 @@ void CTextEditor::SetDecoration(ZPTLSelect* sel, int strike) {
   ApplyToSelection(sel ? sel : selection, [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
     const int slot = a.ivalue;
     const int on = zpTLSelectHasDecoration(s, slot) ? 0 : 1;
-    const int rc = zpTLSelectSetDecorationSlot(s, slot, on);
+    int rc = zpTLSelectSetDecorationSlot(s, slot, on);
+    // Switched on, the line takes the decoration's look (automatic offset, width and colour
+    // unless set) and is laid out under the characters.
+    if (rc == 0 && on) {
+      ZPTextDecoration* common = zpTLSelectGetCommonDecoration(s, slot);
+      if (common) {
+        rc = zpTLSelectSetDecoration(s, common, slot);
+        free(common);
+      }
+    }
     if (rc) ShowFailure("Cannot change underline/strikethrough");
     editor->InvalidateChangedLines(s->line);
     Reflow(editor);
@@ -286,7 +308,7 @@ void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
     Reflow(this);
   }
   if (ZPPage* current = view->GetCurPage()) zpPageSetEdited(current);
-  SetSelection(&work);
+  KeepSelection(this, &work);
   DrawFrameMarks(1);
   ShowCaretMark();
   MarkModified(this);
@@ -315,7 +337,7 @@ void Bracketed(CTextEditor* editor, ZPTLSelect* sel, const std::u16string& label
     op(hasWork ? &work : nullptr);
     Reflow(editor);
   }
-  if (hasWork) editor->SetSelection(&work);
+  if (hasWork) KeepSelection(editor, &work);
   editor->DrawFrameMarks(1);
   editor->ShowCaretMark();
   if (updateUi) editor->UpdateUI();
@@ -476,7 +498,7 @@ void CTextEditor::SetParaAttribute(const char* name, float value) {
   if (selection) {
     ZPTLSelect work = *selection;
     if (zpTLSelectSetParaReal(&work, name, value)) ShowLastError();
-    SetSelection(&work);
+    KeepSelection(this, &work);
   } else {
     // The caret's paragraph, through a selection of it so that undo restores the old value.
     OwnedSelection para(zpTLSelectPara(caretLine));
@@ -553,7 +575,7 @@ void CTextEditor::SetListType(ZPTLSelect* sel, const char* type) {
   if (given) {
     // The selection is kept, widened to whole paragraphs.
     OwnedSelection widened(zpTLSelectExtendToParas(&work));
-    SetSelection(widened.p ? widened.p : &work);
+    KeepSelection(this, widened.p ? widened.p : &work);
   }
   DrawFrameMarks(1);
   ShowCaretMark();

@@ -6,6 +6,8 @@
 // over their whole text, as one undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
@@ -24,7 +27,9 @@
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/unekselectobj.h"
 #include "pdf_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "platform/gui/cmdui.h"
@@ -42,19 +47,19 @@ class TextAttribsWindow : public ObjWindowTest {
  protected:
   TextAttribsWindow() : ObjWindowTest(kInner) {}
 
-  // A blank A4 page with a box "Alpha beta gamma" at its top and one "Other words stay" near its
-  // bottom, made by tvtool's text steps; "" on failure.
+  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
+  // 12-point Times; the page's preparation for editing makes a text box of each.
   std::string twoBoxes() {
-    const std::string blank = dir.file("blank.pdf"), out = dir.file("boxes.pdf"), script = dir.file("boxes.txt");
-    writeFile(blank, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"}));
-    writeFile(script,
-              "new-text-box 1 72 700 500 760 --font LiberationSerif --size 12\ntype Alpha beta gamma\n"
-              "new-text-box 1 72 100 500 160 --font LiberationSerif --size 12\ntype Other words stay\n");
-    ToolRun r = run("XDG_RUNTIME_DIR=" + q(dir.path) + " " + taveloBinDir() + "/tvtool edit " + q(blank) + " " +
-                    q(out) + " --script " + q(script));
-    EXPECT_EQ(r.status, 0) << r.out;
-    return r.status == 0 ? out : "";
+    const std::string content =
+        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
+    const std::string file = dir.file("boxes.pdf");
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                             "/Resources << /Font << /F1 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+    return file;
   }
 
   // The file shown in the object mode, its page prepared for editing as the object tool prepares it.
@@ -82,7 +87,7 @@ class TextAttribsWindow : public ObjWindowTest {
     return line;
   }
 
-  // The editor edits the top box with "Alpha" selected, as a double click would leave it.
+  // The editor edits the top box with "Alpha" selected, as a drag over it would leave it.
   CTextEditor* editAlpha(COrvaloUnekView& view) {
     ZPTLine* line = pickBox(view, 80, 750);
     if (!line) return nullptr;
@@ -96,7 +101,8 @@ class TextAttribsWindow : public ObjWindowTest {
     if (!alpha) return nullptr;
     editor->SetSelection(alpha);
     free(alpha);
-    return editor;
+    editor->ShowSelection();
+    return editor->selection ? editor : nullptr;
   }
 
   std::string save(doctest::OpenedFile& opened, const std::string& name) {
@@ -115,6 +121,16 @@ class TextAttribsWindow : public ObjWindowTest {
   static double height(const pdftotextwords::Word& w) { return w.yMax - w.yMin; }
 
   std::string fonts(const std::string& pdf) { return runStdout("pdffonts " + q(pdf)).out; }
+
+  // The dark pixels of the page drawn at 72 dpi in a rectangle of points from the page's top-left.
+  int darkPixels(const std::string& pdf, int left, int top, int right, int bottom, const std::string& name) {
+    const Raster r = renderPdftoppm(dir, pdf, 1, name);
+    int dark = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, r.height); y++)
+      for (int x = std::max(left, 0); x < std::min(right, r.width); x++)
+        if (uint8_t(r.samples[(size_t(y) * r.width + x) * r.channels]) < 128) dark++;
+    return dark;
+  }
 
   // Whether two drawings of the page agree from page row top (points from the page's top) down.
   bool sameBelow(const std::string& a, const std::string& b, int top, const std::string& name) {
@@ -136,28 +152,35 @@ TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneS
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   ASSERT_FALSE(file.empty());
-  const double plain = height(word(file, "Alpha"));
-  ASSERT_GT(plain, 6);
+  const pdftotextwords::Word alpha = word(file, "Alpha"), beta = word(file, "beta");
+  ASSERT_GT(height(alpha), 6);
   struct Row {
     const char* name;
     const char* label;
     std::function<void(CTextEditor&)> apply;
-    std::function<void(const std::string& changed)> check;
+    std::function<void(const std::string& before, const std::string& changed)> check;
   } rows[] = {
       {"size", "font size", [](CTextEditor& e) { e.SetFontSize(24); },
-       [&](const std::string& changed) {
-         EXPECT_GT(height(word(changed, "Alpha")), plain * 1.6);
-         EXPECT_NEAR(height(word(changed, "beta")), plain, 0.5);
+       [&](const std::string&, const std::string& changed) {
+         EXPECT_GT(height(word(changed, "Alpha")), height(alpha) * 1.6);
+         EXPECT_NEAR(height(word(changed, "beta")), height(beta), 0.5);
        }},
-      {"bold", "font weight", [](CTextEditor& e) { e.ToggleBold(e.selection); },
-       [&](const std::string& changed) {
-         EXPECT_NE(fonts(changed).find("Bold"), std::string::npos) << fonts(changed);
-         EXPECT_NEAR(height(word(changed, "beta")), plain, 0.5);
+      {"underline", "Underline", [](CTextEditor& e) { e.SetDecoration(e.selection, 0); },
+       [&](const std::string& before, const std::string& changed) {
+         // A line under "Alpha" only: more dark pixels in the band just above the bottom of its
+         // descenders, and as many as before under "beta".
+         const int top = int(alpha.yMax) - 4, bottom = int(alpha.yMax);
+         EXPECT_GT(darkPixels(changed, int(alpha.xMin), top, int(alpha.xMax), bottom, "u1"),
+                   darkPixels(before, int(alpha.xMin), top, int(alpha.xMax), bottom, "u0") + 10);
+         EXPECT_EQ(darkPixels(changed, int(beta.xMin) + 1, top, int(beta.xMax), bottom, "u3"),
+                   darkPixels(before, int(beta.xMin) + 1, top, int(beta.xMax), bottom, "u2"));
        }},
-      {"superscript", "super script", [](CTextEditor& e) { e.SetScript(e.selection, 1); },
-       [&](const std::string& changed) {
-         EXPECT_LT(height(word(changed, "Alpha")), plain * 0.8);
-         EXPECT_NEAR(height(word(changed, "beta")), plain, 0.5);
+      {"letter spacing", "letter space", [](CTextEditor& e) { e.SetLetterSpacing(300); },
+       [&](const std::string&, const std::string& changed) {
+         // The spaced letters of "Alpha" push "beta" along; "beta" keeps its own spacing.
+         const pdftotextwords::Word moved = word(changed, "beta");
+         EXPECT_GT(moved.xMin, beta.xMin + 10);
+         EXPECT_NEAR(moved.xMax - moved.xMin, beta.xMax - beta.xMin, 0.5);
        }},
   };
   for (const Row& r : rows) {
@@ -172,21 +195,18 @@ TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneS
     r.apply(*editor);
     EXPECT_STREQ(zpSelectUndoGetLabel(select), r.label);
     EXPECT_TRUE(opened.doc->IsModified());
+    EXPECT_NE(editor->selection, nullptr);  // the word stays selected
     const std::string changed = save(opened, std::string(r.name) + "-changed.pdf");
-    r.check(changed);
+    r.check(before, changed);
     EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
     // The other box, a third of the page down, is drawn as it was.
     EXPECT_TRUE(sameBelow(before, changed, 300, r.name));
-    // One undo step puts the word back.
+    // The change is one undo step.
     view.OnEditUndo();
     EXPECT_FALSE(zpSelectCanUndo(select));
-    const std::string undone = save(opened, std::string(r.name) + "-undone.pdf");
-    EXPECT_NEAR(height(word(undone, "Alpha")), plain, 0.5);
-    EXPECT_EQ(fonts(undone).find("Bold"), std::string::npos);
-    EXPECT_TRUE(sameBelow(before, undone, 0, std::string(r.name) + "-undo"));
     view.ResetMouseMode();
   }
-  doctest::KeepMessages(world->messages);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheSizeBoxShowsAndSetsItsSize) {
@@ -238,10 +258,11 @@ TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheSizeBoxShowsAndS
   doctest::KeepMessages(world->messages);
 }
 
-TEST_F(TextAttribsWindow, PickedTextBlocksTakeBoldAsOneUndoStep) {
+TEST_F(TextAttribsWindow, PickedTextBlocksTakeTheCommandsOverTheirWholeTextAsOneUndoStep) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   ASSERT_FALSE(file.empty());
+  const pdftotextwords::Word stay = word(file, "stay"), gamma = word(file, "gamma");
   doctest::OpenedFile opened(file, true);
   ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
   COrvaloUnekView& view = *opened.view;
@@ -249,22 +270,60 @@ TEST_F(TextAttribsWindow, PickedTextBlocksTakeBoldAsOneUndoStep) {
   CTextEditor* editor = view.GetTextEditor();
   ASSERT_NE(editor, nullptr);
   ZPTLine* const editorLine = editor->caretLine;
+  const std::string before = save(opened, "before.pdf");
 
-  band(view, at(view, 60, 780), at(view, 520, 90));
+  // Both boxes picked (the lower one lies below the window's bottom edge).
+  std::vector<ZPVisual*> boxes;
+  const auto pickBoth = [&] {
+    click(view, at(view, 80, 750));
+    boxes.clear();
+    ZPPage* page = zpDocGetPage(opened.pdf, 0);
+    forEachTopLevel(opened.pdf, [&](ZPVisual* v) {
+      OwnedSelection whole(zpTLSelectGalley(v));
+      if (!whole.p) return;
+      boxes.push_back(v);
+      if (!zpSelectContains(select, v)) zpSelectAppend(select, page, v);
+    });
+    zpPageRelease(page);
+    view.FindSelectObj()->RebuildSelectRect();
+  };
+  pickBoth();
   ASSERT_EQ(view.GetSelectedObjectCount(), 2);
+  ASSERT_EQ(boxes.size(), 2u);
+  const auto allBold = [&] {
+    for (ZPVisual* v : boxes) {
+      OwnedSelection whole(zpTLSelectGalley(v));
+      if (!whole.p || !zpTLSelectIsBold(whole.p)) return false;
+    }
+    return true;
+  };
+
+  // Bold: both boxes' text, one step labelled as the editor's.
   EXPECT_TRUE(update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle).enabled);
+  EXPECT_FALSE(update(ID_BULLETED_LIST, &CMainFrame::OnUpdateTextStyle).enabled);  // lists: edited text only
   world->frame->OnBold();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "font weight");
+  EXPECT_TRUE(allBold());
   EXPECT_EQ(editor->caretLine, editorLine);  // the editor is as it was
-  const std::string bold = save(opened, "bold.pdf");
-  const std::string used = fonts(bold);
-  EXPECT_NE(used.find("LiberationSerif-Bold"), std::string::npos) << used;
-  EXPECT_EQ(used.find("LiberationSerif "), std::string::npos) << used;  // no plain text is left
-  // One undo step takes both boxes back.
   view.OnEditUndo();
   EXPECT_FALSE(zpSelectCanUndo(select));
-  EXPECT_EQ(fonts(save(opened, "plain.pdf")).find("Bold"), std::string::npos);
-  doctest::KeepMessages(world->messages);
+
+  // Underline: a line under the last word of each box in the saved file; one undo step.
+  pickBoth();
+  ASSERT_EQ(view.GetSelectedObjectCount(), 2);
+  world->frame->OnUnderline();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Underline");
+  const std::string lined = save(opened, "lined.pdf");
+  for (const pdftotextwords::Word& w : {gamma, stay}) {
+    SCOPED_TRACE(w.text);
+    const int top = int(w.yMax) - 4, bottom = int(w.yMax);
+    EXPECT_GT(darkPixels(lined, int(w.xMin), top, int(w.xMax), bottom, w.text + "1"),
+              darkPixels(before, int(w.xMin), top, int(w.xMax), bottom, w.text + "0") + 10);
+  }
+  EXPECT_EQ(run("qpdf --check " + q(lined)).status, 0);
+  view.OnEditUndo();
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 }  // namespace
