@@ -573,6 +573,9 @@ std::span<const AccelDef> GetAccelDefs(int tableId) {
   if (tableId == 1001) return kAccel1001;
   // While objects are selected: the same keys (the arrows, Delete and Esc reach the view's tool).
   if (tableId == 1003) return kAccel1001;
+  // While text is edited in place: the same keys, whose caret moves by words and to the block's
+  // ends (Ctrl with the arrows, Home and End) reach the editor; the plain keys type or move.
+  if (tableId == 1002) return kAccel1001;
   return {};
 }
 

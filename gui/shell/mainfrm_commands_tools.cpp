@@ -19,6 +19,7 @@ bool MouseToolIsBuilt(int mode) {
          mode == MOUSE_MODE_HYPERLINK || mode == MOUSE_MODE_SNAPSHOT || mode == MOUSE_MODE_CROP ||
          mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE || mode == MOUSE_MODE_PIPETTE ||
          mode == MOUSE_MODE_TABLE_BOX || mode == MOUSE_MODE_INFO_AREA || mode == MOUSE_MODE_IMAGE_BOX ||
+         mode == MOUSE_MODE_TEXT_EDIT ||
          COrvaloUnekView::IsDrawToolMode(mode);
 }
 

@@ -236,6 +236,8 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";
   // The view's selected objects and shown link windows.
   json += "  \"viewObjects\": " + ViewObjectsStateJson(GetFrameView(frame), frame->GetScreenPosition()) + ",\n";
+  // The in-place text editor's block, caret and selection.
+  json += "  \"textEditor\": " + ViewTextEditorStateJson(GetFrameView(frame), frame->GetAccelTableId()) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

@@ -23,6 +23,7 @@
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
+#include "gui/view/texteditor.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -111,9 +112,13 @@ bool COrvaloUnekView::OnKeyDown(int key) {
     SetZoomOutKey(true);
     return false;
   }
-  // The text editor, the object-selection, link-text and crop tools and the annotation layer take
-  // keys in their modes once they exist; the article tool deletes its beads.
-  if (IsTextEditActive()) return false;
+  // The text editor takes the keys of its modes (those it leaves pass on); the object-selection and
+  // crop tools theirs; the article tool deletes its beads.
+  if (IsTextEditActive()) {
+    CTextEditor* editor = GetTextEditor();
+    const int vk = TEVirtualKey(key);
+    return vk != 0 && editor->OnKeyDown(vk) != 0;
+  }
   if (CropToolKeyDown(key)) return true;
   if (ObjectToolKeyDown(key)) return true;
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
@@ -152,7 +157,10 @@ bool COrvaloUnekView::OnKeyUp(int key) {
     SetZoomOutKey(false);
     return false;
   }
-  if (IsTextEditActive()) return false;
+  if (IsTextEditActive()) {
+    const int vk = TEVirtualKey(key);
+    return m_pTextEditor && vk != 0 && m_pTextEditor->OnKeyUp(vk) != 0;
+  }
   if (ObjectToolKeyUp(key)) return true;
   // The object-selection tool keeps every release but Esc for itself.
   if (IsObjectMode(m_nMouseMode) && key != WXK_ESCAPE) return true;
@@ -196,11 +204,13 @@ void COrvaloUnekView::OnSysKeyUp(int key) {
   else m_nKeypadCode = 0;
 }
 
-bool COrvaloUnekView::OnChar(int) {
-  // The in-place text editor takes characters (the keypad code in place of the system's Alt
-  // character) once it exists; until then every character passes on.
+bool COrvaloUnekView::OnChar(int ch) {
+  CViewPresetBracket preset(this);
+  // A number typed on the keypad with Alt stands for the character the system would give.
+  if (m_nKeypadCode > 0 && m_nKeypadCode <= kLargestCodePoint) ch = m_nKeypadCode;
   m_nKeypadCode = 0;
-  return false;
+  if (!IsTextEditActive() || !m_pTextEditor || ch <= 0) return false;
+  return m_pTextEditor->OnChar(uint32_t(ch)) != 0;
 }
 
 void COrvaloUnekView::EditThreadProperties() {

@@ -40,6 +40,11 @@ class COrvaloUnekCanvas : public wxWindow {
     Bind(wxEVT_KEY_DOWN, &COrvaloUnekCanvas::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &COrvaloUnekCanvas::OnKeyUp, this);
     Bind(wxEVT_CHAR, &COrvaloUnekCanvas::OnChar, this);
+    // The text editor's caret blinks from the idle processing.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+      if (m_pView) m_pView->BlinkCaret();
+      e.Skip();
+    });
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
       SetFocus();
       e.Skip();

@@ -33,6 +33,7 @@
 #include "gui/view/orvalozoomrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -234,6 +235,10 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     case MOUSE_MODE_PIPETTE:
       PickColours(client);
       break;
+    case MOUSE_MODE_TEXT_EDIT:
+    case MOUSE_MODE_TEXT_PLUS:
+      GetTextEditor()->OnLButtonDown(int(flags), client);
+      break;
     default:
       // The tools of the other modes come with their subsystems.
       break;
@@ -328,6 +333,10 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_ROTATE:
         ObjectToolDrag(flags, client);
         break;
+      case MOUSE_MODE_TEXT_EDIT:
+      case MOUSE_MODE_TEXT_PLUS:
+        if (m_pTextEditor) m_pTextEditor->OnMouseMove(client);
+        break;
       default:
         break;
     }
@@ -400,6 +409,10 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
       case MOUSE_MODE_OBJECT:
       case MOUSE_MODE_ROTATE:
         ObjectToolRelease(0, client);  // the tool reads Shift itself
+        break;
+      case MOUSE_MODE_TEXT_EDIT:
+      case MOUSE_MODE_TEXT_PLUS:
+        if (m_pTextEditor) m_pTextEditor->OnLButtonUp();
         break;
       default:
         break;
@@ -677,9 +690,13 @@ void COrvaloUnekView::EditAreaAttributes(DVKAnnot* item) {
 
 // ---- Double click ------------------------------------------------------------------------------
 
-void COrvaloUnekView::OnLButtonDblClk(unsigned, const ViewPoint& client) {
+void COrvaloUnekView::OnLButtonDblClk(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
   if (!GetCurPage()) return;
+  if (IsTextEditActive()) {
+    GetTextEditor()->OnLButtonDblClk(int(flags), client);
+    return;
+  }
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
   // An object of the annotation layer under a Hand-tool double click takes it first.

@@ -70,6 +70,8 @@ bool COrvaloUnekView::ObjectToolKeyUp(int key) {
 }
 
 bool COrvaloUnekView::UndoThroughObjectTool() {
+  // While text is edited the editor takes the step (its lines are rebuilt by it).
+  if (UndoTextEdit()) return true;
   if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
   UnekSelectObj* tool = GetSelectObj();
   if (!tool) return false;

@@ -8,16 +8,20 @@
 #include <cstdio>
 
 #include <wx/app.h>
+#include <wx/utils.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/timer.h>
 
+#include "analysis/dvkpage.h"
 #include "content/zplayer.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "document/zpwatermark.h"
 #include "edit/zpselect.h"
+#include "edit/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
@@ -30,6 +34,7 @@
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekrect_host.h"
 #include "gui/view/pagerenderthread.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
@@ -41,6 +46,7 @@
 #include "runtime/global.h"
 #include "runtime/quad.h"
 #include "security/zpsecurity_save.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -270,8 +276,8 @@ void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
   if (COrvaloUnekDoc* doc = GetDocument())
     if (doc->GetPdfDoc() && doc->GetPdfDoc() != m_pPdf)
       AttachPdf(doc->GetPdfDoc(), doc->GetLoadedPath(), doc->GetOpenPassword());
-  // The link-text, object-selection and crop tools and the text editor come with their own
-  // subsystems; there are none to delete or make yet.
+  // The text editor's positions were into the document that went.
+  if (m_pTextEditor) m_pTextEditor->ForgetDocument();
   if (page == -1) {
     GoToPage(0, 1);
     ScrollToPosition(ViewPoint{0, 0});
@@ -289,11 +295,12 @@ void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
   WriteProfileInt("TaskDialog", "delTextClipTaskDlg", 0);
 }
 
-bool COrvaloUnekView::EndTools(bool) {
-  // No text editor, link-text, object-selection or crop tool exists yet; what a tool leaves over
-  // the page is its rubber band, which goes with it (drawing it again removes it), and a drawing
-  // tool under way (the Pen finishes its shape).
+bool COrvaloUnekView::EndTools(bool deleteEditor) {
+  // What a tool leaves over the page is its rubber band, which goes with it (drawing it again
+  // removes it), a drawing tool under way (the Pen finishes its shape) and the text editor's block.
   if (m_overlay) DrawXorRect(*m_overlay);
+  if (m_pTextEditor && m_pTextEditor->caretLine) m_pTextEditor->EndEditing();
+  if (deleteEditor && m_pTextEditor) m_pTextEditor->ForgetDocument();
   EndDrawingTools();
   CancelCropTool();
   return !m_overlay && !IsTextEditActive();
@@ -309,6 +316,7 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // So are the link dialog's link and its view's page points.
   if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
+  if (m_pTextEditor) m_pTextEditor->ForgetDocument();
   DeleteObjectTool();
   m_overlay.reset();
   AttachPdf(nullptr, {}, {});
@@ -503,6 +511,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   PaintObjectTool(dc);
   PaintSelectRects(dc);
   PaintDrawTools(dc);
+  PaintTextEditor(dc);
   m_bDrawing = false;
   m_pPaintDC = nullptr;
   // No page visible (nothing to draw, or no document): the previous list stays as it was.
@@ -1082,8 +1091,11 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
       m_pZoomRect->Reset();
       if (m_overlay) DrawXorRect(*m_overlay);
     }
-    // The crop tool, the text editor, the link-text tool and the annotation layer come with their
-    // subsystems: none holds a frame, a text block or a selection to end here.
+    // Leaving the text modes ends the edited block; entering them makes the editor.
+    const bool wasText = old == MOUSE_MODE_TEXT_EDIT || old == MOUSE_MODE_TEXT_PLUS;
+    const bool isText = mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS;
+    if (wasText && m_pTextEditor && (!isText || m_pTextEditor->caretLine)) m_pTextEditor->EndEditing();
+    if (isText) GetTextEditor()->textPlus = mode == MOUSE_MODE_TEXT_PLUS;
     SetModeCursor(mode);
     m_nMouseMode = mode;
     m_bZoomOut = false;
@@ -1195,9 +1207,29 @@ void COrvaloUnekView::SyncPanesWithDocument() {
 }
 
 bool COrvaloUnekView::BlinkCaret() {
-  // No text editor exists, so no caret blinks.
-  return false;
+  CTextEditor* editor = m_pTextEditor.get();
+  if (!editor) return false;
+  const bool editing = IsTextEditActive() && editor->caretLine && m_bActive;
+  if (!editing) {
+    editor->BlinkCaret(0);  // no block: the next one starts with its caret shown
+    if (m_pBlinkWake) m_pBlinkWake->Stop();
+    return false;
+  }
+  editor->BlinkCaret(editor->clock ? editor->clock() : 0);
+  // The idle processing runs only when something happens: a wake-up lets the caret blink on.
+  if (!m_pBlinkWake) {
+    m_pBlinkWake = std::make_unique<wxTimer>();
+    m_pBlinkWake->Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+  }
+  if (!m_pBlinkWake->IsRunning()) m_pBlinkWake->StartOnce(260);
+  return true;
 }
+
+void COrvaloUnekView::PaintTextEditor(wxDC* dc) {
+  if (dc && m_pTextEditor && IsTextEditActive()) m_pTextEditor->PaintMarks(*dc);
+}
+
+bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->caretLine; }
 
 void COrvaloUnekView::ForgetWindow() {
   OnDestroy();
@@ -1293,9 +1325,46 @@ int COrvaloUnekView::SyncLayersPane() {
     layers->SelectLayer(layer);
   return 0;
 }
-int COrvaloUnekView::StartTextEdit(const void*, bool) {
-  return dvkErrorNotInVersion("COrvaloUnekView::StartTextEdit");
+int COrvaloUnekView::StartTextEdit(const void* selection, bool showIt) {
+  CViewPresetBracket preset(this);
+  auto* range = static_cast<ZPTLSelect*>(const_cast<void*>(selection));
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!range || !zpTLSelectGetStart(range, &line, &index) || !line) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  if (!IsTextEditActive()) SetMouseMode(MOUSE_MODE_TEXT_EDIT, true);
+  CTextEditor* editor = GetTextEditor();
+  if (editor->caretLine) editor->EndEditing();
+  const int32_t page = zpTLGetPageNum(line);
+  if (page >= 0 && page != GetCurPageNum()) GoToPage(page, 1);
+  if (COrvaloUnekDoc* doc = GetDocument())
+    if (DVKDoc* analysis = doc->GetEditorDoc())
+      if (DVKPage* analysed = page >= 0 ? dvkDocGetPage(analysis, page) : nullptr) editor->HoldPage(analysed);
+  editor->caretLine = line;
+  editor->caretIndex = index;
+  editor->BeginEditing();
+  editor->SetSelection(range);
+  editor->DrawFrameMarks(1);
+  editor->ShowSelection();
+  if (showIt) {
+    editor->ZoomForLegibleCaret();
+    editor->EnsureCaretVisible();
+  }
+  editor->ShowCaretMark();
+  editor->UpdateUI();
+  return 0;
 }
+
+void COrvaloUnekView::MoveCaretCommand(int vk, int extend) {
+  if (IsTextEditActive() && m_pTextEditor && m_pTextEditor->caretLine) m_pTextEditor->MoveCaretByKey(vk, extend);
+}
+void COrvaloUnekView::OnCaretWordLeft() { MoveCaretCommand(TE_VK_LEFT, 0); }
+void COrvaloUnekView::OnCaretWordRight() { MoveCaretCommand(TE_VK_RIGHT, 0); }
+void COrvaloUnekView::OnCaretBlockStart() { MoveCaretCommand(TE_VK_HOME, 0); }
+void COrvaloUnekView::OnCaretBlockEnd() { MoveCaretCommand(TE_VK_END, 0); }
+void COrvaloUnekView::OnExtendWordLeft() { MoveCaretCommand(TE_VK_LEFT, 1); }
+void COrvaloUnekView::OnExtendWordRight() { MoveCaretCommand(TE_VK_RIGHT, 1); }
+void COrvaloUnekView::OnExtendBlockStart() { MoveCaretCommand(TE_VK_HOME, 1); }
+void COrvaloUnekView::OnExtendBlockEnd() { MoveCaretCommand(TE_VK_END, 1); }
 
 void COrvaloUnekView::GetZoom(float* zoom, int* mode) const {
   if (zoom) *zoom = float(m_pLayout->GetZoomFactor());
@@ -1308,6 +1377,14 @@ std::span<const CmdMapEntry<COrvaloUnekView>> COrvaloUnekView::GetMessageMap() {
       OnCommand<V>(ID_FILE_PRINT, &V::OnFilePrint, "COrvaloUnekView::OnFilePrint"),
       OnCommand<V>(ID_FILE_PRINT_DIRECT, &V::OnFilePrintDirect, "COrvaloUnekView::OnFilePrintDirect"),
       OnCommand<V>(ID_FILE_PRINT_PREVIEW, &V::OnFilePrintPreview, "COrvaloUnekView::OnFilePrintPreview"),
+      OnCommand<V>(3130, &V::OnCaretWordLeft, "COrvaloUnekView::OnCaretWordLeft"),
+      OnCommand<V>(3131, &V::OnCaretWordRight, "COrvaloUnekView::OnCaretWordRight"),
+      OnCommand<V>(3132, &V::OnCaretBlockStart, "COrvaloUnekView::OnCaretBlockStart"),
+      OnCommand<V>(3133, &V::OnCaretBlockEnd, "COrvaloUnekView::OnCaretBlockEnd"),
+      OnCommand<V>(3134, &V::OnExtendWordLeft, "COrvaloUnekView::OnExtendWordLeft"),
+      OnCommand<V>(3136, &V::OnExtendWordRight, "COrvaloUnekView::OnExtendWordRight"),
+      OnCommand<V>(3137, &V::OnExtendBlockStart, "COrvaloUnekView::OnExtendBlockStart"),
+      OnCommand<V>(3138, &V::OnExtendBlockEnd, "COrvaloUnekView::OnExtendBlockEnd"),
   };
   return kMap;
 }

@@ -380,7 +380,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void SetActive(bool active);
   bool IsActive() const { return m_bActive; }
   void SyncPanesWithDocument();
-  // The idle caret blink: whether a text block is edited (never, until the text editor exists).
+  // The idle caret blink: true while a text block is edited (the editor toggles its caret at most
+  // every 0.25 s of the clock).
   bool BlinkCaret();
   // The canvas is being destroyed.
   void OnDestroy();
@@ -404,8 +405,15 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int AlignSelection(char code);
   int DistributeSelection(int direction);
   int SyncLayersPane();
-  // The in-place text editor on a text selection; DVK_ERR_NOT_IN_VERSION until the editor exists.
+  // The in-place text editor on a text selection (a ZPTLSelect): the Text edit mode, the caret at
+  // the selection's end with the selection shown, and with showIt the caret scrolled into view
+  // made legible. 0, or the engine's error code.
   int StartTextEdit(const void* selection, bool showIt);
+  // Edit > Undo while text is edited: the editor lets go of the lines the step rebuilds and finds
+  // its caret again; false when the editor has nothing to do with it.
+  bool UndoTextEdit();
+  // The text editor's marks, drawn by the paint after the pages.
+  void PaintTextEditor(wxDC* dc);
   // The rubber band of a tool: a rectangle (view coordinates) drawn over the page by the paint
   // handler. Drawing the same rectangle again removes it; another rectangle replaces it.
   void DrawXorRect(const ViewRect& rect);
@@ -425,9 +433,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsTextTagMode() const;
   bool CurPageHasWatermark() const;
   bool CurPageHasFields() const { return false; }
-  bool IsTextBlockEdited() const { return false; }
-  bool IsTextEditActive() const { return false; }
-  bool IsEditingText() const { return false; }
+  bool IsTextBlockEdited() const;
+  bool IsTextEditActive() const { return m_nMouseMode == MOUSE_MODE_TEXT_EDIT || m_nMouseMode == MOUSE_MODE_TEXT_PLUS; }
+  bool IsEditingText() const { return IsTextEditActive() && IsTextBlockEdited(); }
   bool IsObjectSelected() const { return false; }
   bool IsObjectToolActive() const;
   bool ObjectToolHasSelection() const;
@@ -1143,6 +1151,18 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::unique_ptr<UnekSelectObj, UnekSelectObjDeleter> m_pSelectObj;
   // The in-place text editor (declared after the frames' list so that it goes first).
   std::unique_ptr<CTextEditor, TextEditorDeleter> m_pTextEditor;
+  // Wakes the idle processing while a block is edited, so that the caret blinks without input.
+  std::unique_ptr<wxTimer> m_pBlinkWake;
+  // The editing commands of the frame (Ctrl with the arrows, Home and End; Shift too extends).
+  void OnCaretWordLeft();
+  void OnCaretWordRight();
+  void OnCaretBlockStart();
+  void OnCaretBlockEnd();
+  void OnExtendWordLeft();
+  void OnExtendWordRight();
+  void OnExtendBlockStart();
+  void OnExtendBlockEnd();
+  void MoveCaretCommand(int vk, int extend);
   // The text-block services (orvalounekview_textblocks.cpp): the document's base text size.
   float m_fTextSize = 12.0f;
   // Text of the page hidden by clips: asks (unless told not to) and deletes the clips or lets the

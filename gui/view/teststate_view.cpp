@@ -1,9 +1,16 @@
 // The page view's objects for the test state.
 #include "gui/view/teststate_view.h"
 
+#include <cstdlib>
+
+#include "edit/zptlselect.h"
 #include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
+#include "runtime/ichar.h"
+#include "runtime/jsontext.h"
+#include "text/zptline.h"
 
 std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt) {
   if (!view) return "null";
@@ -19,4 +26,45 @@ std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt) 
     first = false;
   }
   return json + "]}";
+}
+
+namespace {
+
+// UTF-8 of a 16-bit text, freed; "" for none. Paragraph marks and line breaks read as "\n".
+std::string utf8Of(ichar* text) {
+  if (!text) return "";
+  for (ichar* u = text; *u; u++)
+    if (*u == 13) *u = 10;
+  char* utf8 = istrtoUTF8Alloc(text);
+  free(text);
+  std::string out = utf8 ? utf8 : "";
+  free(utf8);
+  return out;
+}
+
+}  // namespace
+
+std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
+  CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
+  if (!editor) return "null";
+  ZPTLine* line = editor->caretLine;
+  std::string block, lineText, selected;
+  if (line) {
+    lineText = utf8Of(zpTLGetText(line));
+    if (ZPTLSelect* all = zpTLSelectStory(line)) {
+      block = utf8Of(zpTLSelectGetText(all));
+      free(all);
+    }
+    if (editor->anchorLine)
+      if (ZPTLSelect* range = zpTLSelectBetween(editor->anchorLine, editor->anchorIndex, line, editor->caretIndex)) {
+        selected = utf8Of(zpTLSelectGetText(range));
+        free(range);
+      }
+  }
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  return "{\"editing\": " + flag(line != nullptr) + ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
+         ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
+         ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
+         ", \"caretShown\": " + flag(editor->caretShown) + ", \"framesShown\": " + flag(editor->framesShown) +
+         ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + "}";
 }

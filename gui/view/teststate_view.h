@@ -10,3 +10,9 @@ class COrvaloUnekView;
 // holds selected, and the link hit windows that are shown, in pixels of the frame whose screen
 // place is frameAt (as frame.png); "null" without a view.
 std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt);
+
+// {"editing": B, "caretPage": N, "caretIndex": N, "caretLine": TEXT, "block": TEXT, "selection":
+// TEXT, "caretShown": B, "framesShown": B, "typingRun": B, "accelTable": N}: the in-place text
+// editor's block (the text of the caret's chain, paragraph marks as "\n"), caret and selection;
+// "null" without a view or editor. accelTable is the frame's table, given by the caller.
+std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable);

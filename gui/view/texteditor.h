@@ -15,6 +15,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "edit/zpstyledchar.h"
@@ -27,12 +30,15 @@
 class COrvaloUnekView;
 class CUnekTextRect;
 class wxDC;
+class wxTimer;
 struct DVKPage;
 struct EZXml;
 struct ZPColour;
 struct ZPDoc;
 struct ZPFont;
 struct ZPPage;
+struct ZPSelect;
+struct ZPTextGalley;
 struct ZPTLCopy;
 struct ZPTLine;
 struct ZPVisual;
@@ -108,6 +114,8 @@ uint16_t TypedCharFlags(bool bold, bool italic, bool strike, bool subscript, boo
 // empty line) and after a vertical move to a line of count characters (index kept, clamped).
 int32_t CaretIndexAtLineEnd(int32_t count);
 int32_t CaretIndexOnOtherLine(int32_t index, int32_t count);
+// The editor's key code (TE_VK_*) of a toolkit key code; 0 for a key the editor does not take.
+int TEVirtualKey(int wxKey);
 
 // Apply arguments of the attribute operations (defined with them, teattribs.cpp).
 struct TEApplyArgs {
@@ -356,6 +364,55 @@ class CTextEditor : public BandTracker {
   void DisconnectTextBlocks();
   void Redact();
   void SelectAnchorToCaret();
+
+  // ---- The editor's own state and helpers
+  // A mark shown: its page and its quadrilateral in page points (displayed orientation).
+  struct ShownQuad {
+    int32_t page;
+    ZPQuad quad;
+  };
+  struct ShownCaret {
+    int32_t page = -1;
+    ZPQuad quad{};
+    int vertical = 0;
+    int farEdge = 0;  // the caret stands at the quad's right edge (after the line's last character)
+  };
+  std::optional<ShownCaret> shownCaret;
+  std::vector<ShownQuad> shownSelection;
+  std::vector<ShownQuad> shownFrames;
+  // The first character of the open typing run (the run's start, wherever reflows put it).
+  ZPVisual* runChar = nullptr;
+  // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
+  std::vector<DVKPage*> heldPages;
+  // Areas (page points) to draw again with the next repaint of changed lines.
+  std::map<int32_t, std::vector<ZPRect>> pendingAreas;
+
+  ZPDoc* Pdf() const;
+  ZPSelect* Select() const;
+  // The document goes: every position and held page is let go without touching the lines.
+  void ForgetDocument();
+  void ReleaseEditedPage(bool always);
+  // The analysis page of the block being entered (one reference, which the editor takes over).
+  void HoldPage(DVKPage* page);
+  bool GetCaretPageQuad(ShownCaret* out);
+  // The page under a client point and the point on it in the page's own orientation.
+  bool PagePointAt(ViewPoint client, int32_t* page, ZPPoint* point);
+  bool PagePointOn(int32_t page, ViewPoint client, ZPPoint* point);
+  void ApplyWholeSelection(ZPTLSelect* made);
+  void CaretVertical(bool down);
+  void MoveCaretBy(int vk);
+  // Draws again the lines of the chain that changed (all: every line) and the pending areas.
+  void InvalidateChain(ZPTLine* line, bool all);
+  // Before an undo: the caret as a page point; after it, the caret found again there.
+  bool RememberCaretPoint(int32_t* page, ZPPoint* point);
+  ZPVisual* undoAnchorChar = nullptr;
+  int64_t undoCaretOffset = 0, undoChainLength = 0;
+  void RestoreCaretAt(int32_t page, const ZPPoint& point);
+  void StartTimer(int id, int ms);
+  void KillTimer(int id);
+  void StopTimers();
+  void OnTimer(int id);
+  std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
 
   // ---- Seams for tests
   // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.

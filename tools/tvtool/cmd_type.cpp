@@ -8,6 +8,7 @@
 // types; the median time of a keystroke is printed (for benchmarks; the time is the only thing
 // that differs from a plain --text). Prints
 //   typed: N | deleted: N
+//   missing: U+XXXX | none      (with --text: the first typed character its font cannot show)
 //   keystroke median: T ms      (with --keystrokes)
 //   saved: OUT
 #include <cerrno>
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "document/zpdoc.h"
+#include "edit/zptlmissing.h"
+#include "edit/zptlselect.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
@@ -110,8 +113,19 @@ int tvtoolType(TvArgs& args) {
     if (!rc) printf("typed: %d\nkeystroke median: %.3f ms\n", typed, median);
   } else if (text) {
     int32_t typed = 0;
-    rc = tvtoolTypeText(doc, caret, text, font, size, &typed, nullptr);
-    if (!rc) printf("typed: %d\n", typed);
+    TvTextPos after;
+    rc = tvtoolTypeText(doc, caret, text, font, size, &typed, &after);
+    if (!rc) {
+      printf("typed: %d\n", typed);
+      // The typed run as the editor checks it once typing pauses: a character its font lacks.
+      const TvTextPos first = tvtoolStepPos(after, -typed, nullptr);
+      const TvTextPos last = tvtoolStepPos(after, -1, nullptr);
+      ZPTLSelect* run = typed > 0 ? zpTLSelectRange(first.line, first.index, last.line, last.index) : nullptr;
+      ichar missing = 0;
+      if (run && zpTLSelectHasMissingChars(run, &missing)) printf("missing: U+%04X\n", unsigned(missing));
+      else printf("missing: none\n");
+      free(run);
+    }
   } else {
     int32_t moved = 0;
     TvTextPos from = caret;

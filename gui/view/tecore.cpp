@@ -1,0 +1,561 @@
+// The in-place text editor's life cycle, its rules, the reflow after every change, the repaint of
+// the lines a change touched, and the view's entry points into it (texteditor.h).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include <wx/defs.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zptlselect.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/quad.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+#include "text/zptlreflow.h"
+
+// ---- Rules ------------------------------------------------------------------------------------
+
+bool CaretBlinkDue(uint32_t now, uint32_t last) { return uint32_t(now - last) >= 250; }
+
+bool IsClickAfterDoubleClick(bool shift, bool hasAnchor, uint32_t now, uint32_t lastDoubleClick) {
+  return !shift && hasAnchor && lastDoubleClick != 0 && uint32_t(now - lastDoubleClick) <= 500;
+}
+
+bool HoverBoxMayShowFrame(const ZPRect& box, const ZPRect& block) {
+  ZPRect b = box, k = block;
+  dvkRectNormalise(&b);
+  dvkRectNormalise(&k);
+  constexpr float kTolerance = 0.1f;
+  // Within the block (y up: top is the larger value).
+  if (b.left >= k.left - kTolerance && b.right <= k.right + kTolerance && b.bottom >= k.bottom - kTolerance &&
+      b.top <= k.top + kTolerance)
+    return false;
+  const double area = double(b.right - b.left) * double(b.top - b.bottom);
+  const double w = std::min(b.right, k.right) - std::max(b.left, k.left);
+  const double h = std::min(b.top, k.top) - std::max(b.bottom, k.bottom);
+  if (area > 0 && w > 0 && h > 0 && w * h > 0.7 * area) return false;
+  return true;
+}
+
+LegibleZoomStep NextLegibleZoom(double caretHeight, double factor, bool firstStep) {
+  if (caretHeight < 0) return {0, factor};
+  if (firstStep && caretHeight > 50) return {2, 0};
+  if (caretHeight > 0 && caretHeight < 25) return {3, factor * 25 / caretHeight};
+  return {0, factor};
+}
+
+uint32_t TypedCharacter(uint32_t ch, bool shift) {
+  if (ch == TE_VK_RETURN) return shift ? 13 : 10;
+  if (ch == 9 || ch == 10) return ch;
+  // Other control characters (Esc among them) and the delete character are not text.
+  if (ch < 32 || ch == 127) return 0;
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000)) return 0;
+  return ch;
+}
+
+uint16_t TypedCharFlags(bool bold, bool italic, bool strike, bool subscript, bool superscript, bool underline) {
+  return uint16_t((bold ? ZP_STYLED_BOLD : 0) | (italic ? ZP_STYLED_ITALIC : 0) | (strike ? ZP_STYLED_STRIKE : 0) |
+                  (subscript ? ZP_STYLED_SUBSCRIPT : 0) | (superscript ? ZP_STYLED_SUPERSCRIPT : 0) |
+                  (underline ? ZP_STYLED_UNDERLINE : 0));
+}
+
+int32_t CaretIndexAtLineEnd(int32_t count) { return count > 0 ? count - 1 : 0; }
+
+int32_t CaretIndexOnOtherLine(int32_t index, int32_t count) {
+  return std::clamp(index, int32_t{0}, count > 0 ? count - 1 : 0);
+}
+
+int TEVirtualKey(int wxKey) {
+  switch (wxKey) {
+    case WXK_BACK: return TE_VK_BACK;
+    case WXK_TAB: return TE_VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return TE_VK_RETURN;
+    case WXK_SHIFT: return TE_VK_SHIFT;
+    case WXK_CONTROL: return TE_VK_CONTROL;
+    case WXK_ESCAPE: return TE_VK_ESCAPE;
+    case WXK_END:
+    case WXK_NUMPAD_END: return TE_VK_END;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: return TE_VK_HOME;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: return TE_VK_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: return TE_VK_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: return TE_VK_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: return TE_VK_DOWN;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: return TE_VK_DELETE;
+    default: return 0;
+  }
+}
+
+// ---- Life cycle -------------------------------------------------------------------------------
+
+namespace {
+// The lines of the chain that hold characters.
+int32_t countLines(ZPTLine* line) {
+  int32_t n = 0, guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) n += l->count > 0;
+  return n;
+}
+
+uint32_t monotonicMs() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+CTextEditor::CTextEditor(COrvaloUnekView* owner) : BandTracker(owner, -1) {
+  // (The preferences keep no colour of their own for invisible characters: the engine's stays.)
+  clock = monotonicMs;
+}
+
+CTextEditor::~CTextEditor() {
+  StopTimers();
+  ForgetDocument();
+}
+
+void TextEditorDeleter::operator()(CTextEditor* editor) const { delete editor; }
+
+CTextEditor* COrvaloUnekView::GetTextEditor() {
+  if (!m_pTextEditor) m_pTextEditor.reset(new CTextEditor(this));
+  return m_pTextEditor.get();
+}
+
+ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
+
+ZPSelect* CTextEditor::Select() const {
+  ZPDoc* pdf = Pdf();
+  return pdf ? zpDocGetSelect(pdf) : nullptr;
+}
+
+int CTextEditor::BeginEditing() {
+  framesPage = -1;
+  if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_EDITING);
+  editingStarted = 1;
+  if (caretLine && !zpTLIsOnPage(caretLine)) caretLine = nullptr;
+  // Whether a paragraph of one line wraps when it grows, or its box widens.
+  if (const AppPrefs* prefs = GetAppPrefs()) zpSetWrapSingleLineParas(prefs->wrapSingleLineParas);
+  if (caretLine) {
+    zpTLShowInvisibles(caretLine);
+    InvalidateChain(caretLine, true);
+    UpdateUI();
+  }
+  return editingStarted;
+}
+
+void CTextEditor::EndEditing() {
+  if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
+  StopTimers();
+  HideCaretMark();
+  EraseFrameMarks(0);
+  ClearSelection();
+  if (caretLine) {
+    zpTLHideInvisibles(caretLine);
+    InvalidateChain(caretLine, true);
+  }
+  FreeFrameMarks();
+  ClearPosition();
+  caretLine = nullptr;
+  caretIndex = -1;
+  runLine = nullptr;
+  typingRunOpen = 0;
+  editingStarted = 0;
+  ReleaseEditedPage(false);
+}
+
+void CTextEditor::ForgetDocument() {
+  // The lines belong to the document about to go: nothing of them is touched.
+  StopTimers();
+  caretLine = anchorLine = runLine = nullptr;
+  caretIndex = -1;
+  selection = nullptr;
+  selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
+  lastSelection = selectionRecord;
+  caretShown = framesShown = 0;
+  shownCaret.reset();
+  shownSelection.clear();
+  shownFrames.clear();
+  typingRunOpen = 0;
+  editingStarted = 0;
+  hoverGroup = nullptr;
+  linkTarget = nullptr;
+  ReleaseEditedPage(true);
+}
+
+void CTextEditor::ReleaseEditedPage(bool always) {
+  if (!editedPage) return;
+  // A page with unsaved edits stays held: its lines carry the edits until the save.
+  ZPPage* core = editedPage->corePage;
+  if (always || !core || zpPageGetEditCount(core) == 0) {
+    dvkPageFree(editedPage);
+    editedPage = nullptr;
+  }
+}
+
+void CTextEditor::HoldPage(DVKPage* page) {
+  if (page == editedPage) {
+    dvkPageFree(page);  // the caller's reference: one is held already
+    return;
+  }
+  if (editedPage) {
+    ZPPage* core = editedPage->corePage;
+    if (core && zpPageGetEditCount(core) > 0) heldPages.push_back(editedPage);
+    else dvkPageFree(editedPage);
+  }
+  editedPage = page;
+}
+
+void CTextEditor::ReleaseEditData() {
+  if (!view || !view->GetPdfDoc()) return;
+  FreeFrameMarks();
+  pageFrames.clear();
+  pageFrameCount = 0;
+}
+
+// ---- Timers -----------------------------------------------------------------------------------
+
+void CTextEditor::StartTimer(int id, int ms) {
+  if (timerHook) {
+    timerHook(id, ms);
+  } else {
+    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
+    if (!timer) {
+      timer = std::make_unique<wxTimer>();
+      timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) { OnTimer(id); });
+    }
+    if (id == TE_TIMER_LINK_FRAME) timer->Start(ms);
+    else timer->StartOnce(ms);
+  }
+  if (id == TE_TIMER_TYPING) typingTimer = id;
+  else if (id == TE_TIMER_HOLD) holdTimer = id;
+  else linkFrameTimer = id;
+}
+
+void CTextEditor::KillTimer(int id) {
+  if (timerHook) {
+    timerHook(id, 0);
+  } else {
+    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
+    if (timer) timer->Stop();
+  }
+  if (id == TE_TIMER_TYPING) typingTimer = 0;
+  else if (id == TE_TIMER_HOLD) holdTimer = 0;
+  else linkFrameTimer = 0;
+}
+
+void CTextEditor::StopTimers() {
+  if (typingTimer) KillTimer(TE_TIMER_TYPING);
+  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (linkFrameTimer) KillTimer(TE_TIMER_LINK_FRAME);
+}
+
+void CTextEditor::OnTimer(int id) {
+  if (id == TE_TIMER_TYPING) {
+    CheckTypedRun();
+  } else if (id == TE_TIMER_HOLD) {
+    KillTimer(TE_TIMER_HOLD);
+  } else {
+    // No marching frame is shown in this version: the timer only goes.
+    KillTimer(TE_TIMER_LINK_FRAME);
+  }
+}
+
+// ---- Position operations ----------------------------------------------------------------------
+
+void CTextEditor::SetSelection(ZPTLSelect* sel) {
+  if (!sel) {
+    anchorLine = nullptr;
+    return;
+  }
+  ZPTLine* startLine = nullptr;
+  int32_t startIndex = 0;
+  ZPTLine* endLine = nullptr;
+  int32_t endIndex = 0;
+  zpTLSelectGetStart(sel, &startLine, &startIndex);
+  zpTLSelectGetEnd(sel, &endLine, &endIndex);
+  anchorLine = startLine;
+  anchorIndex = startIndex;
+  if (endLine) {
+    caretLine = endLine;
+    caretIndex = endIndex;
+  } else if (startLine) {
+    caretLine = startLine;
+    caretIndex = startIndex;
+  }
+}
+
+void CTextEditor::SetAnchorToCaret() {
+  anchorLine = caretLine;
+  anchorIndex = caretIndex;
+}
+
+void CTextEditor::ClearSelection() {
+  HideSelection();
+  anchorLine = nullptr;
+  anchorIndex = 0;
+  selection = nullptr;
+  selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
+}
+
+void CTextEditor::ClearPosition() {
+  caretLine = anchorLine = nullptr;
+  caretIndex = anchorIndex = 0;
+}
+
+int CTextEditor::SetSuspendUpdates(int value) {
+  const int old = marksEnabled;
+  marksEnabled = value;
+  return old;
+}
+
+bool CTextEditor::IsSelectionUnchanged() {
+  ZPTLSelect now = selection ? *selection : ZPTLSelect{nullptr, nullptr, nullptr, 0};
+  const bool same = now.line == lastSelection.line && now.start == lastSelection.start && now.end == lastSelection.end &&
+                    now.length == lastSelection.length;
+  if (!same) lastSelection = now;
+  return same;
+}
+
+// ---- Reflow and repainting --------------------------------------------------------------------
+
+int CTextEditor::ReflowAndAlign(int mode) {
+  if (!caretLine || reflowDeferred) return 0;
+  ZPTLine* line = caretLine;
+  int32_t index = std::max(caretIndex, int32_t{0});
+  // On a soft hyphen the character before it is the one found again (the hyphen may vanish).
+  const bool soft = index > 0 && index < line->count && zpTLIsSoftHyphen(line, index);
+  zpTLGetCharForEdit(line, soft ? index - 1 : index);
+  // The reflow may give the line back to its box's spares: the chain is found again from its box.
+  ZPTextGalley* box = line->galley;
+  // A change that adds or takes away lines changes the box: its area before and after is drawn.
+  const int32_t pageBefore = zpTLGetPageNum(line);
+  ZPRect boxBefore{0, 0, 0, 0};
+  if (box) zpGroupGetBBox(box, &boxBefore);
+  const int32_t linesBefore = countLines(line);
+  int rc = 0;
+  {
+    wxBusyCursor busy;
+    rc = mode == 1 ? (zpTLReflowLine(line, line, 0) < 0 ? dvkErrorCodeOr(DVK_ERR_INTERNAL) : 0) : zpTLReflow(line, 0, nullptr);
+  }
+  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : line);
+  if (rc) {
+    caretLine = first;
+    caretIndex = 0;
+    return rc;
+  }
+  // Text that no longer fits a single box that may grow lets the box grow, once.
+  if (box && zpGalleyGetFitState(first, nullptr) == 1 && zpGalleyCanGrow(box, nullptr)) {
+    if (!(GetAppPrefs() && GetAppPrefs()->oversetRemedy)) zpGalleySetCanGrow(box, 1);
+    rc = zpTLReflow(first, 0, nullptr);
+    if (rc) return rc;
+    first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
+  }
+  ZPRect boxAfter{0, 0, 0, 0};
+  if (box) zpGroupGetBBox(box, &boxAfter);
+  if (countLines(first) != linesBefore || std::memcmp(&boxBefore, &boxAfter, sizeof boxAfter) != 0) {
+    pendingAreas[pageBefore].push_back(boxBefore);
+    pendingAreas[zpTLGetPageNum(first)].push_back(boxAfter);
+  }
+  int32_t found = 0;
+  if (ZPTLine* at = zpTLFindEditChar(first, &found)) {
+    caretLine = at;
+    caretIndex = soft ? found + 1 : found;
+  } else {
+    caretLine = zpTLGetLastLine(first);
+    caretIndex = CaretIndexAtLineEnd(caretLine ? caretLine->count : 0);
+  }
+  InvalidateChangedLines(caretLine);
+  if (ZPPage* page = caretLine ? caretLine->page : nullptr) zpPageSetEdited(page);
+  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (caretLine) view->SyncPageAfterReflow(caretLine->page);
+  return 0;
+}
+
+void CTextEditor::InvalidateChain(ZPTLine* line, bool all) {
+  if (!line) return;
+  std::map<int32_t, std::vector<ZPRect>> areas;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) {
+    const bool changed = zpTLTakeChanged(l) != 0;
+    if (!changed && !all) continue;
+    ZPRect r{0, 0, 0, 0};
+    if (!zpTLGetPageRect(l, &r) || dvkRectIsEmpty(&r)) continue;
+    areas[zpTLGetPageNum(l)].push_back(r);
+  }
+  // A paragraph that lost or gained lines changes its box: the box before and after is drawn too.
+  for (auto& [page, rects] : pendingAreas) areas[page].insert(areas[page].end(), rects.begin(), rects.end());
+  pendingAreas.clear();
+  for (auto& [page, rects] : areas) {
+    for (ZPRect& r : rects) dvkRectGrow(&r, 2, 2);
+    view->RedrawEditedArea(page, rects);
+  }
+}
+
+void CTextEditor::InvalidateChangedLines(ZPTLine* line) { InvalidateChain(line, false); }
+
+void CTextEditor::InvalidateChangedLinesAndRunarounds() {
+  if (marksEnabled) InvalidateChangedLines(caretLine);
+}
+
+void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
+  if (!line) return;
+  ZPRect r{0, 0, 0, 0};
+  if (rect) r = *rect;
+  else if (!zpTLGetPageRect(line, &r)) return;
+  const ViewRect c = BandClientRect(view, zpTLGetPageNum(line), r, 7);
+  if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
+}
+
+// ---- Tool bar ---------------------------------------------------------------------------------
+
+void CTextEditor::UpdateUI() {
+  // The text tool bar and the ruler come with the text formatting windows; the find dialogs and
+  // the layers pane follow the selection once they take it. The test state shows the caret.
+}
+
+void CTextEditor::ClearTextToolBar() {}
+
+// ---- Undo -------------------------------------------------------------------------------------
+
+namespace {
+
+// Characters of the chain before the position, and the chain's length.
+int64_t chainOffset(ZPTLine* line, int32_t index) {
+  int64_t n = 0;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && l != line && guard < 10000000; l = l->next, guard++) n += l->count;
+  return n + index;
+}
+
+int64_t chainLength(ZPTLine* line) {
+  int64_t n = 0;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) n += l->count;
+  return n;
+}
+
+// The position offset characters into the chain (clamped to its end).
+void positionAt(ZPTLine* first, int64_t offset, ZPTLine** line, int32_t* index) {
+  ZPTLine* last = first;
+  int32_t guard = 0;
+  for (ZPTLine* l = first; l && guard < 10000000; l = l->next, guard++) {
+    if (l->count > 0) last = l;
+    if (offset < l->count || (offset == l->count && !l->next)) {
+      *line = l;
+      *index = int32_t(offset);
+      return;
+    }
+    offset -= l->count;
+  }
+  *line = last;
+  *index = last ? last->count : 0;
+}
+
+}  // namespace
+
+bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
+  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
+  ZPRect box{0, 0, 0, 0};
+  if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return false;
+  *page = zpTLGetPageNum(caretLine);
+  // The box is as displayed; the lines are searched in the page's own orientation.
+  *point = ZPPoint{box.left, (box.top + box.bottom) / 2};
+  if (COrvaloUnekDoc* doc = view->GetDocument())
+    if (DVKDoc* analysis = doc->GetEditorDoc()) {
+      DVKQuadSpace space;
+      dvkDocGetPageQuadSpace(&space, analysis, *page);
+      dvkQuadSpaceRotatePoint(&space, point);
+    }
+  // The chain is found again by its first character (characters outlive the steps that remove
+  // them), the caret by its place in the text less what the step takes away.
+  ZPTLine* first = zpTLGetFirstLine(caretLine);
+  while (first && first->count == 0 && first->next) first = first->next;
+  undoAnchorChar = first && first->count > 0 ? first->chars[0] : nullptr;
+  undoCaretOffset = chainOffset(caretLine, std::min(caretIndex, caretLine->count));
+  undoChainLength = chainLength(caretLine);
+  return *page >= 0;
+}
+
+void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
+  ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
+  if (!core) return;
+  int32_t at = 0;
+  ZPTLine* line = undoAnchorChar ? zpPageFindCharLine(core, undoAnchorChar, &at) : nullptr;
+  int32_t index = 0;
+  if (line) {
+    ZPTLine* first = zpTLGetFirstLine(line);
+    const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
+    positionAt(first, offset, &line, &index);
+  } else if ((line = FindTextLineAt(core, point)) != nullptr) {
+    index = zpTLGetCharIndexAt(line, point.x, point.y);
+  }
+  undoAnchorChar = nullptr;
+  if (!line || line->count == 0) return;
+  caretLine = line;
+  caretIndex = index;
+  DrawFrameMarks(1);
+  ShowCaretMark();
+}
+
+bool COrvaloUnekView::UndoTextEdit() {
+  if (!IsTextEditActive() || !m_pTextEditor) return false;
+  CTextEditor* editor = m_pTextEditor.get();
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf || !zpSelectCanUndo(zpDocGetSelect(pdf))) return false;
+  // The undone step rebuilds the lines the editor points into: it lets go of them first and finds
+  // the caret again where it stood.
+  if (editor->typingRunOpen) editor->CheckTypedRun();
+  int32_t page = -1;
+  ZPPoint point{0, 0};
+  const bool had = editor->RememberCaretPoint(&page, &point);
+  editor->HideCaretMark();
+  editor->EraseFrameMarks(0);
+  editor->ClearSelection();
+  editor->ClearPosition();
+  editor->caretIndex = -1;
+  ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(pdf));
+  if (!info) {
+    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
+    return true;
+  }
+  // The step names where its text was: the caret goes there, else back to where it stood.
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  const bool named = info->textSelected && zpTLSelectGetStart(&info->textSelection, &line, &index) && line &&
+                     line->count > 0 && zpTLIsOnPage(line);
+  zpUndoInfoFree(info);
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  RedrawEditedPages();
+  if (named) {
+    editor->caretLine = line;
+    editor->caretIndex = std::min(index, line->count);
+    editor->DrawFrameMarks(1);
+    editor->ShowCaretMark();
+  } else if (had) {
+    editor->RestoreCaretAt(page, point);
+  }
+  return true;
+}

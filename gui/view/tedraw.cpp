@@ -1,0 +1,269 @@
+// The in-place text editor's marks: the caret, the selection highlight and the frames of the edited
+// block's boxes. Each mark is state kept in page points (so that it stays on the page when the view
+// scrolls or zooms); showing or hiding it asks for its area to be painted again, and the view's
+// paint draws what is shown (PaintMarks). The caret blinks from the view's idle processing.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <wx/dc.h>
+#include <wx/pen.h>
+#include <wx/brush.h>
+#include <wx/window.h>
+
+#include "document/zppage.h"
+#include "edit/zptlselect.h"
+#include "fonts/zpfont.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "runtime/quad.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+
+namespace {
+
+constexpr int32_t kMaxLines = 10000000;
+
+// The client rectangle round a page quad, grown by grow pixels.
+ViewRect quadClientRect(COrvaloUnekView* view, int32_t page, const ZPQuad& quad, int32_t grow) {
+  ViewPoint v[4];
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  layout.PageToScreenQuad(page, quad, v);
+  ViewRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const ViewPoint& p : v) {
+    const ViewPoint c = layout.ViewToClient(p);
+    r.left = std::min(r.left, c.x);
+    r.top = std::min(r.top, c.y);
+    r.right = std::max(r.right, c.x);
+    r.bottom = std::max(r.bottom, c.y);
+  }
+  return ViewRect{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
+}
+
+void refresh(COrvaloUnekView* view, const ViewRect& r) {
+  if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
+}
+
+ZPQuad quadOfRect(const ZPRect& r) {
+  ZPQuad q;
+  q.pt[0] = ZPPoint{r.left, r.bottom};
+  q.pt[1] = ZPPoint{r.left, r.top};
+  q.pt[2] = ZPPoint{r.right, r.top};
+  q.pt[3] = ZPPoint{r.right, r.bottom};
+  return q;
+}
+
+}  // namespace
+
+// ---- Caret ------------------------------------------------------------------------------------
+
+bool CTextEditor::GetCaretPageQuad(ShownCaret* out) {
+  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
+  const int32_t index = std::min(caretIndex, caretLine->count);
+  ZPQuad quad;
+  int32_t vertical = 0, rtl = 0;
+  if (zpTLGetCaretPos(caretLine, index, &quad, &vertical, &rtl) != 0) return false;
+  out->page = zpTLGetPageNum(caretLine);
+  out->quad = quad;
+  out->vertical = vertical;
+  // At the end the quad is the last character's: the caret stands at its far edge.
+  out->farEdge = index == caretLine->count ? !rtl : rtl;
+  return out->page >= 0;
+}
+
+bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
+  ShownCaret caret;
+  if (!GetCaretPageQuad(&caret)) return false;
+  ViewPoint v[4];
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  layout.PageToScreenQuad(caret.page, caret.quad, v);
+  for (int k = 0; k < 4; k++) {
+    const ViewPoint c = layout.ViewToClient(v[k]);
+    quad->pt[k] = ZPPoint{float(c.x), float(c.y)};
+  }
+  if (vertical) *vertical = caret.vertical;
+  if (rightToLeft) *rightToLeft = caret.farEdge;
+  return true;
+}
+
+void CTextEditor::DrawCaret() {
+  if (!shownCaret) return;
+  refresh(view, quadClientRect(view, shownCaret->page, shownCaret->quad, 3));
+}
+
+void CTextEditor::ShowCaretMark() {
+  if (caretShown || !marksEnabled) return;
+  ShownCaret caret;
+  if (!GetCaretPageQuad(&caret)) return;
+  shownCaret = caret;
+  caretShown = 1;
+  // A caret just placed or moved stays on for a whole blink period.
+  blinkHidden = 0;
+  lastBlinkTime = clock ? clock() : 0;
+  DrawCaret();
+}
+
+bool CTextEditor::HideCaretMark() {
+  if (!caretShown || !marksEnabled) return false;
+  DrawCaret();
+  shownCaret.reset();
+  caretShown = 0;
+  return true;
+}
+
+void CTextEditor::BlinkCaret(uint32_t now) {
+  if (!caretLine) {
+    blinkHidden = 1;
+    lastBlinkTime = 0;
+    return;
+  }
+  if (!CaretBlinkDue(now, lastBlinkTime)) return;
+  lastBlinkTime = now;
+  if (blinkHidden) {
+    ShowCaretMark();
+    blinkHidden = 0;
+    lastBlinkTime = now;
+  } else {
+    HideCaretMark();
+    blinkHidden = 1;
+  }
+}
+
+// ---- Selection --------------------------------------------------------------------------------
+
+void CTextEditor::ShowSelection() {
+  if (!anchorLine || caretIndex < 0 || !caretLine || !shownSelection.empty()) return;
+  if (anchorLine == caretLine && anchorIndex == caretIndex) return;
+  ZPTLSelect* made = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  if (!made) return;
+  selectionRecord = *made;
+  free(made);
+  selection = &selectionRecord;
+  for (int32_t page : view->GetVisiblePages()) {
+    int32_t count = 0;
+    ZPQuad* quads = zpTLSelectionGetQuads(selection, page, &count);
+    for (int32_t k = 0; quads && k < count; k++) {
+      shownSelection.push_back(ShownQuad{page, quads[k]});
+      refresh(view, quadClientRect(view, page, quads[k], 2));
+    }
+    free(quads);
+  }
+}
+
+void CTextEditor::HideSelection() {
+  for (const ShownQuad& q : shownSelection) refresh(view, quadClientRect(view, q.page, q.quad, 2));
+  shownSelection.clear();
+  selection = nullptr;
+}
+
+// ---- Frames of the edited block ---------------------------------------------------------------
+
+void CTextEditor::DrawFrameMarks(int withPageFrames) {
+  if (framesShown || !withPageFrames || !caretLine || !marksEnabled) return;
+  std::vector<ZPTextGalley*> seen;
+  int32_t guard = 0;
+  for (ZPTLine* l = zpTLGetFirstLine(caretLine); l && guard < kMaxLines; l = l->next, guard++) {
+    ZPTextGalley* box = l->galley;
+    if (!box || std::find(seen.begin(), seen.end(), box) != seen.end()) continue;
+    seen.push_back(box);
+    ZPRect r{0, 0, 0, 0};
+    zpGroupGetBBox(box, &r);
+    dvkRectNormalise(&r);
+    if (dvkRectIsEmpty(&r)) continue;
+    const int32_t page = zpTLGetPageNum(l);
+    shownFrames.push_back(ShownQuad{page, quadOfRect(r)});
+    refresh(view, quadClientRect(view, page, quadOfRect(r), 3));
+  }
+  frameMarkCount = int32_t(shownFrames.size());
+  framesPage = view->GetCurPageNum();
+  framesShown = 1;
+  ShowSelection();
+}
+
+void CTextEditor::EraseFrameMarks(int) {
+  if (!framesShown || !marksEnabled) return;
+  HideSelection();
+  for (const ShownQuad& f : shownFrames) refresh(view, quadClientRect(view, f.page, f.quad, 3));
+  shownFrames.clear();
+  framesShown = 0;
+}
+
+void CTextEditor::FreeFrameMarks() {
+  // The frames are plain state: nothing of the toolkit's to let go.
+  frameMarks.clear();
+  frameMarkCount = 0;
+}
+
+// ---- Paint ------------------------------------------------------------------------------------
+
+void CTextEditor::PaintMarks(wxDC& dc) {
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  auto client = [&](int32_t page, const ZPQuad& q, wxPoint out[4]) {
+    ViewPoint v[4];
+    layout.PageToScreenQuad(page, q, v);
+    for (int k = 0; k < 4; k++) {
+      const ViewPoint c = layout.ViewToClient(v[k]);
+      out[k] = wxPoint(c.x, c.y);
+    }
+  };
+  wxPoint p[4];
+  dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  for (const ShownQuad& f : shownFrames) {
+    client(f.page, f.quad, p);
+    dc.DrawPolygon(4, p);
+  }
+  if (!shownSelection.empty()) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(51, 136, 255, 96)));
+    for (const ShownQuad& q : shownSelection) {
+      client(q.page, q.quad, p);
+      dc.DrawPolygon(4, p);
+    }
+  }
+  if (shownCaret) {
+    client(shownCaret->page, shownCaret->quad, p);
+    if (shownCaret->vertical) {
+      dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      dc.DrawPolygon(4, p);
+    } else {
+      dc.SetPen(wxPen(*wxBLACK, 1));
+      if (shownCaret->farEdge) dc.DrawLine(p[2], p[3]);
+      else dc.DrawLine(p[1], p[0]);
+    }
+  }
+}
+
+// ---- Visibility -------------------------------------------------------------------------------
+
+void CTextEditor::EnsureCaretVisible() {
+  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return;
+  const int32_t page = zpTLGetPageNum(caretLine);
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  ZPRect box{0, 0, 0, 0};
+  if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return;
+  const ViewRect r = layout.PageToScreenRect(page, box);
+  layout.EnsureRectVisible(r);
+}
+
+void CTextEditor::ZoomForLegibleCaret() {
+  ZPQuad q;
+  auto height = [&]() -> double {
+    if (!GetCaretQuad(&q, nullptr, nullptr)) return -1;
+    return std::hypot(q.pt[1].x - q.pt[0].x, q.pt[1].y - q.pt[0].y);
+  };
+  double h = height();
+  bool changed = false;
+  LegibleZoomStep step = NextLegibleZoom(h, view->GetZoomFactor(), true);
+  for (int guard = 0; step.mode != 0 && guard < 8; guard++) {
+    view->SetZoom(step.factor, step.mode);
+    changed = true;
+    const double before = h;
+    h = height();
+    if (h == before) break;
+    step = NextLegibleZoom(h, view->GetZoomFactor(), false);
+  }
+  if (changed) view->RedrawAll();
+}

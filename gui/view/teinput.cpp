@@ -1,0 +1,409 @@
+// The in-place text editor's mouse and keys: a press places the caret in the text block under it
+// (the view prepares the page's text blocks first), a drag or Shift extends the selection, double
+// and triple clicks select the word and the line (a double click after a double click the
+// paragraph), the arrow, Home and End keys move the caret, and the editing commands move it by
+// words and to the ends of the block.
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/utils.h>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zppage.h"
+#include "edit/zptlselect.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
+#include "runtime/quad.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+
+namespace {
+constexpr int32_t kMaxLines = 10000000;
+
+bool sameChain(ZPTLine* a, ZPTLine* b) { return a && b && zpTLGetFirstLine(a) == zpTLGetFirstLine(b); }
+}  // namespace
+
+bool CTextEditor::PagePointAt(ViewPoint client, int32_t* page, ZPPoint* point) {
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  const ViewPoint v = layout.ClientToView(client);
+  *page = layout.ScreenToPagePoint(v, point);
+  if (*page < 0) return false;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
+  if (!analysis) return false;
+  // The engine's lines are in the page's own orientation.
+  DVKQuadSpace space;
+  dvkDocGetPageQuadSpace(&space, analysis, *page);
+  dvkQuadSpaceRotatePoint(&space, point);
+  return true;
+}
+
+bool CTextEditor::PagePointOn(int32_t page, ViewPoint client, ZPPoint* point) {
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  if (layout.ScreenToPagePointOn(page, layout.ClientToView(client), point) != 0) return false;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
+  if (!analysis) return false;
+  DVKQuadSpace space;
+  dvkDocGetPageQuadSpace(&space, analysis, page);
+  dvkQuadSpaceRotatePoint(&space, point);
+  return true;
+}
+
+ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
+  if (!onPage) return nullptr;
+  ZPTLHit hit;
+  zpTLHitInit(&hit);
+  int32_t guard = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(onPage); g && guard < kMaxLines; g = g->nextGalley, guard++) {
+    if (textPlus && !zpGalleyIsTextPlus(g)) continue;
+    if (ZPTLine* first = zpGalleyGetFirstLine(g)) zpTLFindNearestLine(&hit, onPage, first, &pagePoint, 2.0f);
+  }
+  // Only a line in or near a box (within the tolerance) is under the point; the nearest of all
+  // lines of a page far away from the press is not.
+  return hit.cls >= 1 ? hit.line : nullptr;
+}
+
+int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
+  if (view->GetCurPageNum() < 0) return 0;
+  // A press while characters were being typed only checks them for missing characters.
+  if (typingRunOpen) {
+    CheckTypedRun();
+    return 1;
+  }
+  int32_t page = -1;
+  ZPPoint point{0, 0};
+  if (!PagePointAt(client, &page, &point)) return 0;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), page);
+  if (!analysed) return 0;
+  // The view turns the page's text into text blocks (once per page).
+  if (view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
+    dvkPageFree(analysed);
+    return 0;
+  }
+  activity = 1;
+  const bool shift = (flags & TE_MK_SHIFT) != 0;
+  extend = shift ? 1 : 0;
+  const uint32_t now = clock ? clock() : 0;
+  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+    dvkPageFree(analysed);
+    ClearSelection();
+    SelectLine();
+    lastDoubleClickTime = 0;
+    UpdateUI();
+    return 1;
+  }
+  HideCaretMark();
+  ZPTLine* line = FindTextLineAt(analysed->corePage, point);
+  if (!sameChain(line, caretLine)) {
+    // Leaving the old block: its marks and invisible characters go.
+    EraseFrameMarks(1);
+    FreeFrameMarks();
+    ClearSelection();
+    if (caretLine) {
+      zpTLHideInvisibles(caretLine);
+      InvalidateChain(caretLine, true);
+    }
+    HoldPage(analysed);
+    if (!line) {
+      caretLine = nullptr;
+      caretIndex = -1;
+      ClearTextToolBar();
+      if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
+      ReportNoEditableText();
+      return 0;
+    }
+    caretLine = line;
+    caretIndex = -1;
+    BeginEditing();
+  } else {
+    HoldPage(analysed);
+  }
+  if (line->count == 0) {
+    caretLine = nullptr;
+    return 0;
+  }
+  if (!shift) {
+    ClearSelection();
+  } else if (!anchorLine && caretIndex >= 0) {
+    SetAnchorToCaret();
+  }
+  HideSelection();
+  caretLine = line;
+  caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+  if (!shift) {
+    SetAnchorToCaret();
+    view->BeginMouseTracking(false);
+  }
+  DrawFrameMarks(1);
+  ShowSelection();
+  ShowCaretMark();
+  UpdateUI();
+  return 1;
+}
+
+int CTextEditor::OnMouseMove(ViewPoint client) {
+  if (!caretLine || caretIndex < 0 || !view->IsMouseTracking()) return 0;
+  ZPPoint point{0, 0};
+  const int32_t page = zpTLGetPageNum(caretLine);
+  if (!PagePointOn(page, client, &point)) return 0;
+  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  if (!line) return 0;
+  const int32_t index = zpTLGetCharIndexAt(line, point.x, point.y);
+  if (!anchorLine) SetAnchorToCaret();
+  if (line != caretLine || index != caretIndex) {
+    HideCaretMark();
+    HideSelection();
+    caretLine = line;
+    caretIndex = index;
+    ShowSelection();
+    ShowCaretMark();
+  }
+  UpdateUI();
+  return 0;
+}
+
+int CTextEditor::OnLButtonUp() {
+  view->EndMouseTracking();
+  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  // A press and release on one place leave no selection behind.
+  if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
+  return 0;
+}
+
+int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
+  activity = 1;
+  if (!caretLine) return 0;
+  ZPPoint point{0, 0};
+  if (!PagePointOn(zpTLGetPageNum(caretLine), client, &point)) return 0;
+  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  if (!line) return 0;
+  const bool shift = (flags & TE_MK_SHIFT) != 0;
+  extend = shift ? 1 : 0;
+  const uint32_t now = clock ? clock() : 0;
+  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+    HideCaretMark();
+    caretLine = line;
+    caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+    SelectParagraph();
+    UpdateUI();
+    lastDoubleClickTime = 0;
+    return 1;
+  }
+  HideCaretMark();
+  EraseFrameMarks(0);
+  ClearSelection();
+  caretLine = line;
+  caretIndex = -1;
+  if (ZPTLSelect* word = zpTLSelectWordAtPoint(line, point.x, point.y)) {
+    SetSelection(word);
+    free(word);
+  } else {
+    caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+  }
+  DrawFrameMarks(1);
+  ShowCaretMark();
+  UpdateUI();
+  lastDoubleClickTime = now ? now : 1;
+  return 1;
+}
+
+void CTextEditor::ApplyWholeSelection(ZPTLSelect* made) {
+  if (!made) return;
+  HideCaretMark();
+  EraseFrameMarks(0);
+  HideSelection();
+  SetSelection(made);
+  free(made);
+  DrawFrameMarks(1);
+  ShowCaretMark();
+}
+
+void CTextEditor::SelectLine() {
+  if (caretLine) ApplyWholeSelection(zpTLSelectLine(caretLine));
+}
+
+void CTextEditor::SelectParagraph() {
+  if (caretLine) ApplyWholeSelection(zpTLSelectPara(caretLine));
+}
+
+void CTextEditor::SelectAll() {
+  if (!caretLine) return;
+  ApplyWholeSelection(zpTLSelectStory(caretLine));
+  EnsureCaretVisible();
+  UpdateUI();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+namespace {
+// The next or previous line of the chain that holds characters.
+ZPTLine* nonEmptyLine(ZPTLine* line, bool down) {
+  int32_t guard = 0;
+  for (ZPTLine* l = down ? line->next : line->prev; l && guard < kMaxLines; l = down ? l->next : l->prev, guard++)
+    if (l->count > 0) return l;
+  return nullptr;
+}
+}  // namespace
+
+void CTextEditor::CaretDown() { CaretVertical(true); }
+void CTextEditor::CaretUp() { CaretVertical(false); }
+
+void CTextEditor::CaretVertical(bool down) {
+  if (!caretLine) return;
+  ZPTLine* to = nonEmptyLine(caretLine, down);
+  if (!to) return;
+  HideCaretMark();
+  if (anchorLine) HideSelection();
+  caretIndex = CaretIndexOnOtherLine(caretIndex, to->count);
+  caretLine = to;
+  if (anchorLine) ShowSelection();
+  ShowCaretMark();
+}
+
+void CTextEditor::MoveCaretBy(int vk) {
+  ZPTLine* line = caretLine;
+  int32_t index = std::max(caretIndex, int32_t{0});
+  switch (vk) {
+    case TE_VK_END:
+      index = CaretIndexAtLineEnd(line->count);
+      // The position after the last character when it is no paragraph mark or line break.
+      if (line->count > 0 && !zpTLIsBreakAt(line, line->count - 1) && !line->next) index = line->count;
+      zpTLFixPosition(&line, &index);
+      break;
+    case TE_VK_HOME:
+      index = 0;
+      break;
+    case TE_VK_LEFT:
+      zpTLStepBackward(&line, &index);
+      break;
+    case TE_VK_RIGHT:
+      zpTLStepForward(&line, &index, 0);
+      break;
+  }
+  caretLine = line;
+  caretIndex = index;
+}
+
+int CTextEditor::OnKeyDown(int vk) {
+  if (vk == TE_VK_CONTROL) return 0;
+  if (!caretLine) return 0;
+  const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
+                          (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
+  if (navigation && typingRunOpen && CheckTypedRun() == 0) return 1;
+  if (vk != TE_VK_SHIFT) activity = 1;
+  const bool shift = wxGetKeyState(WXK_SHIFT);
+  if (!shift && anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  switch (vk) {
+    case TE_VK_SHIFT:
+      if (!anchorLine) SetAnchorToCaret();
+      extend = 1;
+      return 1;
+    case TE_VK_ESCAPE:
+      view->ResetMouseMode();
+      return 0;
+    case TE_VK_END:
+    case TE_VK_HOME:
+    case TE_VK_LEFT:
+    case TE_VK_RIGHT:
+      HideCaretMark();
+      if (anchorLine) HideSelection();
+      if (shift || !anchorLine) MoveCaretBy(vk);
+      if (anchorLine && shift) ShowSelection();
+      ShowCaretMark();
+      break;
+    case TE_VK_UP:
+      CaretUp();
+      break;
+    case TE_VK_DOWN:
+      CaretDown();
+      break;
+    case TE_VK_DELETE: {
+      ViewHost* host = ViewHost::Get();
+      if ((host ? host->WorkMode() : 2) != 2) return 0;
+      if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+        ShowMessageUtf8("The permissions set for this document do not allow editing");
+        return 1;
+      }
+      DeleteForward();
+      return 1;
+    }
+    default:
+      return 0;
+  }
+  if (!shift && anchorLine) {
+    // Left and Right collapse a selection to its start or end.
+    if (selection || anchorLine) {
+      ZPTLine* l = nullptr;
+      int32_t i = 0;
+      ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+      if (range) {
+        HideCaretMark();
+        if (vk == TE_VK_RIGHT && zpTLSelectGetEnd(range, &l, &i)) caretLine = l, caretIndex = i;
+        if (vk == TE_VK_LEFT && zpTLSelectGetStart(range, &l, &i)) caretLine = l, caretIndex = i;
+        free(range);
+        ShowCaretMark();
+      }
+    }
+    ClearSelection();
+  }
+  EnsureCaretVisible();
+  UpdateUI();
+  return 1;
+}
+
+int CTextEditor::OnKeyUp(int vk) {
+  if (caretLine && vk == TE_VK_SHIFT) {
+    extend = 0;
+    return 1;
+  }
+  return 0;
+}
+
+void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
+  if (!caretLine) return;
+  if (typingRunOpen) CheckTypedRun();
+  HideCaretMark();
+  if (extendSelection && !anchorLine) SetAnchorToCaret();
+  if (anchorLine) HideSelection();
+  extend = uint8_t(extendSelection ? 1 : 0);
+  ZPTLine* line = caretLine;
+  int32_t index = std::max(caretIndex, int32_t{0});
+  switch (vk) {
+    case TE_VK_END:
+      line = zpTLGetLastLine(caretLine);
+      index = CaretIndexAtLineEnd(line ? line->count : 0);
+      zpTLFixPosition(&line, &index);
+      break;
+    case TE_VK_HOME:
+      line = zpTLGetFirstLine(caretLine);
+      index = 0;
+      break;
+    case TE_VK_LEFT:
+      zpTLGotoPrevWord(&line, &index);
+      break;
+    case TE_VK_RIGHT:
+      zpTLGotoNextWord(&line, &index);
+      break;
+  }
+  if (line) {
+    caretLine = line;
+    caretIndex = index;
+  }
+  if (extendSelection) ShowSelection();
+  else ClearSelection();
+  ShowCaretMark();
+  EnsureCaretVisible();
+  UpdateUI();
+}
+
+void CTextEditor::ReportNoEditableText() {
+  // The text on a page without text blocks may be a picture of text; the OCR offer and the
+  // invisible-text warning come with the OCR corrections.
+}
