@@ -353,7 +353,7 @@ void CTextEditor::SetLineLimits(float left, float right, int which) {
     return;
   }
   if (!selection && !caretLine) return;
-  InvalidateRunaroundLines(view->GetCurPageNum());
+  InvalidateChangedLinesAndRunarounds();
   Bracketed(this, selection, FixedUndoLabel("line position"), false, [&](ZPTLSelect* s) {
     if (s) {
       const int rc = which == 1 ? zpTLSelectSetLeftLimit(s, left) : zpTLSelectSetRightLimit(s, right);
@@ -406,7 +406,8 @@ void CTextEditor::SetHorizontalScale(ZPTLSelect* sel, float scale) {
 
 void CTextEditor::StepLeading(int up) {
   if (!selection && !caretLine) return;
-  OwnedSelection atCaret(selection ? nullptr : FindWordSelection(caretLine, caretIndex));
+  // The word at the caret, or the caret's character, stands for its paragraph.
+  OwnedSelection atCaret(selection ? nullptr : zpTLSelectWord(caretLine, caretIndex));
   if (!atCaret.p && !selection) atCaret.p = zpTLSelectRange(caretLine, caretIndex, caretLine, caretIndex);
   ZPTLSelect* target = selection ? selection : atCaret.p;
   if (!target) return;
@@ -506,7 +507,7 @@ void CTextEditor::SetParaAttribute(const char* name, float value) {
     if (rc) ShowLastError();
   }
   Reflow(this);
-  InvalidatePageGalleys();
+  InvalidateChangedLines(caretLine);
   DrawFrameMarks(1);
   ShowCaretMark();
 }
