@@ -103,11 +103,6 @@ ZPTLSelect* AttributeText(CTextEditor* editor, OwnedSelection& owned) {
   return owned.p;
 }
 
-std::string NameValue(const ZPObj* value) {
-  ZPName* name = value ? zpObjGetName(value) : nullptr;
-  const char* text = name ? zpNameGetStr(name) : nullptr;
-  return text ? text : "";
-}
 
 // The sizes and fonts of the text: the common ones, or "" / empty for mixed.
 struct ShownFont {
@@ -190,9 +185,9 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
   }
   if (paragraph) {
     const ZPObj* align = zpTLSelectGetCommonParaAttrib(text, "TextAlign", nullptr);
-    s.align = align ? NameValue(align) : "Start";  // no alignment is the start
+    s.align = align ? NameOfValue(align) : "Start";  // no alignment is the start
     const ZPObj* leadingMode = zpTLSelectGetCommonParaAttrib(text, "LeadingMode", nullptr);
-    s.leadingMode = leadingMode ? NameValue(leadingMode) : "Exactly";
+    s.leadingMode = leadingMode ? NameOfValue(leadingMode) : "Exactly";
     const ZPObj* leading = zpTLSelectGetCommonParaAttrib(text, "Leading", "%.3f");
     s.leading = leading ? zpObjGetReal(leading) : -1;
     const ZPObj* list = zpTLSelectGetCommonParaAttrib(text, "ListType", nullptr);

@@ -69,12 +69,6 @@ class UndoGroup {
 };
 
 
-// The name of a name value, empty for anything else.
-std::string NameOf(const ZPObj* value) {
-  ZPName* name = value ? zpObjGetName(value) : nullptr;
-  const char* text = name ? zpNameGetStr(name) : nullptr;
-  return text ? text : "";
-}
 
 // The selection after a change: its ends become the anchor and the caret, and the editor's
 // selection record holds it again (hiding the selection let go of it).
@@ -419,7 +413,7 @@ void CTextEditor::StepLeading(int up) {
       return 0;
     }, &lines);
     for (ZPTLine* line : lines) {
-      std::string mode = NameOf(zpTLGetParaAttr(line, "LeadingMode"));
+      std::string mode = NameOfValue(zpTLGetParaAttr(line, "LeadingMode"));
       if (mode.empty()) mode = "Exactly";
       const float leading = zpTLGetParaReal(line, "Leading");
       OwnedSelection para(zpTLSelectPara(line));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/controls/resource.h"
+#include "pdf/zpfobject.h"
 #include "platform/gui/strings.h"
 
 namespace {
@@ -34,6 +35,12 @@ constexpr float kSizePresets[] = {4, 6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26
 }  // namespace
 
 OwnedSelection::~OwnedSelection() { free(p); }
+
+std::string NameOfValue(const ZPObj* value) {
+  ZPName* name = value ? zpObjGetName(value) : nullptr;
+  const char* text = name ? zpNameGetStr(name) : nullptr;
+  return text ? text : "";
+}
 
 float StepFontSize(int size, bool grow) {
   if (size < 2) return grow ? 4 : 1;

@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+struct ZPObj;
 struct ZPTLSelect;
+
+// The text of a name value (a paragraph's TextAlign, LeadingMode ...); empty for anything else.
+std::string NameOfValue(const ZPObj* value);
 
 // A text selection of the engine that its holder frees when it goes (null: none).
 struct OwnedSelection {

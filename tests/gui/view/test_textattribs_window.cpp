@@ -209,7 +209,7 @@ TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneS
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheSizeBoxShowsAndSetsItsSize) {
+TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheBoxesShowAndSetItsSizeAndFont) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   ASSERT_FALSE(file.empty());
@@ -254,6 +254,28 @@ TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheSizeBoxShowsAndS
   world->frame->OnFontSize();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
   EXPECT_NEAR(height(word(save(opened, "same.pdf"), "Alpha")), height(word(sized, "Alpha")), 0.1);
+
+  // The font box shows the word's font; choosing that font again changes nothing, another one
+  // changes the word's font.
+  TextFontBox* fonts = FindTextFontBox(world->frame);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->CurrentName(), "Times-Roman");
+  fonts->Refill();
+  int same = -1, other = -1;
+  for (unsigned i = 0; i < fonts->GetCount(); i++) {
+    const std::string name = fonts->EntryName(i);
+    if (name == "Times-Roman" && same < 0) same = int(i);
+    if (name == "Liberation Sans" && other < 0) other = int(i);
+  }
+  ASSERT_GE(same, 0);
+  ASSERT_GE(other, 0) << "no Liberation Sans among " << fonts->GetCount() << " fonts";
+  world->frame->OnChangeFont(ID_FONT_LIST_FIRST + unsigned(same));
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
+  world->frame->OnChangeFont(ID_FONT_LIST_FIRST + unsigned(other));
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font change");
+  const std::string changed = save(opened, "font.pdf");
+  EXPECT_NE(runStdout("pdffonts " + q(changed)).out.find("Liberation Sans"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
   view.ResetMouseMode();
   doctest::KeepMessages(world->messages);
 }
