@@ -1,6 +1,7 @@
 // The classic bars of the main frame: the tables of tool bars, menus, panes and accelerators, and
 // the operations that create the bars and report what they show.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <wx/artprov.h>
@@ -569,13 +570,32 @@ static const AccelDef kAccel1001[] = {
     {wxACCEL_CTRL, WXK_TAB, 4891},            {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, 4890},
 };
 
+// While text is edited in place, the text format keys come first; the rest is the normal table.
+static constexpr AccelDef kTextEditKeys[] = {
+    {wxACCEL_CTRL, 'B', IDC_BOLD},           {wxACCEL_CTRL, 'I', IDC_ITALIC},
+    {wxACCEL_CTRL, 'U', IDC_UNDERLINE},      {wxACCEL_CTRL, 'L', 1720},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', 1722}, {wxACCEL_CTRL, 'R', 1723},
+    {wxACCEL_CTRL, 'J', 1724},
+};
+
+template <size_t A, size_t B>
+static std::array<AccelDef, A + B> JoinAccels(const AccelDef (&first)[A], const AccelDef (&then)[B]) {
+  std::array<AccelDef, A + B> out{};
+  std::copy(std::begin(first), std::end(first), out.begin());
+  std::copy(std::begin(then), std::end(then), out.begin() + A);
+  return out;
+}
+
+static const auto kAccel1002 = JoinAccels(kTextEditKeys, kAccel1001);
+
 std::span<const AccelDef> GetAccelDefs(int tableId) {
   if (tableId == 1001) return kAccel1001;
   // While objects are selected: the same keys (the arrows, Delete and Esc reach the view's tool).
   if (tableId == 1003) return kAccel1001;
-  // While text is edited in place: the same keys, whose caret moves by words and to the block's
-  // ends (Ctrl with the arrows, Home and End) reach the editor; the plain keys type or move.
-  if (tableId == 1002) return kAccel1001;
+  // While text is edited in place: the text format keys, then the same keys, whose caret moves by
+  // words and to the block's ends (Ctrl with the arrows, Home and End) reach the editor; the
+  // plain keys type or move.
+  if (tableId == 1002) return kAccel1002;
   return {};
 }
 
