@@ -1,6 +1,7 @@
 // The classic bars of the main frame: the tables of tool bars, menus, panes and accelerators, and
 // the operations that create the bars and report what they show.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <wx/artprov.h>
@@ -20,6 +21,7 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
+#include "gui/shell/textformatboxes.h"
 #include "platform/folders.h"
 #include "platform/gui/strings.h"
 
@@ -48,8 +50,11 @@ static const CommandLabel kCommandLabels[] = {
     {1680, "Go to page"},
     {1720, "Align left"},
     {1721, "Align centre"},
-    {1722, "Align right"},
-    {1723, "Justify"},
+    {1722, "Align centre"},
+    {1723, "Align right"},
+    {1724, "Justify"},
+    {1725, "Justify (includes last line)"},
+    {1726, "Justify (last line right-aligned)"},
     {3005, "Fade locked objects"},
     {3006, "User restrictions"},
     {3009, "Document fonts..."},
@@ -565,13 +570,32 @@ static const AccelDef kAccel1001[] = {
     {wxACCEL_CTRL, WXK_TAB, 4891},            {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, 4890},
 };
 
+// While text is edited in place, the text format keys come first; the rest is the normal table.
+static constexpr AccelDef kTextEditKeys[] = {
+    {wxACCEL_CTRL, 'B', IDC_BOLD},           {wxACCEL_CTRL, 'I', IDC_ITALIC},
+    {wxACCEL_CTRL, 'U', IDC_UNDERLINE},      {wxACCEL_CTRL, 'L', 1720},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', 1722}, {wxACCEL_CTRL, 'R', 1723},
+    {wxACCEL_CTRL, 'J', 1724},
+};
+
+template <size_t A, size_t B>
+static std::array<AccelDef, A + B> JoinAccels(const AccelDef (&first)[A], const AccelDef (&then)[B]) {
+  std::array<AccelDef, A + B> out{};
+  std::copy(std::begin(first), std::end(first), out.begin());
+  std::copy(std::begin(then), std::end(then), out.begin() + A);
+  return out;
+}
+
+static const auto kAccel1002 = JoinAccels(kTextEditKeys, kAccel1001);
+
 std::span<const AccelDef> GetAccelDefs(int tableId) {
   if (tableId == 1001) return kAccel1001;
   // While objects are selected: the same keys (the arrows, Delete and Esc reach the view's tool).
   if (tableId == 1003) return kAccel1001;
-  // While text is edited in place: the same keys, whose caret moves by words and to the block's
-  // ends (Ctrl with the arrows, Home and End) reach the editor; the plain keys type or move.
-  if (tableId == 1002) return kAccel1001;
+  // While text is edited in place: the text format keys, then the same keys, whose caret moves by
+  // words and to the block's ends (Ctrl with the arrows, Home and End) reach the editor; the
+  // plain keys type or move.
+  if (tableId == 1002) return kAccel1002;
   return {};
 }
 
@@ -605,8 +629,8 @@ static const CommandIcon kCommandIcons[] = {
     {3145, "edit-delete", nullptr},              {1665, "format-text-bold", nullptr},
     {1666, "format-text-italic", nullptr},       {1334, "format-text-underline", nullptr},
     {4664, "format-text-strikethrough", nullptr}, {1720, "format-justify-left", nullptr},
-    {1721, "format-justify-center", nullptr},    {1722, "format-justify-right", nullptr},
-    {1723, "format-justify-fill", nullptr},      {40044, "format-indent-more", nullptr},
+    {1721, "format-justify-center", nullptr},    {1722, "format-justify-center", nullptr},
+    {1723, "format-justify-right", nullptr},     {1724, "format-justify-fill", nullptr},      {40044, "format-indent-more", nullptr},
     {40045, "format-indent-less", nullptr},      {40425, "view-refresh", nullptr},
     {3155, nullptr, "hand-tool"},                {3156, nullptr, "zoom-tool"},
     {3163, nullptr, "object-tool"},              {3164, nullptr, "rotate-tool"},
@@ -759,6 +783,36 @@ void CMainFrame::UpdateDocStatusPanes() {
   m_wndStatusBar->ShowDocStatus(DocStatusFacts{});
 }
 
+// The character styles and lists that a bar button shows checked while the text has them.
+static bool IsTextStyleCommand(unsigned id) {
+  switch (id) {
+    case IDC_BOLD: case IDC_ITALIC: case IDC_UNDERLINE: case IDC_STRIKETHROUGH: case IDC_SUPERSCRIPT:
+    case ID_SUBSCRIPT: case ID_BULLETED_LIST: case ID_NUMBERED_LIST:
+      return true;
+    default:
+      return id >= IDC_RADIOLEFT && id <= IDC_RADIOLEFT_LAST;
+  }
+}
+
+// The font and size boxes; their choices become the frame's commands through the route.
+static wxControl* CreateTextFormatBox(CMainFrame* frame, wxWindow* bar, unsigned id) {
+  const wxString label = wxString::FromUTF8(GetCommandLabel(id));
+  if (id == IDC_FONTNAME) {
+    auto* box = new TextFontBox(bar, CommandToWxId(id), frame->FromDIP(wxSize(160, -1)));
+    box->SetToolTip(label);
+    box->SetFiller([frame] { return TextFontNames(*frame); });
+    box->Bind(wxEVT_COMBOBOX, [frame](wxCommandEvent& event) {
+      if (event.GetSelection() >= 0) frame->OnCmdMsg(ID_FONT_LIST_FIRST + unsigned(event.GetSelection()), CN_COMMAND, nullptr);
+    });
+    return box;
+  }
+  auto* box = new TextSizeBox(bar, CommandToWxId(id), frame->FromDIP(wxSize(60, -1)));
+  box->SetToolTip(label);
+  box->Bind(wxEVT_TEXT_ENTER, [frame](wxCommandEvent&) { frame->OnCmdMsg(IDC_FONTSIZE, CN_COMMAND, nullptr); });
+  box->Bind(wxEVT_COMBOBOX, [frame](wxCommandEvent&) { frame->OnCmdMsg(IDC_FONTSIZE, CBN_SELENDOK, nullptr); });
+  return box;
+}
+
 bool CMainFrame::CreateToolBar(const char* name) {
   const ToolBarDef* def = FindToolBarDef(name);
   if (!def) return false;
@@ -791,7 +845,14 @@ bool CMainFrame::CreateToolBar(const char* name) {
         continue;
       }
     }
-    bar->AddTool(CommandToWxId(id), label, CommandBitmap(this, id), label);
+    // The text format bar's font and size boxes are edit controls; its styles are check buttons
+    // that show the caret's state.
+    if (id == IDC_FONTNAME || id == IDC_FONTSIZE) {
+      bar->AddControl(CreateTextFormatBox(this, bar, id), label);
+      continue;
+    }
+    bar->AddTool(CommandToWxId(id), label, CommandBitmap(this, id), wxNullBitmap,
+                 IsTextStyleCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL, label, label, nullptr);
   }
   if (def->id == 2874) AddNavigationBoxes(bar);
   // The customise command at the bar's end, in its overflow menu.

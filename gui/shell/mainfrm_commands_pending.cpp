@@ -5,16 +5,7 @@
 #include "gui/shell/mainfrm_commands.h"
 
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
-void CMainFrame::OnFontSize() { ReportCommandNotInVersion("CMainFrame::OnFontSize"); }
-void CMainFrame::OnSuperSubscript(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSuperSubscript"); }
-void CMainFrame::OnUnderline() { ReportCommandNotInVersion("CMainFrame::OnUnderline"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
-void CMainFrame::OnBold() { ReportCommandNotInVersion("CMainFrame::OnBold"); }
-void CMainFrame::OnItalic() { ReportCommandNotInVersion("CMainFrame::OnItalic"); }
-void CMainFrame::OnLineSpacingSingle() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingSingle"); }
-void CMainFrame::OnLineSpacingOneAndHalf() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingOneAndHalf"); }
-void CMainFrame::OnLineSpacingDouble() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingDouble"); }
-void CMainFrame::OnParagraphAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnParagraphAlign"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
@@ -23,11 +14,9 @@ void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlig
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
 void CMainFrame::OnSpellCheck() { ReportCommandNotInVersion("CMainFrame::OnSpellCheck"); }
 void CMainFrame::OnTextSpacing() { ReportCommandNotInVersion("CMainFrame::OnTextSpacing"); }
-void CMainFrame::OnFontSizePreset(unsigned) { ReportCommandNotInVersion("CMainFrame::OnFontSizePreset"); }
 void CMainFrame::OnFixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnFixLineWidth"); }
 void CMainFrame::OnUnfixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnUnfixLineWidth"); }
 void CMainFrame::OnHelpSuggestions() { ReportCommandNotInVersion("CMainFrame::OnHelpSuggestions"); }
-void CMainFrame::OnReflowAndAlign() { ReportCommandNotInVersion("CMainFrame::OnReflowAndAlign"); }
 void CMainFrame::OnLetterSpacing() { ReportCommandNotInVersion("CMainFrame::OnLetterSpacing"); }
 void CMainFrame::OnSpaceAfter() { ReportCommandNotInVersion("CMainFrame::OnSpaceAfter"); }
 void CMainFrame::OnCharacterPalette() { ReportCommandNotInVersion("CMainFrame::OnCharacterPalette"); }
@@ -48,13 +37,7 @@ void CMainFrame::OnWordCount() { ReportCommandNotInVersion("CMainFrame::OnWordCo
 void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFindRepFont"); }
 void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnShowFindResults() { ReportCommandNotInVersion("CMainFrame::OnShowFindResults"); }
-void CMainFrame::OnDecreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnDecreaseFontSize"); }
-void CMainFrame::OnIncreaseFontSize() { ReportCommandNotInVersion("CMainFrame::OnIncreaseFontSize"); }
-void CMainFrame::OnIncreaseLetterSpacing() { ReportCommandNotInVersion("CMainFrame::OnIncreaseLetterSpacing"); }
-void CMainFrame::OnDecreaseLetterSpacing() { ReportCommandNotInVersion("CMainFrame::OnDecreaseLetterSpacing"); }
 void CMainFrame::OnEncryptXml() { ReportCommandNotInVersion("CMainFrame::OnEncryptXml"); }
-void CMainFrame::OnIncreaseLineSpacing() { ReportCommandNotInVersion("CMainFrame::OnIncreaseLineSpacing"); }
-void CMainFrame::OnDecreaseLineSpacing() { ReportCommandNotInVersion("CMainFrame::OnDecreaseLineSpacing"); }
 void CMainFrame::OnCheckForUpdates() { ReportCommandNotInVersion("CMainFrame::OnCheckForUpdates"); }
 void CMainFrame::OnToggleTextFields() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFields"); }
 void CMainFrame::OnHorizontalScale() { ReportCommandNotInVersion("CMainFrame::OnHorizontalScale"); }
@@ -82,7 +65,6 @@ void CMainFrame::OnFileJoin() { ReportCommandNotInVersion("CMainFrame::OnFileJoi
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
 void CMainFrame::OnStamp(unsigned) { ReportCommandNotInVersion("CMainFrame::OnStamp"); }
-void CMainFrame::OnStrikethrough() { ReportCommandNotInVersion("CMainFrame::OnStrikethrough"); }
 void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
 void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }
 void CMainFrame::OnHelpTechnicalSupport() { ReportCommandNotInVersion("CMainFrame::OnHelpTechnicalSupport"); }
@@ -106,7 +88,6 @@ void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnZoomSlider() { ReportCommandNotInVersion("CMainFrame::OnZoomSlider"); }
 void CMainFrame::OnSummarise() { ReportCommandNotInVersion("CMainFrame::OnSummarise"); }
-void CMainFrame::OnChangeFont(unsigned) { ReportCommandNotInVersion("CMainFrame::OnChangeFont"); }
 void CMainFrame::OnInsertSignature(unsigned) { ReportCommandNotInVersion("CMainFrame::OnInsertSignature"); }
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
@@ -115,10 +96,6 @@ void CMainFrame::OnFindRepBookmarks() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnFindRepAnnots() { ReportCommandNotInVersion("CMainFrame::OnFindRepAnnots"); }
 void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
-void CMainFrame::OnBulletedList() { ReportCommandNotInVersion("CMainFrame::OnBulletedList"); }
-void CMainFrame::OnNumberedList() { ReportCommandNotInVersion("CMainFrame::OnNumberedList"); }
-void CMainFrame::OnIndentParagraphs() { ReportCommandNotInVersion("CMainFrame::OnIndentParagraphs"); }
-void CMainFrame::OnOutdentParagraphs() { ReportCommandNotInVersion("CMainFrame::OnOutdentParagraphs"); }
 void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnPasteOriginalPos() { ReportCommandNotInVersion("CMainFrame::OnPasteOriginalPos"); }
 void CMainFrame::OnFileNewAlt() { ReportCommandNotInVersion("CMainFrame::OnFileNewAlt"); }

@@ -2,17 +2,60 @@
 // keyed by the command id the state object carries, so a handler that serves many ids, or is
 // called by a pane with its own state object, gives every id its own rule.
 #include "gui/shell/commandenabling.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/textformatboxes.h"
+#include "gui/view/textattribs.h"
+
+// ---- The text attribute commands: their rules are the text attribute rules (textattribs.h);
+// the ids of a shared handler that those rules do not name keep the frame's rules.
+namespace {
+
+void UpdateTextCommand(CMainFrame& frame, CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  if (!IsTextAttributeCommand(pCmdUI->m_nID)) {
+    UpdateFrameCommand(frame, pCmdUI);
+    return;
+  }
+  const TextCommandUpdate u = EvaluateTextCommandRule(pCmdUI->m_nID, GatherTextCommandState(frame, pCmdUI->m_nID));
+  if (u.enable) pCmdUI->Enable(*u.enable);
+  if (u.check) pCmdUI->SetCheck(*u.check);
+}
+
+}  // namespace
+
+void CMainFrame::OnUpdateFontSize(CCmdUI* pCmdUI) {
+  UpdateTextCommand(*this, pCmdUI);
+  ShowTextFormatBoxes(*this);
+}
+void CMainFrame::OnUpdateTextStyle(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateFonts(CCmdUI* pCmdUI) {
+  // The font browser (40113) keeps the frame's rule; the font box is a text attribute command.
+  UpdateTextCommand(*this, pCmdUI);
+}
+void CMainFrame::OnUpdateLineSpacing(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateParagraphAlign(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateFontSizePreset(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateTextSelectionCommand(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateTextFlowCommand(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateIndent(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateChangeFont(CCmdUI* pCmdUI) {
+  // A font entry: the font box's rule; checked when it is the name the box shows.
+  if (!pCmdUI) return;
+  TextCommandState s = GatherTextCommandState(*this, IDC_FONTNAME);
+  const TextCommandUpdate u = EvaluateTextCommandRule(IDC_FONTNAME, s);
+  pCmdUI->Enable(u.enable.value_or(false) && s.docLoaded);
+  const TextFontBox* box = FindTextFontBox(this);
+  const bool current = box && pCmdUI->m_nID >= ID_FONT_LIST_FIRST &&
+                       box->EntryName(pCmdUI->m_nID - ID_FONT_LIST_FIRST) == box->CurrentName() &&
+                       !box->CurrentName().empty();
+  pCmdUI->SetCheck(current ? 1 : 0);
+}
 
 void CMainFrame::OnUpdateRotatePages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFontSize(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateOpenFillPalette(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateTextStyle(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFonts(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateLineSpacing(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateZoomInOut(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePageBox(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateParagraphAlign(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSwatches(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleLockedObjects(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateUserConfig(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -35,11 +78,8 @@ void CMainFrame::OnUpdateClipMask(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pC
 void CMainFrame::OnUpdateInsertObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoBookmarks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFontSizePreset(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateReplaceObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFixLineWidth(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateTextSelectionCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateTextFlowCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDocCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateUnderlineOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateStrikethroughOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -152,14 +192,12 @@ void CMainFrame::OnUpdateCompareHorizontal(CCmdUI* pCmdUI) { UpdateFrameCommand(
 void CMainFrame::OnUpdateCompareVertical(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSummarise(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateWindowList(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateChangeFont(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateInsertSignature(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCollections(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExportCollectionItems(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileCreateCollection(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAddBatesNumbering(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoCrop(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateIndent(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileSaveFinal(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateReplacePages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePasteOriginalPos(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

@@ -1,0 +1,82 @@
+#include "gui/shell/textformatboxes.h"
+
+#include "gui/shell/cmdroute.h"
+#include "gui/controls/resource.h"
+#include "platform/gui/strings.h"
+
+namespace {
+
+wxString NoCommonFont() {
+  wxString text;
+  if (!LoadString(703, text) || text.empty()) text = "No Common Font";
+  return text;
+}
+
+}  // namespace
+
+bool HasFocusWithin(const wxWindow* window) {
+  const wxWindow* focus = wxWindow::FindFocus();
+  for (; focus; focus = focus->GetParent())
+    if (focus == window) return true;
+  return false;
+}
+
+TextFontBox::TextFontBox(wxWindow* parent, int id, const wxSize& size)
+    : wxComboBox(parent, id, wxString(), wxDefaultPosition, size, wxArrayString(), wxCB_DROPDOWN | wxCB_READONLY) {
+  Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
+    event.Skip();
+    Refill();
+  });
+}
+
+void TextFontBox::Refill() {
+  if (!m_filler) return;
+  const wxString shown = GetValue();
+  wxArrayString names;
+  for (const std::string& name : m_filler()) names.Add(wxString::FromUTF8(name));
+  if (names == GetStrings()) return;
+  Set(names);
+  // A read-only box shows only its entries: the shown name stays when it is one of them.
+  const int at = FindString(shown, true);
+  if (at != wxNOT_FOUND) SetSelection(at);
+}
+
+void TextFontBox::ShowFontName(const std::string& name) {
+  if (HasFocusWithin(this)) return;
+  const wxString text = name.empty() ? NoCommonFont() : wxString::FromUTF8(name);
+  if (GetValue() == text) return;
+  int at = FindString(text, true);
+  if (at == wxNOT_FOUND) {
+    // A name outside the entries (a document's font, the placeholder) is added so that it shows.
+    at = int(Append(text));
+  }
+  SetSelection(at);
+}
+
+std::string TextFontBox::EntryName(unsigned n) const {
+  if (n >= GetCount()) return {};
+  return std::string(GetString(n).utf8_str());
+}
+
+std::string TextFontBox::CurrentName() const { return std::string(GetValue().utf8_str()); }
+
+TextSizeBox::TextSizeBox(wxWindow* parent, int id, const wxSize& size)
+    : wxComboBox(parent, id, wxString(), wxDefaultPosition, size, wxArrayString(), wxCB_DROPDOWN | wxTE_PROCESS_ENTER) {
+  for (float preset : FontSizePresets()) Append(wxString::FromUTF8(FontSizeText(preset)));
+}
+
+void TextSizeBox::ShowSizeText(const std::string& text) {
+  if (HasFocusWithin(this)) return;
+  const wxString value = wxString::FromUTF8(text);
+  if (GetValue() != value) ChangeValue(value);
+}
+
+std::string TextSizeBox::CurrentText() const { return std::string(GetValue().utf8_str()); }
+
+TextFontBox* FindTextFontBox(const wxWindow* frame) {
+  return frame ? dynamic_cast<TextFontBox*>(wxWindow::FindWindowById(CommandToWxId(IDC_FONTNAME), frame)) : nullptr;
+}
+
+TextSizeBox* FindTextSizeBox(const wxWindow* frame) {
+  return frame ? dynamic_cast<TextSizeBox*>(wxWindow::FindWindowById(CommandToWxId(IDC_FONTSIZE), frame)) : nullptr;
+}

@@ -1,0 +1,351 @@
+// The text attribute operations in a real window under Xvfb, on files whose text boxes tvtool made
+// at test time. The editor is pointed at the first word of a box through its public members (as
+// a click would leave it), the operations and the frame's commands run, and the saved file shows
+// the result to pdftotext, pdffonts and pdftoppm: the word changed, the rest of the page did not,
+// and one undo step puts it back. Text blocks picked with the Object tool take the same commands
+// over their whole text, as one undo step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/textformatboxes.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/textattribs.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/unekselectobj.h"
+#include "pdf_testutil.h"
+#include "pdftotext_words_testutil.h"
+#include "platform/gui/cmdui.h"
+#include "raster_testutil.h"
+#include "text/zptlgalley.h"
+#include "tool_testutil.h"
+
+namespace {
+
+using namespace objwindow;
+
+constexpr const char* kInner = "TAVELO_TEXTATTRIBS_WINDOW_TEST";
+
+class TextAttribsWindow : public ObjWindowTest {
+ protected:
+  TextAttribsWindow() : ObjWindowTest(kInner) {}
+
+  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
+  // 12-point Times; the page's preparation for editing makes a text box of each.
+  std::string twoBoxes() {
+    const std::string content =
+        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
+    const std::string file = dir.file("boxes.pdf");
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                             "/Resources << /Font << /F1 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+    return file;
+  }
+
+  // The file shown in the object mode, its page prepared for editing as the object tool prepares it.
+  void showPrepared(doctest::OpenedFile& opened) {
+    ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+    COrvaloUnekView& view = *opened.view;
+    ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+    ASSERT_TRUE(view.GoToPage(0, 1));
+    world->frame->OnMouseSelect();
+    ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+    DVKPage* page = dvkDocGetPage(opened.doc->GetEditorDoc(), 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    int asked = -1;
+    EXPECT_EQ(view.ReflowTextBlock(page, &asked, 0), 0) << dvkErrorGetMessage();
+    dvkPageFree(page);
+  }
+
+  // The first line of the box under the page point, picked with the Object tool.
+  ZPTLine* pickBox(COrvaloUnekView& view, float x, float y) {
+    click(view, at(view, x, y));
+    int32_t count = 0;
+    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
+    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
+    free(blocks);
+    return line;
+  }
+
+  // The editor edits the top box with "Alpha" selected, as a drag over it would leave it.
+  CTextEditor* editAlpha(COrvaloUnekView& view) {
+    ZPTLine* line = pickBox(view, 80, 750);
+    if (!line) return nullptr;
+    view.SelectTextEditMode();
+    CTextEditor* editor = view.GetTextEditor();
+    if (!editor) return nullptr;
+    editor->caretLine = editor->anchorLine = line;
+    editor->anchorIndex = 0;
+    editor->caretIndex = 5;
+    ZPTLSelect* alpha = zpTLSelectRange(line, 0, line, 4);
+    if (!alpha) return nullptr;
+    editor->SetSelection(alpha);
+    free(alpha);
+    editor->ShowSelection();
+    return editor->selection ? editor : nullptr;
+  }
+
+  std::string save(doctest::OpenedFile& opened, const std::string& name) {
+    const std::string out = dir.file(name);
+    EXPECT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(out.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+        << dvkErrorGetMessage();
+    return out;
+  }
+
+  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
+    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
+      if (w.text == text) return w;
+    ADD_FAILURE() << text << " is not in " << pdf;
+    return {};
+  }
+  static double height(const pdftotextwords::Word& w) { return w.yMax - w.yMin; }
+
+  std::string fonts(const std::string& pdf) { return runStdout("pdffonts " + q(pdf)).out; }
+
+  // The dark pixels of the page drawn at 72 dpi in a rectangle of points from the page's top-left.
+  int darkPixels(const std::string& pdf, int left, int top, int right, int bottom, const std::string& name) {
+    const Raster r = renderPdftoppm(dir, pdf, 1, name);
+    int dark = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, r.height); y++)
+      for (int x = std::max(left, 0); x < std::min(right, r.width); x++)
+        if (uint8_t(r.samples[(size_t(y) * r.width + x) * r.channels]) < 128) dark++;
+    return dark;
+  }
+
+  // Whether two drawings of the page agree from page row top (points from the page's top) down.
+  bool sameBelow(const std::string& a, const std::string& b, int top, const std::string& name) {
+    const Raster ra = renderPdftoppm(dir, a, 1, name + "-a"), rb = renderPdftoppm(dir, b, 1, name + "-b");
+    if (!ra.width || ra.width != rb.width || ra.height != rb.height) return false;
+    const size_t from = size_t(top) * ra.width * ra.channels;
+    return ra.samples.compare(from, std::string::npos, rb.samples, from, std::string::npos) == 0;
+  }
+
+  // The state the frame's update handler gives a command.
+  CCmdUIState update(unsigned id, void (CMainFrame::*handler)(CCmdUI*)) {
+    CCmdUIState state(id);
+    (world->frame->*handler)(&state);
+    return state;
+  }
+};
+
+TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneStep) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  ASSERT_FALSE(file.empty());
+  const pdftotextwords::Word alpha = word(file, "Alpha"), beta = word(file, "beta");
+  ASSERT_GT(height(alpha), 6);
+  struct Row {
+    const char* name;
+    const char* label;
+    std::function<void(CTextEditor&)> apply;
+    std::function<void(const std::string& before, const std::string& changed)> check;
+  } rows[] = {
+      {"size", "font size", [](CTextEditor& e) { e.SetFontSize(24); },
+       [&](const std::string&, const std::string& changed) {
+         EXPECT_GT(height(word(changed, "Alpha")), height(alpha) * 1.6);
+         EXPECT_NEAR(height(word(changed, "beta")), height(beta), 0.5);
+       }},
+      {"underline", "Underline", [](CTextEditor& e) { e.SetDecoration(e.selection, 0); },
+       [&](const std::string& before, const std::string& changed) {
+         // A line under "Alpha" only: more dark pixels in the band just above the bottom of its
+         // descenders, and as many as before under "beta".
+         const int top = int(alpha.yMax) - 4, bottom = int(alpha.yMax);
+         EXPECT_GT(darkPixels(changed, int(alpha.xMin), top, int(alpha.xMax), bottom, "u1"),
+                   darkPixels(before, int(alpha.xMin), top, int(alpha.xMax), bottom, "u0") + 10);
+         EXPECT_EQ(darkPixels(changed, int(beta.xMin) + 1, top, int(beta.xMax), bottom, "u3"),
+                   darkPixels(before, int(beta.xMin) + 1, top, int(beta.xMax), bottom, "u2"));
+       }},
+      {"letter spacing", "letter space", [](CTextEditor& e) { e.SetLetterSpacing(300); },
+       [&](const std::string&, const std::string& changed) {
+         // The spaced letters of "Alpha" push "beta" along; "beta" keeps its own spacing.
+         const pdftotextwords::Word moved = word(changed, "beta");
+         EXPECT_GT(moved.xMin, beta.xMin + 10);
+         EXPECT_NEAR(moved.xMax - moved.xMin, beta.xMax - beta.xMin, 0.5);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    doctest::OpenedFile opened(file, true);
+    ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+    COrvaloUnekView& view = *opened.view;
+    CTextEditor* editor = editAlpha(view);
+    ASSERT_NE(editor, nullptr);
+    ZPSelect* select = zpDocGetSelect(opened.pdf);
+    const std::string before = save(opened, std::string(r.name) + "-before.pdf");
+    r.apply(*editor);
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), r.label);
+    EXPECT_TRUE(opened.doc->IsModified());
+    EXPECT_NE(editor->selection, nullptr);  // the word stays selected
+    const std::string changed = save(opened, std::string(r.name) + "-changed.pdf");
+    r.check(before, changed);
+    EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
+    // The other box, a third of the page down, is drawn as it was.
+    EXPECT_TRUE(sameBelow(before, changed, 300, r.name));
+    // The change is one undo step.
+    view.OnEditUndo();
+    EXPECT_FALSE(zpSelectCanUndo(select));
+    view.ResetMouseMode();
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheBoxesShowAndSetItsSizeAndFont) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  ASSERT_FALSE(file.empty());
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+
+  // Nothing edited and nothing picked: the styles are off, and Bold does nothing.
+  EXPECT_FALSE(update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle).enabled);
+  EXPECT_FALSE(update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize).enabled);
+  world->frame->OnBold();
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  CTextEditor* editor = editAlpha(view);
+  ASSERT_NE(editor, nullptr);
+  CCmdUIState bold = update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle);
+  EXPECT_TRUE(bold.enabled);
+  EXPECT_EQ(bold.check, 0);
+  world->frame->OnBold();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font weight");
+  EXPECT_EQ(update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle).check, 1);
+  EXPECT_EQ(update(IDC_ITALIC, &CMainFrame::OnUpdateTextStyle).check, 0);
+  // Lists and indents need the edited text; alignment shows the paragraph's.
+  EXPECT_TRUE(update(ID_INDENT_PARAGRAPHS, &CMainFrame::OnUpdateIndent).enabled);
+  EXPECT_EQ(update(1720, &CMainFrame::OnUpdateParagraphAlign).check, 1);
+
+  // The size box shows the size of the selected word; a size typed into it applies.
+  TextSizeBox* box = FindTextSizeBox(world->frame);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize).enabled);
+  EXPECT_EQ(box->CurrentText(), "12");
+  box->ChangeValue("20");
+  world->frame->OnFontSize();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
+  const std::string sized = save(opened, "sized.pdf");
+  EXPECT_NEAR(height(word(sized, "Alpha")), height(word(sized, "beta")) * 20 / 12, 2.5);
+  update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize);
+  EXPECT_EQ(box->CurrentText(), "20");
+  // A size below one point is no size.
+  box->ChangeValue("0.5");
+  world->frame->OnFontSize();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
+  EXPECT_NEAR(height(word(save(opened, "same.pdf"), "Alpha")), height(word(sized, "Alpha")), 0.1);
+
+  // The font box shows the word's font; choosing that font again changes nothing, another one
+  // changes the word's font.
+  TextFontBox* fonts = FindTextFontBox(world->frame);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->CurrentName(), "Times-Roman");
+  fonts->Refill();
+  int same = -1, other = -1;
+  for (unsigned i = 0; i < fonts->GetCount(); i++) {
+    const std::string name = fonts->EntryName(i);
+    if (name == "Times-Roman" && same < 0) same = int(i);
+    if (name == "Liberation Sans" && other < 0) other = int(i);
+  }
+  ASSERT_GE(same, 0);
+  ASSERT_GE(other, 0) << "no Liberation Sans among " << fonts->GetCount() << " fonts";
+  world->frame->OnChangeFont(ID_FONT_LIST_FIRST + unsigned(same));
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
+  world->frame->OnChangeFont(ID_FONT_LIST_FIRST + unsigned(other));
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font change");
+  const std::string changed = save(opened, "font.pdf");
+  EXPECT_NE(runStdout("pdffonts " + q(changed)).out.find("Liberation Sans"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
+  view.ResetMouseMode();
+  doctest::KeepMessages(world->messages);
+}
+
+TEST_F(TextAttribsWindow, PickedTextBlocksTakeTheCommandsOverTheirWholeTextAsOneUndoStep) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  ASSERT_FALSE(file.empty());
+  const pdftotextwords::Word stay = word(file, "stay"), gamma = word(file, "gamma");
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  CTextEditor* editor = view.GetTextEditor();
+  ASSERT_NE(editor, nullptr);
+  ZPTLine* const editorLine = editor->caretLine;
+  const std::string before = save(opened, "before.pdf");
+
+  // Both boxes picked (the lower one lies below the window's bottom edge).
+  std::vector<ZPVisual*> boxes;
+  const auto pickBoth = [&] {
+    click(view, at(view, 80, 750));
+    boxes.clear();
+    ZPPage* page = zpDocGetPage(opened.pdf, 0);
+    forEachTopLevel(opened.pdf, [&](ZPVisual* v) {
+      OwnedSelection whole(zpTLSelectGalley(v));
+      if (!whole.p) return;
+      boxes.push_back(v);
+      if (!zpSelectContains(select, v)) zpSelectAppend(select, page, v);
+    });
+    zpPageRelease(page);
+    view.FindSelectObj()->RebuildSelectRect();
+  };
+  pickBoth();
+  ASSERT_EQ(view.GetSelectedObjectCount(), 2);
+  ASSERT_EQ(boxes.size(), 2u);
+  const auto allBold = [&] {
+    for (ZPVisual* v : boxes) {
+      OwnedSelection whole(zpTLSelectGalley(v));
+      if (!whole.p || !zpTLSelectIsBold(whole.p)) return false;
+    }
+    return true;
+  };
+
+  // Bold: both boxes' text, one step labelled as the editor's.
+  EXPECT_TRUE(update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle).enabled);
+  EXPECT_FALSE(update(ID_BULLETED_LIST, &CMainFrame::OnUpdateTextStyle).enabled);  // lists: edited text only
+  world->frame->OnBold();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "font weight");
+  EXPECT_TRUE(allBold());
+  EXPECT_EQ(editor->caretLine, editorLine);  // the editor is as it was
+  view.OnEditUndo();
+  EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // Underline: a line under the last word of each box in the saved file; one undo step.
+  pickBoth();
+  ASSERT_EQ(view.GetSelectedObjectCount(), 2);
+  world->frame->OnUnderline();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Underline");
+  const std::string lined = save(opened, "lined.pdf");
+  for (const pdftotextwords::Word& w : {gamma, stay}) {
+    SCOPED_TRACE(w.text);
+    const int top = int(w.yMax) - 4, bottom = int(w.yMax);
+    EXPECT_GT(darkPixels(lined, int(w.xMin), top, int(w.xMax), bottom, w.text + "1"),
+              darkPixels(before, int(w.xMin), top, int(w.xMax), bottom, w.text + "0") + 10);
+  }
+  EXPECT_EQ(run("qpdf --check " + q(lined)).status, 0);
+  view.OnEditUndo();
+  EXPECT_FALSE(zpSelectCanUndo(select));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
