@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -21,8 +20,6 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
-#include "analysis/dvkpage.h"
-#include "document/dvkdoc.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
@@ -353,12 +350,12 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pReplaceCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateButtons(); });
   for (wxCheckBox* box : {m_pMatchCase, m_pWholeWords})
     box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { DropFind(); });
-  // The work mode and the active document change under the bar: the replace buttons follow them.
-  m_pReplaceBtn->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    e.Enable(!IsBusy() && CanReplace() && (!m_bReplaceLayout || CanSearch()));
-  });
-  m_pReplaceAll->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    e.Enable(m_pReplaceAll->GetLabel() == kStopLabel || (!IsBusy() && CanReplace() && CanSearch()));
+  // The work mode and the active document change under the bar: the replace buttons follow them
+  // each time the bar is activated. (Not through idle update events, which held up the page
+  // view's drawing.)
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    if (e.GetActive() && !IsBusy()) UpdateButtons();
+    e.Skip();
   });
   Bind(wxEVT_CHAR_HOOK, &CFindRepDialog::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CFindRepDialog::OnCloseWindow, this);
