@@ -348,8 +348,13 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pFindCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnFindNext(); });
   m_pReplaceCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnReplace(); });
   m_pReplaceCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateButtons(); });
+  // History and options are stored as they change (the frame takes the bar down with its children,
+  // when its controls may be gone already).
   for (wxCheckBox* box : {m_pMatchCase, m_pWholeWords})
-    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { DropFind(); });
+    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+      DropFind();
+      SaveHistory();
+    });
   // The work mode and the active document change under the bar: the replace buttons follow them
   // each time the bar is activated. (Not through idle update events, which held up the page
   // view's drawing.)
@@ -359,10 +364,6 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   });
   Bind(wxEVT_CHAR_HOOK, &CFindRepDialog::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CFindRepDialog::OnCloseWindow, this);
-  Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == this) SaveHistory();
-    e.Skip();
-  });
   InitFromSelection(false);
   Hide();
   return true;
@@ -398,6 +399,7 @@ void CFindRepDialog::AddToHistory(wxComboBox* combo, const wxString& text) {
   if (int(combo->GetCount()) >= kHistoryMax) combo->Delete(unsigned(kHistoryMax - 1));
   combo->Insert(text, 0);
   combo->ChangeValue(kept);
+  SaveHistory();
 }
 
 void CFindRepDialog::InitFromSelection(bool preFill) {
