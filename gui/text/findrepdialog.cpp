@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -21,8 +20,6 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
-#include "analysis/dvkpage.h"
-#include "document/dvkdoc.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
@@ -351,21 +348,22 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pFindCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnFindNext(); });
   m_pReplaceCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnReplace(); });
   m_pReplaceCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateButtons(); });
+  // History and options are stored as they change (the frame takes the bar down with its children,
+  // when its controls may be gone already).
   for (wxCheckBox* box : {m_pMatchCase, m_pWholeWords})
-    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { DropFind(); });
-  // The work mode and the active document change under the bar: the replace buttons follow them.
-  m_pReplaceBtn->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    e.Enable(!IsBusy() && CanReplace() && (!m_bReplaceLayout || CanSearch()));
-  });
-  m_pReplaceAll->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    e.Enable(m_pReplaceAll->GetLabel() == kStopLabel || (!IsBusy() && CanReplace() && CanSearch()));
+    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+      DropFind();
+      SaveHistory();
+    });
+  // The work mode and the active document change under the bar: the replace buttons follow them
+  // each time the bar is activated. (Not through idle update events, which held up the page
+  // view's drawing.)
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    if (e.GetActive() && !IsBusy()) UpdateButtons();
+    e.Skip();
   });
   Bind(wxEVT_CHAR_HOOK, &CFindRepDialog::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CFindRepDialog::OnCloseWindow, this);
-  Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == this) SaveHistory();
-    e.Skip();
-  });
   InitFromSelection(false);
   Hide();
   return true;
@@ -401,6 +399,7 @@ void CFindRepDialog::AddToHistory(wxComboBox* combo, const wxString& text) {
   if (int(combo->GetCount()) >= kHistoryMax) combo->Delete(unsigned(kHistoryMax - 1));
   combo->Insert(text, 0);
   combo->ChangeValue(kept);
+  SaveHistory();
 }
 
 void CFindRepDialog::InitFromSelection(bool preFill) {

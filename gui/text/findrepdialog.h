@@ -25,7 +25,6 @@ class wxComboBox;
 class wxStaticText;
 struct DVKDoc;
 struct DVKFind;
-struct DVKPage;
 struct ZPReplaceInfo;
 struct ZPTLSelect;
 
