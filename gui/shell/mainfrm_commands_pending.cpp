@@ -81,7 +81,6 @@ void CMainFrame::OnImageProps() { ReportCommandNotInVersion("CMainFrame::OnImage
 void CMainFrame::OnImageAttributesCmd() { ReportCommandNotInVersion("CMainFrame::OnImageAttributesCmd"); }
 void CMainFrame::OnUnlinkGalleys() { ReportCommandNotInVersion("CMainFrame::OnUnlinkGalleys"); }
 void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
-void CMainFrame::OnNoHyphenate() { ReportCommandNotInVersion("CMainFrame::OnNoHyphenate"); }
 void CMainFrame::OnHighlightProperties() { ReportCommandNotInVersion("CMainFrame::OnHighlightProperties"); }
 void CMainFrame::OnShowHighlightNotes() { ReportCommandNotInVersion("CMainFrame::OnShowHighlightNotes"); }
 void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }

@@ -143,6 +143,15 @@ std::vector<std::string> FontNamesFor(ZPDoc* pdf) {
   return names;
 }
 
+// Whether the caret's paragraph is kept from hyphenation ("NoHyphenate" set and not zero).
+bool CaretNoHyphenate(CTextEditor* editor) {
+  const ZPObj* value = zpTLGetParaAttr(editor->caretLine, "NoHyphenate");
+  if (!value) return false;
+  if (zpObjGetType(value) == ZPOBJ_BOOL) return zpObjGetBool(value) != 0;
+  float number = 0;
+  return zpObjGetFiniteNumber(value, &number) && number != 0;
+}
+
 }  // namespace
 
 TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
@@ -168,6 +177,7 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
   const bool all = id == 0;
   const bool styles = all || id == IDC_BOLD || id == IDC_ITALIC || id == IDC_UNDERLINE || id == IDC_STRIKETHROUGH ||
                       id == IDC_SUPERSCRIPT || id == ID_SUBSCRIPT;
+  if (all || id == ID_TEXT_NOHYPHENATE) s.noHyphenate = CaretNoHyphenate(editor);
   const bool paragraph = all || (id >= IDC_RADIOLEFT && id <= IDC_RADIOLEFT_LAST) || (id >= IDC_SINGLE && id <= IDC_DOUBLE) ||
                          id == ID_BULLETED_LIST || id == ID_NUMBERED_LIST;
   if (!styles && !paragraph) return s;
@@ -430,6 +440,15 @@ void CMainFrame::OnIndentParagraphs() {
 }
 void CMainFrame::OnOutdentParagraphs() {
   if (CTextEditor* editor = EditingEditor(ActiveView())) editor->SetIndent(editor->selection, -18);
+}
+
+void CMainFrame::OnNoHyphenate() {
+  CTextEditor* editor = EditingEditor(ActiveView());
+  if (!editor) return;
+  // The selection's paragraphs take the opposite of the caret paragraph's present state.
+  ZPObj value;
+  zpObjSetInt(CaretNoHyphenate(editor) ? 0 : 1, &value);
+  editor->SetParaAttributeValue("NoHyphenate", &value);
 }
 
 void CMainFrame::OnReflowAndAlign() {

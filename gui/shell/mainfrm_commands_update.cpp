@@ -186,7 +186,7 @@ void CMainFrame::OnUpdateImageAttributes(CCmdUI* pCmdUI) { UpdateFrameCommand(*t
 void CMainFrame::OnUpdateUnlinkGalleys(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDeleteSignature(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDistribute(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateNoHyphenate(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateNoHyphenate(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateTextSpacing(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCompareHorizontal(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCompareVertical(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

@@ -112,12 +112,12 @@ bool COrvaloUnekView::OnKeyDown(int key) {
     SetZoomOutKey(true);
     return false;
   }
-  // The text editor takes the keys of its modes (those it leaves pass on); the object-selection and
-  // crop tools theirs; the article tool deletes its beads.
-  if (IsTextEditActive()) {
-    CTextEditor* editor = GetTextEditor();
+  // The text editor takes the keys while it edits (those it leaves are the view's); the
+  // object-selection and crop tools theirs; the article tool deletes its beads.
+  if (IsTextEditActive() && m_pTextEditor) {
     const int vk = TEVirtualKey(key);
-    return vk != 0 && editor->OnKeyDown(vk) != 0;
+    if (vk != 0 && m_pTextEditor->OnKeyDown(vk) != 0) return true;
+    if (m_pTextEditor->caretLine) return false;
   }
   if (CropToolKeyDown(key)) return true;
   if (ObjectToolKeyDown(key)) return true;
@@ -159,7 +159,8 @@ bool COrvaloUnekView::OnKeyUp(int key) {
   }
   if (IsTextEditActive()) {
     const int vk = TEVirtualKey(key);
-    return m_pTextEditor && vk != 0 && m_pTextEditor->OnKeyUp(vk) != 0;
+    if (m_pTextEditor && vk != 0 && m_pTextEditor->OnKeyUp(vk) != 0) return true;
+    if (m_pTextEditor && m_pTextEditor->caretLine) return false;
   }
   if (ObjectToolKeyUp(key)) return true;
   // The object-selection tool keeps every release but Esc for itself.
@@ -210,7 +211,11 @@ bool COrvaloUnekView::OnChar(int ch) {
   if (m_nKeypadCode > 0 && m_nKeypadCode <= kLargestCodePoint) ch = m_nKeypadCode;
   m_nKeypadCode = 0;
   if (!IsTextEditActive() || !m_pTextEditor || ch <= 0) return false;
-  return m_pTextEditor->OnChar(uint32_t(ch)) != 0;
+  // Test runs time each key to the paint that shows it.
+  if (m_drawnHook) m_pTextEditor->keyStart = std::chrono::steady_clock::now();
+  const bool consumed = m_pTextEditor->OnChar(uint32_t(ch)) != 0;
+  if (m_drawnHook) m_pTextEditor->keyPending = consumed;
+  return consumed;
 }
 
 void COrvaloUnekView::EditThreadProperties() {

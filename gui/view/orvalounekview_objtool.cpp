@@ -70,7 +70,7 @@ bool COrvaloUnekView::ObjectToolKeyUp(int key) {
 }
 
 bool COrvaloUnekView::UndoThroughObjectTool() {
-  // While text is edited the editor takes the step (its lines are rebuilt by it).
+  // While text is edited the editor lets go of the lines the step rebuilds.
   if (UndoTextEdit()) return true;
   if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
   UnekSelectObj* tool = GetSelectObj();

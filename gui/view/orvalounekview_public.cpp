@@ -1209,6 +1209,7 @@ void COrvaloUnekView::SyncPanesWithDocument() {
 bool COrvaloUnekView::BlinkCaret() {
   CTextEditor* editor = m_pTextEditor.get();
   if (!editor) return false;
+  if (IsTextEditActive()) editor->RestorePendingCaret();
   const bool editing = IsTextEditActive() && editor->caretLine && m_bActive;
   if (!editing) {
     editor->BlinkCaret(0);  // no block: the next one starts with its caret shown
@@ -1226,7 +1227,15 @@ bool COrvaloUnekView::BlinkCaret() {
 }
 
 void COrvaloUnekView::PaintTextEditor(wxDC* dc) {
-  if (dc && m_pTextEditor && IsTextEditActive()) m_pTextEditor->PaintMarks(*dc);
+  if (!dc || !m_pTextEditor || !IsTextEditActive()) return;
+  CTextEditor* editor = m_pTextEditor.get();
+  editor->PaintMarks(*dc);
+  if (editor->keyPending) {
+    editor->keyPending = false;
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - editor->keyStart);
+    if (editor->keystrokeMs.size() >= 1000) editor->keystrokeMs.erase(editor->keystrokeMs.begin());
+    editor->keystrokeMs.push_back(ms.count());
+  }
 }
 
 bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->caretLine; }

@@ -409,8 +409,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // the selection's end with the selection shown, and with showIt the caret scrolled into view
   // made legible. 0, or the engine's error code.
   int StartTextEdit(const void* selection, bool showIt);
-  // Edit > Undo while text is edited: the editor lets go of the lines the step rebuilds and finds
-  // its caret again; false when the editor has nothing to do with it.
+  // Edit > Undo while text is edited: the editor lets go of the lines the step rebuilds (the caret
+  // is found again once the view is idle); false, so that the view's undo goes on as for any step.
   bool UndoTextEdit();
   // The text editor's marks, drawn by the paint after the pages.
   void PaintTextEditor(wxDC* dc);

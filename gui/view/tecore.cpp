@@ -187,7 +187,8 @@ void CTextEditor::EndEditing() {
 }
 
 void CTextEditor::ForgetDocument() {
-  // The lines belong to the document about to go: nothing of them is touched.
+  // The lines belong to the document about to go: nothing of them is touched. The analysis pages
+  // held are given back while the document is still there (the view calls this before it goes).
   StopTimers();
   caretLine = anchorLine = runLine = nullptr;
   caretIndex = -1;
@@ -203,6 +204,8 @@ void CTextEditor::ForgetDocument() {
   hoverGroup = nullptr;
   linkTarget = nullptr;
   ReleaseEditedPage(true);
+  for (DVKPage* held : heldPages) dvkPageFree(held);
+  heldPages.clear();
 }
 
 void CTextEditor::ReleaseEditedPage(bool always) {
@@ -499,6 +502,12 @@ bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
   return *page >= 0;
 }
 
+void CTextEditor::RestorePendingCaret() {
+  if (!undoRestorePending) return;
+  undoRestorePending = false;
+  RestoreCaretAt(undoPage, undoPoint);
+}
+
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
   ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
   if (!core) return;
@@ -521,41 +530,18 @@ void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
 }
 
 bool COrvaloUnekView::UndoTextEdit() {
-  if (!IsTextEditActive() || !m_pTextEditor) return false;
   CTextEditor* editor = m_pTextEditor.get();
+  if (!IsTextEditActive() || !editor || !editor->caretLine) return false;
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf || !zpSelectCanUndo(zpDocGetSelect(pdf))) return false;
-  // The undone step rebuilds the lines the editor points into: it lets go of them first and finds
-  // the caret again where it stood.
+  // The undone step rebuilds the lines the editor points into: it lets go of them first, the
+  // view's undo goes on as for any step, and the idle processing finds the caret again.
   if (editor->typingRunOpen) editor->CheckTypedRun();
-  int32_t page = -1;
-  ZPPoint point{0, 0};
-  const bool had = editor->RememberCaretPoint(&page, &point);
+  editor->undoRestorePending = editor->RememberCaretPoint(&editor->undoPage, &editor->undoPoint);
   editor->HideCaretMark();
   editor->EraseFrameMarks(0);
   editor->ClearSelection();
   editor->ClearPosition();
   editor->caretIndex = -1;
-  ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(pdf));
-  if (!info) {
-    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
-    return true;
-  }
-  // The step names where its text was: the caret goes there, else back to where it stood.
-  ZPTLine* line = nullptr;
-  int32_t index = 0;
-  const bool named = info->textSelected && zpTLSelectGetStart(&info->textSelection, &line, &index) && line &&
-                     line->count > 0 && zpTLIsOnPage(line);
-  zpUndoInfoFree(info);
-  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
-  RedrawEditedPages();
-  if (named) {
-    editor->caretLine = line;
-    editor->caretIndex = std::min(index, line->count);
-    editor->DrawFrameMarks(1);
-    editor->ShowCaretMark();
-  } else if (had) {
-    editor->RestoreCaretAt(page, point);
-  }
-  return true;
+  return false;
 }

@@ -1,6 +1,7 @@
 // The page view's objects for the test state.
 #include "gui/view/teststate_view.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "edit/zptlselect.h"
@@ -62,9 +63,15 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
       }
   }
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  std::string keys;
+  char number[32];
+  for (double ms : editor->keystrokeMs) {
+    snprintf(number, sizeof number, "%.3f", ms);
+    keys += std::string(keys.empty() ? "" : ", ") + number;
+  }
   return "{\"editing\": " + flag(line != nullptr) + ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
          ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
          ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
          ", \"caretShown\": " + flag(editor->caretShown) + ", \"framesShown\": " + flag(editor->framesShown) +
-         ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + "}";
+         ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
 }

@@ -12,7 +12,8 @@ class COrvaloUnekView;
 std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt);
 
 // {"editing": B, "caretPage": N, "caretIndex": N, "caretLine": TEXT, "block": TEXT, "selection":
-// TEXT, "caretShown": B, "framesShown": B, "typingRun": B, "accelTable": N}: the in-place text
-// editor's block (the text of the caret's chain, paragraph marks as "\n"), caret and selection;
+// TEXT, "caretShown": B, "framesShown": B, "typingRun": B, "accelTable": N, "keystrokeMs": [MS,
+// ...]}: the in-place text editor's block (the text of the caret's chain, paragraph marks as "\n"),
+// caret and selection, and in test runs each character key's time until the view showed it;
 // "null" without a view or editor. accelTable is the frame's table, given by the caller.
 std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable);

@@ -201,7 +201,7 @@ bool IsTextAttributeCommand(unsigned id) {
     case IDC_BOLD: case IDC_ITALIC: case ID_BULLETED_LIST: case ID_NUMBERED_LIST:
     case ID_INDENT_PARAGRAPHS: case ID_OUTDENT_PARAGRAPHS: case ID_DECREASEFONTSIZE:
     case ID_INCREASEFONTSIZE: case ID_INCREASE_LETTER_SPACING: case ID_DECREASE_LETTER_SPACING:
-    case ID_INCREASE_LINE_SPACING: case ID_DECREASE_LINE_SPACING:
+    case ID_INCREASE_LINE_SPACING: case ID_DECREASE_LINE_SPACING: case ID_TEXT_NOHYPHENATE:
       return true;
     default:
       return In(id, IDC_SUPERSCRIPT, IDC_SUPERSCRIPT_LAST) || In(id, IDC_RADIOLEFT, IDC_RADIOLEFT_LAST) ||
@@ -251,5 +251,6 @@ TextCommandUpdate EvaluateTextCommandRule(unsigned id, const TextCommandState& s
   if (id == ID_INCREASE_LETTER_SPACING || id == ID_DECREASE_LETTER_SPACING)
     return Enabled(CanChangeEditedText(s) && s.textSelection);
   if (id == ID_INCREASE_LINE_SPACING || id == ID_DECREASE_LINE_SPACING) return Enabled(CanChangeEditedText(s));
+  if (id == ID_TEXT_NOHYPHENATE) return EnabledChecked(CanChangeEditedText(s), s.noHyphenate);
   return {};
 }

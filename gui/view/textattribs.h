@@ -108,6 +108,7 @@ struct TextCommandState {
   std::string leadingMode;     // LeadingMode name; empty unknown
   float leading = -1;
   int listType = -1;
+  bool noHyphenate = false;    // the caret's paragraph is not hyphenated
   // The frame's character style (the format bar's flags) for the decoration options.
   bool frameUnderline = false, frameStrikethrough = false;
 };

@@ -13,6 +13,7 @@
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
 // life. The members are public: the attribute and clipboard files of the editor read them.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -406,6 +407,11 @@ class CTextEditor : public BandTracker {
   // Before an undo: the caret as a page point; after it, the caret found again there.
   bool RememberCaretPoint(int32_t* page, ZPPoint* point);
   ZPVisual* undoAnchorChar = nullptr;
+  bool undoRestorePending = false;
+  int32_t undoPage = -1;
+  ZPPoint undoPoint{0, 0};
+  // After an undo: the caret found again (the view's idle processing calls it).
+  void RestorePendingCaret();
   int64_t undoCaretOffset = 0, undoChainLength = 0;
   void RestoreCaretAt(int32_t page, const ZPPoint& point);
   void StartTimer(int id, int ms);
@@ -413,6 +419,11 @@ class CTextEditor : public BandTracker {
   void StopTimers();
   void OnTimer(int id);
   std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
+  // Test runs: when the last character key came, and for each key the milliseconds until the view
+  // had painted its change (the last 1000).
+  std::chrono::steady_clock::time_point keyStart{};
+  bool keyPending = false;
+  std::vector<double> keystrokeMs;
 
   // ---- Seams for tests
   // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.

@@ -111,6 +111,7 @@ TEST(TextAttribRules, CommandsNeedEditedTextOrPickedBlocksAndTheModifyRight) {
   editing.leadingMode = "Auto";
   editing.leading = 1.8f;
   editing.listType = 2;
+  editing.noHyphenate = true;
   TextCommandState selected = editing;
   selected.textSelection = true;
   TextCommandState blocks = none;
@@ -135,6 +136,8 @@ TEST(TextAttribRules, CommandsNeedEditedTextOrPickedBlocksAndTheModifyRight) {
       {ID_INCREASEFONTSIZE, selected, true, -1},  {ID_INCREASEFONTSIZE, fixedSize, false, -1},
       {ID_INCREASE_LETTER_SPACING, editing, false, -1}, {ID_INCREASE_LETTER_SPACING, selected, true, -1},
       {ID_DECREASE_LINE_SPACING, editing, true, -1}, {ID_DECREASE_LINE_SPACING, blocks, false, -1},
+      {ID_TEXT_NOHYPHENATE, editing, true, 1},     {ID_TEXT_NOHYPHENATE, blocks, false, 0},
+      {ID_TEXT_NOHYPHENATE, locked, false, 0},
   };
   for (const auto& t : table) {
     const TextCommandUpdate u = EvaluateTextCommandRule(t.id, t.s);

@@ -233,6 +233,13 @@ TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheBoxesShowAndSetI
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "font weight");
   EXPECT_EQ(update(IDC_BOLD, &CMainFrame::OnUpdateTextStyle).check, 1);
   EXPECT_EQ(update(IDC_ITALIC, &CMainFrame::OnUpdateTextStyle).check, 0);
+  // Hyphenation is switched off and on again for the caret's paragraph.
+  EXPECT_EQ(update(ID_TEXT_NOHYPHENATE, &CMainFrame::OnUpdateNoHyphenate).check, 0);
+  world->frame->OnNoHyphenate();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "NoHyphenate");
+  EXPECT_EQ(update(ID_TEXT_NOHYPHENATE, &CMainFrame::OnUpdateNoHyphenate).check, 1);
+  world->frame->OnNoHyphenate();
+  EXPECT_EQ(update(ID_TEXT_NOHYPHENATE, &CMainFrame::OnUpdateNoHyphenate).check, 0);
   // Lists and indents need the edited text; alignment shows the paragraph's.
   EXPECT_TRUE(update(ID_INDENT_PARAGRAPHS, &CMainFrame::OnUpdateIndent).enabled);
   EXPECT_EQ(update(1720, &CMainFrame::OnUpdateParagraphAlign).check, 1);
