@@ -419,10 +419,9 @@ class CTextEditor : public BandTracker {
   void StopTimers();
   void OnTimer(int id);
   std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
-  // Test runs: when the last character key came, and for each key the milliseconds until the view
-  // had painted its change (the last 1000).
-  std::chrono::steady_clock::time_point keyStart{};
-  bool keyPending = false;
+  // Test runs: when each character key not yet shown came, and for each key the milliseconds until
+  // the view had painted its change (the last 1000).
+  std::vector<std::chrono::steady_clock::time_point> pendingKeys;
   std::vector<double> keystrokeMs;
 
   // ---- Seams for tests
