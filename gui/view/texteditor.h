@@ -399,6 +399,8 @@ class CTextEditor : public BandTracker {
   // The page under a client point and the point on it in the page's own orientation.
   bool PagePointAt(ViewPoint client, int32_t* page, ZPPoint* point);
   bool PagePointOn(int32_t page, ViewPoint client, ZPPoint* point);
+  // A displayed page point turned into the page's own orientation; false without a document.
+  bool ToOwnOrientation(int32_t page, ZPPoint* point);
   void ApplyWholeSelection(ZPTLSelect* made);
   void CaretVertical(bool down);
   void MoveCaretBy(int vk);
