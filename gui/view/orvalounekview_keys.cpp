@@ -212,9 +212,9 @@ bool COrvaloUnekView::OnChar(int ch) {
   m_nKeypadCode = 0;
   if (!IsTextEditActive() || !m_pTextEditor || ch <= 0) return false;
   // Test runs time each key to the paint that shows it.
-  if (m_drawnHook) m_pTextEditor->keyStart = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   const bool consumed = m_pTextEditor->OnChar(uint32_t(ch)) != 0;
-  if (m_drawnHook) m_pTextEditor->keyPending = consumed;
+  if (m_drawnHook && consumed) m_pTextEditor->pendingKeys.push_back(start);
   return consumed;
 }
 

@@ -1230,12 +1230,13 @@ void COrvaloUnekView::PaintTextEditor(wxDC* dc) {
   if (!dc || !m_pTextEditor || !IsTextEditActive()) return;
   CTextEditor* editor = m_pTextEditor.get();
   editor->PaintMarks(*dc);
-  if (editor->keyPending) {
-    editor->keyPending = false;
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - editor->keyStart);
+  // Keys that came before the paint: each waited from its arrival until now.
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& start : editor->pendingKeys) {
     if (editor->keystrokeMs.size() >= 1000) editor->keystrokeMs.erase(editor->keystrokeMs.begin());
-    editor->keystrokeMs.push_back(ms.count());
+    editor->keystrokeMs.push_back(std::chrono::duration<double, std::milli>(now - start).count());
   }
+  editor->pendingKeys.clear();
 }
 
 bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->caretLine; }

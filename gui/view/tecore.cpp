@@ -486,12 +486,7 @@ bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
   *page = zpTLGetPageNum(caretLine);
   // The box is as displayed; the lines are searched in the page's own orientation.
   *point = ZPPoint{box.left, (box.top + box.bottom) / 2};
-  if (COrvaloUnekDoc* doc = view->GetDocument())
-    if (DVKDoc* analysis = doc->GetEditorDoc()) {
-      DVKQuadSpace space;
-      dvkDocGetPageQuadSpace(&space, analysis, *page);
-      dvkQuadSpaceRotatePoint(&space, point);
-    }
+  ToOwnOrientation(*page, point);
   // The chain is found again by its first character (characters outlive the steps that remove
   // them), the caret by its place in the text less what the step takes away.
   ZPTLine* first = zpTLGetFirstLine(caretLine);

@@ -28,31 +28,26 @@ constexpr int32_t kMaxLines = 10000000;
 bool sameChain(ZPTLine* a, ZPTLine* b) { return a && b && zpTLGetFirstLine(a) == zpTLGetFirstLine(b); }
 }  // namespace
 
-bool CTextEditor::PagePointAt(ViewPoint client, int32_t* page, ZPPoint* point) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  const ViewPoint v = layout.ClientToView(client);
-  *page = layout.ScreenToPagePoint(v, point);
-  if (*page < 0) return false;
+bool CTextEditor::ToOwnOrientation(int32_t onPage, ZPPoint* point) {
   COrvaloUnekDoc* doc = view->GetDocument();
   DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
   if (!analysis) return false;
   // The engine's lines are in the page's own orientation.
   DVKQuadSpace space;
-  dvkDocGetPageQuadSpace(&space, analysis, *page);
+  dvkDocGetPageQuadSpace(&space, analysis, onPage);
   dvkQuadSpaceRotatePoint(&space, point);
   return true;
 }
 
-bool CTextEditor::PagePointOn(int32_t page, ViewPoint client, ZPPoint* point) {
+bool CTextEditor::PagePointAt(ViewPoint client, int32_t* onPage, ZPPoint* point) {
   COrvaloUnekViewLayout& layout = view->GetLayout();
-  if (layout.ScreenToPagePointOn(page, layout.ClientToView(client), point) != 0) return false;
-  COrvaloUnekDoc* doc = view->GetDocument();
-  DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
-  if (!analysis) return false;
-  DVKQuadSpace space;
-  dvkDocGetPageQuadSpace(&space, analysis, page);
-  dvkQuadSpaceRotatePoint(&space, point);
-  return true;
+  *onPage = layout.ScreenToPagePoint(layout.ClientToView(client), point);
+  return *onPage >= 0 && ToOwnOrientation(*onPage, point);
+}
+
+bool CTextEditor::PagePointOn(int32_t onPage, ViewPoint client, ZPPoint* point) {
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  return layout.ScreenToPagePointOn(onPage, layout.ClientToView(client), point) == 0 && ToOwnOrientation(onPage, point);
 }
 
 ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {

@@ -399,6 +399,8 @@ class CTextEditor : public BandTracker {
   // The page under a client point and the point on it in the page's own orientation.
   bool PagePointAt(ViewPoint client, int32_t* page, ZPPoint* point);
   bool PagePointOn(int32_t page, ViewPoint client, ZPPoint* point);
+  // A displayed page point turned into the page's own orientation; false without a document.
+  bool ToOwnOrientation(int32_t page, ZPPoint* point);
   void ApplyWholeSelection(ZPTLSelect* made);
   void CaretVertical(bool down);
   void MoveCaretBy(int vk);
@@ -419,10 +421,9 @@ class CTextEditor : public BandTracker {
   void StopTimers();
   void OnTimer(int id);
   std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
-  // Test runs: when the last character key came, and for each key the milliseconds until the view
-  // had painted its change (the last 1000).
-  std::chrono::steady_clock::time_point keyStart{};
-  bool keyPending = false;
+  // Test runs: when each character key not yet shown came, and for each key the milliseconds until
+  // the view had painted its change (the last 1000).
+  std::vector<std::chrono::steady_clock::time_point> pendingKeys;
   std::vector<double> keystrokeMs;
 
   // ---- Seams for tests

@@ -166,3 +166,43 @@ TEST(TextEditorXdo, TypingUndoBackspaceEnterAndShiftEnterInAParagraphAreSavedFor
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextEditorXdo, DoubleAndTripleClicksSelectTheWordAndTheLineShiftArrowsExtendAndArrowsCollapse) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string pdf = user.dir.file("paragraphs.pdf");
+  double fx = 0, fy = 0;
+  if (!makeParagraphs(user.dir, pdf, &fx, &fy)) GTEST_SKIP() << "reportlab is not installed";
+  Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=3166"});
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 10", 90))
+      << readFile(user.dir.file("window.log"));
+  // The middle of "paragraph", the second word of the second paragraph.
+  const std::string word = screenPointOnPage(state, 0, fx + 30.0 / 612, fy);
+  ASSERT_EQ(xdo(state, "mousemove " + word + " sleep 0.3 click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['textEditor']['editing']", 30)) << readFile(state);
+  ASSERT_TRUE(typeUntil(state, word, "click --repeat 2 --delay 80 1", "s['textEditor']['selection'].startswith('paragraph')"))
+      << readFile(state);
+  // A press right after a double click (a triple click) selects the whole line.
+  ASSERT_TRUE(typeUntil(state, word, "sleep 0.7 click --repeat 3 --delay 80 1",
+                        "s['textEditor']['selection'].startswith('Beta paragraph takes the typing.')"))
+      << readFile(state);
+
+  // A plain click, then Shift+Right twice: two characters selected; Left collapses to the start.
+  ASSERT_EQ(xdo(state, "mousemove " + word + " sleep 0.7 click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['textEditor']['editing'] and s['textEditor']['selection'] == ''", 30)) << readFile(state);
+  const std::string start = stateQuery(state, "s['textEditor']['caretIndex']");
+  ASSERT_TRUE(typeUntil(state, word, "key shift+Right shift+Right", "len(s['textEditor']['selection']) == 2")) << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['textEditor']['caretIndex']"), std::to_string(std::stoi(start) + 2));
+  ASSERT_TRUE(typeUntil(state, word, "key Left", "s['textEditor']['selection'] == ''")) << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['textEditor']['caretIndex']"), start);
+  // Home goes to the line's start, End before its last character (the paragraph mark).
+  ASSERT_TRUE(typeUntil(state, word, "key Home", "s['textEditor']['caretIndex'] == 0")) << readFile(state);
+  ASSERT_TRUE(typeUntil(state, word, "key End", "s['textEditor']['caretIndex'] == len(s['textEditor']['caretLine']) - 1"))
+      << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+}
+
+}  // namespace
