@@ -171,6 +171,8 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   zpSelectUndoSuspend(select, 1);
   int rc = restoreRecord(r, info);
   zpSelectUndoSuspend(select, 0);
+  // The page's content is written again from its text by the next save only when it is marked.
+  if (rc == 0 && r->pageRecord) zpPageSetEdited(r->pageRecord);
   return rc;
 }
 

@@ -353,7 +353,7 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_EDIT_SELECTNONE:
     case ID_TEXT_CHARMAP:
     case ID_CHARACTER_PALETTE: return Enabled(ViewCommandState(s, id));
-    case ID_EDIT_COPY: return Enabled(s.canCopy);
+    case ID_EDIT_COPY: return Enabled(s.canCopy || s.canCopyText);
     case ID_EDIT_PASTEASPLAINTEXT:
       return Enabled(s.workMode == 2 && HasCurrentPage(s) && AllowsAny(s, kPermModify | kPermFillForms) &&
                      (s.mouseMode == 10 || s.mouseMode == 11) && s.textBlockEdited && s.clipboardHasText);

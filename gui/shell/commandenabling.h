@@ -66,6 +66,7 @@ struct CommandState {
   bool canCopy = false, canImageProps = false, canBringForward = false, canSendBackward = false;
   bool canDistribute = false, canAlign = false, canPasteOriginal = false;
   bool clipboardHasText = false;    // the clipboard or the editor's own copy holds text
+  bool canCopyText = false;         // the text editor holds a selection it may copy
   bool imageTagMode = false, textTagMode = false;
   bool bookLayout = false, pageScroll = false;
   // Text background of the edited block or of the selected text boxes: -1 none, 0 black,

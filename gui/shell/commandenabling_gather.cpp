@@ -92,6 +92,8 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.selectedObjects = view->GetSelectedObjectCount();
     s.objectToolHasSelection = view->ObjectToolHasSelection();
     s.canCopy = view->CanCopy();
+    s.canCopyText = view->TextClipboardCommandState(ID_EDIT_COPY);
+    s.clipboardHasText = view->TextClipboardCommandState(ID_EDIT_PASTEASPLAINTEXT);
     s.canImageProps = view->CanImageProps();
     s.canBringForward = view->CanBringForward();
     s.canSendBackward = view->CanSendBackward();

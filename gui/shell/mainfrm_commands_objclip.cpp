@@ -9,7 +9,10 @@
 
 namespace {
 
-bool toObjectTool(COrvaloUnekView* view, int id) { return view && view->ObjectClipboardCommand(id); }
+// While a block is edited in place the text editor takes the command, otherwise the object tool.
+bool toObjectTool(COrvaloUnekView* view, int id) {
+  return view && (view->TextClipboardCommand(unsigned(id)) || view->ObjectClipboardCommand(id));
+}
 
 }  // namespace
 
@@ -23,6 +26,11 @@ void CMainFrame::OnEditCut() {
 
 void CMainFrame::OnEditPaste() {
   if (!toObjectTool(GetFrameView(this), ID_EDIT_PASTE)) ReportCommandNotInVersion("CMainFrame::OnEditPaste");
+}
+
+void CMainFrame::OnPasteAsPlainText() {
+  COrvaloUnekView* view = GetFrameView(this);
+  if (!view || !view->TextClipboardCommand(ID_EDIT_PASTEASPLAINTEXT)) ReportCommandNotInVersion("CMainFrame::OnPasteAsPlainText");
 }
 
 void COrvaloUnekApp::OnEditSelectAll() {

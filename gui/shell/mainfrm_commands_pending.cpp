@@ -72,7 +72,6 @@ void CMainFrame::OnHelpUserManual() { ReportCommandNotInVersion("CMainFrame::OnH
 void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedactText"); }
 void CMainFrame::OnFindRedact() { ReportCommandNotInVersion("CMainFrame::OnFindRedact"); }
 void CMainFrame::OnTransform() { ReportCommandNotInVersion("CMainFrame::OnTransform"); }
-void CMainFrame::OnPasteAsPlainText() { ReportCommandNotInVersion("CMainFrame::OnPasteAsPlainText"); }
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }

@@ -1305,7 +1305,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_OPACITY: return TransformCommandState(ui->m_nID);
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
-    case ID_EDIT_SELECTALL: return ObjectClipboardCommandState(ui->m_nID);
+    case ID_EDIT_SELECTALL:
+      if (IsTextClipboardActive()) return TextClipboardCommandState(ui->m_nID);
+      return ObjectClipboardCommandState(ui->m_nID);
     // The numbering modes of the object tool.
     case ID_NAME_IMAGES:
     case ID_ORDER_FIELDS: return NumberingCommandState(ui->m_nID);

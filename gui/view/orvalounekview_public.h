@@ -914,6 +914,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool ObjectClipboardCommand(int id);
   // Whether those commands are enabled: what the object tool can do in modes 12 and 13.
   bool ObjectClipboardCommandState(unsigned id) const;
+  // Edit > Cut, Copy, Paste, Paste as Plain Text and Select All while a block is edited in place go
+  // to the text editor (orvalounekview_textclip.cpp): true when it took the command.
+  bool TextClipboardCommand(unsigned id);
+  // Whether those commands are enabled while a block is edited; false outside editing.
+  bool TextClipboardCommandState(unsigned id) const;
+  bool IsTextClipboardActive() const;
 
   // ---- Text-block services (orvalounekview_textblocks.cpp)
   // Vertical alignment codes of text blocks.

@@ -45,11 +45,14 @@ void addHTML(wxDataObjectComposite* offer, const std::string& fragment) {
   offer->Add(html);
 }
 
+PasteableAnswer& keptTextAnswer();
+
 // Gives the offer to the open clipboard, which owns it from then on.
 bool offer(wxDataObjectComposite* composite) {
   const bool ok = wxTheClipboard->SetData(composite);
-  // What the object tool kept about the clipboard is out of date.
+  // What the object tool and the editor kept about the clipboard is out of date.
   ForgetObjectClipboardAnswer();
+  keptTextAnswer().Forget();
   return ok;
 }
 
@@ -204,15 +207,30 @@ void CTextEditor::Cut() {
   ShowCaretMark();
 }
 
-bool CTextEditor::CanPaste() {
-  if (!caretLine) return false;
-  if (copiedText) return true;
+namespace {
+
+// Paste's enabling asks on every command update, and each question is a round trip to the clipboard's
+// owner: the answer is kept for a moment, for the process's one clipboard.
+PasteableAnswer& keptTextAnswer() {
+  static PasteableAnswer answer;
+  return answer;
+}
+
+bool askClipboardText() {
   if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
   bool text = false;
   for (const auto* names : {&kUnicodeTextNames, &kLatin1TextNames})
     for (const std::string& name : *names) text = text || wxTheClipboard->IsSupported(wxDataFormat(name));
   wxTheClipboard->Close();
   return text;
+}
+
+}  // namespace
+
+bool CTextEditor::CanPaste() {
+  if (!caretLine) return false;
+  if (copiedText) return true;
+  return keptTextAnswer().Get(PasteableAnswer::Clock::now(), askClipboardText);
 }
 
 void CTextEditor::Paste() {

@@ -21,6 +21,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/teclipboard_format.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
@@ -203,6 +204,8 @@ void CTextEditor::ForgetDocument() {
   editingStarted = 0;
   hoverGroup = nullptr;
   linkTarget = nullptr;
+  // The copied characters live on the held pages: they go first.
+  TEReleaseCopiedText(this);
   ReleaseEditedPage(true);
   for (DVKPage* held : heldPages) dvkPageFree(held);
   heldPages.clear();
@@ -233,6 +236,7 @@ void CTextEditor::HoldPage(DVKPage* page) {
 
 void CTextEditor::ReleaseEditData() {
   if (!view || !view->GetPdfDoc()) return;
+  TEReleaseCopiedText(this);
   FreeFrameMarks();
   pageFrames.clear();
   pageFrameCount = 0;

@@ -139,8 +139,9 @@ TEST(FindCommandsXdo, ReplaceAllChangesEveryOccurrenceAndOneUndoPutsThemBack) {
   ASSERT_EQ(occurrences(textOf(pdf), "Zephyr"), 2);
 
   for (const bool undo : {false, true}) {
-    // The Replace command opens the bar with its replacement field.
-    FindRun r(pdf, {"TAVELO_TEST_VIEW_COMMANDS=3071"});
+    // The Replace command opens the bar with its replacement field; the Hand tool takes the click
+    // that gives the page the keys.
+    FindRun r(pdf, {"TAVELO_TEST_VIEW_COMMANDS=3155,3071"});
     ASSERT_TRUE(r.typeReplacement("Zephyr", "Walrus")) << r.why();
     ASSERT_EQ(xdo(r.state, "sleep 0.3 key alt+p").status, 0);
     ASSERT_TRUE(waitForState(r.state, "any('Replaced 2 occurrences' in m for m in s['messages'])", 60)) << r.why();
@@ -174,9 +175,11 @@ TEST(FindCommandsXdo, ReplaceChangesTheMatchShownAndGoesOnToTheNext) {
   ASSERT_TRUE(r.statusSays("Found on page 1", 30)) << r.why();
   ASSERT_EQ(xdo(r.state, "sleep 0.5 key Return").status, 0);
   ASSERT_TRUE(r.statusSays("Found on page 3", 30)) << r.why();
-  const std::string top = r.keysToPage();
-  ASSERT_FALSE(top.empty()) << r.why();
-  ASSERT_TRUE(saveWithCtrlS(r.state, top)) << r.why();
+  // The last match is selected in the text editor, which zoomed in on it: Escape puts the bar
+  // away and a click in the view gives it the keys.
+  ASSERT_EQ(xdo(r.state, "key Escape sleep 0.3").status, 0);
+  ASSERT_TRUE(clickCanvasForKeys(r.state)) << r.why();
+  ASSERT_TRUE(saveWithCtrlS(r.state, screenPointOfCanvas(r.state))) << r.why();
   r.window.reset();
   const std::string text = textOf(r.file);
   EXPECT_EQ(occurrences(text, "Walrus"), 2) << text;

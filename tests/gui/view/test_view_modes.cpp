@@ -270,7 +270,6 @@ TEST(ViewModes, ServicesOfMissingSubsystemsSayNotAvailable) {
       {[&] { return view.BeginUndoMark(u"Letter Spacing"); }, "COrvaloUnekView::BeginUndoMark"},
       {[&] { return view.EndUndoMark(); }, "COrvaloUnekView::EndUndoMark"},
       {[&] { return view.DiscardUndoMark(); }, "COrvaloUnekView::DiscardUndoMark"},
-      {[&] { return view.StartTextEdit(nullptr, true); }, "COrvaloUnekView::StartTextEdit"},
   };
   for (const auto& c : cases) {
     dvkErrorClear();
