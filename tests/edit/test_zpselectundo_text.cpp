@@ -6,6 +6,7 @@
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "pdf/zpfdict.h"
@@ -81,8 +82,11 @@ TEST_F(TextUndo, FontSizesOfThreeCharactersComeBackWithTheirMatrices) {
     zpTextComputeGlyphBoxes(t, &m);
   }
   ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  const uint32_t edits = zpPageGetEditCount(page);
   ZPUndoInfo* info = undo();
   ASSERT_NE(info, nullptr);
+  // The page is written again by the next save, or the file would keep the undone sizes.
+  EXPECT_GT(zpPageGetEditCount(page), edits);
   float x = 100;
   for (ZPText* t : chars) {
     EXPECT_FLOAT_EQ(t->fontSize, 10);
