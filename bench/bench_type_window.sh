@@ -46,21 +46,6 @@ HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TA
 PROGRAM_PID=$!
 STATE="$user/state/state.json"
 
-# Waits up to $2 seconds until the Python expression $1 over the state (s) holds; prints nothing.
-wait_state() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    if [ -s "$STATE" ] && "$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); sys.exit(0 if ('"$1"') else 1)' \
-      "$STATE" 2>/dev/null; then
-      return 0
-    fi
-    kill -0 "$PROGRAM_PID" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# The value of the Python expression $1 over the state.
-query() { "$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); print('"$1"')' "$STATE"; }
 
 settled="s.get('view') and s['view']['fullyDrawn'] and s['view']['visiblePages'] and s['driver'] == 'drawn' and s['view']['mouseMode'] == 10"
 if ! wait_state "$settled" 120; then

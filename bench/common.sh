@@ -164,3 +164,20 @@ make_text_pdf() {
 PS
   gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile="$1" "$ps"
 }
+
+# Waits up to $2 seconds until the Python expression $1 over the window's state file $STATE (s)
+# holds, while $PROGRAM_PID runs; prints nothing.
+wait_state() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    if [ -s "$STATE" ] && "$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); sys.exit(0 if ('"$1"') else 1)' \
+      "$STATE" 2>/dev/null; then
+      return 0
+    fi
+    kill -0 "$PROGRAM_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# The value of the Python expression $1 over the state file $STATE.
+query() { "$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); print('"$1"')' "$STATE"; }
