@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkpage.h"
 #include "content/zpvisual.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -111,5 +116,20 @@ class ObjWindowTest : public doctest::WorldTest<doctest::WindowWorld> {
  private:
   const char* inner_;
 };
+
+// The file shown in the Object tool at 100 %, its first page prepared for editing as the tool's
+// press prepares it; asked gets whether text is hidden by a clip.
+inline void showPreparedInObjectTool(CMainFrame& frame, doctest::OpenedFile& opened, int* asked) {
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(view.GoToPage(0, 1));
+  frame.OnMouseSelect();
+  ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  DVKPage* page = dvkDocGetPage(opened.doc->GetEditorDoc(), 0);
+  ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(view.ReflowTextBlock(page, asked, 0), 0) << dvkErrorGetMessage();
+  dvkPageFree(page);
+}
 
 }  // namespace objwindow

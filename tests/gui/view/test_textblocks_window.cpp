@@ -57,18 +57,9 @@ class TextBlocksWindow : public ObjWindowTest {
   // The file shown in the object mode, its first page prepared for editing as the object tool's
   // press prepares it.
   void showPrepared(doctest::OpenedFile& opened) {
-    ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
-    COrvaloUnekView& view = *opened.view;
-    ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
-    ASSERT_TRUE(view.GoToPage(0, 1));
-    world->frame->OnMouseSelect();
-    ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
-    DVKPage* page = dvkDocGetPage(opened.doc->GetEditorDoc(), 0);
-    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
     int asked = -1;
-    EXPECT_EQ(view.ReflowTextBlock(page, &asked, 0), 0) << dvkErrorGetMessage();
+    objwindow::showPreparedInObjectTool(*world->frame, opened, &asked);
     EXPECT_EQ(asked, 0);  // no text is hidden by a clip
-    dvkPageFree(page);
   }
 
   std::string save(doctest::OpenedFile& opened, const std::string& name) {
