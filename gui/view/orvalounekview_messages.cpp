@@ -87,6 +87,7 @@ class COrvaloUnekCanvas : public wxWindow {
     // Keys with Ctrl or Alt are the frame's accelerators; Ctrl's own press is the view's, and so
     // are Shift's and the keys held with it (the object tool's Shift+arrow nudges).
     const bool plain = !e.HasModifiers() || e.GetKeyCode() == WXK_CONTROL;
+    if (m_pView) m_pView->SetKeyEventShift(e.ShiftDown());
     if (!m_pView || !plain || !m_pView->OnKeyDown(e.GetKeyCode())) e.Skip();
   }
   void OnKeyUp(wxKeyEvent& e) {

@@ -336,6 +336,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // of the mode's tool, then Home, End and the arrows; false for keys left to the frame (Page Up
   // and Down, ...). A key that cancels the page drawing (IsRenderCancelKey) stops it first.
   bool OnKeyDown(int key);
+  // Whether Shift was held when the key being handled was pressed, as its event says (the
+  // keyboard's state now may already be another when events queue up).
+  void SetKeyEventShift(bool down) { m_bKeyEventShift = down; }
+  bool KeyEventShift() const { return m_bKeyEventShift; }
   // A key released without Alt: Ctrl, Delete and Backspace of the article tool, Esc (abandons an
   // article thread's continuation, else the start tool of the preferences). False when the key
   // is left to default processing.
@@ -1136,6 +1140,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // keypad with Alt held (0 none), the size event re-posted while a zoom was in progress, the
   // tracking timers and their tick counts.
   int m_nKeypadCode = 0;
+  bool m_bKeyEventShift = false;
   bool m_bSizePending = false;
   std::unique_ptr<wxTimer> m_pTrackTimers[2];
   int m_nTrackTicks[2] = {0, 0};

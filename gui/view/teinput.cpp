@@ -293,7 +293,8 @@ int CTextEditor::OnKeyDown(int vk) {
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
   if (navigation && typingRunOpen && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
-  const bool shift = wxGetKeyState(WXK_SHIFT);
+  // Shift as the key's own event had it: under load the key may be handled after Shift is up.
+  const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
   if (!shift && anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
   switch (vk) {
     case TE_VK_SHIFT:
