@@ -40,17 +40,8 @@ start_xvfb "$WORK"
 
 # The window on the page in the Text edit tool (command 3166), its home and state under user/.
 user="$WORK/user"
-make_window_user "$user"
-HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3166 \
-  "$PROGRAM" "$WORK/page.pdf" >"$user/log" 2>&1 &
-PROGRAM_PID=$!
-STATE="$user/state/state.json"
-
-
-settled="s.get('view') and s['view']['fullyDrawn'] and s['view']['visiblePages'] and s['driver'] == 'drawn' and s['view']['mouseMode'] == 10"
-if ! wait_state "$settled" 120; then
-  echo "bench_type_window: the window did not show the page in the Text edit tool; log:" >&2
-  tail -5 "$user/log" >&2
+if ! start_window_tool "$WORK/page.pdf" 3166 "$user" 10; then
+  echo "bench_type_window: the window did not show the page in the Text edit tool (log above)" >&2
   exit 1
 fi
 zoom=$(query "s['view']['zoom']")

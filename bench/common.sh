@@ -115,6 +115,23 @@ start_window_turns() {
   done
 }
 
+# Starts the window ($PROGRAM) on file $1 in the tool of command $2, its home and state under
+# folder $3, and waits until the page is drawn in mouse mode $4. Leaves the window running as
+# PROGRAM_PID and its state file in STATE (for wait_state and query); false when the page did not
+# show, after printing the window's last log lines.
+start_window_tool() {
+  local file=$1 command=$2 user=$3 mode=$4
+  make_window_user "$user"
+  HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS="$command" \
+    "$PROGRAM" "$file" >"$user/log" 2>&1 &
+  PROGRAM_PID=$!
+  STATE="$user/state/state.json"
+  if ! wait_state "s.get('view') and s['view']['fullyDrawn'] and s['view']['visiblePages'] and s['driver'] == 'drawn' and s['view']['mouseMode'] == $mode" 120; then
+    tail -5 "$user/log" >&2
+    return 1
+  fi
+}
+
 # Ends the window start_window_turns left running.
 stop_window() {
   kill "$PROGRAM_PID" 2>/dev/null || true
