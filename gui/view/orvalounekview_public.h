@@ -81,6 +81,11 @@ class CTextEditor;
 struct TextEditorDeleter {
   void operator()(CTextEditor* editor) const;
 };
+// The link-text tool of mode 9 (textlinktool.h; defined with it).
+class TextLinkTool;
+struct TextLinkToolDeleter {
+  void operator()(TextLinkTool* tool) const;
+};
 class RectangleTool;
 // The crop tool of the view (defined with it, orvalounekview_croptool.cpp).
 class CropTool;
@@ -720,6 +725,15 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The in-place text editor: made on first use and kept for the view's life.
   CTextEditor* GetTextEditor();
   CTextEditor* FindTextEditor() const { return m_pTextEditor.get(); }
+  // The link-text tool of mode 9 (orvalounekview_linktext.cpp): made on the first press in the mode,
+  // deleted with the document's tools.
+  TextLinkTool* GetTextLinkTool();
+  TextLinkTool* FindTextLinkTool() const { return m_pLinkTool.get(); }
+  void DeleteTextLinkTool();
+  // The link-drag state: a text box's link port was pressed, the next box dragged out is linked
+  // after it (Esc leaves the state).
+  bool IsLinkDragging() const { return m_bLinkDrag; }
+  void SetLinkDragging(bool on) { m_bLinkDrag = on; }
   // The document's contents go: the tool and its selection frame with them.
   void DeleteObjectTool();
   // The mouse handlers of modes 12 and 13 (client points).
@@ -1162,6 +1176,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::unique_ptr<UnekSelectObj, UnekSelectObjDeleter> m_pSelectObj;
   // The in-place text editor (declared after the frames' list so that it goes first).
   std::unique_ptr<CTextEditor, TextEditorDeleter> m_pTextEditor;
+  // The link-text tool (declared after the editor: it goes first).
+  std::unique_ptr<TextLinkTool, TextLinkToolDeleter> m_pLinkTool;
+  bool m_bLinkDrag = false;
   // Wakes the idle processing while a block is edited, so that the caret blinks without input.
   std::unique_ptr<wxTimer> m_pBlinkWake;
   // The editing commands of the frame (Ctrl with the arrows, Home and End; Shift too extends).
