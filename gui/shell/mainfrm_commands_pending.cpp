@@ -13,8 +13,6 @@ void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlig
 void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
 void CMainFrame::OnSpellCheck() { ReportCommandNotInVersion("CMainFrame::OnSpellCheck"); }
 void CMainFrame::OnTextSpacing() { ReportCommandNotInVersion("CMainFrame::OnTextSpacing"); }
-void CMainFrame::OnFixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnFixLineWidth"); }
-void CMainFrame::OnUnfixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnUnfixLineWidth"); }
 void CMainFrame::OnHelpSuggestions() { ReportCommandNotInVersion("CMainFrame::OnHelpSuggestions"); }
 void CMainFrame::OnHelpFaq() { ReportCommandNotInVersion("CMainFrame::OnHelpFaq"); }
 void CMainFrame::OnCtrlLeft() { ReportCommandNotInVersion("CMainFrame::OnCtrlLeft"); }
@@ -60,7 +58,6 @@ void CMainFrame::OnTransform() { ReportCommandNotInVersion("CMainFrame::OnTransf
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }
-void CMainFrame::OnRedactStyle() { ReportCommandNotInVersion("CMainFrame::OnRedactStyle"); }
 void CMainFrame::OnImageProps() { ReportCommandNotInVersion("CMainFrame::OnImageProps"); }
 void CMainFrame::OnImageAttributesCmd() { ReportCommandNotInVersion("CMainFrame::OnImageAttributesCmd"); }
 void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
@@ -79,7 +76,6 @@ void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnB
 void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnPasteOriginalPos() { ReportCommandNotInVersion("CMainFrame::OnPasteOriginalPos"); }
 void CMainFrame::OnFileNewAlt() { ReportCommandNotInVersion("CMainFrame::OnFileNewAlt"); }
-void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnFormExport() { ReportCommandNotInVersion("CMainFrame::OnFormExport"); }
 void CMainFrame::OnFormImport() { ReportCommandNotInVersion("CMainFrame::OnFormImport"); }

@@ -10,3 +10,6 @@ void CMainFrame::OnHorizontalScale() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnTextRise() { ReportCommandNotInVersion("CMainFrame::OnTextRise"); }
 void CMainFrame::OnFindRepFont() { ReportCommandNotInVersion("CMainFrame::OnFindRepFont"); }
 void CMainFrame::OnFindRepFontSize() { ReportCommandNotInVersion("CMainFrame::OnFindRepFontSize"); }
+void CMainFrame::OnFixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnFixLineWidth"); }
+void CMainFrame::OnUnfixLineWidth() { ReportCommandNotInVersion("CMainFrame::OnUnfixLineWidth"); }
+void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }

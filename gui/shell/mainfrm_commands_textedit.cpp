@@ -6,3 +6,4 @@ void CMainFrame::OnChangeTextCase(unsigned) { ReportCommandNotInVersion("CMainFr
 void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedactText"); }
 void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
 void CMainFrame::OnCharacterPalette() { ReportCommandNotInVersion("CMainFrame::OnCharacterPalette"); }
+void CMainFrame::OnRedactStyle() { ReportCommandNotInVersion("CMainFrame::OnRedactStyle"); }
