@@ -42,8 +42,13 @@ const char kRangeHelp[] =
     "the last page (1-3,5 or 4-#).\n";
 
 // The commands, in the order the usage text lists them.
+std::vector<TvCommand>& registeredCommands() {
+  static std::vector<TvCommand> list;
+  return list;
+}
+
 const std::vector<TvCommand>& commands() {
-  static const std::vector<TvCommand> table = {
+  static std::vector<TvCommand> table = {
       {"version", "", "print the engine version and the kind of build", "", {}, 0, 0, {}, false, nullptr},
       {"help", "[COMMAND]", "explain one command (or list them all)", "", {"COMMAND"}, 0, 1, {}, false, nullptr},
       {"info", "FILE [--password PW]", "print the page count, PDF version, encryption and whether the file was repaired",
@@ -726,6 +731,13 @@ const std::vector<TvCommand>& commands() {
         {"keep-space", 0, nullptr}},
        true, tvtoolReplaceColour},
   };
+  // Commands that register themselves from their own files come after the table, once.
+  static const bool joined = [] {
+    for (TvCommand& c : registeredCommands()) table.push_back(std::move(c));
+    registeredCommands().clear();
+    return true;
+  }();
+  (void)joined;
   return table;
 }
 
@@ -1128,3 +1140,5 @@ int main(int argc, char** argv) {
   dvkGlobalFree();
   return status;
 }
+
+TvCommandRegistration::TvCommandRegistration(TvCommand command) { registeredCommands().push_back(std::move(command)); }

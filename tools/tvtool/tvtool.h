@@ -36,6 +36,13 @@ struct TvCommand {
   int (*run)(TvArgs& args);
 };
 
+// A command defined in its own file registers itself there with a static object of this type:
+//   static TvCommandRegistration reg({"name", "SYNOPSIS", "summary", "details", {...}, 1, 1, {}, true, run});
+// It is listed after the commands of the table in main.cpp.
+struct TvCommandRegistration {
+  explicit TvCommandRegistration(TvCommand command);
+};
+
 // The arguments of one command line, split into positional arguments and options.
 struct TvArgs {
   const TvCommand* command = nullptr;
