@@ -1,9 +1,38 @@
 // Editing commands of the frame that act on the edited text: letter case, redaction, rebuilding boxes, special characters.
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/tespecial.h"
+#include "gui/view/texteditor.h"
 
-void CMainFrame::OnChangeTextCase(unsigned) { ReportCommandNotInVersion("CMainFrame::OnChangeTextCase"); }
-void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedactText"); }
-void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFrame::OnRebuildFromSelection"); }
+namespace {
+
+// The active view's editor while it edits a block in place; null otherwise.
+CTextEditor* EditingTextEditor(CMainFrame& frame) {
+  COrvaloUnekView* view = frame.ActiveView();
+  if (!view) return nullptr;
+  const int mode = view->GetMouseMode();
+  if (mode != MOUSE_MODE_TEXT_EDIT && mode != MOUSE_MODE_TEXT_PLUS) return nullptr;
+  CTextEditor* editor = view->FindTextEditor();
+  return editor && editor->caretLine ? editor : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::OnChangeTextCase(unsigned id) {
+  const int kind = ChangeCaseOfCommand(id);
+  CTextEditor* editor = EditingTextEditor(*this);
+  if (!editor || kind > 2) return;
+  editor->ChangeLetterCase(kind + 1);
+}
+
+void CMainFrame::OnRedactText() {
+  if (CTextEditor* editor = EditingTextEditor(*this)) editor->Redact();
+}
+
+void CMainFrame::OnRebuildFromSelection() {
+  if (CTextEditor* editor = EditingTextEditor(*this)) editor->RebuildFromVisuals();
+}
+
 void CMainFrame::OnCharacterPalette() { ReportCommandNotInVersion("CMainFrame::OnCharacterPalette"); }
 void CMainFrame::OnRedactStyle() { ReportCommandNotInVersion("CMainFrame::OnRedactStyle"); }

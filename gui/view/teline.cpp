@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include "document/zppage.h"
@@ -14,10 +15,15 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptlmissing.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlstyledinsert.h"
 #include "fonts/zpfont.h"
+#include "pdf/zpsettings.h"
+#include "runtime/fontname.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/text/missingcharsdlg.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/teundo.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
@@ -37,21 +43,22 @@ int workMode() {
   return host ? host->WorkMode() : 2;
 }
 
-// The undo group of one change, closed on every way out.
-class UndoGroup {
- public:
-  UndoGroup(ZPSelect* select, const char16_t* label, int mode) : m_select(select) {
-    if (m_select && zpSelectUndoBeginMarkIChar(m_select, label, mode) != 0) m_select = nullptr;
-  }
-  ~UndoGroup() {
-    if (m_select) zpSelectUndoEndMark(m_select);
-  }
-  UndoGroup(const UndoGroup&) = delete;
-  UndoGroup& operator=(const UndoGroup&) = delete;
-
- private:
-  ZPSelect* m_select;
-};
+// The missing-characters dialog for the characters of sel in typed-text mode (no Ignore), named
+// after font; its answer, with the chosen font in *chosen. -1 without the window system, where
+// nobody could answer.
+int AskForSubstituteFont(CTextEditor* editor, const ZPTLSelect* sel, ZPFont* font, ZPFont** chosen) {
+  *chosen = nullptr;
+  if (!wxTheApp) return -1;
+  char name[256] = "";
+  if (font) zpFontGetName(font, name, sizeof name);
+  dvkErrorClear();
+  wxWindow* parent = editor->view ? editor->view->GetCanvas() : nullptr;
+  MissingCharsDlg dialog(parent, editor->view, editor, sel, wxString::FromUTF8(dvkFontNameSkipSubset(name)), nullptr,
+                         1);
+  const int answer = dialog.DoModal();
+  *chosen = dialog.GetChosenFont();
+  return answer;
+}
 
 }  // namespace
 
@@ -115,33 +122,65 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
     free(chars);
     return 0;
   }
-  if (chars) {
-    // Styled records (pasted rich text) are inserted with their attributes by the engine's styled
-    // insertion, which this version lacks.
-    free(text);
-    free(chars);
-    dvkErrorNotInVersion("zpTLInsertStyledChars");
-    ShowLastError();
-    return 0;
-  }
-  UndoGroup group(Select(), u"edit", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"edit", view->GetMouseMode());
   HideCaretMark();
   EraseFrameMarks(0);
   if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) DeleteSelectedText();
   ClearSelection();
-  const int32_t at = std::clamp(caretIndex, int32_t{0}, caretLine->count);
-  const int32_t count = zpTLInsertString(caretLine, at, text, nullptr, 0, nullptr, nullptr);
+  ZPTLine* line = caretLine;
+  const int32_t at = std::clamp(caretIndex, int32_t{0}, line->count);
+  // Styled records (pasted rich text) keep each run's font, size, colours and styles.
+  const int32_t count = chars ? zpTLInsertStyledChars(line, at, chars)
+                              : zpTLInsertString(line, at, text, nullptr, 0, nullptr, nullptr);
   free(text);
+  free(chars);
+  const bool altFontUsed = !zpGetNoAltFontUsed();
+  ZPVisual* firstNew = nullptr;
+  ZPVisual* lastNew = nullptr;
   if (count < 0) {
     ShowLastError();
   } else {
+    if (count > 0 && at + count <= line->count) {
+      firstNew = line->chars[at];
+      lastNew = line->chars[at + count - 1];
+    }
     // The first typed character of a run is where its check starts.
-    if (typingRunOpen && !runChar && at < caretLine->count) runChar = caretLine->chars[at];
+    if (typingRunOpen && !runChar) runChar = firstNew;
     caretIndex = at + count;
   }
-  if (int rc = ReflowAndAlign(2)) {
-    (void)rc;
-    ShowLastError();
+  if (ReflowAndAlign(2) != 0) ShowLastError();
+  EnsureCaretVisible();
+  // Inserted or pasted text that needed an alternate font: the user may choose another font for
+  // it, or take the insertion back. Typing is checked when the run ends instead.
+  if (altFontUsed && !typingRunOpen && firstNew && lastNew && caretLine) {
+    int32_t firstAt = 0, lastAt = 0;
+    ZPTLine* firstLine = zpTLFindCharLine(caretLine, firstNew, &firstAt);
+    ZPTLine* lastLine = firstLine ? zpTLFindCharLine(caretLine, lastNew, &lastAt) : nullptr;
+    ZPTLSelect* range = lastLine ? zpTLSelectRange(firstLine, firstAt, lastLine, lastAt) : nullptr;
+    if (range) {
+      selectionRecord = *range;
+      free(range);
+      SetSelection(&selectionRecord);
+      caretLine = lastLine;
+      caretIndex = lastAt + 1;
+      ShowSelection();
+      ZPFont* chosen = nullptr;
+      const int answer = AskForSubstituteFont(this, &selectionRecord, zpTLGetFontAt(firstLine, firstAt + 1, nullptr, nullptr),
+                                              &chosen);
+      extend = 0;
+      if (answer == MISSINGCHARS_OK && chosen) {
+        ZPTLSelect kept = selectionRecord;
+        SetFont(chosen, &kept, 0);
+        if (kept.length <= 1) ClearSelection();
+      } else if (answer == MISSINGCHARS_CANCEL) {
+        group.Close();
+        ClearSelection();
+        view->OnEditUndo();
+        return -1;
+      }
+    }
+  } else {
+    ClearSelection();
   }
   EnsureCaretVisible();
   DrawFrameMarks(1);
@@ -180,7 +219,7 @@ void CTextEditor::DeleteForward() {
     return;
   }
   if (!caretLine) return;
-  UndoGroup group(Select(), u"delete", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
   if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) {
     HideCaretMark();
     EraseFrameMarks(0);
@@ -217,7 +256,7 @@ void CTextEditor::DeleteForward() {
 }
 
 void CTextEditor::DeleteSelection() {
-  UndoGroup group(Select(), u"delete", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
   DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
@@ -283,16 +322,24 @@ int CTextEditor::CheckTypedRun() {
   }
   selectionRecord = *run;
   free(run);
-  // The dialog that offers a substitute font comes with the text formatting windows; until then
-  // the user is told which character the font cannot show.
-  char name[256] = "";
-  if (ZPFont* font = zpTLGetFontAt(line, runAt, nullptr, nullptr)) zpFontGetName(font, name, sizeof name);
-  const wxString message = wxString::Format(
-      "Missing Characters\n\nThe font %s cannot show the character U+%04X that was typed.", wxString::FromUTF8(name),
-      unsigned(missing));
-  AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+  ZPFont* runFont = zpTLGetFontAt(line, runAt + 1, nullptr, nullptr);
+  ZPFont* chosen = nullptr;
+  const int answer = AskForSubstituteFont(this, &selectionRecord, runFont, &chosen);
+  if (answer < 0) {
+    // Without the window system no font can be chosen: the user is told which character is missing.
+    char name[256] = "";
+    if (runFont) zpFontGetName(runFont, name, sizeof name);
+    const wxString message = wxString::Format(
+        "Missing Characters\n\nThe font %s cannot show the character U+%04X that was typed.",
+        wxString::FromUTF8(dvkFontNameSkipSubset(name)), unsigned(missing));
+    AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+  }
   selection = nullptr;
   extend = 0;
+  if (answer == MISSINGCHARS_OK && chosen) {
+    ZPTLSelect run = selectionRecord;
+    SetFont(chosen, &run, 1);
+  }
   return 0;
 }
 

@@ -1,0 +1,155 @@
+// The in-place text editor's text-block structure operations: redacting the selection, a background
+// behind the edited box, rebuilding a box from the characters drawn in it, preparing a table box,
+// and showing a found range as the selection.
+#include "gui/view/testructure.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <wx/utils.h>
+
+#include "content/zpcolour.h"
+#include "edit/zpredact.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_border.h"
+#include "edit/zptlselect.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/tespecial.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/teundo.h"
+#include "pdf/zpsettings.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+
+namespace {
+
+constexpr RedactColour kRedactColours[] = {
+    {0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 0, 255}, {0, 128, 0},
+};
+
+void markModified(CTextEditor* editor) {
+  if (COrvaloUnekDoc* doc = editor->view ? editor->view->GetDocument() : nullptr) doc->SetModifiedFlag(true);
+}
+
+// The edited box's text group; null without a caret line.
+ZPVisual* editedGroup(const CTextEditor* editor) {
+  ZPTextGalley* box = editor->caretLine ? editor->caretLine->galley : nullptr;
+  return box ? &box->group.header : nullptr;
+}
+
+}  // namespace
+
+RedactColour RedactColourAt(int index) {
+  if (index < 0 || size_t(index) >= std::size(kRedactColours)) return kRedactColours[0];
+  return kRedactColours[index];
+}
+
+void CTextEditor::Redact() {
+  if (!view || !view->GetPdfDoc() || !caretLine) return;
+  ZPTLSelect* range = EditorSelectedRange(*this);
+  if (!range) return;
+  std::unique_ptr<ZPTLSelect, decltype(&free)> owned(range, &free);
+  if (!view->HasPermission(VIEW_PERM_MODIFY)) return;
+  ZPSelect* select = Select();
+  int rc = 0;
+  {
+    TEUndoGroup group(select, u"Redact", view->GetMouseMode());
+    selection = nullptr;
+    HideCaretMark();
+    EraseFrameMarks(0);
+    wxBusyCursor busy;
+    AppPrefs* prefs = GetAppPrefs();
+    const RedactColour colour = RedactColourAt(prefs ? prefs->redactColour : 0);
+    zpSetRedactCol(colour.red, colour.green, colour.blue);
+    zpSetRedactLabel(prefs ? prefs->redactLabel : nullptr);
+    // The text is recorded as well, so that every save replaces it where it appears elsewhere.
+    std::unique_ptr<ichar, decltype(&free)> text(zpTLSelectGetText(range), &free);
+    rc = zpTLSelectRedact(select, range);
+    if (!rc && text) rc = zpSelectUndoSaveRedaction(select, text.get(), 1, 0);
+    if (rc) {
+      ShowLastError();
+      zpSelectUndoDiscardOpenGroup(select);
+      group.Close();
+    }
+  }
+  // The caret stays before the first redacted character.
+  ZPTLine* start = nullptr;
+  int32_t startIndex = 0;
+  if (!rc && zpTLSelectGetStart(range, &start, &startIndex) && start) {
+    caretLine = start;
+    caretIndex = startIndex;
+  }
+  ClearSelection();
+  if (ZPVisual* group = editedGroup(this)) view->InvalidateTextBlock(group);
+  DrawFrameMarks(1);
+  ShowCaretMark();
+  if (!rc) markModified(this);
+}
+
+void CTextEditor::AddBackground(const ZPColour* colour) {
+  ZPVisual* group = editedGroup(this);
+  if (!view || !group || !caretLine->page) return;
+  ZPColour asRGB{};
+  if (colour) zpColourToRGB(&asRGB, colour);
+  const bool white = !colour || (asRGB.count >= 3 && asRGB.components[0] + asRGB.components[1] + asRGB.components[2] > 1.5f);
+  TEUndoGroup undo(Select(), u"add Background", 0);
+  ZPVisual* border = zpPageAddBorderBackground(caretLine->page, group, nullptr, ZP_BORDER_KIND_BACKGROUND, white ? 1 : 0, 1);
+  if (!border) {
+    ShowLastError();
+    return;
+  }
+  // Colours other than black and white are given to the background that was made.
+  if (colour && asRGB.count >= 3)
+    if (ZPColour* fill = zpVisualGetBackgroundColour(border))
+      zpColourSetRGB(fill, asRGB.components[0], asRGB.components[1], asRGB.components[2]);
+  view->InvalidateTextBlock(border);
+  markModified(this);
+}
+
+void CTextEditor::RemoveBackground() {
+  ZPVisual* group = editedGroup(this);
+  if (!view || !group || !caretLine->page) return;
+  ZPVisual* now = zpPageRemoveBorderBackground(caretLine->page, group, ZP_BORDER_KIND_BACKGROUND);
+  if (!now) return;
+  view->InvalidateTextBlock(now);
+  markModified(this);
+}
+
+void CTextEditor::SelectAnchorToCaret() {
+  if (!view || !caretLine || !anchorLine) return;
+  const int32_t onPage = zpTLGetPageNum(caretLine);
+  if (onPage >= 0 && onPage != view->GetCurPageNum()) view->GoToPageNum(onPage + 1);
+  ZPTLine* line = caretLine;
+  int32_t index = caretIndex;
+  ZPTLSelect* range = zpTLGotoPrevChar(&line, &index) ? zpTLSelectRange(anchorLine, anchorIndex, line, index) : nullptr;
+  if (!range) {
+    AfxMessageBox(wxString(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  selectionRecord = *range;
+  free(range);
+  selection = &selectionRecord;
+}
+
+void CTextEditor::RebuildTextBox(const ZPRect& rect) {
+  (void)rect;
+  // The new box is made by the box creation of the editor's mouse handling.
+  dvkErrorNotInVersion("CTextEditor::RebuildTextBox");
+  ShowLastError();
+}
+
+void CTextEditor::RebuildFromVisuals() {
+  dvkErrorNotInVersion("CTextEditor::RebuildFromVisuals");
+  ShowLastError();
+}
+
+void CTextEditor::PrepareTableBox(const ZPRect& rect) {
+  (void)rect;
+  dvkErrorNotInVersion("CTextEditor::PrepareTableBox");
+  ShowLastError();
+}
