@@ -13,6 +13,7 @@
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
@@ -175,6 +176,9 @@ int checkWithFont(ZPVisual*, ZPTLine* line, int32_t index, void* data) {
 
 int zpTLSelectCanUseFont(ZPTLSelect* selection, ZPFont* font) {
   if (!selection || !font) return 0;
+  // A font looked up by name has its program read only when something asks for it.
+  zpFontGetRawFont(font, nullptr);
+  dvkErrorClear();
   FontCheck check{font};
   zpTLSelectEnumChars(selection, checkWithFont, &check);
   return check.lacks ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "edit/zptlselect_set.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfontsearch.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
@@ -69,6 +70,8 @@ ZPFont* CTextEditor::FindFontForChar(ZPDoc* doc, uint32_t ch, ZPFont* font) {
       [](ZPFont* f, uint32_t c) {
         // A character beyond 16 bits is shown from its pair of halves, which the check cannot take.
         if (c > 0xFFFF) return true;
+        // A font looked up by name has its program read only when something asks for it.
+        zpFontGetRawFont(f, nullptr);
         int hasWidth = 1;
         const bool shows = zpFontCheckChar(f, ichar(c), nullptr, &hasWidth, 0) == 0;
         dvkErrorClear();
