@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "content/zpcolour.h"
+#include "document/zppage.h"
 #include "edit/zpredact.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_border.h"
@@ -88,7 +89,11 @@ void CTextEditor::Redact() {
   if (ZPVisual* group = editedGroup(this)) view->InvalidateTextBlock(group);
   DrawFrameMarks(1);
   ShowCaretMark();
-  if (!rc) markModified(this);
+  if (!rc) {
+    // The page is written again from its display list at the next save.
+    if (caretLine && caretLine->page) zpPageSetEdited(caretLine->page);
+    markModified(this);
+  }
 }
 
 void CTextEditor::AddBackground(const ZPColour* colour) {
@@ -107,7 +112,9 @@ void CTextEditor::AddBackground(const ZPColour* colour) {
   if (colour && asRGB.count >= 3)
     if (ZPColour* fill = zpVisualGetBackgroundColour(border))
       zpColourSetRGB(fill, asRGB.components[0], asRGB.components[1], asRGB.components[2]);
-  view->InvalidateTextBlock(border);
+  // The background lies on the box's own area: the box's repaint covers it.
+  view->InvalidateTextBlock(group);
+  zpPageSetEdited(caretLine->page);
   markModified(this);
 }
 
@@ -116,7 +123,8 @@ void CTextEditor::RemoveBackground() {
   if (!view || !group || !caretLine->page) return;
   ZPVisual* now = zpPageRemoveBorderBackground(caretLine->page, group, ZP_BORDER_KIND_BACKGROUND);
   if (!now) return;
-  view->InvalidateTextBlock(now);
+  view->InvalidateTextBlock(group);
+  zpPageSetEdited(caretLine->page);
   markModified(this);
 }
 

@@ -1,0 +1,199 @@
+// The editor's case, redaction and background operations in a real window under Xvfb, reached
+// through the frame's commands as the menus and keys reach them, on a page made at test time. The
+// editor is pointed at a word as a drag over it would leave it; the saved file shows the result to
+// pdftotext, qpdf and pdftoppm, and each change is one undo step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "content/zpcolour.h"
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "edit/zptlselect.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "pdf_testutil.h"
+#include "pdftotext_words_testutil.h"
+#include "raster_testutil.h"
+#include "text/zptlgalley.h"
+#include "tool_testutil.h"
+
+namespace {
+
+using namespace objwindow;
+
+constexpr const char* kInner = "TAVELO_TESTRUCTURE_WINDOW_TEST";
+
+class TextStructureWindow : public ObjWindowTest {
+ protected:
+  TextStructureWindow() : ObjWindowTest(kInner) {}
+
+  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
+  // 12-point Times; the page's preparation for editing makes a text box of each.
+  std::string twoBoxes() {
+    const std::string content =
+        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
+    const std::string file = dir.file("boxes.pdf");
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                             "/Resources << /Font << /F1 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+    return file;
+  }
+
+  // The top box edited with the characters from..to (inclusive) of its first line selected.
+  CTextEditor* editTop(COrvaloUnekView& view, int32_t from, int32_t to) {
+    click(view, at(view, 80, 750));
+    int32_t count = 0;
+    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
+    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
+    free(blocks);
+    if (!line) return nullptr;
+    view.SelectTextEditMode();
+    CTextEditor* editor = view.GetTextEditor();
+    if (!editor) return nullptr;
+    ZPTLSelect* word = zpTLSelectRange(line, from, line, to);
+    if (!word) return nullptr;
+    editor->caretLine = line;
+    editor->SetSelection(word);
+    editor->caretIndex = to + 1;
+    free(word);
+    editor->ShowSelection();
+    return editor->selection ? editor : nullptr;
+  }
+
+  std::string save(doctest::OpenedFile& opened, const std::string& name) {
+    const std::string out = dir.file(name);
+    EXPECT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(out.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+        << dvkErrorGetMessage();
+    return out;
+  }
+
+  // The text pdftotext reads, each run of white space one blank (a wider word may wrap).
+  static std::string text(const std::string& pdf) {
+    std::string out;
+    for (char ch : runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out) {
+      const bool blank = ch == ' ' || ch == '\n' || ch == '\f';
+      if (!blank) out += ch;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+  }
+
+  // The dark pixels of the page drawn at 72 dpi in a rectangle of points from the page's top-left.
+  int darkPixels(const std::string& pdf, int left, int top, int right, int bottom, const std::string& name) {
+    const Raster r = renderPdftoppm(dir, pdf, 1, name);
+    int dark = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, r.height); y++)
+      for (int x = std::max(left, 0); x < std::min(right, r.width); x++)
+        if (uint8_t(r.samples[(size_t(y) * r.width + x) * r.channels]) < 128) dark++;
+    return dark;
+  }
+};
+
+TEST_F(TextStructureWindow, ChangeCaseCommandsChangeTheSelectedWordsInOneUndoStep) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  const struct {
+    unsigned id;
+    int32_t from, to;  // the selection on "Alpha beta gamma"
+    const char* reads;
+  } cases[] = {
+      {ID_CHANGECASE_CAPITALISE, 0, 4, "ALPHA beta gamma"},
+      {ID_CHANGECASE_CAPITALISE + 1, 0, 4, "alpha beta gamma"},
+      {ID_CHANGECASE_CAPITALISE_LAST, 6, 15, "Alpha Beta Gamma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reads);
+    doctest::OpenedFile opened(file, true);
+    int asked = -1;
+    ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
+    COrvaloUnekView& view = *opened.view;
+    CTextEditor* editor = editTop(view, c.from, c.to);
+    ASSERT_NE(editor, nullptr);
+    ZPSelect* select = zpDocGetSelect(opened.pdf);
+    world->frame->OnChangeTextCase(c.id);
+    EXPECT_STREQ(zpSelectUndoGetLabel(select), "Change Letter Case");
+    EXPECT_TRUE(opened.doc->IsModified());
+    const std::string changed = save(opened, "case.pdf");
+    const std::string words = text(changed);
+    EXPECT_NE(words.find(c.reads), std::string::npos) << words;
+    EXPECT_NE(words.find("Other words stay"), std::string::npos) << words;
+    EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
+    // Another id of the range's neighbours changes nothing.
+    world->frame->OnChangeTextCase(ID_CHANGECASE_CAPITALISE_LAST + 1);
+    view.OnEditUndo();
+    EXPECT_FALSE(zpSelectCanUndo(select));
+    EXPECT_NE(text(save(opened, "undone.pdf")).find("Alpha beta gamma"), std::string::npos);
+    view.ResetMouseMode();
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TextStructureWindow, RedactedTextIsGoneFromTheSavedFile) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  doctest::OpenedFile opened(file, true);
+  int asked = -1;
+  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editTop(view, 6, 9);  // "beta"
+  ASSERT_NE(editor, nullptr);
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  world->frame->OnRedactText();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Redact");
+  // Nothing stays selected.
+  EXPECT_EQ(editor->selection, nullptr);
+  EXPECT_EQ(editor->anchorLine, nullptr);
+  EXPECT_TRUE(opened.doc->IsModified());
+  const std::string redacted = save(opened, "redacted.pdf");
+  const std::string words = text(redacted);
+  EXPECT_EQ(words.find("beta"), std::string::npos) << words;
+  EXPECT_NE(words.find("Alpha"), std::string::npos) << words;
+  EXPECT_NE(words.find("gamma"), std::string::npos) << words;
+  EXPECT_NE(words.find("Other words stay"), std::string::npos) << words;
+  EXPECT_EQ(run("qpdf --check " + q(redacted)).status, 0);
+  // The word's place is covered by the redaction box.
+  const std::string before = file;
+  EXPECT_GT(darkPixels(redacted, 100, 84, 125, 96, "r1"), darkPixels(before, 100, 84, 125, 96, "r0") + 50);
+  view.OnEditUndo();
+  EXPECT_NE(text(save(opened, "undone.pdf")).find("Alpha beta gamma"), std::string::npos);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TextStructureWindow, ABackgroundGoesBehindTheEditedBoxAndComesOffAgain) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  doctest::OpenedFile opened(file, true);
+  int asked = -1;
+  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editTop(view, 0, 4);
+  ASSERT_NE(editor, nullptr);
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  ZPColour black{};
+  zpColourSetRGB(&black, 0, 0, 0);
+  editor->AddBackground(&black);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "add Background");
+  const std::string dark = save(opened, "background.pdf");
+  // The box between the words' lines is dark; the lower box is not.
+  EXPECT_GT(darkPixels(dark, 72, 84, 150, 96, "b1"), darkPixels(file, 72, 84, 150, 96, "b0") + 300);
+  EXPECT_EQ(darkPixels(dark, 72, 684, 170, 696, "b3"), darkPixels(file, 72, 684, 170, 696, "b2"));
+  EXPECT_EQ(run("qpdf --check " + q(dark)).status, 0);
+  editor->RemoveBackground();
+  const std::string plain = save(opened, "plain.pdf");
+  EXPECT_EQ(darkPixels(plain, 72, 84, 150, 96, "b5"), darkPixels(file, 72, 84, 150, 96, "b4"));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
