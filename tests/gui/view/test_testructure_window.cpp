@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/button.h>
+
 #include "content/zpcolour.h"
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
@@ -15,6 +17,8 @@
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
+#include "fonts/zpfontsearch.h"
+#include "gui/text/missingcharsdlg.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -193,6 +197,95 @@ TEST_F(TextStructureWindow, ABackgroundGoesBehindTheEditedBoxAndComesOffAgain) {
   editor->RemoveBackground();
   const std::string plain = save(opened, "plain.pdf");
   EXPECT_EQ(darkPixels(plain, 72, 84, 150, 96, "b5"), darkPixels(file, 72, 84, 150, 96, "b4"));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace objwindow;
+
+// Text pasted in place of a selection that its font cannot show opens the Missing Characters
+// dialog for the pasted range: Cancel takes the paste back in one step, OK with a font that has
+// the letters gives them that font; a special character goes in with the font it comes with.
+TEST_F(TextStructureWindow, PastedTextThatNeedsAnotherFontAsksForOneAndCancelTakesItBack) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  struct Case {
+    int answer;  // MISSINGCHARS_OK or MISSINGCHARS_CANCEL
+    const char* reads;
+  } cases[] = {{MISSINGCHARS_CANCEL, "Alpha beta gamma"}, {MISSINGCHARS_OK, "Alpha \xD0\x96\xD0\xB8 gamma"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    doctest::OpenedFile opened(file, true);
+    int asked = -1;
+    ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
+    COrvaloUnekView& view = *opened.view;
+    CTextEditor* editor = editTop(view, 6, 9);  // "beta"
+    ASSERT_NE(editor, nullptr);
+    int dialogs = 0;
+    SetModalHook([&](CDialog& dialog) {
+      auto* d = dynamic_cast<MissingCharsDlg*>(&dialog);
+      if (!d) return int(IDCANCEL);
+      dialogs++;
+      EXPECT_FALSE(d->GetIgnoreButton()->IsEnabled());
+      if (c.answer == MISSINGCHARS_CANCEL) {
+        d->OnCancel();
+        return int(IDCANCEL);
+      }
+      int sans = -1;
+      for (size_t i = 0; i < d->GetNames().size() && sans < 0; i++)
+        if (d->GetNames()[i] == "Liberation Sans") sans = int(i);
+      EXPECT_GE(sans, 0);
+      d->SelectEntry(sans);
+      d->OnOK();
+      return int(IDOK);
+    });
+    auto* text16 = static_cast<ichar*>(malloc(3 * sizeof(ichar)));
+    text16[0] = 0x0416;
+    text16[1] = 0x0438;
+    text16[2] = 0;
+    const int result = editor->InsertText(text16, nullptr);
+    SetModalHook(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(result, c.answer == MISSINGCHARS_CANCEL ? -1 : 0);
+    const std::string saved = save(opened, "pasted.pdf");
+    EXPECT_NE(text(saved).find(c.reads), std::string::npos) << text(saved);
+    if (c.answer == MISSINGCHARS_OK) {
+      const std::string fonts = runStdout("pdffonts " + q(saved)).out;
+      EXPECT_NE(fonts.find("Liberation Sans"), std::string::npos) << fonts;
+      EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+    }
+    view.ResetMouseMode();
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(TextStructureWindow, ASpecialCharacterGoesInAtTheCaretInItsOwnFont) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = twoBoxes();
+  doctest::OpenedFile opened(file, true);
+  int asked = -1;
+  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editTop(view, 0, 4);
+  ASSERT_NE(editor, nullptr);
+  editor->ClearSelection();
+  editor->caretIndex = 5;  // after "Alpha"
+  ZPFont* sans = zpDocGetFontByName(opened.pdf, "Liberation Sans", 0, 0);
+  ASSERT_NE(sans, nullptr);
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  editor->InsertSpecial(0x03A9, sans);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "insert");
+  // The caret stands after the new character.
+  EXPECT_EQ(editor->caretIndex, 6);
+  const std::string saved = save(opened, "special.pdf");
+  EXPECT_NE(text(saved).find("Alpha\xCE\xA9 beta gamma"), std::string::npos) << text(saved);
+  EXPECT_NE(runStdout("pdffonts " + q(saved)).out.find("Liberation Sans"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  view.OnEditUndo();
+  EXPECT_NE(text(save(opened, "undone.pdf")).find("Alpha beta gamma"), std::string::npos);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
