@@ -55,8 +55,13 @@ class TextStructureWindow : public ObjWindowTest {
     return file;
   }
 
-  // The top box edited with the characters from..to (inclusive) of its first line selected.
-  CTextEditor* editTop(COrvaloUnekView& view, int32_t from, int32_t to) {
+  // The file shown prepared for editing, its top box edited with the characters from..to
+  // (inclusive) of its first line selected; null when that could not be done.
+  CTextEditor* editTop(doctest::OpenedFile& opened, int32_t from, int32_t to) {
+    int asked = -1;
+    showPreparedInObjectTool(*world->frame, opened, &asked);
+    if (HasFatalFailure()) return nullptr;
+    COrvaloUnekView& view = *opened.view;
     click(view, at(view, 80, 750));
     int32_t count = 0;
     ZPVisual** blocks = view.getSelectedTextBlocks(&count);
@@ -120,11 +125,9 @@ TEST_F(TextStructureWindow, ChangeCaseCommandsChangeTheSelectedWordsInOneUndoSte
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reads);
     doctest::OpenedFile opened(file, true);
-    int asked = -1;
-    ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
-    COrvaloUnekView& view = *opened.view;
-    CTextEditor* editor = editTop(view, c.from, c.to);
+    CTextEditor* editor = editTop(opened, c.from, c.to);
     ASSERT_NE(editor, nullptr);
+    COrvaloUnekView& view = *opened.view;
     ZPSelect* select = zpDocGetSelect(opened.pdf);
     world->frame->OnChangeTextCase(c.id);
     EXPECT_STREQ(zpSelectUndoGetLabel(select), "Change Letter Case");
@@ -148,11 +151,9 @@ TEST_F(TextStructureWindow, RedactedTextIsGoneFromTheSavedFile) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
-  int asked = -1;
-  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
-  COrvaloUnekView& view = *opened.view;
-  CTextEditor* editor = editTop(view, 6, 9);  // "beta"
+  CTextEditor* editor = editTop(opened, 6, 9);  // "beta"
   ASSERT_NE(editor, nullptr);
+  COrvaloUnekView& view = *opened.view;
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   world->frame->OnRedactText();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Redact");
@@ -179,10 +180,7 @@ TEST_F(TextStructureWindow, ABackgroundGoesBehindTheEditedBoxAndComesOffAgain) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
-  int asked = -1;
-  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
-  COrvaloUnekView& view = *opened.view;
-  CTextEditor* editor = editTop(view, 0, 4);
+  CTextEditor* editor = editTop(opened, 0, 4);
   ASSERT_NE(editor, nullptr);
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   ZPColour black{};
@@ -219,11 +217,9 @@ TEST_F(TextStructureWindow, PastedTextThatNeedsAnotherFontAsksForOneAndCancelTak
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     doctest::OpenedFile opened(file, true);
-    int asked = -1;
-    ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
-    COrvaloUnekView& view = *opened.view;
-    CTextEditor* editor = editTop(view, 6, 9);  // "beta"
+    CTextEditor* editor = editTop(opened, 6, 9);  // "beta"
     ASSERT_NE(editor, nullptr);
+    COrvaloUnekView& view = *opened.view;
     int dialogs = 0;
     SetModalHook([&](CDialog& dialog) {
       auto* d = dynamic_cast<MissingCharsDlg*>(&dialog);
@@ -266,11 +262,9 @@ TEST_F(TextStructureWindow, ASpecialCharacterGoesInAtTheCaretInItsOwnFont) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
-  int asked = -1;
-  ASSERT_NO_FATAL_FAILURE(showPreparedInObjectTool(*world->frame, opened, &asked));
-  COrvaloUnekView& view = *opened.view;
-  CTextEditor* editor = editTop(view, 0, 4);
+  CTextEditor* editor = editTop(opened, 0, 4);
   ASSERT_NE(editor, nullptr);
+  COrvaloUnekView& view = *opened.view;
   editor->ClearSelection();
   editor->caretIndex = 5;  // after "Alpha"
   ZPFont* sans = zpDocGetFontByName(opened.pdf, "Liberation Sans", 0, 0);
