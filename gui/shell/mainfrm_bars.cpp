@@ -576,6 +576,9 @@ static constexpr AccelDef kTextEditKeys[] = {
     {wxACCEL_CTRL, 'U', IDC_UNDERLINE},      {wxACCEL_CTRL, 'L', 1720},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', 1722}, {wxACCEL_CTRL, 'R', 1723},
     {wxACCEL_CTRL, 'J', 1724},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'R', ID_TEXT_REDACT},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'B', ID_TEXTBOX_REBUILDFROMSELECTION},
+    {wxACCEL_CTRL, WXK_SPACE, ID_TEXTBOX_REBUILDFROMSELECTION},
 };
 
 template <size_t A, size_t B>
