@@ -1,7 +1,6 @@
 #include "edit/dvkfindfont.h"
 
 #include <string>
-#include <vector>
 
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -36,8 +35,7 @@ int dvkReplaceFontAttributes(DVKDoc* doc, const char* fromFont, float fromSize, 
   }
   ZPDoc* zpdoc = doc ? dvkDocGetZPDoc(doc) : nullptr;
   // The find keeps the name it matches: its buffer lives as long as the run.
-  std::vector<char> name(fromFont ? fromFont : "", fromFont ? fromFont + std::char_traits<char>::length(fromFont) : nullptr);
-  name.push_back('\0');
+  std::string name = fromFont ? fromFont : "";
   DVKFind* find = dvkFindCreateByFont(doc, zpdoc, name.data(), fromSize);
   if (!find) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPReplaceInfo* info = zpReplaceInfoCreate();
