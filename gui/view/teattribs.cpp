@@ -490,10 +490,12 @@ void CTextEditor::SetLeading(const char* modeName, float value) {
 
 void CTextEditor::SetParaAttribute(const char* name, float value) {
   if (!name || !caretLine || !MayModify(this)) return;
+  // The selection is copied first: putting the marks away lets go of it.
+  const bool selected = selection != nullptr;
+  ZPTLSelect work = selected ? *selection : ZPTLSelect{nullptr, nullptr, nullptr, 0};
   HideCaretMark();
   EraseFrameMarks(0);
-  if (selection) {
-    ZPTLSelect work = *selection;
+  if (selected) {
     if (zpTLSelectSetParaReal(&work, name, value)) ShowLastError();
     KeepSelection(this, &work);
   } else {
