@@ -25,71 +25,39 @@ namespace {
 constexpr const char* kName = "FindRepFontDialog";
 }  // namespace
 
-FindRepFontDlg::FindRepFontDlg() : FindRepBaseDlg("FontRep") {}
+FindRepFontDlg::FindRepFontDlg() : FindRepFontBaseDlg("FontRep") {}
 
 FindRepFontDlg::~FindRepFontDlg() = default;
 
 bool FindRepFontDlg::Create(CMainFrame* frame) {
-  m_pFrame = frame;
-  if (!wxDialog::Create(frame, wxID_ANY, "Find and Replace Font", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, kName))
-    return false;
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
-  grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(this, wxID_ANY, "&Replace document font:"), 0, wxALIGN_CENTRE_VERTICAL);
-  m_pFindFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
-                               wxCB_READONLY);
-  grid->Add(m_pFindFont, 1, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, "&With document or system font:"), 0, wxALIGN_CENTRE_VERTICAL);
-  m_pNewFont = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
-                              wxCB_READONLY);
-  grid->Add(m_pNewFont, 1, wxEXPAND);
-  sizer->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
-  auto* hint = new wxStaticText(this, wxID_ANY, "Every text in the first font takes the second.");
-  hint->SetForegroundColour(wxColour(128, 128, 128));
-  sizer->Add(hint, 0, wxLEFT | wxRIGHT, FromDIP(8));
-  m_pProgress = new wxGauge(this, wxID_ANY, 1);
-  sizer->Add(m_pProgress, 0, wxEXPAND | wxALL, FromDIP(8));
-  AddStatusControls(this, sizer);
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  m_pReplaceAll = new wxButton(this, wxID_ANY, "Re&place All");
-  m_pReplaceAll->SetDefault();
-  m_pClose = new wxButton(this, wxID_ANY, "&Close");
-  auto* help = new wxButton(this, wxID_ANY, "&Help");
-  buttons->AddStretchSpacer();
-  for (wxButton* b : {m_pReplaceAll, m_pClose, help}) buttons->Add(b, 0, wxALL, FromDIP(3));
-  sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(4));
-  SetSizerAndFit(sizer);
-
-  m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
-  m_pClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-    if (IsBusy()) {
-      RequestStop();
-      e.Veto();
-      return;
-    }
-    OnClose();
+  const bool made = CreateFontDialog(frame, "Find and Replace Font", kName, [this](wxSizer* sizer) {
+    auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&Replace document font:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pFindFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
+                                 wxCB_READONLY);
+    grid->Add(m_pFindFont, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&With document or system font:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pNewFont = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
+                                wxCB_READONLY);
+    grid->Add(m_pNewFont, 1, wxEXPAND);
+    sizer->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
+    auto* hint = new wxStaticText(this, wxID_ANY, "Every text in the first font takes the second.");
+    hint->SetForegroundColour(wxColour(128, 128, 128));
+    sizer->Add(hint, 0, wxLEFT | wxRIGHT, FromDIP(8));
   });
-  return true;
+  if (made) m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
+  return made;
 }
-
-COrvaloUnekView* FindRepFontDlg::ActivePageView() { return FontSearchView(m_pFrame); }
 
 void FindRepFontDlg::ShowForSelection(CMainFrame* caller, const char* fontName) {
   if (caller) m_pFrame = caller;
-  COrvaloUnekView* view = ActivePageView();
-  if (view) CentreOnParent();
-  RestoreDialogPosition(kName, this);
-  m_pReplaceAll->SetLabel("Re&place All");
-  m_pReplaceAll->Enable();
-  ClearStatus();
+  PrepareToShow(kName);
   m_findFontName.clear();
   m_bFindNameCached = false;
   m_replaceFontName.clear();
   // The first list: the document's fonts; the second: those and the installed ones.
+  COrvaloUnekView* view = ActivePageView();
   m_pFindFont->Clear();
   m_pFindFont->Append("Any");
   for (const std::string& name : DocumentFontNames(view ? view->GetPdfDoc() : nullptr))
@@ -120,17 +88,9 @@ void FindRepFontDlg::MoveToTop(wxComboBox* combo, const wxString& name) {
 
 void FindRepFontDlg::OnReplaceAll(bool quiet) {
   if (RequestStop()) return;
-  if (m_pNewFont->GetValue().empty()) return;
-  if (!quiet && AfxMessageBox("Are you sure you want to proceed?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  m_bStop = 0;
-  ClearStatus();
-  m_lastProgressPage = -1;
-  m_pProgress->SetValue(0);
-  m_pClose->Disable();
+  if (m_pNewFont->GetValue().empty() || !BeginRun(quiet)) return;
   const wxString chosen = m_pNewFont->GetValue();
   ReplaceAll();
-  ClearStatus();
-  m_pProgress->SetValue(0);
   if (GetTotal() > 0) {
     // The font just used leads both lists.
     wxString name = wxString::FromUTF8(dvkFontNameSkipSubset(chosen.utf8_string().c_str()));
@@ -142,54 +102,20 @@ void FindRepFontDlg::OnReplaceAll(bool quiet) {
   m_findFontName.clear();
   m_bFindNameCached = false;
   m_replaceFontName.clear();
-  m_pClose->Enable();
-}
-
-bool FindRepFontDlg::IsBatchRun() { return FontSearchIsBatchRun(ActivePageView()); }
-
-void FindRepFontDlg::GetPageSpan(int32_t* first, int32_t* last) {
-  FontSearchPageSpan(ActivePageView(), m_pProgress, first, last);
+  EndRun();
 }
 
 DVKFind* FindRepFontDlg::populateFindInfo(bool, bool) {
-  COrvaloUnekView* view = ActivePageView();
-  if (!view) return nullptr;
   if (!m_bFindNameCached) {
     m_findFontName = FontSearchName(m_pFindFont->GetValue());
     m_bFindNameCached = true;
   }
-  DVKFind* find = dvkFindCreateByFont(view->GetDocument()->GetEditorDoc(), view->GetPdfDoc(),
-                                      m_findFontName.empty() ? nullptr : m_findFontName.data(), 0);
-  if (!find) return nullptr;
-  dvkFindSetCallback(find, &FindRepFontDlg::FontProgressCallback, this);
-  find->currentPage = -1;
-  return find;
+  return CreateFontFind(m_findFontName, 0);
 }
 
 void FindRepFontDlg::populateReplaceInfo(bool, bool) {
-  if (!m_pReplace) m_pReplace = zpReplaceInfoCreate();
-  if (!m_pReplace) return;
-  ReleaseReplaceTexts();
-  m_pReplace->problem = &FindRepBaseDlg::ConfirmReplaceProblem;
-  m_pReplace->userData = this;
-  m_pReplace->changed = nullptr;
-  m_pReplace->text = nullptr;
-  m_pReplace->adaptCase = 0;
+  ZPReplaceInfo* info = ResetReplaceInfo();
+  if (!info) return;
   if (m_replaceFontName.empty()) m_replaceFontName = m_pNewFont->GetValue().utf8_string();
-  m_pReplace->font = nullptr;
-  m_pReplace->fontName = m_replaceFontName.c_str();
-  m_pReplace->fillColour = m_pReplace->strokeColour = nullptr;
-  m_pReplace->fontSize = 0;
-  m_pReplace->reflowMode = ZPREPLACE_REFLOW_PARA;
-  m_pReplace->align = 0;
-  m_pReplace->keepMissingChars = 1;
-}
-
-int FindRepFontDlg::FontProgressCallback(const char* message, int32_t page, void* dialog) {
-  auto* self = static_cast<FindRepFontDlg*>(dialog);
-  if (self && page != self->m_lastProgressPage && page >= 0) {
-    self->m_lastProgressPage = page;
-    if (self->m_pProgress) self->m_pProgress->SetValue(std::min(page, self->m_pProgress->GetRange()));
-  }
-  return FindRepBaseDlg::FindProgressCallback(message, page, dialog);
+  info->fontName = m_replaceFontName.c_str();
 }

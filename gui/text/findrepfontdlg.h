@@ -5,11 +5,9 @@
 #pragma once
 #include <string>
 
-#include "gui/text/findrepdialog.h"
+#include "gui/text/findrepfontsizedlg.h"
 
-class wxGauge;
-
-class FindRepFontDlg : public FindRepBaseDlg {
+class FindRepFontDlg : public FindRepFontBaseDlg {
  public:
   FindRepFontDlg();
   ~FindRepFontDlg() override;
@@ -21,33 +19,22 @@ class FindRepFontDlg : public FindRepBaseDlg {
   void ShowForSelection(CMainFrame* caller, const char* fontName);
   // "Replace All": asks first; quiet (tests) answers yes.
   void OnReplaceAll(bool quiet = false);
-  void OnClose();
+  void OnClose() override;
 
   wxComboBox* FindFontCombo() const { return m_pFindFont; }
   wxComboBox* NewFontCombo() const { return m_pNewFont; }
 
  protected:
-  void AddToHistory(wxComboBox*, const wxString&) override {}
-  bool IsBatchRun() override;
-  void GetPageSpan(int32_t* first, int32_t* last) override;
   DVKFind* populateFindInfo(bool includeSelection, bool noStartPosition) override;
   void populateReplaceInfo(bool withProgressTicks, bool quiet) override;
-  void RestartFind(bool, bool) override {}
-  COrvaloUnekView* ActivePageView() override;
-  wxComboBox* FindCombo() override { return nullptr; }
-  wxComboBox* ReplaceCombo() override { return nullptr; }
 
  private:
-  static int FontProgressCallback(const char* message, int32_t page, void* dialog);
   // Puts a name first in a list (once).
   static void MoveToTop(wxComboBox* combo, const wxString& name);
 
   wxComboBox* m_pFindFont = nullptr;
   wxComboBox* m_pNewFont = nullptr;
-  wxGauge* m_pProgress = nullptr;
-  wxButton* m_pClose = nullptr;
   std::string m_findFontName;     // tidied; the find keeps a pointer into it during a run
   bool m_bFindNameCached = false;
   std::string m_replaceFontName;  // the replacement record points into it during a run
-  int m_lastProgressPage = -1;
 };

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
+#include <wx/arrstr.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -67,19 +68,6 @@ std::vector<std::string> DocumentFontNames(ZPDoc* doc) {
   return names;
 }
 
-bool FontSearchIsBatchRun(COrvaloUnekView* view) {
-  AppPrefs* prefs = GetAppPrefs();
-  const int batch = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
-  return view && view->GetDocument() && batch < view->GetDocument()->GetPageCount();
-}
-
-void FontSearchPageSpan(COrvaloUnekView* view, wxGauge* progress, int32_t* first, int32_t* last) {
-  const int32_t pages = view && view->GetDocument() ? view->GetDocument()->GetPageCount() : 0;
-  *first = 0;
-  *last = pages > 0 ? pages - 1 : 0;
-  if (progress) progress->SetRange(std::max(pages, 1));
-}
-
 COrvaloUnekView* FontSearchView(CMainFrame* frame) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
@@ -93,42 +81,18 @@ std::string FontSearchName(const wxString& text) {
   return tidy;
 }
 
-// ---- Dialog
+// ---- What the font dialogs share
 
-FindRepFontSizeDlg::FindRepFontSizeDlg() : FindRepBaseDlg("FontSizeRep") {}
-
-FindRepFontSizeDlg::~FindRepFontSizeDlg() = default;
-
-bool FindRepFontSizeDlg::Create(CMainFrame* frame) {
+bool FindRepFontBaseDlg::CreateFontDialog(CMainFrame* frame, const wxString& caption, const char* name,
+                                          const std::function<void(wxSizer*)>& controls) {
   m_pFrame = frame;
-  if (!wxDialog::Create(frame, wxID_ANY, "Find and Replace Font Size", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, kName))
+  if (!wxDialog::Create(frame, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, name))
     return false;
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
-  grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(this, wxID_ANY, "&Original Font:"), 0, wxALIGN_CENTRE_VERTICAL);
-  m_pFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(220), -1), 0, nullptr, wxCB_READONLY);
-  grid->Add(m_pFont, 1, wxEXPAND);
-  grid->AddSpacer(0);
-  auto* hint = new wxStaticText(this, wxID_ANY, "e.g. Arial, Times*, Font?");
-  hint->SetForegroundColour(wxColour(128, 128, 128));
-  grid->Add(hint);
-  wxArrayString findSizes, newSizes;
-  findSizes.Add("Any");
-  for (const char* s : kSizes) {
-    findSizes.Add(s);
-    newSizes.Add(s);
-  }
-  grid->Add(new wxStaticText(this, wxID_ANY, "&Original Size:"), 0, wxALIGN_CENTRE_VERTICAL);
-  m_pFindSize = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxDefaultSize, findSizes);
-  grid->Add(m_pFindSize, 1, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, "&New Size:"), 0, wxALIGN_CENTRE_VERTICAL);
-  m_pNewSize = new wxComboBox(this, wxID_ANY, "12", wxDefaultPosition, wxDefaultSize, newSizes);
-  grid->Add(m_pNewSize, 1, wxEXPAND);
-  sizer->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
+  controls(sizer);
   m_pProgress = new wxGauge(this, wxID_ANY, 1);
-  sizer->Add(m_pProgress, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(8));
+  sizer->Add(m_pProgress, 0, wxEXPAND | wxALL, FromDIP(8));
   AddStatusControls(this, sizer);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   m_pReplaceAll = new wxButton(this, wxID_ANY, "Re&place All");
@@ -139,9 +103,8 @@ bool FindRepFontSizeDlg::Create(CMainFrame* frame) {
   for (wxButton* b : {m_pReplaceAll, m_pClose, help}) buttons->Add(b, 0, wxALL, FromDIP(3));
   sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(4));
   SetSizerAndFit(sizer);
-
-  m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
   m_pClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
+  // The help topics come with the help viewer.
   help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (IsBusy()) {
@@ -154,24 +117,135 @@ bool FindRepFontSizeDlg::Create(CMainFrame* frame) {
   return true;
 }
 
-COrvaloUnekView* FindRepFontSizeDlg::ActivePageView() { return FontSearchView(m_pFrame); }
-
-void FindRepFontSizeDlg::ShowForSelection(ZPTLSelect* selection, const char* fontName, float size) {
-  m_pView = ActivePageView();
-  if (m_pView && m_pView->GetCanvas()) CentreOnParent();
-  RestoreDialogPosition(kName, this);
+void FindRepFontBaseDlg::PrepareToShow(const char* positionName) {
+  if (ActivePageView()) CentreOnParent();
+  RestoreDialogPosition(positionName, this);
   m_pReplaceAll->SetLabel("Re&place All");
   m_pReplaceAll->Enable();
   ClearStatus();
+}
+
+bool FindRepFontBaseDlg::BeginRun(bool quiet) {
+  if (!quiet && AfxMessageBox("Are you sure you want to proceed?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  m_bStop = 0;
+  ClearStatus();
+  m_lastProgressPage = -1;
+  m_pProgress->SetValue(0);
+  m_pClose->Disable();
+  return true;
+}
+
+void FindRepFontBaseDlg::EndRun() {
+  ClearStatus();
+  m_pProgress->SetValue(0);
+  m_pClose->Enable();
+}
+
+DVKFind* FindRepFontBaseDlg::CreateFontFind(std::string& fontName, float size) {
+  COrvaloUnekView* view = ActivePageView();
+  if (!view) return nullptr;
+  DVKFind* find = dvkFindCreateByFont(view->GetDocument()->GetEditorDoc(), view->GetPdfDoc(),
+                                      fontName.empty() ? nullptr : fontName.data(), size);
+  if (!find) return nullptr;
+  dvkFindSetCallback(find, &FindRepFontBaseDlg::FontProgressCallback, this);
+  find->currentPage = -1;
+  return find;
+}
+
+ZPReplaceInfo* FindRepFontBaseDlg::ResetReplaceInfo() {
+  if (!m_pReplace) m_pReplace = zpReplaceInfoCreate();
+  if (!m_pReplace) return nullptr;
+  ReleaseReplaceTexts();
+  m_pReplace->problem = &FindRepBaseDlg::ConfirmReplaceProblem;
+  m_pReplace->userData = this;
+  m_pReplace->changed = nullptr;
+  m_pReplace->text = nullptr;
+  m_pReplace->font = nullptr;
+  m_pReplace->fontName = nullptr;
+  m_pReplace->fillColour = m_pReplace->strokeColour = nullptr;
+  m_pReplace->fontSize = 0;
+  m_pReplace->adaptCase = 0;
+  m_pReplace->align = 0;
+  m_pReplace->reflowMode = ZPREPLACE_REFLOW_PARA;
+  m_pReplace->keepMissingChars = 1;
+  return m_pReplace;
+}
+
+bool FindRepFontBaseDlg::IsBatchRun() {
+  COrvaloUnekView* view = ActivePageView();
+  AppPrefs* prefs = GetAppPrefs();
+  const int batch = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
+  return view && batch < view->GetDocument()->GetPageCount();
+}
+
+void FindRepFontBaseDlg::GetPageSpan(int32_t* first, int32_t* last) {
+  COrvaloUnekView* view = ActivePageView();
+  const int32_t pages = view ? view->GetDocument()->GetPageCount() : 0;
+  *first = 0;
+  *last = pages > 0 ? pages - 1 : 0;
+  if (m_pProgress) m_pProgress->SetRange(std::max(pages, 1));
+}
+
+COrvaloUnekView* FindRepFontBaseDlg::ActivePageView() { return FontSearchView(m_pFrame); }
+
+int FindRepFontBaseDlg::FontProgressCallback(const char* message, int32_t page, void* dialog) {
+  auto* self = static_cast<FindRepFontBaseDlg*>(dialog);
+  if (!self) return 0;
+  if (page != self->m_lastProgressPage && page >= 0) {
+    self->m_lastProgressPage = page;
+    if (self->m_pProgress) self->m_pProgress->SetValue(std::min(page, self->m_pProgress->GetRange()));
+  }
+  return FindRepBaseDlg::FindProgressCallback(message, page, dialog);
+}
+
+// ---- Font sizes
+
+FindRepFontSizeDlg::FindRepFontSizeDlg() : FindRepFontBaseDlg("FontSizeRep") {}
+
+FindRepFontSizeDlg::~FindRepFontSizeDlg() = default;
+
+bool FindRepFontSizeDlg::Create(CMainFrame* frame) {
+  const bool made = CreateFontDialog(frame, "Find and Replace Font Size", kName, [this](wxSizer* sizer) {
+    auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&Original Font:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(220), -1), 0, nullptr,
+                             wxCB_READONLY);
+    grid->Add(m_pFont, 1, wxEXPAND);
+    grid->AddSpacer(0);
+    auto* hint = new wxStaticText(this, wxID_ANY, "e.g. Arial, Times*, Font?");
+    hint->SetForegroundColour(wxColour(128, 128, 128));
+    grid->Add(hint);
+    wxArrayString findSizes, newSizes;
+    findSizes.Add("Any");
+    for (const char* s : kSizes) {
+      findSizes.Add(s);
+      newSizes.Add(s);
+    }
+    grid->Add(new wxStaticText(this, wxID_ANY, "&Original Size:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pFindSize = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxDefaultSize, findSizes);
+    grid->Add(m_pFindSize, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&New Size:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pNewSize = new wxComboBox(this, wxID_ANY, "12", wxDefaultPosition, wxDefaultSize, newSizes);
+    grid->Add(m_pNewSize, 1, wxEXPAND);
+    sizer->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
+  });
+  if (made) m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
+  return made;
+}
+
+void FindRepFontSizeDlg::ShowForSelection(ZPTLSelect* selection, const char* fontName, float size) {
+  PrepareToShow(kName);
   m_findFontName.clear();
   m_bFontNameCached = false;
   m_initFontName = fontName ? fontName : "";
   m_pSelection = selection;
   m_initSize = size;
   // Only the document's own fonts can be replaced.
+  COrvaloUnekView* view = ActivePageView();
   m_pFont->Clear();
   m_pFont->Append("Any");
-  for (const std::string& name : DocumentFontNames(m_pView ? m_pView->GetPdfDoc() : nullptr))
+  for (const std::string& name : DocumentFontNames(view ? view->GetPdfDoc() : nullptr))
     m_pFont->Append(wxString::FromUTF8(name));
   const int at = m_initFontName.empty() ? 0 : m_pFont->FindString(wxString::FromUTF8(m_initFontName), true);
   m_pFont->SetSelection(at == wxNOT_FOUND ? 0 : at);
@@ -190,68 +264,30 @@ void FindRepFontSizeDlg::OnClose() {
 
 void FindRepFontSizeDlg::OnReplaceAll(bool quiet) {
   if (RequestStop()) return;
-  if (!quiet && AfxMessageBox("Are you sure you want to proceed?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   // A new size that is no size would make the text vanish: it is asked for again.
   if (!(FontSizeFromField(std::string(m_pNewSize->GetValue().utf8_str())) > 0)) {
     AfxMessageBox("Please enter a new size above 0.", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  m_bStop = 0;
-  ClearStatus();
-  m_lastProgressPage = -1;
-  m_pProgress->SetValue(0);
-  m_pClose->Disable();
+  if (!BeginRun(quiet)) return;
   ReplaceAll();
-  ClearStatus();
-  m_pProgress->SetValue(0);
   m_findFontName.clear();
   m_bFontNameCached = false;
-  m_pClose->Enable();
-}
-
-bool FindRepFontSizeDlg::IsBatchRun() { return FontSearchIsBatchRun(ActivePageView()); }
-
-void FindRepFontSizeDlg::GetPageSpan(int32_t* first, int32_t* last) {
-  FontSearchPageSpan(ActivePageView(), m_pProgress, first, last);
+  EndRun();
 }
 
 DVKFind* FindRepFontSizeDlg::populateFindInfo(bool, bool) {
-  COrvaloUnekView* view = ActivePageView();
-  if (!view) return nullptr;
   if (!m_bFontNameCached) {
     m_findFontName = FontSearchName(m_pFont->GetValue());
     m_bFontNameCached = true;
   }
   m_findSize = FontSizeFromField(std::string(m_pFindSize->GetValue().utf8_str()));
-  DVKFind* find = dvkFindCreateByFont(view->GetDocument()->GetEditorDoc(), view->GetPdfDoc(),
-                                      m_findFontName.empty() ? nullptr : m_findFontName.data(), m_findSize);
-  if (!find) return nullptr;
-  dvkFindSetCallback(find, &FindRepFontSizeDlg::FontSizeProgressCallback, this);
-  find->currentPage = -1;
-  return find;
+  return CreateFontFind(m_findFontName, m_findSize);
 }
 
 void FindRepFontSizeDlg::populateReplaceInfo(bool, bool) {
-  if (!m_pReplace) m_pReplace = zpReplaceInfoCreate();
-  if (!m_pReplace) return;
-  ReleaseReplaceTexts();
-  m_pReplace->problem = &FindRepBaseDlg::ConfirmReplaceProblem;
-  m_pReplace->userData = this;
-  m_pReplace->changed = nullptr;
-  m_pReplace->text = nullptr;
-  m_pReplace->font = nullptr;
-  m_pReplace->fillColour = m_pReplace->strokeColour = nullptr;
-  m_newSize = FontSizeFromField(std::string(m_pNewSize->GetValue().utf8_str()));
-  m_pReplace->fontSize = m_newSize;
-  m_pReplace->reflowMode = ZPREPLACE_REFLOW_PARA;
-  m_pReplace->keepMissingChars = 1;
-}
-
-int FindRepFontSizeDlg::FontSizeProgressCallback(const char* message, int32_t page, void* dialog) {
-  auto* self = static_cast<FindRepFontSizeDlg*>(dialog);
-  if (self && page != self->m_lastProgressPage && page >= 0) {
-    self->m_lastProgressPage = page;
-    if (self->m_pProgress) self->m_pProgress->SetValue(std::min(page, self->m_pProgress->GetRange()));
+  if (ZPReplaceInfo* info = ResetReplaceInfo()) {
+    m_newSize = FontSizeFromField(std::string(m_pNewSize->GetValue().utf8_str()));
+    info->fontSize = m_newSize;
   }
-  return FindRepBaseDlg::FindProgressCallback(message, page, dialog);
 }

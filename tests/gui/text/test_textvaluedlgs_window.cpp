@@ -24,6 +24,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/decorationdlg.h"
+#include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/docwindow_testutil.h"
@@ -406,6 +407,33 @@ TEST_F(TextDialogsWindow, FontSizeSearchGivesEveryRunOfTheSelectedSizeTheNewSize
   EXPECT_EQ(dialog->FindSizeCombo()->GetValue(), "12");
   EXPECT_EQ(dialog->NewSizeCombo()->GetValue(), "20");
   dialog->OnClose();
+}
+
+TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(boxes(), true);
+  CTextEditor* editor = editAlpha(opened);
+  ASSERT_NE(editor, nullptr);
+  world->frame->OnFindRepFont();
+  auto* dialog = dynamic_cast<FindRepFontDlg*>(wxWindow::FindWindowByName("FindRepFontDialog", world->frame));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->FindFontCombo()->GetValue(), "Times-Roman");  // the selected word's
+  const int mono = dialog->NewFontCombo()->FindString("DejaVu Sans Mono");
+  ASSERT_NE(mono, wxNOT_FOUND);
+  dialog->NewFontCombo()->SetSelection(mono);
+  dialog->OnReplaceAll(true);
+  EXPECT_GT(dialog->GetTotal(), 0);
+  EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Replace All");
+  EXPECT_EQ(dialog->FindFontCombo()->GetString(1), "DejaVu Sans Mono");
+  EXPECT_EQ(dialog->NewFontCombo()->GetString(0), "DejaVu Sans Mono");
+  const std::string changed = save(opened, "font.pdf");
+  const std::string fonts = runStdout("pdffonts " + q(changed)).out;
+  EXPECT_NE(fonts.find("DejaVu Sans Mono"), std::string::npos) << fonts;
+  EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
+  // Every word of both boxes is in the new font: wider than in Times.
+  EXPECT_GT(width(word(changed, "stay")), width(word(boxes(), "stay")) * 1.2);
+  dialog->OnClose();
+  EXPECT_FALSE(dialog->IsShown());
 }
 
 }  // namespace
