@@ -26,6 +26,7 @@
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/text/textedit_window_testutil.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
@@ -48,76 +49,17 @@ using namespace objwindow;
 
 constexpr const char* kInner = "TAVELO_TEXTDLGS_WINDOW_TEST";
 
-class TextDialogsWindow : public ObjWindowTest {
+class TextDialogsWindow : public TextEditWindowTest {
  protected:
-  TextDialogsWindow() : ObjWindowTest(kInner) {}
+  TextDialogsWindow() : TextEditWindowTest(kInner) {}
 
-  // An A4 page in 12-point Times: "Alpha beta gamma" near the top and "Other words stay" near the
-  // bottom, each a text box of its own once the page is prepared for editing.
-  std::string boxes() {
-    const std::string content =
-        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\n"
-        "BT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    const std::string file = dir.file("boxes.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
-  // The editor edits the top box with "Alpha" selected, as a drag over it would leave it.
+  // The editor edits the top box of the two with "Alpha" selected.
   CTextEditor* editAlpha(doctest::OpenedFile& opened) {
-    int asked = -1;
-    objwindow::showPreparedInObjectTool(*world->frame, opened, &asked);
-    COrvaloUnekView& view = *opened.view;
-    click(view, at(view, 80, 750));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
-    if (!line) return nullptr;
-    view.SelectTextEditMode();
-    CTextEditor* editor = view.GetTextEditor();
-    if (!editor) return nullptr;
-    editor->caretLine = editor->anchorLine = line;
-    editor->anchorIndex = 0;
-    editor->caretIndex = 5;
-    ZPTLSelect* alpha = zpTLSelectRange(line, 0, line, 4);
-    if (!alpha) return nullptr;
-    editor->SetSelection(alpha);
-    free(alpha);
-    editor->ShowSelection();
-    return editor->selection ? editor : nullptr;
+    showPrepared(opened);
+    return TextEditWindowTest::editAlpha(*opened.view);
   }
-
-  std::string save(doctest::OpenedFile& opened, const std::string& name) {
-    const std::string out = dir.file(name);
-    EXPECT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(out.c_str(), opened.doc->GetEditorDoc(), 0), 0)
-        << dvkErrorGetMessage();
-    return out;
-  }
-
-  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
-    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
-      if (w.text == text) return w;
-    ADD_FAILURE() << text << " is not in " << pdf;
-    return {};
-  }
+  std::string boxes() { return twoBoxes(); }
   static double width(const pdftotextwords::Word& w) { return w.xMax - w.xMin; }
-  static double height(const pdftotextwords::Word& w) { return w.yMax - w.yMin; }
-
-  // The dark pixels of the page drawn at 72 dpi in a rectangle of points from the page's top-left.
-  int darkPixels(const std::string& pdf, int left, int top, int right, int bottom, const std::string& name) {
-    const Raster r = renderPdftoppm(dir, pdf, 1, name);
-    int dark = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, r.height); y++)
-      for (int x = std::max(left, 0); x < std::min(right, r.width); x++)
-        if (uint8_t(r.samples[(size_t(y) * r.width + x) * r.channels]) < 128) dark++;
-    return dark;
-  }
 
   // The frame's dialogs are answered by fill (true: OK was pressed and the dialog ended so).
   template <class Dialog>
