@@ -23,6 +23,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/textformatboxes.h"
+#include "gui/text/textvaluedlgs.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
@@ -154,6 +155,16 @@ bool CaretNoHyphenate(CTextEditor* editor) {
 
 }  // namespace
 
+CTextEditor* EditingTextEditor(COrvaloUnekView* view) { return EditingEditor(view); }
+
+void InTextUndoGroup(COrvaloUnekView* view, unsigned labelId, const std::function<void()>& change) {
+  ZPSelect* select = view && view->GetPdfDoc() ? zpDocGetSelect(view->GetPdfDoc()) : nullptr;
+  const std::u16string label = TextUndoLabel(labelId);
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
+  change();
+  if (grouped) zpSelectUndoEndMark(select);
+}
+
 TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
   TextCommandState s;
   COrvaloUnekView* view = frame.ActiveView();
@@ -171,12 +182,14 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
   s.textEditing = EditingEditor(view) != nullptr;
   s.textSelection = s.textEditing && editor->selection;
   s.objectTextBlocks = PickedTextBlocks(view);
+  s.editorHasView = editor != nullptr;
   if (!s.textEditing) return s;
 
   // The attributes only the checking rules read, each from the text at the caret.
   const bool all = id == 0;
   const bool styles = all || id == IDC_BOLD || id == IDC_ITALIC || id == IDC_UNDERLINE || id == IDC_STRIKETHROUGH ||
-                      id == IDC_SUPERSCRIPT || id == ID_SUBSCRIPT;
+                      id == IDC_SUPERSCRIPT || id == ID_SUBSCRIPT || id == ID_TEXT_UNDERLINE ||
+                      id == ID_TEXT_STRIKETHROUGH;
   if (all || id == ID_TEXT_NOHYPHENATE) s.noHyphenate = CaretNoHyphenate(editor);
   const bool paragraph = all || (id >= IDC_RADIOLEFT && id <= IDC_RADIOLEFT_LAST) || (id >= IDC_SINGLE && id <= IDC_DOUBLE) ||
                          id == ID_BULLETED_LIST || id == ID_NUMBERED_LIST;
@@ -192,6 +205,9 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
     float rise = 0;
     int32_t script = 0;
     s.script = zpTLSelectGetTextRise(text, &rise, &script) ? script : 0;
+    // The format bar's switches show the text at the caret.
+    s.frameUnderline = s.underline == 1;
+    s.frameStrikethrough = s.strikethrough == 1;
   }
   if (paragraph) {
     const ZPObj* align = zpTLSelectGetCommonParaAttrib(text, "TextAlign", nullptr);
@@ -286,12 +302,18 @@ void CMainFrame::OnFontSize() {
 
 void CMainFrame::OnFontSizePreset(unsigned id) {
   const float size = FontSizeOfPreset(id);
+  COrvaloUnekView* view = ActiveView();
   if (size <= 0) {
-    // "Specify different size" asks in the font size dialog, which comes with the text dialogs.
-    ReportCommandNotInVersion("CMainFrame::OnFontSizePreset");
+    // "Specify different size": the size is asked for, starting from the one the box shows.
+    if (!view || view->IsNoTextResize()) return;
+    const TextSizeBox* box = FindTextSizeBox(this);
+    const float shown = box ? ParseFontSizeText(box->CurrentText()) : 0;
+    CFontSizeDlg dialog(shown > 0 ? shown : -1, view);
+    if (dialog.DoModal() != IDOK) return;
+    if (dialog.Result() >= 0) ApplyFontSize(view, dialog.Result());
+    FocusActiveView();
     return;
   }
-  COrvaloUnekView* view = ActiveView();
   if (view && !view->IsNoTextResize()) ApplyFontSize(view, size);
   FocusActiveView();
 }
@@ -405,11 +427,7 @@ namespace {
 void StepLetterSpacing(COrvaloUnekView* view, int grow) {
   CTextEditor* editor = EditingEditor(view);
   if (!editor || !editor->selection) return;
-  ZPSelect* select = view->GetPdfDoc() ? zpDocGetSelect(view->GetPdfDoc()) : nullptr;
-  const std::u16string label = TextUndoLabel(kLabelLetterSpacing);
-  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
-  editor->StepLetterSpacing(grow);
-  if (grouped) zpSelectUndoEndMark(select);
+  InTextUndoGroup(view, kLabelLetterSpacing, [&] { editor->StepLetterSpacing(grow); });
 }
 
 // Bullets (2) or numbers (1) on the selection or the caret's paragraph, off again when the text

@@ -12,6 +12,8 @@
 #include "gui/view/textattribs.h"
 
 class CMainFrame;
+class COrvaloUnekView;
+class CTextEditor;
 
 // The font box: a drop-down of font names. Its entries are filled when it opens (filler gives the
 // names), so a document's own fonts are listed with the installed ones.
@@ -56,3 +58,18 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id);
 std::vector<std::string> TextFontNames(CMainFrame& frame);
 // The boxes show the font and the size of the edited text (or of the first picked text block).
 void ShowTextFormatBoxes(CMainFrame& frame);
+
+// The view's text editor while it edits a block in place (Text edit or Text Plus mode with a
+// current text line); null otherwise.
+CTextEditor* EditingTextEditor(COrvaloUnekView* view);
+// The frame's dialog commands (mainfrm_commands_textdlgs.cpp): the underline (kind 0) or
+// strike-through (1) options of the edited text, the last options chosen of each kind, and the
+// find-by-size and find-by-font dialogs shown preset from the view's edited text.
+struct ZPTextDecoration;
+void RunDecorationDialog(CMainFrame& frame, int kind);
+void SetLastDecoration(CMainFrame& frame, int kind, const ZPTextDecoration* decoration);
+const ZPTextDecoration* GetLastDecoration(CMainFrame& frame, int kind);
+void ShowFontSizeSearch(CMainFrame& frame, COrvaloUnekView* view);
+void ShowFontSearch(CMainFrame& frame, COrvaloUnekView* view);
+// Runs change inside one undo group labelled with string labelId, on the view's document.
+void InTextUndoGroup(COrvaloUnekView* view, unsigned labelId, const std::function<void()>& change);

@@ -20,10 +20,12 @@
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"
@@ -488,10 +490,12 @@ void CTextEditor::SetLeading(const char* modeName, float value) {
 
 void CTextEditor::SetParaAttribute(const char* name, float value) {
   if (!name || !caretLine || !MayModify(this)) return;
+  // The selection is copied first: putting the marks away lets go of it.
+  const bool selected = selection != nullptr;
+  ZPTLSelect work = selected ? *selection : ZPTLSelect{nullptr, nullptr, nullptr, 0};
   HideCaretMark();
   EraseFrameMarks(0);
-  if (selection) {
-    ZPTLSelect work = *selection;
+  if (selected) {
     if (zpTLSelectSetParaReal(&work, name, value)) ShowLastError();
     KeepSelection(this, &work);
   } else {
@@ -732,13 +736,24 @@ ZPTLSelect* CTextEditor::GetParagraphSelection(ZPTLine* line, int32_t index, ZPT
   return one;
 }
 
+// The find-by-size and find-by-font dialogs belong to the frame: its commands show them preset
+// from this editor's selection (or the format bar's font).
 void CTextEditor::OpenFontSizeSearch() {
-  // The find-by-font-size dialog comes with the find windows.
-  dvkErrorNotInVersion("CTextEditor::OpenFontSizeSearch");
-  ShowLastError();
+  if (ViewHost* host = ViewHost::Get()) host->PostCommand(ID_FINDREPFONTSIZE);
 }
 
 void CTextEditor::OpenFontSearch() {
-  dvkErrorNotInVersion("CTextEditor::OpenFontSearch");
-  ShowLastError();
+  if (ViewHost* host = ViewHost::Get()) host->PostCommand(ID_TEXT_FINDREPFONT);
+}
+
+// ---- The decoration options
+
+bool ApplyTextDecoration(CTextEditor* editor, ZPTLSelect* sel, const ZPTextDecoration* record, int slot,
+                         const std::u16string& label) {
+  if (!editor || !sel || !record || !MayModify(editor)) return false;
+  Bracketed(editor, sel, label, false, [&](ZPTLSelect* s) {
+    if (zpTLSelectSetDecoration(s, record, slot)) ShowFailure("Cannot change underline/strikethrough");
+    editor->InvalidateChangedLines(s->line);
+  });
+  return true;
 }

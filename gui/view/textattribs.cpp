@@ -178,6 +178,9 @@ std::u16string TextUndoLabel(unsigned id) {
     case kLabelFontWeight: return u"font weight";
     case kLabelLetterSpacing: return u"Letter Spacing";
     case kLabelParaSpacing: return u"Paragraph Spacing";
+    case kLabelUnderlineOptions: return u"Underline Options";
+    case kLabelStrikethroughOptions: return u"Strikethrough Options";
+    case kLabelDecorationOptions: return u"Decoration Options";
     default: return {};
   }
 }
@@ -202,6 +205,9 @@ bool IsTextAttributeCommand(unsigned id) {
     case ID_INDENT_PARAGRAPHS: case ID_OUTDENT_PARAGRAPHS: case ID_DECREASEFONTSIZE:
     case ID_INCREASEFONTSIZE: case ID_INCREASE_LETTER_SPACING: case ID_DECREASE_LETTER_SPACING:
     case ID_INCREASE_LINE_SPACING: case ID_DECREASE_LINE_SPACING: case ID_TEXT_NOHYPHENATE:
+    case ID_LETTER_SPACING: case ID_TEXT_RISE: case ID_TEXT_HORIZONTALSCALE: case ID_SPACE_AFTER:
+    case ID_TEXT_FIXLINEWIDTH: case ID_TEXT_UNFIXLINEWIDTH: case ID_LINEWIDTH_HELP:
+    case ID_TEXT_UNDERLINE: case ID_TEXT_STRIKETHROUGH: case ID_TEXT_FINDREPFONT: case ID_FINDREPFONTSIZE:
       return true;
     default:
       return In(id, IDC_SUPERSCRIPT, IDC_SUPERSCRIPT_LAST) || In(id, IDC_RADIOLEFT, IDC_RADIOLEFT_LAST) ||
@@ -252,5 +258,16 @@ TextCommandUpdate EvaluateTextCommandRule(unsigned id, const TextCommandState& s
     return Enabled(CanChangeEditedText(s) && s.textSelection);
   if (id == ID_INCREASE_LINE_SPACING || id == ID_DECREASE_LINE_SPACING) return Enabled(CanChangeEditedText(s));
   if (id == ID_TEXT_NOHYPHENATE) return EnabledChecked(CanChangeEditedText(s), s.noHyphenate);
+  // The value dialogs: rise, scale and letter spacing work on selected text; space after and the
+  // text flow on the caret's paragraph and lines.
+  if (id == ID_LETTER_SPACING || id == ID_TEXT_RISE || id == ID_TEXT_HORIZONTALSCALE)
+    return Enabled(CanChangeEditedText(s) && s.textSelection);
+  if (id == ID_SPACE_AFTER || id == ID_TEXT_FIXLINEWIDTH || id == ID_TEXT_UNFIXLINEWIDTH || id == ID_LINEWIDTH_HELP)
+    return Enabled(CanChangeEditedText(s));
+  // The decoration options follow the format bar's underline and strike-through switches.
+  if (id == ID_TEXT_UNDERLINE) return Enabled(s.doc && s.frameUnderline);
+  if (id == ID_TEXT_STRIKETHROUGH) return Enabled(s.doc && s.frameStrikethrough);
+  // The font searches need a page to start from and the view's text editor to preset them.
+  if (id == ID_TEXT_FINDREPFONT || id == ID_FINDREPFONTSIZE) return Enabled(s.pageView && s.currentPage && s.editorHasView);
   return {};
 }

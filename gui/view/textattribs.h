@@ -83,6 +83,9 @@ constexpr unsigned kLabelLeading = 397;       // "leading"
 constexpr unsigned kLabelFontWeight = 404;    // "font weight"
 constexpr unsigned kLabelLetterSpacing = 420; // "Letter Spacing"
 constexpr unsigned kLabelParaSpacing = 421;   // "Paragraph Spacing"
+constexpr unsigned kLabelUnderlineOptions = 373;      // "Underline Options"
+constexpr unsigned kLabelStrikethroughOptions = 374;  // "Strikethrough Options"
+constexpr unsigned kLabelDecorationOptions = 375;     // "Decoration Options"
 // Labels that have no string of their own.
 std::u16string FixedUndoLabel(std::string_view english);
 
@@ -111,6 +114,7 @@ struct TextCommandState {
   bool noHyphenate = false;    // the caret's paragraph is not hyphenated
   // The frame's character style (the format bar's flags) for the decoration options.
   bool frameUnderline = false, frameStrikethrough = false;
+  bool editorHasView = false;  // the view has a text editor object (the font searches)
 };
 
 struct TextCommandUpdate {
@@ -127,3 +131,13 @@ bool CanFormatText(const TextCommandState& s);
 TextCommandUpdate EvaluateTextCommandRule(unsigned id, const TextCommandState& s);
 // Whether the id has a rule here.
 bool IsTextAttributeCommand(unsigned id);
+
+// ---- Operations of the editor that the frame's dialogs call (teattribs.cpp)
+
+class CTextEditor;
+struct ZPTextDecoration;
+// Gives every character of sel the aspects of the decoration slot (0 underline, 1 strike-through)
+// that are not mixed in record, as one undo step under label, and draws the changed lines again.
+// False when nothing could be applied (no view, no right to modify).
+bool ApplyTextDecoration(CTextEditor* editor, ZPTLSelect* sel, const ZPTextDecoration* record, int slot,
+                         const std::u16string& label);

@@ -155,4 +155,49 @@ TEST(TextAttribRules, CommandsNeedEditedTextOrPickedBlocksAndTheModifyRight) {
   EXPECT_FALSE(EvaluateTextCommandRule(3016, editing).enable.has_value());  // not a text command
 }
 
+TEST(TextAttribRules, DialogCommandsNeedEditedTextAndTheirOwnConditions) {
+  TextCommandState none;
+  none.doc = none.docLoaded = none.pageView = none.currentPage = true;
+  none.permissions = 8;
+  TextCommandState withEditor = none;
+  withEditor.editorHasView = true;
+  TextCommandState editing = withEditor;
+  editing.editorActive = editing.textEditing = true;
+  TextCommandState selected = editing;
+  selected.textSelection = true;
+  TextCommandState locked = selected;
+  locked.permissions = 256;
+  TextCommandState underlined = editing;
+  underlined.frameUnderline = true;
+  TextCommandState struck = editing;
+  struck.frameStrikethrough = true;
+  TextCommandState noPage = withEditor;
+  noPage.currentPage = false;
+
+  const struct { unsigned id; const TextCommandState& s; bool enabled; } table[] = {
+      // Rise, scale and letter spacing work on selected text.
+      {ID_TEXT_RISE, editing, false},           {ID_TEXT_RISE, selected, true},
+      {ID_TEXT_RISE, locked, false},            {ID_TEXT_HORIZONTALSCALE, selected, true},
+      {ID_TEXT_HORIZONTALSCALE, none, false},   {ID_LETTER_SPACING, editing, false},
+      {ID_LETTER_SPACING, selected, true},
+      // Space after and the text flow: the caret's paragraph is enough.
+      {ID_SPACE_AFTER, editing, true},          {ID_SPACE_AFTER, none, false},
+      {ID_SPACE_AFTER, locked, false},          {ID_TEXT_FIXLINEWIDTH, editing, true},
+      {ID_TEXT_UNFIXLINEWIDTH, none, false},    {ID_LINEWIDTH_HELP, editing, true},
+      // The decoration options follow the format bar's switch of their kind.
+      {ID_TEXT_UNDERLINE, editing, false},      {ID_TEXT_UNDERLINE, underlined, true},
+      {ID_TEXT_UNDERLINE, struck, false},       {ID_TEXT_STRIKETHROUGH, struck, true},
+      {ID_TEXT_STRIKETHROUGH, underlined, false},
+      // The font searches need a current page and the view's editor, not editing.
+      {ID_FINDREPFONTSIZE, none, false},        {ID_FINDREPFONTSIZE, withEditor, true},
+      {ID_TEXT_FINDREPFONT, withEditor, true},  {ID_TEXT_FINDREPFONT, noPage, false},
+  };
+  for (const auto& t : table) {
+    const TextCommandUpdate u = EvaluateTextCommandRule(t.id, t.s);
+    ASSERT_TRUE(u.enable.has_value()) << t.id;
+    EXPECT_EQ(*u.enable, t.enabled) << t.id;
+    EXPECT_TRUE(IsTextAttributeCommand(t.id)) << t.id;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,121 @@
+#include "gui/text/findrepfontdlg.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "edit/dvkfind.h"
+#include "edit/dvkfindfont.h"
+#include "edit/zpreplace.h"
+#include "fonts/zpfontname.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/textformatboxes.h"
+#include "gui/text/findrepfontsizedlg.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/fontname.h"
+
+namespace {
+constexpr const char* kName = "FindRepFontDialog";
+}  // namespace
+
+FindRepFontDlg::FindRepFontDlg() : FindRepFontBaseDlg("FontRep") {}
+
+FindRepFontDlg::~FindRepFontDlg() = default;
+
+bool FindRepFontDlg::Create(CMainFrame* frame) {
+  const bool made = CreateFontDialog(frame, "Find and Replace Font", kName, [this](wxSizer* sizer) {
+    auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&Replace document font:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pFindFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
+                                 wxCB_READONLY);
+    grid->Add(m_pFindFont, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, "&With document or system font:"), 0, wxALIGN_CENTRE_VERTICAL);
+    m_pNewFont = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(240), -1), 0, nullptr,
+                                wxCB_READONLY);
+    grid->Add(m_pNewFont, 1, wxEXPAND);
+    sizer->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
+    auto* hint = new wxStaticText(this, wxID_ANY, "Every text in the first font takes the second.");
+    hint->SetForegroundColour(wxColour(128, 128, 128));
+    sizer->Add(hint, 0, wxLEFT | wxRIGHT, FromDIP(8));
+  });
+  if (made) m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
+  return made;
+}
+
+void FindRepFontDlg::ShowForSelection(CMainFrame* caller, const char* fontName) {
+  if (caller) m_pFrame = caller;
+  PrepareToShow(kName);
+  m_findFontName.clear();
+  m_bFindNameCached = false;
+  m_replaceFontName.clear();
+  // The first list: the document's fonts; the second: those and the installed ones.
+  COrvaloUnekView* view = ActivePageView();
+  m_pFindFont->Clear();
+  m_pFindFont->Append("Any");
+  for (const std::string& name : DocumentFontNames(view ? view->GetPdfDoc() : nullptr))
+    m_pFindFont->Append(wxString::FromUTF8(name));
+  m_pNewFont->Clear();
+  if (m_pFrame)
+    for (const std::string& name : TextFontNames(*m_pFrame)) m_pNewFont->Append(wxString::FromUTF8(name));
+  const wxString wanted = fontName && *fontName ? wxString::FromUTF8(dvkFontNameSkipSubset(fontName)) : wxString();
+  const int found = wanted.empty() ? wxNOT_FOUND : m_pFindFont->FindString(wanted, true);
+  m_pFindFont->SetSelection(found == wxNOT_FOUND ? 0 : found);
+  const int other = wanted.empty() ? wxNOT_FOUND : m_pNewFont->FindString(wanted, true);
+  if (m_pNewFont->GetCount() > 0) m_pNewFont->SetSelection(other == wxNOT_FOUND ? 0 : other);
+}
+
+void FindRepFontDlg::OnClose() {
+  if (IsBusy()) return;
+  SaveWindowPosition(kName, this);
+  Hide();
+}
+
+void FindRepFontDlg::MoveToTop(wxComboBox* combo, const wxString& name) {
+  if (!combo || name.empty()) return;
+  const int at = combo->FindString(name, true);
+  const int first = combo->GetCount() > 0 && combo->GetString(0) == "Any" ? 1 : 0;
+  if (at != wxNOT_FOUND) combo->Delete(at);
+  combo->Insert(name, first);
+}
+
+void FindRepFontDlg::OnReplaceAll(bool quiet) {
+  if (RequestStop()) return;
+  if (m_pNewFont->GetValue().empty() || !BeginRun(quiet)) return;
+  const wxString chosen = m_pNewFont->GetValue();
+  ReplaceAll();
+  if (GetTotal() > 0) {
+    // The font just used leads both lists.
+    wxString name = wxString::FromUTF8(dvkFontNameSkipSubset(chosen.utf8_string().c_str()));
+    if (name.length() > 100) name.Truncate(100);
+    MoveToTop(m_pFindFont, name);
+    MoveToTop(m_pNewFont, name);
+    m_pNewFont->SetValue(name);
+  }
+  m_findFontName.clear();
+  m_bFindNameCached = false;
+  m_replaceFontName.clear();
+  EndRun();
+}
+
+DVKFind* FindRepFontDlg::populateFindInfo(bool, bool) {
+  if (!m_bFindNameCached) {
+    m_findFontName = FontSearchName(m_pFindFont->GetValue());
+    m_bFindNameCached = true;
+  }
+  return CreateFontFind(m_findFontName, 0);
+}
+
+void FindRepFontDlg::populateReplaceInfo(bool, bool) {
+  ZPReplaceInfo* info = ResetReplaceInfo();
+  if (!info) return;
+  if (m_replaceFontName.empty()) m_replaceFontName = m_pNewFont->GetValue().utf8_string();
+  info->fontName = m_replaceFontName.c_str();
+}
