@@ -79,10 +79,10 @@ void CMainFrame::OnUpdateInsertObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this
 void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoBookmarks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateReplaceObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFixLineWidth(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateFixLineWidth(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDocCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateUnderlineOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateStrikethroughOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateUnderlineOptions(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateStrikethroughOptions(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewChangeLog(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateInsertPages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDeletePages(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -109,7 +109,7 @@ void CMainFrame::OnUpdateCreateTextOutlines(CCmdUI* pCmdUI) { UpdateFrameCommand
 void CMainFrame::OnUpdateFlightCheckReport(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateWordCount(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateOrderFields(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepFont(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateFindRepFont(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewLayers(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateTextReplaceInFiles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateShowFindResults(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -118,7 +118,7 @@ void CMainFrame::OnUpdateTextFitting(CCmdUI* pCmdUI) { UpdateFrameCommand(*this,
 void CMainFrame::OnUpdateEncryptXml(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCheckForUpdates(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleTextFields(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateHorizontalScale(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateHorizontalScale(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateGoToField(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFieldAttributes(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleOutlines(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -152,7 +152,7 @@ void CMainFrame::OnUpdateMouseArticle(CCmdUI* pCmdUI) { UpdateFrameCommand(*this
 void CMainFrame::OnUpdateEditArticles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExportAs(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExportArticles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateTextRise(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateTextRise(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateTextHighlight(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateHighlightOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewAnnotations(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -204,7 +204,7 @@ void CMainFrame::OnUpdatePasteOriginalPos(CCmdUI* pCmdUI) { UpdateFrameCommand(*
 void CMainFrame::OnUpdateEditImage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileNew(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSplitDocument(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFindRepFontSize(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+void CMainFrame::OnUpdateFindRepFontSize(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFormTools(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFormData(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateThumbnails(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
