@@ -1,6 +1,11 @@
 // Editing commands of the frame that act on the edited text: letter case, redaction, rebuilding boxes, special characters.
+#include <memory>
+
+#include "gui/controls/appprefs.h"
+#include "gui/dialogs/redactstyledlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/text/insertchardlg.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/tespecial.h"
 #include "gui/view/texteditor.h"
@@ -34,5 +39,19 @@ void CMainFrame::OnRebuildFromSelection() {
   if (CTextEditor* editor = EditingTextEditor(*this)) editor->RebuildFromVisuals();
 }
 
-void CMainFrame::OnCharacterPalette() { ReportCommandNotInVersion("CMainFrame::OnCharacterPalette"); }
-void CMainFrame::OnRedactStyle() { ReportCommandNotInVersion("CMainFrame::OnRedactStyle"); }
+void CMainFrame::OnCharacterPalette() {
+  COrvaloUnekView* view = ActiveView();
+  // The palette inserts at the caret of the editor that edits a block in place.
+  CTextEditor* editor = EditingTextEditor(*this);
+  auto dialog = std::make_unique<InsertCharDialog>(this, view);
+  dialog->SetRemapAllowed(1);
+  dialog->SetContext(view, this, editor, wxString());
+  dialog->DoModal();
+}
+
+void CMainFrame::OnRedactStyle() {
+  CRedactStyle dialog(GetAppPrefs(), this);
+  if (dialog.DoModal() != IDOK) return;
+  if (CTextEditor* editor = EditingTextEditor(*this))
+    if (editor->selection) editor->Redact();
+}

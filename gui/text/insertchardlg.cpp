@@ -1,0 +1,486 @@
+// The "Character Palette" (insertchardlg.h).
+#include "gui/text/insertchardlg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontname.h"
+#include "fonts/zpsysfonts.h"
+#include "fonts/zpunicode.h"
+#include "gui/controls/messagebox.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/text/insertcharwnd.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "pdf/zpsettings.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+
+constexpr const char* kPositionKey = "FontEncodingDialog";
+constexpr const char* kSeparator = "--------------------";
+// The grid's size: cells of 64 by 64 pixels.
+constexpr int kCell = 64;
+
+struct FreeDeleter {
+  void operator()(void* p) const { free(p); }
+};
+
+// The name tidied as font names compare (subset prefix, punctuation and spaces dropped).
+std::string tidied(const std::string& name) {
+  char out[ZPFONTNAME_SIZE];
+  zpFontNameTidy(nullptr, out, name.substr(0, ZPFONTNAME_TIDY_INPUT).c_str(), nullptr, 0);
+  return out;
+}
+
+ZPFontListEntry* installedFonts(ZPDoc* pdf, int32_t* count) {
+  *count = 0;
+  ZPFontListEntry* list = pdf ? zpSystemFontListGet(pdf, count, zpGetFontListFilter()) : nullptr;
+  if (!list) *count = 0;
+  return list;
+}
+
+}  // namespace
+
+// ---- The font list's rules
+
+int FontEntryPrevious(const FontListShape& shape, int current) {
+  if (current <= 0) return current;
+  int to = current - 1;
+  if (to == shape.documentFonts) to--;
+  return shape.IsFont(to) ? to : current;
+}
+
+int FontEntryNext(const FontListShape& shape, int current) {
+  if (current >= shape.LastFont()) return current;
+  int to = current + 1;
+  if (to == shape.documentFonts) to++;
+  return shape.IsFont(to) ? to : current;
+}
+
+int FontEntryChosen(const FontListShape& shape, int chosen, int old) {
+  if (chosen == shape.documentFonts) {
+    const int to = old >= chosen && chosen != 0 ? chosen - 1 : chosen + 1;
+    return shape.IsFont(to) ? to : old;
+  }
+  return shape.IsFont(chosen) ? chosen : old;
+}
+
+bool FontEntryHasPrevious(const FontListShape& shape, int current) {
+  return FontEntryPrevious(shape, current) != current;
+}
+
+bool FontEntryHasNext(const FontListShape& shape, int current) { return FontEntryNext(shape, current) != current; }
+
+std::string FontEntryCounter(const FontListShape& shape, int current) {
+  const int position = current > shape.documentFonts ? current - 1 : current;
+  return std::to_string(position + 1) + "/" + std::to_string(shape.N() - 1);
+}
+
+// ---- CCustFontComboBox
+
+CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
+    : wxChoice(parent, id, wxDefaultPosition, wxSize(260, -1)), m_blankItem(blankItem) {}
+
+bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
+  Clear();
+  m_documentNames.clear();
+  m_installedNames.clear();
+  m_installedIndex.clear();
+  if (pdf) {
+    int32_t count = 0;
+    if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
+      for (int32_t i = 0; i < count; i++) {
+        const std::string name = list[i].name;
+        if (name.empty()) continue;
+        bool seen = false;
+        for (const std::string& n : m_documentNames) seen = seen || n == name;
+        if (!seen) m_documentNames.push_back(name);
+      }
+    ZPFontListEntry* installed = installedFonts(pdf, &count);
+    for (int32_t i = 0; installed && i < count; i++)
+      if (installed[i].name[0]) {
+        m_installedNames.emplace_back(installed[i].name);
+        m_installedIndex.push_back(int(i));
+      }
+    dvkErrorClear();
+  }
+  m_shape.documentFonts = int(m_documentNames.size());
+  m_shape.installedFonts = int(m_installedNames.size());
+  for (const std::string& name : m_documentNames) Append(wxString::FromUTF8(name));
+  Append(kSeparator);
+  for (const std::string& name : m_installedNames) Append(wxString::FromUTF8(name));
+  if (m_blankItem) Append("");
+  return !m_documentNames.empty() || !m_installedNames.empty();
+}
+
+std::string CCustFontComboBox::FontName(int n) const {
+  if (m_shape.IsDocument(n)) return m_documentNames[size_t(n)];
+  if (m_shape.IsInstalled(n)) return m_installedNames[size_t(n - m_shape.documentFonts - 1)];
+  return {};
+}
+
+int CCustFontComboBox::InstalledIndex(int n) const {
+  return m_shape.IsInstalled(n) ? m_installedIndex[size_t(n - m_shape.documentFonts - 1)] : -1;
+}
+
+// ---- InsertCharDialog
+
+InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int remapMode)
+    : CDialog(parent, wxID_ANY, "Character Palette", wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_view(view),
+      m_pdf(view ? view->GetPdfDoc() : nullptr),
+      m_remapMode(remapMode) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* fonts = new wxBoxSizer(wxHORIZONTAL);
+  fonts->Add(new wxStaticText(this, wxID_ANY, "Font:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  m_fontList = new CCustFontComboBox(this, wxID_ANY, !remapMode);
+  fonts->Add(m_fontList, 1, wxEXPAND | wxRIGHT, 6);
+  m_previous = new wxButton(this, wxID_ANY, "<<", wxDefaultPosition, wxSize(36, -1));
+  m_next = new wxButton(this, wxID_ANY, ">>", wxDefaultPosition, wxSize(36, -1));
+  m_counter = new wxStaticText(this, wxID_ANY, "999/999");
+  fonts->Add(m_previous, 0, wxRIGHT, 2);
+  fonts->Add(m_next, 0, wxRIGHT, 6);
+  fonts->Add(m_counter, 0, wxALIGN_CENTER_VERTICAL);
+  top->Add(fonts, 0, wxEXPAND | wxALL, 8);
+
+  // The grid goes where the placeholder stands; the window itself is made when the dialog opens.
+  auto* middle = new wxBoxSizer(wxHORIZONTAL);
+  m_grid = new CInsertCharWnd(this);
+  m_grid->Create(wxRect(0, 0, kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows), this);
+  m_grid->SetMinSize(wxSize(kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows));
+  middle->Add(m_grid, 0, wxRIGHT, 8);
+  auto* side = new wxBoxSizer(wxVERTICAL);
+  m_insert = new wxButton(this, wxID_ANY, "&Insert");
+  auto* close = new wxButton(this, wxID_OK, "Close");
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  m_remap = new wxButton(this, wxID_ANY, "&Remap...");
+  m_invert = new wxButton(this, wxID_ANY, "In&vert");
+  for (wxButton* b : {m_insert, close, help, m_remap, m_invert}) side->Add(b, 0, wxEXPAND | wxBOTTOM, 4);
+  close->SetDefault();
+  middle->Add(side, 0);
+  top->Add(middle, 0, wxLEFT | wxRIGHT, 8);
+
+  auto* glyph = new wxBoxSizer(wxHORIZONTAL);
+  glyph->Add(new wxStaticText(this, wxID_ANY, "Glyph:"), 0, wxRIGHT, 6);
+  m_glyphLabel = new wxStaticText(this, wxID_ANY, "");
+  glyph->Add(m_glyphLabel, 1);
+  top->Add(glyph, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  m_charName = new wxStaticText(this, wxID_ANY, "");
+  top->Add(m_charName, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  m_fontInfo = new wxStaticText(this, wxID_ANY, "");
+  top->Add(m_fontInfo, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  auto* search = new wxBoxSizer(wxHORIZONTAL);
+  m_searchText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(140, -1), wxTE_PROCESS_ENTER);
+  m_search = new wxButton(this, wxID_ANY, "Search");
+  m_resetSearch = new wxButton(this, wxID_ANY, "Reset Search");
+  search->Add(m_searchText, 1, wxRIGHT, 6);
+  search->Add(m_search, 0, wxRIGHT, 4);
+  search->Add(m_resetSearch, 0);
+  top->Add(search, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(top);
+
+  m_previous->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrevious(); });
+  m_next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNext(); });
+  m_fontList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFontChosen(m_fontList->GetSelection()); });
+  m_insert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInsert(); });
+  m_invert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInvert(); });
+  m_remap->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemap(); });
+  m_search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
+  m_resetSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetSearch(); });
+  m_searchText->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_search->Enable(!m_searchText->IsEmpty()); });
+  m_searchText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearch(); });
+  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IDOK); });
+  help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    dvkErrorNotInVersion(IsRemapMode() ? "Remappingfonts" : "CharacterpaletteSpecialcharacter");
+    ShowLastError();
+  });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(IDCANCEL); });
+  // Enter inserts, outside the search field.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && FindFocus() != m_searchText && !IsRemapMode()) {
+      OnInsert();
+      return;
+    }
+    if (key == WXK_ESCAPE) {
+      OnClose(IDCANCEL);
+      return;
+    }
+    e.Skip();
+  });
+}
+
+InsertCharDialog::~InsertCharDialog() = default;
+
+void InsertCharDialog::SetContext(COrvaloUnekView* view, wxWindow* frame, CTextEditor* editor,
+                                  const wxString& initialFont) {
+  m_view = view;
+  m_pdf = view ? view->GetPdfDoc() : nullptr;
+  m_frame = frame;
+  m_editor = editor;
+  m_initialFont = initialFont;
+  m_lastShown.clear();
+}
+
+int InsertCharDialog::DoModal() {
+  if (!OnInitDialog()) return IDCANCEL;
+  return CDialog::DoModal();
+}
+
+bool InsertCharDialog::OnInitDialog() {
+  m_initialised = true;
+  if (m_pdf && !InitFontList()) return false;
+  RestoreDialogPosition(kPositionKey, this);
+  if (!m_remapAllowed) m_remap->Disable();
+  m_search->Disable();
+  m_resetSearch->Disable();
+  return true;
+}
+
+std::string InsertCharDialog::InitialFontName() const {
+  if (!m_initialFont.empty()) return m_initialFont.utf8_string();
+  if (!m_editor || !m_editor->caretLine) return {};
+  std::unique_ptr<ZPTLSelect, FreeDeleter> word;
+  ZPTLSelect* text = m_editor->selection;
+  if (!text) {
+    // The word the caret stands in or just after.
+    const int32_t at = m_editor->caretIndex > 0 ? m_editor->caretIndex - 1 : 0;
+    word.reset(zpTLSelectWord(m_editor->caretLine, at));
+    text = word.get();
+  }
+  if (!text) return {};
+  int paragraphFont = 0;
+  std::unique_ptr<char, FreeDeleter> name(zpTLSelectGetCommonFontName(text, &paragraphFont));
+  dvkErrorClear();
+  return name ? tidied(name.get()) : std::string();
+}
+
+bool InsertCharDialog::InitFontList() {
+  m_fontList->FillFromView(m_pdf);
+  const FontListShape& shape = m_fontList->Shape();
+  const std::string name = InitialFontName();
+  if (shape.documentFonts + shape.installedFonts == 0) {
+    m_insert->Disable();
+    m_remap->Disable();
+    m_previous->Disable();
+    m_next->Disable();
+    m_current = -1;
+    m_counter->SetLabel(FontEntryCounter(shape, m_current));
+    return true;
+  }
+  // Without a name the first font shows, and there is nowhere to insert.
+  m_current = shape.documentFonts > 0 ? 0 : shape.documentFonts + 1;
+  if (!name.empty() && name != "EditControl") {
+    for (int i = 0; i < shape.N(); i++)
+      if (shape.IsFont(i) && tidied(m_fontList->FontName(i)) == name) {
+        m_current = i;
+        break;
+      }
+  }
+  MoveTo(m_current, false);
+  return true;
+}
+
+void InsertCharDialog::UpdateButtons() {
+  const FontListShape& shape = m_fontList->Shape();
+  m_insert->Enable(m_current >= 0 && (m_editor || IsRemapMode()));
+  if (m_remapAllowed) m_remap->Enable(m_current >= 0 && m_current <= shape.documentFonts);
+  m_next->Enable(FontEntryHasNext(shape, m_current));
+  m_previous->Enable(FontEntryHasPrevious(shape, m_current));
+  m_counter->SetLabel(FontEntryCounter(shape, m_current));
+}
+
+void InsertCharDialog::MoveTo(int entry, bool fromList) {
+  const bool changed = entry != m_current || !fromList;
+  m_current = entry;
+  m_fontList->SetSelection(entry);
+  const std::string name = GetFontName(entry);
+  if (changed && (m_lastShown.empty() || m_lastShown != name || !fromList)) ShowFont(entry);
+  UpdateButtons();
+}
+
+void InsertCharDialog::OnPrevious() {
+  const int to = FontEntryPrevious(m_fontList->Shape(), m_current);
+  if (to != m_current) MoveTo(to, false);
+}
+
+void InsertCharDialog::OnNext() {
+  const int to = FontEntryNext(m_fontList->Shape(), m_current);
+  if (to != m_current) MoveTo(to, false);
+}
+
+void InsertCharDialog::OnFontChosen(int entry) {
+  const int to = FontEntryChosen(m_fontList->Shape(), entry, m_current);
+  if (to == m_current) {
+    m_fontList->SetSelection(m_current);
+    return;
+  }
+  MoveTo(to, true);
+}
+
+std::string InsertCharDialog::GetFontName(int entry) const { return m_fontList->FontName(entry); }
+
+std::string InsertCharDialog::GetCurFontName() const {
+  const std::string name = GetFontName(m_current);
+  if (!name.empty() || m_current < 0 || m_current >= int(m_fontList->GetCount())) return name;
+  return m_fontList->GetString(unsigned(m_current)).utf8_string();
+}
+
+ZPFont* InsertCharDialog::GetFontAt(int entry) const {
+  if (!m_pdf || !m_fontList->Shape().IsDocument(entry)) return nullptr;
+  const std::string name = GetFontName(entry);
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(m_pdf, &count);
+  for (int32_t i = 0; list && i < count; i++)
+    if (list[i].font && name == list[i].name) return list[i].font;
+  return nullptr;
+}
+
+void InsertCharDialog::ShowGrid(bool show) {
+  m_grid->Show(show);
+  m_glyphLabel->Show(show);
+  m_charName->Show(show);
+  m_fontInfo->Show(show);
+}
+
+void InsertCharDialog::ShowFont(int entry) {
+  ZPPage* page = m_view ? m_view->GetCurPage() : nullptr;
+  if (!m_pdf || !page) return;
+  const FontListShape& shape = m_fontList->Shape();
+  const std::string name = GetFontName(entry);
+  if (shape.IsDocument(entry)) {
+    m_lastShown = name.substr(0, 511);
+    // The document's font objects of that name, else the installed fonts of that family.
+    std::vector<ZPFont*> found;
+    int32_t count = 0;
+    ZPFontListEntry* list = zpDocGetFontList(m_pdf, &count);
+    for (int32_t i = 0; list && i < count; i++)
+      if (list[i].font && name == list[i].name) found.push_back(list[i].font);
+    ZPFont** fonts = nullptr;
+    int32_t n = 0;
+    if (!found.empty()) {
+      fonts = static_cast<ZPFont**>(dvkMalloc(found.size() * sizeof(ZPFont*), "InsertCharDialog fonts"));
+      if (fonts) {
+        memcpy(fonts, found.data(), found.size() * sizeof(ZPFont*));
+        n = int32_t(found.size());
+      }
+    } else {
+      int32_t installed = 0;
+      ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+      fonts = zpSystemFontGetMatchingFontsArray(m_pdf, &n, name.c_str(), 0, 0, 0, system, installed);
+    }
+    dvkErrorClear();
+    if (!fonts || n <= 0) {
+      free(fonts);
+      ShowGrid(false);
+      return;
+    }
+    m_grid->SetFontAndPage(fonts, n, page, nullptr, 0);
+    ShowGrid(true);
+    m_resetSearch->Disable();
+    return;
+  }
+  if (!shape.IsInstalled(entry)) return;
+  m_lastShown = name.substr(0, 511);
+  int32_t installed = 0;
+  ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+  const int k = m_fontList->InstalledIndex(entry);
+  ZPFont* font = system && k >= 0 && k < installed ? zpFontListLoadEntry(m_pdf, system, k, 0) : nullptr;
+  if (!font) {
+    AfxMessageBox("Unable to Parse Font, " + wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  auto* fonts = static_cast<ZPFont**>(dvkMalloc(sizeof(ZPFont*), "InsertCharDialog font"));
+  if (!fonts) return;
+  fonts[0] = font;
+  m_grid->SetFontAndPage(fonts, 1, page, nullptr, 0);
+  ShowGrid(true);
+  m_resetSearch->Disable();
+}
+
+void InsertCharDialog::OnSearch() {
+  if (!m_view || !m_view->GetCurPage() || m_searchText->IsEmpty()) return;
+  std::unique_ptr<ichar, FreeDeleter> text(istrFromWxStringAlloc(m_searchText->GetValue()));
+  if (!text) return;
+  m_grid->Search(text.get());
+  m_resetSearch->Enable(m_grid->HasSavedList());
+}
+
+void InsertCharDialog::OnResetSearch() {
+  m_grid->ResetSearch();
+  m_resetSearch->Disable();
+  m_searchText->ChangeValue("");
+  m_search->Disable();
+}
+
+void InsertCharDialog::OnInsert() {
+  const ZPFontMappedChar* entry = m_grid->GetEntry(m_grid->GetSelected());
+  if (!entry || !m_editor) return;
+  // The entry's own font shows the glyph; a single font shows them all.
+  ZPFont* font = m_grid->GetFontCount() == 1 ? m_grid->GetFont(0) : entry->font;
+  if (!font) font = m_grid->GetFont(0);
+  if (!font) return;
+  const int32_t code = entry->value;
+  bool allowed = false;
+  uint32_t ch = uint32_t(code);
+  dvkErrorClear();
+  if (font->kind & ZPFONT_KIND_TYPE1) {
+    allowed = zpFontGetCodeGlyphName(font, code) != nullptr;
+    ch = zpFontCodeToUnicode(font, uint32_t(code));
+  } else {
+    // A symbol font takes its own code; other fonts the code's Unicode value.
+    char name[ZPFONTNAME_SIZE] = "";
+    zpFontGetName(font, name, sizeof name);
+    if (!zpFontNameIsSymbolic(name, font->symbolFlag)) ch = zpFontCodeToUnicode(font, uint32_t(code));
+    int hasWidth = 0;
+    allowed = ch != 0 && zpFontCheckChar(font, ichar(ch), nullptr, &hasWidth, 0) == 0;
+  }
+  if (!allowed || ch == 0) {
+    AfxMessageBox("This font does not allow this character to be inserted" + wxString::FromUTF8(dvkErrorGetMessage()),
+                  MB_OK | MB_ICONSTOP);
+    return;
+  }
+  m_editor->InsertSpecial(ch, font);
+}
+
+void InsertCharDialog::OnInvert() { m_grid->ToggleInvert(); }
+
+void InsertCharDialog::OnRemap() {
+  const wxString name = wxString::FromUTF8(GetCurFontName());
+  if (!m_remapHandler) {
+    dvkErrorNotInVersion("FontEncodingDlg");
+    ShowLastError();
+    return;
+  }
+  OnClose(IDCANCEL);
+  m_remapHandler(name);
+}
+
+void InsertCharDialog::OnClose(int result) {
+  SaveWindowPosition(kPositionKey, this);
+  if (IsModal()) EndModal(result == IDOK ? wxID_OK : wxID_CANCEL);
+}
+
+void InsertCharDialog::SetGlyphInfo(const wxString& names, const wxString& code, const wxString& glyphName) {
+  m_glyphLabel->SetLabel(wxString::Format("%s (%s)", glyphName, code));
+  m_charName->SetLabel(names);
+}
+
+void InsertCharDialog::SetFontInfo(const wxString& type, const wxString& source) {
+  m_fontInfo->SetLabel(wxString::Format("%s %s", type, source));
+}

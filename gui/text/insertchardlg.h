@@ -1,0 +1,153 @@
+// The "Character Palette": the glyphs of one font in a grid (CInsertCharWnd), stepping through the
+// document's fonts and the installed ones, narrowing the grid to typed characters, and inserting
+// the chosen glyph at the caret of the in-place text editor. The font list's order and the moves
+// through it are plain functions below, reached without a display.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+
+#include "platform/gui/dialog.h"
+
+class CInsertCharWnd;
+class COrvaloUnekView;
+class CTextEditor;
+class wxButton;
+class wxStaticText;
+class wxTextCtrl;
+struct ZPDoc;
+struct ZPFont;
+
+// ---- The font list's shape: D document fonts (0 to D - 1), the separator at D, the installed
+// fonts D + 1 to N - 1 (N = D + S + 1), then the blank item at N.
+struct FontListShape {
+  int documentFonts = 0;   // D
+  int installedFonts = 0;  // S
+  int N() const { return documentFonts + installedFonts + 1; }
+  int LastFont() const { return N() - 1; }
+  bool IsDocument(int entry) const { return entry >= 0 && entry < documentFonts; }
+  bool IsInstalled(int entry) const { return entry > documentFonts && entry < N(); }
+  bool IsFont(int entry) const { return IsDocument(entry) || IsInstalled(entry); }
+};
+// The entry "<<" moves to (the separator skipped); the same entry when there is none.
+int FontEntryPrevious(const FontListShape& shape, int current);
+// The entry ">>" moves to (the separator skipped); the same entry at the last font.
+int FontEntryNext(const FontListShape& shape, int current);
+// The entry a choice in the list lands on: the separator moves to the font above it when the user
+// came from below (and to the one below otherwise); the blank item keeps the old entry.
+int FontEntryChosen(const FontListShape& shape, int chosen, int old);
+// Whether "<<" and ">>" can move from the entry.
+bool FontEntryHasPrevious(const FontListShape& shape, int current);
+bool FontEntryHasNext(const FontListShape& shape, int current);
+// The counter "%d/%d": the font's position (the separator not counted) and the number of fonts.
+std::string FontEntryCounter(const FontListShape& shape, int current);
+
+// The palette's font list: the document's font names (each once), a separator, the installed
+// fonts and, for the palette, a trailing blank item.
+class CCustFontComboBox : public wxChoice {
+ public:
+  CCustFontComboBox(wxWindow* parent, int id, bool blankItem);
+  // Fills the list from the document's fonts and the installed ones; false when it has none.
+  bool FillFromView(ZPDoc* pdf);
+  const FontListShape& Shape() const { return m_shape; }
+  // The document font name of entry n (n < D) or the installed font's name (n > D); "" otherwise.
+  std::string FontName(int n) const;
+  // The index into the installed font list of entry n; -1 for other entries.
+  int InstalledIndex(int n) const;
+
+ private:
+  bool m_blankItem;
+  FontListShape m_shape;
+  std::vector<std::string> m_documentNames;
+  std::vector<std::string> m_installedNames;
+  std::vector<int> m_installedIndex;
+};
+
+class InsertCharDialog : public CDialog {
+ public:
+  // remapMode is the font remapping dialog's; the palette passes 0.
+  InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int remapMode = 0);
+  ~InsertCharDialog() override;
+  // The opener's context: the view, the frame, the editor (or null) and a font name to show first
+  // (or empty).
+  void SetContext(COrvaloUnekView* view, wxWindow* frame, CTextEditor* editor, const wxString& initialFont);
+  void SetRemapAllowed(int allowed) { m_remapAllowed = allowed; }
+  // What "&Remap..." does with the current font's name; without it the button says the remapping
+  // dialog is not available in this version.
+  void SetRemapHandler(std::function<void(const wxString&)> handler) { m_remapHandler = std::move(handler); }
+  // Builds the grid and chooses the first font; IDCANCEL when the palette cannot open.
+  int DoModal() override;
+  bool OnInitDialog();
+
+  // The buttons' actions (tests call them on a dialog that a modal hook holds).
+  void OnPrevious();
+  void OnNext();
+  void OnFontChosen(int entry);
+  void OnSearch();
+  void OnResetSearch();
+  void OnInsert();
+  void OnInvert();
+  void OnRemap();
+  void OnClose(int result);
+
+  // The grid reports the selection's names and the font's type.
+  void SetGlyphInfo(const wxString& names, const wxString& code, const wxString& glyphName);
+  void SetFontInfo(const wxString& type, const wxString& source);
+  bool IsRemapMode() const { return m_remapMode != 0; }
+  // The font name of an entry (as the list shows it) and the document font object of an entry.
+  std::string GetFontName(int entry) const;
+  std::string GetCurFontName() const;
+  ZPFont* GetFontAt(int entry) const;
+  ZPFont* GetCurFont() const { return GetFontAt(m_current); }
+
+  CCustFontComboBox* GetFontList() const { return m_fontList; }
+  CInsertCharWnd* GetGrid() const { return m_grid; }
+  int GetCurrent() const { return m_current; }
+  wxButton* GetInsertButton() const { return m_insert; }
+  wxButton* GetPreviousButton() const { return m_previous; }
+  wxButton* GetNextButton() const { return m_next; }
+  wxButton* GetSearchButton() const { return m_search; }
+  wxButton* GetResetSearchButton() const { return m_resetSearch; }
+  wxButton* GetRemapButton() const { return m_remap; }
+  wxStaticText* GetCounter() const { return m_counter; }
+  wxStaticText* GetGlyphLabel() const { return m_glyphLabel; }
+  wxStaticText* GetCharNameLabel() const { return m_charName; }
+  wxTextCtrl* GetSearchText() const { return m_searchText; }
+
+ private:
+  bool InitFontList();
+  void ShowFont(int entry);
+  void MoveTo(int entry, bool fromList);
+  void UpdateButtons();
+  void ShowGrid(bool show);
+  std::string InitialFontName() const;
+
+  COrvaloUnekView* m_view = nullptr;
+  wxWindow* m_frame = nullptr;
+  ZPDoc* m_pdf = nullptr;
+  CTextEditor* m_editor = nullptr;
+  wxString m_initialFont;
+  std::string m_lastShown;
+  int m_current = -1;
+  int m_remapMode = 0;
+  int m_remapAllowed = 0;
+  bool m_initialised = false;
+  std::function<void(const wxString&)> m_remapHandler;
+
+  CCustFontComboBox* m_fontList = nullptr;
+  CInsertCharWnd* m_grid = nullptr;
+  wxButton* m_previous = nullptr;
+  wxButton* m_next = nullptr;
+  wxButton* m_invert = nullptr;
+  wxButton* m_search = nullptr;
+  wxButton* m_resetSearch = nullptr;
+  wxButton* m_insert = nullptr;
+  wxButton* m_remap = nullptr;
+  wxStaticText* m_counter = nullptr;
+  wxStaticText* m_glyphLabel = nullptr;
+  wxStaticText* m_charName = nullptr;
+  wxStaticText* m_fontInfo = nullptr;
+  wxTextCtrl* m_searchText = nullptr;
+};
