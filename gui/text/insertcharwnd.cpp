@@ -73,7 +73,9 @@ void GlyphGridScrollBy(GlyphGridState& s, GlyphGridScroll step) {
 }
 
 void GlyphGridScrollToThumb(GlyphGridState& s, int position) {
-  scrollLines(s, std::clamp(position, 0, GlyphGridScrollLimit(s.count)) - s.pos);
+  // The thumb's row on top: the end and the last page leave top and position apart.
+  s.pos = std::clamp(position, 0, GlyphGridScrollLimit(s.count));
+  s.top = std::min(s.pos * kGlyphGridColumns, lastRowStart(s.count));
 }
 
 bool GlyphGridKeyMove(GlyphGridState& s, GlyphGridKey key) {
@@ -122,8 +124,6 @@ bool GlyphGridKeyMove(GlyphGridState& s, GlyphGridKey key) {
       }
       break;
   }
-  // A clamped scroll bar must not leave the selection out of sight.
-  GlyphGridBringIntoView(s);
   return s.selected != was.selected || s.top != was.top || s.pos != was.pos;
 }
 

@@ -44,7 +44,7 @@ enum GlyphGridScroll { GRID_LINE_UP, GRID_LINE_DOWN, GRID_PAGE_UP, GRID_PAGE_DOW
 void GlyphGridScrollBy(GlyphGridState& s, GlyphGridScroll step);
 // A selection outside the visible range becomes visible: its row on top.
 void GlyphGridBringIntoView(GlyphGridState& s);
-// The thumb released at position: top moves by five entries per position.
+// The thumb released at position: that row on top.
 void GlyphGridScrollToThumb(GlyphGridState& s, int position);
 
 // Keys of the grid; a move outside the entries is ignored, and the selection is brought into view.
