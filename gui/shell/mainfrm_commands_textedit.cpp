@@ -52,6 +52,6 @@ void CMainFrame::OnCharacterPalette() {
 void CMainFrame::OnRedactStyle() {
   CRedactStyle dialog(GetAppPrefs(), this);
   if (dialog.DoModal() != IDOK) return;
-  if (CTextEditor* editor = EditingTextEditor(*this))
-    if (editor->selection) editor->Redact();
+  // Redact acts only on a text selection.
+  if (CTextEditor* editor = EditingTextEditor(*this)) editor->Redact();
 }
