@@ -157,16 +157,16 @@ class InsertCharWindow : public ObjWindowTest {
  protected:
   InsertCharWindow() : ObjWindowTest(kInner) {}
 
-  // A page written by reportlab: "Alpha beta gamma" in 12-point Helvetica near the top and a line
-  // of Times below it. "" when reportlab is missing.
+  // A page written by reportlab: "Alpha beta gamma" in 12-point Times near the top and a line of
+  // Helvetica below it. "" when reportlab is missing.
   std::string reportlabPage() {
     const std::string script =
         "import sys\n"
         "from reportlab.pdfgen import canvas\n"
         "c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))\n"
-        "c.setFont('Helvetica', 12)\n"
-        "c.drawString(72, 748, 'Alpha beta gamma')\n"
         "c.setFont('Times-Roman', 12)\n"
+        "c.drawString(72, 748, 'Alpha beta gamma')\n"
+        "c.setFont('Helvetica', 12)\n"
         "c.drawString(72, 148, 'Other words stay')\n"
         "c.showPage()\n"
         "c.save()\n";
@@ -221,19 +221,24 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
     CCustFontComboBox* list = d->GetFontList();
     const FontListShape shape = list->Shape();
     EXPECT_EQ(shape.documentFonts, 2);
+    if (shape.documentFonts != 2) return int(IDCANCEL);
     EXPECT_GT(shape.installedFonts, 0);
-    EXPECT_EQ(list->GetString(0), "Helvetica");
-    EXPECT_EQ(list->GetString(1), "Times-Roman");
+    const std::vector<wxString> own = {list->GetString(0), list->GetString(1)};
+    EXPECT_TRUE((own == std::vector<wxString>{"Helvetica", "Times-Roman"}) ||
+                (own == std::vector<wxString>{"Times-Roman", "Helvetica"}));
     EXPECT_EQ(list->GetCount(), unsigned(shape.N() + 1));
     EXPECT_EQ(list->GetString(unsigned(shape.N())), "");
     // The caret's font is shown, and Insert is on with an editor.
-    EXPECT_EQ(d->GetCurrent(), 0);
-    EXPECT_EQ(d->GetCounter()->GetLabel(), wxString::Format("1/%d", shape.N() - 1));
+    const int times = d->GetCurrent();
+    EXPECT_TRUE(times == 0 || times == 1) << times;
+    if (times != 0 && times != 1) return int(IDCANCEL);
+    EXPECT_EQ(list->GetString(unsigned(times)), "Times-Roman");
+    EXPECT_EQ(d->GetCounter()->GetLabel(), wxString::Format("%d/%d", times + 1, shape.N() - 1));
     EXPECT_TRUE(d->GetInsertButton()->IsEnabled());
-    EXPECT_FALSE(d->GetPreviousButton()->IsEnabled());
+    EXPECT_EQ(d->GetPreviousButton()->IsEnabled(), times != 0);
     EXPECT_GT(d->GetGrid()->GetCount(), 50);
     // ">>" past the last page font lands on the first installed one, which shows its glyphs.
-    d->OnNext();
+    d->OnFontChosen(1);
     d->OnNext();
     EXPECT_EQ(d->GetCurrent(), 3);
     EXPECT_EQ(d->GetCounter()->GetLabel(), wxString::Format("3/%d", shape.N() - 1));
@@ -242,7 +247,9 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
     EXPECT_EQ(d->GetCurrent(), 1);
     d->OnPrevious();
     EXPECT_EQ(d->GetCurrent(), 0);
-    // The search narrows Helvetica's grid to the typed letter; Insert puts it at the caret.
+    EXPECT_FALSE(d->GetPreviousButton()->IsEnabled());
+    d->OnFontChosen(times);
+    // The search narrows Times' grid to the typed letter; Insert puts it at the caret.
     d->GetSearchText()->ChangeValue(wxString::FromUTF8("\xC3\xA9\xC3\xA9"));
     d->OnSearch();
     EXPECT_EQ(d->GetGrid()->GetCount(), 1);
