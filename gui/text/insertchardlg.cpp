@@ -244,6 +244,11 @@ int InsertCharDialog::DoModal() {
 
 bool InsertCharDialog::OnInitDialog() {
   m_initialised = true;
+  if (IsRemapMode()) {
+    wxString caption = m_editor ? "&Remap selected characters..." : "&Remap fonts...";
+    caption.Replace("&", "");
+    SetTitle(caption);
+  }
   if (m_pdf && !InitFontList()) return false;
   RestoreDialogPosition(kPositionKey, this);
   if (!m_remapAllowed) m_remap->Disable();
@@ -393,6 +398,12 @@ void InsertCharDialog::ShowFont(int entry) {
     m_grid->SetFontAndPage(fonts, n, page, nullptr, 0);
     ShowGrid(true);
     m_resetSearch->Disable();
+    if (IsRemapMode()) {
+      bool embedded = false;
+      for (int32_t i = 0; list && i < count; i++)
+        if (name == list[i].name && zpFontListIsEmbedded(list, i)) embedded = true;
+      ShowAutoCorrect(embedded);
+    }
     return;
   }
   if (!shape.IsInstalled(entry)) return;
@@ -411,6 +422,7 @@ void InsertCharDialog::ShowFont(int entry) {
   m_grid->SetFontAndPage(fonts, 1, page, nullptr, 0);
   ShowGrid(true);
   m_resetSearch->Disable();
+  if (IsRemapMode()) ShowAutoCorrect(zpFontListIsEmbedded(system, k) != 0);
 }
 
 void InsertCharDialog::OnSearch() {

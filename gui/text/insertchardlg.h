@@ -92,6 +92,13 @@ class InsertCharDialog : public CDialog {
   void OnRemap();
   void OnClose(int result);
 
+  // What the font remapping dialog, which runs this dialog in remap mode, supplies: the selected
+  // glyph's one exported character (null when it has not exactly one), the mark of the current
+  // font entry as remapped, and whether its "Auto Correct" button shows. The palette has none.
+  virtual void ShowExportCode(const char16_t* /*character*/) {}
+  virtual void MarkCurrentFontRemapped() {}
+  virtual void ShowAutoCorrect(bool /*show*/) {}
+
   // The grid reports the selection's names and the font's type.
   void SetGlyphInfo(const wxString& names, const wxString& code, const wxString& glyphName);
   void SetFontInfo(const wxString& type, const wxString& source);

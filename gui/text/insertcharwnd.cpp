@@ -316,6 +316,7 @@ void CInsertCharWnd::ShowSelectionInfo() {
     names += wxString::Format("%s (%X)", istrCharName(chars[i]), unsigned(chars[i]));
   }
   m_owner->SetGlyphInfo(names, wxString::Format("%d", int(entry->value)), glyph ? glyph.get() : "");
+  if (m_owner->IsRemapMode()) m_owner->ShowExportCode(chars.size() == 1 ? chars.c_str() : nullptr);
 }
 
 void CInsertCharWnd::OnPaint(wxPaintEvent&) {

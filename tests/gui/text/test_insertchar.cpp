@@ -259,8 +259,21 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
         << d->GetCharNameLabel()->GetLabel();
     d->OnInsert();
     d->OnResetSearch();
-    EXPECT_GT(d->GetGrid()->GetCount(), 50);
+    const int32_t all = d->GetGrid()->GetCount();
+    EXPECT_GT(all, 50);
     EXPECT_FALSE(d->GetResetSearchButton()->IsEnabled());
+    // A search, then another font, then Reset Search: the new font's full list stays.
+    d->GetSearchText()->ChangeValue("a");
+    d->OnSearch();
+    EXPECT_EQ(d->GetGrid()->GetCount(), 1);
+    d->OnFontChosen(1 - times);
+    const int32_t other = d->GetGrid()->GetCount();
+    EXPECT_GT(other, 1);
+    d->OnResetSearch();
+    EXPECT_EQ(d->GetGrid()->GetCount(), other);
+    const ZPFontMappedChar* first = d->GetGrid()->GetEntry(0);
+    EXPECT_TRUE(first && first->font == d->GetFontAt(1 - times));
+    EXPECT_EQ(d->GetGrid()->GetFont(0), d->GetFontAt(1 - times));
     d->OnClose(IDOK);
     return int(IDOK);
   });
