@@ -152,6 +152,25 @@ std::vector<int> GlyphSearchMatches(const std::u16string& text, const std::vecto
 
 // ---- The window
 
+wxImage GlyphPicture(ZPPage* page, ZPFont* font, int32_t code, float size, bool invert) {
+  int32_t width = 0, height = 0, baseline = 0;
+  uint8_t* map = ripGetCharacterBitmap(page, font, code, size, 0, &width, &height, &baseline);
+  std::unique_ptr<uint8_t, void (*)(void*)> owned(map, free);
+  if (!map || width <= 0 || height <= 0) return wxImage();
+  // Row 0 of the map is its lowest: copied top row first, unless the picture is shown inverted.
+  wxImage picture(width, height, false);
+  unsigned char* rgb = picture.GetData();
+  for (int32_t y = 0; y < height; y++) {
+    const int32_t from = invert ? y : height - 1 - y;
+    for (int32_t x = 0; x < width; x++) {
+      const uint8_t g = map[size_t(from) * size_t(width) + size_t(x)];
+      unsigned char* px = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
+      px[0] = px[1] = px[2] = g;
+    }
+  }
+  return picture;
+}
+
 namespace {
 
 struct FreeDeleter {
@@ -337,24 +356,12 @@ void CInsertCharWnd::OnPaint(wxPaintEvent&) {
     if (!font) break;
     const int k = i - m_state.top;
     const int left = (k % kGlyphGridColumns) * m_cellWidth, top = (k / kGlyphGridColumns) * m_cellHeight;
-    int32_t width = 0, height = 0, baseline = 0;
-    std::unique_ptr<uint8_t, FreeDeleter> map(ripGetCharacterBitmap(m_page, font, m_entries[size_t(i)].value, size, 0,
-                                                                     &width, &height, &baseline));
-    if (!map || width <= 0 || height <= 0) {
+    wxImage picture = GlyphPicture(m_page, font, m_entries[size_t(i)].value, size, m_invert);
+    if (!picture.IsOk()) {
       dvkErrorClear();  // a blank glyph: its cell stays empty
       continue;
     }
-    // Row 0 of the map is its lowest: copied top row first, unless the picture is shown inverted.
-    wxImage picture(width, height, false);
-    unsigned char* rgb = picture.GetData();
-    for (int32_t y = 0; y < height; y++) {
-      const int32_t from = m_invert ? y : height - 1 - y;
-      for (int32_t x = 0; x < width; x++) {
-        const uint8_t g = map.get()[size_t(from) * size_t(width) + size_t(x)];
-        unsigned char* px = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
-        px[0] = px[1] = px[2] = g;
-      }
-    }
+    const int width = picture.GetWidth(), height = picture.GetHeight();
     if (width > m_cellWidth - 2 || height > m_cellHeight - 2) {
       const double fit = std::min(double(m_cellWidth - 2) / width, double(m_cellHeight - 2) / height);
       picture.Rescale(std::max(1, int(width * fit)), std::max(1, int(height * fit)), wxIMAGE_QUALITY_HIGH);

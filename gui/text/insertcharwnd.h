@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include "fonts/zpfontlist.h"
@@ -61,6 +62,11 @@ std::u16string GlyphSearchCharacters(const std::u16string& text);
 // The entries, in the order of the search characters and within them in grid order, one of whose
 // characters (chars[i] are entry i's) is that search character.
 std::vector<int> GlyphSearchMatches(const std::u16string& text, const std::vector<std::u16string>& chars);
+
+// The glyph of the code as the grid draws it: grey levels, the glyph's top row first (its lowest
+// with invert, for fonts whose glyphs are drawn upside down); an empty image for a glyph that
+// draws nothing (the engine's error recorded).
+wxImage GlyphPicture(ZPPage* page, ZPFont* font, int32_t code, float size, bool invert);
 
 class CInsertCharWnd : public wxWindow {
  public:

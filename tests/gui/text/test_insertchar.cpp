@@ -195,6 +195,12 @@ class InsertCharWindow : public ObjWindowTest {
     return editor;
   }
 
+  static int darkInRow(const wxImage& image, int y) {
+    int dark = 0;
+    for (int x = 0; x < image.GetWidth(); x++) dark += image.GetRed(x, y) < 128 ? 1 : 0;
+    return dark;
+  }
+
   static std::string words(const std::string& pdf) {
     std::string out;
     for (char ch : runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out) out += ch == '\n' || ch == '\f' ? ' ' : ch;
@@ -249,6 +255,18 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
     EXPECT_EQ(d->GetCurrent(), 0);
     EXPECT_FALSE(d->GetPreviousButton()->IsEnabled());
     d->OnFontChosen(times);
+    // The grid draws the glyphs right way up: T's bar is in its top rows, or its bottom ones
+    // inverted.
+    ZPPage* page = view.GetCurPage();
+    const wxImage upright = GlyphPicture(page, d->GetGrid()->GetFont(0), 'T', 45, false);
+    const wxImage inverted = GlyphPicture(page, d->GetGrid()->GetFont(0), 'T', 45, true);
+    EXPECT_TRUE(upright.IsOk() && inverted.IsOk());
+    if (upright.IsOk() && inverted.IsOk()) {
+      const int h = upright.GetHeight();
+      EXPECT_GT(h, 20);
+      EXPECT_GT(darkInRow(upright, 1), 3 * darkInRow(upright, h - 2));
+      EXPECT_GT(darkInRow(inverted, h - 2), 3 * darkInRow(inverted, 1));
+    }
     // The search narrows Times' grid to the typed letter; Insert puts it at the caret.
     d->GetSearchText()->ChangeValue(wxString::FromUTF8("\xC3\xA9\xC3\xA9"));
     d->OnSearch();
