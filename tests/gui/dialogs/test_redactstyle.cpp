@@ -19,16 +19,11 @@
 #include "gui/dialogs/redactstyledlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/view/docwindow_testutil.h"
-#include "gui/view/objwindow_testutil.h"
-#include "gui/view/orvalounekdoc.h"
+#include "gui/text/textedit_window_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/testructure.h"
 #include "gui/view/texteditor.h"
 #include "platform/gui/profile.h"
-#include "raster_testutil.h"
-#include "text/zptlgalley.h"
-#include "tool_testutil.h"
 
 namespace {
 
@@ -89,13 +84,11 @@ TEST(RedactStyleRules, EachColourNameIsTheEditorsColourOfItsIndex) {
 
 // ---- In the program's window
 
-using namespace objwindow;
-
 constexpr const char* kInner = "TAVELO_REDACTSTYLE_WINDOW_TEST";
 
-class RedactStyleWindow : public ObjWindowTest {
+class RedactStyleWindow : public TextEditWindowTest {
  protected:
-  RedactStyleWindow() : ObjWindowTest(kInner) {}
+  RedactStyleWindow() : TextEditWindowTest(kInner) {}
   void TearDown() override {
     SetModalHook(nullptr);
     if (AppPrefs* prefs = GetAppPrefs()) {
@@ -159,14 +152,7 @@ TEST_F(RedactStyleWindow, OKKeepsColourAndLabelAndTheNextOpeningShowsThem) {
 
 TEST_F(RedactStyleWindow, TheSelectedTextIsRedactedInTheChosenColour) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  const std::string content =
-      "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-  const std::string file = dir.file("boxes.pdf");
-  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                           "/Resources << /Font << /F1 5 0 R >> >> >>",
-                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                           "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+  const std::string file = twoBoxes();
   const struct {
     int colour;
     int red, green, blue;
@@ -174,36 +160,17 @@ TEST_F(RedactStyleWindow, TheSelectedTextIsRedactedInTheChosenColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colour);
     doctest::OpenedFile opened(file, true);
-    int asked = -1;
-    showPreparedInObjectTool(*world->frame, opened, &asked);
+    showPrepared(opened);
     COrvaloUnekView& view = *opened.view;
-    click(view, at(view, 80, 750));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
-    ASSERT_NE(line, nullptr);
-    view.SelectTextEditMode();
-    CTextEditor* editor = view.GetTextEditor();
-    ASSERT_NE(editor, nullptr);
-    ZPTLSelect* word = zpTLSelectRange(line, 6, line, 9);  // "beta"
-    ASSERT_NE(word, nullptr);
-    editor->caretLine = line;
-    editor->SetSelection(word);
-    editor->caretIndex = 10;
-    free(word);
-    editor->ShowSelection();
-    ASSERT_NE(editor->selection, nullptr);
+    ASSERT_NE(editAlpha(view), nullptr);
     EXPECT_EQ(answer(c.colour, "", true), 1);
     EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Redact");
-    const std::string saved = dir.file("redacted.pdf");
-    ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
-        << dvkErrorGetMessage();
-    EXPECT_EQ(runStdout("pdftotext " + q(saved) + " - 2>/dev/null").out.find("beta"), std::string::npos);
+    const std::string saved = save(opened, "redacted.pdf");
+    EXPECT_EQ(runStdout("pdftotext " + q(saved) + " - 2>/dev/null").out.find("Alpha"), std::string::npos);
     // The middle of the word's place, at 72 dpi from the page's top-left, is the chosen colour.
     const Raster r = renderPdftoppm(dir, saved, 1, "page");
     ASSERT_GE(r.channels, 3);
-    const size_t at = (size_t(90) * size_t(r.width) + 112) * size_t(r.channels);
+    const size_t at = (size_t(90) * size_t(r.width) + 86) * size_t(r.channels);
     ASSERT_LT(at + 2, r.samples.size());
     EXPECT_NEAR(uint8_t(r.samples[at]), c.red, 8);
     EXPECT_NEAR(uint8_t(r.samples[at + 1]), c.green, 8);

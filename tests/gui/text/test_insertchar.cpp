@@ -17,13 +17,9 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/text/insertcharwnd.h"
-#include "gui/view/docwindow_testutil.h"
-#include "gui/view/objwindow_testutil.h"
-#include "gui/view/orvalounekdoc.h"
+#include "gui/text/textedit_window_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
-#include "text/zptlgalley.h"
-#include "tool_testutil.h"
 
 namespace {
 
@@ -149,13 +145,11 @@ TEST(FontListRules, MovesSkipTheSeparatorAndTheCounterIgnoresIt) {
 
 // ---- On a display
 
-using namespace objwindow;
-
 constexpr const char* kInner = "TAVELO_INSERTCHAR_WINDOW_TEST";
 
-class InsertCharWindow : public ObjWindowTest {
+class InsertCharWindow : public TextEditWindowTest {
  protected:
-  InsertCharWindow() : ObjWindowTest(kInner) {}
+  InsertCharWindow() : TextEditWindowTest(kInner) {}
 
   // A page written by reportlab: "Alpha beta gamma" in 12-point Times near the top and a line of
   // Helvetica below it. "" when reportlab is missing.
@@ -177,15 +171,10 @@ class InsertCharWindow : public ObjWindowTest {
 
   // The top box edited in place, the caret after "Alpha"; null when that could not be done.
   CTextEditor* caretAfterAlpha(doctest::OpenedFile& opened) {
-    int asked = -1;
-    showPreparedInObjectTool(*world->frame, opened, &asked);
+    showPrepared(opened);
     if (HasFatalFailure()) return nullptr;
     COrvaloUnekView& view = *opened.view;
-    click(view, at(view, 80, 750));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
+    ZPTLine* line = pickBox(view, 80, 750);
     if (!line) return nullptr;
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();
@@ -300,15 +289,12 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "insert");
   EXPECT_EQ(editor->caretIndex, 6);
-  const std::string saved = dir.file("inserted.pdf");
-  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
-      << dvkErrorGetMessage();
+  const std::string saved = save(opened, "inserted.pdf");
   EXPECT_NE(words(saved).find("Alpha\xC3\xA9 beta gamma"), std::string::npos) << words(saved);
   EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
   // One undo takes it back.
   view.OnEditUndo();
-  const std::string undone = dir.file("undone.pdf");
-  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(undone.c_str(), opened.doc->GetEditorDoc(), 0), 0);
+  const std::string undone = save(opened, "undone.pdf");
   EXPECT_NE(words(undone).find("Alpha beta gamma"), std::string::npos) << words(undone);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
@@ -318,8 +304,7 @@ TEST_F(InsertCharWindow, WithoutAnEditorTheFirstFontShowsAndNothingCanBeInserted
   const std::string file = reportlabPage();
   ASSERT_FALSE(file.empty()) << "reportlab could not make the page";
   doctest::OpenedFile opened(file, true);
-  int asked = -1;
-  showPreparedInObjectTool(*world->frame, opened, &asked);
+  showPrepared(opened);
   int dialogs = 0;
   SetModalHook([&](CDialog& dialog) {
     auto* d = dynamic_cast<InsertCharDialog*>(&dialog);
