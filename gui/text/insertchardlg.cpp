@@ -160,9 +160,13 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   // The grid goes where the placeholder stands; the window itself is made when the dialog opens.
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
   m_grid = new CInsertCharWnd(this);
-  m_grid->Create(wxRect(0, 0, kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows), this);
-  m_grid->SetMinSize(wxSize(kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows));
-  middle->Add(m_grid, 0, wxRIGHT, 8);
+  if (m_grid->Create(wxRect(0, 0, kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows), this)) {
+    m_grid->SetMinSize(wxSize(kCell * kGlyphGridColumns + 20, kCell * kGlyphGridRows));
+    middle->Add(m_grid, 0, wxRIGHT, 8);
+  } else {
+    delete m_grid;
+    m_grid = nullptr;
+  }
   auto* side = new wxBoxSizer(wxVERTICAL);
   m_insert = new wxButton(this, wxID_ANY, "&Insert");
   auto* close = new wxButton(this, wxID_OK, "Close");
@@ -225,7 +229,8 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   });
 }
 
-InsertCharDialog::~InsertCharDialog() = default;
+// The grid goes first: it reports to this dialog while it lives.
+InsertCharDialog::~InsertCharDialog() { delete m_grid; }
 
 void InsertCharDialog::SetContext(COrvaloUnekView* view, wxWindow* frame, CTextEditor* editor,
                                   const wxString& initialFont) {
@@ -244,6 +249,13 @@ int InsertCharDialog::DoModal() {
 
 bool InsertCharDialog::OnInitDialog() {
   m_initialised = true;
+  if (!m_grid) {
+    // The dialog stays up without a grid.
+    AfxMessageBox(wxString::Format("MFC Sub View Creation: %d, MFC sub View", 4) +
+                      wxString::FromUTF8(dvkErrorGetMessage()),
+                  MB_OK | MB_ICONSTOP);
+    return true;
+  }
   if (IsRemapMode()) {
     wxString caption = m_editor ? "&Remap selected characters..." : "&Remap fonts...";
     caption.Replace("&", "");
@@ -357,7 +369,7 @@ ZPFont* InsertCharDialog::GetFontAt(int entry) const {
 }
 
 void InsertCharDialog::ShowGrid(bool show) {
-  m_grid->Show(show);
+  if (m_grid) m_grid->Show(show);
   m_glyphLabel->Show(show);
   m_charName->Show(show);
   m_fontInfo->Show(show);
@@ -365,7 +377,7 @@ void InsertCharDialog::ShowGrid(bool show) {
 
 void InsertCharDialog::ShowFont(int entry) {
   ZPPage* page = m_view ? m_view->GetCurPage() : nullptr;
-  if (!m_pdf || !page) return;
+  if (!m_pdf || !page || !m_grid) return;
   const FontListShape& shape = m_fontList->Shape();
   const std::string name = GetFontName(entry);
   if (shape.IsDocument(entry)) {
@@ -426,7 +438,7 @@ void InsertCharDialog::ShowFont(int entry) {
 }
 
 void InsertCharDialog::OnSearch() {
-  if (!m_view || !m_view->GetCurPage() || m_searchText->IsEmpty()) return;
+  if (!m_grid || !m_view || !m_view->GetCurPage() || m_searchText->IsEmpty()) return;
   std::unique_ptr<ichar, FreeDeleter> text(istrFromWxStringAlloc(m_searchText->GetValue()));
   if (!text) return;
   m_grid->Search(text.get());
@@ -434,13 +446,15 @@ void InsertCharDialog::OnSearch() {
 }
 
 void InsertCharDialog::OnResetSearch() {
-  m_grid->ResetSearch();
+  if (m_grid) m_grid->ResetSearch();
   m_resetSearch->Disable();
   m_searchText->ChangeValue("");
   m_search->Disable();
 }
 
 void InsertCharDialog::OnInsert() {
+  // A hidden grid still holds the font shown before: nothing of it may be inserted.
+  if (!m_grid || !m_grid->IsShown()) return;
   const ZPFontMappedChar* entry = m_grid->GetEntry(m_grid->GetSelected());
   if (!entry || !m_editor) return;
   // The entry's own font shows the glyph; a single font shows them all.
@@ -470,7 +484,9 @@ void InsertCharDialog::OnInsert() {
   m_editor->InsertSpecial(ch, font);
 }
 
-void InsertCharDialog::OnInvert() { m_grid->ToggleInvert(); }
+void InsertCharDialog::OnInvert() {
+  if (m_grid) m_grid->ToggleInvert();
+}
 
 void InsertCharDialog::OnRemap() {
   const wxString name = wxString::FromUTF8(GetCurFontName());
