@@ -38,7 +38,9 @@ TEST(TextValueRules, FieldsReadAsWholeNumbersLocaleFree) {
   for (const auto& t : table) {
     const FieldNumber n = ReadNumberField(t.text);
     EXPECT_EQ(n.kind, t.kind) << t.text;
-    if (t.kind == FieldNumber::Number) EXPECT_DOUBLE_EQ(n.value, t.value) << t.text;
+    if (t.kind == FieldNumber::Number) {
+      EXPECT_DOUBLE_EQ(n.value, t.value) << t.text;
+    }
   }
   EXPECT_FALSE(ValueChanged(0.33, 0.3304));
   EXPECT_TRUE(ValueChanged(0.33, 0.3305));
