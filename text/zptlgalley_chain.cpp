@@ -348,6 +348,14 @@ ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box) {
   ZPTLine* first = zpTLGetFirstLine(line);
   if (!first || !box || zpTLChainHasGalley(first, box)) return nullptr;
   ZPTextGalley* head = first->galley ? first->galley : line->galley;
+  // The chain's end as it stands, for undo: the link step records the new link itself, which undo
+  // would make again; this older record then cuts the chain after its last text once more.
+  if (zpDocNotReflowing(docOf(first))) {
+    ZPTLine* tail = first;
+    int64_t guard = kLineGuard;
+    while (tail->next && guard-- > 0) tail = tail->next;
+    if (zpTLSaveGalleyLink(tail, nullptr) != 0) return nullptr;
+  }
   ZPTLine* chain = zpGalleyLinkTo(head, box);
   if (!chain) return nullptr;
   if (zpTLReflow(chain, 0, nullptr) != 0) return nullptr;
@@ -356,6 +364,12 @@ ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box) {
 }
 
 namespace {
+
+// The page's text lines are what its display list now shows: the next begin-edit keeps them rather
+// than building them again from the list (which would lose the links between boxes).
+void linesCurrent(ZPPage* page) {
+  if (page) page->tlineBuildCount = page->editCount;
+}
 
 // The layer a box lies on: its group's, else that of its first character on a layer.
 ZPDict* boxLayer(ZPTextGalley* box) {
@@ -395,6 +409,7 @@ ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t*
   dvkErrorClear();
   ZPTLine* chain = inChain ? zpGalleyUnlinkFromChain(hit) : zpTLGalleyAppend(line, hit);
   if (!chain && code) *code = dvkErrorGetCode();
+  if (inChain) linesCurrent(page);
   return chain;
 }
 
@@ -414,12 +429,17 @@ ZPTLine* zpTLLinkGroups(ZPVisual* first, ZPVisual* second) {
   return zpTLGalleyAppend(chain, b);
 }
 
+void zpTLChainKeepLines(ZPTLine* line) {
+  for (ZPTextGalley* box : chainBoxes(line)) linesCurrent(zpGalleyGetPage(box));
+}
+
 int32_t zpTLChainTouchPages(ZPTLine* line) {
   std::vector<ZPPage*> pages;
   for (ZPTextGalley* box : chainBoxes(line)) {
     ZPPage* page = zpGalleyGetPage(box);
     if (!page || std::find(pages.begin(), pages.end(), page) != pages.end()) continue;
     zpPageSetEdited(page);
+    linesCurrent(page);
     pages.push_back(page);
   }
   return static_cast<int32_t>(pages.size());

@@ -68,14 +68,20 @@ ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box);
 // (the remaining chain's first line); any other is appended to the chain (zpTLGalleyAppend) unless
 // it lies on another layer than the chain's first box. NULL when no box is hit, when the last box of
 // the chain was cut out, or when the link is refused; code (may be NULL) gets 0 or why:
-// ZPTL_ERR_LINK_LAYER for another layer (nothing changed), else the failed step's error.
+// ZPTL_ERR_LINK_LAYER for another layer (nothing changed), else the failed step's error. The page's
+// text lines stay current after a link or an unlink (no new build takes them apart).
 ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t* code);
 // Links the second text group's box after the chain of the first: that chain's first line, also
 // when the second already belongs to it (nothing changes then). NULL when either is no text group
 // with lines, when the two lie in different documents (DVK_ERR_INVALID_ARG) or a step failed.
 ZPTLine* zpTLLinkGroups(ZPVisual* first, ZPVisual* second);
-// Marks every page that holds a box of the line's chain edited; the number of pages.
+// Marks every page that holds a box of the line's chain edited, its text lines kept as they stand
+// (they are what the page shows); the number of pages.
 int32_t zpTLChainTouchPages(ZPTLine* line);
+// The text lines of the pages of the line's chain are what those pages show: the next begin-edit
+// keeps them. (Writing a page's content, as the view's picture snapshot does, counts as an edit
+// and would otherwise have the lines, and the links between the chain's boxes, built anew.)
+void zpTLChainKeepLines(ZPTLine* line);
 
 // ---- Overflow ----------------------------------------------------------------------------------
 // Moves the text of the box's clipped-away lines (from the first line whose characters are all

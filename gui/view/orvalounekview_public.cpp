@@ -352,8 +352,8 @@ ZPPage* COrvaloUnekView::GetCurPage() const {
 int COrvaloUnekView::SetCurPage(int32_t index) {
   if (index < 0 || index >= m_pLayout->GetPageCount()) return 0;
   if (index == GetCurPageNum() && m_pCurPage) return 1;
-  // The link-text tool's chain is one of the page left.
-  if (m_pLinkTool) m_pLinkTool->Reset();
+  // The link-text tool's chain is one of the page left (the same page's record taken again keeps it).
+  if (m_pLinkTool && index != GetCurPageNum()) m_pLinkTool->Reset();
   m_pLayout->SetCurPage(index);
   TakeCurPage();
   UpdatePageNumberBox(false);

@@ -85,11 +85,10 @@ std::string ViewTextLinkStateJson(COrvaloUnekView* view) {
     marks += std::string(marks.empty() ? "" : ", ") + "[" + std::to_string(m.page) + ", " + std::to_string(m.number) +
              ", " + std::to_string(m.rect.left) + ", " + std::to_string(m.rect.top) + ", " + std::to_string(m.rect.right) +
              ", " + std::to_string(m.rect.bottom) + "]";
-  if (tool->chain)
-    if (ZPTLSelect* all = zpTLSelectStory(tool->chain)) {
-      story = utf8Of(zpTLSelectGetText(all));
-      free(all);
-    }
+  // Line by line: the chain's first line may be an empty one, where a story selection ends.
+  int32_t guard = 0;
+  for (ZPTLine* l = tool->chain ? zpTLGetFirstLine(tool->chain) : nullptr; l && guard < (1 << 22); l = l->next, guard++)
+    story += utf8Of(zpTLGetText(l));
   return "{\"boxes\": " + std::to_string(tool->BoxCount()) + ", \"marks\": [" + marks + "], \"story\": " +
          dvkJsonQuote(story) + "}";
 }

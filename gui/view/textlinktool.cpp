@@ -3,7 +3,6 @@
 #include "gui/view/textlinktool.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include <wx/dc.h>
@@ -14,6 +13,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/controls/messagebox.h"
@@ -93,6 +93,24 @@ bool beginGroup(ZPSelect* select, unsigned labelId) {
 
 }  // namespace
 
+TextLinkTool::~TextLinkTool() {
+  // Pages of an editor document that has been replaced went with it.
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (doc && doc->GetEditorDoc() == heldFrom)
+    for (DVKPage* page : held) dvkPageFree(page);
+}
+
+void TextLinkTool::Hold(DVKPage* page) {
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  DVKDoc* from = doc ? doc->GetEditorDoc() : nullptr;
+  if (from != heldFrom) {
+    held.clear();  // of a document that went: nothing of them is touched
+    heldFrom = from;
+  }
+  if (std::find(held.begin(), held.end(), page) != held.end()) dvkPageFree(page);  // held already
+  else held.push_back(page);
+}
+
 void TextLinkTool::Reset() {
   EraseNumbers();
   chain = nullptr;
@@ -166,12 +184,17 @@ void TextLinkTool::OnLButtonDown(unsigned, ViewPoint client) {
   {
     wxBusyCursor busy;
     analysed = dvkDocGetPage(analysis, page);
-    // The page's text becomes text blocks (once per page).
+    // The page's text becomes text blocks (once per page). The chain's lines are what its pages
+    // show (the view's snapshot of them since is no change): they are kept. Blocks built again
+    // all the same are new ones, and the chain of the old ones is gone with them.
+    if (chain) zpTLChainKeepLines(chain);
+    if (analysed && analysed->corePage) zpPageSetTLinesRebuilt(analysed->corePage, 0);
     if (!analysed || view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
       if (analysed) dvkPageFree(analysed);
       ShowMessageId(kStringStartEditError, false, true);
       return;
     }
+    if (zpPageGetTLinesRebuilt(analysed->corePage)) chain = nullptr;
     ZPSelect* select = zpDocGetSelect(pdf);
     const bool grouped = beginGroup(select, kStringLinkText);
     // Undo gives the chain back to the tool: its place is the step's oldest record.
@@ -195,7 +218,8 @@ void TextLinkTool::OnLButtonDown(unsigned, ViewPoint client) {
   // The text may have moved: the pages are drawn again, and the numbers with them.
   view->RedrawEditedPages();
   EraseNumbers();
-  dvkPageFree(analysed);
+  if (zpPageGetEditCount(analysed->corePage) > 0) Hold(analysed);
+  else dvkPageFree(analysed);
 }
 
 bool TextLinkTool::OnKeyDown(int key) {
@@ -233,6 +257,8 @@ void TextLinkTool::SplitChain() {
 
 void TextLinkTool::TakeUndoneChain(ZPTLine* line) {
   EraseNumbers();
-  chain = line ? zpTLGetFirstLine(line) : nullptr;
+  // The chain of the line's box: the line itself may be one that the step's snapshot replaced.
+  ZPTLine* first = line && line->galley ? line->galley->firstLine : line;
+  chain = first ? zpTLGetFirstLine(first) : nullptr;
   DrawNumbers(1);
 }

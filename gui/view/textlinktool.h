@@ -11,6 +11,8 @@
 
 class COrvaloUnekView;
 class wxDC;
+struct DVKDoc;
+struct DVKPage;
 struct ZPTLine;
 
 // One box of the chosen chain as the view shows it: its page, its number in flow order (from 1)
@@ -24,6 +26,10 @@ struct TextLinkMark {
 class TextLinkTool {
  public:
   explicit TextLinkTool(COrvaloUnekView* view) : view(view) {}
+  // Gives back the analysis pages it holds (the view deletes it before its document goes).
+  ~TextLinkTool();
+  TextLinkTool(const TextLinkTool&) = delete;
+  TextLinkTool& operator=(const TextLinkTool&) = delete;
 
   bool HasChain() const { return chain != nullptr; }
   // Takes the numbers off the screen and forgets the chain.
@@ -41,7 +47,8 @@ class TextLinkTool {
   // painted again; the paint passes its device context and the numbers are drawn on it.
   void DrawNumbers(int invalidate, wxDC* paintDC = nullptr);
   void EraseNumbers() { DrawNumbers(1); }
-  // After an undo step recorded in mode 9: the step's chain becomes the chosen one (none: none).
+  // After an undo step recorded in mode 9: the chain of the step's box (that of the line the step
+  // recorded) becomes the chosen one (none: none).
   void TakeUndoneChain(ZPTLine* line);
   // The boxes of the chain on the view's visible pages, in flow order.
   std::vector<TextLinkMark> Marks() const;
@@ -50,4 +57,11 @@ class TextLinkTool {
 
   ZPTLine* chain = nullptr;        // the chain being built, or none
   COrvaloUnekView* view = nullptr;  // not owned
+
+ private:
+  // An analysis page given up loses its text blocks (they are built anew from the content, without
+  // the links between them): the pages the tool edited stay held, once each, until it goes.
+  void Hold(DVKPage* page);
+  std::vector<DVKPage*> held;
+  DVKDoc* heldFrom = nullptr;  // the editor document they belong to
 };

@@ -400,9 +400,16 @@ TEST_F(GalleyChainTest, LinkGroupsAppendsTheSecondBlockOnceAndTouchesTheChainsPa
   EXPECT_EQ(zpTLLinkGroups(a, character), nullptr);
   EXPECT_EQ(zpTLLinkGroups(nullptr, b), nullptr);
 
+  // Touched, the page is edited and its lines stay current; an edit after (a write of the
+  // page's content) makes them stale until the chain keeps them.
   zpPageClearEdited(page);
   EXPECT_EQ(zpTLChainTouchPages(first), 1);
   EXPECT_GT(zpPageGetEditCount(page), 0u);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 0);
+  zpPageSetEdited(page);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 1);
+  zpTLChainKeepLines(first);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 0);
   EXPECT_EQ(zpTLChainTouchPages(nullptr), 0);
 }
 

@@ -1,4 +1,4 @@
-// tvtool link-boxes FILE PAGE X,Y [X,Y]... -o OUT [--undo] [--password PW]
+// tvtool link-boxes FILE PAGE X,Y [X,Y]... -o OUT [--undo] [--rewrite] [--password PW]
 // tvtool split-boxes FILE PAGE X,Y -o OUT [--password PW]
 // tvtool unlink-boxes FILE PAGE X,Y -o OUT [--password PW]
 //
@@ -7,11 +7,12 @@
 //   link-boxes    the first point chooses the chain of the box under it; each further point links
 //                 the box under it after the chain's last box, or takes it out when the chain holds
 //                 it already (each point one undo step). With --undo every step is undone again
-//                 before the save.
+//                 before the save; with --rewrite the page's content is written again after each
+//                 step, as the window's picture snapshot writes it.
 //   split-boxes   the chain of the box under the point gets one box per paragraph, still linked.
 //   unlink-boxes  every box of the chain under the point stands alone again.
 // Prints after each point of link-boxes "point N: boxes M" (the chain's boxes, 0 when none is
-// chosen), then for the chain it ends with "box K: LEFT BOTTOM RIGHT TOP TEXT" per box (its bounds
+// chosen), after each step undone "undo N: boxes M" (the chain it started from), then for the chain it ends with "box K: LEFT BOTTOM RIGHT TOP TEXT" per box (its bounds
 // in page space, paragraph marks as "\n"), and
 // "saved: OUT". A point on no box forgets the chain; a box on another layer than the chain is
 // refused with error 53 and exit status 1, as is any failed step.
@@ -21,10 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "edit/dvkbeginedit.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "pdf/zpserialise.h"
 #include "edit/zpselectundo.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -128,6 +132,13 @@ int runLink(TvArgs& args) {
   ZPTLine* chain = nullptr;
   const int32_t undosBefore = zpDocGetUndoCount(opened.editor.core());
   for (size_t i = 0; i < points.size(); i++) {
+    // Each point prepares the page for editing again, as the tool's click does, keeping the
+    // chain's lines.
+    if (chain) zpTLChainKeepLines(chain);
+    for (auto& [index, held] : opened.editor.pages) {
+      int32_t count = 0;
+      if (dvkPageBeginEdit(held, &count) != 0) return tvtoolError();
+    }
     // One undo step per point, the chain's place recorded first, as the tool records it.
     if (zpSelectUndoBegin(select, "Link Text") != 0) return tvtoolError();
     if (chain) zpTLSaveUndoAt(chain, 0);
@@ -143,6 +154,8 @@ int runLink(TvArgs& args) {
     // As in the tool, a point on no box forgets the chain, as does taking out its last box.
     chain = next;
     printf("point %zu: boxes %d\n", i + 1, boxCount(chain));
+    // As the window's picture snapshot writes an edited page after each step.
+    if (args.has("rewrite") && zpSerialiseRewritePage(opened.page, 0) != 0) return tvtoolError();
   }
   if (args.has("undo")) {
     // A point that only chose a chain recorded nothing (its group was empty).
@@ -150,7 +163,12 @@ int runLink(TvArgs& args) {
     for (; zpDocGetUndoCount(opened.editor.core()) > undosBefore; steps++) {
       ZPUndoInfo* info = zpSelectUndoForView(select);
       if (!info) return tvtoolError();
+      // The chain the step started from, as the tool takes it back: that of the line's box (the
+      // line itself may be one the step's snapshot replaced).
+      ZPTLine* line = info->textSelected ? info->textSelection.line : nullptr;
+      chain = line && line->galley ? zpTLGetFirstLine(line->galley->firstLine) : line;
       zpUndoInfoFree(info);
+      printf("undo %d: boxes %d\n", steps + 1, boxCount(chain));
     }
     chain = nullptr;
     printf("undone: %d\n", steps);
@@ -200,12 +218,14 @@ int runUnlink(TvArgs& args) {
 
 const TvOption kOutput{"output", 1, "-o"};
 
-TvCommandRegistration linkBoxes({"link-boxes", "FILE PAGE X,Y [X,Y]... -o OUT [--undo]",
+TvCommandRegistration linkBoxes({"link-boxes", "FILE PAGE X,Y [X,Y]... -o OUT [--undo] [--rewrite]",
                                  "link text boxes into one flow by points, as the Link text tool does",
                                  "The first point chooses the chain of the box under it; each further point links the box\n"
                                  "under it after the chain, or takes it out when the chain holds it. Points are in points\n"
-                                 "of the page's own space; PAGE counts from 1. --undo undoes every step before the save.",
-                                 {"FILE", "PAGE", "X,Y"}, 3, -1, {kOutput, {"undo", 0, nullptr}}, true, runLink});
+                                 "of the page's own space; PAGE counts from 1. --undo undoes every step before the save.\n"
+                                 "--rewrite writes the page's content again after each step, as the window's picture\n"
+                                 "snapshot does.",
+                                 {"FILE", "PAGE", "X,Y"}, 3, -1, {kOutput, {"undo", 0, nullptr}, {"rewrite", 0, nullptr}}, true, runLink});
 TvCommandRegistration splitBoxes({"split-boxes", "FILE PAGE X,Y -o OUT",
                                   "split the chain of the box at a point into one box per paragraph",
                                   "The new boxes stay in the chain; the boxes of the chain are printed.",
