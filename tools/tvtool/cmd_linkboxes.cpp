@@ -13,7 +13,7 @@
 //   unlink-boxes  every box of the chain under the point stands alone again.
 // Prints after each point of link-boxes "point N: boxes M" (the chain's boxes, 0 when none is
 // chosen), after each step undone "undo N: boxes M" (the chain it started from), then for the chain it ends with "box K: LEFT BOTTOM RIGHT TOP TEXT" per box (its bounds
-// in page space, paragraph marks as "\n"), and
+// in page space, paragraph marks written \n, line breaks \r), and
 // "saved: OUT". A point on no box forgets the chain; a box on another layer than the chain is
 // refused with error 53 and exit status 1, as is any failed step.
 #include <cstdio>
@@ -50,18 +50,16 @@ bool parsePoint(const char* text, ZPPoint* out) {
   return true;
 }
 
-// The box's text, paragraph marks and line breaks as "\n" written "\\n" on one output line.
+// The box's text on one output line: paragraph marks written \n, line breaks \r.
 std::string boxText(ZPTextGalley* box) {
   std::string out;
   int64_t guard = 1 << 22;
   for (ZPTLine* l = box ? box->firstLine : nullptr; l && l->galley == box && guard-- > 0; l = l->next) {
     ichar* text = zpTLGetText(l);
     if (!text) continue;
-    for (ichar* u = text; *u; u++)
-      if (*u == 13 || *u == 10) *u = '\\';
     char* utf8 = istrtoUTF8Alloc(text);
     free(text);
-    for (const char* c = utf8 ? utf8 : ""; *c; c++) out += *c == '\\' ? std::string("\\n") : std::string(1, *c);
+    for (const char* c = utf8 ? utf8 : ""; *c; c++) out += *c == '\n' ? std::string("\\n") : *c == '\r' ? std::string("\\r") : std::string(1, *c);
     free(utf8);
   }
   return out;
