@@ -12,10 +12,11 @@
 //   split-boxes   the chain of the box under the point gets one box per paragraph, still linked.
 //   unlink-boxes  every box of the chain under the point stands alone again.
 // Prints after each point of link-boxes "point N: boxes M" (the chain's boxes, 0 when none is
-// chosen), after each step undone "undo N: boxes M" (the chain it started from), then for the chain it ends with "box K: LEFT BOTTOM RIGHT TOP TEXT" per box (its bounds
-// in page space, paragraph marks written \n, line breaks \r), and
-// "saved: OUT". A point on no box forgets the chain; a box on another layer than the chain is
-// refused with error 53 and exit status 1, as is any failed step.
+// chosen), after each step undone "undo N: boxes M" (the chain it started from), then for the
+// chain it ends with "box K: LEFT BOTTOM RIGHT TOP TEXT" per box (its bounds in page space,
+// paragraph marks written \n, line breaks \r), and "saved: OUT". A point on no box forgets the
+// chain; a box on another layer than the chain is refused with error 53 and exit status 1, as is
+// any failed step.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
