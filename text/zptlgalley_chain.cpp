@@ -348,14 +348,6 @@ ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box) {
   ZPTLine* first = zpTLGetFirstLine(line);
   if (!first || !box || zpTLChainHasGalley(first, box)) return nullptr;
   ZPTextGalley* head = first->galley ? first->galley : line->galley;
-  // The chain's end as it stands, for undo: the link step records the new link itself, which undo
-  // would make again; this older record then cuts the chain after its last text once more.
-  if (zpDocNotReflowing(docOf(first))) {
-    ZPTLine* tail = first;
-    int64_t guard = kLineGuard;
-    while (tail->next && guard-- > 0) tail = tail->next;
-    if (zpTLSaveGalleyLink(tail, nullptr) != 0) return nullptr;
-  }
   ZPTLine* chain = zpGalleyLinkTo(head, box);
   if (!chain) return nullptr;
   if (zpTLReflow(chain, 0, nullptr) != 0) return nullptr;
@@ -407,6 +399,17 @@ ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t*
   }
   zpPageSetEdited(page);
   dvkErrorClear();
+  // The chain's end as it stands, for undo: linking records the new link itself, which undo would
+  // make again; this older record then cuts the chain after its last text once more.
+  if (!inChain && zpDocNotReflowing(docOf(first))) {
+    ZPTLine* tail = first;
+    int64_t guard = kLineGuard;
+    while (tail->next && guard-- > 0) tail = tail->next;
+    if (int rc = zpTLSaveGalleyLink(tail, nullptr)) {
+      if (code) *code = rc;
+      return nullptr;
+    }
+  }
   ZPTLine* chain = inChain ? zpGalleyUnlinkFromChain(hit) : zpTLGalleyAppend(line, hit);
   if (!chain && code) *code = dvkErrorGetCode();
   if (inChain) linesCurrent(page);

@@ -17,6 +17,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
@@ -60,28 +61,14 @@ void refresh(wxWindow* canvas, const ViewRect& r, int32_t grow) {
 ViewRect markRect(COrvaloUnekView* view, int32_t page, ZPTextGalley* box) {
   ZPRect bounds{0, 0, 0, 0};
   zpGroupGetBBox(box, &bounds);
-  dvkRectNormalise(&bounds);
-  ZPQuad quad;
-  dvkRectToQuad(&quad, &bounds);
   // The layout's page space is the page as it is shown.
   COrvaloUnekDoc* doc = view->GetDocument();
   if (DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr) {
     DVKQuadSpace space;
     dvkDocGetPageQuadSpace(&space, analysis, page);
-    dvkQuadSpaceMapQuad(&space, &quad);
+    dvkQuadSpaceMapRect(&space, &bounds);
   }
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  ViewPoint v[4];
-  layout.PageToScreenQuad(page, quad, v);
-  ViewRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const ViewPoint& p : v) {
-    const ViewPoint c = layout.ViewToClient(p);
-    r.left = std::min(r.left, c.x);
-    r.top = std::min(r.top, c.y);
-    r.right = std::max(r.right, c.x);
-    r.bottom = std::max(r.bottom, c.y);
-  }
-  return ViewRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+  return BandClientRect(view, page, bounds, 2);
 }
 
 // Opens an undo group of the document's selection object that returns to mode 9; false when none
