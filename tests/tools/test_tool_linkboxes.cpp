@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -70,31 +70,15 @@ bool make(const TempDir& dir, const char* script, const std::string& pdf) {
   return run("/usr/bin/python3 " + q(py) + " " + q(pdf)).status == 0 && exists(pdf);
 }
 
-struct Word {
-  std::string text;
-  double box[4];  // xMin yMin xMax yMax, from the page's top
-};
+using pdftotextwords::Word;
 
-std::vector<Word> words(const std::string& pdf) {
-  std::vector<Word> out;
-  std::istringstream in(runStdout("pdftotext -bbox -f 1 -l 1 " + q(pdf) + " - 2>/dev/null").out);
-  std::string line;
-  while (std::getline(in, line)) {
-    Word w{};
-    if (sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.box[0], &w.box[1], &w.box[2],
-               &w.box[3]) != 4)
-      continue;
-    const size_t open = line.find('>'), close = line.rfind("</word>");
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    w.text = line.substr(open + 1, close - open - 1);
-    out.push_back(w);
-  }
-  return out;
-}
+// The words of page 1, in pdftotext's reading order.
+std::vector<Word> words(const std::string& pdf) { return pdftotextwords::read(pdf, {1, false}); }
 
+// The top (pdftotext's yMin, from the page's top) of the first word with the text; -1 when none.
 double topOf(const std::vector<Word>& list, const std::string& text) {
   for (const Word& w : list)
-    if (w.text == text) return w.box[1];
+    if (w.text == text) return w.yMin;
   return -1;
 }
 
@@ -102,7 +86,10 @@ void expectSameWords(const std::vector<Word>& got, const std::vector<Word>& want
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); i++) {
     EXPECT_EQ(got[i].text, want[i].text);
-    for (int k = 0; k < 4; k++) EXPECT_NEAR(got[i].box[k], want[i].box[k], 0.01) << want[i].text;
+    EXPECT_NEAR(got[i].xMin, want[i].xMin, 0.01) << want[i].text;
+    EXPECT_NEAR(got[i].yMin, want[i].yMin, 0.01) << want[i].text;
+    EXPECT_NEAR(got[i].xMax, want[i].xMax, 0.01) << want[i].text;
+    EXPECT_NEAR(got[i].yMax, want[i].yMax, 0.01) << want[i].text;
   }
 }
 

@@ -8,11 +8,11 @@
 
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/shell/xdo_testutil.h"
+#include "pdftotext_words_testutil.h"
 
 namespace {
 
@@ -36,33 +36,15 @@ bool makeBlocks(const TempDir& dir, const std::string& pdf) {
   return run("/usr/bin/python3 " + q(py) + " " + q(pdf)).status == 0 && exists(pdf);
 }
 
-// The words pdftotext -bbox finds on page 1, in reading order: (text, xMin, yMin, xMax, yMax).
-struct Word {
-  std::string text;
-  double box[4];
-};
-std::vector<Word> words(const std::string& pdf) {
-  std::vector<Word> out;
-  const ToolRun r = runStdout("pdftotext -bbox -f 1 -l 1 " + q(pdf) + " - 2>/dev/null");
-  std::istringstream in(r.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    Word w{};
-    if (sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.box[0], &w.box[1], &w.box[2],
-               &w.box[3]) != 4)
-      continue;
-    const size_t open = line.find('>'), close = line.rfind("</word>");
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    w.text = line.substr(open + 1, close - open - 1);
-    out.push_back(w);
-  }
-  return out;
-}
+using pdftotextwords::Word;
+
+// The words of page 1, in pdftotext's reading order.
+std::vector<Word> words(const std::string& pdf) { return pdftotextwords::read(pdf, {1, false}); }
 
 // The top (pdftotext's yMin, from the page's top) of the first word with the text; -1 when none.
 double topOf(const std::vector<Word>& list, const std::string& text) {
   for (const Word& w : list)
-    if (w.text == text) return w.box[1];
+    if (w.text == text) return w.yMin;
   return -1;
 }
 
@@ -137,7 +119,10 @@ TEST(TextLinkXdo, ThreeBlocksClickedInTurnFlowAsOneAndUndoGivesThePageBack) {
   ASSERT_EQ(undone.size(), original.size());
   for (size_t i = 0; i < original.size(); i++) {
     EXPECT_EQ(undone[i].text, original[i].text);
-    for (int k = 0; k < 4; k++) EXPECT_NEAR(undone[i].box[k], original[i].box[k], 0.01) << original[i].text;
+    EXPECT_NEAR(undone[i].xMin, original[i].xMin, 0.01) << original[i].text;
+    EXPECT_NEAR(undone[i].yMin, original[i].yMin, 0.01) << original[i].text;
+    EXPECT_NEAR(undone[i].xMax, original[i].xMax, 0.01) << original[i].text;
+    EXPECT_NEAR(undone[i].yMax, original[i].yMax, 0.01) << original[i].text;
   }
 
   // Linked again and saved: block 1's last line flows into block 2, and block 2's text on into
