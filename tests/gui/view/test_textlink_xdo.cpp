@@ -2,8 +2,9 @@
 // page that reportlab makes with three separate text blocks, the first of four lines, clicks on
 // blocks 1, 2 and 3 chain them (numbered 1, 2, 3) and the text flows on from block to block; a
 // click on a chained block takes it out; Ctrl+Z goes back step by step in the same tool; Delete
-// forgets the chain. Independent readers judge the saved files: pdftotext finds the words where
-// the flow put them (or, after undo, where they stood), qpdf checks the file.
+// forgets the chain; a block on another layer than the chain is refused with a message. Independent
+// readers judge the saved files: pdftotext finds the words where the flow put them (or, after undo,
+// where they stood), qpdf checks the file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,30 @@ bool makeBlocks(const TempDir& dir, const std::string& pdf) {
       "c.showPage()\n"
       "c.save()\n";
   const std::string py = dir.file("blocks.py");
+  writeFile(py, script);
+  return run("/usr/bin/python3 " + q(py) + " " + q(pdf)).status == 0 && exists(pdf);
+}
+
+// Two lines of Helvetica, the second inside a layer's marked content (written by hand: reportlab
+// makes no layers).
+bool makeLayers(const TempDir& dir, const std::string& pdf) {
+  const std::string script =
+      "import sys\n"
+      "content = b'BT /F1 12 Tf 72 700 Td (Alpha box text.) Tj ET /OC /L1 BDC BT /F1 12 Tf 72 500 Td (Beta on a layer.) Tj ET EMC'\n"
+      "objs = [b'<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] >> >> >>',\n"
+      "        b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',\n"
+      "        b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 6 0 R >> "
+      "/Properties << /L1 5 0 R >> >> >>',\n"
+      "        b'<< /Length %d >>\\nstream\\n' % len(content) + content + b'\\nendstream',\n"
+      "        b'<< /Type /OCG /Name (Notes) >>', b'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>']\n"
+      "out = b'%PDF-1.7\\n'; offs = []\n"
+      "for i, o in enumerate(objs):\n"
+      "    offs.append(len(out)); out += b'%d 0 obj\\n' % (i + 1) + o + b'\\nendobj\\n'\n"
+      "x = len(out)\n"
+      "out += b'xref\\n0 %d\\n0000000000 65535 f \\n' % (len(objs) + 1) + b''.join(b'%010d 00000 n \\n' % o for o in offs)\n"
+      "out += b'trailer\\n<< /Size %d /Root 1 0 R >>\\nstartxref\\n%d\\n%%%%EOF\\n' % (len(objs) + 1, x)\n"
+      "open(sys.argv[1], 'wb').write(out)\n";
+  const std::string py = dir.file("layers.py");
   writeFile(py, script);
   return run("/usr/bin/python3 " + q(py) + " " + q(pdf)).status == 0 && exists(pdf);
 }
@@ -141,6 +166,24 @@ TEST(TextLinkXdo, ThreeBlocksClickedInTurnFlowAsOneAndUndoGivesThePageBack) {
   const std::string text = runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out;
   EXPECT_LT(text.find("here"), text.find("fourth")) << text;
   EXPECT_LT(text.find("fourth"), text.find("Beta")) << text;
+}
+
+TEST(TextLinkXdo, ABlockOnAnotherLayerIsRefusedAndTheChainStays) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string pdf = user.dir.file("layers.pdf");
+  ASSERT_TRUE(makeLayers(user.dir, pdf));
+  Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=3167"});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 9", 90))
+      << readFile(state) << readFile(log);
+  ASSERT_TRUE(clickAndWait(state, onPage(state, 100, 703), chainIs(1))) << readFile(state) << readFile(log);
+  ASSERT_TRUE(clickAndWait(state, onPage(state, 100, 503), "len(s['messages']) == 1")) << readFile(state) << readFile(log);
+  EXPECT_EQ(stateQuery(state, "s['messages'][0].startswith('You cannot link text blocks from different layers.')"), "True")
+      << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['textLink']['boxes']"), "1") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['textLink']['story'].startswith('Alpha box text.')"), "True") << readFile(state);
 }
 
 }  // namespace
