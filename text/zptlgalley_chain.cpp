@@ -183,6 +183,14 @@ int zpTLGalleySplitParas(ZPTLine* line) {
   return rc ? rc : back;
 }
 
+int zpTLSplitBlocks(ZPTLine* line) {
+  if (!line) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSplitBlocks: no text block");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return zpTLGalleySplitParas(line);
+}
+
 // ---- Joining -----------------------------------------------------------------------------------
 
 int zpGalleyCanJoin(ZPTextGalley* a, ZPTextGalley* b) {
@@ -347,7 +355,27 @@ ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box) {
   return zpTLGetFirstLine(chain);
 }
 
-ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y) {
+namespace {
+
+// The page's text lines are what its display list now shows: the next begin-edit keeps them rather
+// than building them again from the list (which would lose the links between boxes).
+void linesCurrent(ZPPage* page) {
+  if (page) page->tlineBuildCount = page->editCount;
+}
+
+// The layer a box lies on: its group's, else that of its first character on a layer.
+ZPDict* boxLayer(ZPTextGalley* box) {
+  if (ZPDict* layer = header(box)->ocMembership) return layer;
+  for (ZPTLine* l : boxLines(box))
+    for (int32_t i = 0; i < l->count; i++)
+      if (l->chars[i] && l->chars[i]->ocMembership) return l->chars[i]->ocMembership;
+  return nullptr;
+}
+
+}  // namespace
+
+ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t* code) {
+  if (code) *code = 0;
   if (!page) return nullptr;
   const ZPPoint point{x, y};
   ZPTextGalley* hit = nullptr;
@@ -356,10 +384,68 @@ ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y) {
     if (zpGalleyHasLines(g) && !g->removed && !zpGalleyIsLocked(g) && dvkQuadContainsPoint(&header(g)->quad, &point))
       hit = g;
   if (!hit) return nullptr;
+  if (!line) {
+    zpPageSetEdited(page);
+    return hit->firstLine;
+  }
+  ZPTLine* first = zpTLGetFirstLine(line);
+  ZPTextGalley* head = first && first->galley ? first->galley : line->galley;
+  const bool inChain = zpTLChainHasGalley(line, hit) != 0;
+  // Text flowing between layers would show or hide with either: the user moves the blocks first.
+  if (!inChain && head && boxLayer(head) != boxLayer(hit)) {
+    DVKERR(ZPTL_ERR_LINK_LAYER, "Text blocks on different layers cannot be linked");
+    if (code) *code = ZPTL_ERR_LINK_LAYER;
+    return nullptr;
+  }
   zpPageSetEdited(page);
-  if (!line) return hit->firstLine;
-  if (zpTLChainHasGalley(line, hit)) return zpGalleyUnlinkFromChain(hit);
-  return zpTLGalleyAppend(line, hit);
+  dvkErrorClear();
+  // The chain's end as it stands, for undo: linking records the new link itself, which undo would
+  // make again; this older record then cuts the chain after its last text once more.
+  if (!inChain && zpDocNotReflowing(docOf(first))) {
+    ZPTLine* tail = first;
+    int64_t guard = kLineGuard;
+    while (tail->next && guard-- > 0) tail = tail->next;
+    if (int rc = zpTLSaveGalleyLink(tail, nullptr)) {
+      if (code) *code = rc;
+      return nullptr;
+    }
+  }
+  ZPTLine* chain = inChain ? zpGalleyUnlinkFromChain(hit) : zpTLGalleyAppend(line, hit);
+  if (!chain && code) *code = dvkErrorGetCode();
+  if (inChain) linesCurrent(page);
+  return chain;
+}
+
+ZPTLine* zpTLLinkGroups(ZPVisual* first, ZPVisual* second) {
+  if (!first || !second || !zpGroupIsText(first) || !zpGroupIsText(second)) return nullptr;
+  auto* a = reinterpret_cast<ZPTextGalley*>(first);
+  auto* b = reinterpret_cast<ZPTextGalley*>(second);
+  if (!a->firstLine || !b->firstLine) return nullptr;
+  ZPTLine* chain = zpTLGetFirstLine(a->firstLine);
+  if (a == b || zpTLChainHasGalley(chain, b)) return chain;
+  ZPPage* pageA = zpGalleyGetPage(a);
+  ZPPage* pageB = zpGalleyGetPage(b);
+  if (!pageA || !pageB || zpPageGetDoc(pageA) != zpPageGetDoc(pageB)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "Cannot link text boxes of different documents");
+    return nullptr;
+  }
+  return zpTLGalleyAppend(chain, b);
+}
+
+void zpTLChainKeepLines(ZPTLine* line) {
+  for (ZPTextGalley* box : chainBoxes(line)) linesCurrent(zpGalleyGetPage(box));
+}
+
+int32_t zpTLChainTouchPages(ZPTLine* line) {
+  std::vector<ZPPage*> pages;
+  for (ZPTextGalley* box : chainBoxes(line)) {
+    ZPPage* page = zpGalleyGetPage(box);
+    if (!page || std::find(pages.begin(), pages.end(), page) != pages.end()) continue;
+    zpPageSetEdited(page);
+    linesCurrent(page);
+    pages.push_back(page);
+  }
+  return static_cast<int32_t>(pages.size());
 }
 
 // ---- Overflow ----------------------------------------------------------------------------------

@@ -18,8 +18,9 @@ struct ZPTLSelect;
 struct ZPVisual;
 struct ZPFont;
 
-// The error zpTLGalleyJoin raises when boxes stay apart.
-enum : int { ZPTL_ERR_JOIN = 75 };
+// The error zpTLGalleyJoin raises when boxes stay apart, and the code zpTLLinkAtPoint gives for a
+// box on another layer than the chain.
+enum : int { ZPTL_ERR_JOIN = 75, ZPTL_ERR_LINK_LAYER = 53 };
 
 // ---- Splitting ---------------------------------------------------------------------------------
 // Splits the line's box after the line: a new box (new galley id, same rotation and unrotate depth)
@@ -32,6 +33,9 @@ ZPTextGalley* zpGalleySplitAfterLine(ZPTLine* line);
 // each line that ends a paragraph and is followed in the box by a line with text, except that two
 // single-character paragraphs at the very start of a box stay together.
 int zpTLGalleySplitParas(ZPTLine* line);
+// The boxes of the line's chain split into one box per paragraph (zpTLGalleySplitParas), the new
+// boxes staying in the chain; DVK_ERR_INVALID_ARG without a line.
+int zpTLSplitBlocks(ZPTLine* line);
 
 // ---- Joining -----------------------------------------------------------------------------------
 // Whether b can be merged into a: the same page, and every line of b that holds characters lies
@@ -61,9 +65,23 @@ int zpTLGalleyUnlinkAll(ZPTLine* line);
 ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box);
 // The first box of the page's galley list with lines, not removed and not locked, whose quad holds
 // the point: without a line its first line is the answer; a box in the line's chain is cut out of it
-// (the remaining chain's first line); any other is appended to the chain (zpTLGalleyAppend). NULL
-// when no box is hit.
-ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y);
+// (the remaining chain's first line); any other is appended to the chain (zpTLGalleyAppend) unless
+// it lies on another layer than the chain's first box. NULL when no box is hit, when the last box of
+// the chain was cut out, or when the link is refused; code (may be NULL) gets 0 or why:
+// ZPTL_ERR_LINK_LAYER for another layer (nothing changed), else the failed step's error. The page's
+// text lines stay current after a link or an unlink (no new build takes them apart).
+ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t* code);
+// Links the second text group's box after the chain of the first: that chain's first line, also
+// when the second already belongs to it (nothing changes then). NULL when either is no text group
+// with lines, when the two lie in different documents (DVK_ERR_INVALID_ARG) or a step failed.
+ZPTLine* zpTLLinkGroups(ZPVisual* first, ZPVisual* second);
+// Marks every page that holds a box of the line's chain edited, its text lines kept as they stand
+// (they are what the page shows); the number of pages.
+int32_t zpTLChainTouchPages(ZPTLine* line);
+// The text lines of the pages of the line's chain are what those pages show: the next begin-edit
+// keeps them. (Writing a page's content, as the view's picture snapshot does, counts as an edit
+// and would otherwise have the lines, and the links between the chain's boxes, built anew.)
+void zpTLChainKeepLines(ZPTLine* line);
 
 // ---- Overflow ----------------------------------------------------------------------------------
 // Moves the text of the box's clipped-away lines (from the first line whose characters are all

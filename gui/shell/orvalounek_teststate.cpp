@@ -238,6 +238,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"viewObjects\": " + ViewObjectsStateJson(GetFrameView(frame), frame->GetScreenPosition()) + ",\n";
   // The in-place text editor's block, caret and selection.
   json += "  \"textEditor\": " + ViewTextEditorStateJson(GetFrameView(frame), frame->GetAccelTableId()) + ",\n";
+  json += "  \"textLink\": " + ViewTextLinkStateJson(GetFrameView(frame)) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }

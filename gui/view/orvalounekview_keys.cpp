@@ -22,6 +22,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/texteditor.h"
 #include "runtime/diag.h"
@@ -121,6 +122,7 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   }
   if (CropToolKeyDown(key)) return true;
   if (ObjectToolKeyDown(key)) return true;
+  if (m_nMouseMode == MOUSE_MODE_LINK_TEXT && m_pLinkTool && m_pLinkTool->OnKeyDown(key)) return true;
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
     DeleteArticleBead();
     return true;

@@ -33,6 +33,7 @@
 #include "gui/view/orvalozoomrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
@@ -234,6 +235,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
       break;
     case MOUSE_MODE_PIPETTE:
       PickColours(client);
+      break;
+    case MOUSE_MODE_LINK_TEXT:
+      GetTextLinkTool()->OnLButtonDown(flags, client);
       break;
     case MOUSE_MODE_TEXT_EDIT:
     case MOUSE_MODE_TEXT_PLUS:

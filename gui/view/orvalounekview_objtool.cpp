@@ -5,8 +5,54 @@
 #include <wx/defs.h>
 #include <wx/utils.h>
 
+#include "document/zpdoc.h"
+#include "edit/zpselect.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/unekselectobj.h"
+#include "runtime/diag.h"
+
+namespace {
+
+// Undo in the Link text mode: the step goes back, the view returns to the step's mode and, when
+// that is Link text, the link-text tool takes the chain the step started from (none when it
+// started from none).
+void undoInLinkTextMode(COrvaloUnekView& view) {
+  COrvaloUnekDoc* doc = view.GetDocument();
+  ZPDoc* pdf = view.GetPdfDoc();
+  if (!doc || !pdf) return;
+  TextLinkTool* tool = view.GetTextLinkTool();
+  tool->EraseNumbers();
+  ZPUndoInfo* info = nullptr;
+  {
+    wxBusyCursor busy;
+    info = zpSelectUndoForView(zpDocGetSelect(pdf));
+  }
+  if (!info) {
+    // Nothing left to undo is no failure: the command is disabled then anyway.
+    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
+    dvkErrorClear();
+    return;
+  }
+  view.SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  ZPTLine* chain = info->textSelected ? info->textSelection.line : nullptr;
+  const int32_t page = info->page;
+  const int mode = info->tool;
+  zpUndoInfoFree(info);
+  // The lines the tool held may be rebuilt: it lets go of them before anything draws.
+  tool->chain = nullptr;
+  view.FreePageLayout();
+  view.CalcPageLayout();
+  if (page >= 0 && page < doc->GetPageCount()) view.GoToPage(page, 1);
+  if (mode > 0 && mode != MOUSE_MODE_LINK_TEXT) view.SelectMouseMode(mode, true);
+  else if (TextLinkTool* now = view.FindTextLinkTool()) now->TakeUndoneChain(chain);
+  view.RedrawEditedPages();
+  doc->SetModifiedFlag(true);
+}
+
+}  // namespace
 
 void UnekSelectObjDeleter::operator()(UnekSelectObj* tool) const {
   if (!tool) return;
@@ -72,6 +118,10 @@ bool COrvaloUnekView::ObjectToolKeyUp(int key) {
 bool COrvaloUnekView::UndoThroughObjectTool() {
   // While text is edited the editor lets go of the lines the step rebuilds.
   if (UndoTextEdit()) return true;
+  if (m_nMouseMode == MOUSE_MODE_LINK_TEXT) {
+    undoInLinkTextMode(*this);
+    return true;
+  }
   if (m_nMouseMode != MOUSE_MODE_OBJECT && m_nMouseMode != MOUSE_MODE_ROTATE) return false;
   UnekSelectObj* tool = GetSelectObj();
   if (!tool) return false;

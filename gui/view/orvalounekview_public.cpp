@@ -2,6 +2,7 @@
 // the drawing of the pages from the renderer's pictures, activation and the permission test. The
 // window and its message handlers are in orvalounekview_messages.cpp.
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textlinktool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,8 @@ void COrvaloUnekView::StartRenderer() {
 
 void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
   CViewPresetBracket preset(this);
+  // The chosen chain was of the document that went.
+  DeleteTextLinkTool();
   if (COrvaloUnekDoc* doc = GetDocument())
     if (doc->GetPdfDoc() && doc->GetPdfDoc() != m_pPdf)
       AttachPdf(doc->GetPdfDoc(), doc->GetLoadedPath(), doc->GetOpenPassword());
@@ -303,6 +306,7 @@ bool COrvaloUnekView::EndTools(bool deleteEditor) {
   if (deleteEditor && m_pTextEditor) m_pTextEditor->ForgetDocument();
   EndDrawingTools();
   CancelCropTool();
+  DeleteTextLinkTool();
   return !m_overlay && !IsTextEditActive();
 }
 
@@ -348,6 +352,8 @@ ZPPage* COrvaloUnekView::GetCurPage() const {
 int COrvaloUnekView::SetCurPage(int32_t index) {
   if (index < 0 || index >= m_pLayout->GetPageCount()) return 0;
   if (index == GetCurPageNum() && m_pCurPage) return 1;
+  // The link-text tool's chain is one of the page left (the same page's record taken again keeps it).
+  if (m_pLinkTool && index != GetCurPageNum()) m_pLinkTool->Reset();
   m_pLayout->SetCurPage(index);
   TakeCurPage();
   UpdatePageNumberBox(false);
@@ -517,6 +523,8 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   // No page visible (nothing to draw, or no document): the previous list stays as it was.
   if (visible.empty() && Pdf() && !m_bClosing) return;
   UpdateVisiblePages(std::move(visible));
+  // The link-text tool numbers its chain's boxes on the pages now visible.
+  if (m_nMouseMode == MOUSE_MODE_LINK_TEXT && m_pLinkTool) m_pLinkTool->DrawNumbers(0, dc);
   SyncHitWindows();
   SyncAnnotationLayer(dc);
   RequestMissingPages();
@@ -1096,6 +1104,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
     const bool isText = mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS;
     if (wasText && m_pTextEditor && (!isText || m_pTextEditor->caretLine)) m_pTextEditor->EndEditing();
     if (isText) GetTextEditor()->textPlus = mode == MOUSE_MODE_TEXT_PLUS;
+    if (mode != MOUSE_MODE_LINK_TEXT && m_pLinkTool) m_pLinkTool->Reset();
     SetModeCursor(mode);
     m_nMouseMode = mode;
     m_bZoomOut = false;

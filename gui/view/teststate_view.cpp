@@ -8,6 +8,7 @@
 #include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/unekselectobj.h"
 #include "runtime/ichar.h"
 #include "runtime/jsontext.h"
@@ -74,4 +75,20 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
          ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
          ", \"caretShown\": " + flag(editor->caretShown) + ", \"framesShown\": " + flag(editor->framesShown) +
          ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
+}
+
+std::string ViewTextLinkStateJson(COrvaloUnekView* view) {
+  TextLinkTool* tool = view ? view->FindTextLinkTool() : nullptr;
+  if (!tool) return "null";
+  std::string marks, story;
+  for (const TextLinkMark& m : tool->Marks())
+    marks += std::string(marks.empty() ? "" : ", ") + "[" + std::to_string(m.page) + ", " + std::to_string(m.number) +
+             ", " + std::to_string(m.rect.left) + ", " + std::to_string(m.rect.top) + ", " + std::to_string(m.rect.right) +
+             ", " + std::to_string(m.rect.bottom) + "]";
+  // Line by line: the chain's first line may be an empty one, where a story selection ends.
+  int32_t guard = 0;
+  for (ZPTLine* l = tool->chain ? zpTLGetFirstLine(tool->chain) : nullptr; l && guard < (1 << 22); l = l->next, guard++)
+    story += utf8Of(zpTLGetText(l));
+  return "{\"boxes\": " + std::to_string(tool->BoxCount()) + ", \"marks\": [" + marks + "], \"story\": " +
+         dvkJsonQuote(story) + "}";
 }

@@ -17,3 +17,9 @@ std::string ViewObjectsStateJson(COrvaloUnekView* view, const wxPoint& frameAt);
 // caret and selection, and in test runs each character key's time until the view showed it;
 // "null" without a view or editor. accelTable is the frame's table, given by the caller.
 std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable);
+
+// {"boxes": N, "marks": [[page, number, left, top, right, bottom], ...], "story": TEXT}: the Link
+// text tool's chosen chain (its box count, 0 without one), the numbered marks the paint draws on
+// the visible pages (client pixels of the view's canvas) and the chain's text (paragraph marks as
+// "\n"); "null" without a view or tool.
+std::string ViewTextLinkStateJson(COrvaloUnekView* view);

@@ -7,7 +7,6 @@
 #include <wx/utils.h>
 
 #include "edit/zpselect.h"
-#include "edit/zptlblocks.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -51,7 +50,7 @@ int UnekSelectObj::SplitSelectedBlocks() {
     for (int32_t i = 0; i < count; i++) {
       ZPTLine* chain = chainOf(groups[i]);
       if (!chain) continue;
-      if (zpTLGalleySplitParas(chain) != 0) {
+      if (zpTLSplitBlocks(chain) != 0) {
         ShowMessageId(kStringSplitError, false, true);
         continue;
       }
@@ -80,7 +79,9 @@ ZPTLine* UnekSelectObj::LinkSelectedBlocks() {
     wxBusyCursor busy;
     const std::u16string label = LoadString16(kStringLinkText);
     const bool grouped = zpSelectUndoBeginMarkIChar(select, label.c_str(), MOUSE_MODE_TEXT_EDIT) == 0;
-    chain = zpTLBlocksLink(groups, count);
+    // Each further block after the first one's chain, in the order they were picked.
+    for (int32_t i = 1; i < count; i++)
+      if (ZPTLine* linked = zpTLLinkGroups(groups[0], groups[i])) chain = linked;
     if (grouped) zpSelectUndoEndMark(select);
   }
   free(groups);

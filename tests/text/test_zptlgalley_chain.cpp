@@ -12,6 +12,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zptlselect.h"
+#include "pdf/zpfdict.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
@@ -317,19 +318,99 @@ TEST_F(GalleyChainTest, LinkAtPointAppendsABoxAndUnlinksOneAlreadyInTheChain) {
   ASSERT_NE(other, nullptr) << dvkErrorGetMessage();
   // A box without characters cannot be hit: the lower one gets a word.
   for (char16_t u : std::u16string(u"word")) ASSERT_EQ(zpTLInsertChar(other, other->count - 1, u, font, 10, nullptr, nullptr), 0);
-  EXPECT_EQ(zpTLLinkAtPoint(first, page, 500, 500), nullptr);  // no box there
-  EXPECT_EQ(zpTLLinkAtPoint(nullptr, page, 100, 100), other);
+  int32_t code = -1;
+  EXPECT_EQ(zpTLLinkAtPoint(first, page, 500, 500, &code), nullptr);  // no box there
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(zpTLLinkAtPoint(nullptr, page, 100, 100, nullptr), other);
   ZPTextGalley* a = first->galley;
   ZPTextGalley* b = other->galley;
-  ASSERT_EQ(zpTLLinkAtPoint(first, page, 100, 100), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLLinkAtPoint(first, page, 100, 100, &code), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
+  EXPECT_EQ(code, 0);
   EXPECT_TRUE(zpTLChainHasGalley(first, b));
   // The chain was laid out: the word flowed back into the first box, which has room.
   EXPECT_EQ(zpGalleyCountTextChars(a), 4);
   EXPECT_EQ(zpGalleyCountTextChars(b), 0);
   // Hitting a box of the chain cuts it out; the rest of the chain is the answer.
-  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 250), b->firstLine) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 250, &code), b->firstLine) << dvkErrorGetMessage();
   EXPECT_FALSE(zpTLChainHasGalley(a->firstLine, b));
   EXPECT_EQ(zpGalleyCountTextChars(a), 4);
+  // The last box of a chain cut out leaves no chain, and that is no failure.
+  EXPECT_EQ(zpTLLinkAtPoint(b->firstLine, page, 100, 150, &code), nullptr);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(GalleyChainTest, LinkAtPointRefusesABoxOnAnotherLayer) {
+  ZPRect upper{290, 20, 190, 220}, lower{180, 20, 80, 220};
+  ZPTLine* first = keep(zpPageAddTextGalley(page, &upper, font, 10, 0));
+  ZPTLine* other = keep(zpPageAddTextGalley(page, &lower, font, 10, 0));
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(other, nullptr) << dvkErrorGetMessage();
+  for (char16_t u : std::u16string(u"word")) ASSERT_EQ(zpTLInsertChar(other, other->count - 1, u, font, 10, nullptr, nullptr), 0);
+  ZPDict* layer = zpDictCreate(doc);
+  ASSERT_NE(layer, nullptr);
+  // The lower box's characters carry the layer (a box group without one takes its text's).
+  for (int32_t i = 0; i < other->count; i++) other->chars[i]->ocMembership = layer;
+  zpPageClearEdited(page);
+  int32_t code = 0;
+  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 100, &code), nullptr);
+  EXPECT_EQ(code, ZPTL_ERR_LINK_LAYER);
+  EXPECT_EQ(dvkErrorGetCode(), ZPTL_ERR_LINK_LAYER);
+  EXPECT_FALSE(zpTLChainHasGalley(first, other->galley));
+  EXPECT_EQ(zpGalleyCountTextChars(other->galley), 4);
+  EXPECT_EQ(zpPageGetEditCount(page), 0u) << "a refused link changes nothing";
+  // On one layer the two link.
+  first->galley->group.header.ocMembership = layer;
+  EXPECT_EQ(zpTLLinkAtPoint(first, page, 100, 100, &code), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(zpTLChainHasGalley(first, other->galley));
+}
+
+TEST_F(GalleyChainTest, SplitBlocksGivesEveryParagraphOfTheChainABoxAndKeepsThemLinked) {
+  ZPTextGalley* a = box({"ab\n", "cd\n"}, 200);
+  ZPTextGalley* b = box({"ef\n", "gh\n"}, 100, 0, zpGroupGetEndLine(a));
+  ASSERT_EQ(zpTLSplitBlocks(b->firstLine), 0) << dvkErrorGetMessage();
+  std::vector<ZPTextGalley*> boxes = boxesOf(a->firstLine);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], a);
+  EXPECT_EQ(boxText(boxes[1]), u"cd\n");
+  EXPECT_EQ(boxes[2], b);
+  EXPECT_EQ(boxText(boxes[3]), u"gh\n");
+  for (ZPTextGalley* g : boxes) EXPECT_TRUE(ownsItsChars(g));
+  EXPECT_EQ(zpTLSplitBlocks(nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(GalleyChainTest, LinkGroupsAppendsTheSecondBlockOnceAndTouchesTheChainsPages) {
+  ZPRect upper{290, 20, 190, 220}, lower{180, 20, 80, 220};
+  ZPTLine* first = keep(zpPageAddTextGalley(page, &upper, font, 10, 0));
+  ZPTLine* other = keep(zpPageAddTextGalley(page, &lower, font, 10, 0));
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(other, nullptr) << dvkErrorGetMessage();
+  for (char16_t u : std::u16string(u"word")) ASSERT_EQ(zpTLInsertChar(other, other->count - 1, u, font, 10, nullptr, nullptr), 0);
+  ZPVisual* a = &first->galley->group.header;
+  ZPVisual* b = &other->galley->group.header;
+  ASSERT_EQ(zpTLLinkGroups(a, b), zpTLGetFirstLine(first)) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpTLChainHasGalley(first, other->galley));
+  EXPECT_EQ(zpGalleyCountTextChars(first->galley), 4);  // the chain was laid out
+  // Linked again, or linked to itself, the chain stays as it is.
+  EXPECT_EQ(zpTLLinkGroups(a, b), zpTLGetFirstLine(first));
+  EXPECT_EQ(zpTLLinkGroups(b, a), zpTLGetFirstLine(first));
+  EXPECT_EQ(boxesOf(first).size(), 2u);
+  // Only text groups link.
+  ZPVisual* character = first->chars[0];
+  EXPECT_EQ(zpTLLinkGroups(a, character), nullptr);
+  EXPECT_EQ(zpTLLinkGroups(nullptr, b), nullptr);
+
+  // Touched, the page is edited and its lines stay current; an edit after (a write of the
+  // page's content) makes them stale until the chain keeps them.
+  zpPageClearEdited(page);
+  EXPECT_EQ(zpTLChainTouchPages(first), 1);
+  EXPECT_GT(zpPageGetEditCount(page), 0u);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 0);
+  zpPageSetEdited(page);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 1);
+  zpTLChainKeepLines(first);
+  EXPECT_EQ(zpPageTLinesStale(page, 1), 0);
+  EXPECT_EQ(zpTLChainTouchPages(nullptr), 0);
 }
 
 TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
