@@ -1265,6 +1265,12 @@ float zpTextGetNominalSize(const ZPText* character) {
   return character ? zpCharGetFontSize(character, character->fontSize) : 0;
 }
 
+float zpTextGetShownSize(const ZPText* character) {
+  float nominal = zpTextGetNominalSize(character);
+  if (!character || !(character->fontSize > 0) || !(character->effectiveFontSize > 0)) return nominal;
+  return round2(nominal * character->effectiveFontSize / character->fontSize);
+}
+
 void zpCharSetFontSize(ZPText* t, float size) {
   if (!t || !(size > 0)) return;
   ZPMatrix kept = t->matrix;

@@ -18,6 +18,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "export/runway.h"
+#include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"
@@ -196,3 +197,23 @@ TEST_F(DocReplace, RedactModeBlanksEveryMatchAsOneUndoStep) {
 }
 
 }  // namespace
+
+// The text blocks a changed page is built into again keep the characters that undo records name:
+// a replacement undone after that build gives the page, and the saved file, their old text.
+TEST_F(DocReplace, AReplacementIsUndoneAfterThePageIsBuiltIntoBlocksAgain) {
+  ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpReplaceInfoChangeCount(info.get()), 2);
+  int32_t boxes = 0;
+  ASSERT_EQ(dvkPageBeginEdit(held[0], &boxes), 0) << dvkErrorGetMessage();
+  ZPSelect* select = zpDocGetSelect(dvkDocGetZPDoc(doc));
+  for (int i = 0; i < 2; i++) {
+    ZPUndoInfo* undone = zpSelectUndo(select);
+    EXPECT_NE(undone, nullptr) << dvkErrorGetMessage();
+    zpUndoInfoFree(undone);
+  }
+  const std::u16string back = pageText(0);
+  EXPECT_NE(back.find(u"Harbour lights and the harbour wall"), std::u16string::npos) << std::string(back.begin(), back.end());
+  std::string out = dir.file("undone.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), dvkDocGetZPDoc(doc), 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(pdfPageTexts(out).at(0).find("Harbour lights and the harbour wall"), 0u) << pdfPageTexts(out).at(0);
+}

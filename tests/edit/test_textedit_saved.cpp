@@ -1,0 +1,71 @@
+// Text edits of a real page judged in the saved file: tvtool edit runs the editor's steps (the
+// engine calls the text editor makes) on a hand-written page, pdftotext and pdftoppm read the result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf_bytes_testutil.h"
+#include "pdftotext_words_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// A one-page file whose page draws content with Helvetica as /F1.
+std::string onePage(const std::string& content) {
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+}
+
+class SavedTextEdit : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  // Writes the page, runs the script on it and saves; tvtool's run.
+  ToolRun edit(const std::string& content, const std::string& script, const std::string& out) {
+    std::string in = dir.file("in.pdf"), steps = dir.file("script.txt");
+    writeFile(in, onePage(content));
+    writeFile(steps, script);
+    return run("XDG_RUNTIME_DIR=" + q(dir.path) + " " + taveloBinDir() + "/tvtool edit " + q(in) + " " + q(out) +
+               " --script " + q(steps));
+  }
+
+  static const pdftotextwords::Word* find(const std::vector<pdftotextwords::Word>& words, const std::string& text) {
+    for (const auto& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+// The size of text is what it shows, whether the file gives it in Tf or in the text matrix (this
+// writer's own form): sizing one word to 24 points draws it 24 points high, the others stay.
+TEST_F(SavedTextEdit, SettingASizeGivesThatRenderedSizeWhereverTheFileKeptTheSize) {
+  struct Case {
+    const char* form;
+    const char* content;
+  } cases[] = {
+      {"size in the text matrix", "BT /F1 1 Tf 12 0 0 12 72 700 Tm (Alpha Beta Gamma) Tj ET"},
+      {"size in Tf", "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj ET"},
+      {"both", "BT /F1 4 Tf 3 0 0 3 72 700 Tm (Alpha Beta Gamma) Tj ET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::string out = dir.file("sized.pdf");
+    ToolRun r = edit(c.content, "select-text 1 105 704 131 704\nset-size 24\n", out);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto words = pdftotextwords::read(out);
+    const auto *alpha = find(words, "Alpha"), *beta = find(words, "Beta"), *gamma = find(words, "Gamma");
+    ASSERT_TRUE(alpha && beta && gamma) << r.out;
+    // Helvetica's box is 0.925 of its size high (pdftotext's ascent and descent).
+    EXPECT_NEAR(beta->yMax - beta->yMin, 24 * 0.925, 0.5);
+    EXPECT_NEAR(alpha->yMax - alpha->yMin, 12 * 0.925, 0.3);
+    EXPECT_NEAR(gamma->yMax - gamma->yMin, 12 * 0.925, 0.3);
+    EXPECT_NEAR(alpha->xMax - alpha->xMin, 30.684, 0.3);  // the word left alone keeps its width
+  }
+}
