@@ -87,6 +87,15 @@ const ZPTextDecoration* shownDecoration(const void* record) {
 }
 
 int renderModeOf(const ZPText* t) { return t->renderMode & ZPTEXT_RENDER_MODE_MASK; }
+// Bold of a family without a bold face is drawn emboldened: filled glyphs are also stroked in the
+// fill colour, with a line of a thirtieth of the size (in page space).
+bool emboldened(const ZPText* t) { return t->fakeBold && renderModeOf(t) == 0; }
+int writtenModeOf(const ZPText* t) { return emboldened(t) ? 2 : renderModeOf(t); }
+float writtenLineWidth(const ZPText* t) {
+  float size = t->effectiveFontSize > 0 ? t->effectiveFontSize : t->fontSize;
+  return emboldened(t) ? std::fabs(size) / 30 : t->lineWidth;
+}
+const ZPColour& writtenStrokeColour(const ZPText* t) { return emboldened(t) ? t->fillColour : t->strokeColour; }
 bool clipOnly(const ZPText* t) { return renderModeOf(t) == ZPTEXT_RENDER_CLIP; }
 bool isType3(const ZPFont* f) { return f && (zpFontGetKind(f) & ZPFONT_KIND_TYPE3); }
 bool vertical(ZPFont* f) { return zpFontGetWMode(f) == 1; }
@@ -444,6 +453,7 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
   if (!zpTextBaselineCompatible(&t->header, &n->header)) return false;
   int mode = renderModeOf(t);
   if (mode != renderModeOf(n) || (t->flags & ZPTEXT_CLIPPED) != (n->flags & ZPTEXT_CLIPPED)) return false;
+  if (emboldened(t) != emboldened(n)) return false;
   if (zpTextModeFills(mode) && zpColourDiffers(&t->fillColour, &n->fillColour) &&
       zpColourCompare(&t->fillColour, &n->fillColour))
     return false;
@@ -686,15 +696,16 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTextWriteColours: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
-  int mode = renderModeOf(t);
+  int mode = writtenModeOf(t);
   if (!(mode & 1) && !(mode & 8) && zpColourDiffers(&t->fillColour, &state->fillColour)) {
     state->fillColour = t->fillColour;
     if (int rc = zpWriteFillColour(file, page, &t->fillColour, nullptr)) return rc;
   }
   if (mode == 1 || mode == 2 || mode == 5 || mode == 6) {
-    if (zpColourDiffers(&t->strokeColour, &state->strokeColour)) {
-      state->strokeColour = t->strokeColour;
-      if (int rc = zpWriteStrokeColour(file, page, &t->strokeColour)) return rc;
+    const ZPColour& stroke = writtenStrokeColour(t);
+    if (zpColourDiffers(&stroke, &state->strokeColour)) {
+      state->strokeColour = stroke;
+      if (int rc = zpWriteStrokeColour(file, page, &stroke)) return rc;
     }
     if (t->lineJoin != state->lineJoin) {
       state->lineJoin = t->lineJoin;
@@ -705,9 +716,10 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
       if (int rc = zpContentPrintf(file, "\n%d J", t->lineCap)) return rc;
     }
     // The width is kept in page space: the text matrix never reaches the line width.
-    if (!near(t->lineWidth, state->lineWidth, 0.0005)) {
-      state->lineWidth = t->lineWidth;
-      if (int rc = zpContentPrintf(file, "\n%s w", t->lineWidth > 0 ? dvkFloatToStr(t->lineWidth) : "0")) return rc;
+    const float width = writtenLineWidth(t);
+    if (!near(width, state->lineWidth, 0.0005)) {
+      state->lineWidth = width;
+      if (int rc = zpContentPrintf(file, "\n%s w", width > 0 ? dvkFloatToStr(width) : "0")) return rc;
     }
   }
   return 0;
@@ -881,7 +893,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         if ((rc = zpContentPrintf(file, "\n0 Tw"))) return finish(rc);
         state->wordSpacing = 0;
       }
-      int mode = renderModeOf(t);
+      int mode = writtenModeOf(t);
       uint8_t clipped = (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
       if (mode != state->textRenderMode || clipped != state->writerTextBytes[0] || t->header.modeMark) {
         if (clipped || t->header.modeMark) {

@@ -7,6 +7,7 @@
 
 #include "pdf_bytes_testutil.h"
 #include "pdftotext_words_testutil.h"
+#include "raster_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -68,4 +69,38 @@ TEST_F(SavedTextEdit, SettingASizeGivesThatRenderedSizeWhereverTheFileKeptTheSiz
     EXPECT_NEAR(gamma->yMax - gamma->yMin, 12 * 0.925, 0.3);
     EXPECT_NEAR(alpha->xMax - alpha->xMin, 30.684, 0.3);  // the word left alone keeps its width
   }
+}
+
+// Bold of a family without a bold face is simulated: the saved page draws the word emboldened, so
+// that it holds clearly more ink than the same word left regular.
+TEST_F(SavedTextEdit, SimulatedBoldIsDrawnInTheSavedFile) {
+  if (runStdout("fc-list 'DejaVu Math TeX Gyre' family").out.empty()) GTEST_SKIP() << "DejaVu Math TeX Gyre is not installed";
+  const std::string box =
+      "new-text-box 1 72 700 500 760 --font DejaVuMathTeXGyre --size 20\n"
+      "type Plain Boldword\n"
+      "select-text 1 140 740 300 740\n";
+  std::string base = dir.file("regular.pdf"), bold = dir.file("bold.pdf");
+  ASSERT_EQ(edit("", box, base).status, 0);
+  ToolRun r = edit("", box + "set-bold\n", bold);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_NE(r.out.find("bold: all"), std::string::npos) << r.out;
+  EXPECT_EQ(runStdout("pdffonts " + q(bold)).out.find("Bold"), std::string::npos) << "a bold face was found after all";
+  EXPECT_EQ(run("qpdf --check " + q(bold)).status, 0);
+
+  const auto words = pdftotextwords::read(base);
+  const auto *plain = find(words, "Plain"), *word = find(words, "Boldword");
+  ASSERT_TRUE(plain && word);
+  // Dark pixels inside a word's box (points at 72 dpi are pixels).
+  auto ink = [](const Raster& page, const pdftotextwords::Word& w) {
+    int n = 0;
+    for (int y = int(w.yMin); y <= int(w.yMax) && y < page.height; y++)
+      for (int x = int(w.xMin); x <= int(w.xMax) && x < page.width; x++)
+        n += static_cast<unsigned char>(page.samples[size_t(y * page.width + x) * size_t(page.channels)]) < 128;
+    return n;
+  };
+  Raster before = renderPdftoppm(dir, base, 1, "regular"), after = renderPdftoppm(dir, bold, 1, "bold");
+  ASSERT_GT(before.width, 0);
+  ASSERT_EQ(after.width, before.width);
+  EXPECT_GT(ink(after, *word), ink(before, *word) * 5 / 4) << "the bold word is drawn no darker";
+  EXPECT_EQ(ink(after, *plain), ink(before, *plain));  // the word left alone stays as it was
 }
