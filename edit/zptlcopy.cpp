@@ -271,7 +271,7 @@ ichar* zpTLCopyToHTML(const ZPTLCopy* copy, ZPDoc* /*doc*/) {
       snprintf(colour, sizeof colour, "#%.2X%.2X%.2X", unsigned(rgb >> 16) & 0xFF, unsigned(rgb >> 8) & 0xFF,
                unsigned(rgb) & 0xFF);
       int script = zpTLCharGetScript(c);
-      int size = int(std::lround(zpTextGetShownSize(c)));
+      int size = int(std::lround(script ? zpTextGetNominalSize(c) : c->fontSize));
       if (!w.span || script != w.script || w.family != family || w.weight != weight || w.style != style ||
           w.colour != colour || w.size != size)
         w.openSpan(family, weight, style, size, colour, script);

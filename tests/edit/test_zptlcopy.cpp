@@ -69,8 +69,8 @@ TEST_F(TextCopy, SizesRoundAndColoursAreHex) {
   ZPTLine* l = placed("ab", nullptr, 100);
   ZPText* a = zpVisualAsText(l->chars[0]);
   ZPText* b = zpVisualAsText(l->chars[1]);
-  a->fontSize = a->effectiveFontSize = 11.5f;
-  b->fontSize = b->effectiveFontSize = 10.4f;
+  a->fontSize = 11.5f;
+  b->fontSize = 10.4f;
   zpColourSetRGBValue(&b->fillColour, 0xFF0000);
   Sel s(zpTLSelectRange(l, 0, l, 1));
   EXPECT_EQ(html(s.get()),
