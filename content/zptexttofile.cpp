@@ -263,9 +263,9 @@ bool finiteMatrix(const ZPMatrix& m) {
 
 // Leaves in the run, in place, only glyphs the font draws, as codes of the font: entries never
 // placed (as zpCharArrayFromCodes leaves them out) and markers that draw nothing are dropped, and
-// text typed as Unicode values is turned into the font's codes. 0, or 3 for a character the font
-// cannot show.
-int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = nullptr,
+// text typed as Unicode values is turned into the font's codes; a character the font cannot show is
+// left out, the first such in *leftOut. 0.
+int runToFontCodes(ZPText* t, ZPCharArray* run, uint32_t* leftOut, std::vector<float>* rises = nullptr,
                    std::vector<ZPVisual*>* owners = nullptr) {
   uint64_t kept = 0;
   if (rises && rises->size() != run->count) rises = nullptr;
@@ -283,8 +283,10 @@ int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = null
       if (code == ZPTEXT_BLANK) continue;
       int32_t limit = (zpFontGetKind(t->font) & ZPFONT_KIND_CID) ? 0xffff : 0xff;
       if (code < 0 || code > limit) {
-        DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(c.code));
-        return DVK_ERR_NO_SUCH_OBJECT;
+        // No code of the font draws it: the character is left out and the rest of the page is
+        // written.
+        if (leftOut && !*leftOut) *leftOut = c.code;
+        continue;
       }
       fontCode = static_cast<uint16_t>(code);
     }
@@ -795,10 +797,13 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   // past the text (into a form that the next operators run, say).
   ZPDict* openAttribs = nullptr;
   int rc = 0;
+  uint32_t leftOut = 0;  // the first character left out: no code of its font draws it
   auto finish = [&](int code) {
     if (!code && openAttribs) code = zpPageWriteTextAttribs(file, page, nullptr, &openAttribs);
     if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
     if (outContinue) *outContinue = lastWritten;
+    // The write goes on without it; the error stays recorded for the caller to report.
+    if (!code && leftOut) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(leftOut));
     return code;
   };
 
@@ -831,7 +836,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
-      if ((rc = runToFontCodes(t, run, &rises, &owners))) return finish(rc);
+      if ((rc = runToFontCodes(t, run, &leftOut, &rises, &owners))) return finish(rc);
       // A run placed by numbers beyond any real one draws nowhere a reader could show.
       if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {

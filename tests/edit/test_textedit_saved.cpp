@@ -2,6 +2,7 @@
 // engine calls the text editor makes) on a hand-written page, pdftotext and pdftoppm read the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,4 +104,34 @@ TEST_F(SavedTextEdit, SimulatedBoldIsDrawnInTheSavedFile) {
   ASSERT_EQ(after.width, before.width);
   EXPECT_GT(ink(after, *word), ink(before, *word) * 5 / 4) << "the bold word is drawn no darker";
   EXPECT_EQ(ink(after, *plain), ink(before, *plain));  // the word left alone stays as it was
+}
+
+// A typed character the box's font lacks is saved in an installed font that has it, embedded as a
+// subset; one that no installed font has is left out and the rest of the page saved.
+TEST_F(SavedTextEdit, ACharacterTheFontLacksNeverFailsTheSave) {
+  struct Case {
+    const char* typed;
+    const char* saved;     // what pdftotext reads, spaces aside (a left-out character leaves its gap)
+    const char* fallback;  // the font that draws it, NULL when it is left out
+  } cases[] = {
+      {"ab\u2603cd", "ab\u2603cd", "DejaVu Sans"},  // a snowman: Liberation Serif has none
+      {"ab\uE000cd", "abcd", nullptr},             // private use: no installed font has it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    std::string out = dir.file("typed.pdf");
+    ToolRun r = edit("", std::string("new-text-box 1 72 700 500 760 --font LiberationSerif --size 12\ntype ") + c.typed + "\n",
+                     out);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    std::string text = pdfPageTexts(out).at(0);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_EQ(text, c.saved);
+    std::string fonts = runStdout("pdffonts " + q(out)).out;
+    if (c.fallback) EXPECT_NE(fonts.find(std::string("+") + c.fallback + " "), std::string::npos) << fonts;
+    else EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+    // Each font the text uses is embedded as a subset.
+    for (const char* used : {"Liberation Serif", c.fallback})
+      if (used) EXPECT_NE(fonts.find(std::string("+") + used), std::string::npos) << fonts;
+  }
 }
