@@ -1273,6 +1273,17 @@ float zpTextGetShownSize(const ZPText* character) {
   return round2(nominal * character->effectiveFontSize / character->fontSize);
 }
 
+int zpPageTLinesCurrent(const ZPPage* page) {
+  return page && page->galleysBuilt && page->tlineBuildCount == page->editCount && page->doc &&
+                 page->layoutGeneration == page->doc->layoutGeneration
+             ? 1
+             : 0;
+}
+
+void zpPageTLinesKeepCurrent(ZPPage* page, int wasCurrent) {
+  if (page && wasCurrent) page->tlineBuildCount = page->editCount;
+}
+
 void zpCharSetFontSize(ZPText* t, float size) {
   if (!t || !(size > 0)) return;
   ZPMatrix kept = t->matrix;

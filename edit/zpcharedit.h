@@ -202,6 +202,13 @@ float zpTextGetNominalSize(const ZPText* character);
 // scale its matrix adds (a run written "/F 1 Tf 12 0 0 12 x y Tm" is 12 points, not 1).
 float zpTextGetShownSize(const ZPText* character);
 
+// Whether the page's text lines are what it shows: built, and changed since only through them.
+int zpPageTLinesCurrent(const ZPPage* page);
+// After an edit made through the page's text lines (a replacement, an undo of text records): they
+// stay what the page shows when they were before it, so the next opening for editing keeps them
+// and the undo records that name their characters, rather than building new ones.
+void zpPageTLinesKeepCurrent(ZPPage* page, int wasCurrent);
+
 // ---- Auto-fit values of a chain (in its first box's attributes) ---------------------------------
 // Setters: 0, or DVK_ERR_INVALID_ARG when the chain has no box. Getters: 0 when none.
 int zpTLSetLeadingAdjust(ZPTLine* line, float value);
