@@ -149,6 +149,18 @@ TEST_F(FontSubst, ACharacterFindsAnInstalledFontThatHasIt) {
     EXPECT_NE(check.out.find(found.path), std::string::npos) << std::hex << c.ch << ": " << found.path << " lacks it";
   }
   EXPECT_EQ(zpFontSubstFindFileForChar(0x2603, nullptr), DVK_ERR_INVALID_ARG);
+
+  // tvtool answers as the engine does, by code or by the character itself.
+  ZPFontSubstFile snowman;
+  ASSERT_EQ(zpFontSubstFindFileForChar(0x2603, &snowman), 0);
+  for (const char* asked : {"U+2603", "\u2603"}) {
+    ToolRun r = tvtool(std::string("font-for-char ") + asked);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("\t") + snowman.path + "\t"), std::string::npos) << r.out;
+  }
+  ToolRun none = tvtool("font-for-char U+E000");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("error 15: no installed font has U+E000"), std::string::npos) << none.out;
 }
 
 // The face of a collection is the one of the language asked for: fontTools reads its family.
