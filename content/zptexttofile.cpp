@@ -87,6 +87,15 @@ const ZPTextDecoration* shownDecoration(const void* record) {
 }
 
 int renderModeOf(const ZPText* t) { return t->renderMode & ZPTEXT_RENDER_MODE_MASK; }
+// Bold of a family without a bold face is drawn emboldened: filled glyphs are also stroked in the
+// fill colour, with a line of a thirtieth of the size (in page space).
+bool emboldened(const ZPText* t) { return t->fakeBold && renderModeOf(t) == 0; }
+int writtenModeOf(const ZPText* t) { return emboldened(t) ? 2 : renderModeOf(t); }
+float writtenLineWidth(const ZPText* t) {
+  float size = t->effectiveFontSize > 0 ? t->effectiveFontSize : t->fontSize;
+  return emboldened(t) ? std::fabs(size) / 30 : t->lineWidth;
+}
+const ZPColour& writtenStrokeColour(const ZPText* t) { return emboldened(t) ? t->fillColour : t->strokeColour; }
 bool clipOnly(const ZPText* t) { return renderModeOf(t) == ZPTEXT_RENDER_CLIP; }
 bool isType3(const ZPFont* f) { return f && (zpFontGetKind(f) & ZPFONT_KIND_TYPE3); }
 bool vertical(ZPFont* f) { return zpFontGetWMode(f) == 1; }
@@ -254,9 +263,9 @@ bool finiteMatrix(const ZPMatrix& m) {
 
 // Leaves in the run, in place, only glyphs the font draws, as codes of the font: entries never
 // placed (as zpCharArrayFromCodes leaves them out) and markers that draw nothing are dropped, and
-// text typed as Unicode values is turned into the font's codes. 0, or 3 for a character the font
-// cannot show.
-int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = nullptr,
+// text typed as Unicode values is turned into the font's codes; a character the font cannot show is
+// left out, the first such in *leftOut. 0.
+int runToFontCodes(ZPText* t, ZPCharArray* run, uint32_t* leftOut, std::vector<float>* rises = nullptr,
                    std::vector<ZPVisual*>* owners = nullptr) {
   uint64_t kept = 0;
   if (rises && rises->size() != run->count) rises = nullptr;
@@ -274,8 +283,10 @@ int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = null
       if (code == ZPTEXT_BLANK) continue;
       int32_t limit = (zpFontGetKind(t->font) & ZPFONT_KIND_CID) ? 0xffff : 0xff;
       if (code < 0 || code > limit) {
-        DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(c.code));
-        return DVK_ERR_NO_SUCH_OBJECT;
+        // No code of the font draws it: the character is left out and the rest of the page is
+        // written.
+        if (leftOut && !*leftOut) *leftOut = c.code;
+        continue;
       }
       fontCode = static_cast<uint16_t>(code);
     }
@@ -444,6 +455,7 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
   if (!zpTextBaselineCompatible(&t->header, &n->header)) return false;
   int mode = renderModeOf(t);
   if (mode != renderModeOf(n) || (t->flags & ZPTEXT_CLIPPED) != (n->flags & ZPTEXT_CLIPPED)) return false;
+  if (emboldened(t) != emboldened(n)) return false;
   if (zpTextModeFills(mode) && zpColourDiffers(&t->fillColour, &n->fillColour) &&
       zpColourCompare(&t->fillColour, &n->fillColour))
     return false;
@@ -686,15 +698,16 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTextWriteColours: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
-  int mode = renderModeOf(t);
+  int mode = writtenModeOf(t);
   if (!(mode & 1) && !(mode & 8) && zpColourDiffers(&t->fillColour, &state->fillColour)) {
     state->fillColour = t->fillColour;
     if (int rc = zpWriteFillColour(file, page, &t->fillColour, nullptr)) return rc;
   }
   if (mode == 1 || mode == 2 || mode == 5 || mode == 6) {
-    if (zpColourDiffers(&t->strokeColour, &state->strokeColour)) {
-      state->strokeColour = t->strokeColour;
-      if (int rc = zpWriteStrokeColour(file, page, &t->strokeColour)) return rc;
+    const ZPColour& stroke = writtenStrokeColour(t);
+    if (zpColourDiffers(&stroke, &state->strokeColour)) {
+      state->strokeColour = stroke;
+      if (int rc = zpWriteStrokeColour(file, page, &stroke)) return rc;
     }
     if (t->lineJoin != state->lineJoin) {
       state->lineJoin = t->lineJoin;
@@ -705,9 +718,10 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
       if (int rc = zpContentPrintf(file, "\n%d J", t->lineCap)) return rc;
     }
     // The width is kept in page space: the text matrix never reaches the line width.
-    if (!near(t->lineWidth, state->lineWidth, 0.0005)) {
-      state->lineWidth = t->lineWidth;
-      if (int rc = zpContentPrintf(file, "\n%s w", t->lineWidth > 0 ? dvkFloatToStr(t->lineWidth) : "0")) return rc;
+    const float width = writtenLineWidth(t);
+    if (!near(width, state->lineWidth, 0.0005)) {
+      state->lineWidth = width;
+      if (int rc = zpContentPrintf(file, "\n%s w", width > 0 ? dvkFloatToStr(width) : "0")) return rc;
     }
   }
   return 0;
@@ -783,10 +797,13 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   // past the text (into a form that the next operators run, say).
   ZPDict* openAttribs = nullptr;
   int rc = 0;
+  uint32_t leftOut = 0;  // the first character left out: no code of its font draws it
   auto finish = [&](int code) {
     if (!code && openAttribs) code = zpPageWriteTextAttribs(file, page, nullptr, &openAttribs);
     if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
     if (outContinue) *outContinue = lastWritten;
+    // The write goes on without it; the error stays recorded for the caller to report.
+    if (!code && leftOut) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(leftOut));
     return code;
   };
 
@@ -819,7 +836,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
-      if ((rc = runToFontCodes(t, run, &rises, &owners))) return finish(rc);
+      if ((rc = runToFontCodes(t, run, &leftOut, &rises, &owners))) return finish(rc);
       // A run placed by numbers beyond any real one draws nowhere a reader could show.
       if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {
@@ -881,7 +898,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         if ((rc = zpContentPrintf(file, "\n0 Tw"))) return finish(rc);
         state->wordSpacing = 0;
       }
-      int mode = renderModeOf(t);
+      int mode = writtenModeOf(t);
       uint8_t clipped = (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
       if (mode != state->textRenderMode || clipped != state->writerTextBytes[0] || t->header.modeMark) {
         if (clipped || t->header.modeMark) {

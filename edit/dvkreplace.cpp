@@ -275,6 +275,8 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
 
   if (replace) {
     ZPSelect* select = zpDocGetSelect(doc);
+    ZPPage* linesPage = line ? line->page : nullptr;
+    const int linesCurrent = zpPageTLinesCurrent(linesPage);
     result = zpSelectUndoBegin(select, zpGStrTr("Replace Text"));
     if (!result) result = zpTLSelectSaveUndo(match);
     if (!result) result = zpTLSelectRecordSnapShots(match);
@@ -315,6 +317,8 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
     }
     zpTLSelectSaveLayoutUndo(match, info->reflowMode);
     zpSelectUndoEndMark(select);
+    // The replacement went through the page's lines: they still show the page.
+    zpPageTLinesKeepCurrent(linesPage, linesCurrent);
     // The field options read above and whatever else the replacement changed go; what it reports
     // stays.
     const uint8_t reflowNeeded = info->reflowNeeded;

@@ -747,6 +747,8 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
       ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
+      // No font of its family has it: any installed font that draws it, which the save embeds.
+      if (!marker && !substitute && ch != 32 && !icharLigatureText(ch)) substitute = zpFontFindAnyForChar(doc, ch);
       dvkErrorClear();
       if (marker) {
         font = marker->font;
@@ -1263,6 +1265,23 @@ float zpCharGetFontSize(const ZPText* character, float size) {
 
 float zpTextGetNominalSize(const ZPText* character) {
   return character ? zpCharGetFontSize(character, character->fontSize) : 0;
+}
+
+float zpTextGetShownSize(const ZPText* character) {
+  float nominal = zpTextGetNominalSize(character);
+  if (!character || !(character->fontSize > 0) || !(character->effectiveFontSize > 0)) return nominal;
+  return round2(nominal * character->effectiveFontSize / character->fontSize);
+}
+
+int zpPageTLinesCurrent(const ZPPage* page) {
+  return page && page->galleysBuilt && page->tlineBuildCount == page->editCount && page->doc &&
+                 page->layoutGeneration == page->doc->layoutGeneration
+             ? 1
+             : 0;
+}
+
+void zpPageTLinesKeepCurrent(ZPPage* page, int wasCurrent) {
+  if (page && wasCurrent) page->tlineBuildCount = page->editCount;
 }
 
 void zpCharSetFontSize(ZPText* t, float size) {

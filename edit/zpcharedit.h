@@ -198,6 +198,16 @@ int zpCharSetSizeUndoable(ZPText* character, ZPTLine* line, float size);
 float zpCharGetFontSize(const ZPText* character, float size);
 // The character's nominal size: zpCharGetFontSize of its own size.
 float zpTextGetNominalSize(const ZPText* character);
+// The size the character is drawn at, as the user sees and sets it: its nominal size times the
+// scale its matrix adds (a run written "/F 1 Tf 12 0 0 12 x y Tm" is 12 points, not 1).
+float zpTextGetShownSize(const ZPText* character);
+
+// Whether the page's text lines are what it shows: built, and changed since only through them.
+int zpPageTLinesCurrent(const ZPPage* page);
+// After an edit made through the page's text lines (a replacement, an undo of text records): they
+// stay what the page shows when they were before it, so the next opening for editing keeps them
+// and the undo records that name their characters, rather than building new ones.
+void zpPageTLinesKeepCurrent(ZPPage* page, int wasCurrent);
 
 // ---- Auto-fit values of a chain (in its first box's attributes) ---------------------------------
 // Setters: 0, or DVK_ERR_INVALID_ARG when the chain has no box. Getters: 0 when none.

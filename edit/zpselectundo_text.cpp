@@ -169,10 +169,16 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
   // be recorded again: the group undo would take the new record next and never end.
   ZPSelect* select = r->pageRecord && r->pageRecord->doc ? zpDocGetSelect(r->pageRecord->doc) : nullptr;
   zpSelectUndoSuspend(select, 1);
+  const int linesCurrent = zpPageTLinesCurrent(r->pageRecord);
   int rc = restoreRecord(r, info);
   zpSelectUndoSuspend(select, 0);
   // The page's content is written again from its text by the next save only when it is marked.
-  if (rc == 0 && r->pageRecord) zpPageSetEdited(r->pageRecord);
+  // The record put the page's lines back: they still show the page, so the next opening for
+  // editing keeps them, and the older records that name their characters.
+  if (rc == 0 && r->pageRecord) {
+    zpPageSetEdited(r->pageRecord);
+    zpPageTLinesKeepCurrent(r->pageRecord, linesCurrent);
+  }
   return rc;
 }
 

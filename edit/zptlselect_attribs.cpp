@@ -93,10 +93,10 @@ ZPFont* zpTLSelectGetCommonFontSize(ZPTLSelect* s, float* size) {
     if (size) *size = -1;
     return nullptr;
   }
-  float reference = zpTextGetNominalSize(start);
+  float reference = zpTextGetShownSize(start);
   bool sizesAgree = true;
   walk(s, [&](ZPText* t, ZPTLine*, int32_t) {
-    if (skipped(t) || std::fabs(zpTextGetNominalSize(t) - reference) < 0.05f) return false;
+    if (skipped(t) || std::fabs(zpTextGetShownSize(t) - reference) < 0.05f) return false;
     sizesAgree = false;
     mismatch(DVK_ERR_MISMATCH);
     return true;

@@ -176,8 +176,13 @@ int zpTLSelectSetFontSize(ZPTLSelect* s, float size) {
   if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
   if (int rc = zpTLSelectSaveSnapshots(s, 2)) return rc;
   int rc = zpTLSelForRangeLines(sl, si, el, ei, [size](ZPTLine* l, int32_t from, int32_t to) {
-    for (int32_t i = from; i <= to; i++)
-      if (int err = zpCharSetSizeUndoable(zpVisualAsText(l->chars[i]), l, size)) return err;
+    for (int32_t i = from; i <= to; i++) {
+      // The size asked for is the one shown; the character stores it without its matrix's scale.
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      float shown = zpTextGetShownSize(t), nominal = zpTextGetNominalSize(t);
+      float stored = shown > 0 && nominal > 0 ? size * nominal / shown : size;
+      if (int err = zpCharSetSizeUndoable(t, l, stored)) return err;
+    }
     return 0;
   });
   zpTLSelectRelayout(s);

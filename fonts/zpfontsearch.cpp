@@ -449,6 +449,18 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   return nullptr;
 }
 
+ZPFont* zpFontFindAnyForChar(ZPDoc* doc, ichar ch) {
+  if (!doc) return nullptr;
+  ZPFontSubstFile file{};
+  if (zpFontSubstFindFileForChar(ch, &file) != 0) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ZPFont* any = zpSystemFontLoadByPath(doc, file.path);
+  dvkErrorClear();
+  return any && shows(any, ch) ? any : nullptr;
+}
+
 ZPFont* zpFontFindSubstitute(ZPDoc* doc, ZPFont* font, ichar ch) {
   if (!font) return nullptr;
   char name[ZPFONTNAME_SIZE] = "";

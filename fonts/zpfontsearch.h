@@ -64,6 +64,9 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
                                const ichar* text, int editorOnly, int* allShown);
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch);
 ZPFont* zpFontFindSubstitute(ZPDoc* doc, ZPFont* font, ichar ch);
+// Any installed font that draws the character, for a typed character that no font of its
+// family has (a rare or private-use one): NULL when no installed font has it.
+ZPFont* zpFontFindAnyForChar(ZPDoc* doc, ichar ch);
 ZPFont* zpFontFindForTextX(ZPDoc* doc, ZPFont* font, const char* name, const ichar* text, int* allShown);
 ZPFont* zpFontFindForText(ZPDoc* doc, ZPFont* font, const ichar* text);
 ZPFont* zpDocFindStyleVariant(ZPDoc* doc, ZPFont* font, int32_t style, int* found);

@@ -464,6 +464,54 @@ int zpFontSubstFindFileNamed(const char* fileName, ZPFontSubstFile* out) {
   return DVK_ERR_DOES_NOT_EXIST;
 }
 
+int zpFontSubstFindFileForChar(uint32_t ch, ZPFontSubstFile* out) {
+  if (!out) return DVK_ERR_INVALID_ARG;
+  memset(out, 0, sizeof *out);
+  if (ch < 0x20 || ch > 0x10FFFF) return DVK_ERR_DOES_NOT_EXIST;
+  State& s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (int status = loadConfig(s)) return status;
+  FcCharSet* wanted = FcCharSetCreate();
+  FcPattern* pattern = FcPatternCreate();
+  if (!wanted || !pattern || !FcCharSetAddChar(wanted, ch) || !FcPatternAddCharSet(pattern, FC_CHARSET, wanted)) {
+    if (pattern) FcPatternDestroy(pattern);
+    if (wanted) FcCharSetDestroy(wanted);
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(s.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(s.config, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  // The sort ranks by the whole pattern: each font's own character set decides.
+  for (int i = 0; sorted && i < sorted->nfont && !found; i++) {
+    FcPattern* font = sorted->fonts[i];
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !has || !FcCharSetHasChar(has, ch)) continue;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    std::string path = reinterpret_cast<const char*>(file);
+    if (!zpFontSubstIsDebianFontPath(path.c_str()) || !kindAccepts(FileKind::Installed, path) ||
+        path.size() >= ZPFONTSUBST_PATH_SIZE)
+      continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcChar8* family = nullptr;
+    FcPatternGetString(font, FC_FAMILY, 0, &family);
+    copyText(out->path, path.c_str(), sizeof out->path);
+    out->faceIndex = index & 0xFFFF;
+    copyText(out->family, family ? reinterpret_cast<const char*>(family) : "", sizeof out->family);
+    out->style = 0;
+    found = true;
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  FcCharSetDestroy(wanted);
+  return found ? 0 : DVK_ERR_DOES_NOT_EXIST;
+}
+
 int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1, ZPFontSubstFile* out) {
   if (!out) return DVK_ERR_INVALID_ARG;
   memset(out, 0, sizeof *out);

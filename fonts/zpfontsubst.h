@@ -51,6 +51,12 @@ struct ZPFontSubstFile {
 // cannot be read.
 int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1, ZPFontSubstFile* out);
 
+// The installed font file (TrueType or OpenType among the Debian fonts) that has a glyph for the
+// character, for text no font of its own family shows: the face fontconfig ranks first for a
+// regular upright face with that character. 0 with *out filled; DVK_ERR_DOES_NOT_EXIST (not
+// recorded) when no installed font has it; a recorded error when fontconfig has no fonts.
+int zpFontSubstFindFileForChar(uint32_t ch, ZPFontSubstFile* out);
+
 // Style code of a tidied name's style words (Bold, Black, Demi, Semibold, Heavy; Italic, Oblique).
 int32_t zpFontSubstStyleOfName(const char* name);
 

@@ -232,9 +232,17 @@ TEST_F(TextWriteTest, UnicodeTextIsWrittenWithTheFontsCodes) {
   ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
   EXPECT_NE(written.find("(a\\227b)"), std::string::npos) << written;
 
-  t->chars->chars[1].code = 0x4E00;  // not in the font
+  // A character the font lacks is left out with the error recorded; the rest of the run is written
+  // where it stood.
+  t->chars->chars[1].code = 0x4E00;
+  dvkErrorClear();
   written = writeText(first, &rc);
-  EXPECT_EQ(rc, DVK_ERR_NO_SUCH_OBJECT) << written;
+  EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_STREQ(dvkErrorGetMessage(), "character U+4E00 not in font");
+  EXPECT_EQ(written.find("\\227"), std::string::npos) << written;
+  EXPECT_NE(written.find("(a)"), std::string::npos) << written;
+  EXPECT_NE(written.find("(b)"), std::string::npos) << written;
 }
 
 // A run whose matrix holds no real number writes nothing rather than text no reader can parse.

@@ -14,8 +14,11 @@
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "text/zptlreflow.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "pdf/zpfdict.h"
@@ -418,4 +421,59 @@ TEST(DvkBeginEditTextPlus, OnlyTextPlusGalleysAreBuilt) {
     ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
     EXPECT_EQ(galleyCount(e.page->corePage), textPlus ? 1 : 2) << "Text Plus mode " << textPlus;
   }
+}
+
+// Each edit of a page's text lines is an undo step that still works after the page is opened for
+// editing again (as the text tool does at every click): a line break typed and undone, then a
+// letter typed, undoes back to the page's own text, in the lines and in the saved file.
+TEST(DvkBeginEditUndo, StepsUndoneBetweenOpeningsGiveThePageItsText) {
+  EditDoc e("BT /F1 12 Tf 72 700 Td (Harbour lights and the wall) Tj ET");
+  ASSERT_NE(e.page, nullptr);
+  ZPDoc* doc = dvkDocGetZPDoc(e.doc);
+  ZPSelect* select = zpDocGetSelect(doc);
+  auto story = [&] {
+    std::u16string out;
+    for (ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage); g; g = g->nextGalley)
+      for (ZPTLine* l = g->firstLine; l && l->galley == g; l = l->next) {
+        ichar* t = zpTLGetText(l);
+        if (t) out += reinterpret_cast<const char16_t*>(t);
+        free(t);
+      }
+    return out;
+  };
+  // Opens the page for editing and types at the offset into its first box, as one undo group.
+  auto type = [&](int32_t offset, const char16_t* text) {
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage);
+    ASSERT_NE(g, nullptr);
+    ZPTLine* l = g->firstLine;
+    ASSERT_EQ(zpSelectUndoBeginMarkIChar(select, u"edit", 0), 0);
+    ASSERT_GT(zpTLInsertString(l, offset, text, nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpTLReflow(l, 0, nullptr), 0) << dvkErrorGetMessage();
+    zpSelectUndoEndMark(select);
+  };
+  auto undo = [&] {
+    ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+    ZPUndoInfo* info = zpSelectUndoForView(select);
+    ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+    zpUndoInfoFree(info);
+  };
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  const std::u16string before = story();
+  ASSERT_NE(before.find(u"Harbour lights"), std::u16string::npos);
+  ASSERT_NO_FATAL_FAILURE(type(0, u"A"));
+  const std::u16string typed = story();
+  ASSERT_NE(typed.find(u"AHarbour lights"), std::u16string::npos);
+  ASSERT_NO_FATAL_FAILURE(type(9, u"\r"));
+  ASSERT_NO_FATAL_FAILURE(undo());
+  EXPECT_EQ(story(), typed);
+  ASSERT_NO_FATAL_FAILURE(type(9, u"x"));
+  EXPECT_NE(story().find(u"AHarbour xlights"), std::u16string::npos);
+  ASSERT_NO_FATAL_FAILURE(undo());
+  EXPECT_EQ(story(), typed);
+  ASSERT_NO_FATAL_FAILURE(undo());
+  EXPECT_EQ(story(), before);
+  std::string out = e.dir.file("undone.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(pdfPageTexts(out).at(0), "Harbour lights and the wall");
 }

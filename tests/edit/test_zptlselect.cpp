@@ -196,7 +196,7 @@ TEST_F(TextSelect, FontSizeOfASelection) {
   ZPText* b = zpVisualAsText(l->chars[1]);
   b->textAttribs = zpDictCreate(doc);
   zpStyleSetInt(b->textAttribs, "SuperScript", 1);
-  b->fontSize = 6.25f;
+  b->fontSize = b->effectiveFontSize = 6.25f;
   Sel s(zpTLSelectRange(l, 0, l, 1));
   ASSERT_EQ(zpSelectUndoBegin(select, "size"), 0);
   ASSERT_EQ(zpTLSelectSetFontSize(s.get(), 20), 0) << dvkErrorGetMessage();

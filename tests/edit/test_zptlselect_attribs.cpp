@@ -29,15 +29,15 @@ TEST_F(TextAttribs, FontAndSizeIgnoreScriptsMarksAndLabels) {
   ZPFont* other = named("Other");
   at(l, 2)->flags |= ZPTEXT_LIST_LABEL;  // a bullet in another font and size
   at(l, 2)->font = other;
-  at(l, 2)->fontSize = 30;
-  at(l, 4)->fontSize = 30;  // the paragraph mark
+  at(l, 2)->fontSize = at(l, 2)->effectiveFontSize = 30;
+  at(l, 4)->fontSize = at(l, 4)->effectiveFontSize = 30;  // the paragraph mark
   Sel s(zpTLSelectRange(l, 0, l, 4));
   float size = 0;
   EXPECT_EQ(zpTLSelectGetCommonFontSize(s.get(), &size), font);
   EXPECT_FLOAT_EQ(size, 10);
 
   // A real difference: the size is mixed, then the font too, and the slot holds the code.
-  at(l, 3)->fontSize = 10.06f;
+  at(l, 3)->fontSize = at(l, 3)->effectiveFontSize = 10.06f;
   EXPECT_EQ(zpTLSelectGetCommonFontSize(s.get(), &size), font);
   EXPECT_FLOAT_EQ(size, -1);
   at(l, 3)->font = other;

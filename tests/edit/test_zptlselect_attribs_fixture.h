@@ -27,6 +27,6 @@ class TextAttribsTest : public TextSelectTest {
     ZPText* t = zpVisualAsText(v);
     t->textAttribs = zpDictCreate(doc);
     zpStyleSetInt(t->textAttribs, "SuperScript", value);
-    t->fontSize = 10 * 0.625f;
+    t->fontSize = t->effectiveFontSize = 10 * 0.625f;
   }
 };

@@ -1,6 +1,7 @@
 // Fonts of the machine for fonts that are not embedded: names to Debian font files through the
 // alias table and fontconfig, the faces of collections, and the errors of a machine without them.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,6 +125,42 @@ TEST_F(FontSubst, ExactGuessAndBuiltinModesDiffer) {
       {"", ZPFONTSUBST_GUESS, 0, nullptr},
       {nullptr, ZPFONTSUBST_EXACT, 0, nullptr},
   });
+}
+
+// A character no font of its family has is looked for in every installed font; the face found
+// has its glyph. Control characters and a character no installed font has find nothing.
+TEST_F(FontSubst, ACharacterFindsAnInstalledFontThatHasIt) {
+  struct CharCase {
+    uint32_t ch;
+    bool found;
+  } cases[] = {{0x2603, true}, {0x4E2D, true}, {0x41, true}, {0xE000, false}, {0x10, false}, {0x110000, false}};
+  for (const CharCase& c : cases) {
+    ZPFontSubstFile found;
+    int status = zpFontSubstFindFileForChar(c.ch, &found);
+    if (!c.found) {
+      EXPECT_EQ(status, DVK_ERR_DOES_NOT_EXIST) << std::hex << c.ch << " gave " << found.path;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << std::hex << c.ch;
+    EXPECT_TRUE(zpFontSubstIsDebianFontPath(found.path)) << found.path;
+    char charset[32];
+    snprintf(charset, sizeof charset, ":charset=%x", c.ch);
+    ToolRun check = run("fc-list " + q(charset) + " file");
+    EXPECT_NE(check.out.find(found.path), std::string::npos) << std::hex << c.ch << ": " << found.path << " lacks it";
+  }
+  EXPECT_EQ(zpFontSubstFindFileForChar(0x2603, nullptr), DVK_ERR_INVALID_ARG);
+
+  // tvtool answers as the engine does, by code or by the character itself.
+  ZPFontSubstFile snowman;
+  ASSERT_EQ(zpFontSubstFindFileForChar(0x2603, &snowman), 0);
+  for (const char* asked : {"U+2603", "\u2603"}) {
+    ToolRun r = tvtool(std::string("font-for-char ") + asked);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("\t") + snowman.path + "\t"), std::string::npos) << r.out;
+  }
+  ToolRun none = tvtool("font-for-char U+E000");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("error 15: no installed font has U+E000"), std::string::npos) << none.out;
 }
 
 // The face of a collection is the one of the language asked for: fontTools reads its family.
