@@ -747,8 +747,13 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
       ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
-      // No font of its family has it: any installed font that draws it, which the save embeds.
-      if (!marker && !substitute && ch != 32 && !icharLigatureText(ch)) substitute = zpFontFindAnyForChar(doc, ch);
+      // No font of its family has it: any installed font that draws it, which the save embeds. That
+      // font is another family's, so the caller hears that an alternate font was used (and may ask
+      // the user for one).
+      if (!marker && !substitute && ch != 32 && !icharLigatureText(ch)) {
+        substitute = zpFontFindAnyForChar(doc, ch);
+        if (substitute) zpSetAltFontUsed(1);
+      }
       dvkErrorClear();
       if (marker) {
         font = marker->font;

@@ -21,6 +21,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "pdf/zpsettings.h"
@@ -879,6 +880,9 @@ void UnekSelectObj::Undo() {
   view->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   const int mode = view->GetMouseMode();
   if (info->tool > 0 && info->tool != mode) view->SelectMouseMode(info->tool, true);
+  // A link step undone comes back to the Link text tool with the step's chain chosen.
+  if (info->tool == MOUSE_MODE_LINK_TEXT)
+    view->GetTextLinkTool()->TakeUndoneChain(info->textSelected ? info->textSelection.line : nullptr);
   if (info->page >= 0 && info->page != p0) view->GoToPage(info->page, 1);
   if (info->redrawAll || info->pagesChanged) {
     view->FreePageLayout();
