@@ -225,7 +225,10 @@ void COrvaloUnekView::AddHighlight() {
                                       layer->GetHighlightOpacity());
   int rc = annot ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
   // The author and the marked text, as the note shows them.
-  if (!rc) rc = zpAnnotUpdate(pdf, annot, nullptr, nullptr, 0, copyText(author), copyText(text), nullptr, "");
+  if (!rc) {
+    const ZPRect kept = annot->rect;
+    rc = zpAnnotUpdate(pdf, annot, &kept, nullptr, 0, copyText(author), copyText(text), nullptr, "");
+  }
   if (!rc) rc = zpAnnotSetColour(annot->dict, rgb[0], rgb[1], rgb[2], 1);
   zpPageRelease(core);
   if (rc) {

@@ -121,8 +121,7 @@ int COrvaloUnekView::GetTextAlign(ZPTLSelect* selection, ZPTLine* line, int32_t 
   } else if (selection) {
     value = zpTLSelectGetCommonParaAttrib(selection, "TextAlign", nullptr);
   } else if (line) {
-    CTextEditor* editor = GetTextEditor();
-    word = editor ? editor->FindWordSelection(line, index) : nullptr;
+    word = zpTLSelectWord(line, index);
     if (!word) return -1;
     value = zpTLSelectGetCommonParaAttrib(word, "TextAlign", nullptr);
   } else {
@@ -239,6 +238,7 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
   editor->SetParaAttribute("StartIndent", start / 20.0f);
   editor->SetParaAttribute("EndIndent", end / 20.0f);
   editor->reflowDeferred = 0;
+  zpTLSetParaChanged(editor->caretLine);
   if (editor->ReflowAndAlign(2) != 0) ShowLastError();
   editor->InvalidateChangedLines(editor->caretLine);
   if (ZPPage* page = zpTLGetPage(editor->caretLine)) zpPageSetEdited(page);
