@@ -1,0 +1,124 @@
+// The horizontal ruler in a real window under Xvfb, over a block edited in place: it shows the
+// paragraph's indents at the block's edges, dragging the start marker's box indents the
+// paragraph (pdftotext sees its lines moved right and the other box where it was), a click on the
+// strip adds a tab that is dragged off again to remove it, and the type menu's choice retypes it.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <string>
+
+#include "gui/text/rulerbar.h"
+#include "gui/view/editedblock_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "pdftotext_words_testutil.h"
+#include "platform/gui/profile.h"
+#include "text/zptlstyle.h"
+#include "text/zptltab.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_RULERBAR_WINDOW_TEST";
+
+class RulerBarWindow : public editedblock::EditedBlockWindow {
+ protected:
+  RulerBarWindow() : EditedBlockWindow(kInner) {}
+
+  // A ruler over the frame's top edge, following the view.
+  CRulerBar* makeRuler(COrvaloUnekView& view) {
+    auto* ruler = new CRulerBar(world->frame, wxID_ANY);
+    ruler->SetSize(0, 0, 1000, 30);
+    ruler->Show();
+    ruler->RefreshFromView(&view);
+    return ruler;
+  }
+  // The client point of a marker's image (its middle, a pixel into its top part).
+  static wxPoint markerPoint(const CRulerBar& ruler, const CRulerItem& item) {
+    return wxPoint(ruler.OriginX() + item.ImageLeft() + item.width / 2, ruler.StripTop() + item.top + item.height / 2);
+  }
+  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
+    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
+      if (w.text == text) return w;
+    ADD_FAILURE() << text << " is not in " << pdf;
+    return {};
+  }
+};
+
+TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is needed";
+  const std::string file = paragraphFile();
+  const pdftotextwords::Word alpha = word(file, "Alpha"), other = word(file, "Other");
+  doctest::OpenedFile opened(file, true);
+  CTextEditor* editor = editTopBox(opened, 2);
+  ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  CRulerBar* ruler = makeRuler(view);
+  ASSERT_TRUE(ruler->IsActive());
+  EXPECT_FLOAT_EQ(ruler->PixelsPerInch(), 72);
+  EXPECT_EQ(ruler->StartMarker().position, 0);
+  EXPECT_EQ(ruler->FirstLineMarker().position, 0);
+  EXPECT_EQ(ruler->EndMarker().position, ruler->TextEnd());
+  EXPECT_GT(ruler->TextEnd(), 100 * 20);
+
+  // The start marker's box dragged 36 points right (Shift: where released, no snapping) takes the
+  // first-line marker along: the whole paragraph moves.
+  const wxPoint from = markerPoint(*ruler, ruler->StartMarker());
+  ruler->PressAt(from, true);
+  ruler->MoveTo(wxPoint(from.x + 18, from.y), true);
+  ruler->ReleaseAt(wxPoint(from.x + 36, from.y), true);
+  EXPECT_EQ(ruler->StartMarker().position, 720);
+  EXPECT_EQ(ruler->FirstLineMarker().position, 720);
+  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "TextIndent"), 0, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "StartIndent"), 36, 0.001);
+  const std::string saved = dir.file("indented.pdf");
+  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+      << dvkErrorGetMessage();
+  EXPECT_NEAR(word(saved, "Alpha").xMin, alpha.xMin + 36, 1.0);
+  EXPECT_NEAR(word(saved, "epsilon").xMin, alpha.xMin + 36, 1.0);
+  EXPECT_NEAR(word(saved, "Other").xMin, other.xMin, 0.01);
+  EXPECT_NEAR(word(saved, "Other").yMin, other.yMin, 0.01);
+
+  // A click on the strip at 200 points adds a tab of the remembered type.
+  WriteProfileInt("Ruler", "TabType", 'C');
+  const wxPoint at(ruler->ClientX(200 * 20), ruler->StripTop() + ruler->StripHeight() / 2);
+  ruler->PressAt(at, true);
+  ruler->ReleaseAt(at, true);
+  ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr);
+  ZPDict* tab = zpStyleFindTab(style, 200);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(zpTabGetType(tab), 'C');
+  EXPECT_EQ(ruler->TabSlots()[0].position, 4000);
+  // The menu's Right retypes it, and new tabs are right tabs from then on.
+  ruler->ChooseTabType(wxPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2), 'R');
+  EXPECT_EQ(zpTabGetType(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200)), 'R');
+  EXPECT_EQ(GetProfileInt("Ruler", "TabType", 0), 'R');
+  // Dragged off the strip, it goes.
+  const wxPoint tabPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2);
+  ruler->PressAt(tabPoint, true);
+  ruler->ReleaseAt(wxPoint(tabPoint.x, tabPoint.y + 200), true);
+  EXPECT_EQ(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200), nullptr);
+  EXPECT_EQ(ruler->TabSlots()[0].position, 0);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  ruler->Destroy();
+}
+
+TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulerIsInactiveAndTakesNoDrag) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(paragraphFile(), true);
+  ASSERT_NE(opened.pdf, nullptr);
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  CRulerBar* ruler = makeRuler(view);
+  EXPECT_FALSE(ruler->IsActive());
+  EXPECT_EQ(ruler->TextEnd(), 595 * 20);  // the page's width: nothing edited, no margins
+  const wxPoint at(ruler->ClientX(2000), ruler->StripTop() + 5);
+  ruler->PressAt(at, false);
+  ruler->ReleaseAt(at, false);
+  for (const CTabRulerItem& slot : ruler->TabSlots()) EXPECT_EQ(slot.position, 0);
+  EXPECT_FALSE(opened.doc->IsModified());
+  ruler->Destroy();
+}
+
+}  // namespace
