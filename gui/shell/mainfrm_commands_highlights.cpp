@@ -24,8 +24,16 @@ void CMainFrame::OnShowHighlightNotes() {
   if (COrvaloUnekView* view = ActiveView()) view->ShowSelectionHighlightNotes();
 }
 
-// View > Rulers: the "Ruler Visible" switch, and the rulers shown or hidden with it.
+// View > Rulers: the "Ruler Visible" switch, and the rulers shown or hidden with it. The rulers
+// are there once the frame docks the ruler bar (CRulerBar) in its "Ruler" pane; until then the
+// pane is an empty strip and the command says it is not available.
 void CMainFrame::OnViewRulers() {
+  const wxClassInfo* rulerClass = wxClassInfo::FindClass("CRulerBar");
+  wxWindow* docked = m_mgr.GetPane("Ruler").window;
+  if (!rulerClass || !docked || !docked->IsKindOf(rulerClass)) {
+    ReportCommandNotInVersion("CMainFrame::OnViewRulers");
+    return;
+  }
   AppPrefs* prefs = GetAppPrefs();
   if (!prefs) return;
   prefs->rulerVisible = prefs->rulerVisible ? 0 : 1;

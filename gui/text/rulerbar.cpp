@@ -243,6 +243,9 @@ void CTabRulerItem::Track(int twips, bool shift, bool inside) {
 
 // ---- The bar
 
+// The frame finds the bar by its class (View > Rulers works once the bar is docked).
+wxIMPLEMENT_CLASS(CRulerBar, wxWindow);
+
 CRulerBar::CRulerBar(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxCLIP_SIBLINGS, "Ruler"),
       m_start(9, 6, 8),

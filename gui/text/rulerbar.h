@@ -139,6 +139,8 @@ class CTabRulerItem : public CRulerItem {
 // ---- The bar
 
 class CRulerBar : public wxWindow {
+  wxDECLARE_CLASS(CRulerBar);
+
  public:
   static constexpr int kTabSlots = 128;
   CRulerBar(wxWindow* parent, wxWindowID id);

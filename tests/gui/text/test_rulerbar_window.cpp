@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "gui/controls/appprefs.h"
+#include "gui/shell/mainfrm.h"
 #include "gui/text/rulerbar.h"
 #include "gui/view/editedblock_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -119,6 +121,39 @@ TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulerIsInactiveAndTakesNoDrag) {
   for (const CTabRulerItem& slot : ruler->TabSlots()) EXPECT_EQ(slot.position, 0);
   EXPECT_FALSE(opened.doc->IsModified());
   ruler->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// View > Rulers shows and hides the docked ruler with the "Ruler Visible" switch.
+TEST_F(RulerBarWindow, ViewRulersShowsAndHidesTheDockedRuler) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  CMainFrame& frame = *world->frame;
+  // Docked as the frame docks it, in place of the empty strip.
+  wxAuiManager& manager = frame.GetAuiManager();
+  wxWindow* strip = manager.GetPane("Ruler").window;
+  ASSERT_NE(strip, nullptr);
+  // Until a ruler bar is docked the command is not available.
+  frame.OnViewRulers();
+  ASSERT_EQ(world->messages.size(), 1u);
+  world->messages.clear();
+  ASSERT_TRUE(manager.DetachPane(strip));
+  strip->Hide();
+  auto* ruler = new CRulerBar(&frame, 3216);
+  ASSERT_TRUE(manager.AddPane(ruler, wxAuiPaneInfo().Name("Ruler").Top().Layer(5).CaptionVisible(false).Hide()));
+  manager.Update();
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  prefs->rulerVisible = 0;
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 1);
+  EXPECT_TRUE(manager.GetPane("Ruler").IsShown());
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 0);
+  EXPECT_FALSE(manager.GetPane("Ruler").IsShown());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 }  // namespace
