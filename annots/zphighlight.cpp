@@ -49,14 +49,8 @@ ZPAnnot* zpPageAddHighlight(ZPPage* page, const ZPQuad* quads, int32_t count, co
     ZPRect one;
     dvkQuadBounds(&one, &quads[i]);
     dvkRectNormalise(&one);
-    if (i == 0) {
-      bounds = one;
-    } else {
-      bounds.left = std::min(bounds.left, one.left);
-      bounds.right = std::max(bounds.right, one.right);
-      bounds.bottom = std::min(bounds.bottom, one.bottom);
-      bounds.top = std::max(bounds.top, one.top);
-    }
+    if (i == 0) bounds = one;
+    else dvkRectUnion(&bounds, &bounds, &one);
   }
   float rgb[3] = {1, 1, 0};
   if (fill) {

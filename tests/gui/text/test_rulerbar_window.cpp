@@ -38,14 +38,7 @@ class RulerBarWindow : public editedblock::EditedBlockWindow {
   // The client point of a marker's image (its middle, a pixel into its top part).
   static wxPoint markerPoint(const CRulerBar& ruler, const CRulerItem& item) {
     return wxPoint(ruler.OriginX() + item.ImageLeft() + item.width / 2, ruler.StripTop() + item.top + item.height / 2);
-  }
-  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
-    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
-      if (w.text == text) return w;
-    ADD_FAILURE() << text << " is not in " << pdf;
-    return {};
-  }
-};
+  }};
 
 TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo) {
   if (!doctest::OnTheDisplay(kInner)) return;

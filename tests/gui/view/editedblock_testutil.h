@@ -9,6 +9,7 @@
 #include "edit/zptlselect.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/texteditor.h"
+#include "pdftotext_words_testutil.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 
@@ -57,6 +58,14 @@ class EditedBlockWindow : public objwindow::ObjWindowTest {
     editor->caretLine = editor->anchorLine = line;
     editor->caretIndex = editor->anchorIndex = index;
     return editor;
+  }
+
+  // The word of a file's page as pdftotext finds it (its first one with the text).
+  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
+    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
+      if (w.text == text) return w;
+    ADD_FAILURE() << text << " is not in " << pdf;
+    return {};
   }
 
   // The lines of the caret's box, first to last.

@@ -65,13 +65,6 @@ class HighlightsWindow : public editedblock::EditedBlockWindow {
     zpDocClose(doc);
     return out;
   }
-
-  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
-    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
-      if (w.text == text) return w;
-    ADD_FAILURE() << text << " is not in " << pdf;
-    return {};
-  }
 };
 
 TEST_F(HighlightsWindow, WithoutASelectionTheWordAtTheCaretIsHighlightedAndTheCaretStays) {

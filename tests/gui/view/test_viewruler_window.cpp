@@ -32,13 +32,6 @@ TEST(ViewRulerRules, PointsBecomeTwipsTruncatedTowardZero) {
 class ViewRulerWindow : public editedblock::EditedBlockWindow {
  protected:
   ViewRulerWindow() : EditedBlockWindow(kInner) {}
-
-  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
-    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
-      if (w.text == text) return w;
-    ADD_FAILURE() << text << " is not in " << pdf;
-    return {};
-  }
 };
 
 TEST_F(ViewRulerWindow, WithoutAnEditedBlockEveryQueryIsEmpty) {
