@@ -36,8 +36,9 @@ void CMainFrame::OnViewRulers() {
   }
   AppPrefs* prefs = GetAppPrefs();
   if (!prefs) return;
-  prefs->rulerVisible = prefs->rulerVisible ? 0 : 1;
-  const bool show = prefs->rulerVisible != 0;
+  // The item is ticked while the switch is on and the ruler shows; choosing it flips that.
+  const bool show = !(prefs->rulerVisible && m_mgr.GetPane("Ruler").IsShown());
+  prefs->rulerVisible = show ? 1 : 0;
   for (const char* name : {"Ruler", "VRuler"}) {
     wxAuiPaneInfo& pane = m_mgr.GetPane(name);
     if (pane.IsOk()) pane.Show(show);

@@ -38,7 +38,8 @@ class RulerBarWindow : public editedblock::EditedBlockWindow {
   // The client point of a marker's image (its middle, a pixel into its top part).
   static wxPoint markerPoint(const CRulerBar& ruler, const CRulerItem& item) {
     return wxPoint(ruler.OriginX() + item.ImageLeft() + item.width / 2, ruler.StripTop() + item.top + item.height / 2);
-  }};
+  }
+};
 
 TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo) {
   if (!doctest::OnTheDisplay(kInner)) return;
@@ -146,6 +147,11 @@ TEST_F(RulerBarWindow, ViewRulersShowsAndHidesTheDockedRuler) {
   frame.OnViewRulers();
   EXPECT_EQ(prefs->rulerVisible, 0);
   EXPECT_FALSE(manager.GetPane("Ruler").IsShown());
+  // The switch on with the ruler hidden is an item not ticked: choosing it shows the ruler.
+  prefs->rulerVisible = 1;
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 1);
+  EXPECT_TRUE(manager.GetPane("Ruler").IsShown());
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
