@@ -43,17 +43,18 @@ class EditedBlockWindow : public objwindow::ObjWindowTest {
     return line;
   }
 
-  // The file shown and prepared, the Text edit tool on the top box with the caret at index of its
-  // first line and nothing selected; null when the page did not give the box.
+  // The file shown and prepared, the Text edit tool clicked into the top box (so that the editor
+  // holds its page, as for a user) and the caret put at index of its first line, nothing
+  // selected; null when the page did not give the box.
   CTextEditor* editTopBox(doctest::OpenedFile& opened, int32_t index) {
     int asked = -1;
     objwindow::showPreparedInObjectTool(*world->frame, opened, &asked);
     COrvaloUnekView& view = *opened.view;
-    ZPTLine* line = pickBox(view, 80, 750);
-    if (!line) return nullptr;
     view.SelectTextEditMode();
-    CTextEditor* editor = view.GetTextEditor();
-    if (!editor) return nullptr;
+    click(view, at(view, 75, 751));
+    CTextEditor* editor = view.FindTextEditor();
+    if (!editor || !editor->caretLine || !editor->caretLine->galley) return nullptr;
+    ZPTLine* line = editor->caretLine->galley->firstLine;
     editor->ClearSelection();
     editor->caretLine = editor->anchorLine = line;
     editor->caretIndex = editor->anchorIndex = index;
