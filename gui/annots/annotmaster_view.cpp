@@ -235,6 +235,11 @@ void COrvaloUnekView::AddHighlight() {
     ShowLastError();
     return;
   }
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  // The layer's object of the new highlight; a page the layer holds no objects of gets its objects,
+  // this one with them, when it is built (an object must not outlive the page its annotation is
+  // on).
+  if (!layer->IsPageBuilt(page)) return;
   AnnotNoteInit init{};
   init.rect = &bounds;
   init.quad = &outline;
@@ -250,7 +255,6 @@ void COrvaloUnekView::AddHighlight() {
   note->Invalidate();
   // (No "add highlight" undo record: the view's undo does not act on the layer's records yet, and
   // a record would name a note that rebuilding the page's objects frees.)
-  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
 void COrvaloUnekView::RemoveSelectionHighlights() {
