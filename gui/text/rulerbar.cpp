@@ -590,3 +590,92 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
     ChooseTabType(client, chosen);
   }
 }
+
+// ---- The vertical ruler
+
+wxIMPLEMENT_CLASS(CVRulerBar, wxWindow);
+
+CVRulerBar::CVRulerBar(wxWindow* parent, wxWindowID id)
+    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxCLIP_SIBLINGS, "VRuler") {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetLabel("VRuler");
+  SetMinSize(wxSize(FromDIP(20), -1));
+  Bind(wxEVT_PAINT, &CVRulerBar::OnPaint, this);
+  Bind(wxEVT_IDLE, &CVRulerBar::OnIdle, this);
+}
+
+int CVRulerBar::StripWidth() const { return FromDIP(17); }
+
+COrvaloUnekView* CVRulerBar::View() const {
+  ViewHost* host = ViewHost::Get();
+  return host ? host->ActiveView() : nullptr;
+}
+
+std::vector<VRulerPageScale> CVRulerBar::PageScales(COrvaloUnekView* view) const {
+  std::vector<VRulerPageScale> out;
+  if (!view || !view->GetCanvas()) return out;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  const double zoom = view->GetZoomFactor();
+  const int offset = view->GetCanvas()->ClientToScreen(wxPoint(0, 0)).y - ClientToScreen(wxPoint(0, 0)).y;
+  for (int32_t page : view->GetVisiblePages()) {
+    ZPRect box = layout.GetPageBox(page);
+    dvkRectNormalise(&box);
+    VRulerPageScale scale{page, 0, 0, PointsToTwips(box.top - box.bottom), 0};
+    // The edited block's margins on its own page; the page's edges elsewhere.
+    const ViewTwipsMargins m = view->GetTextBlockTwips(page);
+    const bool blockHere = view->IsEditingText() && page == view->GetCurPageNum();
+    scale.marginTop = blockHere ? m.top : 0;
+    scale.textEnd = scale.pageHeight - scale.marginTop - (blockHere ? m.bottom : 0);
+    const ViewRect r = view->GetPageRect(page);
+    const ViewPoint client = layout.ViewToClient(ViewPoint{r.left, r.top});
+    scale.originY = offset + client.y + int(scale.marginTop * zoom / 20.0 + 0.5);
+    out.push_back(scale);
+  }
+  return out;
+}
+
+void CVRulerBar::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (!IsShownOnScreen()) return;
+  COrvaloUnekView* view = View();
+  const RulerUnitRow unit = RulerUnitFromPrefs();
+  const float ppi = view ? float(view->GetZoomFactor() * 72.0) : m_fPixelsPerInch;
+  std::vector<VRulerPageScale> scales = PageScales(view);
+  const bool same = scales.size() == m_shown.size() &&
+                    std::equal(scales.begin(), scales.end(), m_shown.begin(), [](const auto& a, const auto& b) {
+                      return a.page == b.page && a.originY == b.originY && a.textEnd == b.textEnd;
+                    });
+  if (same && unit.twipsPerUnit == m_unit.twipsPerUnit && std::fabs(ppi - m_fPixelsPerInch) < 0.0005f) return;
+  m_unit = unit;
+  m_fPixelsPerInch = ppi;
+  m_shown = std::move(scales);
+  Refresh();
+}
+
+void CVRulerBar::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  dc.Clear();
+  if (!View() || m_unit.twipsPerUnit <= 0) return;
+  const wxColour frame = ColourFromRef(GetThemeColour(8));
+  const int strip = StripWidth();
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPixelSize(wxSize(0, FromDIP(8)));
+  dc.SetFont(font);
+  dc.SetTextForeground(frame);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  const int lengths[2] = {FromDIP(3), FromDIP(5)};
+  for (const VRulerPageScale& s : m_shown) {
+    auto y = [&](int twips) { return s.originY + RulerTwipsToPixels(twips, m_fPixelsPerInch); };
+    dc.SetPen(wxPen(frame));
+    dc.SetBrush(wxBrush(*wxWHITE));
+    dc.DrawRectangle(0, y(0), strip, RulerTwipsToPixels(s.textEnd, m_fPixelsPerInch));
+    const RulerTicks t = RulerLayoutTicks(m_unit, s.textEnd, s.pageHeight, s.marginTop, m_fPixelsPerInch);
+    for (const RulerTick& tick : t.ticks) dc.DrawLine(strip - lengths[tick.length], y(tick.position), strip, y(tick.position));
+    for (const RulerNumber& n : t.numbers) {
+      const wxString text = wxString::Format("%d", n.value);
+      const wxSize size = dc.GetTextExtent(text);
+      dc.DrawText(text, strip / 2 - size.x / 2 - FromDIP(1), y(n.position) - size.y / 2);
+    }
+  }
+}

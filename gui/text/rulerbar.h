@@ -216,3 +216,37 @@ class CRulerBar : public wxWindow {
   int m_originX = 0, m_stripTop = 0;
   COrvaloUnekView* m_pDragView = nullptr;  // the view a drag started on
 };
+
+// ---- The vertical ruler: the unit's ticks and numbers down every page the view shows, each page's
+// scale counted from its own top (the edited block's top on the block's page). It has no markers;
+// the vertical guides it would hand out are not in this version, so a press does nothing.
+
+// One visible page's scale: the client y of its origin, its text extent and where it starts and
+// ends (twips from the origin).
+struct VRulerPageScale {
+  int32_t page;
+  int originY;
+  int textEnd;     // pageHeight - marginTop - marginBottom
+  int pageHeight;  // twips
+  int marginTop;
+};
+
+class CVRulerBar : public wxWindow {
+  wxDECLARE_CLASS(CVRulerBar);
+
+ public:
+  CVRulerBar(wxWindow* parent, wxWindowID id);
+  // The scales of the pages the view shows, in page order (the paint draws them).
+  std::vector<VRulerPageScale> PageScales(COrvaloUnekView* view) const;
+  float PixelsPerInch() const { return m_fPixelsPerInch; }
+  int StripWidth() const;
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  COrvaloUnekView* View() const;
+
+  RulerUnitRow m_unit;
+  float m_fPixelsPerInch = 72;
+  std::vector<VRulerPageScale> m_shown;  // what the last refresh found, to repaint on a change
+};

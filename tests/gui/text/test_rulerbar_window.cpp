@@ -158,3 +158,41 @@ TEST_F(RulerBarWindow, ViewRulersShowsAndHidesTheDockedRuler) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pages shown: the vertical ruler gives each its own scale from its own top, 1 at a centimetre
+// down each.
+TEST_F(RulerBarWindow, TheVerticalRulerCountsEachVisiblePageFromItsOwnTop) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string content = "0 0 1 rg 100 500 100 80 re f";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>";
+  const std::string file = dir.file("two.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+                           page, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr);
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_EQ(view.SetZoom(0.4, ZOOM_FREE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn() && view.GetVisiblePages().size() >= 2; }));
+  auto* ruler = new CVRulerBar(world->frame, wxID_ANY);
+  ruler->SetSize(0, 0, 20, 800);
+  const std::vector<VRulerPageScale> scales = ruler->PageScales(&view);
+  ASSERT_GE(scales.size(), 2u);
+  EXPECT_EQ(scales[0].page, 0);
+  EXPECT_EQ(scales[1].page, 1);
+  for (const VRulerPageScale& s : scales) {
+    EXPECT_EQ(s.pageHeight, 792 * 20);
+    EXPECT_EQ(s.textEnd, 792 * 20);  // nothing edited: the page's own edges
+  }
+  // The second scale starts a page further down (the page's height at 40 %, and the gap).
+  EXPECT_GE(scales[1].originY - scales[0].originY, int(792 * 0.4));
+  const RulerTicks ticks = RulerLayoutTicks(RulerUnitRow{570, 57, 285, 570, 2162}, scales[1].textEnd,
+                                            scales[1].pageHeight, scales[1].marginTop, 0.4f * 72);
+  ASSERT_FALSE(ticks.numbers.empty());
+  EXPECT_EQ(ticks.numbers.front().value, 1);
+  EXPECT_EQ(ticks.numbers.front().position, 570);
+  ruler->Destroy();
+}
+
+}  // namespace
