@@ -1,12 +1,17 @@
 // The page view's annotation layer: its objects by page, the selection and the pages it holds.
 #include "gui/annots/annotmaster.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "annots/zpfannot.h"
 #include "document/zppage.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/zpmatrix.h"
 
 CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 
@@ -213,4 +218,51 @@ bool CAnnotMaster::SelectByDict(ZPDict* dict) {
   if (!o) return false;
   Select(o);
   return true;
+}
+
+// ---- Highlights of marked text
+
+namespace {
+
+// The highlight notes of the page that cover one of the points, in list order.
+std::vector<CAnnotNote*> highlightsAt(CAnnotMovableRect* objects, int32_t page, const ZPPoint* points, int32_t count) {
+  std::vector<CAnnotNote*> found;
+  if (!points || count <= 0) return found;
+  for (CAnnotMovableRect* o = objects; o; o = o->m_pNext) {
+    if (o->m_nObjType != ANNOT_OBJ_NOTE || o->m_nPage != page || o->m_nKind != ZPANNOT_HIGHLIGHT) continue;
+    auto* note = static_cast<CAnnotNote*>(o);
+    for (int32_t i = 0; i < count; i++)
+      if (note->CoversPoint(points[i])) {
+        found.push_back(note);
+        break;
+      }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool CAnnotMaster::HasHighlightAtPoints(int32_t page, const ZPPoint* points, int32_t count, int* closedNote) const {
+  const std::vector<CAnnotNote*> found = highlightsAt(m_pObjects, page, points, count);
+  if (closedNote)
+    for (const CAnnotNote* note : found)
+      if (!note->m_bPopupOpen) *closedNote = 1;
+  return !found.empty();
+}
+
+CAnnotNote** CAnnotMaster::GetHighlightsThatIntersectWithPts(int32_t page, const ZPPoint* points, int32_t count,
+                                                              int32_t* found) const {
+  if (found) *found = 0;
+  const std::vector<CAnnotNote*> notes = highlightsAt(m_pObjects, page, points, count);
+  if (notes.empty()) return nullptr;
+  auto* out = static_cast<CAnnotNote**>(dvkMalloc(notes.size() * sizeof(CAnnotNote*), "GetHighlightsThatIntersectWithPts"));
+  if (!out) return nullptr;
+  std::copy(notes.begin(), notes.end(), out);
+  if (found) *found = int32_t(notes.size());
+  return out;
+}
+
+void CAnnotMaster::SetHighlightStyle(const float rgb[3], float opacity) {
+  for (int i = 0; i < 3; i++) m_highlightColour[i] = std::clamp(std::isfinite(rgb[i]) ? rgb[i] : 0.0f, 0.0f, 1.0f);
+  m_fHighlightOpacity = std::clamp(std::isfinite(opacity) ? opacity : 1.0f, 0.0f, 1.0f);
 }

@@ -16,6 +16,8 @@
 class wxDC;
 class CAnnot;
 class CAnnotMovableRect;
+class CAnnotNote;
+struct ZPPoint;
 class COrvaloUnekView;
 struct ZPDict;
 struct ZPPage;
@@ -95,6 +97,19 @@ class CAnnotMaster {
   // field): 0 in this version, where neither exists.
   int GetState() const { return 0; }
 
+  // ---- Highlights of marked text
+  // Whether a Highlight object of the page (0-based) covers one of the points (the page's own
+  // coordinates); *closedNote (may be null) is set when one of those has its note closed.
+  bool HasHighlightAtPoints(int32_t page, const ZPPoint* points, int32_t count, int* closedNote) const;
+  // Those Highlight objects, each once, in list order (dvkMalloc, the caller frees it) and their
+  // number; null and 0 when none.
+  CAnnotNote** GetHighlightsThatIntersectWithPts(int32_t page, const ZPPoint* points, int32_t count,
+                                                 int32_t* found) const;
+  // The colour (RGB 0..1) and opacity of new highlights.
+  const float* GetHighlightColour() const { return m_highlightColour; }
+  float GetHighlightOpacity() const { return m_fHighlightOpacity; }
+  void SetHighlightStyle(const float rgb[3], float opacity);
+
   COrvaloUnekView* GetView() const { return m_pView; }
 
  private:
@@ -109,4 +124,6 @@ class CAnnotMaster {
   std::map<int32_t, bool> m_finished;
   int32_t m_nBuildingPage = -1;
   bool m_bInteractive = true;
+  float m_highlightColour[3] = {1, 1, 0};
+  float m_fHighlightOpacity = 1.0f;
 };

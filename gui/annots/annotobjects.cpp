@@ -9,12 +9,16 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfannot_edit.h"
+#include "annots/zphighlight.h"
+#include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 
 namespace {
 
@@ -157,6 +161,34 @@ bool CAnnotNote::OnLButtonDblClk(int mode, const ViewPoint& point) {
   (void)mode;
   (void)point;
   return false;
+}
+
+bool CAnnotNote::CoversPoint(const ZPPoint& point) const {
+  ZPQuad quads[64];
+  const int32_t n = std::min<int32_t>(zpAnnotGetQuadPoints(m_pDict, quads, 64), 64);
+  for (int32_t i = 0; i < n; i++)
+    if (dvkQuadContainsPoint(&quads[i], &point)) return true;
+  if (n > 0) return false;
+  const float left = std::min(m_rect.left, m_rect.right), right = std::max(m_rect.left, m_rect.right);
+  const float bottom = std::min(m_rect.bottom, m_rect.top), top = std::max(m_rect.bottom, m_rect.top);
+  return point.x >= left && point.x <= right && point.y >= bottom && point.y <= top;
+}
+
+int CAnnotNote::DeleteAnnot() {
+  if (!m_pAnnot || !m_pMaster) return 0;
+  const auto& pages = m_pMaster->GetPages();
+  const auto it = pages.find(m_nPage);
+  ZPPage* page = it == pages.end() ? nullptr : it->second;
+  if (!page) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
+  zpAnnotFree(m_pAnnot);
+  m_pAnnot = nullptr;
+  m_pDict = nullptr;
+  zpPageSetEdited(page);
+  return 0;
 }
 
 bool CAnnotNote::AcceptsMouseMode(int mode) {

@@ -115,6 +115,12 @@ class CAnnotNote : public CAnnotMovableRect {
   bool AcceptsMouseMode(int mode) override;
 
   ZPAnnot* GetAnnot() const { return m_pAnnot; }
+  // A text markup: whether the point (the page's own coordinates) lies on one of its
+  // quadrilaterals (its rectangle when it has none).
+  bool CoversPoint(const ZPPoint& point) const;
+  // Takes the annotation off its page (with its pop-up) and frees it; the layer then destroys this
+  // object. 0 or the engine's error code (nothing changed then).
+  int DeleteAnnot();
   uint8_t GetKind() const { return m_nKind; }
   // The four texts; contents keep line breaks as CR LF.
   const std::u16string& GetSubject() const { return m_strSubject; }

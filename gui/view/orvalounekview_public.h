@@ -107,6 +107,31 @@ struct AnnotMasterDeleter {
 // The text-block services' records.
 struct DVKPage;
 struct ZPTLine;
+struct ZPArray;
+struct ZPObj;
+struct ZPTLSelect;
+struct ZPAutofitSettings;
+struct ZPSelect;
+struct ZPFont;
+
+// The paragraph of the caret as the rulers read and write it: lengths in twips (twentieths of a
+// point), the alignment code in the low byte of alignment, and VIEW_PFM_RTLPARA in mask for a
+// paragraph that runs right to left.
+enum : uint32_t { VIEW_PFM_RTLPARA = 0x10000, VIEW_PFM_RULER = 23 };
+struct ViewParagraphFormat {
+  uint32_t mask = 0;
+  int32_t startIndent = 0;
+  int32_t rightIndent = 0;
+  int32_t offset = 0;  // the first line's indent relative to the start indent
+  uint16_t alignment = 0;
+  int16_t tabCount = 0;
+};
+// The edited block's distances from the page box's edges, in twips.
+struct ViewTwipsMargins {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// Points to twips, truncated toward zero, as the rulers count.
+inline int32_t PointsToTwips(double points) { return int32_t(points * 20.0); }
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -996,6 +1021,102 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // document modified. No leaves the image and ends this pass. A file that is gone does nothing.
   void ReloadEditedImages();
   bool m_bReloadingImages = false;  // a question of ReloadEditedImages is up
+
+  // ---- Ruler and paragraph services (orvalounekview_ruler.cpp). They answer for the block edited
+  // in place (the Text edit or Text Plus mode with the editor on a caret line); otherwise they give
+  // empty results.
+  // The edited block's box (its text group's bounds) from the edges of page's box as displayed
+  // (-1: the current page), in twips; all 0 without a block.
+  ViewTwipsMargins GetTextBlockTwips(int32_t page = -1);
+  // The caret paragraph's indents, alignment and direction; *extra (may be null) gets 1 when the
+  // indents come from the paragraph's attributes, 0 when the line flows round an outline. Zeroed
+  // (and 0) without a block.
+  const ViewParagraphFormat& GetParagraphFormat(int* extra);
+  // The TextAlign code (zpStyleAlignFromName, low byte) common to the object tool's selection on
+  // the current page when it holds objects, else to the text selection, else to the word at (line,
+  // index); 0 when the attribute is missing or not a name, -1 when there is nothing to ask.
+  int GetTextAlign(ZPTLSelect* selection, ZPTLine* line, int32_t index);
+  // The stops of the caret paragraph (without a text selection) or those common to the selection,
+  // kept until the selection changes or the tabs do; *fromCache 1 when the selection's answer was
+  // asked for (a cached or a new one). Null without a block.
+  ZPArray* GetParagraphTabs(int* fromCache);
+  void ClearTabCache();
+  // Set when the tabs changed behind the ruler's back; the ruler reloads them and clears it.
+  bool TakeTabsDirty();
+  // A stop of the type ('L', 'C', 'R', 'D') at position (points from the block's left): a stop
+  // within 0.01 point is retyped instead. The block is laid out again. The stop, or null.
+  ZPDict* AddTab(int type, float position);
+  // Moves the stop and sets its type and leader (-1 keeps each) as one undo step "Modify Tab".
+  int ModifyTab(ZPDict* tab, float position, int type, int leader);
+  int RemoveTab(ZPDict* tab);
+  // The ruler's indents (twips): start, end and first line; mode 1 the start marker, 2 the end
+  // marker, 0 the first-line marker (the line limit a run-around line moves). On a line that flows
+  // round an outline they become its line limits, else the paragraph's indents (one undo step
+  // "margin"). 1 when there was a block to apply them to, else 0.
+  int ApplyRulerIndents(int32_t start, int32_t end, int32_t firstLine, int mode);
+
+  // ---- Highlights and notes of the edited text (orvalounekview_highlights.cpp). The characters are
+  // the editor's selection, else the word at the caret (the caret stays where it was).
+  // The highlight commands' enabling: a block edited in place with a caret line, and comments
+  // allowed. The caption of "&Highlight": 466 "Remove Highlight" when the characters lie in a
+  // highlight already, else 465 "Highlight Text".
+  bool CanHighlightText() const { return IsEditingText() && CanComment(); }
+  unsigned HighlightCommandCaption() { return TextSelectionHasHighlights(nullptr) ? 466u : 465u; }
+  // A Highlight annotation over them, with their text as its note; asks for the user's name first
+  // when there is none (and then creates nothing).
+  void AddHighlight();
+  // Whether a highlight of the current page covers one of them; *closedNote (may be null) is set
+  // when one of those highlights has its note closed.
+  int TextSelectionHasHighlights(int* closedNote);
+  // Those highlights (dvkMalloc, the caller frees it) and their count; null and 0 when none.
+  CAnnotNote** GetTextSelectionHasHighlights(int32_t* count);
+  // Each of them deleted (one undo step each), its note shown, its properties opened.
+  void RemoveSelectionHighlights();
+  void ShowSelectionHighlightNotes();
+  void EditSelectionHighlights();
+  // The note of an annotation (none: the layer's selected one) opened in its properties; 1, or 0
+  // when there is none.
+  int OpenAnnotNote(ZPDict* annot);
+  // The layer's first note object of the annotation; null when none.
+  CAnnotNote* FindAnnotNote(ZPDict* annot) const;
+  // The note's text replaced (useSelected: the layer's selected note when there is one); the
+  // note's answer, 0 when there is no note.
+  int SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool useSelected);
+
+  // ---- Tool and pane requests (orvalounekview_requests.cpp). Requests to the object tool do
+  // nothing (0) while the view has none.
+  // Skews the selected objects about their centre by degrees ("skew").
+  int SkewSelection(double degrees);
+  // Moves them by dx, dy page points.
+  int MoveSelectionBy(float dx, float dy);
+  // Text attributes of the text blocks picked with the object tool; the flags tell success.
+  bool ToggleSelectionBold();
+  bool ToggleSelectionItalic();
+  int SetSelectionLineStyle(int strike);
+  int SetSelectionScript(int superscript);
+  int SetSelectionFont(ZPFont* font);
+  int SetSelectionLeading(const char* name);
+  int SetSelectionFontSize(float size);
+  int SetSelectionTextAlign(const ZPObj* alignment);
+  // After Zoom In in the Object or Rotate mode: the selection's centre scrolled into view.
+  void RevealSelection();
+  // The selection's bounds as displayed on its page; false without a selection.
+  bool GetSelectionQuad(ZPQuad* quad) const;
+  // The Object mode with a selection that holds an object able to carry a tag.
+  bool CanEditSelectionTag() const;
+  // In an annotation mode (24 to 30): the layer selects the object; whether its selected object is
+  // a widget; whether it holds a copied form field.
+  void SelectAnnotation(CAnnotMovableRect* object);
+  bool IsWidgetSelected() const;
+  bool HasCopiedFormField() const;
+  // Notifications of the tools: the frame's panes and bars that show what changed follow.
+  void NotifySelectionChanged();
+  void NotifyTextChanged();
+  void NotifyUndoRecorded(ZPSelect* selection);
+  void NotifyTextBlockSelected(ZPSelect* selection, int32_t index);
+  void NotifySizeIndicator();
+  void NotifyAnnotationSelected(ZPDict* annot);
+  void StoreDefaultAutofit(const ZPAutofitSettings* settings);
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -1037,6 +1158,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The canvas forgets the view (the view goes first).
   void DetachCanvas();
 
+  // The ruler services' record and tab cache (orvalounekview_ruler.cpp).
+  ViewParagraphFormat m_paraFormat;
+  ZPArray* m_pTabCache = nullptr;  // the document's scratch array of the selection's common stops
+  bool m_bTabCacheStale = true;
+  bool m_bTabsDirty = false;
   int m_nSkipPaints = 0;
   int m_nMouseMode = MOUSE_MODE_HAND;
   int m_nReturnMode = -2;

@@ -3,9 +3,8 @@
 // hidden by clips), the galley attribute dialog, splitting boxes at paragraphs and merging boxes,
 // and the view following a reflow that changed the page's boxes.
 //
-// The in-place text editor does not exist in this version: its caret line (CaretLine below) is
-// always none, so the services work on what the object tool selected and lay the text out
-// themselves where the editor would.
+// While a block is edited in place the services act on that block (the editor's caret line);
+// otherwise on what the object tool selected.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -29,6 +28,7 @@
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
@@ -49,9 +49,12 @@ constexpr unsigned kStringJoinError = 430;       // "Error joining text blocks"
 constexpr unsigned kStringJoinSome = 728;        // "Unable to join some galleys in the selection"
 constexpr unsigned kStringShapingFonts = 910;    // "Some fonts in this PDF cannot be used for ..."
 
-// The text editor's caret line: where the services act on the edited block instead of the object
-// tool's selection. The editor comes in a later version; until then there is none.
-ZPTLine* CaretLine(const COrvaloUnekView&) { return nullptr; }
+// The text editor's caret line while the view edits a block in place (Text edit or Text Plus
+// mode): the services then act on the edited block instead of the object tool's selection.
+ZPTLine* CaretLine(const COrvaloUnekView& view) {
+  const CTextEditor* editor = view.FindTextEditor();
+  return view.IsTextEditActive() && editor ? editor->caretLine : nullptr;
+}
 
 ZPTextGalley* galleyOf(ZPVisual* block) { return reinterpret_cast<ZPTextGalley*>(block); }
 
@@ -225,7 +228,9 @@ void COrvaloUnekView::SplitTextBoxes() {
   CViewPresetBracket preset(this);
   // (The text-link tool's chosen chain is split first; that tool comes with Link text mode.)
   if (CaretLine(*this)) {
-    // The text editor splits its own chain; it comes in a later version.
+    // The editor's own split of its chain is not there yet: said, rather than done silently.
+    dvkErrorNotInVersion("CTextEditor::SplitTextBlocks");
+    ShowLastError();
   } else if (ObjectToolHasSelection()) {
     if (UnekSelectObj* tool = GetSelectObj()) tool->SplitSelectedBlocks();
     textEdited(*this);

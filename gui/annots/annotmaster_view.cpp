@@ -1,0 +1,350 @@
+// The page view's requests that are annotation work: highlights of the text edited in place with
+// their notes, and the layer's form-field widgets and selection as the frame's tools ask for them.
+// They live with the annotation layer, whose objects they make, find and delete.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/window.h>
+
+#include "annots/zpfannot.h"
+#include "annots/zpannot.h"
+#include "annots/zpfannot_edit.h"
+#include "annots/zphighlight.h"
+#include "content/zpcolour.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zptlselect.h"
+#include "gui/annots/annotmaster.h"
+#include "gui/annots/annotobjects.h"
+#include "gui/annots/usernamedlg.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/quad.h"
+
+namespace {
+
+constexpr unsigned kStringNoHighlight = 427;  // "Cannot create text highlight"
+
+// The characters a highlight command works on: the editor's selection, else the word at the caret,
+// made for the command and freed with it (the editor's caret and anchor then go back to the caret,
+// so that the user's caret does not move).
+class MarkedText {
+ public:
+  explicit MarkedText(CTextEditor* editor) : m_editor(editor) {
+    if (!editor || !editor->caretLine) return;
+    if (editor->selection) {
+      m_selection = editor->selection;
+    } else {
+      m_line = editor->caretLine;
+      m_index = editor->caretIndex < 0 ? 0 : editor->caretIndex;
+      m_word = zpTLSelectWord(m_line, m_index);
+      m_selection = m_word;
+    }
+  }
+  ~MarkedText() {
+    if (!m_word) return;
+    m_editor->HideCaretMark();
+    m_editor->caretLine = m_editor->anchorLine = m_line;
+    m_editor->caretIndex = m_editor->anchorIndex = m_index;
+    m_editor->ShowCaretMark();
+    free(m_word);
+  }
+  MarkedText(const MarkedText&) = delete;
+  MarkedText& operator=(const MarkedText&) = delete;
+  ZPTLSelect* get() const { return m_selection; }
+
+ private:
+  CTextEditor* m_editor;
+  ZPTLSelect* m_selection = nullptr;
+  ZPTLSelect* m_word = nullptr;
+  ZPTLine* m_line = nullptr;
+  int32_t m_index = 0;
+};
+
+// The editor while it edits a block in place; null otherwise.
+CTextEditor* editing(COrvaloUnekView& view) {
+  CTextEditor* editor = view.FindTextEditor();
+  return view.IsTextEditActive() && editor && editor->caretLine ? editor : nullptr;
+}
+
+// The page's quarter turns (displayed to own); false without the page.
+bool pageSpace(ZPDoc* pdf, int32_t page, DVKQuadSpace* space) {
+  ZPPage* core = pdf ? zpDocGetPage(pdf, page) : nullptr;
+  if (!core) return false;
+  zpPageGetQuadSpace(core, space);
+  zpPageRelease(core);
+  return true;
+}
+
+// The centres of the marked characters on the current page, in the page's own coordinates.
+std::vector<ZPPoint> markedCentres(COrvaloUnekView& view, ZPTLSelect* marked) {
+  std::vector<ZPPoint> points;
+  const int32_t page = view.GetCurPageNum();
+  int32_t count = 0;
+  ZPQuad* quads = marked ? zpTLSelectionGetCharQuads(marked, page, &count) : nullptr;
+  DVKQuadSpace space{};
+  if (quads && count > 0 && pageSpace(view.GetPdfDoc(), page, &space)) {
+    points.reserve(size_t(count));
+    for (int32_t i = 0; i < count; i++) {
+      ZPPoint c;
+      dvkQuadCentre(&c, &quads[i]);
+      dvkQuadSpaceRotatePoint(&space, &c);
+      points.push_back(c);
+    }
+  }
+  free(quads);
+  return points;
+}
+
+// The highlights under the marked characters (the caller frees the array).
+CAnnotNote** highlightsUnder(COrvaloUnekView& view, int32_t* count) {
+  *count = 0;
+  CTextEditor* editor = editing(view);
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  if (!editor || !layer || !view.CanComment()) return nullptr;
+  const bool hidden = editor->HideCaretMark();
+  CAnnotNote** found = nullptr;
+  {
+    MarkedText marked(editor);
+    const std::vector<ZPPoint> points = markedCentres(view, marked.get());
+    found = layer->GetHighlightsThatIntersectWithPts(view.GetCurPageNum(), points.data(), int32_t(points.size()), count);
+  }
+  if (hidden) editor->ShowCaretMark();
+  return found;
+}
+
+// The highlight's text: line feeds become carriage returns, as notes keep their line ends.
+std::u16string noteText(ZPTLSelect* marked) {
+  ichar* text = zpTLSelectGetText(marked);
+  std::u16string out = text ? std::u16string(text) : std::u16string();
+  free(text);
+  std::replace(out.begin(), out.end(), u'\n', u'\r');
+  return out;
+}
+
+ichar* copyText(const std::u16string& text) {
+  auto* out = static_cast<ichar*>(malloc((text.size() + 1) * sizeof(ichar)));
+  if (!out) return nullptr;
+  std::copy(text.begin(), text.end(), out);
+  out[text.size()] = 0;
+  return out;
+}
+
+}  // namespace
+
+int COrvaloUnekView::TextSelectionHasHighlights(int* closedNote) {
+  CTextEditor* editor = editing(*this);
+  CAnnotMaster* layer = GetAnnotMaster();
+  if (!editor || !layer || !CanComment()) return 0;
+  MarkedText marked(editor);
+  const std::vector<ZPPoint> points = markedCentres(*this, marked.get());
+  if (points.empty()) return 0;
+  if (closedNote) *closedNote = 0;
+  return layer->HasHighlightAtPoints(GetCurPageNum(), points.data(), int32_t(points.size()), closedNote) ? 1 : 0;
+}
+
+CAnnotNote** COrvaloUnekView::GetTextSelectionHasHighlights(int32_t* count) {
+  int32_t found = 0;
+  CAnnotNote** notes = highlightsUnder(*this, &found);
+  if (count) *count = found;
+  return notes;
+}
+
+void COrvaloUnekView::AddHighlight() {
+  CViewPresetBracket preset(this);
+  CTextEditor* editor = editing(*this);
+  CAnnotMaster* layer = GetAnnotMaster();
+  ZPDoc* pdf = Pdf();
+  if (!editor || !layer || !pdf || !CanComment()) return;
+  if (!HasProfileUserName()) {
+    // The name is asked first; the user gives the command again.
+    CUserNameDlg dialog(GetCanvas());
+    dialog.DoModal();
+    return;
+  }
+  ichar* name = istrFromWxStringAlloc(GetProfileUserName());
+  const std::u16string author = name ? std::u16string(name) : std::u16string();
+  free(name);
+  const int32_t page = GetCurPageNum();
+  std::vector<ZPQuad> lines;
+  std::u16string text;
+  {
+    MarkedText marked(editor);
+    if (!marked.get()) return;
+    int32_t count = 0;
+    ZPQuad* quads = zpTLSelectionGetQuads(marked.get(), page, &count);
+    if (quads && count > 0) lines.assign(quads, quads + count);
+    free(quads);
+    if (lines.empty()) {
+      ShowMessageId(kStringNoHighlight, false, false);
+      return;
+    }
+    text = noteText(marked.get());
+  }
+  DVKQuadSpace space{};
+  if (!pageSpace(pdf, page, &space)) return;
+  ZPQuad outline = lines[0];
+  for (size_t i = 0; i < lines.size(); i++) {
+    dvkQuadSpaceRotateQuad(&space, &lines[i]);
+    if (i == 0) outline = lines[0];
+    else dvkQuadUnionX(&outline, &outline, &lines[i]);
+  }
+  ZPRect bounds;
+  dvkQuadBounds(&bounds, &outline);
+  dvkRectNormalise(&bounds);
+  // A 200 x 200 note beside the highlight's top-left corner.
+  ZPRect popup;
+  popup.top = bounds.top - 10;
+  popup.left = bounds.left + 10;
+  popup.bottom = popup.top - 200;
+  popup.right = popup.left + 200;
+
+  ZPPage* core = zpDocGetPage(pdf, page);
+  if (!core) {
+    ShowLastError();
+    return;
+  }
+  ZPColour fill{};
+  const float* rgb = layer->GetHighlightColour();
+  zpColourSetRGB(&fill, rgb[0], rgb[1], rgb[2]);
+  ViewHost* host = ViewHost::Get();
+  ZPGState* attributes = host ? host->GetViewDrawingAttributes() : nullptr;
+  ZPAnnot* annot = zpPageAddHighlight(core, lines.data(), int32_t(lines.size()), attributes, &fill,
+                                      layer->GetHighlightOpacity());
+  int rc = annot ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // The author and the marked text, as the note shows them.
+  if (!rc) {
+    const ZPRect kept = annot->rect;
+    rc = zpAnnotUpdate(pdf, annot, &kept, nullptr, 0, copyText(author), copyText(text), nullptr, "");
+  }
+  if (!rc) rc = zpAnnotSetColour(annot->dict, rgb[0], rgb[1], rgb[2], 1);
+  zpPageRelease(core);
+  if (rc) {
+    ShowLastError();
+    return;
+  }
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  // The layer's object of the new highlight; a page the layer holds no objects of gets its objects,
+  // this one with them, when it is built (an object must not outlive the page its annotation is
+  // on).
+  if (!layer->IsPageBuilt(page)) return;
+  AnnotNoteInit init{};
+  init.rect = &bounds;
+  init.quad = &outline;
+  init.master = layer;
+  init.author = author.c_str();
+  init.contents = text.c_str();
+  init.popupRect = popup;
+  init.view = this;
+  init.annot = annot;
+  init.kind = ZPANNOT_HIGHLIGHT;
+  init.page = page;
+  auto* note = new CAnnotNote(init);
+  note->Invalidate();
+  // (No "add highlight" undo record: the view's undo does not act on the layer's records yet, and
+  // a record would name a note that rebuilding the page's objects frees.)
+}
+
+void COrvaloUnekView::RemoveSelectionHighlights() {
+  CViewPresetBracket preset(this);
+  int32_t count = 0;
+  CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  CAnnotMaster* layer = GetAnnotMaster();
+  int rc = 0, deleted = 0;
+  for (int32_t i = 0; i < count && layer; i++) {
+    notes[i]->Invalidate();
+    if (const int one = notes[i]->DeleteAnnot()) {
+      rc = one;
+      continue;
+    }
+    layer->Remove(notes[i]);
+    deleted++;
+  }
+  free(notes);
+  if (deleted > 0)
+    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  if (rc) ShowLastError();
+}
+
+void COrvaloUnekView::ShowSelectionHighlightNotes() {
+  int32_t count = 0;
+  CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  free(notes);
+  // The notes' windows belong to the layer's note windows, which this version does not have.
+  if (count > 0) {
+    dvkErrorNotInVersion("CAnnotNote note windows");
+    ShowLastError();
+  }
+}
+
+void COrvaloUnekView::EditSelectionHighlights() {
+  int32_t count = 0;
+  CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  free(notes);
+  if (count > 0) {
+    dvkErrorNotInVersion("CAnnotNote properties dialog");
+    ShowLastError();
+  }
+}
+
+CAnnotNote* COrvaloUnekView::FindAnnotNote(ZPDict* annot) const {
+  CAnnotMaster* layer = GetAnnotMaster();
+  if (!layer || !annot) return nullptr;
+  for (CAnnotMovableRect* o = layer->GetFirstObject(); o; o = o->m_pNext)
+    if (o->m_nObjType == ANNOT_OBJ_NOTE && o->m_pDict == annot) return static_cast<CAnnotNote*>(o);
+  return nullptr;
+}
+
+int COrvaloUnekView::OpenAnnotNote(ZPDict* annot) {
+  CAnnotMaster* layer = GetAnnotMaster();
+  CAnnotNote* note = annot ? FindAnnotNote(annot) : nullptr;
+  if (!annot && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
+  if (!note) return 0;
+  dvkErrorNotInVersion("CAnnotNote properties dialog");
+  ShowLastError();
+  return 0;
+}
+
+int COrvaloUnekView::SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool useSelected) {
+  CAnnotMaster* layer = GetAnnotMaster();
+  CAnnotNote* note = nullptr;
+  if (useSelected && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
+  if (!note) note = FindAnnotNote(annot);
+  if (!note || !text) return 0;
+  // The note takes the text into its open note window; there are no note windows yet.
+  return dvkErrorNotInVersion("CAnnotNote note windows");
+}
+
+// ---- The layer's widgets and selection for the frame's tools
+
+void COrvaloUnekView::SelectAnnotation(CAnnotMovableRect* object) {
+  ViewHost* host = ViewHost::Get();
+  COrvaloUnekView* active = host ? host->ActiveView() : this;
+  CAnnotMaster* layer = GetAnnotMaster();
+  if (active != this || !layer || m_nMouseMode < 24 || m_nMouseMode > 30) return;
+  layer->SelectObject(object);
+}
+
+bool COrvaloUnekView::IsWidgetSelected() const {
+  const CAnnotMaster* layer = GetAnnotMaster();
+  if (!layer || m_nMouseMode < 24 || m_nMouseMode > 30) return false;
+  const auto* object = dynamic_cast<const CAnnotMovableRect*>(layer->GetSelectedAnnot());
+  return object && object->m_nObjType == ANNOT_OBJ_WIDGET;
+}
+
+bool COrvaloUnekView::HasCopiedFormField() const {
+  // The layer keeps no copied form fields in this version (its field clipboard is not there).
+  return false;
+}

@@ -1,0 +1,247 @@
+// The page view's services for the rulers and the paragraph dialogs: the edited block's place on
+// its page, the caret paragraph's indents, alignment and tab stops, and the changes the ruler
+// makes to them. Ruler values are twips (twentieths of a point), the engine's are points.
+#include <cstdlib>
+#include <string>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_common.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "edit/zptlselect_para.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_private.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/unekselectobj.h"
+#include "pdf/zpfobject.h"
+#include "platform/gui/strings.h"
+#include "runtime/quad.h"
+#include "text/zpstyle.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zpbidi.h"
+#include "text/zptline.h"
+#include "text/zptlstyle.h"
+#include "text/zptltab.h"
+
+namespace {
+
+constexpr unsigned kStringModifyTab = 414;  // "Modify Tab"
+constexpr unsigned kStringMargin = 415;     // "margin"
+
+// The editor while it edits a block in place; null otherwise.
+CTextEditor* editing(COrvaloUnekView& view) {
+  CTextEditor* editor = view.FindTextEditor();
+  return view.IsTextEditActive() && editor && editor->caretLine ? editor : nullptr;
+}
+
+// The box of the block's text group in the page's own orientation, ordered.
+ZPRect blockBox(ZPTLine* line) {
+  ZPRect box{0, 0, 0, 0};
+  if (line && line->galley) zpGroupGetBBox(line->galley, &box);
+  dvkRectNormalise(&box);
+  return box;
+}
+
+// An undo group with the view's mouse mode that closes on every way out.
+class UndoMark {
+ public:
+  UndoMark(ZPDoc* pdf, unsigned label, int mode) : m_select(pdf ? zpDocGetSelect(pdf) : nullptr) {
+    const std::u16string text = LoadString16(label);
+    m_open = m_select && zpSelectUndoBeginMarkIChar(m_select, text.c_str(), mode) == 0;
+  }
+  ~UndoMark() {
+    if (m_open) zpSelectUndoEndMark(m_select);
+  }
+  UndoMark(const UndoMark&) = delete;
+  UndoMark& operator=(const UndoMark&) = delete;
+
+ private:
+  ZPSelect* m_select;
+  bool m_open = false;
+};
+
+// After the block's stops changed: laid out again and shown, the document modified.
+void tabsChanged(COrvaloUnekView& view, CTextEditor& editor) {
+  zpTLSetParaChanged(editor.caretLine);
+  if (editor.ReflowAndAlign(2) != 0) ShowLastError();
+  editor.InvalidateChangedLines(editor.caretLine);
+  if (ZPPage* page = zpTLGetPage(editor.caretLine)) zpPageSetEdited(page);
+  if (COrvaloUnekDoc* doc = view.GetDocument()) doc->SetModifiedFlag(true);
+}
+
+}  // namespace
+
+ViewTwipsMargins COrvaloUnekView::GetTextBlockTwips(int32_t page) {
+  ViewTwipsMargins out;
+  CTextEditor* editor = editing(*this);
+  if (!editor || !m_pPageSource) return out;
+  if (page < 0) page = GetCurPageNum();
+  ZPPage* core = zpTLGetPage(editor->caretLine);
+  ZPRect pageBox{0, 0, 0, 0};
+  if (!core || m_pPageSource->GetDisplayedBox(page, &pageBox) != 0) return out;
+  dvkRectNormalise(&pageBox);
+  ZPRect box = blockBox(editor->caretLine);
+  DVKQuadSpace space;
+  zpPageGetQuadSpace(core, &space);
+  dvkQuadSpaceMapRect(&space, &box);
+  dvkRectNormalise(&box);
+  out.left = PointsToTwips(box.left - pageBox.left);
+  out.top = PointsToTwips(pageBox.top - box.top);
+  out.right = PointsToTwips(pageBox.right - box.right);
+  out.bottom = PointsToTwips(box.bottom - pageBox.bottom);
+  return out;
+}
+
+const ViewParagraphFormat& COrvaloUnekView::GetParagraphFormat(int* extra) {
+  m_paraFormat = ViewParagraphFormat{};
+  if (extra) *extra = 0;
+  CTextEditor* editor = editing(*this);
+  if (!editor) return m_paraFormat;
+  ZPTLine* line = editor->caretLine;
+  m_paraFormat.startIndent = PointsToTwips(zpTLGetParaReal(line, "StartIndent"));
+  m_paraFormat.rightIndent = PointsToTwips(zpTLGetParaReal(line, "EndIndent"));
+  m_paraFormat.offset = PointsToTwips(zpTLGetParaReal(line, "TextIndent"));
+  m_paraFormat.alignment = uint16_t(zpTLGetParaAlign(line) & 0xFF);
+  if (zpTLChainHasRTL(line)) m_paraFormat.mask |= VIEW_PFM_RTLPARA;
+  if (extra) *extra = zpTLHasRunaround(line) ? 0 : 1;
+  return m_paraFormat;
+}
+
+int COrvaloUnekView::GetTextAlign(ZPTLSelect* selection, ZPTLine* line, int32_t index) {
+  const ZPObj* value = nullptr;
+  ZPTLSelect* word = nullptr;
+  if (GetSelectedObjectCount() > 0) {
+    const UnekSelectObj* tool = FindSelectObj();
+    value = zpSelectGetCommonParaAttrib(tool->GetSelection(), GetCurPageNum(), "TextAlign");
+  } else if (selection) {
+    value = zpTLSelectGetCommonParaAttrib(selection, "TextAlign", nullptr);
+  } else if (line) {
+    word = zpTLSelectWord(line, index);
+    if (!word) return -1;
+    value = zpTLSelectGetCommonParaAttrib(word, "TextAlign", nullptr);
+  } else {
+    return -1;
+  }
+  const ZPName* name = value && zpObjGetType(value) == ZPOBJ_NAME ? zpObjGetName(value) : nullptr;
+  const int code = name ? zpStyleAlignFromName(name) & 0xFF : 0;
+  free(word);
+  return code;
+}
+
+ZPArray* COrvaloUnekView::GetParagraphTabs(int* fromCache) {
+  if (fromCache) *fromCache = 0;
+  CTextEditor* editor = editing(*this);
+  if (!editor) return nullptr;
+  if (!editor->selection) return zpStyleGetTabs(zpTLGetParaAttribs(editor->caretLine, nullptr));
+  if (fromCache) *fromCache = 1;
+  if (!m_bTabCacheStale && editor->IsSelectionUnchanged()) return m_pTabCache;
+  m_pTabCache = zpTLSelectGetCommonTabs(editor->selection);
+  m_bTabCacheStale = false;
+  return m_pTabCache;
+}
+
+void COrvaloUnekView::ClearTabCache() {
+  m_pTabCache = nullptr;
+  m_bTabCacheStale = true;
+  m_bTabsDirty = true;
+}
+
+bool COrvaloUnekView::TakeTabsDirty() {
+  const bool dirty = m_bTabsDirty;
+  m_bTabsDirty = false;
+  return dirty;
+}
+
+ZPDict* COrvaloUnekView::AddTab(int type, float position) {
+  CTextEditor* editor = editing(*this);
+  if (!editor || !HasPermission(VIEW_PERM_MODIFY)) return nullptr;
+  ZPDict* tab = nullptr;
+  if (editor->selection) {
+    ClearTabCache();
+    tab = zpTLSelectAddTab(editor->selection, type, position);
+  } else if (ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr)) {
+    tab = zpStyleAddTab(style, type, position);
+    if (tab) zpStyleSetTabInheritsFID(tab, 0);
+  }
+  if (!tab) {
+    ShowLastError();
+    return nullptr;
+  }
+  m_bTabsDirty = true;
+  tabsChanged(*this, *editor);
+  return tab;
+}
+
+int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader) {
+  CViewPresetBracket preset(this);
+  CTextEditor* editor = editing(*this);
+  if (!editor || !tab || !HasPermission(VIEW_PERM_MODIFY)) return 0;
+  int rc = 0;
+  {
+    UndoMark mark(Pdf(), kStringModifyTab, m_nMouseMode);
+    if (ZPTLSelect* sel = editor->selection) {
+      rc = zpTLSelectMoveTab(sel, tab, position);
+      if (!rc && type != -1) rc = zpTLSelectSetTabType(sel, tab, type);
+      if (!rc && leader != -1) rc = zpTLSelectSetTabLeader(sel, tab, leader);
+      ClearTabCache();
+    } else {
+      zpTLSaveUndoAt(editor->caretLine, editor->caretIndex < 0 ? 0 : editor->caretIndex);
+      rc = zpTabSetPos(tab, position);
+      if (!rc && type != -1) rc = zpTabSetType(tab, type);
+      if (!rc && leader != -1) rc = zpStyleSetTabLeader(tab, leader);
+    }
+    m_bTabsDirty = true;
+    tabsChanged(*this, *editor);
+  }
+  if (rc) ShowLastError();
+  return rc;
+}
+
+int COrvaloUnekView::RemoveTab(ZPDict* tab) {
+  CTextEditor* editor = editing(*this);
+  if (!editor || !tab || !HasPermission(VIEW_PERM_MODIFY)) return 0;
+  int rc = 0;
+  if (editor->selection) {
+    rc = zpTLSelectRemoveTab(editor->selection, tab);
+    ClearTabCache();
+  } else {
+    rc = zpStyleRemoveTab(zpTLGetParaAttribs(editor->caretLine, nullptr), tab);
+  }
+  m_bTabsDirty = true;
+  tabsChanged(*this, *editor);
+  if (rc) ShowLastError();
+  return rc;
+}
+
+int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t firstLine, int mode) {
+  CViewPresetBracket preset(this);
+  if (!Pdf()) return 0;
+  CTextEditor* editor = editing(*this);
+  if (!editor || !HasPermission(VIEW_PERM_MODIFY)) return 1;
+  ZPTLine* line = editor->caretLine;
+  if (zpTLHasRunaround(line)) {
+    // The line's limits come from the outline it flows round: the ruler moves those instead (the
+    // editor records its own undo step).
+    const ZPRect box = blockBox(line);
+    editor->SetLineLimits(box.left + start / 20.0f, box.right - end / 20.0f, mode);
+    return 1;
+  }
+  UndoMark mark(Pdf(), kStringMargin, m_nMouseMode);
+  // The three attributes are laid out once, after the last.
+  editor->reflowDeferred = 1;
+  editor->SetParaAttribute("TextIndent", firstLine / 20.0f);
+  editor->SetParaAttribute("StartIndent", start / 20.0f);
+  editor->SetParaAttribute("EndIndent", end / 20.0f);
+  editor->reflowDeferred = 0;
+  zpTLSetParaChanged(editor->caretLine);
+  if (editor->ReflowAndAlign(2) != 0) ShowLastError();
+  editor->InvalidateChangedLines(editor->caretLine);
+  if (ZPPage* page = zpTLGetPage(editor->caretLine)) zpPageSetEdited(page);
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+  return 1;
+}

@@ -1,0 +1,198 @@
+// The horizontal ruler in a real window under Xvfb, over a block edited in place: it shows the
+// paragraph's indents at the block's edges, dragging the start marker's box indents the
+// paragraph (pdftotext sees its lines moved right and the other box where it was), a click on the
+// strip adds a tab that is dragged off again to remove it, and the type menu's choice retypes it.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <string>
+
+#include "gui/controls/appprefs.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/text/rulerbar.h"
+#include "gui/view/editedblock_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "pdftotext_words_testutil.h"
+#include "platform/gui/profile.h"
+#include "text/zptlstyle.h"
+#include "text/zptltab.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_RULERBAR_WINDOW_TEST";
+
+class RulerBarWindow : public editedblock::EditedBlockWindow {
+ protected:
+  RulerBarWindow() : EditedBlockWindow(kInner) {}
+
+  // A ruler over the frame's top edge, following the view.
+  CRulerBar* makeRuler(COrvaloUnekView& view) {
+    auto* ruler = new CRulerBar(world->frame, wxID_ANY);
+    ruler->SetSize(0, 0, 1000, 30);
+    ruler->Show();
+    ruler->RefreshFromView(&view);
+    return ruler;
+  }
+  // The client point of a marker's image (its middle, a pixel into its top part).
+  static wxPoint markerPoint(const CRulerBar& ruler, const CRulerItem& item) {
+    return wxPoint(ruler.OriginX() + item.ImageLeft() + item.width / 2, ruler.StripTop() + item.top + item.height / 2);
+  }
+};
+
+TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is needed";
+  const std::string file = paragraphFile();
+  const pdftotextwords::Word alpha = word(file, "Alpha"), other = word(file, "Other");
+  doctest::OpenedFile opened(file, true);
+  CTextEditor* editor = editTopBox(opened, 2);
+  ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  CRulerBar* ruler = makeRuler(view);
+  ASSERT_TRUE(ruler->IsActive());
+  EXPECT_FLOAT_EQ(ruler->PixelsPerInch(), 72);
+  EXPECT_EQ(ruler->StartMarker().position, 0);
+  EXPECT_EQ(ruler->FirstLineMarker().position, 0);
+  EXPECT_EQ(ruler->EndMarker().position, ruler->TextEnd());
+  EXPECT_GT(ruler->TextEnd(), 100 * 20);
+
+  // The start marker's box dragged 36 points right (Shift: where released, no snapping) takes the
+  // first-line marker along: the whole paragraph moves.
+  const wxPoint from = markerPoint(*ruler, ruler->StartMarker());
+  ruler->PressAt(from, true);
+  ruler->MoveTo(wxPoint(from.x + 18, from.y), true);
+  ruler->ReleaseAt(wxPoint(from.x + 36, from.y), true);
+  EXPECT_EQ(ruler->StartMarker().position, 720);
+  EXPECT_EQ(ruler->FirstLineMarker().position, 720);
+  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "TextIndent"), 0, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "StartIndent"), 36, 0.001);
+  const std::string saved = dir.file("indented.pdf");
+  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+      << dvkErrorGetMessage();
+  EXPECT_NEAR(word(saved, "Alpha").xMin, alpha.xMin + 36, 1.0);
+  // No word of the paragraph stands left of the indent (its lines are laid out anew).
+  for (const pdftotextwords::Word& w : pdftotextwords::read(saved))
+    if (w.yMin < 842 - 600) EXPECT_GE(w.xMin, alpha.xMin + 35) << w.text;
+  EXPECT_NEAR(word(saved, "Other").xMin, other.xMin, 0.01);
+  EXPECT_NEAR(word(saved, "Other").yMin, other.yMin, 0.01);
+
+  // A click on the strip at 200 points adds a tab of the remembered type.
+  WriteProfileInt("Ruler", "TabType", 'C');
+  const wxPoint at(ruler->ClientX(200 * 20), ruler->StripTop() + ruler->StripHeight() / 2);
+  ruler->PressAt(at, true);
+  ruler->ReleaseAt(at, true);
+  ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr);
+  ZPDict* tab = zpStyleFindTab(style, 200);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(zpTabGetType(tab), 'C');
+  EXPECT_EQ(ruler->TabSlots()[0].position, 4000);
+  // The menu's Right retypes it, and new tabs are right tabs from then on.
+  ruler->ChooseTabType(wxPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2), 'R');
+  EXPECT_EQ(zpTabGetType(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200)), 'R');
+  EXPECT_EQ(GetProfileInt("Ruler", "TabType", 0), 'R');
+  // Dragged off the strip, it goes.
+  const wxPoint tabPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2);
+  ruler->PressAt(tabPoint, true);
+  ruler->ReleaseAt(wxPoint(tabPoint.x, tabPoint.y + 200), true);
+  EXPECT_EQ(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200), nullptr);
+  EXPECT_EQ(ruler->TabSlots()[0].position, 0);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  ruler->Destroy();
+}
+
+TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulerIsInactiveAndTakesNoDrag) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(paragraphFile(), true);
+  ASSERT_NE(opened.pdf, nullptr);
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  CRulerBar* ruler = makeRuler(view);
+  EXPECT_FALSE(ruler->IsActive());
+  EXPECT_EQ(ruler->TextEnd(), 595 * 20);  // the page's width: nothing edited, no margins
+  const wxPoint at(ruler->ClientX(2000), ruler->StripTop() + 5);
+  ruler->PressAt(at, false);
+  ruler->ReleaseAt(at, false);
+  for (const CTabRulerItem& slot : ruler->TabSlots()) EXPECT_EQ(slot.position, 0);
+  EXPECT_FALSE(opened.doc->IsModified());
+  ruler->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// View > Rulers shows and hides the docked ruler with the "Ruler Visible" switch.
+TEST_F(RulerBarWindow, ViewRulersShowsAndHidesTheDockedRuler) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  CMainFrame& frame = *world->frame;
+  // Docked as the frame docks it, in place of the empty strip.
+  wxAuiManager& manager = frame.GetAuiManager();
+  wxWindow* strip = manager.GetPane("Ruler").window;
+  ASSERT_NE(strip, nullptr);
+  // Until a ruler bar is docked the command is not available.
+  frame.OnViewRulers();
+  ASSERT_EQ(world->messages.size(), 1u);
+  world->messages.clear();
+  ASSERT_TRUE(manager.DetachPane(strip));
+  strip->Hide();
+  auto* ruler = new CRulerBar(&frame, 3216);
+  ASSERT_TRUE(manager.AddPane(ruler, wxAuiPaneInfo().Name("Ruler").Top().Layer(5).CaptionVisible(false).Hide()));
+  manager.Update();
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  prefs->rulerVisible = 0;
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 1);
+  EXPECT_TRUE(manager.GetPane("Ruler").IsShown());
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 0);
+  EXPECT_FALSE(manager.GetPane("Ruler").IsShown());
+  // The switch on with the ruler hidden is an item not ticked: choosing it shows the ruler.
+  prefs->rulerVisible = 1;
+  frame.OnViewRulers();
+  EXPECT_EQ(prefs->rulerVisible, 1);
+  EXPECT_TRUE(manager.GetPane("Ruler").IsShown());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
+
+namespace {
+
+// Two pages shown: the vertical ruler gives each its own scale from its own top, 1 at a centimetre
+// down each.
+TEST_F(RulerBarWindow, TheVerticalRulerCountsEachVisiblePageFromItsOwnTop) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string content = "0 0 1 rg 100 500 100 80 re f";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>";
+  const std::string file = dir.file("two.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+                           page, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr);
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_EQ(view.SetZoom(0.4, ZOOM_FREE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn() && view.GetVisiblePages().size() >= 2; }));
+  auto* ruler = new CVRulerBar(world->frame, wxID_ANY);
+  ruler->SetSize(0, 0, 20, 800);
+  const std::vector<VRulerPageScale> scales = ruler->PageScales(&view);
+  ASSERT_GE(scales.size(), 2u);
+  EXPECT_EQ(scales[0].page, 0);
+  EXPECT_EQ(scales[1].page, 1);
+  for (const VRulerPageScale& s : scales) {
+    EXPECT_EQ(s.pageHeight, 792 * 20);
+    EXPECT_EQ(s.textEnd, 792 * 20);  // nothing edited: the page's own edges
+  }
+  // The second scale starts a page further down (the page's height at 40 %, and the gap).
+  EXPECT_GE(scales[1].originY - scales[0].originY, int(792 * 0.4));
+  const RulerTicks ticks = RulerLayoutTicks(RulerUnitRow{570, 57, 285, 570, 2162}, scales[1].textEnd,
+                                            scales[1].pageHeight, scales[1].marginTop, 0.4f * 72);
+  ASSERT_FALSE(ticks.numbers.empty());
+  EXPECT_EQ(ticks.numbers.front().value, 1);
+  EXPECT_EQ(ticks.numbers.front().position, 570);
+  ruler->Destroy();
+}
+
+}  // namespace
