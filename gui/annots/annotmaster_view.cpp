@@ -42,7 +42,10 @@ constexpr unsigned kStringNoHighlight = 427;  // "Cannot create text highlight"
 // so that the user's caret does not move).
 class MarkedText {
  public:
-  explicit MarkedText(CTextEditor* editor) : m_editor(editor) {
+  // restoreCaret: the user's caret and anchor are set back to the caret afterwards (what a command
+  // does); a question asked while the frame updates its commands leaves them untouched, so that a
+  // selection the user is making keeps its anchor.
+  explicit MarkedText(CTextEditor* editor, bool restoreCaret = true) : m_editor(editor), m_restore(restoreCaret) {
     if (!editor || !editor->caretLine) return;
     if (editor->selection) {
       m_selection = editor->selection;
@@ -55,6 +58,10 @@ class MarkedText {
   }
   ~MarkedText() {
     if (!m_word) return;
+    if (!m_restore) {
+      free(m_word);
+      return;
+    }
     m_editor->HideCaretMark();
     m_editor->caretLine = m_editor->anchorLine = m_line;
     m_editor->caretIndex = m_editor->anchorIndex = m_index;
@@ -67,6 +74,7 @@ class MarkedText {
 
  private:
   CTextEditor* m_editor;
+  bool m_restore;
   ZPTLSelect* m_selection = nullptr;
   ZPTLSelect* m_word = nullptr;
   ZPTLine* m_line = nullptr;
@@ -148,7 +156,7 @@ int COrvaloUnekView::TextSelectionHasHighlights(int* closedNote) {
   CTextEditor* editor = editing(*this);
   CAnnotMaster* layer = GetAnnotMaster();
   if (!editor || !layer || !CanComment()) return 0;
-  MarkedText marked(editor);
+  MarkedText marked(editor, false);
   const std::vector<ZPPoint> points = markedCentres(*this, marked.get());
   if (points.empty()) return 0;
   if (closedNote) *closedNote = 0;

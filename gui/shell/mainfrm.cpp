@@ -18,6 +18,7 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
 #include "gui/text/findrepdialog.h"
+#include "gui/text/rulerbar.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/dravikwinutils.h"
@@ -122,7 +123,7 @@ int CMainFrame::InitialSetup() {
   SetNonPermittedCommands();
   // The vertical ruler, hidden until the rulers are switched on.
   if (!m_pVRuler) {
-    m_pVRuler = new wxWindow(this, 3237, wxDefaultPosition, FromDIP(wxSize(20, -1)));
+    m_pVRuler = new CVRulerBar(this, 3237);
     if (!m_mgr.AddPane(m_pVRuler, wxAuiPaneInfo().Name("VRuler").Caption("Ruler").Left().Layer(5)
                                       .CaptionVisible(false).Floatable(false).Hide()))
       return -1;

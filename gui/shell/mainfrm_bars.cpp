@@ -22,6 +22,7 @@
 #include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
 #include "gui/shell/textformatboxes.h"
+#include "gui/text/rulerbar.h"
 #include "platform/folders.h"
 #include "platform/gui/strings.h"
 
@@ -918,11 +919,10 @@ bool CMainFrame::CreateFormBar() { return CreateToolBar("FormBar"); }
 bool CMainFrame::CreatePagesBar() { return CreateToolBar("PagesBar"); }
 
 bool CMainFrame::CreateRuler() {
-  // The ruler's marks come with the text formatting windows; until then it is an empty strip.
   if (m_pRuler) return true;
-  m_pRuler = new wxWindow(this, 3216, wxDefaultPosition, FromDIP(wxSize(-1, 20)));
+  m_pRuler = new CRulerBar(this, 3216);
   return m_mgr.AddPane(m_pRuler, wxAuiPaneInfo().Name("Ruler").Caption("Ruler").Top().Layer(5).CaptionVisible(false)
-                                     .Floatable(false).Hide());
+                                     .Floatable(false).BestSize(FromDIP(wxSize(-1, 30))).Hide());
 }
 
 bool CMainFrame::CreatePanes() {

@@ -28,12 +28,7 @@ void CMainFrame::OnShowHighlightNotes() {
 // are there once the frame docks the ruler bar (CRulerBar) in its "Ruler" pane; until then the
 // pane is an empty strip and the command says it is not available.
 void CMainFrame::OnViewRulers() {
-  const wxClassInfo* rulerClass = wxClassInfo::FindClass("CRulerBar");
-  wxWindow* docked = m_mgr.GetPane("Ruler").window;
-  if (!rulerClass || !docked || !docked->IsKindOf(rulerClass)) {
-    ReportCommandNotInVersion("CMainFrame::OnViewRulers");
-    return;
-  }
+  if (!m_mgr.GetPane("Ruler").IsOk()) return;  // the frame is not set up yet
   AppPrefs* prefs = GetAppPrefs();
   if (!prefs) return;
   // The item is ticked while the switch is on and the ruler shows; choosing it flips that.

@@ -5,7 +5,9 @@
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/textformatboxes.h"
+#include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
+#include "platform/gui/strings.h"
 
 // ---- The text attribute commands: their rules are the text attribute rules (textattribs.h);
 // the ids of a shared handler that those rules do not name keep the frame's rules.
@@ -153,8 +155,22 @@ void CMainFrame::OnUpdateEditArticles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this
 void CMainFrame::OnUpdateExportAs(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExportArticles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateTextRise(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateTextHighlight(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateHighlightOptions(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
+// Highlight Text toggles: it reads "Remove Highlight" (and is ticked) while the edited selection
+// lies under highlights; the other highlight commands need such highlights.
+void CMainFrame::OnUpdateTextHighlight(CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  COrvaloUnekView* v = ActiveView();
+  const bool can = v && v->CanHighlightText();
+  const bool under = can && v->TextSelectionHasHighlights(nullptr);
+  pCmdUI->Enable(can);
+  pCmdUI->SetCheck(under ? 1 : 0);
+  pCmdUI->SetText(LoadString(v ? v->HighlightCommandCaption() : 465u));
+}
+void CMainFrame::OnUpdateHighlightOptions(CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  COrvaloUnekView* v = ActiveView();
+  pCmdUI->Enable(v && v->CanHighlightText() && v->TextSelectionHasHighlights(nullptr));
+}
 void CMainFrame::OnUpdateViewAnnotations(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateJoinPDFs(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateGridSpacing(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

@@ -10,3 +10,7 @@ TextLinkTool* COrvaloUnekView::GetTextLinkTool() {
 }
 
 void COrvaloUnekView::DeleteTextLinkTool() { m_pLinkTool.reset(); }
+
+bool COrvaloUnekView::IsObjectSelected() const {
+  return m_nMouseMode == MOUSE_MODE_LINK_TEXT && m_pLinkTool && m_pLinkTool->HasChain();
+}

@@ -470,7 +470,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsTextBlockEdited() const;
   bool IsTextEditActive() const { return m_nMouseMode == MOUSE_MODE_TEXT_EDIT || m_nMouseMode == MOUSE_MODE_TEXT_PLUS; }
   bool IsEditingText() const { return IsTextEditActive() && IsTextBlockEdited(); }
-  bool IsObjectSelected() const { return false; }
+  // The Link text tool holds a chosen chain (mode 9).
+  bool IsObjectSelected() const;
   bool IsObjectToolActive() const;
   bool ObjectToolHasSelection() const;
   int GetSelectedObjectCount() const;

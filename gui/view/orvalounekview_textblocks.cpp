@@ -28,6 +28,7 @@
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 #include "platform/gui/msgbox.h"
@@ -226,11 +227,12 @@ bool COrvaloUnekView::ShowGalleyAttributes(ZPVisual* block) {
 
 void COrvaloUnekView::SplitTextBoxes() {
   CViewPresetBracket preset(this);
-  // (The text-link tool's chosen chain is split first; that tool comes with Link text mode.)
-  if (CaretLine(*this)) {
-    // The editor's own split of its chain is not there yet: said, rather than done silently.
-    dvkErrorNotInVersion("CTextEditor::SplitTextBlocks");
-    ShowLastError();
+  TextLinkTool* link = FindTextLinkTool();
+  if (link && m_nMouseMode == MOUSE_MODE_LINK_TEXT && link->HasChain()) {
+    link->SplitChain();
+    link->DisconnectChain();
+  } else if (CaretLine(*this)) {
+    if (m_pTextEditor) m_pTextEditor->SplitTextBlocks();
   } else if (ObjectToolHasSelection()) {
     if (UnekSelectObj* tool = GetSelectObj()) tool->SplitSelectedBlocks();
     textEdited(*this);
@@ -240,7 +242,10 @@ void COrvaloUnekView::SplitTextBoxes() {
 
 void COrvaloUnekView::MergeTextBoxes() {
   CViewPresetBracket preset(this);
-  if (ZPTLine* caret = CaretLine(*this)) {
+  TextLinkTool* link = FindTextLinkTool();
+  if (link && m_nMouseMode == MOUSE_MODE_LINK_TEXT && link->HasChain()) {
+    JoinGalleys(link->chain, MOUSE_MODE_LINK_TEXT);
+  } else if (ZPTLine* caret = CaretLine(*this)) {
     JoinGalleys(caret, MOUSE_MODE_TEXT_EDIT);
   } else if (ObjectToolHasSelection() && GetSelectedObjectCount() > 1) {
     UnekSelectObj* tool = GetSelectObj();

@@ -71,13 +71,14 @@ void RunInner() {
   ASSERT_NE(prefs, nullptr);
   prefs->rulerVisible = 1;
   prefs->showFields = 0;
-  // The switch is on, but no ruler shows: the item is not ticked, and choosing it says so.
+  // The switch is on, but no ruler shows: the item is not ticked; choosing it shows the rulers.
   EXPECT_EQ(UpdateCommand(frame, ID_VIEW_RULERS).check, 0);
   shown.clear();
   EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_RULERS, CN_COMMAND, nullptr));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Rulers"), wxString::npos) << shown[0];
-  EXPECT_NE(shown[0].find("not available"), wxString::npos) << shown[0];
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(UpdateCommand(frame, ID_VIEW_RULERS).check, 1);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_RULERS, CN_COMMAND, nullptr));
+  EXPECT_EQ(UpdateCommand(frame, ID_VIEW_RULERS).check, 0);
   EXPECT_EQ(UpdateCommand(frame, ID_TOGGLE_TEXT_FIELDS).check, 0);
   prefs->rulerVisible = 0;
   prefs->showFields = 1;

@@ -127,19 +127,10 @@ namespace {
 TEST_F(RulerBarWindow, ViewRulersShowsAndHidesTheDockedRuler) {
   if (!doctest::OnTheDisplay(kInner)) return;
   CMainFrame& frame = *world->frame;
-  // Docked as the frame docks it, in place of the empty strip.
+  // The frame docks the ruler bar, hidden.
   wxAuiManager& manager = frame.GetAuiManager();
-  wxWindow* strip = manager.GetPane("Ruler").window;
-  ASSERT_NE(strip, nullptr);
-  // Until a ruler bar is docked the command is not available.
-  frame.OnViewRulers();
-  ASSERT_EQ(world->messages.size(), 1u);
-  world->messages.clear();
-  ASSERT_TRUE(manager.DetachPane(strip));
-  strip->Hide();
-  auto* ruler = new CRulerBar(&frame, 3216);
-  ASSERT_TRUE(manager.AddPane(ruler, wxAuiPaneInfo().Name("Ruler").Top().Layer(5).CaptionVisible(false).Hide()));
-  manager.Update();
+  ASSERT_NE(dynamic_cast<CRulerBar*>(manager.GetPane("Ruler").window), nullptr);
+  EXPECT_FALSE(manager.GetPane("Ruler").IsShown());
   AppPrefs* prefs = GetAppPrefs();
   ASSERT_NE(prefs, nullptr);
   prefs->rulerVisible = 0;
