@@ -16,6 +16,7 @@
 #include "edit/zpselect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/strings.h"
@@ -745,23 +746,12 @@ void CUnekTextRect::SetFrame(int32_t top, int32_t bottom, int32_t left, int32_t 
   oversetShown = 0;
 }
 
-namespace {
-bool& oversetPending() {
-  static bool pending = false;  // the main thread's only
-  return pending;
-}
-}  // namespace
-
-bool TakeTextOversetPending() {
-  const bool was = oversetPending();
-  oversetPending() = false;
-  return was;
-}
-
 void CUnekTextRect::SetOverset(int flag) {
   oversetShown = uint8_t(flag & 0xFF);
-  // The application's idle processing turns the flag into the overset warning (command 40142).
-  if (oversetShown) oversetPending() = true;
+  // The editor keeps the overset-pending flag that the application's idle processing turns into
+  // the overset warning (command 40142).
+  if (oversetShown && view)
+    if (CTextEditor* editor = view->FindTextEditor()) editor->oversetPending = 1;
 }
 
 int CUnekTextRect::HitTest(ViewPoint point) {

@@ -219,10 +219,6 @@ class CUnekSelectRect : public PallexSelectRect {
   int IsLeftLockedAt(int rotation) const;
 };
 
-// Whether a text box frame met overflowing text since the last call (the overset warning is due);
-// the flag is cleared.
-bool TakeTextOversetPending();
-
 // The frame of one text box of the in-place text editor: edge handles with bars and the overset
 // mark.
 class CUnekTextRect : public PallexSelectRect {

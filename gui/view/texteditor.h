@@ -199,6 +199,9 @@ class CTextEditor : public BandTracker {
   std::vector<CUnekTextRect*> frameMarks;
   int heldFlags = 0;
   ViewPoint heldPoint{0, 0};
+  // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
+  // it clears the flag.
+  int oversetPending = 0;
 
   // ---- Construction and life cycle (17.120)
   int BeginEditing();

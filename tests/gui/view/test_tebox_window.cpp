@@ -159,6 +159,7 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_NEAR(after.xMin, boxed.xMin + 50, 2);
   EXPECT_NEAR(after.yMin, boxed.yMin + 100, 2);
   EXPECT_EQ(run("qpdf --check " + q(moved)).status, 0);
+
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
@@ -262,6 +263,15 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   EXPECT_LT(inside.yMax, kPageHeight - 500);
   EXPECT_NEAR(word(out, "Free").xMin, 100, 3);
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+
+  // A press held still on the text goes to the Object tool (which replays it there).
+  const pdftotextwords::Word free = word(out, "Free");
+  te.heldPoint = at(view, float(free.xMin + 8), float(kPageHeight - (free.yMin + free.yMax) / 2));
+  te.heldFlags = 0;
+  te.OnHoldTimer();
+  EXPECT_EQ(te.holdTimer, 0);
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  view.OnLButtonUp(0, te.heldPoint);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
