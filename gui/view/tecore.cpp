@@ -181,6 +181,12 @@ void CTextEditor::EndEditing() {
     InvalidateChain(caretLine, true);
   }
   FreeFrameMarks();
+  EraseAllTextFrames();
+  StopLinkFrame();
+  if (dragCreating) CancelDragCreate();
+  // A link begun from a box's port ends with the block.
+  view->SetLinkDragging(false);
+  linkTarget = nullptr;
   ClearPosition();
   caretLine = nullptr;
   caretIndex = -1;
