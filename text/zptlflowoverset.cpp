@@ -8,33 +8,32 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptline.h"
-#include "text/zptline_caret.h"
 
 namespace {
 
 constexpr int32_t kMaxLines = 10000000;
-// How far a line may reach below its box (descenders, rounding) and still count as inside it.
-constexpr float kBelowTolerance = 1.0f;
 
 }  // namespace
 
 namespace {
 
-// The first line of the box, after its first, that reaches below the box; NULL when none does.
+// The first line of the box, after its first, that stands below the box; NULL when none does.
 ZPTLine* firstLineBelow(ZPTextGalley* box) {
   ZPTLine* first = box ? zpGalleyGetFirstLine(box) : nullptr;
   if (!first) return nullptr;
-  ZPRect bounds{0, 0, 0, 0};
-  zpGroupGetBBox(box, &bounds);
+  // The lines' boxes and the box's bounds, both in the page's own space.
+  ZPRect bounds = box->group.header.bbox;
   dvkRectNormalise(&bounds);
   bool firstOfBox = true;
   int32_t guard = 0;
   for (ZPTLine* l = first; l && l->galley == box && guard < kMaxLines; l = l->next, guard++) {
     if (l->count == 0) continue;
-    ZPRect r{0, 0, 0, 0};
-    if (!firstOfBox && zpTLGetPageRect(l, &r)) {
+    if (!firstOfBox) {
+      ZPRect r = l->box;
       dvkRectNormalise(&r);
-      if (r.bottom < bounds.bottom - kBelowTolerance) return l;
+      // More than half of the line below the box: a line whose descenders or rounding reach out
+      // stays where it is.
+      if ((r.top + r.bottom) / 2 < bounds.bottom) return l;
     }
     firstOfBox = false;
   }

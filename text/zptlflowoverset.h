@@ -7,9 +7,9 @@ struct ZPTLine;
 struct ZPTextGalley;
 
 // Whether text runs out of the box: lines that do not fit it (zpGalleyIsOverset), or a line after
-// its first that reaches more than a point below its bottom.
+// its first that stands more than half below its bottom.
 int zpGalleyHasOverflow(ZPTextGalley* box);
-// The lines of the box, from the first that reaches more than a point below the box's bottom to its
+// The lines of the box, from the first that stands more than half below the box's bottom to its
 // last, are marked clipped (the box's first line stays: a box too low for one line keeps it), so
 // that zpGalleyFlowOverset moves them on. 1 when any was marked, else 0.
 int zpGalleyClipOverflow(ZPTextGalley* box);
