@@ -1,6 +1,46 @@
 // The frame's switches for what the text editor shows: text box frames and invisible characters.
+// The preferences keep the switches (written with the others when the program ends); the active
+// view's editor shows the change at once.
+#include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "pdf/zpsettings.h"
+#include "text/zptline.h"
 
-void CMainFrame::OnToggleTextFrames() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFrames"); }
-void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
+void CMainFrame::OnToggleTextFrames() {
+  AppPrefs* prefs = GetAppPrefs();
+  COrvaloUnekView* view = ActiveView();
+  CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
+  // The marks shown go with the old setting, and come back with the new one.
+  if (editor && editor->caretLine) {
+    editor->HideCaretMark();
+    editor->EraseFrameMarks(0);
+  } else if (editor) {
+    editor->EraseAllTextFrames();
+  }
+  prefs->showTextBoxes = prefs->showTextBoxes ? 0 : 1;
+  if (!editor) return;
+  if (editor->caretLine) {
+    editor->DrawFrameMarks(1);
+    editor->ShowCaretMark();
+  } else if (prefs->showTextBoxes) {
+    editor->DrawAllTextFrames(0);
+  }
+}
+
+void CMainFrame::OnToggleShowInvisibles() {
+  AppPrefs* prefs = GetAppPrefs();
+  prefs->showInvisibles = prefs->showInvisibles ? 0 : 1;
+  COrvaloUnekView* view = ActiveView();
+  CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
+  // Text Plus shows no invisible characters whatever the setting.
+  if (editor && editor->textPlus) return;
+  zpSetShowInvisibles(prefs->showInvisibles);
+  if (editor && editor->caretLine) {
+    if (prefs->showInvisibles) zpTLShowInvisibles(editor->caretLine);
+    else zpTLHideInvisibles(editor->caretLine);
+    editor->InvalidateChain(editor->caretLine, true);
+  }
+}

@@ -14,9 +14,9 @@
 #include "document/zppage.h"
 #include "document/zpguides.h"
 #include "edit/zpselect.h"
-#include "gui/controls/resource.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/strings.h"
@@ -165,10 +165,14 @@ void PallexSelectRect::Init(COrvaloUnekView* v, uint32_t colour, const ViewRect&
   handlesPending = 0;
 }
 
-void PallexSelectRect::Reset() {
+void PallexSelectRect::ClearMarks() {
   for (const SelectRectMark& mark : m_marks) InvalidateMark(mark);
   m_marks.clear();
   originShown = 0;
+}
+
+void PallexSelectRect::Reset() {
+  ClearMarks();
   frameRect = startRect = ViewRect{0, 0, 0, 0};
   quad = startQuad = ZPQuad{};
   state = SELRECT_IDLE;
@@ -743,11 +747,11 @@ void CUnekTextRect::SetFrame(int32_t top, int32_t bottom, int32_t left, int32_t 
 }
 
 void CUnekTextRect::SetOverset(int flag) {
-  const uint8_t was = oversetShown;
   oversetShown = uint8_t(flag & 0xFF);
-  // The frame's warning goes to the frame once for each time its text starts to overflow.
-  if (oversetShown && !was)
-    if (ViewHost* host = ViewHost::Get()) host->PostCommand(ID_TEXT_BLOCK_ALIGN_FULL);
+  // The editor keeps the overset-pending flag that the application's idle processing turns into
+  // the overset warning (command 40142).
+  if (oversetShown && view)
+    if (CTextEditor* editor = view->FindTextEditor()) editor->oversetPending = 1;
 }
 
 int CUnekTextRect::HitTest(ViewPoint point) {
@@ -757,9 +761,26 @@ int CUnekTextRect::HitTest(ViewPoint point) {
   return h;
 }
 
+int CUnekTextRect::HitTestBorder(ViewPoint point) const {
+  if (rectEmpty(frameRect)) return 0;
+  constexpr int32_t kReach = 2;  // pixels either side of the frame's line
+  const ViewRect& r = frameRect;
+  const bool inOuter = point.x >= r.left - kReach && point.x <= r.right + kReach && point.y >= r.top - kReach &&
+                       point.y <= r.bottom + kReach;
+  const bool inInner = point.x > r.left + kReach && point.x < r.right - kReach && point.y > r.top + kReach &&
+                       point.y < r.bottom - kReach;
+  return inOuter && !inInner ? 1 : 0;
+}
+
 int CUnekTextRect::Press(ViewPoint point) {
   lastHit = HitTest(point);
-  if (lastHit == 0) return 0;
+  if (lastHit == 0) {
+    // The border away from the handles moves the whole box.
+    if (!HitTestBorder(point)) return 0;
+    lastHit = 1;
+    BeginMove(point);
+    return 1;
+  }
   if (lastHit != 9) BeginStretch(lastHit);
   return 1;
 }

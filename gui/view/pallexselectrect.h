@@ -169,6 +169,8 @@ class PallexSelectRect {
   void ClientToPageOn(int32_t onPage, ViewPoint client, ZPPoint* out) const;
   // Shows the mark when it is not shown, else takes it away; the area is painted again.
   void ToggleMark(SelectRectMark mark);
+  // Takes every mark off (their areas are painted again); the frame's geometry stays.
+  void ClearMarks();
   void InvalidateMark(const SelectRectMark& mark) const;
   void DrawHandleBar(const ViewRect& square, int at, bool vertical);
   void ShowMoveStatus();
@@ -233,6 +235,11 @@ class CUnekTextRect : public PallexSelectRect {
   void StretchTo(ViewPoint point) { PallexSelectRect::StretchTo(point, 0, 1); }
   void DrawFrame(int frameOnly);
   void DrawOversetMark();
+  // Takes every mark the frame shows off the view, keeping its place (the editor erases its
+  // frames this way whatever gesture state they are in).
+  void EraseMarks() { ClearMarks(); }
+  // A point on the frame's border, away from its handles: the press there moves the box.
+  int HitTestBorder(ViewPoint point) const;
 
   uint8_t oversetShown = 0;
   GalleyRec* galley = nullptr;

@@ -21,6 +21,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
 #include "gui/view/teclipboard_format.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
@@ -162,8 +163,10 @@ int CTextEditor::BeginEditing() {
   if (caretLine) {
     zpTLShowInvisibles(caretLine);
     InvalidateChain(caretLine, true);
-    UpdateUI();
+    ShowRuler();
+    RelinkText();
   }
+  FixTextOnBegin();
   return editingStarted;
 }
 
@@ -178,6 +181,12 @@ void CTextEditor::EndEditing() {
     InvalidateChain(caretLine, true);
   }
   FreeFrameMarks();
+  EraseAllTextFrames();
+  StopLinkFrame();
+  if (dragCreating) CancelDragCreate();
+  // A link begun from a box's port ends with the block.
+  view->SetLinkDragging(false);
+  linkTarget = nullptr;
   ClearPosition();
   caretLine = nullptr;
   caretIndex = -1;
@@ -199,7 +208,19 @@ void CTextEditor::ForgetDocument() {
   caretShown = framesShown = 0;
   shownCaret.reset();
   shownSelection.clear();
-  shownFrames.clear();
+  // The frame marks name boxes of the document going: they go without touching them.
+  for (CUnekTextRect* mark : frameMarks) {
+    free(mark->galley);
+    mark->galley = nullptr;
+    delete mark;
+  }
+  frameMarks.clear();
+  frameMarkCount = 0;
+  pageFrames.clear();
+  pageFrameCount = 0;
+  pageFramesShown = false;
+  hoverGroup = nullptr;
+  linkFrameShown = 0;
   typingRunOpen = 0;
   editingStarted = 0;
   hoverGroup = nullptr;
@@ -283,10 +304,11 @@ void CTextEditor::OnTimer(int id) {
   if (id == TE_TIMER_TYPING) {
     CheckTypedRun();
   } else if (id == TE_TIMER_HOLD) {
-    KillTimer(TE_TIMER_HOLD);
+    OnHoldTimer();
+  } else if (textPlus && view && view->GetMouseMode() == MOUSE_MODE_TEXT_PLUS) {
+    StepLinkFrame();
   } else {
-    // No marching frame is shown in this version: the timer only goes.
-    KillTimer(TE_TIMER_LINK_FRAME);
+    KillLinkFrameTimer();
   }
 }
 

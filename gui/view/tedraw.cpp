@@ -1,7 +1,7 @@
-// The in-place text editor's marks: the caret, the selection highlight and the frames of the edited
-// block's boxes. Each mark is state kept in page points (so that it stays on the page when the view
-// scrolls or zooms); showing or hiding it asks for its area to be painted again, and the view's
-// paint draws what is shown (PaintMarks). The caret blinks from the view's idle processing.
+// The in-place text editor's marks: the caret and the selection highlight (the boxes' frames are
+// tebox.cpp's and tehover.cpp's). Each mark is state kept in page points (so that it stays on the
+// page when the view scrolls or zooms); showing or hiding it asks for its area to be painted again,
+// and the view's paint draws what is shown (PaintMarks). The caret blinks from the view's idle processing.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int32_t kMaxLines = 10000000;
-
 // The client rectangle round a page quad, grown by grow pixels.
 ViewRect quadClientRect(COrvaloUnekView* view, int32_t page, const ZPQuad& quad, int32_t grow) {
   ViewPoint v[4];
@@ -43,15 +41,6 @@ ViewRect quadClientRect(COrvaloUnekView* view, int32_t page, const ZPQuad& quad,
 
 void refresh(COrvaloUnekView* view, const ViewRect& r) {
   if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
-}
-
-ZPQuad quadOfRect(const ZPRect& r) {
-  ZPQuad q;
-  q.pt[0] = ZPPoint{r.left, r.bottom};
-  q.pt[1] = ZPPoint{r.left, r.top};
-  q.pt[2] = ZPPoint{r.right, r.top};
-  q.pt[3] = ZPPoint{r.right, r.bottom};
-  return q;
 }
 
 }  // namespace
@@ -157,44 +146,6 @@ void CTextEditor::HideSelection() {
   selection = nullptr;
 }
 
-// ---- Frames of the edited block ---------------------------------------------------------------
-
-void CTextEditor::DrawFrameMarks(int withPageFrames) {
-  if (framesShown || !withPageFrames || !caretLine || !marksEnabled) return;
-  std::vector<ZPTextGalley*> seen;
-  int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(caretLine); l && guard < kMaxLines; l = l->next, guard++) {
-    ZPTextGalley* box = l->galley;
-    if (!box || std::find(seen.begin(), seen.end(), box) != seen.end()) continue;
-    seen.push_back(box);
-    ZPRect r{0, 0, 0, 0};
-    zpGroupGetBBox(box, &r);
-    dvkRectNormalise(&r);
-    if (dvkRectIsEmpty(&r)) continue;
-    const int32_t page = zpTLGetPageNum(l);
-    shownFrames.push_back(ShownQuad{page, quadOfRect(r)});
-    refresh(view, quadClientRect(view, page, quadOfRect(r), 3));
-  }
-  frameMarkCount = int32_t(shownFrames.size());
-  framesPage = view->GetCurPageNum();
-  framesShown = 1;
-  ShowSelection();
-}
-
-void CTextEditor::EraseFrameMarks(int) {
-  if (!framesShown || !marksEnabled) return;
-  HideSelection();
-  for (const ShownQuad& f : shownFrames) refresh(view, quadClientRect(view, f.page, f.quad, 3));
-  shownFrames.clear();
-  framesShown = 0;
-}
-
-void CTextEditor::FreeFrameMarks() {
-  // The frames are plain state: nothing of the toolkit's to let go.
-  frameMarks.clear();
-  frameMarkCount = 0;
-}
-
 // ---- Paint ------------------------------------------------------------------------------------
 
 void CTextEditor::PaintMarks(wxDC& dc) {
@@ -208,12 +159,8 @@ void CTextEditor::PaintMarks(wxDC& dc) {
     }
   };
   wxPoint p[4];
-  dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  for (const ShownQuad& f : shownFrames) {
-    client(f.page, f.quad, p);
-    dc.DrawPolygon(4, p);
-  }
+  // The frame marks themselves are the view's selection frames (PaintSelectRects).
+  PaintBoxMarks(dc);
   if (!shownSelection.empty()) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(51, 136, 255, 96)));

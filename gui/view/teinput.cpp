@@ -4,19 +4,23 @@
 // paragraph), the arrow, Home and End keys move the caret, and the editing commands move it by
 // words and to the ends of the block.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <wx/utils.h>
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "document/zpguides.h"
 #include "document/zppage.h"
 #include "edit/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
+#include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -83,6 +87,21 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
     return 0;
   }
   activity = 1;
+  {
+    // A box dragged out from here starts at the press.
+    const ViewPoint v = view->GetLayout().ClientToView(client);
+    lastMouseX = v.x;
+    lastMouseY = v.y;
+  }
+  // A press on a frame mark of the edited block moves or resizes the box, or (its overset square)
+  // starts a link to a new box.
+  if (BeginFrameMarkDrag(client)) {
+    dvkPageFree(analysed);
+    const ViewPoint v = view->GetLayout().ClientToView(client);
+    lastMouseX = v.x;
+    lastMouseY = v.y;
+    return 1;
+  }
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = clock ? clock() : 0;
@@ -111,8 +130,14 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
       caretIndex = -1;
       ClearTextToolBar();
       if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
-      ReportNoEditableText();
-      return 0;
+      if (!textPlus) {
+        ReportNoEditableText();
+        return 0;
+      }
+    }
+    if (textPlus) {
+      const int rc = TextPlusPress(page, client, &line, flags);
+      if (rc >= 0) return rc;
     }
     caretLine = line;
     caretIndex = -1;
@@ -140,10 +165,43 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   ShowSelection();
   ShowCaretMark();
   UpdateUI();
+  if (!editingStarted) return BeginEditing();
+  // Held still on the text, the press goes to the Object tool (OnHoldTimer).
+  StartTimer(TE_TIMER_HOLD, 400);
+  heldFlags = flags;
+  heldPoint = client;
   return 1;
 }
 
 int CTextEditor::OnMouseMove(ViewPoint client) {
+  if (view->GetCurPageNum() < 0) return 0;
+  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  // A new box dragged out where no block is edited (or from a link port).
+  const bool linking = view->IsLinkDragging() && linkTarget;
+  if (!dragCreating && !DraggedFrameMark() && ((!caretLine && !textPlus) || linking)) {
+    // The band starts where the button went down.
+    ZPPoint shown{0, 0};
+    COrvaloUnekViewLayout& layout = view->GetLayout();
+    const int32_t onPage = layout.ScreenToPagePoint(ViewPoint{lastMouseX, lastMouseY}, &shown);
+    ZPDoc* pdf = Pdf();
+    if (onPage < 0 || !pdf || !zpDocGetLoadedPage(pdf, onPage)) return 0;
+    zpDocSnapPoint(pdf, onPage, &shown);
+    dragCreating = 1;
+    page = onPage;
+    StartBand(shown, 1);
+    view->BeginMouseTracking(false);
+  }
+  if (dragCreating) {
+    ZPPoint shown{0, 0};
+    COrvaloUnekViewLayout& layout = view->GetLayout();
+    if (layout.ScreenToPagePointOn(page, layout.ClientToView(client), &shown) != 0) return 0;
+    if (std::fabs(shown.x - bandRect.right) >= 5e-4f || std::fabs(shown.y - bandRect.bottom) >= 5e-4f) TrackBand(shown, true);
+    return 0;
+  }
+  if (CUnekTextRect* mark = DraggedFrameMark()) {
+    DragFrameMark(mark, client);
+    return 0;
+  }
   if (!caretLine || caretIndex < 0 || !view->IsMouseTracking()) return 0;
   ZPPoint point{0, 0};
   const int32_t page = zpTLGetPageNum(caretLine);
@@ -167,6 +225,21 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 int CTextEditor::OnLButtonUp() {
   view->EndMouseTracking();
   if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (dragCreating && !checkBoxBox) {
+    RemoveBand();
+    dragCreating = 0;
+    tracking = 0;
+    HideCaretMark();
+    EraseFrameMarks(0);
+    StopLinkFrame();
+    // The box could not be made: the engine's message says why.
+    if (CreateTextBox(1) != 0) ShowMessageUtf8(dvkErrorGetMessage());
+    DrawFrameMarks(1);
+    ShowCaretMark();
+    UpdateUI();
+    return 1;
+  }
+  if (CUnekTextRect* mark = DraggedFrameMark()) return EndFrameMarkDrag(mark);
   // A press and release on one place leave no selection behind.
   if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
   return 0;
@@ -287,7 +360,17 @@ void CTextEditor::MoveCaretBy(int vk) {
 }
 
 int CTextEditor::OnKeyDown(int vk) {
-  if (vk == TE_VK_CONTROL) return 0;
+  if (vk == TE_VK_CONTROL) {
+    StopLinkFrame();
+    return 0;
+  }
+  // Esc in a link drag only ends the link drag.
+  if (vk == TE_VK_ESCAPE && view->IsLinkDragging()) {
+    view->SetLinkDragging(false);
+    linkTarget = nullptr;
+    view->SetModeCursor(view->GetMouseMode());
+    return 1;
+  }
   if (!caretLine) return 0;
   const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;

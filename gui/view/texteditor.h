@@ -105,6 +105,17 @@ struct LegibleZoomStep {
   double factor;  // the factor for mode 3
 };
 LegibleZoomStep NextLegibleZoom(double caretHeight, double factor, bool firstStep);
+// The rectangle of a new text box from the rubber band (page points): normalised; unusable when
+// narrower than 5 units; with minHeight a box lower than 1.4 font sizes is raised to that height.
+ZPRect NewTextBoxRect(const ZPRect& band, float fontSize, bool minHeight, bool* usable);
+// Whether a box's frame shows the overset square: lines of it do not fit, or it is the last box of
+// a chain whose text runs out of its boxes.
+bool TextBoxOverflows(ZPTextGalley* box);
+// The font size of a new text box from the "Font Size" preference: 1 to 288, else 12.
+float TextBoxFontSize(const char* preference);
+// One step of the Text Plus marching frame: whether the frame's pixel at position k along its
+// edges (clockwise from the top-left corner) is on for the phase (2 on, 3 off).
+bool MarchingFrameDotOn(int32_t k, int32_t phase);
 // The character OnChar inserts for a typed code: Enter is a paragraph end (10) unless Shift is held
 // (a line break, 13); tab and 10 stay; other control characters, Esc and 0 give 0 (not consumed).
 uint32_t TypedCharacter(uint32_t ch, bool shift);
@@ -188,6 +199,9 @@ class CTextEditor : public BandTracker {
   std::vector<CUnekTextRect*> frameMarks;
   int heldFlags = 0;
   ViewPoint heldPoint{0, 0};
+  // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
+  // it clears the flag.
+  int oversetPending = 0;
 
   // ---- Construction and life cycle (17.120)
   int BeginEditing();
@@ -275,8 +289,16 @@ class CTextEditor : public BandTracker {
   int HitTestFrameMarks(ViewPoint client);
   int BeginFrameMarkDrag(ViewPoint client);
   void OnScrollDuringDrag(int direction);
+  // The frame mark in a move or stretch (null when none), one step of it to a client point, and
+  // its end: the box takes the frame's place in one undo step "resize".
+  CUnekTextRect* DraggedFrameMark() const;
+  void DragFrameMark(CUnekTextRect* mark, ViewPoint client);
+  int EndFrameMarkDrag(CUnekTextRect* mark);
   ZPTLine* FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint);
   void CreateTextBoxAt(int32_t onPage, ViewPoint viewPoint, ZPPoint pagePoint, int flags);
+  // A press in Text Plus mode on a page: a check box toggles, no box starts one (CreateTextBoxAt);
+  // both answer 0 (not consumed). -1 with *line the Text Plus line to place the caret in.
+  int TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line, int flags);
   int CreateTextBox(int minHeight);
   ZPFont* GetCurrentFont();
   float GetToolbarFontSize();
@@ -380,7 +402,16 @@ class CTextEditor : public BandTracker {
   };
   std::optional<ShownCaret> shownCaret;
   std::vector<ShownQuad> shownSelection;
-  std::vector<ShownQuad> shownFrames;
+  // The run-around outline of the edited block is shown with its frames.
+  bool outlineShown = false;
+  // The other boxes' frames shown ("Show Text Boxes"), and whether the marching frame is drawn.
+  bool pageFramesShown = false;
+  // The paint of the boxes' marks: the page frames, the run-around outline, the marching frame
+  // and the rubber band of a new box.
+  void PaintBoxMarks(wxDC& dc);
+  // The client rectangle of the marching frame (hover rectangle on the hover page).
+  ViewRect LinkFrameClientRect();
+  void RefreshLinkFrame();
   // The first character of the open typing run (the run's start, wherever reflows put it).
   ZPVisual* runChar = nullptr;
   // Analysis pages with unsaved edits that an earlier block left: held until the document goes.

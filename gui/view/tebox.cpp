@@ -1,0 +1,484 @@
+// The text boxes of the in-place text editor: the frame marks of the edited block's boxes (a
+// CUnekTextRect per box, whose handles resize the box and whose border moves it, with the red
+// overset square as the box's link port), dragging out a new text box with the rubber band,
+// creating the box and linking it after the box whose port was pressed, and handing a press held
+// still on text to the Object tool.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include <wx/utils.h>
+
+#include "analysis/dvkpage.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zpguides.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsearch.h"
+#include "fonts/zpfontsubst.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
+#include "runtime/diag.h"
+#include "pdf/zpsettings.h"
+#include "edit/zpcharedit.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/quad.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_chain.h"
+#include "text/zptlflowoverset.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptline.h"
+#include "text/zptlreflow.h"
+
+namespace {
+
+// An undo group of the document's selection object, closed on every way out.
+class BoxUndoGroup {
+ public:
+  BoxUndoGroup(ZPSelect* select, const char16_t* label, int32_t mode) : m_select(select) {
+    m_open = select && zpSelectUndoBeginMarkIChar(select, label, mode) == 0;
+  }
+  ~BoxUndoGroup() {
+    if (m_open) zpSelectUndoEndMark(m_select);
+  }
+  BoxUndoGroup(const BoxUndoGroup&) = delete;
+  BoxUndoGroup& operator=(const BoxUndoGroup&) = delete;
+
+ private:
+  ZPSelect* m_select;
+  bool m_open = false;
+};
+
+bool rectsNear(const ZPRect& a, const ZPRect& b) {
+  constexpr float kTolerance = 5e-4f;
+  return std::fabs(a.top - b.top) <= kTolerance && std::fabs(a.left - b.left) <= kTolerance &&
+         std::fabs(a.bottom - b.bottom) <= kTolerance && std::fabs(a.right - b.right) <= kTolerance;
+}
+
+// The quarter turn of a page of the view's document (none without one).
+DVKQuadSpace pageQuadSpace(COrvaloUnekView* view, int32_t page) {
+  DVKQuadSpace space{};
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr) dvkDocGetPageQuadSpace(&space, analysis, page);
+  return space;
+}
+
+ZPQuad quadOf(const ZPRect& r) {
+  ZPQuad q;
+  q.pt[0] = ZPPoint{r.left, r.bottom};
+  q.pt[1] = ZPPoint{r.left, r.top};
+  q.pt[2] = ZPPoint{r.right, r.top};
+  q.pt[3] = ZPPoint{r.right, r.bottom};
+  return q;
+}
+
+}  // namespace
+
+// ---- Rules ------------------------------------------------------------------------------------
+
+ZPRect NewTextBoxRect(const ZPRect& band, float fontSize, bool minHeight, bool* usable) {
+  ZPRect r = band;
+  dvkRectNormalise(&r);
+  *usable = r.right - r.left >= 5;
+  if (*usable && minHeight && r.top - r.bottom < 1.4f * fontSize) r.top = r.bottom + 1.4f * fontSize;
+  return r;
+}
+
+float TextBoxFontSize(const char* preference) {
+  char* end = nullptr;
+  const double v = preference ? strtod(preference, &end) : 0;
+  return end && end != preference && v >= 1 && v <= 288 ? float(v) : 12.0f;
+}
+
+bool TextBoxOverflows(ZPTextGalley* box) {
+  if (!box) return false;
+  if (zpGalleyIsOverset(box)) return true;
+  // Text the chain's boxes cannot hold runs out of its last box.
+  ZPTLine* first = zpGalleyGetFirstLine(box);
+  if (!first || zpGalleyGetFitState(zpTLGetFirstLine(first), nullptr) != 1) return false;
+  ZPTLine* last = zpTLGetLastLine(first);
+  return last && last->galley == box;
+}
+
+// ---- Frame marks of the edited block --------------------------------------------------------------
+
+void CTextEditor::BuildFrameMarks(int32_t onPage) {
+  if (!caretLine) return;
+  ZPTextGalley** boxes = nullptr;
+  const int32_t count = zpTLGetGalleys(caretLine, onPage, textPlus, &boxes);
+  for (int32_t i = 0; boxes && i < count; i++) {
+    ZPTextGalley* g = boxes[i];
+    auto* record = static_cast<GalleyRec*>(dvkMalloc(sizeof(GalleyRec), "GalleyRec"));
+    if (!record) break;
+    record->group = &g->group.header;
+    zpGroupGetBBox(g, &record->box);
+    auto* mark = new CUnekTextRect();
+    mark->Init(view, ViewRect{0, 0, 0, 0}, record, zpTLGetPageNum(zpGalleyGetFirstLine(g)));
+    frameMarks.push_back(mark);
+    PlaceFrameMark(mark);
+  }
+  free(boxes);
+  frameMarkCount = int32_t(frameMarks.size());
+}
+
+void CTextEditor::PlaceFrameMark(CUnekTextRect* mark) {
+  if (!mark || !mark->galley) return;
+  // The box as the page is shown (zpGroupGetBBox turns it so).
+  ZPRect shown = mark->galley->box;
+  dvkRectNormalise(&shown);
+  const ViewRect c = BandClientRect(view, mark->page, shown, 0);
+  mark->SetFrame(c.top, c.bottom, c.left, c.right, quadOf(shown));
+}
+
+void CTextEditor::UpdateFrameMark(CUnekTextRect* mark) {
+  if (!mark || !mark->galley) return;
+  auto* g = reinterpret_cast<ZPTextGalley*>(mark->galley->group);
+  ZPRect now{0, 0, 0, 0};
+  zpGroupGetBBox(g, &now);
+  if (!rectsNear(now, mark->galley->box)) {
+    mark->galley->box = now;
+    PlaceFrameMark(mark);
+  }
+  mark->SetOverset(TextBoxOverflows(g) ? 1 : 0);
+}
+
+void CTextEditor::DrawFrameMarks(int withPageFrames) {
+  if (framesShown) return;
+  const AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->showTextBoxes && withPageFrames) DrawAllTextFrames(1);
+  if (!withPageFrames || !caretLine || !marksEnabled) return;
+  // Every box of the chain carries its mark, on whichever page of the view it stands.
+  const int32_t onPage = -1;
+  if (frameMarks.empty()) BuildFrameMarks(onPage);
+  for (CUnekTextRect* mark : frameMarks) {
+    UpdateFrameMark(mark);
+    mark->DrawFrame(mark->state != SELRECT_IDLE ? 1 : 0);
+  }
+  DrawGalleyOutline();
+  ShowSelection();
+  framesPage = view->GetCurPageNum();
+  framesShown = 1;
+}
+
+void CTextEditor::EraseFrameMarks(int) {
+  const AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->showTextBoxes) EraseAllTextFrames();
+  if (!framesShown || !marksEnabled || !caretLine || !view->GetCanvas()) return;
+  HideSelection();
+  // Whatever a mark shows goes (handles, overset square and guides with the frame).
+  for (CUnekTextRect* mark : frameMarks) mark->EraseMarks();
+  outlineShown = false;
+  framesShown = 0;
+}
+
+void CTextEditor::FreeFrameMarks() {
+  for (CUnekTextRect* mark : frameMarks) {
+    GalleyRec* record = mark->galley;
+    delete mark;  // its marks leave the view with it
+    free(record);
+  }
+  frameMarks.clear();
+  frameMarkCount = 0;
+  framesShown = 0;
+}
+
+// ---- Frame-mark gestures ----------------------------------------------------------------------
+
+int CTextEditor::HitTestFrameMarks(ViewPoint client) {
+  if (frameMarks.empty()) return 0;
+  if (ViewHost* host = ViewHost::Get(); host && host->WorkMode() != 2) return 0;
+  for (CUnekTextRect* mark : frameMarks)
+    if (mark->state != SELRECT_IDLE) return mark->dragHandle ? mark->dragHandle : 1;
+  for (CUnekTextRect* mark : frameMarks)
+    if (int hit = mark->HitTest(client)) return hit;
+  return 0;
+}
+
+int CTextEditor::BeginFrameMarkDrag(ViewPoint client) {
+  if (frameMarks.empty()) {
+    frameHit = 0;
+    return 0;
+  }
+  if (ViewHost* host = ViewHost::Get(); host && host->WorkMode() != 2) return 0;
+  // A box of a document that may not be changed shows no handles and takes no drags.
+  if (!view->HasPermission(VIEW_PERM_MODIFY)) return 0;
+  for (CUnekTextRect* mark : frameMarks) {
+    if (!mark->Press(client)) continue;
+    frameHit = mark->lastHit;
+    if (frameHit == 9) {
+      // The link port: the next box dragged out continues this box's text.
+      linkTarget = mark->galley ? mark->galley->group : nullptr;
+      view->SetLinkDragging(linkTarget != nullptr);
+    }
+    return 1;
+  }
+  frameHit = 0;
+  return 0;
+}
+
+CUnekTextRect* CTextEditor::DraggedFrameMark() const {
+  for (CUnekTextRect* mark : frameMarks)
+    if (mark->state == SELRECT_STRETCHING || mark->state == SELRECT_MOVING) return mark;
+  return nullptr;
+}
+
+void CTextEditor::DragFrameMark(CUnekTextRect* mark, ViewPoint client) {
+  mark->DrawFrame(1);
+  if (mark->state == SELRECT_MOVING) mark->MoveTo(client);
+  else mark->StretchTo(client);
+  const ViewPoint v = view->GetLayout().ClientToView(client);
+  lastMouseX = v.x;
+  lastMouseY = v.y;
+}
+
+int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
+  const bool moved = mark->state == SELRECT_MOVING;
+  ZPRect oldBox{0, 0, 0, 0}, newBox{0, 0, 0, 0};
+  dvkQuadBounds(&oldBox, &mark->startQuad);
+  dvkQuadBounds(&newBox, &mark->quad);
+  if (rectsNear(oldBox, newBox) || !mark->galley) {
+    if (moved) mark->EndMove();
+    else mark->EndStretch(1);
+    mark->DrawFrame(0);
+    return 1;
+  }
+  const int32_t onPage = mark->page;
+  auto* box = reinterpret_cast<ZPTextGalley*>(mark->galley->group);
+  BoxUndoGroup group(Select(), u"resize", view->GetMouseMode());
+  HideCaretMark();
+  const int32_t index = std::max(caretIndex, int32_t{0});
+  if (caretLine) zpTLGetCharForEdit(caretLine, index);
+  if (selection) zpTLSelectSaveUndo(selection);
+  else if (caretLine) zpTLSaveUndoAt(caretLine, index);
+  ZPRect own = newBox;
+  const DVKQuadSpace space = pageQuadSpace(view, onPage);
+  dvkQuadSpaceRotateRect(&space, &own);
+  dvkRectNormalise(&own);
+  const int rc = zpGalleySetBounds(box, &own);
+  if (rc == 0) zpGalleySetCanGrow(box, 0);
+  if (wxWindow* canvas = view->GetCanvas()) {
+    for (const ZPRect& r : {oldBox, newBox}) {
+      const ViewRect c = BandClientRect(view, onPage, r, 7);
+      canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
+    }
+  }
+  if (moved) mark->EndMove();
+  else mark->EndStretch(1);
+  FreeFrameMarks();
+  if (anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  ZPTLine* first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
+  int32_t found = 0;
+  if (ZPTLine* at = first ? zpTLFindEditChar(first, &found) : nullptr) {
+    caretLine = at;
+    caretIndex = found;
+  } else if (first) {
+    caretLine = first;
+    caretIndex = CaretIndexAtLineEnd(first->count);
+  }
+  ReflowAndAlign(2);
+  DrawFrameMarks(1);
+  ShowCaretMark();
+  if (rc) dvkErrorClear();
+  return 1;
+}
+
+void CTextEditor::OnScrollDuringDrag(int direction) {
+  CUnekTextRect* mark = DraggedFrameMark();
+  wxWindow* canvas = view->GetCanvas();
+  if (!mark || !canvas) return;
+  const wxSize size = canvas->GetClientSize();
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  const ViewPoint last = layout.ViewToClient(ViewPoint{lastMouseX, lastMouseY});
+  ViewPoint to = last;
+  switch (direction) {
+    case 0: to.x = 0; break;
+    case 1: to.x = size.x - 1; break;
+    case 2: to.y = 0; break;
+    case 3: to.y = size.y - 1; break;
+    default: return;
+  }
+  const ViewPoint v = layout.ClientToView(to);
+  if (v.x == lastMouseX && v.y == lastMouseY) return;
+  DragFrameMark(mark, to);
+}
+
+// ---- A new text box ---------------------------------------------------------------------------
+
+float CTextEditor::GetToolbarFontSize() {
+  // The ribbon's size field comes with the text tool bar; until then the preference holds it.
+  const AppPrefs* prefs = GetAppPrefs();
+  return TextBoxFontSize(prefs ? prefs->fontSize : nullptr);
+}
+
+namespace {
+// A font by name: the document's or an installed one, else the font the name stands for.
+ZPFont* fontNamed(ZPDoc* pdf, const char* name) {
+  ZPFont* font = zpDocFindFont(pdf, name);
+  if (!font) font = zpSystemFindFont(pdf, name);
+  ZPFontSubstFile file{};
+  if (!font && zpFontSubstFindFile(name, ZPFONTSUBST_EXACT, 0, 0, &file) == 0) font = zpSystemFontLoadByPath(pdf, file.path);
+  if (!font) dvkErrorClear();
+  return font;
+}
+}  // namespace
+
+ZPFont* CTextEditor::GetCurrentFont() {
+  ZPDoc* pdf = Pdf();
+  if (!pdf) return nullptr;
+  ViewHost* host = ViewHost::Get();
+  const AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->fontName[0]) {
+    if (ZPFont* font = fontNamed(pdf, prefs->fontName)) return font;
+  }
+  if (host) host->ShowStatusText("Loading default font");
+  for (const char* name : {"TimesNewRoman", "Times New Roman", "Times", "Arial"}) {
+    if (ZPFont* font = fontNamed(pdf, name)) {
+      if (host) host->ShowStatusText("");
+      return font;
+    }
+  }
+  if (host) host->ShowStatusText("");
+  ShowMessageUtf8("No font available for new text box");
+  return nullptr;
+}
+
+void CTextEditor::CancelDragCreate() {
+  view->EndMouseTracking();
+  if (dragCreating) {
+    RemoveBand();
+    dragCreating = 0;
+    tracking = 0;
+  }
+}
+
+int CTextEditor::CreateTextBox(int minHeight) {
+  COrvaloUnekDoc* doc = view->GetDocument();
+  ZPDoc* pdf = Pdf();
+  if (!doc || !pdf || page < 0) return 0;
+  AttachTextToolBar();
+  const float size = GetToolbarFontSize();
+  bool usable = false;
+  const ZPRect rect = NewTextBoxRect(bandRect, size, minHeight != 0, &usable);
+  if (!usable) return 0;
+  wxBusyCursor busy;
+  DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), page);
+  if (!analysed) {
+    dvkErrorClear();
+    return 0;
+  }
+  if (view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
+    dvkPageFree(analysed);
+    return 0;
+  }
+  ZPFont* font = GetCurrentFont();
+  if (!font) {
+    dvkPageFree(analysed);
+    return 0;
+  }
+  const bool linking = view->IsLinkDragging() && linkTarget;
+  BoxUndoGroup group(Select(), u"New Text Box", view->GetMouseMode());
+  ZPTLine* targetFirst = linking ? zpVisualGetTLine(linkTarget) : nullptr;
+  if (targetFirst) zpTLSaveChainSnapShots(targetFirst);
+  ZPTLine* line = zpPageAddTextGalleyAt(analysed, &rect, font, size);
+  if (!line || zpTLSetEndMark(line, ZPTL_PARA_MARK) != 0) {
+    dvkPageFree(analysed);
+    return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  }
+  HoldPage(analysed);
+  ZPTextGalley* box = line->galley;
+  caretLine = anchorLine = line;
+  caretIndex = anchorIndex = 0;
+  BeginEditing();
+  zpGalleySetTextPlus(box, textPlus);
+  if (linking) {
+    if (targetFirst) {
+      // The new box follows the target's chain: its overflow runs on into it.
+      ZPTLine* chain = zpTLGalleyAppend(targetFirst, box);
+      if (chain) {
+        caretLine = anchorLine = zpTLGetFirstLine(chain);
+        caretIndex = anchorIndex = 0;
+      } else {
+        dvkErrorClear();
+      }
+    }
+    view->SetLinkDragging(false);
+    linkTarget = nullptr;
+    FixTextOnBegin();
+    // The caret goes to the start of the text that moved into the new box.
+    if (ZPTLine* first = zpGalleyGetFirstLine(box)) {
+      caretLine = anchorLine = first;
+      caretIndex = anchorIndex = 0;
+    }
+  }
+  anchorLine = nullptr;
+  zpPageSetEdited(analysed->corePage);
+  doc->SetModifiedFlag(true);
+  InvalidateChain(caretLine, true);
+  return 0;
+}
+
+// ---- Hold on text -----------------------------------------------------------------------------
+
+void CTextEditor::OnHoldTimer() {
+  KillTimer(TE_TIMER_HOLD);
+  if (!view->IsTextEditActive()) return;
+  const int flags = heldFlags;
+  const ViewPoint at = heldPoint;
+  unsigned keys = 0;
+  if (flags & TE_MK_SHIFT) keys |= COrvaloUnekView::MOUSE_KEY_SHIFT;
+  if (flags & TE_MK_CONTROL) keys |= COrvaloUnekView::MOUSE_KEY_CONTROL;
+  // The Object tool takes the press over: the box under it is moved as an object.
+  view->SwitchToObjectForClick(at, keys);
+}
+
+// ---- Entering a block -------------------------------------------------------------------------
+
+void CTextEditor::RelinkText() {
+  if (!caretLine) return;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
+  if (!analysis) return;
+  ViewHost* host = ViewHost::Get();
+  // Each page the chain names is prepared once: its boxes join the chain as they are rebuilt. A
+  // page that does not give up its link (a damaged file) must not hold the editor in a loop.
+  std::vector<int32_t> done;
+  for (int32_t linked = zpTLGetLinkedPage(caretLine); linked >= 0; linked = caretLine ? zpTLGetLinkedPage(caretLine) : -1) {
+    if (std::find(done.begin(), done.end(), linked) != done.end()) break;
+    done.push_back(linked);
+    if (host) host->ShowStatusText(wxString::Format("Re-linking text from page %d", linked + 1));
+    DVKPage* other = dvkDocGetPage(analysis, linked);
+    if (!other) {
+      dvkErrorClear();
+      break;
+    }
+    view->ReflowTextBlock(other, nullptr, 0);
+    dvkPageFree(other);
+  }
+  if (!done.empty() && host) host->ShowStatusText("");
+}
+
+void CTextEditor::FixTextOnBegin() {
+  if (!caretLine) return;
+  BoxUndoGroup group(Select(), u"Begin Editing", 9);
+  int32_t moved = 0;
+  if (zpTLFlowOversetText(caretLine, &moved) != 0) {
+    dvkErrorClear();
+    return;
+  }
+  if (moved > 0) ReflowAndAlign(2);
+}
