@@ -60,7 +60,7 @@ struct TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
+    if (!path.empty() && !getenv("TV_KEEP_TEMP")) std::filesystem::remove_all(path, ec);
   }
   std::string file(const std::string& name) const { return path + "/" + name; }
 };

@@ -292,6 +292,8 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   m_curClientPoint = client;
   // What lies under the pointer (a field, an image's attributes) while no button is held.
   if (!m_bButtonDown) ShowHoverInfoAt(client);
+  // Text Plus: the marching frame follows the box under the pointer.
+  if (!m_bButtonDown && m_nMouseMode == MOUSE_MODE_TEXT_PLUS && m_pTextEditor) m_pTextEditor->TrackHover(client);
   // No annotation layer takes moves in this version.
   if (m_bButtonDown) {
     SetModeCursor(m_nMouseMode);

@@ -1103,7 +1103,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
     const bool wasText = old == MOUSE_MODE_TEXT_EDIT || old == MOUSE_MODE_TEXT_PLUS;
     const bool isText = mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS;
     if (wasText && m_pTextEditor && (!isText || m_pTextEditor->caretLine)) m_pTextEditor->EndEditing();
-    if (isText) GetTextEditor()->textPlus = mode == MOUSE_MODE_TEXT_PLUS;
+    if (isText) GetTextEditor()->SetTextPlusMode(mode == MOUSE_MODE_TEXT_PLUS ? 1 : 0);
     if (mode != MOUSE_MODE_LINK_TEXT && m_pLinkTool) m_pLinkTool->Reset();
     SetModeCursor(mode);
     m_nMouseMode = mode;

@@ -763,12 +763,12 @@ int CUnekTextRect::HitTest(ViewPoint point) {
 
 int CUnekTextRect::HitTestBorder(ViewPoint point) const {
   if (rectEmpty(frameRect)) return 0;
-  constexpr int32_t kReach = 2;  // pixels either side of the frame's line
+  constexpr int32_t kReach = 2;  // pixels outside the frame's line
   const ViewRect& r = frameRect;
   const bool inOuter = point.x >= r.left - kReach && point.x <= r.right + kReach && point.y >= r.top - kReach &&
                        point.y <= r.bottom + kReach;
-  const bool inInner = point.x > r.left + kReach && point.x < r.right - kReach && point.y > r.top + kReach &&
-                       point.y < r.bottom - kReach;
+  // Inside the line is the text's: a click at a line's end places the caret there.
+  const bool inInner = point.x > r.left && point.x < r.right && point.y > r.top && point.y < r.bottom;
   return inOuter && !inInner ? 1 : 0;
 }
 

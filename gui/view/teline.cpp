@@ -129,9 +129,21 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
   ClearSelection();
   ZPTLine* line = caretLine;
   const int32_t at = std::clamp(caretIndex, int32_t{0}, line->count);
+  // A box without a character of its own (a new one) gives no font to type in: the editor's current
+  // font and size go in, as the text format bar shows them.
+  ZPFont* typeFont = nullptr;
+  float typeSize = 0;
+  if (!chars) {
+    ZPFont* here = zpTLGetFontAt(line, at, nullptr, nullptr);
+    dvkErrorClear();
+    if (!here || zpFontIsSpecial(here)) {
+      typeFont = GetCurrentFont();
+      if (typeFont) typeSize = GetToolbarFontSize();
+    }
+  }
   // Styled records (pasted rich text) keep each run's font, size, colours and styles.
   const int32_t count = chars ? zpTLInsertStyledChars(line, at, chars)
-                              : zpTLInsertString(line, at, text, nullptr, 0, nullptr, nullptr);
+                              : zpTLInsertString(line, at, text, typeFont, typeSize, nullptr, nullptr);
   free(text);
   free(chars);
   const bool altFontUsed = !zpGetNoAltFontUsed();

@@ -119,7 +119,10 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_NEAR(box.left, 100, 0.5);
   EXPECT_NEAR(box.right, 300, 0.5);
   EXPECT_NEAR(box.top - box.bottom, 1.4 * TextBoxFontSize(GetAppPrefs()->fontSize), 1.5);
-  type(view, "Boxed words");
+  // Typed as the keys type: the new box has no character of its own, so the editor's current font
+  // and size go in.
+  for (char c : std::string("Boxed words")) ASSERT_TRUE(te.OnChar(uint32_t(c)));
+  te.CheckTypedRun();
   const std::string typed = save(opened, "typed.pdf");
   const pdftotextwords::Word boxed = word(typed, "Boxed");
   EXPECT_NEAR(boxed.xMin, 100, 3);
