@@ -23,18 +23,12 @@ namespace {
 
 constexpr int64_t kWalkLimit = int64_t{1} << 24;
 
-// The run's place in the list: after prev, or first in group.
-struct Place {
-  ZPVisual* prev = nullptr;
-  ZPVisual* group = nullptr;
-};
-
 // Everything the rebuild sets aside, put back by restore() on every path.
 struct CutPage {
   ZPPage* page;
   DVKDoc* dvkdoc;
   ZPDoc* doc;
-  Place at;
+  ZPRunPlace at;
   ZPVisual* savedFirst = nullptr;  // the rest of the list
   ZPVisual* savedLast = nullptr;
   ZPTextGalley* savedGalleys = nullptr;
@@ -43,9 +37,7 @@ struct CutPage {
   uint32_t features = 0, xfeatures = 0;
 
   CutPage(DVKPage* p, const ZPGatherRun& run) : page(p->corePage), dvkdoc(p->document), doc(page->doc) {
-    ZPVisual* before = zpVisualGetPrev(run.first);
-    if (before && zpVisualIsGroup(before) && zpGroupGetFirstChild(before) == run.first) at.group = before;
-    else at.prev = before;
+    at = zpRunPlaceOf(run.first);
     // The run leaves its place as one chain; the rest of the list is kept as it stands.
     std::vector<ZPVisual*> members;
     int64_t guard = kWalkLimit;
@@ -81,15 +73,7 @@ struct CutPage {
     page->head.next = nullptr;
     zpPageSetVisList(page, savedFirst, savedLast ? savedLast : &page->head);
     if (!savedFirst) page->lastVisual = &page->head;
-    if (!became.empty()) {
-      zpVisualArrayLink(became.data(), static_cast<int32_t>(became.size()));
-      if (at.group) {
-        zpGroupInsertChainFirst(at.group, became.front(), became.back());
-        zpVisualListMarkGalleysDirty(page, became.front(), became.back());
-      } else {
-        zpPageMoveVisualsAfter(page, at.prev ? at.prev : &page->head, became.front(), became.back());
-      }
-    }
+    zpPageLinkRunAt(page, at, became.data(), static_cast<int32_t>(became.size()));
     zpPageUpdateLastVisual(page);
     // The boxes made come first in the page's list, the others after them.
     ZPTextGalley** tail = &page->galleys;

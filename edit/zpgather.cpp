@@ -113,29 +113,8 @@ void sortReadingOrder(std::vector<ZPVisual*>& visuals) {
   visuals.swap(out);
 }
 
-// Where the run goes: after prev, or first in group when the first item was its first child.
-struct Place {
-  ZPVisual* prev = nullptr;
-  ZPVisual* group = nullptr;
-};
-
-Place placeOf(ZPVisual* first) {
-  Place at;
-  ZPVisual* p = zpVisualGetPrev(first);
-  if (p && zpVisualIsGroup(p) && zpGroupGetFirstChild(p) == first) at.group = p;
-  else at.prev = p;
-  return at;
-}
-
-void linkRun(ZPPage* page, const Place& at, std::vector<ZPVisual*>& run, ZPGatherRun* out) {
-  zpVisualArrayLink(run.data(), static_cast<int32_t>(run.size()));
-  if (at.group) {
-    zpGroupInsertChainFirst(at.group, run.front(), run.back());
-    zpVisualListMarkGalleysDirty(page, run.front(), run.back());
-  } else {
-    zpPageMoveVisualsAfter(page, at.prev ? at.prev : &page->head, run.front(), run.back());
-  }
-  zpPageUpdateLastVisual(page);
+void linkRun(ZPPage* page, const ZPRunPlace& at, std::vector<ZPVisual*>& run, ZPGatherRun* out) {
+  zpPageLinkRunAt(page, at, run.data(), static_cast<int32_t>(run.size()));
   out->first = run.front();
   out->last = run.back();
   out->count = static_cast<int32_t>(run.size());
@@ -211,7 +190,7 @@ int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
   // The originals leave the list last first, so that each removal record names neighbours that
   // are back in the list when undo (oldest removal last) reaches it. They stay as they are: a box
   // keeps its lines and characters.
-  const Place at = placeOf(found.items.front());
+  const ZPRunPlace at = zpRunPlaceOf(found.items.front());
   ZPSelect* select = withUndo && page->doc ? zpDocGetSelect(page->doc) : nullptr;
   const int32_t index = zpPageGetIndex(page);
   const auto savedUnlink = page->groupUnlink;
@@ -234,6 +213,26 @@ int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
 }
 
 }  // namespace
+
+ZPRunPlace zpRunPlaceOf(ZPVisual* first) {
+  ZPRunPlace at;
+  ZPVisual* p = zpVisualGetPrev(first);
+  if (p && zpVisualIsGroup(p) && zpGroupGetFirstChild(p) == first) at.group = p;
+  else at.prev = p;
+  return at;
+}
+
+void zpPageLinkRunAt(ZPPage* page, const ZPRunPlace& at, ZPVisual** run, int32_t count) {
+  if (!page || !run || count <= 0) return;
+  zpVisualArrayLink(run, count);
+  if (at.group) {
+    zpGroupInsertChainFirst(at.group, run[0], run[count - 1]);
+    zpVisualListMarkGalleysDirty(page, run[0], run[count - 1]);
+  } else {
+    zpPageMoveVisualsAfter(page, at.prev ? at.prev : &page->head, run[0], run[count - 1]);
+  }
+  zpPageUpdateLastVisual(page);
+}
 
 int zpPageGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run) { return gather(page, rect, run, false); }
 

@@ -19,6 +19,16 @@ struct ZPGatherRun {
   int32_t count = 0;
 };
 
+// Where a run stands in the display list: after prev (the page's head at its start), or first in
+// group. zpRunPlaceOf: the place of a visual; zpPageLinkRunAt links the visuals (count of them, in
+// order) as one run there.
+struct ZPRunPlace {
+  ZPVisual* prev = nullptr;
+  ZPVisual* group = nullptr;
+};
+ZPRunPlace zpRunPlaceOf(ZPVisual* first);
+void zpPageLinkRunAt(ZPPage* page, const ZPRunPlace& at, ZPVisual** run, int32_t count);
+
 // The text boxes and the loose text visuals inside or overlapping rect leave the list, and copies
 // of their drawn characters (the editor's layout marks left out) take the place of the first of
 // them in display order as one run, in reading order (top to bottom, left to right). Only what

@@ -182,7 +182,9 @@ TEST(ZpGatherRebuild, ABoxRebuiltAloneLeavesTheOthersAndUndoGivesThePageBack) {
   const std::vector<ZPTextGalley*> now = liveBoxes(core);
   ASSERT_EQ(now.size(), 3u);
   for (ZPTextGalley* g : boxes)
-    if (g != beta) EXPECT_NE(std::find(now.begin(), now.end(), g), now.end()) << boxText(g);
+    if (g != beta) {
+      EXPECT_NE(std::find(now.begin(), now.end(), g), now.end()) << boxText(g);
+    }
   EXPECT_TRUE(beta->removed);
   std::vector<ZPVisual*> expected = before;
   for (ZPVisual*& v : expected)

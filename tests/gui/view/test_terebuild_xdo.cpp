@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/shell/xdo_testutil.h"
+#include "pdftotext_words_testutil.h"
 
 namespace {
 
@@ -20,24 +19,6 @@ const char* kParagraphs =
     "72 700 moveto (Alpha paragraph stays as it was.) show "
     "72 500 moveto (Beta paragraph is rebuilt.) show "
     "72 300 moveto (Gamma paragraph stays too.) show showpage";
-
-// The words pdftotext -bbox finds on page 1: text -> (xMin, yMin, xMax, yMax).
-std::multimap<std::string, std::vector<double>> wordBoxes(const std::string& pdf) {
-  std::multimap<std::string, std::vector<double>> words;
-  const ToolRun r = runStdout("pdftotext -bbox -f 1 -l 1 " + q(pdf) + " - 2>/dev/null");
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<double> box(4);
-    if (line.find("<word ") == std::string::npos ||
-        sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box[0], &box[1], &box[2],
-               &box[3]) != 4)
-      continue;
-    const size_t open = line.find('>'), close = line.rfind("</word>");
-    if (open != std::string::npos && close != std::string::npos && close > open)
-      words.emplace(line.substr(open + 1, close - open - 1), box);
-  }
-  return words;
-}
 
 bool typeUntil(const std::string& state, const std::string& over, const std::string& keys, const std::string& want) {
   if (xdo(state, "mousemove " + over + " sleep 0.2 " + keys).status != 0) return false;
@@ -50,7 +31,7 @@ TEST(TextRebuildXdo, ShiftCtrlBRebuildsTheClickedBoxAndTypingGoesIntoIt) {
   WindowUser user;
   const std::string pdf = user.dir.file("paragraphs.pdf");
   ASSERT_EQ(ghostscriptPdf(pdf, kParagraphs).status, 0);
-  const auto before = wordBoxes(pdf);
+  const auto before = pdftotextwords::read(pdf, {1});
   ASSERT_FALSE(before.empty());
 
   Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=3166", "TAVELO_TEST_ANSWERS=form=Ada Lovelace"});
@@ -82,22 +63,21 @@ TEST(TextRebuildXdo, ShiftCtrlBRebuildsTheClickedBoxAndTypingGoesIntoIt) {
   EXPECT_NE(text.find("Alpha paragraph stays as it was."), std::string::npos) << text;
   EXPECT_NE(text.find("Gamma paragraph stays too."), std::string::npos) << text;
   // The words of the other paragraphs stand where they stood.
-  const auto after = wordBoxes(pdf);
+  const auto after = pdftotextwords::read(pdf, {1});
   int compared = 0;
-  for (const auto& [word, box] : before) {
-    if (word == "Beta" || word == "paragraph" || word == "is" || word == "rebuilt.") continue;
+  for (const auto& w : before) {
+    if (w.text == "Beta" || w.text == "paragraph" || w.text == "is" || w.text == "rebuilt.") continue;
     bool same = false;
-    auto range = after.equal_range(word);
-    for (auto it = range.first; it != range.second; ++it) {
-      bool all = true;
-      for (int k = 0; k < 4; k++) all = all && std::fabs(it->second[k] - box[k]) <= 0.01;
-      same = same || all;
-    }
-    EXPECT_TRUE(same) << word;
+    for (const auto& a : after)
+      same = same || (a.text == w.text && std::fabs(a.xMin - w.xMin) <= 0.01 && std::fabs(a.yMin - w.yMin) <= 0.01 &&
+                      std::fabs(a.xMax - w.xMax) <= 0.01 && std::fabs(a.yMax - w.yMax) <= 0.01);
+    EXPECT_TRUE(same) << w.text;
     compared++;
   }
   EXPECT_GE(compared, 8);
-  if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(pdf)).status, 0);
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(pdf)).status, 0);
+  }
 }
 
 }  // namespace
