@@ -9,9 +9,11 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
+#include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
@@ -239,9 +241,45 @@ int zpPageGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run) { re
 int zpGalleyGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run) { return gather(page, rect, run, true); }
 
 int zpTLSelectGatherVisuals(ZPTLSelect* selection, ZPGatherRun* run) {
-  (void)selection;
   if (run) *run = ZPGatherRun{};
-  return dvkErrorNotInVersion("zpTLSelectGatherVisuals");
+  ZPTLine *line = nullptr, *endLine = nullptr;
+  int32_t index = 0, endIndex = 0;
+  if (!selection || !run || !zpTLSelectGetStart(selection, &line, &index) ||
+      !zpTLSelectGetEndChar(selection, &endLine, &endIndex) || !line || !line->page || !line->galley) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "gathering the selection: no selection in a text box");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPage* page = line->page;
+  // The selected characters that are drawn, in chain order.
+  std::vector<std::pair<ZPTLine*, int32_t>> selected;
+  for (int64_t guard = kWalkLimit; line && guard-- > 0;) {
+    if (index < line->count) {
+      if (line->page != page) return dvkErrorNotInVersion("gathering a selection over boxes of other pages");
+      if (isDrawnText(line->chars[index])) selected.emplace_back(line, index);
+    }
+    if (line == endLine && index >= endIndex) break;
+    if (++index >= line->count) {
+      line = line->next;
+      index = 0;
+    }
+  }
+  std::vector<ZPVisual*> copies;
+  for (const auto& [l, i] : selected) {
+    ZPVisual* c = zpVisualCopy(page, page->visPool, l->chars[i], 0, 0);
+    if (!c) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    zpVisualSetRemoved(c, 0);
+    copies.push_back(c);
+  }
+  if (copies.empty()) return nothingThere();
+  // The run follows the box the selection starts in; the originals leave their lines last first,
+  // so that the positions still to come stay where they are, each with its delete record.
+  ZPRunPlace at;
+  at.prev = &selected.front().first->galley->group.header;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (int rc = zpTLRemoveCharAt(it->first, it->second)) return rc;  // undo of the open group puts them back
+  sortReadingOrder(copies);
+  linkRun(page, at, copies, run);
+  return 0;
 }
 
 int zpSelectUndoRecordTidyParas(ZPSelect* select, ZPPage* page) {

@@ -42,7 +42,11 @@ void zpPageLinkRunAt(ZPPage* page, const ZPRunPlace& at, ZPVisual** run, int32_t
 int zpPageGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run);
 int zpGalleyGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run);
 
-// The selected characters gathered into a run: not available in this version (recorded).
+// The selected characters that are drawn leave their lines (each with its delete record; the
+// caller takes a snapshot of the chain first so that undo puts the lines back as they stood), and
+// copies of them follow the box the selection starts in as one run in reading order. The rest of
+// the box keeps its places. A selection reaching into a box of another page is not in this
+// version. 0 or the error; DVK_ERR_DOES_NOT_EXIST when nothing drawn is selected.
 int zpTLSelectGatherVisuals(ZPTLSelect* selection, ZPGatherRun* run);
 
 // Pushes the "tidy paras" record of the page's paragraph layout. 0 or the error of the push.

@@ -201,6 +201,9 @@ void CTextEditor::RebuildFromVisuals() {
     TEUndoGroup group(select, u"Rebuild Text Box", 0);
     rc = page.page ? zpSelectUndoRecordTidyParas(select, core) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     ZPGatherRun run;
+    // The chain as it stands, for undo: the selected characters leave its lines.
+    if (!rc && range) rc = zpTLSaveChainSnapShotsForced(caretLine);
+    const int32_t held = zpSelectUndoCountOpenGroup(select);
     if (!rc && range) {
       rc = zpTLSelectGatherVisuals(range.get(), &run);
     } else if (!rc) {
@@ -209,7 +212,7 @@ void CTextEditor::RebuildFromVisuals() {
       rc = zpGalleyGatherVisuals(core, &box, &run);
     }
     // A gathering that took nothing off leaves no step behind.
-    if (rc && zpSelectUndoCountOpenGroup(select) <= 1) zpSelectUndoDiscardOpenGroup(select);
+    if (rc && zpSelectUndoCountOpenGroup(select) == held) zpSelectUndoDiscardOpenGroup(select);
     gathered = rc == 0;
     if (gathered) {
       // The edited box has left the page; the run becomes the boxes that stand for it.

@@ -17,6 +17,7 @@
 #include "edit/zpgather.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "fonts/zpfont.h"
@@ -205,6 +206,52 @@ TEST(ZpGatherRebuild, ABoxRebuiltAloneLeavesTheOthersAndUndoGivesThePageBack) {
   std::vector<ZPTextGalley*> had = boxes;
   std::sort(had.begin(), had.end());
   EXPECT_EQ(back, had);
+}
+
+TEST(ZpGatherRebuild, SelectedCharactersBecomeABoxOfTheirOwnAndUndoPutsThemBack) {
+  EditDoc e(kParagraphs);
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ZPPage* core = e.core();
+  const std::vector<ZPVisual*> before = topLevel(core);
+  ZPTextGalley* beta = nullptr;
+  for (ZPTextGalley* g : liveBoxes(core))
+    if (boxText(g) == "Beta paragraph is rebuilt.") beta = g;
+  ASSERT_NE(beta, nullptr);
+  std::vector<ZPRect> places;
+  for (int32_t i = 0; i < beta->firstLine->count; i++) places.push_back(zpVisualGetBBox(beta->firstLine->chars[i]));
+  ZPTLSelect* word = zpTLSelectRange(beta->firstLine, 5, beta->firstLine, 13);  // "paragraph"
+  ASSERT_NE(word, nullptr);
+
+  ZPSelect* select = e.select();
+  ASSERT_EQ(zpSelectUndoBeginMark(select, "Rebuild Text Box", 0), 0);
+  ASSERT_EQ(zpTLSaveChainSnapShotsForced(beta->firstLine), 0);
+  ZPGatherRun run;
+  ASSERT_EQ(zpTLSelectGatherVisuals(word, &run), 0) << dvkErrorGetMessage();
+  free(word);
+  EXPECT_EQ(run.count, 9);
+  ZPVisual* made = nullptr;
+  ASSERT_EQ(dvkPageRebuildRun(e.page, &run, &made, nullptr), 0) << dvkErrorGetMessage();
+  zpSelectUndoEndMark(select);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(boxText(reinterpret_cast<ZPTextGalley*>(made)), "paragraph");
+  // The box keeps the rest where it stood: the blanks on either side of the word stay.
+  EXPECT_EQ(boxText(beta), "Beta  is rebuilt.");
+  EXPECT_EQ(liveBoxes(core).size(), 4u);
+
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(boxText(beta), "Beta paragraph is rebuilt.");
+  EXPECT_EQ(topLevel(core), before);
+  EXPECT_EQ(liveBoxes(core).size(), 3u);
+  // Every character is back where the page drew it.
+  ASSERT_EQ(size_t(beta->firstLine->count), places.size());
+  for (int32_t i = 0; i < beta->firstLine->count; i++) {
+    const ZPRect now = zpVisualGetBBox(beta->firstLine->chars[i]);
+    EXPECT_NEAR(now.left, places[size_t(i)].left, 0.01) << i;
+    EXPECT_NEAR(now.bottom, places[size_t(i)].bottom, 0.01) << i;
+  }
 }
 
 }  // namespace
