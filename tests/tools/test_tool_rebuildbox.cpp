@@ -93,6 +93,27 @@ TEST_F(ToolRebuildBox, UndoGivesThePageItsBoxesBack) {
   expectReadsAsInput(undone, "undone");
 }
 
+TEST_F(ToolRebuildBox, SelectedCharactersBecomeABoxOfTheirOwnAndUndoPutsThemBack) {
+  // "column" of the right column's first line leaves its box, which keeps its other words in place.
+  const std::string out = dir.file("word.pdf");
+  ToolRun r = tvtool("rebuild-box " + q(in) + " " + q(out) + " 1 330,660,600,720 --selection 6,11");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> expected = {
+      "Left column first line of text left column second line here left column third line ends.",
+      "Right  first line of text right column second line here right column third line ends.", "column",
+      "A paragraph lower down the page that has two lines of its own."};
+  EXPECT_EQ(boxLines(r.out), expected) << r.out;
+  expectReadsAsInput(out, "word");
+  // A selection over line ends, undone.
+  const std::string undone = dir.file("lines-undone.pdf");
+  ToolRun u = tvtool("rebuild-box " + q(in) + " " + q(undone) + " 1 330,660,600,720 --selection 6,40 --undo");
+  ASSERT_EQ(u.status, 0) << u.out;
+  const std::vector<std::string> original = {expected[0], "Right column first line of text right column second line here right column third line ends.",
+                                             expected[3]};
+  EXPECT_EQ(boxLines(u.out), original) << u.out;
+  expectReadsAsInput(undone, "lines-undone");
+}
+
 TEST_F(ToolRebuildBox, TableBoxGathersTextWithoutAChangeAReaderSees) {
   const std::string out = dir.file("table.pdf");
   ToolRun r = tvtool("rebuild-box " + q(in) + " " + q(out) + " 1 30,380,600,720 --table");
@@ -110,6 +131,8 @@ TEST_F(ToolRebuildBox, RefusalsLeaveNoFile) {
       {"1 0,0,10", 2},               // a rectangle of three numbers
       {"2 0,0,10,10", 1},            // no such page
       {"1 0,0,10,10 --table --undo", 2},
+      {"1 330,660,600,720 --selection 9,3", 2},
+      {"1 330,660,600,720 --selection 0,100000", 1},  // past the box's characters
   };
   for (const Case& c : cases) {
     const std::string out = dir.file("refused.pdf");

@@ -1,9 +1,11 @@
-// tvtool rebuild-box IN OUT PAGE X0,Y0,X1,Y1 [--table] [--undo] [--password PW]
+// tvtool rebuild-box IN OUT PAGE X0,Y0,X1,Y1 [--selection FROM,TO] [--table] [--undo] [--password PW]
 //
 // Opens PAGE (from 1) for editing as the editor does and rebuilds one text box from the
 // characters drawn inside or across the rectangle (page space, points): they are gathered into one
 // run of the display list and the page analysis makes a box of them, as one undo step "Rebuild
-// Text Box". --undo undoes that step before the save. --table prepares a table box instead: the
+// Text Box". --selection rebuilds from characters FROM..TO (from 0, inclusive, counted along the
+// chain of the first box in the rectangle) instead: they leave their box and become one of their
+// own. --undo undoes the step before the save. --table prepares a table box instead: the
 // page is not opened for editing, the text is only gathered into one run and undo is discarded.
 // Saves as OUT. Prints
 //   gathered: N     (visuals in the run)
@@ -12,6 +14,8 @@
 //   box: TEXT       (each text box of the page in display order, without --table)
 //   saved: OUT
 #include <cstdio>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,9 +28,12 @@
 #include "document/zppage.h"
 #include "edit/zpgather.h"
 #include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/quad.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
 #include "text/zptlgalley.h"
@@ -77,14 +84,54 @@ void printBoxes(ZPPage* page) {
   }
 }
 
+// The first box of the page in display order that overlaps rect; NULL when none.
+ZPTextGalley* boxIn(ZPPage* page, ZPRect rect) {
+  dvkRectNormalise(&rect);
+  int status = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) {
+    auto* galley = zpGroupIsText(v) ? reinterpret_cast<ZPTextGalley*>(v) : nullptr;
+    if (!galley || galley->removed || !galley->firstLine) continue;
+    ZPRect box = zpVisualGetBBox(v);
+    dvkRectNormalise(&box);
+    if (box.left <= rect.right && rect.left <= box.right && box.bottom <= rect.top && rect.bottom <= box.top) return galley;
+  }
+  return nullptr;
+}
+
+// Characters from..to of the box's chain; NULL with the error recorded.
+ZPTLSelect* selectChars(ZPTextGalley* box, int32_t from, int32_t to) {
+  ZPTLine* startLine = box->firstLine;
+  int32_t start = 0;
+  for (int32_t i = 0; i < from; i++)
+    if (!zpTLGotoNextChar(&startLine, &start)) startLine = nullptr;
+  ZPTLine* endLine = startLine;
+  int32_t end = start;
+  for (int32_t i = from; endLine && i < to; i++)
+    if (!zpTLGotoNextChar(&endLine, &end)) endLine = nullptr;
+  if (!startLine || !endLine) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "the box has no characters %d to %d", from, to);
+    return nullptr;
+  }
+  return zpTLSelectRange(startLine, start, endLine, end);
+}
+
 int run(TvArgs& args) {
   int32_t pageNumber = 0;
   if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
   ZPRect rect{};
   if (!parseRect(args.positional[3], &rect))
     return tvtoolUsageError(args.command, "RECT must be X0,Y0,X1,Y1 in points, not \"%s\"", args.positional[3]);
+  int32_t from = -1, to = -1;
+  if (const char* range = args.value("selection")) {
+    std::string r(range);
+    const size_t comma = r.find(',');
+    if (comma == std::string::npos || !tvtoolParseInt(r.substr(0, comma).c_str(), 0, INT32_MAX, &from) ||
+        !tvtoolParseInt(r.substr(comma + 1).c_str(), 0, INT32_MAX, &to) || to < from)
+      return tvtoolUsageError(args.command, "--selection must be FROM,TO with FROM <= TO, not \"%s\"", range);
+  }
   const bool table = args.has("table");
   const bool undo = args.has("undo");
+  if (table && from >= 0) return tvtoolUsageError(args.command, "--table takes no --selection");
   if (table && undo) return tvtoolUsageError(args.command, "--table discards undo: --undo cannot follow it");
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
@@ -114,7 +161,16 @@ int run(TvArgs& args) {
     DVKPage* page = edit.pages[pageNumber - 1];
     zpSelectUndoBeginMark(select, "Rebuild Text Box", 0);
     int rc = zpSelectUndoRecordTidyParas(select, core);
-    if (!rc) rc = zpGalleyGatherVisuals(core, &rect, &gathered);
+    if (!rc && from >= 0) {
+      ZPTextGalley* box = boxIn(core, rect);
+      ZPTLSelect* chars = box ? selectChars(box, from, to) : nullptr;
+      if (!box) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "No text box in the rectangle");
+      rc = chars ? zpTLSaveChainSnapShotsForced(box->firstLine) : dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
+      if (!rc) rc = zpTLSelectGatherVisuals(chars, &gathered);
+      free(chars);
+    } else if (!rc) {
+      rc = zpGalleyGatherVisuals(core, &rect, &gathered);
+    }
     ZPVisual* made = nullptr;
     if (!rc) rc = dvkPageRebuildRun(page, &gathered, &made, &boxes);
     zpSelectUndoEndMark(select);
@@ -133,16 +189,17 @@ int run(TvArgs& args) {
   return 0;
 }
 
-TvCommandRegistration reg({"rebuild-box", "IN OUT PAGE X0,Y0,X1,Y1 [--table] [--undo]",
+TvCommandRegistration reg({"rebuild-box", "IN OUT PAGE X0,Y0,X1,Y1 [--selection FROM,TO] [--table] [--undo]",
                            "rebuild a text box from the characters drawn in a rectangle",
                            "The characters drawn inside or across the rectangle (points, page space) are gathered into\n"
                            "one run in reading order and become a text box of their own, as one undo step.\n"
+                           "--selection FROM,TO takes characters FROM..TO of the first box there instead.\n"
                            "--undo undoes the step before saving; --table only gathers them (table box) and discards\n"
                            "undo.",
                            {"IN", "OUT", "PAGE", "X0,Y0,X1,Y1"},
                            4,
                            4,
-                           {{"table", 0, nullptr}, {"undo", 0, nullptr}},
+                           {{"selection", 1, nullptr}, {"table", 0, nullptr}, {"undo", 0, nullptr}},
                            true,
                            run});
 
