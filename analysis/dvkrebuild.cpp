@@ -112,10 +112,11 @@ int dvkPageRebuildRun(DVKPage* page, const ZPGatherRun* run, ZPVisual** made, in
   const int32_t index = zpPageGetIndex(core);
   int pushed = 0;
   for (ZPVisual* v : became)
-    if (!zpGroupIsText(v) && !pushed) pushed = zpSelectUndoSaveAdd(select, index, v, "Rebuild Text Box");
+    if (!zpGroupIsText(v) && !pushed) pushed = zpTLUndoSave(select, v, nullptr, 0, ZPUNDO_TL_ADD, index);
   for (ZPTextGalley* g : boxes)
     if (g->firstLine && !pushed) pushed = zpTLRecordUndoAt(g->firstLine, 0, ZPTL_UNDO_REBUILD_GALLEY);
-  zpPageSetEdited(core);
+  // No edit count here: the lines the build made are current, so that the next preparation of
+  // the page for editing keeps them (and the records of this step) instead of building again.
   if (rc) return rc;
   if (pushed) return pushed;
   if (boxCount) *boxCount = static_cast<int32_t>(boxes.size());

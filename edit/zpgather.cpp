@@ -48,14 +48,14 @@ bool isDrawnText(ZPVisual* v) {
 
 ZPTextGalley* asGalley(ZPVisual* v) { return zpGroupIsText(v) ? reinterpret_cast<ZPTextGalley*>(v) : nullptr; }
 
-// What stands in the area: text boxes (when boxes is set) and loose text visuals, in display order,
+// What stands in the area: text boxes (when boxes is set) and loose text visuals (when loose is), in display order,
 // all children of the group of the first found (NULL: the page's top level).
 struct Found {
   std::vector<ZPVisual*> items;
   ZPVisual* parent = nullptr;
 };
 
-Found findItems(ZPPage* page, const ZPRect& area, bool boxes) {
+Found findItems(ZPPage* page, const ZPRect& area, bool boxes, bool loose) {
   Found found;
   bool levelKnown = false;
   int status = 0;
@@ -74,7 +74,7 @@ Found findItems(ZPPage* page, const ZPRect& area, bool boxes) {
       v = zpVisualGetNext(v) ? zpVisualGetNext(v) : zpVisualNextUp(v);
       continue;
     }
-    if (isDrawnText(v) && overlaps(normalised(zpVisualGetBBox(v)), area)) {
+    if (loose && isDrawnText(v) && overlaps(normalised(zpVisualGetBBox(v)), area)) {
       ZPVisual* parent = zpVisualGetParent(v);
       if (!levelKnown) {
         found.parent = parent;
@@ -159,7 +159,7 @@ namespace {
 // their drawn characters take the place of the first as one run.
 int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
   if (!checkArgs(page, rect, run)) return DVK_ERR_INVALID_ARG;
-  Found found = findItems(page, normalised(*rect), true);
+  Found found = findItems(page, normalised(*rect), true, !withUndo);
   if (found.items.empty()) return nothingThere();
   for (ZPVisual* item : found.items)
     if (ZPTextGalley* galley = asGalley(item); galley && isLinked(galley))
@@ -204,7 +204,13 @@ int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
       if (select) rc = zpGalleyNoteRemoved(galley);
       else galley->removed = 1;
     }
-    if (!rc && select) rc = zpSelectUndoSaveRemove(select, item, index, "Rebuild Text Box", 0);
+    // A box's record names its first line: when the page's lines are built again and the records
+    // of its lines are forgotten, this one goes with them and the step undoes as a whole or not at
+    // all.
+    if (!rc && select) {
+      ZPTextGalley* galley = asGalley(item);
+      rc = zpSelectUndoSaveRemoveWithLine(select, item, index, "Rebuild Text Box", 0, galley ? galley->firstLine : nullptr);
+    }
     if (!rc) zpPageDeleteVisual(page, item);
   }
   page->groupUnlink = savedUnlink;

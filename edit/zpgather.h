@@ -36,9 +36,11 @@ void zpPageLinkRunAt(ZPPage* page, const ZPRunPlace& at, ZPVisual** run, int32_t
 // marked content it is drawn in. A box that leaves is marked removed and keeps its lines and
 // characters. A box linked to other boxes is not in this version. 0 or the error; on an error
 // the list is unchanged; DVK_ERR_DOES_NOT_EXIST when no text is there.
-// zpPageGatherVisuals records nothing for undo (preparing a table box discards undo after it);
-// zpGalleyGatherVisuals records each removal (and removed box) in the selection's undo stack, so
-// that undo puts the originals back as they were.
+// zpPageGatherVisuals records nothing for undo (preparing a table box discards undo after it).
+// zpGalleyGatherVisuals takes text boxes only (on a page prepared for editing the loose text is
+// clip text and layout marks, which no box is made of) and records each removal and removed box
+// in the selection's undo stack, with the box's first line, so that undo puts the boxes back as
+// they were, and a build of the page's lines that forgets the records of its lines forgets them.
 int zpPageGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run);
 int zpGalleyGatherVisuals(ZPPage* page, const ZPRect* rect, ZPGatherRun* run);
 

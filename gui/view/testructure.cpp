@@ -228,7 +228,6 @@ void CTextEditor::RebuildFromVisuals() {
       caretIndex = 0;
       zpTLShowInvisibles(caretLine);
     }
-    zpPageSetEdited(core);
     markModified(this);
   } else {
     zpTLShowInvisibles(caretLine);

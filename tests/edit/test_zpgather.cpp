@@ -191,6 +191,9 @@ TEST(ZpGatherRebuild, ABoxRebuiltAloneLeavesTheOthersAndUndoGivesThePageBack) {
   for (ZPVisual*& v : expected)
     if (v == &beta->group.header) v = made;
   EXPECT_EQ(topLevel(core), expected);
+  // Preparing the page for editing again (the next click) keeps the lines the rebuild made.
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(topLevel(core), expected);
 
   // One step gives back the very visuals and boxes the page had.
   ZPUndoInfo* info = zpSelectUndo(select);
@@ -206,6 +209,38 @@ TEST(ZpGatherRebuild, ABoxRebuiltAloneLeavesTheOthersAndUndoGivesThePageBack) {
   std::vector<ZPTextGalley*> had = boxes;
   std::sort(had.begin(), had.end());
   EXPECT_EQ(back, had);
+}
+
+// An edit after the rebuild makes the next preparation build the page's lines again, which forgets
+// the records of its lines: the rebuild's step goes with them as a whole, so its undo can no
+// longer bring the old box back beside the new one.
+TEST(ZpGatherRebuild, LinesBuiltAgainAfterAnEditForgetTheWholeStep) {
+  EditDoc e(kParagraphs);
+  ASSERT_NE(e.page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  ZPPage* core = e.core();
+  int32_t visible = 0;
+  const int32_t codes = zpPageCountText(core, &visible);
+  ZPTextGalley* beta = nullptr;
+  for (ZPTextGalley* g : liveBoxes(core))
+    if (boxText(g) == "Beta paragraph is rebuilt.") beta = g;
+  ASSERT_NE(beta, nullptr);
+  ZPSelect* select = e.select();
+  ASSERT_EQ(zpSelectUndoBeginMark(select, "Rebuild Text Box", 0), 0);
+  ZPRect area = zpVisualGetBBox(&beta->group.header);
+  ZPGatherRun run;
+  ASSERT_EQ(zpGalleyGatherVisuals(core, &area, &run), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(dvkPageRebuildRun(e.page, &run, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  zpSelectUndoEndMark(select);
+  zpPageSetEdited(core);
+  ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
+  if (ZPUndoInfo* info = zpSelectUndo(select)) zpUndoInfoFree(info);
+  int32_t visibleNow = 0;
+  EXPECT_EQ(zpPageCountText(core, &visibleNow), codes);
+  EXPECT_EQ(visibleNow, visible);
+  std::vector<std::string> texts;
+  for (ZPTextGalley* g : liveBoxes(core)) texts.push_back(boxText(g));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Beta paragraph is rebuilt."), 1);
 }
 
 TEST(ZpGatherRebuild, SelectedCharactersBecomeABoxOfTheirOwnAndUndoPutsThemBack) {
