@@ -99,6 +99,13 @@ std::vector<ZPTextGalley*> liveBoxes(ZPPage* page) {
   return boxes;
 }
 
+// The live box that reads text, NULL when none does.
+ZPTextGalley* boxReading(ZPPage* page, const std::string& text) {
+  for (ZPTextGalley* g : liveBoxes(page))
+    if (boxText(g) == text) return g;
+  return nullptr;
+}
+
 // Drawn out of reading order, with a filled square between: "second" first, "beside" last.
 const char* kScattered =
     "BT /F1 12 Tf 72 600 Td (second) Tj ET\n"
@@ -158,9 +165,7 @@ TEST(ZpGatherRebuild, ABoxRebuiltAloneLeavesTheOthersAndUndoGivesThePageBack) {
   const std::vector<ZPVisual*> before = topLevel(core);
   const std::vector<ZPTextGalley*> boxes = liveBoxes(core);
   ASSERT_EQ(boxes.size(), 3u);
-  ZPTextGalley* beta = nullptr;
-  for (ZPTextGalley* g : boxes)
-    if (boxText(g) == "Beta paragraph is rebuilt.") beta = g;
+  ZPTextGalley* beta = boxReading(core, "Beta paragraph is rebuilt.");
   ASSERT_NE(beta, nullptr);
   ZPTLine* betaLine = beta->firstLine;
 
@@ -221,9 +226,7 @@ TEST(ZpGatherRebuild, LinesBuiltAgainAfterAnEditForgetTheWholeStep) {
   ZPPage* core = e.core();
   int32_t visible = 0;
   const int32_t codes = zpPageCountText(core, &visible);
-  ZPTextGalley* beta = nullptr;
-  for (ZPTextGalley* g : liveBoxes(core))
-    if (boxText(g) == "Beta paragraph is rebuilt.") beta = g;
+  ZPTextGalley* beta = boxReading(core, "Beta paragraph is rebuilt.");
   ASSERT_NE(beta, nullptr);
   ZPSelect* select = e.select();
   ASSERT_EQ(zpSelectUndoBeginMark(select, "Rebuild Text Box", 0), 0);
@@ -249,9 +252,7 @@ TEST(ZpGatherRebuild, SelectedCharactersBecomeABoxOfTheirOwnAndUndoPutsThemBack)
   ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
   ZPPage* core = e.core();
   const std::vector<ZPVisual*> before = topLevel(core);
-  ZPTextGalley* beta = nullptr;
-  for (ZPTextGalley* g : liveBoxes(core))
-    if (boxText(g) == "Beta paragraph is rebuilt.") beta = g;
+  ZPTextGalley* beta = boxReading(core, "Beta paragraph is rebuilt.");
   ASSERT_NE(beta, nullptr);
   std::vector<ZPRect> places;
   for (int32_t i = 0; i < beta->firstLine->count; i++) places.push_back(zpVisualGetBBox(beta->firstLine->chars[i]));
