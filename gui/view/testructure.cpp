@@ -220,6 +220,8 @@ void CTextEditor::RebuildFromVisuals() {
       caretIndex = -1;
       clearRebuildFeatures(document->GetEditorDoc());
       rc = dvkPageRebuildRun(page.page, &run, &made, nullptr);
+      // Fonts the build could not shape are reported as when a page is prepared for editing.
+      view->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
     }
   }
   if (gathered) {
