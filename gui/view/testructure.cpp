@@ -1,6 +1,10 @@
 // The in-place text editor's text-block structure operations: redacting the selection, a background
 // behind the edited box, rebuilding a box from the characters drawn in it, preparing a table box,
 // and showing a found range as the selection.
+//
+// A rebuild takes the boxes it replaces off the page whole (they keep their lines) and builds the
+// new box from copies of their drawn characters, with the rest of the page set aside; so the undo
+// records of the page's other lines stay good, and undoing the step puts the old boxes back.
 #include "gui/view/testructure.h"
 
 #include <cstdlib>
@@ -8,11 +12,16 @@
 
 #include <wx/utils.h>
 
+#include "analysis/dvkpage.h"
+#include "analysis/dvkrebuild.h"
 #include "content/zpcolour.h"
+#include "document/dvkdoc.h"
 #include "document/zppage.h"
+#include "edit/zpgather.h"
 #include "edit/zpredact.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_border.h"
+#include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
@@ -41,6 +50,28 @@ void markModified(CTextEditor* editor) {
 ZPVisual* editedGroup(const CTextEditor* editor) {
   ZPTextGalley* box = editor->caretLine ? editor->caretLine->galley : nullptr;
   return box ? &box->group.header : nullptr;
+}
+
+// The analysis page of a page index, held while it is used.
+struct AnalysedPage {
+  DVKPage* page = nullptr;
+  AnalysedPage(COrvaloUnekDoc* document, int32_t index) {
+    DVKDoc* analysis = document ? document->GetEditorDoc() : nullptr;
+    if (analysis && index >= 0) page = dvkDocGetPage(analysis, index);
+  }
+  ~AnalysedPage() {
+    if (page) dvkPageFree(page);
+  }
+  AnalysedPage(const AnalysedPage&) = delete;
+  AnalysedPage& operator=(const AnalysedPage&) = delete;
+};
+
+// A rebuilt or table box is analysed afresh: without split lines or collapsed spaces.
+void clearRebuildFeatures(DVKDoc* analysis) {
+  if (!analysis) return;
+  uint32_t features = 0, xfeatures = 0;
+  dvkDocGetFeatures(analysis, &features, &xfeatures);
+  dvkDocSetFeatures(analysis, features & ~uint32_t(DVK_FEATURE_COLLAPSE_SPACES | DVK_FEATURE_SPLIT_LINES), xfeatures);
 }
 
 }  // namespace
@@ -152,12 +183,89 @@ void CTextEditor::RebuildTextBox(const ZPRect& rect) {
 }
 
 void CTextEditor::RebuildFromVisuals() {
-  dvkErrorNotInVersion("CTextEditor::RebuildFromVisuals");
-  ShowLastError();
+  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
+  if (!document || !view->GetPdfDoc() || !caretLine || !caretLine->page || !caretLine->galley) return;
+  std::unique_ptr<ZPTLSelect, decltype(&free)> range(EditorSelectedRange(*this), &free);
+  ClearSelection();
+  HideCaretMark();
+  EraseFrameMarks(0);
+  FreeFrameMarks();
+  zpTLHideInvisibles(caretLine);
+  ZPPage* core = caretLine->page;
+  AnalysedPage page(document, zpPageGetIndex(core));
+  ZPSelect* select = Select();
+  ZPVisual* made = nullptr;
+  int rc = 0;
+  bool gathered = false;
+  {
+    TEUndoGroup group(select, u"Rebuild Text Box", 0);
+    rc = page.page ? zpSelectUndoRecordTidyParas(select, core) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    ZPGatherRun run;
+    // The chain as it stands, for undo: the selected characters leave its lines.
+    if (!rc && range) rc = zpTLSaveChainSnapShotsForced(caretLine);
+    const int32_t held = zpSelectUndoCountOpenGroup(select);
+    if (!rc && range) {
+      rc = zpTLSelectGatherVisuals(range.get(), &run);
+    } else if (!rc) {
+      // Every box and loose character drawn inside or across the edited box.
+      ZPRect box = zpVisualGetBBox(&caretLine->galley->group.header);
+      rc = zpGalleyGatherVisuals(core, &box, &run);
+    }
+    // A gathering that took nothing off leaves no step behind.
+    if (rc && zpSelectUndoCountOpenGroup(select) == held) zpSelectUndoDiscardOpenGroup(select);
+    gathered = rc == 0;
+    if (gathered) {
+      // The edited box has left the page; the run becomes the boxes that stand for it.
+      caretLine = nullptr;
+      caretIndex = -1;
+      clearRebuildFeatures(document->GetEditorDoc());
+      rc = dvkPageRebuildRun(page.page, &run, &made, nullptr);
+      // Fonts the build could not shape are reported as when a page is prepared for editing.
+      view->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
+    }
+  }
+  if (gathered) {
+    if (ZPTextGalley* box = reinterpret_cast<ZPTextGalley*>(made); box && box->firstLine) {
+      caretLine = box->firstLine;
+      caretIndex = 0;
+      zpTLShowInvisibles(caretLine);
+    }
+    markModified(this);
+  } else {
+    zpTLShowInvisibles(caretLine);
+  }
+  view->RedrawAll();
+  if (rc) ShowLastError();
+  DrawFrameMarks(1);
+  ShowCaretMark();
+  UpdateUI();
 }
 
 void CTextEditor::PrepareTableBox(const ZPRect& rect) {
-  (void)rect;
-  dvkErrorNotInVersion("CTextEditor::PrepareTableBox");
-  ShowLastError();
+  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
+  ZPPage* core = view ? view->GetCurPage() : nullptr;
+  if (!document || !core) return;
+  ClearSelection();
+  HideCaretMark();
+  EraseFrameMarks(0);
+  FreeFrameMarks();
+  if (caretLine) zpTLHideInvisibles(caretLine);
+  ZPGatherRun run;
+  if (zpPageGatherVisuals(core, &rect, &run) != 0) {
+    ShowLastError();
+    if (caretLine) zpTLShowInvisibles(caretLine);
+    DrawFrameMarks(1);
+    ShowCaretMark();
+    return;
+  }
+  clearRebuildFeatures(document->GetEditorDoc());
+  AnalysedPage page(document, zpPageGetIndex(core));
+  if (page.page) dvkPageInvalidate(page.page);
+  caretLine = nullptr;
+  caretIndex = -1;
+  // The boxes taken apart are no longer what the records of earlier steps name.
+  zpSelectUndoFlush(Select());
+  markModified(this);
+  view->RedrawAll();
+  UpdateUI();
 }
