@@ -14,7 +14,7 @@ namespace {
 
 // One line on a letter page: "Plain" and "again" in Helvetica 12 around "Copyme" in
 // Helvetica-Bold 14. Writes the points (fractions of the page) of the bold word's middle and of
-// the line's end (inside its last letter's second half, clear of the box frame's right handle).
+// a point inside its last word (the box frame's handles and overset square sit on its right edge).
 bool makeLine(const TempDir& dir, const std::string& pdf, double word[2], double end[2]) {
   const std::string script =
       "import sys\n"
@@ -30,7 +30,7 @@ bool makeLine(const TempDir& dir, const std::string& pdf, double word[2], double
       "    x += stringWidth(text, font, size)\n"
       "c.showPage()\n"
       "c.save()\n"
-      "print('%.6f %.6f %.6f %.6f' % (middle / 612.0, (792 - 504) / 792.0, (x - 3) / 612.0, (792 - 504) / 792.0))\n";
+      "print('%.6f %.6f %.6f %.6f' % (middle / 612.0, (792 - 504) / 792.0, (x - 10) / 612.0, (792 - 504) / 792.0))\n";
   const std::string py = dir.file("line.py");
   writeFile(py, script);
   const ToolRun r = runStdout("/usr/bin/python3 " + q(py) + " " + q(pdf));
