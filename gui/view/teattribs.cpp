@@ -25,6 +25,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/teundo.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -52,25 +53,6 @@ void MarkModified(const CTextEditor* editor) {
   if (!editor->view) return;
   if (COrvaloUnekDoc* doc = editor->view->GetDocument()) doc->SetModifiedFlag(true);
 }
-
-// An undo group that closes on every way out.
-class UndoGroup {
- public:
-  UndoGroup(ZPSelect* select, const std::u16string& label, int32_t mode) : m_select(select) {
-    m_open = select && !label.empty() && zpSelectUndoBeginMarkIChar(select, label.c_str(), mode) == 0;
-  }
-  ~UndoGroup() {
-    if (m_open) zpSelectUndoEndMark(m_select);
-  }
-  UndoGroup(const UndoGroup&) = delete;
-  UndoGroup& operator=(const UndoGroup&) = delete;
-
- private:
-  ZPSelect* m_select;
-  bool m_open = false;
-};
-
-
 
 // The selection after a change: its ends become the anchor and the caret, and the editor's
 // selection record holds it again (hiding the selection let go of it).
@@ -115,7 +97,7 @@ int CTextEditor::ApplyToSelection(ZPTLSelect* sel, TEOperation operation, TEAppl
   {
     wxBusyCursor busy;
     std::u16string label = args.undoLabel ? std::u16string(args.undoLabel) : std::u16string();
-    UndoGroup group(zpDocGetSelect(pdf), label, ModeOf(this));
+    TEUndoGroup group(zpDocGetSelect(pdf), label, ModeOf(this));
     HideSelection();
     HideCaretMark();
     EraseFrameMarks(0);
@@ -174,7 +156,7 @@ void CTextEditor::GrowShrinkFont(int grow) {
   EraseFrameMarks(0);
   {
     wxBusyCursor busy;
-    UndoGroup group(UndoOf(this), TextUndoLabel(kLabelFontSize), ModeOf(this));
+    TEUndoGroup group(UndoOf(this), TextUndoLabel(kLabelFontSize), ModeOf(this));
     for (const Char& c : chars) {
       OwnedSelection one(zpTLCreateSelection(c.line, c.character, c.character));
       if (!one.p) continue;
@@ -294,7 +276,7 @@ void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
   EraseFrameMarks(0);
   {
     wxBusyCursor busy;
-    UndoGroup group(UndoOf(this), FixedUndoLabel("font change"), ModeOf(this));
+    TEUndoGroup group(UndoOf(this), FixedUndoLabel("font change"), ModeOf(this));
     int changed = 0;
     // A failing character stops the walk with the answer still 0 and the error in the slot.
     // Forced, the codes are kept where the font has no others for them.
@@ -329,7 +311,7 @@ void Bracketed(CTextEditor* editor, ZPTLSelect* sel, const std::u16string& label
   editor->EraseFrameMarks(0);
   {
     wxBusyCursor busy;
-    UndoGroup group(UndoOf(editor), label, ModeOf(editor));
+    TEUndoGroup group(UndoOf(editor), label, ModeOf(editor));
     op(hasWork ? &work : nullptr);
     Reflow(editor);
   }
@@ -450,7 +432,7 @@ void CTextEditor::SetLeadingByName(const char* name) {
   // Without a selection the caret's paragraph changes, after a snapshot for undo.
   if (!caretLine || !MayModify(this)) return;
   {
-    UndoGroup group(UndoOf(this), label, ModeOf(this));
+    TEUndoGroup group(UndoOf(this), label, ModeOf(this));
     zpTLSaveUndoAt(caretLine, caretIndex);
     zpTLSaveChainSnapShots(caretLine);
     OwnedSelection para(zpTLSelectPara(caretLine));
@@ -467,7 +449,7 @@ void CTextEditor::SetLeading(const char* modeName, float value) {
   const bool modeOnly = value == 1000000.0f;
   if (modeName && std::strcmp(modeName, "Auto") == 0 && !modeOnly) value *= 1.2f;
   {
-    UndoGroup group(UndoOf(this), TextUndoLabel(kLabelLeading), ModeOf(this));
+    TEUndoGroup group(UndoOf(this), TextUndoLabel(kLabelLeading), ModeOf(this));
     if (modeName && *modeName) {
       OwnedSelection para(selection ? nullptr : zpTLSelectPara(caretLine));
       ZPTLSelect* target = selection ? selection : para.p;
@@ -567,7 +549,7 @@ void CTextEditor::SetListType(ZPTLSelect* sel, const char* type) {
   EraseFrameMarks(0);
   {
     wxBusyCursor busy;
-    UndoGroup group(UndoOf(this), FixedUndoLabel("list"), ModeOf(this));
+    TEUndoGroup group(UndoOf(this), FixedUndoLabel("list"), ModeOf(this));
     if (zpTLSelectSetListType(&work, listType)) ShowFailure("Change list");
     Reflow(this);
   }
@@ -657,7 +639,7 @@ void ColourChange(CTextEditor* editor, const char* group, Op op) {
   ZPTLSelect work = *editor->selection;
   int rc = 0;
   {
-    UndoGroup undo(UndoOf(editor), group ? FixedUndoLabel(group) : std::u16string(), ModeOf(editor));
+    TEUndoGroup undo(UndoOf(editor), group ? FixedUndoLabel(group) : std::u16string(), ModeOf(editor));
     rc = op(&work);
   }
   if (rc) ShowLastError();

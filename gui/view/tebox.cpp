@@ -32,6 +32,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/teundo.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
 #include "pdf/zpsettings.h"
@@ -46,23 +47,6 @@
 #include "text/zptlreflow.h"
 
 namespace {
-
-// An undo group of the document's selection object, closed on every way out.
-class BoxUndoGroup {
- public:
-  BoxUndoGroup(ZPSelect* select, const char16_t* label, int32_t mode) : m_select(select) {
-    m_open = select && zpSelectUndoBeginMarkIChar(select, label, mode) == 0;
-  }
-  ~BoxUndoGroup() {
-    if (m_open) zpSelectUndoEndMark(m_select);
-  }
-  BoxUndoGroup(const BoxUndoGroup&) = delete;
-  BoxUndoGroup& operator=(const BoxUndoGroup&) = delete;
-
- private:
-  ZPSelect* m_select;
-  bool m_open = false;
-};
 
 bool rectsNear(const ZPRect& a, const ZPRect& b) {
   constexpr float kTolerance = 5e-4f;
@@ -259,7 +243,7 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
   }
   const int32_t onPage = mark->page;
   auto* box = reinterpret_cast<ZPTextGalley*>(mark->galley->group);
-  BoxUndoGroup group(Select(), u"resize", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"resize", view->GetMouseMode());
   HideCaretMark();
   const int32_t index = std::max(caretIndex, int32_t{0});
   if (caretLine) zpTLGetCharForEdit(caretLine, index);
@@ -391,7 +375,7 @@ int CTextEditor::CreateTextBox(int minHeight) {
     return 0;
   }
   const bool linking = view->IsLinkDragging() && linkTarget;
-  BoxUndoGroup group(Select(), u"New Text Box", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"New Text Box", view->GetMouseMode());
   ZPTLine* targetFirst = linking ? zpVisualGetTLine(linkTarget) : nullptr;
   if (targetFirst) zpTLSaveChainSnapShots(targetFirst);
   ZPTLine* line = zpPageAddTextGalleyAt(analysed, &rect, font, size);
@@ -474,7 +458,7 @@ void CTextEditor::RelinkText() {
 
 void CTextEditor::FixTextOnBegin() {
   if (!caretLine) return;
-  BoxUndoGroup group(Select(), u"Begin Editing", 9);
+  TEUndoGroup group(Select(), u"Begin Editing", 9);
   int32_t moved = 0;
   if (zpTLFlowOversetText(caretLine, &moved) != 0) {
     dvkErrorClear();
