@@ -125,6 +125,7 @@ struct ZPPage {
   uint8_t idsAssigned;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
+  struct ZPTLine* bufferedLines;      // lines given a character buffer (text/zptline.h)
   DVKChain* resNamePool;              // owned; temporary resource map names
   int32_t refCount;
   ZPDict* writerDict;                 // content-writer state, in the document's pool

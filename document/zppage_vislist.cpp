@@ -281,6 +281,8 @@ int zpPageFreeGalleys(ZPPage* page) {
     g->runaround = nullptr;
     g->runaroundCount = 0;
   });
+  // Lines no chain leads to any more (cut off by an undo, dropped by a reflow) give theirs back too.
+  zpTLReleaseListedBuffers(page);
   int rc = page->editCount ? zpPageCompactTextVisuals(page) : 0;
   page->galleys = nullptr;
   page->galleysBuilt = 0;

@@ -441,7 +441,7 @@ int zpTLTakeChars(ZPTLine* to, ZPTLine* from) {
   if (to->charBuf) dvkBufferClear(to->charBuf);
   to->count = 0;
   if (from->count > 0) {
-    if (!to->charBuf && !(to->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpTLEnsureCharBuf(to)) return rc;
     if (dvkBufferAppend(to->charBuf, from->chars, sizeof(ZPVisual*) * size_t(from->count)) != 0)
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     to->count = from->count;
@@ -931,6 +931,9 @@ ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
   copy->galley = nullptr;
   copy->trailer = nullptr;
   copy->cache = nullptr;
+  // The copy owns its buffer: it never joins the page's list of buffered lines.
+  copy->nextBuffered = nullptr;
+  copy->bufferListed = 1;
   copy->charBuf = dvkBufferCreateX();
   if (!copy->charBuf) return nullptr;
   copy->chars = nullptr;

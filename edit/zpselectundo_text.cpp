@@ -596,7 +596,7 @@ void restoreLinks(const PairPayload& p, ZPUndoInfo* info) {
 
 // Puts the buffer of a line back to the recorded characters. 0 or DVK_ERR_NO_MEMORY.
 int setLineChars(ZPTLine* line, ZPVisual* const* chars, int32_t count) {
-  if (!line->charBuf && !(line->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = zpTLEnsureCharBuf(line)) return rc;
   dvkBufferClear(line->charBuf);
   if (count > 0 && dvkBufferAppend(line->charBuf, chars, sizeof(ZPVisual*) * size_t(count)) != 0)
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

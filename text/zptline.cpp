@@ -223,12 +223,42 @@ void zpTLStripControlChars(ZPTLine* line) {
   }
 }
 
+int zpTLEnsureCharBuf(ZPTLine* line) {
+  if (!line) return DVK_ERR_INVALID_ARG;
+  if (line->charBuf) return 0;
+  if (!(line->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (line->page && !line->bufferListed) {
+    line->bufferListed = 1;
+    line->nextBuffered = line->page->bufferedLines;
+    line->page->bufferedLines = line;
+  }
+  return 0;
+}
+
+void zpTLReleaseListedBuffers(ZPPage* page) {
+  if (!page) return;
+  for (ZPTLine* l = page->bufferedLines; l;) {
+    ZPTLine* next = l->nextBuffered;
+    if (l->charBuf) {
+      if (l->chars) zpTLFreeClusters(l);
+      dvkBufferFree(l->charBuf);
+      l->charBuf = nullptr;
+      l->chars = nullptr;
+      l->count = 0;
+    }
+    l->nextBuffered = nullptr;
+    l->bufferListed = 0;
+    l = next;
+  }
+  page->bufferedLines = nullptr;
+}
+
 int zpTLPutCharPtr(ZPTLine* line, int32_t index, ZPVisual* character) {
   if (!line || !character) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLPutCharPtr");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!line->charBuf && !(line->charBuf = dvkBufferCreateX())) return DVK_ERR_NO_MEMORY;
+  if (int rc = zpTLEnsureCharBuf(line)) return rc;
   if (!dvkBufferReserve(line->charBuf, sizeof(ZPVisual*))) return DVK_ERR_NO_MEMORY;
   line->chars = reinterpret_cast<ZPVisual**>(line->charBuf->data);
   if (index < 0) index = 0;
@@ -257,7 +287,7 @@ int zpTLMoveCharPtrs(ZPTLine* from, int32_t start, ZPTLine* to, int32_t at) {
   }
   const int32_t n = from->count - start;
   if (n == 0) return 0;
-  if (!to->charBuf && !(to->charBuf = dvkBufferCreateX())) return DVK_ERR_NO_MEMORY;
+  if (int rc = zpTLEnsureCharBuf(to)) return rc;
   if (!dvkBufferReserve(to->charBuf, size_t(n) * sizeof(ZPVisual*))) return DVK_ERR_NO_MEMORY;
   to->chars = reinterpret_cast<ZPVisual**>(to->charBuf->data);
   at = std::clamp(at, 0, to->count);

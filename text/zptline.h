@@ -52,6 +52,10 @@ struct ZPTLine {
   void* cache;                // layout snapshot kept by justification
   ZPTLine* prev;
   ZPTLine* next;
+  // The page's list of lines that were given a character buffer (zpTLEnsureCharBuf), so that the
+  // buffer of a line no chain leads to any more goes with the page's galleys too.
+  ZPTLine* nextBuffered;
+  uint8_t bufferListed;
 };
 
 // Codes of the control-character font.
@@ -92,6 +96,12 @@ ZPTextGalley* zpPageGetLastTextGroup(ZPPage* page);
 int zpTLIsLeadingEmptyLine(ZPTLine* line);
 // Empties every line of the chain from its first line: their character buffers are freed. 0.
 int zpTLClearGalleyLines(ZPTLine* line);
+// The line's character buffer, made when it has none and listed with the line's page. 0 or
+// DVK_ERR_NO_MEMORY.
+int zpTLEnsureCharBuf(ZPTLine* line);
+// Gives back the buffers of every listed line of the page and empties the list (the page's galleys
+// go).
+void zpTLReleaseListedBuffers(ZPPage* page);
 // Deletes the control characters of every line of the chain but the last from the page.
 void zpTLStripControlChars(ZPTLine* line);
 // Puts the character pointer into the line's array at index (clamped to 0..count). 0 or
