@@ -42,16 +42,26 @@ TEST(BookmarksXdo, TheOutlineIsShownAndAClickOnAnEntryGoesToItsPage) {
       state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
              "(s['bookmarks'][0]['rect'])");
   ASSERT_FALSE(alpha.empty());
-  // The tree takes a few moves with the button down for a drag.
-  std::string steps = "mousemove " + gamma + " mousedown 1 sleep 0.3";
-  for (int i = 0; i < 4; i++) steps += " mousemove_relative -- 0 -4 sleep 0.1";
-  steps += " mousemove " + alpha + " sleep 0.1 mousemove_relative -- 1 0 sleep 0.3 mouseup 1";
-  ASSERT_EQ(xdo(state, steps).status, 0);
-  // The state is written when the view draws: a click on Alpha turns back to page 1.
-  ASSERT_EQ(xdo(state, "sleep 0.5 mousemove " + alpha + " click 1").status, 0);
-  EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '1 / 4' and '|'.join('%d %s' % (e['level'], e['title']) "
-                                  "for e in s['bookmarks']) == '0 Alpha|1 Gamma|0 Beta|1 Beta detail' and "
-                                  "s['document']['modified']", 30))
+  // The tree takes a few moves with the button down for a drag; a loaded display can merge the
+  // moves into too few, so a drag that did not take is made again from page 3.
+  const std::string moved = "'|'.join('%d %s' % (e['level'], e['title']) for e in s['bookmarks']) == "
+                            "'0 Alpha|1 Gamma|0 Beta|1 Beta detail'";
+  bool dropped = false;
+  for (int attempt = 0; attempt < 3 && !dropped; attempt++) {
+    if (attempt > 0) {
+      ASSERT_EQ(xdo(state, "mousemove " + gamma + " click 1").status, 0);
+      ASSERT_TRUE(waitForState(state, "s['view']['pageBox'] == '3 / 4'", 60)) << readFile(state);
+    }
+    std::string steps = "mousemove " + gamma + " mousedown 1 sleep 0.3";
+    for (int i = 0; i < 6; i++) steps += " mousemove_relative -- 0 -3 sleep 0.15";
+    steps += " mousemove " + alpha + " sleep 0.2 mousemove_relative -- 1 0 sleep 0.3 mouseup 1";
+    ASSERT_EQ(xdo(state, steps).status, 0);
+    // The state is written when the view draws: a click on Alpha turns back to page 1.
+    ASSERT_EQ(xdo(state, "sleep 0.5 mousemove " + alpha + " click 1").status, 0);
+    ASSERT_TRUE(waitForState(state, "s['view']['pageBox'] == '1 / 4'", 60)) << readFile(state);
+    dropped = waitForState(state, moved, 5);
+  }
+  EXPECT_TRUE(dropped && waitForState(state, moved + " and s['document']['modified']", 30))
       << readFile(state);
 }
 
