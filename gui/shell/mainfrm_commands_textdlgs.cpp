@@ -184,3 +184,5 @@ void CMainFrame::OnFindRepFontSize() {
   }
   ShowFontSizeSearch(*this, view);
 }
+
+void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
