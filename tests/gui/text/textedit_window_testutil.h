@@ -27,14 +27,6 @@ class TextEditWindowTest : public objwindow::ObjWindowTest {
  protected:
   explicit TextEditWindowTest(const char* inner) : ObjWindowTest(inner) {}
 
-  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
-  // 12-point Times; the page's preparation for editing makes a text box of each.
-  std::string twoBoxes() {
-    const std::string content =
-        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    return timesPageFile("boxes.pdf", content);
-  }
-
   // The file shown in the object mode, its page prepared for editing as the object tool prepares it.
   void showPrepared(doctest::OpenedFile& opened) {
     int asked = -1;

@@ -98,6 +98,12 @@ class ObjWindowTest : public doctest::WorldTest<doctest::WindowWorld> {
                              "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
     return file;
   }
+  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
+  // 12-point Times; the page's preparation for editing makes a text box of each.
+  std::string twoBoxes() {
+    return timesPageFile("boxes.pdf",
+                         "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET");
+  }
   // The first line of the text box under the page point, picked with the Object tool.
   ZPTLine* pickBox(COrvaloUnekView& view, float x, float y) {
     click(view, at(view, x, y));
