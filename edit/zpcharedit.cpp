@@ -217,12 +217,7 @@ void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen) {
   if (start < 0) start = 0;
   if (end > line->count) end = line->count;
   for (int32_t i = start; i < end; i++) {
-    ZPText* t = zpVisualAsText(line->chars[i]);
-    if (!t) continue;
-    t->matrix.e = pen->x;
-    t->matrix.f = pen->y;
-    ZPMatrix m = t->matrix;
-    *pen = zpTextComputeGlyphBoxes(t, &m);
+    if (ZPText* t = zpVisualAsText(line->chars[i])) *pen = zpTextPlaceOnBaseline(t, *pen);
   }
 }
 
@@ -243,10 +238,7 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
   // Pen: the character's own at the line's start, else the end of the previous character.
   ZPPoint pen{t->matrix.e, t->matrix.f};
   if (index > 0)
-    if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) {
-      ZPMatrix m = prev->matrix;
-      pen = zpTextComputeGlyphBoxes(prev, &m);
-    }
+    if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) pen = zpTextPlaceOnBaseline(prev, {prev->matrix.e, prev->matrix.f});
   ZPPage* page = line->page;
   if (zpDocNotReflowing(page ? page->doc : nullptr)) {
     t->matrix.e = pen.x;
