@@ -16,6 +16,7 @@
 #include "edit/zpcharedit_altfont.h"
 #include "edit/zpcharedit_create.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
 #include "edit/zptext.h"
@@ -1443,13 +1444,20 @@ int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
 
 int zpGalleyUpdateFrame(ZPTextGalley* box) {
   if (!box) return 0;
+  ZPVisual* object = &box->group.header;
+  ZPVisual* outer = zpVisualGetParent(object);
+  // A frame given to the box on the page (its Border group) follows the box's new geometry.
+  if (zpVisualIsBorderGroup(outer)) {
+    ZPPage* page = box->firstLine ? box->firstLine->page : nullptr;
+    return page ? zpPageRefreshBorderBackground(page, object) : 0;
+  }
   auto hasFrame = [](ZPDict* dict) {
     bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
     dvkErrorClear();
     return found;
   };
-  ZPVisual* outer = zpVisualGetParent(&box->group.header);
   ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
+  // Frames kept only in the box's stored attributes are drawn by nothing on the page yet.
   if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
     return dvkErrorNotInVersion("zpGalleyUpdateFrame");
   return 0;
