@@ -1,0 +1,60 @@
+// The update check and its dialog. The check POSTs the update query to the update service
+// (GetUpdateServiceAddress) and reads its answer:
+//   line 1: the newest version's update text ("6.1.2", optionally ":" and more), empty when the
+//           running version is the newest;
+//   line 2: the address of the download page (optional);
+//   the rest: notes shown with the offer (optional).
+#pragma once
+#include <memory>
+#include <string>
+
+#include <wx/string.h>
+
+#include "gui/controls/styledwrappers.h"
+
+class wxHyperlinkCtrl;
+class wxStaticText;
+class wxTextCtrl;
+class wxTimer;
+
+struct UpdateAnswer {
+  wxString updateText;  // the offered version's update text; empty when none is newer
+  wxString page;        // the download page (an http or https address), or empty
+  wxString notes;
+};
+
+// Reads the service's answer. An update text is kept only when its version is newer than
+// major.minor.build; a page address that is not http or https is dropped.
+UpdateAnswer ParseUpdateAnswer(const std::string& body, int major, int minor, const wxString& build);
+
+// Asks the service at address with the query text (form-urlencoded): 0 with *answer filled, else
+// the web client's code with *failure saying what went wrong. An empty address asks nothing and
+// gives DVK_ERR_NOT_AVAILABLE.
+int CheckForUpdate(const wxString& address, const std::string& query, UpdateAnswer* answer, wxString* failure);
+
+// The text that tells the user the outcome of a check.
+wxString UpdateOutcomeText(int result, const UpdateAnswer& answer, const wxString& failure);
+
+// The update dialog: asks the service in the background and shows the outcome, with the download
+// page as a link that opens in the desktop's browser.
+class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
+ public:
+  explicit CCheckForUpgradeDHtmlDialog(wxWindow* parent = nullptr);
+  ~CCheckForUpgradeDHtmlDialog() override;
+  // Whether the outcome is shown (at once without an address).
+  bool IsAnswered() const { return m_bAnswered; }
+  wxString GetOutcomeText() const;
+  wxHyperlinkCtrl* GetDownloadLink() const { return m_pLink; }
+
+ private:
+  struct Pending;
+  void ShowOutcome(int result, const UpdateAnswer& answer, const wxString& failure);
+  void Poll();
+
+  wxStaticText* m_pStatus = nullptr;
+  wxTextCtrl* m_pNotes = nullptr;
+  wxHyperlinkCtrl* m_pLink = nullptr;
+  wxTimer* m_pTimer = nullptr;
+  std::shared_ptr<Pending> m_pending;
+  bool m_bAnswered = false;
+};
