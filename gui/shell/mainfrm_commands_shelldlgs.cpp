@@ -2,11 +2,13 @@
 #include "gui/controls/desktopopen.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/vendoraddresses.h"
-#include "gui/dialogs/changelogdlg.h"
-#include "gui/dialogs/shelltaskdialogs.h"
-#include "gui/dialogs/shortcutsdlg.h"
-#include "gui/dialogs/suggestionsdlg.h"
-#include "gui/dialogs/upgradedlg.h"
+#include "gui/controls/changelogdlg.h"
+#include "gui/controls/shelltaskdialogs.h"
+#include "gui/controls/shortcutsdlg.h"
+#include "gui/controls/suggestionsdlg.h"
+#include "gui/controls/upgradedlg.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/shell/framebars.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
@@ -34,10 +36,19 @@ wxString languageCode() {
   return app ? app->m_strGuiLanguageCode : wxString("en");
 }
 
+UpdateRequest updateRequest() {
+  UpdateRequest request;
+  request.address = GetUpdateServiceAddress();
+  request.query = UpdateCheckQuery(languageCode());
+  GetVersionNumbers(&request.major, &request.minor, &request.build);
+  return request;
+}
+
 }  // namespace
 
 void CMainFrame::OnShortcuts() {
-  CShortcuts dialog(this);
+  // The keys of text editing are those of table 1002, which the frame loads while text is edited.
+  CShortcuts dialog(this, ShortcutRows(GetAccelDefs(1002)));
   RunFrameDialog(dialog);
 }
 
@@ -46,17 +57,18 @@ void CMainFrame::OnViewChangeLog() {
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) return;
   CChangeLog dialog(pdf, this);
+  RestoreDialogPosition("ChangeLog", &dialog);
   RunFrameDialog(dialog);
 }
 
 void CMainFrame::OnHelpSuggestions() {
-  CSuggestionsDHtmlDialog dialog(this);
+  CSuggestionsDHtmlDialog dialog(this, GetProductName(), languageCode());
   RunFrameDialog(dialog);
 }
 
 void CMainFrame::OnCheckForUpdates() {
   if (GetPlatformText() != "Mac") {
-    CCheckForUpgradeDHtmlDialog dialog(this);
+    CCheckForUpgradeDHtmlDialog dialog(this, updateRequest());
     RunFrameDialog(dialog);
     return;
   }
@@ -64,7 +76,7 @@ void CMainFrame::OnCheckForUpdates() {
   COrvaloUnekApp* app = GetApp();
   UpdateAnswer answer;
   wxString failure;
-  const int rc = CheckForUpdate(GetUpdateServiceAddress(), UpdateCheckQuery(languageCode()), &answer, &failure);
+  const int rc = CheckForUpdate(updateRequest(), &answer, &failure);
   dvkErrorClear();
   if (rc == 0 && app) app->m_strOfferedVersion = answer.updateText;
   if (rc == 0 && app && !app->m_strOfferedVersion.empty()) {

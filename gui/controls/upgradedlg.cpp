@@ -1,5 +1,5 @@
 // The update check and its dialog.
-#include "gui/dialogs/upgradedlg.h"
+#include "gui/controls/upgradedlg.h"
 
 #include <atomic>
 #include <mutex>
@@ -15,10 +15,7 @@
 #include <wx/tokenzr.h>
 
 #include "gui/controls/desktopopen.h"
-#include "gui/controls/vendoraddresses.h"
 #include "gui/controls/webaccess.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
@@ -65,22 +62,19 @@ UpdateAnswer ParseUpdateAnswer(const std::string& body, int major, int minor, co
   return answer;
 }
 
-int CheckForUpdate(const wxString& address, const std::string& query, UpdateAnswer* answer, wxString* failure) {
-  if (address.empty()) {
+int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure) {
+  if (request.address.empty()) {
     if (failure) *failure = wxString("No update service is set up in this installation.");
     return DVK_ERR_NOT_AVAILABLE;
   }
   std::string reply;
   CWebAccess web;
-  const int rc = web.PostRequest(address, query.c_str(), &reply);
+  const int rc = web.PostRequest(request.address, request.query.c_str(), &reply);
   if (rc != WEB_OK) {
     if (failure) *failure = rc == WEB_BAD_STATUS ? wxString("The service refused the request.") : wxString::FromUTF8(reply);
     return rc;
   }
-  int major = 0, minor = 0;
-  wxString build;
-  GetVersionNumbers(&major, &minor, &build);
-  if (answer) *answer = ParseUpdateAnswer(reply, major, minor, build);
+  if (answer) *answer = ParseUpdateAnswer(reply, request.major, request.minor, request.build);
   return 0;
 }
 
@@ -108,7 +102,7 @@ struct CCheckForUpgradeDHtmlDialog::Pending {
   wxString failure;
 };
 
-CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent)
+CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent, const UpdateRequest& request)
     : CBCGPDialogStyled(parent, wxID_ANY, "Check for Update") {
   const int gap = FromDIP(8);
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -135,19 +129,16 @@ CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent)
     EndModal(wxID_CANCEL);
   });
 
-  const wxString address = GetUpdateServiceAddress();
-  if (address.empty()) {
+  if (request.address.empty()) {
     ShowOutcome(DVK_ERR_NOT_AVAILABLE, {}, {});
   } else {
     m_pending = std::make_shared<Pending>();
-    const COrvaloUnekApp* app = GetApp();
-    const std::string query = UpdateCheckQuery(app ? app->m_strGuiLanguageCode : wxString("en"));
     DVKGlobal* engine = dvkGlobalGet();
-    std::thread([pending = m_pending, address, query, engine] {
+    std::thread([pending = m_pending, request, engine] {
       if (engine) dvkGlobalAttach(engine);
       UpdateAnswer answer;
       wxString failure;
-      const int result = CheckForUpdate(address, query, &answer, &failure);
+      const int result = CheckForUpdate(request, &answer, &failure);
       dvkErrorClear();
       std::lock_guard<std::mutex> hold(pending->mutex);
       pending->result = result;

@@ -16,7 +16,8 @@ std::string SuggestionFormBody(const wxString& suggestion, const wxString& email
 
 class CSuggestionsDHtmlDialog : public CBCGPDialogStyled {
  public:
-  explicit CSuggestionsDHtmlDialog(wxWindow* parent = nullptr);
+  // product and lang are the product name and the user-interface language the form sends.
+  CSuggestionsDHtmlDialog(wxWindow* parent, const wxString& product, const wxString& lang);
   wxTextCtrl* GetSuggestion() const { return m_pSuggestion; }
   wxTextCtrl* GetEmail() const { return m_pEmail; }
   wxButton* GetSubmit() const { return m_pSubmit; }
@@ -26,6 +27,8 @@ class CSuggestionsDHtmlDialog : public CBCGPDialogStyled {
 
  private:
   wxString m_strAddress;
+  wxString m_strProduct;
+  wxString m_strLang;
   wxTextCtrl* m_pSuggestion = nullptr;
   wxTextCtrl* m_pEmail = nullptr;
   wxButton* m_pSubmit = nullptr;

@@ -24,6 +24,7 @@ std::vector<ChangeLogRow> ChangeLogRows(ZPDoc* doc);
 // does not name one.
 wxString ChangeLogEditorText(ZPDoc* doc);
 
+// The dialog's place is kept under the name "ChangeLog": the caller restores it.
 class CChangeLog : public CBCGPDialogStyled {
  public:
   CChangeLog(ZPDoc* doc, wxWindow* parent);

@@ -1,5 +1,5 @@
 // The change log dialog.
-#include "gui/dialogs/changelogdlg.h"
+#include "gui/controls/changelogdlg.h"
 
 #include <cstdlib>
 
@@ -11,7 +11,6 @@
 #include "document/zpdoc.h"
 #include "document/zpprivdict.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
 #include "pdf/zpfarray.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -83,8 +82,7 @@ CChangeLog::CChangeLog(ZPDoc* doc, wxWindow* parent)
               wxALL, gap);
   m_pList = new CBCGPListCtrlStyled(this, 1207, wxDefaultPosition, wxDefaultSize,
                                     wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
-  const DisplayMetrics& metrics = GetDisplayMetrics();
-  auto scaled = [&](int width) { return int(metrics.scaleX[width]); };
+  auto scaled = [this](int width) { return FromDIP(width); };
   m_pList->InsertColumn(0, text(342, "Date"), wxLIST_FORMAT_RIGHT, scaled(160));
   m_pList->InsertColumn(1, text(343, "UserName"), wxLIST_FORMAT_CENTRE, scaled(100));
   m_pList->InsertColumn(2, text(150, "Pages"), wxLIST_FORMAT_CENTRE, scaled(80));
@@ -124,7 +122,6 @@ CChangeLog::CChangeLog(ZPDoc* doc, wxWindow* parent)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
   ApplyVisualManagerStyle();
   CentreOnParent();
-  RestoreDialogPosition("ChangeLog", this);
 }
 
 void CChangeLog::OnHelp() {

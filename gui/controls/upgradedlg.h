@@ -23,14 +23,22 @@ struct UpdateAnswer {
   wxString notes;
 };
 
+// What the check sends and what it compares with.
+struct UpdateRequest {
+  wxString address;   // the update service; empty when none is set
+  std::string query;  // the update query (form-urlencoded)
+  int major = 0, minor = 0;
+  wxString build;     // the running version
+};
+
 // Reads the service's answer. An update text is kept only when its version is newer than
 // major.minor.build; a page address that is not http or https is dropped.
 UpdateAnswer ParseUpdateAnswer(const std::string& body, int major, int minor, const wxString& build);
 
-// Asks the service at address with the query text (form-urlencoded): 0 with *answer filled, else
-// the web client's code with *failure saying what went wrong. An empty address asks nothing and
-// gives DVK_ERR_NOT_AVAILABLE.
-int CheckForUpdate(const wxString& address, const std::string& query, UpdateAnswer* answer, wxString* failure);
+// Asks the service with the request's query: 0 with *answer filled, else the web client's code
+// with *failure saying what went wrong. An empty address asks nothing and gives
+// DVK_ERR_NOT_AVAILABLE. Any thread.
+int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure);
 
 // The text that tells the user the outcome of a check.
 wxString UpdateOutcomeText(int result, const UpdateAnswer& answer, const wxString& failure);
@@ -39,7 +47,7 @@ wxString UpdateOutcomeText(int result, const UpdateAnswer& answer, const wxStrin
 // page as a link that opens in the desktop's browser.
 class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
  public:
-  explicit CCheckForUpgradeDHtmlDialog(wxWindow* parent = nullptr);
+  CCheckForUpgradeDHtmlDialog(wxWindow* parent, const UpdateRequest& request);
   ~CCheckForUpgradeDHtmlDialog() override;
   // Whether the outcome is shown (at once without an address).
   bool IsAnswered() const { return m_bAnswered; }

@@ -14,6 +14,8 @@ int ShowNewDocumentTaskDialog(wxWindow* parent);
 
 // The version in an update text: the text up to its first ':', all of it without one.
 wxString OfferedVersionOf(const wxString& updateText);
-// A newer version is offered: download now, later, or skip it (UPDATE_*); 0 when it could not be
-// shown. platform "Mac" offers the web page in place of the download.
-int ShowNewVersionTaskDialog(wxWindow* parent, const wxString& updateText, const wxString& platform);
+// A newer version is offered to the running major.minor.build: download now, later, or skip it
+// (UPDATE_*); 0 when it could not be shown. platform "Mac" offers the web page in place of the
+// download.
+int ShowNewVersionTaskDialog(wxWindow* parent, const wxString& updateText, const wxString& platform, int major,
+                             int minor, const wxString& build);

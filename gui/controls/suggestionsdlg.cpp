@@ -1,5 +1,5 @@
 // The feedback form.
-#include "gui/dialogs/suggestionsdlg.h"
+#include "gui/controls/suggestionsdlg.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -8,8 +8,6 @@
 
 #include "gui/controls/vendoraddresses.h"
 #include "gui/controls/webaccess.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
 #include "platform/gui/msgbox.h"
 
 std::string SuggestionFormBody(const wxString& suggestion, const wxString& email, const wxString& product,
@@ -21,8 +19,9 @@ std::string SuggestionFormBody(const wxString& suggestion, const wxString& email
                         {"url", url.utf8_string()}});
 }
 
-CSuggestionsDHtmlDialog::CSuggestionsDHtmlDialog(wxWindow* parent)
-    : CBCGPDialogStyled(parent, wxID_ANY, "Feedback"), m_strAddress(GetFeedbackAddress()) {
+CSuggestionsDHtmlDialog::CSuggestionsDHtmlDialog(wxWindow* parent, const wxString& product, const wxString& lang)
+    : CBCGPDialogStyled(parent, wxID_ANY, "Feedback"), m_strAddress(GetFeedbackAddress()), m_strProduct(product),
+      m_strLang(lang) {
   const int gap = FromDIP(8);
   const int width = FromDIP(420);
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -62,9 +61,8 @@ CSuggestionsDHtmlDialog::CSuggestionsDHtmlDialog(wxWindow* parent)
 
 bool CSuggestionsDHtmlDialog::Submit() {
   if (m_strAddress.empty()) return false;
-  const COrvaloUnekApp* app = GetApp();
-  const std::string body = SuggestionFormBody(m_pSuggestion->GetValue(), m_pEmail->GetValue(), GetProductName(),
-                                              app ? app->m_strGuiLanguageCode : wxString("en"), m_strAddress);
+  const std::string body =
+      SuggestionFormBody(m_pSuggestion->GetValue(), m_pEmail->GetValue(), m_strProduct, m_strLang, m_strAddress);
   std::string reply;
   CWebAccess web;
   int rc = 0;

@@ -1,5 +1,5 @@
 // The shortcut list dialog.
-#include "gui/dialogs/shortcutsdlg.h"
+#include "gui/controls/shortcutsdlg.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -7,15 +7,9 @@
 #include <wx/stattext.h>
 
 #include "gui/controls/resource.h"
-#include "gui/shell/framebars.h"
 
 namespace {
 
-struct ShortcutCommand {
-  unsigned id;
-  const char* operation;
-};
-// In the order the list is filled; each row goes in at the top, so the list shows them upwards.
 constexpr ShortcutCommand kShortcutCommands[] = {
     {ID_DECREASE_LINE_SPACING, "Decrease Line Space"},
     {ID_INCREASE_LINE_SPACING, "Increase Line Space"},
@@ -27,32 +21,19 @@ constexpr ShortcutCommand kShortcutCommands[] = {
 
 }  // namespace
 
-wxString ShortcutKeyText(const AccelDef& accel) {
+wxString ShortcutKeyText(int flags, int key) {
   wxString out;
-  if (accel.flags & wxACCEL_CTRL) out += "Ctrl + ";
-  if (accel.flags & wxACCEL_ALT) out += "Alt + ";
-  if (accel.flags & wxACCEL_SHIFT) out += "Shift + ";
-  if (accel.key > ' ' && accel.key < 127) return out + wxString(wxUniChar(accel.key));
+  if (flags & wxACCEL_CTRL) out += "Ctrl + ";
+  if (flags & wxACCEL_ALT) out += "Alt + ";
+  if (flags & wxACCEL_SHIFT) out += "Shift + ";
+  if (key > ' ' && key < 127) return out + wxString(wxUniChar(key));
   // Named keys (arrows, F-keys, Tab) as the toolkit names them.
-  return out + wxAcceleratorEntry(wxACCEL_NORMAL, accel.key).ToString();
+  return out + wxAcceleratorEntry(wxACCEL_NORMAL, key).ToString();
 }
 
-std::vector<ShortcutRow> ShortcutRows(std::span<const AccelDef> table) {
-  std::vector<ShortcutRow> rows;
-  for (const ShortcutCommand& command : kShortcutCommands) {
-    const AccelDef* bound = nullptr;
-    for (const AccelDef& accel : table)
-      if (accel.id == command.id) {
-        bound = &accel;
-        break;
-      }
-    if (!bound) continue;
-    rows.insert(rows.begin(), {ShortcutKeyText(*bound), wxString::FromUTF8(command.operation)});
-  }
-  return rows;
-}
+std::span<const ShortcutCommand> GetShortcutCommands() { return kShortcutCommands; }
 
-CShortcuts::CShortcuts(wxWindow* parent)
+CShortcuts::CShortcuts(wxWindow* parent, const std::vector<ShortcutRow>& rows)
     : CBCGPDialogStyled(parent, wxID_ANY, "Shortcuts") {
   const int gap = FromDIP(8);
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -62,8 +43,6 @@ CShortcuts::CShortcuts(wxWindow* parent)
                                     wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
   m_pList->InsertColumn(0, "Shortcut Keys", wxLIST_FORMAT_LEFT, 0);
   m_pList->InsertColumn(1, "Operation", wxLIST_FORMAT_LEFT, 0);
-  // The keys of text editing are those of table 1002, which the frame loads while text is edited.
-  const std::vector<ShortcutRow> rows = ShortcutRows(GetAccelDefs(1002));
   for (const ShortcutRow& row : rows) {
     const long item = m_pList->InsertItem(m_pList->GetItemCount(), row.keys);
     m_pList->SetItem(item, 1, row.operation);

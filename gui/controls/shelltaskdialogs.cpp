@@ -1,9 +1,8 @@
 // The shell's task dialogs.
-#include "gui/dialogs/shelltaskdialogs.h"
+#include "gui/controls/shelltaskdialogs.h"
 
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
-#include "gui/shell/orvalounekgui.h"
 #include "platform/gui/strings.h"
 
 namespace {
@@ -35,10 +34,8 @@ int ShowNewDocumentTaskDialog(wxWindow* parent) {
 
 wxString OfferedVersionOf(const wxString& updateText) { return updateText.BeforeFirst(':'); }
 
-int ShowNewVersionTaskDialog(wxWindow* parent, const wxString& updateText, const wxString& platform) {
-  int major = 0, minor = 0;
-  wxString build;
-  GetVersionNumbers(&major, &minor, &build);
+int ShowNewVersionTaskDialog(wxWindow* parent, const wxString& updateText, const wxString& platform, int major,
+                             int minor, const wxString& build) {
   TaskDialogConfig config;
   config.mainIcon = wxART_INFORMATION;
   config.mainInstruction = text(191, "A newer version is available.");
