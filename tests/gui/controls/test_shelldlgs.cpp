@@ -1,25 +1,42 @@
-// The rules of the shell's dialogs without a display: the shortcut list from the accelerator
-// table of text editing, the change log's rows, the vendor's addresses from the profile, the
-// update answer and the update check and feedback post against a local server.
+// The shell's dialogs: without a display the shortcut list from the accelerator table of text
+// editing, the change log's rows, the vendor's addresses from the profile, the update answer and
+// the update check against a local server; under Xvfb the shortcut list and the change log as
+// windows, the update dialog and the feedback form against a local server, and the task dialogs
+// of new documents and of the update offer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <wx/accel.h>
+#include <wx/button.h>
+#include <wx/commandlinkbutton.h>
 #include <wx/defs.h>
+#include <wx/hyperlink.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "gui/controls/changelogdlg.h"
 #include "gui/controls/formserver_testutil.h"
+#include "gui/controls/shelltaskdialogs.h"
 #include "gui/controls/shortcutsdlg.h"
 #include "gui/controls/suggestionsdlg.h"
 #include "gui/controls/upgradedlg.h"
 #include "gui/controls/vendoraddresses.h"
+#include "gui/controls/taskdialog.h"
 #include "gui/controls/webaccess.h"
+#include "gui/gui_testutil.h"
 #include "gui/shell/framebars.h"
 #include "pdf_bytes_testutil.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/profile_testutil.h"
 #include "runtime/diag.h"
@@ -228,4 +245,189 @@ TEST_F(WebServiceTest, PostRequestFailures) {
   EXPECT_FALSE(reply.empty());
   // Only http and https.
   EXPECT_EQ(web.PostRequest("ftp://127.0.0.1:" + std::to_string(server.port()) + "/", "a=1", &reply), WEB_TRANSFER_FAILED);
+}
+
+// ---- The dialogs on a display -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_SHELL_DIALOGS_DISPLAY";
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_controls_tests");
+
+std::string cellText(wxListCtrl* list, long row, int column) { return list->GetItemText(row, column).utf8_string(); }
+
+int selectedCount(wxListCtrl* list) { return list->GetSelectedItemCount(); }
+
+void ShortcutListWindow() {
+  CShortcuts dialog(nullptr, ShortcutRows(GetAccelDefs(1002)));
+  dialog.Show();
+  wxListCtrl* list = dialog.GetList();
+  ASSERT_EQ(list->GetItemCount(), 6);
+  EXPECT_EQ(cellText(list, 0, 0), "Ctrl + Shift + .");
+  EXPECT_EQ(cellText(list, 0, 1), "Increase Font Size");
+  EXPECT_EQ(cellText(list, 5, 0), "Ctrl + Shift + ;");
+  EXPECT_EQ(cellText(list, 5, 1), "Decrease Line Space");
+  // Both columns fit their texts.
+  for (int c = 0; c < 2; c++) EXPECT_GT(list->GetColumnWidth(c), 40) << c;
+  PumpUntil([&] { return dialog.IsShownOnScreen(); }, 5);
+  // A click on a row leaves no row selected.
+  wxRect rect;
+  ASSERT_TRUE(list->GetItemRect(2, rect));
+  list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  PumpUntil([&] { return selectedCount(list) == 0; }, 2);
+  EXPECT_EQ(selectedCount(list), 0);
+  dialog.Hide();
+}
+
+void ChangeLogWindow() {
+  ChangeLogDoc d("/Pallex << /Changes [4 0 R 5 0 R] >>", "<< /DVKAppName (TaveloPDF) /DVKAppVersion (5.0.0) /DVKAppPlatform (Linux) >>");
+  ASSERT_NE(d.doc, nullptr) << dvkErrorGetMessage();
+  {
+    CChangeLog dialog(d.doc, nullptr);
+    wxListCtrl* list = dialog.GetList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(cellText(list, 0, 1), "bob");
+    EXPECT_EQ(cellText(list, 1, 1), "ann");
+    EXPECT_EQ(cellText(list, 1, 2), "1");
+    EXPECT_EQ(dialog.GetEditorField()->GetValue(), "TaveloPDF 5.0.0, Linux");
+    EXPECT_TRUE(dialog.GetEditorField()->IsShown());
+    dialog.Show();
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpUntil([&] { return selectedCount(list) == 0; }, 2);
+    EXPECT_EQ(selectedCount(list), 0);
+    dialog.Hide();
+  }
+  ChangeLogDoc never("", "");
+  ASSERT_NE(never.doc, nullptr);
+  CChangeLog dialog(never.doc, nullptr);
+  ASSERT_EQ(dialog.GetList()->GetItemCount(), 1);
+  EXPECT_EQ(cellText(dialog.GetList(), 0, 0), "Never edited by \"TaveloPDF\"");
+  EXPECT_FALSE(dialog.GetEditorField()->IsShown());
+}
+
+void UpdateDialogShowsTheAnswer() {
+  ScopedEnv noProxy{"no_proxy", "*"};
+  ScopedEnv noProxyUpper{"NO_PROXY", "*"};
+  ScopedGlobal global;
+  FormServer server;
+  server.answer("/check", 200, "6.1:summer\nhttps://dl.example/6.1\nNew tools.");
+  {
+    CCheckForUpgradeDHtmlDialog dialog(nullptr, {wxString::FromUTF8(server.url("/check")), "lang=en", 5, 0, "0"});
+    dialog.Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsAnswered(); }, 20));
+    EXPECT_EQ(dialog.GetOutcomeText(), "Version 6.1 is available.");
+    EXPECT_TRUE(dialog.GetDownloadLink()->IsShown());
+    EXPECT_EQ(dialog.GetDownloadLink()->GetURL(), "https://dl.example/6.1");
+    EXPECT_EQ(server.last().body, "lang=en");
+    dialog.Hide();
+  }
+  {
+    // No service: told at once, nothing asked.
+    const int before = server.requests();
+    CCheckForUpgradeDHtmlDialog dialog(nullptr, {wxString(), "lang=en", 5, 0, "0"});
+    EXPECT_TRUE(dialog.IsAnswered());
+    EXPECT_NE(dialog.GetOutcomeText().Find("No address of an update service"), wxNOT_FOUND);
+    EXPECT_FALSE(dialog.GetDownloadLink()->IsShown());
+    EXPECT_EQ(server.requests(), before);
+  }
+}
+
+void FeedbackFormPosts() {
+  ScopedEnv noProxy{"no_proxy", "*"};
+  ScopedEnv noProxyUpper{"NO_PROXY", "*"};
+  ScopedGlobal global;
+  ScopedProfile profile;
+  ScopedDialogHooks hooks;
+  FormServer server;
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  {
+    CSuggestionsDHtmlDialog dialog(nullptr, "TaveloPDF", "de");
+    EXPECT_FALSE(dialog.GetSubmit()->IsEnabled());
+    EXPECT_FALSE(dialog.Submit());
+    EXPECT_EQ(server.requests(), 0);
+  }
+  ASSERT_TRUE(WriteProfileString("Settings", "FeedbackHost", wxString::FromUTF8(server.url("/"))));
+  CSuggestionsDHtmlDialog dialog(nullptr, "TaveloPDF", "de");
+  EXPECT_TRUE(dialog.GetSubmit()->IsEnabled());
+  dialog.GetSuggestion()->SetValue("More & better");
+  dialog.GetEmail()->SetValue("a@b.c");
+  // The page is not there: told, and the text stays to be sent again.
+  EXPECT_FALSE(dialog.Submit());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("could not be sent"), std::string::npos) << messages[0];
+  EXPECT_EQ(dialog.GetSuggestion()->GetValue(), "More & better");
+  server.answer("/site/suggestions.php", 200, "thanks");
+  EXPECT_TRUE(dialog.Submit());
+  EXPECT_EQ(server.last().path, "/site/suggestions.php");
+  EXPECT_EQ(server.last().body, SuggestionFormBody("More & better", "a@b.c", "TaveloPDF", "de",
+                                                   wxString::FromUTF8(server.url("/site/suggestions.php"))));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find("has been sent"), std::string::npos) << messages[1];
+}
+
+// The new-document question answers the command to carry out; a cancel makes nothing. The update
+// offer shows the version before its first colon.
+void TaskDialogsOfTheShell() {
+  ScopedProfile profile;
+  ScopedDialogHooks hooks;
+  struct Case {
+    int hook;
+    int answer;
+  } cases[] = {{57600, 57600}, {4727, 4727}, {40005, 40005}, {IDCANCEL, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hook);
+    std::vector<std::string> labels;
+    bool blankIsDefault = false;
+    SetModalHook([&](CDialog& dialog) {
+      auto& task = dynamic_cast<CTaskDialog&>(dialog);
+      for (int id : {57600, 4727, 40005})
+        if (auto* b = dynamic_cast<wxCommandLinkButton*>(task.GetButton(id))) labels.push_back(b->GetMainLabel().utf8_string());
+      blankIsDefault = task.GetDefaultItem() == task.GetButton(57600);
+      return c.hook;
+    });
+    EXPECT_EQ(ShowNewDocumentTaskDialog(nullptr), c.answer);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Blank", "Import from scanner", "New portfolio"}));
+    EXPECT_TRUE(blankIsDefault);
+  }
+  std::string content;
+  SetModalHook([&](CDialog& dialog) {
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* line = dynamic_cast<wxStaticText*>(child)) content += line->GetLabelText().utf8_string() + "|";
+    return IDCANCEL;
+  });
+  EXPECT_EQ(ShowNewVersionTaskDialog(nullptr, "6.1.2:and more", "Linux", 5, 0, "0"), UPDATE_LATER);
+  wxString flat = wxString::FromUTF8(content);
+  flat.Replace("\n", " ");
+  EXPECT_NE(flat.Find("running version 5.0.0 Would you like to download and install version 6.1.2?"), wxNOT_FOUND) << flat;
+}
+
+}  // namespace
+
+TEST(ShellDialogs, ShortcutListUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return ShortcutListWindow();
+  ExpectPassesUnderXvfb(kInner, "ShellDialogs.ShortcutListUnderXvfb");
+}
+
+TEST(ShellDialogs, ChangeLogUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return ChangeLogWindow();
+  ExpectPassesUnderXvfb(kInner, "ShellDialogs.ChangeLogUnderXvfb");
+}
+
+TEST(ShellDialogs, UpdateDialogUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return UpdateDialogShowsTheAnswer();
+  ExpectPassesUnderXvfb(kInner, "ShellDialogs.UpdateDialogUnderXvfb");
+}
+
+TEST(ShellDialogs, FeedbackFormUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return FeedbackFormPosts();
+  ExpectPassesUnderXvfb(kInner, "ShellDialogs.FeedbackFormUnderXvfb");
+}
+
+TEST(ShellDialogs, TaskDialogsUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return TaskDialogsOfTheShell();
+  ExpectPassesUnderXvfb(kInner, "ShellDialogs.TaskDialogsUnderXvfb");
 }
