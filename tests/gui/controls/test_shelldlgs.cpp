@@ -25,6 +25,7 @@
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "gui/controls/changelogdlg.h"
+#include "gui/controls/desktopopen.h"
 #include "gui/controls/formserver_testutil.h"
 #include "gui/controls/shelltaskdialogs.h"
 #include "gui/controls/shortcutsdlg.h"
@@ -180,6 +181,24 @@ TEST(WebAccess, FormFieldsArePercentEncoded) {
   EXPECT_EQ(SuggestionFormBody("Make it blue!", "ann@example.org", "TaveloPDF", "en", "http://h/site/suggestions.php"),
             "Suggestion=Make%20it%20blue%21&email=ann%40example.org&Product=TaveloPDF&lang=en&url=http%3A%2F%2Fh%2Fsite%"
             "2Fsuggestions.php");
+}
+
+// The opener gets the address as one argument, whatever it holds; one that starts with '-' is no
+// option. A stand-in xdg-open on the PATH writes down what it was given.
+TEST(DesktopOpener, PassesOneArgument) {
+  TempDir dir;
+  const std::string bin = dir.file("bin");
+  ASSERT_EQ(run("mkdir -p " + q(bin)).status, 0);
+  writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"" + dir.file("args.txt") + "\"\nexit 3\n");
+  ASSERT_EQ(run("chmod 755 " + q(bin + "/xdg-open")).status, 0);
+  const char* path = std::getenv("PATH");
+  const std::string searched = bin + ":" + (path ? path : "");
+  ScopedEnv onPath{"PATH", searched.c_str()};
+  EXPECT_EQ(OpenWithDesktopOpener("https://faq.example/a b;$(id)?q='x'"), 3);
+  EXPECT_EQ(OpenWithDesktopOpener("-n"), 3);
+  EXPECT_EQ(readFile(dir.file("args.txt")), "1|https://faq.example/a b;$(id)?q='x'\n1|./-n\n");
+  EXPECT_TRUE(IsWebAddress("HTTPS://x"));
+  EXPECT_FALSE(IsWebAddress("javascript:alert(1)"));
 }
 
 namespace {
