@@ -62,14 +62,14 @@ UpdateAnswer ParseUpdateAnswer(const std::string& body, int major, int minor, co
   return answer;
 }
 
-int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure) {
+int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure, const std::atomic<bool>* cancel) {
   if (request.address.empty()) {
     if (failure) *failure = wxString("No update service is set up in this installation.");
     return DVK_ERR_NOT_AVAILABLE;
   }
   std::string reply;
   CWebAccess web;
-  const int rc = web.PostRequest(request.address, request.query.c_str(), &reply);
+  const int rc = web.PostRequest(request.address, request.query.c_str(), &reply, cancel);
   if (rc != WEB_OK) {
     if (failure) *failure = rc == WEB_BAD_STATUS ? wxString("The service refused the request.") : wxString::FromUTF8(reply);
     return rc;
@@ -92,9 +92,9 @@ wxString UpdateOutcomeText(int result, const UpdateAnswer& answer, const wxStrin
   return out;
 }
 
-// What the background check hands to the dialog; the worker holds it too, so a dialog closed
-// before the answer came leaves the worker nothing to touch but this.
+// What the background check hands to the dialog.
 struct CCheckForUpgradeDHtmlDialog::Pending {
+  std::atomic<bool> cancel{false};
   std::mutex mutex;
   bool done = false;
   int result = 0;
@@ -134,18 +134,18 @@ CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent, const
   } else {
     m_pending = std::make_shared<Pending>();
     DVKGlobal* engine = dvkGlobalGet();
-    std::thread([pending = m_pending, request, engine] {
+    m_worker = std::thread([pending = m_pending, request, engine] {
       if (engine) dvkGlobalAttach(engine);
       UpdateAnswer answer;
       wxString failure;
-      const int result = CheckForUpdate(request, &answer, &failure);
+      const int result = CheckForUpdate(request, &answer, &failure, &pending->cancel);
       dvkErrorClear();
       std::lock_guard<std::mutex> hold(pending->mutex);
       pending->result = result;
       pending->answer = answer;
       pending->failure = failure;
       pending->done = true;
-    }).detach();
+    });
     m_pTimer = new wxTimer(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
     m_pTimer->Start(100);
@@ -157,6 +157,8 @@ CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent, const
 CCheckForUpgradeDHtmlDialog::~CCheckForUpgradeDHtmlDialog() {
   if (m_pTimer) m_pTimer->Stop();
   delete m_pTimer;
+  if (m_pending) m_pending->cancel = true;
+  if (m_worker.joinable()) m_worker.join();
 }
 
 void CCheckForUpgradeDHtmlDialog::Poll() {

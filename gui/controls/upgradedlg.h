@@ -5,7 +5,9 @@
 //   line 2: the address of the download page (optional);
 //   the rest: notes shown with the offer (optional).
 #pragma once
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include <wx/string.h>
@@ -37,14 +39,16 @@ UpdateAnswer ParseUpdateAnswer(const std::string& body, int major, int minor, co
 
 // Asks the service with the request's query: 0 with *answer filled, else the web client's code
 // with *failure saying what went wrong. An empty address asks nothing and gives
-// DVK_ERR_NOT_AVAILABLE. Any thread.
-int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure);
+// DVK_ERR_NOT_AVAILABLE. Any thread; cancel (may be null) stops the exchange.
+int CheckForUpdate(const UpdateRequest& request, UpdateAnswer* answer, wxString* failure,
+                   const std::atomic<bool>* cancel = nullptr);
 
 // The text that tells the user the outcome of a check.
 wxString UpdateOutcomeText(int result, const UpdateAnswer& answer, const wxString& failure);
 
 // The update dialog: asks the service in the background and shows the outcome, with the download
-// page as a link that opens in the desktop's browser.
+// page as a link that opens in the desktop's browser. Closed before the answer came, it stops the
+// request.
 class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
  public:
   CCheckForUpgradeDHtmlDialog(wxWindow* parent, const UpdateRequest& request);
@@ -64,5 +68,7 @@ class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
   wxHyperlinkCtrl* m_pLink = nullptr;
   wxTimer* m_pTimer = nullptr;
   std::shared_ptr<Pending> m_pending;
+  // Asks the service; stopped and joined when the dialog goes.
+  std::thread m_worker;
   bool m_bAnswered = false;
 };

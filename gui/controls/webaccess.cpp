@@ -34,7 +34,14 @@ std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>
   return out;
 }
 
-int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* reply) {
+namespace {
+// libcurl asks at least once a second, also while it connects; non-zero ends the transfer.
+int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+}  // namespace
+
+int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* reply, const std::atomic<bool>* cancel) {
   std::string ignored;
   std::string& out = reply ? *reply : ignored;
   out.clear();
@@ -59,6 +66,11 @@ int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* 
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, data);
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(buffer));
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, dvkHttpWriteCallback);
+  if (result == CURLE_OK && cancel) {
+    result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, cancelled);
+    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(cancel)));
+    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
   if (result == CURLE_OK) result = curl_easy_perform(handle);
   long status = 0;
   if (result == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

@@ -2,6 +2,7 @@
 // is read, over the engine's libcurl settings (certificates verified, time-outs, http and https
 // only).
 #pragma once
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@ std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>
 class CWebAccess {
  public:
   // POSTs body (form-urlencoded text; null sends an empty body) to url; reply receives the
-  // response body or the failure's text.
-  int PostRequest(const wxString& url, const char* body, std::string* reply);
+  // response body or the failure's text. While cancel (may be null) is set the exchange stops
+  // within about a second, as a failure.
+  int PostRequest(const wxString& url, const char* body, std::string* reply, const std::atomic<bool>* cancel = nullptr);
 };

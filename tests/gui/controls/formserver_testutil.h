@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the window's web clients: it takes one request at a time,
 // keeps its method, path and body, and answers with the status and body the test set for the path
-// (404 for any other).
+// (404 for any other). Status 0 answers nothing: the server holds the connection until the client
+// leaves (clientLeft) or 20 seconds pass.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,6 +50,7 @@ class FormServer {
     return last_;
   }
   int requests() const { return requests_; }
+  std::atomic<bool> clientLeft{false};
 
  private:
   void loop() {
@@ -94,6 +96,18 @@ class FormServer {
       std::lock_guard<std::mutex> hold(mutex_);
       last_ = request;
       if (auto it = answers_.find(request.path); it != answers_.end()) reply = it->second;
+    }
+    if (reply.first == 0) {
+      for (int i = 0; i < 400 && !stop_; i++) {
+        pollfd held{fd, POLLIN, 0};
+        char byte;
+        if (poll(&held, 1, 50) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+          clientLeft = true;
+          break;
+        }
+      }
+      ++requests_;
+      return;
     }
     const std::string text = "HTTP/1.1 " + std::to_string(reply.first) + " X\r\nConnection: close\r\nContent-Length: " +
                              std::to_string(reply.second.size()) + "\r\n\r\n" + reply.second;

@@ -5,6 +5,7 @@
 // of new documents and of the update offer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,16 @@ void UpdateDialogShowsTheAnswer() {
     EXPECT_EQ(dialog.GetDownloadLink()->GetURL(), "https://dl.example/6.1");
     EXPECT_EQ(server.last().body, "lang=en");
     dialog.Hide();
+  }
+  {
+    // Closed while the service keeps it waiting: the request stops with the dialog.
+    server.answer("/slow", 0, "");
+    auto dialog = std::make_unique<CCheckForUpgradeDHtmlDialog>(nullptr, UpdateRequest{wxString::FromUTF8(server.url("/slow")), "a=1", 5, 0, "0"});
+    dialog->Show();
+    PumpUntil([&] { return server.last().path == "/slow"; }, 10);
+    EXPECT_FALSE(dialog->IsAnswered());
+    dialog.reset();
+    EXPECT_TRUE(PumpUntil([&] { return server.clientLeft.load(); }, 5));
   }
   {
     // No service: told at once, nothing asked.
