@@ -34,13 +34,8 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_SHELL_DIALOG_COMMANDS";
 
-void Pump() {
-  for (int i = 0; i < 10; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    wxMilliSleep(5);
-  }
-}
+// Lets the posted events and the frame's layout run.
+void Pump() { PumpUntil([] { return false; }, 0.1); }
 
 void RunInner() {
   ScopedProfile profile;
