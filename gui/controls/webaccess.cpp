@@ -35,6 +35,17 @@ std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>
 }
 
 namespace {
+// The services answer with short texts and pages; a reply beyond this is refused, so a broken or
+// hostile server cannot fill the memory.
+constexpr size_t kMaxReply = size_t(4) << 20;
+
+size_t keepReply(void* data, size_t size, size_t count, void* buffer) {
+  const auto* held = static_cast<const DVKBuffer*>(buffer);
+  if (count != 0 && size > kMaxReply / count) return 0;
+  if (size_t(held->length) + size * count > kMaxReply) return 0;
+  return dvkHttpWriteCallback(data, size, count, buffer);
+}
+
 // libcurl asks at least once a second, also while it connects; non-zero ends the transfer.
 int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
@@ -65,7 +76,7 @@ int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* 
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(strlen(data)));
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, data);
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(buffer));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, dvkHttpWriteCallback);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keepReply);
   if (result == CURLE_OK && cancel) {
     result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, cancelled);
     if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(cancel)));
@@ -76,7 +87,10 @@ int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* 
   if (result == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(handle);
   int code = WEB_OK;
-  if (result != CURLE_OK) {
+  if (result == CURLE_WRITE_ERROR) {
+    out = "The reply was too large.";
+    code = WEB_TRANSFER_FAILED;
+  } else if (result != CURLE_OK) {
     out = curl_easy_strerror(result);
     code = WEB_TRANSFER_FAILED;
   } else {

@@ -14,7 +14,8 @@
 enum : int {
   WEB_OK = 1,                // the server answered with status 200; the reply is its body
   WEB_NO_CONNECTION = 79,    // libcurl could not be set up; the reply says why
-  WEB_TRANSFER_FAILED = 84,  // the exchange failed (no connection, cut short); the reply says why
+  WEB_TRANSFER_FAILED = 84,  // the exchange failed (no connection, cut short, a reply over 4 MiB);
+                             // the reply says why
   WEB_BAD_STATUS = 86,       // another status; the reply is the body the server sent
 };
 

@@ -244,7 +244,8 @@ TEST_F(WebServiceTest, UpdateCheckPostsTheQuery) {
   EXPECT_EQ(server.requests(), before);
 }
 
-// A server that is not there is a failure with libcurl's reason; a 404 keeps its page.
+// A server that is not there is a failure with libcurl's reason; a 404 keeps its page; a huge
+// reply is refused.
 TEST_F(WebServiceTest, PostRequestFailures) {
   CWebAccess web;
   std::string reply;
@@ -263,6 +264,10 @@ TEST_F(WebServiceTest, PostRequestFailures) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
   EXPECT_EQ(web.PostRequest(wxString::FromUTF8(refused), "a=1", &reply), WEB_TRANSFER_FAILED);
   EXPECT_FALSE(reply.empty());
+  // A reply beyond what a service sends is refused, not kept.
+  server.answer("/huge", 200, std::string(size_t(5) << 20, 'x'));
+  EXPECT_EQ(web.PostRequest(wxString::FromUTF8(server.url("/huge")), "a=1", &reply), WEB_TRANSFER_FAILED);
+  EXPECT_EQ(reply, "The reply was too large.");
   // Only http and https.
   EXPECT_EQ(web.PostRequest("ftp://127.0.0.1:" + std::to_string(server.port()) + "/", "a=1", &reply), WEB_TRANSFER_FAILED);
 }
