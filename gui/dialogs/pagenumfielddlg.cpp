@@ -116,7 +116,6 @@ void InsertPageNumField::InsertField() {
   }
   if (grouped) zpSelectUndoEndMark(select);
   dvkErrorClear();
-  m_pView->RedrawEditedPages();
 }
 
 int InsertPageNumField::DoModal() {
