@@ -16,6 +16,9 @@
 #include "gui/view/viewhost.h"
 
 void CMainFrame::OnDocFonts() {
+  // Without a document the list would be empty: there is nothing to show.
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  if (!doc || !doc->GetPdfDoc()) return;
   CDocumentFonts dialog(this, true);
   RunModalOverView(dialog);
 }
