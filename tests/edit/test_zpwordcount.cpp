@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "edit/reportlab_testutil.h"
 #include "edit/zpwordcount.h"
 #include "runtime/dvkprogress.h"
 #include "testutil.h"
@@ -71,14 +72,6 @@ TEST(WordCount, ReportsTheRunningCountAndStopsOnCancel) {
   dvkProgressFree(progress);
 }
 
-std::string reportlab(const TempDir& dir, const std::string& body) {
-  std::string path = dir.file("doc.pdf");
-  writeFile(dir.file("make.py"), "import sys\nfrom reportlab.pdfgen import canvas\nc = canvas.Canvas(sys.argv[1])\n" + body +
-                                     "c.save()\n");
-  ToolRun r = run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(path));
-  return r.status == 0 && exists(path) ? path : std::string();
-}
-
 int pdftotextWords(const std::string& file, const std::string& pages) {
   std::istringstream in(run("pdftotext " + pages + " " + q(file) + " -").out);
   int n = 0;
@@ -88,7 +81,7 @@ int pdftotextWords(const std::string& file, const std::string& pages) {
 
 TEST(WordCount, ToolCountsThePagesOfADocumentAsPdftotextDoes) {
   TempDir dir;
-  std::string file = reportlab(dir,
+  std::string file = reportlabtest::pdf(dir, "doc.pdf",
                                "c.drawString(72, 720, 'Hello, world! This is a test.')\n"
                                "c.drawString(72, 700, 'Second line has five words')\n"
                                "c.showPage()\n"

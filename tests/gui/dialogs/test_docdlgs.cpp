@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/zpdoc.h"
+#include "edit/reportlab_testutil.h"
 #include "gui/dialogs/docfontsdlg.h"
 #include "gui/dialogs/fontreportdlg.h"
 #include "gui/dialogs/wordcountdlg.h"
@@ -38,14 +39,11 @@ TEST(DocumentFontsRules, TheListWidensByAScrollBarFromElevenFonts) {
 // pdffonts: names with their subset tags, embedding and Unicode maps.
 TEST(DocumentFontsRules, RowsAgreeWithPdffonts) {
   TempDir dir;
-  const std::string path = dir.file("fonts.pdf");
-  writeFile(dir.file("make.py"),
-            "import sys\nfrom reportlab.pdfgen import canvas\nfrom reportlab.pdfbase import pdfmetrics\n"
-            "from reportlab.pdfbase.ttfonts import TTFont\n"
-            "pdfmetrics.registerFont(TTFont('DejaVu', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'))\n"
-            "c = canvas.Canvas(sys.argv[1])\nc.setFont('DejaVu', 14)\nc.drawString(72, 720, 'Embedded words')\n"
-            "c.setFont('Helvetica', 12)\nc.drawString(72, 700, 'Standard words')\nc.save()\n");
-  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(path)).status != 0) GTEST_SKIP() << "reportlab or DejaVu is missing";
+  const std::string path = reportlabtest::pdf(dir, "fonts.pdf",
+                                              std::string(reportlabtest::kDejaVu) +
+                                                  "c.setFont('DejaVu', 14)\nc.drawString(72, 720, 'Embedded words')\n"
+                                                  "c.setFont('Helvetica', 12)\nc.drawString(72, 700, 'Standard words')\n");
+  if (path.empty()) GTEST_SKIP() << "reportlab or DejaVu is missing";
   // pdffonts: name -> (emb, uni).
   std::map<std::string, std::pair<std::string, std::string>> poppler;
   std::istringstream lines(run("pdffonts " + q(path)).out);

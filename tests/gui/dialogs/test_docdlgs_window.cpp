@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "edit/reportlab_testutil.h"
 #include "edit/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
@@ -59,13 +60,9 @@ class DocDialogsWindow : public TextEditWindowTest {
 
   // A PDF whose text, "A" and the Hebrew letter shin, is the character set the report checks.
   std::string charsetFile() {
-    const std::string path = dir.file("charset.pdf");
-    writeFile(dir.file("charset.py"),
-              "import sys\nfrom reportlab.pdfgen import canvas\nfrom reportlab.pdfbase import pdfmetrics\n"
-              "from reportlab.pdfbase.ttfonts import TTFont\n"
-              "pdfmetrics.registerFont(TTFont('DejaVu', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'))\n"
-              "c = canvas.Canvas(sys.argv[1])\nc.setFont('DejaVu', 14)\nc.drawString(72, 720, 'A\\u05e9')\nc.save()\n");
-    return run("/usr/bin/python3 " + q(dir.file("charset.py")) + " " + q(path)).status == 0 ? path : "";
+    return reportlabtest::pdf(dir, "charset.pdf",
+                              std::string(reportlabtest::kDejaVu) +
+                                  "c.setFont('DejaVu', 14)\nc.drawString(72, 720, 'A\\u05e9')\n");
   }
 
   static std::string storyText(ZPTLine* line) {
