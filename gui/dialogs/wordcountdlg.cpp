@@ -23,11 +23,14 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"
 
 namespace {
+
+constexpr unsigned kStringBadRange = 2534;  // "Please enter a valid page range"
 
 bool pageNumber(const wxString& text, int32_t* out) {
   ichar* wide = utf8toistrAlloc(text.utf8_str());
@@ -188,7 +191,7 @@ void WordCountDlg::OnCount() {
   } else {
     int32_t first = 0, last = 0;
     if (WordCountParseRange(m_pFirst->GetValue(), m_pLast->GetValue(), PageCount(), &first, &last) != 0) {
-      ShowMessageUtf8("Please enter a valid page range");
+      ShowMessageUtf8(LoadString(kStringBadRange).utf8_str());
     } else {
       ZPPageCallbacks callbacks{};
       COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;

@@ -167,6 +167,18 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
     return int(IDCANCEL);
   });
   EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+  // Text between tokens needs the find engine's occurrences, which this version lacks: it says so.
+  runWith<FontReportDialog>(ID_FLIGHT_CHECK_REPORT, [&](FontReportDialog& d) {
+    d.GetScopeRadio(FontReportDialog::TOKEN_TEXT)->SetValue(true);
+    d.OnScope(FontReportDialog::TOKEN_TEXT);
+    EXPECT_TRUE(d.GetStartEdit()->IsEnabled());
+    d.OnOK();
+    EXPECT_EQ(d.GetAudit().charsetCount, 0);
+    return int(IDCANCEL);
+  });
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("not available"), std::string::npos) << world->messages[0];
+  world->messages.clear();
 
   // ---- With the editor on the top box: the word count counts its selection, else its story.
   showPrepared(opened);
@@ -216,6 +228,12 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
   EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
   const std::string text = runStdout("pdftotext " + q(saved) + " -").out;
   EXPECT_NE(text.find("Alphaiv beta"), std::string::npos) << text;  // "gamma" wraps to the next line
+  // The insertion is one undo step.
+  EXPECT_TRUE(world->frame->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr));
+  PumpUntil([] { return false; }, 0.2);
+  ZPTLine* top = pickBox(view, 80, 750);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(storyText(top), "Alpha beta gamma\n");
   EXPECT_TRUE(world->messages.empty()) << world->messages[0];
 }
 
