@@ -220,7 +220,7 @@ void WordCountDlg::WordCountProgressMessage(void* dialog, int level, const char*
   auto* self = static_cast<WordCountDlg*>(dialog);
   if (!self || !text) return;
   const uintptr_t id = reinterpret_cast<uintptr_t>(text);
-  const wxString shown = id >= 1 && id <= 65535 ? wxString::Format("%u", unsigned(id)) : wxString::FromUTF8(text);
+  const wxString shown = id >= 1 && id <= 65535 ? LoadString(unsigned(id)) : wxString::FromUTF8(text);
   if (level == 0)
     self->m_pResult->SetLabel(shown);
   else

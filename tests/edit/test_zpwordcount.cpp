@@ -108,4 +108,23 @@ TEST(WordCount, ToolCountsThePagesOfADocumentAsPdftotextDoes) {
   EXPECT_EQ(tvtool("word-count --pages 2-1 " + q(file)).status, 2);
 }
 
+// A flow of linked boxes over two pages is counted once: the words of the document are pdftotext's.
+TEST(WordCount, AFlowOverTwoPagesIsCountedOnce) {
+  TempDir dir;
+  std::string blank = reportlabtest::pdf(dir, "two.pdf", "c.showPage()\nc.showPage()\n");
+  if (blank.empty()) GTEST_SKIP() << "reportlab is missing";
+  std::string words;
+  for (int i = 0; i < 120; i++) words += "word" + std::to_string(i) + " ";
+  writeFile(dir.file("story.txt"), words + "\n");
+  const std::string flowed = dir.file("flowed.pdf");
+  ToolRun flow = tvtool("flow " + q(blank) + " " + q(flowed) + " 1 --box 72,600,200,100 --text " +
+                        q(dir.file("story.txt")) + " --link-box 2:72,400,200,300");
+  ASSERT_EQ(flow.status, 0) << flow.out;
+  const int expected = pdftotextWords(flowed, "");
+  ASSERT_GT(pdftotextWords(flowed, "-f 2 -l 2"), 0) << "the flow reaches page 2";
+  ToolRun r = tvtool("word-count " + q(flowed));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("words: " + std::to_string(expected) + "\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
