@@ -58,6 +58,16 @@ std::string tidied(const char* name) {
   return out;
 }
 
+// A find over the whole document for text set in the font (the find keeps the pointer); NULL
+// without one (recorded).
+DVKFind* FindInFont(COrvaloUnekView* view, char* fontName) {
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc || !doc->GetEditorDoc()) return nullptr;
+  DVKFind* find = dvkFindCreateByFont(doc->GetEditorDoc(), view->GetPdfDoc(), fontName, 0);
+  if (find) dvkFindSetPageRange(find, 0, zpDocGetPageCount(view->GetPdfDoc()) - 1);
+  return find;
+}
+
 }  // namespace
 
 void FontAudit::Free() {
@@ -320,15 +330,6 @@ bool FontReportDialog::TakeNextProblemFont() {
   if (!next) return false;
   snprintf(m_szProblemFont, sizeof m_szProblemFont, "%s", next->name);
   return true;
-}
-
-// A find over the whole document for text set in the problem font. False without one (recorded).
-static DVKFind* FindInFont(COrvaloUnekView* view, char* fontCopy) {
-  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc || !doc->GetEditorDoc()) return nullptr;
-  DVKFind* find = dvkFindCreateByFont(doc->GetEditorDoc(), view->GetPdfDoc(), fontCopy, 0);
-  if (find) dvkFindSetPageRange(find, 0, zpDocGetPageCount(view->GetPdfDoc()) - 1);
-  return find;
 }
 
 void FontReportDialog::OnNextProblem() {
