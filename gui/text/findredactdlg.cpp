@@ -152,9 +152,10 @@ void CFindRedactDialog::OnStyle() {
   if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
 }
 
-CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame) {
+CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame, bool create) {
   if (!frame) return nullptr;
   if (auto* found = dynamic_cast<CFindRedactDialog*>(wxWindow::FindWindowByName(kWindowName, frame))) return found;
+  if (!create) return nullptr;
   auto* dialog = new CFindRedactDialog;
   if (!dialog->Create(frame)) {
     dialog->Destroy();

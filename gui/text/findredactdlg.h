@@ -39,6 +39,6 @@ class CFindRedactDialog : public CFindRepDialog {
   wxButton* m_pStyle = nullptr;
 };
 
-// The frame's find and redact dialog, made hidden the first time it is asked for; null without a
-// frame or when its window cannot be made.
-CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame);
+// The frame's find and redact dialog, made hidden the first time it is asked for (null until then
+// without create); null without a frame or when its window cannot be made.
+CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame, bool create = true);

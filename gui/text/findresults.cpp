@@ -450,9 +450,10 @@ void CFindResults::GoToTextResult(COrvaloUnekView* view, int32_t page, int ordin
   view->RedrawAll();
 }
 
-CFindResults* GetFindResults(CMainFrame* frame) {
+CFindResults* GetFindResults(CMainFrame* frame, bool create) {
   if (!frame) return nullptr;
   if (auto* found = dynamic_cast<CFindResults*>(wxWindow::FindWindowByName(kFindResultsName, frame))) return found;
+  if (!create) return nullptr;
   auto* results = new CFindResults(frame);
   results->Hide();
   return results;

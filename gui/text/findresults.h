@@ -143,5 +143,6 @@ class CFindResults : public CResultsBaseDlg {
   int64_t m_lastYieldMs = 0;
 };
 
-// The frame's results windows, made hidden the first time they are asked for; null without a frame.
-CFindResults* GetFindResults(CMainFrame* frame);
+// The frame's Find Results, made hidden the first time it is asked for (null until then without
+// create); null without a frame.
+CFindResults* GetFindResults(CMainFrame* frame, bool create = true);

@@ -12,7 +12,7 @@
 #include <wx/utils.h>
 
 #include "content/zpvisual.h"
-#include "document/dvkdoc.h"
+#include "document/dvkproblemreport.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
@@ -335,10 +335,11 @@ void CFlightCheckResults::OnRefresh() {
 
 // ---- The frame's side ------------------------------------------------------------------------------
 
-CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame) {
+CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame, bool create) {
   if (!frame) return nullptr;
   if (auto* found = dynamic_cast<CFlightCheckResults*>(wxWindow::FindWindowByName(kPositionName, frame)))
     return found;
+  if (!create) return nullptr;
   auto* results = new CFlightCheckResults(frame);
   results->Hide();
   return results;
@@ -367,31 +368,25 @@ int RunFlightCheck(CMainFrame* frame, int show) {
   const wxString title = stringOr(866, "Preparing Problem Report");
   frame->ShowStatusText(title);
   ZPFlightCheck* check = nullptr;
-  int prepared = 0;
+  int failed = 0;
   {
     wxBusyCursor wait;
-    // Every PDF member of a portfolio is checked, and pages whose text does not fit get the text
-    // lines the check looks at.
-    ZPDoc* portfolio = zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
-    if (zpDocIsCollection(portfolio)) zpDocMarkPdfCollectionFiles(portfolio);
-    prepared = dvkDocPrepareOversetPages(doc->GetEditorDoc());
-    if (prepared && prepared != DVK_ERR_CANCEL) prepared = dvkErrorCodeOr(prepared);
-    else dvkErrorClear();
-    check = zpDocFlightCheck(pdf, 1, nullptr);
+    failed = dvkDocProblemReport(doc->GetEditorDoc(), &check);
   }
   frame->ShowStatusText(wxString());
-  // A check that could not be made is said; what it found is listed all the same.
-  const int failed = check ? check->status : (prepared && prepared != DVK_ERR_CANCEL ? prepared : dvkErrorGetCode());
-  if (failed) {
-    const wxString why = check && check->status ? wxString::FromUTF8(check->statusMessage)
-                                                 : wxString::FromUTF8(dvkErrorGetMessage());
-    AfxMessageBox(title + ": " + why, MB_OK | MB_ICONEXCLAMATION);
+  // A check that could not be made is said; what it found is listed all the same. A stop by the user
+  // needs no word.
+  if (failed == DVK_ERR_CANCEL) failed = 0;
+  if (!failed && check && check->status) {
+    failed = check->status;
+    DVKERR(failed, "%s", check->statusMessage);
   }
+  if (failed) AfxMessageBox(title + ": " + wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONEXCLAMATION);
   dvkErrorClear();
   if (!zpFlightCheckGetCount(check)) {
     zpFlightCheckFree(check);
     if (show && !failed) AfxMessageBox(stringOr(663, "No problems detected"), MB_OK | MB_ICONINFORMATION);
-    if (CFlightCheckResults* window = GetFlightCheckResults(frame)) window->DropResults();
+    if (CFlightCheckResults* window = GetFlightCheckResults(frame, false)) window->DropResults();
     return 1;
   }
   if (!show) {

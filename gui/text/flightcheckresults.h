@@ -84,8 +84,9 @@ class CFlightCheckResults : public CResultsBaseDlg {
   wxStaticText* m_pRecentLabel = nullptr;
 };
 
-// The frame's problem list, made hidden the first time it is asked for; null without a frame.
-CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame);
+// The frame's problem list, made hidden the first time it is asked for (null until then without
+// create); null without a frame.
+CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame, bool create = true);
 // Hands the findings (owned from now on) to the problem list for the view, lists them, shows the
 // window and views the first one.
 void ShowFlightCheckResults(CMainFrame* frame, COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages,
