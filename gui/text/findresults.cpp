@@ -15,6 +15,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
+#include "edit/zpselect.h"
 #include "edit/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
@@ -405,9 +406,18 @@ void CFindResults::View() {
   }
   const long row = SelectedRow();
   if (row < 0 || !m_pFrame) return;
-  SwitchToResultDocument(row, m_pList->GetItemText(row, RESULTS_COL_PATH));
+  const bool switched = SwitchToResultDocument(row, m_pList->GetItemText(row, RESULTS_COL_PATH));
   COrvaloUnekView* view = m_pFrame->ActiveView();
   if (!view || !view->GetPdfDoc()) return;
+  // Moving to a match in the document on show is no change: nothing of it goes on the undo stack.
+  ZPDoc* pdf = view->GetPdfDoc();
+  if (!switched) zpSelectUndoSuspend(pdf, 1);
+  struct Resume {
+    ZPDoc* pdf;
+    ~Resume() {
+      if (pdf) zpSelectUndoSuspend(pdf, 0);
+    }
+  } resume{switched ? nullptr : pdf};
   long link = -1, page = 0, ordinal = 0;
   m_pList->GetItemText(row, RESULTS_COL_LINK).ToLong(&link);
   m_pList->GetItemText(row, RESULTS_COL_PAGE).ToLong(&page);

@@ -13,6 +13,7 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpflightcheck.h"
 #include "edit/zpselect.h"
@@ -27,6 +28,7 @@
 #include "pdf/zpfdict.h"
 #include "runtime/ichar.h"
 #include "text/zpstyle.h"
+#include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 
 namespace {
@@ -159,6 +161,8 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   ASSERT_NE(attribs, nullptr);
   ASSERT_EQ(zpStyleSetReal(attribs, "TS", 0.8f), 0);
   ASSERT_EQ(zpStyleSetInt(attribs, "ShrinkFonts", 1), 0);
+  // A locked box is shown all the same and stays locked.
+  zpVisualSetLocked(&galley->group.header, 1);
 
   world->frame->OnFlightCheck();
   EXPECT_EQ(world->messages.size(), 1u);
@@ -175,6 +179,7 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   EXPECT_EQ(results->GetSelectedObject(), &galley->group.header);
   EXPECT_TRUE(opened.view->IsEditingText());
   EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "Alpha beta gamma");
+  EXPECT_EQ(zpVisualIsLocked(&galley->group.header), 1);
   // Auto Fix mends overset text only.
   EXPECT_EQ(results->SelectedKind(), ZPFLIGHT_AUTOFIT);
   EXPECT_FALSE(results->GetAutoFixButton()->IsEnabled());
@@ -192,6 +197,46 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   EXPECT_FALSE(results->IsShown());
   EXPECT_EQ(results->GetResults(), nullptr);
   EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(ResultsWindow, AutoFixLetsAnOversetBoxShrinkItsTextAndTheReportComesBackClean) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  showPrepared(opened);
+  // The bottom box's line is taken for one that did not fit.
+  ZPTLine* bottom = pickBox(*opened.view, 80, 150);
+  ASSERT_NE(bottom, nullptr);
+  ZPTextGalley* galley = bottom->galley;
+  // (The report's own run lays overset pages out afresh, which would find the line fits: the
+  // preflight's findings are handed over as the run hands them.)
+  bottom->fitFailed = 1;
+  ZPFlightCheck* check = zpDocFlightCheck(opened.pdf, 1, nullptr);
+  ASSERT_NE(check, nullptr);
+  ShowFlightCheckResults(world->frame, opened.view, check, false, 1);
+  CFlightCheckResults* results = GetFlightCheckResults(world->frame, false);
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->IsShown());
+  ASSERT_EQ(results->GetList()->GetItemCount(), 1);
+  EXPECT_EQ(results->GetList()->GetItemText(0, RESULTS_COL_OCCURRENCE), "Overset text");
+  EXPECT_EQ(results->GetList()->GetItemText(0, RESULTS_COL_LOCATION), "Other words stay");
+  // Auto Fix waits for the finding to be viewed in the editor.
+  ASSERT_TRUE(PumpUntil([&] { return results->GetSelectedObject() != nullptr; }));
+  EXPECT_EQ(results->SelectedKind(), ZPFLIGHT_OVERSET);
+  EXPECT_TRUE(results->GetAutoFixButton()->IsEnabled());
+
+  results->OnAutoFix();
+  ZPAutofitSettings settings;
+  zpGalleyGetAutofit(&settings, galley);
+  EXPECT_EQ(settings.doShrink, 1);
+  EXPECT_EQ(settings.shrinkFonts, 1);
+  EXPECT_EQ(settings.shrinkLeading, 1);
+  EXPECT_FLOAT_EQ(settings.minFontSize, 0.3f);
+  EXPECT_TRUE(opened.doc->IsModified());
+  // The box laid out again fits: the refreshed report finds nothing.
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "No problems detected");
+  EXPECT_EQ(results->GetResults(), nullptr);
+  EXPECT_EQ(results->GetList()->GetItemCount(), 0);
 }
 
 TEST_F(ResultsWindow, RedactAllAndRedactNextTakeTheWordsOutOfTheSavedFile) {
