@@ -359,6 +359,9 @@ int CFindResults::FindAll(COrvaloUnekView* view, const wxString& text, bool matc
   int found = 0;
   {
     wxBusyCursor wait;
+    // The keys let through to see an Escape must not close the document or start another search
+    // meanwhile: every other window waits.
+    wxWindowDisabler others(this);
     int32_t page = -1, ordinal = 0;
     while (ZPTLSelect* match = dvkFindNext(find.get())) {
       std::unique_ptr<ZPTLSelect, decltype(&free)> owned(match, &free);

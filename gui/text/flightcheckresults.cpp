@@ -208,8 +208,10 @@ void CFlightCheckResults::Fill() {
   Clear();
   {
     wxBusyCursor wait;
+    // The findings' documents are looked into only while the checked document is on show (the
+    // others may be closed by now).
     COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
-    ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+    ZPDoc* pdf = view && view->GetPdfDoc() == m_pCheckedDoc ? m_pCheckedDoc : nullptr;
     long row = 0;
     for (int32_t index : FlightCheckListedItems(m_pResults, m_filters)) {
       const ZPFlightCheckItem* item = zpFlightCheckGetItem(m_pResults, index);
