@@ -15,6 +15,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zptlselect.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
@@ -73,6 +74,9 @@ ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   if (view->GetCurPageNum() < 0) return 0;
+  // The release asks for the keys of its press (a Ctrl+click in the mark-for-export mode); the hold
+  // timer, when it is armed below, hands on the same press.
+  heldFlags = flags;
   // A press while characters were being typed only checks them for missing characters.
   if (typingRunOpen) {
     CheckTypedRun();
@@ -133,10 +137,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
       caretIndex = -1;
       ClearTextToolBar();
       if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
-      if (!textPlus) {
-        ReportNoEditableText();
-        return 0;
-      }
+      if (!textPlus) return 0;
     }
     if (textPlus) {
       const int rc = TextPlusPress(page, client, &line, flags);
@@ -228,6 +229,13 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 int CTextEditor::OnLButtonUp() {
   view->EndMouseTracking();
   if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
+  if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
+    heldFlags = 0;
+    CancelDragCreate();
+    if (caretLine) RebuildFromVisuals();
+    return 1;
+  }
   if (dragCreating && !checkBoxBox) {
     RemoveBand();
     dragCreating = 0;
@@ -243,6 +251,8 @@ int CTextEditor::OnLButtonUp() {
     return 1;
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) return EndFrameMarkDrag(mark);
+  // A click (no box dragged out) that found no text block: why there was none.
+  if (!caretLine) ReportNoEditableText();
   // A press and release on one place leave no selection behind.
   if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
   return 0;

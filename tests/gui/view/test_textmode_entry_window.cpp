@@ -138,6 +138,7 @@ TEST_F(TextModeEntryWindow, TextHiddenUnderAScanIsReportedOncePerDocumentAndNotW
   click(view, away);
   ASSERT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(world->messages[0], kInvisibleWarning);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
   click(view, away);
   EXPECT_EQ(world->messages.size(), 1u) << "once per document";
   EXPECT_EQ(opened.doc->m_invisibleTextWarnings, 2);
