@@ -48,13 +48,7 @@ class MarkExportWindow : public ObjWindowTest {
     if (!world) return;
     const std::string content =
         "BT /F1 12 Tf 72 700 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 400 Td (Other words stay) Tj ET";
-    file = dir.file("boxes.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+    file = timesPageFile("boxes.pdf", content);
     shown = std::make_unique<doctest::OpenedAndShown>(file);
     ASSERT_TRUE(shown->ready) << dvkErrorGetMessage();
     view = shown->file.view;

@@ -44,18 +44,6 @@ class TextModeEntryWindow : public ObjWindowTest {
  protected:
   TextModeEntryWindow() : ObjWindowTest(kInner) {}
 
-  // A US letter page of 12-point Times text drawn by content.
-  std::string textPage(const std::string& name, const std::string& content) {
-    const std::string file = dir.file(name);
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
   // The file opened in a window, its first page drawn at 100 %.
   static std::unique_ptr<doctest::OpenedAndShown> show(const std::string& file) {
     auto shown = std::make_unique<doctest::OpenedAndShown>(file);
@@ -67,7 +55,7 @@ class TextModeEntryWindow : public ObjWindowTest {
     return shown;
   }
 
-  // The text box of the page under a point (page points), as the Link text tool chose it.
+  // The first box of the chain the Link text tool has chosen; null without one.
   static ZPTextGalley* chosenBox(COrvaloUnekView& view) {
     TextLinkTool* tool = view.FindTextLinkTool();
     return tool && tool->chain ? zpTLGetFirstLine(tool->chain)->galley : nullptr;
@@ -77,10 +65,10 @@ class TextModeEntryWindow : public ObjWindowTest {
 TEST_F(TextModeEntryWindow, TheBlockChosenWithTheLinkToolIsTheOneTypingGoesInto) {
   if (!doctest::OnTheDisplay(kInner)) return;
   // The first box's sentence runs on into the second: linked, its paragraph mark is a run-on.
-  const std::string file = textPage("blocks.pdf",
-                                    "BT /F1 12 Tf 72 700 Td (Alpha beta gamma,) Tj ET\n"
-                                    "BT /F1 12 Tf 72 450 Td (then more words) Tj ET\n"
-                                    "BT /F1 12 Tf 72 200 Td (Gamma stays apart.) Tj ET");
+  const std::string file = timesPageFile("blocks.pdf",
+                                         "BT /F1 12 Tf 72 700 Td (Alpha beta gamma,) Tj ET\n"
+                                         "BT /F1 12 Tf 72 450 Td (then more words) Tj ET\n"
+                                         "BT /F1 12 Tf 72 200 Td (Gamma stays apart.) Tj ET");
   auto shown = show(file);
   ASSERT_TRUE(shown);
   doctest::OpenedFile& opened = shown->file;
@@ -126,9 +114,9 @@ TEST_F(TextModeEntryWindow, TheBlockChosenWithTheLinkToolIsTheOneTypingGoesInto)
 TEST_F(TextModeEntryWindow, TextHiddenUnderAScanIsReportedOncePerDocumentAndNotWhileCorrectingOCR) {
   if (!doctest::OnTheDisplay(kInner)) return;
   // Visible words at the top, and a line drawn invisibly (render mode 3) as OCR leaves it.
-  const std::string file = textPage("scan.pdf",
-                                    "BT /F1 12 Tf 72 700 Td (Shown words here) Tj ET\n"
-                                    "BT 3 Tr /F1 12 Tf 72 400 Td (Recognised hidden words) Tj ET");
+  const std::string file = timesPageFile("scan.pdf",
+                                         "BT /F1 12 Tf 72 700 Td (Shown words here) Tj ET\n"
+                                         "BT 3 Tr /F1 12 Tf 72 400 Td (Recognised hidden words) Tj ET");
   auto shown = show(file);
   ASSERT_TRUE(shown);
   doctest::OpenedFile& opened = shown->file;
