@@ -16,14 +16,14 @@ const char* kTwoBoxes =
     "<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 12 scalefont setfont "
     "72 700 moveto (Alpha box text) show 72 400 moveto (Beta box text) show showpage";
 
-// "STAMP TEXT" of each "box: " line.
-std::vector<std::pair<long, std::string>> marks(const std::string& out) {
-  std::vector<std::pair<long, std::string>> boxes;
+// The stamp and the bottom edge (points) of each "box: STAMP LEFT,BOTTOM,RIGHT,TOP" line.
+std::vector<std::pair<long, double>> marks(const std::string& out) {
+  std::vector<std::pair<long, double>> boxes;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("box: ", 0) != 0) continue;
-    const size_t space = line.find(' ', 5);
-    boxes.emplace_back(std::stol(line.substr(5, space - 5)), line.substr(space + 1));
+    const size_t space = line.find(' ', 5), comma = line.find(',', space);
+    boxes.emplace_back(std::stol(line.substr(5, space - 5)), std::stod(line.substr(comma + 1)));
   }
   return boxes;
 }
@@ -50,14 +50,15 @@ TEST(ToolMarkExport, AStampedBoxKeepsItsMarkThroughTheSaveAndOffTakesItAway) {
   ASSERT_EQ(again.status, 0) << again.out;
   const auto after = marks(again.out);
   ASSERT_EQ(after.size(), 2u) << again.out;
-  for (const auto& [stamp, text] : after) {
-    if (text == "Beta box text") EXPECT_NE(stamp, 0) << again.out;
-    else EXPECT_EQ(stamp, 0) << text;
+  for (const auto& [stamp, bottom] : after) {
+    if (bottom < 500) EXPECT_NE(stamp, 0) << "the lower box, under the point: " << again.out;
+    else EXPECT_EQ(stamp, 0) << again.out;
   }
 
   ToolRun off = tvtool("mark-for-export " + q(marked) + " " + q(cleared) + " 1 100,404 --off");
   ASSERT_EQ(off.status, 0) << off.out;
-  for (const auto& [stamp, text] : marks(tvtool("mark-for-export " + q(cleared) + " - 1").out)) EXPECT_EQ(stamp, 0) << text;
+  for (const auto& [stamp, bottom] : marks(tvtool("mark-for-export " + q(cleared) + " - 1").out))
+    EXPECT_EQ(stamp, 0) << bottom;
 
   // No box there, or a bad point: errors, no crash.
   EXPECT_EQ(tvtool("mark-for-export " + q(in) + " - 1 500,100").status, 1);

@@ -3,20 +3,18 @@
 // Opens PAGE (from 1) for editing as the editor does and marks the text box at the point X,Y (the
 // page's own space, points) for export with a fresh stamp, or with --off takes the mark off; without
 // a point nothing changes. Prints each text box of the page in display order,
-//   box: STAMP TEXT    (STAMP the box's "MarkForExport" attribute, 0 when unmarked)
+//   box: STAMP LEFT,BOTTOM,RIGHT,TOP    (STAMP the box's "MarkForExport" attribute, 0 when
+//                                        unmarked; its bounds in points)
 // and saves as OUT unless OUT is "-".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "fonts/zpfont.h"
 #include "runtime/diag.h"
-#include "runtime/ichar.h"
-#include "text/zptext.h"
+#include "runtime/quad.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 
@@ -30,23 +28,6 @@ bool parsePoint(const char* text, double* x, double* y) {
   if (!comma) return false;
   const std::string first(text, comma);
   return tvtoolParseReal(first.c_str(), x) && tvtoolParseReal(comma + 1, y);
-}
-
-// The box's drawn characters, a space between its lines.
-std::string boxText(ZPTextGalley* galley) {
-  std::u16string text;
-  for (ZPTLine* line = galley->firstLine; line && line->galley == galley; line = line->next) {
-    if (!text.empty() && text.back() != u' ') text += u' ';
-    for (int32_t i = 0; i < line->count; i++) {
-      const ZPFont* font = zpTextGetFont(line->chars[i]);
-      if (font && !zpFontIsSpecial(font)) text += static_cast<char16_t>(zpTextGetUnichar(line->chars[i]));
-    }
-  }
-  while (!text.empty() && text.back() == u' ') text.pop_back();
-  char* utf8 = istrtoUTF8Alloc(text.c_str());
-  std::string out = utf8 ? utf8 : "";
-  free(utf8);
-  return out;
 }
 
 int run(TvArgs& args) {
@@ -83,8 +64,11 @@ int run(TvArgs& args) {
       continue;
     }
     auto* galley = reinterpret_cast<ZPTextGalley*>(v);
-    if (!galley->removed && galley->firstLine)
-      printf("box: %d %s\n", zpGalleyGetAttrInt(galley, "MarkForExport"), boxText(galley).c_str());
+    if (!galley->removed && galley->firstLine) {
+      ZPRect r = zpVisualGetBBox(v);
+      dvkRectNormalise(&r);
+      printf("box: %d %.2f,%.2f,%.2f,%.2f\n", zpGalleyGetAttrInt(galley, "MarkForExport"), r.left, r.bottom, r.right, r.top);
+    }
     v = zpVisualGetNext(v) ? zpVisualGetNext(v) : zpVisualNextUp(v);
   }
   if (std::strcmp(args.positional[1], "-") != 0) {
@@ -97,8 +81,8 @@ int run(TvArgs& args) {
 TvCommandRegistration reg({"mark-for-export", "IN OUT PAGE [X,Y] [--off]",
                            "mark the text box at a point for export, or list the marks",
                            "Stamps the \"MarkForExport\" attribute of the text box at X,Y (points, page space), or\n"
-                           "clears it with --off; prints \"box: STAMP TEXT\" for each box of the page and saves\n"
-                           "as OUT (\"-\": no save).",
+                           "clears it with --off; prints \"box: STAMP LEFT,BOTTOM,RIGHT,TOP\" for each box of the page and\n"
+                           "saves as OUT (\"-\": no save).",
                            {"IN", "OUT", "PAGE", "X,Y"},
                            3,
                            4,
