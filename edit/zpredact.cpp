@@ -136,6 +136,8 @@ int zpTLSelectRedact(ZPSelect* select, ZPTLSelect* selection) {
         if (int err = zpTDApplyCommon(page, character, static_cast<Apply*>(data)->common, ZPTD_STRIKE)) return err;
         zpTLStampCharEdit(line, index);
         line->needsRepaint = 1;
+        // Blanking moves nothing, so no layout marks the page: it is written again all the same.
+        zpPageSetEdited(page);
         return 0;
       },
       &apply);

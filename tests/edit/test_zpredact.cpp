@@ -61,8 +61,10 @@ class RedactTest : public TextSelectTest {
 
 TEST_F(RedactTest, BlanksTheSelectionUnderTheBoxAndUndoGivesItBack) {
   const ichar* label = zpSetRedactLabel(u"GONE");
+  const int32_t edits = zpPageGetEditCount(page);
   redact(4, 10, u"invoice");
   zpSetRedactLabel(label);
+  EXPECT_GT(zpPageGetEditCount(page), edits);  // the page is written again at the save
   const char16_t blank = 0xE001;
   EXPECT_EQ(codes(), u"pay " + std::u16string(7, blank) + u" now\n");
   for (int i = 4; i <= 10; i++) {
