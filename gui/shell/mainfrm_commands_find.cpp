@@ -4,6 +4,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/text/findredactdlg.h"
 #include "gui/text/findrepdialog.h"
 #include "gui/text/findrules.h"
 #include "gui/view/orvalounekdoc.h"
@@ -23,8 +24,9 @@ FindCommandState GatherFindState(CMainFrame& frame) {
     s.findSearchState = dialog->HasSearchState();
     s.findRepeatable = dialog->CanSearch();
   }
-  // The find-and-redact, bookmark, comment and hyperlink find dialogs are not built yet: none of
-  // them is ever searching.
+  if (CFindRedactDialog* redact = GetFindRedactDialog(&frame, false)) s.redactSearchState = redact->HasSearchState();
+  // The bookmark, comment and hyperlink find dialogs are not built yet: none of them is ever
+  // searching.
   return s;
 }
 

@@ -24,6 +24,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/text/findresults.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
@@ -313,7 +314,11 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pFindPrev = new wxButton(this, wxID_ANY, "Find Pre&vious");
   m_pReplaceBtn = new wxButton(this, wxID_ANY, "&Replace >>");
   m_pReplaceAll = new wxButton(this, wxID_ANY, kReplaceAllLabel);
-  for (wxButton* b : {m_pFindNext, m_pFindPrev, m_pReplaceBtn, m_pReplaceAll}) row->Add(b, 0, wxALL, FromDIP(2));
+  m_pFindAll = new wxButton(this, wxID_ANY, "Find &All");
+  m_pFindAll->Disable();
+  m_pShowResults = new wxButton(this, wxID_ANY, ShowResultsButtonLabel(false));
+  for (wxButton* b : {m_pFindNext, m_pFindPrev, m_pReplaceBtn, m_pReplaceAll, m_pFindAll, m_pShowResults})
+    row->Add(b, 0, wxALL, FromDIP(2));
   sizer->Add(row, 0, wxEXPAND);
   auto* options = new wxBoxSizer(wxHORIZONTAL);
   m_pMatchCase = new wxCheckBox(this, wxID_ANY, "Match &case");
@@ -336,6 +341,8 @@ bool CFindRepDialog::Create(CMainFrame* frame) {
   m_pFindPrev->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFindPrevious(); });
   m_pReplaceBtn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplace(); });
   m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
+  m_pFindAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFindAll(); });
+  m_pShowResults->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShowResults(); });
   m_pFindCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
     DropFind();
     UpdateButtons();
@@ -450,6 +457,7 @@ void CFindRepDialog::UpdateButtons() {
   const bool search = CanSearch() && !IsBusy();
   m_pFindNext->Enable(search);
   m_pFindPrev->Enable(search);
+  if (m_pFindAll) m_pFindAll->Enable(search);
   if (m_bReplaceLayout) {
     m_pReplaceBtn->Enable(search && CanReplace());
     if (m_pReplaceAll->GetLabel() != kStopLabel) m_pReplaceAll->Enable(search && CanReplace());
@@ -465,8 +473,8 @@ void CFindRepDialog::UpdateButtons() {
 
 void CFindRepDialog::EnableControls(bool enabled) {
   for (wxWindow* w : std::initializer_list<wxWindow*>{m_pFindNext, m_pFindPrev, m_pMatchCase, m_pFindCombo,
-                                                       m_pWholeWords, m_pReplaceBtn, m_pReplaceAll})
-    w->Enable(enabled);
+                                                       m_pWholeWords, m_pReplaceBtn, m_pReplaceAll, m_pFindAll})
+    if (w) w->Enable(enabled);
   m_pReplaceCombo->Enable(enabled);
   if (enabled) UpdateButtons();
 }
@@ -767,6 +775,11 @@ void CFindRepDialog::FindPrevious() {
 void CFindRepDialog::Replace() {
   COrvaloUnekView* view = ActivePageView();
   if (!view) return;
+  // Replacing changes what the listed matches are: the list goes.
+  if (CFindResults* r = GetFindResults(m_pFrame, false)) {
+    r->Clear();
+    r->Hide();
+  }
   ForgetIfOtherDocument(view);
   // The match shown is found again on its page and replaced; without one Replace only finds.
   if (m_bFound && m_current.valid()) {
@@ -818,11 +831,40 @@ void CFindRepDialog::Replace() {
   FindNext();
 }
 
+void CFindRepDialog::OnFindAll() {
+  CFindResults* results = GetFindResults(m_pFrame);
+  if (!results || !CanSearch() || IsBusy()) return;
+  SetBusy(true);
+  EnableControls(false);
+  const int found = results->FindAll(ActivePageView(), m_pFindCombo->GetValue(), m_pMatchCase->GetValue(),
+                                     m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled());
+  EnableControls(true);
+  SetBusy(false);
+  if (found < 0) ShowLastError();
+  m_pShowResults->SetLabel(ShowResultsButtonLabel(results->IsShown()));
+}
+
+void CFindRepDialog::OnShowResults() {
+  CFindResults* results = GetFindResults(m_pFrame);
+  if (!results) return;
+  if (results->IsShown()) {
+    results->Hide();
+  } else {
+    results->ShowFileNameColumn(false);
+    results->Show();
+  }
+  m_pShowResults->SetLabel(ShowResultsButtonLabel(results->IsShown()));
+}
+
 void CFindRepDialog::OnReplaceAll() {
   if (RequestStop()) return;
   if (!CanReplace() || !CanSearch()) return;
   EnableControls(false);
   m_pReplaceAll->Enable();
+  if (CFindResults* r = GetFindResults(m_pFrame, false)) {
+    r->Clear();
+    r->Hide();
+  }
   ReplaceAll();
   EnableControls(true);
   Refresh();

@@ -139,6 +139,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   void OnFindPrevious();
   void OnReplace();
   void OnReplaceAll();
+  // Every match listed in the Find Results window; and that window shown or hidden.
+  void OnFindAll();
+  void OnShowResults();
   void FindNext();
   void FindPrevious();
   void Replace();
@@ -188,6 +191,8 @@ class CFindRepDialog : public FindRepBaseDlg {
   void OnCharHook(class wxKeyEvent& event);
   void OnCloseWindow(class wxCloseEvent& event);
 
+  wxButton* m_pFindAll = nullptr;
+  wxButton* m_pShowResults = nullptr;
   wxComboBox* m_pFindCombo = nullptr;
   wxComboBox* m_pReplaceCombo = nullptr;
   wxStaticText* m_pReplaceLabel = nullptr;

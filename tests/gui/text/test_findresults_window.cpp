@@ -21,6 +21,7 @@
 #include "edit/zptlselect.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/findredactdlg.h"
+#include "gui/text/findrepdialog.h"
 #include "gui/text/findresults.h"
 #include "gui/text/flightcheckresults.h"
 #include "gui/text/textedit_window_testutil.h"
@@ -138,6 +139,18 @@ TEST_F(ResultsWindow, FindAllListsEveryMatchAndViewEditsTheRowsMatch) {
   escape.SetEventObject(results);
   results->GetEventHandler()->ProcessEvent(escape);
   EXPECT_FALSE(results->IsShown());
+
+  // The find dialog's Find All fills the same window, and its Show Results button toggles it.
+  CFindRepDialog* find = world->frame->GetFindRepDialog();
+  ASSERT_NE(find, nullptr);
+  find->SetSearch("zephyr", false, false);
+  find->OnFindAll();
+  EXPECT_TRUE(results->IsShown());
+  EXPECT_EQ(results->GetList()->GetItemCount(), 3);
+  find->OnShowResults();
+  EXPECT_FALSE(results->IsShown());
+  find->OnShowResults();
+  EXPECT_TRUE(results->IsShown());
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
