@@ -17,6 +17,7 @@
 #include "annots/zpannot.h"
 #include "annots/zpbookmarks.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/desktopopen.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
@@ -24,14 +25,10 @@
 #include "gui/view/viewhost.h"
 #include "pdf/zpfobject.h"
 #include "platform/gui/msgbox.h"
-#include "platform/process.h"
 #include "runtime/diag.h"
 #include "runtime/history.h"
 
 namespace {
-
-// xdg-open hands the target to the desktop's program and ends; one that hangs is ended.
-constexpr int kOpenerTimeoutMs = 15000;
 
 bool EndsWithPdf(const std::string& text) {
   return text.size() >= 4 && strcasecmp(text.c_str() + text.size() - 4, ".pdf") == 0;
@@ -60,16 +57,6 @@ std::string ResolveBesideDocument(const std::string& target, const std::string& 
 
 // Opens target with the desktop's program for it: 0, else the opener's failure as a number
 // (its exit status, or -1 when it could not start or did not end).
-int OpenWithDesktop(const std::string& target) {
-  // "--" is not understood by xdg-open; a target starting with '-' would be taken for an option.
-  const std::string argument = !target.empty() && target[0] == '-' ? "./" + target : target;
-  const char* argv[] = {"xdg-open", argument.c_str(), nullptr};
-  int status = 0, error = 0;
-  const PlatformProcessResult r = platformRunProcess(argv, kOpenerTimeoutMs, nullptr, &status, &error);
-  if (r == PLATFORM_PROCESS_EXITED) return status;
-  return -1;
-}
-
 void ShowOpenFailure(const std::string& target, int result) {
   AfxMessageBox(wxString::Format("Unable to open link '%s' [xdg-open:%d]. \nPlease check the link by double-clicking "
                                  "on it with the chain-link tool.",
@@ -170,7 +157,7 @@ int COrvaloUnekDoc::GoToDestination(const ZPViewDest* destination, const DocLink
     const std::string path = ResolveBesideDocument(target.target, GetLoadedPath());
     if (ClassifyLinkTarget(target.target) != 0) {
       if (!ConfirmOpenTarget(path)) return 0;
-      if (int result = OpenWithDesktop(path)) ShowOpenFailure(path, result);
+      if (int result = OpenWithDesktopOpener(path)) ShowOpenFailure(path, result);
       return 0;
     }
     struct stat st;
@@ -192,7 +179,7 @@ int COrvaloUnekDoc::GoToDestination(const ZPViewDest* destination, const DocLink
     // Web pages open at once; any other scheme can start a program and is asked about first.
     if (ClassifyLinkTarget(target.target) != 1 && !ConfirmOpenTarget(target.target)) return 0;
     if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString("Opening Link... ") + wxString::FromUTF8(target.target));
-    if (int result = OpenWithDesktop(target.target)) ShowOpenFailure(target.target, result);
+    if (int result = OpenWithDesktopOpener(target.target)) ShowOpenFailure(target.target, result);
   }
   return 0;
 }
