@@ -30,27 +30,12 @@
 namespace {
 
 constexpr const char* kPositionKey = "FontEncodingDialog";
-constexpr const char* kSeparator = "--------------------";
 // The grid's size: cells of 64 by 64 pixels.
 constexpr int kCell = 64;
 
 struct FreeDeleter {
   void operator()(void* p) const { free(p); }
 };
-
-// The name tidied as font names compare (subset prefix, punctuation and spaces dropped).
-std::string tidied(const std::string& name) {
-  char out[ZPFONTNAME_SIZE];
-  zpFontNameTidy(nullptr, out, name.substr(0, ZPFONTNAME_TIDY_INPUT).c_str(), nullptr, 0);
-  return out;
-}
-
-ZPFontListEntry* installedFonts(ZPDoc* pdf, int32_t* count) {
-  *count = 0;
-  ZPFontListEntry* list = pdf ? zpSystemFontListGet(pdf, count, zpGetFontListFilter()) : nullptr;
-  if (!list) *count = 0;
-  return list;
-}
 
 }  // namespace
 
@@ -87,53 +72,6 @@ bool FontEntryHasNext(const FontListShape& shape, int current) { return FontEntr
 std::string FontEntryCounter(const FontListShape& shape, int current) {
   const int position = current > shape.documentFonts ? current - 1 : current;
   return std::to_string(position + 1) + "/" + std::to_string(shape.N() - 1);
-}
-
-// ---- CCustFontComboBox
-
-CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
-    : wxChoice(parent, id, wxDefaultPosition, wxSize(260, -1)), m_blankItem(blankItem) {}
-
-bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
-  Clear();
-  m_documentNames.clear();
-  m_installedNames.clear();
-  m_installedIndex.clear();
-  if (pdf) {
-    int32_t count = 0;
-    if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
-      for (int32_t i = 0; i < count; i++) {
-        const std::string name = list[i].name;
-        if (name.empty()) continue;
-        bool seen = false;
-        for (const std::string& n : m_documentNames) seen = seen || n == name;
-        if (!seen) m_documentNames.push_back(name);
-      }
-    ZPFontListEntry* installed = installedFonts(pdf, &count);
-    for (int32_t i = 0; installed && i < count; i++)
-      if (installed[i].name[0]) {
-        m_installedNames.emplace_back(installed[i].name);
-        m_installedIndex.push_back(int(i));
-      }
-    dvkErrorClear();
-  }
-  m_shape.documentFonts = int(m_documentNames.size());
-  m_shape.installedFonts = int(m_installedNames.size());
-  for (const std::string& name : m_documentNames) Append(wxString::FromUTF8(name));
-  Append(kSeparator);
-  for (const std::string& name : m_installedNames) Append(wxString::FromUTF8(name));
-  if (m_blankItem) Append("");
-  return !m_documentNames.empty() || !m_installedNames.empty();
-}
-
-std::string CCustFontComboBox::FontName(int n) const {
-  if (m_shape.IsDocument(n)) return m_documentNames[size_t(n)];
-  if (m_shape.IsInstalled(n)) return m_installedNames[size_t(n - m_shape.documentFonts - 1)];
-  return {};
-}
-
-int CCustFontComboBox::InstalledIndex(int n) const {
-  return m_shape.IsInstalled(n) ? m_installedIndex[size_t(n - m_shape.documentFonts - 1)] : -1;
 }
 
 // ---- InsertCharDialog
@@ -200,7 +138,7 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
 
   m_previous->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrevious(); });
   m_next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNext(); });
-  m_fontList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFontChosen(m_fontList->GetSelection()); });
+  m_fontList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontChosen(m_fontList->GetSelection()); });
   m_insert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInsert(); });
   m_invert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInvert(); });
   m_remap->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemap(); });
@@ -284,7 +222,7 @@ std::string InsertCharDialog::InitialFontName() const {
   int paragraphFont = 0;
   std::unique_ptr<char, FreeDeleter> name(zpTLSelectGetCommonFontName(text, &paragraphFont));
   dvkErrorClear();
-  return name ? tidied(name.get()) : std::string();
+  return name ? TidiedFontName(name.get()) : std::string();
 }
 
 bool InsertCharDialog::InitFontList() {
@@ -304,7 +242,7 @@ bool InsertCharDialog::InitFontList() {
   m_current = shape.documentFonts > 0 ? 0 : shape.documentFonts + 1;
   if (!name.empty() && name != "EditControl") {
     for (int i = 0; i < shape.N(); i++)
-      if (shape.IsFont(i) && tidied(m_fontList->FontName(i)) == name) {
+      if (shape.IsFont(i) && TidiedFontName(m_fontList->FontName(i)) == name) {
         m_current = i;
         break;
       }
@@ -398,7 +336,7 @@ void InsertCharDialog::ShowFont(int entry) {
       }
     } else {
       int32_t installed = 0;
-      ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+      ZPFontListEntry* system = InstalledFontList(m_pdf, &installed);
       fonts = zpSystemFontGetMatchingFontsArray(m_pdf, &n, name.c_str(), 0, 0, 0, system, installed);
     }
     dvkErrorClear();
@@ -421,7 +359,7 @@ void InsertCharDialog::ShowFont(int entry) {
   if (!shape.IsInstalled(entry)) return;
   m_lastShown = name.substr(0, 511);
   int32_t installed = 0;
-  ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+  ZPFontListEntry* system = InstalledFontList(m_pdf, &installed);
   const int k = m_fontList->InstalledIndex(entry);
   ZPFont* font = system && k >= 0 && k < installed ? zpFontListLoadEntry(m_pdf, system, k, 0) : nullptr;
   if (!font) {

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <wx/choice.h>
-
+#include "gui/text/custfontcombobox.h"
 #include "platform/gui/dialog.h"
 
 class CInsertCharWnd;
@@ -20,17 +19,7 @@ class wxTextCtrl;
 struct ZPDoc;
 struct ZPFont;
 
-// ---- The font list's shape: D document fonts (0 to D - 1), the separator at D, the installed
-// fonts D + 1 to N - 1 (N = D + S + 1), then the blank item at N.
-struct FontListShape {
-  int documentFonts = 0;   // D
-  int installedFonts = 0;  // S
-  int N() const { return documentFonts + installedFonts + 1; }
-  int LastFont() const { return N() - 1; }
-  bool IsDocument(int entry) const { return entry >= 0 && entry < documentFonts; }
-  bool IsInstalled(int entry) const { return entry > documentFonts && entry < N(); }
-  bool IsFont(int entry) const { return IsDocument(entry) || IsInstalled(entry); }
-};
+// ---- The moves through the font list (custfontcombobox.h gives its shape).
 // The entry "<<" moves to (the separator skipped); the same entry when there is none.
 int FontEntryPrevious(const FontListShape& shape, int current);
 // The entry ">>" moves to (the separator skipped); the same entry at the last font.
@@ -43,27 +32,6 @@ bool FontEntryHasPrevious(const FontListShape& shape, int current);
 bool FontEntryHasNext(const FontListShape& shape, int current);
 // The counter "%d/%d": the font's position (the separator not counted) and the number of fonts.
 std::string FontEntryCounter(const FontListShape& shape, int current);
-
-// The palette's font list: the document's font names (each once), a separator, the installed
-// fonts and, for the palette, a trailing blank item.
-class CCustFontComboBox : public wxChoice {
- public:
-  CCustFontComboBox(wxWindow* parent, int id, bool blankItem);
-  // Fills the list from the document's fonts and the installed ones; false when it has none.
-  bool FillFromView(ZPDoc* pdf);
-  const FontListShape& Shape() const { return m_shape; }
-  // The document font name of entry n (n < D) or the installed font's name (n > D); "" otherwise.
-  std::string FontName(int n) const;
-  // The index into the installed font list of entry n; -1 for other entries.
-  int InstalledIndex(int n) const;
-
- private:
-  bool m_blankItem;
-  FontListShape m_shape;
-  std::vector<std::string> m_documentNames;
-  std::vector<std::string> m_installedNames;
-  std::vector<int> m_installedIndex;
-};
 
 class InsertCharDialog : public CDialog {
  public:

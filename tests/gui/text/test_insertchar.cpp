@@ -228,6 +228,18 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
     EXPECT_TRUE(times == 0 || times == 1) << times;
     if (times != 0 && times != 1) return int(IDCANCEL);
     EXPECT_EQ(list->GetString(unsigned(times)), "Times-Roman");
+    // The box finds a font by name and gives the document's font of the entry chosen; the
+    // separator gives none.
+    list->SelectFontByName("Helvetica");
+    EXPECT_EQ(list->GetSelection(), 1 - times);
+    ZPFont* chosen = list->GetChosenFont();
+    EXPECT_NE(chosen, nullptr);
+    EXPECT_NE(chosen, d->GetFontAt(times));
+    list->SetSelection(shape.documentFonts);
+    EXPECT_EQ(list->GetChosenFont(), nullptr);
+    list->SelectByText("Times-Roman");
+    EXPECT_EQ(list->GetSelection(), times);
+    EXPECT_EQ(list->GetChosenFont(), d->GetFontAt(times));
     EXPECT_EQ(d->GetCounter()->GetLabel(), wxString::Format("%d/%d", times + 1, shape.N() - 1));
     EXPECT_TRUE(d->GetInsertButton()->IsEnabled());
     EXPECT_EQ(d->GetPreviousButton()->IsEnabled(), times != 0);
