@@ -19,6 +19,7 @@
 #include "fonts/zpunicode.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/text/custfontcombobox.h"
 #include "platform/gui/dialog.h"
 
+class CCustFontComboBox;
 class CInsertCharWnd;
 class COrvaloUnekView;
 class CTextEditor;
 class wxButton;
 class wxStaticText;
 class wxTextCtrl;
+struct FontListShape;
 struct ZPDoc;
 struct ZPFont;
 

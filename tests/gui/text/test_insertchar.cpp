@@ -15,6 +15,7 @@
 #include "edit/zptlselect.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/text/textedit_window_testutil.h"
