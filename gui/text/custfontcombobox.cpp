@@ -80,7 +80,8 @@ bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
         for (const std::string& n : m_documentNames) seen = seen || n == name;
         if (!seen) m_documentNames.push_back(name);
       }
-    ZPFontListEntry* installed = InstalledFontList(pdf, &count);
+    // Callers that want the document's fonts only keep the installed ones out.
+    ZPFontListEntry* installed = zpGetNoSystemFonts() ? nullptr : InstalledFontList(pdf, &count);
     for (int32_t i = 0; installed && i < count; i++)
       if (installed[i].name[0]) {
         m_installedNames.emplace_back(installed[i].name);

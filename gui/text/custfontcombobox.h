@@ -44,7 +44,8 @@ int FontEntryForName(const std::vector<std::string>& names, const std::string& n
 class CCustFontComboBox : public wxOwnerDrawnComboBox {
  public:
   CCustFontComboBox(wxWindow* parent, int id, bool blankItem);
-  // Fills the list from the document's fonts and the installed ones; false when it has none.
+  // Fills the list from the document's fonts and the installed ones (none while the engine keeps
+  // system fonts out); false when it has no font.
   bool FillFromView(ZPDoc* pdf);
   const FontListShape& Shape() const { return m_shape; }
   // The document font name of entry n (n < D) or the installed font's name (n > D); "" otherwise.

@@ -114,6 +114,12 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_invert = new wxButton(this, wxID_ANY, "In&vert");
   for (wxButton* b : {m_insert, close, help, m_remap, m_invert}) side->Add(b, 0, wxEXPAND | wxBOTTOM, 4);
   close->SetDefault();
+  // The remapping dialog keeps its changes with OK and has no way back to itself.
+  if (remapMode) {
+    m_insert->SetLabel("&OK");
+    close->SetLabel("&Cancel");
+    m_remap->Hide();
+  }
   middle->Add(side, 0);
   top->Add(middle, 0, wxLEFT | wxRIGHT, 8);
 
@@ -147,7 +153,7 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_resetSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetSearch(); });
   m_searchText->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_search->Enable(!m_searchText->IsEmpty()); });
   m_searchText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearch(); });
-  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IDOK); });
+  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IsRemapMode() ? IDCANCEL : IDOK); });
   help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     dvkErrorNotInVersion(IsRemapMode() ? "Remappingfonts" : "CharacterpaletteSpecialcharacter");
     ShowLastError();
@@ -392,6 +398,10 @@ void InsertCharDialog::OnResetSearch() {
 }
 
 void InsertCharDialog::OnInsert() {
+  if (IsRemapMode()) {
+    OnClose(IDOK);
+    return;
+  }
   // A hidden grid still holds the font shown before: nothing of it may be inserted.
   if (!m_grid || !m_grid->IsShown()) return;
   const ZPFontMappedChar* entry = m_grid->GetEntry(m_grid->GetSelected());

@@ -48,7 +48,7 @@ class InsertCharDialog : public CDialog {
   void SetRemapHandler(std::function<void(const wxString&)> handler) { m_remapHandler = std::move(handler); }
   // Builds the grid and chooses the first font; IDCANCEL when the palette cannot open.
   int DoModal() override;
-  bool OnInitDialog();
+  virtual bool OnInitDialog();
 
   // The buttons' actions (tests call them on a dialog that a modal hook holds).
   void OnPrevious();
@@ -59,7 +59,8 @@ class InsertCharDialog : public CDialog {
   void OnInsert();
   void OnInvert();
   void OnRemap();
-  void OnClose(int result);
+  // Saves the position and ends the dialog; the remapping dialog keeps or drops its changes first.
+  virtual void OnClose(int result);
 
   // What the font remapping dialog, which runs this dialog in remap mode, supplies: the selected
   // glyph's one exported character (null when it has not exactly one), the mark of the current
@@ -78,6 +79,7 @@ class InsertCharDialog : public CDialog {
   ZPFont* GetFontAt(int entry) const;
   ZPFont* GetCurFont() const { return GetFontAt(m_current); }
 
+  COrvaloUnekView* GetView() const { return m_view; }
   CCustFontComboBox* GetFontList() const { return m_fontList; }
   CInsertCharWnd* GetGrid() const { return m_grid; }
   int GetCurrent() const { return m_current; }
