@@ -69,7 +69,3 @@ class FontEncodingDlg : public InsertCharDialog {
   wxButton* m_autoCorrect = nullptr;
   std::set<ZPFont*> m_remapped;
 };
-
-// Runs the remapping dialog for the view (the editor when it holds a text selection, else null),
-// showing the font of that name first when one is given.
-void RunFontEncodingDlg(wxWindow* frame, COrvaloUnekView* view, CTextEditor* editor, const wxString& font);

@@ -439,13 +439,9 @@ void InsertCharDialog::OnInvert() {
 
 void InsertCharDialog::OnRemap() {
   const wxString name = wxString::FromUTF8(GetCurFontName());
-  if (!m_remapHandler) {
-    dvkErrorNotInVersion("FontEncodingDlg");
-    ShowLastError();
-    return;
-  }
   OnClose(IDCANCEL);
-  m_remapHandler(name);
+  if (m_remapHandler) m_remapHandler(name);
+  else RunFontEncodingDlg(m_frame, m_view, nullptr, name);
 }
 
 void InsertCharDialog::OnClose(int result) {

@@ -43,8 +43,7 @@ class InsertCharDialog : public CDialog {
   // (or empty).
   void SetContext(COrvaloUnekView* view, wxWindow* frame, CTextEditor* editor, const wxString& initialFont);
   void SetRemapAllowed(int allowed) { m_remapAllowed = allowed; }
-  // What "&Remap..." does with the current font's name; without it the button says the remapping
-  // dialog is not available in this version.
+  // What "&Remap..." does with the current font's name; without it the remapping dialog opens.
   void SetRemapHandler(std::function<void(const wxString&)> handler) { m_remapHandler = std::move(handler); }
   // Builds the grid and chooses the first font; IDCANCEL when the palette cannot open.
   int DoModal() override;
@@ -129,3 +128,8 @@ class InsertCharDialog : public CDialog {
   wxStaticText* m_fontInfo = nullptr;
   wxTextCtrl* m_searchText = nullptr;
 };
+
+// Runs the font remapping dialog (fontencodingdlg.h), the palette in its remap mode, for the view:
+// with the editor (null unless it holds a text selection) and the font of that name shown first
+// when one is given.
+void RunFontEncodingDlg(wxWindow* frame, COrvaloUnekView* view, CTextEditor* editor, const wxString& font);

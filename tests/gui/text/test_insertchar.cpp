@@ -16,6 +16,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/custfontcombobox.h"
+#include "gui/text/fontencodingdlg.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/text/textedit_window_testutil.h"
@@ -319,7 +320,13 @@ TEST_F(InsertCharWindow, WithoutAnEditorTheFirstFontShowsAndNothingCanBeInserted
   doctest::OpenedFile opened(file, true);
   showPrepared(opened);
   int dialogs = 0;
+  std::string paletteFont, remapFont;
   SetModalHook([&](CDialog& dialog) {
+    // "&Remap..." opens the remapping dialog on the palette's font.
+    if (auto* remap = dynamic_cast<FontEncodingDlg*>(&dialog)) {
+      remapFont = remap->GetCurFontName();
+      return int(IDCANCEL);
+    }
     auto* d = dynamic_cast<InsertCharDialog*>(&dialog);
     if (!d) return int(IDCANCEL);
     dialogs++;
@@ -328,11 +335,16 @@ TEST_F(InsertCharWindow, WithoutAnEditorTheFirstFontShowsAndNothingCanBeInserted
     EXPECT_GT(d->GetGrid()->GetCount(), 0);
     EXPECT_FALSE(d->GetSearchButton()->IsEnabled());
     d->OnInsert();  // does nothing without an editor
+    paletteFont = d->GetCurFontName();
+    EXPECT_TRUE(d->GetRemapButton()->IsEnabled());
+    d->OnRemap();
     return int(IDCANCEL);
   });
   world->frame->OnCharacterPalette();
   SetModalHook(nullptr);
   EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(paletteFont.empty());
+  EXPECT_EQ(remapFont, paletteFont);
   EXPECT_FALSE(opened.doc->IsModified());
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
