@@ -1,6 +1,7 @@
 // The font list box (custfontcombobox.h).
 #include "gui/text/custfontcombobox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -8,12 +9,18 @@
 #include <wx/font.h>
 #include <wx/settings.h>
 
+#include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -64,9 +71,70 @@ CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
                            wxCB_READONLY),
       m_blankItem(blankItem) {}
 
+bool CCustFontComboBox::FillFromSelection(ZPDoc* pdf, ZPTLSelect* selection) {
+  m_pdf = pdf;
+  Clear();
+  m_documentNames.clear();
+  m_installedNames.clear();
+  m_installedIndex.clear();
+  m_selectionChars.clear();
+  m_shape = FontListShape{};
+  int32_t count = 0;
+  ZPFontListEntry* list = pdf && selection ? zpTLSelectGetFontList(pdf, selection, &count) : nullptr;
+  for (int32_t i = 0; list && i < count; i++) {
+    const std::string name = list[i].name;
+    bool seen = name.empty();
+    for (const std::string& n : m_documentNames) seen = seen || n == name;
+    if (!seen) m_documentNames.push_back(name);
+  }
+  if (list) zpFontListFree(list, count);
+  dvkErrorClear();
+  // Each font's selected characters, each code once, in text order.
+  m_selectionChars.resize(m_documentNames.size());
+  struct Walk {
+    CCustFontComboBox* box;
+  } walk{this};
+  zpTLSelectEnumChars(
+      selection,
+      [](ZPVisual* character, ZPTLine*, int32_t, void* data) {
+        CCustFontComboBox* box = static_cast<Walk*>(data)->box;
+        ZPText* t = zpVisualAsText(character);
+        char name[ZPFONTLIST_NAME_SIZE] = "";
+        if (!t || !t->font || zpFontGetName(t->font, name, sizeof name) == 0) return 0;
+        for (size_t k = 0; k < box->m_documentNames.size(); k++) {
+          if (box->m_documentNames[k] != name) continue;
+          const ichar code = ichar(zpTextGetCode(character));
+          std::vector<ZPFontMappedChar>& chars = box->m_selectionChars[k];
+          bool seen = false;
+          for (const ZPFontMappedChar& c : chars) seen = seen || (c.value == code && c.font == t->font);
+          if (!seen) chars.push_back(ZPFontMappedChar{code, t->font});
+        }
+        return 0;
+      },
+      &walk);
+  dvkErrorClear();
+  m_shape.documentFonts = int(m_documentNames.size());
+  for (const std::string& name : m_documentNames) Append(wxString::FromUTF8(name));
+  Append(kSeparator);
+  return !m_documentNames.empty();
+}
+
+ZPFontMappedChar* CCustFontComboBox::SelectionChars(int n, int32_t* count) const {
+  *count = 0;
+  if (!m_shape.IsDocument(n) || size_t(n) >= m_selectionChars.size() || m_selectionChars[size_t(n)].empty())
+    return nullptr;
+  const std::vector<ZPFontMappedChar>& chars = m_selectionChars[size_t(n)];
+  auto* copy = static_cast<ZPFontMappedChar*>(dvkMalloc(chars.size() * sizeof(ZPFontMappedChar), "SelectionChars"));
+  if (!copy) return nullptr;
+  std::copy(chars.begin(), chars.end(), copy);
+  *count = int32_t(chars.size());
+  return copy;
+}
+
 bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
   m_pdf = pdf;
   Clear();
+  m_selectionChars.clear();
   m_documentNames.clear();
   m_installedNames.clear();
   m_installedIndex.clear();

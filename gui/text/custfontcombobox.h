@@ -9,9 +9,12 @@
 
 #include <wx/odcombo.h>
 
+#include "fonts/zpfontlist.h"
+
 struct ZPDoc;
 struct ZPFont;
 struct ZPFontListEntry;
+struct ZPTLSelect;
 
 // The name tidied as font names compare (subset prefix, punctuation and spaces dropped).
 std::string TidiedFontName(const std::string& name);
@@ -47,6 +50,12 @@ class CCustFontComboBox : public wxOwnerDrawnComboBox {
   // Fills the list from the document's fonts and the installed ones (none while the engine keeps
   // system fonts out); false when it has no font.
   bool FillFromView(ZPDoc* pdf);
+  // Fills the list with the fonts the selected characters use, and no installed ones; false when
+  // they use none (the control font's marks only).
+  bool FillFromSelection(ZPDoc* pdf, ZPTLSelect* selection);
+  // After FillFromSelection: the selected characters in the font of document entry n (the caller
+  // frees them); NULL with *count 0 otherwise.
+  ZPFontMappedChar* SelectionChars(int n, int32_t* count) const;
   const FontListShape& Shape() const { return m_shape; }
   // The document font name of entry n (n < D) or the installed font's name (n > D); "" otherwise.
   std::string FontName(int n) const;
@@ -71,4 +80,6 @@ class CCustFontComboBox : public wxOwnerDrawnComboBox {
   std::vector<std::string> m_documentNames;
   std::vector<std::string> m_installedNames;
   std::vector<int> m_installedIndex;
+  // After FillFromSelection: the selected characters of each document entry's font.
+  std::vector<std::vector<ZPFontMappedChar>> m_selectionChars;
 };

@@ -233,7 +233,17 @@ std::string InsertCharDialog::InitialFontName() const {
 }
 
 bool InsertCharDialog::InitFontList() {
-  m_fontList->FillFromView(m_pdf);
+  // Remapping selected characters lists the fonts of the selection only.
+  if (IsRemapMode() && m_editor && m_editor->selection) {
+    if (!m_fontList->FillFromSelection(m_pdf, m_editor->selection)) {
+      AfxMessageBox("Unable to open character palette. the selected character/s are from the control font and "
+                    "cannot be remapped.",
+                    MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+  } else {
+    m_fontList->FillFromView(m_pdf);
+  }
   const FontListShape& shape = m_fontList->Shape();
   const std::string name = InitialFontName();
   if (shape.documentFonts + shape.installedFonts == 0) {
@@ -352,7 +362,10 @@ void InsertCharDialog::ShowFont(int entry) {
       ShowGrid(false);
       return;
     }
-    m_grid->SetFontAndPage(fonts, n, page, nullptr, 0);
+    // Remapping selected characters shows those characters only.
+    int32_t selected = 0;
+    ZPFontMappedChar* entries = IsRemapMode() && m_editor ? m_fontList->SelectionChars(entry, &selected) : nullptr;
+    m_grid->SetFontAndPage(fonts, n, page, entries, entries ? selected : 0);
     ShowGrid(true);
     m_resetSearch->Disable();
     if (IsRemapMode()) {

@@ -143,4 +143,33 @@ TEST_F(FontEncodingWindow, OKWritesTheTypedCharacterAndCancelThrowsItAway) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// Remapping selected characters lists the selection's fonts and shows its characters only.
+TEST_F(FontEncodingWindow, SelectedTextShowsItsOwnCharacters) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  showPrepared(opened);
+  CTextEditor* editor = editAlpha(*opened.view);
+  ASSERT_NE(editor, nullptr);
+  int dialogs = 0;
+  SetModalHook([&](CDialog& dialog) {
+    auto* d = dynamic_cast<FontEncodingDlg*>(&dialog);
+    if (!d) return int(IDCANCEL);
+    dialogs++;
+    EXPECT_EQ(d->GetTitle(), "Remap selected characters...");
+    EXPECT_EQ(d->GetFontList()->Shape().documentFonts, 1);
+    EXPECT_EQ(d->GetCurFontName(), "Times-Roman");
+    std::u16string shown;
+    CInsertCharWnd* grid = d->GetGrid();
+    for (int i = 0; i < grid->GetCount(); i++) shown += grid->getMappedIchar(i);
+    EXPECT_EQ(shown.size(), 5u) << "A, l, p, h and a: " << std::string(shown.begin(), shown.end());
+    for (char16_t c : std::u16string(u"Alpha")) EXPECT_NE(shown.find(c), std::u16string::npos) << char(c);
+    d->OnClose(IDCANCEL);
+    return int(IDCANCEL);
+  });
+  RunFontEncodingDlg(world->frame, opened.view, editor, "");
+  SetModalHook(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 }  // namespace
