@@ -44,6 +44,7 @@ class FontEncodingDlg : public InsertCharDialog {
   void ShowExportCode(const char16_t* character) override;
   void MarkCurrentFontRemapped() override;
   void ShowAutoCorrect(bool show) override;
+  bool RemapSelectedGlyph(uint32_t character) override { return AssignToSelected(character); }
   void OnClose(int result) override;
 
   // Gives the selected glyph the character (it must export as exactly one now); false when it

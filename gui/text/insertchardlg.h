@@ -3,6 +3,7 @@
 // the chosen glyph at the caret of the in-place text editor. The font list's order and the moves
 // through it are plain functions below, reached without a display.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class InsertCharDialog : public CDialog {
   virtual void ShowExportCode(const char16_t* /*character*/) {}
   virtual void MarkCurrentFontRemapped() {}
   virtual void ShowAutoCorrect(bool /*show*/) {}
+  // A character typed on the grid in remap mode: the remapping dialog gives it to the selected
+  // glyph (true when it did).
+  virtual bool RemapSelectedGlyph(uint32_t /*character*/) { return false; }
 
   // The grid reports the selection's names and the font's type.
   void SetGlyphInfo(const wxString& names, const wxString& code, const wxString& glyphName);

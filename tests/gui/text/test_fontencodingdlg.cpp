@@ -123,6 +123,10 @@ TEST_F(FontEncodingWindow, OKWritesTheTypedCharacterAndCancelThrowsItAway) {
       EXPECT_EQ(d->GetCodeField(CodeField::Hex)->GetValue(), "51");
       EXPECT_EQ(d->RemappedFonts().size(), 1u);
       // Text that is no hexadecimal number is written again from the decimal field.
+      // A character typed on the grid goes the same way; the glyph is Q again afterwards.
+      EXPECT_TRUE(d->RemapSelectedGlyph('R'));
+      EXPECT_EQ(d->GetCodeField(CodeField::Decimal)->GetValue(), "82");
+      EXPECT_TRUE(d->RemapSelectedGlyph('Q'));
       d->GetCodeField(CodeField::Hex)->ChangeValue("G1");
       d->OnCodeFieldDone(CodeField::Hex);
       EXPECT_EQ(d->GetCodeField(CodeField::Hex)->GetValue(), "51");
