@@ -119,16 +119,17 @@ void CMainFrame::OnSpaceAfter() {
   InTextUndoGroup(view, kLabelParaSpacing, [&] { editor->SetParaAttribute("SpaceAfter", chosen); });
 }
 
-// Manual text flow fixes the widths of lines against the run-around; the layout engine keeps no
-// fixed widths yet.
+// Manual text flow: the selected lines (or the caret's line) keep the widths they have now, so
+// text typed into them moves on to the next line instead of widening them; normal flow gives them
+// the box's measure again.
 void CMainFrame::OnFixLineWidth() {
-  if (EditingTextEditor(ActiveView())) ReportCommandNotInVersion("CMainFrame::OnFixLineWidth");
+  if (CTextEditor* editor = EditingTextEditor(ActiveView())) editor->SetRunaround(1);
 }
 void CMainFrame::OnUnfixLineWidth() {
-  if (EditingTextEditor(ActiveView())) ReportCommandNotInVersion("CMainFrame::OnUnfixLineWidth");
+  if (CTextEditor* editor = EditingTextEditor(ActiveView())) editor->SetRunaround(0);
 }
-// The help topics come with the help viewer.
-void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
+// The program has no help pages in this version.
+void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("Text flow help (topic \"Flowingtextaroundshapes\")"); }
 
 // ---- Find and replace by font and size
 

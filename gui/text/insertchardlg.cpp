@@ -19,6 +19,7 @@
 #include "fonts/zpunicode.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
@@ -30,27 +31,12 @@
 namespace {
 
 constexpr const char* kPositionKey = "FontEncodingDialog";
-constexpr const char* kSeparator = "--------------------";
 // The grid's size: cells of 64 by 64 pixels.
 constexpr int kCell = 64;
 
 struct FreeDeleter {
   void operator()(void* p) const { free(p); }
 };
-
-// The name tidied as font names compare (subset prefix, punctuation and spaces dropped).
-std::string tidied(const std::string& name) {
-  char out[ZPFONTNAME_SIZE];
-  zpFontNameTidy(nullptr, out, name.substr(0, ZPFONTNAME_TIDY_INPUT).c_str(), nullptr, 0);
-  return out;
-}
-
-ZPFontListEntry* installedFonts(ZPDoc* pdf, int32_t* count) {
-  *count = 0;
-  ZPFontListEntry* list = pdf ? zpSystemFontListGet(pdf, count, zpGetFontListFilter()) : nullptr;
-  if (!list) *count = 0;
-  return list;
-}
 
 }  // namespace
 
@@ -87,53 +73,6 @@ bool FontEntryHasNext(const FontListShape& shape, int current) { return FontEntr
 std::string FontEntryCounter(const FontListShape& shape, int current) {
   const int position = current > shape.documentFonts ? current - 1 : current;
   return std::to_string(position + 1) + "/" + std::to_string(shape.N() - 1);
-}
-
-// ---- CCustFontComboBox
-
-CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
-    : wxChoice(parent, id, wxDefaultPosition, wxSize(260, -1)), m_blankItem(blankItem) {}
-
-bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
-  Clear();
-  m_documentNames.clear();
-  m_installedNames.clear();
-  m_installedIndex.clear();
-  if (pdf) {
-    int32_t count = 0;
-    if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
-      for (int32_t i = 0; i < count; i++) {
-        const std::string name = list[i].name;
-        if (name.empty()) continue;
-        bool seen = false;
-        for (const std::string& n : m_documentNames) seen = seen || n == name;
-        if (!seen) m_documentNames.push_back(name);
-      }
-    ZPFontListEntry* installed = installedFonts(pdf, &count);
-    for (int32_t i = 0; installed && i < count; i++)
-      if (installed[i].name[0]) {
-        m_installedNames.emplace_back(installed[i].name);
-        m_installedIndex.push_back(int(i));
-      }
-    dvkErrorClear();
-  }
-  m_shape.documentFonts = int(m_documentNames.size());
-  m_shape.installedFonts = int(m_installedNames.size());
-  for (const std::string& name : m_documentNames) Append(wxString::FromUTF8(name));
-  Append(kSeparator);
-  for (const std::string& name : m_installedNames) Append(wxString::FromUTF8(name));
-  if (m_blankItem) Append("");
-  return !m_documentNames.empty() || !m_installedNames.empty();
-}
-
-std::string CCustFontComboBox::FontName(int n) const {
-  if (m_shape.IsDocument(n)) return m_documentNames[size_t(n)];
-  if (m_shape.IsInstalled(n)) return m_installedNames[size_t(n - m_shape.documentFonts - 1)];
-  return {};
-}
-
-int CCustFontComboBox::InstalledIndex(int n) const {
-  return m_shape.IsInstalled(n) ? m_installedIndex[size_t(n - m_shape.documentFonts - 1)] : -1;
 }
 
 // ---- InsertCharDialog
@@ -175,6 +114,12 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_invert = new wxButton(this, wxID_ANY, "In&vert");
   for (wxButton* b : {m_insert, close, help, m_remap, m_invert}) side->Add(b, 0, wxEXPAND | wxBOTTOM, 4);
   close->SetDefault();
+  // The remapping dialog keeps its changes with OK and has no way back to itself.
+  if (remapMode) {
+    m_insert->SetLabel("&OK");
+    close->SetLabel("&Cancel");
+    m_remap->Hide();
+  }
   middle->Add(side, 0);
   top->Add(middle, 0, wxLEFT | wxRIGHT, 8);
 
@@ -200,7 +145,7 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
 
   m_previous->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrevious(); });
   m_next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNext(); });
-  m_fontList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFontChosen(m_fontList->GetSelection()); });
+  m_fontList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontChosen(m_fontList->GetSelection()); });
   m_insert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInsert(); });
   m_invert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInvert(); });
   m_remap->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemap(); });
@@ -208,7 +153,7 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_resetSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetSearch(); });
   m_searchText->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_search->Enable(!m_searchText->IsEmpty()); });
   m_searchText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearch(); });
-  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IDOK); });
+  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IsRemapMode() ? IDCANCEL : IDOK); });
   help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     dvkErrorNotInVersion(IsRemapMode() ? "Remappingfonts" : "CharacterpaletteSpecialcharacter");
     ShowLastError();
@@ -284,11 +229,21 @@ std::string InsertCharDialog::InitialFontName() const {
   int paragraphFont = 0;
   std::unique_ptr<char, FreeDeleter> name(zpTLSelectGetCommonFontName(text, &paragraphFont));
   dvkErrorClear();
-  return name ? tidied(name.get()) : std::string();
+  return name ? TidiedFontName(name.get()) : std::string();
 }
 
 bool InsertCharDialog::InitFontList() {
-  m_fontList->FillFromView(m_pdf);
+  // Remapping selected characters lists the fonts of the selection only.
+  if (IsRemapMode() && m_editor && m_editor->selection) {
+    if (!m_fontList->FillFromSelection(m_pdf, m_editor->selection)) {
+      AfxMessageBox("Unable to open character palette. the selected character/s are from the control font and "
+                    "cannot be remapped.",
+                    MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+  } else {
+    m_fontList->FillFromView(m_pdf);
+  }
   const FontListShape& shape = m_fontList->Shape();
   const std::string name = InitialFontName();
   if (shape.documentFonts + shape.installedFonts == 0) {
@@ -304,7 +259,7 @@ bool InsertCharDialog::InitFontList() {
   m_current = shape.documentFonts > 0 ? 0 : shape.documentFonts + 1;
   if (!name.empty() && name != "EditControl") {
     for (int i = 0; i < shape.N(); i++)
-      if (shape.IsFont(i) && tidied(m_fontList->FontName(i)) == name) {
+      if (shape.IsFont(i) && TidiedFontName(m_fontList->FontName(i)) == name) {
         m_current = i;
         break;
       }
@@ -398,7 +353,7 @@ void InsertCharDialog::ShowFont(int entry) {
       }
     } else {
       int32_t installed = 0;
-      ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+      ZPFontListEntry* system = InstalledFontList(m_pdf, &installed);
       fonts = zpSystemFontGetMatchingFontsArray(m_pdf, &n, name.c_str(), 0, 0, 0, system, installed);
     }
     dvkErrorClear();
@@ -407,7 +362,10 @@ void InsertCharDialog::ShowFont(int entry) {
       ShowGrid(false);
       return;
     }
-    m_grid->SetFontAndPage(fonts, n, page, nullptr, 0);
+    // Remapping selected characters shows those characters only.
+    int32_t selected = 0;
+    ZPFontMappedChar* entries = IsRemapMode() && m_editor ? m_fontList->SelectionChars(entry, &selected) : nullptr;
+    m_grid->SetFontAndPage(fonts, n, page, entries, entries ? selected : 0);
     ShowGrid(true);
     m_resetSearch->Disable();
     if (IsRemapMode()) {
@@ -421,7 +379,7 @@ void InsertCharDialog::ShowFont(int entry) {
   if (!shape.IsInstalled(entry)) return;
   m_lastShown = name.substr(0, 511);
   int32_t installed = 0;
-  ZPFontListEntry* system = installedFonts(m_pdf, &installed);
+  ZPFontListEntry* system = InstalledFontList(m_pdf, &installed);
   const int k = m_fontList->InstalledIndex(entry);
   ZPFont* font = system && k >= 0 && k < installed ? zpFontListLoadEntry(m_pdf, system, k, 0) : nullptr;
   if (!font) {
@@ -453,6 +411,10 @@ void InsertCharDialog::OnResetSearch() {
 }
 
 void InsertCharDialog::OnInsert() {
+  if (IsRemapMode()) {
+    OnClose(IDOK);
+    return;
+  }
   // A hidden grid still holds the font shown before: nothing of it may be inserted.
   if (!m_grid || !m_grid->IsShown()) return;
   const ZPFontMappedChar* entry = m_grid->GetEntry(m_grid->GetSelected());
@@ -490,13 +452,9 @@ void InsertCharDialog::OnInvert() {
 
 void InsertCharDialog::OnRemap() {
   const wxString name = wxString::FromUTF8(GetCurFontName());
-  if (!m_remapHandler) {
-    dvkErrorNotInVersion("FontEncodingDlg");
-    ShowLastError();
-    return;
-  }
   OnClose(IDCANCEL);
-  m_remapHandler(name);
+  if (m_remapHandler) m_remapHandler(name);
+  else RunFontEncodingDlg(m_frame, m_view, nullptr, name);
 }
 
 void InsertCharDialog::OnClose(int result) {

@@ -3,34 +3,25 @@
 // the chosen glyph at the caret of the in-place text editor. The font list's order and the moves
 // through it are plain functions below, reached without a display.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <wx/choice.h>
-
 #include "platform/gui/dialog.h"
 
+class CCustFontComboBox;
 class CInsertCharWnd;
 class COrvaloUnekView;
 class CTextEditor;
 class wxButton;
 class wxStaticText;
 class wxTextCtrl;
+struct FontListShape;
 struct ZPDoc;
 struct ZPFont;
 
-// ---- The font list's shape: D document fonts (0 to D - 1), the separator at D, the installed
-// fonts D + 1 to N - 1 (N = D + S + 1), then the blank item at N.
-struct FontListShape {
-  int documentFonts = 0;   // D
-  int installedFonts = 0;  // S
-  int N() const { return documentFonts + installedFonts + 1; }
-  int LastFont() const { return N() - 1; }
-  bool IsDocument(int entry) const { return entry >= 0 && entry < documentFonts; }
-  bool IsInstalled(int entry) const { return entry > documentFonts && entry < N(); }
-  bool IsFont(int entry) const { return IsDocument(entry) || IsInstalled(entry); }
-};
+// ---- The moves through the font list (custfontcombobox.h gives its shape).
 // The entry "<<" moves to (the separator skipped); the same entry when there is none.
 int FontEntryPrevious(const FontListShape& shape, int current);
 // The entry ">>" moves to (the separator skipped); the same entry at the last font.
@@ -44,27 +35,6 @@ bool FontEntryHasNext(const FontListShape& shape, int current);
 // The counter "%d/%d": the font's position (the separator not counted) and the number of fonts.
 std::string FontEntryCounter(const FontListShape& shape, int current);
 
-// The palette's font list: the document's font names (each once), a separator, the installed
-// fonts and, for the palette, a trailing blank item.
-class CCustFontComboBox : public wxChoice {
- public:
-  CCustFontComboBox(wxWindow* parent, int id, bool blankItem);
-  // Fills the list from the document's fonts and the installed ones; false when it has none.
-  bool FillFromView(ZPDoc* pdf);
-  const FontListShape& Shape() const { return m_shape; }
-  // The document font name of entry n (n < D) or the installed font's name (n > D); "" otherwise.
-  std::string FontName(int n) const;
-  // The index into the installed font list of entry n; -1 for other entries.
-  int InstalledIndex(int n) const;
-
- private:
-  bool m_blankItem;
-  FontListShape m_shape;
-  std::vector<std::string> m_documentNames;
-  std::vector<std::string> m_installedNames;
-  std::vector<int> m_installedIndex;
-};
-
 class InsertCharDialog : public CDialog {
  public:
   // remapMode is the font remapping dialog's; the palette passes 0.
@@ -74,12 +44,11 @@ class InsertCharDialog : public CDialog {
   // (or empty).
   void SetContext(COrvaloUnekView* view, wxWindow* frame, CTextEditor* editor, const wxString& initialFont);
   void SetRemapAllowed(int allowed) { m_remapAllowed = allowed; }
-  // What "&Remap..." does with the current font's name; without it the button says the remapping
-  // dialog is not available in this version.
+  // What "&Remap..." does with the current font's name; without it the remapping dialog opens.
   void SetRemapHandler(std::function<void(const wxString&)> handler) { m_remapHandler = std::move(handler); }
   // Builds the grid and chooses the first font; IDCANCEL when the palette cannot open.
   int DoModal() override;
-  bool OnInitDialog();
+  virtual bool OnInitDialog();
 
   // The buttons' actions (tests call them on a dialog that a modal hook holds).
   void OnPrevious();
@@ -90,7 +59,8 @@ class InsertCharDialog : public CDialog {
   void OnInsert();
   void OnInvert();
   void OnRemap();
-  void OnClose(int result);
+  // Saves the position and ends the dialog; the remapping dialog keeps or drops its changes first.
+  virtual void OnClose(int result);
 
   // What the font remapping dialog, which runs this dialog in remap mode, supplies: the selected
   // glyph's one exported character (null when it has not exactly one), the mark of the current
@@ -98,6 +68,9 @@ class InsertCharDialog : public CDialog {
   virtual void ShowExportCode(const char16_t* /*character*/) {}
   virtual void MarkCurrentFontRemapped() {}
   virtual void ShowAutoCorrect(bool /*show*/) {}
+  // A character typed on the grid in remap mode: the remapping dialog gives it to the selected
+  // glyph (true when it did).
+  virtual bool RemapSelectedGlyph(uint32_t /*character*/) { return false; }
 
   // The grid reports the selection's names and the font's type.
   void SetGlyphInfo(const wxString& names, const wxString& code, const wxString& glyphName);
@@ -109,6 +82,7 @@ class InsertCharDialog : public CDialog {
   ZPFont* GetFontAt(int entry) const;
   ZPFont* GetCurFont() const { return GetFontAt(m_current); }
 
+  COrvaloUnekView* GetView() const { return m_view; }
   CCustFontComboBox* GetFontList() const { return m_fontList; }
   CInsertCharWnd* GetGrid() const { return m_grid; }
   int GetCurrent() const { return m_current; }
@@ -158,3 +132,8 @@ class InsertCharDialog : public CDialog {
   wxStaticText* m_fontInfo = nullptr;
   wxTextCtrl* m_searchText = nullptr;
 };
+
+// Runs the font remapping dialog (fontencodingdlg.h), the palette in its remap mode, for the view:
+// with the editor (null unless it holds a text selection) and the font of that name shown first
+// when one is given.
+void RunFontEncodingDlg(wxWindow* frame, COrvaloUnekView* view, CTextEditor* editor, const wxString& font);

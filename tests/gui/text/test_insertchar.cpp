@@ -15,6 +15,8 @@
 #include "edit/zptlselect.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/text/custfontcombobox.h"
+#include "gui/text/fontencodingdlg.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/text/textedit_window_testutil.h"
@@ -228,6 +230,18 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
     EXPECT_TRUE(times == 0 || times == 1) << times;
     if (times != 0 && times != 1) return int(IDCANCEL);
     EXPECT_EQ(list->GetString(unsigned(times)), "Times-Roman");
+    // The box finds a font by name and gives the document's font of the entry chosen; the
+    // separator gives none.
+    list->SelectFontByName("Helvetica");
+    EXPECT_EQ(list->GetSelection(), 1 - times);
+    ZPFont* chosen = list->GetChosenFont();
+    EXPECT_NE(chosen, nullptr);
+    EXPECT_NE(chosen, d->GetFontAt(times));
+    list->SetSelection(shape.documentFonts);
+    EXPECT_EQ(list->GetChosenFont(), nullptr);
+    list->SelectByText("Times-Roman");
+    EXPECT_EQ(list->GetSelection(), times);
+    EXPECT_EQ(list->GetChosenFont(), d->GetFontAt(times));
     EXPECT_EQ(d->GetCounter()->GetLabel(), wxString::Format("%d/%d", times + 1, shape.N() - 1));
     EXPECT_TRUE(d->GetInsertButton()->IsEnabled());
     EXPECT_EQ(d->GetPreviousButton()->IsEnabled(), times != 0);
@@ -306,7 +320,13 @@ TEST_F(InsertCharWindow, WithoutAnEditorTheFirstFontShowsAndNothingCanBeInserted
   doctest::OpenedFile opened(file, true);
   showPrepared(opened);
   int dialogs = 0;
+  std::string paletteFont, remapFont;
   SetModalHook([&](CDialog& dialog) {
+    // "&Remap..." opens the remapping dialog on the palette's font.
+    if (auto* remap = dynamic_cast<FontEncodingDlg*>(&dialog)) {
+      remapFont = remap->GetCurFontName();
+      return int(IDCANCEL);
+    }
     auto* d = dynamic_cast<InsertCharDialog*>(&dialog);
     if (!d) return int(IDCANCEL);
     dialogs++;
@@ -315,11 +335,16 @@ TEST_F(InsertCharWindow, WithoutAnEditorTheFirstFontShowsAndNothingCanBeInserted
     EXPECT_GT(d->GetGrid()->GetCount(), 0);
     EXPECT_FALSE(d->GetSearchButton()->IsEnabled());
     d->OnInsert();  // does nothing without an editor
+    paletteFont = d->GetCurFontName();
+    EXPECT_TRUE(d->GetRemapButton()->IsEnabled());
+    d->OnRemap();
     return int(IDCANCEL);
   });
   world->frame->OnCharacterPalette();
   SetModalHook(nullptr);
   EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(paletteFont.empty());
+  EXPECT_EQ(remapFont, paletteFont);
   EXPECT_FALSE(opened.doc->IsModified());
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
