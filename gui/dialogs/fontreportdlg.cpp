@@ -29,6 +29,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/docdlgs_help.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -153,7 +154,7 @@ FontReportDialog::FontReportDialog(wxWindow* frame) : m_openReport(&OpenWithDesk
   m_pScope[TEXT_FIELDS]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnScope(TEXT_FIELDS); });
   m_pBoldItalic->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_bCheckBoldItalic = m_pBoldItalic->GetValue(); });
   m_pNextProblem->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNextProblem(); });
-  m_pFontList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFontChosen(); });
+  m_pFontList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontChosen(); });
   m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     wxFileDialog chooser(this, "Charset file", wxString(), m_pCharset->GetValue(), "PDF (*.pdf)|*.pdf|All Files (*.*)|*",
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);

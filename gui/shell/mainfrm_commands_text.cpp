@@ -191,6 +191,7 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
                       id == IDC_SUPERSCRIPT || id == ID_SUBSCRIPT || id == ID_TEXT_UNDERLINE ||
                       id == ID_TEXT_STRIKETHROUGH;
   if (all || id == ID_TEXT_NOHYPHENATE) s.noHyphenate = CaretNoHyphenate(editor);
+  if (all || id == ID_TEXT_FIXLINEWIDTH || id == ID_TEXT_UNFIXLINEWIDTH) s.fixedLineWidth = editor->IsRunaroundOn();
   const bool paragraph = all || (id >= IDC_RADIOLEFT && id <= IDC_RADIOLEFT_LAST) || (id >= IDC_SINGLE && id <= IDC_DOUBLE) ||
                          id == ID_BULLETED_LIST || id == ID_NUMBERED_LIST;
   if (!styles && !paragraph) return s;

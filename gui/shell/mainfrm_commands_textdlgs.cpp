@@ -16,6 +16,7 @@
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/text/insertchardlg.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
@@ -186,4 +187,10 @@ void CMainFrame::OnFindRepFontSize() {
   ShowFontSizeSearch(*this, view);
 }
 
-void CMainFrame::OnRemapSelection() { ReportCommandNotInVersion("CMainFrame::OnRemapSelection"); }
+void CMainFrame::OnRemapSelection() {
+  COrvaloUnekView* view = ActiveView();
+  if (!view || !view->GetPdfDoc() || !view->GetCurPage()) return;
+  // With text selected in the editor only the selection's fonts and characters are offered.
+  CTextEditor* editor = EditingTextEditor(view);
+  RunFontEncodingDlg(this, view, editor && editor->selection ? editor : nullptr, wxString());
+}

@@ -262,8 +262,9 @@ TextCommandUpdate EvaluateTextCommandRule(unsigned id, const TextCommandState& s
   // text flow on the caret's paragraph and lines.
   if (id == ID_LETTER_SPACING || id == ID_TEXT_RISE || id == ID_TEXT_HORIZONTALSCALE)
     return Enabled(CanChangeEditedText(s) && s.textSelection);
-  if (id == ID_SPACE_AFTER || id == ID_TEXT_FIXLINEWIDTH || id == ID_TEXT_UNFIXLINEWIDTH || id == ID_LINEWIDTH_HELP)
-    return Enabled(CanChangeEditedText(s));
+  if (id == ID_TEXT_FIXLINEWIDTH) return EnabledChecked(CanChangeEditedText(s), s.fixedLineWidth);
+  if (id == ID_TEXT_UNFIXLINEWIDTH) return EnabledChecked(CanChangeEditedText(s), !s.fixedLineWidth);
+  if (id == ID_SPACE_AFTER || id == ID_LINEWIDTH_HELP) return Enabled(CanChangeEditedText(s));
   // The decoration options follow the format bar's underline and strike-through switches.
   if (id == ID_TEXT_UNDERLINE) return Enabled(s.doc && s.frameUnderline);
   if (id == ID_TEXT_STRIKETHROUGH) return Enabled(s.doc && s.frameStrikethrough);

@@ -112,6 +112,7 @@ struct TextCommandState {
   float leading = -1;
   int listType = -1;
   bool noHyphenate = false;    // the caret's paragraph is not hyphenated
+  bool fixedLineWidth = false; // the caret's lines have fixed widths (manual text flow)
   // The frame's character style (the format bar's flags) for the decoration options.
   bool frameUnderline = false, frameStrikethrough = false;
   bool editorHasView = false;  // the view has a text editor object (the font searches)

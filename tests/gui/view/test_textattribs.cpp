@@ -198,6 +198,13 @@ TEST(TextAttribRules, DialogCommandsNeedEditedTextAndTheirOwnConditions) {
     EXPECT_EQ(*u.enable, t.enabled) << t.id;
     EXPECT_TRUE(IsTextAttributeCommand(t.id)) << t.id;
   }
+  // Manual text flow is checked while the caret's lines have fixed widths, normal flow otherwise.
+  TextCommandState fixed = editing;
+  fixed.fixedLineWidth = true;
+  for (const TextCommandState* s : {&editing, &fixed}) {
+    EXPECT_EQ(*EvaluateTextCommandRule(ID_TEXT_FIXLINEWIDTH, *s).check, s->fixedLineWidth ? 1 : 0);
+    EXPECT_EQ(*EvaluateTextCommandRule(ID_TEXT_UNFIXLINEWIDTH, *s).check, s->fixedLineWidth ? 0 : 1);
+  }
 }
 
 }  // namespace
