@@ -95,8 +95,8 @@ void LoadGalleyFittingOptions(ZPAutofitSettings* s) {
 void SaveGalleyFittingOptions(const ZPAutofitSettings& s) {
   for (const Key& k : kKeys) {
     if (k.real) {
-      // Truncated, as the stored form has always been.
-      WriteProfileInt(kGalleyFittingSection, k.name, int(double(s.*k.real) * 1000));
+      // Rounded: truncating would store 0.7 as 699 and lose a thousandth at every save.
+      WriteProfileInt(kGalleyFittingSection, k.name, int(std::lround(double(s.*k.real) * 1000)));
     } else if (k.signName) {
       WriteProfileInt(kGalleyFittingSection, k.name, std::abs(s.*k.whole));
       WriteProfileInt(kGalleyFittingSection, k.signName, s.*k.whole < 0 ? 1 : 0);
