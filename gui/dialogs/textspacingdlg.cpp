@@ -212,9 +212,9 @@ TextSpacingDlg::TextSpacingDlg(wxWindow* frame)
   ApplyVisualManagerStyle();
   FixComboBoxCodePage(this);
 
-  // The paragraph unit of the preferences; the first entry when they name none.
-  const AppPrefs* prefs = GetAppPrefs();
-  m_pUnits->SetSelection(prefs && prefs->paraUnits ? paraUnitCode() - 1 : 0);
+  // The paragraph unit of the preferences. Preferences that name none get millimetres, which the
+  // values are then shown in, so the list shows that unit too.
+  m_pUnits->SetSelection(paraUnitCode() - 1);
 
   m_pPara->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { ApplyParaSpace(); e.Skip(); });
   m_pLetter->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { ApplyLetterSpace(); e.Skip(); });

@@ -239,7 +239,7 @@ COrvaloUnekView* TransformDlg::View() const {
 COrvaloUnekView* TransformDlg::ActingView() const {
   COrvaloUnekView* view = m_bReady ? View() : nullptr;
   UnekSelectObj* tool = view ? view->FindSelectObj() : nullptr;
-  return tool && view->ObjectToolHasSelection() && tool->GetSelectedCount() > 0 && view->GetCurPage() ? view
+  return tool && view->ObjectToolHasSelection() && tool->GetSelectedCount() > 0 && view->GetCurPageNum() >= 0 ? view
                                                                                                       : nullptr;
 }
 
@@ -289,7 +289,8 @@ float TransformDlg::CropTop(COrvaloUnekView* view) const {
 void TransformDlg::UpdateFromSelection(COrvaloUnekView* view, UnekSelectObj* tool) {
   const int ready = m_bReady;
   m_bReady = 0;
-  const bool has = view && tool && view->ObjectToolHasSelection() && tool->GetSelectedCount() > 0 && view->GetCurPage();
+  const bool has = view && tool && view->ObjectToolHasSelection() && tool->GetSelectedCount() > 0 &&
+                   view->GetCurPageNum() >= 0;
   for (wxTextCtrl* edit : m_pEdits) edit->Enable(has);
   for (wxComboBox* combo : m_pCombos) combo->Enable(has);
   if (!has || !TakeQuad(view)) {
@@ -334,7 +335,9 @@ void TransformDlg::OnKeepProportions() {
 
 void TransformDlg::ScaleAbout(COrvaloUnekView* view, double sx, double sy, int fixedPoint) {
   // The view scales about the selection's centre; a move then puts the fixed point back, and the
-  // two are one undo step.
+  // two are one undo step. The fixed point is taken from the selection as it is now (an undo may
+  // have changed it since the fields were filled).
+  TakeQuad(view);
   const ZPPoint before = QuadReferencePoint(m_quadSel, fixedPoint);
   ZPSelect* undo = zpDocGetSelect(view->GetPdfDoc());
   zpSelectUndoBeginMark(undo, "scale", view->GetMouseMode());
@@ -353,16 +356,15 @@ void TransformDlg::OnPositionOrSizeDone() {
   COrvaloUnekView* view = ActingView();
   if (!view) return;
   m_bReady = 0;
-  const float top = CropTop(view);
-  const double x = TransformUnitsToPoints(ReadLeadingNumber(m_pEdits[0]->GetValue()), m_nUnits);
-  const double y = top - TransformUnitsToPoints(ReadLeadingNumber(m_pEdits[1]->GetValue()), m_nUnits);
+  // All four are read first: a move refreshes the fields from the selection.
+  double typed[4];
+  for (int i = 0; i < 4; i++) typed[i] = TransformUnitsToPoints(ReadLeadingNumber(m_pEdits[i]->GetValue()), m_nUnits);
+  const double x = typed[0], y = CropTop(view) - typed[1], width = typed[2], height = typed[3];
   if (RoundHalfAway(x) != RoundHalfAway(m_ptOrigin.x) || RoundHalfAway(y) != RoundHalfAway(m_ptOrigin.y)) {
     view->MoveSelectionBy(float(x - m_ptOrigin.x), float(y - m_ptOrigin.y));
     TakeQuad(view);
     m_ptOrigin = QuadReferencePoint(m_quadSel, m_nOrigin);
   }
-  const double width = TransformUnitsToPoints(ReadLeadingNumber(m_pEdits[2]->GetValue()), m_nUnits);
-  const double height = TransformUnitsToPoints(ReadLeadingNumber(m_pEdits[3]->GetValue()), m_nUnits);
   float oldWidth = 0, oldHeight = 0;
   dvkQuadGetSize(&m_quadSel, &oldWidth, &oldHeight);
   // A size of nothing would flatten the objects: such a value is not applied.
