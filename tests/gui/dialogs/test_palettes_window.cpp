@@ -14,6 +14,7 @@
 
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
+#include "edit/zptlselect_attribs.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/galleyfittingdlg.h"
 #include "gui/dialogs/textspacingdlg.h"
@@ -23,6 +24,7 @@
 #include "gui/view/autofitdefaults.h"
 #include "platform/gui/profile.h"
 #include "text/zptlautofit.h"
+#include "text/zptline.h"
 #include "text/zptlstyle.h"
 
 namespace {
@@ -88,6 +90,25 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   palette->GetLetterEdit()->ChangeValue("300");
   palette->ApplyLetterSpace();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Letter Spacing");
+  // The whole box holds two letter spacings: the box shows none, and left empty applies nothing.
+  editor->SelectAll();
+  view.NotifyTextChanged();
+  EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "");
+  EXPECT_EQ(palette->GetWordEdit()->GetValue(), "0.00");
+  palette->ApplyLetterSpace();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Letter Spacing");
+  ZPTLine* first = zpTLGetFirstLine(editor->caretLine);
+  editor->ClearSelection();
+  editor->caretLine = editor->anchorLine = first;
+  editor->anchorIndex = 0;
+  editor->caretIndex = 5;
+  ZPTLSelect* alpha = zpTLSelectRange(first, 0, first, 4);
+  ASSERT_NE(alpha, nullptr);
+  editor->SetSelection(alpha);
+  free(alpha);
+  editor->ShowSelection();
+  view.NotifyTextChanged();
+  EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "300.00");
   palette->GetWordEdit()->ChangeValue("400");
   palette->ApplyWordSpace();
   const std::string spaced = save(opened, "spaced.pdf");
