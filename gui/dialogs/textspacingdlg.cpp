@@ -154,7 +154,47 @@ bool SpacingValueApplies(const wxString& text, double last) {
   return !text.empty() && std::fabs(ReadLeadingNumber(text) - last) >= 0.0005;
 }
 
-// ---- The palette
+// ---- The palettes' base
+
+ToolPaletteDialog::ToolPaletteDialog(wxWindow* frame, const wxString& title, const char* name,
+                                     const char* positionName)
+    : CBCGPDialogStyled(frame, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, name),
+      m_positionName(positionName) {
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    if (!e.CanVeto()) {
+      e.Skip();
+      return;
+    }
+    e.Veto();
+    SaveWindowPosition(m_positionName, this);
+    Hide();
+  });
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    if (e.GetActive() && IsShown()) OnActivated();
+    e.Skip();
+  });
+}
+
+COrvaloUnekView* ToolPaletteDialog::ActiveView() {
+  ViewHost* host = ViewHost::Get();
+  return host ? host->ActiveView() : nullptr;
+}
+
+void ToolPaletteDialog::ShowPalette(int firstTop) {
+  if (!IsShown()) {
+    int left = 0, top = 0, width = 0, height = 0, state = 0;
+    if (ReadWindowPosition(m_positionName, left, top, width, height, state))
+      RestoreDialogPosition(m_positionName, this);
+    else if (wxWindow* frame = GetParent())
+      Move(frame->GetScreenRect().GetRight() - GetSize().GetWidth() - FromDIP(40),
+           frame->GetScreenRect().GetTop() + FromDIP(firstTop));
+  }
+  Show();
+  Raise();
+}
+
+// ---- The text spacing palette
 
 TextSpacingDlg* TextSpacingDlg::Find(wxWindow* frame) {
   return frame ? dynamic_cast<TextSpacingDlg*>(wxWindow::FindWindowByName(kName, frame)) : nullptr;
@@ -166,8 +206,7 @@ TextSpacingDlg* TextSpacingDlg::Get(wxWindow* frame) {
 }
 
 TextSpacingDlg::TextSpacingDlg(wxWindow* frame)
-    : CBCGPDialogStyled(frame, wxID_ANY, "Text Spacing", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, kName) {
+    : ToolPaletteDialog(frame, "Text Spacing", kName, kPositionName) {
   const int gap = FromDIP(6);
   const wxSize edit(FromDIP(70), -1);
   auto* grid = new wxFlexGridSizer(3, gap, gap);
@@ -225,53 +264,25 @@ TextSpacingDlg::TextSpacingDlg(wxWindow* frame)
   m_pUnits->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitChanged(); });
   m_pReset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
   m_pHelp->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDialogHelpTopic("Spacing"); });
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-    if (!e.CanVeto()) {
-      e.Skip();
-      return;
-    }
-    e.Veto();
-    OnClose();
-  });
-  // Coming back to the palette shows what is selected now.
-  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
-    if (e.GetActive() && IsShown() && m_bLive) UpdateFromView(View());
-    e.Skip();
-  });
   Hide();
 }
 
-COrvaloUnekView* TextSpacingDlg::View() const {
-  ViewHost* host = ViewHost::Get();
-  return host ? host->ActiveView() : nullptr;
+void TextSpacingDlg::OnActivated() {
+  // Coming back to the palette shows what is selected now.
+  if (m_bLive) UpdateFromView(ActiveView());
 }
 
 CTextEditor* TextSpacingDlg::Editor() const {
-  COrvaloUnekView* view = m_bLive ? View() : nullptr;
+  COrvaloUnekView* view = m_bLive ? ActiveView() : nullptr;
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
   return editor && editor->caretLine ? editor : nullptr;
 }
 
 void TextSpacingDlg::ShowFor(COrvaloUnekView* view) {
   m_bLive = 0;
-  if (!IsShown()) {
-    // The first showing stands beside the frame's top right; later ones where it was left.
-    int left = 0, top = 0, width = 0, height = 0, state = 0;
-    if (ReadWindowPosition(kPositionName, left, top, width, height, state))
-      RestoreDialogPosition(kPositionName, this);
-    else if (wxWindow* frame = GetParent())
-      Move(frame->GetScreenRect().GetRight() - GetSize().GetWidth() - FromDIP(40),
-           frame->GetScreenRect().GetTop() + FromDIP(120));
-  }
-  Show();
-  Raise();
+  ShowPalette(120);
   UpdateFromView(view);
   m_bLive = 1;
-}
-
-void TextSpacingDlg::OnClose() {
-  SaveWindowPosition(kPositionName, this);
-  Hide();
 }
 
 void TextSpacingDlg::UpdateFromView(COrvaloUnekView* view) {

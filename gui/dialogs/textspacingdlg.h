@@ -60,7 +60,26 @@ void TypeLineSpace(LineSpacing* spacing, int entry, const wxString& boxText);
 // or more.
 bool SpacingValueApplies(const wxString& text, double last);
 
-class TextSpacingDlg : public CBCGPDialogStyled {
+// The base of the frame's modeless tool palettes: made hidden as a child of the frame, shown for
+// each use (at its stored place, or beside the frame's right edge the first time), hidden by its
+// close box with its place stored, and filled again from the active view when it is activated.
+class ToolPaletteDialog : public CBCGPDialogStyled {
+ public:
+  ToolPaletteDialog(wxWindow* frame, const wxString& title, const char* name, const char* positionName);
+
+ protected:
+  // Shows the window; firstTop is how far below the frame's top it stands the first time.
+  void ShowPalette(int firstTop);
+  // The frame's active view; null without one.
+  static COrvaloUnekView* ActiveView();
+  // The palette was activated while shown: it shows the active view's state again.
+  virtual void OnActivated() = 0;
+
+ private:
+  const char* m_positionName;
+};
+
+class TextSpacingDlg : public ToolPaletteDialog {
  public:
   // The window's name among the frame's children.
   static constexpr const char* kName = "TextSpacingDlg";
@@ -100,9 +119,8 @@ class TextSpacingDlg : public CBCGPDialogStyled {
  private:
   // The editor when a value may apply: live, the editor active with a text line.
   class CTextEditor* Editor() const;
-  COrvaloUnekView* View() const;
   void ShowLineSpacingNow();
-  void OnClose();
+  void OnActivated() override;
 
   wxTextCtrl *m_pLetter = nullptr, *m_pWord = nullptr, *m_pPara = nullptr, *m_pLine = nullptr;
   wxChoice *m_pUnits = nullptr, *m_pLineMode = nullptr;

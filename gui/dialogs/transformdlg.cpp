@@ -154,8 +154,7 @@ TransformDlg* TransformDlg::Get(wxWindow* frame) {
 }
 
 TransformDlg::TransformDlg(wxWindow* frame)
-    : CBCGPDialogStyled(frame, wxID_ANY, "Transform", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, kName) {
+    : ToolPaletteDialog(frame, "Transform", kName, kPositionName) {
   const int gap = FromDIP(6);
   const wxSize field(FromDIP(90), -1);
   auto* grid = new wxFlexGridSizer(4, gap, gap);
@@ -215,29 +214,16 @@ TransformDlg::TransformDlg(wxWindow* frame)
   m_btnOrigin->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnOriginChosen(e.GetInt()); });
   m_btnLock->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnKeepProportions(); });
   help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDialogHelpTopic("Transformations"); });
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-    if (!e.CanVeto()) {
-      e.Skip();
-      return;
-    }
-    e.Veto();
-    OnClose();
-  });
-  // Coming back to the palette shows the selection as it is now.
-  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
-    if (e.GetActive() && IsShown() && m_bReady) RefreshFrom(View());
-    e.Skip();
-  });
   Hide();
 }
 
-COrvaloUnekView* TransformDlg::View() const {
-  ViewHost* host = ViewHost::Get();
-  return host ? host->ActiveView() : nullptr;
+void TransformDlg::OnActivated() {
+  // Coming back to the palette shows the selection as it is now.
+  if (m_bReady) RefreshFrom(ActiveView());
 }
 
 COrvaloUnekView* TransformDlg::ActingView() const {
-  COrvaloUnekView* view = m_bReady ? View() : nullptr;
+  COrvaloUnekView* view = m_bReady ? ActiveView() : nullptr;
   UnekSelectObj* tool = view ? view->FindSelectObj() : nullptr;
   return tool && view->ObjectToolHasSelection() && tool->GetSelectedCount() > 0 && view->GetCurPageNum() >= 0 ? view
                                                                                                       : nullptr;
@@ -245,24 +231,10 @@ COrvaloUnekView* TransformDlg::ActingView() const {
 
 void TransformDlg::ShowFor(COrvaloUnekView* view) {
   m_bReady = 0;
-  if (!IsShown()) {
-    int left = 0, top = 0, width = 0, height = 0, state = 0;
-    if (ReadWindowPosition(kPositionName, left, top, width, height, state))
-      RestoreDialogPosition(kPositionName, this);
-    else if (wxWindow* frame = GetParent())
-      Move(frame->GetScreenRect().GetRight() - GetSize().GetWidth() - FromDIP(40),
-           frame->GetScreenRect().GetTop() + FromDIP(320));
-  }
-  Show();
-  Raise();
+  ShowPalette(320);
   m_nUnits = rulerUnitCode();
   UpdateFromSelection(view, view ? view->FindSelectObj() : nullptr);
   m_bReady = 1;
-}
-
-void TransformDlg::OnClose() {
-  SaveWindowPosition(kPositionName, this);
-  Hide();
 }
 
 void TransformDlg::RefreshFrom(COrvaloUnekView* view) { UpdateFromSelection(view, view ? view->FindSelectObj() : nullptr); }
@@ -300,7 +272,7 @@ void TransformDlg::UpdateFromSelection(COrvaloUnekView* view, UnekSelectObj* too
     return;
   }
   m_nUnits = rulerUnitCode();
-  ShowPosition();
+  ShowPosition(view);
   float width = 0, height = 0;
   dvkQuadGetSize(&m_quadSel, &width, &height);
   m_pEdits[2]->ChangeValue(FormatTransformLength(width, m_nUnits));
@@ -314,9 +286,9 @@ void TransformDlg::UpdateFromSelection(COrvaloUnekView* view, UnekSelectObj* too
   m_bReady = ready;
 }
 
-void TransformDlg::ShowPosition() {
+void TransformDlg::ShowPosition(COrvaloUnekView* view) {
   m_ptOrigin = QuadReferencePoint(m_quadSel, m_nOrigin);
-  const float top = CropTop(View());
+  const float top = CropTop(view);
   m_pEdits[0]->ChangeValue(FormatTransformLength(m_ptOrigin.x, m_nUnits));
   m_pEdits[1]->ChangeValue(FormatTransformLength(top - m_ptOrigin.y, m_nUnits));
 }
@@ -325,7 +297,7 @@ void TransformDlg::OnOriginChosen(int origin) {
   if (origin < 1 || origin > 9 || origin == m_nOrigin) return;
   m_nOrigin = origin;
   m_btnOrigin->SetOrigin(origin);
-  if (m_pEdits[0]->IsEnabled()) ShowPosition();
+  if (m_pEdits[0]->IsEnabled()) ShowPosition(ActiveView());
 }
 
 void TransformDlg::OnKeepProportions() {

@@ -7,7 +7,7 @@
 #include <wx/control.h>
 #include <wx/string.h>
 
-#include "gui/controls/styledwrappers.h"
+#include "gui/dialogs/textspacingdlg.h"
 #include "runtime/quad.h"
 
 class COrvaloUnekView;
@@ -48,7 +48,7 @@ class COriginButton : public wxControl {
   int m_nOrigin;
 };
 
-class TransformDlg : public CBCGPDialogStyled {
+class TransformDlg : public ToolPaletteDialog {
  public:
   static constexpr const char* kName = "TransformDlg";
   static TransformDlg* Find(wxWindow* frame);
@@ -81,17 +81,16 @@ class TransformDlg : public CBCGPDialogStyled {
   int m_bReady = 0;
 
  private:
-  COrvaloUnekView* View() const;
   // The view whose tool holds a selection of its current page, while the fields act.
   COrvaloUnekView* ActingView() const;
   bool TakeQuad(COrvaloUnekView* view);
-  void ShowPosition();
+  void ShowPosition(COrvaloUnekView* view);
   // The crop box's top as the page is shown.
   float CropTop(COrvaloUnekView* view) const;
   // Scales about a fixed point of m_quadSel (its reference point n), as one undo step.
   void ScaleAbout(COrvaloUnekView* view, double sx, double sy, int fixedPoint);
   void RefreshFrom(COrvaloUnekView* view);
-  void OnClose();
+  void OnActivated() override;
 
   COriginButton* m_btnOrigin = nullptr;
   wxToggleButton* m_btnLock = nullptr;
