@@ -69,6 +69,17 @@ struct ShownSelection {
   ShownSelection& operator=(const ShownSelection&) = delete;
 };
 
+// Letter and word spacing change the editor's selection; without one, the word at the caret that
+// the boxes showed becomes the selection, so that the value typed changes what it was shown for.
+void selectShownWord(CTextEditor& editor) {
+  if (editor.selection || !editor.caretLine) return;
+  ZPTLSelect* word = zpTLSelectWord(editor.caretLine, editor.caretIndex);
+  if (!word) return;
+  editor.SetSelection(word);
+  free(word);
+  editor.ShowSelection();
+}
+
 }  // namespace
 
 // ---- Rules
@@ -378,6 +389,7 @@ void TextSpacingDlg::ApplyLetterSpace() {
   const double value = ReadLeadingNumber(text);
   {
     TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    selectShownWord(*editor);
     editor->SetLetterSpacing(float(value));
   }
   m_fLetterSpace = float(value);
@@ -391,6 +403,7 @@ void TextSpacingDlg::ApplyWordSpace() {
   {
     // The word spacing's step carries the letter spacing's label, as it always has.
     TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    selectShownWord(*editor);
     editor->SetWordSpacing(float(value));
   }
   m_fWordSpace = float(value);

@@ -83,10 +83,48 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   EXPECT_EQ(palette->GetParaEdit()->GetValue(), "");
   const std::string before = save(opened, "before.pdf");
   const pdftotextwords::Word beta = word(before, "beta");
+  ZPTLine* first = zpTLGetFirstLine(editor->caretLine);
+  auto selectAlpha = [&] {
+    first = zpTLGetFirstLine(editor->caretLine);
+    editor->ClearSelection();
+    editor->caretLine = editor->anchorLine = first;
+    editor->anchorIndex = 0;
+    editor->caretIndex = 5;
+    ZPTLSelect* alpha = zpTLSelectRange(first, 0, first, 4);
+    ASSERT_NE(alpha, nullptr);
+    editor->SetSelection(alpha);
+    free(alpha);
+    editor->ShowSelection();
+  };
 
-  // An unchanged value applies nothing; a new one is one step under its label.
+  // An unchanged value applies nothing.
   palette->ApplyLetterSpace();
   EXPECT_FALSE(zpSelectCanUndo(select));
+
+  // Without a selection the boxes show the word at the caret, and a value typed changes that word.
+  ZPTLine* line = first;
+  editor->ClearSelection();
+  editor->caretLine = editor->anchorLine = line;
+  editor->caretIndex = editor->anchorIndex = 13;  // in "gamma"
+  view.NotifyTextChanged();
+  EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "0.00");
+  palette->GetLetterEdit()->ChangeValue("100");
+  palette->ApplyLetterSpace();
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Letter Spacing");
+  ZPTLSelect* gamma = zpTLSelectRange(line, 11, line, 15);
+  ASSERT_NE(gamma, nullptr);
+  float spacing = 0;
+  EXPECT_EQ(zpTLSelectGetCharSpacing(gamma, &spacing), 1);
+  EXPECT_FLOAT_EQ(spacing, 100);
+  free(gamma);
+  const std::string gammaSpaced = save(opened, "gamma.pdf");
+  EXPECT_NEAR(word(gammaSpaced, "beta").xMin, beta.xMin, 0.5);
+  selectAlpha();
+  view.NotifyTextChanged();
+  EXPECT_GT(word(gammaSpaced, "gamma").xMax - word(gammaSpaced, "gamma").xMin,
+            word(before, "gamma").xMax - word(before, "gamma").xMin + 4);
+
+  // A new value is one step under its label.
   palette->GetLetterEdit()->ChangeValue("300");
   palette->ApplyLetterSpace();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Letter Spacing");
@@ -97,16 +135,7 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   EXPECT_EQ(palette->GetWordEdit()->GetValue(), "0.00");
   palette->ApplyLetterSpace();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Letter Spacing");
-  ZPTLine* first = zpTLGetFirstLine(editor->caretLine);
-  editor->ClearSelection();
-  editor->caretLine = editor->anchorLine = first;
-  editor->anchorIndex = 0;
-  editor->caretIndex = 5;
-  ZPTLSelect* alpha = zpTLSelectRange(first, 0, first, 4);
-  ASSERT_NE(alpha, nullptr);
-  editor->SetSelection(alpha);
-  free(alpha);
-  editor->ShowSelection();
+  selectAlpha();
   view.NotifyTextChanged();
   EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "300.00");
   palette->GetWordEdit()->ChangeValue("400");
@@ -151,9 +180,9 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   const std::string lined = save(opened, "lined.pdf");
   EXPECT_EQ(run("qpdf --check " + q(lined)).status, 0);
 
-  // Letter, word, the two resets, para space, the mode Exactly, 30 points and the multiple: one
-  // step each.
-  EXPECT_EQ(undoSteps(select, view), 8);
+  // Gamma's and Alpha's letters, the words, the two resets, para space, the mode Exactly, 30
+  // points and the multiple: one step each.
+  EXPECT_EQ(undoSteps(select, view), 9);
   const std::string undone = save(opened, "undone.pdf");
   EXPECT_NEAR(word(undone, "beta").xMin, beta.xMin, 0.5);
 
