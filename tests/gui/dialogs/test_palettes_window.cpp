@@ -294,6 +294,10 @@ TEST_F(PalettesWindow, TextFittingSetsTheEditedBoxOrTheDefaultsForNewBoxes) {
     asked++;
     auto& fitting = dynamic_cast<CGalleyFittingSimple&>(d);
     EXPECT_EQ(fitting.m_pGalley, box);
+    // A box without fitting of its own has the negative size limits of spacing fits: the dialog
+    // shows the scaling limits 0.7 and 1.3 instead.
+    EXPECT_EQ(fitting.GetPercentList()->GetStringSelection(), "30");
+    EXPECT_FLOAT_EQ(fitting.m_settings.maxFontSize, 1.3f);
     EXPECT_FALSE(fitting.GetBox(CGalleyFittingSimple::SHRINK)->GetValue());
     EXPECT_FALSE(fitting.GetBox(CGalleyFittingSimple::SHRINK_FONTS)->IsEnabled());
     EXPECT_FALSE(fitting.GetBox(CGalleyFittingSimple::SHRINK_LETTERS)->IsEnabled());
