@@ -271,6 +271,16 @@ TEST_F(PalettesWindow, TransformMovesScalesAndShowsThePickedBoxInTheRulerUnit) {
   palette->OnRotation(false);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "rotate");
   EXPECT_EQ(palette->GetCombo(2)->GetValue(), wxString::FromUTF8("10\xC2\xB0"));
+  // A skew entry chosen sets the skew; 200 typed is taken as 20, which it already is.
+  palette->GetCombo(3)->SetSelection(7);  // "20°"
+  palette->OnSkew(true);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "skew");
+  EXPECT_EQ(palette->GetCombo(3)->GetValue(), wxString::FromUTF8("20\xC2\xB0"));
+  EXPECT_EQ(palette->GetCombo(2)->GetValue(), wxString::FromUTF8("10\xC2\xB0"));
+  const ZPUndoRecord* newest = zpSelectUndoPeek(select);
+  palette->GetCombo(3)->ChangeValue("200");
+  palette->OnSkew(false);
+  EXPECT_EQ(zpSelectUndoPeek(select), newest);
 
   palette->Close();
   EXPECT_FALSE(palette->IsShown());
