@@ -340,6 +340,21 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
   return endPoint;
 }
 
+ZPPoint zpTextPlaceOnBaseline(ZPText* text, ZPPoint pen) {
+  if (!text) return pen;
+  text->matrix.e = pen.x;
+  text->matrix.f = pen.y;
+  ZPMatrix m = text->matrix;
+  ZPPoint end = zpTextComputeGlyphBoxes(text, &m);
+  if (std::fabs(text->rise) >= 0.0005f) {
+    ZPPoint r{0, text->rise * text->effectiveFontSize};
+    zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&text->matrix)), 0, 0);
+    end.x -= r.x;
+    end.y -= r.y;
+  }
+  return end;
+}
+
 int zpTextRenderModeToPaint(int renderMode) {
   switch (renderMode) {
     case 1:

@@ -43,6 +43,9 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
 // rise is taken in ems and added to the matrix's origin, as characters hold it (zpTextExplode
 // leaves them so); a run as shown holds its rise in text-space units inside its glyph matrix.
 ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix);
+// Places the character's origin at pen and lays it out; the pen for the next character, on the
+// baseline it was given: a raised or lowered character does not carry those after it with it.
+ZPPoint zpTextPlaceOnBaseline(ZPText* text, ZPPoint pen);
 // The quad of a run: bottom-left, top-left, top-right, bottom-right, mapped by matrix.
 void zpTextComputeQuad(int vertical, const ZPFont* font, float lastWidth, float verticalAdvance, float rightX,
                        ZPQuad* quad, const ZPMatrix* matrix, float height);

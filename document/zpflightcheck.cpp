@@ -18,6 +18,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
+#include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 
 namespace {
@@ -80,13 +81,19 @@ int addFinding(ZPFlightCheck* check, ZPDoc* doc, int32_t pageIndex, const ZPVisu
   return 0;
 }
 
-// One text box: overset text, then the auto-fit scale. Auto-fit settings (shrink, stretch) come
-// with the layout engine's styles; until then a box with text cannot be judged and the run says so.
+// A scale of the text by more than this fraction is worth a look: below it auto-fit only evened out
+// the box.
+constexpr double kAutofitChangeThreshold = 0.1;
+
+// One text box: overset text, then the scale that auto-fit gave its text (shrinking below 90% or
+// stretching above 110%). A box can give both findings.
 int checkGalley(ZPFlightCheck* check, ZPDoc* doc, int32_t pageIndex, ZPVisual* v) {
   auto* galley = reinterpret_cast<ZPTextGalley*>(v);
   if (zpGalleyIsOverset(galley))
     if (int rc = addFinding(check, doc, pageIndex, v, ZPFLIGHT_OVERSET, 0)) return rc;
-  if (zpGalleyHasLines(galley) && !check->status) noteFailure(check, dvkErrorNotInVersion("Auto-fit size change"));
+  int32_t percent = 0;
+  if (zpGalleyGetAutofitChange(galley, kAutofitChangeThreshold, &percent))
+    if (int rc = addFinding(check, doc, pageIndex, v, ZPFLIGHT_AUTOFIT, percent)) return rc;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "edit/zpcharedit_altfont.h"
 #include "edit/zpcharedit_create.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
 #include "edit/zptext.h"
@@ -217,12 +218,7 @@ void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen) {
   if (start < 0) start = 0;
   if (end > line->count) end = line->count;
   for (int32_t i = start; i < end; i++) {
-    ZPText* t = zpVisualAsText(line->chars[i]);
-    if (!t) continue;
-    t->matrix.e = pen->x;
-    t->matrix.f = pen->y;
-    ZPMatrix m = t->matrix;
-    *pen = zpTextComputeGlyphBoxes(t, &m);
+    if (ZPText* t = zpVisualAsText(line->chars[i])) *pen = zpTextPlaceOnBaseline(t, *pen);
   }
 }
 
@@ -243,10 +239,7 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
   // Pen: the character's own at the line's start, else the end of the previous character.
   ZPPoint pen{t->matrix.e, t->matrix.f};
   if (index > 0)
-    if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) {
-      ZPMatrix m = prev->matrix;
-      pen = zpTextComputeGlyphBoxes(prev, &m);
-    }
+    if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) pen = zpTextPlaceOnBaseline(prev, {prev->matrix.e, prev->matrix.f});
   ZPPage* page = line->page;
   if (zpDocNotReflowing(page ? page->doc : nullptr)) {
     t->matrix.e = pen.x;
@@ -1451,13 +1444,20 @@ int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
 
 int zpGalleyUpdateFrame(ZPTextGalley* box) {
   if (!box) return 0;
+  ZPVisual* object = &box->group.header;
+  ZPVisual* outer = zpVisualGetParent(object);
+  // A frame given to the box on the page (its Border group) follows the box's new geometry.
+  if (zpVisualIsBorderGroup(outer)) {
+    ZPPage* page = box->firstLine ? box->firstLine->page : nullptr;
+    return page ? zpPageRefreshBorderBackground(page, object) : 0;
+  }
   auto hasFrame = [](ZPDict* dict) {
     bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
     dvkErrorClear();
     return found;
   };
-  ZPVisual* outer = zpVisualGetParent(&box->group.header);
   ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
+  // Frames kept only in the box's stored attributes are drawn by nothing on the page yet.
   if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
     return dvkErrorNotInVersion("zpGalleyUpdateFrame");
   return 0;

@@ -232,7 +232,7 @@ int zpGalleyResetFontAdjust(ZPTextGalley* box);
 int zpGalleyApplyFontAdjust(ZPTextGalley* box);
 
 // ---- Frames ------------------------------------------------------------------------------------
-// Rebuilds the "Border" and "Background" paths of a text box (its attributes, or those of the group
-// around it) after its geometry changed. 0 when it has neither; the frame paths are not in this
-// version, so a box with one answers DVK_ERR_NOT_IN_VERSION.
+// Rebuilds the "Border" and "Background" paths of a text box after its geometry changed: those of
+// the Border group around it on the page, keeping their colours and width. 0 when it has neither;
+// a frame named only in the box's stored attributes answers DVK_ERR_NOT_IN_VERSION.
 int zpGalleyUpdateFrame(ZPTextGalley* box);

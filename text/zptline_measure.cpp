@@ -166,23 +166,11 @@ void lowerBottom(ZPQuad* quad) {
   zpQuadRotate(quad, angle, 0, 0);
 }
 
-// Places the characters one after another from pen, each keeping its own linear part. Glyph layout
-// ends a raised character's run at its raised baseline, so the pen goes on from the rise taken out.
+// Places the characters one after another from pen, each keeping its own linear part, on one
+// baseline.
 void placeOnBaseline(ZPTLine* line, ZPPoint pen) {
-  for (int32_t i = 0; i < line->count; i++) {
-    ZPText* t = charAt(line, i);
-    if (!t) continue;
-    t->matrix.e = pen.x;
-    t->matrix.f = pen.y;
-    ZPMatrix m = t->matrix;
-    pen = zpTextComputeGlyphBoxes(t, &m);
-    if (!near0(t->rise)) {
-      ZPPoint r{0, t->rise * t->effectiveFontSize};
-      zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
-      pen.x -= r.x;
-      pen.y -= r.y;
-    }
-  }
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = charAt(line, i)) pen = zpTextPlaceOnBaseline(t, pen);
 }
 
 // Sets key = 1 in the character's own attributes, deriving a private dict from a shared style first

@@ -982,12 +982,7 @@ int zpTLAddTrailer(ZPTLine* line, int32_t leader) {
   trailer->flags |= ZP_TEXT_TAB_TRAILERS;
   zpPageInsertVisualAfter(line->page, &last->header, &trailer->header);
   line->trailer = &trailer->header;
-  ZPMatrix m = last->matrix;
-  ZPPoint pen = zpTextComputeGlyphBoxes(last, &m);
-  trailer->matrix.e = pen.x;
-  trailer->matrix.f = pen.y;
-  m = trailer->matrix;
-  zpTextComputeGlyphBoxes(trailer, &m);
+  zpTextPlaceOnBaseline(trailer, zpTextPlaceOnBaseline(last, {last->matrix.e, last->matrix.f}));
   return 0;
 }
 

@@ -104,6 +104,9 @@ struct AppPrefs {
   float exportScale, exportRatioA, exportRatioB;  // 1.0, 0.6392, 0.8824
   // The answer to deleting text hidden by clips after a reflow: 1 delete, 0 keep (the start).
   int deleteClippedText;
+  // The mark-for-export mode, for as long as the program runs: the editor shows the frames of all
+  // text boxes and hatches those marked for export.
+  int markForExport;
 };
 
 // The one record of the process (never null; valid once the application's start-up, or a test, has

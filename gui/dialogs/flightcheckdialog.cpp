@@ -1,6 +1,7 @@
 #include "gui/dialogs/flightcheckdialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -11,6 +12,7 @@
 #include "content/zpvisual.h"
 #include "document/zpflightcheck.h"
 #include "document/zppage.h"
+#include "edit/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
@@ -170,7 +172,10 @@ void CFlightCheckDialog::TakeViewToItem(const ZPFlightCheckItem* item) {
       if (locked) zpVisualSetLocked(v, 0);
       if (zpVisualIsGroup(v) && zpGroupIsText(v)) {
         m_pView->SelectTextEditMode();
-        rc = m_pView->StartTextEdit(v, true);
+        // The editor takes a text selection: the whole box.
+        ZPTLSelect* all = zpTLSelectGalley(v);
+        rc = all ? m_pView->StartTextEdit(all, true) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+        free(all);
       } else {
         rc = dvkErrorNotInVersion("Object selection");
       }

@@ -47,6 +47,8 @@
 #include "runtime/global.h"
 #include "runtime/quad.h"
 #include "security/zpsecurity_save.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_store.h"
 #include "text/zptline.h"
 
 namespace {
@@ -1073,6 +1075,52 @@ bool COrvaloUnekView::IsObjectToolActive() const {
   return m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE;
 }
 
+namespace {
+
+// The block the link-text tool had chosen becomes the edited block, the caret at its start.
+void handLinkedBlockToEditor(COrvaloUnekView& view, CTextEditor* editor) {
+  ZPTLine* first = zpTLGetFirstLine(view.FindTextLinkTool()->chain);
+  const int32_t page = first ? zpTLGetPageNum(first) : -1;
+  COrvaloUnekDoc* doc = view.GetDocument();
+  DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
+  DVKPage* analysed = analysis && page >= 0 ? dvkDocGetPage(analysis, page) : nullptr;
+  if (!analysed) {
+    dvkErrorClear();
+    return;
+  }
+  if (editor->caretLine) editor->EndEditing();
+  editor->HoldPage(analysed);
+  editor->caretLine = editor->anchorLine = first;
+  editor->caretIndex = editor->anchorIndex = 0;
+  // Boxes linked one after another may end with a paragraph mark that their sentence runs on
+  // through: those go, and the text flows on into the next box.
+  if (first->galley && zpTLGalleyTidyParaBreaks(first->galley) > 0) {
+    if (editor->ReflowAndAlign(2) != 0) ShowLastError();
+    editor->InvalidateChangedLines(editor->caretLine);
+  }
+  if (page != view.GetCurPageNum()) view.GoToPage(page, 1);
+}
+
+// Entering Text edit or Text Plus: the editor (made now when the view has none) takes the link-text
+// tool's block, and begins editing the block it holds.
+void enterTextMode(COrvaloUnekView& view, int mode) {
+  CTextEditor* editor = view.GetTextEditor();
+  if (UnekSelectObj* tool = view.FindSelectObj()) tool->ClearSelection();
+  if (TextLinkTool* links = view.FindTextLinkTool(); links && links->HasChain()) handLinkedBlockToEditor(view, editor);
+  editor->SetTextPlusMode(mode == MOUSE_MODE_TEXT_PLUS ? 1 : 0);
+  if (editor->caretLine) {
+    editor->BeginEditing();
+    editor->DrawFrameMarks(1);
+    editor->ShowCaretMark();
+    editor->UpdateUI();
+  } else {
+    editor->AttachTextToolBar();
+    editor->ClearTextToolBar();
+  }
+}
+
+}  // namespace
+
 int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
   CViewPresetBracket preset(this);
   const int old = m_nMouseMode;
@@ -1099,11 +1147,12 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
       m_pZoomRect->Reset();
       if (m_overlay) DrawXorRect(*m_overlay);
     }
-    // Leaving the text modes ends the edited block; entering them makes the editor.
+    // Leaving the text modes ends the edited block; entering them makes the editor, which takes
+    // the block the link-text tool had chosen.
     const bool wasText = old == MOUSE_MODE_TEXT_EDIT || old == MOUSE_MODE_TEXT_PLUS;
     const bool isText = mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS;
     if (wasText && m_pTextEditor && (!isText || m_pTextEditor->caretLine)) m_pTextEditor->EndEditing();
-    if (isText) GetTextEditor()->SetTextPlusMode(mode == MOUSE_MODE_TEXT_PLUS ? 1 : 0);
+    if (isText) enterTextMode(*this, mode);
     if (mode != MOUSE_MODE_LINK_TEXT && m_pLinkTool) m_pLinkTool->Reset();
     SetModeCursor(mode);
     m_nMouseMode = mode;

@@ -1118,6 +1118,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void NotifySizeIndicator();
   void NotifyAnnotationSelected(ZPDict* annot);
   void StoreDefaultAutofit(const ZPAutofitSettings* settings);
+  // The editor's word and story keys (the frame's accelerators reach the view through this too).
+  void MoveCaretCommand(int vk, int extend);
+
  private:
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
@@ -1317,7 +1320,6 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void OnExtendWordRight();
   void OnExtendBlockStart();
   void OnExtendBlockEnd();
-  void MoveCaretCommand(int vk, int extend);
   // The text-block services (orvalounekview_textblocks.cpp): the document's base text size.
   float m_fTextSize = 12.0f;
   // Text of the page hidden by clips: asks (unless told not to) and deletes the clips or lets the

@@ -11,10 +11,14 @@
 #include <wx/brush.h>
 #include <wx/window.h>
 
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
+#include "gui/controls/appprefs.h"
+#include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/overlaydraw.h"
 #include "gui/view/texteditor.h"
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
@@ -41,6 +45,44 @@ ViewRect quadClientRect(COrvaloUnekView* view, int32_t page, const ZPQuad& quad,
 
 void refresh(COrvaloUnekView* view, const ViewRect& r) {
   if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
+}
+
+// In the mark-for-export mode every text box of the pages shown has its frame, the boxes marked for
+// export hatched; the edited block's boxes carry their frame marks instead.
+void paintExportFrames(CTextEditor& editor, wxDC& dc) {
+  const AppPrefs* prefs = GetAppPrefs();
+  ZPDoc* pdf = editor.Pdf();
+  if (!prefs || !prefs->markForExport || !pdf) return;
+  const wxPen oldPen = dc.GetPen();
+  const wxBrush oldBrush = dc.GetBrush();
+  const wxPen dotted(wxColour(140, 140, 190), 1, wxPENSTYLE_DOT);
+  const wxPen hatchEdge(wxColour(110, 230, 255), 1);
+  for (int32_t shown : editor.view->GetVisiblePages()) {
+    ZPPage* core = zpDocGetLoadedPage(pdf, shown);
+    if (!core) break;
+    int32_t count = 0;
+    ZPTextGalley** boxes = zpPageGetGalleys(core, &count);
+    for (int32_t i = 0; boxes && i < count; i++) {
+      ZPTextGalley* g = boxes[i];
+      if (!g || g->removed || g->group.header.hidden) continue;
+      if (editor.caretLine && zpTLChainHasGalley(editor.caretLine, g)) continue;
+      ZPRect r{0, 0, 0, 0};
+      zpGroupGetBBox(g, &r);
+      const ViewRect c = BandClientRect(editor.view, shown, r, 0);
+      if (zpGalleyGetAttrInt(g, "MarkForExport")) {
+        dc.SetPen(hatchEdge);
+        DrawHatchedRect(dc, c);
+      } else {
+        dc.SetPen(dotted);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(c.left, c.top, c.Width() + 1, c.Height() + 1);
+      }
+      if (TextBoxOverflows(g)) DrawOversetMarker(dc, c);
+    }
+    free(boxes);
+  }
+  dc.SetPen(oldPen);
+  dc.SetBrush(oldBrush);
 }
 
 }  // namespace
@@ -161,6 +203,7 @@ void CTextEditor::PaintMarks(wxDC& dc) {
   wxPoint p[4];
   // The frame marks themselves are the view's selection frames (PaintSelectRects).
   PaintBoxMarks(dc);
+  paintExportFrames(*this, dc);
   if (!shownSelection.empty()) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(51, 136, 255, 96)));

@@ -12,14 +12,18 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpguides.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zptlselect.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
@@ -70,6 +74,9 @@ ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   if (view->GetCurPageNum() < 0) return 0;
+  // The release asks for the keys of its press (a Ctrl+click in the mark-for-export mode); the hold
+  // timer, when it is armed below, hands on the same press.
+  heldFlags = flags;
   // A press while characters were being typed only checks them for missing characters.
   if (typingRunOpen) {
     CheckTypedRun();
@@ -130,10 +137,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
       caretIndex = -1;
       ClearTextToolBar();
       if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
-      if (!textPlus) {
-        ReportNoEditableText();
-        return 0;
-      }
+      if (!textPlus) return 0;
     }
     if (textPlus) {
       const int rc = TextPlusPress(page, client, &line, flags);
@@ -225,6 +229,13 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 int CTextEditor::OnLButtonUp() {
   view->EndMouseTracking();
   if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
+  if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
+    heldFlags = 0;
+    CancelDragCreate();
+    if (caretLine) RebuildFromVisuals();
+    return 1;
+  }
   if (dragCreating && !checkBoxBox) {
     RemoveBand();
     dragCreating = 0;
@@ -240,6 +251,8 @@ int CTextEditor::OnLButtonUp() {
     return 1;
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) return EndFrameMarkDrag(mark);
+  // A click (no box dragged out) that found no text block: why there was none.
+  if (!caretLine) ReportNoEditableText();
   // A press and release on one place leave no selection behind.
   if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
   return 0;
@@ -483,6 +496,33 @@ void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
 }
 
 void CTextEditor::ReportNoEditableText() {
-  // The text on a page without text blocks may be a picture of text; the OCR offer and the
-  // invisible-text warning come with the OCR corrections.
+  if (textPlus) return;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  ZPPage* core = view->GetCurPage();
+  if (!doc || !core) return;
+  int32_t visible = 0;
+  const int32_t count = std::max<int32_t>(zpPageCountText(core, &visible), 0);
+  // Boxes built from the page's text count as text: a page whose text reads as boxes (or whose
+  // text is all hidden) is no picture of text.
+  const bool hasBoxes = zpPageHasGalleys(core) != 0;
+  if ((count > 0 || hasBoxes) && visible < count) {
+    view->EndMouseTracking();
+    // Said once per document: text hidden under a scan is met on every click of such a page.
+    if (doc->m_invisibleTextWarnings == 0 && !zpDocInOCRCorrectionMode(view->GetPdfDoc()))
+      AfxMessageBox(
+          "Some of the text on this page is invisible and may be difficult to edit.\n"
+          "The page may have been created from a scanned image.\n"
+          "Use the OCR Corrections facility on the Pages tab to edit this text.");
+    doc->m_invisibleTextWarnings++;
+  } else if (count == 0 && !hasBoxes) {
+    view->EndMouseTracking();
+    const int answer = AfxMessageBox(
+        "There is no editable text on this page. \n"
+        "If you can see text it may be a scanned image\n"
+        "or text outlines (drawings).\n\n"
+        "Would you like to convert to editable text (OCR)?",
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES)
+      if (ViewHost* host = ViewHost::Get()) host->PostCommand(ID_DOCUMENT_OCR);
+  }
 }

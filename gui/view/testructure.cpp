@@ -176,10 +176,38 @@ void CTextEditor::SelectAnchorToCaret() {
 }
 
 void CTextEditor::RebuildTextBox(const ZPRect& rect) {
-  (void)rect;
-  // The new box is made by the box creation of the editor's mouse handling.
-  dvkErrorNotInVersion("CTextEditor::RebuildTextBox");
-  ShowLastError();
+  if (!view || !view->GetPdfDoc() || view->GetCurPageNum() < 0) return;
+  if (caretLine) {
+    // The block edited so far is left as it is.
+    HideCaretMark();
+    EraseFrameMarks(0);
+    FreeFrameMarks();
+    ClearSelection();
+    zpTLHideInvisibles(caretLine);
+  }
+  ZPTLine* before = caretLine;
+  {
+    TEUndoGroup group(Select(), u"Rebuild Text Box", view->GetMouseMode());
+    page = view->GetCurPageNum();
+    bandRect = rect;
+    if (CreateTextBox(1) != 0) ShowLastError();
+    // Too narrow a rectangle, or no font: no box, and nothing to rebuild.
+    if (!caretLine || caretLine == before) {
+      if (caretLine) zpTLShowInvisibles(caretLine);
+      DrawFrameMarks(1);
+      ShowCaretMark();
+      return;
+    }
+    // The new box takes in the characters drawn across it and becomes a box of them.
+    RebuildFromVisuals();
+    if (caretLine && caretLine->galley) {
+      if (zpGalleySetAttrStamp(caretLine->galley, "MarkForExport", 1) != 0) ShowLastError();
+      markModified(this);
+    }
+  }
+  view->RedrawAll();
+  // Outside the text modes (the Object tool's rectangle) nothing stays edited.
+  if (!view->IsTextEditActive()) EndEditing();
 }
 
 void CTextEditor::RebuildFromVisuals() {

@@ -21,6 +21,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/textlinktool.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
@@ -589,6 +590,16 @@ void UnekSelectObj::FinishBand(unsigned flags, int32_t startPage) {
   RemoveBand();
   tracking = 0;
   RebuildSelectRect();
+  // In the mark-for-export mode the band makes a text box, marked for export, of the characters
+  // drawn in it (the band as the page is shown, as the editor makes its boxes).
+  if (GetAppPrefs()->markForExport) {
+    ZPRect box = r;
+    dvkRectNormalise(&box);
+    view->GetTextEditor()->RebuildTextBox(box);
+    ctrlAtPress = 0;
+    Refresh();
+    return;
+  }
   dvkRectNormalise(&r);
   const DVKQuadSpace space = SpaceOf(startPage);
   dvkQuadSpaceRotateRect(&space, &r);

@@ -1,6 +1,6 @@
-// Preflight: text boxes with overset text are found with their page, object and location; a
-// check that this version cannot make is reported, never passed over as "no problems"; pages and
-// portfolio members outside the run's scope are left alone.
+// Preflight: text boxes with overset text, and those whose text auto-fit scaled by more than a
+// tenth, are found with their page, object and location; pages and portfolio members outside the
+// run's scope are left alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,9 @@
 #include "content/content_testutil.h"
 #include "document/zpdoccollection.h"
 #include "document/zpflightcheck.h"
+#include "pdf/zpfdict.h"
 #include "runtime/utils.h"
+#include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 
 namespace {
@@ -50,7 +52,7 @@ TEST_F(FlightCheckTest, APageWithoutTextBoxesHasNoFindings) {
   EXPECT_EQ(zpFlightCheckGetItem(nullptr, 0), nullptr);
 }
 
-TEST_F(FlightCheckTest, OversetTextIsFoundAndTheAutoFitCheckIsReportedAsMissing) {
+TEST_F(FlightCheckTest, OversetTextIsFoundWithTheWayBackToItsBox) {
   ASSERT_NE(loadContent("0 0 5 5 re f"), nullptr);
   ZPTextGalley* fits = addGalley(false);
   ZPTextGalley* overset = addGalley(true);
@@ -75,10 +77,49 @@ TEST_F(FlightCheckTest, OversetTextIsFoundAndTheAutoFitCheckIsReportedAsMissing)
   EXPECT_STREQ(zpFlightCheckItemGetText(item), "Overset text");
   // The way back leads to the overset box, not the first box of the page.
   EXPECT_EQ(zpPageFindFlightCheckObject(page, item), &overset->group.header);
-  // Auto-fit settings come with the layout engine: the run says the check was not made.
-  EXPECT_EQ(check->status, DVK_ERR_NOT_IN_VERSION);
-  EXPECT_NE(std::string(check->statusMessage).find("Auto-fit"), std::string::npos) << check->statusMessage;
+  // Boxes without auto-fit scaling are judged too: the run is complete.
+  EXPECT_EQ(check->status, 0) << check->statusMessage;
   zpFlightCheckFree(check);
+}
+
+TEST_F(FlightCheckTest, AutoFitScalingBeyondATenthIsFoundWithItsPercentage) {
+  ASSERT_NE(loadContent("0 0 5 5 re f"), nullptr);
+  ZPTextGalley* galley = addGalley(false);
+  // The box's galley attributes, where auto-fit keeps its settings and the scale it gave the text.
+  galley->attribs = zpDictCreate(doc);
+  ZPDict* attribs = galley->attribs;
+  ASSERT_NE(attribs, nullptr);
+  const struct {
+    float scale;
+    int shrink, stretch;
+    int32_t percent;  // 0: no finding
+  } cases[] = {
+      {0.85f, 1, 0, 15},  // shrunk to 85%
+      {0.95f, 1, 0, 0},   // within a tenth
+      {0.85f, 0, 1, 0},   // a smaller scale while only stretching is on
+      {1.25f, 0, 1, 25},  // stretched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    ASSERT_EQ(zpStyleSetReal(attribs, "TS", c.scale), 0);
+    ASSERT_EQ(zpStyleSetInt(attribs, "ShrinkFonts", c.shrink), 0);
+    ASSERT_EQ(zpStyleSetInt(attribs, "StretchFonts", c.stretch), 0);
+    ZPFlightCheck* check = zpDocFlightCheck(doc, 1, nullptr);
+    if (!c.percent) {
+      EXPECT_EQ(check, nullptr);
+      zpFlightCheckFree(check);
+      continue;
+    }
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->status, 0) << check->statusMessage;
+    ASSERT_EQ(zpFlightCheckGetCount(check), 1);
+    EXPECT_EQ(zpFlightCheckGetKindCount(check, ZPFLIGHT_AUTOFIT), 1);
+    const ZPFlightCheckItem* item = zpFlightCheckGetItem(check, 0);
+    EXPECT_EQ(item->value, c.percent);
+    EXPECT_EQ(std::string(zpFlightCheckItemGetText(item)), "Auto-fit size change (" + std::to_string(c.percent) + "%)");
+    EXPECT_EQ(zpPageFindFlightCheckObject(page, item), &galley->group.header);
+    zpFlightCheckFree(check);
+  }
 }
 
 TEST_F(FlightCheckTest, WithoutAllPagesOnlyLoadedEditedPagesAreChecked) {

@@ -8,7 +8,10 @@
 #include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
+#include "content/zpgstate.h"
+#include "runtime/quad.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 
@@ -176,4 +179,39 @@ TEST_F(LayoutEdit, FramesOfABox) {
   EXPECT_EQ(zpGalleyUpdateFrame(nullptr), 0);
   zpDictPutReal(zpGalleyGetAttribs(&g->group.header), "Border", 1);
   EXPECT_EQ(zpGalleyUpdateFrame(g), DVK_ERR_NOT_IN_VERSION);
+}
+
+// A box framed on the page takes its border and background along when its geometry changes; the
+// border keeps its colour and width.
+TEST_F(LayoutEdit, AFramedBoxTakesItsBorderAndBackgroundAlong) {
+  ZPTextGalley* g = box({placed("ab")});
+  ZPVisual* object = &g->group.header;
+  auto setRect = [&](float right) {
+    const ZPRect r{150, 100, 100, right};
+    object->bbox = r;
+    dvkRectToQuad(&object->quad, &r);
+  };
+  setRect(200);
+  ZPGState state;
+  zpvGStateReset(&state);
+  state.lineWidth = 2;
+  state.strokeColour = zpColourMakeGray(0.5f);
+  ASSERT_NE(zpPageAddBorderBackground(page, object, &state, ZP_BORDER_KIND_BORDER, 0, 0), nullptr);
+  ASSERT_NE(zpPageAddBorderBackground(page, object, nullptr, ZP_BORDER_KIND_BACKGROUND, 1, 0), nullptr);
+  zpPathSetColours(zpGroupGetLastChild(zpVisualGetParent(object)), nullptr, &state.strokeColour);
+
+  setRect(300);
+  ASSERT_EQ(zpGalleyUpdateFrame(g), 0) << dvkErrorGetMessage();
+  ZPVisual* group = zpVisualGetParent(object);
+  ASSERT_TRUE(zpVisualIsBorderGroup(group));
+  ZPVisual* background = zpGroupGetFirstChild(group);
+  ZPVisual* border = zpGroupGetLastChild(group);
+  ASSERT_TRUE(zpPathIsBackground(background));
+  ASSERT_TRUE(zpPathIsBorderFill(border));
+  EXPECT_NEAR(background->bbox.right, 300, 0.01);
+  EXPECT_NEAR(border->bbox.right, 302, 0.01);  // the ring half the width outside, its stroke beyond
+  EXPECT_NEAR(zpPathGetLineWidthOf(border), 2, 0.001);
+  ZPColour* colour = zpVisualGetBorderColour(group);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_NEAR(colour->components[0], 0.5f, 0.001);
 }

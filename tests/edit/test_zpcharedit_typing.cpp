@@ -147,6 +147,23 @@ TEST_F(CharTyping, RelayoutKeepsRisesAndPlacesFromTheFirst) {
   EXPECT_FLOAT_EQ(at(l, 0)->rise, 4);
 }
 
+// A raised character does not lift the characters after it: typed after it or placed again, they
+// stay on the line's baseline.
+TEST_F(CharTyping, CharactersAfterARaisedOneStayOnTheBaseline) {
+  ZPTLine* l = placed("abc");
+  const float baseline = at(l, 2)->matrix.f;
+  at(l, 0)->rise = 0.5f;
+  ZPPoint pen{at(l, 0)->matrix.e, at(l, 0)->matrix.f};
+  zpTLPlaceChars(l, 0, l->count, &pen);
+  EXPECT_FLOAT_EQ(at(l, 1)->matrix.f, baseline);
+  EXPECT_FLOAT_EQ(pen.y, baseline);
+  at(l, 1)->rise = 0.5f;
+  ASSERT_EQ(zpTLInsertChar(l, 2, u'x', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(at(l, 2)->matrix.f, baseline);
+  EXPECT_FLOAT_EQ(at(l, 3)->matrix.f, baseline);
+  EXPECT_GT(at(l, 1)->header.bbox.bottom, at(l, 3)->header.bbox.bottom);  // still drawn raised
+}
+
 TEST_F(CharTyping, TheParagraphMarkOfANewGalley) {
   ZPDict* style = zpDictCreate(doc);
   ZPText* mark = zpVisualAsText(zpPageNewParaMark(page, style, font, 12, 50, 60));

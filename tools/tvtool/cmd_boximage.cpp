@@ -31,11 +31,6 @@ constexpr Named kDepths[] = {{"rgb", DVK_COLFMT_COLOUR}, {"grey", DVK_COLFMT_GRE
 constexpr Named kExtensions[] = {{".png", DVK_PICFMT_PNG}, {".jpg", DVK_PICFMT_JPEG}, {".jpeg", DVK_PICFMT_JPEG},
                                  {".tif", DVK_PICFMT_TIFF}, {".tiff", DVK_PICFMT_TIFF}};
 
-bool endsWith(const std::string& text, const char* end) {
-  const size_t n = strlen(end);
-  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, end) == 0;
-}
-
 }  // namespace
 
 int tvtoolBoxImage(TvArgs& args) {
@@ -45,14 +40,10 @@ int tvtoolBoxImage(TvArgs& args) {
   const std::string out = args.positional[2];
   DVKBoxImageSettings settings{0, 150, DVK_COLFMT_COLOUR, 0};
   for (const Named& e : kExtensions)
-    if (endsWith(out, e.name)) settings.format = static_cast<uint32_t>(e.value);
+    if (tvtoolEndsWithNoCase(out, e.name)) settings.format = static_cast<uint32_t>(e.value);
   if (!settings.format) return tvtoolUsageError(args.command, "OUT '%s' is not a .png, .jpg or .tif file", out.c_str());
   float box[4] = {0, 0, 0, 0};
-  const char* boxText = args.value("box");
-  if (!boxText || sscanf(boxText, "%f,%f,%f,%f", &box[0], &box[1], &box[2], &box[3]) != 4 || !(box[0] > box[2]) ||
-      !(box[3] > box[1]))
-    return tvtoolUsageError(args.command, "--box '%s' is not TOP,LEFT,BOTTOM,RIGHT with TOP > BOTTOM, RIGHT > LEFT",
-                            boxText ? boxText : "");
+  if (!tvtoolBoxOption(args, "box", box)) return 2;
   if (const char* text = args.value("dpi")) {
     char rest = 0;
     if (sscanf(text, "%d%c", &settings.dpi, &rest) != 1 || settings.dpi < 1 || settings.dpi > 2400)
@@ -67,13 +58,9 @@ int tvtoolBoxImage(TvArgs& args) {
 
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolOpenError();
-  if (pageNumber > doc->pageCount) {
-    const int32_t count = doc->pageCount;
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", pageText, count);
-  }
+  int status = 0;
+  ZPDoc* doc = tvtoolOpenAtPage(args, pageText, pageNumber, &status);
+  if (!doc) return status;
   const ZPRect zone{box[0], box[1], box[2], box[3]};
   const int rc = dvkLinkExportImage(doc, pageNumber - 1, zone, settings, out.c_str());
   if (rc) {

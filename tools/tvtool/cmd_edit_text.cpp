@@ -88,6 +88,35 @@ ZPPage* TvEditorDoc::openPage(int32_t n) {
   return page->corePage;
 }
 
+TvHeldPages::TvHeldPages(TvEditorDoc& e) : edit(e) {
+  const int32_t count = zpDocGetPageCount(edit.core());
+  for (int32_t i = 0; i < count; i++) {
+    DVKPage* page = dvkDocGetPage(edit.doc, i);
+    if (!page) {
+      dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      return;
+    }
+    held.push_back(page);
+  }
+  complete = true;
+}
+
+TvHeldPages::~TvHeldPages() {
+  zpSelectUndoFlush(zpDocGetSelect(edit.core()));
+  for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
+}
+
+int32_t TvHeldPages::edits(int32_t i) const {
+  DVKPage* p = page(i);
+  return p->corePage ? zpPageGetEditCount(p->corePage) : 0;
+}
+
+void TvHeldPages::keep(int32_t i) {
+  if (edit.pages.count(i)) return;
+  dvkPageAddRef(page(i));
+  edit.pages[i] = page(i);
+}
+
 int TvEditorDoc::save(const char* out) {
   // As the program saves: with its private information, which makes the stored layout trusted,
   // and with the fonts subset, so that a font typed in carries only the glyphs used. The pages

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct DVKDoc;
 struct DVKPage;
@@ -34,6 +35,28 @@ struct TvEditorDoc {
   // Writes every opened page again from its display list and saves the document as out. 0 or the
   // error code.
   int save(const char* out);
+};
+
+// Every page of the document held while a document-wide run (find and replace, font changes)
+// edits them, so that what the run changes on a page stays until the save. Undo records hold
+// pages: they are flushed before the pages go, the last page first.
+struct TvHeldPages {
+  explicit TvHeldPages(TvEditorDoc& edit);
+  ~TvHeldPages();
+  TvHeldPages(const TvHeldPages&) = delete;
+  TvHeldPages& operator=(const TvHeldPages&) = delete;
+
+  // False when a page could not be had (the error is recorded).
+  bool ok() const { return complete; }
+  // The page of 0-based index i and its count of edits made since it was read.
+  DVKPage* page(int32_t i) const { return held[size_t(i)]; }
+  int32_t edits(int32_t i) const;
+  // The page joins the pages the document writes again at its save.
+  void keep(int32_t i);
+
+  TvEditorDoc& edit;
+  std::vector<DVKPage*> held;
+  bool complete = false;
 };
 
 // A place in a chain of text lines: before the character at index of line.

@@ -39,22 +39,8 @@ int tvtoolReplace(TvArgs& args) {
   ZPDoc* doc = edit.core();
   const int32_t pageCount = zpDocGetPageCount(doc);
 
-  // Every page is held while the search runs, so that what it edits on a page stays until the save.
-  std::vector<DVKPage*> held;
-  auto release = [&]() {
-    zpSelectUndoFlush(zpDocGetSelect(doc));
-    for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
-    held.clear();
-  };
-  for (int32_t i = 0; i < pageCount; i++) {
-    DVKPage* page = dvkDocGetPage(edit.doc, i);
-    if (!page) {
-      const int rc = tvtoolError();
-      release();
-      return rc;
-    }
-    held.push_back(page);
-  }
+  TvHeldPages held(edit);
+  if (!held.ok()) return tvtoolError();
 
   ichar* findText = utf8toistrAlloc(findUtf8);
   ichar* replacement = utf8toistrAlloc(replacementUtf8);
@@ -81,22 +67,14 @@ int tvtoolReplace(TvArgs& args) {
   free(replacement);
   if (rc) {
     tvtoolError();
-    release();
     return 1;
   }
 
   // Only the pages that changed are written again; the others are saved as they were read. A
   // reflow may carry text on to the pages of linked boxes: those count as changed too.
-  for (int32_t i = 0; i < pageCount; i++) {
-    DVKPage* page = held[size_t(i)];
-    const bool changed = perPage.count(i) || (page->corePage && zpPageGetEditCount(page->corePage) > 0);
-    if (changed && !edit.pages.count(i)) {
-      dvkPageAddRef(page);
-      edit.pages[i] = page;
-    }
-  }
+  for (int32_t i = 0; i < pageCount; i++)
+    if (perPage.count(i) || held.edits(i) > 0) held.keep(i);
   rc = edit.save(args.positional[1]);
-  release();
   if (rc) return tvtoolError();
   printf("%s: %d\n", redact ? "redacted" : "replaced", replaced);
   for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);

@@ -43,42 +43,22 @@ int run(TvArgs& args, const char* fromFont, float fromSize, const char* toFont, 
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = edit.core();
   const int32_t pageCount = zpDocGetPageCount(doc);
-  // Every page is held while the run goes, so that what it changes on a page stays until the save.
-  std::vector<DVKPage*> held;
-  auto release = [&]() {
-    zpSelectUndoFlush(zpDocGetSelect(doc));
-    for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
-    held.clear();
-  };
-  for (int32_t i = 0; i < pageCount; i++) {
-    DVKPage* page = dvkDocGetPage(edit.doc, i);
-    if (!page) {
-      const int rc = tvtoolError();
-      release();
-      return rc;
-    }
-    held.push_back(page);
-  }
+  TvHeldPages held(edit);
+  if (!held.ok()) return tvtoolError();
   int32_t changes = 0;
   if (dvkReplaceFontAttributes(edit.doc, fromFont, fromSize, toFont, toSize, &changes) != 0) {
     tvtoolError();
-    release();
     return 1;
   }
   std::map<int32_t, int32_t> perPage;
   for (int32_t i = 0; i < pageCount; i++) {
-    DVKPage* page = held[size_t(i)];
-    const int32_t edits = page->corePage ? zpPageGetEditCount(page->corePage) : 0;
+    const int32_t edits = held.edits(i);
     if (edits > 0) {
       perPage[i] = edits;
-      if (!edit.pages.count(i)) {
-        dvkPageAddRef(page);
-        edit.pages[i] = page;
-      }
+      held.keep(i);
     }
   }
   const int rc = edit.save(out);
-  release();
   if (rc) return tvtoolError();
   printf("changed: %d\n", changes);
   for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);

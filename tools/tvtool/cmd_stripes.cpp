@@ -111,13 +111,9 @@ int tvtoolStripes(TvArgs& args) {
 
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolOpenError();
-  if (pageNumber > doc->pageCount) {
-    const int32_t count = doc->pageCount;
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", pageText, count);
-  }
+  int status = 0;
+  ZPDoc* doc = tvtoolOpenAtPage(args, pageText, pageNumber, &status);
+  if (!doc) return status;
   ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
   int rc = page ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
   float box[4] = {0, 0, 0, 0};

@@ -307,13 +307,9 @@ int tvtoolText(TvArgs& args) {
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   if (args.has("reading-order")) return tvtoolReadingOrderText(args, only);
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolOpenError();
-  if (only > doc->pageCount) {
-    int count = doc->pageCount;
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
-  }
+  int status = 0;
+  ZPDoc* doc = tvtoolOpenAtPage(args, only ? args.positional[1] : "", only, &status);
+  if (!doc) return status;
   int failed = 0;
   int32_t first = only ? only - 1 : 0, end = only ? only : doc->pageCount;
   for (int32_t n = first; n < end; n++) {

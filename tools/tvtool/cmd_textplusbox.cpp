@@ -26,13 +26,9 @@ int run(TvArgs& args) {
     return tvtoolUsageError(args.command, "--size '%s' is no font size", s);
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolOpenError();
-  const int32_t count = zpDocGetPageCount(doc);
-  if (pageNumber > count) {
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
-  }
+  int status = 0;
+  ZPDoc* doc = tvtoolOpenAtPage(args, args.positional[1], pageNumber, &status);
+  if (!doc) return status;
   ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
   if (!page) {
     const int rc = tvtoolError();

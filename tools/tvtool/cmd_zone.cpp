@@ -32,11 +32,6 @@ constexpr Named kExtensions[] = {{".png", DVK_PICFMT_PNG}, {".bmp", DVK_PICFMT_B
                                  {".jpeg", DVK_PICFMT_JPEG}, {".tif", DVK_PICFMT_TIFF}, {".tiff", DVK_PICFMT_TIFF},
                                  {".pnm", DVK_PICFMT_PNM}};
 
-bool endsWith(const std::string& text, const char* end) {
-  const size_t n = strlen(end);
-  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, end) == 0;
-}
-
 }  // namespace
 
 int tvtoolZone(TvArgs& args) {
@@ -46,14 +41,10 @@ int tvtoolZone(TvArgs& args) {
   const std::string out = args.positional[2];
   uint32_t format = 0;
   for (const Named& e : kExtensions)
-    if (endsWith(out, e.name)) format = static_cast<uint32_t>(e.value);
+    if (tvtoolEndsWithNoCase(out, e.name)) format = static_cast<uint32_t>(e.value);
   if (!format) return tvtoolUsageError(args.command, "OUT '%s' is not a .png, .bmp, .jpg, .tif or .pnm file", out.c_str());
   float box[4] = {0, 0, 0, 0};
-  const char* boxText = args.value("box");
-  if (!boxText || sscanf(boxText, "%f,%f,%f,%f", &box[0], &box[1], &box[2], &box[3]) != 4 || !(box[0] > box[2]) ||
-      !(box[3] > box[1]))
-    return tvtoolUsageError(args.command, "--box '%s' is not TOP,LEFT,BOTTOM,RIGHT with TOP > BOTTOM, RIGHT > LEFT",
-                            boxText ? boxText : "");
+  if (!tvtoolBoxOption(args, "box", box)) return 2;
   int width = 0, height = 0;
   char rest = 0;
   const char* sizeText = args.value("size");
@@ -69,13 +60,9 @@ int tvtoolZone(TvArgs& args) {
 
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolOpenError();
-  if (pageNumber > doc->pageCount) {
-    const int32_t count = doc->pageCount;
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", pageText, count);
-  }
+  int status = 0;
+  ZPDoc* doc = tvtoolOpenAtPage(args, pageText, pageNumber, &status);
+  if (!doc) return status;
   ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
   DVKStyle* style = page ? dvkStyleCreate() : nullptr;
   DVKPicStyle* pic = style ? dvkPicStyleCreate() : nullptr;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "document/zpdoc.h"
@@ -971,6 +972,36 @@ bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, in
   }
   *out = static_cast<int32_t>(value);
   return true;
+}
+
+ZPDoc* tvtoolOpenAtPage(const TvArgs& args, const char* pageText, int32_t pageNumber, int* status) {
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
+  if (!doc) {
+    *status = tvtoolOpenError();
+    return nullptr;
+  }
+  const int32_t count = zpDocGetPageCount(doc);
+  if (pageNumber > count) {
+    zpDocClose(doc);
+    *status = tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", pageText, count);
+    return nullptr;
+  }
+  return doc;
+}
+
+bool tvtoolBoxOption(const TvArgs& args, const char* name, float box[4]) {
+  const char* text = args.value(name);
+  if (text && sscanf(text, "%f,%f,%f,%f", &box[0], &box[1], &box[2], &box[3]) == 4 && box[0] > box[2] &&
+      box[3] > box[1])
+    return true;
+  tvtoolUsageError(args.command, "--%s '%s' is not TOP,LEFT,BOTTOM,RIGHT with TOP > BOTTOM, RIGHT > LEFT", name,
+                   text ? text : "");
+  return false;
+}
+
+bool tvtoolEndsWithNoCase(const std::string& text, const char* ending) {
+  const size_t n = strlen(ending);
+  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
 }
 
 bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out) {

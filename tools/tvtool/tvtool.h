@@ -86,6 +86,19 @@ int tvtoolUsageError(const TvCommand* command, const char* format, ...) __attrib
 // A page number argument (from 1); false after printing the usage error that names it.
 bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, int32_t* out);
 
+// FILE (the first argument) opened, with the 1-based page number read from pageText checked
+// against its page count; NULL with the command's exit status in *status when the file cannot be
+// opened or the page is past its last one.
+struct ZPDoc;
+ZPDoc* tvtoolOpenAtPage(const TvArgs& args, const char* pageText, int32_t pageNumber, int* status);
+
+// The option as TOP,LEFT,BOTTOM,RIGHT in points with TOP above BOTTOM and RIGHT past LEFT; false,
+// with the usage error reported, when it is missing or is not such a box.
+bool tvtoolBoxOption(const TvArgs& args, const char* name, float box[4]);
+
+// Whether the text ends with the ending, letters compared without case (file extensions).
+bool tvtoolEndsWithNoCase(const std::string& text, const char* ending);
+
 // The whole text as a decimal whole number from min to max (no sign, spaces or other characters
 // around it); false, *out unchanged, otherwise. Number arguments are read locale-free.
 bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out);

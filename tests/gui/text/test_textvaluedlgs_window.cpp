@@ -58,7 +58,6 @@ class TextDialogsWindow : public TextEditWindowTest {
     showPrepared(opened);
     return TextEditWindowTest::editAlpha(*opened.view);
   }
-  std::string boxes() { return twoBoxes(); }
   static double width(const pdftotextwords::Word& w) { return w.xMax - w.xMin; }
 
   // The frame's dialogs are answered by fill (true: OK was pressed and the dialog ended so).
@@ -80,7 +79,7 @@ class TextDialogsWindow : public TextEditWindowTest {
 
 TEST_F(TextDialogsWindow, EachDialogChangesTheSelectedWordInOneUndoStep) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  const std::string file = boxes();
+  const std::string file = twoBoxes();
   const pdftotextwords::Word alpha = word(file, "Alpha"), beta = word(file, "beta");
   ASSERT_GT(height(alpha), 6);
   struct Row {
@@ -169,7 +168,7 @@ TEST_F(TextDialogsWindow, EachDialogChangesTheSelectedWordInOneUndoStep) {
 
 TEST_F(TextDialogsWindow, OkWithoutAChangeAppliesNothingAndSpaceAfterSetsTheParagraph) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  doctest::OpenedFile opened(boxes(), true);
+  doctest::OpenedFile opened(twoBoxes(), true);
   CTextEditor* editor = editAlpha(opened);
   ASSERT_NE(editor, nullptr);
   ZPSelect* select = zpDocGetSelect(opened.pdf);
@@ -230,11 +229,7 @@ TEST_F(TextDialogsWindow, SpaceAfterGoesToEveryParagraphOfTheSelection) {
   int asked = -1;
   objwindow::showPreparedInObjectTool(*world->frame, opened, &asked);
   COrvaloUnekView& view = *opened.view;
-  click(view, at(view, 80, 695));
-  int32_t count = 0;
-  ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-  ZPTLine* first = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-  free(blocks);
+  ZPTLine* first = pickBox(view, 80, 695);
   ASSERT_NE(first, nullptr);
   ZPTLine* second = first->next;
   while (second && second->count == 0) second = second->next;
@@ -264,7 +259,7 @@ TEST_F(TextDialogsWindow, SpaceAfterGoesToEveryParagraphOfTheSelection) {
 
 TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  const std::string file = boxes();
+  const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
   CTextEditor* editor = editAlpha(opened);
   ASSERT_NE(editor, nullptr);
@@ -317,7 +312,7 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
 
 TEST_F(TextDialogsWindow, FontSizeSearchGivesEveryRunOfTheSelectedSizeTheNewSize) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  const std::string file = boxes();
+  const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
   CTextEditor* editor = editAlpha(opened);
   ASSERT_NE(editor, nullptr);
@@ -353,7 +348,7 @@ TEST_F(TextDialogsWindow, FontSizeSearchGivesEveryRunOfTheSelectedSizeTheNewSize
 
 TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  doctest::OpenedFile opened(boxes(), true);
+  doctest::OpenedFile opened(twoBoxes(), true);
   CTextEditor* editor = editAlpha(opened);
   ASSERT_NE(editor, nullptr);
   world->frame->OnFindRepFont();
@@ -373,7 +368,7 @@ TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
   EXPECT_NE(fonts.find("DejaVu Sans Mono"), std::string::npos) << fonts;
   EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
   // Every word of both boxes is in the new font: wider than in Times.
-  EXPECT_GT(width(word(changed, "stay")), width(word(boxes(), "stay")) * 1.2);
+  EXPECT_GT(width(word(changed, "stay")), width(word(twoBoxes(), "stay")) * 1.2);
   dialog->OnClose();
   EXPECT_FALSE(dialog->IsShown());
 }

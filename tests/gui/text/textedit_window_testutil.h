@@ -27,35 +27,10 @@ class TextEditWindowTest : public objwindow::ObjWindowTest {
  protected:
   explicit TextEditWindowTest(const char* inner) : ObjWindowTest(inner) {}
 
-  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
-  // 12-point Times; the page's preparation for editing makes a text box of each.
-  std::string twoBoxes() {
-    const std::string content =
-        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    const std::string file = dir.file("boxes.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
   // The file shown in the object mode, its page prepared for editing as the object tool prepares it.
   void showPrepared(doctest::OpenedFile& opened) {
     int asked = -1;
     objwindow::showPreparedInObjectTool(*world->frame, opened, &asked);
-  }
-
-  // The first line of the box under the page point, picked with the Object tool.
-  ZPTLine* pickBox(COrvaloUnekView& view, float x, float y) {
-    click(view, at(view, x, y));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
-    return line;
   }
 
   // The editor edits the top box with "Alpha" selected, as a drag over it would leave it.

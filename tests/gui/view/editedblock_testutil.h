@@ -23,24 +23,7 @@ class EditedBlockWindow : public objwindow::ObjWindowTest {
     const std::string content =
         "BT /F1 12 Tf 14 TL 72 748 Td (Alpha beta gamma delta) Tj T* (epsilon zeta eta theta) Tj T* "
         "(iota kappa lambda mu) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    const std::string file = dir.file("paragraph.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
-  // The first line of the box under the page point, picked with the Object tool.
-  ZPTLine* pickBox(COrvaloUnekView& view, float x, float y) {
-    click(view, at(view, x, y));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
-    return line;
+    return timesPageFile("paragraph.pdf", content);
   }
 
   // The file shown and prepared, the Text edit tool clicked into the top box (so that the editor

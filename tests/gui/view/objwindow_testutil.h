@@ -3,6 +3,7 @@
 // view's client points, the mouse gestures that drive the view, and the page's paths read back.
 #pragma once
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "text/zptlgalley.h"
 #include "tool_testutil.h"
 
 namespace objwindow {
@@ -84,6 +86,32 @@ class ObjWindowTest : public doctest::WorldTest<doctest::WindowWorld> {
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
                              "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
     return file;
+  }
+  // A file of one A4 page with the content, its font F1 Times-Roman, in the test's folder.
+  std::string timesPageFile(const std::string& name, const std::string& content) {
+    const std::string file = dir.file(name);
+    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                             "/Resources << /Font << /F1 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
+    return file;
+  }
+  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
+  // 12-point Times; the page's preparation for editing makes a text box of each.
+  std::string twoBoxes() {
+    return timesPageFile("boxes.pdf",
+                         "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET");
+  }
+  // The first line of the text box under the page point, picked with the Object tool.
+  ZPTLine* pickBox(COrvaloUnekView& view, float x, float y) {
+    click(view, at(view, x, y));
+    int32_t count = 0;
+    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
+    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
+    free(blocks);
+    return line;
   }
   // The document saved as the named file in the test's folder; "" when the save failed.
   std::string saveAs(ZPDoc* pdf, const std::string& name = "saved.pdf") {

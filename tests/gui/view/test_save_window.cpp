@@ -362,7 +362,7 @@ TEST_F(DocSaveOnDisplay, TheQuestionsBeforeASaveCanStopIt) {
 
 // A document that asks for a problem report before every save: without problems on its edited
 // pages it saves at once; with overset text the report shows it, and its "OK" stops the save while
-// "Save Anyway..." lets it go on. The auto-fit check this version cannot make is said.
+// "Save Anyway..." lets it go on. A check that was made says nothing beyond its findings.
 TEST_F(DocSaveOnDisplay, AProblemReportBeforeTheSaveCanStopIt) {
   for (int answer : {0, int(IDCANCEL), int(IDOK)}) {
     SCOPED_TRACE(answer);
@@ -405,7 +405,7 @@ TEST_F(DocSaveOnDisplay, AProblemReportBeforeTheSaveCanStopIt) {
     doc->OnFileSave();
     SetModalHook(nullptr);
     EXPECT_EQ(asked, answer ? 1 : 0);
-    EXPECT_EQ(anyMessageHas("Auto-fit"), answer != 0);
+    EXPECT_FALSE(anyMessageHas("Auto-fit"));
     EXPECT_EQ(firstPageRotation(file), answer == IDCANCEL ? 0 : 90);
     doc->Modify(false);
     EXPECT_TRUE(manager().CloseDocument(doc));

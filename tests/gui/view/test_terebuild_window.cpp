@@ -31,31 +31,13 @@ class TextRebuildWindow : public ObjWindowTest {
  protected:
   TextRebuildWindow() : ObjWindowTest(kInner) {}
 
-  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom.
-  std::string twoBoxes() {
-    const std::string content =
-        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    const std::string file = dir.file("boxes.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
   // The file shown prepared for editing, the caret at the start of its top box.
   CTextEditor* editTop(doctest::OpenedFile& opened) {
     int asked = -1;
     showPreparedInObjectTool(*world->frame, opened, &asked);
     if (HasFatalFailure()) return nullptr;
     COrvaloUnekView& view = *opened.view;
-    click(view, at(view, 80, 750));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
+    ZPTLine* line = pickBox(view, 80, 750);
     if (!line) return nullptr;
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();

@@ -40,21 +40,6 @@ class TextStructureWindow : public ObjWindowTest {
  protected:
   TextStructureWindow() : ObjWindowTest(kInner) {}
 
-  // An A4 page with "Alpha beta gamma" near its top and "Other words stay" near its bottom, in
-  // 12-point Times; the page's preparation for editing makes a text box of each.
-  std::string twoBoxes() {
-    const std::string content =
-        "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET\nBT /F1 12 Tf 72 148 Td (Other words stay) Tj ET";
-    const std::string file = dir.file("boxes.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                             "/Resources << /Font << /F1 5 0 R >> >> >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"}));
-    return file;
-  }
-
   // The file shown prepared for editing, its top box edited with the characters from..to
   // (inclusive) of its first line selected; null when that could not be done.
   CTextEditor* editTop(doctest::OpenedFile& opened, int32_t from, int32_t to) {
@@ -62,11 +47,7 @@ class TextStructureWindow : public ObjWindowTest {
     showPreparedInObjectTool(*world->frame, opened, &asked);
     if (HasFatalFailure()) return nullptr;
     COrvaloUnekView& view = *opened.view;
-    click(view, at(view, 80, 750));
-    int32_t count = 0;
-    ZPVisual** blocks = view.getSelectedTextBlocks(&count);
-    ZPTLine* line = count == 1 ? reinterpret_cast<ZPTextGalley*>(blocks[0])->firstLine : nullptr;
-    free(blocks);
+    ZPTLine* line = pickBox(view, 80, 750);
     if (!line) return nullptr;
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();
