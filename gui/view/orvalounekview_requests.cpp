@@ -8,6 +8,9 @@
 #include "edit/zpselect_common.h"
 #include "edit/zpselect_transform.h"
 #include "gui/controls/messagebox.h"
+#include "gui/dialogs/textspacingdlg.h"
+#include "gui/dialogs/transformdlg.h"
+#include "gui/view/autofitdefaults.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
@@ -17,6 +20,9 @@
 #include "runtime/quad.h"
 
 namespace {
+
+// The frame's window, where its palettes live; null without a frame.
+wxWindow* frameWindow() { return dynamic_cast<wxWindow*>(ViewHost::Get()); }
 
 // The object tool while it holds a selection of this view's document; null otherwise.
 UnekSelectObj* selectionTool(COrvaloUnekView& view) {
@@ -135,13 +141,17 @@ bool COrvaloUnekView::CanEditSelectionTag() const {
 // ---- Notifications of the tools
 
 void COrvaloUnekView::NotifySelectionChanged() {
-  // The frame shows the selection's colours on its colour buttons; it has no object pane.
+  // The frame shows the selection's colours on its colour buttons, and its transform palette,
+  // while shown, the selection's geometry.
   if (ViewHost* host = ViewHost::Get())
     if (host->ActiveView() == this) host->RefreshSelectionColours();
+  if (TransformDlg* palette = TransformDlg::Find(frameWindow()))
+    if (palette->IsShown()) palette->UpdateFromSelection(this, FindSelectObj());
 }
 
 void COrvaloUnekView::NotifyTextChanged() {
-  // The frame has no text spacing dialog to follow the text selection.
+  if (TextSpacingDlg* palette = TextSpacingDlg::Find(frameWindow()))
+    if (palette->IsShown()) palette->UpdateFromView(this);
 }
 
 void COrvaloUnekView::NotifyUndoRecorded(ZPSelect* selection) {
@@ -162,7 +172,5 @@ void COrvaloUnekView::NotifyAnnotationSelected(ZPDict*) {
 }
 
 void COrvaloUnekView::StoreDefaultAutofit(const ZPAutofitSettings* settings) {
-  // Nothing is kept: the frame makes no text boxes with default fitting settings, so storing them
-  // would change nothing; say so instead.
-  if (settings) dvkErrorNotInVersion("CMainFrame default auto-fit settings");
+  SetDefaultAutofitSettings(settings);
 }
