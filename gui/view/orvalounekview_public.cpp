@@ -1385,12 +1385,13 @@ int COrvaloUnekView::SyncLayersPane() {
   ViewHost* host = ViewHost::Get();
   if (!host) return 0;
   host->RefreshSelectionColours();
-  // The layer the picked objects share (none when they differ); the text editor's block will give
-  // its own once text is edited on the page.
+  // The layer the picked objects share (none when they differ), else that of the edited text.
   ZPDict* layer = nullptr;
   const UnekSelectObj* tool = FindSelectObj();
   if (tool && tool->GetPdf() == Pdf() && tool->GetSelectedCount() != 0)
     layer = zpSelectGetCommonLayer(tool->GetSelection(), GetCurPageNum());
+  else if (IsTextEditActive() && m_pTextEditor)
+    layer = m_pTextEditor->EditedTextLayer();
   if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this)
     layers->SelectLayer(layer);
   return 0;

@@ -31,6 +31,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
+#include "gui/view/autofitdefaults.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/teundo.h"
 #include "gui/view/viewhost.h"
@@ -39,6 +40,7 @@
 #include "edit/zpcharedit.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptlflowoverset.h"
@@ -385,6 +387,11 @@ int CTextEditor::CreateTextBox(int minHeight) {
   }
   HoldPage(analysed);
   ZPTextGalley* box = line->galley;
+  // A new box fits its text as the frame's text fitting settings say.
+  ZPAutofitSettings fitting;
+  if (GetDefaultAutofitSettings(&fitting) && (fitting.doShrink || fitting.doStretch) &&
+      zpGalleySetAutofit(&fitting, box) != 0)
+    dvkErrorClear();
   caretLine = anchorLine = line;
   caretIndex = anchorIndex = 0;
   BeginEditing();

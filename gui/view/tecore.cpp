@@ -461,8 +461,43 @@ void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
 // ---- Tool bar ---------------------------------------------------------------------------------
 
 void CTextEditor::UpdateUI() {
-  // The text tool bar and the ruler come with the text formatting windows; the find dialogs and
-  // the layers pane follow the selection once they take it. The test state shows the caret.
+  if (!caretLine) {
+    ClearTextToolBar();
+    return;
+  }
+  if (!view) return;
+  // The format bar's boxes and the ruler follow the caret through the frame's update handlers; the
+  // layers pane and the text spacing palette are told here.
+  view->SyncLayersPane();
+  view->NotifyTextChanged();
+}
+
+ZPDict* CTextEditor::EditedTextLayer() {
+  if (!caretLine) return nullptr;
+  if (selection) {
+    struct Common {
+      ZPDict* layer = nullptr;
+      bool first = true;
+    } common;
+    zpTLSelectEnumChars(
+        selection,
+        [](ZPVisual* character, ZPTLine*, int32_t, void* data) {
+          auto* c = static_cast<Common*>(data);
+          if (c->first) {
+            c->layer = character->ocMembership;
+            c->first = false;
+          } else if (character->ocMembership != c->layer) {
+            c->layer = nullptr;
+            return 1;  // mixed: no need to look further
+          }
+          return 0;
+        },
+        &common);
+    dvkErrorClear();
+    return common.layer;
+  }
+  ZPVisual* character = zpTLGetVisibleCharAt(caretLine, std::max(caretIndex, int32_t{0}), nullptr);
+  return character ? character->ocMembership : nullptr;
 }
 
 void CTextEditor::ClearTextToolBar() {}

@@ -249,6 +249,9 @@ class CTextEditor : public BandTracker {
 
   // ---- Tool bar and ruler
   void UpdateUI();
+  // The layer (optional-content group) of the selected text, or of the first visible character at
+  // the caret without a selection; null when the characters' layers differ or there is none.
+  ZPDict* EditedTextLayer();
   void AttachTextToolBar();
   void ClearTextToolBar();
   void ShowRuler();

@@ -271,10 +271,13 @@ void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect&
 }
 
 void UnekSelectObj::Refresh() {
-  // The properties pane and the text toolbar come with their panes.
   if (ViewHost* host = ViewHost::Get()) host->UpdateSizeIndicators();
-  // The layers pane shows the selection's layer, the colour buttons its colours.
-  if (view && view->FindSelectObj() == this) view->SyncLayersPane();
+  // The layers pane shows the selection's layer, the colour buttons its colours, the transform
+  // palette its geometry; the text toolbar follows through the frame's update handlers.
+  if (view && view->FindSelectObj() == this) {
+    view->SyncLayersPane();
+    view->NotifySelectionChanged();
+  }
 }
 
 void UnekSelectObj::Paint(wxDC& dc) {

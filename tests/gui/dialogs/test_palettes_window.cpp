@@ -146,7 +146,8 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
 
   // The reset button puts both back, one step each.
   palette->OnReset();
-  EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "0");
+  // The editor's update after the change shows the spacing the text now has.
+  EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "0.00");
   const std::string reset = save(opened, "reset.pdf");
   EXPECT_NEAR(word(reset, "beta").xMin, beta.xMin, 0.5);
 
