@@ -1,0 +1,82 @@
+// Linked text boxes through the editor's steps on a hand-written page, judged from outside: a chain
+// saved and opened again still runs its text on from box to box (an edit in the first box moves
+// its last lines into the next, as pdftotext reads the re-saved file), and each undone link step
+// takes exactly its own box out of the chain again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf_bytes_testutil.h"
+#include "pdftotext_words_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// Block 1: four lines of Helvetica 12 set 12 points apart; blocks 2 and 3 one line each, far below.
+std::string threeBlocks() {
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Alpha words run along the first line) Tj 0 -12 Td (then a second line of the box) Tj "
+      "0 -12 Td (and a third line here) Tj 0 -12 Td (and a fourth at the end.) Tj ET "
+      "BT /F1 12 Tf 72 500 Td (Beta box text.) Tj ET BT /F1 12 Tf 72 300 Td (Gamma box text.) Tj ET";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+}
+
+// The points of the three blocks (page space), in link order.
+const char kPoints[] = " 1 99,703.5 99,504.4 99,303.8";
+
+class TextBoxLinks : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string original = dir.file("blocks.pdf");
+
+  void SetUp() override {
+    if (!have("pdftotext") || !have("qpdf")) GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    writeFile(original, threeBlocks());
+  }
+
+  // pdftotext's top (from the page's top) of the first word with the text; -1 when none.
+  static double topOf(const std::string& pdf, const std::string& text) {
+    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf, {1, false}))
+      if (w.text == text) return w.yMin;
+    return -1;
+  }
+};
+
+TEST_F(TextBoxLinks, ASavedChainStillFlowsWhenItIsOpenedAgain) {
+  const std::string linked = dir.file("linked.pdf"), again = dir.file("again.pdf"), typed = dir.file("typed.pdf");
+  ToolRun r = tvtool("link-boxes " + q(original) + kPoints + " --rewrite -o " + q(linked));
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(run("qpdf --check " + q(linked)).status, 0);
+
+  // Opened again, the first box's chain is the three boxes it was saved with.
+  r = tvtool("link-boxes " + q(linked) + " 1 99,703.5 -o " + q(again));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("point 1: boxes 3\n"), std::string::npos) << r.out;
+
+  // Two lines typed at the start of the first box push its last lines on into the second box,
+  // rather than letting the first box grow over the page.
+  const double secondTop = topOf(linked, "fourth");
+  ASSERT_GT(secondTop, topOf(linked, "Alpha") + 100) << "the fourth line ran on into the second box";
+  r = tvtool("type " + q(linked) + " " + q(typed) + " 1 --at 72,703 --text " +
+             q("Zeta zeta zeta zeta zeta zeta zeta zeta "));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(typed)).status, 0);
+  EXPECT_NEAR(topOf(typed, "then"), secondTop, 0.5) << r.out;
+}
+
+TEST_F(TextBoxLinks, UndoingALinkStepTakesOnlyItsOwnBoxOutOfTheChain) {
+  // Linked 1, 2, 3; box 2 taken out again (chain 1, 3); each step undone in turn.
+  const std::string undone = dir.file("undone.pdf");
+  ToolRun r = tvtool("link-boxes " + q(original) + kPoints + " 99,504.4 --undo -o " + q(undone));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("point 3: boxes 3\npoint 4: boxes 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("undo 1: boxes 3\nundo 2: boxes 2\nundo 3: boxes 1\nundone: 3\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(undone)).status, 0);
+}
+
+}  // namespace
