@@ -1,7 +1,7 @@
-// Linked text boxes through the editor's steps on a hand-written page, judged from outside: a chain
-// saved and opened again still runs its text on from box to box (an edit in the first box moves
-// its last lines into the next, as pdftotext reads the re-saved file), and each undone link step
-// takes exactly its own box out of the chain again.
+// Text boxes through the editor's steps on a hand-written page, judged from outside: a chain saved
+// and opened again still runs its text on from box to box (an edit in the first box moves its last
+// lines into the next, as pdftotext reads the re-saved file), each undone link step takes exactly
+// its own box out of the chain again, and an undone resize gives the box the rectangle it had.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +77,20 @@ TEST_F(TextBoxLinks, UndoingALinkStepTakesOnlyItsOwnBoxOutOfTheChain) {
   EXPECT_NE(r.out.find("point 3: boxes 3\npoint 4: boxes 2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("undo 1: boxes 3\nundo 2: boxes 2\nundo 3: boxes 1\nundone: 3\n"), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(undone)).status, 0);
+}
+
+TEST_F(TextBoxLinks, UndoingAResizeGivesTheBoxItsFormerRectangle) {
+  // Drawn wider than its text first, then narrower: undone, the box is the wide one again, also
+  // after the page was written between the steps and opened for editing again.
+  for (const char* rewrite : {"", " --rewrite"}) {
+    SCOPED_TRACE(rewrite);
+    const std::string out = dir.file("resized.pdf");
+    const ToolRun r = tvtool("resize-box " + q(original) + " " + q(out) + " 1 99,703.5 60,600,320,720 72,640,300,712" +
+                             rewrite + " --undo");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("box: 60.00 600.00 320.00 720.00\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
 }
 
 }  // namespace
