@@ -344,6 +344,13 @@ int zpGalleySetBounds(ZPTextGalley* box, const ZPRect* rect) {
   });
   if (box->attribs && zpStyleGetInt(box->attribs, "GalleyColumn") != 0)
     if (int rc = zpStyleSetInt(box->attribs, "GalleyColumn", 0)) return rc;
+  // A rectangle the user gave the box is one its text must fit, as in a new box: what no longer
+  // fits at the chain's end (in whichever box the chain ends) is found and hidden as overset, never
+  // left drawn outside the box.
+  forChainBoxes(box->firstLine, [](ZPTextGalley* b) {
+    if (b->tidyCount < 1) b->tidyCount = 1;
+    return 0;
+  });
   if (int rc = zpGalleyRefitLines(box)) return rc;
   markLayoutCurrent(box);
   return 0;

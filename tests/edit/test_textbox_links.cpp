@@ -1,7 +1,8 @@
 // Text boxes through the editor's steps on a hand-written page, judged from outside: a chain saved
 // and opened again still runs its text on from box to box (an edit in the first box moves its last
 // lines into the next, as pdftotext reads the re-saved file), each undone link step takes exactly
-// its own box out of the chain again, and an undone resize gives the box the rectangle it had.
+// its own box out of the chain again, an undone resize gives the box the rectangle it had, and a
+// box made lower than its text hides what no longer fits as overset and keeps it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "pdf_bytes_testutil.h"
 #include "pdftotext_words_testutil.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -91,6 +93,25 @@ TEST_F(TextBoxLinks, UndoingAResizeGivesTheBoxItsFormerRectangle) {
     EXPECT_NE(r.out.find("box: 60.00 600.00 320.00 720.00\n"), std::string::npos) << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
+}
+
+TEST_F(TextBoxLinks, ABoxMadeLowerThanItsTextHidesTheRestAsOversetAndKeepsIt) {
+  // Two of the first block's four lines fit the lower box; the other two are hidden, not drawn
+  // below it, and stay in the box's text through a save and the next opening.
+  const std::string lower = dir.file("lower.pdf"), again = dir.file("again.pdf");
+  ToolRun r = tvtool("resize-box " + q(original) + " " + q(lower) + " 1 99,703.5 72,685,300,712");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("chain: 114\noverset: 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(lower)).status, 0);
+  const Raster page = renderPdftoppm(dir, lower, 1, "lower");
+  ASSERT_EQ(page.width, 612);
+  int ink = 0;
+  for (int y = 792 - 684; y < 792 - 640; y++)
+    for (int x = 72; x < 300; x++) ink += static_cast<uint8_t>(page.samples[3 * (y * page.width + x)]) < 128;
+  EXPECT_EQ(ink, 0) << "text drawn below the box";
+  r = tvtool("link-boxes " + q(lower) + " 1 99,703.5 -o " + q(again));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("fourth at the end."), std::string::npos) << r.out;
 }
 
 }  // namespace
