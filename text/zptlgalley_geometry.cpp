@@ -410,6 +410,9 @@ int zpGalleySetupBox(ZPTextGalley* box, const ZPRect* rect) {
   zpTLHideInvisibles(box->firstLine);
   if (box->galleyId != 0) {
     box->restored = 1;
+    // A box saved with its own rectangle holds its text as a new box does: text that outgrows it
+    // is found and hidden as overset, never drawn below a box that may not grow.
+    if (box->attribs && zpDictProbe(box->attribs, "Quad") && box->tidyCount < 1) box->tidyCount = 1;
   } else {
     box->galleyId = uint32_t(zpDocNewGalleyId(docOf(box)));
   }

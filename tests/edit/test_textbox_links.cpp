@@ -114,4 +114,25 @@ TEST_F(TextBoxLinks, ABoxMadeLowerThanItsTextHidesTheRestAsOversetAndKeepsIt) {
   EXPECT_NE(r.out.find("fourth at the end."), std::string::npos) << r.out;
 }
 
+TEST_F(TextBoxLinks, TextTypedPastTheBottomOfASavedBoxThatMayNotGrowIsHiddenAndKept) {
+  // Resized (so it may no longer grow) and saved; opened again, two lines typed at its start push
+  // its last lines below the bottom: they are hidden there and still the box's text.
+  const std::string fitted = dir.file("fitted.pdf"), typed = dir.file("typed.pdf"), again = dir.file("again.pdf");
+  ToolRun r = tvtool("resize-box " + q(original) + " " + q(fitted) + " 1 99,703.5 72,650,300,712");
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = tvtool("type " + q(fitted) + " " + q(typed) + " 1 --at 72,703 --text " +
+             q("Zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta "));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(typed)).status, 0);
+  const Raster page = renderPdftoppm(dir, typed, 1, "typed");
+  ASSERT_EQ(page.width, 612);
+  int ink = 0;
+  for (int y = 792 - 649; y < 792 - 560; y++)
+    for (int x = 72; x < 300; x++) ink += static_cast<uint8_t>(page.samples[3 * (y * page.width + x)]) < 128;
+  EXPECT_EQ(ink, 0) << "text drawn below the box";
+  r = tvtool("link-boxes " + q(typed) + " 1 99,703.5 -o " + q(again));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("fourth at the end."), std::string::npos) << r.out;
+}
+
 }  // namespace
