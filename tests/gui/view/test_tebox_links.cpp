@@ -7,6 +7,7 @@
 
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
 #include "gui/view/texteditor.h"
@@ -72,6 +73,25 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndTakesTheC
     EXPECT_EQ(te.frameHit, 0);
     if (c.caret)
       EXPECT_GE(te.caretIndex, te.caretLine->count - 2) << "caret at " << te.caretIndex << " of " << te.caretLine->count;
+    // A character typed at the end, saved with its box and opened again: the box (now drawn from
+    // its saved rectangle) holds its line still.
+    if (c.caret) {
+      ASSERT_TRUE(te.OnChar(uint32_t('!')));
+      te.CheckTypedRun();
+      const std::string saved = dir.file("saved" + std::to_string(n) + ".pdf");
+      ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0);
+      doctest::OpenedFile again(saved, true);
+      ASSERT_NE(again.pdf, nullptr);
+      COrvaloUnekView& other = *again.view;
+      ASSERT_EQ(other.SetZoom(1.0, ZOOM_FREE), 0);
+      ASSERT_TRUE(other.GoToPage(0, 1));
+      other.SelectMouseMode(MOUSE_MODE_TEXT_EDIT, false);
+      CTextEditor& ote = *other.GetTextEditor();
+      click(other, at(other, 90, 504));
+      ASSERT_NE(ote.caretLine, nullptr);
+      EXPECT_FALSE(TextBoxOverflows(ote.caretLine->galley));
+      EXPECT_EQ(ote.HitTestFrameMarks(ViewPoint{inside.x, inside.y}), 0);
+    }
     // The frame's own line still takes the right edge's handle.
     const ViewRect frame = te.frameMarks.empty() ? ViewRect{0, 0, 0, 0} : te.frameMarks[0]->frameRect;
     EXPECT_EQ(te.HitTestFrameMarks(ViewPoint{frame.right, (frame.top + frame.bottom) / 2}), 6);
