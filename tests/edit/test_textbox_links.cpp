@@ -47,18 +47,34 @@ class TextBoxLinks : public ::testing::Test {
       if (w.text == text) return w.yMin;
     return -1;
   }
+
+  // Dark pixels of page 1 (drawn at 72 dpi) from x 72 to 300 between the two heights (page points).
+  int inkBetween(const std::string& pdf, float top, float bottom) {
+    const Raster page = renderPdftoppm(dir, pdf, 1, "page");
+    EXPECT_EQ(page.width, 612);
+    int ink = 0;
+    for (int y = 792 - int(top); page.width == 612 && y < 792 - int(bottom); y++)
+      for (int x = 72; x < 300; x++) ink += static_cast<uint8_t>(page.samples[3 * (y * page.width + x)]) < 128;
+    return ink;
+  }
+
+  // The box at the first block's point, opened from the file: its text (the tool's output).
+  std::string reopened(const std::string& pdf) {
+    const ToolRun r = tvtool("link-boxes " + q(pdf) + " 1 99,703.5 -o " + q(dir.file("again.pdf")));
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
 };
 
 TEST_F(TextBoxLinks, ASavedChainStillFlowsWhenItIsOpenedAgain) {
-  const std::string linked = dir.file("linked.pdf"), again = dir.file("again.pdf"), typed = dir.file("typed.pdf");
+  const std::string linked = dir.file("linked.pdf"), typed = dir.file("typed.pdf");
   ToolRun r = tvtool("link-boxes " + q(original) + kPoints + " --rewrite -o " + q(linked));
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(run("qpdf --check " + q(linked)).status, 0);
 
   // Opened again, the first box's chain is the three boxes it was saved with.
-  r = tvtool("link-boxes " + q(linked) + " 1 99,703.5 -o " + q(again));
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("point 1: boxes 3\n"), std::string::npos) << r.out;
+  const std::string opened = reopened(linked);
+  EXPECT_NE(opened.find("point 1: boxes 3\n"), std::string::npos) << opened;
 
   // Two lines typed at the start of the first box push its last lines on into the second box,
   // rather than letting the first box grow over the page.
@@ -98,41 +114,29 @@ TEST_F(TextBoxLinks, UndoingAResizeGivesTheBoxItsFormerRectangle) {
 TEST_F(TextBoxLinks, ABoxMadeLowerThanItsTextHidesTheRestAsOversetAndKeepsIt) {
   // Two of the first block's four lines fit the lower box; the other two are hidden, not drawn
   // below it, and stay in the box's text through a save and the next opening.
-  const std::string lower = dir.file("lower.pdf"), again = dir.file("again.pdf");
+  const std::string lower = dir.file("lower.pdf");
   ToolRun r = tvtool("resize-box " + q(original) + " " + q(lower) + " 1 99,703.5 72,685,300,712");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("chain: 114\noverset: 1\n"), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(lower)).status, 0);
-  const Raster page = renderPdftoppm(dir, lower, 1, "lower");
-  ASSERT_EQ(page.width, 612);
-  int ink = 0;
-  for (int y = 792 - 684; y < 792 - 640; y++)
-    for (int x = 72; x < 300; x++) ink += static_cast<uint8_t>(page.samples[3 * (y * page.width + x)]) < 128;
-  EXPECT_EQ(ink, 0) << "text drawn below the box";
-  r = tvtool("link-boxes " + q(lower) + " 1 99,703.5 -o " + q(again));
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("fourth at the end."), std::string::npos) << r.out;
+  EXPECT_EQ(inkBetween(lower, 684, 640), 0) << "text drawn below the box";
+  const std::string opened = reopened(lower);
+  EXPECT_NE(opened.find("fourth at the end."), std::string::npos) << opened;
 }
 
 TEST_F(TextBoxLinks, TextTypedPastTheBottomOfASavedBoxThatMayNotGrowIsHiddenAndKept) {
   // Resized (so it may no longer grow) and saved; opened again, two lines typed at its start push
   // its last lines below the bottom: they are hidden there and still the box's text.
-  const std::string fitted = dir.file("fitted.pdf"), typed = dir.file("typed.pdf"), again = dir.file("again.pdf");
+  const std::string fitted = dir.file("fitted.pdf"), typed = dir.file("typed.pdf");
   ToolRun r = tvtool("resize-box " + q(original) + " " + q(fitted) + " 1 99,703.5 72,650,300,712");
   ASSERT_EQ(r.status, 0) << r.out;
   r = tvtool("type " + q(fitted) + " " + q(typed) + " 1 --at 72,703 --text " +
              q("Zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta zeta "));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(typed)).status, 0);
-  const Raster page = renderPdftoppm(dir, typed, 1, "typed");
-  ASSERT_EQ(page.width, 612);
-  int ink = 0;
-  for (int y = 792 - 649; y < 792 - 560; y++)
-    for (int x = 72; x < 300; x++) ink += static_cast<uint8_t>(page.samples[3 * (y * page.width + x)]) < 128;
-  EXPECT_EQ(ink, 0) << "text drawn below the box";
-  r = tvtool("link-boxes " + q(typed) + " 1 99,703.5 -o " + q(again));
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("fourth at the end."), std::string::npos) << r.out;
+  EXPECT_EQ(inkBetween(typed, 649, 560), 0) << "text drawn below the box";
+  const std::string opened = reopened(typed);
+  EXPECT_NE(opened.find("fourth at the end."), std::string::npos) << opened;
 }
 
 }  // namespace
