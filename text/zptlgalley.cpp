@@ -1158,8 +1158,7 @@ ZPTLine* appendBoxLines(ZPTextGalley* a, ZPTextGalley* b) {
   ZPTLine* text = zpGroupGetLastLine(last);
   if (!text) text = last->firstLine;
   if (text != end && zpGalleyDropLines(text->next, end) != 0) return nullptr;
-  // The link as it stands before b joins (the chain ends at text): undo cuts the chain there again.
-  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLSaveGalleyLink(text, text->next) != 0) return nullptr;
+  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLSaveGalleyLink(text, b->firstLine) != 0) return nullptr;
   text->next = b->firstLine;
   b->firstLine->prev = text;
   for (ZPTLine* l = zpTLGetFirstLine(a->firstLine); l; l = l->next) zpTLSetChanged(l);
@@ -1186,12 +1185,6 @@ ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
     DVKERR(DVK_ERR_INVALID_ARG, "Cannot link text boxes of different documents");
     return nullptr;
   }
-  // Every box of both flows as it stands: the layout after the link moves lines between boxes
-  // that a box's first snapshot (taken at an earlier step) no longer knows, and undo must give each
-  // box its own lines and links back, not the next box's.
-  if (zpDocNotReflowing(zpPageGetDoc(pageA)))
-    if (zpTLSaveChainSnapShotsForced(a->firstLine) != 0 || zpTLSaveChainSnapShotsForced(b->firstLine) != 0)
-      return nullptr;
   zpGalleyUnlink(b);
   ZPTLine* first = zpTLGetFirstLine(a->firstLine);
   ZPTextGalley* head = first && first->galley ? first->galley : a;
