@@ -669,7 +669,11 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
       }
   for (ZPTLine* l : nowLines) {
     if (snapLines.count(l)) continue;
-    // A line made since: out of every chain, its buffer given back.
+    // A line made since: out of every chain, its buffer given back. A neighbour that still leads
+    // to it (a line of another box, which a layout since ran on into this box) ends there: it would
+    // otherwise keep this box in its chain after the undo.
+    if (l->prev && l->prev->next == l && !mine.count(l->prev)) l->prev->next = nullptr;
+    if (l->next && l->next->prev == l && !mine.count(l->next)) l->next->prev = nullptr;
     l->prev = l->next = nullptr;
     if (l->galley && l->galley->firstLine == l) l->galley->firstLine = nullptr;
     dvkBufferFree(l->charBuf);

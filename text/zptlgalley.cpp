@@ -861,6 +861,13 @@ ZPTextGalley* zpTLMakeGalley(ZPTLine* first, const ZPRect* rect, uint32_t id) {
     return nullptr;
   };
   if (zpGalleySetupBox(galley, rect)) return fail();
+  // A box found again keeps the rectangle it stands in (one an undo gave back, one the user drew
+  // wider than the text): neither the union of its characters nor a rectangle stored at an
+  // earlier write knows it.
+  if (!made && before.firstLine && !dvkRectIsEmpty(&before.group.header.bbox)) {
+    galley->group.header.bbox = before.group.header.bbox;
+    galley->group.header.quad = before.group.header.quad;
+  }
   if (zpTLDetectDecorations(first)) return fail();
   if (made) {
     if (zpGalleyHasLines(galley)) {

@@ -344,6 +344,13 @@ int zpGalleySetBounds(ZPTextGalley* box, const ZPRect* rect) {
   });
   if (box->attribs && zpStyleGetInt(box->attribs, "GalleyColumn") != 0)
     if (int rc = zpStyleSetInt(box->attribs, "GalleyColumn", 0)) return rc;
+  // A rectangle the user gave the box is one its text must fit, as in a new box: what no longer
+  // fits at the chain's end (in whichever box the chain ends) is found and hidden as overset, never
+  // left drawn outside the box.
+  forChainBoxes(box->firstLine, [](ZPTextGalley* b) {
+    if (b->tidyCount < 1) b->tidyCount = 1;
+    return 0;
+  });
   if (int rc = zpGalleyRefitLines(box)) return rc;
   markLayoutCurrent(box);
   return 0;
@@ -403,6 +410,9 @@ int zpGalleySetupBox(ZPTextGalley* box, const ZPRect* rect) {
   zpTLHideInvisibles(box->firstLine);
   if (box->galleyId != 0) {
     box->restored = 1;
+    // A box saved with its own rectangle holds its text as a new box does: text that outgrows it
+    // is found and hidden as overset, never drawn below a box that may not grow.
+    if (box->attribs && zpDictProbe(box->attribs, "Quad") && box->tidyCount < 1) box->tidyCount = 1;
   } else {
     box->galleyId = uint32_t(zpDocNewGalleyId(docOf(box)));
   }

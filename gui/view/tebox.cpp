@@ -64,6 +64,31 @@ DVKQuadSpace pageQuadSpace(COrvaloUnekView* view, int32_t page) {
   return space;
 }
 
+// Whether the point (the page's own space) lies on a character of the box: there a press is the
+// text's, even where a handle's square or the overset square reaches inside the frame (a box one
+// line high has its edge handles and port on the line's ends).
+bool OnBoxText(ZPTextGalley* box, ZPPoint point) {
+  int64_t guard = int64_t{1} << 20;
+  for (ZPTLine* l = box ? zpGalleyGetFirstLine(box) : nullptr; l && l->galley == box && guard-- > 0; l = l->next)
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPRect r{0, 0, 0, 0};
+      if (!zpTLGetCharRect(l, i, &r)) continue;
+      dvkRectNormalise(&r);
+      if (point.x >= r.left && point.x <= r.right && point.y >= r.bottom && point.y <= r.top) return true;
+    }
+  return false;
+}
+
+// Whether a press inside the mark's frame lands on the box's text, which then takes it.
+bool TextTakesPress(CTextEditor& editor, CUnekTextRect* mark, ViewPoint client) {
+  const ViewRect& r = mark->frameRect;
+  // On the frame's line and outside it the marks keep their reach: only inside is text.
+  if (!(client.x > r.left && client.x < r.right && client.y > r.top && client.y < r.bottom)) return false;
+  ZPPoint point{0, 0};
+  if (!mark->galley || !editor.PagePointOn(mark->page, client, &point)) return false;
+  return OnBoxText(reinterpret_cast<ZPTextGalley*>(mark->galley->group), point);
+}
+
 ZPQuad quadOf(const ZPRect& r) {
   ZPQuad q;
   q.pt[0] = ZPPoint{r.left, r.bottom};
@@ -191,9 +216,10 @@ int CTextEditor::HitTestFrameMarks(ViewPoint client) {
   for (CUnekTextRect* mark : frameMarks)
     if (mark->state != SELRECT_IDLE) return mark->dragHandle ? mark->dragHandle : 1;
   for (CUnekTextRect* mark : frameMarks)
-    if (int hit = mark->HitTest(client)) return hit;
+    if (int hit = mark->HitTest(client)) return TextTakesPress(*this, mark, client) ? 0 : hit;
   return 0;
 }
+
 
 int CTextEditor::BeginFrameMarkDrag(ViewPoint client) {
   if (frameMarks.empty()) {
@@ -204,6 +230,7 @@ int CTextEditor::BeginFrameMarkDrag(ViewPoint client) {
   // A box of a document that may not be changed shows no handles and takes no drags.
   if (!view->HasPermission(VIEW_PERM_MODIFY)) return 0;
   for (CUnekTextRect* mark : frameMarks) {
+    if (mark->HitTest(client) && TextTakesPress(*this, mark, client)) continue;
     if (!mark->Press(client)) continue;
     frameHit = mark->lastHit;
     if (frameHit == 9) {
