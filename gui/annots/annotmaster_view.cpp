@@ -212,12 +212,7 @@ void COrvaloUnekView::AddHighlight() {
   ZPRect bounds;
   dvkQuadBounds(&bounds, &outline);
   dvkRectNormalise(&bounds);
-  // A 200 x 200 note beside the highlight's top-left corner.
-  ZPRect popup;
-  popup.top = bounds.top - 10;
-  popup.left = bounds.left + 10;
-  popup.bottom = popup.top - 200;
-  popup.right = popup.left + 200;
+  const ZPRect popup = zpHighlightPopupRect(bounds);
 
   ZPPage* core = zpDocGetPage(pdf, page);
   if (!core) {
@@ -230,7 +225,7 @@ void COrvaloUnekView::AddHighlight() {
   ViewHost* host = ViewHost::Get();
   ZPGState* attributes = host ? host->GetViewDrawingAttributes() : nullptr;
   ZPAnnot* annot = zpPageAddHighlight(core, lines.data(), int32_t(lines.size()), attributes, &fill,
-                                      layer->GetHighlightOpacity());
+                                      layer->GetHighlightOpacity(), &popup);
   int rc = annot ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
   // The author and the marked text, as the note shows them.
   if (!rc) {

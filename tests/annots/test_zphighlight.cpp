@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "annot_testutil.h"
@@ -53,11 +54,71 @@ TEST_F(Highlight, ThreeLinesGiveOneAnnotationWithThreeQuadrilateralsThatSurviveA
   EXPECT_NEAR(records()[0]->colour[0], 0, 0.01);
 }
 
+// The note: a Popup beside the highlight that names it as Parent, and that the highlight names as
+// its Popup, both in Annots; qpdf accepts the file and mutool follows both references.
+TEST_F(Highlight, ItsNoteIsAPopupThatReadersFollowBothWays) {
+  open("", {});
+  const ZPQuad lines[1] = {line(20, 250, 120, 262)};
+  ZPRect bounds{};
+  dvkQuadBounds(&bounds, &lines[0]);
+  const ZPRect popup = zpHighlightPopupRect(bounds);
+  EXPECT_FLOAT_EQ(popup.left, 30);
+  EXPECT_FLOAT_EQ(popup.top, 252);
+  EXPECT_FLOAT_EQ(popup.right, 230);
+  EXPECT_FLOAT_EQ(popup.bottom, 52);
+  ZPAnnot* annot = zpPageAddHighlight(page, lines, 1, nullptr, nullptr, 1, &popup);
+  ASSERT_NE(annot, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(annot->popupDict, nullptr);
+  EXPECT_EQ(zpPageGetAnnotCount(page), 2);
+
+  const std::string out = dir.file("note.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  close();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
+  if (have("mutool")) {
+    // mutool's one line per object: the highlight names the popup, the popup names the highlight,
+    // and the page's Annots holds both.
+    std::istringstream lines(run("mutool show " + q(out) + " grep").out);
+    std::string text, highlight, popupLine, pageLine;
+    while (std::getline(lines, text)) {
+      if (text.find("/Subtype/Highlight") != std::string::npos) highlight = text;
+      if (text.find("/Subtype/Popup") != std::string::npos) popupLine = text;
+      if (text.find("/Type/Page>>") != std::string::npos) pageLine = text;
+    }
+    ASSERT_FALSE(highlight.empty());
+    ASSERT_FALSE(popupLine.empty());
+    const std::string hl = highlight.substr(0, highlight.find(" 0 obj"));
+    const std::string note = popupLine.substr(0, popupLine.find(" 0 obj"));
+    EXPECT_NE(highlight.find("/Popup " + note + " 0 R"), std::string::npos) << highlight;
+    EXPECT_NE(popupLine.find("/Parent " + hl + " 0 R"), std::string::npos) << popupLine;
+    EXPECT_NE(pageLine.find(hl + " 0 R"), std::string::npos) << pageLine;
+    EXPECT_NE(pageLine.find(note + " 0 R"), std::string::npos) << pageLine;
+  }
+  doc = zpDocOpen(out.c_str());
+  ASSERT_NE(doc, nullptr);
+  page = zpDocGetPage(doc, 0);
+  ASSERT_EQ(zpPageGetAnnotCount(page), 2);
+  for (ZPAnnot* a : records()) {
+    if (a->kind != ZPANNOT_HIGHLIGHT) continue;
+    EXPECT_EQ(zpAnnotHasPopup(a), 1);
+    ZPRect read{};
+    ASSERT_EQ(zpAnnotGetRect(a->popupDict, &read), 0);
+    dvkRectNormalise(&read);
+    EXPECT_NEAR(read.left, 30, 0.01);
+    EXPECT_NEAR(read.bottom, 52, 0.01);
+  }
+}
+
 TEST_F(Highlight, NoQuadrilateralsOrCornersThatAreNotNumbersMakeNothing) {
   open("", {});
   EXPECT_EQ(zpPageAddHighlight(page, nullptr, 0, nullptr, nullptr, 1), nullptr);
   const ZPQuad bad[1] = {line(0, 0, NAN, 10)};
   EXPECT_EQ(zpPageAddHighlight(page, bad, 1, nullptr, nullptr, 1), nullptr);
+  const ZPQuad good[1] = {line(0, 0, 10, 10)};
+  const ZPRect empty{5, 5, 5, 5};
+  EXPECT_EQ(zpPageAddHighlight(page, good, 1, nullptr, nullptr, 1, &empty), nullptr);
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(zpPageGetAnnotCount(page), 0);
 }
