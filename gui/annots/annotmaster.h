@@ -19,8 +19,10 @@ class CAnnotMovableRect;
 class CAnnotNote;
 struct ZPPoint;
 class COrvaloUnekView;
+class CNoteWnd;
 struct ZPDict;
 struct ZPPage;
+struct ZPUndoInfo;
 
 class CAnnotMaster {
  public:
@@ -127,3 +129,10 @@ class CAnnotMaster {
   float m_highlightColour[3] = {1, 1, 0};
   float m_fHighlightOpacity = 1.0f;
 };
+
+// The part of an undone step that is the layer's: an annotation added from the view (undo record
+// type 55, its dictionary as the record's second object) is taken off its page again, with its
+// pop-up and the layer's object. The record's dictionary is what undo goes by: the layer's object
+// may have gone with its page since. 1 when the step was such a one (the change done), 0 when it
+// was another kind of step, or the error code (recorded) when the annotation could not be removed.
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info);

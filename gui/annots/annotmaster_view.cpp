@@ -16,6 +16,9 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zpselectundo_objects.h"
 #include "edit/zptlselect.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
@@ -150,7 +153,49 @@ ichar* copyText(const std::u16string& text) {
   return out;
 }
 
+constexpr const char* kLabelAddHighlight = "add highlight";
+
+// The undo step of a new annotation. It names the annotation's dictionary, which lives as long as
+// the document: undo goes by that and never by the layer's object, which its page may take along.
+void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
+  int rc = 0;
+  if (note) {
+    rc = view.RecordNoteCreateUndo(&view, note, annot->dict, kLabelAddHighlight);
+  } else if (ZPSelect* select = view.GetPdfDoc() ? zpDocGetSelect(view.GetPdfDoc()) : nullptr) {
+    rc = zpSelectUndoSaveAnnotAdd(select, view.GetCurPageNum(), nullptr, annot->dict, kLabelAddHighlight, &annot->rect);
+  }
+  // The highlight is there; only its undo is missing, which the user is told.
+  if (rc) ShowLastError();
+}
+
 }  // namespace
+
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
+  if (!view || !info || info->uiType != ZPUNDO_ANNOT_ADD || !info->uiObject2) return 0;
+  ZPDoc* pdf = view->GetPdfDoc();
+  auto* dict = static_cast<ZPDict*>(info->uiObject2);
+  // The page that holds it now (pages may have moved since).
+  const int32_t index = pdf ? zpDocFindAnnotPage(pdf, dict) : -1;
+  ZPPage* page = index >= 0 ? zpDocGetPage(pdf, index) : nullptr;
+  ZPAnnot* annot = page ? zpPageFindAnnot(page, dict) : nullptr;
+  if (!annot) {
+    if (page) zpPageRelease(page);
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation to take back is not on any page");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  CAnnotMaster* layer = view->GetAnnotMaster();
+  CAnnotMovableRect* object = layer ? layer->FindByDict(dict) : nullptr;
+  if (object) object->Invalidate();
+  int rc = zpAnnotDelete(page, annot);
+  if (!rc) {
+    // The layer's object names the record: it goes first.
+    if (object) layer->Remove(object);
+    zpAnnotFree(annot);
+    zpPageSetEdited(page);
+  }
+  zpPageRelease(page);
+  return rc ? rc : 1;
+}
 
 int COrvaloUnekView::TextSelectionHasHighlights(int* closedNote) {
   CTextEditor* editor = editing(*this);
@@ -242,7 +287,10 @@ void COrvaloUnekView::AddHighlight() {
   // The layer's object of the new highlight; a page the layer holds no objects of gets its objects,
   // this one with them, when it is built (an object must not outlive the page its annotation is
   // on).
-  if (!layer->IsPageBuilt(page)) return;
+  if (!layer->IsPageBuilt(page)) {
+    recordAdd(*this, nullptr, annot);
+    return;
+  }
   AnnotNoteInit init{};
   init.rect = &bounds;
   init.quad = &outline;
@@ -256,8 +304,7 @@ void COrvaloUnekView::AddHighlight() {
   init.page = page;
   auto* note = new CAnnotNote(init);
   note->Invalidate();
-  // (No "add highlight" undo record: the view's undo does not act on the layer's records yet, and
-  // a record would name a note that rebuilding the page's objects frees.)
+  recordAdd(*this, note, annot);
 }
 
 void COrvaloUnekView::RemoveSelectionHighlights() {
