@@ -171,7 +171,21 @@ void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
 }  // namespace
 
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
-  if (!view || !info || info->uiType != ZPUNDO_ANNOT_ADD || !info->uiObject2) return 0;
+  if (!view || !info) return 0;
+  if (info->uiType == ZPUNDO_ANNOT_DELETE) {
+    CAnnotMaster* layer = view->GetAnnotMaster();
+    // The record's object is used only when the layer still keeps it.
+    if (!layer || !layer->IsRemoved(info->uiObject)) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The deleted annotation is no longer kept");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    auto* object = static_cast<CAnnotMovableRect*>(info->uiObject);
+    auto* note = object->m_nObjType == ANNOT_OBJ_NOTE ? static_cast<CAnnotNote*>(object) : nullptr;
+    if (!note) return 0;
+    const int rc = note->Restore();
+    return rc ? rc : 1;
+  }
+  if (info->uiType != ZPUNDO_ANNOT_ADD || !info->uiObject2) return 0;
   ZPDoc* pdf = view->GetPdfDoc();
   auto* dict = static_cast<ZPDict*>(info->uiObject2);
   // The page that holds it now (pages may have moved since).
@@ -311,42 +325,28 @@ void COrvaloUnekView::RemoveSelectionHighlights() {
   CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
-  CAnnotMaster* layer = GetAnnotMaster();
-  int rc = 0, deleted = 0;
-  for (int32_t i = 0; i < count && layer; i++) {
-    notes[i]->Invalidate();
-    if (const int one = notes[i]->DeleteAnnot()) {
-      rc = one;
-      continue;
-    }
-    layer->Remove(notes[i]);
-    deleted++;
-  }
+  int rc = 0;
+  // Each goes with its own undo step ("delete highlight").
+  for (int32_t i = 0; i < count; i++)
+    if (const int one = notes[i]->Delete(false)) rc = one;
   free(notes);
-  if (deleted > 0)
-    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
   if (rc) ShowLastError();
 }
 
 void COrvaloUnekView::ShowSelectionHighlightNotes() {
+  CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  for (int32_t i = 0; i < count; i++) notes[i]->ShowNoteWindow();
   free(notes);
-  // The notes' windows belong to the layer's note windows, which this version does not have.
-  if (count > 0) {
-    dvkErrorNotInVersion("CAnnotNote note windows");
-    ShowLastError();
-  }
 }
 
 void COrvaloUnekView::EditSelectionHighlights() {
+  CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  for (int32_t i = 0; i < count; i++) notes[i]->ShowProperties();
   free(notes);
-  if (count > 0) {
-    dvkErrorNotInVersion("CAnnotNote properties dialog");
-    ShowLastError();
-  }
 }
 
 CAnnotNote* COrvaloUnekView::FindAnnotNote(ZPDict* annot) const {
@@ -358,13 +358,13 @@ CAnnotNote* COrvaloUnekView::FindAnnotNote(ZPDict* annot) const {
 }
 
 int COrvaloUnekView::OpenAnnotNote(ZPDict* annot) {
+  CViewPresetBracket preset(this);
   CAnnotMaster* layer = GetAnnotMaster();
   CAnnotNote* note = annot ? FindAnnotNote(annot) : nullptr;
   if (!annot && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
   if (!note) return 0;
-  dvkErrorNotInVersion("CAnnotNote properties dialog");
-  ShowLastError();
-  return 0;
+  note->ShowProperties();
+  return 1;
 }
 
 int COrvaloUnekView::SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool useSelected) {
@@ -372,9 +372,10 @@ int COrvaloUnekView::SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool 
   CAnnotNote* note = nullptr;
   if (useSelected && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
   if (!note) note = FindAnnotNote(annot);
-  if (!note || !text) return 0;
-  // The note takes the text into its open note window; there are no note windows yet.
-  return dvkErrorNotInVersion("CAnnotNote note windows");
+  if (!note) return 0;
+  // The note takes the text only for its own dictionary and when it has a note window.
+  if (!note->GetNoteWnd()) return 0;
+  return note->SetContents(text, annot);
 }
 
 // ---- The layer's widgets and selection for the frame's tools
