@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "annots/zpannot.h"
@@ -136,6 +137,80 @@ TEST_F(AnnotUndoTest, UndoFindsTheHighlightAfterItsPageObjectsWereBuiltAgain) {
   // Another kind of step is not the layer's.
   info.uiType = ZPUNDO_MOVE;
   EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info), 0);
+}
+
+TEST_F(AnnotUndoTest, ADeletedHighlightIsItsOwnStepAndUndoBringsBackTheSameObjectWithItsNote) {
+  if (!zpDocGetSelect(pdf)) GTEST_SKIP() << "the document has no undo stack";
+  ZPDict* dict = addHighlight();
+  ASSERT_NE(dict, nullptr) << dvkErrorGetMessage();
+  auto* note = dynamic_cast<CAnnotNote*>(layer->FindByDict(dict));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->Delete(false), 0) << dvkErrorGetMessage();
+  EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(pdf)), "delete highlight");
+  EXPECT_EQ(annotCount(), 1);
+  EXPECT_EQ(layer->FindByDict(dict), nullptr);
+  EXPECT_TRUE(layer->IsRemoved(note));
+  // The page leaving the view does not take the kept object along.
+  const int32_t pages[1] = {0};
+  layer->RemovePages(pages, 1);
+  view->BuildPageAnnotations(0);
+  ASSERT_TRUE(layer->IsRemoved(note));
+
+  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(annotCount(), 3);
+  EXPECT_FALSE(layer->IsRemoved(note));
+  EXPECT_EQ(layer->FindByDict(note->m_pDict), note);
+  EXPECT_TRUE(note->HasPopup());
+  // Then the addition's step: undone too, nothing is left.
+  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(annotCount(), 1);
+
+  const std::string out = dir.path + "/restored.pdf";
+  ASSERT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
+}
+
+TEST_F(AnnotUndoTest, ARestoredHighlightKeepsItsNoteLinkedBothWays) {
+  if (!zpDocGetSelect(pdf)) GTEST_SKIP() << "the document has no undo stack";
+  ZPDict* dict = addHighlight();
+  ASSERT_NE(dict, nullptr) << dvkErrorGetMessage();
+  auto* note = dynamic_cast<CAnnotNote*>(layer->FindByDict(dict));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->Delete(false), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
+  const std::string out = dir.path + "/linked.pdf";
+  ASSERT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
+  if (!have("mutool")) return;
+  std::istringstream lines(run("mutool show " + q(out) + " grep").out);
+  std::string text, highlight, popup;
+  while (std::getline(lines, text)) {
+    if (text.find("/Subtype/Highlight") != std::string::npos) highlight = text;
+    if (text.find("/Subtype/Popup") != std::string::npos) popup = text;
+  }
+  ASSERT_FALSE(highlight.empty());
+  ASSERT_FALSE(popup.empty());
+  // The numbers of both objects (a restored object may have a generation of its own, which
+  // mutool's listing leaves out).
+  const std::string hl = highlight.substr(0, highlight.find(' '));
+  const std::string pp = popup.substr(0, popup.find(' '));
+  EXPECT_NE(highlight.find("/Popup " + pp + " "), std::string::npos) << highlight;
+  EXPECT_NE(popup.find("/Parent " + hl + " "), std::string::npos) << popup;
+  // Our own reader finds the pair again.
+  ZPDoc* back = zpDocOpen(out.c_str());
+  ASSERT_NE(back, nullptr);
+  ZPPage* page = zpDocGetPage(back, 0);
+  ASSERT_NE(page, nullptr);
+  int withPopup = 0;
+  for (ZPAnnot* a = zpPageGetAnnotList(page); a; a = a->next)
+    if (a->kind == ZPANNOT_HIGHLIGHT && zpAnnotHasPopup(a)) withPopup++;
+  EXPECT_EQ(withPopup, 1);
+  zpPageRelease(page);
+  zpDocClose(back);
 }
 
 }  // namespace
