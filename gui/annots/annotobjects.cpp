@@ -361,8 +361,9 @@ int CAnnotNote::SetIconName(const char* name) {
 }
 
 std::string CAnnotNote::GetIconName() const {
+  // Only a sticky note has an icon to choose (its Name, "Note" when it has none).
   char name[ZPANNOT_ICON_NAME_SIZE] = {0};
-  if (m_pDict) zpAnnotGetIconName(m_pDict, name, sizeof name);
+  if (m_pDict && m_nKind == ZPANNOT_TEXT) zpAnnotGetIconName(m_pDict, name, sizeof name);
   return name;
 }
 

@@ -182,6 +182,7 @@ class CAnnotNote : public CAnnotMovableRect {
   int SetNoteColour(int red, int green, int blue);
   // The icon (Name) of a sticky note; other kinds keep theirs. 0 or the error code.
   int SetIconName(const char* name);
+  // A sticky note's icon name; empty for the other kinds.
   std::string GetIconName() const;
   // The name becomes the icon of the layer's next sticky note.
   void updateLastAnnot(const char* name);

@@ -201,6 +201,10 @@ void CNoteWnd::UpdateModDate() {
 
 void CNoteWnd::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  Paint(dc);
+}
+
+void CNoteWnd::Paint(wxDC& dc) {
   const wxSize size = GetClientSize();
   const NoteWndLayout l = NoteWndLayoutFor(size.x, size.y);
   const wxColour colour = noteColour(m_pNote);

@@ -15,6 +15,7 @@
 #include <wx/window.h>
 
 class CAnnotNote;
+class wxDC;
 class wxTextCtrl;
 class wxMouseEvent;
 class wxPaintEvent;
@@ -89,6 +90,9 @@ class CNoteWnd : public wxWindow {
   CAnnotNote* GetNote() const { return m_pNote; }
   bool IsClosePressed() const { return m_bClosePressed; }
   bool IsDragging() const { return m_bDragging; }
+
+  // Draws the window as its paint handler does (tests draw it into a bitmap).
+  void Paint(wxDC& dc);
 
   // Event handlers, reachable by tests.
   void OnPaint(wxPaintEvent& event);

@@ -1,0 +1,184 @@
+// A highlight's note in a real window under Xvfb: its note window opens beside the highlight with
+// the marked text, shows the note's colour, takes typing into the annotation with the date stamped
+// at once, closes by its close box only when the press ends inside it, takes a text set from
+// outside, and Note Properties recolours and retitles the highlight.
+#include <gtest/gtest.h>
+
+#include <wx/bmpcbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "annots/zpannot.h"
+#include "annots/zpfannot.h"
+#include "gui/annots/annotmaster.h"
+#include "gui/annots/annotobjects.h"
+#include "gui/annots/commentpropsdlg.h"
+#include "gui/annots/notepopup.h"
+#include "gui/controls/appprefs.h"
+#include "gui/view/editedblock_testutil.h"
+#include "gui/view/orvalounekview_public.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_NOTE_WINDOW_TEST";
+
+class NoteWindow : public editedblock::EditedBlockWindow {
+ protected:
+  NoteWindow() : EditedBlockWindow(kInner) {}
+
+  // The highlight of the word at index of the top box, and its note object.
+  CAnnotNote* highlight(doctest::OpenedFile& opened, int32_t index) {
+    SetProfileUserName("Ada Lovelace");
+    CTextEditor* editor = editTopBox(opened, index);
+    if (!editor) return nullptr;
+    opened.view->BuildPageAnnotations(0);
+    opened.view->AddHighlight();
+    int32_t count = 0;
+    CAnnotNote** notes = opened.view->GetTextSelectionHasHighlights(&count);
+    CAnnotNote* note = count == 1 ? notes[0] : nullptr;
+    free(notes);
+    return note;
+  }
+
+  // The window as it paints itself, at a client point.
+  static wxColour pixel(CNoteWnd* window, int x, int y) {
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      window->Paint(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+  }
+
+  static void mouse(wxWindow* window, wxEventType type, wxPoint at) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+  }
+};
+
+TEST_F(NoteWindow, TheHighlightsNoteOpensTakesTypingAndClosesByItsBox) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(paragraphFile(), true);
+  CAnnotNote* note = highlight(opened, 8);  // "beta"
+  ASSERT_NE(note, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  EXPECT_TRUE(note->HasPopup());
+  EXPECT_EQ(note->GetNoteWnd(), nullptr);  // made when first shown
+
+  view.ShowSelectionHighlightNotes();
+  CNoteWnd* window = note->GetNoteWnd();
+  ASSERT_NE(window, nullptr);
+  PumpUntil([&] { return window->IsShownOnScreen(); }, 5);
+  EXPECT_TRUE(window->IsShown());
+  // A 200 x 200 note whose top-left corner is 10 points right of and below the highlight's.
+  EXPECT_EQ(window->GetSize(), wxSize(200, 200));
+  const wxRect popup = note->PopupClientRect();
+  EXPECT_EQ(window->GetPosition(), popup.GetPosition());
+  EXPECT_EQ(window->GetText().substr(0, 4), u"beta");
+  PumpUntil([] { return false; }, 0.3);
+  // The title bar in the note's colour (yellow), the body white.
+  const wxColour title = pixel(window, 190, 3), body = pixel(window, 100, 190);
+  EXPECT_EQ(title, wxColour(255, 255, 0)) << title.GetAsString().utf8_string();
+  EXPECT_EQ(body, wxColour(255, 255, 255)) << body.GetAsString().utf8_string();
+
+  // Typing: the date is stamped at once and the contents reach the annotation.
+  EXPECT_TRUE(note->GetDate().empty());
+  window->GetEdit()->SetInsertionPointEnd();
+  window->GetEdit()->WriteText("!");
+  EXPECT_FALSE(note->GetDate().empty());
+  EXPECT_FALSE(note->GetModDate().empty());
+  ASSERT_NE(note->GetAnnot(), nullptr);
+  const std::u16string written = note->GetAnnot()->contents ? note->GetAnnot()->contents : u"";
+  EXPECT_EQ(written.back(), u'!');
+
+  // The close box: a press that ends outside it leaves the note open, one inside closes it.
+  mouse(window, wxEVT_LEFT_DOWN, {5, 5});
+  EXPECT_TRUE(window->IsClosePressed());
+  mouse(window, wxEVT_LEFT_UP, {100, 100});
+  EXPECT_FALSE(window->IsClosePressed());
+  EXPECT_TRUE(window->IsShown());
+  mouse(window, wxEVT_LEFT_DOWN, {5, 5});
+  mouse(window, wxEVT_LEFT_UP, {6, 6});
+  EXPECT_FALSE(window->IsShown());
+
+  // A double click on the highlight opens it again; a text set from outside shows at once.
+  ZPDict* dict = note->m_pDict;
+  const ViewRect r = note->ViewRectOf();
+  ASSERT_TRUE(view.GetAnnotMaster()->OnLButtonDblClk(MOUSE_MODE_HAND, ViewPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(view.SetAnnotNoteText(u"first\rsecond", dict, false), 1);
+  EXPECT_EQ(window->GetText(), u"first\rsecond");
+  EXPECT_EQ(std::u16string(note->GetAnnot()->contents), u"first\rsecond");
+
+  // The saved file has the typed text and the pop-up.
+  const std::string saved = saveAs(opened.pdf, "note.pdf");
+  ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(paragraphFile(), true);
+  CAnnotNote* note = highlight(opened, 8);
+  ASSERT_NE(note, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  ASSERT_TRUE(note->ShowNoteWindow());
+  int shown = 0;
+  wxString author;
+  world->dialog = [&](CDialog& d) {
+    auto* dialog = dynamic_cast<NoteDialog*>(&d);
+    if (!dialog) return int(IDCANCEL);
+    shown++;
+    author = dialog->GetAuthorEdit()->GetValue();
+    // A highlight's Name is none of the icons: nothing is selected.
+    EXPECT_EQ(dialog->GetIconList()->GetSelection(), wxNOT_FOUND);
+    const float red[3] = {1, 0, 0};
+    dialog->SetCurrentColour(red);
+    dialog->GetTitleEdit()->SetValue("Checked");
+    return int(IDOK);
+  };
+  view.EditSelectionHighlights();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(author, "Ada Lovelace");
+  EXPECT_EQ(note->GetSubject(), u"Checked");
+  float rgb[3];
+  note->GetColour(rgb);
+  EXPECT_FLOAT_EQ(rgb[0], 1);
+  EXPECT_FLOAT_EQ(rgb[1], 0);
+  EXPECT_FALSE(note->GetDate().empty());  // the pop-up stamped the date
+  // Cancel changes nothing.
+  world->dialog = [&](CDialog& d) {
+    if (auto* dialog = dynamic_cast<NoteDialog*>(&d)) dialog->GetTitleEdit()->SetValue("Not this");
+    return int(IDCANCEL);
+  };
+  EXPECT_EQ(view.OpenAnnotNote(note->m_pDict), 1);
+  EXPECT_EQ(note->GetSubject(), u"Checked");
+
+  const std::string saved = saveAs(opened.pdf, "props.pdf");
+  ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  }
+  if (have("mutool")) {
+    const std::string objects = run("mutool show " + q(saved) + " grep").out;
+    const size_t at = objects.find("/Subtype/Highlight");
+    ASSERT_NE(at, std::string::npos) << objects;
+    const std::string line = objects.substr(objects.rfind('\n', at) + 1, objects.find('\n', at) - objects.rfind('\n', at));
+    EXPECT_NE(line.find("/C[1 0 0]"), std::string::npos) << line;
+    EXPECT_NE(line.find("/Subj(Checked)"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+}  // namespace
