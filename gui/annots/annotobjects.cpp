@@ -156,6 +156,8 @@ CAnnotNote::~CAnnotNote() {
   if (m_bOwnsAnnot && m_pAnnot) zpAnnotFree(m_pAnnot);
 }
 
+CNoteWnd* CAnnotNote::GetNoteWnd() const { return m_pPopup.get(); }
+
 void CAnnotNote::DestroyNoteWindow() {
   CNoteWnd* window = m_pPopup.get();
   m_pPopup = nullptr;

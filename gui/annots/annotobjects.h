@@ -16,11 +16,11 @@
 #include <wx/weakref.h>
 
 #include "gui/view/orvalounekview_private.h"
-#include "gui/annots/notepopup.h"
 #include "runtime/quad.h"
 
 class wxDC;
 class CAnnotMaster;
+class CNoteWnd;
 class COrvaloUnekView;
 struct ZPAnnot;
 struct ZPDict;
@@ -159,7 +159,7 @@ class CAnnotNote : public CAnnotMovableRect {
   // ---- The note window
   // Whether the note has a pop-up (its annotation has one, or it was made with a pop-up rectangle).
   bool HasPopup() const { return m_bHasPopup; }
-  CNoteWnd* GetNoteWnd() const { return m_pPopup.get(); }
+  CNoteWnd* GetNoteWnd() const;
   // Shows the note window (made on first use) at the pop-up's place; false without a pop-up or a
   // window to show it in.
   bool ShowNoteWindow();
