@@ -287,8 +287,8 @@ void CNoteWnd::OnLButtonUp(wxMouseEvent& event) {
     return;
   }
   if (!m_bDragging) return;
-  m_bDragging = false;
   FinishDrag(m_bMoved);
+  m_bDragging = false;
 }
 
 void CNoteWnd::BeginSizeDrag(const wxPoint& viewClientPoint) {
@@ -307,11 +307,11 @@ void CNoteWnd::BeginSizeDrag(const wxPoint& viewClientPoint) {
 void CNoteWnd::FinishDrag(bool dragged) {
   if (!dragged && !m_bNewPopup) return;
   if (m_bNewPopup && !dragged) SetSize(NoteWndResizedRect(m_startRect.GetTopLeft(), wxPoint(), true, false));
+  // The new place first: a paint that the date's redraw lets through puts the window where the
+  // pop-up is.
+  if (m_pNote) m_pNote->SetPopupFromClientRect(GetRect());
   UpdateModDate();
-  if (m_pNote) {
-    m_pNote->SetPopupFromClientRect(GetRect());
-    if (m_pNote->UpdateAnnot()) ShowLastError();
-  }
+  if (m_pNote && m_pNote->UpdateAnnot()) ShowLastError();
   Refresh();
   if (m_bCreating) {
     if (GetParent()) GetParent()->RefreshRect(GetRect().Inflate(30), true);

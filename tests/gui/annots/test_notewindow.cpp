@@ -127,6 +127,56 @@ TEST_F(NoteWindow, TheHighlightsNoteOpensTakesTypingAndClosesByItsBox) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+TEST_F(NoteWindow, TheGripResizesNoSmallerThanSixtyFiveAndTheTitleBarMovesTheNote) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(paragraphFile(), true);
+  CAnnotNote* note = highlight(opened, 8);
+  ASSERT_NE(note, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(note->ShowNoteWindow());
+  CNoteWnd* window = note->GetNoteWnd();
+  PumpUntil([&] { return window->IsShownOnScreen(); }, 5);
+  const wxPoint start = window->GetPosition();
+  const ZPRect before = note->m_rcPopup;
+
+  // The grip, dragged up and left past 65 pixels: the window stops at 65 x 65.
+  mouse(window, wxEVT_LEFT_DOWN, {190, 190});
+  EXPECT_TRUE(window->IsDragging());
+  mouse(window, wxEVT_MOTION, {100, 100});
+  EXPECT_EQ(window->GetSize(), wxSize(110, 110));
+  mouse(window, wxEVT_MOTION, {20, 20});
+  EXPECT_EQ(window->GetSize(), wxSize(65, 65));
+  mouse(window, wxEVT_LEFT_UP, {20, 20});
+  EXPECT_FALSE(window->IsDragging());
+  EXPECT_EQ(window->GetPosition(), start);
+  // The new size is the pop-up's, in the annotation too; the date is stamped.
+  EXPECT_LT(note->m_rcPopup.right - note->m_rcPopup.left, before.right - before.left);
+  EXPECT_NEAR(note->m_rcPopup.top, before.top, 1);
+  ZPRect stored{};
+  ASSERT_EQ(zpAnnotGetRect(note->GetAnnot()->popupDict, &stored), 0);
+  dvkRectNormalise(&stored);
+  EXPECT_NEAR(stored.right, note->m_rcPopup.right, 0.01);
+  EXPECT_FALSE(note->GetDate().empty());
+
+  // The title bar moves the window, keeping its size, and the pop-up with it.
+  const ZPRect sized = note->m_rcPopup;
+  mouse(window, wxEVT_LEFT_DOWN, {40, 8});
+  EXPECT_TRUE(window->IsDragging());
+  mouse(window, wxEVT_MOTION, {90, 58});
+  EXPECT_EQ(window->GetPosition(), start + wxPoint(50, 50)) << "after the move";
+  mouse(window, wxEVT_LEFT_UP, {90, 58});
+  EXPECT_EQ(window->GetPosition(), start + wxPoint(50, 50));
+  EXPECT_EQ(window->GetSize(), wxSize(65, 65));
+  EXPECT_GT(note->m_rcPopup.left, sized.left);
+  EXPECT_LT(note->m_rcPopup.top, sized.top);
+  EXPECT_NEAR(note->m_rcPopup.right - note->m_rcPopup.left, sized.right - sized.left, 1);
+  // A press and release without a move changes nothing.
+  const ZPRect moved = note->m_rcPopup;
+  mouse(window, wxEVT_LEFT_DOWN, {40, 8});
+  mouse(window, wxEVT_LEFT_UP, {40, 8});
+  EXPECT_FLOAT_EQ(note->m_rcPopup.left, moved.left);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
 TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
   if (!doctest::OnTheDisplay(kInner)) return;
   doctest::OpenedFile opened(paragraphFile(), true);
