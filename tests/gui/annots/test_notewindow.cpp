@@ -19,6 +19,7 @@
 #include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/appprefs.h"
+#include "gui/shell/mainfrm.h"
 #include "gui/view/editedblock_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 
@@ -98,6 +99,18 @@ TEST_F(NoteWindow, TheHighlightsNoteOpensTakesTypingAndClosesByItsBox) {
   ASSERT_NE(note->GetAnnot(), nullptr);
   const std::u16string written = note->GetAnnot()->contents ? note->GetAnnot()->contents : u"";
   EXPECT_EQ(written.back(), u'!');
+
+  // The text with the keyboard: the keys of text edited in place, Cut, Copy and Paste go to it;
+  // losing it brings back the keys that were there before, even when they were not the normal ones.
+  ::SetAcceleratorTable(1003);
+  wxFocusEvent gained(wxEVT_SET_FOCUS), lost(wxEVT_KILL_FOCUS);
+  window->OnEditSetFocus(gained);
+  EXPECT_EQ(world->frame->GetAccelTableId(), 1002);
+  EXPECT_EQ(view.GetAnnotMaster()->GetActiveField(), window);
+  window->OnEditKillFocus(lost);
+  EXPECT_EQ(world->frame->GetAccelTableId(), 1003);
+  EXPECT_EQ(view.GetAnnotMaster()->GetActiveField(), nullptr);
+  ::SetAcceleratorTable(1001);
 
   // The close box: a press that ends outside it leaves the note open, one inside closes it.
   mouse(window, wxEVT_LEFT_DOWN, {5, 5});
