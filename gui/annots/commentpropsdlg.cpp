@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "annots/zpannot.h"
+#include "annots/zpfannot.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
@@ -225,6 +226,8 @@ void NoteDialog::loadIconComboBox() {
   }
   m_nInitialIcon = m_pNote ? NoteDialogIconIndex(m_pNote->GetIconName().c_str()) : -1;
   m_pIcons->SetSelection(m_nInitialIcon >= 0 ? m_nInitialIcon : wxNOT_FOUND);
+  // Only a sticky note has an icon to choose; a highlight shown here keeps its look.
+  m_pIcons->Enable(!m_pNote || m_pNote->GetKind() == ZPANNOT_TEXT);
 }
 
 void NoteDialog::ShowColour() {

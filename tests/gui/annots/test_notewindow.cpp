@@ -22,6 +22,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/view/editedblock_testutil.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf_bytes_testutil.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
     author = dialog->GetAuthorEdit()->GetValue();
     // A highlight's Name is none of the icons: nothing is selected.
     EXPECT_EQ(dialog->GetIconList()->GetSelection(), wxNOT_FOUND);
+    EXPECT_FALSE(dialog->GetIconList()->IsEnabled());
     const float red[3] = {1, 0, 0};
     dialog->SetCurrentColour(red);
     dialog->GetTitleEdit()->SetValue("Checked");
@@ -240,6 +242,71 @@ TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
     const std::string line = objects.substr(objects.rfind('\n', at) + 1, objects.find('\n', at) - objects.rfind('\n', at));
     EXPECT_NE(line.find("/C[1 0 0]"), std::string::npos) << line;
     EXPECT_NE(line.find("/Subj(Checked)"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(NoteWindow, NotePropertiesOfAStickyNoteKeepAnIconNotInTheListAndSetAChosenOne) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = dir.file("sticky.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [4 0 R] >>",
+                           "<< /Type /Annot /Subtype /Text /Rect [20 350 40 370] /Name /Circle /T (Ann) "
+                           "/Subj (Sub) /C [1 1 0] /Contents (Hello) >>"}));
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  view.BuildPageAnnotations(0);
+  ZPPage* page = zpDocGetPage(opened.pdf, 0);
+  ZPDict* dict = zpPageGetAnnot(page, 0);
+  zpPageRelease(page);
+  CAnnotNote* note = view.FindAnnotNote(dict);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->GetIconName(), "Circle");
+
+  // Only the colour: the note is recoloured, its icon and texts stay.
+  int selected = 0;
+  bool enabled = false;
+  world->dialog = [&](CDialog& d) {
+    auto* dialog = dynamic_cast<NoteDialog*>(&d);
+    if (!dialog) return int(IDCANCEL);
+    selected = dialog->GetIconList()->GetSelection();
+    enabled = dialog->GetIconList()->IsEnabled();
+    const float blue[3] = {0, 0, 1};
+    dialog->SetCurrentColour(blue);
+    // The list shows the icons again, tinted, with the selection as it was.
+    EXPECT_EQ(dialog->GetIconList()->GetCount(), unsigned(NOTEDLG_ICON_COUNT));
+    EXPECT_EQ(dialog->GetIconList()->GetSelection(), selected);
+    return int(IDOK);
+  };
+  EXPECT_EQ(view.OpenAnnotNote(dict), 1);
+  EXPECT_EQ(selected, wxNOT_FOUND);
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(note->GetIconName(), "Circle");
+  EXPECT_EQ(note->GetSubject(), u"Sub");
+  float rgb[3];
+  note->GetColour(rgb);
+  EXPECT_FLOAT_EQ(rgb[2], 1);
+  EXPECT_FLOAT_EQ(rgb[0], 0);
+  EXPECT_FLOAT_EQ(view.GetAnnotMaster()->GetNoteColour()[2], 1);
+
+  // An icon chosen: the note takes it, and so will the next sticky note.
+  world->dialog = [&](CDialog& d) {
+    if (auto* dialog = dynamic_cast<NoteDialog*>(&d)) dialog->GetIconList()->SetSelection(1);
+    return int(IDOK);
+  };
+  EXPECT_EQ(view.OpenAnnotNote(dict), 1);
+  EXPECT_EQ(note->GetIconName(), "Help");
+  EXPECT_EQ(view.GetAnnotMaster()->GetLastIconName(), "Help");
+  const std::string saved = saveAs(opened.pdf, "sticky-saved.pdf");
+  ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  }
+  if (have("mutool")) {
+    const std::string objects = run("mutool show " + q(saved) + " grep").out;
+    EXPECT_NE(objects.find("/Name/Help"), std::string::npos) << objects;
+    EXPECT_NE(objects.find("/C[0 0 1]"), std::string::npos) << objects;
   }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
