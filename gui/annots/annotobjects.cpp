@@ -227,11 +227,7 @@ int CAnnotNote::UpdateAnnot() {
   int rc = zpAnnotUpdate(pdf, m_pAnnot, &rect, m_bHasPopup && m_pAnnot->popupDict ? &m_rcPopup : nullptr,
                          m_bPopupOpen, copy(m_strAuthor), copy(contents), copy(m_strSubject), m_strModDate.c_str());
   if (rc) return rc;
-  if (m_pMaster) {
-    const auto& pages = m_pMaster->GetPages();
-    const auto it = pages.find(m_nPage);
-    if (it != pages.end()) zpPageSetEdited(it->second);
-  }
+  if (m_pMaster && m_pMaster->GetPages().count(m_nPage)) zpPageSetEdited(LayerPage());
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
   return 0;
 }
@@ -384,15 +380,18 @@ bool CAnnotNote::CoversPoint(const ZPPoint& point) const {
   return point.x >= left && point.x <= right && point.y >= bottom && point.y <= top;
 }
 
-int CAnnotNote::DeleteAnnot() {
-  if (!m_pAnnot || !m_pMaster) return 0;
+ZPPage* CAnnotNote::LayerPage() const {
   const auto& pages = m_pMaster->GetPages();
   const auto it = pages.find(m_nPage);
-  ZPPage* page = it == pages.end() ? nullptr : it->second;
-  if (!page) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
-    return DVK_ERR_NO_SUCH_OBJECT;
-  }
+  if (it != pages.end()) return it->second;
+  DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
+  return nullptr;
+}
+
+int CAnnotNote::DeleteAnnot() {
+  if (!m_pAnnot || !m_pMaster) return 0;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
   if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
   zpAnnotFree(m_pAnnot);
   m_pAnnot = nullptr;
@@ -428,15 +427,15 @@ int CAnnotNote::Delete(bool noUndo) {
     return 0;
   }
   if (!m_pAnnot) return 0;
-  const auto& pages = m_pMaster->GetPages();
-  const auto it = pages.find(m_nPage);
-  ZPPage* page = it == pages.end() ? nullptr : it->second;
-  if (!page) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
-    return DVK_ERR_NO_SUCH_OBJECT;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
+  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
+  // A step that could not be recorded: the annotation goes back, and the failure is the answer.
+  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) {
+    zpPageInsertAnnot(page, m_pAnnot);
+    m_pDict = m_pAnnot->dict;
+    return rc;
   }
-  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) return rc;
-  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;  // the step stays and undoes as nothing
   zpPageSetEdited(page);
   Invalidate();
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);

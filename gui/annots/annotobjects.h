@@ -24,6 +24,7 @@ class CNoteWnd;
 class COrvaloUnekView;
 struct ZPAnnot;
 struct ZPDict;
+struct ZPPage;
 struct ZPVisual;
 
 // Object types of CAnnotMovableRect::m_nObjType.
@@ -201,6 +202,8 @@ class CAnnotNote : public CAnnotMovableRect {
   // A child of the view's canvas, destroyed with this object (or before it, with the canvas).
   wxWeakRef<CNoteWnd> m_pPopup;
   void DestroyNoteWindow();
+  // The layer's reference to this object's page; null (the error recorded) when it holds none.
+  ZPPage* LayerPage() const;
 };
 
 class CAnnotWidget : public CAnnotMovableRect {

@@ -2,9 +2,9 @@
 // the Popup and its Parent naming each other; and the refusals.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
+#include "annots/popup_testutil.h"
 #include "pdf_bytes_testutil.h"
 #include "tool_testutil.h"
 
@@ -26,18 +26,10 @@ TEST(ToolHighlightNote, TheNoteIsAPopupBesideTheHighlightLinkedBothWays) {
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
   if (!have("mutool")) return;
-  std::istringstream lines(run("mutool show " + q(out) + " grep").out);
-  std::string text, highlight, popup;
-  while (std::getline(lines, text)) {
-    if (text.find("/Subtype/Highlight") != std::string::npos) highlight = text;
-    if (text.find("/Subtype/Popup") != std::string::npos) popup = text;
-  }
-  ASSERT_FALSE(highlight.empty());
-  ASSERT_FALSE(popup.empty());
-  const std::string hl = highlight.substr(0, highlight.find(' ')), pp = popup.substr(0, popup.find(' '));
-  EXPECT_NE(highlight.find("/Popup " + pp + " "), std::string::npos) << highlight;
-  EXPECT_NE(popup.find("/Parent " + hl + " "), std::string::npos) << popup;
-  EXPECT_NE(popup.find("/Rect[30 52 230 252]"), std::string::npos) << popup;
+  const HighlightPopupLinks links = mutoolHighlightPopup(out);
+  EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
+  EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
+  EXPECT_NE(links.popup.find("/Rect[30 52 230 252]"), std::string::npos) << links.popup;
 }
 
 TEST(ToolHighlightNote, RefusesAnEmptyLineAndAPageThatIsNotThere) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "annot_testutil.h"
+#include "popup_testutil.h"
 #include "annots/zpannot.h"
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
@@ -78,23 +78,20 @@ TEST_F(Highlight, ItsNoteIsAPopupThatReadersFollowBothWays) {
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
   if (have("mutool")) {
-    // mutool's one line per object: the highlight names the popup, the popup names the highlight,
-    // and the page's Annots holds both.
-    std::istringstream lines(run("mutool show " + q(out) + " grep").out);
-    std::string text, highlight, popupLine, pageLine;
-    while (std::getline(lines, text)) {
-      if (text.find("/Subtype/Highlight") != std::string::npos) highlight = text;
-      if (text.find("/Subtype/Popup") != std::string::npos) popupLine = text;
-      if (text.find("/Type/Page>>") != std::string::npos) pageLine = text;
-    }
-    ASSERT_FALSE(highlight.empty());
-    ASSERT_FALSE(popupLine.empty());
-    const std::string hl = highlight.substr(0, highlight.find(" 0 obj"));
-    const std::string note = popupLine.substr(0, popupLine.find(" 0 obj"));
-    EXPECT_NE(highlight.find("/Popup " + note + " 0 R"), std::string::npos) << highlight;
-    EXPECT_NE(popupLine.find("/Parent " + hl + " 0 R"), std::string::npos) << popupLine;
-    EXPECT_NE(pageLine.find(hl + " 0 R"), std::string::npos) << pageLine;
-    EXPECT_NE(pageLine.find(note + " 0 R"), std::string::npos) << pageLine;
+    // The highlight names the popup and the popup the highlight; the page's Annots holds both.
+    const HighlightPopupLinks links = mutoolHighlightPopup(out);
+    ASSERT_FALSE(links.highlight.empty());
+    ASSERT_FALSE(links.popup.empty());
+    EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
+    EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
+    const std::string pageLine = run("mutool show " + q(out) + " grep").out;
+    const std::string hl = links.highlight.substr(0, links.highlight.find(' '));
+    const std::string pp = links.popup.substr(0, links.popup.find(' '));
+    const size_t at = pageLine.find("/Annots[");
+    ASSERT_NE(at, std::string::npos);
+    const std::string list = pageLine.substr(at, pageLine.find(']', at) - at);
+    EXPECT_NE(list.find(hl + " "), std::string::npos) << list;
+    EXPECT_NE(list.find(pp + " "), std::string::npos) << list;
   }
   doc = zpDocOpen(out.c_str());
   ASSERT_NE(doc, nullptr);

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "annots/zphighlight.h"
+#include "annots/popup_testutil.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -84,6 +84,15 @@ class AnnotUndoTest : public ::testing::Test {
     EXPECT_EQ(COrvaloUnekView::RecordNoteCreateUndo(view.get(), note, annot->dict, "add highlight"), 0);
     return annot->dict;
   }
+  // The document saved in the test's folder, checked by qpdf; its path.
+  std::string saveChecked(const std::string& name) {
+    const std::string out = dir.path + "/" + name;
+    EXPECT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    if (have("qpdf")) {
+      EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    }
+    return out;
+  }
   // The newest step undone as the view undoes it: the engine's part, then the layer's.
   int undo() {
     ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(pdf));
@@ -104,11 +113,7 @@ TEST_F(AnnotUndoTest, UndoTakesTheHighlightItsNoteAndItsObjectAway) {
   EXPECT_EQ(annotCount(), 1);
   EXPECT_EQ(layer->FindByDict(dict), nullptr);
   EXPECT_EQ(layer->GetObjectCount(), 1);  // the square's
-  const std::string out = dir.path + "/undone.pdf";
-  ASSERT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  if (have("qpdf")) {
-    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  }
+  const std::string out = saveChecked("undone.pdf");
   if (have("mutool")) {
     const std::string objects = run("mutool show " + q(out) + " grep").out;
     EXPECT_EQ(objects.find("/Highlight"), std::string::npos);
@@ -165,11 +170,7 @@ TEST_F(AnnotUndoTest, ADeletedHighlightIsItsOwnStepAndUndoBringsBackTheSameObjec
   ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
   EXPECT_EQ(annotCount(), 1);
 
-  const std::string out = dir.path + "/restored.pdf";
-  ASSERT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  if (have("qpdf")) {
-    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  }
+  saveChecked("restored.pdf");
 }
 
 TEST_F(AnnotUndoTest, ARestoredHighlightKeepsItsNoteLinkedBothWays) {
@@ -180,26 +181,11 @@ TEST_F(AnnotUndoTest, ARestoredHighlightKeepsItsNoteLinkedBothWays) {
   ASSERT_NE(note, nullptr);
   ASSERT_EQ(note->Delete(false), 0) << dvkErrorGetMessage();
   ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
-  const std::string out = dir.path + "/linked.pdf";
-  ASSERT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  if (have("qpdf")) {
-    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  }
+  const std::string out = saveChecked("linked.pdf");
   if (!have("mutool")) return;
-  std::istringstream lines(run("mutool show " + q(out) + " grep").out);
-  std::string text, highlight, popup;
-  while (std::getline(lines, text)) {
-    if (text.find("/Subtype/Highlight") != std::string::npos) highlight = text;
-    if (text.find("/Subtype/Popup") != std::string::npos) popup = text;
-  }
-  ASSERT_FALSE(highlight.empty());
-  ASSERT_FALSE(popup.empty());
-  // The numbers of both objects (a restored object may have a generation of its own, which
-  // mutool's listing leaves out).
-  const std::string hl = highlight.substr(0, highlight.find(' '));
-  const std::string pp = popup.substr(0, popup.find(' '));
-  EXPECT_NE(highlight.find("/Popup " + pp + " "), std::string::npos) << highlight;
-  EXPECT_NE(popup.find("/Parent " + hl + " "), std::string::npos) << popup;
+  const HighlightPopupLinks links = mutoolHighlightPopup(out);
+  EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
+  EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
   // Our own reader finds the pair again.
   ZPDoc* back = zpDocOpen(out.c_str());
   ASSERT_NE(back, nullptr);
