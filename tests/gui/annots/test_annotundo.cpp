@@ -166,26 +166,13 @@ TEST_F(AnnotUndoTest, ADeletedHighlightIsItsOwnStepAndUndoBringsBackTheSameObjec
   EXPECT_FALSE(layer->IsRemoved(note));
   EXPECT_EQ(layer->FindByDict(note->m_pDict), note);
   EXPECT_TRUE(note->HasPopup());
-  // Then the addition's step: undone too, nothing is left.
-  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
-  EXPECT_EQ(annotCount(), 1);
-
-  saveChecked("restored.pdf");
-}
-
-TEST_F(AnnotUndoTest, ARestoredHighlightKeepsItsNoteLinkedBothWays) {
-  if (!zpDocGetSelect(pdf)) GTEST_SKIP() << "the document has no undo stack";
-  ZPDict* dict = addHighlight();
-  ASSERT_NE(dict, nullptr) << dvkErrorGetMessage();
-  auto* note = dynamic_cast<CAnnotNote*>(layer->FindByDict(dict));
-  ASSERT_NE(note, nullptr);
-  ASSERT_EQ(note->Delete(false), 0) << dvkErrorGetMessage();
-  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
-  const std::string out = saveChecked("linked.pdf");
-  if (!have("mutool")) return;
-  const HighlightPopupLinks links = mutoolHighlightPopup(out);
-  EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
-  EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
+  // Saved, the highlight and its note name each other again.
+  const std::string out = saveChecked("restored.pdf");
+  if (have("mutool")) {
+    const HighlightPopupLinks links = mutoolHighlightPopup(out);
+    EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
+    EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
+  }
   // Our own reader finds the pair again.
   ZPDoc* back = zpDocOpen(out.c_str());
   ASSERT_NE(back, nullptr);
@@ -197,6 +184,9 @@ TEST_F(AnnotUndoTest, ARestoredHighlightKeepsItsNoteLinkedBothWays) {
   EXPECT_EQ(withPopup, 1);
   zpPageRelease(page);
   zpDocClose(back);
+  // Then the addition's step: undone too, nothing is left.
+  ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(annotCount(), 1);
 }
 
 }  // namespace
