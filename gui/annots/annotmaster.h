@@ -172,6 +172,6 @@ class CAnnotMaster {
 // pop-up and the layer's object. The record's dictionary is what undo goes by: the layer's object
 // may have gone with its page since. An annotation deleted with undo (type 56, the removed note as
 // the record's object, looked up among the layer's removed objects before it is used) comes back.
-// 1 when the step was such a one (the change done), 0 when it was another kind of step, or the
-// error code (recorded) when the change could not be made.
-int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info);
+// 0, or the error code (recorded) when the change could not be made; *handled (may be null) tells
+// whether the step was the layer's.
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled = nullptr);

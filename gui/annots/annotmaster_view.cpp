@@ -170,9 +170,11 @@ void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
 
 }  // namespace
 
-int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled) {
+  if (handled) *handled = false;
   if (!view || !info) return 0;
   if (info->uiType == ZPUNDO_ANNOT_DELETE) {
+    if (handled) *handled = true;
     CAnnotMaster* layer = view->GetAnnotMaster();
     // The record's object is used only when the layer still keeps it.
     if (!layer || !layer->IsRemoved(info->uiObject)) {
@@ -180,12 +182,14 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
       return DVK_ERR_NO_SUCH_OBJECT;
     }
     auto* object = static_cast<CAnnotMovableRect*>(info->uiObject);
-    auto* note = object->m_nObjType == ANNOT_OBJ_NOTE ? static_cast<CAnnotNote*>(object) : nullptr;
-    if (!note) return 0;
-    const int rc = note->Restore();
-    return rc ? rc : 1;
+    if (object->m_nObjType != ANNOT_OBJ_NOTE) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "The deleted object is not an annotation");
+      return DVK_ERR_INVALID_ARG;
+    }
+    return static_cast<CAnnotNote*>(object)->Restore();
   }
   if (info->uiType != ZPUNDO_ANNOT_ADD || !info->uiObject2) return 0;
+  if (handled) *handled = true;
   ZPDoc* pdf = view->GetPdfDoc();
   auto* dict = static_cast<ZPDict*>(info->uiObject2);
   // The page that holds it now (pages may have moved since).
@@ -200,7 +204,7 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
   CAnnotMaster* layer = view->GetAnnotMaster();
   CAnnotMovableRect* object = layer ? layer->FindByDict(dict) : nullptr;
   if (object) object->Invalidate();
-  int rc = zpAnnotDelete(page, annot);
+  const int rc = zpAnnotDelete(page, annot);
   if (!rc) {
     // The layer's object names the record: it goes first.
     if (object) layer->Remove(object);
@@ -208,7 +212,7 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info) {
     zpPageSetEdited(page);
   }
   zpPageRelease(page);
-  return rc ? rc : 1;
+  return rc;
 }
 
 int COrvaloUnekView::TextSelectionHasHighlights(int* closedNote) {

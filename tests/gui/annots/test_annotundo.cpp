@@ -93,13 +93,15 @@ class AnnotUndoTest : public ::testing::Test {
     }
     return out;
   }
-  // The newest step undone as the view undoes it: the engine's part, then the layer's.
+  // The newest step undone as the view undoes it, the engine's part and then the layer's: 1 when
+  // the layer's part was done, 0 when the step was not the layer's, else -1 or the error code.
   int undo() {
     ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(pdf));
     if (!info) return -1;
-    const int rc = UndoAnnotationLayerStep(view.get(), info);
+    bool handled = false;
+    const int rc = UndoAnnotationLayerStep(view.get(), info, &handled);
     zpUndoInfoFree(info);
-    return rc;
+    return rc ? rc : handled ? 1 : 0;
   }
 };
 
@@ -137,11 +139,19 @@ TEST_F(AnnotUndoTest, UndoFindsTheHighlightAfterItsPageObjectsWereBuiltAgain) {
   ZPUndoInfo info{};
   info.uiType = ZPUNDO_ANNOT_ADD;
   info.uiObject2 = dict;
-  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info), DVK_ERR_NO_SUCH_OBJECT);
+  bool handled = false;
+  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info, &handled), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_TRUE(handled);
   EXPECT_EQ(annotCount(), 1);
   // Another kind of step is not the layer's.
   info.uiType = ZPUNDO_MOVE;
-  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info), 0);
+  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info, &handled), 0);
+  EXPECT_FALSE(handled);
+  // A deletion step whose object the layer no longer keeps is refused without touching it.
+  info.uiType = ZPUNDO_ANNOT_DELETE;
+  info.uiObject = &info;
+  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info, &handled), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_TRUE(handled);
 }
 
 TEST_F(AnnotUndoTest, ADeletedHighlightIsItsOwnStepAndUndoBringsBackTheSameObjectWithItsNote) {
