@@ -30,7 +30,7 @@ bool finiteQuad(const ZPQuad& q) {
 }  // namespace
 
 ZPAnnot* zpPageAddHighlight(ZPPage* page, const ZPQuad* quads, int32_t count, const ZPGState* gstate,
-                            const ZPColour* fill, float opacity) {
+                            const ZPColour* fill, float opacity, const ZPRect* popupRect) {
   ZPDoc* doc = page ? zpPageGetDoc(page) : nullptr;
   if (!doc) {
     zpAnnotError(DVK_ERR_INVALID_ARG, "No page for the highlight");
@@ -63,8 +63,20 @@ ZPAnnot* zpPageAddHighlight(ZPPage* page, const ZPQuad* quads, int32_t count, co
   DVKQuadSpace space{};
   zpPageGetQuadSpace(page, &space);
   dvkQuadSpaceMapRect(&space, &shown);
-  ZPAnnot* annot = zpAnnotCreate(doc, zpPageGetIndex(page), &shown, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                                 rgb, width, opacity, ZPANNOT_HIGHLIGHT);
+  ZPRect popupShown{};
+  if (popupRect) {
+    ZPRect own = *popupRect;
+    dvkRectNormalise(&own);
+    if (!std::isfinite(own.left) || !std::isfinite(own.right) || !std::isfinite(own.top) || !std::isfinite(own.bottom) ||
+        own.right <= own.left || own.top <= own.bottom) {
+      zpAnnotError(DVK_ERR_INVALID_ARG, "Highlight note rectangle is empty or not a number");
+      return nullptr;
+    }
+    popupShown = own;
+    dvkQuadSpaceMapRect(&space, &popupShown);
+  }
+  ZPAnnot* annot = zpAnnotCreate(doc, zpPageGetIndex(page), &shown, nullptr, nullptr, nullptr, nullptr,
+                                 popupRect ? &popupShown : nullptr, 0, rgb, width, opacity, ZPANNOT_HIGHLIGHT);
   if (!annot) return nullptr;
   // One group per line: upper-left, upper-right, lower-left, lower-right.
   ZPArray* points = zpAnnotNewArray(doc, 0);
@@ -81,6 +93,10 @@ ZPAnnot* zpPageAddHighlight(ZPPage* page, const ZPQuad* quads, int32_t count, co
   if (!rc) rc = zpPageAppendAnnot(page, annot);
   if (rc) {
     // The dictionary stays in Annots only with its record: take it out again.
+    if (annot->popupDict) {
+      const int32_t popup = zpPageGetAnnotIndex(page, annot->popupDict);
+      if (popup >= 0) zpPageDeleteAnnot(page, popup, 0);
+    }
     const int32_t index = zpPageGetAnnotIndex(page, annot->dict);
     if (index >= 0) zpPageDeleteAnnot(page, index, 0);
     zpAnnotFree(annot);
@@ -88,6 +104,17 @@ ZPAnnot* zpPageAddHighlight(ZPPage* page, const ZPQuad* quads, int32_t count, co
   }
   zpPageSetEdited(page);
   return annot;
+}
+
+ZPRect zpHighlightPopupRect(const ZPRect& bounds) {
+  ZPRect b = bounds;
+  dvkRectNormalise(&b);
+  ZPRect popup;
+  popup.top = b.top - 10;
+  popup.left = b.left + 10;
+  popup.bottom = popup.top - 200;
+  popup.right = popup.left + 200;
+  return popup;
 }
 
 int32_t zpAnnotGetQuadPoints(ZPDict* dict, ZPQuad* out, int32_t max) {

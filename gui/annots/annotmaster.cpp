@@ -70,6 +70,14 @@ void CAnnotMaster::Clear() {
     m_pObjects = o->m_pNext;
     delete o;
   }
+  m_pActiveField = nullptr;
+  // Newest first: a removed object's page goes after it.
+  while (!m_removed.empty()) {
+    auto [object, page] = m_removed.back();
+    m_removed.pop_back();
+    delete object;
+    zpPageRelease(page);
+  }
   m_pSelected = nullptr;
   m_pPrevSelected = nullptr;
   for (auto& [index, page] : m_pages) zpPageRelease(page);
@@ -134,6 +142,54 @@ void CAnnotMaster::Remove(CAnnotMovableRect* object) {
       m_pPrevSelected = nullptr;
       return;
     }
+}
+
+bool CAnnotMaster::KeepRemoved(CAnnotMovableRect* object) {
+  if (!object) return false;
+  auto it = m_pages.find(object->m_nPage);
+  if (it == m_pages.end()) return false;
+  for (CAnnotMovableRect** link = &m_pObjects; *link; link = &(*link)->m_pNext)
+    if (*link == object) {
+      *link = object->m_pNext;
+      object->m_pNext = nullptr;
+      if (m_pSelected == object) m_pSelected = nullptr;
+      if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
+      zpPageAddRef(it->second);
+      m_removed.emplace_back(object, it->second);
+      return true;
+    }
+  return false;
+}
+
+bool CAnnotMaster::IsRemoved(const void* object) const {
+  return object && std::any_of(m_removed.begin(), m_removed.end(), [&](const auto& r) { return r.first == object; });
+}
+
+ZPPage* CAnnotMaster::RemovedPage(const CAnnotMovableRect* object) const {
+  for (const auto& [o, page] : m_removed)
+    if (o == object) return page;
+  return nullptr;
+}
+
+bool CAnnotMaster::TakeBackRemoved(CAnnotMovableRect* object) {
+  auto it = std::find_if(m_removed.begin(), m_removed.end(), [&](const auto& r) { return r.first == object; });
+  if (it == m_removed.end()) return false;
+  ZPPage* page = it->second;
+  m_removed.erase(it);
+  // The page may have moved since: the object goes where its page stands now.
+  const int32_t index = zpPageGetIndex(page);
+  if (index >= 0 && IsPageBuilt(index)) {
+    object->m_nPage = index;
+    AddObject(object);
+  } else {
+    delete object;
+  }
+  zpPageRelease(page);
+  return true;
+}
+
+void CAnnotMaster::SetNoteColour(const float rgb[3]) {
+  for (int i = 0; i < 3; i++) m_noteColour[i] = std::clamp(rgb[i], 0.0f, 1.0f);
 }
 
 int32_t CAnnotMaster::GetObjectCount() const {

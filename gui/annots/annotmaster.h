@@ -4,12 +4,16 @@
 // The view makes the layer in its constructor and builds a page's objects when the page comes into
 // view (COrvaloUnekView::BuildPageAnnotations); the layer holds a reference to each page it has
 // objects of, so that the parsed annotations its objects name live as long as they do, and lets it
-// go with the page's objects. In this version the layer selects, frames and hit-tests objects; what
-// creates, moves or edits annotations and fields (the comment and form tools, dragging, nudging,
-// deleting, the note windows, the clipboard of fields) answers "not available in this version".
+// go with the page's objects. The layer selects, frames and hit-tests objects, and its notes open
+// their note windows and properties; what creates, moves or edits annotations and fields on the
+// page (the comment and form tools, dragging, nudging, the clipboard of fields) answers "not
+// available in this version". Objects deleted with undo stay with the layer until it is cleared.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/view/orvalounekview_private.h"
 
@@ -19,8 +23,10 @@ class CAnnotMovableRect;
 class CAnnotNote;
 struct ZPPoint;
 class COrvaloUnekView;
+class CNoteWnd;
 struct ZPDict;
 struct ZPPage;
+struct ZPUndoInfo;
 
 class CAnnotMaster {
  public:
@@ -37,7 +43,7 @@ class CAnnotMaster {
   void RemovePages(const int32_t* pages, int32_t count);
   // Frees the objects of one loaded page; the selection and the previous selection are cleared.
   void RemovePage(ZPPage* page);
-  // Frees every object; resets the selection.
+  // Frees every object, the removed ones too; resets the selection.
   void Clear();
   // The view's rebuild of the layer from the document: the pages built are built again.
   int Reload();
@@ -66,6 +72,17 @@ class CAnnotMaster {
   int32_t GetObjectCount() const;
   // The live object of an annotation dictionary; null when none.
   CAnnotMovableRect* FindByDict(ZPDict* dict) const;
+
+  // ---- Objects deleted with undo
+  // Takes a live object out of the list and keeps it, with a reference to its page, for its undo
+  // step; the removed objects go with Clear. False when the object is not live.
+  bool KeepRemoved(CAnnotMovableRect* object);
+  bool IsRemoved(const void* object) const;
+  // A removed object comes back: into the live list when its page is built, else it is destroyed
+  // (the page's objects, built later, show its annotation). False when it is not a removed one.
+  bool TakeBackRemoved(CAnnotMovableRect* object);
+  // The page record a removed object's reference keeps; null when it is not a removed one.
+  ZPPage* RemovedPage(const CAnnotMovableRect* object) const;
 
   // ---- Mouse
   // A press in the modes the layer serves: an object that accepts the mode takes it (the hand
@@ -109,6 +126,21 @@ class CAnnotMaster {
   const float* GetHighlightColour() const { return m_highlightColour; }
   float GetHighlightOpacity() const { return m_fHighlightOpacity; }
   void SetHighlightStyle(const float rgb[3], float opacity);
+  // The colour (RGB 0..1) of new notes, and the icon of the next sticky note.
+  const float* GetNoteColour() const { return m_noteColour; }
+  void SetNoteColour(const float rgb[3]);
+  const std::string& GetLastIconName() const { return m_strLastIcon; }
+  void SetLastIconName(const char* name) { m_strLastIcon = name ? name : ""; }
+
+  // The colour dialog's custom colours (0xRRGGBB; 0xFFFFFFFF for none), kept while the view lives.
+  uint32_t GetCustomColour(int i) const { return i >= 0 && i < 16 ? m_customColours[i] : 0xFFFFFFFFu; }
+  void SetCustomColour(int i, uint32_t rgb) {
+    if (i >= 0 && i < 16) m_customColours[i] = rgb;
+  }
+
+  // The note window whose text has the keyboard (Cut, Copy and Paste go to it); null when none.
+  CNoteWnd* GetActiveField() const { return m_pActiveField; }
+  void SetActiveField(CNoteWnd* window) { m_pActiveField = window; }
 
   COrvaloUnekView* GetView() const { return m_pView; }
 
@@ -126,4 +158,20 @@ class CAnnotMaster {
   bool m_bInteractive = true;
   float m_highlightColour[3] = {1, 1, 0};
   float m_fHighlightOpacity = 1.0f;
+  float m_noteColour[3] = {1, 1, 0};
+  std::string m_strLastIcon = "Note";
+  CNoteWnd* m_pActiveField = nullptr;
+  uint32_t m_customColours[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                  0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                  0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  std::vector<std::pair<CAnnotMovableRect*, ZPPage*>> m_removed;  // each with one page reference
 };
+
+// The part of an undone step that is the layer's: an annotation added from the view (undo record
+// type 55, its dictionary as the record's second object) is taken off its page again, with its
+// pop-up and the layer's object. The record's dictionary is what undo goes by: the layer's object
+// may have gone with its page since. An annotation deleted with undo (type 56, the removed note as
+// the record's object, looked up among the layer's removed objects before it is used) comes back.
+// 0, or the error code (recorded) when the change could not be made; *handled (may be null) tells
+// whether the step was the layer's.
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled = nullptr);

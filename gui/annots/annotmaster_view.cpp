@@ -16,6 +16,9 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zpselectundo_objects.h"
 #include "edit/zptlselect.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
@@ -150,7 +153,67 @@ ichar* copyText(const std::u16string& text) {
   return out;
 }
 
+constexpr const char* kLabelAddHighlight = "add highlight";
+
+// The undo step of a new annotation. It names the annotation's dictionary, which lives as long as
+// the document: undo goes by that and never by the layer's object, which its page may take along.
+void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
+  int rc = 0;
+  if (note) {
+    rc = view.RecordNoteCreateUndo(&view, note, annot->dict, kLabelAddHighlight);
+  } else if (ZPSelect* select = view.GetPdfDoc() ? zpDocGetSelect(view.GetPdfDoc()) : nullptr) {
+    rc = zpSelectUndoSaveAnnotAdd(select, view.GetCurPageNum(), nullptr, annot->dict, kLabelAddHighlight, &annot->rect);
+  }
+  // The highlight is there; only its undo is missing, which the user is told.
+  if (rc) ShowLastError();
+}
+
 }  // namespace
+
+int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled) {
+  if (handled) *handled = false;
+  if (!view || !info) return 0;
+  if (info->uiType == ZPUNDO_ANNOT_DELETE) {
+    if (handled) *handled = true;
+    CAnnotMaster* layer = view->GetAnnotMaster();
+    // The record's object is used only when the layer still keeps it.
+    if (!layer || !layer->IsRemoved(info->uiObject)) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The deleted annotation is no longer kept");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    auto* object = static_cast<CAnnotMovableRect*>(info->uiObject);
+    if (object->m_nObjType != ANNOT_OBJ_NOTE) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "The deleted object is not an annotation");
+      return DVK_ERR_INVALID_ARG;
+    }
+    return static_cast<CAnnotNote*>(object)->Restore();
+  }
+  if (info->uiType != ZPUNDO_ANNOT_ADD || !info->uiObject2) return 0;
+  if (handled) *handled = true;
+  ZPDoc* pdf = view->GetPdfDoc();
+  auto* dict = static_cast<ZPDict*>(info->uiObject2);
+  // The page that holds it now (pages may have moved since).
+  const int32_t index = pdf ? zpDocFindAnnotPage(pdf, dict) : -1;
+  ZPPage* page = index >= 0 ? zpDocGetPage(pdf, index) : nullptr;
+  ZPAnnot* annot = page ? zpPageFindAnnot(page, dict) : nullptr;
+  if (!annot) {
+    if (page) zpPageRelease(page);
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation to take back is not on any page");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  CAnnotMaster* layer = view->GetAnnotMaster();
+  CAnnotMovableRect* object = layer ? layer->FindByDict(dict) : nullptr;
+  if (object) object->Invalidate();
+  const int rc = zpAnnotDelete(page, annot);
+  if (!rc) {
+    // The layer's object names the record: it goes first.
+    if (object) layer->Remove(object);
+    zpAnnotFree(annot);
+    zpPageSetEdited(page);
+  }
+  zpPageRelease(page);
+  return rc;
+}
 
 int COrvaloUnekView::TextSelectionHasHighlights(int* closedNote) {
   CTextEditor* editor = editing(*this);
@@ -212,12 +275,7 @@ void COrvaloUnekView::AddHighlight() {
   ZPRect bounds;
   dvkQuadBounds(&bounds, &outline);
   dvkRectNormalise(&bounds);
-  // A 200 x 200 note beside the highlight's top-left corner.
-  ZPRect popup;
-  popup.top = bounds.top - 10;
-  popup.left = bounds.left + 10;
-  popup.bottom = popup.top - 200;
-  popup.right = popup.left + 200;
+  const ZPRect popup = zpHighlightPopupRect(bounds);
 
   ZPPage* core = zpDocGetPage(pdf, page);
   if (!core) {
@@ -230,7 +288,7 @@ void COrvaloUnekView::AddHighlight() {
   ViewHost* host = ViewHost::Get();
   ZPGState* attributes = host ? host->GetViewDrawingAttributes() : nullptr;
   ZPAnnot* annot = zpPageAddHighlight(core, lines.data(), int32_t(lines.size()), attributes, &fill,
-                                      layer->GetHighlightOpacity());
+                                      layer->GetHighlightOpacity(), &popup);
   int rc = annot ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
   // The author and the marked text, as the note shows them.
   if (!rc) {
@@ -247,7 +305,10 @@ void COrvaloUnekView::AddHighlight() {
   // The layer's object of the new highlight; a page the layer holds no objects of gets its objects,
   // this one with them, when it is built (an object must not outlive the page its annotation is
   // on).
-  if (!layer->IsPageBuilt(page)) return;
+  if (!layer->IsPageBuilt(page)) {
+    recordAdd(*this, nullptr, annot);
+    return;
+  }
   AnnotNoteInit init{};
   init.rect = &bounds;
   init.quad = &outline;
@@ -261,50 +322,35 @@ void COrvaloUnekView::AddHighlight() {
   init.page = page;
   auto* note = new CAnnotNote(init);
   note->Invalidate();
-  // (No "add highlight" undo record: the view's undo does not act on the layer's records yet, and
-  // a record would name a note that rebuilding the page's objects frees.)
+  recordAdd(*this, note, annot);
 }
 
 void COrvaloUnekView::RemoveSelectionHighlights() {
   CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
-  CAnnotMaster* layer = GetAnnotMaster();
-  int rc = 0, deleted = 0;
-  for (int32_t i = 0; i < count && layer; i++) {
-    notes[i]->Invalidate();
-    if (const int one = notes[i]->DeleteAnnot()) {
-      rc = one;
-      continue;
-    }
-    layer->Remove(notes[i]);
-    deleted++;
-  }
+  int rc = 0;
+  // Each goes with its own undo step ("delete highlight").
+  for (int32_t i = 0; i < count; i++)
+    if (const int one = notes[i]->Delete(false)) rc = one;
   free(notes);
-  if (deleted > 0)
-    if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
   if (rc) ShowLastError();
 }
 
 void COrvaloUnekView::ShowSelectionHighlightNotes() {
+  CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  for (int32_t i = 0; i < count; i++) notes[i]->ShowNoteWindow();
   free(notes);
-  // The notes' windows belong to the layer's note windows, which this version does not have.
-  if (count > 0) {
-    dvkErrorNotInVersion("CAnnotNote note windows");
-    ShowLastError();
-  }
 }
 
 void COrvaloUnekView::EditSelectionHighlights() {
+  CViewPresetBracket preset(this);
   int32_t count = 0;
   CAnnotNote** notes = GetTextSelectionHasHighlights(&count);
+  for (int32_t i = 0; i < count; i++) notes[i]->ShowProperties();
   free(notes);
-  if (count > 0) {
-    dvkErrorNotInVersion("CAnnotNote properties dialog");
-    ShowLastError();
-  }
 }
 
 CAnnotNote* COrvaloUnekView::FindAnnotNote(ZPDict* annot) const {
@@ -316,13 +362,13 @@ CAnnotNote* COrvaloUnekView::FindAnnotNote(ZPDict* annot) const {
 }
 
 int COrvaloUnekView::OpenAnnotNote(ZPDict* annot) {
+  CViewPresetBracket preset(this);
   CAnnotMaster* layer = GetAnnotMaster();
   CAnnotNote* note = annot ? FindAnnotNote(annot) : nullptr;
   if (!annot && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
   if (!note) return 0;
-  dvkErrorNotInVersion("CAnnotNote properties dialog");
-  ShowLastError();
-  return 0;
+  note->ShowProperties();
+  return 1;
 }
 
 int COrvaloUnekView::SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool useSelected) {
@@ -330,9 +376,10 @@ int COrvaloUnekView::SetAnnotNoteText(const char16_t* text, ZPDict* annot, bool 
   CAnnotNote* note = nullptr;
   if (useSelected && layer) note = dynamic_cast<CAnnotNote*>(layer->GetSelectedAnnot());
   if (!note) note = FindAnnotNote(annot);
-  if (!note || !text) return 0;
-  // The note takes the text into its open note window; there are no note windows yet.
-  return dvkErrorNotInVersion("CAnnotNote note windows");
+  if (!note) return 0;
+  // The note takes the text only for its own dictionary and when it has a note window.
+  if (!note->GetNoteWnd()) return 0;
+  return note->SetContents(text, annot);
 }
 
 // ---- The layer's widgets and selection for the frame's tools

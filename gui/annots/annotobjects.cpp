@@ -1,7 +1,9 @@
-// The objects of the annotation layer: hit tests, invalidation and the selection mark.
+// The objects of the annotation layer: hit tests, invalidation and the selection mark, and a
+// note's texts, pop-up window, properties and deletion.
 #include "gui/annots/annotobjects.h"
 
 #include <wx/dc.h>
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -13,14 +15,22 @@
 #include "annots/zphighlight.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/commentpropsdlg.h"
+#include "gui/annots/notepopup.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/strings.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 
 namespace {
+
+// The note's context menu (string resources).
+constexpr unsigned kStringOpenNote = 3784, kStringProperties = 3783, kStringDelete = 366;
 
 // Colours of the selection marks (0xRRGGBB): the layer's frame, and the one-pixel frame of the
 // kinds without it.
@@ -131,10 +141,29 @@ CAnnotNote::CAnnotNote(const AnnotNoteInit& init)
   m_strContents = withCrLf(init.contents);
   m_rcPopup = init.popupRect;
   m_bPopupOpen = init.open;
+  const bool emptyPopup = init.popupRect.left == init.popupRect.right || init.popupRect.top == init.popupRect.bottom;
+  // A note being made always has a pop-up; a parsed one when its annotation or the record has one.
+  m_bHasPopup = !m_pAnnot || zpAnnotHasPopup(m_pAnnot) || !emptyPopup;
   if (m_pAnnot) {
     std::memcpy(m_colour, m_pAnnot->colour, sizeof m_colour);
     m_pDict = zpAnnotGetDict(m_pAnnot);
+    m_strModDate = m_pAnnot->date;
   }
+}
+
+CAnnotNote::~CAnnotNote() {
+  DestroyNoteWindow();
+  if (m_bOwnsAnnot && m_pAnnot) zpAnnotFree(m_pAnnot);
+}
+
+CNoteWnd* CAnnotNote::GetNoteWnd() const { return m_pPopup.get(); }
+
+void CAnnotNote::DestroyNoteWindow() {
+  CNoteWnd* window = m_pPopup.get();
+  m_pPopup = nullptr;
+  if (!window) return;
+  if (m_pMaster && m_pMaster->GetActiveField() == window) m_pMaster->SetActiveField(nullptr);
+  window->DetachAndDestroy();
 }
 
 bool CAnnotNote::Draw(wxDC* dc) {
@@ -146,21 +175,198 @@ bool CAnnotNote::Draw(wxDC* dc) {
     if (UsesSelectionFrame()) drawFrame(m_pView, dc, r, kFrameColour, 2);
     else drawFrame(m_pView, dc, r, kPlainColour, 1);
   }
+  // The open window follows its place on the page (scrolling, zooming); a drag places it itself.
+  if (m_pPopup && m_pPopup->IsShown() && !m_pPopup->IsDragging()) {
+    const wxRect want = PopupClientRect();
+    if (!want.IsEmpty() && want.GetPosition() != m_pPopup->GetPosition()) m_pPopup->Move(want.GetPosition());
+  }
   return true;
 }
 
 bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
-  // The note's menu (Open Note, Properties..., Delete) comes with the note windows.
-  (void)mode;
-  (void)point;
-  return false;
+  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!canvas) return true;
+  enum { kOpen = 1, kProperties, kDelete };
+  wxMenu menu;
+  if (m_bHasPopup) menu.Append(kOpen, LoadString(kStringOpenNote));
+  // Markups of text without a dialog of their own have no Properties.
+  const bool properties = m_nKind >= ZPANNOT_TEXT && m_nKind <= ZPANNOT_STAMP;
+  if (properties) menu.Append(kProperties, LoadString(kStringProperties));
+  if (menu.GetMenuItemCount() > 0) menu.AppendSeparator();
+  menu.Append(kDelete, LoadString(kStringDelete));
+  const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
+  const int chosen = canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y));
+  if (chosen == kOpen) ShowNoteWindow();
+  else if (chosen == kProperties) ShowProperties();
+  else if (chosen == kDelete && Delete(false)) ShowLastError();
+  return true;
 }
 
 bool CAnnotNote::OnLButtonDblClk(int mode, const ViewPoint& point) {
-  // Opening the note's window comes with the note windows.
-  (void)mode;
-  (void)point;
-  return false;
+  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
+  if (m_pMaster) m_pMaster->Deselect();
+  if (m_bHasPopup) ShowNoteWindow();
+  return true;
+}
+
+int CAnnotNote::UpdateAnnot() {
+  ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (!m_pAnnot || !pdf || m_bOwnsAnnot) return 0;
+  if (m_pPopup) m_strContents = withCrLf(m_pPopup->GetText().c_str());
+  const std::u16string contents = NoteWndNormaliseLineEnds(m_strContents);
+  auto copy = [](const std::u16string& text) -> ichar* {
+    if (text.empty()) return nullptr;
+    auto* out = static_cast<ichar*>(malloc((text.size() + 1) * sizeof(ichar)));
+    if (!out) return nullptr;
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+    return out;
+  };
+  const ZPRect rect = m_pAnnot->rect;
+  int rc = zpAnnotUpdate(pdf, m_pAnnot, &rect, m_bHasPopup && m_pAnnot->popupDict ? &m_rcPopup : nullptr,
+                         m_bPopupOpen, copy(m_strAuthor), copy(contents), copy(m_strSubject), m_strModDate.c_str());
+  if (rc) return rc;
+  if (m_pMaster && m_pMaster->GetPages().count(m_nPage)) zpPageSetEdited(LayerPage());
+  if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  return 0;
+}
+
+void CAnnotNote::SetTexts(const char16_t* subject, const char16_t* author, const char16_t* date,
+                          const char16_t* contents) {
+  m_strSubject = copyText(subject);
+  m_strAuthor = copyText(author);
+  m_strDate = copyText(date);
+  m_strContents = withCrLf(contents);
+  if (m_pPopup) m_pPopup->SetText(contents);
+}
+
+void CAnnotNote::SetDateText(const std::u16string& date) {
+  m_strDate = date;
+  if (COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(true);
+}
+
+void CAnnotNote::SetModDate(const char* date) {
+  m_strModDate = date ? std::string(date).substr(0, ZPANNOT_DATE_SIZE - 1) : std::string();
+}
+
+wxRect CAnnotNote::PopupClientRect() {
+  if (!m_pView) return wxRect();
+  COrvaloUnekViewLayout& layout = m_pView->GetLayout();
+  ZPRect shown = m_rcPopup;
+  DVKQuadSpace space;
+  if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(m_nPage, &space) == 0)
+    dvkQuadSpaceMapRect(&space, &shown);
+  dvkRectNormalise(&shown);
+  const ViewRect v = OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
+  const ViewRect c = layout.ViewRectToClient(v);
+  const int width = std::max(1, int(std::lround(std::fabs(shown.right - shown.left))));
+  const int height = std::max(1, int(std::lround(std::fabs(shown.top - shown.bottom))));
+  return wxRect(c.left, c.top, width, height);
+}
+
+void CAnnotNote::SetPopupFromClientRect(const wxRect& rect) {
+  if (!m_pView) return;
+  COrvaloUnekViewLayout& layout = m_pView->GetLayout();
+  const ViewRect v =
+      layout.ClientRectToView(ViewRect{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1});
+  ZPRect page{};
+  if (layout.ScreenToPageRectOn(m_nPage, v, &page) != 1 && page.left == page.right) return;
+  DVKQuadSpace space;
+  if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(m_nPage, &space) == 0)
+    dvkQuadSpaceRotateRect(&space, &page);
+  dvkRectNormalise(&page);
+  m_rcPopup = page;
+}
+
+bool CAnnotNote::ShowNoteWindow() {
+  if (!m_bHasPopup || !m_pView) return false;
+  wxWindow* canvas = m_pView->GetCanvas();
+  if (!canvas) return false;
+  if (!m_pPopup) {
+    auto* window = new CNoteWnd(this);
+    if (!window->Create(canvas, PopupClientRect())) {
+      delete window;
+      return false;
+    }
+    m_pPopup = window;
+  } else {
+    m_pPopup->SetSize(PopupClientRect());
+  }
+  m_pPopup->Show();
+  m_pPopup->Raise();
+  m_pPopup->Refresh();
+  return true;
+}
+
+void CAnnotNote::HideNoteWindow() {
+  if (m_pPopup) m_pPopup->Hide();
+}
+
+int CAnnotNote::SetContents(const char16_t* text, ZPDict* dict) {
+  if (!dict || dict != m_pDict || !m_bHasPopup) return 0;
+  m_strContents = withCrLf(text);
+  if (m_pPopup) {
+    m_pPopup->SetText(text);
+    m_pPopup->Refresh();
+    m_pPopup->Update();
+  }
+  const int rc = UpdateAnnot();
+  return rc ? rc : 1;
+}
+
+int CAnnotNote::ShowProperties() {
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!m_pView) return IDCANCEL;
+  (void)canvas;
+  float colour[3];
+  GetColour(colour);
+  NoteDialog dialog(NOTEDLG_TEMPLATE_COMMENT, m_pView, this, m_pPopup, colour);
+  return dialog.DoModal();
+}
+
+void CAnnotNote::GetColour(float rgb[3]) const {
+  const float* from = m_pAnnot ? m_pAnnot->colour : m_colour;
+  for (int i = 0; i < 3; i++) rgb[i] = from[i];
+}
+
+int CAnnotNote::SetNoteColour(int red, int green, int blue) {
+  const float rgb[3] = {std::clamp(red, 0, 255) / 255.0f, std::clamp(green, 0, 255) / 255.0f,
+                        std::clamp(blue, 0, 255) / 255.0f};
+  if (m_pAnnot && m_pAnnot->dict) {
+    if (int rc = zpAnnotSetColour(m_pAnnot->dict, rgb[0], rgb[1], rgb[2], 1)) return rc;
+    std::memcpy(m_pAnnot->colour, rgb, sizeof rgb);
+    m_pAnnot->hasColour = 1;
+    // The appearance is drawn again in the new colour.
+    m_pAnnot->normal.changed = 1;
+  }
+  std::memcpy(m_colour, rgb, sizeof m_colour);
+  if (m_pMaster) m_pMaster->SetNoteColour(rgb);
+  if (m_pPopup) m_pPopup->Refresh();
+  Invalidate();
+  return 0;
+}
+
+int CAnnotNote::SetIconName(const char* name) {
+  if (m_pMaster) m_pMaster->Deselect();
+  ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (m_nKind != ZPANNOT_TEXT || !m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
+  if (int rc = zpAnnotSetIconName(pdf, m_pAnnot->dict, name)) return rc;
+  snprintf(m_pAnnot->icon, sizeof m_pAnnot->icon, "%s", name);
+  m_pAnnot->iconDirty = 1;
+  Invalidate();
+  return 0;
+}
+
+std::string CAnnotNote::GetIconName() const {
+  // Only a sticky note has an icon to choose (its Name, "Note" when it has none).
+  char name[ZPANNOT_ICON_NAME_SIZE] = {0};
+  if (m_pDict && m_nKind == ZPANNOT_TEXT) zpAnnotGetIconName(m_pDict, name, sizeof name);
+  return name;
+}
+
+void CAnnotNote::updateLastAnnot(const char* name) {
+  if (m_pMaster) m_pMaster->SetLastIconName(name);
 }
 
 bool CAnnotNote::CoversPoint(const ZPPoint& point) const {
@@ -174,20 +380,89 @@ bool CAnnotNote::CoversPoint(const ZPPoint& point) const {
   return point.x >= left && point.x <= right && point.y >= bottom && point.y <= top;
 }
 
-int CAnnotNote::DeleteAnnot() {
-  if (!m_pAnnot || !m_pMaster) return 0;
+ZPPage* CAnnotNote::LayerPage() const {
   const auto& pages = m_pMaster->GetPages();
   const auto it = pages.find(m_nPage);
-  ZPPage* page = it == pages.end() ? nullptr : it->second;
-  if (!page) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
-    return DVK_ERR_NO_SUCH_OBJECT;
-  }
+  if (it != pages.end()) return it->second;
+  DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation's page is not loaded");
+  return nullptr;
+}
+
+int CAnnotNote::DeleteAnnot() {
+  if (!m_pAnnot || !m_pMaster) return 0;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
   if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
   zpAnnotFree(m_pAnnot);
   m_pAnnot = nullptr;
   m_pDict = nullptr;
   zpPageSetEdited(page);
+  return 0;
+}
+
+const char* AnnotDeleteUndoLabel(uint8_t kind) {
+  switch (kind) {
+    case ZPANNOT_TEXT: return "delete sticky note";
+    case ZPANNOT_FREETEXT: return "delete free text";
+    case ZPANNOT_SQUARE: return "delete square";
+    case ZPANNOT_INK: return "delete scribble";
+    case ZPANNOT_CIRCLE: return "delete circle";
+    case ZPANNOT_LINE: return "delete line";
+    case ZPANNOT_POLYGON: return "delete polygon";
+    case ZPANNOT_HIGHLIGHT: return "delete highlight";
+    case ZPANNOT_STAMP: return "delete stamp";
+    case ZPANNOT_STRIKEOUT: return "delete strikeout";
+    case ZPANNOT_UNDERLINE: return "delete underline";
+    case ZPANNOT_CARET: return "delete caret";
+    case ZPANNOT_SQUIGGLY: return "delete squiggly";
+    default: return "delete annotation";
+  }
+}
+
+int CAnnotNote::Delete(bool noUndo) {
+  if (noUndo || !m_pMaster || !m_pView) {
+    Invalidate();
+    if (int rc = DeleteAnnot()) return rc;
+    if (m_pMaster) m_pMaster->Remove(this);  // destroys this object
+    return 0;
+  }
+  if (!m_pAnnot) return 0;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
+  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
+  // A step that could not be recorded: the annotation goes back, and the failure is the answer.
+  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) {
+    zpPageInsertAnnot(page, m_pAnnot);
+    m_pDict = m_pAnnot->dict;
+    return rc;
+  }
+  zpPageSetEdited(page);
+  Invalidate();
+  if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  // The record is this object's until the step brings it back; the window goes.
+  m_bOwnsAnnot = true;
+  DestroyNoteWindow();
+  m_pMaster->KeepRemoved(this);
+  return 0;
+}
+
+int CAnnotNote::Restore() {
+  ZPPage* page = m_pMaster ? m_pMaster->RemovedPage(this) : nullptr;
+  if (!page || !m_pAnnot || !m_bOwnsAnnot) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The deleted annotation is no longer kept");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (int rc = zpPageInsertAnnot(page, m_pAnnot)) return rc;
+  m_bOwnsAnnot = false;
+  m_pDict = m_pAnnot->dict;
+  m_pAnnot->page = zpPageGetIndex(page);
+  zpPageSetEdited(page);
+  const bool live = m_pMaster->IsPageBuilt(zpPageGetIndex(page));
+  const bool open = m_bPopupOpen && m_bHasPopup;
+  m_pMaster->TakeBackRemoved(this);  // destroys this object when its page is not built
+  if (!live) return 0;
+  Invalidate();
+  if (open) ShowNoteWindow();
   return 0;
 }
 

@@ -4,21 +4,27 @@
 // (CAnnotMovableRect).
 //
 // The objects draw only what the page rasteriser does not: the page's pictures already show the
-// annotations and widgets themselves. In this version an object is selected, hit-tested, invalidated
-// and drawn as a selection mark; icons, pop-up note windows, dragging, properties dialogs, the
-// context menu and the in-place field windows come with the layer's own issue.
+// annotations and widgets themselves. An object is selected, hit-tested, invalidated and drawn as a
+// selection mark; a note has its pop-up note window (notepopup.h) and its properties dialog
+// (commentpropsdlg.h). Icons, dragging on the page, the shape and stamp dialogs and the in-place
+// field windows come with the layer's own issue.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include <wx/gdicmn.h>
+#include <wx/weakref.h>
 
 #include "gui/view/orvalounekview_private.h"
 #include "runtime/quad.h"
 
 class wxDC;
 class CAnnotMaster;
+class CNoteWnd;
 class COrvaloUnekView;
 struct ZPAnnot;
 struct ZPDict;
+struct ZPPage;
 struct ZPVisual;
 
 // Object types of CAnnotMovableRect::m_nObjType.
@@ -104,13 +110,23 @@ struct AnnotNoteInit {
   int32_t page;
 };
 
+// The undo label of deleting an annotation of the kind ("delete sticky note", "delete highlight",
+// ... "delete annotation" for the kinds without their own).
+const char* AnnotDeleteUndoLabel(uint8_t kind);
+
 class CAnnotNote : public CAnnotMovableRect {
  public:
   explicit CAnnotNote(const AnnotNoteInit& init);
+  // The note window goes with the object; a deleted annotation kept for undo is freed.
+  ~CAnnotNote() override;
   // Selected: framed (a one-pixel grey frame for the kinds without the layer's selection frame).
+  // An open note window follows the page to its place.
   bool Draw(wxDC* dc) override;
   bool OnContextMenu(int mode, const ViewPoint& point) override;
+  // On the note: the selection goes and the note window opens (when the note has a pop-up).
   bool OnLButtonDblClk(int mode, const ViewPoint& point) override;
+  // Writes the texts, the pop-up's place and the modification date back to the annotation.
+  int UpdateAnnot() override;
   // Modes 0 (hand), 22 and 31 to 36 (note and shape tools).
   bool AcceptsMouseMode(int mode) override;
 
@@ -121,12 +137,56 @@ class CAnnotNote : public CAnnotMovableRect {
   // Takes the annotation off its page (with its pop-up) and frees it; the layer then destroys this
   // object. 0 or the engine's error code (nothing changed then).
   int DeleteAnnot();
+  // Deletes the annotation from the page. Without noUndo the step is recorded ("delete highlight",
+  // ... by kind) and the layer keeps this object among its removed ones for Restore; with it the
+  // object is destroyed. 0 or the error code (the annotation then stays).
+  int Delete(bool noUndo);
+  // Undo of Delete: the annotation goes back on its page and this object into the layer's live
+  // list. 0 or the error code.
+  int Restore();
   uint8_t GetKind() const { return m_nKind; }
   // The four texts; contents keep line breaks as CR LF.
   const std::u16string& GetSubject() const { return m_strSubject; }
   const std::u16string& GetAuthor() const { return m_strAuthor; }
   const std::u16string& GetDate() const { return m_strDate; }
   const std::u16string& GetContents() const { return m_strContents; }
+  void SetTexts(const char16_t* subject, const char16_t* author, const char16_t* date, const char16_t* contents);
+  // The date shown; marks the document modified.
+  void SetDateText(const std::u16string& date);
+  // The PDF modification date written at the next UpdateAnnot (at most 99 bytes kept).
+  void SetModDate(const char* date);
+  const std::string& GetModDate() const { return m_strModDate; }
+
+  // ---- The note window
+  // Whether the note has a pop-up (its annotation has one, or it was made with a pop-up rectangle).
+  bool HasPopup() const { return m_bHasPopup; }
+  CNoteWnd* GetNoteWnd() const;
+  // Shows the note window (made on first use) at the pop-up's place; false without a pop-up or a
+  // window to show it in.
+  bool ShowNoteWindow();
+  void HideNoteWindow();
+  // The window's client rectangle on the view for the pop-up rectangle: its top-left corner on the
+  // page, its size the rectangle's in page units taken as pixels (it keeps its size at every zoom).
+  wxRect PopupClientRect();
+  // The window's new place (the view's client coordinates) as the pop-up rectangle.
+  void SetPopupFromClientRect(const wxRect& rect);
+  // Sets the contents when dict is this note's and it has a pop-up: the window shows them, the
+  // annotation is written back. 1 when taken, 0 otherwise (or the error code of the write).
+  int SetContents(const char16_t* text, ZPDict* dict);
+  // The modal properties dialog of the note; IDOK or IDCANCEL.
+  int ShowProperties();
+
+  // ---- Colour and icon
+  // The annotation's colour, RGB 0..1.
+  void GetColour(float rgb[3]) const;
+  // The annotation takes the colour (0..255 each), which also becomes the layer's note colour.
+  int SetNoteColour(int red, int green, int blue);
+  // The icon (Name) of a sticky note; other kinds keep theirs. 0 or the error code.
+  int SetIconName(const char* name);
+  // A sticky note's icon name; empty for the other kinds.
+  std::string GetIconName() const;
+  // The name becomes the icon of the layer's next sticky note.
+  void updateLastAnnot(const char* name);
 
   ZPAnnot* m_pAnnot;
   uint8_t m_bPopupOpen = 0;
@@ -136,6 +196,14 @@ class CAnnotNote : public CAnnotMovableRect {
 
  private:
   std::u16string m_strSubject, m_strAuthor, m_strDate, m_strContents;
+  std::string m_strModDate;
+  bool m_bHasPopup = false;
+  bool m_bOwnsAnnot = false;  // deleted with undo: the record is this object's until Restore
+  // A child of the view's canvas, destroyed with this object (or before it, with the canvas).
+  wxWeakRef<CNoteWnd> m_pPopup;
+  void DestroyNoteWindow();
+  // The layer's reference to this object's page; null (the error recorded) when it holds none.
+  ZPPage* LayerPage() const;
 };
 
 class CAnnotWidget : public CAnnotMovableRect {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "annot_testutil.h"
+#include "popup_testutil.h"
 #include "annots/zpannot.h"
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
@@ -53,11 +54,68 @@ TEST_F(Highlight, ThreeLinesGiveOneAnnotationWithThreeQuadrilateralsThatSurviveA
   EXPECT_NEAR(records()[0]->colour[0], 0, 0.01);
 }
 
+// The note: a Popup beside the highlight that names it as Parent, and that the highlight names as
+// its Popup, both in Annots; qpdf accepts the file and mutool follows both references.
+TEST_F(Highlight, ItsNoteIsAPopupThatReadersFollowBothWays) {
+  open("", {});
+  const ZPQuad lines[1] = {line(20, 250, 120, 262)};
+  ZPRect bounds{};
+  dvkQuadBounds(&bounds, &lines[0]);
+  const ZPRect popup = zpHighlightPopupRect(bounds);
+  EXPECT_FLOAT_EQ(popup.left, 30);
+  EXPECT_FLOAT_EQ(popup.top, 252);
+  EXPECT_FLOAT_EQ(popup.right, 230);
+  EXPECT_FLOAT_EQ(popup.bottom, 52);
+  ZPAnnot* annot = zpPageAddHighlight(page, lines, 1, nullptr, nullptr, 1, &popup);
+  ASSERT_NE(annot, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(annot->popupDict, nullptr);
+  EXPECT_EQ(zpPageGetAnnotCount(page), 2);
+
+  const std::string out = dir.file("note.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  close();
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
+  if (have("mutool")) {
+    // The highlight names the popup and the popup the highlight; the page's Annots holds both.
+    const HighlightPopupLinks links = mutoolHighlightPopup(out);
+    ASSERT_FALSE(links.highlight.empty());
+    ASSERT_FALSE(links.popup.empty());
+    EXPECT_TRUE(links.highlightNamesPopup) << links.highlight;
+    EXPECT_TRUE(links.popupNamesHighlight) << links.popup;
+    const std::string pageLine = run("mutool show " + q(out) + " grep").out;
+    const std::string hl = links.highlight.substr(0, links.highlight.find(' '));
+    const std::string pp = links.popup.substr(0, links.popup.find(' '));
+    const size_t at = pageLine.find("/Annots[");
+    ASSERT_NE(at, std::string::npos);
+    const std::string list = pageLine.substr(at, pageLine.find(']', at) - at);
+    EXPECT_NE(list.find(hl + " "), std::string::npos) << list;
+    EXPECT_NE(list.find(pp + " "), std::string::npos) << list;
+  }
+  doc = zpDocOpen(out.c_str());
+  ASSERT_NE(doc, nullptr);
+  page = zpDocGetPage(doc, 0);
+  ASSERT_EQ(zpPageGetAnnotCount(page), 2);
+  for (ZPAnnot* a : records()) {
+    if (a->kind != ZPANNOT_HIGHLIGHT) continue;
+    EXPECT_EQ(zpAnnotHasPopup(a), 1);
+    ZPRect read{};
+    ASSERT_EQ(zpAnnotGetRect(a->popupDict, &read), 0);
+    dvkRectNormalise(&read);
+    EXPECT_NEAR(read.left, 30, 0.01);
+    EXPECT_NEAR(read.bottom, 52, 0.01);
+  }
+}
+
 TEST_F(Highlight, NoQuadrilateralsOrCornersThatAreNotNumbersMakeNothing) {
   open("", {});
   EXPECT_EQ(zpPageAddHighlight(page, nullptr, 0, nullptr, nullptr, 1), nullptr);
   const ZPQuad bad[1] = {line(0, 0, NAN, 10)};
   EXPECT_EQ(zpPageAddHighlight(page, bad, 1, nullptr, nullptr, 1), nullptr);
+  const ZPQuad good[1] = {line(0, 0, 10, 10)};
+  const ZPRect empty{5, 5, 5, 5};
+  EXPECT_EQ(zpPageAddHighlight(page, good, 1, nullptr, nullptr, 1, &empty), nullptr);
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(zpPageGetAnnotCount(page), 0);
 }
