@@ -7,6 +7,7 @@
 
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
+#include "gui/annots/annotmaster.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -37,6 +38,7 @@ void undoInLinkTextMode(COrvaloUnekView& view) {
     return;
   }
   view.SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  if (UndoAnnotationLayerStep(&view, info) != 0) ShowLastError();
   ZPTLine* chain = info->textSelected ? info->textSelection.line : nullptr;
   const int32_t page = info->page;
   const int mode = info->tool;

@@ -4,6 +4,7 @@
 // The text editor, the object tool, the link hit windows, the crop tool and the thumbnail pane come
 // with their own subsystems: until then there is no selection to clear, no hit window to move and
 // no pane to keep in step, and the operations do only the document's and the view's part.
+#include "gui/annots/annotmaster.h"
 #include "gui/view/orvalounekview_public.h"
 
 #include <cstdlib>
@@ -397,6 +398,8 @@ void COrvaloUnekView::OnEditUndo() {
     return;
   }
   SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  // The annotation layer takes its part of the step (a note added or deleted).
+  if (UndoAnnotationLayerStep(this, info) != 0) ShowLastError();
   const int32_t page = info->page;
   zpUndoInfoFree(info);
   ForgetPagePictures();

@@ -1,3 +1,4 @@
+#include "gui/annots/annotmaster.h"
 #include "gui/view/unekselectobj.h"
 
 #include <algorithm>
@@ -892,6 +893,7 @@ void UnekSelectObj::Undo() {
   }
   zpSelectUndoSuspend(select, 1);
   view->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  if (UndoAnnotationLayerStep(view, info) != 0) ShowLastError();
   const int mode = view->GetMouseMode();
   if (info->tool > 0 && info->tool != mode) view->SelectMouseMode(info->tool, true);
   // A link step undone comes back to the Link text tool with the step's chain chosen.

@@ -37,7 +37,9 @@ TEST_F(Highlight, ThreeLinesGiveOneAnnotationWithThreeQuadrilateralsThatSurviveA
   const std::string out = dir.file("highlight.pdf");
   ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   close();
-  if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
   // Read back: the quadrilaterals in order, each line's corners in place.
   doc = zpDocOpen(out.c_str());
   ASSERT_NE(doc, nullptr);

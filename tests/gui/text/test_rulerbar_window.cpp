@@ -74,7 +74,9 @@ TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo
   EXPECT_NEAR(word(saved, "Alpha").xMin, alpha.xMin + 36, 1.0);
   // No word of the paragraph stands left of the indent (its lines are laid out anew).
   for (const pdftotextwords::Word& w : pdftotextwords::read(saved))
-    if (w.yMin < 842 - 600) EXPECT_GE(w.xMin, alpha.xMin + 35) << w.text;
+    if (w.yMin < 842 - 600) {
+      EXPECT_GE(w.xMin, alpha.xMin + 35) << w.text;
+    }
   EXPECT_NEAR(word(saved, "Other").xMin, other.xMin, 0.01);
   EXPECT_NEAR(word(saved, "Other").yMin, other.yMin, 0.01);
 

@@ -87,7 +87,9 @@ TEST_F(HighlightsWindow, WithoutASelectionTheWordAtTheCaretIsHighlightedAndTheCa
 
   const std::string saved = saveAs(opened.pdf, "word.pdf");
   ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
-  if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  }
   const Saved s = readBack(saved);
   ASSERT_EQ(s.count, 1);
   EXPECT_EQ(s.quads, 1);
@@ -105,6 +107,13 @@ TEST_F(HighlightsWindow, WithoutASelectionTheWordAtTheCaretIsHighlightedAndTheCa
     EXPECT_LT(q.right, gamma.xMin + 0.5);
     EXPECT_NEAR((q.top + q.bottom) / 2, 842 - (beta.yMin + beta.yMax) / 2, 3);
   }
+
+  // Undo takes the highlight and its note off the page again.
+  view.OnEditUndo();
+  EXPECT_EQ(view.TextSelectionHasHighlights(nullptr), 0);
+  const std::string undone = saveAs(opened.pdf, "undone.pdf");
+  ASSERT_FALSE(undone.empty()) << dvkErrorGetMessage();
+  EXPECT_EQ(readBack(undone).count, 0);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
@@ -137,7 +146,9 @@ TEST_F(HighlightsWindow, ASelectionOverThreeLinesIsOneHighlightWithThreeQuadrila
 
   const std::string saved = saveAs(opened.pdf, "lines.pdf");
   ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
-  if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  }
   const Saved s = readBack(saved);
   ASSERT_EQ(s.count, 1);
   EXPECT_EQ(s.quads, int32_t(lines.size()));
