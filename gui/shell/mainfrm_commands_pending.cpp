@@ -7,8 +7,6 @@
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnSpellCheck() { ReportCommandNotInVersion("CMainFrame::OnSpellCheck"); }
-void CMainFrame::OnTextReplaceInFiles() { ReportCommandNotInVersion("CMainFrame::OnTextReplaceInFiles"); }
 void CMainFrame::OnToggleTextFields() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFields"); }
 void CMainFrame::OnGoToField() { ReportCommandNotInVersion("CMainFrame::OnGoToField"); }
 void CMainFrame::OnImageAttributes() { ReportCommandNotInVersion("CMainFrame::OnImageAttributes"); }
@@ -17,7 +15,6 @@ void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame:
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
-void CMainFrame::OnExtractImages() { ReportCommandNotInVersion("CMainFrame::OnExtractImages"); }
 void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
@@ -34,13 +31,10 @@ void CMainFrame::OnHelpUserManual() { ReportCommandNotInVersion("CMainFrame::OnH
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }
-void CMainFrame::OnImageProps() { ReportCommandNotInVersion("CMainFrame::OnImageProps"); }
-void CMainFrame::OnImageAttributesCmd() { ReportCommandNotInVersion("CMainFrame::OnImageAttributesCmd"); }
 void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
 void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }
 void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnZoomSlider() { ReportCommandNotInVersion("CMainFrame::OnZoomSlider"); }
-void CMainFrame::OnSummarise() { ReportCommandNotInVersion("CMainFrame::OnSummarise"); }
 void CMainFrame::OnInsertSignature(unsigned) { ReportCommandNotInVersion("CMainFrame::OnInsertSignature"); }
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
@@ -59,7 +53,6 @@ void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
 void CMainFrame::OnShowChanges() { ReportCommandNotInVersion("CMainFrame::OnShowChanges"); }
 void CMainFrame::OnSignatureTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSignatureTool"); }
-void CMainFrame::OnManageTrustedCerts() { ReportCommandNotInVersion("CMainFrame::OnManageTrustedCerts"); }
 void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }
 void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
