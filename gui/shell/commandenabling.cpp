@@ -357,6 +357,10 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_EDIT_PASTEASPLAINTEXT:
       return Enabled(s.workMode == 2 && HasCurrentPage(s) && AllowsAny(s, kPermModify | kPermFillForms) &&
                      (s.mouseMode == 10 || s.mouseMode == 11) && s.textBlockEdited && s.clipboardHasText);
+    case ID_REMAPSELECTION:
+      // The selection's characters while text is selected in the editor, else the page's fonts.
+      return s.textSelected ? WithText(Enabled(HasCurrentPage(s)), 98, "&Remap selected characters...")
+                            : WithText(Enabled(HasCurrentPage(s)), 99, "&Remap fonts...");
     case ID_EDIT_PASTEORIGINAL:
       return Enabled(s.workMode == 2 && HasCurrentPage(s) && AllowsAny(s, kPermModify | kPermFillForms) &&
                      s.canPasteOriginal);

@@ -67,6 +67,7 @@ struct CommandState {
   bool canDistribute = false, canAlign = false, canPasteOriginal = false;
   bool clipboardHasText = false;    // the clipboard or the editor's own copy holds text
   bool canCopyText = false;         // the text editor holds a selection it may copy
+  bool textSelected = false;        // the text editor holds a text selection
   bool imageTagMode = false, textTagMode = false;
   bool bookLayout = false, pageScroll = false;
   // Text background of the edited block or of the selected text boxes: -1 none, 0 black,

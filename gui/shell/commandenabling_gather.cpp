@@ -13,6 +13,7 @@
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "security/zpsecurity_save.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
@@ -93,6 +94,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.objectToolHasSelection = view->ObjectToolHasSelection();
     s.canCopy = view->CanCopy();
     s.canCopyText = view->TextClipboardCommandState(ID_EDIT_COPY);
+    if (const CTextEditor* editor = view->FindTextEditor()) s.textSelected = s.textBlockEdited && editor->HasSelection();
     s.clipboardHasText = view->TextClipboardCommandState(ID_EDIT_PASTEASPLAINTEXT);
     s.canImageProps = view->CanImageProps();
     s.canBringForward = view->CanBringForward();

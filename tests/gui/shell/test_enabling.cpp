@@ -290,3 +290,15 @@ TEST(Enabling, ArticleCommandsNeedABeadHeldByTheArticleTool) {
     s = OpenDocument(3);
   }
 }
+
+// Remap names what it remaps: the selected characters while text is selected in the editor, else
+// the page's fonts; it needs a current page.
+TEST(Enabling, RemapNamesTheSelectedCharactersOrTheFonts) {
+  CommandState s = OpenDocument(1);
+  EXPECT_EQ(Apply(ID_REMAPSELECTION, s).text, "&Remap fonts...");
+  s.textBlockEdited = s.textSelected = true;
+  EXPECT_EQ(Apply(ID_REMAPSELECTION, s).text, "&Remap selected characters...");
+  EXPECT_TRUE(IsEnabled(ID_REMAPSELECTION, s));
+  s.currentPage = false;
+  EXPECT_FALSE(IsEnabled(ID_REMAPSELECTION, s));
+}
