@@ -62,6 +62,10 @@ class CAnnotMaster {
   // Whether objects take the mouse (the view's modes 0, 10 and 12).
   void SetInteractive(bool interactive) { m_bInteractive = interactive; }
   bool IsInteractive() const { return m_bInteractive; }
+  // Whether the form-field widgets' in-place windows take input: only while the form-filling (hand)
+  // tool is chosen. Widgets made from now on take the setting when they get their windows.
+  void SetWidgetWindowsEnabled(bool enabled) { m_bWidgetWindowsEnabled = enabled; }
+  bool WidgetWindowsEnabled() const { return m_bWidgetWindowsEnabled; }
 
   // ---- Objects
   // Puts an object at the head of the live list (the objects' constructors do).
@@ -156,6 +160,7 @@ class CAnnotMaster {
   std::map<int32_t, bool> m_finished;
   int32_t m_nBuildingPage = -1;
   bool m_bInteractive = true;
+  bool m_bWidgetWindowsEnabled = true;
   float m_highlightColour[3] = {1, 1, 0};
   float m_fHighlightOpacity = 1.0f;
   float m_noteColour[3] = {1, 1, 0};

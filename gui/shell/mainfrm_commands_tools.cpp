@@ -36,6 +36,8 @@ void CMainFrame::SetMouseTool(unsigned id) {
     return;
   }
   view->SetMouseMode(mode, true);
+  // Form fields take input only with the form-filling (hand) tool.
+  view->SetWidgetsEnabled(mode == 0);
   m_nLastMouseTool = id;
   // A switch that repaints nothing still shows in the test state.
   if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();

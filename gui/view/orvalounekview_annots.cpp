@@ -210,3 +210,7 @@ int COrvaloUnekView::RecordNoteUndo(CAnnotNote* note, const char* label) {
   const ZPRect rect = noteRect(note);
   return zpSelectUndoSaveAnnotDelete(select, GetCurPageNum(), note, label, &rect);
 }
+
+void COrvaloUnekView::SetWidgetsEnabled(bool enabled) {
+  if (m_pAnnotMaster) m_pAnnotMaster->SetWidgetWindowsEnabled(enabled);
+}

@@ -1118,6 +1118,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void NotifySizeIndicator();
   void NotifyAnnotationSelected(ZPDict* annot);
   void StoreDefaultAutofit(const ZPAutofitSettings* settings);
+  // Enables (the form-filling tool) or disables the windows of the annotation layer's form-field
+  // widgets; the frame calls it whenever a mouse tool is chosen.
+  void SetWidgetsEnabled(bool enabled);
   // The editor's word and story keys (the frame's accelerators reach the view through this too).
   void MoveCaretCommand(int vk, int extend);
 

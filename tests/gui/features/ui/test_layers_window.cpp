@@ -14,6 +14,7 @@
 #include "content/zplayer.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
+#include "gui/annots/annotmaster.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/xhtmltree.h"
 #include "gui/features/ui/classviewbar.h"
@@ -175,7 +176,12 @@ TEST_F(LayersWindow, SendToLayerMovesThePickedBoxIntoTheSelectedLayer) {
   ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
   COrvaloUnekView& view = *file.view;
   ASSERT_TRUE(show(view));
+  // Form fields take input with the hand tool only.
+  world->frame->OnMouseHand();
+  ASSERT_NE(view.GetAnnotMaster(), nullptr);
+  EXPECT_TRUE(view.GetAnnotMaster()->WidgetWindowsEnabled());
   world->frame->OnMouseSelect();
+  EXPECT_FALSE(view.GetAnnotMaster()->WidgetWindowsEnabled());
   ZPSelect* select = zpDocGetSelect(file.pdf);
   auto pickGreen = [&] {
     const ViewPoint from = at(view, 90, 290), to = at(view, 210, 190);
