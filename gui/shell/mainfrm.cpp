@@ -17,7 +17,12 @@
 #include "content/zpgstate.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
+#include "gui/dialogs/textspacingdlg.h"
+#include "gui/dialogs/transformdlg.h"
+#include "gui/text/findredactdlg.h"
 #include "gui/text/findrepdialog.h"
+#include "gui/text/findresults.h"
+#include "gui/text/flightcheckresults.h"
 #include "gui/text/rulerbar.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
@@ -89,6 +94,11 @@ bool CMainFrame::OnCreate() {
   m_pLinkDialog->Hide();
   m_pFindRepDialog = new CFindRepDialog;
   if (!m_pFindRepDialog->Create(this)) return false;
+  GetFindResults(this);
+  GetFlightCheckResults(this);
+  if (!GetFindRedactDialog(this)) return false;
+  TextSpacingDlg::Get(this);
+  TransformDlg::Get(this);
   if (!CreatePanes()) return false;
   ApplyBarLayout(kDefaultTopRows, kDefaultBottomRows, kDefaultHiddenBars);
   // The ruler and the panes start hidden; they are shown on demand.
