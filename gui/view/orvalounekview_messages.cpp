@@ -164,6 +164,9 @@ bool COrvaloUnekView::OnCreate(wxDocument* doc, long flags) {
 
 void COrvaloUnekView::DetachCanvas() {
   if (auto* canvas = dynamic_cast<COrvaloUnekCanvas*>(m_pCanvas)) canvas->m_pView = nullptr;
+  // The canvas's mouse handlers reach this view: a capture it still held would be reported lost
+  // to a view that is gone.
+  if (m_pCanvas && m_pCanvas->HasCapture()) m_pCanvas->ReleaseMouse();
   m_pCanvas = nullptr;
 }
 

@@ -78,6 +78,11 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndIsTheText
     click(view, inside);
     EXPECT_EQ(te.frameHit, 0);
     EXPECT_FALSE(view.IsLinkDragging());
+    // The frame's own line still takes the right edge's handle (asked before another document
+    // opens: the view of this one may then leave editing and drop its marks).
+    ASSERT_EQ(te.frameMarks.size(), 1u);
+    const ViewRect frame = te.frameMarks[0]->frameRect;
+    EXPECT_EQ(te.HitTestFrameMarks(ViewPoint{frame.right, (frame.top + frame.bottom) / 2}), 6);
     // A character typed at the end, saved with its box and opened again: the box (now drawn from
     // its saved rectangle) holds its line still.
     {
@@ -91,9 +96,6 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndIsTheText
       EXPECT_FALSE(TextBoxOverflows(other->caretLine->galley));
       EXPECT_EQ(other->HitTestFrameMarks(inside), 0);
     }
-    // The frame's own line still takes the right edge's handle.
-    const ViewRect frame = te.frameMarks.empty() ? ViewRect{0, 0, 0, 0} : te.frameMarks[0]->frameRect;
-    EXPECT_EQ(te.HitTestFrameMarks(ViewPoint{frame.right, (frame.top + frame.bottom) / 2}), 6);
   }
 }
 
