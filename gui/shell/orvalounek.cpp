@@ -7,6 +7,7 @@
 #include <wx/docview.h>
 #include <wx/filehistory.h>
 
+#include "export/dvkcharmap.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/singleinstance.h"
@@ -15,6 +16,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "platform/gui/events.h"
 #include "platform/gui/profile.h"
@@ -139,6 +141,8 @@ void COrvaloUnekApp::StartEngine() {
 void COrvaloUnekApp::StopEngine() {
   if (!m_bEngineStarted) return;
   FreeDocumentEngine();
+  // Fonts remapped during the session live in the main thread's input map until the end.
+  if (m_bCoreStarted) dvkInputMapFree(zpSetInputMap(nullptr));
   if (m_bCoreStarted) zpdTerm();
   m_bCoreStarted = false;
   DVKLOG("Goodbye");

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "export/dvkcharmap.h"
 #include "export/dvkfontremap.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
@@ -15,6 +16,7 @@
 #include "gui/text/insertcharwnd.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf/zpsettings.h"
 
 namespace {
 
@@ -68,6 +70,9 @@ constexpr const char* kInner = "TAVELO_FONTENCODING_WINDOW_TEST";
 class FontEncodingWindow : public TextEditWindowTest {
  protected:
   FontEncodingWindow() : TextEditWindowTest(kInner) {}
+  // The remaps a test made live in the thread's input map for the session, as the program's do
+  // until it ends.
+  ~FontEncodingWindow() override { dvkInputMapFree(zpSetInputMap(nullptr)); }
 
   // A page written by reportlab: a line of Helvetica. "" when reportlab is missing.
   std::string reportlabPage() {
