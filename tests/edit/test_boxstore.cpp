@@ -134,7 +134,7 @@ TEST(StoredBoxSettings, SurvivePreparingThePageAgain) {
 }
 
 // The page of an overset box says so, and the problem report of the reopened file (which prepares
-// the pages that say so) reports the scale auto-fit gave its text.
+// the pages that say so) reports its overset text and the scale auto-fit gave it.
 TEST(StoredBoxSettings, ProblemReportOfTheReopenedFileFindsThem) {
   TempDir dir;
   const std::string saved = savedFittedBox(dir);
@@ -143,6 +143,7 @@ TEST(StoredBoxSettings, ProblemReportOfTheReopenedFileFindsThem) {
   ASSERT_NE(o.doc, nullptr) << dvkErrorGetMessage();
   ZPFlightCheck* findings = nullptr;
   ASSERT_EQ(dvkDocProblemReport(o.doc, &findings), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpFlightCheckGetKindCount(findings, ZPFLIGHT_OVERSET), 1);
   EXPECT_EQ(zpFlightCheckGetKindCount(findings, ZPFLIGHT_AUTOFIT), 1);
   zpFlightCheckFree(findings);
 }
