@@ -190,10 +190,6 @@ int tvtoolFlow(TvArgs& args) {
     // Set in the engine's context, which the save that follows shares: it writes shaped characters
     // by their glyphs.
     zpSetBidi(complexScripts ? 1 : 0);
-    // As the program saves: with its private information, which stamps the stored boxes as
-    // current, so that an editor opening OUT takes them back with their text scale, fitting and
-    // overset state instead of finding new boxes.
-    zpSetAddPallexInfo(1);
     for (const BoxArg& b : boxes)
       if (b.page > zpDocGetPageCount(doc)) {
         tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", b.page, args.positional[0],
