@@ -85,11 +85,13 @@ int addFinding(ZPFlightCheck* check, ZPDoc* doc, int32_t pageIndex, const ZPVisu
 // the box.
 constexpr double kAutofitChangeThreshold = 0.1;
 
-// One text box: overset text, then the scale that auto-fit gave its text (shrinking below 90% or
+// One text box: overset text (lines that failed to fit, or the stored flag), then the scale that auto-fit gave its text (shrinking below 90% or
 // stretching above 110%). A box can give both findings.
 int checkGalley(ZPFlightCheck* check, ZPDoc* doc, int32_t pageIndex, ZPVisual* v) {
   auto* galley = reinterpret_cast<ZPTextGalley*>(v);
-  if (zpGalleyIsOverset(galley))
+  // A box read back from a saved file has its overset text clipped away again, but only its stored
+  // Overset flag tells that the text did not fit: no line of it has been laid out since.
+  if (zpGalleyIsOverset(galley) || zpGalleyGetOversetFlag(galley))
     if (int rc = addFinding(check, doc, pageIndex, v, ZPFLIGHT_OVERSET, 0)) return rc;
   int32_t percent = 0;
   if (zpGalleyGetAutofitChange(galley, kAutofitChangeThreshold, &percent))

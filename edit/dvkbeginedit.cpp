@@ -191,17 +191,19 @@ static bool chainNeedsFinishing(ZPTLine* first) {
 }
 
 // The id of the stored galley the chain's text was written in, when the document's layout data is
-// trusted, the document still has that galley's dict and no box of the page took the id yet; else 0
-// (a box found by detection).
+// trusted, the document still has that galley's dict and no other box of the page took the id yet;
+// else 0 (a box found by detection). The box that holds the chain's first character from an
+// earlier build is the one being built again: it keeps its id, and with it its stored settings.
 static uint32_t storedGalleyId(ZPPage* core, ZPTLine* head) {
   ZPDoc* doc = core ? core->doc : nullptr;
   if (!doc || !zpDocStructureIsValid(doc) || !head || head->count <= 0) return 0;
   const ZPText* t = zpVisualAsText(head->chars[0]);
   const uint32_t id = t ? t->galleyId : 0;
   if (id == 0 || !zpDocGetGalleyDict(doc, static_cast<int32_t>(id))) return 0;
+  const ZPVisual* holder = zpVisualGetParent(head->chars[0]);
   int64_t guard = int64_t{1} << 16;
   for (ZPTextGalley* g = core->galleys; g && guard-- > 0; g = g->nextGalley)
-    if (g->galleyId == id) return 0;
+    if (g->galleyId == id && &g->group.header != holder) return 0;
   return id;
 }
 

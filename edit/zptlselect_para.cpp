@@ -224,8 +224,9 @@ int zpTLSelectSetRunaround(ZPTLSelect* s, int on) {
       if (ref && std::fabs(prevRight - (ref->box.right - zpTLGetGalleyOffsetX(l, ref))) <= 0.25f)
         l->right = prevRight;
     }
-    bool firstOfPara = !prev || zpTLEndsWithBreak(prev);
-    if (firstOfPara && l->next && l->left > l->next->box.left) l->left -= zpTLGetParaReal(l, "TextIndent");
+    // An indented first line keeps its left limit where its text starts: a line with limits of its
+    // own is written from its left limit on, with no indent added, so a limit lowered by the
+    // paragraph's TextIndent would move the line left by that much when only its flow was fixed.
     return 0;
   });
 }

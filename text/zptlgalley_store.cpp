@@ -154,7 +154,11 @@ int zpGalleyWriteAttribs(FILE* file, ZPPage* page, ZPTextGalley* galley) {
   } else {
     zpDictRemove(dict, key("TS"));
   }
-  if (zpGalleyIsOverset(galley)) page->writerCounters[ZPWRITER_OVERSET]++;
+  // The box's own Overset (what the last layout found clipped away) counts as much as lines that
+  // failed to fit: the page's flag must agree with the dict written below.
+  const ZPObj* stored = zpDictProbe(dict, "Overset");
+  const bool storedOverset = stored && stored->kind == ZPOBJ_BOOL && stored->payload.i;
+  if (storedOverset || zpGalleyIsOverset(galley)) page->writerCounters[ZPWRITER_OVERSET]++;
 
   ZPTLine* first = galley->firstLine;
   ZPTLine* prev = first ? first->prev : nullptr;

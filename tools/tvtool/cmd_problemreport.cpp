@@ -5,15 +5,11 @@
 // page (every PDF member of a portfolio) preflighted. Prints one line per finding,
 // "page N: MESSAGE (object LOCATION)", then "findings: COUNT". A preparation or check that failed is
 // printed as an error after the findings, with exit status 1.
-#include <cstdio>
-
 #include "document/dvkproblemreport.h"
-#include "document/zpdoc.h"
-#include "document/zpdoccollection.h"
 #include "document/zpflightcheck.h"
-#include "runtime/diag.h"
 
 #include "tools/tvtool/cmd_edit_text.h"
+#include "tools/tvtool/findings.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -23,25 +19,9 @@ int run(TvArgs& args) {
   if (engine.status) return tvtoolError();
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
-  ZPDoc* doc = edit.core();
   ZPFlightCheck* check = nullptr;
-  int rc = dvkDocProblemReport(edit.doc, &check);
-  const int32_t count = zpFlightCheckGetCount(check);
-  for (int32_t i = 0; i < count; i++) {
-    const ZPFlightCheckItem* item = zpFlightCheckGetItem(check, i);
-    const char* member = item->doc != doc ? zpDocGetCollectionFileName(item->doc, doc) : nullptr;
-    printf("%s%spage %d: %s (object %s)\n", member ? member : "", member ? ": " : "", item->pageIndex + 1,
-           zpFlightCheckItemGetText(item), item->location);
-  }
-  printf("findings: %d\n", count);
-  if (!rc && check && check->status) {
-    rc = check->status;
-    DVKERR(rc, "%s", check->statusMessage);
-  }
-  zpFlightCheckFree(check);
-  if (!rc) return 0;
-  fflush(stdout);
-  return tvtoolError();
+  const int rc = dvkDocProblemReport(edit.doc, &check);
+  return tvtoolPrintFindings(edit.core(), check, rc);
 }
 
 TvCommandRegistration reg({"problem-report", "FILE",
