@@ -1,5 +1,9 @@
 // The frame's trusted certificates and text summary commands.
+#include <wx/filename.h>
+
+#include "gui/controls/digitalsigtrustman.h"
 #include "gui/controls/summarydlg.h"
+#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
@@ -7,7 +11,10 @@
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/dialog.h"
+#include "platform/appfolders.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -18,7 +25,24 @@ wxString uiLanguageCode() {
 
 }  // namespace
 
-void CMainFrame::OnManageTrustedCerts() { ReportCommandNotInVersion("CMainFrame::OnManageTrustedCerts"); }
+void CMainFrame::OnManageTrustedCerts() {
+  // The store is its file: each opening reads what the last one wrote.
+  char path[512];
+  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return;
+  const wxString file = wxString::FromUTF8(path);
+  wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
+  SignatureTrust trust(path);
+  COrvaloUnekApp* app = GetApp();
+  CDigitalSigTrustMan::Hooks hooks;
+  hooks.formatTime = [](int64_t time, wxString* date, wxString* clock) {
+    FormatLocaleDate(*date, time);
+    FormatLocaleTime(*clock, time);
+  };
+  hooks.documentOpen = [this] { return GetFrameDoc(this) != nullptr; };
+  hooks.lastFolder = app ? &app->m_strOpenFolder : nullptr;
+  CDigitalSigTrustMan dialog(this, &trust, std::move(hooks));
+  RunModalOverView(dialog);
+}
 
 void CMainFrame::OnSummarise() {
   if (GetProfileInt("SumGdprDlg", "Accepted", 0) == 0) {
