@@ -178,10 +178,6 @@ CDigitalSigTrustMan::CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust
   m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
   update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateNow(); });
-  ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-    // A store that cannot be written keeps the dialog open, so the edits are not lost unsaid.
-    if (SaveLists()) event.Skip();
-  });
   m_tab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) { OnTabChanged(event.GetSelection()); });
 
   if (!m_pTrust) return;
@@ -295,6 +291,11 @@ void CDigitalSigTrustMan::OnUpdateNow() {
   }
   ShowUpdateTime();
   AfxMessageBox(text(931, "The trusted certificates have been updated."), MB_ICONINFORMATION);
+}
+
+bool CDigitalSigTrustMan::TransferDataFromWindow() {
+  // A store that cannot be written keeps the dialog open, so the edits are not lost unsaid.
+  return SaveLists() && CBCGPDialogStyled::TransferDataFromWindow();
 }
 
 bool CDigitalSigTrustMan::SaveLists() {

@@ -69,6 +69,8 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
   void OnUpdateNow();
   void OnTabChanged(int tab);
   bool SaveLists();
+  // OK: the working lists replace the store's user lists.
+  bool TransferDataFromWindow() override;
 
   wxNotebook* GetTabs() const { return m_tab; }
   wxListCtrl* GetList(int tab) const { return tab == 0 ? m_listAnchors : m_listSelfSigned; }

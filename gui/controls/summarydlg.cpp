@@ -359,8 +359,8 @@ CSummaryDialog::CSummaryDialog(wxWindow* parent, ZPTLSelect* selection, Document
   m_pCopy = new wxButton(this, wxID_ANY, "&Copy");
   buttons->Add(m_pCopy);
   buttons->AddStretchSpacer();
-  auto* close = new wxButton(this, wxID_OK, "Cl&ose");
-  buttons->Add(close);
+  // wxID_OK: the toolkit's own OK handling stores the choices (TransferDataFromWindow).
+  buttons->Add(new wxButton(this, wxID_OK, "Cl&ose"));
   column->Add(buttons, 0, wxEXPAND | wxALL, gap);
   SetSizerAndFit(column);
 
@@ -373,7 +373,6 @@ CSummaryDialog::CSummaryDialog(wxWindow* parent, ZPTLSelect* selection, Document
 
   m_pSummarise->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSummarise(); });
   m_pCopy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopy(); });
-  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
   m_pResult->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCopy(); });
 }
 
@@ -450,11 +449,16 @@ void CSummaryDialog::OnCopy() {
   m_pResult->ShowPosition(from);
 }
 
-void CSummaryDialog::OnClose() {
+bool CSummaryDialog::TransferDataFromWindow() {
   StoreData();
   if (m_pSelection) WriteProfileInt(kProfileSection, "Source", m_nSource);
   WriteProfileInt(kProfileSection, "Length", m_nLength);
   WriteProfileInt(kProfileSection, "Language", m_nLanguage);
+  return CBCGPDialogStyled::TransferDataFromWindow();
+}
+
+void CSummaryDialog::OnClose() {
+  TransferDataFromWindow();
   if (IsModal())
     EndModal(wxID_OK);
   else

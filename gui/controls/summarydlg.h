@@ -79,7 +79,9 @@ class CSummaryDialog : public CBCGPDialogStyled {
 
   void OnBnClickedSummarise();
   void OnCopy();
+  // Close: stores the choices and ends the dialog.
   void OnClose();
+  bool TransferDataFromWindow() override;
 
   wxRadioButton* GetWholeRadio() const { return m_pWhole; }
   wxRadioButton* GetSelectedRadio() const { return m_pSelected; }
