@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -83,6 +91,62 @@ TEST(SummaryService, AddressesAreSettings) {
 }
 
 namespace {
+
+// Answers each connection with the next of its replies (whole HTTP responses), then closes.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (const std::string& reply : replies_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, 10000) <= 0) return;
+        const int fd = accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        std::string request;
+        char chunk[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+          if (n <= 0) break;
+          request.append(chunk, size_t(n));
+        }
+        heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
+        send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        shutdown(fd, SHUT_WR);
+        while (recv(fd, chunk, sizeof chunk, 0) > 0) {
+        }
+        close(fd);
+      }
+    });
+  }
+  ~ScriptedServer() {
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+  // The request heads received so far (read after the exchange).
+  const std::vector<std::string>& heads() const { return heads_; }
+
+ private:
+  std::vector<std::string> replies_;
+  std::vector<std::string> heads_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string redirectTo(const std::string& location) {
+  return "HTTP/1.1 307 X\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 struct SummaryServer : ::testing::Test {
   ScopedEnv noProxy{"no_proxy", "*"};
   ScopedEnv noProxyUpper{"NO_PROXY", "*"};
@@ -107,6 +171,30 @@ TEST_F(SummaryServer, PostSendsJsonAndBoundsTheReply) {
   EXPECT_TRUE(reply.empty());
   EXPECT_EQ(SummaryPost("ftp://127.0.0.1:" + std::to_string(server.port()) + "/s", "k", "[]", &reply),
             SUMMARY_NO_REPLY);
+}
+
+// The key goes in a header: a redirection on the same host is followed with it, one to another
+// host is refused before anything is sent there.
+TEST_F(SummaryServer, RedirectsKeepTheKeyOnItsHost) {
+  ASSERT_NE(server.port(), 0);
+  server.answer("/elsewhere", 200, "stolen");
+  const std::string ok = "HTTP/1.1 200 X\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone";
+  std::string reply;
+  {
+    ScriptedServer scripted({redirectTo("/next"), ok});
+    const std::string home = "http://127.0.0.1:" + std::to_string(scripted.port());
+    ASSERT_EQ(SummaryPost(home + "/first", "the-key", "[]", &reply), 0);
+    EXPECT_EQ(reply, "done");
+  }
+  {
+    ScriptedServer scripted({redirectTo(server.url("/elsewhere"))});
+    // Another port is another service.
+    EXPECT_EQ(SummaryPost("http://127.0.0.1:" + std::to_string(scripted.port()) + "/first", "the-key", "[]", &reply),
+              SUMMARY_NO_REPLY);
+    ASSERT_EQ(scripted.heads().size(), 1u);
+    EXPECT_NE(scripted.heads()[0].find("Ocp-Apim-Subscription-Key: the-key"), std::string::npos) << scripted.heads()[0];
+  }
+  EXPECT_EQ(server.requests(), 0);
 }
 
 // ---- The dialogs on a display -------------------------------------------------------------------
