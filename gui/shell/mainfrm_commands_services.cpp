@@ -1,6 +1,59 @@
 // The frame's trusted certificates and text summary commands.
+#include <wx/filename.h>
+
+#include "gui/controls/digitalsigtrustman.h"
+#include "gui/controls/summarydlg.h"
+#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
+#include "platform/appfolders.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
+#include "runtime/diag.h"
 
-void CMainFrame::OnManageTrustedCerts() { ReportCommandNotInVersion("CMainFrame::OnManageTrustedCerts"); }
-void CMainFrame::OnSummarise() { ReportCommandNotInVersion("CMainFrame::OnSummarise"); }
+namespace {
+
+wxString uiLanguageCode() {
+  const COrvaloUnekApp* app = GetApp();
+  return app && !app->m_strGuiLanguageCode.empty() ? app->m_strGuiLanguageCode : wxString("en");
+}
+
+}  // namespace
+
+void CMainFrame::OnManageTrustedCerts() {
+  // The store is its file: each opening reads what the last one wrote.
+  char path[512];
+  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return;
+  const wxString file = wxString::FromUTF8(path);
+  wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
+  SignatureTrust trust(path);
+  COrvaloUnekApp* app = GetApp();
+  CDigitalSigTrustMan::Hooks hooks;
+  hooks.formatTime = [](int64_t time, wxString* date, wxString* clock) {
+    FormatLocaleDate(*date, time);
+    FormatLocaleTime(*clock, time);
+  };
+  hooks.documentOpen = [this] { return GetFrameDoc(this) != nullptr; };
+  hooks.lastFolder = app ? &app->m_strOpenFolder : nullptr;
+  CDigitalSigTrustMan dialog(this, &trust, std::move(hooks));
+  RunModalOverView(dialog);
+}
+
+void CMainFrame::OnSummarise() {
+  if (GetProfileInt("SumGdprDlg", "Accepted", 0) == 0) {
+    CSumGdprDialog consent(this, uiLanguageCode());
+    if (RunModalOverView(consent) != IDOK) return;
+    WriteProfileInt("SumGdprDlg", "Accepted", 1);
+  }
+  COrvaloUnekView* view = GetFrameView(this);
+  CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
+  // The whole document's plain text has no export in this version: the dialog's own default
+  // source (none) says so when it is chosen.
+  CSummaryDialog dialog(this, editor ? editor->selection : nullptr, nullptr, uiLanguageCode());
+  if (RunModalOverView(dialog) == IDOK) SkipActiveViewPaints(1);
+}
