@@ -20,6 +20,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
   # judges and makers of picture files: tiffinfo, tiffcp and fax2tiff; pngcheck; identify and convert
   libtiff-tools pngcheck imagemagick
+  # makes the certificates the trust store tests import
+  openssl
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
   # a checker of the HTML that copying text writes
