@@ -21,6 +21,8 @@ int run(TvArgs& args) {
   if (!tvtoolPageNumber(args, "PAGE", args.positional[1], &pageNumber)) return 2;
   if (args.positional.size() > 2 && !tvtoolParseInt(args.positional[2], 1, INT32_MAX, &index))
     return tvtoolUsageError(args.command, "INDEX must be a number from 1, not '%s'", args.positional[2]);
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
   int status = 0;
   ZPDoc* doc = tvtoolOpenAtPage(args, args.positional[1], pageNumber, &status);
   if (!doc) return status;
