@@ -25,6 +25,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekview_imagecmds.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
@@ -107,17 +108,9 @@ class ExtractChooser : public wxModalDialogHook {
   int m_filter;
 };
 
-class ImageCommandsWindow : public doctest::WorldTest<doctest::WindowWorld> {
+class ImageCommandsWindow : public objwindow::ObjWindowTest {
  protected:
-  void SetUp() override { MakeWorld(kInner, wxSize(1000, 900)); }
-  static ViewPoint at(COrvaloUnekView& view, float x, float y) {
-    COrvaloUnekViewLayout& layout = view.GetLayout();
-    return layout.ViewToClient(layout.PageToScreenPoint(0, ZPPoint{x, y}));
-  }
-  static void click(COrvaloUnekView& view, ViewPoint p) {
-    view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, p);
-    view.OnLButtonUp(0, p);
-  }
+  ImageCommandsWindow() : ObjWindowTest(kInner) {}
   // "WIDTHxHEIGHT FORMAT" of a picture file as ImageMagick reads it.
   static std::string identified(const std::string& file) {
     return run("identify -format '%wx%h %m' " + q(file) + " 2>/dev/null").out;
@@ -247,6 +240,17 @@ TEST_F(ImageCommandsWindow, ExtractPropertiesAndTagOfThePickedImages) {
   EXPECT_EQ(identified(dir.file("pic 0.png")), "40x30 PNG");
   EXPECT_EQ(identified(dir.file("pic 1.png")), "20x10 PNG");
   EXPECT_EQ(GetProfileString("Image Dialog", "Image Format"), "1");
+
+  // A type the image writer cannot make yet: each image says so and nothing is written.
+  world->messages.clear();
+  {
+    ExtractChooser chooser(dir.file("bmp"), 3);
+    world->frame->OnExtractImages();
+  }
+  EXPECT_FALSE(exists(dir.file("bmp 0.bmp")));
+  ASSERT_EQ(world->messages.size(), 2u);
+  EXPECT_NE(world->messages[0].find("Unable To Extract Image from Document"), std::string::npos) << world->messages[0];
+  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
 }
 
 }  // namespace
