@@ -273,7 +273,6 @@ void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page) {
   ViewRect r = m_pLayout->ViewRectToClient(m_pLayout->PageToScreenRect(page, area));
   m_pCanvas->RefreshRect(wxRect(r.left - 6, r.top - 6, r.Width() + 12, r.Height() + 12), false);
 }
-void COrvaloUnekView::ShowImageAttributes(ZPVisual*) { dvkErrorNotInVersion("COrvaloUnekView::ShowImageAttributes"); }
 int COrvaloUnekView::CreateSignatureDocument(const char16_t*, const char16_t*) {
   return dvkErrorNotInVersion("COrvaloUnekView::CreateSignatureDocument");
 }
