@@ -627,7 +627,8 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
 
 CFindRepFileDialog* GetFindRepFileDialog(CMainFrame* frame, bool create) {
   if (!frame) return nullptr;
-  if (auto* found = dynamic_cast<CFindRepFileDialog*>(frame->FindWindow(kWindowName))) return found;
+  for (wxWindow* child : frame->GetChildren())
+    if (auto* found = dynamic_cast<CFindRepFileDialog*>(child)) return found;
   if (!create) return nullptr;
   auto* dialog = new CFindRepFileDialog();
   if (!dialog->Create(frame)) {
