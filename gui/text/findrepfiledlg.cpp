@@ -55,13 +55,6 @@ std::u16string toIchars(const wxString& text) {
   return out;
 }
 
-wxString fromIchars(const ichar* text) {
-  char* utf8 = text ? istrtoUTF8Alloc(text) : nullptr;
-  wxString out = utf8 ? wxString::FromUTF8(utf8) : wxString();
-  free(utf8);
-  return out;
-}
-
 wxString activeDocumentPath(CMainFrame* frame) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
@@ -242,7 +235,8 @@ void CFindRepFileDialog::Prepare() {
   m_pReplaceAll->Hide();
   SetTitle("Find & Replace in Files");
   // Files a run writes carry no private information; closing puts the setting back.
-  m_nPrivateInfo = zpGetAddPallexInfo();
+  if (!m_bPrivateInfoTaken) m_nPrivateInfo = zpGetAddPallexInfo();
+  m_bPrivateInfoTaken = true;
   zpSetAddPallexInfo(0);
   UpdateCounters();
   UpdateListButtons();
@@ -256,7 +250,8 @@ void CFindRepFileDialog::OnClose(wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();
     return;
   }
-  zpSetAddPallexInfo(m_nPrivateInfo);
+  if (m_bPrivateInfoTaken) zpSetAddPallexInfo(m_nPrivateInfo);
+  m_bPrivateInfoTaken = false;
   SaveWindowPosition(kWindowName, this);
   event.Skip();  // the base hides the window
 }
@@ -565,7 +560,7 @@ int CFindRepFileDialog::FindInFile() {
       [](int32_t page, int32_t ordinal, const ichar* context, void* user) {
         auto* h = static_cast<Hits*>(user);
         return h->results && h->results->AddRow(h->path, h->name, wxString::Format("%d", page + 1), ordinal,
-                                                 fromIchars(context), -1, "-");
+                                                 WxStringFromIstr(context), -1, "-");
       },
       &hits, &count);
   m_nOccurrences = count;

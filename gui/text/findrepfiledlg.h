@@ -131,6 +131,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   wxString m_lastError;
   wxString m_processedFolder, m_errorFolder;
   int m_nPrivateInfo = 1;  // the add-private-info setting before the dialog was shown
+  bool m_bPrivateInfoTaken = false;
 };
 
 // The frame's in-files dialog, made hidden the first time it is asked for; null without a frame.
