@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +52,8 @@ struct BatchDoc {
   BatchDoc(const BatchDoc&) = delete;
   BatchDoc& operator=(const BatchDoc&) = delete;
   ZPDoc* core() const { return dvkDocGetZPDoc(doc); }
-  int hold() {
-    const int32_t count = zpDocGetPageCount(core());
-    for (int32_t i = 0; i < count; i++) {
+  int hold(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; i++) {
       DVKPage* page = dvkDocGetPage(doc, i);
       if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
       pages.push_back(page);
@@ -138,8 +138,9 @@ int moveInto(const std::string& temp, const char* target) {
 // written to a temporary file and moved over the output.
 int writeDocument(BatchDoc& file, const char* source, const char* output) {
   ZPDoc* doc = file.core();
-  for (DVKPage* page : file.pages) {
-    ZPPage* core = page->corePage;
+  // Every page with edits, also one outside the window that a reflow carried text on to.
+  for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) {
+    ZPPage* core = doc->pages[i];
     if (!core || zpPageGetEditCount(core) == 0) continue;
     if (int rc = zpSerialiseRewritePage(core, 0)) return rc;
     if (zpDocIsModified(doc))
@@ -203,35 +204,64 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
     DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Bad filename");
     return DVK_ERR_BAD_FILENAME;
   }
-  dvkErrorClear();
-  BatchDoc file(runway, source);
-  if (!file.doc) return openFailure(source);
-  if (!(zpDocGetPermissions(file.core()) & kPermissionModify)) {
-    DVKERR(DVK_BATCH_ERR_NO_EDIT, "%s",
-           "The permissions set for this document do not allow editing.\nChoose Document->Security... to modify "
-           "the permissions.");
-    return DVK_BATCH_ERR_NO_EDIT;
+  if (!options) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "no text to find");
+    return DVK_ERR_INVALID_ARG;
   }
-  std::unique_ptr<DVKFind, decltype(&dvkFindFree)> find(makeFind(file, options, zpDocGetPageCount(file.core())),
-                                                         &dvkFindFree);
-  if (!find) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
-  if (int rc = file.hold()) return rc;
-  std::unique_ptr<ZPReplaceInfo, decltype(&zpReplaceInfoFree)> info(zpReplaceInfoCreate(), &zpReplaceInfoFree);
-  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  static const ichar kEmpty[1] = {0};
-  info->text = options->replaceText ? options->replaceText : kEmpty;
-  info->reflowMode = ZPREPLACE_REFLOW_PARA;
-  // Nobody is asked during a batch: a letter the font lacks comes from a substitute, as typing does.
-  info->keepMissingChars = 1;
-  if (int rc = dvkReplaceAll(find.get(), info.get())) return rc;
-  *changes = zpReplaceInfoChangeCount(info.get());
-  const bool overset = info->oversetResult != 0;
-  if (*changes == 0) {
+  dvkErrorClear();
+  const int32_t window = options->windowPages > 0 ? options->windowPages : 150;
+  // Each window reads what the last one wrote; until something was written, that is the source.
+  std::string current = source;
+  bool written = false, overset = false;
+  int32_t first = options->firstPage, last = -1;
+  for (int32_t start = first;;) {
+    BatchDoc file(runway, current.c_str());
+    if (!file.doc) return openFailure(current.c_str());
+    if (!(zpDocGetPermissions(file.core()) & kPermissionModify)) {
+      DVKERR(DVK_BATCH_ERR_NO_EDIT, "%s",
+             "The permissions set for this document do not allow editing.\nChoose Document->Security... to modify "
+             "the permissions.");
+      return DVK_BATCH_ERR_NO_EDIT;
+    }
+    const int32_t pageCount = zpDocGetPageCount(file.core());
+    if (last < 0) {
+      last = options->lastPage < 0 ? pageCount - 1 : options->lastPage;
+      if (first < 0 || last >= pageCount || first > last) {
+        DVKERR(DVK_BATCH_ERR_RANGE, "%s", "Search Range exceeds the total no. of pages");
+        return DVK_BATCH_ERR_RANGE;
+      }
+    }
+    const int32_t end = std::min(last, start + window - 1);
+    DVKBatchOptions part = *options;
+    part.firstPage = start;
+    part.lastPage = end;
+    std::unique_ptr<DVKFind, decltype(&dvkFindFree)> find(makeFind(file, &part, pageCount), &dvkFindFree);
+    if (!find) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    if (int rc = file.hold(start, end)) return rc;
+    std::unique_ptr<ZPReplaceInfo, decltype(&zpReplaceInfoFree)> info(zpReplaceInfoCreate(), &zpReplaceInfoFree);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    static const ichar kEmpty[1] = {0};
+    info->text = options->replaceText ? options->replaceText : kEmpty;
+    info->reflowMode = ZPREPLACE_REFLOW_PARA;
+    // Nobody is asked during a batch: a letter the font lacks comes from a substitute, as typing does.
+    info->keepMissingChars = 1;
+    if (int rc = dvkReplaceAll(find.get(), info.get())) return rc;
+    const int32_t made = zpReplaceInfoChangeCount(info.get());
+    overset = info->oversetResult != 0;
+    if (made > 0) {
+      if (int rc = writeDocument(file, source, output)) return rc;
+      *changes += made;
+      written = true;
+      current = output;
+    }
+    if (end >= last) break;
+    start = end + 1;
+  }
+  if (!written) {
     // Nothing matched: the source stays as it is; an output elsewhere gets the file unchanged.
     if (strcmp(source, output) == 0) return 0;
     return dvkBatchCopyFile(source, output, 1);
   }
-  if (int rc = writeDocument(file, source, output)) return rc;
   if (overset) {
     DVKERR(DVK_BATCH_ERR_OVERSET, "%s",
            "Some text has flowed off the bottom of a text box and has become invisible (overset).");

@@ -18,6 +18,9 @@ struct DVKBatchOptions {
   int wholeWords = 0;
   int32_t firstPage = 0;  // 0-based; lastPage -1 is the document's last page
   int32_t lastPage = -1;
+  // A replacement changes this many pages at a time: after each window the file is written and
+  // opened again from what was written, so a large file never holds all its pages. 0: 150.
+  int32_t windowPages = 0;
   DVKFindCallback progress = nullptr;  // answers 31 to stop the run
   void* user = nullptr;
 };
@@ -41,7 +44,8 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
 // Every match in the source file replaced. When something changed, the document is written to
 // output (which may be the source itself); when nothing changed, a source file is never rewritten,
 // and an output elsewhere receives a byte copy with the source's file times. The number of changes
-// in *changes. 0 or the error code (recorded); 54 after writing when text ran out of its box.
+// in *changes (summed over the page windows). 0 or the error code (recorded); 54 after writing when
+// text ran out of its box in the last window.
 int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, const DVKBatchOptions* options,
                         int32_t* changes);
 

@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "export/dvkbatchfile.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
@@ -605,6 +606,8 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   options.wholeWords = OptionChecked("&Whole words");
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
+  const AppPrefs* prefs = GetAppPrefs();
+  options.windowPages = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
   int32_t changes = 0;
   const int rc = dvkBatchReplaceFile(GetDocRunway(), m_currentPath.utf8_string().c_str(), output.utf8_string().c_str(),
                                      &options, &changes);

@@ -103,6 +103,28 @@ TEST_F(BatchFiles, FindListsEveryMatchWithItsPageAndPlace) {
   EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {2, 1}}));
 }
 
+TEST_F(BatchFiles, PageWindowsEachWriteTheFileAndTheCountsAdd) {
+  const std::string file = reportlabtest::pdf(dir, "three.pdf",
+                                              "c.drawString(72, 720, 'fox one')\nc.showPage()\n"
+                                              "c.drawString(72, 720, 'nothing')\nc.showPage()\n"
+                                              "c.drawString(72, 720, 'fox two fox')\nc.showPage()\n");
+  if (file.empty()) GTEST_SKIP() << "reportlab is missing";
+  const std::string out = dir.file("three-out.pdf");
+  DVKBatchOptions o;
+  o.findText = reinterpret_cast<const ichar*>(u"fox");
+  o.replaceText = reinterpret_cast<const ichar*>(u"cat");
+  o.windowPages = 1;
+  int32_t n = 0;
+  ASSERT_EQ(dvkBatchReplaceFile(runway, file.c_str(), out.c_str(), &o, &n), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(n, 3);
+  const std::string words = text(out);
+  EXPECT_NE(words.find("cat one"), std::string::npos) << words;
+  EXPECT_NE(words.find("cat two cat"), std::string::npos) << words;
+  EXPECT_EQ(words.find("fox"), std::string::npos) << words;
+  EXPECT_NE(text(file).find("fox one"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+}
+
 TEST_F(BatchFiles, ErrorsAreReportedAndNothingIsWritten) {
   const std::string file = line("one.pdf", "a fox");
   if (file.empty()) GTEST_SKIP() << "reportlab is missing";

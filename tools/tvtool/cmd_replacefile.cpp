@@ -1,4 +1,4 @@
-// tvtool replace-file IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST]
+// tvtool replace-file IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N]
 // tvtool find-file IN FIND [--case] [--words] [--pages FIRST-LAST]
 //
 // The many-files find and replace of one file, as the batch dialog runs it: replace-file writes OUT
@@ -50,6 +50,7 @@ int replaceFile(TvArgs& args) {
   std::unique_ptr<ichar, decltype(&free)> replacement(utf8toistrAlloc(args.positional[3]), &free);
   if (!options(args, args.positional[2], &batch, find)) return 2;
   batch.replaceText = replacement.get();
+  if (const char* window = args.value("window")) batch.windowPages = atoi(window);
   RunwayScope runway;
   if (!runway.runway) return tvtoolError();
   int32_t changes = 0;
@@ -84,11 +85,15 @@ int findFile(TvArgs& args) {
 
 const std::vector<TvOption> kOptions = {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}};
 
-TvCommandRegistration replaceReg({"replace-file", "IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST]",
+TvCommandRegistration replaceReg({"replace-file",
+                                  "IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N]",
                                   "replaces a text in one file as the many-files dialog does",
                                   "OUT is written only when something changed (or, unchanged, copied when it is "
-                                  "another path). Prints \"changes: N\".",
-                                  {"IN", "OUT", "FIND", "REPLACEMENT"}, 4, 4, kOptions, true, replaceFile});
+                                  "another path); --window N changes N pages at a time (150 by default), writing OUT after each. "
+                                  "Prints \"changes: N\".",
+                                  {"IN", "OUT", "FIND", "REPLACEMENT"}, 4, 4,
+                                  {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"window", 1, nullptr}},
+                                  true, replaceFile});
 TvCommandRegistration findReg({"find-file", "IN FIND [--case] [--words] [--pages FIRST-LAST]",
                                "lists the matches of a text in one file as the many-files dialog does",
                                "Prints \"page P #K: CONTEXT\" per match and \"matches: N\".",
