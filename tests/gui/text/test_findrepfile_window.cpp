@@ -136,7 +136,9 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
   dialog->SetIgnoreErrors(true);
   dialog->SetSearch("cat", false, false);
   dialog->SetReplacement("owl");
-  dialog->RunReplace("", "");
+  const std::string errors = dir.file("errors");
+  ASSERT_EQ(run("mkdir -p " + q(errors)).status, 0);
+  dialog->RunReplace("", wxString::FromUTF8(errors));
   const auto after = rows(list);
   EXPECT_EQ(after.at("zz-broken.pdf").first, kBatchError);
   EXPECT_FALSE(after.at("zz-broken.pdf").second.empty());
@@ -144,7 +146,48 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
   EXPECT_EQ(dialog->GetCounters().errors, 1);
   EXPECT_EQ(dialog->GetCounters().processed, 3);
   EXPECT_EQ(readFile(broken), "not a pdf");
+  // The failing file is copied into the error folder, and its row names the copy.
+  EXPECT_EQ(readFile(errors + "/zz-broken.pdf"), "not a pdf");
+  for (long r = 0; r < list->GetItemCount(); r++)
+    if (list->GetItemText(r, BATCH_COL_NAME) == "zz-broken.pdf")
+      EXPECT_EQ(list->GetItemText(r, BATCH_COL_WRITTEN).utf8_string(), errors + "/zz-broken.pdf");
   EXPECT_NE(text(c).find("Another owl sits by the owl den"), std::string::npos) << text(c);
+}
+
+TEST_F(ReplaceInFilesWindow, ReplaceAllRefusesWhileAListedFileIsTheActiveDocument) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ASSERT_EQ(run("mkdir -p " + q(dir.file("batch"))).status, 0);
+  const std::string a = page("a.pdf", "The quick brown fox jumps");
+  if (a.empty()) GTEST_SKIP() << "reportlab is missing";
+  doctest::OpenedFile opened(a, true);
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  int promptAnswers = -1;
+  objwindow::showPreparedInObjectTool(*world->frame, opened, &promptAnswers);
+  ASSERT_EQ(world->frame->ActiveView(), opened.view);
+  const std::string before = readFile(a);
+
+  world->frame->OnTextReplaceInFiles();
+  CFindRepFileDialog* dialog = GetFindRepFileDialog(world->frame, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->AddFile(wxString::FromUTF8(a));
+  dialog->SetSearch("fox", false, false);
+  dialog->SetReplacement("cat");
+  int asked = 0;
+  world->dialog = [&asked](CDialog&) {
+    asked++;
+    return int(IDCANCEL);
+  };
+  world->messages.clear();
+  dialog->OnReplaceAll();
+  EXPECT_EQ(asked, 0);  // Setup Folders is not shown
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "Please close the current PDF before starting.");
+  // Run anyway (as a stale list would), the open file is refused and stays as it was.
+  dialog->SetIgnoreErrors(true);
+  dialog->RunReplace("", "");
+  EXPECT_EQ(dialog->GetFileList()->GetItemText(0, BATCH_COL_STATUS), kBatchError);
+  EXPECT_TRUE(dialog->GetFileList()->GetItemText(0, BATCH_COL_COMMENTS).StartsWith("Document currently opened"));
+  EXPECT_EQ(readFile(a), before);
 }
 
 }  // namespace
