@@ -17,6 +17,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
+#include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
@@ -61,6 +62,14 @@ struct BatchDoc {
     return 0;
   }
 };
+
+// A portfolio's members are files of their own, which the batch does not open yet: searching only
+// the cover would report a portfolio full of matches as having none.
+int refusePortfolio(BatchDoc& file) {
+  ZPDoc* doc = file.core();
+  if (int rc = zpDocLoadCollection(doc)) return rc;
+  return zpDocIsCollection(doc) ? dvkErrorNotInVersion("find and replace in the members of a portfolio") : 0;
+}
 
 int openFailure(const char* path) {
   const int rc = dvkErrorGetCode();
@@ -175,6 +184,7 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
   dvkErrorClear();
   BatchDoc file(runway, source);
   if (!file.doc) return openFailure(source);
+  if (int rc = refusePortfolio(file)) return rc;
   std::unique_ptr<DVKFind, decltype(&dvkFindFree)> find(makeFind(file, options, zpDocGetPageCount(file.core())),
                                                          &dvkFindFree);
   if (!find) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
@@ -217,6 +227,7 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
   for (int32_t start = first;;) {
     BatchDoc file(runway, current.c_str());
     if (!file.doc) return openFailure(current.c_str());
+    if (int rc = refusePortfolio(file)) return rc;
     if (!(zpDocGetPermissions(file.core()) & kPermissionModify)) {
       DVKERR(DVK_BATCH_ERR_NO_EDIT, "%s",
              "The permissions set for this document do not allow editing.\nChoose Document->Security... to modify "

@@ -36,6 +36,8 @@ enum {
   DVK_BATCH_ERR_OVERSET = 54,    // written, but text ran off the bottom of its box
 };
 
+// A portfolio answers "not available in this version": its members are not opened yet.
+//
 // Every match in the source file listed through hit; the number of matches in *count. 0 or the error
 // code (recorded), 31 when the callback stopped it.
 int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* options, DVKBatchHitFn hit,

@@ -141,6 +141,22 @@ TEST_F(BatchFiles, ErrorsAreReportedAndNothingIsWritten) {
   EXPECT_NE(replace(dir.file("missing.pdf"), dir.file("missing.pdf"), u"fox", u"cat", &n), 0);
   EXPECT_EQ(replace("", "", u"fox", u"cat", &n), DVK_ERR_BAD_FILENAME);
   EXPECT_EQ(readFile(file), before);
+
+  // A portfolio: its members are not searched yet, which is said rather than reported as no match.
+  const std::string member = "%PDF-1.4 member";
+  const std::string portfolio = dir.file("portfolio.pdf");
+  writeFile(portfolio,
+            makePdf({"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> "
+                     "/Names << /EmbeddedFiles << /Names [(m.pdf) 5 0 R] >> >> >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                     "<< /Length 0 >>\nstream\n\nendstream",
+                     "<< /Type /Filespec /F (m.pdf) /UF (m.pdf) /EF << /F 6 0 R >> >>",
+                     "<< /Type /EmbeddedFile /Length " + std::to_string(member.size()) + " >>\nstream\n" + member +
+                         "\nendstream"}));
+  const std::string portfolioBefore = readFile(portfolio);
+  EXPECT_EQ(replace(portfolio, portfolio, u"fox", u"cat", &n), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(readFile(portfolio), portfolioBefore);
 }
 
 }  // namespace
