@@ -139,7 +139,7 @@ wxString BatchStopQuestion(const wxString& message) {
 
 CFindRepFileDialog::CFindRepFileDialog() { m_section = kSection; }
 
-CFindRepFileDialog::~CFindRepFileDialog() = default;
+CFindRepFileDialog::~CFindRepFileDialog() { GivePrivateInfoBack(); }
 
 bool CFindRepFileDialog::Create(CMainFrame* frame) {
   if (!CFindRepDialog::Create(frame)) return false;
@@ -223,6 +223,12 @@ bool CFindRepFileDialog::Create(CMainFrame* frame) {
     CallAfter([this] { UpdateCounters(); });
   });
   Bind(wxEVT_CLOSE_WINDOW, &CFindRepFileDialog::OnClose, this);
+  // Escape hides the dialog without closing it: the setting comes back whenever it goes away, or
+  // documents saved later would lose their private information too.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    if (!e.IsShown()) GivePrivateInfoBack();
+    e.Skip();
+  });
   UpdateCounters();
   UpdateListButtons();
   RestoreDialogPosition(kWindowName, this);
@@ -251,10 +257,14 @@ void CFindRepFileDialog::OnClose(wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();
     return;
   }
-  if (m_bPrivateInfoTaken) zpSetAddPallexInfo(m_nPrivateInfo);
-  m_bPrivateInfoTaken = false;
+  GivePrivateInfoBack();
   SaveWindowPosition(kWindowName, this);
   event.Skip();  // the base hides the window
+}
+
+void CFindRepFileDialog::GivePrivateInfoBack() {
+  if (m_bPrivateInfoTaken) zpSetAddPallexInfo(m_nPrivateInfo);
+  m_bPrivateInfoTaken = false;
 }
 
 void CFindRepFileDialog::OnListKey(wxListEvent& event) {

@@ -106,6 +106,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   void EnableFileControls(bool on);
   void SetRowStatus(long row, const wxString& status, const wxString& comment);
   bool OptionChecked(const char* label) const;
+  void GivePrivateInfoBack();
   static int FindProgress(const char* message, int32_t page, void* dialog);
   void OnClose(class wxCloseEvent& event);
   void OnListKey(class wxListEvent& event);

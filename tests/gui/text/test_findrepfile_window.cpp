@@ -18,6 +18,7 @@
 #include "gui/text/findresults.h"
 #include "gui/text/setupfoldersdlg.h"
 #include "gui/view/objwindow_testutil.h"
+#include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 
 namespace {
@@ -56,10 +57,13 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
   ASSERT_EQ(run("touch -d 2020-01-02 " + q(b)).status, 0);
   const std::string bBefore = readFile(b);
 
+  const int32_t privateInfo = zpGetAddPallexInfo();
   world->frame->OnTextReplaceInFiles();
   CFindRepFileDialog* dialog = GetFindRepFileDialog(world->frame, false);
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->IsShown());
+  // Files the runs write carry no private information.
+  EXPECT_EQ(zpGetAddPallexInfo(), 0);
   EXPECT_EQ(dialog->GetTitle(), "Find & Replace in Files");
   wxListCtrl* list = dialog->GetFileList();
 
@@ -152,6 +156,14 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
     if (list->GetItemText(r, BATCH_COL_NAME) == "zz-broken.pdf")
       EXPECT_EQ(list->GetItemText(r, BATCH_COL_WRITTEN).utf8_string(), errors + "/zz-broken.pdf");
   EXPECT_NE(text(c).find("Another owl sits by the owl den"), std::string::npos) << text(c);
+
+  // Escape hides the dialog, and the setting is the program's again.
+  wxKeyEvent escape(wxEVT_CHAR_HOOK);
+  escape.m_keyCode = WXK_ESCAPE;
+  escape.SetEventObject(dialog);
+  dialog->GetEventHandler()->ProcessEvent(escape);
+  EXPECT_FALSE(dialog->IsShown());
+  EXPECT_EQ(zpGetAddPallexInfo(), privateInfo);
 }
 
 TEST_F(ReplaceInFilesWindow, ReplaceAllRefusesWhileAListedFileIsTheActiveDocument) {
