@@ -189,6 +189,25 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
                                                          &dvkFindFree);
   if (!find) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   int32_t page = -1, ordinal = 0;
+  if (options->hyperlinks) {
+    dvkDocAddHyperLinks(file.doc);
+    std::unique_ptr<ZPReplaceInfo, decltype(&zpReplaceInfoFree)> info(zpReplaceInfoCreate(), &zpReplaceInfoFree);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    while (ZPReplaceChange* link = dvkFindNextLink(find.get(), info.get())) {
+      ordinal = link->pageIndex == page ? ordinal + 1 : 1;
+      page = link->pageIndex;
+      ++*count;
+      if (hit && hit(page, ordinal, options->findText, link->index, user)) {
+        DVKERR(DVK_ERR_CANCEL, "%s", "");
+        return DVK_ERR_CANCEL;
+      }
+    }
+    if (find->cancelled) {
+      DVKERR(DVK_ERR_CANCEL, "%s", "");
+      return DVK_ERR_CANCEL;
+    }
+    return dvkErrorGetCode();
+  }
   while (ZPTLSelect* match = dvkFindNext(find.get())) {
     std::unique_ptr<ZPTLSelect, decltype(&free)> owned(match, &free);
     ZPTLine* line = nullptr;
@@ -199,10 +218,14 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
     page = at;
     ++*count;
     const std::u16string context = contextOf(match);
-    if (hit && hit(at, ordinal, reinterpret_cast<const ichar*>(context.c_str()), user)) {
+    if (hit && hit(at, ordinal, reinterpret_cast<const ichar*>(context.c_str()), -1, user)) {
       DVKERR(DVK_ERR_CANCEL, "%s", "");
       return DVK_ERR_CANCEL;
     }
+  }
+  if (find->cancelled) {
+    DVKERR(DVK_ERR_CANCEL, "%s", "");
+    return DVK_ERR_CANCEL;
   }
   return dvkErrorGetCode();
 }
@@ -256,8 +279,15 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
     info->reflowMode = ZPREPLACE_REFLOW_PARA;
     // Nobody is asked during a batch: a letter the font lacks comes from a substitute, as typing does.
     info->keepMissingChars = 1;
-    if (int rc = dvkReplaceAll(find.get(), info.get())) return rc;
-    const int32_t made = zpReplaceInfoChangeCount(info.get());
+    int32_t made = 0;
+    if (options->hyperlinks) {
+      dvkDocAddHyperLinks(file.doc);
+      int32_t objects = 0;
+      if (int rc = dvkReplaceAllLinks(find.get(), info.get(), &objects, &made)) return rc;
+    } else {
+      if (int rc = dvkReplaceAll(find.get(), info.get())) return rc;
+      made = zpReplaceInfoChangeCount(info.get());
+    }
     overset = info->oversetResult != 0;
     if (made > 0) {
       if (int rc = writeDocument(file, source, output)) return rc;

@@ -16,6 +16,7 @@ struct DVKBatchOptions {
   const ichar* replaceText = nullptr;  // the caller's; replacements only
   int matchCase = 0;
   int wholeWords = 0;
+  int hyperlinks = 0;  // search the addresses of the hyperlinks instead of the page text
   int32_t firstPage = 0;  // 0-based; lastPage -1 is the document's last page
   int32_t lastPage = -1;
   // A replacement changes this many pages at a time: after each window the file is written and
@@ -25,9 +26,10 @@ struct DVKBatchOptions {
   void* user = nullptr;
 };
 
-// One match of a find: its page (0-based), its place among the matches of that page (from 1) and the
-// text around it; the answer true stops the search.
-typedef bool (*DVKBatchHitFn)(int32_t page, int32_t ordinal, const ichar* context, void* user);
+// One match of a find: its page (0-based), its place among the matches of that page (from 1), the
+// text around it, and for a hyperlink its place in the page's list of links (-1 for text); the
+// answer true stops the search.
+typedef bool (*DVKBatchHitFn)(int32_t page, int32_t ordinal, const ichar* context, int32_t link, void* user);
 
 // The codes the per-file steps record besides the engine's own.
 enum {

@@ -154,6 +154,10 @@ bool CFindRepFileDialog::Create(CMainFrame* frame) {
   auto* options = new wxBoxSizer(wxHORIZONTAL);
   m_pIgnoreErrors = new wxCheckBox(this, wxID_ANY, "&Ignore errors");
   m_pIgnoreErrors->SetValue(GetProfileInt(kSection, "Ignore Errors", 0) != 0);
+  m_pHyperlinks = new wxCheckBox(this, wxID_ANY, "&Hyperlinks");
+  m_pHyperlinks->SetValue(GetProfileInt(kSection, "Hyperlinks", 0) != 0);
+  m_pHyperlinks->SetToolTip("Search the addresses of hyperlinks instead of the page text");
+  options->Add(m_pHyperlinks, 0, wxALL, gap);
   options->Add(m_pIgnoreErrors, 0, wxALL, gap);
   sizer->Insert(2, options, 0);
 
@@ -209,6 +213,10 @@ bool CFindRepFileDialog::Create(CMainFrame* frame) {
   m_pViewBtn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnView(); });
   m_pIgnoreErrors->Bind(wxEVT_CHECKBOX,
                         [this](wxCommandEvent&) { WriteProfileInt(kSection, "Ignore Errors", m_pIgnoreErrors->GetValue()); });
+  m_pHyperlinks->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+    WriteProfileInt(kSection, "Hyperlinks", m_pHyperlinks->GetValue());
+    EnableFileControls(true);
+  });
   m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { UpdateListButtons(); });
   m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateListButtons(); });
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnView(); });
@@ -229,6 +237,7 @@ bool CFindRepFileDialog::Create(CMainFrame* frame) {
     if (!e.IsShown()) GivePrivateInfoBack();
     e.Skip();
   });
+  EnableFileControls(true);
   UpdateCounters();
   UpdateListButtons();
   RestoreDialogPosition(kWindowName, this);
@@ -284,6 +293,12 @@ bool CFindRepFileDialog::OptionChecked(const char* label) const {
 void CFindRepFileDialog::SetIgnoreErrors(bool on) {
   m_pIgnoreErrors->SetValue(on);
   WriteProfileInt(kSection, "Ignore Errors", on);
+}
+
+void CFindRepFileDialog::SetHyperlinks(bool on) {
+  m_pHyperlinks->SetValue(on);
+  WriteProfileInt(kSection, "Hyperlinks", on);
+  EnableFileControls(true);
 }
 
 void CFindRepFileDialog::AddFile(const wxString& path) {
@@ -390,8 +405,13 @@ void CFindRepFileDialog::UpdateListButtons() {
 }
 
 void CFindRepFileDialog::EnableFileControls(bool on) {
-  for (wxWindow* w : std::initializer_list<wxWindow*>{FindCombo(), ReplaceCombo(), m_pIgnoreErrors, m_pAdd, m_pAddFolder})
+  for (wxWindow* w :
+       std::initializer_list<wxWindow*>{FindCombo(), ReplaceCombo(), m_pIgnoreErrors, m_pHyperlinks, m_pAdd, m_pAddFolder})
     w->Enable(on);
+  // Whole words mean nothing in a link's address.
+  for (wxWindow* child : GetChildren())
+    if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == "&Whole words")
+      box->Enable(on && !m_pHyperlinks->GetValue());
   m_pDeleteAll->Enable(on && m_pList->GetItemCount() > 0);
   if (!on) {
     m_pDelete->Disable();
@@ -558,7 +578,8 @@ int CFindRepFileDialog::FindInFile() {
   DVKBatchOptions options;
   options.findText = reinterpret_cast<const ichar*>(text.c_str());
   options.matchCase = OptionChecked("Match &case");
-  options.wholeWords = OptionChecked("&Whole words");
+  options.wholeWords = OptionChecked("&Whole words") && !m_pHyperlinks->GetValue();
+  options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
   struct Hits {
@@ -568,10 +589,10 @@ int CFindRepFileDialog::FindInFile() {
   int32_t count = 0;
   const int rc = dvkBatchFindFile(
       GetDocRunway(), m_currentPath.utf8_string().c_str(), &options,
-      [](int32_t page, int32_t ordinal, const ichar* context, void* user) {
+      [](int32_t page, int32_t ordinal, const ichar* context, int32_t link, void* user) {
         auto* h = static_cast<Hits*>(user);
         return h->results && h->results->AddRow(h->path, h->name, wxString::Format("%d", page + 1), ordinal,
-                                                 WxStringFromIstr(context), -1, "-");
+                                                 WxStringFromIstr(context), link, "-");
       },
       &hits, &count);
   m_nOccurrences = count;
@@ -613,7 +634,8 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   options.findText = reinterpret_cast<const ichar*>(find.c_str());
   options.replaceText = reinterpret_cast<const ichar*>(replacement.c_str());
   options.matchCase = OptionChecked("Match &case");
-  options.wholeWords = OptionChecked("&Whole words");
+  options.wholeWords = OptionChecked("&Whole words") && !m_pHyperlinks->GetValue();
+  options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
   const AppPrefs* prefs = GetAppPrefs();

@@ -88,6 +88,8 @@ class CFindRepFileDialog : public CFindRepDialog {
   void RunReplace(const wxString& processedFolder, const wxString& errorFolder);
 
   void SetIgnoreErrors(bool on);
+  // Searches the addresses of hyperlinks instead of the page text.
+  void SetHyperlinks(bool on);
   wxListCtrl* GetFileList() const { return m_pList; }
   const BatchCounters& GetCounters() const { return m_counters; }
   CFileOptions* GetFolders() const { return m_pFolders; }
@@ -114,6 +116,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   CFileOptions* m_pFolders = nullptr;
   wxListCtrl* m_pList = nullptr;
   wxCheckBox* m_pIgnoreErrors = nullptr;
+  wxCheckBox* m_pHyperlinks = nullptr;
   wxButton* m_pRunFind = nullptr;
   wxButton* m_pRunReplace = nullptr;
   wxButton* m_pResults = nullptr;

@@ -91,7 +91,8 @@ TEST_F(BatchFiles, FindListsEveryMatchWithItsPageAndPlace) {
   int32_t count = 0;
   ASSERT_EQ(dvkBatchFindFile(
                 runway, file.c_str(), &o,
-                [](int32_t page, int32_t ordinal, const ichar* context, void* user) {
+                [](int32_t page, int32_t ordinal, const ichar* context, int32_t link, void* user) {
+                  EXPECT_EQ(link, -1);
                   EXPECT_NE(context[0], 0);
                   static_cast<std::vector<std::pair<int, int>>*>(user)->push_back({page, ordinal});
                   return false;
@@ -122,6 +123,44 @@ TEST_F(BatchFiles, PageWindowsEachWriteTheFileAndTheCountsAdd) {
   EXPECT_NE(words.find("cat two cat"), std::string::npos) << words;
   EXPECT_EQ(words.find("fox"), std::string::npos) << words;
   EXPECT_NE(text(file).find("fox one"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+}
+
+TEST_F(BatchFiles, HyperlinkModeChangesTheAddressesNotTheText) {
+  const std::string file = dir.file("links.pdf");
+  const std::string content = "BT /F1 12 Tf 72 700 Td (a fox link) Tj ET";
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 800] /Contents 4 0 R "
+                           "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                           "<< /Type /Annot /Subtype /Link /Rect [72 690 200 715] /Border [0 0 0] "
+                           "/A << /S /URI /URI (http://fox.example/den) >> >>"}));
+  DVKBatchOptions o;
+  o.findText = reinterpret_cast<const ichar*>(u"fox");
+  o.replaceText = reinterpret_cast<const ichar*>(u"cat");
+  o.hyperlinks = 1;
+  int32_t count = 0;
+  std::vector<int> links;
+  ASSERT_EQ(dvkBatchFindFile(
+                runway, file.c_str(), &o,
+                [](int32_t, int32_t, const ichar*, int32_t link, void* user) {
+                  static_cast<std::vector<int>*>(user)->push_back(link);
+                  return false;
+                },
+                &links, &count),
+            0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(links, std::vector<int>{0});
+  const std::string out = dir.file("links-out.pdf");
+  int32_t n = 0;
+  ASSERT_EQ(dvkBatchReplaceFile(runway, file.c_str(), out.c_str(), &o, &n), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(n, 1);
+  const std::string plain = runStdout("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_NE(plain.find("cat.example/den"), std::string::npos);
+  EXPECT_EQ(plain.find("fox.example"), std::string::npos);
+  EXPECT_NE(text(out).find("a fox link"), std::string::npos) << text(out);
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 

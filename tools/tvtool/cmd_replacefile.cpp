@@ -23,6 +23,7 @@ bool options(TvArgs& args, const char* find, DVKBatchOptions* out, std::unique_p
   out->findText = text.get();
   out->matchCase = args.has("case");
   out->wholeWords = args.has("words");
+  out->hyperlinks = args.has("links");
   if (const char* range = args.value("pages")) {
     int a = 0, b = 0;
     char tail = 0;
@@ -71,9 +72,10 @@ int findFile(TvArgs& args) {
   int32_t count = 0;
   const int rc = dvkBatchFindFile(
       runway.runway, args.positional[0], &batch,
-      [](int32_t page, int32_t ordinal, const ichar* context, void*) {
+      [](int32_t page, int32_t ordinal, const ichar* context, int32_t link, void*) {
         char* text = istrtoUTF8Alloc(context);
-        printf("page %d #%d: %s\n", page + 1, ordinal, text ? text : "");
+        if (link >= 0) printf("page %d #%d: link %d\n", page + 1, ordinal, link);
+        else printf("page %d #%d: %s\n", page + 1, ordinal, text ? text : "");
         free(text);
         return false;
       },
@@ -83,18 +85,20 @@ int findFile(TvArgs& args) {
   return 0;
 }
 
-const std::vector<TvOption> kOptions = {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}};
+const std::vector<TvOption> kOptions = {
+    {"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"links", 0, nullptr}};
 
 TvCommandRegistration replaceReg({"replace-file",
-                                  "IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N]",
+                                  "IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N] [--links]",
                                   "replaces a text in one file as the many-files dialog does",
                                   "OUT is written only when something changed (or, unchanged, copied when it is "
                                   "another path); --window N changes N pages at a time (150 by default), writing OUT after each. "
                                   "Prints \"changes: N\".",
                                   {"IN", "OUT", "FIND", "REPLACEMENT"}, 4, 4,
-                                  {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"window", 1, nullptr}},
+                                  {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"window", 1, nullptr},
+                                   {"links", 0, nullptr}},
                                   true, replaceFile});
-TvCommandRegistration findReg({"find-file", "IN FIND [--case] [--words] [--pages FIRST-LAST]",
+TvCommandRegistration findReg({"find-file", "IN FIND [--case] [--words] [--pages FIRST-LAST] [--links]",
                                "lists the matches of a text in one file as the many-files dialog does",
                                "Prints \"page P #K: CONTEXT\" per match and \"matches: N\".",
                                {"IN", "FIND"}, 2, 2, kOptions, true, findFile});
