@@ -71,6 +71,12 @@ int refusePortfolio(BatchDoc& file) {
   return zpDocIsCollection(doc) ? dvkErrorNotInVersion("find and replace in the members of a portfolio") : 0;
 }
 
+// The user stopped the search (31, with no message of its own).
+int cancelled() {
+  DVKERR(DVK_ERR_CANCEL, "%s", "");
+  return DVK_ERR_CANCEL;
+}
+
 int openFailure(const char* path) {
   const int rc = dvkErrorGetCode();
   if (rc) return rc;
@@ -197,16 +203,9 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
       ordinal = link->pageIndex == page ? ordinal + 1 : 1;
       page = link->pageIndex;
       ++*count;
-      if (hit && hit(page, ordinal, options->findText, link->index, user)) {
-        DVKERR(DVK_ERR_CANCEL, "%s", "");
-        return DVK_ERR_CANCEL;
-      }
+      if (hit && hit(page, ordinal, options->findText, link->index, user)) return cancelled();
     }
-    if (find->cancelled) {
-      DVKERR(DVK_ERR_CANCEL, "%s", "");
-      return DVK_ERR_CANCEL;
-    }
-    return dvkErrorGetCode();
+    return find->cancelled ? cancelled() : dvkErrorGetCode();
   }
   while (ZPTLSelect* match = dvkFindNext(find.get())) {
     std::unique_ptr<ZPTLSelect, decltype(&free)> owned(match, &free);
@@ -218,16 +217,9 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
     page = at;
     ++*count;
     const std::u16string context = contextOf(match);
-    if (hit && hit(at, ordinal, reinterpret_cast<const ichar*>(context.c_str()), -1, user)) {
-      DVKERR(DVK_ERR_CANCEL, "%s", "");
-      return DVK_ERR_CANCEL;
-    }
+    if (hit && hit(at, ordinal, reinterpret_cast<const ichar*>(context.c_str()), -1, user)) return cancelled();
   }
-  if (find->cancelled) {
-    DVKERR(DVK_ERR_CANCEL, "%s", "");
-    return DVK_ERR_CANCEL;
-  }
-  return dvkErrorGetCode();
+  return find->cancelled ? cancelled() : dvkErrorGetCode();
 }
 
 int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, const DVKBatchOptions* options,
