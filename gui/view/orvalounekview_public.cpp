@@ -34,6 +34,7 @@
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekrect_host.h"
+#include "gui/view/orvalounekview_imagecmds.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
@@ -1361,6 +1362,9 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_OBJECT_ROTATESELECTION:
     case ID_OBJECT_SCALESELECTION:
     case ID_OPACITY: return TransformCommandState(ui->m_nID);
+    // The picture commands: an image in the object selection.
+    case ID_EXTRACTIMAGES:
+    case ID_IMAGE_ATTRIBUTES_CMD: return ImageCommandState(*this, ui->m_nID);
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL:

@@ -455,7 +455,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
 
   // Selection and editing tests used by the enabling rules.
   bool CanCopy() const;  // the object tool's selection (objclipboard.cpp)
-  bool CanImageProps() const { return false; }
+  bool CanImageProps() const { return CanShowImageProps(); }
   bool CanBringForward() const;
   bool CanSendBackward() const;
   bool CanDistribute() const;
