@@ -196,7 +196,7 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     m_nPreferredPage = page;
     SetCurPage(page);
   }
-  // Text editing has no editor in this version, so the press always goes to the mode's tool.
+  // Every mode's press goes to its tool; the text modes' to the text editor.
   if (m_pCanvas && !m_bCaptured && !m_pCanvas->HasCapture()) {
     m_pCanvas->CaptureMouse();
     m_bCaptured = true;

@@ -9,7 +9,7 @@
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/texteditor.h"
-#include "pdf_testutil.h"
+#include "gui/view/helvetica_testutil.h"
 
 namespace {
 
@@ -28,11 +28,7 @@ class CaretClicksWindow : public ObjWindowTest {
         "1 0 0 1 0 0 cm  BT /F1 12 Tf 14.4 TL ET\nBT /F1 12 Tf 14.4 TL ET\n"
         "BT 1 0 0 1 72 500 Tm (Beta paragraph takes the typing.) Tj T* ET\n0 0 1 rg 300 100 100 80 re f";
     const std::string file = dir.file("line.pdf");
-    writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-                             ">> >> /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+    writeFile(file, helveticaPagePdf(content));
     return file;
   }
 };
