@@ -3,6 +3,7 @@
 // edit tool moves the caret, the Object tool picks the box) instead of being dropped.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gui/gui_testutil.h"
@@ -31,14 +32,20 @@ class CaretClicksWindow : public ObjWindowTest {
     writeFile(file, helveticaPagePdf(content));
     return file;
   }
+  // That file opened in a window and drawn, shown at 100 %; null when it did not open.
+  std::unique_ptr<doctest::OpenedAndShown> showLine() {
+    auto shown = std::make_unique<doctest::OpenedAndShown>(reportlabLine());
+    EXPECT_TRUE(shown->ready) << dvkErrorGetMessage();
+    if (!shown->ready || shown->file.view->SetZoom(1.0, ZOOM_FREE) != 0) return nullptr;
+    return shown;
+  }
 };
 
 TEST_F(CaretClicksWindow, EveryClickInTheLineMovesTheCaretThoughEnteringTheBlockDrewThePageAgain) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  doctest::OpenedAndShown shown(reportlabLine());
-  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
-  COrvaloUnekView& view = *shown.file.view;
-  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  auto shown = showLine();
+  ASSERT_TRUE(shown);
+  COrvaloUnekView& view = *shown->file.view;
   view.SelectTextEditMode();
   // Each click's index is that of the character whose middle lies nearest (Helvetica 12: "Beta"
   // ends at about 96.7, "paragraph" at 154.7, "takes " at 190.1).
@@ -59,10 +66,9 @@ TEST_F(CaretClicksWindow, EveryClickInTheLineMovesTheCaretThoughEnteringTheBlock
 
 TEST_F(CaretClicksWindow, APressRightAfterAnEditThatDrewThePagesAgainActs) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  doctest::OpenedAndShown shown(reportlabLine());
-  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
-  COrvaloUnekView& view = *shown.file.view;
-  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  auto shown = showLine();
+  ASSERT_TRUE(shown);
+  COrvaloUnekView& view = *shown->file.view;
 
   // The Object tool: the pictures and pages are forgotten, and a click on the box picks it.
   world->frame->OnMouseSelect();
