@@ -83,6 +83,17 @@ ZPDict* beadAt(ZPDoc* doc, int32_t page, const ZPPoint& point) {
   return nullptr;
 }
 
+// Whether the view has a current page for a press, a release or a double click at the client point.
+// An edit that draws the pages again lets go of the current page's record (ForgetPagePictures); the
+// input takes it again itself instead of being lost until something else does. With no page
+// current the page under the point becomes current.
+bool takeCurPageForInput(COrvaloUnekView& view, const ViewPoint& client) {
+  if (view.GetCurPage()) return true;
+  int32_t page = view.GetCurPageNum();
+  if (page < 0) page = view.PageAtPoint(view.GetLayout().ClientToView(client));
+  return page >= 0 && view.SetCurPage(page) && view.GetCurPage();
+}
+
 }  // namespace
 
 void COrvaloUnekView::BindMouseInput(wxWindow* canvas) {
@@ -169,7 +180,7 @@ void COrvaloUnekView::OnMouseCaptureLost() {
 
 void COrvaloUnekView::OnLButtonDown(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
-  if (GetCurPage()) DoLButtonDown(flags, client);
+  if (takeCurPageForInput(*this, client)) DoLButtonDown(flags, client);
 }
 
 void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
@@ -185,7 +196,7 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
     m_nPreferredPage = page;
     SetCurPage(page);
   }
-  // Text editing has no editor in this version, so the press always goes to the mode's tool.
+  // Every mode's press goes to its tool; the text modes' to the text editor.
   if (m_pCanvas && !m_bCaptured && !m_pCanvas->HasCapture()) {
     m_pCanvas->CaptureMouse();
     m_bCaptured = true;
@@ -372,7 +383,8 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
   // The capture of the press goes back even without a page, or the canvas would keep the mouse.
   if (m_bCaptured && m_pCanvas && m_pCanvas->HasCapture()) m_pCanvas->ReleaseMouse();
   m_bCaptured = false;
-  if (!GetCurPage()) return;
+  // The press may have drawn the pages again (an edit): its release still ends the gesture.
+  if (!takeCurPageForInput(*this, client)) return;
   EndMouseTracking();
   if (m_nMouseMode != MOUSE_MODE_PEN) EndMouseTracking();
   SyncWindowState();
@@ -698,7 +710,7 @@ void COrvaloUnekView::EditAreaAttributes(DVKAnnot* item) {
 
 void COrvaloUnekView::OnLButtonDblClk(unsigned flags, const ViewPoint& client) {
   CViewPresetBracket preset(this);
-  if (!GetCurPage()) return;
+  if (!takeCurPageForInput(*this, client)) return;
   if (IsTextEditActive()) {
     GetTextEditor()->OnLButtonDblClk(int(flags), client);
     return;
