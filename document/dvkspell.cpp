@@ -18,7 +18,6 @@
 
 #include "platform/appfolders.h"
 #include "platform/library.h"
-#include "export/dvkcharmap.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
@@ -523,13 +522,3 @@ int dvkSpellDownloadDictionary(const char* dictionaryId, const char* folderName)
   return 0;
 }
 
-ichar* dvkSpellNormaliseWord(const DVKOutputMap* map, const ichar* word) {
-  if (!word) return nullptr;
-  if (!map) return istrdup(word);
-  DVKBuffer* buffer = dvkBufferCreateX();
-  if (!buffer) return nullptr;
-  ichar* out = nullptr;
-  if (dvkOutputMapAppend(map, buffer, word) == 0) out = reinterpret_cast<ichar*>(dvkBufferDupData(buffer, nullptr, "dvkSpellNormaliseWord"));
-  dvkBufferFree(buffer);
-  return out;
-}

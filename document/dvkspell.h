@@ -11,7 +11,6 @@
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;
-struct DVKOutputMap;
 
 enum : int32_t { DVK_SPELL_MAX_REPLACEMENTS = 256 };
 
@@ -81,8 +80,5 @@ int32_t dvkHunspellCodePage(const char* encoding);
 // Words between 16-bit text and the dictionary's encoding; new texts (free()), NULL on failure.
 char* IStrToHunSpellCpAllocated(DVKSpellChecker* checker, const ichar* word);
 ichar* HunSpellCpToIStrAllocated(DVKSpellChecker* checker, const char* word);
-// The word as it is checked: through the output map (dvkOutputMapCreateNormalising spells ligatures
-// out and straightens quotes and apostrophes); a new text (free()), NULL when memory runs out.
-ichar* dvkSpellNormaliseWord(const DVKOutputMap* map, const ichar* word);
 // The user word-list file of the checker's dictionary into out (512 bytes); empty when none.
 char* dvkSpellUserWordsPath(const DVKSpellChecker* checker, char* out);

@@ -18,6 +18,7 @@
 #include "document/zppage.h"
 #include "export/dvkcharmap.h"
 #include "export/dvknormalmap.h"
+#include "export/dvkoutput.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptlgalley.h"
@@ -54,7 +55,7 @@ int checkChain(SpellRun& run, int32_t pageNumber, ZPTLine* first) {
     ZPTLSelect* selection = nullptr;
     if (!zpTLEnumWordsNext(words, &text, &selection)) break;
     free(selection);
-    ichar* word = text ? dvkSpellNormaliseWord(run.map, text) : nullptr;
+    ichar* word = text ? expandMacroText(nullptr, run.map, text, nullptr) : nullptr;
     free(text);
     if (!word) continue;
     DVKSpellSuggestions* list = nullptr;

@@ -1,0 +1,99 @@
+// What the Spelling dialog does, without its window: the walk over the words of a document's text
+// (each page opened for editing, its text groups from the last of the page's list to the first,
+// each line chain once, from a start page to the document's end and round to it), each word
+// normalised and given to the shared spell checker; a rejected word with its page, suggestions or
+// stored replacement; changing it through the engine's replace of the found text; and the texts
+// the dialog shows.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "edit/zpreplace.h"
+
+struct DVKDoc;
+struct DVKOutputMap;
+struct DVKPage;
+struct DVKSpellChecker;
+struct ZPDoc;
+struct ZPTextGalley;
+struct ZPTLEnumWords;
+struct ZPTLine;
+struct ZPTLSelect;
+
+// The replacement text holds at most this many characters.
+constexpr int32_t kSpellMaxChange = 255;
+
+// "Checking page %d...", "Found on page %d" or "Found on page %d (overset)"; page is 0-based.
+wxString SpellCheckingText(int32_t page);
+wxString SpellFoundText(int32_t page, bool overset);
+// What "Change &to:" starts with: the first suggestion, else the suspect word itself.
+wxString SpellFirstChangeText(const std::vector<std::u16string>& suggestions, const std::u16string& suspect);
+// Whether "Change &to:" may be applied: at most kSpellMaxChange characters.
+bool SpellChangeTextFits(const wxString& text);
+
+struct SpellWalkOptions {
+  int skipCapitals = 0;
+  int skipDigits = 0;
+  int skipNonLatin = 0;
+  int includeClippedText = 0;  // words of chains clipped away entirely are checked too
+};
+
+// A word the checker rejected.
+struct SpellFound {
+  std::u16string word;            // as checked (normalised)
+  ZPTLSelect* selection = nullptr;  // over the word on its page; the walk's
+  int32_t page = 0;               // 0-based
+  bool hasReplacement = false;    // the word is in the change-all list
+  std::u16string replacement;
+  std::vector<std::u16string> suggestions;
+};
+
+class CSpellWalk {
+ public:
+  // The document (its pages opened as the find opens them), the shared checker (kept, not owned).
+  CSpellWalk(DVKDoc* doc, DVKSpellChecker* checker, SpellWalkOptions options);
+  ~CSpellWalk();
+  CSpellWalk(const CSpellWalk&) = delete;
+  CSpellWalk& operator=(const CSpellWalk&) = delete;
+
+  // Starts at the first text of page (0-based). 0, or the error code (recorded).
+  int Start(int32_t page);
+  // The next rejected word into Found(): 1; 0 when the walk came round to its start (finished);
+  // -1 when cancel answered true before a word (asked once a word, with the page being walked).
+  int Next(bool (*cancel)(void* data, int32_t page) = nullptr, void* data = nullptr);
+  const SpellFound& Found() const { return m_found; }
+  bool Finished() const { return m_finished; }
+  int32_t CurrentPage() const { return m_page; }
+
+  // Replaces the found word with text as one undo step; the walk goes on after it. The problem
+  // callback answers for characters the font lacks (0 skips the change, another answer without a
+  // missing-character format ends it with that answer). 0, or the error code.
+  int ChangeFound(const ichar* text, ZPReplaceProblemFn problem, void* data);
+
+ private:
+  bool NextChain();
+  bool OpenPage(int32_t page);
+  void ClearFound();
+
+  DVKDoc* m_doc;
+  ZPDoc* m_zpdoc;
+  DVKSpellChecker* m_checker;
+  SpellWalkOptions m_options;
+  DVKOutputMap* m_map = nullptr;
+  int32_t m_pageCount = 0;
+  int32_t m_page = 0;
+  int32_t m_pagesLeft = 0;
+  bool m_finished = true;
+  DVKPage* m_dvkPage = nullptr;
+  ZPTextGalley* m_group = nullptr;
+  bool m_groupStarted = false;
+  std::set<ZPTLine*> m_chains;     // first lines of the chains of the page checked so far
+  ZPTLEnumWords* m_words = nullptr;
+  int32_t m_ordinal = 0;           // words taken from the current chain
+  std::vector<DVKPage*> m_held;    // pages opened, released with the walk
+  SpellFound m_found;
+};
