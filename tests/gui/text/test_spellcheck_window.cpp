@@ -1,0 +1,123 @@
+// The Spelling dialog in a real window under Xvfb: Spell check on a reportlab page with one
+// misspelt word stops at it, selected in the text editor with the dictionary's suggestion to
+// change to; Change replaces it as one undo step and the walk reports the end; the saved file reads
+// the correction in pdftotext and passes qpdf --check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "document/dvkspell.h"
+#include "edit/zpselect.h"
+#include "gui/controls/appprefs.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/text/spellcheckdlg.h"
+#include "gui/text/textedit_window_testutil.h"
+#include "runtime/ichar.h"
+#include "runtime/utils.h"
+#include "tools/tool_files_fixture.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_SPELLCHECK_WINDOW_TEST";
+
+class SpellCheckWindow : public TextEditWindowTest {
+ protected:
+  SpellCheckWindow() : TextEditWindowTest(kInner) {}
+
+  static std::string text(const std::string& pdf) {
+    std::string out;
+    for (char ch : runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out) out += ch == '\n' || ch == '\f' ? ' ' : ch;
+    return out;
+  }
+  static std::string selectedText(CTextEditor* editor) {
+    if (!editor || !editor->selection) return "";
+    ichar* chars = zpTLSelectGetText(editor->selection);
+    char* utf8 = chars ? istrtoUTF8Alloc(chars) : nullptr;
+    std::string out = utf8 ? utf8 : "";
+    free(utf8);
+    free(chars);
+    return out;
+  }
+};
+
+TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us is not installed";
+  const std::string file = toolFiles("tools/spell_producers.py").file("one-word.pdf");
+  ASSERT_FALSE(file.empty()) << "reportlab did not make the document";
+  ScopedEnv data("XDG_DATA_HOME", dir.path.c_str());
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  free(prefs->hunspellSuffix);
+  prefs->hunspellSuffix = dvkStrdup("en_US");
+
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  int shown = 0;
+  world->dialog = [&](CDialog& d) {
+    shown++;
+    auto* dialog = dynamic_cast<CSpellCheckDialog*>(&d);
+    if (!dialog) {
+      ADD_FAILURE() << "another dialog: " << d.GetTitle().utf8_string();
+      return int(IDCANCEL);
+    }
+    EXPECT_EQ(d.GetTitle(), "Spelling");
+    // The walk stopped at the one rejected word, selected on the page.
+    EXPECT_FALSE(dialog->HasEnded());
+    EXPECT_EQ(dialog->GetSuspectLabel()->GetLabel(), "lazzy");
+    EXPECT_EQ(dialog->GetStatusLabel()->GetLabel(), "Found on page 1");
+    EXPECT_EQ(dialog->GetChangeToEdit()->GetValue(), "lazy");
+    EXPECT_GT(dialog->GetSuggestionList()->GetCount(), 0u);
+    EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "lazzy");
+    EXPECT_TRUE(world->messages.empty());
+    dialog->OnChange();
+    // Nothing else is misspelt: the walk says so and ends.
+    EXPECT_TRUE(dialog->HasEnded());
+    EXPECT_EQ(dialog->EndCode(), int(IDOK));
+    return dialog->EndCode();
+  };
+  world->frame->OnSpellCheck();
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "The spelling check is complete");
+  EXPECT_TRUE(zpSelectCanUndo(zpDocGetSelect(opened.pdf)));
+  EXPECT_TRUE(opened.doc->IsModified());
+
+  const std::string saved = save(opened, "corrected.pdf");
+  EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  const std::string words = text(saved);
+  EXPECT_NE(words.find("over the lazy dog."), std::string::npos) << words;
+  EXPECT_EQ(words.find("lazzy"), std::string::npos) << words;
+  dvkSpellCheckerClose();
+}
+
+TEST_F(SpellCheckWindow, AMissingDictionaryEndsTheDialogWithTheEngineError) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string file = toolFiles("tools/spell_producers.py").file("one-word.pdf");
+  ASSERT_FALSE(file.empty());
+  ScopedEnv data("XDG_DATA_HOME", dir.path.c_str());
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  free(prefs->hunspellSuffix);
+  prefs->hunspellSuffix = dvkStrdup("xx_NONE");
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr);
+  int shown = 0;
+  world->dialog = [&](CDialog&) {
+    shown++;
+    return int(IDCANCEL);
+  };
+  world->frame->OnSpellCheck();
+  EXPECT_EQ(shown, 0);  // it ended before it was shown
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("Hunspell initialization failed"), std::string::npos) << world->messages[0];
+  EXPECT_FALSE(zpSelectCanUndo(zpDocGetSelect(opened.pdf)));
+}
+
+}  // namespace
