@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>
@@ -30,32 +32,25 @@ class SpellCheckWindow : public TextEditWindowTest {
  protected:
   SpellCheckWindow() : TextEditWindowTest(kInner) {}
 
-  static std::string text(const std::string& pdf) {
-    std::string out;
-    for (char ch : runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out) out += ch == '\n' || ch == '\f' ? ' ' : ch;
-    return out;
+  // The page with "lazzy" on it; the preferences name the dictionary and the user's data folder
+  // (the user word lists) is the test's. "" when the page could not be made.
+  std::string pageCheckedWith(const char* dictionary) {
+    data.emplace("XDG_DATA_HOME", dir.path.c_str());
+    AppPrefs* prefs = GetAppPrefs();
+    if (!prefs) return "";
+    free(prefs->hunspellSuffix);
+    prefs->hunspellSuffix = dvkStrdup(dictionary);
+    return toolFiles("tools/spell_producers.py").file("one-word.pdf");
   }
-  static std::string selectedText(CTextEditor* editor) {
-    if (!editor || !editor->selection) return "";
-    ichar* chars = zpTLSelectGetText(editor->selection);
-    char* utf8 = chars ? istrtoUTF8Alloc(chars) : nullptr;
-    std::string out = utf8 ? utf8 : "";
-    free(utf8);
-    free(chars);
-    return out;
-  }
+  std::optional<ScopedEnv> data;
+
 };
 
 TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
   if (!doctest::OnTheDisplay(kInner)) return;
   if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us is not installed";
-  const std::string file = toolFiles("tools/spell_producers.py").file("one-word.pdf");
+  const std::string file = pageCheckedWith("en_US");
   ASSERT_FALSE(file.empty()) << "reportlab did not make the document";
-  ScopedEnv data("XDG_DATA_HOME", dir.path.c_str());
-  AppPrefs* prefs = GetAppPrefs();
-  ASSERT_NE(prefs, nullptr);
-  free(prefs->hunspellSuffix);
-  prefs->hunspellSuffix = dvkStrdup("en_US");
 
   doctest::OpenedFile opened(file, true);
   ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
@@ -74,7 +69,11 @@ TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
     EXPECT_EQ(dialog->GetStatusLabel()->GetLabel(), "Found on page 1");
     EXPECT_EQ(dialog->GetChangeToEdit()->GetValue(), "lazy");
     EXPECT_GT(dialog->GetSuggestionList()->GetCount(), 0u);
-    EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "lazzy");
+    CTextEditor* editor = opened.view->FindTextEditor();
+    EXPECT_TRUE(editor && editor->selection) << "the word is not selected on the page";
+    ichar* selected = editor && editor->selection ? zpTLSelectGetText(editor->selection) : nullptr;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(selected ? selected : u"")), u"lazzy");
+    free(selected);
     EXPECT_TRUE(world->messages.empty());
     dialog->OnChange();
     // Nothing else is misspelt: the walk says so and ends.
@@ -91,7 +90,9 @@ TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
 
   const std::string saved = save(opened, "corrected.pdf");
   EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
-  const std::string words = text(saved);
+  const std::vector<std::string> pages = pdfPageTexts(saved);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& words = pages[0];
   EXPECT_NE(words.find("over the lazy dog."), std::string::npos) << words;
   EXPECT_EQ(words.find("lazzy"), std::string::npos) << words;
   dvkSpellCheckerClose();
@@ -99,13 +100,8 @@ TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
 
 TEST_F(SpellCheckWindow, AMissingDictionaryEndsTheDialogWithTheEngineError) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  const std::string file = toolFiles("tools/spell_producers.py").file("one-word.pdf");
+  const std::string file = pageCheckedWith("xx_NONE");
   ASSERT_FALSE(file.empty());
-  ScopedEnv data("XDG_DATA_HOME", dir.path.c_str());
-  AppPrefs* prefs = GetAppPrefs();
-  ASSERT_NE(prefs, nullptr);
-  free(prefs->hunspellSuffix);
-  prefs->hunspellSuffix = dvkStrdup("xx_NONE");
   doctest::OpenedFile opened(file, true);
   ASSERT_NE(opened.pdf, nullptr);
   int shown = 0;
