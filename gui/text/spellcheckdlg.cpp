@@ -1,12 +1,14 @@
 #include "gui/text/spellcheckdlg.h"
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "document/dvkspell.h"
@@ -83,6 +85,14 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   m_pSuggestions->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { OnSuggestionDoubleClick(); });
   m_pChangeTo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_pChange->SetDefault(); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
+  // Escape during the walk stops it; otherwise it closes as Close does.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() != WXK_ESCAPE) return e.Skip();
+    if (m_bWalking)
+      m_bStop = true;
+    else
+      OnClose();
+  });
   ApplyVisualManagerStyle();
 }
 
@@ -104,6 +114,7 @@ bool CSpellCheckDialog::OnInitDialog() {
 }
 
 void CSpellCheckDialog::EndDialog(int code) {
+  if (m_ended) return;  // a Close pressed during the walk ends it once
   m_ended = true;
   m_endCode = code;
   if (IsModal()) EndModal(code == IDOK ? wxID_OK : wxID_CANCEL);
@@ -167,17 +178,25 @@ bool CSpellCheckDialog::CancelTest(void* dialog, int32_t page) {
 }
 
 bool CSpellCheckDialog::CheckForCancel() {
-  // Escape or Close pressed while the walk runs: the toolkit delivers them once its events run,
-  // which the walk lets happen here.
-  return m_ended;
+  // Escape or Close pressed while the walk runs: the keys and clicks waiting for the dialog are
+  // handed out now and then (Escape sets the stop request, Close ends the dialog).
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_lastYield >= std::chrono::milliseconds(250)) {
+    m_lastYield = now;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+  }
+  return m_bStop || m_ended;
 }
 
 void CSpellCheckDialog::NextWord() {
   if (!m_walk || m_ended) return;
   wxBusyCursor wait;
   m_bWaitOnWord = false;
+  m_bStop = false;
   for (;;) {
+    m_bWalking = true;
     const int got = m_walk->Next(&CancelTest, this);
+    m_bWalking = false;
     if (got < 0) {
       EndDialog(IDOK);
       return;

@@ -3,6 +3,7 @@
 // offers the checker's suggestions; Ignore, Ignore All, Add (to the user's word list), Change and
 // Change All (a later occurrence is changed without stopping), each change one undo step.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   std::u16string m_suspect;
   bool m_bChanged = false;   // a change was made: the document is marked changed and redrawn
   bool m_bWaitOnWord = false;  // the missing-characters question was answered No
+  bool m_bWalking = false;  // the walk is looking for the next word
+  bool m_bStop = false;     // Escape was pressed during the walk
+  std::chrono::steady_clock::time_point m_lastYield{};
   bool m_ended = false;
   int m_endCode = IDCANCEL;
 
