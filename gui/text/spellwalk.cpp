@@ -5,6 +5,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/dvkspell.h"
+#include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpcharedit_clip.h"
@@ -106,7 +107,16 @@ bool CSpellWalk::NextChain() {
       m_ordinal = 0;
       if (m_words) return true;
     }
-    // The page is done: on to the next one, round to the start page.
+    // The page is done: on to the next one, round to the start page. A page without changes is
+    // given back at once (a long document is not held whole); a changed one stays with the walk.
+    if (m_dvkPage && (!core || zpPageGetEditCount(core) == 0)) {
+      for (auto it = m_held.begin(); it != m_held.end(); ++it)
+        if (*it == m_dvkPage) {
+          m_held.erase(it);
+          break;
+        }
+      dvkPageRelease(m_dvkPage);
+    }
     m_pagesLeft--;
     m_page = (m_page + 1) % (m_pageCount ? m_pageCount : 1);
     m_dvkPage = nullptr;
