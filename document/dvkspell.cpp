@@ -494,6 +494,9 @@ void dvkSpellCheckerIgnoreAll(DVKSpellChecker* checker, const ichar* word) {
 void dvkSpellCheckerAddWord(DVKSpellChecker* checker, const ichar* word) {
   if (!checker || !word || !word[0]) return;
   cAddToHunSpellUserWords(checker, word);
+  // Written at once as well as at the close: a program that ends without closing the checker
+  // keeps the user's words.
+  dvkSpellSaveUserWords(checker);
 }
 
 void dvkSpellCheckerAddReplacement(DVKSpellChecker* checker, const ichar* word, const ichar* replacement) {

@@ -67,7 +67,7 @@ const ichar* dvkSpellNextSuggestion(DVKSpellChecker* checker, DVKSpellSuggestion
 void dvkSpellCheckerFreeSuggestions(DVKSpellChecker* checker, DVKSpellSuggestions* list);
 void dvkSpellSuggestionsFree(DVKSpellSuggestions* list);
 void dvkSpellCheckerIgnoreAll(DVKSpellChecker* checker, const ichar* word);
-// The word joins the user's list and the dictionary.
+// The word joins the user's list (its file written at once) and the dictionary.
 void dvkSpellCheckerAddWord(DVKSpellChecker* checker, const ichar* word);
 // Stores the pair; with DVK_SPELL_MAX_REPLACEMENTS pairs present nothing happens.
 void dvkSpellCheckerAddReplacement(DVKSpellChecker* checker, const ichar* word, const ichar* replacement);

@@ -180,8 +180,9 @@ TEST_F(SpellChecker, UserWordsOutliveAClose) {
   dvkSpellCheckerAddWord(c, u"Tavelo");
   dvkSpellCheckerAddWord(c, u"na\u00efve");
   EXPECT_EQ(correct(c, u"Tavelo"), 1);
+  EXPECT_EQ(userList("tt"), "na\xc3\xafve\nTavelo\n");  // newest first, UTF-8, LF; kept at once
   ASSERT_EQ(dvkSpellCheckerClose(), 0);
-  EXPECT_EQ(userList("tt"), "na\xc3\xafve\nTavelo\n");  // newest first, UTF-8, LF
+  EXPECT_EQ(userList("tt"), "na\xc3\xafve\nTavelo\n");
 
   c = dvkSpellCheckerCreate("EN", "tt", -1);
   ASSERT_NE(c, nullptr);
