@@ -8,6 +8,7 @@ usage: spell_producers.py FOLDER
                 capitals the dictionary does not know)
   one-word.pdf  reportlab, one page: "The quick brown fox jumps over the lazzy dog." (one word the
                 dictionary rejects, "lazzy")
+  twice.pdf     reportlab, one page: "A lazzy cat and a lazzy dog." (the rejected word twice)
 Exit status 0 when the files were written, 77 when reportlab is not installed, 1 when it failed.
 """
 import os
@@ -33,6 +34,10 @@ def main():
     c = canvas.Canvas(os.path.join(folder, "one-word.pdf"))
     c.setFont("Helvetica", 18)
     c.drawString(72, 700, "The quick brown fox jumps over the lazzy dog.")
+    c.save()
+    c = canvas.Canvas(os.path.join(folder, "twice.pdf"))
+    c.setFont("Helvetica", 18)
+    c.drawString(72, 700, "A lazzy cat and a lazzy dog.")
     c.save()
     return 0
 

@@ -34,13 +34,13 @@ class SpellCheckWindow : public TextEditWindowTest {
 
   // The page with "lazzy" on it; the preferences name the dictionary and the user's data folder
   // (the user word lists) is the test's. "" when the page could not be made.
-  std::string pageCheckedWith(const char* dictionary) {
+  std::string pageCheckedWith(const char* dictionary, const char* name = "one-word.pdf") {
     data.emplace("XDG_DATA_HOME", dir.path.c_str());
     AppPrefs* prefs = GetAppPrefs();
     if (!prefs) return "";
     free(prefs->hunspellSuffix);
     prefs->hunspellSuffix = dvkStrdup(dictionary);
-    return toolFiles("tools/spell_producers.py").file("one-word.pdf");
+    return toolFiles("tools/spell_producers.py").file(name);
   }
   std::optional<ScopedEnv> data;
 
@@ -95,6 +95,43 @@ TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
   const std::string& words = pages[0];
   EXPECT_NE(words.find("over the lazy dog."), std::string::npos) << words;
   EXPECT_EQ(words.find("lazzy"), std::string::npos) << words;
+  dvkSpellCheckerClose();
+}
+
+TEST_F(SpellCheckWindow, ChangeAllChangesALaterOccurrenceWithoutStopping) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us is not installed";
+  const std::string file = pageCheckedWith("en_US", "twice.pdf");
+  ASSERT_FALSE(file.empty()) << "reportlab did not make the document";
+  doctest::OpenedFile opened(file, true);
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  int stops = 0;
+  world->dialog = [&](CDialog& d) {
+    auto* dialog = dynamic_cast<CSpellCheckDialog*>(&d);
+    if (!dialog) return int(IDCANCEL);
+    stops++;
+    EXPECT_EQ(dialog->GetSuspectLabel()->GetLabel(), "lazzy");
+    dialog->GetChangeToEdit()->ChangeValue("lazy");
+    dialog->OnChangeAll();
+    EXPECT_TRUE(dialog->HasEnded());  // the second one was changed on the way to the end
+    return dialog->EndCode();
+  };
+  world->frame->OnSpellCheck();
+  EXPECT_EQ(stops, 1);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "The spelling check is complete");
+  const std::string saved = save(opened, "twice-corrected.pdf");
+  EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  const std::vector<std::string> pages = pdfPageTexts(saved);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("A lazy cat and a lazy dog."), std::string::npos) << pages[0];
+  // Each change is its own undo step: two steps take both back.
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(zpSelectCanUndo(select)) << i;
+    opened.view->OnEditUndo();
+  }
+  EXPECT_FALSE(zpSelectCanUndo(select));
   dvkSpellCheckerClose();
 }
 
