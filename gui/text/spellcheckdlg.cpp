@@ -13,15 +13,18 @@
 
 #include "document/dvkspell.h"
 #include "document/zpdoc.h"
+#include "edit/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/text/spellwalk.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -162,7 +165,22 @@ void CSpellCheckDialog::StartCheck() {
   }
   m_walk = std::make_unique<CSpellWalk>(editorDoc, m_pChecker, options);
   const int page = m_pView->GetCurPageNum();
-  if (m_walk->Start(page < 0 ? 0 : page) != 0) {
+  // With the editor in a block: its selection, else from the caret round its chain, comes first.
+  CTextEditor* editor = m_pView->IsTextEditActive() ? m_pView->FindTextEditor() : nullptr;
+  ZPTLine *from = nullptr, *to = nullptr;
+  int32_t fromIndex = 0, toIndex = 0;
+  if (editor && editor->caretLine) {
+    const bool selected = editor->selection && zpTLSelectGetStart(editor->selection, &from, &fromIndex) &&
+                          zpTLSelectGetEndChar(editor->selection, &to, &toIndex);
+    if (!selected) {
+      from = editor->caretLine;
+      fromIndex = editor->caretIndex < 0 ? 0 : editor->caretIndex;
+      to = nullptr;
+    }
+  }
+  const int started = from && from->galley ? m_walk->StartInBlock(from, fromIndex, to, toIndex, page < 0 ? 0 : page)
+                                           : m_walk->Start(page < 0 ? 0 : page);
+  if (started != 0) {
     ShowMessage(nullptr, false, true);
     EndDialog(IDCANCEL);
     return;
@@ -200,6 +218,20 @@ void CSpellCheckDialog::NextWord() {
     if (got < 0) {
       EndDialog(IDOK);
       return;
+    }
+    if (got == 2) {
+      const bool selection = m_walk->BlockWasSelection();
+      const int answer = selection ? AfxMessageBox("Finished checking selection.\nDo you want to check the rest of the document?",
+                                                   MB_YESNO | MB_ICONQUESTION)
+                                   : AfxMessageBox("Finished checking active text block(s).\nDo you want to check the rest of the document?",
+                                                   MB_YESNO | MB_ICONINFORMATION);
+      const int page = m_pView ? m_pView->GetCurPageNum() : 0;
+      if (answer != IDYES || m_walk->ContinueWithDocument(page < 0 ? 0 : page) != 0) {
+        if (m_bChanged && m_pView) m_pView->RedrawEditedPages();
+        EndDialog(IDOK);
+        return;
+      }
+      continue;
     }
     if (got == 0) {
       if (m_bChanged && m_pView) m_pView->RedrawEditedPages();

@@ -1,4 +1,6 @@
-// The "Spelling" dialog: walks the words of the document's text from the current page round to it,
+// The "Spelling" dialog: walks the words of the document's text (first the selection, or the text
+// block from the caret round its chain, when the text editor is in a block; then, when the user
+// agrees, the rest of the document) from the current page round to it,
 // stops at every word the spell checker rejects, selects it on the page in the text editor and
 // offers the checker's suggestions; Ignore, Ignore All, Add (to the user's word list), Change and
 // Change All (a later occurrence is changed without stopping), each change one undo step.

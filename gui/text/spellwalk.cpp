@@ -27,6 +27,25 @@ std::u16string u16(const ichar* text) { return text ? std::u16string(reinterpret
 // A walk never takes more steps than this over one page's groups (a damaged list could loop).
 constexpr int32_t kGroupLimit = 1 << 20;
 
+// The words the enumerator gives from (line, index) to the end of the line's chain.
+int32_t countWords(ZPTLine* line, int32_t index, ZPTLine* endLine = nullptr, int32_t endIndex = 0) {
+  ZPTLine* last = endLine ? endLine : zpTLGetLastLine(line);
+  if (!last || last->count == 0) return 0;
+  ZPTLEnumWords* words = zpTLEnumWords(line, index, last, endLine ? endIndex : last->count - 1);
+  int32_t n = 0;
+  for (ichar* t = nullptr; words && n < INT32_MAX;) {
+    ZPTLSelect* s = nullptr;
+    if (!zpTLEnumWordsNext(words, &t, &s)) break;
+    free(t);
+    free(s);
+    t = nullptr;
+    n++;
+  }
+  free(words);
+  dvkErrorClear();
+  return n;
+}
+
 }  // namespace
 
 wxString SpellCheckingText(int32_t page) { return wxString::Format("Checking page %d...", page + 1); }
@@ -72,6 +91,53 @@ int CSpellWalk::Start(int32_t page) {
   m_group = nullptr;
   m_groupStarted = false;
   m_chains.clear();
+  m_phase = 3;
+  m_skip = 0;
+  m_until = INT32_MAX;
+  m_blockChain = nullptr;
+  return 0;
+}
+
+bool CSpellWalk::EnumerateChain() {
+  free(m_words);
+  m_words = nullptr;
+  m_ordinal = 0;
+  ZPTLine* line = m_group ? zpGalleyGetFirstLine(m_group) : nullptr;
+  ZPTLine* first = line ? zpTLGetFirstLine(line) : nullptr;
+  ZPTLine* last = first ? zpTLGetLastLine(first) : nullptr;
+  if (!first || !last || last->count == 0) return false;
+  m_blockChain = m_phase < 3 ? first : m_blockChain;
+  m_words = zpTLEnumWords(first, 0, last, last->count - 1);
+  return m_words != nullptr;
+}
+
+int CSpellWalk::StartInBlock(ZPTLine* from, int32_t fromIndex, ZPTLine* to, int32_t toIndex, int32_t page) {
+  if (int rc = Start(page)) return rc;
+  if (!from || !from->galley) return DVK_ERR_INVALID_ARG;
+  ZPTLine* first = zpTLGetFirstLine(from);
+  const int32_t total = countWords(first, 0);
+  const int32_t fromOn = countWords(from, fromIndex);
+  m_group = from->galley;
+  m_groupStarted = true;
+  m_finished = false;
+  if (to) {
+    m_phase = 0;
+    m_skip = total - fromOn;
+    m_until = m_skip + countWords(from, fromIndex, to, toIndex);
+  } else {
+    m_phase = 1;
+    m_skip = total - fromOn;
+    m_beforeCaret = m_skip;
+    m_until = INT32_MAX;
+  }
+  return EnumerateChain() ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+int CSpellWalk::ContinueWithDocument(int32_t page) {
+  ZPTLine* checked = m_phase == 2 ? m_blockChain : nullptr;
+  if (int rc = Start(page)) return rc;
+  // The chain of the caret block was checked whole; on its page it is not checked again.
+  if (checked) m_chains.insert(checked);
   return 0;
 }
 
@@ -136,13 +202,30 @@ int CSpellWalk::Next(bool (*cancel)(void*, int32_t), void* data) {
     }
     ichar* text = nullptr;
     ZPTLSelect* selection = nullptr;
-    if (!zpTLEnumWordsNext(m_words, &text, &selection)) {
+    const bool got = m_ordinal < m_until && zpTLEnumWordsNext(m_words, &text, &selection);
+    if (!got) {
       free(m_words);
       m_words = nullptr;
       dvkErrorClear();
+      if (m_phase == 1) {
+        // From the caret to the chain's end done: now the chain's start up to the caret.
+        m_phase = 2;
+        m_skip = 0;
+        m_until = m_beforeCaret;
+        if (m_until > 0 && EnumerateChain()) continue;
+      }
+      if (m_phase < 3) {
+        m_finished = true;
+        return 2;
+      }
       continue;
     }
     m_ordinal++;
+    if (m_ordinal <= m_skip) {
+      free(text);
+      free(selection);
+      continue;
+    }
     if (cancel && cancel(data, m_page)) {
       free(text);
       free(selection);
@@ -193,16 +276,9 @@ int CSpellWalk::ChangeFound(const ichar* text, ZPReplaceProblemFn problem, void*
   if (rc) return rc;
   // The chain was laid out again: its lines are new. The walk takes it up from its first line and
   // passes over the words it has seen, the replacement the last of them.
-  free(m_words);
-  m_words = nullptr;
-  ZPTLine* line = m_group ? zpGalleyGetFirstLine(m_group) : nullptr;
-  ZPTLine* first = line ? zpTLGetFirstLine(line) : nullptr;
-  ZPTLine* last = first ? zpTLGetLastLine(first) : nullptr;
-  if (first && last && last->count > 0) {
-    m_chains.insert(first);
-    m_words = zpTLEnumWords(first, 0, last, last->count - 1);
-    const int32_t seen = m_ordinal;
-    m_ordinal = 0;
+  const int32_t seen = m_ordinal;
+  if (EnumerateChain()) {
+    m_chains.insert(zpTLGetFirstLine(zpGalleyGetFirstLine(m_group)));
     while (m_words && m_ordinal < seen) {
       ichar* t = nullptr;
       ZPTLSelect* s = nullptr;

@@ -5,6 +5,7 @@
 // stored replacement; changing it through the engine's replace of the found text; and the texts
 // the dialog shows.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,11 +63,22 @@ class CSpellWalk {
 
   // Starts at the first text of page (0-based). 0, or the error code (recorded).
   int Start(int32_t page);
-  // The next rejected word into Found(): 1; 0 when the walk came round to its start (finished);
+  // Starts in the text block being edited: with a selection (to not NULL) its words, the word its
+  // end cuts taken whole; without one the words from the caret (the word it cuts taken whole) to
+  // the end of the block's chain, then those from the chain's start up to the caret. Next then
+  // answers 2 when the block is done; ContinueWithDocument goes on with the rest of the document
+  // from page. 0, or the error code.
+  int StartInBlock(ZPTLine* from, int32_t fromIndex, ZPTLine* to, int32_t toIndex, int32_t page);
+  // After the block: the document walk from page (the chain of a caret block is not checked again).
+  int ContinueWithDocument(int32_t page);
+  // The next rejected word into Found(): 1; 2 when the block of StartInBlock is done; 0 when the
+  // walk came round to its start (finished);
   // -1 when cancel answered true before a word (asked once a word, with the page being walked).
   int Next(bool (*cancel)(void* data, int32_t page) = nullptr, void* data = nullptr);
   const SpellFound& Found() const { return m_found; }
   bool Finished() const { return m_finished; }
+  // After Next answered 2: whether the block was a selection (else the caret's chain).
+  bool BlockWasSelection() const { return m_phase == 0; }
   int32_t CurrentPage() const { return m_page; }
 
   // Replaces the found word with text as one undo step; the walk goes on after it. The problem
@@ -76,6 +88,8 @@ class CSpellWalk {
 
  private:
   bool NextChain();
+  // A new enumerator over the whole chain of the current group; false when it has no words.
+  bool EnumerateChain();
   bool OpenPage(int32_t page);
   void ClearFound();
 
@@ -94,6 +108,14 @@ class CSpellWalk {
   std::set<ZPTLine*> m_chains;     // first lines of the chains of the page checked so far
   ZPTLEnumWords* m_words = nullptr;
   int32_t m_ordinal = 0;           // words taken from the current chain
+  // The block of StartInBlock: 0 selection, 1 caret to the chain's end, 2 chain's start to the
+  // caret, 3 the document walk. Words of the chain up to ordinal m_skip are passed over, and the
+  // block ends after ordinal m_until.
+  int m_phase = 3;
+  int32_t m_skip = 0;
+  int32_t m_until = INT32_MAX;
+  int32_t m_beforeCaret = 0;
+  ZPTLine* m_blockChain = nullptr;
   std::vector<DVKPage*> m_held;    // pages opened, released with the walk
   SpellFound m_found;
 };

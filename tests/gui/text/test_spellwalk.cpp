@@ -18,6 +18,8 @@
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "gui/text/spellwalk.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "testutil.h"
@@ -123,6 +125,38 @@ TEST_F(SpellWalkTest, AChangeIsOneUndoStepAndTheWalkGoesOnAfterIt) {
   EXPECT_EQ(stops(walk), (Stops{"1:mispelt", "2:TAVELO"}));
   // The page's text holds the change.
   EXPECT_EQ(walkFrom(0), (Stops{"1:mispelt", "2:TAVELO"}));
+}
+
+TEST_F(SpellWalkTest, ABlockIsCheckedFirstFromTheCaretRoundItsChainOrAsItsSelection) {
+  // The first page's one line: "This sentance has a mispelt word."
+  DVKPage* page = dvkDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(page, nullptr), 0) << dvkErrorGetMessage();
+  ZPTextGalley* group = zpPageGetLastTextGroup(page->corePage);
+  ZPTLine* line = group ? zpGalleyGetFirstLine(group) : nullptr;
+  ASSERT_NE(line, nullptr);
+
+  // The caret before "has": the words after it, then those before it, then the question.
+  CSpellWalk caret(doc, checker, {});
+  ASSERT_EQ(caret.StartInBlock(line, 14, nullptr, 0, 0), 0);
+  ASSERT_EQ(caret.Next(), 1);
+  EXPECT_EQ(caret.Found().word, u"mispelt");
+  ASSERT_EQ(caret.Next(), 1);
+  EXPECT_EQ(caret.Found().word, u"sentance");
+  EXPECT_EQ(caret.Next(), 2);
+  EXPECT_FALSE(caret.BlockWasSelection());
+  // The rest of the document leaves out the block's chain.
+  ASSERT_EQ(caret.ContinueWithDocument(0), 0);
+  EXPECT_EQ(stops(caret), (Stops{"2:TAVELO"}));
+
+  // A selection ending inside "sentance" checks the whole word, and only the selection.
+  CSpellWalk selection(doc, checker, {});
+  ASSERT_EQ(selection.StartInBlock(line, 0, line, 6, 0), 0);
+  ASSERT_EQ(selection.Next(), 1);
+  EXPECT_EQ(selection.Found().word, u"sentance");
+  EXPECT_EQ(selection.Next(), 2);
+  EXPECT_TRUE(selection.BlockWasSelection());
+  dvkPageRelease(page);
 }
 
 TEST_F(SpellWalkTest, ACancelEndsTheWalkBeforeAWord) {
