@@ -12,7 +12,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libicu-dev libhunspell-dev libtidy-dev
   libmagickwand-6.q16-dev libpcre3-dev libpcre2-dev libagg-dev libssl-dev libcurl4-openssl-dev
   libcjson-dev rapidjson-dev libminizip-dev libjbig2dec0-dev
-  hunspell-en-us
+  # the spelling dictionaries: the preferences default to British English
+  hunspell-en-us hunspell-en-gb
   # the window
   libwxgtk3.2-dev
   # fonts that stand in for the fonts documents name

@@ -3,6 +3,7 @@
 
 #include <wx/filehistory.h>
 
+#include "document/dvkspell.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
@@ -11,7 +12,9 @@
 // The active view's idle work.
 #include "gui/shell/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
 
@@ -164,6 +167,13 @@ int COrvaloUnekApp::ExitInstance() {
   if (m_pPrefs) {
     FreeAppPrefs();  // writes the preference file
     m_pPrefs = nullptr;
+  }
+  // The spell checker writes the user's word list as it closes.
+  if (dvkSpellCheckerClose() != 0) {
+    wxString text;
+    if (!LoadString(2361, text) || text.empty()) text = "Spellchecker Error: %s";
+    text.Replace("%s", wxString::FromUTF8(dvkErrorGetMessage()));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   }
   SaveRecentFiles();
   ProfileFlush();
