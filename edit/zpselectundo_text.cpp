@@ -579,10 +579,14 @@ void restoreLinks(const PairPayload& p, ZPUndoInfo* info) {
         if (l->count > 0) last = l;
       makeSpares(last);
       a = last;
-    } else if (b && b->prev) {
+    } else if (b && b->prev && b->galley && b->galley->firstLine == b && b->prev->galley != b->galley) {
+      // Only a line that heads its box again is cut off: a join since may have made it a line
+      // inside the box before it, which an undo of the join left there.
       addBox(&info->rect, b);
       b->prev->next = nullptr;
       b->prev = nullptr;
+      return;
+    } else if (!a) {
       return;
     }
   }

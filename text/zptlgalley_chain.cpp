@@ -372,6 +372,25 @@ ZPDict* boxLayer(ZPTextGalley* box) {
   return nullptr;
 }
 
+// Records that the box heads its own chain, for undo: undo then leaves its first line leading
+// back to nothing, not to the line of the chain it was linked after. 0 or the record's error.
+int saveBoxHeadForUndo(ZPTextGalley* box) {
+  if (!box || !box->firstLine || box->firstLine->prev || !zpDocNotReflowing(docOf(box->firstLine))) return 0;
+  return zpTLSaveGalleyLink(nullptr, box->firstLine);
+}
+
+// Records the chain's end as it stands, for undo: linking records the new link itself, which undo
+// would make again; this older record then cuts the chain after its last text once more. 0 or the
+// record's error.
+int saveChainEndForUndo(ZPTLine* first, ZPTextGalley* box) {
+  if (!first || !zpDocNotReflowing(docOf(first))) return 0;
+  ZPTLine* tail = first;
+  int64_t guard = kLineGuard;
+  while (tail->next && guard-- > 0) tail = tail->next;
+  if (int rc = zpTLSaveGalleyLink(tail, nullptr)) return rc;
+  return saveBoxHeadForUndo(box);
+}
+
 }  // namespace
 
 ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t* code) {
@@ -399,17 +418,11 @@ ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y, int32_t*
   }
   zpPageSetEdited(page);
   dvkErrorClear();
-  // The chain's end as it stands, for undo: linking records the new link itself, which undo would
-  // make again; this older record then cuts the chain after its last text once more.
-  if (!inChain && zpDocNotReflowing(docOf(first))) {
-    ZPTLine* tail = first;
-    int64_t guard = kLineGuard;
-    while (tail->next && guard-- > 0) tail = tail->next;
-    if (int rc = zpTLSaveGalleyLink(tail, nullptr)) {
+  if (!inChain)
+    if (int rc = saveChainEndForUndo(first, hit)) {
       if (code) *code = rc;
       return nullptr;
     }
-  }
   ZPTLine* chain = inChain ? zpGalleyUnlinkFromChain(hit) : zpTLGalleyAppend(line, hit);
   if (!chain && code) *code = dvkErrorGetCode();
   if (inChain) linesCurrent(page);

@@ -676,7 +676,12 @@ void zpTLFitParaMark(ZPTLine* line) {
   ZPText* mark = textAt(line, line->count - 1);
   float size = zpTLParaMarkSize(line);
   if (!mark || size == 0) return;
-  if (zpCharSetSizeUndoable(mark, line, size) != 0) return;
+  // A mark read from page content may carry its size in its matrix (set at a font size of 1): its
+  // nominal size then moves by the factor its shown size needs, never to the text's size itself.
+  const float shown = zpCharGetFontSize(mark, zpTextGetFontSize(&mark->header));
+  const float nominal = zpTextGetNominalSize(mark);
+  const float target = shown > 0 && nominal > 0 ? size * nominal / shown : size;
+  if (zpCharSetSizeUndoable(mark, line, target) != 0) return;
   ZPPoint pen = startOf(mark);
   zpTLPlaceChars(line, line->count - 1, line->count, &pen);
 }

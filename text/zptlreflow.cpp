@@ -179,6 +179,63 @@ int closeUpEmptyLines(ZPTLine* first) {
   return 0;
 }
 
+// Where a paragraph ends before its layout: how many lines it has, the line after it and its last
+// line's baseline.
+struct ParaEnd {
+  ZPTLine* next = nullptr;
+  int32_t lines = 0;
+  float baseline = 0;
+  bool known = false;
+  // Whether the laid-out paragraph (from para to last) has as many lines before the same line,
+  // its end within a point of where it was: the page's own spacing, restacked, not an edit's move.
+  bool endsAt(ZPTLine* para, ZPTLine* last) const {
+    if (!known || !last || last->next != next || std::fabs(last->baseline - baseline) >= 1) return false;
+    int32_t n = 0;
+    for (ZPTLine* l = para; l && n <= lines; l = l->next) {
+      n++;
+      if (l == last) return n == lines;
+    }
+    return false;
+  }
+};
+
+ParaEnd paraEndOf(ZPTLine* para) {
+  ParaEnd end;
+  int32_t n = 0;
+  for (ZPTLine* l = para; l; l = l->next) {
+    n++;
+    if (endsParagraph(l)) {
+      end = ParaEnd{l->next, n, l->baseline, true};
+      break;
+    }
+  }
+  return end;
+}
+
+// After a paragraph that ends where it did: its lines' sizes are measured again, and the lines
+// after it are left as they stand (their misfit with the page's own spacing is no edit's doing).
+void keepFollowingPlaces(ZPTLine* last) {
+  std::vector<ZPTLine*> unmarked;
+  for (ZPTLine* l = last->next; l && l->galley == last->galley; l = l->next)
+    if (!l->needsReflow) unmarked.push_back(l);
+  zpTLMarkNextMisfit(last);
+  for (ZPTLine* l : unmarked) l->needsReflow = 0;
+}
+
+// A paragraph that ends below the bottom of the chain's last box pushes the next one of the box
+// under it, whether its old place misfits or not: every paragraph past the fit is laid out in
+// order as overset, rather than left hidden where it stood (on top of other lines, and read back
+// out of the box's order).
+void markNextPastTheFit(ZPTLine* last) {
+  int32_t state = 0;
+  if (!last || !zpTLCheckBottomFit(last, &state, nullptr)) return;
+  for (ZPTLine* n = last->next; n && n->galley == last->galley; n = n->next)
+    if (n->count > 0) {
+      zpTLSetChanged(n);
+      return;
+    }
+}
+
 }  // namespace
 
 // ---- Driver --------------------------------------------------------------------------------------
@@ -253,6 +310,7 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
         return DVK_ERR_LIMIT_CHECK;
       }
       ZPTLine* para = zpTLGetBreakFirstLine(l);
+      const ParaEnd before = paraEndOf(para);
       zpPageSetEdited(para->page);
       if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))
         return rc;
@@ -270,7 +328,13 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       }
       for (ZPTLine* m = last; m; m = m->next)
         if ((rc = zpTLSplitAtParaMarks(m))) return rc;
-      zpTLMarkNextMisfit(last);
+      if (before.endsAt(para, last)) {
+        // The paragraph ends where it did: what follows keeps the place the page gave it.
+        keepFollowingPlaces(last);
+      } else {
+        zpTLMarkNextMisfit(last);
+        markNextPastTheFit(last);
+      }
       l = last->next;
     }
 
