@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -86,6 +87,23 @@ ZPPage* TvEditorDoc::openPage(int32_t n) {
   if (dvkPageBeginEdit(page, &boxes) != 0) return nullptr;
   if (!page->corePage) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INTERNAL, "the page has no engine page");
   return page->corePage;
+}
+
+int tvtoolCheckEditPage(const TvArgs& args, TvEditorDoc& edit, int32_t pageNumber) {
+  const int32_t count = zpDocGetPageCount(edit.core());
+  if (pageNumber <= count) return 0;
+  return tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
+                          count);
+}
+
+ZPPage* tvtoolOpenEditPage(TvEditorDoc& edit, int32_t pageNumber) {
+  ZPPage* page = edit.openPage(pageNumber);
+  if (!page) {
+    fflush(stdout);
+    fprintf(stderr, "page %d: ", pageNumber);
+    tvtoolError();
+  }
+  return page;
 }
 
 TvHeldPages::TvHeldPages(TvEditorDoc& e) : edit(e) {

@@ -37,6 +37,12 @@ struct TvEditorDoc {
   int save(const char* out);
 };
 
+// 0 when the editor document has the page (1-based), else the status of the usage error said.
+struct TvArgs;
+int tvtoolCheckEditPage(const TvArgs& args, TvEditorDoc& edit, int32_t pageNumber);
+// The page opened for editing; NULL with "page N: " and the error said.
+ZPPage* tvtoolOpenEditPage(TvEditorDoc& edit, int32_t pageNumber);
+
 // Every page of the document held while a document-wide run (find and replace, font changes)
 // edits them, so that what the run changes on a page stays until the save. Undo records hold
 // pages: they are flushed before the pages go, the last page first.

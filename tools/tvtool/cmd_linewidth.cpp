@@ -70,15 +70,9 @@ int tvtoolLineWidth(TvArgs& args) {
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = edit.core();
-  if (pageNumber > zpDocGetPageCount(doc))
-    return tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
-                            zpDocGetPageCount(doc));
-  ZPPage* page = edit.openPage(pageNumber);
-  if (!page) {
-    fflush(stdout);
-    fprintf(stderr, "page %d: ", pageNumber);
-    return tvtoolError();
-  }
+  if (int status = tvtoolCheckEditPage(args, edit, pageNumber)) return status;
+  ZPPage* page = tvtoolOpenEditPage(edit, pageNumber);
+  if (!page) return 1;
   TvTextPos at;
   if (!tvtoolNearestPos(page, float(x), float(y), &at) || !at.line->galley) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "page %d holds no text to edit", pageNumber);

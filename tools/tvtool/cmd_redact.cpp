@@ -157,15 +157,9 @@ int tvtoolRedact(TvArgs& args) {
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = edit.core();
-  if (pageNumber > zpDocGetPageCount(doc))
-    return tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
-                            zpDocGetPageCount(doc));
-  ZPPage* page = edit.openPage(pageNumber);
-  if (!page) {
-    fflush(stdout);
-    fprintf(stderr, "page %d: ", pageNumber);
-    return tvtoolError();
-  }
+  if (int status = tvtoolCheckEditPage(args, edit, pageNumber)) return status;
+  ZPPage* page = tvtoolOpenEditPage(edit, pageNumber);
+  if (!page) return 1;
   std::vector<Run> runs;
   if (word) {
     std::u16string lower;

@@ -85,20 +85,14 @@ int tvtoolType(TvArgs& args) {
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
   ZPDoc* doc = edit.core();
-  if (pageNumber > zpDocGetPageCount(doc))
-    return tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
-                            zpDocGetPageCount(doc));
+  if (int status = tvtoolCheckEditPage(args, edit, pageNumber)) return status;
   ZPFont* font = nullptr;
   if (const char* name = args.value("font")) {
     font = tvtoolFlowFont(args, doc, name);
     if (!font) return 2;
   }
-  ZPPage* page = edit.openPage(pageNumber);
-  if (!page) {
-    fflush(stdout);
-    fprintf(stderr, "page %d: ", pageNumber);
-    return tvtoolError();
-  }
+  ZPPage* page = tvtoolOpenEditPage(edit, pageNumber);
+  if (!page) return 1;
   TvTextPos caret;
   if (!tvtoolNearestPos(page, float(x), float(y), &caret)) {
     fflush(stdout);
