@@ -1,8 +1,11 @@
 #include "gui/controls/messagebox.h"
 
+#include <cstdlib>
+
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 namespace {
 bool Accepted(int answer) { return answer == IDOK || answer == IDYES; }
@@ -17,6 +20,15 @@ wxString EngineMessage() {
   return text.empty() && *message ? wxString::From8BitData(message) : text;
 }
 }  // namespace
+
+std::u16string IstrFromWxString(const wxString& text) {
+  std::u16string out;
+  if (ichar* converted = utf8toistrAlloc(text.utf8_string().c_str())) {
+    out = converted;
+    free(converted);
+  }
+  return out;
+}
 
 wxString WxStringFromIstr(const ichar* text) {
   wxString out;

@@ -2,6 +2,8 @@
 // the window shows goes through these. They read the calling thread's last error and never change
 // it; a caller that can meet a cancelled operation (DVK_ERR_CANCEL) tests for it and shows nothing.
 #pragma once
+#include <string>
+
 #include <wx/string.h>
 
 #include "runtime/dvktypes.h"
@@ -20,3 +22,5 @@ bool ShowMessage(const ichar* text, bool question = false, bool appendError = fa
 
 // 16-bit text as a wx string; a lone surrogate becomes U+FFFD.
 wxString WxStringFromIstr(const ichar* text);
+// A wx string as 16-bit text (through UTF-8); empty when it cannot be converted.
+std::u16string IstrFromWxString(const wxString& text);

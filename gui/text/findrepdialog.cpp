@@ -52,15 +52,6 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::u16string toIchars(const wxString& text) {
-  std::u16string out;
-  if (ichar* converted = utf8toistrAlloc(text.utf8_string().c_str())) {
-    out = converted;
-    free(converted);
-  }
-  return out;
-}
-
 // Where the match starts and what it covers on that page.
 FindMatchPlace placeOf(ZPTLSelect* match) {
   FindMatchPlace place;
@@ -528,7 +519,7 @@ void CFindRepDialog::GetPageSpan(int32_t* first, int32_t* last) {
 }
 
 DVKFind* CFindRepDialog::CreateFind(COrvaloUnekView* view) {
-  const std::u16string text = toIchars(m_pFindCombo->GetValue());
+  const std::u16string text = IstrFromWxString(m_pFindCombo->GetValue());
   if (text.empty()) return nullptr;
   DVKFind* find = dvkFindCreate(view->GetDocument()->GetEditorDoc(), text.c_str(), m_pMatchCase->GetValue() ? 1 : 0,
                                 m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled() ? 1 : 0);
@@ -583,7 +574,7 @@ void CFindRepDialog::populateReplaceInfo(bool withProgressTicks, bool quiet) {
       text += c;
     }
   }
-  m_replaceText = toIchars(text);
+  m_replaceText = IstrFromWxString(text);
   m_pReplace->text = m_replaceText.c_str();
   m_pReplace->adaptCase = m_pMatchCase->GetValue() ? 0 : 1;
   m_pReplace->reflowMode = ZPREPLACE_REFLOW_PARA;

@@ -47,15 +47,6 @@ const char* const kFindAllLabel = "&Find All";
 const char* const kReplaceAllLabel = "Re&place All";
 const char* const kStopLabel = "&Stop";
 
-std::u16string toIchars(const wxString& text) {
-  std::u16string out;
-  if (ichar* converted = utf8toistrAlloc(text.utf8_string().c_str())) {
-    out = converted;
-    free(converted);
-  }
-  return out;
-}
-
 wxString activeDocumentPath(CMainFrame* frame) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
@@ -574,7 +565,7 @@ void CFindRepFileDialog::ProcessFiles() {
 
 int CFindRepFileDialog::FindInFile() {
   m_nOccurrences = 0;
-  const std::u16string text = toIchars(FindCombo()->GetValue());
+  const std::u16string text = IstrFromWxString(FindCombo()->GetValue());
   DVKBatchOptions options;
   options.findText = reinterpret_cast<const ichar*>(text.c_str());
   options.matchCase = OptionChecked("Match &case");
@@ -626,8 +617,8 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
     DVKERR(DVK_ERR_READ_FAILED, "%s", "Document currently opened");
     return DVK_ERR_READ_FAILED;
   }
-  const std::u16string find = toIchars(FindCombo()->GetValue());
-  const std::u16string replacement = toIchars(ReplaceCombo()->GetValue());
+  const std::u16string find = IstrFromWxString(FindCombo()->GetValue());
+  const std::u16string replacement = IstrFromWxString(ReplaceCombo()->GetValue());
   if (!replacement.empty()) AddToHistory(ReplaceCombo(), ReplaceCombo()->GetValue());
   AddToHistory(FindCombo(), FindCombo()->GetValue());
   DVKBatchOptions options;

@@ -41,15 +41,6 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::u16string toIchars(const wxString& text) {
-  std::u16string out;
-  if (ichar* converted = utf8toistrAlloc(text.utf8_string().c_str())) {
-    out = converted;
-    free(converted);
-  }
-  return out;
-}
-
 wxString fromIchars(const std::u16string& text) {
   std::unique_ptr<char, decltype(&free)> utf8(istrtoUTF8Alloc(text.c_str()), &free);
   return utf8 ? wxString::FromUTF8(utf8.get()) : wxString();
@@ -324,7 +315,7 @@ DVKFind* CFindResults::CreateFind(COrvaloUnekView* view) {
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "No document to search");
     return nullptr;
   }
-  const std::u16string text = toIchars(m_searchText);
+  const std::u16string text = IstrFromWxString(m_searchText);
   if (text.empty()) {
     DVKERR(DVK_ERR_MISSING_ARGS, "%s", "No text to search for");
     return nullptr;
