@@ -21,6 +21,7 @@
 #include <wx/utils.h>
 
 #include "edit/zptlcopy.h"
+#include "export/zpdoctext.h"
 #include "gui/controls/desktopopen.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
@@ -376,6 +377,18 @@ CSummaryDialog::CSummaryDialog(wxWindow* parent, ZPTLSelect* selection, Document
   m_pResult->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCopy(); });
 }
 
+CSummaryDialog::DocumentText CSummaryDialog::WholeDocumentText(ZPDoc* doc) {
+  return [doc](std::u16string* text) {
+    ZPDocTextCount counts{};
+    if (int code = zpDocGetPlainText(doc, kSummaryMaxUnits, text, &counts)) return code;
+    if (counts.pages == 0 && counts.failedPages > 0) {
+      DVKERR(DVK_ERR_READ_FAILED, "None of the %d pages of the document could be read", counts.failedPages);
+      return int(DVK_ERR_READ_FAILED);
+    }
+    return 0;
+  };
+}
+
 void CSummaryDialog::StoreData() {
   m_nSource = m_pSelection && m_pSelected->GetValue() ? 1 : 0;
   for (int i = 0; i < 3; i++)
@@ -420,7 +433,8 @@ void CSummaryDialog::OnBnClickedSummarise() {
     return;
   }
   if (code != 0) {
-    code = SUMMARY_NO_TEXT;
+    // Too long or out of memory: the request cannot be built; anything else: no text to send.
+    code = code == DVK_ERR_LIMIT_CHECK || code == DVK_ERR_NO_MEMORY ? SUMMARY_NO_MEMORY : SUMMARY_NO_TEXT;
     dvkErrorClear();
   } else {
     std::string reply;

@@ -6,6 +6,7 @@
 //   "Summary"/"Key"             the subscription key sent with each request (never shown or logged)
 //   "Settings"/"PrivacyAddress" the privacy policy page; the language code is appended
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ class wxButton;
 class wxChoice;
 class wxRadioButton;
 class wxTextCtrl;
+struct ZPDoc;
 struct ZPTLSelect;
 
 // The languages of the result, in the order of the box, with the code sent for each.
@@ -27,6 +29,9 @@ struct SummaryLanguage {
 constexpr int kSummaryLanguageCount = 26;
 constexpr int kSummaryDefaultLanguage = 6;  // "English"
 const SummaryLanguage& GetSummaryLanguage(int index);
+
+// The longest document text sent, in 16-bit units: the request holds up to six bytes a unit.
+constexpr size_t kSummaryMaxUnits = size_t(8) << 20;
 
 // Error codes shown in the result box.
 enum : int {
@@ -74,6 +79,10 @@ class CSummaryDialog : public CBCGPDialogStyled {
  public:
   // Gives the whole document's text: 0 with the text, or an error code with its text recorded.
   using DocumentText = std::function<int(std::u16string* text)>;
+  // The whole text of the document, pages that fail to read left out; a document with pages of
+  // which none could be read gives DVK_ERR_READ_FAILED, one whose text is longer than
+  // kSummaryMaxUnits gives DVK_ERR_LIMIT_CHECK (a request that size is not built).
+  static DocumentText WholeDocumentText(ZPDoc* doc);
   // selection: the editor's text selection (null when there is none); kept, not owned.
   CSummaryDialog(wxWindow* parent, ZPTLSelect* selection, DocumentText documentText, const wxString& uiLanguage);
 

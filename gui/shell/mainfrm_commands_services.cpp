@@ -52,8 +52,10 @@ void CMainFrame::OnSummarise() {
   }
   COrvaloUnekView* view = GetFrameView(this);
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
-  // The whole document's plain text has no export in this version: the dialog's own default
-  // source (none) says so when it is chosen.
-  CSummaryDialog dialog(this, editor ? editor->selection : nullptr, nullptr, uiLanguageCode());
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  // The dialog is modal: the document stays open while it reads the text.
+  CSummaryDialog dialog(this, editor ? editor->selection : nullptr,
+                        pdf ? CSummaryDialog::WholeDocumentText(pdf) : CSummaryDialog::DocumentText(),
+                        uiLanguageCode());
   if (RunModalOverView(dialog) == IDOK) SkipActiveViewPaints(1);
 }

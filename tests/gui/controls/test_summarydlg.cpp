@@ -20,13 +20,16 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "document/zpdoc.h"
 #include "gui/controls/formserver_testutil.h"
 #include "gui/controls/summarydlg.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/profile.h"
+#include "pdf_testutil.h"
 #include "platform/gui/profile_testutil.h"
 #include "runtime/diag.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 // A tab, a quotation mark and é go as \t, \" and \u00E9; the body is one JSON object in an array.
 TEST(SummaryRequest, BodyEscapesUnitByUnit) {
@@ -291,6 +294,59 @@ void SummaryDialogAsksTheService() {
       << none.GetResult()->GetValue();
 }
 
+
+// The whole document goes as its pages' text in page order; a document none of whose pages can be
+// read sends nothing and shows code 2.
+void SummaryDialogSendsTheWholeDocument() {
+  ScopedEnv noProxy{"no_proxy", "*"};
+  ScopedEnv noProxyUpper{"NO_PROXY", "*"};
+  ScopedProfile profile;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  TempDir dir;
+  const std::string three = dir.file("three.pdf");
+  ToolRun made = run("/usr/bin/python3 -c " +
+                     q("import sys\nfrom reportlab.pdfgen import canvas\nc = canvas.Canvas(sys.argv[1])\n"
+                       "for words in ['Alpha first page', 'Beta \"second\" page', 'Gamma third page']:\n"
+                       "    c.setFont('Helvetica', 14); c.drawString(72, 700, words); c.showPage()\n"
+                       "c.save()") +
+                     " " + q(three));
+  if (made.status != 0 && made.out.find("No module named") != std::string::npos) GTEST_SKIP() << "reportlab is missing";
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string damaged = dir.file("damaged.pdf");
+  const std::string content = "BT /F1 10 Tf 20 250 Td (half) Tj ET foo foo foo foo foo foo foo foo foo foo foo foo";
+  writeFile(damaged, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 << "
+                              "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+                              "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                  "\nendstream"}));
+  FormServer server;
+  WriteProfileString("Summary", "Address", wxString::FromUTF8(server.url("")));
+  server.answer("/cgi-local/tavelochat.py?api=summarize&uilang=en&api-version=1.1&lang=en-gb&length=1", 200,
+                R"({"x":{"message": "Three pages."}})");
+  for (const std::string& file : {three, damaged}) {
+    SCOPED_TRACE(file);
+    ZPDoc* doc = zpDocOpen(file.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    const int before = server.requests();
+    {
+      CSummaryDialog dialog(nullptr, nullptr, CSummaryDialog::WholeDocumentText(doc), "en");
+      dialog.Show();
+      dialog.OnBnClickedSummarise();
+      if (file == three) {
+        EXPECT_EQ(dialog.GetResult()->GetValue(), "Three pages.");
+        EXPECT_EQ(server.last().body,
+                  "[{\"Text\":\"Alpha first page\\n\\nBeta \\\"second\\\" page\\n\\nGamma third page\\n\"}]");
+      } else {
+        EXPECT_EQ(dialog.GetResult()->GetValue(), "Error at summarising. Error code: 2");
+        EXPECT_EQ(server.requests(), before);
+      }
+    }
+    zpDocClose(doc);
+  }
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+}
+
 }  // namespace
 
 TEST(SummaryDialogs, ConsentUnderXvfb) {
@@ -301,4 +357,9 @@ TEST(SummaryDialogs, ConsentUnderXvfb) {
 TEST(SummaryDialogs, SummaryUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return SummaryDialogAsksTheService();
   ExpectPassesUnderXvfb(kInner, "SummaryDialogs.SummaryUnderXvfb");
+}
+
+TEST(SummaryDialogs, WholeDocumentUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return SummaryDialogSendsTheWholeDocument();
+  ExpectPassesUnderXvfb(kInner, "SummaryDialogs.WholeDocumentUnderXvfb");
 }
