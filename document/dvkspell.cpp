@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -256,26 +258,40 @@ void freeChecker(DVKSpellChecker* checker) {
   free(checker);
 }
 
-// The .dic file's first line counts its words: an empty table is no dictionary.
+// The .dic file's first line counts its words (after a byte-order mark): an empty table is no
+// dictionary.
 bool dictionaryHasWords(const std::string& dic) {
   FILE* file = fopen(dic.c_str(), "rb");
   if (!file) return false;
   char line[64] = {0};
-  const bool ok = fgets(line, sizeof line, file) && strtol(line, nullptr, 10) > 0;
+  const bool read = fgets(line, sizeof line, file) != nullptr;
+  // Debian's en_GB table starts with a UTF-8 byte-order mark, which hunspell skips too.
+  const char* count = strncmp(line, "\xef\xbb\xbf", 3) == 0 ? line + 3 : line;
+  const bool ok = read && strtol(count, nullptr, 10) > 0;
   fclose(file);
   return ok;
+}
+
+// The dictionary files base.aff and base.dic are there and the table holds words.
+bool dictionaryUsable(const std::string& base) {
+  return fileExists(base + ".aff") && fileExists(base + ".dic") && dictionaryHasWords(base + ".dic");
+}
+
+// The path without extension of dictionary N: N/N in the per-user folder when a file of it is
+// there, else N in the system's folder.
+std::string dictionaryBase(const char* folder, const std::string& name) {
+  const std::string own = std::string(folder) + "/" + name + "/" + name;
+  if (folder[0] && (fileExists(own + ".aff") || fileExists(own + ".dic"))) return own;
+  return std::string(kSystemDictionaries) + "/" + name;
 }
 
 // Opens N/N.aff and N/N.dic of the checker's dictionary folder, else N.aff and N.dic of the system's.
 bool dvkSpellOpenHunspell(DVKSpellChecker* checker, const char* name) {
   const HunspellApi* api = hunspellApi();
   if (!api) return false;
-  const std::string own = std::string(checker->dictionaryFolder) + "/" + name + "/" + name;
-  const std::string system = std::string(kSystemDictionaries) + "/" + name;
-  std::string base = own;
-  if (!fileExists(own + ".aff") && !fileExists(own + ".dic")) base = system;
+  const std::string base = dictionaryBase(checker->dictionaryFolder, name);
   const std::string aff = base + ".aff", dic = base + ".dic";
-  if (!fileExists(aff) || !fileExists(dic) || !dictionaryHasWords(dic)) return false;
+  if (!dictionaryUsable(base)) return false;
   Hunhandle* h = api->create(aff.c_str(), dic.c_str());
   if (!h) return false;
   checker->hunspell = h;
@@ -329,7 +345,9 @@ DVKSpellChecker* dvkSpellCheckerCreate(const char* language, const char* diction
   const char* modeFolder = "";  // the disabled mode's folder is never used: its creation fails
 
   if (g_checker && g_disabledMode == disabled && sameText(g_checker->modeFolder, modeFolder) &&
-      sameText(g_checker->dictionaryFolder, folder) && sameText(g_checker->language, language)) {
+      sameText(g_checker->dictionaryFolder, folder) && sameText(g_checker->language, language) &&
+      // Another dictionary of the same language text (a dialect) is another checker.
+      sameText(g_checker->dictionaryName, dictionaryName)) {
     g_useCount++;
     if (ownerKey != -1 && ownerKey != g_ownerKey) {
       dvkBufferClear(g_checker->ignoreAll);
@@ -378,6 +396,26 @@ DVKSpellChecker* dvkSpellCheckerCreate(const char* language, const char* diction
   g_disabledMode = disabled;
   g_useCount = 1;
   return checker;
+}
+
+std::vector<std::string> dvkSpellInstalledDictionaries() {
+  char own[APP_PATH_SIZE] = {0};
+  if (!GetAppFolder(APP_FOLDER_HUNSPELL, own)) own[0] = 0;
+  std::set<std::string> names;
+  std::error_code error;
+  // The per-user folder holds a folder per dictionary, the system's the files themselves.
+  if (own[0])
+    for (auto it = std::filesystem::directory_iterator(own, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error))
+      names.insert(it->path().filename().string());
+  error.clear();
+  for (auto it = std::filesystem::directory_iterator(kSystemDictionaries, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    if (it->path().extension() == ".dic") names.insert(it->path().stem().string());
+  std::vector<std::string> usable;
+  for (const std::string& name : names)
+    if (dictionaryUsable(dictionaryBase(own, name))) usable.push_back(name);
+  return usable;
 }
 
 void dvkSpellCheckerRelease() {

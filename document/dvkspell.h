@@ -7,6 +7,8 @@
 // The user's words of N are the UTF-8 file N.txt in APP_FOLDER_USER_DICTS, one word a line.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "runtime/dvktypes.h"
 
@@ -47,9 +49,13 @@ struct DVKSpellSuggestions {
 
 // The shared checker for the language and dictionary, or NULL with the error recorded (4 memory,
 // 16 "Hunspell initialization failed", or without a dictionary name 16 "Aspell Config Create
-// failed"). A shared checker with the same mode, folders and language is reused (its use count
-// grows); an owner key other than -1 that differs from the stored one empties the ignore-all list.
+// failed"). A shared checker with the same mode, folders, language and dictionary is reused (its
+// use count grows); an owner key other than -1 that differs from the stored one empties the
+// ignore-all list.
 DVKSpellChecker* dvkSpellCheckerCreate(const char* language, const char* dictionaryName, int32_t ownerKey);
+// The names of the dictionaries that can be opened (both files there, a word table that is not
+// empty): the per-user folder's and the system's, sorted, each once.
+std::vector<std::string> dvkSpellInstalledDictionaries();
 // Lowers the use count; the checker stays open.
 void dvkSpellCheckerRelease();
 // Saves the user words and frees the shared checker; 0 (also without one).

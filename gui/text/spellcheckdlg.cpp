@@ -2,6 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/hyperlink.h>
+#include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -24,7 +26,40 @@
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/utils.h"
 #include "text/zptline.h"
+
+wxString SpellLanguageDisplayName(const std::string& dictionary) {
+  const wxLanguageInfo* info = wxLocale::FindLanguageInfo(wxString::FromUTF8(dictionary));
+  return info && !info->Description.empty() ? info->Description : wxString::FromUTF8(dictionary);
+}
+
+CSpellLanguageDialog::CSpellLanguageDialog(wxWindow* parent, const std::vector<std::string>& dictionaries,
+                                           const std::string& current)
+    : m_dictionaries(dictionaries) {
+  Create(parent, wxID_ANY, "Language");
+  const int gap = FromDIP(6);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(new wxStaticText(this, wxID_ANY, "&Spelling language:"), 0, wxLEFT | wxRIGHT | wxTOP, 2 * gap);
+  m_pList = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(240), FromDIP(160)));
+  for (const std::string& name : m_dictionaries) {
+    const wxString shown = SpellLanguageDisplayName(name);
+    const wxString code = wxString::FromUTF8(name);
+    m_pList->Append(shown == code ? code : shown + " (" + code + ")");
+    if (name == current) m_pList->SetSelection(int(m_pList->GetCount()) - 1);
+  }
+  column->Add(m_pList, 1, wxEXPAND | wxALL, 2 * gap);
+  if (wxSizer* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL))
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2 * gap);
+  SetSizerAndFit(column);
+  m_pList->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+  ApplyVisualManagerStyle();
+}
+
+std::string CSpellLanguageDialog::GetChoice() const {
+  const int n = m_pList->GetSelection();
+  return n == wxNOT_FOUND || size_t(n) >= m_dictionaries.size() ? std::string() : m_dictionaries[size_t(n)];
+}
 
 namespace {
 
@@ -57,7 +92,11 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   left->Add(m_pSuggestions, 1, wxEXPAND | wxBOTTOM, gap);
   auto* language = new wxBoxSizer(wxHORIZONTAL);
   language->Add(new wxStaticText(this, wxID_ANY, "&Language:"), 0, wxRIGHT, gap);
-  m_pLanguage = new wxStaticText(this, wxID_ANY, wxString());
+  // A link that opens the language choice here, never an address.
+  m_pLanguage = new wxHyperlinkCtrl(this, wxID_ANY, " ", wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxHL_ALIGN_LEFT | wxNO_BORDER);
+  m_pLanguage->SetVisitedColour(wxColour(0, 0, 255));
+  m_pLanguage->SetToolTip("Click to open 'Language'");
   language->Add(m_pLanguage, 1);
   left->Add(language, 0, wxEXPAND);
   body->Add(left, 1, wxEXPAND | wxRIGHT, 2 * gap);
@@ -87,6 +126,7 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   m_pSuggestions->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSuggestionSelected(); });
   m_pSuggestions->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { OnSuggestionDoubleClick(); });
   m_pChangeTo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_pChange->SetDefault(); });
+  m_pLanguage->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OnLanguageLink(); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
   // Escape during the walk stops it; otherwise it closes as Close does.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -155,7 +195,7 @@ void CSpellCheckDialog::StartCheck() {
     EndDialog(IDCANCEL);
     return;
   }
-  m_pLanguage->SetLabel(wxString::FromUTF8(dictionary));
+  m_pLanguage->SetLabel(SpellLanguageDisplayName(dictionary));
   SpellWalkOptions options;
   if (prefs) {
     options.skipCapitals = prefs->ignoreUppercase;
@@ -334,4 +374,25 @@ void CSpellCheckDialog::OnSuggestionSelected() {
 void CSpellCheckDialog::OnSuggestionDoubleClick() {
   OnSuggestionSelected();
   OnChange();
+}
+
+void CSpellCheckDialog::OnLanguageLink() {
+  // During the walk the dialog only hands out Escape and Close: the walk is still using the checker.
+  if (m_bWalking) return;
+  ResetCheck();
+  AppPrefs* prefs = GetAppPrefs();
+  const std::string current = prefs && prefs->hunspellSuffix ? prefs->hunspellSuffix : "";
+  CSpellLanguageDialog choice(this, dvkSpellInstalledDictionaries(), current);
+  if (choice.DoModal() == IDOK && prefs) {
+    const std::string chosen = choice.GetChoice();
+    if (!chosen.empty() && chosen != current) {
+      char* copy = dvkStrdup(chosen.c_str());
+      if (copy) {
+        free(prefs->hunspellSuffix);
+        prefs->hunspellSuffix = copy;
+      }
+    }
+  }
+  StartCheck();
+  Refresh();
 }

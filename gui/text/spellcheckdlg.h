@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/controls/styledwrappers.h"
 #include "platform/gui/msgbox.h"
@@ -16,12 +17,31 @@
 class COrvaloUnekView;
 class CSpellWalk;
 class wxButton;
+class wxHyperlinkCtrl;
 class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
 struct DVKSpellChecker;
 struct ZPFont;
 struct ZPTLSelect;
+
+// What the language link shows for a dictionary: the language's name ("English (U.K.)" for
+// "en_GB"), or the dictionary's own name when the toolkit does not know it.
+wxString SpellLanguageDisplayName(const std::string& dictionary);
+
+// "Language": the spelling language, one of the installed dictionaries.
+class CSpellLanguageDialog : public CBCGPDialogStyled {
+ public:
+  // current: the dictionary in use, selected when it is listed.
+  CSpellLanguageDialog(wxWindow* parent, const std::vector<std::string>& dictionaries, const std::string& current);
+  wxListBox* GetList() const { return m_pList; }
+  // The dictionary selected; empty when none is.
+  std::string GetChoice() const;
+
+ private:
+  std::vector<std::string> m_dictionaries;
+  wxListBox* m_pList = nullptr;
+};
 
 class CSpellCheckDialog : public CBCGPDialogStyled {
  public:
@@ -47,6 +67,9 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   void OnSuggestionSelected();
   void OnSuggestionDoubleClick();
   void OnClose() { EndDialog(IDOK); }
+  // The language link: the check starts again after the language is chosen (the preferences
+  // record holds it).
+  void OnLanguageLink();
 
   // Whether the dialog has ended (by the walk or a button) and how.
   bool HasEnded() const { return m_ended; }
@@ -58,6 +81,7 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   wxListBox* GetSuggestionList() const { return m_pSuggestions; }
   wxButton* GetChangeButton() const { return m_pChange; }
   wxButton* GetChangeAllButton() const { return m_pChangeAll; }
+  wxHyperlinkCtrl* GetLanguageLink() const { return m_pLanguage; }
 
  private:
   void EndDialog(int code);
@@ -83,7 +107,7 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   wxStaticText* m_pStatus = nullptr;
   wxTextCtrl* m_pChangeTo = nullptr;
   wxListBox* m_pSuggestions = nullptr;
-  wxStaticText* m_pLanguage = nullptr;
+  wxHyperlinkCtrl* m_pLanguage = nullptr;
   wxButton* m_pIgnore = nullptr;
   wxButton* m_pIgnoreAll = nullptr;
   wxButton* m_pAdd = nullptr;
