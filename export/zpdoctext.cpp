@@ -156,7 +156,8 @@ void PageLines::visual(ZPText* t) {
       breakPending = placed;
       continue;
     }
-    glyph(zpTextCodeText(t->font, c), zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, fontSize, vertical);
+    glyph(zpTextCodeText(t->font, c, true), zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, fontSize,
+          vertical);
   }
 }
 
@@ -218,10 +219,10 @@ void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void*
   zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP | ZPANNOT_VISIT_WIDGETS, visitAppearance, &appearances);
 }
 
-std::string zpTextCodeText(ZPFont* font, const ZPChar& c) {
+std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters) {
   if (c.code == ZPTEXT_BLANK) return " ";
   ichar* text = font ? zpFontCodeToUnicodeStr(font, c.code) : nullptr;
-  if (text) {
+  if (text && ligatureLetters) {
     ichar* letters = istrExpandLigatureLetters(text);
     free(text);
     text = letters;

@@ -43,9 +43,10 @@ typedef void (*ZPShownTextFn)(int what, ZPText* text, const ZPMatrix* place, voi
 // those of the appearances of the visible annotations and form fields, in Annots order.
 void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user);
 
-// The text of one glyph code of the font in UTF-8, ligatures as their letters; the blank marker
-// (also inside a longer text) reads as a space. Empty when the font maps the code to nothing.
-std::string zpTextCodeText(ZPFont* font, const ZPChar& c);
+// The text of one glyph code of the font in UTF-8; the blank marker (also inside a longer text)
+// reads as a space. Empty when the font maps the code to nothing. ligatureLetters: ligatures as
+// their letters, as plain text gives them.
+std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters);
 
 // Appends the plain text of the page (its display list from first, read already) in UTF-8 to
 // *out: lines ended by a line feed. hasText (may be null) tells whether the page draws a text

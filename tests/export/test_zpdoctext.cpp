@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "edit/reportlab_testutil.h"
 #include "export/zpdoctext.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
@@ -53,17 +54,12 @@ std::string helveticaPages(const std::vector<std::string>& contents) {
 }
 
 TEST_F(DocText, ThreePagesOfAnotherProducerComeInPageOrder) {
-  const std::string pdf = dir.file("three.pdf");
-  ToolRun made = run("/usr/bin/python3 -c " +
-                     q("import sys\nfrom reportlab.pdfgen import canvas\n"
-                       "c = canvas.Canvas(sys.argv[1])\n"
-                       "for words in ['Alpha first page', 'Beta second page', 'Gamma third page']:\n"
-                       "    c.setFont('Helvetica', 14); c.drawString(72, 700, words); c.drawString(72, 680, 'line two')\n"
-                       "    c.showPage()\n"
-                       "c.save()") +
-                     " " + q(pdf));
-  if (made.status != 0 && made.out.find("No module named") != std::string::npos) GTEST_SKIP() << "reportlab is missing";
-  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string pdf =
+      reportlabtest::pdf(dir, "three.pdf",
+                         "for words in ['Alpha first page', 'Beta second page', 'Gamma third page']:\n"
+                         "    c.setFont('Helvetica', 14); c.drawString(72, 700, words); c.drawString(72, 680, 'line two')\n"
+                         "    c.showPage()\n");
+  if (pdf.empty()) GTEST_SKIP() << "reportlab is missing";
   open(pdf);
   std::u16string text;
   ZPDocTextCount counts{-1, -1};

@@ -21,6 +21,7 @@
 #include <wx/textctrl.h>
 
 #include "document/zpdoc.h"
+#include "edit/reportlab_testutil.h"
 #include "gui/controls/formserver_testutil.h"
 #include "gui/controls/summarydlg.h"
 #include "gui/gui_testutil.h"
@@ -304,15 +305,11 @@ void SummaryDialogSendsTheWholeDocument() {
   ScopedZpd zpd;
   ASSERT_EQ(zpd.status, 0);
   TempDir dir;
-  const std::string three = dir.file("three.pdf");
-  ToolRun made = run("/usr/bin/python3 -c " +
-                     q("import sys\nfrom reportlab.pdfgen import canvas\nc = canvas.Canvas(sys.argv[1])\n"
-                       "for words in ['Alpha first page', 'Beta \"second\" page', 'Gamma third page']:\n"
-                       "    c.setFont('Helvetica', 14); c.drawString(72, 700, words); c.showPage()\n"
-                       "c.save()") +
-                     " " + q(three));
-  if (made.status != 0 && made.out.find("No module named") != std::string::npos) GTEST_SKIP() << "reportlab is missing";
-  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string three =
+      reportlabtest::pdf(dir, "three.pdf",
+                         "for words in ['Alpha first page', 'Beta \"second\" page', 'Gamma third page']:\n"
+                         "    c.setFont('Helvetica', 14); c.drawString(72, 700, words); c.showPage()\n");
+  if (three.empty()) GTEST_SKIP() << "reportlab is missing";
   const std::string damaged = dir.file("damaged.pdf");
   const std::string content = "BT /F1 10 Tf 20 250 Td (half) Tj ET foo foo foo foo foo foo foo foo foo foo foo foo";
   writeFile(damaged, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
