@@ -3,7 +3,9 @@
 // agrees, the rest of the document) from the current page round to it,
 // stops at every word the spell checker rejects, selects it on the page in the text editor and
 // offers the checker's suggestions; Ignore, Ignore All, Add (to the user's word list), Change and
-// Change All (a later occurrence is changed without stopping), each change one undo step.
+// Change All (a later occurrence is changed without stopping), each change one undo step. The
+// language link offers the installed dictionaries (the application has no preferences sheet to
+// open at its spelling page), stores the one chosen in the preferences and checks again.
 #pragma once
 #include <chrono>
 #include <cstdint>
