@@ -1,9 +1,13 @@
 // Idle work, the update check and the exit of the application.
+#include <atomic>
 #include <cstdio>
 
 #include <wx/filehistory.h>
 
 #include "document/dvkspell.h"
+#include "gui/controls/shelltaskdialogs.h"
+#include "gui/controls/upgradedlg.h"
+#include "gui/controls/vendoraddresses.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
@@ -20,6 +24,10 @@
 
 namespace {
 constexpr int kIdleTimerMs = 100;
+// The start-up check's request, made on the main thread before the check's thread starts (the
+// profile is the main thread's), and the flag that stops the check when the program ends.
+UpdateRequest g_startupRequest;
+std::atomic<bool> g_stopUpdateCheck{false};
 // The command that re-checks overset text after the object tool aligned a block in full.
 constexpr int kTextBlockAlignFull = 40142;
 }  // namespace
@@ -118,12 +126,28 @@ bool COrvaloUnekApp::OnIdle(int count) {
 void COrvaloUnekApp::ShowUpdateOffer() {
   if (m_strOfferedVersion.empty()) return;
   m_strReportedOffer = m_strOfferedVersion.utf8_str().data();
-  if (m_strOfferedVersion != GetProfileString("Update", "Ignore")) {
-    // The offer's task dialog comes with the update dialogs; say so instead of skipping it.
-    dvkErrorNotInVersion("COrvaloUnekApp::ShowUpdateOffer");
-    DVKLOG("update %s offered; the offer dialog is not built", m_strReportedOffer.c_str());
-  }
+  // Taken before the dialog runs: the idle work that a modal dialog's loop does must not offer
+  // the same version again.
+  const wxString offered = m_strOfferedVersion;
   m_strOfferedVersion.clear();
+  if (offered == GetProfileString("Update", "Ignore")) return;
+  int major = 0, minor = 0;
+  wxString build;
+  GetVersionNumbers(&major, &minor, &build);
+  CMainFrame* frame = GetMainFrame();
+  const int answer = ShowNewVersionTaskDialog(frame, offered, GetPlatformText(), major, minor, build);
+  if (answer == UPDATE_DOWNLOAD_NOW) {
+    UpdateRequest request;
+    request.address = GetUpdateServiceAddress();
+    request.query = UpdateCheckQuery(m_strGuiLanguageCode);
+    request.major = major;
+    request.minor = minor;
+    request.build = build;
+    CCheckForUpgradeDHtmlDialog dialog(frame, request);
+    dialog.DoModal();
+  } else if (answer == UPDATE_SKIP) {
+    WriteProfileString("Update", "Ignore", offered);
+  }
 }
 
 std::string UpdateCheckQuery(const wxString& languageCode) {
@@ -142,15 +166,34 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
   if (!app || !app->m_pEngineGlobal) return 0;
   dvkGlobalAttach(app->m_pEngineGlobal);
   DVKLOG("IN");
-  // Where the query goes and how its answer is read are not settled, so nothing is sent and no
-  // version is ever offered.
-  std::string query = UpdateCheckQuery(app->m_strGuiLanguageCode);
-  DVKLOG("update query %zu bytes, not sent", query.size());
+  UpdateAnswer answer;
+  wxString failure;
+  const int rc = CheckForUpdate(g_startupRequest, &answer, &failure, &g_stopUpdateCheck);
+  dvkErrorClear();
+  // A check at start-up that fails says nothing: the user did not ask for it.
+  if (rc != 0) {
+    DVKLOG("update check failed (%d): %s", rc, failure.utf8_str().data());
+    return 0;
+  }
+  if (answer.updateText.empty() || g_stopUpdateCheck) return 0;
+  // The offer is the main thread's: idle work shows it.
+  const wxString offered = answer.updateText;
+  app->CallAfter([app, offered] {
+    if (!app->m_bExiting) app->m_strOfferedVersion = offered;
+  });
   return 0;
 }
 
 void COrvaloUnekApp::StartUpdateCheck() {
   if (m_updateThread.joinable()) return;
+  // Without a service there is nothing to ask.
+  const wxString address = GetUpdateServiceAddress();
+  if (address.empty()) return;
+  g_startupRequest = UpdateRequest{};
+  g_startupRequest.address = address;
+  g_startupRequest.query = UpdateCheckQuery(m_strGuiLanguageCode);
+  GetVersionNumbers(&g_startupRequest.major, &g_startupRequest.minor, &g_startupRequest.build);
+  g_stopUpdateCheck = false;
   m_pEngineGlobal = dvkGlobalGet();
   m_updateThread = std::thread([this] { TCheckForUpdate(this); });
 }
@@ -161,6 +204,8 @@ int COrvaloUnekApp::ExitInstance() {
   m_bExiting = true;
   m_idleTimer.Stop();
   StopWatchingTerminateSignal();
+  // A check still waiting on the service stops within about a second.
+  g_stopUpdateCheck = true;
   if (m_updateThread.joinable()) m_updateThread.join();
   // Without "Show Recent Files" the list is stored as it was at the start.
   if (m_pPrefs && !m_pPrefs->showRecentFiles) ReloadRecentFiles();
