@@ -11,6 +11,7 @@
 #include "gui/controls/formserver_testutil.h"
 #include "runtime/diag.h"
 #include "security/cert_testutil.h"
+#include "security/trustlist_testutil.h"
 #include "security/zpsigtrust.h"
 #include "security/zptrustlist.h"
 #include "testutil.h"
@@ -20,18 +21,6 @@ namespace {
 
 #define REQUIRE_OPENSSL() \
   if (!have("openssl")) GTEST_SKIP() << "the openssl program makes the certificates"
-
-// The base64 of a DER file made by makeTestCert.
-std::string base64Of(const std::string& derPath) {
-  const ToolRun encoded = run("base64 -w0 " + q(derPath));
-  return encoded.status == 0 ? encoded.out : std::string();
-}
-
-std::string listOf(const std::vector<std::string>& certificates) {
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SecuritySettings>\n<TrustedIdentities>\n";
-  for (const std::string& cert : certificates) text += "<Identity><Certificate>" + cert + "</Certificate></Identity>\n";
-  return text + "</TrustedIdentities>\n</SecuritySettings>\n";
-}
 
 // Two certificates made for the test and lists of them.
 struct Lists {
@@ -61,7 +50,7 @@ TEST(TrustList, ReadsCertificatesAndRefusesDamage) {
   Lists lists;
   ASSERT_TRUE(lists.made);
   // An identity without a certificate text is passed over; a repeated certificate is kept once.
-  const std::string good = listOf({lists.adobe, "", lists.european, lists.adobe});
+  const std::string good = trustListOf({lists.adobe, "", lists.european, lists.adobe});
   ZPCertStore* out = zpCertStoreNew();
   ASSERT_EQ(zpTrustListRead(good.data(), good.size(), ZP_TRUST_AATL, "good", out), 0) << dvkErrorGetMessage();
   ASSERT_EQ(zpCertStoreCount(out), 2);
@@ -77,12 +66,12 @@ TEST(TrustList, ReadsCertificatesAndRefusesDamage) {
   } damaged[] = {
       {"not XML", "<SecuritySettings><TrustedIdentities><Identity>"},
       {"no identities", "<SecuritySettings><Other/></SecuritySettings>"},
-      {"no certificates", listOf({})},
-      {"not base64", listOf({lists.adobe.substr(0, lists.adobe.size() - 1) + "=x"})},
-      {"not a certificate", listOf({"QUJDRA=="})},
-      {"bytes after the certificate", listOf({trailing.out})},
-      {"one bad among good", listOf({padded, "QUJDRA=="})},
-      {"a signed document", "%PDF-1.7\n" + listOf({padded})},
+      {"no certificates", trustListOf({})},
+      {"not base64", trustListOf({lists.adobe.substr(0, lists.adobe.size() - 1) + "=x"})},
+      {"not a certificate", trustListOf({"QUJDRA=="})},
+      {"bytes after the certificate", trustListOf({trailing.out})},
+      {"one bad among good", trustListOf({padded, "QUJDRA=="})},
+      {"a signed document", "%PDF-1.7\n" + trustListOf({padded})},
       {"empty", ""},
   };
   for (const auto& c : damaged) {
@@ -134,8 +123,8 @@ TEST(TrustList, UpdateReplacesTheListsOnlyWhenBothAreRead) {
     EXPECT_FALSE(exists(path));
     ASSERT_EQ(trust.addUserAnchor(user.cert), 0);
 
-    server.answer("/lists/tl12.acrobatsecuritysettings", 200, listOf({lists.adobe}));
-    server.answer("/lists/eutl12.acrobatsecuritysettings", 200, listOf({lists.european, lists.adobe}));
+    server.answer("/lists/tl12.acrobatsecuritysettings", 200, trustListOf({lists.adobe}));
+    server.answer("/lists/eutl12.acrobatsecuritysettings", 200, trustListOf({lists.european, lists.adobe}));
     trust.setTrustListServer(address);
     ASSERT_EQ(trust.updateTrustLists(), 0) << dvkErrorGetMessage();
     EXPECT_EQ(server.last().method, "GET");
@@ -166,10 +155,10 @@ TEST(TrustList, UpdateReplacesTheListsOnlyWhenBothAreRead) {
     int status;
     const char* address;
   } failures[] = {
-      {"a damaged list", listOf({"QUJDRA=="}), DVK_ERR_INVALID_DATA, nullptr},
+      {"a damaged list", trustListOf({"QUJDRA=="}), DVK_ERR_INVALID_DATA, nullptr},
       {"a list that is not there", "", DVK_ERR_HTTP, nullptr},
       {"a list too large", huge, DVK_ERR_LIMIT_CHECK, nullptr},
-      {"an address that is not allowed", listOf({lists.european}), DVK_ERR_INVALID_ARG, "http://tl.example/"},
+      {"an address that is not allowed", trustListOf({lists.european}), DVK_ERR_INVALID_ARG, "http://tl.example/"},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.name);
@@ -199,8 +188,8 @@ TEST(TrustList, ToolUpdatesAndLists) {
   ASSERT_TRUE(lists.made);
   const std::string store = lists.dir.file("trust.xml");
   FormServer server;
-  server.answer("/tl12.acrobatsecuritysettings", 200, listOf({lists.adobe}));
-  server.answer("/eutl12.acrobatsecuritysettings", 200, listOf({lists.european}));
+  server.answer("/tl12.acrobatsecuritysettings", 200, trustListOf({lists.adobe}));
+  server.answer("/eutl12.acrobatsecuritysettings", 200, trustListOf({lists.european}));
   ToolRun none = tvtool("sig-trust " + q(store) + " update");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.out.find("No address is set for the trust lists"), std::string::npos) << none.out;
