@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include <wx/clntdata.h>
 #include <wx/filehistory.h>
 
 #include "document/dvkspell.h"
@@ -24,12 +25,28 @@
 
 namespace {
 constexpr int kIdleTimerMs = 100;
-// The start-up check's request, made on the main thread before the check's thread starts (the
-// profile is the main thread's), and the flag that stops the check when the program ends.
-UpdateRequest g_startupRequest;
-std::atomic<bool> g_stopUpdateCheck{false};
 // The command that re-checks overset text after the object tool aligned a block in full.
 constexpr int kTextBlockAlignFull = 40142;
+
+// The start-up check's stop, set when the program ends: a check still waiting on the service
+// stops within about a second. The application object keeps it as its client object; the check's
+// thread ends before the object goes.
+struct UpdateCheckStop : wxClientData {
+  std::atomic<bool> stop{false};
+};
+
+UpdateCheckStop* updateCheckStopOf(wxEvtHandler* app) {
+  return app ? dynamic_cast<UpdateCheckStop*>(app->GetClientObject()) : nullptr;
+}
+
+// The request of the update check; any thread (the profile takes a lock).
+UpdateRequest updateRequestFor(const wxString& languageCode) {
+  UpdateRequest request;
+  request.address = GetUpdateServiceAddress();
+  request.query = UpdateCheckQuery(languageCode);
+  GetVersionNumbers(&request.major, &request.minor, &request.build);
+  return request;
+}
 }  // namespace
 
 // The base idle work: a first pass, then one more a timer tick later (the second frees what the
@@ -137,13 +154,7 @@ void COrvaloUnekApp::ShowUpdateOffer() {
   CMainFrame* frame = GetMainFrame();
   const int answer = ShowNewVersionTaskDialog(frame, offered, GetPlatformText(), major, minor, build);
   if (answer == UPDATE_DOWNLOAD_NOW) {
-    UpdateRequest request;
-    request.address = GetUpdateServiceAddress();
-    request.query = UpdateCheckQuery(m_strGuiLanguageCode);
-    request.major = major;
-    request.minor = minor;
-    request.build = build;
-    CCheckForUpgradeDHtmlDialog dialog(frame, request);
+    CCheckForUpgradeDHtmlDialog dialog(frame, updateRequestFor(m_strGuiLanguageCode));
     dialog.DoModal();
   } else if (answer == UPDATE_SKIP) {
     WriteProfileString("Update", "Ignore", offered);
@@ -168,14 +179,16 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
   DVKLOG("IN");
   UpdateAnswer answer;
   wxString failure;
-  const int rc = CheckForUpdate(g_startupRequest, &answer, &failure, &g_stopUpdateCheck);
+  UpdateCheckStop* stop = updateCheckStopOf(app);
+  const std::atomic<bool>* cancel = stop ? &stop->stop : nullptr;
+  const int rc = CheckForUpdate(updateRequestFor(app->m_strGuiLanguageCode), &answer, &failure, cancel);
   dvkErrorClear();
   // A check at start-up that fails says nothing: the user did not ask for it.
   if (rc != 0) {
     DVKLOG("update check failed (%d): %s", rc, failure.utf8_str().data());
     return 0;
   }
-  if (answer.updateText.empty() || g_stopUpdateCheck) return 0;
+  if (answer.updateText.empty() || (cancel && *cancel)) return 0;
   // The offer is the main thread's: idle work shows it.
   const wxString offered = answer.updateText;
   app->CallAfter([app, offered] {
@@ -187,13 +200,9 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
 void COrvaloUnekApp::StartUpdateCheck() {
   if (m_updateThread.joinable()) return;
   // Without a service there is nothing to ask.
-  const wxString address = GetUpdateServiceAddress();
-  if (address.empty()) return;
-  g_startupRequest = UpdateRequest{};
-  g_startupRequest.address = address;
-  g_startupRequest.query = UpdateCheckQuery(m_strGuiLanguageCode);
-  GetVersionNumbers(&g_startupRequest.major, &g_startupRequest.minor, &g_startupRequest.build);
-  g_stopUpdateCheck = false;
+  if (GetUpdateServiceAddress().empty()) return;
+  // Another user of the client object leaves the check bounded by its time-outs alone.
+  if (!GetClientObject()) SetClientObject(new UpdateCheckStop);
   m_pEngineGlobal = dvkGlobalGet();
   m_updateThread = std::thread([this] { TCheckForUpdate(this); });
 }
@@ -204,8 +213,7 @@ int COrvaloUnekApp::ExitInstance() {
   m_bExiting = true;
   m_idleTimer.Stop();
   StopWatchingTerminateSignal();
-  // A check still waiting on the service stops within about a second.
-  g_stopUpdateCheck = true;
+  if (UpdateCheckStop* stop = updateCheckStopOf(this)) stop->stop = true;
   if (m_updateThread.joinable()) m_updateThread.join();
   // Without "Show Recent Files" the list is stored as it was at the start.
   if (m_pPrefs && !m_pPrefs->showRecentFiles) ReloadRecentFiles();
