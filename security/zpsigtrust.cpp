@@ -5,6 +5,8 @@
 //   <SignatureTrust updated="SECONDS">
 //   <Certificate trust="3">BASE64 OF THE DER CERTIFICATE</Certificate>
 //   ...
+// trust is 1 or 2 for the downloaded lists, 3 or 5 for the user's; updated is when the lists
+// were last downloaded.
 //   </SignatureTrust>
 #include "security/zpsigtrust.h"
 
@@ -15,6 +17,7 @@
 #include <openssl/x509.h>
 
 #include <cerrno>
+#include <ctime>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +25,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/diag.h"
 #include "runtime/utils.h"
+#include "security/zptrustlist.h"
 
 namespace {
 
@@ -111,6 +117,11 @@ bool addToList(ZPCertStore* store, X509* cert, int trust) {
   return true;
 }
 
+void emptyList(ZPCertStore* store) {
+  for (const ZPTrustEntry& entry : store->entries) X509_free(entry.cert);
+  store->entries.clear();
+}
+
 }  // namespace
 
 ZPCertStore* zpCertStoreNew() { return new (std::nothrow) ZPCertStore; }
@@ -187,7 +198,8 @@ int64_t zpCertGetNotAfter(X509* cert) {
 SignatureTrust::SignatureTrust(std::string path) : m_path(std::move(path)) {}
 
 SignatureTrust::~SignatureTrust() {
-  for (const ZPTrustEntry& entry : m_user.entries) X509_free(entry.cert);
+  emptyList(&m_user);
+  emptyList(&m_downloaded);
 }
 
 int SignatureTrust::load() {
@@ -202,8 +214,9 @@ int SignatureTrust::load() {
   if (status != 0) return status;
   auto bad = [&](const char* what) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "%s: %s", m_path.c_str(), what);
-    for (const ZPTrustEntry& entry : m_user.entries) X509_free(entry.cert);
-    m_user.entries.clear();
+    emptyList(&m_user);
+    emptyList(&m_downloaded);
+    m_updated = 0;
     return DVK_ERR_INVALID_DATA;
   };
   const size_t root = data.find("<SignatureTrust");
@@ -236,6 +249,7 @@ int SignatureTrust::load() {
     free(der);
     if (!cert) return bad("a certificate cannot be read");
     if (trust == ZP_TRUST_USER_ANCHOR || trust == ZP_TRUST_USER_SELF_SIGNED) addToList(&m_user, cert, int(trust));
+    if (trust == ZP_TRUST_AATL || trust == ZP_TRUST_EUTL) addToList(&m_downloaded, cert, int(trust));
     X509_free(cert);
     at = end;
   }
@@ -246,7 +260,9 @@ int SignatureTrust::load() {
 int SignatureTrust::save() {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SignatureTrust updated=\"" +
                      std::to_string(m_updated) + "\">\n";
-  for (const ZPTrustEntry& entry : m_user.entries) {
+  std::vector<ZPTrustEntry> entries = m_downloaded.entries;
+  entries.insert(entries.end(), m_user.entries.begin(), m_user.entries.end());
+  for (const ZPTrustEntry& entry : entries) {
     unsigned char* der = nullptr;
     const int n = i2d_X509(entry.cert, &der);
     char* encoded = nullptr;
@@ -277,10 +293,13 @@ ZPCertStore* SignatureTrust::copyList(int trust) {
   if (load() != 0) return nullptr;
   ZPCertStore* store = zpCertStoreNew();
   if (!store) return nullptr;
-  for (const ZPTrustEntry& entry : m_user.entries)
-    if (entry.trust == trust) zpCertStoreAdd(store, entry.cert, trust);
+  const bool downloaded = trust == ZP_TRUST_AATL;
+  for (const ZPTrustEntry& entry : (downloaded ? m_downloaded : m_user).entries)
+    if (downloaded || entry.trust == trust) zpCertStoreAdd(store, entry.cert, entry.trust);
   return store;
 }
+
+ZPCertStore* SignatureTrust::getTrustListCerts() { return copyList(ZP_TRUST_AATL); }
 
 ZPCertStore* SignatureTrust::getUserAnchors() { return copyList(ZP_TRUST_USER_ANCHOR); }
 ZPCertStore* SignatureTrust::getUserSelfSigned() { return copyList(ZP_TRUST_USER_SELF_SIGNED); }
@@ -289,8 +308,7 @@ int SignatureTrust::clearUserCerts() {
   // A store that cannot be read is replaced by an empty one: that is what clearing asks for.
   if (load() != 0) dvkErrorClear();
   m_loaded = true;
-  for (const ZPTrustEntry& entry : m_user.entries) X509_free(entry.cert);
-  m_user.entries.clear();
+  emptyList(&m_user);
   return save();
 }
 
@@ -311,7 +329,52 @@ int SignatureTrust::add(X509* cert, int trust) {
 int SignatureTrust::addUserAnchor(X509* cert) { return add(cert, ZP_TRUST_USER_ANCHOR); }
 int SignatureTrust::addUserSelfSigned(X509* cert) { return add(cert, ZP_TRUST_USER_SELF_SIGNED); }
 
-int SignatureTrust::updateTrustLists() { return dvkErrorNotInVersion("SignatureTrust::updateTrustLists"); }
+int SignatureTrust::updateTrustLists(const std::atomic<bool>* cancel) {
+  std::string server = m_server;
+  while (!server.empty() && (server.back() == '/' || server.back() == ' ')) server.pop_back();
+  while (!server.empty() && server.front() == ' ') server.erase(0, 1);
+  if (server.empty()) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NOT_AVAILABLE, "No address is set for the trust lists in this installation.");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  if (!zpTrustListAddressAllowed(server)) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG,
+                "The trust lists come only from an https address (or http on this computer), not from %s", server.c_str());
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The store is read first, so a file that cannot be read is never replaced by the lists alone.
+  if (const int status = load(); status != 0) return status;
+  ZPCertStore* fresh = zpCertStoreNew();
+  if (!fresh) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_MEMORY, "Could not allocate X509 trusted store");
+    return DVK_ERR_NO_MEMORY;
+  }
+  std::unique_ptr<ZPCertStore, decltype(&zpCertStoreFree)> held(fresh, zpCertStoreFree);
+  // The European list only once the Adobe list came: either failure is the result.
+  const std::pair<const char*, int> lists[] = {{kZPTrustListAdobePath, ZP_TRUST_AATL},
+                                               {kZPTrustListEuropeanPath, ZP_TRUST_EUTL}};
+  for (const auto& [path, trust] : lists) {
+    const std::string url = server + path;
+    std::string data;
+    if (const int status = zpTrustListFetch(url, &data, cancel); status != 0) return status;
+    if (const int status = zpTrustListRead(data.data(), data.size(), trust, url.c_str(), fresh); status != 0)
+      return status;
+  }
+  ZPCertStore previous;
+  std::swap(previous.entries, m_downloaded.entries);
+  std::swap(m_downloaded.entries, fresh->entries);
+  const int64_t previousTime = m_updated;
+  m_updated = int64_t(time(nullptr));
+  if (const int status = save(); status != 0) {
+    // What the file does not hold is not in effect either.
+    std::swap(m_downloaded.entries, fresh->entries);
+    std::swap(previous.entries, m_downloaded.entries);
+    m_updated = previousTime;
+    return status;
+  }
+  emptyList(&previous);
+  return 0;
+}
 
 int64_t SignatureTrust::getUpdateTime() {
   if (load() != 0) dvkErrorClear();

@@ -1,7 +1,8 @@
 // The application's signature trust store: the user's trusted anchors (authorities whose chains
-// make a signature trusted) and trusted self-signed certificates, kept in one file, and the import
-// of certificate files into it.
+// make a signature trusted) and trusted self-signed certificates, the certificates of the
+// downloaded trust lists, kept in one file, and the import of certificate files into it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,8 +72,18 @@ class SignatureTrust {
   int clearUserCerts();
   int addUserAnchor(X509* cert);
   int addUserSelfSigned(X509* cert);
-  // Downloads the Adobe and European trust lists: not available in this version.
-  int updateTrustLists();
+  // The trust-list server (see zptrustlist.h for what it may be); none unless set.
+  void setTrustListServer(std::string address) { m_server = std::move(address); }
+  const std::string& getTrustListServer() const { return m_server; }
+  // Downloads the Adobe and then the European trust list from the server and, when both were
+  // read, replaces the downloaded lists with them, records now as the update time and writes the
+  // file. On any failure (no server, an address that is not allowed, a failed or cancelled
+  // transfer, a damaged list) nothing changes: an error code with its text recorded. Stops soon
+  // after *cancel (may be null) is set.
+  int updateTrustLists(const std::atomic<bool>* cancel = nullptr);
+  // A new store with copies of the downloaded lists' certificates, stamped 1 or 2 (the caller
+  // frees it); NULL when the file cannot be read (error recorded).
+  ZPCertStore* getTrustListCerts();
   // When the downloaded lists were last updated (seconds since 1970; 0 never).
   int64_t getUpdateTime();
 
@@ -83,7 +94,9 @@ class SignatureTrust {
   int add(X509* cert, int trust);
 
   std::string m_path;
+  std::string m_server;
   bool m_loaded = false;
   int64_t m_updated = 0;
   ZPCertStore m_user;
+  ZPCertStore m_downloaded;  // the certificates of the trust lists, stamped 1 or 2
 };

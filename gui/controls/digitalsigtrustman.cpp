@@ -2,7 +2,10 @@
 #include "gui/controls/digitalsigtrustman.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/datetime.h>
@@ -10,14 +13,17 @@
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "gui/controls/trustlistaddress.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/global.h"
 
 namespace {
 
@@ -126,6 +132,35 @@ int TrustManLists::Save(SignatureTrust& trust) const {
     }
   }
   return 0;
+}
+
+// ---- The trust-list update ---------------------------------------------------------------------
+
+int RunTrustListUpdate(SignatureTrust& trust, const wxString& address, const std::function<bool()>& keepWaiting,
+                       wxString* reason) {
+  struct Run {
+    std::atomic<bool> cancel{false}, done{false};
+    int status = 0;
+    std::string reason;
+  };
+  auto run = std::make_shared<Run>();
+  trust.setTrustListServer(address.utf8_string());
+  DVKGlobal* engine = dvkGlobalGet();
+  // The caller waits for the worker, so the store is never used by both at once.
+  std::thread worker([run, &trust, engine] {
+    if (engine) dvkGlobalAttach(engine);
+    run->status = trust.updateTrustLists(&run->cancel);
+    if (run->status != 0) run->reason = dvkErrorGetMessage();
+    dvkErrorClear();
+    run->done = true;
+  });
+  while (!run->done) {
+    if (!run->cancel && keepWaiting && !keepWaiting()) run->cancel = true;
+    wxMilliSleep(50);
+  }
+  worker.join();
+  if (reason) *reason = wxString::FromUTF8(run->reason);
+  return run->status;
 }
 
 // ---- The dialog -------------------------------------------------------------------------------
@@ -279,14 +314,26 @@ void CDigitalSigTrustMan::AddFile(const wxString& path) {
 
 void CDigitalSigTrustMan::OnUpdateNow() {
   if (!m_pTrust) return;
+  const wxString address = m_hooks.trustListAddress ? m_hooks.trustListAddress() : GetTrustListAddress();
   int status;
+  wxString reason;
   {
     wxBusyCursor wait;
-    status = m_pTrust->updateTrustLists();
+    // The transfer is bounded by its time-outs; the progress window lets the user stop it sooner.
+    wxProgressDialog progress("Manage Trusted Certificates", "Downloading the trusted certificate lists...", 100, this,
+                              wxPD_APP_MODAL | wxPD_CAN_ABORT);
+    status = RunTrustListUpdate(*m_pTrust, address, [&progress] { return progress.Pulse(); }, &reason);
+  }
+  if (status == DVK_ERR_CANCEL) return;
+  if (status == DVK_ERR_NOT_AVAILABLE && address.empty()) {
+    // No server is set: nothing was asked and nothing changed.
+    AfxMessageBox(reason, MB_ICONINFORMATION);
+    return;
   }
   if (status != 0) {
-    dvkErrorClear();
-    AfxMessageBox(text(925, "Could not update trusted root certificates from the web!"), MB_ICONWARNING);
+    wxString message = text(925, "Could not update trusted root certificates from the web!");
+    if (!reason.empty()) message += "\n\n" + reason;
+    AfxMessageBox(message, MB_ICONWARNING);
     return;
   }
   ShowUpdateTime();

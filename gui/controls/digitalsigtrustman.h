@@ -1,5 +1,6 @@
 // "Manage Trusted Certificates": the two user lists of the signature trust store (trusted anchors
-// and self-signed certificates) edited as working copies, written back only on OK.
+// and self-signed certificates) edited as working copies, written back only on OK; and the update
+// of the downloaded trust lists.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,12 @@ class TrustManLists {
   ZPCertStore* m_stores[2] = {nullptr, nullptr};
 };
 
+// Updates the trust lists of trust from address on a worker thread while the calling thread asks
+// keepWaiting about every 50 ms; false from it cancels the transfer. The update's result: 0, or
+// its error code with *reason (may be null) set to its text (nothing stays recorded).
+int RunTrustListUpdate(SignatureTrust& trust, const wxString& address, const std::function<bool()>& keepWaiting,
+                       wxString* reason);
+
 class CDigitalSigTrustMan : public CBCGPDialogStyled {
  public:
   struct Hooks {
@@ -59,6 +66,8 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
     std::function<bool()> documentOpen;
     // The folder the file dialog starts in; set to the chosen file's folder.
     wxString* lastFolder = nullptr;
+    // The trust lists' server; none given: the installation's (GetTrustListAddress).
+    std::function<wxString()> trustListAddress;
   };
   CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust, Hooks hooks);
 

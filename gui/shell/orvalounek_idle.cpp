@@ -1,9 +1,14 @@
 // Idle work, the update check and the exit of the application.
+#include <atomic>
 #include <cstdio>
 
+#include <wx/clntdata.h>
 #include <wx/filehistory.h>
 
 #include "document/dvkspell.h"
+#include "gui/controls/shelltaskdialogs.h"
+#include "gui/controls/upgradedlg.h"
+#include "gui/controls/vendoraddresses.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
@@ -22,6 +27,26 @@ namespace {
 constexpr int kIdleTimerMs = 100;
 // The command that re-checks overset text after the object tool aligned a block in full.
 constexpr int kTextBlockAlignFull = 40142;
+
+// The start-up check's stop, set when the program ends: a check still waiting on the service
+// stops within about a second. The application object keeps it as its client object; the check's
+// thread ends before the object goes.
+struct UpdateCheckStop : wxClientData {
+  std::atomic<bool> stop{false};
+};
+
+UpdateCheckStop* updateCheckStopOf(wxEvtHandler* app) {
+  return app ? dynamic_cast<UpdateCheckStop*>(app->GetClientObject()) : nullptr;
+}
+
+// The request of the update check; any thread (the profile takes a lock).
+UpdateRequest updateRequestFor(const wxString& languageCode) {
+  UpdateRequest request;
+  request.address = GetUpdateServiceAddress();
+  request.query = UpdateCheckQuery(languageCode);
+  GetVersionNumbers(&request.major, &request.minor, &request.build);
+  return request;
+}
 }  // namespace
 
 // The base idle work: a first pass, then one more a timer tick later (the second frees what the
@@ -118,12 +143,22 @@ bool COrvaloUnekApp::OnIdle(int count) {
 void COrvaloUnekApp::ShowUpdateOffer() {
   if (m_strOfferedVersion.empty()) return;
   m_strReportedOffer = m_strOfferedVersion.utf8_str().data();
-  if (m_strOfferedVersion != GetProfileString("Update", "Ignore")) {
-    // The offer's task dialog comes with the update dialogs; say so instead of skipping it.
-    dvkErrorNotInVersion("COrvaloUnekApp::ShowUpdateOffer");
-    DVKLOG("update %s offered; the offer dialog is not built", m_strReportedOffer.c_str());
-  }
+  // Taken before the dialog runs: the idle work that a modal dialog's loop does must not offer
+  // the same version again.
+  const wxString offered = m_strOfferedVersion;
   m_strOfferedVersion.clear();
+  if (offered == GetProfileString("Update", "Ignore")) return;
+  int major = 0, minor = 0;
+  wxString build;
+  GetVersionNumbers(&major, &minor, &build);
+  CMainFrame* frame = GetMainFrame();
+  const int answer = ShowNewVersionTaskDialog(frame, offered, GetPlatformText(), major, minor, build);
+  if (answer == UPDATE_DOWNLOAD_NOW) {
+    CCheckForUpgradeDHtmlDialog dialog(frame, updateRequestFor(m_strGuiLanguageCode));
+    dialog.DoModal();
+  } else if (answer == UPDATE_SKIP) {
+    WriteProfileString("Update", "Ignore", offered);
+  }
 }
 
 std::string UpdateCheckQuery(const wxString& languageCode) {
@@ -142,15 +177,32 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
   if (!app || !app->m_pEngineGlobal) return 0;
   dvkGlobalAttach(app->m_pEngineGlobal);
   DVKLOG("IN");
-  // Where the query goes and how its answer is read are not settled, so nothing is sent and no
-  // version is ever offered.
-  std::string query = UpdateCheckQuery(app->m_strGuiLanguageCode);
-  DVKLOG("update query %zu bytes, not sent", query.size());
+  UpdateAnswer answer;
+  wxString failure;
+  UpdateCheckStop* stop = updateCheckStopOf(app);
+  const std::atomic<bool>* cancel = stop ? &stop->stop : nullptr;
+  const int rc = CheckForUpdate(updateRequestFor(app->m_strGuiLanguageCode), &answer, &failure, cancel);
+  dvkErrorClear();
+  // A check at start-up that fails says nothing: the user did not ask for it.
+  if (rc != 0) {
+    DVKLOG("update check failed (%d): %s", rc, failure.utf8_str().data());
+    return 0;
+  }
+  if (answer.updateText.empty() || (cancel && *cancel)) return 0;
+  // The offer is the main thread's: idle work shows it.
+  const wxString offered = answer.updateText;
+  app->CallAfter([app, offered] {
+    if (!app->m_bExiting) app->m_strOfferedVersion = offered;
+  });
   return 0;
 }
 
 void COrvaloUnekApp::StartUpdateCheck() {
   if (m_updateThread.joinable()) return;
+  // Without a service there is nothing to ask.
+  if (GetUpdateServiceAddress().empty()) return;
+  // Another user of the client object leaves the check bounded by its time-outs alone.
+  if (!GetClientObject()) SetClientObject(new UpdateCheckStop);
   m_pEngineGlobal = dvkGlobalGet();
   m_updateThread = std::thread([this] { TCheckForUpdate(this); });
 }
@@ -161,6 +213,7 @@ int COrvaloUnekApp::ExitInstance() {
   m_bExiting = true;
   m_idleTimer.Stop();
   StopWatchingTerminateSignal();
+  if (UpdateCheckStop* stop = updateCheckStopOf(this)) stop->stop = true;
   if (m_updateThread.joinable()) m_updateThread.join();
   // Without "Show Recent Files" the list is stored as it was at the start.
   if (m_pPrefs && !m_pPrefs->showRecentFiles) ReloadRecentFiles();

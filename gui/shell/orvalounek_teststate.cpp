@@ -23,6 +23,7 @@
 //                  string; an empty item leaves the field as it is), "#N" selects the N-th radio
 //                  button (0-based, the items of radio boxes counted in), "[x]" / "[ ]" ticks or
 //                  clears the next check box; then OK
+//   button=N       a dialog: ended by its button of command id N (a task dialog's choice)
 //   file=PATH      a file chooser: OK with PATH (read it with GetChosenPath, platform/gui/dialog.h)
 //   yes / no / cancel  a message box with those buttons (an "ok" or "cancel" also answers an OK /
 //                  Cancel box)
@@ -346,6 +347,9 @@ int answerDialog(CDialog& dialog) {
     // A form that does not fit the dialog is cancelled and says so, rather than half filled.
     if (fillForm(&dialog, answer.substr(5)) && dialog.TransferDataFromWindow()) result = IDOK;
     else kind = "form did not fit";
+  } else if (answer.rfind("button=", 0) == 0) {
+    result = atoi(answer.c_str() + 7);
+    kind = answer;
   }
   // The kind of answer only: a typed password is the test's own and stays out of the files.
   if (result == IDOK) kind = answer == "ok" ? answer : answer.substr(0, answer.find('='));

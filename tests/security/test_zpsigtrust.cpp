@@ -134,8 +134,8 @@ TEST(SignatureTrustStore, KeepsTheUserListsInItsFile) {
     ZPCertStore* anchors = trust.getUserAnchors();
     EXPECT_EQ(zpCertStoreCount(anchors), 0);
     zpCertStoreFree(anchors);
-    // Downloading the public lists is not in this version, and says so.
-    EXPECT_EQ(trust.updateTrustLists(), DVK_ERR_NOT_IN_VERSION);
+    // Without a server the lists are not downloaded, and the update says so.
+    EXPECT_EQ(trust.updateTrustLists(), DVK_ERR_NOT_AVAILABLE);
     dvkErrorClear();
   }
   for (const char* damaged : {"<SignatureTrust updated=\"x\">", "<SignatureTrust><Certificate trust=\"3\">%%%</Certificate>",

@@ -1,7 +1,9 @@
-// tvtool sig-trust STORE [list | add-anchor CERT | add-self-signed CERT | clear | update]
+// tvtool sig-trust STORE [list | add-anchor CERT | add-self-signed CERT | clear | update [SERVER]]
 //
 // Reads or changes a signature trust store file. "list" (the default) prints the update time and
-// one line per user certificate: "anchor: NAME | ISSUER" or "self-signed: NAME | ISSUER".
+// one line per certificate of the downloaded lists ("adobe: NAME | ISSUER", "european: ...") and
+// per user certificate ("anchor: ...", "self-signed: ..."). "update" downloads the trust lists
+// from SERVER (none given: there is no server, and the update says so).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +14,10 @@
 
 namespace {
 
-void printList(const char* label, ZPCertStore* store) {
+// The store's certificates stamped trust.
+void printList(ZPCertStore* store, int trust, const char* label) {
   for (const ZPTrustEntry& entry : store->entries) {
+    if (entry.trust != trust) continue;
     char* name = zpCertGetEmail(entry.cert);
     char* issuer = zpCertGetIssuerName(entry.cert);
     printf("%s: %s | %s\n", label, name ? name : "", issuer ? issuer : "");
@@ -26,8 +30,9 @@ int run(TvArgs& args) {
   SignatureTrust trust(args.positional[0]);
   const char* action = args.positional.size() > 1 ? args.positional[1] : "list";
   const bool adds = !strcmp(action, "add-anchor") || !strcmp(action, "add-self-signed");
-  if (adds != (args.positional.size() == 3))
-    return tvtoolUsageError(args.command, "%s", adds ? "add-anchor and add-self-signed take a certificate file" : "only the add actions take a file");
+  const bool update = !strcmp(action, "update");
+  if (!update && adds != (args.positional.size() == 3))
+    return tvtoolUsageError(args.command, "%s", adds ? "add-anchor and add-self-signed take a certificate file" : "only the add actions and update take a third argument");
   if (adds) {
     ZPTrustedCert cert;
     zpTrustedCert(&cert, args.positional[2]);
@@ -37,26 +42,42 @@ int run(TvArgs& args) {
     return status == 0 ? 0 : tvtoolError();
   }
   if (!strcmp(action, "clear")) return trust.clearUserCerts() == 0 ? 0 : tvtoolError();
-  if (!strcmp(action, "update")) return trust.updateTrustLists() == 0 ? 0 : tvtoolError();
+  if (update) {
+    if (args.positional.size() == 3) trust.setTrustListServer(args.positional[2]);
+    if (trust.updateTrustLists() != 0) return tvtoolError();
+    ZPCertStore* lists = trust.getTrustListCerts();
+    if (!lists) return tvtoolError();
+    printf("updated: %d certificates\n", int(zpCertStoreCount(lists)));
+    zpCertStoreFree(lists);
+    return 0;
+  }
   if (strcmp(action, "list") != 0) return tvtoolUsageError(args.command, "unknown action \"%s\"", action);
-  ZPCertStore* anchors = trust.getUserAnchors();
+  ZPCertStore* lists = trust.getTrustListCerts();
+  ZPCertStore* anchors = lists ? trust.getUserAnchors() : nullptr;
   ZPCertStore* selfSigned = anchors ? trust.getUserSelfSigned() : nullptr;
   if (!selfSigned) {
+    zpCertStoreFree(lists);
     zpCertStoreFree(anchors);
     return tvtoolError();
   }
   printf("updated: %lld\n", static_cast<long long>(trust.getUpdateTime()));
-  printList("anchor", anchors);
-  printList("self-signed", selfSigned);
+  printList(lists, ZP_TRUST_AATL, "adobe");
+  printList(lists, ZP_TRUST_EUTL, "european");
+  printList(anchors, ZP_TRUST_USER_ANCHOR, "anchor");
+  printList(selfSigned, ZP_TRUST_USER_SELF_SIGNED, "self-signed");
+  zpCertStoreFree(lists);
   zpCertStoreFree(anchors);
   zpCertStoreFree(selfSigned);
   return 0;
 }
 
-TvCommandRegistration registration({"sig-trust", "STORE [list | add-anchor CERT | add-self-signed CERT | clear | update]",
-                                    "read or change a signature trust store",
+TvCommandRegistration registration({"sig-trust", "STORE [list | add-anchor CERT | add-self-signed CERT | clear | update [SERVER]]",
+                                    "read or change a signature trust store, or update its trust lists",
                                     "A CERT is a certificate (.cer) or a PKCS#7 bundle (.p7c), DER or PEM. A missing "
-                                    "STORE reads as empty and is made by the first change.",
-                                    {"STORE", "ACTION", "CERT"}, 1, 3, {}, false, run});
+                                    "STORE reads as empty and is made by the first change. update fetches "
+                                    "SERVER/tl12.acrobatsecuritysettings and SERVER/eutl12.acrobatsecuritysettings "
+                                    "(https, or http on this computer) and replaces the downloaded lists when both "
+                                    "were read.",
+                                    {"STORE", "ACTION", "CERT|SERVER"}, 1, 3, {}, false, run});
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The trusted certificates dialog: its working lists without a display, and under Xvfb the dialog
-// over a trust store file: rows, Delete's enabling, the warnings of Add, Update now and OK.
+// over a trust store file: rows, Delete's enabling, the warnings of Add, Update now against a local
+// server and OK.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,12 @@
 #include <wx/stattext.h>
 
 #include "gui/controls/digitalsigtrustman.h"
+#include "gui/controls/formserver_testutil.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "security/cert_testutil.h"
+#include "security/trustlist_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -31,6 +34,11 @@ struct TrustFixture {
     if (made) made = tvtool("sig-trust " + q(store) + " add-anchor " + q(dir.file("zed.cer"))).status == 0;
   }
   std::string listed() const { return tvtool("sig-trust " + q(store)).out; }
+  // The listing without its first line, the update time.
+  std::string listedCerts() const {
+    const std::string out = listed();
+    return out.substr(out.find('\n') + 1);
+  }
 };
 
 std::vector<std::string> names(const TrustManLists& lists, int tab) {
@@ -72,6 +80,23 @@ TEST(TrustManLists, AddDeleteAndSave) {
   EXPECT_EQ(f.listed(), "updated: 0\n");
 }
 
+// The update runs beside the caller, which can stop it: a server that never answers is left.
+TEST(TrustListUpdate, StopsWhenTheCallerStopsWaiting) {
+  TempDir dir;
+  FormServer server;
+  ASSERT_NE(server.port(), 0);
+  server.answer("/tl12.acrobatsecuritysettings", 0, "");
+  SignatureTrust trust(dir.file("trust.xml"));
+  int asked = 0;
+  wxString reason;
+  EXPECT_EQ(RunTrustListUpdate(trust, wxString::FromUTF8(server.url("")), [&] { return ++asked < 3; }, &reason),
+            DVK_ERR_CANCEL);
+  EXPECT_GE(asked, 3);
+  EXPECT_EQ(reason, "The trust list update was cancelled");
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_EQ(trust.getUpdateTime(), 0);
+}
+
 // ---- The dialog on a display --------------------------------------------------------------------
 
 namespace {
@@ -97,6 +122,8 @@ void TrustDialog() {
     *clock = "T";
   };
   dialogHooks.documentOpen = [&] { return documentOpen; };
+  wxString address;
+  dialogHooks.trustListAddress = [&] { return address; };
   CDigitalSigTrustMan dialog(nullptr, &trust, dialogHooks);
   dialog.Show();
   EXPECT_EQ(dialog.GetUpdatedLabel()->GetLabel(), "Adobe and european trusted certificates last updated D0 at T");
@@ -136,15 +163,36 @@ void TrustDialog() {
   EXPECT_EQ(dialog.GetList(1)->GetItemCount(), 1);
   EXPECT_EQ(messages.size(), 2u);
 
-  // Downloading the public lists is not in this version: the warning, and the label stays.
+  // Update now: without an address it says so; a damaged list warns with the reason; and the
+  // label changes only when both lists came. An update is in effect at once, OK or not.
+  const wxString label = dialog.GetUpdatedLabel()->GetLabel();
   dialog.OnUpdateNow();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[2], "Could not update trusted root certificates from the web!");
+  EXPECT_EQ(messages[2], "No address is set for the trust lists in this installation.");
+  FormServer server;
+  address = wxString::FromUTF8(server.url("/"));
+  server.answer("/tl12.acrobatsecuritysettings", 200, trustListOf({base64Of(f.dir.file("amy.cer"))}));
+  server.answer("/eutl12.acrobatsecuritysettings", 200, trustListOf({"QUJDRA=="}));
+  dialog.OnUpdateNow();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[3].rfind("Could not update trusted root certificates from the web!\n\nThe trust list ", 0), 0u)
+      << messages[3];
+  EXPECT_NE(messages[3].find("is damaged: a certificate cannot be read"), std::string::npos) << messages[3];
+  EXPECT_EQ(dialog.GetUpdatedLabel()->GetLabel(), label);
+  server.answer("/eutl12.acrobatsecuritysettings", 200, trustListOf({base64Of(f.dir.file("zed.cer"))}));
+  dialog.OnUpdateNow();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[4], "The trusted certificates have been updated.");
+  EXPECT_EQ(dialog.GetUpdatedLabel()->GetLabel(),
+            wxString::Format("Adobe and european trusted certificates last updated D%lld at T",
+                             static_cast<long long>(trust.getUpdateTime())));
+  EXPECT_NE(dialog.GetUpdatedLabel()->GetLabel(), label);
 
-  // The store changes only on OK.
-  EXPECT_EQ(f.listed(), "updated: 0\nanchor: Zed <zed@x.org> | Zed CA\n");
+  // The user lists change only on OK.
+  EXPECT_EQ(f.listedCerts(), "adobe: Amy | Amy CA\neuropean: Zed <zed@x.org> | Zed CA\nanchor: Zed <zed@x.org> | Zed CA\n");
   EXPECT_TRUE(dialog.SaveLists());
-  EXPECT_EQ(f.listed(), "updated: 0\nanchor: Amy | Amy CA\nself-signed: Zed <zed@x.org> | Zed CA\n");
+  EXPECT_EQ(f.listedCerts(),
+            "adobe: Amy | Amy CA\neuropean: Zed <zed@x.org> | Zed CA\nanchor: Amy | Amy CA\nself-signed: Zed <zed@x.org> | Zed CA\n");
   dialog.Hide();
 }
 

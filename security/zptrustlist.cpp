@@ -1,0 +1,164 @@
+// Fetching and reading the downloaded trust lists.
+#include "security/zptrustlist.h"
+
+#include <curl/curl.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "runtime/diag.h"
+#include "runtime/http.h"
+#include "runtime/utils.h"
+#include "runtime/xml.h"
+#include "security/zpsigtrust.h"
+
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// The host of an address after its scheme: the authority without user information and port.
+std::string hostOf(const std::string& rest) {
+  std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  if (!authority.empty() && authority[0] == '[') return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+struct Fetch {
+  std::string* data;
+  const std::atomic<bool>* cancel;
+  bool tooLarge = false;
+};
+
+size_t keep(void* bytes, size_t size, size_t count, void* user) {
+  auto* fetch = static_cast<Fetch*>(user);
+  if (count != 0 && size > kZPTrustListMaxBytes / count) {
+    fetch->tooLarge = true;
+    return 0;
+  }
+  const size_t n = size * count;
+  if (fetch->data->size() + n > kZPTrustListMaxBytes) {
+    fetch->tooLarge = true;
+    return 0;
+  }
+  fetch->data->append(static_cast<const char*>(bytes), n);
+  return n;
+}
+
+// libcurl asks at least once a second, also while it connects; non-zero ends the transfer.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* fetch = static_cast<const Fetch*>(user);
+  return fetch->cancel && fetch->cancel->load() ? 1 : 0;
+}
+
+}  // namespace
+
+bool zpTrustListAddressAllowed(const std::string& server) {
+  const std::string address = lower(server);
+  if (address.rfind("https://", 0) == 0) return !hostOf(address.substr(8)).empty();
+  if (address.rfind("http://", 0) != 0) return false;
+  const std::string host = hostOf(address.substr(7));
+  return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+int zpTrustListRead(const char* data, size_t length, int trust, const char* source, ZPCertStore* out) {
+  auto bad = [&](const char* what) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "The trust list %s is damaged: %s", source, what);
+    return DVK_ERR_INVALID_DATA;
+  };
+  if (!data || !out) return bad("nothing was read");
+  if (length > kZPTrustListMaxBytes) return bad("it is too large");
+  if (length >= 4 && memcmp(data, "%PDF", 4) == 0)
+    return bad("it is a signed document, whose signatures cannot be verified in this version");
+  // The reader parses in place, so it gets a copy with a terminating zero.
+  std::vector<char> text(data, data + length);
+  text.push_back('\0');
+  EZXml* root = ezxml_parse_str(text.data(), length);
+  if (!root) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_MEMORY, "no memory to read the trust list %s", source);
+    return DVK_ERR_NO_MEMORY;
+  }
+  std::unique_ptr<EZXml, decltype(&ezxml_free_tree)> tree(root, ezxml_free_tree);
+  if (ezxml_error_text(root)[0]) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "The trust list %s is damaged: %s", source,
+                ezxml_error_text(root));
+    return DVK_ERR_INVALID_DATA;
+  }
+  EZXml* identities = ezxml_child_named(root, "TrustedIdentities");
+  if (!identities) return bad("it has no trusted identities");
+  ZPCertStore* read = zpCertStoreNew();
+  if (!read) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NO_MEMORY, "no memory to read the trust list %s", source);
+    return DVK_ERR_NO_MEMORY;
+  }
+  std::unique_ptr<ZPCertStore, decltype(&zpCertStoreFree)> held(read, zpCertStoreFree);
+  for (EZXml* identity = ezxml_child_named(identities, "Identity"); identity; identity = identity->next) {
+    EZXml* element = ezxml_child_named(identity, "Certificate");
+    if (!element || !element->text || !element->text[0]) continue;
+    unsigned char* der = nullptr;
+    size_t derLength = 0;
+    if (base64_decode(element->text, strlen(element->text), &der, &derLength) != 0) {
+      dvkErrorClear();
+      return bad("a certificate is not base64");
+    }
+    const unsigned char* p = der;
+    X509* cert = derLength ? d2i_X509(nullptr, &p, long(derLength)) : nullptr;
+    // Bytes after the certificate are damage too: what was signed is not what was sent.
+    const bool whole = cert && p == der + derLength;
+    free(der);
+    if (!whole) {
+      X509_free(cert);
+      dvkErrorClear();
+      return bad("a certificate cannot be read");
+    }
+    zpCertStoreAdd(read, cert, trust);  // a repeated certificate is kept once
+    X509_free(cert);
+  }
+  if (read->entries.empty()) return bad("it holds no certificates");
+  for (const ZPTrustEntry& entry : read->entries) zpCertStoreAdd(out, entry.cert, trust);
+  return 0;
+}
+
+int zpTrustListFetch(const std::string& url, std::string* data, const std::atomic<bool>* cancel) {
+  data->clear();
+  if (!dvkHttpGlobalInit()) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+  CURL* handle = curl_easy_init();
+  if (!handle) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_HTTP, "unable to create curl library");
+    return DVK_ERR_HTTP;
+  }
+  Fetch fetch{data, cancel};
+  char reason[CURL_ERROR_SIZE] = "";
+  CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));
+  // An error page is not a list.
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, reason);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&fetch));
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&fetch));
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  if (result == CURLE_OK) result = curl_easy_perform(handle);
+  curl_easy_cleanup(handle);
+  if (result == CURLE_OK) return 0;
+  data->clear();
+  if (result == CURLE_ABORTED_BY_CALLBACK) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "The trust list update was cancelled");
+    return DVK_ERR_CANCEL;
+  }
+  if (fetch.tooLarge) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_LIMIT_CHECK, "The trust list %s is too large", url.c_str());
+    return DVK_ERR_LIMIT_CHECK;
+  }
+  dvkErrorSet(__FILE__, __LINE__, DVK_ERR_HTTP, "Could not fetch the trust list %s: %s", url.c_str(),
+              reason[0] ? reason : curl_easy_strerror(result));
+  return DVK_ERR_HTTP;
+}
