@@ -36,14 +36,6 @@ wxString languageCode() {
   return app ? app->m_strGuiLanguageCode : wxString("en");
 }
 
-UpdateRequest updateRequest() {
-  UpdateRequest request;
-  request.address = GetUpdateServiceAddress();
-  request.query = UpdateCheckQuery(languageCode());
-  GetVersionNumbers(&request.major, &request.minor, &request.build);
-  return request;
-}
-
 }  // namespace
 
 void CMainFrame::OnShortcuts() {
@@ -68,7 +60,7 @@ void CMainFrame::OnHelpSuggestions() {
 
 void CMainFrame::OnCheckForUpdates() {
   if (GetPlatformText() != "Mac") {
-    CCheckForUpgradeDHtmlDialog dialog(this, updateRequest());
+    CCheckForUpgradeDHtmlDialog dialog(this, UpdateCheckRequest(languageCode()));
     RunFrameDialog(dialog);
     return;
   }
@@ -76,7 +68,7 @@ void CMainFrame::OnCheckForUpdates() {
   COrvaloUnekApp* app = GetApp();
   UpdateAnswer answer;
   wxString failure;
-  const int rc = CheckForUpdate(updateRequest(), &answer, &failure);
+  const int rc = CheckForUpdate(UpdateCheckRequest(languageCode()), &answer, &failure);
   dvkErrorClear();
   if (rc == 0 && app) app->m_strOfferedVersion = answer.updateText;
   if (rc == 0 && app && !app->m_strOfferedVersion.empty()) {

@@ -202,8 +202,11 @@ bool ToolkitAssertionsFatal();
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();
 
-// The update-check thread's body: attaches the engine context and builds the request values;
-// nothing is sent (see orvalounek_idle.cpp). Returns 0.
+// The update-check thread's body: attaches the engine context, asks the update service with the
+// update query and hands a newer version to the main thread (m_strOfferedVersion). Returns 0.
 int TCheckForUpdate(COrvaloUnekApp* app);
-// The query text the update check would send, at most 511 bytes of UTF-8.
+// The query text the update check sends, at most 511 bytes of UTF-8.
 std::string UpdateCheckQuery(const wxString& languageCode);
+// The whole update request: the service's address, the query and this program's version.
+struct UpdateRequest;
+UpdateRequest UpdateCheckRequest(const wxString& languageCode);

@@ -39,15 +39,16 @@ UpdateCheckStop* updateCheckStopOf(wxEvtHandler* app) {
   return app ? dynamic_cast<UpdateCheckStop*>(app->GetClientObject()) : nullptr;
 }
 
-// The request of the update check; any thread (the profile takes a lock).
-UpdateRequest updateRequestFor(const wxString& languageCode) {
+}  // namespace
+
+// Any thread: the profile takes a lock.
+UpdateRequest UpdateCheckRequest(const wxString& languageCode) {
   UpdateRequest request;
   request.address = GetUpdateServiceAddress();
   request.query = UpdateCheckQuery(languageCode);
   GetVersionNumbers(&request.major, &request.minor, &request.build);
   return request;
 }
-}  // namespace
 
 // The base idle work: a first pass, then one more a timer tick later (the second frees what the
 // first left; wx updates the bars' command states itself while it is idle). More wanted.
@@ -154,7 +155,7 @@ void COrvaloUnekApp::ShowUpdateOffer() {
   CMainFrame* frame = GetMainFrame();
   const int answer = ShowNewVersionTaskDialog(frame, offered, GetPlatformText(), major, minor, build);
   if (answer == UPDATE_DOWNLOAD_NOW) {
-    CCheckForUpgradeDHtmlDialog dialog(frame, updateRequestFor(m_strGuiLanguageCode));
+    CCheckForUpgradeDHtmlDialog dialog(frame, UpdateCheckRequest(m_strGuiLanguageCode));
     dialog.DoModal();
   } else if (answer == UPDATE_SKIP) {
     WriteProfileString("Update", "Ignore", offered);
@@ -181,7 +182,7 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
   wxString failure;
   UpdateCheckStop* stop = updateCheckStopOf(app);
   const std::atomic<bool>* cancel = stop ? &stop->stop : nullptr;
-  const int rc = CheckForUpdate(updateRequestFor(app->m_strGuiLanguageCode), &answer, &failure, cancel);
+  const int rc = CheckForUpdate(UpdateCheckRequest(app->m_strGuiLanguageCode), &answer, &failure, cancel);
   dvkErrorClear();
   // A check at start-up that fails says nothing: the user did not ask for it.
   if (rc != 0) {

@@ -288,10 +288,10 @@ bool COrvaloUnekApp::InitInstance() {
     }
   }
 
-  // 44, 48. The update check, only when the installation asks for it (exactly "true") and names a
-  // service (StartUpdateCheck asks nothing without one): a program never calls out unasked.
+  // 44, 48. The update check, when the installation allows it (exactly "true", the default) and
+  // names a service: StartUpdateCheck asks nothing without one, so no program calls out unasked.
   wxString check, remove;
-  ReadRegistrySetting(check, "Tavelo", GetProductName(), &kCheckForUpdates);
+  ReadRegistrySetting(check, "Tavelo", GetProductName(), &kCheckForUpdates, wxString("true"));
   if (check == "true") StartUpdateCheck();
   ReadRegistrySetting(remove, "Tavelo", GetProductName(), &kRemoveCheckForUpdates, wxString("false"));
   m_bCheckForUpdatesAvailable = remove != "true";
