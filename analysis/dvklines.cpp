@@ -242,8 +242,7 @@ bool fontIsBold(ZPFont* font) { return font && zpFontIsBold(font, nullptr, nullp
 // is trusted: the paragraph ended there, however its lines happen to stand. The mark is drawn
 // right after the line's last run and makes no word of its own (it draws nothing).
 bool lineEndsWithStoredParaMark(const DVKPage* page, const DVKLine* line) {
-  ZPDoc* doc = page->corePage ? page->corePage->doc : nullptr;
-  if (!doc || !zpDocStructureIsValid(doc) || line->wordCount <= 0) return false;
+  if (!page->corePage || !zpPageHasValidStructure(page->corePage) || line->wordCount <= 0) return false;
   const DVKWord* last = line->words[line->wordCount - 1];
   ZPVisual* v = last ? (last->pageRun ? last->pageRun : last->visual) : nullptr;
   // Marks and property visuals the writer puts between them are passed over.
