@@ -14,6 +14,7 @@
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "document/zptag.h"
 #include "export/dvkdisplay.h"
 #include "export/dvkstats.h"
@@ -237,6 +238,22 @@ bool lineEndsSentence(const DVKLine* line) {
 
 bool fontIsBold(ZPFont* font) { return font && zpFontIsBold(font, nullptr, nullptr); }
 
+// Whether the line ends with a paragraph mark this editor saved, in a document whose layout data
+// is trusted: the paragraph ended there, however its lines happen to stand. The mark is drawn
+// right after the line's last run and makes no word of its own (it draws nothing).
+bool lineEndsWithStoredParaMark(const DVKPage* page, const DVKLine* line) {
+  if (!page->corePage || !zpPageHasValidStructure(page->corePage) || line->wordCount <= 0) return false;
+  const DVKWord* last = line->words[line->wordCount - 1];
+  ZPVisual* v = last ? (last->pageRun ? last->pageRun : last->visual) : nullptr;
+  // Marks and property visuals the writer puts between them are passed over.
+  for (int steps = 0; v && steps < 8; steps++) {
+    v = zpVisualWalkNext(v);
+    if (!v || zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
+    return zpTextIsParaMark(v) != 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Building -------------------------------------------------------------------------------
@@ -411,6 +428,10 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   }
   if (firstClip) return because(DVK_LINE_CLIP_BREAK);
   if (visualForm(word->visual) != visualForm(first->visual)) return 1;
+  if (lineEndsWithStoredParaMark(page, cur)) {
+    page->lastParaMarked = wordGetStructElem(word);
+    return because(DVK_LINE_NEW_PARA);
+  }
 
   void* dict = wordMarkedDict(word);
   if (dict) {

@@ -573,7 +573,7 @@ const std::vector<TvCommand>& commands() {
       {"flow",
        "IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME] [--size PT]"
        " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--autofit shrink|stretch|scale|fit] [--runaround]"
-       " [--scripts auto|on|off] [--password PW]",
+       " [--scripts auto|on|off] [--layout-data] [--password PW]",
        "add a text box filled with the text of a file, laid out, and save",
        "X,Y is the box's lower-left corner and W,H its size, in points. Each --link-box adds a box\n"
        "linked after the ones before it, on page P when given, else on PAGE. FILE is UTF-8; blank lines\n"
@@ -586,13 +586,23 @@ const std::vector<TvCommand>& commands() {
        "(both) scales every font size by one text scale (printed), fit adjusts spacing and leading.\n"
        "--runaround makes the lines leave room for the pictures and boxes under the boxes.\n"
        "--scripts: shaping and right-to-left order, on when the text holds a script that needs them\n"
-       "(Arabic, Hebrew, Indic ...; auto, the default) or as forced by on and off.\n",
+       "(Arabic, Hebrew, Indic ...; auto, the default) or as forced by on and off.\n"
+       "--layout-data saves as the editor does, with its layout data and the stamp that makes the\n"
+       "boxes' stored settings and paragraphs trusted when the file is opened again.\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
         {"grow", 1, nullptr}, {"autofit", 1, nullptr}, {"runaround", 0, nullptr},
-        {"scripts", 1, nullptr}},
-       true, tvtoolFlow},
+        {"scripts", 1, nullptr}, {"layout-data", 0, nullptr}},
+       true,
+       [](TvArgs& args) {
+         if (!args.has("layout-data")) return tvtoolFlow(args);
+         // The command's own engine bracket nests in this one and keeps the setting.
+         EngineScope engine(args.password());
+         if (engine.status) return tvtoolError();
+         zpSetAddPallexInfo(1);
+         return tvtoolFlow(args);
+       }},
       {"hit",
        "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--words] [--password PW]",
        "lay text into a new box, save, and name the line and character under each point",
