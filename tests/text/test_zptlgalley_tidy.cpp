@@ -3,12 +3,9 @@
 // into the next box: the two are kept apart on the box.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "document/zpdoc_state.h"
+#include "text/test_zptlgalley_fixture.h"
 #include "edit/zpcharedit.h"
-#include "text/test_zptline_fixture.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
@@ -16,34 +13,7 @@
 
 namespace {
 
-class GalleyTidyTest : public TextLineTest {
- protected:
-  // A box from 200 down to 100 of one line per text, 20 points apart, joining the chain after the given line.
-  ZPTextGalley* box(const std::vector<std::string>& texts, ZPTLine* after = nullptr) {
-    auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
-    EXPECT_NE(g, nullptr);
-    g->group.kind = ZPGROUP_TEXT;
-    g->vAlign = 'T';
-    g->galleyId = static_cast<uint32_t>(zpDocNewGalleyId(doc));
-    ZPRect r{200, 10, 100, 150};
-    g->group.header.bbox = r;
-    dvkRectToQuad(&g->group.header.quad, &r);
-    ZPTLine* prev = after;
-    float y = r.top;
-    for (const std::string& t : texts) {
-      prev = line(t, prev, g);
-      if (!g->firstLine) g->firstLine = prev;
-      prev->box = ZPRect{y, r.left, y - 20, r.right};
-      prev->baseline = y - 15;
-      y -= 20;
-      for (int32_t i = 0; i < prev->count; i++) zpGroupAppendChild(&g->group.header, prev->chars[i]);
-    }
-    zpPageAddVisual(page, &g->group.header);
-    g->nextGalley = page->galleys;
-    page->galleys = g;
-    return g;
-  }
-};
+class GalleyTidyTest : public GalleyBoxTest {};
 
 TEST_F(GalleyTidyTest, ABoxWithAFixedRectangleIsMeasuredAndHasItsRunOnMarkTidied) {
   zpDocSetReflowing(doc, 1);  // no undo records: the boxes are built by hand
