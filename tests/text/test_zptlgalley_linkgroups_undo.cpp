@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
@@ -107,6 +108,38 @@ TEST_F(GalleyLinkGroupsUndoTest, UndoingALinkThenJoinGivesBackBothBoxesApart) {
   ASSERT_TRUE(b->removed);
   ASSERT_NO_FATAL_FAILURE(undo());
   expectApart();
+}
+
+// A box taken from the middle of another flow goes back into that flow. Off for now: the undo
+// leaves that flow with a broken back link and without the text its reflow had moved.
+TEST_F(GalleyLinkGroupsUndoTest, DISABLED_UndoingALinkOfABoxFromAnotherFlowPutsItBackThere) {
+  ZPRect top{70, 240, 55, 290}, bottom{50, 240, 0, 290};
+  ZPTextGalley* c = boxWith(top, u"lead");
+  ZPTextGalley* d = boxWith(bottom, u"tail");
+  ASSERT_TRUE(c && d);
+  // b runs on after c, then d after b.
+  ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0);
+  ASSERT_NE(zpTLLinkGroups(&c->group.header, &b->group.header), nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(zpTLLinkGroups(&c->group.header, &d->group.header), nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  auto flow = [](ZPTextGalley* g) {
+    std::vector<ZPTextGalley*> out;
+    for (ZPTLine* l = zpTLGetFirstLine(g->firstLine); l; l = l->next) {
+      if (l->next) EXPECT_EQ(l->next->prev, l) << "a broken link";
+      if (out.empty() || out.back() != l->galley) out.push_back(l->galley);
+    }
+    return out;
+  };
+  ASSERT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
+  ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0);
+  ASSERT_NE(zpTLLinkGroups(&a->group.header, &b->group.header), nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  ASSERT_EQ(flow(a), (std::vector<ZPTextGalley*>{a, b}));
+  ASSERT_NO_FATAL_FAILURE(undo());
+  EXPECT_EQ(flow(a), (std::vector<ZPTextGalley*>{a}));
+  EXPECT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
+  EXPECT_EQ(words(a), u"alpha");
+  EXPECT_EQ(words(b) + words(d), u"wordtail");
 }
 
 }  // namespace
