@@ -940,9 +940,10 @@ ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, flo
     dvkRectToQuad(&galley->group.header.quad, rect);
     dvkQuadSpaceMapQuad(page->quadSpace, &galley->group.header.quad);
   }
-  // A new box has no paragraph breaks of page text to tidy: it counts as tidied, so that text
-  // that outgrows it is found and clipped away.
+  // A new box has no paragraph breaks of page text to tidy, and its rectangle bounds its text:
+  // text that outgrows it is found and clipped away.
   galley->tidyCount = 1;
+  galley->holdsText = 1;
   // Empty lines 1.2 sizes apart until one lies on or below the bottom.
   for (ZPTLine* last = line; last->baseline > layout.bottom;) {
     if (int rc = zpTLInsertLineAfter(last); rc) return nullptr;

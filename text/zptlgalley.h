@@ -26,7 +26,9 @@ struct ZPVisual;
 struct ZPTextGalley {
   ZPGroup group;
   double rotation;
-  int32_t tidyCount;
+  int32_t tidyCount;           // passes of paragraph-mark tidying and overset restoring done on it
+  uint8_t holdsText;           // its own rectangle bounds its text (a new box, one resized, one
+                               // restored with its stored quad): text that outgrows it is overset
   uint8_t vAlign;              // 'T', 'M', 'B', 'F'
   uint8_t removed;
   uint32_t galleyId;

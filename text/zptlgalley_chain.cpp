@@ -442,6 +442,8 @@ ZPTLine* zpTLLinkGroups(ZPVisual* first, ZPVisual* second) {
     DVKERR(DVK_ERR_INVALID_ARG, "Cannot link text boxes of different documents");
     return nullptr;
   }
+  // Undo cuts the new link again, as after a link at a point.
+  if (saveChainEndForUndo(chain, b) != 0) return nullptr;
   return zpTLGalleyAppend(chain, b);
 }
 

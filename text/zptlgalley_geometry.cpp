@@ -348,7 +348,7 @@ int zpGalleySetBounds(ZPTextGalley* box, const ZPRect* rect) {
   // fits at the chain's end (in whichever box the chain ends) is found and hidden as overset, never
   // left drawn outside the box.
   forChainBoxes(box->firstLine, [](ZPTextGalley* b) {
-    if (b->tidyCount < 1) b->tidyCount = 1;
+    b->holdsText = 1;
     return 0;
   });
   if (int rc = zpGalleyRefitLines(box)) return rc;
@@ -412,7 +412,7 @@ int zpGalleySetupBox(ZPTextGalley* box, const ZPRect* rect) {
     box->restored = 1;
     // A box saved with its own rectangle holds its text as a new box does: text that outgrows it
     // is found and hidden as overset, never drawn below a box that may not grow.
-    if (box->attribs && zpDictProbe(box->attribs, "Quad") && box->tidyCount < 1) box->tidyCount = 1;
+    if (box->attribs && zpDictProbe(box->attribs, "Quad")) box->holdsText = 1;
   } else {
     box->galleyId = uint32_t(zpDocNewGalleyId(docOf(box)));
   }

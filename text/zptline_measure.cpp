@@ -494,7 +494,9 @@ int32_t zpGalleyGetFitState(ZPTLine* line, float* spare) {
 }
 
 int zpTLCheckBottomFit(ZPTLine* line, int32_t* state, float* spare) {
-  if (!line || !state || !line->galley || line->galley->tidyCount == 0 || zpTLGetNextBoxLine(line)) return 0;
+  // A box is measured once it is tidied or its rectangle is known to bound its text.
+  ZPTextGalley* galley = line && state ? line->galley : nullptr;
+  if (!galley || (galley->tidyCount == 0 && !galley->holdsText) || zpTLGetNextBoxLine(line)) return 0;
   ZPQuad box = line->galley->group.header.quad;
   ZPQuad quad = line->quad;
   ZPPoint start = line->start;
