@@ -158,7 +158,8 @@ void TextToolBar::SetFontSizeText(float size) {
 void TextToolBar::SetFontName(const char* name) {
   if (!name || std::strcmp(name, fontName) == 0) return;
   copyCut(fontName, name);
-  if (AppPrefs* prefs = GetAppPrefs()) copyCut(prefs->fontName, fontName);
+  // A placeholder is no font for new text: the last real name stays remembered.
+  if (AppPrefs* prefs = GetAppPrefs(); prefs && !isPlaceholder(fontName)) copyCut(prefs->fontName, fontName);
   ShowOnBoxes();
 }
 
