@@ -157,9 +157,13 @@ void TextToolBar::SetFontSizeText(float size) {
 
 void TextToolBar::SetFontName(const char* name) {
   if (!name || std::strcmp(name, fontName) == 0) return;
-  copyCut(fontName, name);
+  ShowTextFont(name);
   // A placeholder is no font for new text: the last real name stays remembered.
   if (AppPrefs* prefs = GetAppPrefs(); prefs && !isPlaceholder(fontName)) copyCut(prefs->fontName, fontName);
+}
+
+void TextToolBar::ShowTextFont(const char* name) {
+  copyCut(fontName, name);
   ShowOnBoxes();
 }
 
@@ -230,10 +234,9 @@ void TextToolBar::UpdateParaAttributes(ZPTLSelect* selection, ZPTLine* line, int
   int paragraphFont = 0;
   char* common = zpTLSelectGetCommonFontName(chars, &paragraphFont);
   const bool realName = common && *common;
-  SetFontName(realName ? common : NoCommonFontText().c_str());
-  free(common);
   copyCut(fontSizeText, FontSizeText(size).c_str());
-  ShowOnBoxes();
+  ShowTextFont(realName ? common : NoCommonFontText().c_str());
+  free(common);
 
   underline = zpTLSelectHasDecoration(chars, 0) ? 1 : 0;
   strikeThrough = zpTLSelectHasDecoration(chars, 1) ? 1 : 0;
@@ -268,10 +271,8 @@ void TextToolBar::UpdateFromTextBlock(ZPSelect* objectSelection, int32_t page) {
   const float size = zpSelectGetCommonFontSize(objectSelection, page);
   copyCut(fontSizeText, FontSizeText(size).c_str());
   char* common = zpSelectGetCommonFontName(objectSelection, page);
-  const bool realName = common && *common;
-  SetFontName(realName ? common : NoCommonFontText().c_str());
+  ShowTextFont(common && *common ? common : NoCommonFontText().c_str());
   free(common);
-  ShowOnBoxes();
   underline = zpSelectGalleysHaveDecoration(objectSelection, page, 0) ? 1 : 0;
   strikeThrough = zpSelectGalleysHaveDecoration(objectSelection, page, 1) ? 1 : 0;
   bold = zpSelectGetCommonBold(objectSelection, page) ? 1 : 0;

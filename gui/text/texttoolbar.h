@@ -64,7 +64,9 @@ class TextToolBar {
   // The same state from the text blocks of the Object tool's selection on page; nothing when the
   // selection holds no text block.
   void UpdateFromTextBlock(ZPSelect* objectSelection, int32_t page);
-  // The font label's text (cut to 99 bytes); kept as the last font name of the preferences.
+  // A font chosen for the label (cut to 99 bytes); a real name (not a placeholder) is kept as the
+  // last font name of the preferences, the font of new text boxes. The refreshes from the text only
+  // show its font (ShowTextFont): visiting text never changes the font remembered for new boxes.
   void SetFontName(const char* name);
   // bold and italic from the style of the name (null: of fontName).
   void SetStyleFromFontName(const char* name);
@@ -83,6 +85,7 @@ class TextToolBar {
   wxWindow* m_frame;
   // The boxes of the frame show the state.
   void ShowOnBoxes();
+  void ShowTextFont(const char* name);
   void SetLineSpacing(SpacingFlag spacing);
   void SetRise(bool common, float rise, int32_t kind);
   ZPFont* FindFont(const char* name);

@@ -10,6 +10,7 @@
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_para.h"
+#include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/textformatboxes.h"
 #include "gui/text/textedit_window_testutil.h"
@@ -34,6 +35,18 @@ constexpr const char* kInner = "TAVELO_TEXTTOOLBAR_WINDOW_TEST";
 class TextToolBarWindow : public TextEditWindowTest {
  protected:
   TextToolBarWindow() : TextEditWindowTest(kInner) {}
+
+  // The editor's selection becomes characters from to to of line, as a drag over them leaves it.
+  static bool selectRange(CTextEditor& editor, ZPTLine* line, int32_t from, int32_t to) {
+    editor.HideSelection();
+    editor.caretLine = editor.anchorLine = line;
+    ZPTLSelect* range = zpTLSelectRange(line, from, line, to);
+    if (!range) return false;
+    editor.SetSelection(range);
+    free(range);
+    editor.ShowSelection();
+    return editor.selection != nullptr;
+  }
 
   // One line near the top of an A4 page: "Alpha " in 12-point Times and "beta gamma" in
   // 12-point Helvetica, and a line of Times further down.
@@ -64,8 +77,13 @@ TEST_F(TextToolBarWindow, ShowsTheFontSizeUnderlineAndListTypeOfTheSelectionAndS
   TextToolBar bar;  // a bar of its own, over no frame
   ASSERT_EQ(bar.AttachToView(&view), 1);
   EXPECT_STREQ(bar.fontName, "Select Font");
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  const std::string remembered = prefs->fontName;
   bar.UpdateParaAttributes(editor->selection, editor->caretLine, editor->caretIndex);
   EXPECT_STREQ(bar.fontName, "Times-Roman");
+  // Showing the text's font leaves the font of new text boxes as it was.
+  EXPECT_EQ(prefs->fontName, remembered);
   EXPECT_STREQ(bar.fontSizeText, "12");
   EXPECT_EQ(bar.underline, 0);
   EXPECT_EQ(bar.bold, 0);
@@ -113,15 +131,7 @@ TEST_F(TextToolBarWindow, TextOfTwoFontsShowsNoCommonFontOnTheBarAndTheFontBox) 
   ASSERT_NE(editor, nullptr);
   ASSERT_GT(line->count, 12);
   // "Alpha beta": the first ten characters.
-  editor->caretLine = editor->anchorLine = line;
-  editor->anchorIndex = 0;
-  editor->caretIndex = 10;
-  ZPTLSelect* both = zpTLSelectRange(line, 0, line, 9);
-  ASSERT_NE(both, nullptr);
-  editor->SetSelection(both);
-  free(both);
-  editor->ShowSelection();
-  ASSERT_NE(editor->selection, nullptr);
+  ASSERT_TRUE(selectRange(*editor, line, 0, 9));
 
   // The editor's refresh goes to the frame's bar, which the font and size boxes show.
   editor->UpdateUI();
@@ -137,13 +147,7 @@ TEST_F(TextToolBarWindow, TextOfTwoFontsShowsNoCommonFontOnTheBarAndTheFontBox) 
   EXPECT_EQ(fonts->CurrentName(), "No Common Font");
 
   // The Helvetica word alone has its font again.
-  ZPTLSelect* beta = zpTLSelectRange(line, 6, line, 9);
-  ASSERT_NE(beta, nullptr);
-  editor->HideSelection();
-  editor->SetSelection(beta);
-  free(beta);
-  editor->ShowSelection();
-  ASSERT_NE(editor->selection, nullptr);
+  ASSERT_TRUE(selectRange(*editor, line, 6, 9));
   editor->UpdateUI();
   EXPECT_STREQ(bar->fontName, "Helvetica");
   EXPECT_EQ(fonts->CurrentName(), "Helvetica");
