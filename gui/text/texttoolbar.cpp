@@ -123,6 +123,11 @@ int TextToolBar::AttachToView(COrvaloUnekView* to) {
   return 1;
 }
 
+int TextToolBar::BindToView(COrvaloUnekView* to) {
+  if (to && view != to) Detach();
+  return AttachToView(to);
+}
+
 void TextToolBar::ClearCharState() {
   alignment = 'L';
   SetLineSpacing(SpacingFlag::None);
@@ -338,7 +343,7 @@ ZPFont* TextToolBar::GetChosenFont() {
 }
 
 TextToolBar* FrameTextToolBar(wxWindow* frame) {
-  if (!frame) return nullptr;
+  if (!frame || frame->IsBeingDeleted()) return nullptr;
   // The holder is a direct child: no search of the frame's whole tree at every caret move.
   for (wxWindow* child : frame->GetChildren())
     if (auto* holder = dynamic_cast<TextToolBarHolder*>(child)) return &holder->bar;

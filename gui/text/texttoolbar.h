@@ -54,6 +54,8 @@ class TextToolBar {
   // without a view.
   int AttachToView(COrvaloUnekView* to = nullptr);
   void Detach() { attached = 0; }
+  // The frame's one bar serves the view given, bound to another before: AttachToView for it.
+  int BindToView(COrvaloUnekView* to);
   // Editing ends: alignment Start, no line spacing, the character flags and the list type off.
   void ClearCharState();
   // Alignment 0, list type -1 and the indents zero.
@@ -91,8 +93,10 @@ class TextToolBar {
   ZPFont* FindFont(const char* name);
 };
 
-// The frame's text tool bar, made on first use and kept as long as the frame; null without a frame.
+// The frame's text tool bar, made on first use and kept as long as the frame; null without a frame
+// or while it is being destroyed.
 TextToolBar* FrameTextToolBar(wxWindow* frame);
 // The bar of the frame that hosts the views (ViewHost), where the editor's and the view's
-// notifications go; null without that frame.
+// notifications go; null without that frame. Callers look it up each time rather than keep it:
+// the frame takes it along when it goes, before the views' last notifications.
 TextToolBar* HostTextToolBar();

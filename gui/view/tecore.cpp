@@ -469,13 +469,9 @@ void CTextEditor::UpdateUI() {
   if (!view) return;
   // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
   // too); the layers pane shows the text's layer.
-  TextToolBar* bar = static_cast<TextToolBar*>(textToolBar);
-  if (bar && bar->view != view) {
-    // The bar serves another view of the frame now.
-    bar->Detach();
-    bar->AttachToView(view);
-  }
-  if (bar && bar->view == view) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
+  TextToolBar* bar = HostTextToolBar();
+  textToolBar = bar;
+  if (bar && bar->BindToView(view)) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
   else view->NotifyTextChanged();
   view->SyncLayersPane();
 }
@@ -510,6 +506,7 @@ ZPDict* CTextEditor::EditedTextLayer() {
 
 void CTextEditor::ClearTextToolBar() {
   // No text at a caret: the bar shows no paragraph and no pending character format.
+  textToolBar = HostTextToolBar();
   if (auto* bar = static_cast<TextToolBar*>(textToolBar)) {
     bar->ClearCharState();
     bar->Clear();

@@ -106,13 +106,10 @@ void CTextEditor::SetTextPlusMode(int on) {
 }
 
 void CTextEditor::AttachTextToolBar() {
-  // One bar serves every view of the frame: it is bound again to this editor's view.
+  // One bar serves every view of the frame: it is bound to this editor's view.
   TextToolBar* bar = HostTextToolBar();
   textToolBar = bar;
-  if (bar) {
-    if (bar->view != view) bar->Detach();
-    bar->AttachToView(view);
-  }
+  if (bar) bar->BindToView(view);
   UpdateUI();
 }
 
