@@ -14,6 +14,8 @@ wxString NoCommonFont() {
 
 }  // namespace
 
+std::string NoCommonFontText() { return std::string(NoCommonFont().utf8_str()); }
+
 bool HasFocusWithin(const wxWindow* window) {
   const wxWindow* focus = wxWindow::FindFocus();
   for (; focus; focus = focus->GetParent())

@@ -44,6 +44,9 @@ class TextSizeBox : public wxComboBox {
   std::string CurrentText() const;
 };
 
+// The font box's text for text of several fonts: string 703, "No Common Font".
+std::string NoCommonFontText();
+
 // Whether focus is in the window or one of its children.
 bool HasFocusWithin(const wxWindow* window);
 

@@ -10,6 +10,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/textspacingdlg.h"
 #include "gui/dialogs/transformdlg.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/view/autofitdefaults.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -141,10 +142,11 @@ bool COrvaloUnekView::CanEditSelectionTag() const {
 // ---- Notifications of the tools
 
 void COrvaloUnekView::NotifySelectionChanged() {
-  // The frame shows the selection's colours on its colour buttons, and its transform palette,
-  // while shown, the selection's geometry.
+  // The frame shows the selection's colours on its colour buttons, its text tool bar the picked
+  // text blocks' attributes, and its transform palette, while shown, the selection's geometry.
   if (ViewHost* host = ViewHost::Get())
     if (host->ActiveView() == this) host->RefreshSelectionColours();
+  if (UnekSelectObj* tool = selectionTool(*this)) NotifyTextBlockSelected(tool->GetSelection(), tool->GetSelectionPage());
   if (TransformDlg* palette = TransformDlg::Find(frameWindow()))
     if (palette->IsShown()) palette->UpdateFromSelection(this, FindSelectObj());
 }
@@ -159,8 +161,13 @@ void COrvaloUnekView::NotifyUndoRecorded(ZPSelect* selection) {
   if (selection) NotifySelectionChanged();
 }
 
-void COrvaloUnekView::NotifyTextBlockSelected(ZPSelect*, int32_t) {
-  // The frame has no text tool bar that shows a block's alignment and list type.
+void COrvaloUnekView::NotifyTextBlockSelected(ZPSelect* selection, int32_t page) {
+  // The frame's text tool bar (and through it the font and size boxes) shows the picked blocks'
+  // attributes; the text being edited in place is the editor's to show.
+  if (!selection || !IsObjectOrRotateMode(m_nMouseMode)) return;
+  if (ViewHost* host = ViewHost::Get())
+    if (host->ActiveView() == this)
+      if (TextToolBar* bar = HostTextToolBar()) bar->UpdateFromTextBlock(selection, page);
 }
 
 void COrvaloUnekView::NotifySizeIndicator() {

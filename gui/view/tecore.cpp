@@ -22,6 +22,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pallexselectrect.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/view/teclipboard_format.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
@@ -466,10 +467,13 @@ void CTextEditor::UpdateUI() {
     return;
   }
   if (!view) return;
-  // The format bar's boxes and the ruler follow the caret through the frame's update handlers; the
-  // layers pane and the text spacing palette are told here.
+  // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
+  // too); the layers pane shows the text's layer.
+  TextToolBar* bar = HostTextToolBar();
+  textToolBar = bar;
+  if (bar && bar->BindToView(view)) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
+  else view->NotifyTextChanged();
   view->SyncLayersPane();
-  view->NotifyTextChanged();
 }
 
 ZPDict* CTextEditor::EditedTextLayer() {
@@ -500,7 +504,14 @@ ZPDict* CTextEditor::EditedTextLayer() {
   return character ? character->ocMembership : nullptr;
 }
 
-void CTextEditor::ClearTextToolBar() {}
+void CTextEditor::ClearTextToolBar() {
+  // No text at a caret: the bar shows no paragraph and no pending character format.
+  textToolBar = HostTextToolBar();
+  if (auto* bar = static_cast<TextToolBar*>(textToolBar)) {
+    bar->ClearCharState();
+    bar->Clear();
+  }
+}
 
 // ---- Undo -------------------------------------------------------------------------------------
 

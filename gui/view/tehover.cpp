@@ -24,6 +24,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
@@ -105,12 +106,15 @@ void CTextEditor::SetTextPlusMode(int on) {
 }
 
 void CTextEditor::AttachTextToolBar() {
-  // The text tool bar and the ruler come with the text formatting windows: nothing to attach yet.
+  // One bar serves every view of the frame: it is bound to this editor's view.
+  TextToolBar* bar = HostTextToolBar();
+  textToolBar = bar;
+  if (bar) bar->BindToView(view);
   UpdateUI();
 }
 
 void CTextEditor::ShowRuler() {
-  // The ruler comes with the text formatting windows; the tool bar state follows the caret.
+  // The ruler is the ruler bar's own; the tool bar state follows the caret.
   UpdateUI();
 }
 
