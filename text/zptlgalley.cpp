@@ -1238,7 +1238,17 @@ bool hasVisuals(ZPPage* page) {
 
 int zpGalleyApplyLastLine(ZPTLine* line, const char* lastLine) {
   if (!line || !lastLine || line->count == 0) return 0;
-  if (!strcmp(lastLine, "LineWrap")) return zpTLDropChar(line, line->count - 1);
+  if (!strcmp(lastLine, "LineWrap")) {
+    // The mark the build closed the box's text with goes. The page shows the word space of a wrap
+    // only by the line ending there: a blank marker keeps the words on either side apart.
+    const bool closed = zpTLIsParaMarkAt(line, line->count - 1) != 0;
+    if (int rc = zpTLDropChar(line, line->count - 1)) return rc;
+    if (!closed || line->count == 0) return 0;
+    const ichar end = zpTLGetUnichar(line, line->count - 1);
+    if (end == u' ' || end == u'-' || end == 0xAD || end == ZPTL_BLANK) return 0;
+    ZPTLine* after = zpTLGetNextLine(line);
+    return zpTLAppendBlank(line, after && after->count > 0 ? after->chars[0] : nullptr);
+  }
   if (!strcmp(lastLine, "LineBreak")) {
     ZPVisual* old = line->chars[line->count - 1];
     if (zpTextGetCode(old) == ZPTL_LINE_BREAK && zpTLIsControlChar(line, line->count - 1)) return 0;

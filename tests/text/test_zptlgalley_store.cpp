@@ -237,6 +237,12 @@ TEST_F(GalleyStoreTest, LastLineKindIsApplied) {
   ZPTLine* wrap = line("ab ");
   ASSERT_EQ(zpGalleyApplyLastLine(wrap, "LineWrap"), 0);
   EXPECT_EQ(text(wrap), u"ab");
+  // A wrap whose box the build closed with a mark keeps the words apart: the mark becomes a blank.
+  ZPTLine* closedWrap = line("ab\n");
+  ASSERT_EQ(zpGalleyApplyLastLine(closedWrap, "LineWrap"), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(closedWrap->count, 3);
+  EXPECT_EQ(zpTLGetUnichar(closedWrap, 2), ZPTL_BLANK);
+  EXPECT_FALSE(zpTLIsParaEnd(closedWrap));
   ZPTLine* brk = line("ab\n");
   ASSERT_EQ(zpGalleyApplyLastLine(brk, "LineBreak"), 0) << dvkErrorGetMessage();
   EXPECT_EQ(brk->count, 3);

@@ -74,7 +74,7 @@ class TextBlocksWindow : public ObjWindowTest {
     const std::string plain = pdf + ".qdf";
     EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(pdf) + " " + q(plain)).status, 0);
     const std::string text = runStdout("cat " + q(plain)).out;
-    const std::regex marker(R"(/Type /Galley)");
+    const std::regex marker(R"(/Type\s+/Galley)");
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), marker), std::sregex_iterator()));
   }
 
