@@ -23,6 +23,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/textformatboxes.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
@@ -209,6 +210,14 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
     // The format bar's switches show the text at the caret.
     s.frameUnderline = s.underline == 1;
     s.frameStrikethrough = s.strikethrough == 1;
+    // Switches changed for the text typed next show as they are, not as the text is.
+    if (const TextToolBar* bar = HostTextToolBar(); bar && bar->view == view && bar->pendingFormat) {
+      s.bold = bar->bold;
+      s.italic = bar->italic;
+      s.underline = s.frameUnderline = bar->underline;
+      s.strikethrough = s.frameStrikethrough = bar->strikeThrough;
+      s.script = bar->superscript ? 1 : bar->subscript ? -1 : 0;
+    }
   }
   if (paragraph) {
     const ZPObj* align = zpTLSelectGetCommonParaAttrib(text, "TextAlign", nullptr);
@@ -230,6 +239,7 @@ void CMainFrame::OnBold() {
   if (CTextEditor* editor = EditingEditor(view)) {
     OwnedSelection word;
     if (ZPTLSelect* target = WordAtCaret(editor, word)) editor->ToggleBold(target);
+    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(bar->bold);
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksBold(*view);
   }
@@ -240,6 +250,7 @@ void CMainFrame::OnItalic() {
   if (CTextEditor* editor = EditingEditor(view)) {
     OwnedSelection word;
     if (ZPTLSelect* target = WordAtCaret(editor, word)) editor->ToggleItalic(target);
+    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(bar->italic);
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksItalic(*view);
   }
@@ -250,12 +261,16 @@ namespace {
 void ToggleDecoration(CMainFrame& frame, COrvaloUnekView* view, int strike) {
   if (CTextEditor* editor = EditingEditor(view)) {
     OwnedSelection word;
-    if (ZPTLSelect* target = WordAtCaret(editor, word)) editor->SetDecoration(target, strike);
+    if (ZPTLSelect* target = WordAtCaret(editor, word)) {
+      editor->SetDecoration(target, strike);
+    } else if (TextToolBar* bar = FrameTextToolBar(&frame)) {
+      bar->TogglePending(strike ? bar->strikeThrough : bar->underline);
+      return;  // a refresh now would read the text's switches back
+    }
     editor->UpdateUI();
   } else if (PickedTextBlocks(view)) {
     SetSelectedBlocksDecoration(*view, strike);
   }
-  (void)frame;
 }
 
 }  // namespace
@@ -268,6 +283,7 @@ void CMainFrame::OnSuperSubscript(unsigned id) {
   COrvaloUnekView* view = ActiveView();
   if (CTextEditor* editor = EditingEditor(view)) {
     if (editor->selection) editor->SetScript(editor->selection, super);
+    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(super ? bar->superscript : bar->subscript);
   } else if (PickedTextBlocks(view)) {
     SetSelectedBlocksScript(*view, super);
   }

@@ -133,6 +133,18 @@ void TextToolBar::ClearCharState() {
   SetLineSpacing(SpacingFlag::None);
   bold = strikeThrough = underline = italic = superscript = subscript = 0;
   listType = 0;
+  pendingFormat = 0;
+}
+
+void TextToolBar::TogglePending(int& flag) {
+  flag = flag ? 0 : 1;
+  if (flag && &flag == &superscript) subscript = 0;
+  if (flag && &flag == &subscript) superscript = 0;
+  pendingFormat = 1;
+}
+
+uint16_t TextToolBar::TypedFlags() const {
+  return TypedCharFlags(bold, italic, strikeThrough, subscript, superscript, underline);
 }
 
 void TextToolBar::Clear() {
@@ -196,6 +208,8 @@ void TextToolBar::UpdateParaAttributes(ZPTLSelect* selection, ZPTLine* line, int
   } else {
     lastLine = nullptr;
   }
+  // The caret moved or the text changed: typed text follows the text around it again.
+  pendingFormat = 0;
   if (caret > 0 && caret >= line->count) {
     // The caret after a line's last character shows the line's start in the Object mode only.
     if (view->GetMouseMode() != MOUSE_MODE_OBJECT) return;

@@ -46,6 +46,10 @@ class TextToolBar {
   // (1) or from the line's run-around limits (0).
   float startIndent = 0, textIndent = 0, endIndent = 0;
   int indentsFromAttributes = 1;
+  // A switch changed while no text was there to change (the caret at a word's edge or between
+  // words): the characters typed next take the switches rather than the text around them, until
+  // the caret moves or the text changes.
+  int pendingFormat = 0;
 
   static constexpr float kNoCommonRise = 1000000;
 
@@ -60,6 +64,11 @@ class TextToolBar {
   void ClearCharState();
   // Alignment 0, list type -1 and the indents zero.
   void Clear();
+  // Inverts one character switch (bold, italic, underline, strikeThrough, superscript or subscript)
+  // for the text typed next; superscript and subscript exclude each other.
+  void TogglePending(int& flag);
+  // The switches as the flags of a typed character's styled record.
+  uint16_t TypedFlags() const;
   // The main refresh after a caret move or an edit: the attributes of the selection, or of the
   // caret's character and paragraph on line at caret.
   void UpdateParaAttributes(ZPTLSelect* selection, ZPTLine* line, int32_t caret);

@@ -15,6 +15,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptlmissing.h"
 #include "edit/zptlselect.h"
+#include "edit/zpstyledchar.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"
@@ -22,6 +23,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/text/missingcharsdlg.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/teundo.h"
 #include "gui/view/viewhost.h"
@@ -91,6 +93,22 @@ void CTextEditor::insertChar(uint32_t ch) {
     runIndex = caretIndex;
     runChar = nullptr;
     typingRunOpen = 1;
+  }
+  // Switches changed with no text to change: the character takes them, and the font, size and
+  // colours of the text where it goes.
+  if (const TextToolBar* bar = HostTextToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
+    auto* records = static_cast<ZPStyledChar*>(dvkMalloc(2 * sizeof(ZPStyledChar), "insertChar"));
+    if (!records) {
+      dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      ShowLastError();
+      return;
+    }
+    memset(records, 0, 2 * sizeof(ZPStyledChar));
+    records[0].character = ichar(ch);
+    records[0].flags = bar->TypedFlags();
+    InsertText(nullptr, records);
+    StartTimer(TE_TIMER_TYPING, 500);
+    return;
   }
   auto* text = static_cast<ichar*>(dvkMalloc(3 * sizeof(ichar), "insertChar"));
   if (!text) {

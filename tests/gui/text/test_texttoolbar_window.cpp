@@ -9,6 +9,7 @@
 
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
@@ -202,3 +203,52 @@ TEST_F(TextToolBarWindow, AnObjectToolClickShowsThePickedBlocksSizeInTheFramesSi
 }
 
 }  // namespace
+
+// Bold with the caret at a word's edge has no text to change: the character typed next is bold,
+// the text before it stays as it was; a caret moved before typing forgets the switch.
+TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editAlpha(view);
+  ASSERT_NE(editor, nullptr);
+  editor->HideSelection();
+  editor->ClearSelection();
+  ZPTLine* line = editor->caretLine;
+  editor->caretIndex = editor->anchorIndex = 5;  // right after "Alpha"
+  editor->UpdateUI();
+  TextToolBar* bar = FrameTextToolBar(world->frame);
+  ASSERT_NE(bar, nullptr);
+  const auto isBold = [&](int32_t from, int32_t to) {
+    ZPTLSelect* range = zpTLSelectRange(line, from, line, to);
+    const bool bold = range && zpTLSelectIsBold(range);
+    free(range);
+    return bold;
+  };
+  ASSERT_FALSE(isBold(0, 4));
+
+  world->frame->OnBold();
+  EXPECT_EQ(bar->bold, 1);
+  EXPECT_EQ(bar->pendingFormat, 1);
+  EXPECT_FALSE(isBold(0, 4)) << "the word at whose edge the caret stands is not changed";
+  ASSERT_TRUE(editor->OnChar(uint32_t('X')));
+  ASSERT_EQ(zpTLGetUnichar(line, 5), u'X');
+  EXPECT_TRUE(isBold(5, 5));
+  EXPECT_FALSE(isBold(0, 4));
+  EXPECT_EQ(bar->pendingFormat, 0) << "the edit moved the caret";
+
+  // Italic switched, then the caret moves into "Alpha": typing follows the text there again.
+  world->frame->OnItalic();
+  EXPECT_EQ(bar->pendingFormat, 1);
+  editor->caretIndex = editor->anchorIndex = 2;
+  editor->UpdateUI();
+  EXPECT_EQ(bar->pendingFormat, 0);
+  ASSERT_TRUE(editor->OnChar(uint32_t('Z')));
+  ZPTLSelect* z = zpTLSelectRange(line, 2, line, 2);
+  ASSERT_NE(z, nullptr);
+  EXPECT_FALSE(zpTLSelectIsItalic(z));
+  EXPECT_FALSE(zpTLSelectIsBold(z));
+  free(z);
+  view.ResetMouseMode();
+}
