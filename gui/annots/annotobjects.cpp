@@ -316,9 +316,7 @@ int CAnnotNote::SetContents(const char16_t* text, ZPDict* dict) {
 }
 
 int CAnnotNote::ShowProperties() {
-  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!m_pView) return IDCANCEL;
-  (void)canvas;
   float colour[3];
   GetColour(colour);
   NoteDialog dialog(NOTEDLG_TEMPLATE_COMMENT, m_pView, this, m_pPopup, colour);
