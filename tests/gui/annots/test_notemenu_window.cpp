@@ -83,9 +83,10 @@ TEST_F(NoteMenuWindow, PropertiesOpensTheDialogEscapeChangesNothingAStrikeoutOff
   CAnnotMaster* layer = view.GetAnnotMaster();
   ASSERT_NE(layer, nullptr);
   view.SelectMouseMode(MOUSE_MODE_HAND, false);
-  // The whole page in the window.
-  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FIT_PAGE), 0);
   view.GoToPage(0, 1);
+  ASSERT_TRUE(PumpUntil([&] { return layer->IsPageBuilt(0) && view.IsFullyDrawn(); }, 30));
+  // The whole page in the window, once the window has settled.
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FIT_PAGE), 0);
   ASSERT_TRUE(PumpUntil([&] { return layer->IsPageBuilt(0) && view.IsFullyDrawn(); }, 30));
   CAnnotNote* sticky = noteOfKind(layer, ZPANNOT_TEXT);
   ASSERT_NE(sticky, nullptr);
