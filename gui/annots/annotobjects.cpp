@@ -184,7 +184,9 @@ bool CAnnotNote::Draw(wxDC* dc) {
 }
 
 bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
-  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
+  // Every mode the layer is offered right clicks in (the Object and form tools too) shows the menu.
+  (void)mode;
+  if (!HitTest(point)) return false;
   wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!canvas) return true;
   enum { kOpen = 1, kProperties, kDelete };
