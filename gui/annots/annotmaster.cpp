@@ -252,6 +252,16 @@ bool CAnnotMaster::OnLButtonDblClk(int mode, const ViewPoint& point) {
   return false;
 }
 
+bool CAnnotMaster::OnContextMenu(int mode, const ViewPoint& point) {
+  // The first object under the point that shows a menu for the mode has the click. Its menu may
+  // take it out of the live list (Delete), so nothing of the list is used after.
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->OnContextMenu(mode, point)) return true;
+  // No polygon is drawn and no form field is copied in this version, so neither the polygon's
+  // claim nor the form modes' "Paste" menu arises.
+  return false;
+}
+
 // ---- Selection --------------------------------------------------------------------------------------
 
 void CAnnotMaster::Select(CAnnot* object) {

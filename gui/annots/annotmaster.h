@@ -101,6 +101,10 @@ class CAnnotMaster {
   bool HoverTest(unsigned flags, const ViewPoint& point);
   bool OnLButtonUp(int mode, const ViewPoint& point);
   bool OnLButtonDblClk(int mode, const ViewPoint& point);
+  // A right click at the view point in the modes the layer serves (0, 12, 22, 24 to 36): the first
+  // live object that takes it shows its menu (a note: "Open Note", "Properties...", "Delete") and
+  // runs the command chosen. True when an object took the click.
+  bool OnContextMenu(int mode, const ViewPoint& point);
 
   // ---- Selection
   // Makes the object the selected one (null drops the selection); the old and new places repaint.

@@ -184,7 +184,9 @@ bool CAnnotNote::Draw(wxDC* dc) {
 }
 
 bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
-  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
+  // Every mode the layer is offered right clicks in (the Object and form tools too) shows the menu.
+  (void)mode;
+  if (!HitTest(point)) return false;
   wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!canvas) return true;
   enum { kOpen = 1, kProperties, kDelete };
@@ -316,9 +318,7 @@ int CAnnotNote::SetContents(const char16_t* text, ZPDict* dict) {
 }
 
 int CAnnotNote::ShowProperties() {
-  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!m_pView) return IDCANCEL;
-  (void)canvas;
   float colour[3];
   GetColour(colour);
   NoteDialog dialog(NOTEDLG_TEMPLATE_COMMENT, m_pView, this, m_pPopup, colour);

@@ -122,6 +122,8 @@ class CAnnotNote : public CAnnotMovableRect {
   // Selected: framed (a one-pixel grey frame for the kinds without the layer's selection frame).
   // An open note window follows the page to its place.
   bool Draw(wxDC* dc) override;
+  // On the note, in any mode: "Open Note" (with a pop-up), "Properties..." (kinds 1 to 13), a
+  // separator and "Delete" (with undo); the item chosen runs. True when the note was hit.
   bool OnContextMenu(int mode, const ViewPoint& point) override;
   // On the note: the selection goes and the note window opens (when the note has a pop-up).
   bool OnLButtonDblClk(int mode, const ViewPoint& point) override;

@@ -16,6 +16,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "runtime/diag.h"
 
 // The scrolling surface of a page view. It keeps no state of its own: every event goes to its view.
 class COrvaloUnekCanvas : public wxWindow {
@@ -196,17 +197,39 @@ void COrvaloUnekView::SyncWindowState() {
 // The window's scroll bars show the layout's sizes and position; the page area is painted again.
 void COrvaloUnekView::ApplyScroll() {
   if (!m_pCanvas) return;
+  if (SyncScrollSizes(VIEW_MAP_TEXT, m_pLayout->GetTotalScrollSize()) != 0) return;
+  m_bFullyDrawn = false;  // until the next paint shows what is there now
+  m_pCanvas->Refresh(false);
+  FollowScrollPosition();
+}
+
+// ---- Comparison view companions ------------------------------------------------------------------
+
+int COrvaloUnekView::SyncScrollSizes(int mapMode, const ViewPoint& total) {
+  if (mapMode != VIEW_MAP_TEXT) return dvkErrorNotInVersion("COrvaloUnekView::SyncScrollSizes (mapping modes other than pixels)");
+  // A comparison view beside this one would take the same sizes first; FindComparisonView finds
+  // none in this version. The layout keeps no record for the old sizes that would need freeing: its
+  // page rectangles are what the sizes come from.
+  if (!m_pCanvas) return 0;
   const ViewWindowState& w = m_pLayout->GetWindow();
-  const ViewPoint total = m_pLayout->GetTotalScrollSize();
+  // The size change the bars cause must not lay the pages out again.
   ++m_nSizeDepth;
   if (total.y > w.clientHeight) m_pCanvas->SetScrollbar(wxVERTICAL, w.scrollY, w.clientHeight, total.y);
   else m_pCanvas->SetScrollbar(wxVERTICAL, 0, 0, 0);
   if (total.x > w.clientWidth) m_pCanvas->SetScrollbar(wxHORIZONTAL, w.scrollX, w.clientWidth, total.x);
   else m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   --m_nSizeDepth;
-  m_bFullyDrawn = false;  // until the next paint shows what is there now
-  m_pCanvas->Refresh(false);
-  FollowScrollPosition();
+  return 0;
+}
+
+void COrvaloUnekView::InvalidateComparisonView() {
+  if (wxWindow* comparison = FindComparisonView()) comparison->Refresh(false);
+}
+
+wxWindow* COrvaloUnekView::FindComparisonView() const {
+  // Documents are not compared side by side in this version: no comparison view stands beside a
+  // page view, so there is none to find.
+  return nullptr;
 }
 
 void COrvaloUnekView::OnCanvasSize() {

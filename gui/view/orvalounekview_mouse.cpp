@@ -4,7 +4,8 @@
 // moves and resizes beads, the Hyperlink tool drags out the rectangle of a new link (the frame's
 // link dialog then makes it), moves and resizes links and opens the dialog for a link
 // double-clicked, the Snapshot tool renders a dragged area, and the object, crop and drawing modes
-// hand their input to their tools (orvalounekview_objtool.cpp, _croptool.cpp, _drawtools.cpp). The
+// hand their input to their tools (orvalounekview_objtool.cpp, _croptool.cpp, _drawtools.cpp). A
+// right click on a note or a field goes to the annotation layer, which shows the object's menu. The
 // tools of the other modes (text editor, link text, notes, form fields) come with their own
 // subsystems: their presses do nothing until then, and the frame's tool commands do not enter
 // those modes.
@@ -20,6 +21,7 @@
 #include <wx/cursor.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include "annots/dvkannot.h"
@@ -30,6 +32,7 @@
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/drawtools.h"
+#include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalozoomrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -84,9 +87,7 @@ ZPDict* beadAt(ZPDoc* doc, int32_t page, const ZPPoint& point) {
 }
 
 // Whether the view has a current page for a press, a release or a double click at the client point.
-// An edit that draws the pages again lets go of the current page's record (ForgetPagePictures); the
-// input takes it again itself instead of being lost until something else does. With no page
-// current the page under the point becomes current.
+// With no page current the page under the point becomes current.
 bool takeCurPageForInput(COrvaloUnekView& view, const ViewPoint& client) {
   if (view.GetCurPage()) return true;
   int32_t page = view.GetCurPageNum();
@@ -116,6 +117,40 @@ void COrvaloUnekView::BindMouseInput(wxWindow* canvas) {
     e.Skip();
   });
   canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { OnMouseCaptureLost(); });
+  // The event comes up from the canvas and the hit windows on it; a note window or a field's
+  // control has its own menu.
+  canvas->Bind(wxEVT_CONTEXT_MENU, [this, canvas](wxContextMenuEvent& e) {
+    auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+    if (from != canvas && !dynamic_cast<COrvaloHitWnd*>(from)) return e.Skip();
+    // From the keyboard the event has no place: the pointer's is taken.
+    const wxPoint screen = e.GetPosition() == wxDefaultPosition ? wxGetMousePosition() : e.GetPosition();
+    const wxPoint at = canvas->ScreenToClient(screen);
+    if (!OnContextMenu(ViewPoint{at.x, at.y})) e.Skip();
+  });
+}
+
+bool COrvaloUnekView::IsAnnotationMenuMode(int mode) {
+  return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_STICKY_NOTE ||
+         (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
+}
+
+bool COrvaloUnekView::OnContextMenu(const ViewPoint& client) {
+  CViewPresetBracket preset(this);
+  COrvaloUnekDoc* doc = GetDocument();
+  if (!doc || !doc->GetEditorDoc() || !GetCurPage()) return false;
+  const ViewPoint v = m_pLayout->ClientToView(client);
+  const int mode = m_nMouseMode;
+  // The linked-text tool's menu goes before the layer's.
+  if (IsObjectSelected() && HasPermission(VIEW_PERM_MODIFY)) {
+    dvkErrorNotInVersion("COrvaloUnekView::OnContextMenu (linked-text menu)");
+    return false;
+  }
+  if (IsAnnotationMenuMode(mode))
+    if (CAnnotMaster* layer = GetAnnotMaster(); layer && layer->OnContextMenu(mode, v)) return true;
+  if (mode == MOUSE_MODE_ANNOT_LAST || mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_TEXT_EDIT ||
+      mode == MOUSE_MODE_TEXT_PLUS || mode == MOUSE_MODE_HAND)
+    dvkErrorNotInVersion("COrvaloUnekView::OnContextMenu (the tool's menu)");
+  return false;
 }
 
 COrvaloRect& COrvaloUnekView::GetZoomRect() {

@@ -180,6 +180,8 @@ COrvaloUnekView::COrvaloUnekView()
 // answered for afterwards; its window goes with it (a failed open leaves no window).
 COrvaloUnekView::~COrvaloUnekView() {
   *m_pAlive = nullptr;
+  // Nothing takes a page record again while the view goes.
+  m_bClosing = true;
   m_pViewDC.reset();
   m_pRenderer.reset();
   ReleaseLoadedPages();
@@ -349,6 +351,12 @@ int COrvaloUnekView::GetCurPageNum() const { return m_pLayout->GetCurPageNum(); 
 
 ZPPage* COrvaloUnekView::GetCurPage() const {
   if (!Pdf() || GetCurPageNum() < 0) return nullptr;
+  // Redrawing after an edit lets go of every page record the view holds, the current one among
+  // them (ForgetPagePictures, also from the renderer's catch-up timer), and a page operation may
+  // have moved another page into the current place: the record is taken again here, so that it is
+  // there whenever the document has a current page. Not while the document goes (its pages would
+  // outlive it) or when none is attached.
+  if (m_pPdf && !m_bClosing) TakeCurPage();
   return m_pCurPage;
 }
 
@@ -365,14 +373,14 @@ int COrvaloUnekView::SetCurPage(int32_t index) {
 
 // The current page's record follows the layout's current page: one reference, given back when
 // another page becomes current.
-void COrvaloUnekView::TakeCurPage() {
+void COrvaloUnekView::TakeCurPage() const {
   const int32_t cur = GetCurPageNum();
   ZPDoc* pdf = Pdf();
   if (m_pCurPage && (!pdf || zpPageGetIndex(m_pCurPage) != cur)) {
     zpPageRelease(m_pCurPage);
     m_pCurPage = nullptr;
   }
-  if (!m_pCurPage && pdf && cur >= 0) m_pCurPage = zpDocGetPage(pdf, cur);
+  if (!m_pCurPage && pdf && cur >= 0 && cur < m_pLayout->GetPageCount()) m_pCurPage = zpDocGetPage(pdf, cur);
 }
 
 // ---- Layout, zoom, navigation ---------------------------------------------------------------------

@@ -288,7 +288,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int GetRedrawCount() const { return m_nRedraws; }
 
   // ---- Current page
-  // The 0-based index of the current page, -1 without one; the current page's record.
+  // The 0-based index of the current page, -1 without one; the current page's record, whenever
+  // the document has a current page (taken again after a redraw let it go).
   int GetCurPageNum() const;
   ZPPage* GetCurPage() const;
   // 0 for an index outside the document; 1 when it is (now) the current page.
@@ -336,6 +337,17 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int ScrollByCommand(int kind, int32_t count);
   // Scrolls to a view position (kept within the scroll range).
   void ScrollToPosition(const ViewPoint& p);
+  // ---- Comparison view companions
+  // The scroll sizes of the view's window: those of a comparison view beside it first, then this
+  // view's scroll bars show total (view pixels) at the layout's scroll position. The sizes are
+  // device pixels (VIEW_MAP_TEXT); another mapping mode is refused with "not available in this
+  // version" and nothing changes. 0 or the error code.
+  enum { VIEW_MAP_TEXT = 1 };
+  int SyncScrollSizes(int mapMode, const ViewPoint& total);
+  // Repaints the comparison view beside this view (none: nothing to repaint).
+  void InvalidateComparisonView();
+  // The comparison view that stands beside this view, scrolled along with it; null when none.
+  wxWindow* FindComparisonView() const;
   // Invalidates the whole client area.
   void RedrawAll();
   // Tells the frame the current page: "current / count" in its page-number box, at once; unless
@@ -652,7 +664,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // ---- Mouse input by mouse mode (orvalounekview_mouse.cpp)
   // Key flags of the handlers: the left button and the modifier keys held with the event.
   enum : unsigned { MOUSE_KEY_LBUTTON = 1, MOUSE_KEY_SHIFT = 4, MOUSE_KEY_CONTROL = 8 };
-  // The canvas's press, move, release and double click reach the handlers below (client points).
+  // The canvas's press, move, release, double click and context menu reach the handlers below
+  // (client points).
   void BindMouseInput(wxWindow* canvas);
   // A press: the preferred and current page follow it, then the tool of the mode takes it.
   void OnLButtonDown(unsigned flags, const ViewPoint& client);
@@ -664,6 +677,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void OnLButtonDblClk(unsigned flags, const ViewPoint& client);
   // The capture was taken away (another window, a dialog): the gesture ends without its release.
   void OnMouseCaptureLost();
+  // A right click (the canvas's or a hit window's context-menu event) at the client point: in the
+  // modes the annotation layer serves, an object under the point shows its menu. True when a menu
+  // took the click. The tools' own menus (stamps, object, text, hand, linked text) are not
+  // available in this version: the error is recorded and nothing shows.
+  bool OnContextMenu(const ViewPoint& client);
+  // The modes whose right clicks go to the annotation layer first: 0, 12, 22 and 24 to 36.
+  static bool IsAnnotationMenuMode(int mode);
   // The two tracking halves (vertical, horizontal) of a drag, with the mouse captured when asked.
   void BeginMouseTracking(bool capture);
   void EndMouseTracking();
@@ -1143,7 +1163,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool WantsArea(int32_t page);
   bool PagePictureReady(int32_t page);
   void WritePageBox();
-  void TakeCurPage();
+  // Takes the current page's record (one reference) when it is missing or of another page.
+  void TakeCurPage() const;
   // The current page follows the scroll position (the page on the client's centre line) and the
   // frame is told at once.
   void FollowScrollPosition();
@@ -1195,7 +1216,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Set to null when the view goes away; the renderer's answers posted to the main thread check it.
   std::shared_ptr<COrvaloUnekView*> m_pAlive;
   std::map<int32_t, ZPPage*> m_loadedPages;  // the visible pages, one reference each
-  ZPPage* m_pCurPage = nullptr;              // the current page, one reference
+  mutable ZPPage* m_pCurPage = nullptr;      // the current page, one reference; GetCurPage takes it again
   // The last finished picture of each kept page (drawn scaled while the current zoom's is made),
   // and the drawings of parts of pages too large to draw whole.
   std::map<int32_t, std::shared_ptr<const OCPicture>> m_lastPictures;

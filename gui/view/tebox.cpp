@@ -455,6 +455,10 @@ int CTextEditor::CreateTextBox(int minHeight) {
 void CTextEditor::OnHoldTimer() {
   KillTimer(TE_TIMER_HOLD);
   if (!view->IsTextEditActive()) return;
+  // Only a press still held is taken over. A release that the event queue has not delivered yet
+  // (a busy moment) still leaves the view's own record saying "down", so the pointer's real state
+  // decides: a click must never become a move of its box.
+  if (!view->IsButtonDown() || !wxGetMouseState().LeftIsDown()) return;
   const int flags = heldFlags;
   const ViewPoint at = heldPoint;
   unsigned keys = 0;

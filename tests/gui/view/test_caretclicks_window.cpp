@@ -74,7 +74,7 @@ TEST_F(CaretClicksWindow, APressRightAfterAnEditThatDrewThePagesAgainActs) {
   world->frame->OnMouseSelect();
   ASSERT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
   view.RedrawEditedPages();
-  ASSERT_EQ(view.GetCurPage(), nullptr);
+  EXPECT_NE(view.GetCurPage(), nullptr);  // the redraw let the record go; it is there again
   click(view, at(view, 350, 140));
   EXPECT_EQ(view.GetSelectedObjectCount(), 1);
   EXPECT_NE(view.GetCurPage(), nullptr);
@@ -88,7 +88,7 @@ TEST_F(CaretClicksWindow, APressRightAfterAnEditThatDrewThePagesAgainActs) {
   ASSERT_NE(editor->caretLine, nullptr);
   EXPECT_EQ(editor->caretIndex, 4);
   view.RedrawEditedPages();
-  ASSERT_EQ(view.GetCurPage(), nullptr);
+  EXPECT_NE(view.GetCurPage(), nullptr);  // the redraw let the record go; it is there again
   click(view, at(view, 154.5f, 503));
   EXPECT_EQ(editor->caretIndex, 14);
   EXPECT_FALSE(view.IsMouseTracking());

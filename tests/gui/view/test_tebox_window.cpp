@@ -267,14 +267,29 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   EXPECT_NEAR(word(out, "Free").xMin, 100, 3);
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
 
-  // A press held still on the text goes to the Object tool (which replays it there).
-  const pdftotextwords::Word free = word(out, "Free");
-  te.heldPoint = at(view, float(free.xMin + 8), float(kPageHeight - (free.yMin + free.yMax) / 2));
-  te.heldFlags = 0;
+  // A click into a box whose release comes late (a busy moment): the view's record still says the
+  // button is down when the hold timer fires, but the pointer's button is up. The click stays a
+  // click.
+  const pdftotextwords::Word inWord = word(out, "Inside");
+  const ViewPoint onText = at(view, float((inWord.xMin + inWord.xMax) / 2), float(kPageHeight - (inWord.yMin + inWord.yMax) / 2));
+  click(view, onText);
+  view.OnLButtonDown(kDown, onText);
+  ASSERT_NE(te.holdTimer, 0);
   te.OnHoldTimer();
   EXPECT_EQ(te.holdTimer, 0);
-  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
-  view.OnLButtonUp(0, te.heldPoint);
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_TEXT_PLUS);
+  view.OnLButtonUp(0, onText);
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_TEXT_PLUS);
+
+  // A press really held still on the text (xdotool keeps the button down while the events run
+  // here) goes to the Object tool, which replays it there.
+  if (!have("xdotool")) GTEST_SKIP() << "xdotool is needed for the held press";
+  const wxPoint screen = view.GetCanvas()->ClientToScreen(wxPoint(onText.x, onText.y));
+  ASSERT_EQ(run("xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) + " sleep 0.3 mousedown 1").status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return view.GetMouseMode() == MOUSE_MODE_OBJECT; }, 10)) << view.GetMouseMode();
+  EXPECT_TRUE(view.IsButtonDown());
+  EXPECT_EQ(run("xdotool mouseup 1").status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !view.IsButtonDown(); }, 10));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
