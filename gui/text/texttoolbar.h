@@ -57,7 +57,13 @@ class TextToolBar {
   // Binds the bar to a view (null: the active document's): 1, at once when bound already; 0
   // without a view.
   int AttachToView(COrvaloUnekView* to = nullptr);
-  void Detach() { attached = 0; }
+  // The view goes: the bar serves no view until the next attach.
+  void Detach() {
+    attached = 0;
+    view = nullptr;
+    editorDocument = nullptr;
+    pendingFormat = 0;
+  }
   // The frame's one bar serves the view given, bound to another before: AttachToView for it.
   int BindToView(COrvaloUnekView* to);
   // Editing ends: alignment Start, no line spacing, the character flags and the list type off.

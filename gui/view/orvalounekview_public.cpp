@@ -28,6 +28,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/text/texttoolbar.h"
 #include "gui/view/croptool.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
@@ -187,6 +188,7 @@ COrvaloUnekView::~COrvaloUnekView() {
   ReleaseLoadedPages();
   ViewHost* host = ViewHost::Get();
   if (host) host->ForgetLinkDialogView(this);
+  if (TextToolBar* bar = HostTextToolBar(); bar && bar->view == this) bar->Detach();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
   // The layers pane's items are the document's layers.
