@@ -22,6 +22,7 @@
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "editdoc_testutil.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "raster_testutil.h"
@@ -42,24 +43,8 @@ std::string headedPage(TempDir& dir) {
   return path;
 }
 
-struct Opened {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  Runway* runway = runwayCreate(nullptr);
-  DVKDoc* doc = nullptr;
-  DVKPage* page = nullptr;
-  explicit Opened(const std::string& path) {
-    doc = dvkDocOpen(runway, path.c_str(), 0);
-    if (doc) page = dvkDocGetPage(doc, 0);
-  }
-  ~Opened() {
-    if (page) dvkPageFree(page);
-    if (doc) {
-      statsFree(doc);
-      dvkDocFree(doc);
-    }
-    runwayFree(runway);
-  }
+struct Opened : OpenedEditDoc {
+  using OpenedEditDoc::OpenedEditDoc;
   // The text of each paragraph of the prepared page's box that holds needle ("" when none).
   std::vector<std::string> paragraphsOf(const std::string& needle) {
     for (ZPTextGalley* g = page ? zpPageGetGalleyList(page->corePage) : nullptr; g; g = g->nextGalley) {

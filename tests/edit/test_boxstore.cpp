@@ -23,6 +23,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "editdoc_testutil.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
@@ -30,24 +31,8 @@
 
 namespace {
 
-struct Opened {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  Runway* runway = runwayCreate(nullptr);
-  DVKDoc* doc = nullptr;
-  DVKPage* page = nullptr;
-  explicit Opened(const std::string& path) {
-    doc = dvkDocOpen(runway, path.c_str(), 0);
-    if (doc) page = dvkDocGetPage(doc, 0);
-  }
-  ~Opened() {
-    if (page) dvkPageFree(page);
-    if (doc) {
-      statsFree(doc);
-      dvkDocFree(doc);
-    }
-    runwayFree(runway);
-  }
+struct Opened : OpenedEditDoc {
+  using OpenedEditDoc::OpenedEditDoc;
   ZPTextGalley* box() { return page ? zpPageGetGalleyList(page->corePage) : nullptr; }
 };
 

@@ -24,6 +24,7 @@
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/textboxfile_testutil.h"
 #include "pdf_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "edit/zptext.h"
@@ -43,16 +44,7 @@ class TextBlocksWindow : public ObjWindowTest {
   TextBlocksWindow() : ObjWindowTest(kInner) {}
 
   // A blank A4 page with one text box made by tvtool's text steps (script lines); "" on failure.
-  std::string boxFile(const std::string& name, const std::string& steps) {
-    const std::string blank = dir.file("blank.pdf"), out = dir.file(name), script = dir.file(name + ".txt");
-    writeFile(blank, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"}));
-    writeFile(script, steps);
-    ToolRun r = run("XDG_RUNTIME_DIR=" + q(dir.path) + " " + taveloBinDir() + "/tvtool edit " + q(blank) + " " +
-                    q(out) + " --script " + q(script));
-    EXPECT_EQ(r.status, 0) << r.out;
-    return r.status == 0 ? out : "";
-  }
+  std::string boxFile(const std::string& name, const std::string& steps) { return textboxfile::make(dir, name, steps); }
 
   // The file shown in the object mode, its first page prepared for editing as the object tool's
   // press prepares it.
@@ -62,12 +54,7 @@ class TextBlocksWindow : public ObjWindowTest {
     EXPECT_EQ(asked, 0);  // no text is hidden by a clip
   }
 
-  std::string save(doctest::OpenedFile& opened, const std::string& name) {
-    const std::string out = dir.file(name);
-    EXPECT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(out.c_str(), opened.doc->GetEditorDoc(), 0), 0)
-        << dvkErrorGetMessage();
-    return out;
-  }
+  std::string save(doctest::OpenedFile& opened, const std::string& name) { return textboxfile::save(dir, opened, name); }
 
   // The text boxes the saved page carries (their markers in its content, as qpdf writes it out).
   int savedBoxes(const std::string& pdf) {
@@ -78,12 +65,7 @@ class TextBlocksWindow : public ObjWindowTest {
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), marker), std::sregex_iterator()));
   }
 
-  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) {
-    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf))
-      if (w.text == text) return w;
-    ADD_FAILURE() << text << " is not in " << pdf;
-    return {};
-  }
+  static pdftotextwords::Word word(const std::string& pdf, const std::string& text) { return textboxfile::word(pdf, text); }
 };
 
 TEST_F(TextBlocksWindow, BottomAlignmentOfAPickedBoxMovesItsTextDownInTheSavedFile) {
