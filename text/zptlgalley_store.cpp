@@ -368,9 +368,9 @@ namespace {
 void initFitState(ZPTextGalley* box) {
   ZPTLine* first = box->firstLine;
   if (!first) return;
-  ZPTLine* end = zpGroupGetEndLine(box);
-  bool alone = !first->prev && !(end && end->next);
-  if (!alone) {
+  // Only a line standing alone keeps its words on one line: in a box of more lines state 1
+  // would stretch a justified paragraph's last line across the box once that line is laid out.
+  if (first->prev || first->next) {
     first->fitState = 0;
     return;
   }

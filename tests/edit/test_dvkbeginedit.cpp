@@ -202,14 +202,25 @@ TEST(DvkBeginEdit, UntouchedTextPageGetsGalleysAndKeepsEditCountZero) {
   EXPECT_EQ(zpPageGetEditCount(e.page->corePage), 0u);
 }
 
-// A lone galley's first line is fitted to its box unless the engine keeps initial fits off, and the
-// paragraph styles the build makes for text without marked content are not counted as new ones.
-TEST(DvkBeginEdit, ALoneGalleysFirstLineFitsUnlessTheSettingSaysNo) {
-  for (uint8_t noInitialFit : {0, 1}) {
-    SCOPED_TRACE(int(noInitialFit));
-    EditDoc e("BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET");
+// A box of one line has that line fitted to it (state 1, laid out alone) unless the engine keeps
+// initial fits off; the first line of a box of more lines stays 0, or typing into it would stretch
+// it across the box. The paragraph styles the build makes for text without marked content are not
+// counted as new ones.
+TEST(DvkBeginEdit, ALoneLineFitsUnlessTheSettingSaysNo) {
+  struct Case {
+    const char* content;
+    uint8_t noInitialFit;
+    int32_t state;
+  } cases[] = {
+      {"BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj ET", 0, 1},
+      {"BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj ET", 1, 0},
+      {"BT /F1 12 Tf 72 700 Td (A first line of plain words) Tj 0 -14 Td (and a second line below it) Tj ET", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.content) + " no initial fit " + std::to_string(c.noInitialFit));
+    EditDoc e(c.content);
     ASSERT_NE(e.page, nullptr);
-    const uint8_t was = zpSetNoInitialFit(noInitialFit);
+    const uint8_t was = zpSetNoInitialFit(c.noInitialFit);
     ZPDoc* core = dvkDocGetZPDoc(e.doc);
     core->newParaStyles = 1;
     ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
@@ -217,7 +228,8 @@ TEST(DvkBeginEdit, ALoneGalleysFirstLineFitsUnlessTheSettingSaysNo) {
     ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage);
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->firstLine, nullptr);
-    EXPECT_EQ(g->firstLine->fitState, noInitialFit ? 0 : 1);
+    ASSERT_EQ(g->nextGalley, nullptr);
+    EXPECT_EQ(g->firstLine->fitState, c.state);
     EXPECT_EQ(core->newParaStyles, 0);
   }
 }
