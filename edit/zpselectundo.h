@@ -306,6 +306,11 @@ int zpTLRecordSnapShot(ZPTextGalley* box, int force);
 // form as zpTLRecordSnapShot without force, the forcing form with it. 0 or the error of a push.
 int zpTLSaveChainSnapShots(ZPTLine* line);
 int zpTLSaveChainSnapShotsForced(ZPTLine* line);
+// Snapshots of every box of the line's chain that the open undo group does not hold yet, whatever
+// the boxes' snapshot numbers: for edits where boxes hand lines to each other (cutting a box out
+// of its chain), which the records of an earlier step's snapshot cannot undo. 0 or the error of a
+// push.
+int zpTLSaveChainSnapShotsInGroup(ZPTLine* line);
 // The selection, with its start line, before an edit: undo gives the view the selection back.
 int zpTLSelectSaveUndo(ZPTLSelect* selection);
 // A caret at (line, index), recorded as zpTLSelectSaveUndo records a selection.

@@ -1058,13 +1058,18 @@ bool groupHasSnapshot(ZPSelect* select, ZPTextGalley* galley, ZPTLine* first) {
   return false;
 }
 
+// When a snapshot of a box is taken: at its first change only, always, or once per undo group.
+enum class SnapWhen { FirstChange, Always, OncePerGroup };
+
 // Snapshot of the lines from first on that belong to galley (NULL: a chain without boxes).
-int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, bool force) {
+int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, SnapWhen when) {
   ZPSelect* select = selectOf(first);
   if (!recording(select)) return 0;
-  // Without force only a box's first change takes one: later changes are undone by their own
-  // records and the reflow after them, so a keystroke never copies the whole story.
-  if (!force && (galley ? galley->snapShots > 0 : groupHasSnapshot(select, galley, first))) return 0;
+  // Normally only a box's first change takes one: later changes are undone by their own records
+  // and the reflow after them, so a keystroke never copies the whole story.
+  if (when == SnapWhen::FirstChange && (galley ? galley->snapShots > 0 : groupHasSnapshot(select, galley, first)))
+    return 0;
+  if (when == SnapWhen::OncePerGroup && groupHasSnapshot(select, galley, first)) return 0;
   SnapHeader h{ZPTL_UNDO_SNAPSHOT, first, 0, 0, galley ? galley->snapShots : 0, nullptr, galley};
   std::vector<SnapLine> lines;
   std::vector<ZPVisual*> chars;
@@ -1102,14 +1107,14 @@ int recordSnapshot(ZPTLine* first, ZPTextGalley* galley, bool force) {
 }
 
 // Snapshots of each box of the line's chain, in chain order.
-int recordChainSnapshots(ZPTLine* line, bool force) {
+int recordChainSnapshots(ZPTLine* line, SnapWhen when) {
   ZPTLine* first = zpTLGetFirstLine(line);
   std::unordered_set<ZPTextGalley*> done;
   int64_t guard = int64_t(1) << 24;
   for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
     if (l != first && l->prev && l->galley == l->prev->galley) continue;
     if (l->galley && !done.insert(l->galley).second) continue;
-    if (int rc = recordSnapshot(l, l->galley, force)) return rc;
+    if (int rc = recordSnapshot(l, l->galley, when)) return rc;
   }
   return 0;
 }
@@ -1201,7 +1206,7 @@ int zpTLSaveVAlign(ZPTextGalley* box) {
 
 int zpTLRecordSnapShot(ZPTextGalley* box, int force) {
   if (!box || !box->firstLine) return 0;
-  return recordSnapshot(box->firstLine, box, force != 0);
+  return recordSnapshot(box->firstLine, box, force ? SnapWhen::Always : SnapWhen::FirstChange);
 }
 
 int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
@@ -1211,9 +1216,13 @@ int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
                       box->firstLine ? zpTLGetPageNum(box->firstLine) : -1);
 }
 
-int zpTLSaveChainSnapShots(ZPTLine* line) { return line ? recordChainSnapshots(line, false) : 0; }
+int zpTLSaveChainSnapShots(ZPTLine* line) { return line ? recordChainSnapshots(line, SnapWhen::FirstChange) : 0; }
 
-int zpTLSaveChainSnapShotsForced(ZPTLine* line) { return line ? recordChainSnapshots(line, true) : 0; }
+int zpTLSaveChainSnapShotsForced(ZPTLine* line) { return line ? recordChainSnapshots(line, SnapWhen::Always) : 0; }
+
+int zpTLSaveChainSnapShotsInGroup(ZPTLine* line) {
+  return line ? recordChainSnapshots(line, SnapWhen::OncePerGroup) : 0;
+}
 
 int zpTLSelectSaveUndo(ZPTLSelect* selection) {
   ZPTLine* line = nullptr;

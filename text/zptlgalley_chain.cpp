@@ -271,8 +271,11 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
   ZPDoc* doc = docOf(first);
   const bool undo = zpDocNotReflowing(doc);
   // The marks that close paragraphs below are not recorded on their own: undo puts the chain's
-  // lines, links and characters back from this snapshot.
-  if (undo) zpTLSaveChainSnapShots(first);
+  // lines, links and characters back from this snapshot. It is taken even for boxes that an
+  // earlier step snapshotted: the box takes lines and text of its chain with it (text that flowed
+  // back into it from a later box), and the layout after a link reuses the lines left behind.
+  if (undo)
+    if (int rc = zpTLSaveChainSnapShotsInGroup(first)) return rc;
   if (first->count == 0)
     if (int rc = zpTLAddParaMark(first)) return rc;
   ZPTLine* before = first->prev;

@@ -1,5 +1,6 @@
 // Linking two picked boxes (zpTLLinkGroups) as one undo step: undo cuts the link again and each
-// box keeps its own text, also when the link was followed by a join in the same step.
+// box keeps its own text, also when the link was followed by a join in the same step; a box taken
+// from another flow, or cut out of its own, goes back into that flow with the flow's text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,27 +111,53 @@ TEST_F(GalleyLinkGroupsUndoTest, UndoingALinkThenJoinGivesBackBothBoxesApart) {
   expectApart();
 }
 
-// A box taken from the middle of another flow goes back into that flow. Off for now: the undo
-// leaves that flow with a broken back link and without the text its reflow had moved.
-TEST_F(GalleyLinkGroupsUndoTest, DISABLED_UndoingALinkOfABoxFromAnotherFlowPutsItBackThere) {
-  ZPRect top{70, 240, 55, 290}, bottom{50, 240, 0, 290};
-  ZPTextGalley* c = boxWith(top, u"lead");
-  ZPTextGalley* d = boxWith(bottom, u"tail");
-  ASSERT_TRUE(c && d);
-  // b runs on after c, then d after b.
-  ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0);
-  ASSERT_NE(zpTLLinkGroups(&c->group.header, &b->group.header), nullptr) << dvkErrorGetMessage();
-  ASSERT_NE(zpTLLinkGroups(&c->group.header, &d->group.header), nullptr) << dvkErrorGetMessage();
-  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
-  auto flow = [](ZPTextGalley* g) {
+// A flow c -> b -> d made and laid out in a step of its own, so that each box has its snapshot
+// from that step; b holds the text of d, which flowed back into it.
+class GalleyFlowUndoTest : public GalleyLinkGroupsUndoTest {
+ protected:
+  ZPTextGalley* c = nullptr;
+  ZPTextGalley* d = nullptr;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(GalleyLinkGroupsUndoTest::SetUp());
+    ZPRect top{70, 240, 55, 290}, bottom{50, 240, 0, 290};
+    c = boxWith(top, u"lead");
+    d = boxWith(bottom, u"tail");
+    ASSERT_TRUE(c && d);
+    ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0) << dvkErrorGetMessage();
+    ASSERT_NE(zpTLLinkGroups(&c->group.header, &b->group.header), nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(zpTLLinkGroups(&c->group.header, &d->group.header), nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+    ASSERT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
+  }
+
+  // The boxes of the chain from its first line, each run once, checking the back links on the way.
+  static std::vector<ZPTextGalley*> flow(ZPTextGalley* g) {
     std::vector<ZPTextGalley*> out;
     for (ZPTLine* l = zpTLGetFirstLine(g->firstLine); l; l = l->next) {
       if (l->next) EXPECT_EQ(l->next->prev, l) << "a broken link";
       if (out.empty() || out.back() != l->galley) out.push_back(l->galley);
     }
     return out;
-  };
-  ASSERT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
+  }
+
+  // Every character of the box's lines, control marks too, and whether each is on the page inside
+  // the box (a character a line names but the page lost is text lost).
+  std::u16string shown(ZPTextGalley* g) {
+    std::u16string out;
+    for (ZPTLine* l = g->firstLine; l && l->galley == g; l = l->next) {
+      out += text(l);
+      for (int32_t i = 0; i < l->count; i++)
+        EXPECT_TRUE(zpPageHasVisual(page, l->chars[i]) && zpVisualIsInside(l->chars[i], &g->group.header))
+            << "a character off its box";
+    }
+    return out;
+  }
+};
+
+// A box taken from the middle of another flow goes back into that flow.
+TEST_F(GalleyFlowUndoTest, UndoingALinkOfABoxFromAnotherFlowPutsItBackThere) {
+  const std::u16string texts = shown(c) + shown(b) + shown(d);
   ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0);
   ASSERT_NE(zpTLLinkGroups(&a->group.header, &b->group.header), nullptr) << dvkErrorGetMessage();
   ASSERT_EQ(zpSelectUndoEndMark(select), 0);
@@ -140,6 +167,26 @@ TEST_F(GalleyLinkGroupsUndoTest, DISABLED_UndoingALinkOfABoxFromAnotherFlowPutsI
   EXPECT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
   EXPECT_EQ(words(a), u"alpha");
   EXPECT_EQ(words(b) + words(d), u"wordtail");
+  EXPECT_EQ(shown(c) + shown(b) + shown(d), texts);
+}
+
+// Cutting the middle box out (the Link text tool on a box of the chain) and undoing gives the flow
+// back as it was, without the paragraph marks the cut closed the boxes' text with.
+TEST_F(GalleyFlowUndoTest, UndoingACutFromTheMiddleGivesTheFlowBack) {
+  const std::u16string texts = shown(c) + shown(b) + shown(d);
+  ASSERT_EQ(zpSelectUndoBeginMark(select, "Link Text", 0), 0);
+  ZPPage* at = zpGalleyGetPage(b);
+  const ZPRect box = b->group.header.bbox;
+  int32_t code = -1;
+  ASSERT_NE(zpTLLinkAtPoint(c->firstLine, at, (box.left + box.right) / 2, (box.top + box.bottom) / 2, &code), nullptr)
+      << dvkErrorGetMessage();
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  ASSERT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, d}));
+  ASSERT_EQ(flow(b), (std::vector<ZPTextGalley*>{b}));
+  ASSERT_NO_FATAL_FAILURE(undo());
+  EXPECT_EQ(flow(c), (std::vector<ZPTextGalley*>{c, b, d}));
+  EXPECT_EQ(shown(c) + shown(b) + shown(d), texts);
 }
 
 }  // namespace
