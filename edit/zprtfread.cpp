@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -11,6 +12,7 @@
 
 #include "edit/zpstyledchar.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 namespace {
 
@@ -401,15 +403,10 @@ class Reader {
     if (buildingNumber_ < 0) return;
     if (fonts_.size() < kZPRTFMaxTableEntries || fonts_.count(buildingNumber_)) {
       Font font = std::move(building_);
-      std::u16string name = decode(font.name, font.codepage ? font.codepage : codepage_);
-      std::string utf8;
-      for (size_t i = 0; i < name.size(); i++) {
-        uint32_t cp = name[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (name[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-        appendUtf8(utf8, cp);
-      }
+      const std::u16string name = decode(font.name, font.codepage ? font.codepage : codepage_);
+      char* converted = istrtoUTF8Alloc(name.c_str());
+      std::string utf8 = converted ? converted : "";
+      free(converted);
       const size_t from = utf8.find_first_not_of(' '), to = utf8.find_last_not_of(' ');
       font.name = from == std::string::npos ? std::string() : utf8.substr(from, to - from + 1);
       fonts_[buildingNumber_] = std::move(font);
@@ -426,20 +423,6 @@ class Reader {
   // A group of the font table that closes ends the entry it read.
   void endGroupText() {
     if (state().dest == Dest::FontTable) endFont();
-  }
-
-  static void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | cp >> 6)), out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | cp >> 12)), out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | cp >> 18)), out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F))), out.push_back(char(0x80 | (cp & 0x3F)));
-    }
   }
 
   UConverter* converter(int codepage) {

@@ -2,29 +2,21 @@
 // or hostile RTF read to an error or partial text within the reader's bounds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "edit/zprtfread.h"
 #include "edit/zpstyledchar.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 namespace {
 
 std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); i++) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      out.push_back(char(0xF0 | c >> 18)), out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F))), out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x80) out.push_back(char(c));
-    else if (c < 0x800) out.push_back(char(0xC0 | c >> 6)), out.push_back(char(0x80 | (c & 0x3F)));
-    else
-      out.push_back(char(0xE0 | c >> 12)), out.push_back(char(0x80 | ((c >> 6) & 0x3F))),
-          out.push_back(char(0x80 | (c & 0x3F)));
-  }
+  char* converted = istrtoUTF8Alloc(text.c_str());
+  std::string out = converted ? converted : "";
+  free(converted);
   return out;
 }
 

@@ -10,10 +10,12 @@
 // backslashes written as \n, \r, \t and \\. Exits 1 with the reader's error when the file is not
 // RTF or passes one of the reader's bounds.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "edit/zprtfread.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 #include "tools/tvtool/tvtool.h"
 
@@ -21,25 +23,18 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 64u << 20;
 
+// Units of the text as UTF-8 with its control characters and backslashes escaped.
 std::string shown(const std::u16string& text, size_t from, size_t to) {
+  char* utf8 = istrtoUTF8Alloc(text.substr(from, to - from).c_str());
   std::string out;
-  for (size_t i = from; i < to && i < text.size(); i++) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < to && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else if (c < 0x80) out.push_back(char(c));
-    else if (c < 0x800) out.push_back(char(0xC0 | c >> 6)), out.push_back(char(0x80 | (c & 0x3F)));
-    else if (c < 0x10000)
-      out.push_back(char(0xE0 | c >> 12)), out.push_back(char(0x80 | ((c >> 6) & 0x3F))),
-          out.push_back(char(0x80 | (c & 0x3F)));
-    else
-      out.push_back(char(0xF0 | c >> 18)), out.push_back(char(0x80 | ((c >> 12) & 0x3F))),
-          out.push_back(char(0x80 | ((c >> 6) & 0x3F))), out.push_back(char(0x80 | (c & 0x3F)));
+  for (const char* c = utf8 ? utf8 : ""; *c; c++) {
+    if (*c == '\n') out += "\\n";
+    else if (*c == '\r') out += "\\r";
+    else if (*c == '\t') out += "\\t";
+    else if (*c == '\\') out += "\\\\";
+    else out.push_back(*c);
   }
+  free(utf8);
   return out;
 }
 
