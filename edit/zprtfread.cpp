@@ -148,6 +148,7 @@ class Reader {
       if (!ok_) return limit(kTooLong);
     }
     flush();
+    pairSurrogates();
     return ok_ ? 0 : limit(kTooLong);
   }
 
@@ -173,6 +174,7 @@ class Reader {
 
   int limit(const char* message) {
     flush();
+    pairSurrogates();
     DVKERR(DVK_ERR_LIMIT_CHECK, "%s", message);
     return DVK_ERR_LIMIT_CHECK;
   }
@@ -485,6 +487,16 @@ class Reader {
     if (state().dest != Dest::Text) return;
     for (char16_t c : decode(bytes, textCodepage()))
       if (c >= 0x20 || c == u'\t') emit(c);
+  }
+
+  // \uN writes UTF-16 units one by one: a surrogate without its pair stands for nothing.
+  void pairSurrogates() {
+    std::u16string& t = out_->text;
+    for (size_t i = 0; i < t.size(); i++) {
+      const bool high = t[i] >= 0xD800 && t[i] <= 0xDBFF, low = t[i] >= 0xDC00 && t[i] <= 0xDFFF;
+      if (high && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) i++;
+      else if (high || low) t[i] = 0xFFFD;
+    }
   }
 
   static bool sameState(const State& a, const State& b) {

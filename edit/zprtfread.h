@@ -8,7 +8,8 @@
 // \row) give a line feed, line breaks (\line) a carriage return, \tab and \cell a tab.
 //
 // RTF is outside data: nesting, text, tables and names are bounded, numbers are clamped, and
-// damaged input gives an error or the text read before the damage, never more.
+// damaged input gives an error or the text read before the damage, never more. A surrogate \uN
+// without its pair becomes U+FFFD.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ struct ZPRTFText {
 
 // Bounds of the reader.
 constexpr int kZPRTFMaxDepth = 256;             // nested groups
-constexpr size_t kZPRTFMaxChars = size_t{1} << 22;  // units of text
+constexpr size_t kZPRTFMaxChars = size_t{1} << 20;  // units of text
 constexpr size_t kZPRTFMaxTableEntries = 4096;  // fonts, colours
 constexpr size_t kZPRTFMaxNameBytes = 256;      // a font's face name
 

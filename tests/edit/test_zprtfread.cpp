@@ -89,6 +89,8 @@ TEST(RTFReader, ReadsTextAndFormatsOfSnippets) {
       {"\\u with \\uc skipping its stand-ins, and surrogate pairs",
        R"({\rtf1 \u8364?\uc2\u233\'e9x|\uc0\u-10179\u-8704 {\uc2\u20013\'d6\'d0}\u98 z})",
        {"\"€é|\xF0\x9F\x98\x80中bz\""}},
+      {"surrogates without their pairs", R"({\rtf1\uc0\u-10179 a\u-8704 b\u-10179})",
+       {"\"\xEF\xBF\xBD" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""}},
       {"paragraph ends take alignment and indents",
        R"({\rtf1\pard\qc\li720\ri360\fi-240 c\par\pard\qr r\par\qj j\par\pard l\line x\tab y\par})",
        {"\"c\n\" q2 li720 ri360 fi-240", "\"r\n\" q4", "\"j\n\" q8", "\"l\rx\ty\n\""}},
