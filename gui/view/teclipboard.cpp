@@ -4,7 +4,7 @@
 // a copy offers its plain text (UTF-8), the HTML document of its fragment under "text/html" and this
 // instance's marker together. A paste takes the editor's own copy while the marker is this
 // instance's, else the clipboard's text with, when "Paste With Formatting" is on, the styled
-// characters read from its HTML (teclipboard_format.h).
+// characters read from its rich text, else from its HTML (teclipboard_format.h).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -308,9 +308,12 @@ const char* CTextEditor::GetClipboardFormatName(unsigned format) {
 }
 
 ZPStyledChar* CTextEditor::getRTFStyleCharsFromClipboard() {
-  // No library of this system reads rich text into character and paragraph formats.
-  dvkErrorNotInVersion("getRTFStyleCharsFromClipboard");
-  return nullptr;
+  // The engine's own reader stands for the rich-text control: X11 has none to paste into.
+  const std::string bytes = clipboardBytes(TERichTextFormatNames(), kTEClipboardMaxBytes, false);
+  if (bytes.empty()) return nullptr;
+  std::vector<ZPStyledChar> records;
+  if (!TEClipboardRTFToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  return TEStyleCharsDup(records);
 }
 
 ZPStyledChar* CTextEditor::getHTMLStyleCharsFromClipboard() {

@@ -13,9 +13,11 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "content/zpcolour.h"
 #include "edit/zpcharedit.h"
+#include "edit/zprtfread.h"
 #include "edit/zptext.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
@@ -919,4 +921,90 @@ void TEConvertParaFormat(ZPStyledChar* record, const TEParaFormat& format) {
                   : format.alignment == TE_PFA_CENTER ? ZP_STYLED_ALIGN_CENTRE
                   : format.alignment == TE_PFA_JUSTIFY ? ZP_STYLED_ALIGN_JUSTIFY
                                                        : ZP_STYLED_ALIGN_LEFT;
+}
+
+// ---- Pasting rich text -------------------------------------------------------------------------
+
+int TERTFToStyleChars(const ZPRTFText& read, ZPDoc* doc, std::vector<ZPStyledChar>* records) {
+  if (!records) return DVK_ERR_INVALID_ARG;
+  if (read.text.empty()) {
+    DVKERR(DVK_ERR_SYNTAX, "The clipboard's rich text holds no text");
+    return DVK_ERR_SYNTAX;
+  }
+  if (read.text.size() > kMaxStyledChars) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%zu characters of rich text are too many to paste with formatting", read.text.size());
+    return DVK_ERR_LIMIT_CHECK;
+  }
+  try {
+    std::vector<ZPStyledChar> made;
+    made.reserve(read.text.size() + 1);
+    std::map<std::string, ZPFont*> fonts;  // each face looked up once
+    ZPStyledChar record;
+    memset(&record, 0, sizeof record);
+    for (const ZPRTFRun& run : read.runs) {
+      const int32_t first = std::max<int32_t>(run.first, 0);
+      const int32_t last = std::min<int32_t>(run.last, int32_t(read.text.size()) - 1);
+      if (first > last) continue;
+      // The run's character format, converted once.
+      TECharFormat format;
+      static constexpr std::pair<uint16_t, uint32_t> kEffects[] = {
+          {ZP_STYLED_BOLD, TE_CFE_BOLD},           {ZP_STYLED_ITALIC, TE_CFE_ITALIC},
+          {ZP_STYLED_UNDERLINE, TE_CFE_UNDERLINE}, {ZP_STYLED_STRIKE, TE_CFE_STRIKEOUT},
+          {ZP_STYLED_SUBSCRIPT, TE_CFE_SUBSCRIPT}, {ZP_STYLED_SUPERSCRIPT, TE_CFE_SUPERSCRIPT}};
+      for (const auto& [flag, effect] : kEffects)
+        if (run.flags & flag) format.effects |= effect;
+      format.pitchAndFamily = run.flags & ZP_STYLED_ROMAN ? TE_FF_ROMAN : 0;
+      format.heightTwips = run.sizeHalfPoints * 10;
+      format.offsetTwips = run.riseHalfPoints * 10;
+      // The automatic colour is the text colour a control reports for it: black.
+      format.colourRef = run.hasColour ? ((run.colour >> 16) & 0xFF) | (run.colour & 0xFF00) | (run.colour & 0xFF) << 16
+                                       : 0;
+      const auto known = fonts.find(run.font);
+      if (known == fonts.end()) format.faceName = run.font, format.doc = doc;
+      ZPStyledChar character;
+      memset(&character, 0, sizeof character);
+      TEConvertCharFormat(&character, format);
+      if (known == fonts.end()) fonts.emplace(run.font, character.font);
+      else character.font = known->second;
+      TEParaFormat para;
+      para.startIndentTwips = run.leftIndentTwips;
+      para.rightIndentTwips = run.rightIndentTwips;
+      para.offsetTwips = run.firstIndentTwips;
+      para.alignment = run.alignment == ZP_STYLED_ALIGN_RIGHT     ? TE_PFA_RIGHT
+                       : run.alignment == ZP_STYLED_ALIGN_CENTRE  ? TE_PFA_CENTER
+                       : run.alignment == ZP_STYLED_ALIGN_JUSTIFY ? TE_PFA_JUSTIFY
+                                                                  : TE_PFA_LEFT;
+      for (int32_t i = first; i <= last; i++) {
+        const char16_t c = read.text[size_t(i)];
+        if (c == u'\n') {
+          TEConvertParaFormat(&record, para);
+        } else if (c != u'\r') {
+          record.flags = character.flags, record.font = character.font, record.size = character.size;
+          record.rise = character.rise, record.fill = character.fill, record.stroke = character.stroke;
+        }
+        // A line break is character 13 of the records as of the control; 0 never reaches them.
+        record.character = c == u'\r' ? 13 : c ? c : u' ';
+        made.push_back(record);
+      }
+    }
+    memset(&record, 0, sizeof record);
+    made.push_back(record);
+    records->swap(made);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Reading the clipboard's rich text failed - out of memory");
+    return DVK_ERR_NO_MEMORY;
+  }
+  return 0;
+}
+
+bool TEClipboardRTFToStyleChars(const char* data, size_t size, ZPDoc* doc, std::vector<ZPStyledChar>* records) {
+  if (!records || !data) return false;
+  size = std::min(size, kTEClipboardMaxBytes);
+  size = strnlen(data, size);
+  ZPRTFText read;
+  if (zpRTFParseRuns(data, size, &read) != 0) return false;
+  std::vector<ZPStyledChar> made;
+  if (TERTFToStyleChars(read, doc, &made) != 0) return false;
+  records->swap(made);
+  return true;
 }

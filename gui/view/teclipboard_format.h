@@ -1,7 +1,8 @@
 // The text editor's clipboard data, as plain functions over engine records and strings: what a copy
 // offers (plain text, and HTML in the "HTML Format" block with its offsets header and as the HTML
 // document X11 programs take under "text/html"), and what a paste reads (clipboard HTML cleaned by
-// HTML Tidy, parsed by the engine's XML reader and turned into styled character records).
+// HTML Tidy, parsed by the engine's XML reader and turned into styled character records, and
+// clipboard RTF read by the engine's rich-text reader into the same records).
 //
 // Clipboard data is outside data: every function here bounds what it reads and never trusts an
 // offset, a length or a nesting depth it is given.
@@ -164,3 +165,18 @@ struct TEParaFormat {
 void TEConvertCharFormat(ZPStyledChar* record, const TECharFormat& format);
 // A paragraph end's record from its format: indents in points and the alignment code in flags.
 void TEConvertParaFormat(ZPStyledChar* record, const TEParaFormat& format);
+
+// ---- Pasting rich text ---------------------------------------------------------------------
+struct ZPRTFText;
+// The styled records of the rich-text reader's text and runs (ending with a character 0), as a
+// rich-text control reports its characters one by one into one record that serves as template:
+// a paragraph end takes its paragraph's format (TEConvertParaFormat) and becomes character 10, a
+// line break becomes 13, every other character takes its run's character format
+// (TEConvertCharFormat, faces looked up among doc's fonts, else a system font; none when doc is
+// NULL). 0, DVK_ERR_SYNTAX for no text, or DVK_ERR_LIMIT_CHECK for more characters than a paste
+// with formatting takes.
+int TERTFToStyleChars(const ZPRTFText& read, ZPDoc* doc, std::vector<ZPStyledChar>* records);
+// Clipboard RTF bytes (up to kTEClipboardMaxBytes, and to a first zero byte) to styled records:
+// the engine's reader (zpRTFParseRuns), then TERTFToStyleChars. False when either fails (no
+// records, the error recorded).
+bool TEClipboardRTFToStyleChars(const char* data, size_t size, ZPDoc* doc, std::vector<ZPStyledChar>* records);
