@@ -17,6 +17,9 @@ enum : uint16_t {
   ZP_STYLED_SUPERSCRIPT = 16,
   ZP_STYLED_UNDERLINE = 32,
   ZP_STYLED_ROMAN = 64,
+  // The bits above are the character's whole style: a bit that is off turns that style off, where
+  // otherwise the text at the insertion point gives it (typing with switches the user set).
+  ZP_STYLED_EXACT = 128,
 };
 
 // Alignment codes that ZPStyledChar::flags carries on a paragraph end taken from rich text.

@@ -11,6 +11,7 @@
 #include "edit/zpstyledchar.h"
 #include "edit/zptext.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
 #include "fonts/zprawfont.h"
@@ -68,23 +69,29 @@ int styleRun(ZPTLine* line, int32_t at, int32_t count, const ZPStyledChar& r) {
     return zpTLSelectSetParaAttr(s.get(), "TextAlign", &name, 0);
   }
   const uint16_t flags = r.flags;
+  const bool exact = flags & ZP_STYLED_EXACT;
   const int32_t style = ((flags & ZP_STYLED_BOLD) ? 1 : 0) | ((flags & ZP_STYLED_ITALIC) ? 2 : 0);
   const bool script = flags & (ZP_STYLED_SUPERSCRIPT | ZP_STYLED_SUBSCRIPT);
   const bool decorated = flags & (ZP_STYLED_UNDERLINE | ZP_STYLED_STRIKE);
-  if (!style && !script && !decorated && r.rise == 0) return 0;
+  if (!exact && !style && !script && !decorated && r.rise == 0) return 0;
   Selection s(zpTLSelectRange(line, at, line, at + count - 1));
   if (!s) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-  if (style) {
+  if (style || (exact && (zpTLSelectIsBold(s.get()) || zpTLSelectIsItalic(s.get())))) {
     // A family without the wanted member keeps the run's font: the text stays readable.
     int ok = 1;
     if (int rc = zpTLSelectApplyStyle(line->page->doc, s.get(), 3, style, &ok)) return rc;
   }
-  if (flags & ZP_STYLED_UNDERLINE)
-    if (int rc = zpTLSelectSetDecorationSlot(s.get(), 0, 1)) return rc;
-  if (flags & ZP_STYLED_STRIKE)
-    if (int rc = zpTLSelectSetDecorationSlot(s.get(), 1, 1)) return rc;
+  if (exact || (flags & ZP_STYLED_UNDERLINE))
+    if (int rc = zpTLSelectSetDecorationSlot(s.get(), 0, (flags & ZP_STYLED_UNDERLINE) ? 1 : 0)) return rc;
+  if (exact || (flags & ZP_STYLED_STRIKE))
+    if (int rc = zpTLSelectSetDecorationSlot(s.get(), 1, (flags & ZP_STYLED_STRIKE) ? 1 : 0)) return rc;
   if (script) {
     if (int rc = zpTLSelectSetSuperScript(s.get(), (flags & ZP_STYLED_SUPERSCRIPT) ? 1 : -1)) return rc;
+  } else if (exact) {
+    float rise = 0;
+    int32_t kind = 0;
+    if (zpTLSelectGetTextRise(s.get(), &rise, &kind) && kind != 0)
+      if (int rc = zpTLSelectSetSuperScript(s.get(), 0)) return rc;
   } else if (r.rise != 0) {
     if (int rc = zpTLSelectSetTextRise(s.get(), r.rise)) return rc;
   }

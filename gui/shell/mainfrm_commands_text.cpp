@@ -234,12 +234,33 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
 
 // ---- Character styles
 
+namespace {
+
+// A switch for the text typed next: the switches start from what the commands show (the text
+// before the caret, which typing would follow), then the one asked for flips.
+void TogglePendingSwitch(CMainFrame& frame, int TextToolBar::*flag) {
+  TextToolBar* bar = FrameTextToolBar(&frame);
+  if (!bar) return;
+  if (!bar->pendingFormat) {
+    const TextCommandState s = GatherTextCommandState(frame, IDC_BOLD);
+    bar->bold = s.bold == 1;
+    bar->italic = s.italic == 1;
+    bar->underline = s.underline == 1;
+    bar->strikeThrough = s.strikethrough == 1;
+    bar->superscript = s.script == 1;
+    bar->subscript = s.script == -1;
+  }
+  bar->TogglePending(bar->*flag);
+}
+
+}  // namespace
+
 void CMainFrame::OnBold() {
   COrvaloUnekView* view = ActiveView();
   if (CTextEditor* editor = EditingEditor(view)) {
     OwnedSelection word;
     if (ZPTLSelect* target = WordAtCaret(editor, word)) editor->ToggleBold(target);
-    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(bar->bold);
+    else TogglePendingSwitch(*this, &TextToolBar::bold);
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksBold(*view);
   }
@@ -250,7 +271,7 @@ void CMainFrame::OnItalic() {
   if (CTextEditor* editor = EditingEditor(view)) {
     OwnedSelection word;
     if (ZPTLSelect* target = WordAtCaret(editor, word)) editor->ToggleItalic(target);
-    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(bar->italic);
+    else TogglePendingSwitch(*this, &TextToolBar::italic);
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksItalic(*view);
   }
@@ -263,8 +284,8 @@ void ToggleDecoration(CMainFrame& frame, COrvaloUnekView* view, int strike) {
     OwnedSelection word;
     if (ZPTLSelect* target = WordAtCaret(editor, word)) {
       editor->SetDecoration(target, strike);
-    } else if (TextToolBar* bar = FrameTextToolBar(&frame)) {
-      bar->TogglePending(strike ? bar->strikeThrough : bar->underline);
+    } else {
+      TogglePendingSwitch(frame, strike ? &TextToolBar::strikeThrough : &TextToolBar::underline);
       return;  // a refresh now would read the text's switches back
     }
     editor->UpdateUI();
@@ -283,7 +304,7 @@ void CMainFrame::OnSuperSubscript(unsigned id) {
   COrvaloUnekView* view = ActiveView();
   if (CTextEditor* editor = EditingEditor(view)) {
     if (editor->selection) editor->SetScript(editor->selection, super);
-    else if (TextToolBar* bar = FrameTextToolBar(this)) bar->TogglePending(super ? bar->superscript : bar->subscript);
+    else TogglePendingSwitch(*this, super ? &TextToolBar::superscript : &TextToolBar::subscript);
   } else if (PickedTextBlocks(view)) {
     SetSelectedBlocksScript(*view, super);
   }

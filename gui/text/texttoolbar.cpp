@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include "edit/zpselect.h"
+#include "edit/zpstyledchar.h"
 #include "edit/zpselect_common.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
@@ -144,7 +145,7 @@ void TextToolBar::TogglePending(int& flag) {
 }
 
 uint16_t TextToolBar::TypedFlags() const {
-  return TypedCharFlags(bold, italic, strikeThrough, subscript, superscript, underline);
+  return uint16_t(TypedCharFlags(bold, italic, strikeThrough, subscript, superscript, underline) | ZP_STYLED_EXACT);
 }
 
 void TextToolBar::Clear() {

@@ -73,7 +73,7 @@ class TextToolBar {
   // Inverts one character switch (bold, italic, underline, strikeThrough, superscript or subscript)
   // for the text typed next; superscript and subscript exclude each other.
   void TogglePending(int& flag);
-  // The switches as the flags of a typed character's styled record.
+  // The switches as the flags of a typed character's styled record, each on or off.
   uint16_t TypedFlags() const;
   // The main refresh after a caret move or an edit: the attributes of the selection, or of the
   // caret's character and paragraph on line at caret.

@@ -205,7 +205,8 @@ TEST_F(TextToolBarWindow, AnObjectToolClickShowsThePickedBlocksSizeInTheFramesSi
 }  // namespace
 
 // Bold with the caret at a word's edge has no text to change: the character typed next is bold,
-// the text before it stays as it was; a caret moved before typing forgets the switch.
+// the text before it stays as it was, and bold switched off there gives a plain character; a caret
+// moved before typing forgets the switch.
 TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) {
   if (!doctest::OnTheDisplay(kInner)) return;
   doctest::OpenedFile opened(twoBoxes(), true);
@@ -237,6 +238,14 @@ TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) 
   EXPECT_TRUE(isBold(5, 5));
   EXPECT_FALSE(isBold(0, 4));
   EXPECT_EQ(bar->pendingFormat, 0) << "the edit moved the caret";
+  // Bold again at the end of the bold "X": the switch starts from the text before the caret and
+  // turns off, and the next character is plain.
+  world->frame->OnBold();
+  EXPECT_EQ(bar->bold, 0);
+  ASSERT_TRUE(editor->OnChar(uint32_t('Y')));
+  ASSERT_EQ(zpTLGetUnichar(line, 6), u'Y');
+  EXPECT_FALSE(isBold(6, 6));
+  EXPECT_TRUE(isBold(5, 5));
 
   // Italic switched, then the caret moves into "Alpha": typing follows the text there again.
   world->frame->OnItalic();
