@@ -552,7 +552,9 @@ int zpTLDetectLeading(ZPTLine* p) {
   const char* memory = nullptr;
   float last = 0;
   int32_t steps = 0;
-  for (ZPTLine* q = p; q && q->next && steps < kMaxWalk; steps++) {
+  // The measuring starts at the paragraph's first line whatever line of it is given: a paragraph
+  // is built before it is styled, so its styling hands over its last line.
+  for (ZPTLine* q = zpTLGetParaFirstLine(p); q && q->next && steps < kMaxWalk; steps++) {
     ZPTLine* r = q->next;
     if (endsPara(q) || r->galley != q->galley) {
       q = r;

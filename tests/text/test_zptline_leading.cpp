@@ -1,5 +1,7 @@
-// The leading a paragraph of a page gets from the distances between its lines: a factor of the
-// size only where that factor sets the lines where they stand, else the distance itself.
+// The leading a paragraph of a page gets from the distances between its lines: measured over the
+// whole paragraph whichever of its lines is handed over (styling a paragraph built from a page
+// hands over its last), a factor of the size only where that factor sets the lines where they
+// stand, else the distance itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,16 +50,17 @@ TEST_F(LeadingTest, AFactorOfTheSizeOnlyWhereItSetsTheLinesWhereTheyStand) {
       {11.5f, "Exactly", 11.5f},     // no factor of the size
       {12.004f, "Exactly", 12.004f}, // near 1.2 of the size, but 1.2 would set each line 0.004 higher
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.gap);
-    std::vector<ZPTLine*> lines = paragraph(c.gap);
-    ASSERT_EQ(zpTLDetectLeading(lines.front()), 0) << dvkErrorGetMessage();
-    ZPName* mode = zpTLGetLeadingMode(lines.front());
-    ASSERT_NE(mode, nullptr);
-    EXPECT_STREQ(mode->text, c.mode);
-    EXPECT_FLOAT_EQ(zpTLGetParaReal(lines.front(), "Leading"), c.leading);
-    EXPECT_FALSE(zpTLEndsWithParaMark(lines[0]) || zpTLEndsWithParaMark(lines[1])) << "one paragraph";
-  }
+  for (const Case& c : cases)
+    for (bool fromLast : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.gap) + (fromLast ? " from the last line" : " from the first line"));
+      std::vector<ZPTLine*> lines = paragraph(c.gap);
+      ASSERT_EQ(zpTLDetectLeading(fromLast ? lines.back() : lines.front()), 0) << dvkErrorGetMessage();
+      ZPName* mode = zpTLGetLeadingMode(lines.front());
+      ASSERT_NE(mode, nullptr);
+      EXPECT_STREQ(mode->text, c.mode);
+      EXPECT_FLOAT_EQ(zpTLGetParaReal(lines.front(), "Leading"), c.leading);
+      EXPECT_FALSE(zpTLEndsWithParaMark(lines[0]) || zpTLEndsWithParaMark(lines[1])) << "one paragraph";
+    }
 }
 
 }  // namespace
