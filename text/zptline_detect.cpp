@@ -470,9 +470,12 @@ bool referenceHeight(ZPTLine* line, double angle, float* y) {
   return true;
 }
 
-bool nearFactor(float g) {
+// Whether the distance is 1, 1.5 or 2 times the usual 1.2 of the size. The factor must also give
+// the distance back within a thousandth of a point: the reflow sets line after line with it, and
+// a factor only near the measured one would move every line by the difference once more.
+bool nearFactor(float g, float dist, float size) {
   for (float f : {1.0f, 1.5f, 2.0f})
-    if (std::fabs(g - f) <= 0.0005f) return true;
+    if (std::fabs(g - f) <= 0.0005f && std::fabs(f * 1.2f * size - dist) <= 0.001f) return true;
   return false;
 }
 
@@ -491,7 +494,7 @@ float zpTLMeasureLeading(ZPTLine* line, ZPTLine* next, const char** mode) {
   if (!ha || !hb) return 0;
   float dist = ya - yb;
   float g = dist < 2 || next->size <= 0 ? 1 : dist / next->size / 1.2f;
-  if (nearFactor(g)) return g * 1.2f;
+  if (dist < 2 || next->size <= 0 || nearFactor(g, dist, next->size)) return g * 1.2f;
   if (mode) *mode = kExactly;
   return dist;
 }
@@ -549,7 +552,9 @@ int zpTLDetectLeading(ZPTLine* p) {
   const char* memory = nullptr;
   float last = 0;
   int32_t steps = 0;
-  for (ZPTLine* q = p; q && q->next && steps < kMaxWalk; steps++) {
+  // The measuring starts at the paragraph's first line whatever line of it is given: a paragraph
+  // is built before it is styled, so its styling hands over its last line.
+  for (ZPTLine* q = zpTLGetParaFirstLine(p); q && q->next && steps < kMaxWalk; steps++) {
     ZPTLine* r = q->next;
     if (endsPara(q) || r->galley != q->galley) {
       q = r;

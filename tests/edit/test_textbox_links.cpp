@@ -78,13 +78,13 @@ TEST_F(TextBoxLinks, ASavedChainStillFlowsWhenItIsOpenedAgain) {
 
   // Two lines typed at the start of the first box push its last lines on into the second box,
   // rather than letting the first box grow over the page.
-  const double secondTop = topOf(linked, "fourth");
-  ASSERT_GT(secondTop, topOf(linked, "Alpha") + 100) << "the fourth line ran on into the second box";
+  const double secondTop = topOf(original, "Beta");
+  EXPECT_NEAR(topOf(linked, "fourth"), topOf(original, "fourth"), 0.01) << "the first box holds its four lines";
   r = tvtool("type " + q(linked) + " " + q(typed) + " 1 --at 72,703 --text " +
              q("Zeta zeta zeta zeta zeta zeta zeta zeta "));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(typed)).status, 0);
-  EXPECT_NEAR(topOf(typed, "then"), secondTop, 0.5) << r.out;
+  EXPECT_NEAR(topOf(typed, "third"), secondTop, 0.5) << r.out;
 }
 
 TEST_F(TextBoxLinks, UndoingALinkStepTakesOnlyItsOwnBoxOutOfTheChain) {

@@ -17,8 +17,7 @@
 
 namespace {
 
-// Block 1: four lines of Helvetica 12 set 12 points apart (the layout's own leading is wider, so
-// linked, its last line no longer fits); blocks 2 and 3 one line each, far below.
+// Block 1: four lines of Helvetica 12 set 12 points apart; blocks 2 and 3 one line each, far below.
 bool makeBlocks(const TempDir& dir, const std::string& pdf) {
   const std::string script =
       "import sys\n"
@@ -160,9 +159,10 @@ TEST(TextLinkXdo, ThreeBlocksClickedInTurnFlowAsOneAndUndoGivesThePageBack) {
   ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
   EXPECT_EQ(run("qpdf --check " + q(pdf)).status, 0) << run("qpdf --check " + q(pdf)).out;
   const std::vector<Word> linked = words(pdf);
-  EXPECT_NEAR(topOf(linked, "Alpha"), topOf(original, "Alpha"), 0.5);
-  EXPECT_NEAR(topOf(linked, "fourth"), topOf(original, "Beta"), 0.5) << "block 1's overflow opens block 2";
-  EXPECT_NEAR(topOf(linked, "end."), topOf(original, "Gamma"), 0.5) << "and runs on into block 3";
+  // Block 1 holds its four lines at the page's own spacing: linked, they stay where they stood.
+  EXPECT_NEAR(topOf(linked, "Alpha"), topOf(original, "Alpha"), 0.01);
+  EXPECT_NEAR(topOf(linked, "fourth"), topOf(original, "fourth"), 0.01);
+  EXPECT_NEAR(topOf(linked, "end."), topOf(original, "end."), 0.01);
   const std::string text = runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out;
   EXPECT_LT(text.find("here"), text.find("fourth")) << text;
   EXPECT_LT(text.find("fourth"), text.find("Beta")) << text;
