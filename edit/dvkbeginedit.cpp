@@ -372,8 +372,10 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   if (!marked) zpTLNormalisePara(last);
   ZPTLine* first = zpTLGetFirstLine(last);
   if (marked) return first;
-  if (zpTLDetectAlign(last) != 0 || zpTLDetectLeading(last) != 0) return nullptr;
-  if (zpTLDetectIndents(last) != 0) return nullptr;
+  // The detections judge a paragraph from its first line on: handed the last line, they saw one
+  // line and set every paragraph read from a page left-aligned.
+  if (zpTLDetectAlign(first) != 0 || zpTLDetectLeading(first) != 0) return nullptr;
+  if (zpTLDetectIndents(first) != 0) return nullptr;
   return first;
 }
 

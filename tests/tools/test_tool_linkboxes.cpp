@@ -96,7 +96,7 @@ bool readers() { return have("pdftotext") && have("qpdf"); }
 
 const char kPoints[] = " 1 99,703.5 99,504.4 99,303.8";
 
-TEST(ToolLinkBoxes, LinkedBlocksCarryTheFirstOnesOverflowOnAndUndoGivesThePageBack) {
+TEST(ToolLinkBoxes, LinkedBlocksKeepTheirLinesInPlaceAndUndoGivesThePageBack) {
   if (!readers()) GTEST_SKIP() << "poppler-utils and qpdf are needed";
   TempDir dir;
   const std::string pdf = dir.file("blocks.pdf"), linked = dir.file("linked.pdf"), undone = dir.file("undone.pdf");

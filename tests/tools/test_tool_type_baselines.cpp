@@ -1,7 +1,8 @@
 // tvtool type on paragraphs that reportlab sets at test time with leadings that are no multiple of
 // 1.2 of the size: a character typed at the end of a paragraph's last line, where nothing rewraps,
 // leaves every line's baseline where the page had it (pdftotext -bbox), the file sound (qpdf
-// --check), and a paragraph further down drawn as before (pdftoppm).
+// --check), and a paragraph further down drawn as before (pdftoppm); a centred paragraph stays
+// centred.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +98,34 @@ TEST(ToolTypeBaselines, TypingAtTheEndOfALastLineMovesNoBaseline) {
     ASSERT_GT(was.width, 0);
     EXPECT_EQ(differingShare(was, is), 0.0);
   }
+}
+
+// A centred paragraph keeps its alignment when it is read for editing: a character typed at the end
+// of its last line leaves that line centred where it stood, not moved to the paragraph's left edge.
+TEST(ToolTypeBaselines, TypingIntoACentredParagraphLeavesItCentred) {
+  const std::string script =
+      "c.setFont('Times-Roman', 12)\n"
+      "y = 700\n"
+      "for l in ['A centred line of words set here', 'and a second one a little longer too', 'then the last']:\n"
+      "    c.drawCentredString(306, y, l)\n"
+      "    y -= 14.4\n";
+  TempDir dir;
+  const std::string in = reportlabtest::pdf(dir, "centred.pdf", script);
+  if (in.empty()) GTEST_SKIP() << "reportlab is not installed";
+  const std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at 345,674 --text X");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto centreOf = [](const std::string& pdf, const std::string& first, const std::string& last) {
+    double left = -1, right = -1;
+    for (const pdftotextwords::Word& w : pdftotextwords::read(pdf)) {
+      if (w.text == first) left = w.xMin;
+      if (w.text == last) right = w.xMax;
+    }
+    return left >= 0 && right >= 0 ? (left + right) / 2 : -1.0;
+  };
+  EXPECT_NEAR(centreOf(out, "then", "lastX"), 306, 0.5);
+  EXPECT_NEAR(centreOf(out, "and", "too"), centreOf(in, "and", "too"), 0.01);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 
 }  // namespace
