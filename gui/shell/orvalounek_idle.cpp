@@ -190,10 +190,13 @@ int TCheckForUpdate(COrvaloUnekApp* app) {
     return 0;
   }
   if (answer.updateText.empty() || (cancel && *cancel)) return 0;
-  // The offer is the main thread's: idle work shows it.
+  // The offer is the main thread's. Idle work shows it; the idle pass that follows this call may
+  // be one the idle timer's tick swallows, so the main thread asks for the offer itself too.
   const wxString offered = answer.updateText;
   app->CallAfter([app, offered] {
-    if (!app->m_bExiting) app->m_strOfferedVersion = offered;
+    if (app->m_bExiting) return;
+    app->m_strOfferedVersion = offered;
+    app->ShowUpdateOffer();
   });
   return 0;
 }
