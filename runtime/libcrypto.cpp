@@ -1,58 +1,17 @@
-// OpenSSL's libcrypto, opened when the first cipher or digest runs.
-//
-// Only encrypted documents and the scrambled preferences need it, yet loading it (and applying its
-// twenty thousand relocations) costs a third of a start of tvtool. So the programs do not link it:
-// the libcrypto functions the engine calls are defined here, and each looks its real function up
-// in the library the first time it is called. Without the library they fail as libcrypto itself
-// fails (0 or NULL) with the reason recorded, and the caller reports its own failure.
+// The ciphers and digests of OpenSSL's libcrypto, opened when the first one runs (see
+// libcrypto_loader.h): only encrypted documents and the scrambled preferences need them. A missing
+// function fails as libcrypto itself fails, and the caller reports its own failure.
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 
-#include "platform/library.h"
-#include "runtime/diag.h"
-
-namespace {
-
-#define TAVELO_STRINGIFY2(x) #x
-#define TAVELO_STRINGIFY(x) TAVELO_STRINGIFY2(x)
-#ifndef TAVELO_CRYPTO_LIBRARY
-#define TAVELO_CRYPTO_LIBRARY "libcrypto.so." TAVELO_STRINGIFY(OPENSSL_VERSION_MAJOR)
-#endif
-
-const PlatformLibrary& cryptoLibrary() {
-  static const PlatformLibrary library = platformLibraryOpen(TAVELO_CRYPTO_LIBRARY);
-  return library;
-}
-
-// The real function named, or NULL.
-template <typename F>
-F cryptoFunction(const char* name) {
-  void* symbol = platformLibrarySymbol(cryptoLibrary(), name);
-  return reinterpret_cast<F>(symbol);
-}
-
-// Records why a function is missing and gives the value libcrypto gives on failure.
-template <typename F>
-F missing(F fallback, const char* name) {
-  const PlatformLibrary& library = cryptoLibrary();
-  DVKERR(DVK_ERR_SYSTEM, "%s: %s", name, library.handle ? "not in libcrypto" : library.failure.c_str());
-  return fallback;
-}
-
-}  // namespace
-
-// Calls the real function with the arguments; without it returns fallback.
-#define TAVELO_CRYPTO_CALL(name, fallback, ...)                                        \
-  static const auto real = cryptoFunction<decltype(&name)>(#name);                     \
-  return real ? real(__VA_ARGS__) : missing<decltype(real(__VA_ARGS__))>(fallback, #name)
+#include "runtime/libcrypto_loader.h"
 
 extern "C" {
 
 EVP_CIPHER_CTX* EVP_CIPHER_CTX_new(void) { TAVELO_CRYPTO_CALL(EVP_CIPHER_CTX_new, nullptr); }
 
 void EVP_CIPHER_CTX_free(EVP_CIPHER_CTX* ctx) {
-  static const auto real = cryptoFunction<decltype(&EVP_CIPHER_CTX_free)>("EVP_CIPHER_CTX_free");
-  if (real) real(ctx);
+  TAVELO_CRYPTO_VOID(EVP_CIPHER_CTX_free, ctx);
 }
 
 int EVP_CIPHER_CTX_ctrl(EVP_CIPHER_CTX* ctx, int type, int arg, void* ptr) {
@@ -86,8 +45,7 @@ int EVP_EncryptUpdate(EVP_CIPHER_CTX* ctx, unsigned char* out, int* outl, const 
 EVP_MD_CTX* EVP_MD_CTX_new(void) { TAVELO_CRYPTO_CALL(EVP_MD_CTX_new, nullptr); }
 
 void EVP_MD_CTX_free(EVP_MD_CTX* ctx) {
-  static const auto real = cryptoFunction<decltype(&EVP_MD_CTX_free)>("EVP_MD_CTX_free");
-  if (real) real(ctx);
+  TAVELO_CRYPTO_VOID(EVP_MD_CTX_free, ctx);
 }
 
 int EVP_DigestInit_ex(EVP_MD_CTX* ctx, const EVP_MD* type, ENGINE* impl) {
