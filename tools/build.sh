@@ -13,5 +13,9 @@ for option in "$@"; do
 done
 if [[ ! -f "$folder/CMakeCache.txt" ]]; then
   cmake -S . -B "$folder" "${generator[@]}" "${type[@]}" "$@"
+elif [[ $# -gt 0 ]]; then
+  # An existing folder still takes the options it is asked for (a sanitizer folder made before the
+  # window was left out of it).
+  cmake -S . -B "$folder" "$@" >/dev/null
 fi
 cmake --build "$folder" -j "$jobs"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a TAVELO_FUZZ build for SECONDS each over its seed corpus, JOBS targets
-# at a time (default 1); each target is one process, so JOBS up to the core count keeps them all busy.
+# Runs every fuzz target of a TAVELO_FUZZ build over its seed corpus, JOBS targets at a time
+# (default 1), within SECONDS in all: each target gets an equal share of SECONDS x JOBS (at least
+# 5 seconds), so the run's length does not grow with the number of targets. Each target is one
+# process, so JOBS up to the core count keeps them all busy.
 #   tools/fuzz.sh BUILD_DIR SECONDS [JOBS]
 # The corpus is copied to a scratch folder, so runs never write into the repository. Exits 1 when
 # any target crashes, leaks, times out or prints a sanitizer report (the reproducer is kept in
@@ -30,6 +32,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 2
 fi
 
+runnable=0
+for bin in "${targets[@]}"; do [ -x "$bin" ] && runnable=$((runnable + 1)); done
+# Whole rounds of JOBS targets: the last round may be part empty.
+rounds=$(( (runnable + jobs - 1) / jobs ))
+[ "$rounds" -lt 1 ] && rounds=1
+per_target=$(( seconds / rounds ))
+[ "$per_target" -lt 5 ] && per_target=5
+echo "fuzzing $runnable targets, $jobs at a time, ${per_target}s each"
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvfuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 artifacts="$build/fuzz-artifacts"
@@ -49,14 +60,14 @@ run_target() {
   if [ -d "$src/corpus/$name" ]; then
     cp -r "$src/corpus/$name/." "$corpus/"
   fi
-  local args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$per_target" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$scratch/$name-artifacts/")
   [ -f "$src/$name.dict" ] && args+=(-dict="$src/$name.dict")
   log="$scratch/$name.log"
   "$bin" "${args[@]}" "$corpus" >"$log" 2>&1
   status=$?
   {
-    echo "== $target: ${seconds}s"
+    echo "== $target: ${per_target}s"
     # A sanitizer report without a non-zero exit still counts.
     if [ $status -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
       echo "!! $target failed (exit $status)"

@@ -164,12 +164,25 @@ inline double cpuSeconds(pid_t pid) {
 }
 
 // Polls the state file until the Python expression over it (named s) prints True; false after
-// seconds. The file is replaced whole by the program, so every read sees one complete state.
+// seconds. The file is replaced whole by the program, so every read sees one complete state, and
+// a state that has not been replaced since the last look gives the same answer: the expression is
+// judged again only when the file is new (an interpreter a look was most of a waiting test's CPU).
 inline bool waitForState(const std::string& statePath, const std::string& expression, double seconds) {
   double end = monotonicSeconds() + seconds;
+  struct stat judged {};
+  bool judgedAny = false;
   while (monotonicSeconds() < end) {
-    if (exists(statePath) && stateQuery(statePath, "bool(" + expression + ")") == "True") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    struct stat now {};
+    if (stat(statePath.c_str(), &now) == 0) {
+      const bool same = judgedAny && now.st_ino == judged.st_ino && now.st_size == judged.st_size &&
+                        now.st_mtim.tv_sec == judged.st_mtim.tv_sec && now.st_mtim.tv_nsec == judged.st_mtim.tv_nsec;
+      if (!same) {
+        if (stateQuery(statePath, "bool(" + expression + ")") == "True") return true;
+        judged = now;
+        judgedAny = true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
 }
