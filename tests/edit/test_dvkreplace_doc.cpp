@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
+#include "boxtext_testutil.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -85,18 +86,7 @@ class DocReplace : public ::testing::Test {
   }
 
   // The text of the page's boxes, each line followed by '|'.
-  std::u16string pageText(int32_t n) {
-    std::u16string out;
-    ZPPage* core = held[size_t(n)]->corePage;
-    for (ZPTextGalley* g = core ? zpPageGetGalleyList(core) : nullptr; g; g = g->nextGalley)
-      for (ZPTLine* l = zpGalleyGetFirstLine(g); l; l = l->next) {
-        ichar* t = zpTLGetText(l);
-        if (t) out += reinterpret_cast<const char16_t*>(t);
-        free(t);
-        out += u"|";
-      }
-    return out;
-  }
+  std::u16string pageText(int32_t n) { return boxLinesText(held[size_t(n)]->corePage); }
 };
 
 TEST_F(DocReplace, EveryMatchIsReplacedInItsCaseAndUndoneOneByOne) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boxtext_testutil.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -77,17 +78,9 @@ class ReplaceAllPages : public ::testing::Test {
 
   // The text of every line of the page's boxes; "" when the page is not loaded.
   std::u16string pageText(int32_t n) {
-    std::u16string out;
     ZPPage* page = zpDocGetLoadedPage(core, n);
     dvkErrorClear();
-    for (ZPTextGalley* g = page ? zpPageGetGalleyList(page) : nullptr; g; g = g->nextGalley)
-      for (ZPTLine* l = zpGalleyGetFirstLine(g); l; l = l->next) {
-        ichar* t = zpTLGetText(l);
-        if (t) out += reinterpret_cast<const char16_t*>(t);
-        free(t);
-        out += u"|";
-      }
-    return out;
+    return boxLinesText(page);
   }
 };
 
