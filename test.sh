@@ -19,7 +19,7 @@ tools/build.sh build
 
 # One sanitizer build serves the fuzz targets and the test suite. It compiles at the lowest
 # priority while the normal build's tests run: the window's tests wait on the display more than
-# they compute, and the compiler takes the cores they leave idle without slowing them.
+# they compute, and the compiler takes the cores they leave idle (a shard of them ran 5 % longer).
 asan_log=build/sanitizer-build.log
 CC=clang CXX=clang++ setsid nice -n 19 tools/build.sh build-asan -DTAVELO_FUZZ=ON -DTAVELO_GUI=OFF \
   >"$asan_log" 2>&1 </dev/null &

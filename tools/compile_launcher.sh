@@ -21,7 +21,7 @@ for arg in "$@"; do
   if [ "$arg" = -emit-pch ]; then emits_pch=1; fi
 done
 if [ "$emits_pch" = 0 ]; then
-  case "$(basename "$1")" in
+  case "${1##*/}" in
     clang*) export CCACHE_PCH_EXTSUM=true ;;
   esac
   exec "$ccache" "$@"
