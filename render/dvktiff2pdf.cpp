@@ -153,7 +153,8 @@ struct RawFile {
       if (number(bytes, at, 2) != wanted) continue;
       uint64_t type = number(bytes, at + 2, 2), count = number(bytes, at + 4, big ? 8 : 4);
       int width = type == 1 || type == 7 ? 1 : type == 3 ? 2 : type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
-      if (width == 0 || count > maxCount) return false;
+      // A tag of no values is as good as missing: callers read its first value.
+      if (width == 0 || count == 0 || count > maxCount) return false;
       std::string data = bytes.substr(at + (big ? 12 : 8), inlineSize);
       if (count * width > static_cast<uint64_t>(inlineSize) &&
           !read(number(bytes, at + (big ? 12 : 8), inlineSize), count * width, &data))

@@ -324,6 +324,7 @@ TEST_F(Tiff2Pdf, OldStyleJpegTablesMakeOneJpegStream) {
   } cases[] = {
       {without(512), "Missing JPEGProc field in OJPEG image"},
       {changed(512, {3}), "Bad JPEGProc field in OJPEG image"},
+      {changed(512, {}), "Missing JPEGProc field in OJPEG image"},
       {without(519), "Missing JPEGQTables field"},
       {changed(519, {0, 0}), "Bad JPEGQTables field"},
       {without(520), "Missing JPEGDCTables field"},
