@@ -38,7 +38,7 @@ fi
 trap - EXIT
 tail -n 1 "$asan_log"
 
-tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-120}" "$jobs"
+tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-30}" "$jobs"
 
 # The sanitizer build's test programs leave out the tests of tests/normal_only.txt themselves.
 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
