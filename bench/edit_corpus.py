@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Edits typed into every paragraph of every page of a folder of PDF files, each judged.
+
+  bench/edit_corpus.py DIR [--judge EDIT_JUDGE] [--tool TVTOOL] [--mode end|mid|keys]...
+                       [--per-page N] [--jobs N] [--list]
+
+A paragraph is a block of `pdftotext -bbox-layout` of at least three lines and twelve words.
+  end   types " Zq" after the last word of its last line
+  mid   types " Zq" after the first word of its first line
+  keys  at the same place as mid: " Zqx", Backspace, Enter, "w" (tvtool type --keys)
+The judge (a script taking ORIGINAL EDITED PAGE X0,Y0,X1,Y1 --typed TEXT, exit 0 when the edit
+changed only its region) is given the paragraph's box grown down by two line heights and right to
+the page's edge. Prints one line per failed edit (with --list also the good ones) and per mode
+'MODE: K/N ok (P %)'. Turned pages are skipped: pdftotext's boxes are not in the page's own space.
+"""
+import argparse, html, os, re, subprocess, sys, tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BLOCK = re.compile(r'<block xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*?)</block>', re.S)
+LINE = re.compile(r'<line xMin="[-\d.]+" yMin="[-\d.]+" xMax="[-\d.]+" yMax="[-\d.]+">(.*?)</line>', re.S)
+WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*?)</word>')
+PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
+KEYS = {'end': None, 'mid': None, 'keys': 'text: Zqx,Backspace,Enter,text:w'}
+TYPED = {'end': 'Zq', 'mid': 'Zq', 'keys': 'Zq'}
+
+
+def run(cmd, timeout=180):
+    try:
+        p = subprocess.run(cmd, capture_output=True, timeout=timeout)
+        return p.returncode, p.stdout.decode('utf-8', 'replace'), p.stderr.decode('utf-8', 'replace')
+    except subprocess.TimeoutExpired:
+        return 'timeout', '', ''
+
+
+def paragraphs(path, per_page):
+    """(page, page width, box, line height, words by line) of each paragraph, per_page at most."""
+    _, out, _ = run(['pdftotext', '-bbox-layout', path, '-'])
+    _, info, _ = run(['pdfinfo', '-box', '-f', '1', '-l', '100000', path])
+    rotations = dict((int(n), int(r)) for n, r in re.findall(r'Page\s+(\d+) rot:\s+(\d+)', info))
+    crops = dict((int(m[0]), tuple(map(float, m[1:]))) for m in
+                 re.findall(r'Page\s+(\d+) CropBox:\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)', info))
+    found = []
+    for number, page in enumerate(PAGE.finditer(out), 1):
+        if rotations.get(number, 0) % 360: continue
+        width, height = float(page.group(1)), float(page.group(2))
+        taken = 0
+        for block in BLOCK.finditer(page.group(3)):
+            lines = [[(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in WORD.findall(l)]
+                     for l in LINE.findall(block.group(5))]
+            if len(lines) < 3 or any(not l for l in lines) or sum(map(len, lines)) < 12: continue
+            box = tuple(float(block.group(i)) for i in range(1, 5))
+            crop = crops.get(number, (0, 0, width, height))
+            found.append((number, width, crop, box, (box[3] - box[1]) / len(lines), lines))
+            taken += 1
+            if taken >= per_page: break
+    return found
+
+
+def attempt(a, work, path, mode, para, index):
+    number, width, crop, box, lh, lines = para
+    word = lines[-1][-1] if mode == 'end' else lines[0][0]
+    x, y = word[2] - 0.5, (word[1] + word[3]) / 2
+    px, py = crop[0] + x, crop[3] - y  # pdftotext's y runs down from the crop box's top
+    out = os.path.join(work, '%d.pdf' % index)
+    cmd = [a.tool, 'type', path, out, str(number), '--at', '%.2f,%.2f' % (px, py)]
+    cmd += ['--keys', KEYS[mode]] if KEYS[mode] else ['--text', ' Zq']
+    name = '%s p%d %s "%s"' % (os.path.basename(path), number, mode, word[4])
+    rc, _, err = run(cmd)
+    if rc != 0 or not os.path.exists(out):
+        return False, '%s: type failed rc=%s %s' % (name, rc, (err.strip().splitlines() or [''])[-1][:120])
+    region = '%.1f,%.1f,%.1f,%.1f' % (box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
+    rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', TYPED[mode], '--max-pixels', '20'])
+    os.remove(out)
+    said = [l for l in so.strip().splitlines() if not l.endswith(('0 moved or gone', '0 outside the region', 'present', 'ok', 'none'))]
+    return rc == 0, '%s: %s' % (name, ' | '.join(said)[:400] if rc else 'ok')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('dir')
+    ap.add_argument('--judge', default=os.path.join(ROOT, '..', 'shared', 'tools', 'edit_judge.py'))
+    ap.add_argument('--tool', default=next((p for p in (os.path.join(ROOT, d, 'bin', 'tvtool') for d in ('build-release', 'build'))
+                                            if os.path.exists(p)), None))
+    ap.add_argument('--mode', action='append', choices=sorted(KEYS))
+    ap.add_argument('--per-page', type=int, default=3)
+    ap.add_argument('--jobs', type=int, default=os.cpu_count())
+    ap.add_argument('--list', action='store_true')
+    a = ap.parse_args()
+    if not a.tool or not os.path.exists(a.judge):
+        sys.exit('no tvtool or no judge (--tool, --judge)')
+    work = tempfile.mkdtemp()
+    files = sorted(os.path.join(a.dir, f) for f in os.listdir(a.dir) if f.lower().endswith('.pdf'))
+    with ThreadPoolExecutor(a.jobs) as pool:
+        paras = dict(zip(files, pool.map(lambda f: paragraphs(f, a.per_page), files)))
+        jobs = [(f, m, p) for m in (a.mode or ['end', 'mid']) for f in files for p in paras[f]]
+        results = list(pool.map(lambda j: attempt(a, work, j[0], j[1], j[2], j[3]), [j + (i,) for i, j in enumerate(jobs)]))
+    for (ok, said) in results:
+        if a.list or not ok: print(said)
+    for mode in a.mode or ['end', 'mid']:
+        mine = [ok for (f, m, p), (ok, _) in zip(jobs, results) if m == mode]
+        print('%s: %d/%d ok (%.0f %%)' % (mode, sum(mine), len(mine), 100.0 * sum(mine) / max(1, len(mine))))
+
+
+main()
