@@ -132,13 +132,21 @@ TEST(EditOpenHarness, AbsoluteTextFormDrawsAndReadsTheSame) {
 
 namespace {
 
-// A page of the content with Helvetica as /F1.
+// A page of the content with Helvetica as /F1 and a picture of 16 by 16 grey samples in a checked
+// pattern as /Im1.
 std::string helveticaPage(const std::string& content) {
+  std::string samples;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) samples += (x + y) % 2 ? "1f" : (x * y) % 3 ? "e0" : "80";
+  samples += ">";
   return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "/Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>",
                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray "
+                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
+                      std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream"});
 }
 
 // Each letter of the text as a string of its own, the next one number thousandths along: [(a)-2(b)...].
@@ -166,6 +174,10 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
       // Letters 0.005 pt closer than their widths: each gap is 0.0005 of the size-1 text space.
       {"a size-1 text state under a scaled matrix with small gaps",
        "BT /F1 1 Tf -0.0025 Tc 10 0 0 10 72 600 Tm " + spacedTJ(line, "-2") + " ET"},
+      // The placement is written as it reads, not with the digits of its float (388.100006).
+      {"a picture placed by a matrix of one decimal",
+       "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
+       "q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
