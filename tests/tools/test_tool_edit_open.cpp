@@ -178,6 +178,15 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
       {"a picture placed by a matrix of one decimal",
        "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
        "q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q"},
+      // A clip a tenth of a point wider than its picture still cuts the picture's edge pixels.
+      {"a picture in a clip that fits it",
+       "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
+       "q 388.1 228.7 167.3 185.3 re W* n q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q Q"},
+      // The paragraph's box stands outside the strips: inside the first, it cut the other lines away.
+      {"a paragraph whose every line is clipped to a strip of its own",
+       "q 60 690 400 14 re W n BT /F1 12 Tf 72 694 Td (The first line of a paragraph that goes on) Tj ET Q "
+       "q 60 676 400 14 re W n BT /F1 12 Tf 72 680 Td (over a second line and then a third line) Tj ET Q "
+       "q 60 662 400 14 re W n BT /F1 12 Tf 72 666 Td (which ends it with a full stop.) Tj ET Q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
