@@ -1,7 +1,8 @@
 // tvtool edit-open: opening pages for editing (text lines and galleys built as the editor builds
 // them) and saving without a change must change nothing a reader sees. pdftoppm and pdftotext judge
 // every page of 30 multi-column files made at test time by pdflatex, ghostscript and LibreOffice
-// (tools/edit_open_producers.py); tools/edit_open_compare.py does the judging.
+// (tools/edit_open_producers.py); tools/edit_open_compare.py does the judging. Hand-written pages
+// hold the constructs of real files that a page written again once moved.
 #include <gtest/gtest.h>
 
 #include <cmath>
