@@ -1,4 +1,6 @@
 #include "content/zpgroup.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -521,6 +523,27 @@ int galleyChars(ZPTextGalley* galley, std::vector<ZPVisual*>* out) {
                            out);
 }
 
+// Where a galley of the characters stands: in its first character's place or, when that character
+// stands in a clip that other characters of the galley lie outside, in the place of that clip. Drawn
+// inside it, the galley's other lines would be cut away by the first line's clip (a page that clips
+// each line to its own strip).
+ZPVisual* galleyPlace(const std::vector<ZPVisual*>& chars) {
+  ZPVisual* place = chars.front();
+  for (ZPVisual* clip = zpVisualGetParent(place); clip && zpGroupIsClip(clip); clip = zpVisualGetParent(clip)) {
+    if (std::all_of(chars.begin(), chars.end(), [&](ZPVisual* c) { return zpVisualIsInside(c, clip) != 0; })) break;
+    place = clip;
+  }
+  return place;
+}
+
+// Takes the character out of the list it stands in, keeping the page's last visual.
+void unlinkChar(ZPPage* page, ZPVisual* c) {
+  ZPVisual* next = c->next;
+  if (c->prev) replaceInPrev(c, next);
+  else if (next) zpVisualSetPrev(next, nullptr);
+  if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+}
+
 void setGalleyMatrix(ZPTextGalley* galley, const std::vector<ZPVisual*>& chars) {
   const ZPMatrix* m = chars.empty() ? nullptr : zpVisualGetMatrix(chars.front());
   if (m) galley->group.matrix = *m;
@@ -538,15 +561,20 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   int rc = galleyChars(galley, &chars);
   if (rc) return rc;
   ZPVisual* prev = nullptr;
+  ZPVisual* place = chars.empty() ? nullptr : galleyPlace(chars);
   for (ZPVisual* c : chars) {
-    if (!prev) {
+    if (!prev && place == c) {
       // The galley takes the first character's place.
       zpGroupWrapRun(nullptr, g, nullptr, c, c);
+    } else if (!prev) {
+      // The galley stands before the clip, and the character leaves it.
+      unlinkChar(page, c);
+      replaceInPrev(place, g);
+      zpVisualLink(g, place);
+      zpGroupSetFirstChild(g, c);
+      zpVisualSetNext(c, nullptr);
     } else {
-      ZPVisual* next = c->next;
-      if (c->prev) replaceInPrev(c, next);
-      else if (next) zpVisualSetPrev(next, nullptr);
-      if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+      unlinkChar(page, c);
       zpVisualLink(prev, c);
       zpVisualSetNext(c, nullptr);
     }

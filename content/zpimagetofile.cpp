@@ -35,21 +35,19 @@ ZPFormGroup* formOf(ZPVisual* v) {
   return v && zpVisualIsFormGroup(v) ? reinterpret_cast<ZPFormGroup*>(v) : nullptr;
 }
 
-// A cm line. Matrix entries get more digits than other numbers: a placement is scaled by up to the
-// page size, so three decimals of a unit-square matrix would move an image's far edge.
+// A cm line. Each entry is written with the fewest digits that read back as its value: a
+// placement is scaled by up to the page size, so three decimals of a unit-square matrix would move an
+// image's far edge, and the float's own digits ("388.100006" for 388.1) move its samples on a
+// reader's pixel grid.
 int writeMatrix(FILE* file, const ZPMatrix& m) {
-  const char* format = "%.6f";
-  if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
-      !std::isfinite(m.e) || !std::isfinite(m.f)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "placement matrix out of range");
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  if (int rc = zpContentPrintf(file, "\n%s", dvkFloatToStrFmt(m.a, format))) return rc;
-  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.b, format))) return rc;
-  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.c, format))) return rc;
-  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.d, format))) return rc;
-  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.e, format))) return rc;
-  return zpContentPrintf(file, " %s cm", dvkFloatToStrFmt(m.f, format));
+  const float values[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  const char* text[6];
+  for (int i = 0; i < 6; i++)
+    if (!(text[i] = dvkRealToShortest(values[i]))) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "placement matrix out of range");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+  return zpContentPrintf(file, "\n%s %s %s %s %s %s cm", text[0], text[1], text[2], text[3], text[4], text[5]);
 }
 
 int writeName(FILE* file, const char* format, const char* name) {

@@ -114,6 +114,13 @@ ZPVisual* zpClipGroupSimplify(ZPPage* page, ZPVisual* clipPath) {
   if (!isGroupOfKind(group, ZPGROUP_CLIP)) return nullptr;
   bool rectangle = zpVisualGetType(clipPath) == ZPVISUAL_PATH && zpPathIsRectangle(clipPath);
   ZPRect box = zpVisualGetBBox(clipPath);
+  // A picture must stand a point clear of the edges: readers fill its edge pixels whole and the
+  // clip's in part, so a clip that fits the picture still cuts the pixels along its edges.
+  ZPRect inset = box;
+  inset.left += 1;
+  inset.right -= 1;
+  inset.top -= 1;
+  inset.bottom += 1;
   bool cuts = false;
   ZPVisual* v = zpVisualGetNext(clipPath);
   while (v) {
@@ -130,7 +137,8 @@ ZPVisual* zpClipGroupSimplify(ZPPage* page, ZPVisual* clipPath) {
       v = next;
       continue;
     }
-    if (rectangle && zpVisualIsSelectable(v) && !rectWithin(zpVisualGetBBox(v), box)) cuts = true;
+    if (rectangle && zpVisualIsSelectable(v) && !rectWithin(zpVisualGetBBox(v), zpVisualIsImage(v) ? inset : box))
+      cuts = true;
     v = zpVisualGetNext(v);
   }
   if (!rectangle || cuts) return nullptr;

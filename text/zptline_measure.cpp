@@ -85,6 +85,14 @@ ZPPoint endOf(const ZPText* t) { return zpTextGetEndPoint(&t->header); }
 // of the glyph matrix (and ignores it without a size).
 float textScale(const ZPText* t) { return t->fontSize != 0 ? t->fontSize : 1; }
 
+// A gap e (text-space units) too small to be anything but rounding: under a ten-thousandth of a
+// point on the page. Judged in text space alone, a size-1 text state under a scaled matrix would
+// drop gaps of several thousandths of a point, which add up along a line placed again.
+bool gapIsNoise(const ZPText* t, float e) {
+  float size = std::fabs(t->effectiveFontSize) > 0 ? std::fabs(t->effectiveFontSize) : textScale(t);
+  return std::fabs(e) / std::fabs(textScale(t)) * size < 1e-4f;
+}
+
 // Counts of (font, value) pairs. A pair counts for an entry of the same font whose value lies within
 // 0.0005 of it, searched from the newest entry; a new pair gets an entry of count 0 while fewer than
 // 499 exist, and is dropped after that.
@@ -300,8 +308,8 @@ void zpTLComputeSpacing(ZPTLine* line) {
       ZPPoint from = start;
       if (ZPText* prev = gapToTab ? charAt(line, i - 1) : nullptr) from = mapped(inverse, endOf(prev));
       t->tabWidth = following.x - from.x;
-      if (near0(e)) a = b = 0;
-    } else if (!near0(e)) {
+      if (gapIsNoise(t, e)) a = b = 0;
+    } else if (!gapIsNoise(t, e)) {
       if (space) {
         if (i == 0 || std::fabs(e) > 1) a = e;
         undo.setChar(t, a);
@@ -402,6 +410,10 @@ int zpTLSnapBaseline(ZPTLine* line) {
     float offset = mapped(inverse, endOf(t)).y;
     if (std::fabs(offset - t->rise) <= 0.1f || size <= 0) {
       common = size;
+      // A character a little off the baseline keeps its place through its rise: placed on the
+      // baseline it would move (a header set 0.9 points lower than the line it ends); only a
+      // clear offset makes a script of it.
+      if (size > 0 && std::fabs(refSize / size * offset - t->rise) >= kTolerance) t->rise = refSize / size * offset;
       continue;
     }
     t->rise = refSize / size * offset;

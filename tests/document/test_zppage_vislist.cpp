@@ -186,11 +186,13 @@ TEST_F(VisListTest, RepeatedUnpaintedPathsLeaveOne) {
   EXPECT_EQ(zpPathGetPaintType(kept->next), ZPPAINT_FILL);
 }
 
+// An image within a point of the clip's edge keeps its clip: a reader fills the image's edge pixels
+// whole and the clip's in part.
 TEST_F(VisListTest, RectangularClipIsDissolvedOnlyWhenItCutsNothing) {
   struct Case {
     float imageRight;
     bool dissolved;
-  } cases[] = {{90, true}, {100, true}, {101, false}};
+  } cases[] = {{90, true}, {99.5f, false}, {100, false}, {101, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.imageRight);
     makePages(1);

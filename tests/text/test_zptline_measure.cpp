@@ -168,6 +168,21 @@ TEST_F(LineMeasureTest, SpacingIsDerivedFromTheGapsAndReproducesThePositions) {
   EXPECT_FLOAT_EQ(at(l, 2)->wordSpacing, 0);
 }
 
+// A producer's "/F 1 Tf" under a text matrix of the size: a gap of 0.005 points is 0.0005 of
+// text space, which was taken for rounding; placed again, a line of 40 letters then ended a fifth
+// of a point further right.
+TEST_F(LineMeasureTest, SmallGapsOfASizeOneTextStateAreKept) {
+  ZPTLine* l = line(std::string(40, 'a'));
+  for (int32_t i = 0; i < l->count; i++) at(l, i)->fontSize = 1;
+  place(l, 100, 200, std::vector<float>(39, -0.005f));
+  std::vector<ZPPoint> before;
+  for (int32_t i = 0; i < l->count; i++) before.push_back(origin(l, i));
+  zpTLComputeSpacing(l);
+  ZPPoint pen = before[0];
+  zpTLPlaceChars(l, 0, l->count, &pen);
+  for (int32_t i = 0; i < l->count; i++) EXPECT_NEAR(origin(l, i).x, before[size_t(i)].x, 1e-3) << i;
+}
+
 TEST_F(LineMeasureTest, SpacingScales) {
   struct Case {
     const char* text;
@@ -227,7 +242,9 @@ TEST_F(LineMeasureTest, SmallRaisedAndLoweredCharactersBecomeSuperAndSubscript) 
       {7, 3, 1, true},
       {7, -2, -1, true},
       {9.5f, 3, 0, true},  // not more than 1 point smaller
-      {7, 0.1f, 0, false},
+      {7, 0.1f, 0, true},    // a slight offset keeps its place but makes no script
+      {10, -0.88f, 0, true},  // nor does one of the line's own size
+      {10, 0, 0, false},
   };
   for (const Case& c : cases) {
     ZPTLine* l = line("abXcd");

@@ -1,7 +1,8 @@
 // tvtool edit-open: opening pages for editing (text lines and galleys built as the editor builds
 // them) and saving without a change must change nothing a reader sees. pdftoppm and pdftotext judge
 // every page of 30 multi-column files made at test time by pdflatex, ghostscript and LibreOffice
-// (tools/edit_open_producers.py); tools/edit_open_compare.py does the judging.
+// (tools/edit_open_producers.py); tools/edit_open_compare.py does the judging. Hand-written pages
+// hold the constructs of real files that a page written again once moved.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pdf_bytes_testutil.h"
+#include "raster_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -127,6 +129,86 @@ TEST(EditOpenHarness, AbsoluteTextFormDrawsAndReadsTheSame) {
   EXPECT_EQ(dumped.out.find(" Td"), std::string::npos) << dumped.out;
   EXPECT_EQ(dumped.out.find("T*"), std::string::npos) << dumped.out;
   EXPECT_NE(dumped.out.find("2 0 0 2 72 682 Tm"), std::string::npos) << dumped.out;
+}
+
+namespace {
+
+// A page of the content with Helvetica as /F1 and a picture of 16 by 16 grey samples in a checked
+// pattern as /Im1.
+std::string helveticaPage(const std::string& content) {
+  std::string samples;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) samples += (x + y) % 2 ? "1f" : (x * y) % 3 ? "e0" : "80";
+  samples += ">";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray "
+                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
+                      std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream"});
+}
+
+// Each letter of the text as a string of its own, the next one number thousandths along: [(a)-2(b)...].
+std::string spacedTJ(const std::string& text, const std::string& number) {
+  std::string tj = "[";
+  for (char c : text) tj += std::string("(") + c + ")" + number;
+  return tj + "] TJ";
+}
+
+}  // namespace
+
+// Constructs of real pages that opening for editing once moved. Each page, opened and saved
+// without a change, keeps every word where pdftotext found it (within 0.02 pt) and draws the same
+// picture at 72 dpi.
+TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
+  const std::string line = "Une ligne assez longue pour que les petits ecarts se voient a la fin";
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      // The line takes the header's baseline offset as its rise, not as noise to snap away.
+      {"a header set 0.88 pt below the line it ends",
+       "BT /F1 14.4 Tf 106 740 Td (Working Papers on Information Systems) Tj /F1 10 Tf 278.471 -0.88 Td "
+       "(ISSN 1535-6078) Tj ET"},
+      // Letters 0.005 pt closer than their widths: each gap is 0.0005 of the size-1 text space.
+      {"a size-1 text state under a scaled matrix with small gaps",
+       "BT /F1 1 Tf -0.0025 Tc 10 0 0 10 72 600 Tm " + spacedTJ(line, "-2") + " ET"},
+      // The placement is written as it reads, not with the digits of its float (388.100006).
+      {"a picture placed by a matrix of one decimal",
+       "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
+       "q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q"},
+      // A clip a tenth of a point wider than its picture still cuts the picture's edge pixels.
+      {"a picture in a clip that fits it",
+       "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
+       "q 388.1 228.7 167.3 185.3 re W* n q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q Q"},
+      // The paragraph's box stands outside the strips: inside the first, it cut the other lines away.
+      {"a paragraph whose every line is clipped to a strip of its own",
+       "q 60 690 400 14 re W n BT /F1 12 Tf 72 694 Td (The first line of a paragraph that goes on) Tj ET Q "
+       "q 60 676 400 14 re W n BT /F1 12 Tf 72 680 Td (over a second line and then a third line) Tj ET Q "
+       "q 60 662 400 14 re W n BT /F1 12 Tf 72 666 Td (which ends it with a full stop.) Tj ET Q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
+    writeFile(original, helveticaPage(c.content));
+    ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<Word> before = wordsOf(dir, original, 1), after = wordsOf(dir, saved, 1);
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+      EXPECT_EQ(after[i].text, before[i].text);
+      EXPECT_NEAR(after[i].xMin, before[i].xMin, 0.02) << before[i].text;
+      EXPECT_NEAR(after[i].xMax, before[i].xMax, 0.02) << before[i].text;
+      EXPECT_NEAR(after[i].yMax, before[i].yMax, 0.02) << before[i].text;
+    }
+    Raster a = renderPdftoppm(dir, original, 1, "a"), b = renderPdftoppm(dir, saved, 1, "b");
+    ASSERT_GT(a.width, 0);
+    EXPECT_EQ(differingShare(a, b, 48), 0);
+  }
 }
 
 TEST(EditOpen, ArgumentAndFileErrorsAreReportedWithoutWriting) {
