@@ -586,7 +586,7 @@ void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
     const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
     positionAt(first, offset, &line, &index);
   } else if ((line = FindTextLineAt(core, point)) != nullptr) {
-    index = zpTLGetCharIndexAt(line, point.x, point.y);
+    index = zpTLGetCaretIndexAt(line, point.x, point.y);
   }
   undoAnchorChar = nullptr;
   if (!line || line->count == 0) return;
