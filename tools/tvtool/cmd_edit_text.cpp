@@ -24,6 +24,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "text/zptlcaretreflow.h"
 #include "text/zptlflowoverset.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
@@ -259,36 +260,10 @@ void tvtoolEndEditing(ZPPage* page) {
 }
 
 int tvtoolReflowAtCaret(TvTextPos* caret) {
-  ZPTLine* line = caret->line;
-  const int32_t index = std::max(caret->index, int32_t{0});
-  // The caret's character is the document's edit character, found again after the reflow; on a soft
-  // hyphen (which may vanish) the character before it.
-  const bool soft = index > 0 && index < line->count && zpTLIsSoftHyphen(line, index);
-  zpTLGetCharForEdit(line, soft ? index - 1 : index);
-  // The reflow may give the line back to its box's spares: the chain is found again from its box.
-  ZPTextGalley* box = line->galley;
-  int rc = zpTLReflow(line, 0, nullptr);
-  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : line);
-  if (rc) {
-    *caret = TvTextPos{first, 0};
-    return rc;
-  }
-  // Text that no longer fits a single box that may grow lets the box grow, once.
-  if (box && zpGalleyGetFitState(first, nullptr) == 1 && zpGalleyCanGrow(box, nullptr)) {
-    zpGalleySetCanGrow(box, 1);
-    if ((rc = zpTLReflow(first, 0, nullptr))) return rc;
-    first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
-  }
-  int32_t found = 0;
-  if (ZPTLine* at = zpTLFindEditChar(first, &found)) {
-    *caret = TvTextPos{at, soft ? found + 1 : found};
-  } else {
-    ZPTLine* last = zpTLGetLastLine(first);
-    *caret = TvTextPos{last, last && last->count > 0 ? last->count - 1 : 0};
-  }
-  tvtoolTakeChanges(caret->line);
-  if (caret->line && caret->line->page) zpPageSetEdited(caret->line->page);
-  return 0;
+  // As the editor reflows after a key: the whole chain, and a box that may grow lets itself grow.
+  const int rc = zpTLReflowAtCaret(&caret->line, &caret->index, 2, 1);
+  if (!rc) tvtoolTakeChanges(caret->line);
+  return rc;
 }
 
 int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
