@@ -571,7 +571,11 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL) & ~uint16_t(ZPTEXT_UNICODE));
   if (unicode) t->flags |= ZPTEXT_UNICODE;
   zpVisualSetRemoved(&t->header, 0);
-  if ((t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE) t->renderMode = 0;
+  // Typed into text that is invisible by its own mode (the recognised text over a scan's picture)
+  // the character is invisible like that text; a template invisible for another reason (a control
+  // character, text clipped away) gives a visible one.
+  const bool joinsInvisible = !control && !zpFontIsSpecial(model->font) && !(model->flags & ZPTEXT_CLIPPED);
+  if ((t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE && !joinsInvisible) t->renderMode = 0;
   if (control) {
     t->rise = 0;
     if (ch != 32 && ch != ZPTL_BLANK)

@@ -227,6 +227,35 @@ int32_t zpTLGetCharIndexAt(ZPTLine* line, float x, float y) {
   return best;
 }
 
+int32_t zpTLGetCaretIndexAt(ZPTLine* line, float x, float y) {
+  const int32_t index = zpTLGetCharIndexAt(line, x, y);
+  ZPVisual* v = charAt(line, index);
+  if (!v || zpTLIsBreakAt(line, index)) return index;
+  // Along the line's reading direction: its quad's angle turns it upright, and a right-to-left
+  // character starts at its right edge.
+  const double angle = dvkQuadAngle(&line->quad);
+  ZPPoint p{x, y};
+  turn(&p, angle);
+  const ZPRect r = turnedBounds(v->quad, angle);
+  const ZPText* t = zpVisualAsText(v);
+  const bool rtl = t && t->direction == 1;
+  const bool pastMiddle = rtl ? p.x < (r.left + r.right) / 2 : p.x > (r.left + r.right) / 2;
+  // (A paragraph mark or line break is never passed: the character under the point is none.)
+  return pastMiddle ? index + 1 : index;
+}
+
+ZPTLine* zpPageFindTextLineAt(ZPPage* page, const ZPPoint* point, float tolerance, int textPlusOnly) {
+  if (!page || !point) return nullptr;
+  ZPTLHit hit;
+  zpTLHitInit(&hit);
+  int64_t guard = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard < kMaxChainLines; g = g->nextGalley, guard++) {
+    if (textPlusOnly && !zpGalleyIsTextPlus(g)) continue;
+    if (ZPTLine* first = zpGalleyGetFirstLine(g)) zpTLFindNearestLine(&hit, page, first, point, tolerance);
+  }
+  return hit.cls >= 1 ? hit.line : nullptr;
+}
+
 ZPTLEnumWords* zpTLEnumWords(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex) {
   auto* words = static_cast<ZPTLEnumWords*>(dvkCalloc(sizeof(ZPTLEnumWords), "zpTLEnumWords"));
   if (!words) return nullptr;

@@ -53,6 +53,19 @@ void zpTLFindNearestLine(ZPTLHit* hit, ZPPage* page, ZPTLine* line, const ZPPoin
 // a line ending with a paragraph mark or line break. count for a line without candidates.
 int32_t zpTLGetCharIndexAt(ZPTLine* line, float x, float y);
 
+// The caret position in the line nearest to the point: before the character under the point
+// (zpTLGetCharIndexAt) when the point lies in the half of it where reading starts, else after it, so
+// that a click on a word's last letter puts the caret after the word. The same limits as
+// zpTLGetCharIndexAt: never after a final paragraph mark or line break, count for a line without
+// candidates.
+int32_t zpTLGetCaretIndexAt(ZPTLine* line, float x, float y);
+
+// The text line of the page's galleys (only Text Plus galleys with textPlusOnly) under the point of
+// the page's own space: the best of zpTLFindNearestLine over every galley with the tolerance, and
+// only a line inside or near its box (class 1 or 2), never the nearest of lines far from the point.
+// NULL when none.
+ZPTLine* zpPageFindTextLineAt(ZPPage* page, const ZPPoint* point, float tolerance, int textPlusOnly);
+
 // Walks the words of a range of text. Freed by the caller with free().
 struct ZPTLEnumWords {
   ZPTLine* line;        // current position; NULL once exhausted

@@ -29,6 +29,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "text/zptlcaretreflow.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
@@ -374,11 +375,6 @@ bool CTextEditor::IsSelectionUnchanged() {
 int CTextEditor::ReflowAndAlign(int mode) {
   if (!caretLine || reflowDeferred) return 0;
   ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
-  // On a soft hyphen the character before it is the one found again (the hyphen may vanish).
-  const bool soft = index > 0 && index < line->count && zpTLIsSoftHyphen(line, index);
-  zpTLGetCharForEdit(line, soft ? index - 1 : index);
-  // The reflow may give the line back to its box's spares: the chain is found again from its box.
   ZPTextGalley* box = line->galley;
   // A change that adds or takes away lines changes the box: its area before and after is drawn.
   const int32_t pageBefore = zpTLGetPageNum(line);
@@ -388,37 +384,17 @@ int CTextEditor::ReflowAndAlign(int mode) {
   int rc = 0;
   {
     wxBusyCursor busy;
-    rc = mode == 1 ? (zpTLReflowLine(line, line, 0) < 0 ? dvkErrorCodeOr(DVK_ERR_INTERNAL) : 0) : zpTLReflow(line, 0, nullptr);
+    rc = zpTLReflowAtCaret(&caretLine, &caretIndex, mode, !(GetAppPrefs() && GetAppPrefs()->oversetRemedy));
   }
-  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : line);
-  if (rc) {
-    caretLine = first;
-    caretIndex = 0;
-    return rc;
-  }
-  // Text that no longer fits a single box that may grow lets the box grow, once.
-  if (box && zpGalleyGetFitState(first, nullptr) == 1 && zpGalleyCanGrow(box, nullptr)) {
-    if (!(GetAppPrefs() && GetAppPrefs()->oversetRemedy)) zpGalleySetCanGrow(box, 1);
-    rc = zpTLReflow(first, 0, nullptr);
-    if (rc) return rc;
-    first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
-  }
+  if (rc) return rc;
+  ZPTLine* first = zpTLGetFirstLine(caretLine);
   ZPRect boxAfter{0, 0, 0, 0};
   if (box) zpGroupGetBBox(box, &boxAfter);
   if (countLines(first) != linesBefore || std::memcmp(&boxBefore, &boxAfter, sizeof boxAfter) != 0) {
     pendingAreas[pageBefore].push_back(boxBefore);
     pendingAreas[zpTLGetPageNum(first)].push_back(boxAfter);
   }
-  int32_t found = 0;
-  if (ZPTLine* at = zpTLFindEditChar(first, &found)) {
-    caretLine = at;
-    caretIndex = soft ? found + 1 : found;
-  } else {
-    caretLine = zpTLGetLastLine(first);
-    caretIndex = CaretIndexAtLineEnd(caretLine ? caretLine->count : 0);
-  }
   InvalidateChangedLines(caretLine);
-  if (ZPPage* page = caretLine ? caretLine->page : nullptr) zpPageSetEdited(page);
   if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
   if (caretLine) view->SyncPageAfterReflow(caretLine->page);
   return 0;
@@ -586,7 +562,7 @@ void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
     const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
     positionAt(first, offset, &line, &index);
   } else if ((line = FindTextLineAt(core, point)) != nullptr) {
-    index = zpTLGetCharIndexAt(line, point.x, point.y);
+    index = zpTLGetCaretIndexAt(line, point.x, point.y);
   }
   undoAnchorChar = nullptr;
   if (!line || line->count == 0) return;

@@ -59,17 +59,7 @@ bool CTextEditor::PagePointOn(int32_t onPage, ViewPoint client, ZPPoint* point) 
 }
 
 ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
-  if (!onPage) return nullptr;
-  ZPTLHit hit;
-  zpTLHitInit(&hit);
-  int32_t guard = 0;
-  for (ZPTextGalley* g = zpPageGetGalleyList(onPage); g && guard < kMaxLines; g = g->nextGalley, guard++) {
-    if (textPlus && !zpGalleyIsTextPlus(g)) continue;
-    if (ZPTLine* first = zpGalleyGetFirstLine(g)) zpTLFindNearestLine(&hit, onPage, first, &pagePoint, 2.0f);
-  }
-  // Only a line in or near a box (within the tolerance) is under the point; the nearest of all
-  // lines of a page far away from the press is not.
-  return hit.cls >= 1 ? hit.line : nullptr;
+  return zpPageFindTextLineAt(onPage, &pagePoint, 2.0f, textPlus);
 }
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
@@ -160,7 +150,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   }
   HideSelection();
   caretLine = line;
-  caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+  caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
   if (!shift) {
     SetAnchorToCaret();
     view->BeginMouseTracking(false);
@@ -212,7 +202,7 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
   if (!PagePointOn(page, client, &point)) return 0;
   ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
   if (!line) return 0;
-  const int32_t index = zpTLGetCharIndexAt(line, point.x, point.y);
+  const int32_t index = zpTLGetCaretIndexAt(line, point.x, point.y);
   if (!anchorLine) SetAnchorToCaret();
   if (line != caretLine || index != caretIndex) {
     HideCaretMark();
@@ -286,7 +276,7 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
     SetSelection(word);
     free(word);
   } else {
-    caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+    caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
   }
   DrawFrameMarks(1);
   ShowCaretMark();

@@ -213,6 +213,31 @@ TEST_F(CaretTest, IndexAtAPointSkipsLabelsAndNeverPassesAFinalMark) {
   EXPECT_EQ(zpTLGetCharIndexAt(empty, 60, 625), 0);
 }
 
+// The caret goes to the nearer edge of the character under the point: after it from its middle
+// on in the reading direction (a right-to-left character's start is its right edge), never after
+// a final mark.
+TEST_F(CaretTest, CaretAtAPointIsTheNearerEdgeOfTheCharacterUnderIt) {
+  for (double angle : {0.0, 90.0, -135.0}) {
+    SCOPED_TRACE(angle);
+    ZPTLine* l = placed("word", 60, 680, 690, nullptr, angle);
+    for (int32_t i = 0; i < l->count; i++)
+      for (float dx : {-3.0f, 3.0f}) {
+        ZPPoint p{float(60 + 10 * i + 5 + dx), 685};
+        zpPointRotate(&p, angle, 0, 0);
+        EXPECT_EQ(zpTLGetCaretIndexAt(l, p.x, p.y), dx < 0 ? i : i + 1) << i << " " << dx;
+      }
+  }
+  ZPTLine* rtl = placed("ab", 60, 660, 670);
+  for (int32_t i = 0; i < rtl->count; i++) zpVisualAsText(rtl->chars[i])->direction = 1;
+  EXPECT_EQ(zpTLGetCaretIndexAt(rtl, 62, 665), 1);
+  EXPECT_EQ(zpTLGetCaretIndexAt(rtl, 68, 665), 0);
+  ZPTLine* para = placed("ab\n", 60, 640, 650, rtl);
+  EXPECT_EQ(zpTLGetCaretIndexAt(para, 78, 645), 2);
+  EXPECT_EQ(zpTLGetCaretIndexAt(para, 88, 645), 2);
+  ZPTLine* empty = placed("", 60, 620, 630, para);
+  EXPECT_EQ(zpTLGetCaretIndexAt(empty, 60, 625), 0);
+}
+
 TEST_F(CaretTest, RepaintAreaIsTheBandAcrossTheBoxWithWhatChanged) {
   ZPTLine* l = placed("abc", 60, 680, 690);
   l->fullBox = ZPRect{690, 60, 680, 100};  // trailing blanks reach further than the quad

@@ -1,15 +1,18 @@
-// tvtool type and the text steps of tvtool edit, on pdflatex and LibreOffice pages and a new text
-// box made at test time, judged by pdftotext, pdffonts, qpdf and pdftoppm: typed text lands where
-// the caret was put, a typed font is embedded as a subset, and undoing every text step draws the
-// page as before.
+// tvtool type and the text steps of tvtool edit, on pdflatex and LibreOffice pages, hand-made turned
+// and scanned pages and a new text box made at test time, judged by pdftotext, pdffonts, qpdf and
+// pdftoppm: typed text lands where the click put the caret (typed into invisible text it stays
+// invisible), keys act as the editor takes them, a typed font is embedded as a subset, and undoing
+// every text step draws the page as before.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -97,12 +100,17 @@ TEST_F(ToolType, BadArgumentsAreUsageErrors) {
   } cases[] = {
       {in + " " + out + " 1 --text x", 2, "--at '' is not X,Y in points"},
       {in + " " + out + " 1 --at 10 --text x", 2, "--at '10' is not X,Y"},
-      {in + " " + out + " 1 --at 10,20", 2, "one of --text, --delete and --backspace is needed"},
+      {in + " " + out + " 1 --at 10,20", 2, "one of --text, --keys, --delete and --backspace is needed"},
       {in + " " + out + " 1 --at 10,20 --text x --delete 1", 2, "one of --text"},
       {in + " " + out + " 1 --at 10,20 --delete 0", 2, "--delete '0' is not a count"},
       {in + " " + out + " 1 --at 10,20 --backspace x", 2, "--backspace 'x' is not a count"},
       {in + " " + out + " 1 --at 10,20 --text x --size 0", 2, "--size '0' is not a size"},
       {in + " " + out + " 1 --at 10,20 --delete 1 --keystrokes", 2, "--keystrokes needs --text"},
+      {in + " " + out + " 1 --at 10,20 --keys 'text:a,Tab'", 2, "--keys: unknown key 'Tab'"},
+      {in + " " + out + " 1 --at 10,20 --keys 'Backspace*0'", 2, "--keys: '0' is not a count of presses"},
+      {in + " " + out + " 1 --at 10,20 --keys 'text:'", 2, "--keys: text: has no characters"},
+      {in + " " + out + " 1 --at 10,20 --keys Enter --text x", 2, "one of --text, --keys"},
+      {in + " " + out + " 1 --at 5,5 --text x", 1, "no text line of page 1 lies at 5,5"},
       {in + " " + out + " 4 --at 10,20 --text x", 2, "page 4 is past the last page"},
       {in + " " + out + " 1 --at 10,20 --text x --font NoSuchFontAnywhere", 2, "--font 'NoSuchFontAnywhere'"},
       {q(file("blank.pdf")) + " " + out + " 1 --at 10,20 --text x", 1, "page 1 holds no text to edit"},
@@ -134,6 +142,113 @@ TEST_F(ToolType, TypesAndDeletesAtTheCaret) {
     ASSERT_EQ(r.status, 0) << c.action << "\n" << r.out;
     EXPECT_NE(squeeze(pdfText(out)).find(c.reads), std::string::npos) << c.action << "\n" << pdfText(out);
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << c.action;
+  }
+}
+
+// Keys pressed after "several" of the second paragraph, each as the editor takes it: the text reads
+// as the keys make it, Enter starts a paragraph (its first line indented like the paragraph's) and
+// Shift+Enter a line of the same paragraph (at the left margin).
+TEST_F(ToolType, KeysActAsTheEditorTakesThem) {
+  struct Case {
+    const char* keys;
+    const char* prints;
+    const char* reads;
+  } cases[] = {
+      {"text:Zq", "typed: 2\ndeleted: 0\n", "It has severalZq words as well"},
+      {"text:Zq,Backspace,Backspace", "typed: 2\ndeleted: 2\n", "It has several words as well and continues"},
+      {"Backspace*3", "typed: 0\ndeleted: 3\n", "It has seve words as well"},
+      {"Delete*4", "typed: 0\ndeleted: 4\n", "It has severalds as well"},
+      {"text:x\\,y", "typed: 3\ndeleted: 0\n", "It has severalx,y words"},
+      {"enter,text:ab", "typed: 3\ndeleted: 0\n", "It has several ab words as well"},
+      {"Shift+Enter,text:ab", "typed: 3\ndeleted: 0\n", "It has several ab words as well"},
+  };
+  double x = 0, y = 0, indent = 0, unused = 0;
+  ASSERT_TRUE(before(paragraphs, "several", &x, &y));
+  ASSERT_TRUE(before(paragraphs, "Second", &indent, &unused, 0));
+  for (const Word& w : words(paragraphs))
+    if (w.text == "several") x = w.x1 - 0.5;  // on its last letter: the caret goes after it
+  const std::string point = std::to_string(x) + "," + std::to_string(y);
+  for (const Case& c : cases) {
+    std::string out = dir.file("out.pdf");
+    ToolRun r = tvtool("type " + q(paragraphs) + " " + q(out) + " 1 --at " + point + " --keys '" + c.keys + "'");
+    ASSERT_EQ(r.status, 0) << c.keys << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.prints), std::string::npos) << c.keys << "\n" << r.out;
+    EXPECT_NE(squeeze(pdfText(out)).find(c.reads), std::string::npos) << c.keys << "\n" << pdfText(out);
+    if (std::string(c.keys).find("Enter") == std::string::npos) continue;
+    // "ab" starts the line below "several".
+    double severalTop = -1, abTop = -1, abLeft = -1;
+    for (const Word& w : words(out)) {
+      if (w.text == "several") severalTop = w.y0;
+      if (w.text == "ab") abTop = w.y0, abLeft = w.x0;
+    }
+    EXPECT_GT(abTop, severalTop + 5) << c.keys;
+    if (c.keys[0] == 'e')
+      EXPECT_NEAR(abLeft, indent, 0.5) << c.keys;
+    else
+      EXPECT_LT(abLeft, indent - 5) << c.keys;
+  }
+}
+
+// Pages of two paragraphs, upright and turned by /Rotate 90, 270 and 180 (their text upright as
+// shown), with their text drawn and invisible over a picture as a scan's recognised text is. A
+// click as shown (--shown) after a word puts the typed word right after it on its line; typed into
+// invisible text it is invisible too, so the page draws as before.
+TEST_F(ToolType, TypedTextGoesWhereTheClickWasOnTurnedAndScannedPages) {
+  ToolFiles& files = toolFiles(kProducers, "--caret");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const double shownHeight[] = {792, 612, 612, 792};
+  for (const char* name : {"caret.pdf", "scan.pdf"}) {
+    const std::string in = files.file(name);
+    const bool invisible = std::string(name) == "scan.pdf";
+    for (int page = 1; page <= 4; page++)
+      for (const char* word : {"last.", "several"}) {
+        SCOPED_TRACE(std::string(name) + " page " + std::to_string(page) + " after " + word);
+        pdftotextwords::Word target;
+        for (const pdftotextwords::Word& w : pdftotextwords::read(in, {page}))
+          if (w.text == word) target = w;
+        ASSERT_FALSE(target.text.empty());
+        // On the word's last letter, half way up, in points from the shown page's lower-left corner.
+        const std::string at = std::to_string(target.xMax - 0.5) + "," +
+                               std::to_string(shownHeight[page - 1] - (target.yMin + target.yMax) / 2);
+        const std::string out = dir.file("out.pdf");
+        ToolRun r = tvtool("type " + q(in) + " " + q(out) + " " + std::to_string(page) + " --at " + at +
+                           " --shown --text ' Zq'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        pdftotextwords::Word typed;
+        for (const pdftotextwords::Word& w : pdftotextwords::read(out, {page}))
+          if (w.text == "Zq") typed = w;
+        ASSERT_FALSE(typed.text.empty()) << pdfText(out);
+        EXPECT_NEAR(typed.yMin, target.yMin, 0.5);
+        EXPECT_GT(typed.xMin, target.xMax);
+        EXPECT_LT(typed.xMin, target.xMax + 8);
+        const std::string p = std::to_string(page);
+        const std::string was = runStdout("pdftoppm -r 36 -gray -f " + p + " -l " + p + " " + q(in)).out;
+        const std::string is = runStdout("pdftoppm -r 36 -gray -f " + p + " -l " + p + " " + q(out)).out;
+        ASSERT_FALSE(was.empty());
+        EXPECT_EQ(was == is, invisible) << "the typed word is " << (invisible ? "shown" : "not shown");
+      }
+  }
+}
+
+// Only a line in or near a box under the point takes the caret: a point inside a paragraph puts it
+// in that paragraph, and a point far from every box is refused, not sent to the nearest far line.
+TEST_F(ToolType, TheCaretStaysInTheParagraphUnderThePoint) {
+  ToolFiles& files = toolFiles(kProducers, "--caret");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string in = files.file("caret.pdf"), out = dir.file("out.pdf");
+  // Right of the short last line of the first paragraph, within its box: the caret goes to the
+  // line's end.
+  ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at 300,661 --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(squeeze(pdfText(out)).find("until the fourth line ends it at last. Zq Beta"), std::string::npos)
+      << pdfText(out);
+  // Far below both paragraphs, and between the page's edge and the paragraphs.
+  for (const char* point : {"300,200", "20,661"}) {
+    std::remove(out.c_str());
+    r = tvtool("type " + q(in) + " " + q(out) + " 1 --at " + point + " --text ' Zq'");
+    EXPECT_EQ(r.status, 1) << point << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("no text line of page 1 lies at ") + point), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(out)) << point;
   }
 }
 
@@ -281,12 +396,13 @@ TEST_F(ToolEditText, UndoingEveryTextStepGivesThePageBack) {
 TEST_F(ToolEditText, CopyTextOfAnalysedTextHasItsSpaces) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   ASSERT_TRUE(before(paragraphs, "Second", &x0, &y0));
-  ASSERT_TRUE(before(paragraphs, "is", &x1, &y1, -1.5));  // the space after "paragraph"
+  // Past the middle of the space after "paragraph": the selection takes the space.
+  ASSERT_TRUE(before(paragraphs, "is", &x1, &y1, -1.0));
   ToolRun r = edit(paragraphs, dir.file("out.pdf"),
                    "select-text 1 " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
                        std::to_string(y1) + "\ncopy-text\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("selected text: 16\nSecond paragraph\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("selected text: 17\nSecond paragraph \n"), std::string::npos) << r.out;
 }
 
 TEST_F(ToolEditText, CopyHtmlPrintsTheSelectionAsHtml) {
@@ -301,8 +417,13 @@ TEST_F(ToolEditText, CopyHtmlPrintsTheSelectionAsHtml) {
 }
 
 TEST_F(ToolEditText, BadTextStepsAreRefused) {
+  // A selection of no characters at a place in the text.
+  double x = 0, y = 0;
+  ASSERT_TRUE(before(paragraphs, "Second", &x, &y));
+  const std::string select = "select-text 1 " + std::to_string(x) + " " + std::to_string(y) + " " +
+                             std::to_string(x) + " " + std::to_string(y) + "\n";
   struct Case {
-    const char* script;
+    std::string script;
     int status;
     const char* says;
   } cases[] = {
@@ -310,12 +431,13 @@ TEST_F(ToolEditText, BadTextStepsAreRefused) {
       {"set-size 12\n", 2, "line 1: set-size needs text"},
       {"link-text-box 1 10 10 100 100\n", 2, "line 1: link-text-box needs a box"},
       {"smart-quotes maybe\n", 2, "line 1: smart-quotes takes on or off"},
-      {"select-text 1 100 700 100 700\ndelete 0\n", 2, "line 2: delete takes a count"},
-      {"select-text 1 100 700 100 700\nset-size 0\n", 2, "line 2: set-size takes a size"},
+      {select + "delete 0\n", 2, "line 2: delete takes a count"},
+      {select + "set-size 0\n", 2, "line 2: set-size takes a size"},
       {"new-text-box 1 10 10 100 100 --colour red\n", 2, "line 1: new-text-box takes"},
-      {"select-text 1 100 700 100 700\nset-size 12\n", 1, "set-size needs selected text"},
-      {"select-text 1 100 700 100 700\ncopy-html\n", 1, "needs selected text"},
+      {select + "set-size 12\n", 1, "set-size needs selected text"},
+      {select + "copy-html\n", 1, "needs selected text"},
       {"select-text 9 100 700 100 700\n", 2, "page 9"},
+      {"select-text 1 5 5 5 5\n", 1, "no text line of page 1 lies at 5,5"},
   };
   for (const Case& c : cases) {
     std::string out = dir.file("out.pdf");

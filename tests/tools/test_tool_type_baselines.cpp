@@ -83,8 +83,13 @@ TEST(ToolTypeBaselines, TypingAtTheEndOfALastLineMovesNoBaseline) {
     if (in.empty()) GTEST_SKIP() << "reportlab or Liberation Serif is not installed";
     const std::string out = dir.file("out.pdf");
     const double lastBaseline = kTop - (kLineCount - 1) * c.leading;
-    ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at 450," + std::to_string(lastBaseline + c.size * 0.3) +
-                       " --text X");
+    // A click just after the last word, as a user puts the caret there.
+    double end = 0;
+    for (const pdftotextwords::Word& w : pdftotextwords::read(in, {1}))
+      if (w.text == "land.") end = w.xMax + 1;
+    ASSERT_GT(end, 0);
+    ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at " + std::to_string(end) + "," +
+                       std::to_string(lastBaseline + c.size * 0.3) + " --text X");
     ASSERT_EQ(r.status, 0) << r.out;
 
     const std::vector<double> before = lineTops(in), after = lineTops(out);

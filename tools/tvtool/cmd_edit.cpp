@@ -508,7 +508,11 @@ class Runner {
         if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
         TvTextPos a, b;
         if (!tvtoolNearestPos(page, v[0], v[1], &a) || !tvtoolNearestPos(page, v[2], v[3], &b)) {
-          dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "page %d holds no text to edit", step.page);
+          if (!tvtoolPageHasTextLines(page))
+            dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "page %d holds no text to edit", step.page);
+          else
+            dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "no text line of page %d lies at %g,%g", step.page,
+                        double(a.line ? v[2] : v[0]), double(a.line ? v[3] : v[1]));
           return DVK_ERR_DOES_NOT_EXIST;
         }
         if (!zpTLChainHasLine(a.line, b.line)) {

@@ -24,7 +24,12 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "text/zptlcaretreflow.h"
+#include "text/zptlflowoverset.h"
+#include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
+#include "runtime/quad.h"
+#include "edit/zpselectundo.h"
 
 #include "tools/tvtool/tvtool.h"
 
@@ -44,12 +49,12 @@ TvTextPos normalise(TvTextPos p) {
   return p;
 }
 
-// The characters of the chain before the position.
-int64_t chainOffset(TvTextPos p) {
-  int64_t n = 0;
+// The characters of the chain.
+int32_t chainLength(ZPTLine* line) {
+  int32_t n = 0;
   int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(p.line); l && l != p.line && guard < kMaxLines; l = l->next, guard++) n += l->count;
-  return n + p.index;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < kMaxLines; l = l->next, guard++) n += l->count;
+  return n;
 }
 
 }  // namespace
@@ -156,16 +161,32 @@ int TvEditorDoc::save(const char* out) {
 }
 
 bool tvtoolNearestPos(ZPPage* page, float x, float y, TvTextPos* out) {
-  ZPTLHit hit;
-  zpTLHitInit(&hit);
-  ZPPoint point{x, y};
+  // As a click of the editor's text tool finds it: the line in or near a box under the point, and
+  // the caret position nearest to the point in it.
+  const ZPPoint point{x, y};
+  ZPTLine* line = zpPageFindTextLineAt(page, &point, 2.0f, 0);
+  if (!line) return false;
+  *out = TvTextPos{line, zpTLGetCaretIndexAt(line, x, y)};
+  return true;
+}
+
+bool tvtoolPageHasTextLines(ZPPage* page) {
   int32_t guard = 0;
-  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard < kMaxLines; g = g->nextGalley, guard++) {
-    ZPTLine* first = zpGalleyGetFirstLine(g);
-    if (first) zpTLFindNearestLine(&hit, page, first, &point, 1.0f);
-  }
-  if (!hit.line) return false;
-  *out = TvTextPos{hit.line, zpTLGetCharIndexAt(hit.line, x, y)};
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard < kMaxLines; g = g->nextGalley, guard++)
+    for (ZPTLine* l = zpGalleyGetFirstLine(g); l && guard < kMaxLines; l = l->next, guard++)
+      if (l->count > 0) return true;
+  return false;
+}
+
+bool tvtoolShownToOwn(TvEditorDoc& edit, int32_t pageNumber, float* x, float* y) {
+  // As the window turns a click: through the page's quarter turns into its own orientation.
+  if (!edit.doc) return false;
+  DVKQuadSpace space;
+  dvkDocGetPageQuadSpace(&space, edit.doc, pageNumber - 1);
+  ZPPoint p{*x, *y};
+  dvkQuadSpaceRotatePoint(&space, &p);
+  *x = p.x;
+  *y = p.y;
   return true;
 }
 
@@ -212,35 +233,99 @@ void tvtoolTakeChanges(ZPTLine* line) {
   for (int32_t guard = 0; l && guard < kMaxLines; l = l->next, guard++) zpTLTakeChanged(l);
 }
 
+int tvtoolBeginEditing(ZPDoc* doc, TvTextPos* caret) {
+  // Entering a block shows its invisible characters and moves on the text that runs out of a box of
+  // a linked chain, as one undo step.
+  zpTLShowInvisibles(caret->line);
+  ZPSelect* select = zpDocGetSelect(doc);
+  int32_t moved = 0;
+  const bool grouped = zpSelectUndoBeginMarkIChar(select, u"Begin Editing", 9) == 0;
+  int rc = zpTLFlowOversetText(caret->line, &moved);
+  if (rc) {
+    // The window goes on editing without the move.
+    dvkErrorClear();
+    rc = 0;
+  } else if (moved > 0) {
+    rc = tvtoolReflowAtCaret(caret);
+  }
+  if (grouped) zpSelectUndoEndMark(select);
+  return rc;
+}
+
+void tvtoolEndEditing(ZPPage* page) {
+  // Every box of the page: the caret's line may have gone to its box's spares.
+  int32_t guard = 0;
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard < kMaxLines; g = g->nextGalley, guard++)
+    if (ZPTLine* first = zpGalleyGetFirstLine(g)) zpTLHideInvisibles(first);
+}
+
+int tvtoolReflowAtCaret(TvTextPos* caret) {
+  // As the editor reflows after a key: the whole chain, and a box that may grow lets itself grow.
+  const int rc = zpTLReflowAtCaret(&caret->line, &caret->index, 2, 1);
+  if (!rc) tvtoolTakeChanges(caret->line);
+  return rc;
+}
+
 int tvtoolTypeText(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
                    TvTextPos* caret) {
   ichar* text = utf8toistrAlloc(utf8.c_str());
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  const int64_t offset = chainOffset(at);
   ZPSelect* select = zpDocGetSelect(doc);
-  int rc = zpSelectUndoBegin(select, "Typing");
-  int32_t count = rc ? -1 : zpTLInsertString(at.line, at.index, text, font, size, nullptr, nullptr);
+  int rc = zpSelectUndoBeginMarkIChar(select, u"edit", 10);
+  const int32_t index = std::clamp(at.index, int32_t{0}, at.line->count);
+  int32_t count = rc ? -1 : zpTLInsertString(at.line, index, text, font, size, nullptr, nullptr);
   free(text);
-  if (!rc) zpSelectUndoEndMark(select);
-  if (count < 0) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  if (typed) *typed = count;
-  // The characters typed stand together at the index; the reflow may move them to other lines.
-  // The reflow may give the line back to its box's spares: the chain is found again from its box.
-  ZPVisual* last = count > 0 && at.index + count <= at.line->count ? at.line->chars[at.index + count - 1] : nullptr;
-  ZPTextGalley* box = at.line->galley;
-  rc = zpTLReflow(at.line, 0, nullptr);
-  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : at.line);
-  if (!rc) tvtoolTakeChanges(first);
-  if (!rc && caret) {
-    if (last && tvtoolFindChar(first, last, caret)) {
-      *caret = tvtoolStepPos(*caret, 1, nullptr);
-    } else {
-      // A character that went on to a box of another page is a copy made there: the caret is
-      // found by its place in the story instead.
-      *caret = tvtoolStepPos(TvTextPos{first, 0}, int32_t(std::min<int64_t>(offset + count, INT32_MAX)), nullptr);
-    }
+  if (count < 0) {
+    if (!rc) zpSelectUndoEndMark(select);
+    return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   }
+  if (typed) *typed = count;
+  // The caret stands after the characters typed; the reflow finds it again wherever they go.
+  TvTextPos after{at.line, index + count};
+  rc = tvtoolReflowAtCaret(&after);
+  zpSelectUndoEndMark(select);
+  if (!rc && caret) *caret = after;
   return rc;
+}
+
+int tvtoolDeleteForward(ZPDoc* doc, TvTextPos* caret, int32_t* deleted) {
+  if (deleted) *deleted = 0;
+  ZPTLine* line = caret->line;
+  int32_t index = std::max(caret->index, int32_t{0});
+  // At a line's end the character is the next line's first.
+  if (index >= line->count) {
+    ZPTLine* next = line->next;
+    for (int32_t guard = 0; next && next->count == 0 && guard < kMaxLines; guard++) next = next->next;
+    if (!next) return 0;
+    line = next;
+    index = 0;
+  }
+  if (zpTLIsSoftHyphen(line, index) && index + 1 < line->count) index++;
+  ZPSelect* select = zpDocGetSelect(doc);
+  const bool grouped = zpSelectUndoBeginMarkIChar(select, u"delete", 10) == 0;
+  zpTLSaveChainSnapShots(line);
+  const int32_t before = chainLength(line);
+  int rc = zpTLDeleteChar(line, index);
+  if (!rc) {
+    // The story's last paragraph mark stays: a delete there takes nothing.
+    if (deleted) *deleted = before - chainLength(line);
+    *caret = TvTextPos{line, std::min(index, line->count)};
+    rc = tvtoolReflowAtCaret(caret);
+  }
+  if (grouped) zpSelectUndoEndMark(select);
+  return rc;
+}
+
+int tvtoolDeleteBack(ZPDoc* doc, TvTextPos* caret, int32_t* deleted) {
+  if (deleted) *deleted = 0;
+  ZPTLine* line = caret->line;
+  int32_t index = std::max(caret->index, int32_t{0});
+  // At the chain's start nothing lies before the caret.
+  if (!zpTLGotoPrevChar(&line, &index)) return 0;
+  // Over a soft hyphen to the character before it.
+  if (zpTLIsSoftHyphen(line, index)) zpTLGotoPrevChar(&line, &index);
+  *caret = TvTextPos{line, index};
+  return tvtoolDeleteForward(doc, caret, deleted);
 }
 
 int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count) {
@@ -249,10 +334,24 @@ int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count) {
   from = normalise(from);
   ZPTLSelect* selection = zpTLSelectRange(from.line, from.index, last.line, last.index);
   if (!selection) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  // As the editor deletes a selection: the character after it is where the caret stands afterwards.
+  ZPTLine* afterLine = nullptr;
+  int32_t afterIndex = 0;
+  zpTLSelectGetEnd(selection, &afterLine, &afterIndex);
+  if (afterLine) zpTLGetCharForEdit(afterLine, afterIndex);
+  ZPTextGalley* box = from.line->galley;
   ZPSelect* select = zpDocGetSelect(doc);
-  int rc = zpSelectUndoBegin(select, "Delete");
+  int rc = zpSelectUndoBeginMarkIChar(select, u"delete", 10);
   if (!rc) {
     rc = zpTLSelectDelete(selection);
+    if (!rc) {
+      ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : from.line);
+      int32_t found = 0;
+      ZPTLine* at = zpTLFindEditChar(first, &found);
+      TvTextPos caret = at ? TvTextPos{at, found} : TvTextPos{first, 0};
+      zpTLFixPosition(&caret.line, &caret.index);
+      if (caret.line) rc = tvtoolReflowAtCaret(&caret);
+    }
     zpSelectUndoEndMark(select);
   }
   free(selection);
@@ -261,21 +360,8 @@ int tvtoolDeleteText(ZPDoc* doc, TvTextPos from, int32_t count) {
 
 int tvtoolTypeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFont* font, float size, int32_t* typed,
                    double* median) {
-  ichar* text = utf8toistrAlloc(utf8.c_str());
-  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   std::vector<std::string> keys;
-  for (const ichar* u = text; *u; u++) {
-    ichar key[3] = {u[0], 0, 0};
-    if (u[0] >= 0xD800 && u[0] < 0xDC00 && u[1] >= 0xDC00 && u[1] < 0xE000) key[1] = *++u;
-    char* one = istrtoUTF8Alloc(key);
-    if (!one) {
-      free(text);
-      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    }
-    keys.emplace_back(one);
-    free(one);
-  }
-  free(text);
+  if (int rc = tvtoolSplitKeystrokes(utf8, &keys)) return rc;
   std::vector<double> times;
   *typed = 0;
   for (const std::string& key : keys) {
@@ -288,5 +374,23 @@ int tvtoolTypeKeystrokes(ZPDoc* doc, TvTextPos at, const std::string& utf8, ZPFo
   }
   std::sort(times.begin(), times.end());
   *median = times.empty() ? 0 : times[times.size() / 2];
+  return 0;
+}
+
+int tvtoolSplitKeystrokes(const std::string& utf8, std::vector<std::string>* keys) {
+  ichar* text = utf8toistrAlloc(utf8.c_str());
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  for (const ichar* u = text; *u; u++) {
+    ichar key[3] = {u[0], 0, 0};
+    if (u[0] >= 0xD800 && u[0] < 0xDC00 && u[1] >= 0xDC00 && u[1] < 0xE000) key[1] = *++u;
+    char* one = istrtoUTF8Alloc(key);
+    if (!one) {
+      free(text);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    keys->emplace_back(one);
+    free(one);
+  }
+  free(text);
   return 0;
 }

@@ -626,18 +626,32 @@ const std::vector<TvCommand>& commands() {
        "size (14 without it); --force-box takes a shape's own box as a tick box whatever its shape.\n",
        {"FILE", "PAGE", "X", "Y"}, 4, 4, {{"size", 1, nullptr}, {"force-box", 0, nullptr}}, true, tvtoolFieldBox},
       {"type",
-       "IN OUT PAGE --at X,Y (--text TEXT | --delete N | --backspace N) [--font NAME] [--size PT] [--keystrokes]"
-       " [--password PW]",
-       "type or delete text at a point of a page opened for editing, reflow and save",
-       "PAGE is opened for editing as the editor does; the caret goes to the position nearest to X,Y\n"
-       "(points of the page's own space). --text types TEXT (UTF-8) there in the font and size of the\n"
-       "text there unless --font and --size are given; --delete removes N characters after the caret,\n"
-       "--backspace N before it. The text is reflowed and the document saved as OUT. Prints 'typed: N'\n"
-       "or 'deleted: N'. --keystrokes types TEXT one character at a time, each with its reflow, and\n"
-       "prints the median time of a keystroke.\n",
+       "IN OUT PAGE --at X,Y [--shown] (--text TEXT | --keys KEYS | --delete N | --backspace N) [--font NAME]"
+       " [--size PT] [--keystrokes] [--password PW]",
+       "type, press keys or delete text at a point of a page opened for editing, reflow and save",
+       "PAGE is opened for editing and clicked at X,Y as the editor's text tool does: the caret goes to\n"
+       "the position nearest to X,Y in the text line in or near a box under it (X,Y in points of the\n"
+       "page's own space; with --shown of the page as shown, from its lower-left corner after /Rotate).\n"
+       "--text types TEXT (UTF-8) there in the font and size of the text there unless --font and --size\n"
+       "are given; --delete removes N characters after the caret, --backspace N before it, as a\n"
+       "selection is deleted. --keys presses KEYS, a comma-separated list, each key as the editor takes\n"
+       "it (its own undo step and reflow):\n"
+       "  text:STRING   types the characters of STRING, one key each (\\, is a comma, \\\\ a backslash)\n"
+       "  Backspace     deletes the character before the caret\n"
+       "  Delete        deletes the character after the caret\n"
+       "  Enter         ends the paragraph\n"
+       "  Shift+Enter   breaks the line\n"
+       "a name may end in *N to press the key N times (1..10000), e.g.\n"
+       "--keys 'text:Zq,Backspace*2,Enter,Shift+Enter,text:ab'; names are matched without regard to\n"
+       "case and an unknown one is a usage error. The text is reflowed after every change and the\n"
+       "document saved as OUT. Prints 'typed: N' or 'deleted: N' ('typed: N' and 'deleted: N' with\n"
+       "--keys), and after --text 'missing: U+XXXX' (the first typed character its font cannot show) or\n"
+       "'missing: none'. --keystrokes types TEXT one character at a time, each with its reflow, and\n"
+       "prints the median time of a keystroke. A point with no text line near it is an error.\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
-       {{"at", 1, nullptr}, {"text", 1, nullptr}, {"delete", 1, nullptr}, {"backspace", 1, nullptr},
-        {"font", 1, nullptr}, {"size", 1, nullptr}, {"keystrokes", 0, nullptr}},
+       {{"at", 1, nullptr}, {"shown", 0, nullptr}, {"text", 1, nullptr}, {"keys", 1, nullptr},
+        {"delete", 1, nullptr}, {"backspace", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr},
+        {"keystrokes", 0, nullptr}},
        true, tvtoolType},
       {"redact", "IN OUT PAGE (--text WORD | --rect X0,Y0,X1,Y1) [--insert-blank] [--flush] [--password PW]",
        "redact a word or the text in a rectangle of a page and save",
