@@ -2,6 +2,7 @@
 #include "edit/dvkbeginedit.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,17 @@ ZPVisual* firstVisual(const DVKLine* line) {
   int32_t n = wordSlots(line);
   for (int32_t i = 0; i < n; i++)
     if (line->words[i] && line->words[i]->visual) return line->words[i]->visual;
+  return nullptr;
+}
+
+// The font of the paragraph's first word whose statistics name is name. A name read from a font's
+// dictionary need not find the font again by name: a font whose BaseFont is a string takes a name
+// once its program loads, which the document's font list does not know.
+ZPFont* paraFontByKey(const DVKLine* para, const char* name) {
+  int32_t steps = 0;
+  for (const DVKLine* l = para; l && name && steps++ < DVK_GALLEY_WALK_LIMIT; l = l->next)
+    for (int32_t i = 0; i < wordSlots(l); i++)
+      if (const DVKWord* w = l->words[i]; w && w->font && w->fontKey && strcmp(w->fontKey, name) == 0) return w->font;
   return nullptr;
 }
 
@@ -354,6 +366,7 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   float size = 0;
   const char* fontName = paraGetMainFont(para, &size);
   ZPFont* font = fontName ? zpDocFindFont(doc, fontName) : nullptr;
+  if (!font) font = paraFontByKey(para, fontName);
   if (!font) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "Paragraph font %s not found", fontName ? fontName : "");
     return nullptr;

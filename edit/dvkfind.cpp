@@ -540,6 +540,7 @@ DVKFind* dvkFindCreate(DVKDoc* doc, const ichar* text, int matchCase, int wholeW
   f->doc = doc;
   f->zpdoc = dvkDocGetZPDoc(doc);
   f->startPage = -1;
+  f->firstUnopenedPage = -1;
   f->mode = DVK_FIND_WRAP;
   const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
   f->rangeFirst = 0;
@@ -578,6 +579,9 @@ void dvkFindSetDoc(DVKFind* f, DVKDoc* doc) {
   f->pendingStart = nullptr;
   f->startPage = -1;
   f->group = nullptr;
+  f->unopenedPages = 0;
+  f->firstUnopenedPage = -1;
+  f->unopenedReason[0] = 0;
   const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
   f->currentPage = 0;
   f->lastPage = count - 1;
@@ -1229,6 +1233,11 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
         continue;
       }
       if (dvkPageBeginEdit(f->page, nullptr) != 0) {
+        // The page is passed over, which the caller can tell its user.
+        if (f->unopenedPages++ == 0) {
+          f->firstUnopenedPage = f->currentPage;
+          snprintf(f->unopenedReason, sizeof f->unopenedReason, "%s", dvkErrorGetMessage());
+        }
         releasePage(f);
         dvkErrorClear();
         continue;

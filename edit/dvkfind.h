@@ -92,6 +92,11 @@ struct DVKFind {
   DVKRegex* compiled;         // the search text compiled as a regular expression; owned
   int32_t clippedAway;        // the scope's chain is clipped away: -1 not known yet
   void* paraCache;            // the paragraph under search, kept between matches; owned
+  // Pages the search could not open for editing and so passed over: how many, the first of them
+  // (-1 none) and why it did not open.
+  int32_t unopenedPages;
+  int32_t firstUnopenedPage;
+  char unopenedReason[160];
 };
 
 // A new context over the document (NULL without one). The text is copied. Starts at page 0 over

@@ -232,6 +232,7 @@ void FindRepBaseDlg::ReplaceAll() {
   AddToHistory(FindCombo(), FindCombo() ? FindCombo()->GetValue() : wxString());
   int rc = 0;
   int32_t changes = 0;
+  wxString unopened;
   {
     wxBusyCursor wait;
     // Nothing else may close the document or start another search while the run lets events through.
@@ -250,6 +251,11 @@ void FindRepBaseDlg::ReplaceAll() {
     if (!grouped) dvkErrorClear();
     rc = m_pReplace ? dvkReplaceAll(m_pFind, m_pReplace) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     changes = m_pReplace ? zpReplaceInfoChangeCount(m_pReplace) : 0;
+    // Pages that would not open for editing were not searched: the user is told which.
+    if (m_pFind->unopenedPages > 0)
+      unopened = wxString::Format("\n%d page(s) could not be searched. Page %d could not be opened for editing: %s",
+                                  m_pFind->unopenedPages, m_pFind->firstUnopenedPage + 1,
+                                  wxString::FromUTF8(m_pFind->unopenedReason));
     // What was replaced before a stop or a failure stays, and undoes as one step.
     if (grouped && zpSelectUndoEndMark(select) != 0 && changes == 0) dvkErrorClear();
     ReleaseReplaceTexts();
@@ -272,8 +278,9 @@ void FindRepBaseDlg::ReplaceAll() {
   const bool stopped = m_bStop != 0 || rc == DVK_ERR_CANCEL;
   m_bStop = 0;
   if (rc && !stopped) ShowLastError();
-  AfxMessageBox(wxString::Format(m_bRedact ? "Redacted %d occurrences" : "Replaced %d occurrences in text\n", m_nTotal),
-                MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(wxString::Format(m_bRedact ? "Redacted %d occurrences" : "Replaced %d occurrences in text\n", m_nTotal) +
+                    unopened,
+                MB_OK | (unopened.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
   writeTestState();
 }
 

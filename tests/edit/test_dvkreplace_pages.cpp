@@ -1,8 +1,11 @@
 // Replace All over a document of many pages, run as the window runs it: the view holds only the
 // pages about the current one, the search starts at the current page and wraps round, and the run
-// is one undo step. Every match of every page is replaced, and one undo takes them all back.
+// is one undo step. Every match of every page is replaced, and one undo takes them all back: on
+// pages of one-line paragraphs, on pdflatex pages of justified paragraphs with the word at line
+// ends, and on those pages with their fonts named by text strings.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -20,12 +23,15 @@
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "tools/tool_files_fixture.h"
 
 namespace {
 
 constexpr int kPages = 14;
-// "harbour" 8 times on each of the first 11 pages and 7 times on the last 3: 109 in all.
-constexpr int perPage(int page) { return page < 11 ? 8 : 7; }
+// In harbours.pdf "harbour" 8 times on each of the first 11 pages and 7 times on the last 3; the
+// pdflatex pages hold it as replace_producers.py says. 109 in all.
+const std::vector<int> kLinesPerPage = {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 7, 7, 7};
+const std::vector<int> kParagraphsPerPage = {3, 12, 1, 9, 20, 2, 8, 6, 14, 4, 7, 10, 5, 8};
 
 const char* const kBody =
     "for p in range(14):\n"
@@ -40,7 +46,13 @@ int occurrences(const std::u16string& text, const std::u16string& word) {
   return n;
 }
 
-class ReplaceAllPages : public ::testing::Test {
+// A document and how often the word stands on each of its pages.
+struct Pages {
+  const char* file;  // "" for harbours.pdf, else a file of replace_producers.py
+  const std::vector<int>* perPage;
+};
+
+class ReplaceAllPages : public ::testing::TestWithParam<Pages> {
  protected:
   ScopedGlobal global;
   ScopedZpd zpd;
@@ -54,8 +66,9 @@ class ReplaceAllPages : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(zpd.status, 0);
-    const std::string path = reportlabtest::pdf(dir, "harbours.pdf", kBody);
-    if (path.empty()) GTEST_SKIP() << "reportlab is not installed";
+    const std::string path = *GetParam().file ? toolFiles("tools/replace_producers.py").file(GetParam().file)
+                                              : reportlabtest::pdf(dir, "harbours.pdf", kBody);
+    if (path.empty()) GTEST_SKIP() << "reportlab, pdflatex or qpdf is not installed";
     runway = runwayCreate(nullptr);
     doc = dvkDocOpen(runway, path.c_str(), 0);
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
@@ -67,6 +80,8 @@ class ReplaceAllPages : public ::testing::Test {
     info->reflowMode = ZPREPLACE_REFLOW_PARA;
     info->keepMissingChars = 1;
   }
+  static void TearDownTestSuite() { toolFiles("tools/replace_producers.py").drop(); }
+  int perPage(int32_t page) const { return (*GetParam().perPage)[size_t(page)]; }
   void TearDown() override {
     zpReplaceInfoFree(info);
     dvkFindFree(find);
@@ -84,7 +99,8 @@ class ReplaceAllPages : public ::testing::Test {
   }
 };
 
-TEST_F(ReplaceAllPages, EveryMatchOfEveryPageIsReplacedAndOneUndoTakesThemAllBack) {
+TEST_P(ReplaceAllPages, EveryMatchOfEveryPageIsReplacedAndOneUndoTakesThemAllBack) {
+  ASSERT_EQ(std::accumulate(GetParam().perPage->begin(), GetParam().perPage->end(), 0), 109);
   // The window's view is on the second page, as in a run started from there.
   const int32_t current = 1;
   for (int32_t i = current - 1; i <= current + 1; i++) viewed.push_back(zpDocGetPage(core, i));
@@ -126,5 +142,17 @@ TEST_F(ReplaceAllPages, EveryMatchOfEveryPageIsReplacedAndOneUndoTakesThemAllBac
     EXPECT_EQ(occurrences(text, u"haven"), 0);
   }
 }
+
+std::string documentName(const ::testing::TestParamInfo<Pages>& info) {
+  const char* names[] = {"Lines", "Paragraphs", "FontsNamedByStrings"};
+  return names[info.index];
+}
+
+// The fonts named by strings were renamed when the first replacement loaded their programs: the
+// pages the view had not opened were passed over.
+INSTANTIATE_TEST_SUITE_P(Documents, ReplaceAllPages,
+                         ::testing::Values(Pages{"", &kLinesPerPage}, Pages{"latex-harbours14.pdf", &kParagraphsPerPage},
+                                           Pages{"latex-harbours14-strings.pdf", &kParagraphsPerPage}),
+                         documentName);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // longer word, judged by pdftotext (no old word left, the new one as often, with the case of what it
 // replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
 // paragraphs stay inside their column) and qpdf --check; the word redacted leaves no trace in the
-// saved text; a word on every page of a long document is replaced on every page.
+// saved text; a word on every page of a long document is replaced on every page, in documents of
+// lines and of paragraphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,38 +141,48 @@ TEST_F(ToolReplace, RedactLeavesNoneOfTheWordInTheSavedText) {
 }
 
 // Every page of a fourteen-page document holds the word (109 times in all): each one is replaced,
-// as many as pdftotext counts, on every page.
+// as many as pdftotext counts, on every page. The documents: one-line paragraphs; pdflatex pages
+// of justified paragraphs with the word at line ends; and those pages with every font's BaseFont a
+// text string, whose programs, loaded for the first replacement, renamed the fonts, after which
+// every later page was passed over.
 TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
-  const std::string in = reportlabtest::pdf(dir, "harbours.pdf",
-                                            "for p in range(14):\n"
-                                            "    c.setFont('Helvetica', 12)\n"
-                                            "    for k in range(8 if p < 11 else 7):\n"
-                                            "        c.drawString(72, 760 - 16 * k, 'Line %d of page %d: the harbour wall.' % (k + 1, p + 1))\n"
-                                            "    c.showPage()\n");
-  if (in.empty()) GTEST_SKIP() << "reportlab is not installed";
-  const std::vector<std::string> before = pdfPageTexts(in);
-  ASSERT_EQ(before.size(), 14u);
-  std::string printed = "replaced: 109\n";
-  int total = 0;
-  for (size_t i = 0; i < before.size(); i++) {
-    const int n = countWord(before[i], "harbour");
-    ASSERT_EQ(n, i < 11 ? 8 : 7) << "page " << i + 1;
-    total += n;
-    printed += "page " + std::to_string(i + 1) + ": " + std::to_string(n) + "\n";
-  }
-  ASSERT_EQ(total, 109);
+  const std::string lines = reportlabtest::pdf(dir, "harbours.pdf",
+                                               "for p in range(14):\n"
+                                               "    c.setFont('Helvetica', 12)\n"
+                                               "    for k in range(8 if p < 11 else 7):\n"
+                                               "        c.drawString(72, 760 - 16 * k, 'Line %d of page %d: the harbour wall.' % (k + 1, p + 1))\n"
+                                               "    c.showPage()\n");
+  ToolFiles& latex = toolFiles("tools/replace_producers.py");
+  for (const std::string& in : {lines, latex.file("latex-harbours14.pdf"), latex.file("latex-harbours14-strings.pdf")}) {
+    SCOPED_TRACE(in);
+    if (in.empty()) {
+      ADD_FAILURE() << "reportlab, pdflatex or qpdf did not make the document";
+      continue;
+    }
+    const std::vector<std::string> before = pdfPageTexts(in);
+    ASSERT_EQ(before.size(), 14u);
+    std::string printed = "replaced: 109\n";
+    int total = 0;
+    for (size_t i = 0; i < before.size(); i++) {
+      const int n = countWord(before[i], "harbour");
+      ASSERT_GT(n, 0) << "page " << i + 1;
+      total += n;
+      printed += "page " + std::to_string(i + 1) + ": " + std::to_string(n) + "\n";
+    }
+    ASSERT_EQ(total, 109);
 
-  const std::string out = dir.file("havens.pdf");
-  ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " harbour haven");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, printed);
-  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  const std::vector<std::string> after = pdfPageTexts(out);
-  ASSERT_EQ(after.size(), 14u);
-  for (size_t i = 0; i < after.size(); i++) {
-    SCOPED_TRACE("page " + std::to_string(i + 1));
-    EXPECT_EQ(countWord(after[i], "harbour"), 0);
-    EXPECT_EQ(countWord(after[i], "haven"), countWord(before[i], "harbour"));
+    const std::string out = dir.file("havens.pdf");
+    ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " harbour haven");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, printed);
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    const std::vector<std::string> after = pdfPageTexts(out);
+    ASSERT_EQ(after.size(), 14u);
+    for (size_t i = 0; i < after.size(); i++) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      EXPECT_EQ(countWord(after[i], "harbour"), 0);
+      EXPECT_EQ(countWord(after[i], "haven"), countWord(before[i], "harbour"));
+    }
   }
 }
 

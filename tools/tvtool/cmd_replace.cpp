@@ -5,9 +5,12 @@
 //
 // Prints "replaced: N" ("redacted: N" with --redact) and one "page P: N" line for each page that
 // changed (P from 1). --redact blanks every match under a redaction box instead of replacing it.
+// A page that cannot be opened for editing is passed over: what was replaced is saved and printed
+// all the same, and the command fails naming the first such page.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "analysis/dvkpage.h"
@@ -61,6 +64,9 @@ int tvtoolReplace(TvArgs& args) {
   for (int32_t i = 0; !rc && i < zpReplaceInfoChangeCount(info); i++)
     perPage[zpReplaceInfoGetChange(info, i)->pageIndex]++;
   const int32_t replaced = zpReplaceInfoChangeCount(info);
+  const int32_t unopened = find ? find->unopenedPages : 0;
+  const int32_t firstUnopened = find ? find->firstUnopenedPage : -1;
+  std::string reason = find ? find->unopenedReason : "";
   zpReplaceInfoFree(info);
   dvkFindFree(find);
   free(findText);
@@ -78,5 +84,10 @@ int tvtoolReplace(TvArgs& args) {
   if (rc) return tvtoolError();
   printf("%s: %d\n", redact ? "redacted" : "replaced", replaced);
   for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);
+  if (unopened > 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%d page(s) not searched: page %d could not be opened for editing: %s", unopened,
+           firstUnopened + 1, reason.c_str());
+    return tvtoolError();
+  }
   return 0;
 }

@@ -690,7 +690,9 @@ const std::vector<TvCommand>& commands() {
        "(a capital first letter, or all capitals); --words matches whole words only; --regex reads\n"
        "FIND as a regular expression. Each changed paragraph is reflowed in its boxes and the\n"
        "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed.\n"
-       "--redact blanks every match under a redaction box instead (no REPLACEMENT; 'redacted: N').\n",
+       "--redact blanks every match under a redaction box instead (no REPLACEMENT; 'redacted: N').\n"
+       "A page that cannot be opened for editing is passed over: the rest is saved and printed, and\n"
+       "the exit status is 1 with the first such page named.\n",
        {"IN", "OUT", "FIND", "REPLACEMENT"}, 3, 4,
        {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"redact", 0, nullptr}},
        true, tvtoolReplace},

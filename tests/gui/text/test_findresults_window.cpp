@@ -2,11 +2,13 @@
 // lists every match with its page and place, the command shows and hides the list, and View puts
 // the editor on the row's match; the problem report lists a box that auto-fit shrank, filters it
 // and edits it on View; Redact All and Redact Next take the words out of the saved file (pdftotext
-// does not see them, qpdf finds the file sound) as undo steps.
+// does not see them, qpdf finds the file sound) as undo steps; Replace All over fourteen pages
+// replaces as many matches as Find All counts, on every page, and one undo takes them all back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -31,6 +33,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "tools/tool_files_fixture.h"
 
 namespace {
 
@@ -62,6 +65,23 @@ class ResultsWindow : public TextEditWindowTest {
     std::string out;
     for (char ch : runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out) out += ch == '\n' || ch == '\f' ? ' ' : ch;
     return out;
+  }
+
+  // Whole-word occurrences of word on each page, as pdftotext reads them.
+  static std::vector<int> perPage(const std::string& pdf, const std::string& word) {
+    std::vector<int> counts;
+    std::string all = runStdout("pdftotext " + q(pdf) + " - 2>/dev/null").out;
+    if (!all.empty() && all.back() == '\f') all.pop_back();
+    for (size_t from = 0;;) {
+      const size_t end = all.find('\f', from);
+      const std::string page = all.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      int n = 0;
+      for (size_t at = page.find(word); at != std::string::npos; at = page.find(word, at + 1)) n++;
+      counts.push_back(n);
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+    return counts;
   }
 
   static std::string selectedText(CTextEditor* editor) {
@@ -301,6 +321,50 @@ TEST_F(ResultsWindow, RedactAllAndRedactNextTakeTheWordsOutOfTheSavedFile) {
   // The search after the redaction found nothing more, and said so.
   ASSERT_EQ(world->messages.size(), 2u);
   EXPECT_EQ(world->messages[1], "The specified text was not found.");
+}
+
+// Fourteen pages of paragraphs whose fonts a producer named by text strings: loading a font's
+// program for the first replacement renamed it, and every page the view had not opened before
+// then was passed over (16 of 109 replaced, on pages 1 to 3).
+TEST_F(ResultsWindow, ReplaceAllReplacesWhatFindAllCountsOnEveryPageAndOneUndoTakesItAllBack) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string pdf = toolFiles("tools/replace_producers.py").file("latex-harbours14-strings.pdf");
+  if (pdf.empty()) GTEST_SKIP() << "pdflatex or qpdf is not installed";
+  const std::vector<int> before = perPage(pdf, "harbour");
+  ASSERT_EQ(before.size(), 14u);
+  int total = 0;
+  for (int n : before) total += n;
+  ASSERT_EQ(total, 109);
+
+  doctest::OpenedFile opened(pdf, true);
+  showPrepared(opened);
+  CFindRepDialog* find = world->frame->GetFindRepDialog();
+  ASSERT_NE(find, nullptr);
+  find->SetSearch("harbour", false, true);
+  find->OnFindAll();
+  CFindResults* results = GetFindResults(world->frame);
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->GetList()->GetItemCount(), total);
+
+  find->SetReplacement("haven");
+  find->OnReplaceAll();
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back(), "Replaced 109 occurrences in text\n");
+  const std::string replaced = save(opened, "replaced.pdf");
+  EXPECT_EQ(run("qpdf --check " + q(replaced)).status, 0);
+  const std::vector<int> left = perPage(replaced, "harbour"), havens = perPage(replaced, "haven");
+  ASSERT_EQ(left.size(), 14u);
+  for (size_t p = 0; p < 14; p++) {
+    EXPECT_EQ(left[p], 0) << "page " << p + 1;
+    EXPECT_EQ(havens[p], before[p]) << "page " << p + 1;
+  }
+
+  ZPSelect* select = zpDocGetSelect(opened.pdf);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Replace All");
+  opened.view->OnEditUndo();
+  const std::string undone = save(opened, "undone.pdf");
+  EXPECT_EQ(perPage(undone, "harbour"), before);
+  EXPECT_EQ(perPage(undone, "haven"), std::vector<int>(14, 0));
 }
 
 }  // namespace
