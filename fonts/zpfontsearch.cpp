@@ -356,10 +356,10 @@ ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly
   return nullptr;
 }
 
-// Whether a font may take typed text in place of one that lacks a character: a font of the
-// document without its program is passed over. What another reader draws for it is its own
-// guess (for a CID font, glyph numbers of a program the file does not carry), where a font taken
-// from the system is embedded by the save.
+// Whether a font carries its program, or will once saved (a font taken from the system). In place
+// of such a font, typed text never takes a font of the document without its program: what
+// another reader draws for that is its own guess (for a CID font, glyph numbers of a program the
+// file does not carry).
 bool takesTypedText(ZPFont* font) {
   if (!font->dict || zpDictProbe(font->dict, "OffDisc")) return true;
   bool embedded = zpFontDictIsEmbedded(font->dict) != 0;
@@ -420,8 +420,9 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   return findTextFont(doc, list, count, name, text, editorOnly, allShown, false);
 }
 
-ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
+ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch) {
   if (!doc || !name) return nullptr;
+  const bool embeddedOnly = font && takesTypedText(font);
   int direct = 1;
   ZPFont* current = nullptr;
   bool found = false;
@@ -437,7 +438,7 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
-  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 1, &direct, true))) return f;
+  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 1, &direct, embeddedOnly))) return f;
   bool hook = fontHookInstalled();
   if (hook)
     if (ZPFont* f = accept(zpFontListFindCharFont(doc, sysList, sysCount, name, ch, 0, &direct))) return f;
@@ -445,13 +446,13 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   if (alias || !hook)
     if (ZPFont* f = accept(zpFontListFindCharFont(doc, sysList, sysCount, alias ? alias : name, ch, 0, &direct)))
       return f;
+  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 0, &direct, embeddedOnly))) return f;
   // A standard or Windows name (TimesNewRoman, Arial,Bold): the installed font of its style that
-  // the alias table gives for it, before fonts of the document that lack the character.
+  // the alias table gives for it, when it has the character.
   ZPFontSubstFile aliased{};
   if (!zpGetNoSystemFonts() && zpFontSubstFindFile(name, ZPFONTSUBST_EXACT, 0, 0, &aliased) == 0)
-    if (ZPFont* f = accept(zpSystemFontLoadByPath(doc, aliased.path))) return f;
+    if (ZPFont* f = zpSystemFontLoadByPath(doc, aliased.path); f && shows(f, ch)) return f;
   dvkErrorClear();
-  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 0, &direct, true))) return f;
   char renamed[ZPFONTNAME_SIZE] = "";
   bool hasNew = zpFontSubstituteRename(name, zpGetRenameHelvetica(), 1, renamed, sizeof renamed) == 1;
   if (!hasNew && zpGetGenericFontNames()) {
@@ -463,7 +464,7 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   if (found) return current;
   if (ch >= 0x3000 && ch <= 0xA000) {
     auto tryCjk = [&](ZPFontListEntry* list, int32_t n, const char* cjkName, int editorOnly) -> ZPFont* {
-      ZPFont* candidate = findCharFont(doc, list, n, cjkName, ch, editorOnly, &direct, list == docList);
+      ZPFont* candidate = findCharFont(doc, list, n, cjkName, ch, editorOnly, &direct, embeddedOnly && list == docList);
       return candidate && direct && shows(candidate, ch) ? candidate : nullptr;
     };
     if (ZPFont* f = tryCjk(docList, docCount, "SimSun", 1)) return f;
@@ -503,13 +504,14 @@ ZPFont* zpFontFindForTextX(ZPDoc* doc, ZPFont* font, const char* name, const ich
   if (!allShown) allShown = &scratch;
   *allShown = 1;
   if (!doc || !name || !text) return nullptr;
+  const bool embeddedOnly = font && takesTypedText(font);
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
-  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 1, allShown, true)) return f;
+  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 1, allShown, embeddedOnly)) return f;
   ZPFont* remembered = zpFontListFindTextFont(doc, sysList, sysCount, name, text, 0, allShown);
   if (remembered && *allShown) return remembered;
-  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 0, allShown, true)) {
+  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 0, allShown, embeddedOnly)) {
     if (*allShown) return f;
     remembered = f;
   }
