@@ -1,7 +1,8 @@
 // tvtool type and the text steps of tvtool edit, on pdflatex and LibreOffice pages and a new text
 // box made at test time, judged by pdftotext, pdffonts, qpdf and pdftoppm: typed text lands where
 // the caret was put, a typed font is embedded as a subset, and undoing every text step draws the
-// page as before.
+// page as before; the save writes the pages and fonts the typing did not touch as they were read,
+// and a character a font lacks comes from a subset of an installed font.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "raster_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -323,6 +325,92 @@ TEST_F(ToolEditText, BadTextStepsAreRefused) {
     EXPECT_EQ(r.status, c.status) << c.script << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.script << r.out;
     EXPECT_FALSE(exists(out)) << c.script;
+  }
+}
+
+// Files whose fonts the save must keep: pdflatex pages made over by ghostscript (Type 1C fonts with
+// built-in encodings, math minus signs, ligatures), a reportlab subset font, and a subset font
+// beside a font of the same name without its program.
+class ToolTypeFonts : public ::testing::Test {
+ protected:
+  static ToolFiles& files() { return toolFiles(kProducers, "--fonts"); }
+  void SetUp() override {
+    if (files().make().status == 77) GTEST_SKIP() << files().make().out;
+    ASSERT_EQ(files().make().status, 0) << files().make().out;
+  }
+  // Types text after the word "here." that ends page 1's paragraph of the file, into out.
+  ToolRun typeAtParagraphEnd(const std::string& in, const std::string& out, const std::string& text) {
+    double height = 0;
+    for (const Word& w : words(in, &height))
+      if (w.text == "here.")
+        return tvtool("type " + q(in) + " " + q(out) + " 1 --at " + std::to_string(w.x1 + 1) + "," +
+                      std::to_string(height - (w.y0 + w.y1) / 2) + " --text " + q(text));
+    ADD_FAILURE() << in << " has no word 'here.'";
+    return ToolRun{};
+  }
+  TempDir dir;
+};
+
+// The name of the font mutool trace draws the first glyph of ch with on page 1; "" when none.
+std::string fontOfChar(const std::string& pdf, const std::string& ch) {
+  ToolRun r = runStdout("mutool trace " + q(pdf) + " 1 2>/dev/null");
+  std::smatch m;
+  std::regex span(R"re(<span font="([^"]*)")re");
+  const std::string glyph = "<g unicode=\"" + ch + "\"";
+  std::string font;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, m, span)) font = m[1];
+    if (line.find(glyph) != std::string::npos) return font;
+  }
+  return "";
+}
+
+// Typing on page 1 of a book leaves pages 2 and 3 as they were read: their text (minus signs and
+// ligatures too), their pictures and their fonts, which stay Type 1C fonts of their own encodings.
+TEST_F(ToolTypeFonts, TypingOnOnePageLeavesTheOtherPagesAndTheirFontsAsRead) {
+  const std::string book = files().file("book.pdf"), out = dir.file("typed.pdf");
+  ToolRun r = typeAtParagraphEnd(book, out, " Zq");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> before = pdfPageTexts(book), after = pdfPageTexts(out);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_NE(after[0].find("here. Zq"), std::string::npos) << after[0];
+  EXPECT_EQ(after[0].substr(after[0].size() - 1), "1") << "the page number is gone: " << after[0];
+  EXPECT_NE(before[1].find("\u2212"), std::string::npos) << "the book shows no minus sign: " << before[1];
+  for (int page = 2; page <= 3; page++) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(after[size_t(page - 1)], before[size_t(page - 1)]);
+    Raster a = renderPdftoppm(dir, book, page, "a"), b = renderPdftoppm(dir, out, page, "b");
+    ASSERT_GT(a.width, 0);
+    EXPECT_EQ(differingShare(a, b), 0.0);
+  }
+  EXPECT_EQ(pdfFontLines(out, 2, 3), pdfFontLines(book, 2, 3));
+}
+
+// A typed character that the paragraph's subset font lacks is drawn from a subset of an installed
+// font that has it (for TimesNewRoman the one the alias table names, never the document's font of
+// that name that carries no program), reads as typed, and grows the file by little.
+TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledFont) {
+  const struct {
+    const char* file;
+    const char* from;  // the beginning of the substitute font's name
+  } cases[] = {{"subset.pdf", "DejaVu"}, {"same-name.pdf", "Liberation Serif"}, {"book.pdf", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string in = files().file(c.file), out = dir.file("typed.pdf");
+    ToolRun r = typeAtParagraphEnd(in, out, " Zq\u0436");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(pdfPageTexts(out).at(0).find("Zq\u0436"), std::string::npos) << pdfPageTexts(out).at(0);
+    EXPECT_LT(readFile(out).size(), readFile(in).size() + 50 * 1024);
+    const std::string font = fontOfChar(out, "\u0436");
+    ASSERT_FALSE(font.empty());
+    EXPECT_EQ(font.find(std::string("+") + c.from), 6u) << font;  // a subset tag of six letters
+    bool embedded = false;
+    for (const std::string& line : pdfFontLines(out, 1, 1))
+      embedded |= line.rfind(font + " ", 0) == 0 && line.find(" yes yes ") != std::string::npos;
+    EXPECT_TRUE(embedded) << font << " is not embedded as a subset";
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
 }
 
