@@ -735,7 +735,11 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     else if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
     if (!font) font = model->font;
     int hasGlyph = 1;
+    // The check reads the font's program, which a page that was never drawn has not loaded: every
+    // character would seem missing and be typed in a substitute.
+    if (!font->rawFont) zpFontGetRawFont(font, zpGetFontFolder());
     int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+    if (!missing && zpFontCodesNeedMissingProgram(font)) missing = DVK_ERR_NOT_AVAILABLE;
     dvkErrorClear();
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;

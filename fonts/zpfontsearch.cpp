@@ -420,9 +420,18 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   return findTextFont(doc, list, count, name, text, editorOnly, allShown, false);
 }
 
+int zpFontCodesNeedMissingProgram(ZPFont* font) {
+  if (!font || !(font->kind & ZPFONT_KIND_CID) || takesTypedText(font)) return 0;
+  ZPObj* value = zpDictProbe(font->dict, "Encoding");
+  ZPName* encoding = value ? zpObjGetName(value) : nullptr;
+  const char* text = encoding ? zpNameGetStr(encoding) : nullptr;
+  dvkErrorClear();
+  return text && strncmp(text, "Identity", 8) == 0 ? 1 : 0;
+}
+
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch) {
   if (!doc || !name) return nullptr;
-  const bool embeddedOnly = font && takesTypedText(font);
+  const bool embeddedOnly = font && (takesTypedText(font) || zpFontCodesNeedMissingProgram(font));
   int direct = 1;
   ZPFont* current = nullptr;
   bool found = false;

@@ -338,14 +338,15 @@ class ToolTypeFonts : public ::testing::Test {
     if (files().make().status == 77) GTEST_SKIP() << files().make().out;
     ASSERT_EQ(files().make().status, 0) << files().make().out;
   }
-  // Types text after the word "here." that ends page 1's paragraph of the file, into out.
-  ToolRun typeAtParagraphEnd(const std::string& in, const std::string& out, const std::string& text) {
+  // Types text after the word of page 1 (by default "here.", which ends the paragraph), into out.
+  ToolRun typeAfter(const std::string& in, const std::string& out, const std::string& text,
+                    const std::string& word = "here.") {
     double height = 0;
     for (const Word& w : words(in, &height))
-      if (w.text == "here.")
+      if (w.text == word)
         return tvtool("type " + q(in) + " " + q(out) + " 1 --at " + std::to_string(w.x1 + 1) + "," +
                       std::to_string(height - (w.y0 + w.y1) / 2) + " --text " + q(text));
-    ADD_FAILURE() << in << " has no word 'here.'";
+    ADD_FAILURE() << in << " has no word '" << word << "'";
     return ToolRun{};
   }
   TempDir dir;
@@ -370,7 +371,7 @@ std::string fontOfChar(const std::string& pdf, const std::string& ch) {
 // ligatures too), their pictures and their fonts, which stay Type 1C fonts of their own encodings.
 TEST_F(ToolTypeFonts, TypingOnOnePageLeavesTheOtherPagesAndTheirFontsAsRead) {
   const std::string book = files().file("book.pdf"), out = dir.file("typed.pdf");
-  ToolRun r = typeAtParagraphEnd(book, out, " Zq");
+  ToolRun r = typeAfter(book, out, " Zq");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> before = pdfPageTexts(book), after = pdfPageTexts(out);
   ASSERT_EQ(before.size(), 3u);
@@ -390,16 +391,22 @@ TEST_F(ToolTypeFonts, TypingOnOnePageLeavesTheOtherPagesAndTheirFontsAsRead) {
 
 // A typed character that the paragraph's subset font lacks is drawn from a subset of an installed
 // font that has it (for TimesNewRoman the one the alias table names, never the document's font of
-// that name that carries no program), reads as typed, and grows the file by little.
+// that name that carries no program), reads as typed, and grows the file by little. So is one
+// typed into text of that font without its program, whose codes no reader can tell.
 TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledFont) {
   const struct {
     const char* file;
+    const char* after;  // the word typed after
+    const char* typed;
     const char* from;  // the beginning of the substitute font's name
-  } cases[] = {{"subset.pdf", "DejaVu"}, {"same-name.pdf", "Liberation Serif"}, {"book.pdf", ""}};
+  } cases[] = {{"subset.pdf", "here.", " Zq\u0436", "DejaVu"},
+               {"same-name.pdf", "here.", " Zq\u0436", "Liberation Serif"},
+               {"same-name.pdf", "Words", "Zq\u0436", "Liberation Serif"},
+               {"book.pdf", "here.", " Zq\u0436", ""}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.file) + " after " + c.after);
     const std::string in = files().file(c.file), out = dir.file("typed.pdf");
-    ToolRun r = typeAtParagraphEnd(in, out, " Zq\u0436");
+    ToolRun r = typeAfter(in, out, c.typed, c.after);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(pdfPageTexts(out).at(0).find("Zq\u0436"), std::string::npos) << pdfPageTexts(out).at(0);
     EXPECT_LT(readFile(out).size(), readFile(in).size() + 50 * 1024);
@@ -412,6 +419,17 @@ TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledF
     EXPECT_TRUE(embedded) << font << " is not embedded as a subset";
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
+}
+
+// Letters the paragraph's subset font has are typed in it, on a page that was never drawn too:
+// the save embeds no other font for them.
+TEST_F(ToolTypeFonts, LettersTheSubsetFontHasAreTypedInIt) {
+  const std::string in = files().file("subset.pdf"), out = dir.file("typed.pdf");
+  ToolRun r = typeAfter(in, out, " that");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pdfPageTexts(out).at(0).find("here. that"), std::string::npos) << pdfPageTexts(out).at(0);
+  for (const std::string& line : pdfFontLines(out, 1, 1))
+    EXPECT_EQ(line.find("DejaVu Sans"), std::string::npos) << "an installed font was typed in: " << line;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ PARAGRAPHS[0] on page 1:
                  ligatures fi, ffi and fl
   subset.pdf     reportlab: the paragraph in DejaVu Sans embedded as a subset of its characters
   same-name.pdf  the paragraph in a subset of Liberation Serif named TimesNewRoman (Type 0,
-                 Identity-H, with a ToUnicode CMap) and a line in a Type 0 font of the same name
-                 whose program is not embedded
+                 Identity-H, with a ToUnicode CMap) and the word Words in a Type 0 font of the
+                 same name whose program is not embedded
   vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
@@ -161,12 +161,13 @@ def type0(name, gid_of, widths, to_unicode, program, encoding, base):
     CID font, descriptor, ToUnicode and program (no program when program is None)."""
     w = b"[" + b" ".join(b"%d [%d]" % (gid, widths[gid]) for gid in sorted(widths)) + b"]"
     embedded = b" /FontFile2 %d 0 R" % (base + 4) if program is not None else b""
+    cid_to_gid = b" /CIDToGIDMap /Identity" if program is not None else b""
     objects = [
         b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s /DescendantFonts [%d 0 R]%s >>"
         % (name, encoding, base + 1, b" /ToUnicode %d 0 R" % (base + 3) if to_unicode else b""),
         b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe) /Ordering "
-        b"(Identity) /Supplement 0 >> /FontDescriptor %d 0 R /DW 1000 /W %s /CIDToGIDMap /Identity >>"
-        % (name, base + 2, w),
+        b"(Identity) /Supplement 0 >> /FontDescriptor %d 0 R /DW 1000 /W %s%s >>"
+        % (name, base + 2, w, cid_to_gid),
         b"<< /Type /FontDescriptor /FontName /%s /Flags 34 /FontBBox [-550 -300 2000 1000] /ItalicAngle 0 "
         b"/Ascent 891 /Descent -216 /CapHeight 662 /StemV 80%s >>" % (name, embedded),
         tp.stream(b"", to_unicode or b""),
@@ -180,11 +181,18 @@ def same_name(folder):
     program, gid_of, widths, to_unicode = tp.identity_subset(LIBERATION_SERIF, "".join(lines))
     codes = lambda text: tp.hex_string(b"".join(gid_of[c].to_bytes(2, "big") for c in text))
     content = b"".join(b"BT /F1 12 Tf 72 %d Td %s Tj ET\n" % (760 - 16 * n, codes(line)) for n, line in enumerate(lines))
-    # The other font of the name draws a line with glyph ids of a program the file does not carry.
-    content += b"BT /F2 12 Tf 72 600 Td <0024002500260027> Tj ET\n"
+    # The other font of the name draws a word in glyph ids of a program the file does not carry
+    # (read as "Words" where codes are taken for Unicode values).
+    content += b"BT /F2 12 Tf 72 600 Td " + tp.hex_string("Words".encode("utf-16-be")) + b" Tj ET\n"
+    # As a word processor writes it: the widths of every glyph of the program it had, and no map
+    # from CIDs to glyphs (a reader takes them for the same).
+    from fontTools.ttLib import TTFont
+    liberation = TTFont(LIBERATION_SERIF)
+    scale = 1000 / liberation["head"].unitsPerEm
+    all_widths = {gid: round(liberation["hmtx"][name][0] * scale) for gid, name in enumerate(liberation.getGlyphOrder()[:256])}
     base = 5
     shared = (type0(b"ABCDEF+TimesNewRoman", gid_of, widths, to_unicode, program, b"Identity-H", base) +
-              type0(b"TimesNewRoman", {}, {}, None, None, b"Identity-H", base + 5))
+              type0(b"TimesNewRoman", {}, all_widths, None, None, b"Identity-H", base + 5))
     tp.write_pdf(os.path.join(folder, "same-name.pdf"),
                  [(content, "<< /Font << /F1 %d 0 R /F2 %d 0 R >> >>" % (base, base + 5))], shared)
 
