@@ -64,15 +64,20 @@ int32_t builtinSetCode(const ZPFont* font, int symbol, ichar u) {
   return -1;
 }
 
+// Reads the font's program when it has not been read: what a font draws is asked of its program,
+// and a font just made, or one of a page that was never drawn, has none yet.
+void readProgram(ZPFont* font) {
+  if (!font || font->rawFont || (font->kind & ZPFONT_KIND_CONTROL)) return;
+  zpFontGetRawFont(font, zpGetFontFolder());
+  dvkErrorClear();
+}
+
 }  // namespace
 
 int32_t zpFontGetEditCharCode(ZPFont* font, ichar u) {
   if (!font || !font->dict) return u;
-  // The reverse map asks the program whether it draws a candidate: a font just made has none yet.
-  if (!font->rawFont && !(font->kind & ZPFONT_KIND_CONTROL)) {
-    zpFontGetRawFont(font, zpGetFontFolder());
-    dvkErrorClear();
-  }
+  // The reverse map asks the program whether it draws a candidate.
+  readProgram(font);
   int32_t code = zpFontUnicodeToCode(font, u, 0);
   if (code >= 0) return code;
   dvkErrorClear();
@@ -739,7 +744,10 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     else if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
     if (!font) font = model->font;
     int hasGlyph = 1;
+    // Without its program every character would seem missing and be typed in a substitute.
+    readProgram(font);
     int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+    if (!missing && zpFontCodesNeedMissingProgram(font)) missing = DVK_ERR_NOT_AVAILABLE;
     dvkErrorClear();
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;

@@ -356,10 +356,20 @@ ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly
   return nullptr;
 }
 
-}  // namespace
+// Whether a font carries its program, or will once saved (a font taken from the system). In place
+// of such a font, typed text never takes a font of the document without its program: what
+// another reader draws for that is its own guess (for a CID font, glyph numbers of a program the
+// file does not carry).
+bool takesTypedText(ZPFont* font) {
+  if (!font->dict || zpDictProbe(font->dict, "OffDisc")) return true;
+  bool embedded = zpFontDictIsEmbedded(font->dict) != 0;
+  dvkErrorClear();
+  return embedded;
+}
 
-ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch,
-                               int editorOnly, int* directMatch) {
+// The list searches; with embeddedOnly set, fonts that may not take typed text are passed over.
+ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch, int editorOnly,
+                     int* directMatch, bool embeddedOnly) {
   int scratch = 1;
   if (!directMatch) directMatch = &scratch;
   if (!doc || !list || count <= 0 || !name) return nullptr;
@@ -369,6 +379,7 @@ ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
+    if (embeddedOnly && !takesTypedText(candidate)) continue;
     *directMatch = 1;
     if (shows(candidate, ch)) return candidate;
     if (remembered) *directMatch = 0;
@@ -376,8 +387,8 @@ ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   return remembered;
 }
 
-ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name,
-                               const ichar* text, int editorOnly, int* allShown) {
+ZPFont* findTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, const ichar* text,
+                     int editorOnly, int* allShown, bool embeddedOnly) {
   int scratch = 1;
   if (!allShown) allShown = &scratch;
   if (!doc || !list || count <= 0 || !name || !text) return nullptr;
@@ -387,6 +398,7 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
+    if (embeddedOnly && !takesTypedText(candidate)) continue;
     *allShown = 1;
     for (const ichar* c = text; *c && *allShown; c++)
       if (!shows(candidate, *c)) *allShown = 0;
@@ -396,8 +408,30 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   return last;
 }
 
-ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
+}  // namespace
+
+ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch,
+                               int editorOnly, int* directMatch) {
+  return findCharFont(doc, list, count, name, ch, editorOnly, directMatch, false);
+}
+
+ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name,
+                               const ichar* text, int editorOnly, int* allShown) {
+  return findTextFont(doc, list, count, name, text, editorOnly, allShown, false);
+}
+
+int zpFontCodesNeedMissingProgram(ZPFont* font) {
+  if (!font || !(font->kind & ZPFONT_KIND_CID) || takesTypedText(font)) return 0;
+  ZPObj* value = zpDictProbe(font->dict, "Encoding");
+  ZPName* encoding = value ? zpObjGetName(value) : nullptr;
+  const char* text = encoding ? zpNameGetStr(encoding) : nullptr;
+  dvkErrorClear();
+  return text && strncmp(text, "Identity", 8) == 0 ? 1 : 0;
+}
+
+ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch) {
   if (!doc || !name) return nullptr;
+  const bool embeddedOnly = font && (takesTypedText(font) || zpFontCodesNeedMissingProgram(font));
   int direct = 1;
   ZPFont* current = nullptr;
   bool found = false;
@@ -413,7 +447,7 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
-  if (ZPFont* f = accept(zpFontListFindCharFont(doc, docList, docCount, name, ch, 1, &direct))) return f;
+  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 1, &direct, embeddedOnly))) return f;
   bool hook = fontHookInstalled();
   if (hook)
     if (ZPFont* f = accept(zpFontListFindCharFont(doc, sysList, sysCount, name, ch, 0, &direct))) return f;
@@ -421,7 +455,13 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   if (alias || !hook)
     if (ZPFont* f = accept(zpFontListFindCharFont(doc, sysList, sysCount, alias ? alias : name, ch, 0, &direct)))
       return f;
-  if (ZPFont* f = accept(zpFontListFindCharFont(doc, docList, docCount, name, ch, 0, &direct))) return f;
+  if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 0, &direct, embeddedOnly))) return f;
+  // A standard or Windows name (TimesNewRoman, Arial,Bold): the installed font of its style that
+  // the alias table gives for it, when it has the character.
+  ZPFontSubstFile aliased{};
+  if (!zpGetNoSystemFonts() && zpFontSubstFindFile(name, ZPFONTSUBST_EXACT, 0, 0, &aliased) == 0)
+    if (ZPFont* f = zpSystemFontLoadByPath(doc, aliased.path); f && shows(f, ch)) return f;
+  dvkErrorClear();
   char renamed[ZPFONTNAME_SIZE] = "";
   bool hasNew = zpFontSubstituteRename(name, zpGetRenameHelvetica(), 1, renamed, sizeof renamed) == 1;
   if (!hasNew && zpGetGenericFontNames()) {
@@ -433,7 +473,7 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont*, const char* name, ichar ch) {
   if (found) return current;
   if (ch >= 0x3000 && ch <= 0xA000) {
     auto tryCjk = [&](ZPFontListEntry* list, int32_t n, const char* cjkName, int editorOnly) -> ZPFont* {
-      ZPFont* candidate = zpFontListFindCharFont(doc, list, n, cjkName, ch, editorOnly, &direct);
+      ZPFont* candidate = findCharFont(doc, list, n, cjkName, ch, editorOnly, &direct, embeddedOnly && list == docList);
       return candidate && direct && shows(candidate, ch) ? candidate : nullptr;
     };
     if (ZPFont* f = tryCjk(docList, docCount, "SimSun", 1)) return f;
@@ -473,13 +513,14 @@ ZPFont* zpFontFindForTextX(ZPDoc* doc, ZPFont* font, const char* name, const ich
   if (!allShown) allShown = &scratch;
   *allShown = 1;
   if (!doc || !name || !text) return nullptr;
+  const bool embeddedOnly = font && takesTypedText(font);
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
-  if (ZPFont* f = zpFontListFindTextFont(doc, docList, docCount, name, text, 1, allShown)) return f;
+  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 1, allShown, embeddedOnly)) return f;
   ZPFont* remembered = zpFontListFindTextFont(doc, sysList, sysCount, name, text, 0, allShown);
   if (remembered && *allShown) return remembered;
-  if (ZPFont* f = zpFontListFindTextFont(doc, docList, docCount, name, text, 0, allShown)) {
+  if (ZPFont* f = findTextFont(doc, docList, docCount, name, text, 0, allShown, embeddedOnly)) {
     if (*allShown) return f;
     remembered = f;
   }

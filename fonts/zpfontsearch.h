@@ -62,6 +62,10 @@ ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
                                int editorOnly, int* directMatch);
 ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name,
                                const ichar* text, int editorOnly, int* allShown);
+// 1 when the font's codes are glyph numbers of a program the file does not carry (a CID font on
+// an Identity CMap without its program): what another reader draws and extracts for them is its
+// own guess, so typed text takes a substitute instead.
+int zpFontCodesNeedMissingProgram(ZPFont* font);
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch);
 ZPFont* zpFontFindSubstitute(ZPDoc* doc, ZPFont* font, ichar ch);
 // Any installed font that draws the character, for a typed character that no font of its

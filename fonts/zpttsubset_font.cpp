@@ -38,6 +38,7 @@
 #include "fonts/zpttglyph.h"
 #include "fonts/zpttsubset.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
@@ -178,6 +179,50 @@ Selection selectGlyphs(ZPFont* font, const ZPTTProgram* p, const ZPSubSetFontDat
   return out;
 }
 
+int writeToUnicode(ZPDoc* doc, const std::map<uint32_t, uint32_t>& pairs, uint32_t* ref);
+
+// A CID font the editor took from the system keeps the widths and Unicode values of the CIDs its
+// subset shows only: those of every character of the installed font would be most of its size.
+int trimCidFont(ZPDoc* doc, ZPFont* font, ZPDict* descendant, const ZPSubSetFontData* request) {
+  std::map<uint32_t, int32_t> widths;     // CID -> width
+  std::map<uint32_t, uint32_t> unicodes;  // CID -> Unicode value
+  const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
+  for (int32_t i = 0; codes && i < request->codeCount; ++i) {
+    int32_t c = zpFontCodeToCID(font, codes[i]);
+    if (c < 0 || c > ZP_CID_MAX) continue;
+    widths[static_cast<uint32_t>(c)] = zpCidFontGetWidth(font, codes[i], nullptr, nullptr);
+    if (ichar u = zpFontCodeToUnicode(font, codes[i])) unicodes[static_cast<uint32_t>(c)] = u;
+  }
+  dvkErrorClear();
+  if (widths.empty()) return 0;
+  // W as runs of consecutive CIDs: c [w w ...].
+  ZPArray* w = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPArray* run = nullptr;
+  uint32_t next = 0;
+  for (const auto& [cid, width] : widths) {
+    ZPObj value{};
+    if (!run || cid != next) {
+      if (int rc = zpArrayAppend(w, zpObjSetInt(static_cast<int32_t>(cid), &value))) return rc;
+      if (!(run = zpArrayCreateInPool(doc, 0, doc->file.pool))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int rc = zpArrayAppend(w, zpObjSetArray(run, &value))) return rc;
+    }
+    if (int rc = zpArrayAppend(run, zpObjSetInt(width, &value))) return rc;
+    next = cid + 1;
+  }
+  if (int rc = zpDictPutArray(descendant, "W", w)) return rc;
+  if (unicodes.empty()) return 0;
+  uint32_t oldToUnicode = refOf(font->dict, "ToUnicode");
+  uint32_t ref = 0;
+  if (int rc = writeToUnicode(doc, unicodes, &ref)) return rc;
+  if (int rc = zpDictPutRef(font->dict, "ToUnicode", ref)) return rc;
+  bool shared = false;
+  for (ZPFont* other = doc->fonts; other && !shared; other = other->next)
+    shared = other != font && other->dict && refOf(other->dict, "ToUnicode") == oldToUnicode;
+  if (oldToUnicode && !shared) zpXRefDeleteObj(doc, oldToUnicode);
+  return 0;
+}
+
 int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontData* request) {
   ZPDict* descendant = programFont(font);
   ZPDict* descriptor = descriptorOf(font);
@@ -230,6 +275,8 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
     if (int rc = zpFontWriteCidToGidStream(doc, map.data(), static_cast<int32_t>(map.size()), &mapRef)) return rc;
     oldMap = refOf(descendant, "CIDToGIDMap");
     if (int rc = zpDictPutRef(descendant, "CIDToGIDMap", mapRef)) return rc;
+    if (!request->allGlyphs)
+      if (int rc = trimCidFont(doc, font, descendant, request)) return rc;
   }
   if (int rc = zpDictPutRef(descriptor, "FontFile2", newProgram)) return rc;
   int rc = retag(font->dict, "BaseFont", tag);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +190,28 @@ inline std::vector<std::string> pdfPageTexts(const std::string& file, const std:
     pages.push_back(a == std::string::npos ? "" : page.substr(a, page.find_last_not_of(" \n") - a + 1));
   }
   return pages;
+}
+
+// The fonts pages first..last of a PDF use as pdffonts lists them (name, type, encoding and
+// whether embedded, subset and with a ToUnicode map), one line each without the object number, in
+// sorted order: what a save must keep of fonts it did not touch.
+inline std::vector<std::string> pdfFontLines(const std::string& file, int first, int last) {
+  ToolRun r = runStdout("pdffonts -f " + std::to_string(first) + " -l " + std::to_string(last) + " " + q(file) +
+                        " 2>/dev/null");
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("name ", 0) == 0 || line.rfind("----", 0) == 0 || line.size() < 8) continue;
+    // The last two columns are the object number and generation.
+    size_t end = line.find_last_not_of(' ');
+    for (int column = 0; column < 2 && end != std::string::npos; column++) {
+      end = line.find_last_of(' ', end);
+      end = end == std::string::npos ? end : line.find_last_not_of(' ', end);
+    }
+    lines.push_back(line.substr(0, end == std::string::npos ? 0 : end + 1));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the JSON

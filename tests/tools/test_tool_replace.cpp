@@ -3,7 +3,7 @@
 // replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
 // paragraphs stay inside their column) and qpdf --check; the word redacted leaves no trace in the
 // saved text; a word on every page of a long document is replaced on every page, in documents of
-// lines and of paragraphs.
+// lines and of paragraphs; a search without a match writes every page and font as it was read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edit/reportlab_testutil.h"
+#include "raster_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -183,6 +184,33 @@ TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
       EXPECT_EQ(countWord(after[i], "harbour"), 0);
       EXPECT_EQ(countWord(after[i], "haven"), countWord(before[i], "harbour"));
     }
+  }
+}
+
+// A search without a match changes nothing: on pdflatex pages made over by ghostscript (Type 1C
+// fonts with built-in encodings and math minus signs) and on a column on a vertical CMap, every
+// page keeps its text and its picture, and every font its kind and encoding.
+TEST_F(ToolReplace, ASearchWithoutAMatchWritesEveryPageAndFontAsRead) {
+  ToolFiles& files = toolFiles("tools/type_producers.py", "--fonts");
+  if (files.make().status == 77) GTEST_SKIP() << files.make().out;
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  for (const char* name : {"book.pdf", "vertical.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::string in = files.file(name), out = dir.file("out.pdf");
+    ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " quagmire bog");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "replaced: 0\n");
+    const std::vector<std::string> before = pdfPageTexts(in), after = pdfPageTexts(out);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      EXPECT_EQ(after[i], before[i]);
+      Raster a = renderPdftoppm(dir, in, int(i) + 1, "a"), b = renderPdftoppm(dir, out, int(i) + 1, "b");
+      ASSERT_GT(a.width, 0);
+      EXPECT_EQ(differingShare(a, b), 0.0);
+    }
+    const int pages = int(before.size());
+    EXPECT_EQ(pdfFontLines(out, 1, pages), pdfFontLines(in, 1, pages));
   }
 }
 

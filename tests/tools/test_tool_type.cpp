@@ -2,7 +2,8 @@
 // and scanned pages and a new text box made at test time, judged by pdftotext, pdffonts, qpdf and
 // pdftoppm: typed text lands where the click put the caret (typed into invisible text it stays
 // invisible), keys act as the editor takes them, a typed font is embedded as a subset, and undoing
-// every text step draws the page as before.
+// every text step draws the page as before; the save writes the pages and fonts the typing did not
+// touch as they were read, and a character a font lacks comes from a subset of an installed font.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pdftotext_words_testutil.h"
+#include "raster_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -446,6 +448,110 @@ TEST_F(ToolEditText, BadTextStepsAreRefused) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.script << r.out;
     EXPECT_FALSE(exists(out)) << c.script;
   }
+}
+
+// Files whose fonts the save must keep: pdflatex pages made over by ghostscript (Type 1C fonts with
+// built-in encodings, math minus signs, ligatures), a reportlab subset font, and a subset font
+// beside a font of the same name without its program.
+class ToolTypeFonts : public ::testing::Test {
+ protected:
+  static ToolFiles& files() { return toolFiles(kProducers, "--fonts"); }
+  void SetUp() override {
+    if (files().make().status == 77) GTEST_SKIP() << files().make().out;
+    ASSERT_EQ(files().make().status, 0) << files().make().out;
+  }
+  // Types text after the word of page 1 (by default "here.", which ends the paragraph), into out.
+  ToolRun typeAfter(const std::string& in, const std::string& out, const std::string& text,
+                    const std::string& word = "here.") {
+    double height = 0;
+    for (const Word& w : words(in, &height))
+      if (w.text == word)
+        return tvtool("type " + q(in) + " " + q(out) + " 1 --at " + std::to_string(w.x1 + 1) + "," +
+                      std::to_string(height - (w.y0 + w.y1) / 2) + " --text " + q(text));
+    ADD_FAILURE() << in << " has no word '" << word << "'";
+    return ToolRun{};
+  }
+  TempDir dir;
+};
+
+// The name of the font mutool trace draws the first glyph of ch with on page 1; "" when none.
+std::string fontOfChar(const std::string& pdf, const std::string& ch) {
+  ToolRun r = runStdout("mutool trace " + q(pdf) + " 1 2>/dev/null");
+  std::smatch m;
+  std::regex span(R"re(<span font="([^"]*)")re");
+  const std::string glyph = "<g unicode=\"" + ch + "\"";
+  std::string font;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, m, span)) font = m[1];
+    if (line.find(glyph) != std::string::npos) return font;
+  }
+  return "";
+}
+
+// Typing on page 1 of a book leaves pages 2 and 3 as they were read: their text (minus signs and
+// ligatures too), their pictures and their fonts, which stay Type 1C fonts of their own encodings.
+TEST_F(ToolTypeFonts, TypingOnOnePageLeavesTheOtherPagesAndTheirFontsAsRead) {
+  const std::string book = files().file("book.pdf"), out = dir.file("typed.pdf");
+  ToolRun r = typeAfter(book, out, " Zq");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> before = pdfPageTexts(book), after = pdfPageTexts(out);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_NE(after[0].find("here. Zq"), std::string::npos) << after[0];
+  EXPECT_EQ(after[0].substr(after[0].size() - 1), "1") << "the page number is gone: " << after[0];
+  EXPECT_NE(before[1].find("\u2212"), std::string::npos) << "the book shows no minus sign: " << before[1];
+  for (int page = 2; page <= 3; page++) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(after[size_t(page - 1)], before[size_t(page - 1)]);
+    Raster a = renderPdftoppm(dir, book, page, "a"), b = renderPdftoppm(dir, out, page, "b");
+    ASSERT_GT(a.width, 0);
+    EXPECT_EQ(differingShare(a, b), 0.0);
+  }
+  EXPECT_EQ(pdfFontLines(out, 2, 3), pdfFontLines(book, 2, 3));
+}
+
+// A typed character that the paragraph's subset font lacks is drawn from a subset of an installed
+// font that has it (for TimesNewRoman the one the alias table names, never the document's font of
+// that name that carries no program), reads as typed, and grows the file by little. So is one
+// typed into text of that font without its program, whose codes no reader can tell.
+TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledFont) {
+  const struct {
+    const char* file;
+    const char* after;  // the word typed after
+    const char* typed;
+    const char* from;  // the beginning of the substitute font's name
+  } cases[] = {{"subset.pdf", "here.", " Zq\u0436", "DejaVu"},
+               {"same-name.pdf", "here.", " Zq\u0436", "Liberation Serif"},
+               {"same-name.pdf", "Words", "Zq\u0436", "Liberation Serif"},
+               {"book.pdf", "here.", " Zq\u0436", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " after " + c.after);
+    const std::string in = files().file(c.file), out = dir.file("typed.pdf");
+    ToolRun r = typeAfter(in, out, c.typed, c.after);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(pdfPageTexts(out).at(0).find("Zq\u0436"), std::string::npos) << pdfPageTexts(out).at(0);
+    EXPECT_LT(readFile(out).size(), readFile(in).size() + 50 * 1024);
+    const std::string font = fontOfChar(out, "\u0436");
+    ASSERT_FALSE(font.empty());
+    EXPECT_EQ(font.find(std::string("+") + c.from), 6u) << font;  // a subset tag of six letters
+    bool embedded = false;
+    for (const std::string& line : pdfFontLines(out, 1, 1))
+      embedded |= line.rfind(font + " ", 0) == 0 && line.find(" yes yes ") != std::string::npos;
+    EXPECT_TRUE(embedded) << font << " is not embedded as a subset";
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  }
+}
+
+// Letters the paragraph's subset font has are typed in it, on a page that was never drawn too:
+// the save embeds no other font for them.
+TEST_F(ToolTypeFonts, LettersTheSubsetFontHasAreTypedInIt) {
+  const std::string in = files().file("subset.pdf"), out = dir.file("typed.pdf");
+  ToolRun r = typeAfter(in, out, " that");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pdfPageTexts(out).at(0).find("here. that"), std::string::npos) << pdfPageTexts(out).at(0);
+  for (const std::string& line : pdfFontLines(out, 1, 1))
+    EXPECT_EQ(line.find("DejaVu Sans"), std::string::npos) << "an installed font was typed in: " << line;
 }
 
 }  // namespace

@@ -244,18 +244,18 @@ def type0_ucs2(out, pages):
                      b"/StemV 93")
 
 
-def type0_identity(out, pages):
-    # DejaVu Sans cut down by fontTools to the characters shown, glyph ids kept, so that the codes
-    # of Identity-H are the glyph ids; a ToUnicode CMap gives their text.
+def identity_subset(path, chars):
+    """The TrueType font at path cut down by fontTools to the characters chars shows, glyph ids
+    kept, for a Type 0 font on Identity-H or -V whose codes are the glyph ids: (program bytes,
+    {character: glyph id}, {glyph id: width in 1/1000}, ToUnicode CMap bytes). Characters the font
+    lacks are left out."""
     from fontTools.ttLib import TTFont
     from fontTools import subset
-    if not os.path.exists(DEJAVU):
-        raise Missing("fonts-dejavu-core is not installed")
-    lines = ["Grüße aus Köln, déjà vu", "Ελληνικά αβγδ → ✓ ★", LATIN[2]]
-    chars = sorted(set("".join(lines) + "0123456789"))
-    font = TTFont(DEJAVU)
+    if not os.path.exists(path):
+        raise Missing("%s is not installed" % path)
+    font = TTFont(path)
     cmap = font.getBestCmap()
-    chars = [c for c in chars if ord(c) in cmap]
+    chars = sorted(c for c in set(chars) if ord(c) in cmap)
     options = subset.Options()
     options.retain_gids = True
     options.notdef_outline = True
@@ -268,11 +268,6 @@ def type0_identity(out, pages):
     subsetter.subset(font)
     program = io.BytesIO()
     font.save(program)
-    program = program.getvalue()
-
-    def codes(text):
-        return b"".join(gid_of[c].to_bytes(2, "big") for c in text if c in gid_of)
-
     bfchar = b"".join(b"<%04x> <%s>\n" % (gid_of[c], c.encode("utf-16-be").hex().encode()) for c in chars)
     to_unicode = (b"/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                   b"/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -280,6 +275,18 @@ def type0_identity(out, pages):
                   b"1 begincodespacerange\n<0000> <ffff>\nendcodespacerange\n" +
                   b"%d beginbfchar\n" % len(chars) + bfchar + b"endbfchar\n"
                   b"endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n")
+    return program.getvalue(), gid_of, widths, to_unicode
+
+
+def type0_identity(out, pages):
+    # DejaVu Sans cut down by fontTools to the characters shown, glyph ids kept, so that the codes
+    # of Identity-H are the glyph ids; a ToUnicode CMap gives their text.
+    lines = ["Grüße aus Köln, déjà vu", "Ελληνικά αβγδ → ✓ ★", LATIN[2]]
+    program, gid_of, widths, to_unicode = identity_subset(DEJAVU, "".join(lines) + "0123456789")
+
+    def codes(text):
+        return b"".join(gid_of[c].to_bytes(2, "big") for c in text if c in gid_of)
+
     w = b"[" + b" ".join(b"%d [%d]" % (gid, widths[gid]) for gid in sorted(widths)) + b"]"
     page_objects = []
     for page in range(1, pages + 1):

@@ -4,6 +4,7 @@
 usage: type_producers.py DIR
        type_producers.py --libreoffice DIR
        type_producers.py --caret DIR
+       type_producers.py --fonts DIR
 The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
 one typed into) and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
 DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs). The third
@@ -11,6 +12,16 @@ writes hand-made Letter pages of two Helvetica paragraphs of four lines each (CA
 DIR/caret.pdf, page 1 upright, pages 2, 3 and 4 turned by /Rotate 90, 270 and 180 with their text
 drawn turned so that it reads upright as shown; and DIR/scan.pdf, the same four pages with a
 grey picture under the text and the text invisible (3 Tr), as the recognised text of a scan is.
+The fourth writes the files on which saving fonts after an edit is judged, each with the paragraph
+of PARAGRAPHS[0] on page 1:
+  book.pdf       three pdflatex pages made over by ghostscript, so that their fonts are Type 1C
+                 programs with built-in encodings; pages 2 and 3 hold math minus signs and the
+                 ligatures fi, ffi and fl
+  subset.pdf     reportlab: the paragraph in DejaVu Sans embedded as a subset of its characters
+  same-name.pdf  the paragraph in a subset of Liberation Serif named TimesNewRoman (Type 0,
+                 Identity-H, with a ToUnicode CMap) and the word Words in a Type 0 font of the
+                 same name whose program is not embedded
+  vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -20,6 +31,9 @@ import subprocess
 import sys
 import tempfile
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import text_producers as tp  # noqa: E402
 
 PARAGRAPHS = [
     "First paragraph has some words in it that flow across a line or two so that the reflow matters here.",
@@ -179,6 +193,114 @@ def caret(folder):
     return 0
 
 
+BOOK = r"""\documentclass[a4paper]{article}
+\begin{document}
+%s
+
+\newpage
+The inverse $\pi^{-1}$ and $a-b=-c$ stand beside efficient fields and an office affine to it.
+\newpage
+Sums $\sum_{i=1}^n x_i^{-1} \le -\sqrt{2}$ and a final flourish of $x-1$.
+\end{document}
+"""
+LIBERATION_SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
+
+
+def book(folder):
+    tp.need("pdflatex")
+    tp.need("gs")
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "t.tex"), "w") as f:
+            f.write(BOOK % PARAGRAPHS[0])
+        tp.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work)
+        tp.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o",
+                os.path.join(folder, "book.pdf"), os.path.join(work, "t.pdf")])
+
+
+def subset(folder):
+    from reportlab.pdfgen import canvas
+    from reportlab.pdfbase import pdfmetrics
+    from reportlab.pdfbase.ttfonts import TTFont
+    if not os.path.exists(tp.DEJAVU):
+        raise tp.Missing("fonts-dejavu-core is not installed")
+    pdfmetrics.registerFont(TTFont("DejaVuSans", tp.DEJAVU))
+    c = canvas.Canvas(os.path.join(folder, "subset.pdf"), pagesize=(595, 842))
+    c.setFont("DejaVuSans", 12)
+    for n, line in enumerate(lines_of(PARAGRAPHS[0], 48)):
+        c.drawString(72, 760 - 16 * n, line)
+    c.save()
+
+
+def lines_of(text, width):
+    """The words of text in lines of at most width characters."""
+    lines = [""]
+    for word in text.split():
+        if lines[-1] and len(lines[-1]) + 1 + len(word) > width:
+            lines.append("")
+        lines[-1] += (" " if lines[-1] else "") + word
+    return lines
+
+
+def type0(name, gid_of, widths, to_unicode, program, encoding, base):
+    """The objects of a Type 0 font over a CID TrueType subset, numbered from base: the font, its
+    CID font, descriptor, ToUnicode and program (no program when program is None)."""
+    w = b"[" + b" ".join(b"%d [%d]" % (gid, widths[gid]) for gid in sorted(widths)) + b"]"
+    embedded = b" /FontFile2 %d 0 R" % (base + 4) if program is not None else b""
+    cid_to_gid = b" /CIDToGIDMap /Identity" if program is not None else b""
+    objects = [
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s /DescendantFonts [%d 0 R]%s >>"
+        % (name, encoding, base + 1, b" /ToUnicode %d 0 R" % (base + 3) if to_unicode else b""),
+        b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe) /Ordering "
+        b"(Identity) /Supplement 0 >> /FontDescriptor %d 0 R /DW 1000 /W %s%s >>"
+        % (name, base + 2, w, cid_to_gid),
+        b"<< /Type /FontDescriptor /FontName /%s /Flags 34 /FontBBox [-550 -300 2000 1000] /ItalicAngle 0 "
+        b"/Ascent 891 /Descent -216 /CapHeight 662 /StemV 80%s >>" % (name, embedded),
+        tp.stream(b"", to_unicode or b""),
+        tp.stream(b"/Length1 %d" % len(program or b""), program or b""),
+    ]
+    return objects
+
+
+def same_name(folder):
+    lines = lines_of(PARAGRAPHS[0], 48)
+    program, gid_of, widths, to_unicode = tp.identity_subset(LIBERATION_SERIF, "".join(lines))
+    codes = lambda text: tp.hex_string(b"".join(gid_of[c].to_bytes(2, "big") for c in text))
+    content = b"".join(b"BT /F1 12 Tf 72 %d Td %s Tj ET\n" % (760 - 16 * n, codes(line)) for n, line in enumerate(lines))
+    # The other font of the name draws a word in glyph ids of a program the file does not carry
+    # (read as "Words" where codes are taken for Unicode values).
+    content += b"BT /F2 12 Tf 72 600 Td " + tp.hex_string("Words".encode("utf-16-be")) + b" Tj ET\n"
+    # As a word processor writes it: the widths of every glyph of the program it had, and no map
+    # from CIDs to glyphs (a reader takes them for the same).
+    from fontTools.ttLib import TTFont
+    liberation = TTFont(LIBERATION_SERIF)
+    scale = 1000 / liberation["head"].unitsPerEm
+    all_widths = {gid: round(liberation["hmtx"][name][0] * scale) for gid, name in enumerate(liberation.getGlyphOrder()[:256])}
+    base = 5
+    shared = (type0(b"ABCDEF+TimesNewRoman", gid_of, widths, to_unicode, program, b"Identity-H", base) +
+              type0(b"TimesNewRoman", {}, all_widths, None, None, b"Identity-H", base + 5))
+    tp.write_pdf(os.path.join(folder, "same-name.pdf"),
+                 [(content, "<< /Font << /F1 %d 0 R /F2 %d 0 R >> >>" % (base, base + 5))], shared)
+
+
+def vertical(folder):
+    column = "Vertical column text"
+    program, gid_of, widths, to_unicode = tp.identity_subset(tp.DEJAVU, column)
+    codes = tp.hex_string(b"".join(gid_of[c].to_bytes(2, "big") for c in column if c in gid_of))
+    content = tp.helvetica_line(1) + b"BT /F1 14 Tf 300 700 Td " + codes + b" Tj ET\n"
+    base = 5
+    shared = [tp.HELVETICA] + type0(b"ABCDEF+DejaVuSans", gid_of, widths, to_unicode, program, b"Identity-V", base + 1)
+    tp.write_pdf(os.path.join(folder, "vertical.pdf"),
+                 [(content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (base, base + 1))], shared)
+
+
+def fonts(folder):
+    for name, make in (("book", book), ("subset", subset), ("same-name", same_name), ("vertical", vertical)):
+        status = tp.produce(name, lambda: make(folder))
+        if status:
+            return status
+    return 0
+
+
 def main(argv):
     if len(argv) == 2 and not argv[1].startswith("-"):
         return latex(argv[1])
@@ -186,6 +308,8 @@ def main(argv):
         return caret(argv[2])
     if len(argv) == 3 and argv[1] == "--libreoffice":
         return libreoffice(argv[2])
+    if len(argv) == 3 and argv[1] == "--fonts":
+        return fonts(argv[2])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -17,6 +17,7 @@
 #include "edit/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
+#include "fonts/zpdocsubset.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -144,7 +145,13 @@ int TvEditorDoc::save(const char* out) {
   // As the program saves: with its private information, which makes the stored layout trusted,
   // and with the fonts subset, so that a font typed in carries only the glyphs used. The pages
   // are written under the same setting, so that they keep their paragraph marks and attributes.
+  // Only the fonts of the edited pages are subset, as the program's own save does: the fonts the
+  // document brought stay as they were read.
   zpSetAddPallexInfo(1);
+  zpSetSubsetFonts(1);
+  // Before the pages are written, while they still count as edited: the save subsets the fonts of
+  // the edited pages, and a page once written is no longer one.
+  if (int rc = zpDocSubsetFonts(core(), 0)) return rc;
   for (auto& [index, page] : pages) {
     const char* why = nullptr;
     int rc = tvtoolWritePageNow(core(), page->corePage, &why);
@@ -154,9 +161,7 @@ int TvEditorDoc::save(const char* out) {
     }
   }
   zpSetSavePDF14(1);
-  zpSetSubsetFonts(1);
   int options[ZPSAVE_OPT_COUNT] = {};
-  options[ZPSAVE_OPT_SUBSET] = 1;
   return zpSerialise(out, core(), options[0], options[1], options[2], options[3], options[4], nullptr, 0);
 }
 
