@@ -4,6 +4,7 @@
 // page as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -193,6 +194,110 @@ TEST_P(ToolTypeProducers, TypingChangesOnlyItsParagraph) {
 
 INSTANTIATE_TEST_SUITE_P(Producers, ToolTypeProducers, ::testing::ValuesIn(kParagraphPages),
                          [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.name); });
+
+// The lines of page 1 by their tops, top line first: words whose tops lie within 3 points (a typed
+// word in a font of other metrics stands a little lower or higher).
+std::vector<std::vector<Word>> lines(const std::vector<Word>& all) {
+  std::vector<std::vector<Word>> out;
+  for (const Word& w : all) {
+    auto line = std::find_if(out.begin(), out.end(), [&](const auto& l) { return std::fabs(l[0].y0 - w.y0) < 3; });
+    if (line == out.end()) out.push_back({w});
+    else line->push_back(w);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0].y0 < b[0].y0; });
+  return out;
+}
+double rightOf(const std::vector<Word>& line) {
+  double r = 0;
+  for (const Word& w : line) r = std::max(r, w.x1);
+  return r;
+}
+std::string textOf(const std::vector<Word>& line) {
+  std::string t;
+  for (const Word& w : line) t += (t.empty() ? "" : " ") + w.text;
+  return t;
+}
+// Whether the word stands in the other list with the same text and box.
+bool keptIn(const Word& w, const std::vector<Word>& other) {
+  return std::any_of(other.begin(), other.end(), [&](const Word& v) {
+    return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - w.y0) <= 0.01 &&
+           std::fabs(v.x1 - w.x1) <= 0.01 && std::fabs(v.y1 - w.y1) <= 0.01;
+  });
+}
+
+class ToolTypeShapes : public ToolType {
+ protected:
+  void SetUp() override {
+    ToolType::SetUp();
+    if (IsSkipped()) return;
+    ToolFiles& files = toolFiles(kProducers, "--libreoffice-shapes");
+    if (files.make().status == 77) GTEST_SKIP() << files.make().out;
+    ASSERT_EQ(files.make().status, 0) << files.make().out;
+    indented = files.file("libreoffice-indented.pdf");
+    contents = files.file("libreoffice-contents.pdf");
+  }
+  std::string indented, contents;
+};
+
+// Writer's justified paragraph with a first-line indent, broken at a soft hyphen: typed into at its
+// second line it stays justified and indented, its first line keeps its words, the hyphen that no
+// longer ends a line goes, and the paragraphs after it keep every word where it was.
+TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
+  std::vector<Word> before = words(base);
+  std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_GE(was.size(), 7u);
+  ASSERT_EQ(was[2].back().text, "counter-") << textOf(was[2]) << ": Writer no longer breaks the word there";
+  const double indent = was[0][0].x0, left = was[1][0].x0, right = rightOf(was[1]);
+  ASSERT_GT(indent - left, 20) << "the first line is not indented";
+  ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "justified", 1.5) +
+                     " --text 'very '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  std::vector<std::vector<Word>> now = lines(after);
+  // The typed paragraph: its lines down to the first that starts at the second paragraph's top.
+  const double next = was[5][0].y0;
+  std::vector<std::vector<Word>> para;
+  for (const auto& l : now)
+    if (l[0].y0 < next - 1) para.push_back(l);
+  ASSERT_GE(para.size(), 4u);
+  EXPECT_EQ(textOf(para[0]), textOf(was[0]));
+  EXPECT_NEAR(para[0][0].x0, indent, 0.01);
+  for (size_t i = 0; i + 1 < para.size(); i++) {
+    EXPECT_NEAR(para[i][0].x0, i == 0 ? indent : left, 0.01) << textOf(para[i]);
+    EXPECT_NEAR(rightOf(para[i]), right, 1.5) << "not justified: " << textOf(para[i]);
+  }
+  std::string text;
+  for (const auto& l : para) text += textOf(l) + "\n";
+  EXPECT_NE(text.find("are very justified"), std::string::npos) << text;
+  EXPECT_EQ(text.find("counter-revolutionary"), std::string::npos) << text;
+  for (const Word& w : before)
+    if (w.y0 >= next - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
+}
+
+// A table of contents, an entry, a dotted leader and a right-aligned page number a line: a word
+// typed into an entry stays in its line, the page number keeps its place, and every other entry
+// keeps its words.
+TEST_F(ToolTypeShapes, TypingIntoAContentsEntryKeepsTheLines) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(contents) + " " + q(base)).status, 0);
+  std::vector<Word> before = words(base);
+  std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_EQ(was.size(), 6u);
+  ToolRun r = tvtool("type " + q(contents) + " " + q(out) + " 1 --at " + at(contents, "shape", 1.5) + " --text 'Zqxj '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), 6u) << "the entries took new lines";
+  EXPECT_EQ(textOf(now[1]).rfind("The Zqxj shape of the problem", 0), 0u) << textOf(now[1]);
+  EXPECT_NE(textOf(now[1]).find("Zqxj shape"), std::string::npos) << "the typed word is spaced out";
+  EXPECT_EQ(now[1].back().text.back(), '3') << textOf(now[1]);
+  EXPECT_NEAR(rightOf(now[1]), rightOf(was[1]), 0.5);
+  for (size_t i = 0; i < was.size(); i++)
+    if (i != 1)
+      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
+}
 
 class ToolEditText : public ToolType {};
 
