@@ -236,6 +236,65 @@ void markNextPastTheFit(ZPTLine* last) {
     }
 }
 
+// The changed marks of a paragraph's lines and of the next paragraph's first line, given back as
+// they were: a mark or an indent set for a layout alone changes nothing that needs laying out.
+class QuietMarks {
+ public:
+  explicit QuietMarks(ZPTLine* line) {
+    ZPTLine* next = zpTLGetNextPara(line);
+    for (ZPTLine* l = zpTLGetParaFirstLine(line); l && l != next; l = l->next) held_.push_back({l, l->needsReflow});
+    if (next) held_.push_back({next, next->needsReflow});
+  }
+  ~QuietMarks() {
+    for (const auto& [l, mark] : held_) l->needsReflow = mark;
+  }
+  QuietMarks(const QuietMarks&) = delete;
+  QuietMarks& operator=(const QuietMarks&) = delete;
+
+ private:
+  std::vector<std::pair<ZPTLine*, int32_t>> held_;
+};
+
+// The lines of a paragraph before its first changed line keep their breaks and places: for the
+// layout the changed line follows a line break set at the end of the line before, so that the
+// layout starts there, without the first-line indent. The line before gets its own end back, and
+// the paragraph its indent, when the layout is done.
+class KeepLinesBefore {
+ public:
+  KeepLinesBefore(ZPTLine* para, ZPTLine* changed) : start_(para) {
+    ZPTLine* before = changed ? changed->prev : nullptr;
+    if (!para || para == changed || !before || before->galley != changed->galley || before->count == 0 ||
+        zpTLEndsWithLineBreak(before))
+      return;
+    QuietMarks quiet(before);
+    if (zpTLSetEndMark(before, ZPTL_LINE_BREAK)) {
+      dvkErrorClear();
+      return;
+    }
+    before_ = before;
+    start_ = changed;
+    indent_ = zpTLGetParaReal(changed, "TextIndent");
+    if (indent_ != 0 && zpTLSetParaRealAttr(changed, "TextIndent", 0)) dvkErrorClear();
+  }
+  ~KeepLinesBefore() {
+    if (!before_) return;
+    QuietMarks quiet(before_);
+    if (before_->count > 0 && isControlAt(before_, before_->count - 1, ZPTL_LINE_BREAK) &&
+        zpTLRemoveCharAt(before_, before_->count - 1))
+      dvkErrorClear();
+    if (indent_ != 0 && zpTLSetParaRealAttr(start_, "TextIndent", indent_)) dvkErrorClear();
+  }
+  KeepLinesBefore(const KeepLinesBefore&) = delete;
+  KeepLinesBefore& operator=(const KeepLinesBefore&) = delete;
+  // Where the layout starts: the changed line, or the paragraph's first line.
+  ZPTLine* start() const { return start_; }
+
+ private:
+  ZPTLine* start_;
+  ZPTLine* before_ = nullptr;
+  float indent_ = 0;
+};
+
 }  // namespace
 
 // ---- Driver --------------------------------------------------------------------------------------
@@ -309,7 +368,9 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
         DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpTLReflowParas: the layout of a paragraph does not get past it");
         return DVK_ERR_LIMIT_CHECK;
       }
-      ZPTLine* para = zpTLGetBreakFirstLine(l);
+      ZPTLine* paraFirst = zpTLGetBreakFirstLine(l);
+      KeepLinesBefore kept(paraFirst, l);
+      ZPTLine* para = kept.start();
       const ParaEnd before = paraEndOf(para);
       zpPageSetEdited(para->page);
       if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))
@@ -317,7 +378,7 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       ZPTLine* last = zpTLLayoutPara(para, callback, context);
       if (!last) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       // A negative space after the paragraph above moves this one: it is laid out again.
-      ZPTLine* above = para->prev;
+      ZPTLine* above = paraFirst->prev;
       if (above && above->galley == para->galley && zpTLGetSpaceAfter(above) < 0 &&
           !(last = zpTLLayoutPara(para, callback, context)))
         return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);

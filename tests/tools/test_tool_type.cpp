@@ -240,8 +240,8 @@ class ToolTypeShapes : public ToolType {
 };
 
 // Writer's justified paragraph with a first-line indent, broken at a soft hyphen: typed into at its
-// second line it stays justified and indented, its first line keeps its words, the hyphen that no
-// longer ends a line goes, and the paragraphs after it keep every word where it was.
+// second line it stays justified and indented, its first line keeps every word where it was, the
+// hyphen that no longer ends a line goes, and the paragraphs after it keep every word where it was.
 TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
   ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
@@ -262,8 +262,8 @@ TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
   for (const auto& l : now)
     if (l[0].y0 < next - 1) para.push_back(l);
   ASSERT_GE(para.size(), 4u);
-  EXPECT_EQ(textOf(para[0]), textOf(was[0]));
-  EXPECT_NEAR(para[0][0].x0, indent, 0.01);
+  // The line before the caret's is not laid out again: every word of it stays where it was.
+  for (const Word& w : was[0]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of the line before the caret";
   for (size_t i = 0; i + 1 < para.size(); i++) {
     EXPECT_NEAR(para[i][0].x0, i == 0 ? indent : left, 0.01) << textOf(para[i]);
     EXPECT_NEAR(rightOf(para[i]), right, 1.5) << "not justified: " << textOf(para[i]);
