@@ -222,6 +222,31 @@ void keepFollowingPlaces(ZPTLine* last) {
   for (ZPTLine* l : unmarked) l->needsReflow = 0;
 }
 
+// A paragraph that grew or shrank moves the lines after it in its box by as much as its end moved,
+// each keeping its words and breaks: laid out again, a paragraph read from a page would take other
+// breaks than its producer gave it. Only where the box's last line still fits after the move; text
+// that no longer fits goes on the usual way, laid out into what follows. Whether the lines moved.
+bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
+  ZPTLine* next = last ? last->next : nullptr;
+  if (!before.known || !next || next != before.next || next->galley != last->galley) return false;
+  const float dy = last->baseline - before.baseline;
+  if (std::fabs(dy) < 0.1f) return false;
+  ZPTLine* lowest = nullptr;
+  std::vector<std::pair<ZPTLine*, int32_t>> marks;
+  forBoxLinesFrom(next, [&](ZPTLine* l) {
+    if (l->count > 0) lowest = l;
+    marks.push_back({l, l->needsReflow});
+  });
+  if (!lowest) return false;
+  zpTLShiftLines(next, dy);
+  int32_t state = 0;
+  bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr);
+  if (!fits) zpTLShiftLines(next, -dy);
+  // The move is no change of text: what was to be laid out still is, and nothing more.
+  for (const auto& [l, mark] : marks) l->needsReflow = mark;
+  return fits;
+}
+
 // A paragraph that ends below the bottom of the chain's last box pushes the next one of the box
 // under it, whether its old place misfits or not: every paragraph past the fit is laid out in
 // order as overset, rather than left hidden where it stood (on top of other lines, and read back
@@ -389,8 +414,8 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       }
       for (ZPTLine* m = last; m; m = m->next)
         if ((rc = zpTLSplitAtParaMarks(m))) return rc;
-      if (before.endsAt(para, last)) {
-        // The paragraph ends where it did: what follows keeps the place the page gave it.
+      if (before.endsAt(para, last) || shiftFollowing(last, before)) {
+        // What follows keeps the place the page gave it, or moves with the paragraph's end.
         keepFollowingPlaces(last);
       } else {
         zpTLMarkNextMisfit(last);
