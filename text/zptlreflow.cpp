@@ -232,18 +232,31 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   const float dy = last->baseline - before.baseline;
   if (std::fabs(dy) < 0.1f) return false;
   ZPTLine* lowest = nullptr;
-  std::vector<std::pair<ZPTLine*, int32_t>> marks;
   forBoxLinesFrom(next, [&](ZPTLine* l) {
     if (l->count > 0) lowest = l;
-    marks.push_back({l, l->needsReflow});
   });
   if (!lowest) return false;
-  zpTLShiftLines(next, dy);
-  int32_t state = 0;
-  bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr);
-  if (!fits) zpTLShiftLines(next, -dy);
-  // The move is no change of text: what was to be laid out still is, and nothing more.
-  for (const auto& [l, mark] : marks) l->needsReflow = mark;
+  // Each character moves as it stands: placed again by its advances, a line drawn by its page's
+  // own spacing would take other places.
+  auto move = [&](float by) {
+    forBoxLinesFrom(next, [&](ZPTLine* l) {
+      zpTLOffsetChars(l, 0, by);
+      l->baseline += by;
+      l->start.y += by;
+      dvkQuadOffset(&l->quad, 0, by);
+      for (ZPRect* r : {&l->box, &l->fullBox}) {
+        r->top += by;
+        r->bottom += by;
+      }
+    });
+  };
+  move(dy);
+  int32_t state = 0, minHeight = 0;
+  // The chain's last box grows after the layout to take lines moved below its bottom.
+  bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr) ||
+              (!zpTLGetNextBoxLine(lowest) && zpGalleyCanGrow(lowest->galley, &minHeight));
+  dvkErrorClear();
+  if (!fits) move(-dy);
   return fits;
 }
 
