@@ -724,6 +724,13 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
     for (int32_t i = 0; i < n; i++)
       if (galleys[i]->firstLine) zpTLFixCentredParas(galleys[i]->firstLine);
+    // What the build laid out (tabs put back, leaders collapsed) is no edit: its changed marks go,
+    // so that the first edit lays out only the paragraphs it changes.
+    for (int32_t i = 0; i < n; i++) {
+      int64_t guard = int64_t{1} << 20;
+      for (ZPTLine* l = galleys[i]->firstLine; l && l->galley == galleys[i] && guard-- > 0; l = l->next)
+        zpTLTakeChanged(l);
+    }
     free(galleys);
   }
   span.end();

@@ -276,27 +276,74 @@ TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
     if (w.y0 >= next - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
 }
 
-// A table of contents, an entry, a dotted leader and a right-aligned page number a line: a word
-// typed into an entry stays in its line, the page number keeps its place, and every other entry
-// keeps its words.
-TEST_F(ToolTypeShapes, TypingIntoAContentsEntryKeepsTheLines) {
+// Text typed at the end of a paragraph that takes it onto a new line moves the paragraphs after it
+// down by one line, each keeping its lines and words as they were.
+TEST_F(ToolTypeShapes, AParagraphThatGrowsMovesTheNextOnesWhole) {
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
-  ASSERT_EQ(tvtool("edit-open " + q(contents) + " " + q(base)).status, 0);
+  ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
   std::vector<Word> before = words(base);
   std::vector<std::vector<Word>> was = lines(before);
-  ASSERT_EQ(was.size(), 6u);
-  ToolRun r = tvtool("type " + q(contents) + " " + q(out) + " 1 --at " + at(contents, "shape", 1.5) + " --text 'Zqxj '");
+  ASSERT_GE(was.size(), 7u);
+  ASSERT_EQ(was[4].back().text, "enough.") << textOf(was[4]);
+  const double pitch = was[4][0].y0 - was[3][0].y0, next = was[5][0].y0;
+  ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "enough.", 52) +
+                     " --text ' Here come a good many more words, enough of them to fill the rest of the line and more.'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  EXPECT_EQ(lines(after).size(), was.size() + 1);
+  size_t moved = 0;
+  for (const Word& w : before) {
+    if (w.y0 < next - 1) continue;
+    Word shifted = w;
+    shifted.y0 += pitch;
+    shifted.y1 += pitch;
+    bool kept = std::any_of(after.begin(), after.end(), [&](const Word& v) {
+      return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.x1 - w.x1) <= 0.01 &&
+             std::fabs(v.y0 - shifted.y0) <= 0.05;
+    });
+    EXPECT_TRUE(kept) << w.text << " at " << w.x0 << "," << w.y0 << " is not one line lower";
+    moved++;
+  }
+  EXPECT_GT(moved, 30u);
+}
+
+// Types a word before "shape" in the entry "The shape of the problem" of a table of contents (an
+// entry, a dotted leader and a right-aligned page number a line): the word stays in its entry,
+// unspaced, the entry keeps its page number on its line, and every other entry keeps its words.
+// With numberKept the page number also keeps its place.
+void typeIntoContentsEntry(TempDir& dir, const std::string& contents, bool numberKept) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(contents) + " " + q(base)).status, 0);
+  std::vector<std::vector<Word>> was = lines(words(base));
+  size_t entry = 0;
+  while (entry < was.size() && textOf(was[entry]).find("The shape of the problem") == std::string::npos) entry++;
+  ASSERT_LT(entry, was.size()) << "no entry of the shape of the problem";
+  double x = 0, height = 0;
+  words(contents, &height);
+  for (const Word& w : was[entry])
+    if (w.text == "shape") x = w.x0 + 1.5;
+  const double y = height - (was[entry][0].y0 + was[entry][0].y1) / 2;
+  ToolRun r = tvtool("type " + q(contents) + " " + q(out) + " 1 --at " + std::to_string(x) + "," + std::to_string(y) +
+                     " --text 'Zqxj '");
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<Word> after = words(out);
   std::vector<std::vector<Word>> now = lines(after);
-  ASSERT_EQ(now.size(), 6u) << "the entries took new lines";
-  EXPECT_EQ(textOf(now[1]).rfind("The Zqxj shape of the problem", 0), 0u) << textOf(now[1]);
-  EXPECT_NE(textOf(now[1]).find("Zqxj shape"), std::string::npos) << "the typed word is spaced out";
-  EXPECT_EQ(now[1].back().text.back(), '3') << textOf(now[1]);
-  EXPECT_NEAR(rightOf(now[1]), rightOf(was[1]), 0.5);
+  ASSERT_EQ(now.size(), was.size()) << "the entries took new lines";
+  EXPECT_NE(textOf(now[entry]).find("The Zqxj shape of the problem"), std::string::npos) << textOf(now[entry]);
+  EXPECT_EQ(now[entry].back().text.back(), was[entry].back().text.back()) << textOf(now[entry]);
+  if (numberKept) EXPECT_NEAR(rightOf(now[entry]), rightOf(was[entry]), 0.5);
   for (size_t i = 0; i < was.size(); i++)
-    if (i != 1)
-      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
+    if (i != entry)
+      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+}
+
+// Writer's entries: a tab to a right-aligned stop with a dotted leader.
+TEST_F(ToolTypeShapes, TypingIntoAContentsEntryKeepsTheLines) { typeIntoContentsEntry(dir, contents, true); }
+
+// pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
+// leaders is no edit: the entries not typed into keep their lines.
+TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {
+  typeIntoContentsEntry(dir, file("contents.pdf"), false);
 }
 
 class ToolEditText : public ToolType {};

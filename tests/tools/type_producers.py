@@ -5,7 +5,8 @@ usage: type_producers.py DIR
        type_producers.py --libreoffice DIR
        type_producers.py --libreoffice-shapes DIR
 The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
-one typed into) and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
+one typed into), DIR/contents.pdf (pdflatex: a table of contents whose entries have dotted leaders)
+and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
 DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs); the third
 writes DIR/libreoffice-indented.pdf (justified paragraphs with a first-line indent, the first one
 broken at a soft hyphen) and DIR/libreoffice-contents.pdf (a table of contents: entries, a dotted
@@ -26,6 +27,10 @@ PARAGRAPHS = [
 ]
 
 LATEX = "\\documentclass[a4paper]{article}\n\\begin{document}\n" + "\n\n".join(PARAGRAPHS) + "\n\\end{document}\n"
+SECTIONS = ["The shape of the problem", "Earlier work on the question", "Methods that reflow text",
+            "Results and measurements", "Conclusions drawn"]
+CONTENTS_LATEX = ("\\documentclass[a4paper]{article}\n\\begin{document}\n\\tableofcontents\n\\section{Introduction} a\n" +
+                  "".join("\\subsection{%s} b\n" % s for s in SECTIONS) + "\\end{document}\n")
 
 # Justified paragraphs with space between them, on an A4 page with margins of 4 cm at the sides.
 FODT = """<?xml version="1.0" encoding="UTF-8"?>
@@ -75,16 +80,19 @@ def latex(folder):
         if not shutil.which(program):
             print(f"{program} is not installed", file=sys.stderr)
             return 77
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "t.tex"), "w") as f:
-            f.write(LATEX)
-        subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        made = os.path.join(work, "t.pdf")
-        if not os.path.exists(made):
-            print("pdflatex made no file", file=sys.stderr)
-            return 1
-        shutil.copy(made, os.path.join(folder, "paragraphs.pdf"))
+    # The table of contents is written by the second run, from what the first one noted.
+    for source, runs, name in ((LATEX, 1, "paragraphs.pdf"), (CONTENTS_LATEX, 2, "contents.pdf")):
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "t.tex"), "w") as f:
+                f.write(source)
+            for _ in range(runs):
+                subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            made = os.path.join(work, "t.pdf")
+            if not os.path.exists(made):
+                print("pdflatex made no file", file=sys.stderr)
+                return 1
+            shutil.copy(made, os.path.join(folder, name))
     r = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                         "-o", os.path.join(folder, "blank.pdf"),
                         "-c", "<< /PageSize [595 842] >> setpagedevice showpage"], timeout=120)
