@@ -239,10 +239,11 @@ class ToolTypeShapes : public ToolType {
   std::string indented, contents;
 };
 
-// Writer's justified paragraph with a first-line indent, broken at a soft hyphen: typed into at its
-// second line it stays justified and indented, its first line keeps every word where it was, the
-// hyphen that no longer ends a line goes, and the paragraphs after it keep every word where it was.
-TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
+// Writer's justified paragraph with a first-line indent, broken at a soft hyphen: typed into or
+// deleted from at its second line it stays justified and indented, its first line keeps every word
+// where it was, the hyphen that no longer ends a line goes, and the paragraphs after it keep every
+// word where it was.
+TEST_F(ToolTypeShapes, EditingKeepsAJustifiedParagraphsIndentAndHyphenation) {
   std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
   ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
   std::vector<Word> before = words(base);
@@ -251,29 +252,36 @@ TEST_F(ToolTypeShapes, TypingKeepsAJustifiedParagraphsIndentAndHyphenation) {
   ASSERT_EQ(was[2].back().text, "counter-") << textOf(was[2]) << ": Writer no longer breaks the word there";
   const double indent = was[0][0].x0, left = was[1][0].x0, right = rightOf(was[1]);
   ASSERT_GT(indent - left, 20) << "the first line is not indented";
-  ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "justified", 1.5) +
-                     " --text 'very '");
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::vector<Word> after = words(out);
-  std::vector<std::vector<Word>> now = lines(after);
-  // The typed paragraph: its lines down to the first that starts at the second paragraph's top.
-  const double next = was[5][0].y0;
-  std::vector<std::vector<Word>> para;
-  for (const auto& l : now)
-    if (l[0].y0 < next - 1) para.push_back(l);
-  ASSERT_GE(para.size(), 4u);
-  // The line before the caret's is not laid out again: every word of it stays where it was.
-  for (const Word& w : was[0]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of the line before the caret";
-  for (size_t i = 0; i + 1 < para.size(); i++) {
-    EXPECT_NEAR(para[i][0].x0, i == 0 ? indent : left, 0.01) << textOf(para[i]);
-    EXPECT_NEAR(rightOf(para[i]), right, 1.5) << "not justified: " << textOf(para[i]);
+  const struct {
+    const char* action;
+    const char* reads;
+  } cases[] = {{"--text 'very '", "are very justified"}, {"--delete 10", "are from edge"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "justified", 1.5) + " " +
+                       c.action);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<Word> after = words(out);
+    std::vector<std::vector<Word>> now = lines(after);
+    // The edited paragraph: its lines down to the first that starts at the second paragraph's top.
+    const double next = was[5][0].y0;
+    std::vector<std::vector<Word>> para;
+    for (const auto& l : now)
+      if (l[0].y0 < next - 1) para.push_back(l);
+    ASSERT_GE(para.size(), 4u);
+    // The line before the caret's is not laid out again: every word of it stays where it was.
+    for (const Word& w : was[0]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of the line before the caret";
+    for (size_t i = 0; i + 1 < para.size(); i++) {
+      EXPECT_NEAR(para[i][0].x0, i == 0 ? indent : left, 0.01) << textOf(para[i]);
+      EXPECT_NEAR(rightOf(para[i]), right, 1.5) << "not justified: " << textOf(para[i]);
+    }
+    std::string text;
+    for (const auto& l : para) text += textOf(l) + "\n";
+    EXPECT_NE(text.find(c.reads), std::string::npos) << text;
+    EXPECT_EQ(text.find("counter-revolutionary"), std::string::npos) << text;
+    for (const Word& w : before)
+      if (w.y0 >= next - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
   }
-  std::string text;
-  for (const auto& l : para) text += textOf(l) + "\n";
-  EXPECT_NE(text.find("are very justified"), std::string::npos) << text;
-  EXPECT_EQ(text.find("counter-revolutionary"), std::string::npos) << text;
-  for (const Word& w : before)
-    if (w.y0 >= next - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
 }
 
 // Text typed at the end of a paragraph that takes it onto a new line moves the paragraphs after it
