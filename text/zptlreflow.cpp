@@ -224,8 +224,9 @@ void keepFollowingPlaces(ZPTLine* last) {
 
 // A paragraph that grew or shrank moves the lines after it in its box by as much as its end moved,
 // each keeping its words and breaks: laid out again, a paragraph read from a page would take other
-// breaks than its producer gave it. Only where the box's last line still fits after the move; text
-// that no longer fits goes on the usual way, laid out into what follows. Whether the lines moved.
+// breaks than its producer gave it. Only where the box's last line still fits after the move (or the
+// box grows to hold it); text that no longer fits goes on the usual way, laid out into what
+// follows. Whether the lines moved.
 bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   ZPTLine* next = last ? last->next : nullptr;
   if (!before.known || !next || next != before.next || next->galley != last->galley) return false;
@@ -235,7 +236,9 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   forBoxLinesFrom(next, [&](ZPTLine* l) {
     if (l->count > 0) lowest = l;
   });
-  if (!lowest) return false;
+  // A box whose text goes on into another box takes text back from it when its paragraph shrinks:
+  // the usual layout does that.
+  if (!lowest || (dy > 0 && zpTLGetNextBoxLine(lowest))) return false;
   // Each character moves as it stands: placed again by its advances, a line drawn by its page's
   // own spacing would take other places.
   auto move = [&](float by) {
