@@ -32,7 +32,9 @@
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 #include "runtime/quad.h"
+#include "text/hyphenate.h"
 #include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -122,6 +124,49 @@ ichar lastTextChar(const DVKLine* line) {
   for (int32_t i = textUnits(line) - 1; i >= 0; i--)
     if (line->text[i] != kWordEnd) return line->text[i];
   return 0;
+}
+
+// The hyphenation patterns, had once when a line end first asks for them and given back at the end.
+class HyphenDictHold {
+ public:
+  HyphenDictHold() = default;
+  ~HyphenDictHold() { dvkHyphenDictRelease(dict_); }
+  HyphenDictHold(const HyphenDictHold&) = delete;
+  HyphenDictHold& operator=(const HyphenDictHold&) = delete;
+  // NULL when no pattern file can be read (nothing is recorded: the hyphens then stay).
+  const DVKHyphenDict* get() {
+    if (!asked_) {
+      asked_ = true;
+      char path[512];  // what dvkHyphenDefaultPatterns fills
+      dict_ = dvkHyphenDictGet(dvkHyphenDefaultPatterns(path));
+      if (!dict_) dvkErrorClear();
+    }
+    return dict_;
+  }
+
+ private:
+  DVKHyphenDict* dict_ = nullptr;
+  bool asked_ = false;
+};
+
+// Whether the hyphen ending the line only marks where the page broke a word, so that a reflow
+// which puts the halves on one line joins them: a soft hyphen always; a hyphen between letters
+// where the hyphenation patterns allow the joined word to break. A hyphen of a compound word
+// (well-formed halves the patterns do not break between, or a word holding another hyphen) stays.
+bool lineEndHyphenBreaksWord(const DVKLine* line, const DVKLine* next, HyphenDictHold& patterns) {
+  int32_t end = textUnits(line) - 1;
+  while (end >= 0 && line->text[end] == kWordEnd) end--;
+  if (end < 0) return false;
+  if (line->text[end] == 0xAD) return true;
+  if (line->text[end] != '-') return false;
+  int32_t start = end;
+  while (start > 0 && icharIsAlpha(line->text[start - 1])) start--;
+  if (start == end || (start > 0 && (line->text[start - 1] == '-' || line->text[start - 1] == 0xAD))) return false;
+  const int32_t nextUnits = textUnits(next);
+  int32_t after = 0;
+  while (after < nextUnits && icharIsAlpha(next->text[after])) after++;
+  if (after == 0) return false;
+  return dvkHyphenAllowsBreak(patterns.get(), line->text + start, end - start, next->text, after) != 0;
 }
 
 // Closes what the build opened for the box loop.
@@ -258,7 +303,7 @@ ZPTLine* tlineFromPara(DVKLine* para) {
   // which keeps its text and place.
   std::vector<ZPVisual*> visuals;
   visuals.reserve(static_cast<size_t>(left) * 2);
-  bool hyphenated = false;
+  HyphenDictHold patterns;
   int32_t index = 0;
   // One text line per analysed line, so that every character stays where the page has it and the
   // paragraph's attributes are worked out from the page's own lines.
@@ -295,12 +340,14 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     if (script & DVK_WORD_SUPERSCRIPT) zpTextSetStyleInt(doc, visuals.front(), "SuperScript", 1);
     else if (script & DVK_WORD_SUBSCRIPT) zpTextSetStyleInt(doc, visuals.front(), "SuperScript", -1);
     ichar lastChar = lastTextChar(line);
-    if (line->next && index + 1 < left && (lastChar == '-' || lastChar == 0xAD)) hyphenated = true;
     if (!first) marked = zpTextGetMarkedDict(visuals.front()) != nullptr;
     uint8_t tabs = marked ? zpGetDetectTabs() : zpSetDetectTabs(0);
     ZPTLine* made = zpTLCreateFromVisuals(page->corePage, visuals.data(), static_cast<int32_t>(visuals.size()), para);
     if (!marked) zpSetDetectTabs(tabs);
     if (!made) return nullptr;
+    if (line->next && index + 1 < left && lineEndHyphenBreaksWord(line, line->next, patterns) &&
+        zpTLMarkLastHyphenSoft(zpTLGetLastLine(made)) != 0)
+      return nullptr;
     // A forced line end before the next line stays one.
     if (line->next && index + 1 < left && (line->next->flags & DVK_LINE_HARD_BREAK)) {
       ZPTLine* end = zpTLGetLastLine(made);
@@ -323,7 +370,6 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "tlineFromPara");
     return nullptr;
   }
-  if (hyphenated) zpTLMarkLastHyphenSoft(zpTLGetLastLine(first));
   DVKLine* next = nextPiece(para);
   if (next && (next->flags & DVK_PARA_NEW_LINE)) {
     ZPTLine* end = zpTLGetLastLine(first);
@@ -691,6 +737,13 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
     for (int32_t i = 0; i < n; i++)
       if (galleys[i]->firstLine) zpTLFixCentredParas(galleys[i]->firstLine);
+    // What the build laid out (tabs put back, leaders collapsed) is no edit: its changed marks go,
+    // so that the first edit lays out only the paragraphs it changes.
+    for (int32_t i = 0; i < n; i++) {
+      int64_t guard = int64_t{1} << 20;
+      for (ZPTLine* l = galleys[i]->firstLine; l && l->galley == galleys[i] && guard-- > 0; l = l->next)
+        zpTLTakeChanged(l);
+    }
     free(galleys);
   }
   span.end();

@@ -514,6 +514,19 @@ int dvkHyphenateWord(const DVKHyphenDict* dict, const ichar* word, int32_t* out)
   return any;
 }
 
+int dvkHyphenAllowsBreak(const DVKHyphenDict* dict, const ichar* before, int32_t beforeLength, const ichar* after,
+                         int32_t afterLength) {
+  if (!dict || !before || !after || beforeLength <= 0 || afterLength <= 0 ||
+      beforeLength + afterLength >= DVK_HYPHEN_MAX_LETTERS - 2)
+    return 0;
+  Text word(before, size_t(beforeLength));
+  word.append(after, size_t(afterLength));
+  int32_t values[DVK_HYPHEN_LENGTHS] = {};
+  // A word of a character that ends what the patterns look at is not looked at whole.
+  if (dottedWord(word.c_str()).size() != word.size() + 2) return 0;
+  return dvkHyphenateWord(dict, word.c_str(), values) && (values[beforeLength - 1] & 1) ? 1 : 0;
+}
+
 int dvkHyphenateShow(const DVKHyphenDict* dict, const ichar* word, int leftMin, int rightMin, ichar* out,
                      size_t outUnits) {
   if (!out || outUnits == 0) return 0;

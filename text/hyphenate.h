@@ -95,6 +95,11 @@ int dvkHyphenateWord(const DVKHyphenDict* dict, const ichar* word, int32_t* out)
 // rightMin letters after it (counted in the part that dvkHyphenateWord looks at); into out (at most
 // outUnits units with the terminator; a word that does not fit comes back empty). The number of
 // hyphens put in.
+// 1 when the patterns allow the word made of before and after (letters only) to break between the
+// two: a hyphen standing there at a line end only marks the break. 0 for a NULL dictionary, an
+// empty part or a word the patterns do not look at whole.
+int dvkHyphenAllowsBreak(const DVKHyphenDict* dict, const ichar* before, int32_t beforeLength, const ichar* after,
+                         int32_t afterLength);
 int dvkHyphenateShow(const DVKHyphenDict* dict, const ichar* word, int leftMin, int rightMin, ichar* out,
                      size_t outUnits);
 

@@ -251,11 +251,14 @@ int zpTLIsCentred(ZPTLine* p, float x) {
   return lines.size() == 2 ? ratio > 0.5f : ratio > 1;
 }
 
+// Justification spreads each line's spare room over its own gaps: the gaps of a line agree with
+// each other, while a short line of long words stands far wider than the line above it. The lines
+// of the paragraph only are looked at: a table below it says nothing of its alignment.
 int zpTLHasUniformWordGaps(ZPTLine* p) {
-  bool haveRef = false;
-  float ref = 0;
-  int32_t steps = 0;
-  for (ZPTLine* l = p; l && l->count > 0 && steps < kMaxWalk; l = l->next, steps++) {
+  for (ZPTLine* l : paraLines(p)) {
+    if (l->count == 0) break;
+    bool haveRef = false;
+    float ref = 0;
     for (int32_t i = 1; i + 1 < l->count; i++) {
       if (!isBlankCode(l, i) || isBlankCode(l, i - 1) || isBlankCode(l, i + 1)) continue;
       ZPText* prev = textAt(l, i - 1);

@@ -222,6 +222,47 @@ void keepFollowingPlaces(ZPTLine* last) {
   for (ZPTLine* l : unmarked) l->needsReflow = 0;
 }
 
+// A paragraph that grew or shrank moves the lines after it in its box by as much as its end moved,
+// each keeping its words and breaks: laid out again, a paragraph read from a page would take other
+// breaks than its producer gave it. Only where the box's last line still fits after the move (or the
+// box grows to hold it); text that no longer fits goes on the usual way, laid out into what
+// follows. Whether the lines moved.
+bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
+  ZPTLine* next = last ? last->next : nullptr;
+  if (!before.known || !next || next != before.next || next->galley != last->galley) return false;
+  const float dy = last->baseline - before.baseline;
+  if (std::fabs(dy) < 0.1f) return false;
+  ZPTLine* lowest = nullptr;
+  forBoxLinesFrom(next, [&](ZPTLine* l) {
+    if (l->count > 0) lowest = l;
+  });
+  // A box whose text goes on into another box takes text back from it when its paragraph shrinks:
+  // the usual layout does that.
+  if (!lowest || (dy > 0 && zpTLGetNextBoxLine(lowest))) return false;
+  // Each character moves as it stands: placed again by its advances, a line drawn by its page's
+  // own spacing would take other places.
+  auto move = [&](float by) {
+    forBoxLinesFrom(next, [&](ZPTLine* l) {
+      zpTLOffsetChars(l, 0, by);
+      l->baseline += by;
+      l->start.y += by;
+      dvkQuadOffset(&l->quad, 0, by);
+      for (ZPRect* r : {&l->box, &l->fullBox}) {
+        r->top += by;
+        r->bottom += by;
+      }
+    });
+  };
+  move(dy);
+  int32_t state = 0, minHeight = 0;
+  // The chain's last box grows after the layout to take lines moved below its bottom.
+  bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr) ||
+              (!zpTLGetNextBoxLine(lowest) && zpGalleyCanGrow(lowest->galley, &minHeight));
+  dvkErrorClear();
+  if (!fits) move(-dy);
+  return fits;
+}
+
 // A paragraph that ends below the bottom of the chain's last box pushes the next one of the box
 // under it, whether its old place misfits or not: every paragraph past the fit is laid out in
 // order as overset, rather than left hidden where it stood (on top of other lines, and read back
@@ -235,6 +276,65 @@ void markNextPastTheFit(ZPTLine* last) {
       return;
     }
 }
+
+// The changed marks of a paragraph's lines and of the next paragraph's first line, given back as
+// they were: a mark or an indent set for a layout alone changes nothing that needs laying out.
+class QuietMarks {
+ public:
+  explicit QuietMarks(ZPTLine* line) {
+    ZPTLine* next = zpTLGetNextPara(line);
+    for (ZPTLine* l = zpTLGetParaFirstLine(line); l && l != next; l = l->next) held_.push_back({l, l->needsReflow});
+    if (next) held_.push_back({next, next->needsReflow});
+  }
+  ~QuietMarks() {
+    for (const auto& [l, mark] : held_) l->needsReflow = mark;
+  }
+  QuietMarks(const QuietMarks&) = delete;
+  QuietMarks& operator=(const QuietMarks&) = delete;
+
+ private:
+  std::vector<std::pair<ZPTLine*, int32_t>> held_;
+};
+
+// The lines of a paragraph before its first changed line keep their breaks and places: for the
+// layout the changed line follows a line break set at the end of the line before, so that the
+// layout starts there, without the first-line indent. The line before gets its own end back, and
+// the paragraph its indent, when the layout is done.
+class KeepLinesBefore {
+ public:
+  KeepLinesBefore(ZPTLine* para, ZPTLine* changed) : start_(para) {
+    ZPTLine* before = changed ? changed->prev : nullptr;
+    if (!para || para == changed || !before || before->galley != changed->galley || before->count == 0 ||
+        zpTLEndsWithLineBreak(before))
+      return;
+    QuietMarks quiet(before);
+    if (zpTLSetEndMark(before, ZPTL_LINE_BREAK)) {
+      dvkErrorClear();
+      return;
+    }
+    before_ = before;
+    start_ = changed;
+    indent_ = zpTLGetParaReal(changed, "TextIndent");
+    if (indent_ != 0 && zpTLSetParaRealAttr(changed, "TextIndent", 0)) dvkErrorClear();
+  }
+  ~KeepLinesBefore() {
+    if (!before_) return;
+    QuietMarks quiet(before_);
+    if (before_->count > 0 && isControlAt(before_, before_->count - 1, ZPTL_LINE_BREAK) &&
+        zpTLRemoveCharAt(before_, before_->count - 1))
+      dvkErrorClear();
+    if (indent_ != 0 && zpTLSetParaRealAttr(start_, "TextIndent", indent_)) dvkErrorClear();
+  }
+  KeepLinesBefore(const KeepLinesBefore&) = delete;
+  KeepLinesBefore& operator=(const KeepLinesBefore&) = delete;
+  // Where the layout starts: the changed line, or the paragraph's first line.
+  ZPTLine* start() const { return start_; }
+
+ private:
+  ZPTLine* start_;
+  ZPTLine* before_ = nullptr;
+  float indent_ = 0;
+};
 
 }  // namespace
 
@@ -309,7 +409,9 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
         DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpTLReflowParas: the layout of a paragraph does not get past it");
         return DVK_ERR_LIMIT_CHECK;
       }
-      ZPTLine* para = zpTLGetBreakFirstLine(l);
+      ZPTLine* paraFirst = zpTLGetBreakFirstLine(l);
+      KeepLinesBefore kept(paraFirst, l);
+      ZPTLine* para = kept.start();
       const ParaEnd before = paraEndOf(para);
       zpPageSetEdited(para->page);
       if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))
@@ -317,7 +419,7 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       ZPTLine* last = zpTLLayoutPara(para, callback, context);
       if (!last) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       // A negative space after the paragraph above moves this one: it is laid out again.
-      ZPTLine* above = para->prev;
+      ZPTLine* above = paraFirst->prev;
       if (above && above->galley == para->galley && zpTLGetSpaceAfter(above) < 0 &&
           !(last = zpTLLayoutPara(para, callback, context)))
         return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
@@ -328,8 +430,8 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       }
       for (ZPTLine* m = last; m; m = m->next)
         if ((rc = zpTLSplitAtParaMarks(m))) return rc;
-      if (before.endsAt(para, last)) {
-        // The paragraph ends where it did: what follows keeps the place the page gave it.
+      if (before.endsAt(para, last) || shiftFollowing(last, before)) {
+        // What follows keeps the place the page gave it, or moves with the paragraph's end.
         keepFollowingPlaces(last);
       } else {
         zpTLMarkNextMisfit(last);

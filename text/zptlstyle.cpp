@@ -310,18 +310,30 @@ int zpTLSetParaFontFromFirstChar(ZPTLine* line) {
   ZPVisual* mark = nullptr;
   ZPDict* dict = zpTLGetParaAttribs(line, &mark);
   if (!dict) return dvkErrorGetCode();
-  // The font is an internal pointer, which the undo record cannot carry: the key is stored as it
-  // is, in a private dict so that the named style stays as it was.
-  ZPDict* own = makeMarkDictPrivate(line, mark);
-  if (!own) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (int rc = zpStyleSetFont(own, t->font)) return rc;
-  if (int rc = zpTLSetParaRealAttr(line, "FontSize", t->fontSize)) return rc;
-  ZPObj f{}, s{};
-  f.kind = s.kind = ZPOBJ_INT;
-  f.payload.i = fill;
-  s.payload.i = stroke;
-  if (int rc = zpTLSetParaAttr(line, "FSwatch", &f)) return rc;
-  return zpTLSetParaAttr(line, "SSwatch", &s);
+  // What is remembered lays nothing out: the lines that setting it marks changed (the paragraph's
+  // first line and the next paragraph's) keep the marks they had, so that a reflow after a
+  // deletion lays out only the lines it changed.
+  ZPTLine* first = zpTLGetParaFirstLine(line);
+  ZPTLine* next = zpTLGetNextPara(line);
+  const uint8_t firstMark = first ? first->needsReflow : 0, nextMark = next ? next->needsReflow : 0;
+  auto remember = [&]() -> int {
+    // The font is an internal pointer, which the undo record cannot carry: the key is stored as it
+    // is, in a private dict so that the named style stays as it was.
+    ZPDict* own = makeMarkDictPrivate(line, mark);
+    if (!own) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpStyleSetFont(own, t->font)) return rc;
+    if (int rc = zpTLSetParaRealAttr(line, "FontSize", t->fontSize)) return rc;
+    ZPObj f{}, s{};
+    f.kind = s.kind = ZPOBJ_INT;
+    f.payload.i = fill;
+    s.payload.i = stroke;
+    if (int rc = zpTLSetParaAttr(line, "FSwatch", &f)) return rc;
+    return zpTLSetParaAttr(line, "SSwatch", &s);
+  };
+  const int rc = remember();
+  if (first) first->needsReflow = firstMark;
+  if (next) next->needsReflow = nextMark;
+  return rc;
 }
 
 void zpTLGetSqueezeLimits(ZPTLine* line, float* minChar, float* maxChar, float* minWord, float* maxWord) {

@@ -97,6 +97,29 @@ TEST(HyphenPatterns, MinimumsCountLettersOnEachSide) {
   EXPECT_EQ(std::vector<int32_t>(values, values + 4), (std::vector<int32_t>{1, 1, 1, 1}));
 }
 
+// A hyphen at a line end marks a break only where the joined word may break there.
+TEST(HyphenPatterns, ABreakBetweenTwoHalvesIsAllowedWhereThePatternsSaySo) {
+  ScopedGlobal global;
+  TempDir dir;
+  Loaded loaded(writePatterns(dir, "p.tex", "\\patterns{r1m}\n"));
+  ASSERT_NE(loaded.dict, nullptr);
+  const struct {
+    const char16_t* before;
+    const char16_t* after;
+    int allowed;
+  } cases[] = {
+      {u"perfor", u"mance", 1}, {u"Perfor", u"mance", 1},  // the patterns look at lower case
+      {u"perf", u"ormance", 0}, {u"", u"mance", 0}, {u"perfor", u"", 0},
+      {u"per.for", u"mance", 0},  // a word of a character the patterns stop at is not looked at whole
+  };
+  for (const auto& c : cases) {
+    std::u16string a(c.before), b(c.after);
+    EXPECT_EQ(dvkHyphenAllowsBreak(loaded.dict, a.c_str(), int32_t(a.size()), b.c_str(), int32_t(b.size())), c.allowed)
+        << std::string(a.begin(), a.end()) << "|" << std::string(b.begin(), b.end());
+  }
+  EXPECT_EQ(dvkHyphenAllowsBreak(nullptr, u"perfor", 6, u"mance", 5), 0);
+}
+
 TEST(HyphenPatterns, LongWordsHaveNoBreaks) {
   ScopedGlobal global;
   TempDir dir;

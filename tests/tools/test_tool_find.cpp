@@ -104,7 +104,9 @@ TEST(ToolFind, WholeWordCountsAgreeWithPdftotext) {
   }
 }
 
-TEST(ToolFind, LineEndHyphenationsAreCountedApart) {
+// A word the page breaks at a line end with a hyphen is found as the word: the hyphen only marks
+// the break, as in pdftotext's plain text.
+TEST(ToolFind, LineEndHyphenationsAreFoundAsTheWord) {
   TempDir dir;
   writeFile(dir.file("h.tex"), kHyphenTex);
   ToolRun latex = run("cd " + q(dir.path) + " && pdflatex -interaction=batchmode h.tex >/dev/null 2>&1");
@@ -117,7 +119,7 @@ TEST(ToolFind, LineEndHyphenationsAreCountedApart) {
   EXPECT_EQ(std::stoi(text.out), expected.whole + expected.hyphenated);
   ToolRun r = tvtool("find " + q(file) + " information --words");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(matchesOf(r), expected.whole) << r.out;
+  EXPECT_EQ(matchesOf(r), expected.whole + expected.hyphenated) << r.out;
 }
 
 TEST(ToolFind, WildcardAndRegexTables) {

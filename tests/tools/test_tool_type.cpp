@@ -6,6 +6,7 @@
 // touch as they were read, and a character a font lacks comes from a subset of an installed font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -310,6 +311,165 @@ TEST_P(ToolTypeProducers, TypingChangesOnlyItsParagraph) {
 
 INSTANTIATE_TEST_SUITE_P(Producers, ToolTypeProducers, ::testing::ValuesIn(kParagraphPages),
                          [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.name); });
+
+// The lines of page 1 by their tops, top line first: words whose tops lie within 3 points (a typed
+// word in a font of other metrics stands a little lower or higher).
+std::vector<std::vector<Word>> lines(const std::vector<Word>& all) {
+  std::vector<std::vector<Word>> out;
+  for (const Word& w : all) {
+    auto line = std::find_if(out.begin(), out.end(), [&](const auto& l) { return std::fabs(l[0].y0 - w.y0) < 3; });
+    if (line == out.end()) out.push_back({w});
+    else line->push_back(w);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0].y0 < b[0].y0; });
+  return out;
+}
+double rightOf(const std::vector<Word>& line) {
+  double r = 0;
+  for (const Word& w : line) r = std::max(r, w.x1);
+  return r;
+}
+std::string textOf(const std::vector<Word>& line) {
+  std::string t;
+  for (const Word& w : line) t += (t.empty() ? "" : " ") + w.text;
+  return t;
+}
+// Whether the word stands in the other list with the same text and box.
+bool keptIn(const Word& w, const std::vector<Word>& other) {
+  return std::any_of(other.begin(), other.end(), [&](const Word& v) {
+    return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - w.y0) <= 0.01 &&
+           std::fabs(v.x1 - w.x1) <= 0.01 && std::fabs(v.y1 - w.y1) <= 0.01;
+  });
+}
+
+class ToolTypeShapes : public ToolType {
+ protected:
+  void SetUp() override {
+    ToolType::SetUp();
+    if (IsSkipped()) return;
+    ToolFiles& files = toolFiles(kProducers, "--libreoffice-shapes");
+    if (files.make().status == 77) GTEST_SKIP() << files.make().out;
+    ASSERT_EQ(files.make().status, 0) << files.make().out;
+    indented = files.file("libreoffice-indented.pdf");
+    contents = files.file("libreoffice-contents.pdf");
+  }
+  std::string indented, contents;
+};
+
+// Writer's justified paragraph with a first-line indent, broken at a soft hyphen: typed into or
+// deleted from at its second line it stays justified and indented, its first line keeps every word
+// where it was, the hyphen that no longer ends a line goes, and the paragraphs after it keep every
+// word where it was.
+TEST_F(ToolTypeShapes, EditingKeepsAJustifiedParagraphsIndentAndHyphenation) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
+  std::vector<Word> before = words(base);
+  std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_GE(was.size(), 7u);
+  ASSERT_EQ(was[2].back().text, "counter-") << textOf(was[2]) << ": Writer no longer breaks the word there";
+  const double indent = was[0][0].x0, left = was[1][0].x0, right = rightOf(was[1]);
+  ASSERT_GT(indent - left, 20) << "the first line is not indented";
+  const struct {
+    const char* action;
+    const char* reads;
+  } cases[] = {{"--text 'very '", "are very justified"}, {"--delete 10", "are from edge"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "justified", 1.5) + " " +
+                       c.action);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<Word> after = words(out);
+    std::vector<std::vector<Word>> now = lines(after);
+    // The edited paragraph: its lines down to the first that starts at the second paragraph's top.
+    const double next = was[5][0].y0;
+    std::vector<std::vector<Word>> para;
+    for (const auto& l : now)
+      if (l[0].y0 < next - 1) para.push_back(l);
+    ASSERT_GE(para.size(), 4u);
+    // The line before the caret's is not laid out again: every word of it stays where it was.
+    for (const Word& w : was[0]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of the line before the caret";
+    for (size_t i = 0; i + 1 < para.size(); i++) {
+      EXPECT_NEAR(para[i][0].x0, i == 0 ? indent : left, 0.01) << textOf(para[i]);
+      EXPECT_NEAR(rightOf(para[i]), right, 1.5) << "not justified: " << textOf(para[i]);
+    }
+    std::string text;
+    for (const auto& l : para) text += textOf(l) + "\n";
+    EXPECT_NE(text.find(c.reads), std::string::npos) << text;
+    EXPECT_EQ(text.find("counter-revolutionary"), std::string::npos) << text;
+    for (const Word& w : before)
+      if (w.y0 >= next - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
+  }
+}
+
+// Text typed at the end of a paragraph that takes it onto a new line moves the paragraphs after it
+// down by one line, each keeping its lines and words as they were.
+TEST_F(ToolTypeShapes, AParagraphThatGrowsMovesTheNextOnesWhole) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(indented) + " " + q(base)).status, 0);
+  std::vector<Word> before = words(base);
+  std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_GE(was.size(), 7u);
+  ASSERT_EQ(was[4].back().text, "enough.") << textOf(was[4]);
+  const double pitch = was[4][0].y0 - was[3][0].y0, next = was[5][0].y0;
+  ToolRun r = tvtool("type " + q(indented) + " " + q(out) + " 1 --at " + at(indented, "enough.", 52) +
+                     " --text ' Here come a good many more words, enough of them to fill the rest of the line and more.'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  EXPECT_EQ(lines(after).size(), was.size() + 1);
+  size_t moved = 0;
+  for (const Word& w : before) {
+    if (w.y0 < next - 1) continue;
+    Word shifted = w;
+    shifted.y0 += pitch;
+    shifted.y1 += pitch;
+    bool kept = std::any_of(after.begin(), after.end(), [&](const Word& v) {
+      return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.x1 - w.x1) <= 0.01 &&
+             std::fabs(v.y0 - shifted.y0) <= 0.05;
+    });
+    EXPECT_TRUE(kept) << w.text << " at " << w.x0 << "," << w.y0 << " is not one line lower";
+    moved++;
+  }
+  EXPECT_GT(moved, 30u);
+}
+
+// Types a word before "shape" in the entry "The shape of the problem" of a table of contents (an
+// entry, a dotted leader and a right-aligned page number a line): the word stays in its entry,
+// unspaced, the entry keeps its page number on its line, and every other entry keeps its words.
+// With numberKept the page number also keeps its place.
+void typeIntoContentsEntry(TempDir& dir, const std::string& contents, bool numberKept) {
+  std::string base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(contents) + " " + q(base)).status, 0);
+  std::vector<std::vector<Word>> was = lines(words(base));
+  size_t entry = 0;
+  while (entry < was.size() && textOf(was[entry]).find("The shape of the problem") == std::string::npos) entry++;
+  ASSERT_LT(entry, was.size()) << "no entry of the shape of the problem";
+  double x = 0, height = 0;
+  words(contents, &height);
+  for (const Word& w : was[entry])
+    if (w.text == "shape") x = w.x0 + 1.5;
+  const double y = height - (was[entry][0].y0 + was[entry][0].y1) / 2;
+  ToolRun r = tvtool("type " + q(contents) + " " + q(out) + " 1 --at " + std::to_string(x) + "," + std::to_string(y) +
+                     " --text 'Zqxj '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), was.size()) << "the entries took new lines";
+  EXPECT_NE(textOf(now[entry]).find("The Zqxj shape of the problem"), std::string::npos) << textOf(now[entry]);
+  EXPECT_EQ(now[entry].back().text.back(), was[entry].back().text.back()) << textOf(now[entry]);
+  if (numberKept) EXPECT_NEAR(rightOf(now[entry]), rightOf(was[entry]), 0.5);
+  for (size_t i = 0; i < was.size(); i++)
+    if (i != entry)
+      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+}
+
+// Writer's entries: a tab to a right-aligned stop with a dotted leader.
+TEST_F(ToolTypeShapes, TypingIntoAContentsEntryKeepsTheLines) { typeIntoContentsEntry(dir, contents, true); }
+
+// pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
+// leaders is no edit: the entries not typed into keep their lines.
+TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {
+  typeIntoContentsEntry(dir, file("contents.pdf"), false);
+}
 
 class ToolEditText : public ToolType {};
 

@@ -3,17 +3,21 @@
 
 usage: type_producers.py DIR
        type_producers.py --libreoffice DIR
+       type_producers.py --libreoffice-shapes DIR
        type_producers.py --caret DIR
        type_producers.py --fonts DIR
 The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
-one typed into) and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
-DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs). The third
-writes hand-made Letter pages of two Helvetica paragraphs of four lines each (CARET_LINES below):
-DIR/caret.pdf, page 1 upright, pages 2, 3 and 4 turned by /Rotate 90, 270 and 180 with their text
-drawn turned so that it reads upright as shown; and DIR/scan.pdf, the same four pages with a
-grey picture under the text and the text invisible (3 Tr), as the recognised text of a scan is.
-The fourth writes the files on which saving fonts after an edit is judged, each with the paragraph
-of PARAGRAPHS[0] on page 1:
+one typed into), DIR/contents.pdf (pdflatex: a table of contents whose entries have dotted leaders)
+and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
+DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs); the third
+writes DIR/libreoffice-indented.pdf (justified paragraphs with a first-line indent, the first one
+broken at a soft hyphen) and DIR/libreoffice-contents.pdf (a table of contents: entries, a dotted
+leader and a tab to a right-aligned page number). The fourth writes hand-made Letter pages of two
+Helvetica paragraphs of four lines each (CARET_LINES below): DIR/caret.pdf, page 1 upright, pages
+2, 3 and 4 turned by /Rotate 90, 270 and 180 with their text drawn turned so that it reads upright
+as shown; and DIR/scan.pdf, the same four pages with a grey picture under the text and the text
+invisible (3 Tr), as the recognised text of a scan is. The fifth writes the files on which saving
+fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 1:
   book.pdf       three pdflatex pages made over by ghostscript, so that their fonts are Type 1C
                  programs with built-in encodings; pages 2 and 3 hold math minus signs and the
                  ligatures fi, ffi and fl
@@ -42,6 +46,10 @@ PARAGRAPHS = [
 ]
 
 LATEX = "\\documentclass[a4paper]{article}\n\\begin{document}\n" + "\n\n".join(PARAGRAPHS) + "\n\\end{document}\n"
+SECTIONS = ["The shape of the problem", "Earlier work on the question", "Methods that reflow text",
+            "Results and measurements", "Conclusions drawn"]
+CONTENTS_LATEX = ("\\documentclass[a4paper]{article}\n\\begin{document}\n\\tableofcontents\n\\section{Introduction} a\n" +
+                  "".join("\\subsection{%s} b\n" % s for s in SECTIONS) + "\\end{document}\n")
 
 # Justified paragraphs with space between them, on an A4 page with margins of 4 cm at the sides.
 FODT = """<?xml version="1.0" encoding="UTF-8"?>
@@ -67,51 +75,87 @@ FODT = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# Soft hyphens ("~" here) let Writer break the long words without a hyphenation dictionary.
+INDENTED = [
+    "The first paragraph sets out the matter at some length, so that its lines are justified from edge to edge and "
+    "its long words break at the ends of lines: incompre~hensi~bility, characteri~zation, internation~aliza~tion and "
+    "counter~revolu~tionary ideas come to mind, together with ordinary words that fill the remaining space of each "
+    "line well enough.",
+    "A second paragraph follows with more words that wrap over several lines of the column, each of them justified, "
+    "with the indentation of its first line as in the first paragraph before it.",
+    "The third paragraph closes the page with a few lines of plain text that nobody types into.",
+]
+INDENTED_STYLE = '<style:paragraph-properties fo:text-align="justify" fo:text-indent="1cm" fo:margin-bottom="0.3cm"/>'
+CONTENTS = [("Introduction", 1), ("The shape of the problem", 3), ("Earlier work on the question", 7),
+            ("A method that reflows text", 12), ("Results and measurements", 19), ("Conclusions", 23)]
+CONTENTS_STYLE = ('<style:paragraph-properties><style:tab-stops><style:tab-stop style:position="13cm" '
+                  'style:type="right" style:leader-style="dotted" style:leader-text="."/></style:tab-stops>'
+                  '</style:paragraph-properties>')
+PLAIN_STYLE = '<style:paragraph-properties fo:text-align="justify" fo:margin-bottom="0.3cm"/>'
+
+
 def latex(folder):
     for program in ("pdflatex", "gs"):
         if not shutil.which(program):
             print(f"{program} is not installed", file=sys.stderr)
             return 77
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "t.tex"), "w") as f:
-            f.write(LATEX)
-        subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        made = os.path.join(work, "t.pdf")
-        if not os.path.exists(made):
-            print("pdflatex made no file", file=sys.stderr)
-            return 1
-        shutil.copy(made, os.path.join(folder, "paragraphs.pdf"))
+    # The table of contents is written by the second run, from what the first one noted.
+    for source, runs, name in ((LATEX, 1, "paragraphs.pdf"), (CONTENTS_LATEX, 2, "contents.pdf")):
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "t.tex"), "w") as f:
+                f.write(source)
+            for _ in range(runs):
+                subprocess.run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            made = os.path.join(work, "t.pdf")
+            if not os.path.exists(made):
+                print("pdflatex made no file", file=sys.stderr)
+                return 1
+            shutil.copy(made, os.path.join(folder, name))
     r = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                         "-o", os.path.join(folder, "blank.pdf"),
                         "-c", "<< /PageSize [595 842] >> setpagedevice showpage"], timeout=120)
     return 0 if r.returncode == 0 else 1
 
 
-def libreoffice(folder):
+def writer(folder, pages):
+    """pages: (file name, paragraph style, paragraphs as FODT markup); each made by Writer."""
     program = shutil.which("soffice") or shutil.which("libreoffice")
     if not program:
         print("LibreOffice (libreoffice-writer-nogui) is not installed", file=sys.stderr)
         return 77
-    body = "\n".join('<text:p text:style-name="Standard">%s</text:p>' % escape(p) for p in PARAGRAPHS)
     with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "paragraphs.fodt")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(FODT % body)
-        # A profile of its own, so that a LibreOffice the user has open does not take the job.
-        try:
-            subprocess.run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile",
-                            "--convert-to", "pdf", "--outdir", work, source],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-        except subprocess.TimeoutExpired:
-            print("LibreOffice took too long", file=sys.stderr)
-            return 1
-        made = os.path.join(work, "paragraphs.pdf")
-        if not os.path.exists(made):
-            print("LibreOffice made no file", file=sys.stderr)
-            return 1
-        shutil.copy(made, os.path.join(folder, "libreoffice-paragraphs.pdf"))
+        for name, style, paragraphs in pages:
+            stem = os.path.splitext(name)[0]
+            source = os.path.join(work, stem + ".fodt")
+            body = "\n".join('<text:p text:style-name="Standard">%s</text:p>' % p for p in paragraphs)
+            with open(source, "w", encoding="utf-8") as f:
+                f.write((FODT % body).replace(PLAIN_STYLE, style))
+            # A profile of its own, so that a LibreOffice the user has open does not take the job.
+            try:
+                subprocess.run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile",
+                                "--convert-to", "pdf", "--outdir", work, source],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+            except subprocess.TimeoutExpired:
+                print("LibreOffice took too long", file=sys.stderr)
+                return 1
+            made = os.path.join(work, stem + ".pdf")
+            if not os.path.exists(made):
+                print("LibreOffice made no file", file=sys.stderr)
+                return 1
+            shutil.copy(made, os.path.join(folder, name))
     return 0
+
+
+def libreoffice(folder):
+    return writer(folder, [("libreoffice-paragraphs.pdf", PLAIN_STYLE, [escape(p) for p in PARAGRAPHS])])
+
+
+def libreoffice_shapes(folder):
+    indented = [escape(p).replace("~", "\u00ad") for p in INDENTED]
+    contents = ["%s<text:tab/>%d" % (escape(title), page) for title, page in CONTENTS]
+    return writer(folder, [("libreoffice-indented.pdf", INDENTED_STYLE, indented),
+                           ("libreoffice-contents.pdf", CONTENTS_STYLE, contents)])
 
 
 # Two paragraphs of four lines each: the lines of one are 14 pt apart, the paragraphs 40 pt.
@@ -310,6 +354,8 @@ def main(argv):
         return libreoffice(argv[2])
     if len(argv) == 3 and argv[1] == "--fonts":
         return fonts(argv[2])
+    if len(argv) == 3 and argv[1] == "--libreoffice-shapes":
+        return libreoffice_shapes(argv[2])
     print(__doc__, file=sys.stderr)
     return 2
 
