@@ -537,19 +537,44 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   std::vector<ZPVisual*> chars;
   int rc = galleyChars(galley, &chars);
   if (rc) return rc;
+  // What stood before each character as the page drew it: a character that did not follow the one
+  // before it in the text starts a stretch of its own.
+  std::vector<ZPVisual*> drawnAfter(chars.size());
+  for (size_t i = 0; i < chars.size(); i++) drawnAfter[i] = zpVisualIsLinked(chars[i]) ? chars[i]->prev : nullptr;
   ZPVisual* prev = nullptr;
-  for (ZPVisual* c : chars) {
+  ZPVisual* place = g;
+  for (size_t i = 0; i < chars.size(); i++) {
+    ZPVisual* c = chars[i];
     if (!prev) {
       // The galley takes the first character's place.
       zpGroupWrapRun(nullptr, g, nullptr, c, c);
     } else {
       ZPVisual* next = c->next;
-      if (c->prev) replaceInPrev(c, next);
-      else if (next) zpVisualSetPrev(next, nullptr);
-      if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+      ZPVisual* part = nullptr;
+      if (page && drawnAfter[i] && drawnAfter[i] != prev) {
+        part = zpVisualCreate(page->visPool, ZPVISUAL_MP, c->ocMembership);
+        if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        zpObjSetName("GalleyPart", &part->tag);
+        ZPObj& link = reinterpret_cast<ZPMarkVisual*>(part)->properties;
+        link.kind = ZPOBJ_OPERATOR;
+        link.payload.p = g;
+      }
+      if (part) {
+        // The part mark stands where the stretch was drawn.
+        replaceInPrev(c, part);
+        zpVisualSetNext(part, next);
+        if (next) zpVisualSetPrev(next, part);
+        if (page->lastVisual == c) page->lastVisual = part;
+        place = part;
+      } else {
+        if (c->prev) replaceInPrev(c, next);
+        else if (next) zpVisualSetPrev(next, nullptr);
+        if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+      }
       zpVisualLink(prev, c);
       zpVisualSetNext(c, nullptr);
     }
+    if (ZPText* t = zpVisualAsText(c)) t->drawnAt = place;
     prev = c;
   }
   setGalleyMatrix(galley, chars);
@@ -577,6 +602,59 @@ int zpGalleyAdoptChars(ZPPage* page, ZPTextGalley* galley, int link) {
   for (ZPVisual* c : chars) zpGroupAppendChild(g, c);
   setGalleyMatrix(galley, chars);
   return 0;
+}
+
+int zpVisualIsGalleyPart(const ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_MP || v->tag.kind != ZPOBJ_NAME || !v->tag.payload.name) return 0;
+  const ZPObj& link = reinterpret_cast<const ZPMarkVisual*>(v)->properties;
+  return link.kind == ZPOBJ_OPERATOR && link.payload.p && !strcmp(zpNameGetStr(v->tag.payload.name), "GalleyPart");
+}
+
+ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part) {
+  return zpVisualIsGalleyPart(part) ? static_cast<ZPVisual*>(reinterpret_cast<const ZPMarkVisual*>(part)->properties.payload.p)
+                                    : nullptr;
+}
+
+ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* pageFirst) {
+  std::unordered_map<const ZPVisual*, ZPVisual*> galleys;  // galley -> its parent form
+  std::vector<ZPVisual*> parts;
+  int64_t guard = int64_t{1} << 26;  // a looping list ends the walk
+  for (ZPVisual* v = pageFirst; v && guard-- > 0; v = zpVisualWalkNext(v)) {
+    if (zpGroupIsText(v)) galleys.emplace(v, zpVisualGetParentForm(v));
+    else if (!v->removed && zpVisualIsGalleyPart(v)) parts.push_back(v);
+  }
+  // A part counts only beside its galley: in the same list of forms, so that both are written.
+  for (ZPVisual* part : parts) {
+    ZPVisual* galley = zpGalleyPartGetGalley(part);
+    auto found = galleys.find(galley);
+    if (found != galleys.end() && found->second == zpVisualGetParentForm(part)) galleyOf_.emplace(part, galley);
+  }
+  if (galleyOf_.empty()) return;
+  std::vector<ZPVisual*> split;
+  for (auto& [part, galley] : galleyOf_)
+    if (galleyOf_.emplace(galley, galley).second) split.push_back(galley);
+  for (ZPVisual* galley : split) {
+    const ZPVisual* place = galley;
+    int64_t steps = int64_t{1} << 26;
+    for (ZPVisual* c = zpGroupGetFirstChild(galley); c && steps-- > 0; c = c->next) {
+      const ZPText* t = zpVisualAsText(c);
+      if (t && t->drawnAt) {
+        auto own = galleyOf_.find(t->drawnAt);
+        if (own != galleyOf_.end() && own->second == galley) place = t->drawnAt;
+      }
+      placeOf_[c] = place;
+    }
+  }
+}
+
+ZPVisual* ZPGalleyPlaces::galleyAt(ZPVisual* v) const {
+  auto found = v ? galleyOf_.find(v) : galleyOf_.end();
+  return found == galleyOf_.end() ? nullptr : found->second;
+}
+
+bool ZPGalleyPlaces::drawsAt(const ZPVisual* place, const ZPVisual* child) const {
+  auto found = placeOf_.find(child);
+  return found != placeOf_.end() && found->second == place;
 }
 
 void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) {

@@ -204,6 +204,26 @@ struct ListWrite {
 };
 
 int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop);
+int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop);
+
+// Where the galleys of the page being written draw their characters (set for the write of a page
+// or form stream; NULL writes each galley whole where it stands).
+thread_local const ZPGalleyPlaces* tPlaces = nullptr;
+
+// The characters of a galley drawn in parts that the page drew at place (the galley or one of its
+// parts), with the rest of the galley set aside for this write.
+int writeGalleyPlace(ListWrite& w, ZPVisual* place, ZPVisual* galley, ZPVisual* stop, bool* reachedStop) {
+  std::vector<ZPVisual*> aside;
+  int64_t guard = int64_t{1} << 26;
+  for (ZPVisual* c = zpGroupGetFirstChild(galley); c && guard-- > 0; c = c->next)
+    if (!c->removed && !tPlaces->drawsAt(place, c)) {
+      c->removed = 1;
+      aside.push_back(c);
+    }
+  int rc = writeGroup(w, galley, stop, reachedStop);
+  for (ZPVisual* c : aside) c->removed = 0;
+  return rc;
+}
 
 // Text runs, images and form invocations have writers of their own.
 int writeTextRun(ListWrite& w, ZPVisual** v) {
@@ -310,7 +330,7 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
     if (v->removed && !group) continue;
     int rc = zpWriteOCTransition(page, v, file);
     if (rc) return rc;
-    if (!group && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
+    if (!group && !zpVisualIsGalleyPart(v) && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
     switch (v->type) {
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;
@@ -351,6 +371,12 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         if (!rc) counter(page, ZPWRITER_OPEN_MARKS)++;
         break;
       case ZPVISUAL_MP:
+        if (zpVisualIsGalleyPart(v)) {
+          ZPVisual* galley = tPlaces ? tPlaces->galleyAt(v) : nullptr;
+          if (galley) rc = writeGalleyPlace(w, v, galley, stop, reachedStop);
+          if (!rc && *reachedStop) return 0;
+          break;
+        }
         rc = zpWriteMP(file, page, v);
         break;
       case ZPVISUAL_DP:
@@ -365,7 +391,8 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         }
         break;
       case ZPVISUAL_GROUP:
-        rc = writeGroup(w, v, stop, reachedStop);
+        rc = tPlaces && tPlaces->galleyAt(v) == v ? writeGalleyPlace(w, v, v, stop, reachedStop)
+                                                  : writeGroup(w, v, stop, reachedStop);
         if (!rc && *reachedStop) return 0;
         break;
       default:
@@ -460,6 +487,20 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
     fputs("\n/GsBlendMultiplyId gs", file);
   dvkErrorClear();
   fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
+  // A nested write (a form's stream) keeps the places its page's write found.
+  const ZPGalleyPlaces* outerPlaces = tPlaces;
+  std::unique_ptr<ZPGalleyPlaces> places;
+  if (!outerPlaces) {
+    int status = 0;
+    ZPVisual* pageFirst = zpPageGetVisList(page, &status);
+    if (status) dvkErrorClear();
+    places = std::make_unique<ZPGalleyPlaces>(status ? first : pageFirst);
+    tPlaces = places.get();
+  }
+  struct PlacesScope {
+    const ZPGalleyPlaces* outer;
+    ~PlacesScope() { tPlaces = outer; }
+  } placesScope{outerPlaces};
   ListWrite w{page, file, value, resourceOwner, 0};
   bool reached = false;
   int rc = writeList(w, first, stop, &reached);
@@ -923,6 +964,8 @@ int zpWriteMarkProperties(FILE* file, ZPPage* page, ZPVisual* v) {
     for (ZPDictEntry* e = zpDictFirstEntry(props.payload.dict); e; e = zpDictNextEntry(e)) {
       if (!strcmp(e->key, "TagName") && zpObjEqual(&e->value, tag)) continue;
       if (!strcmp(e->key, "PageNo") && e->value.kind == ZPOBJ_INT && e->value.payload.i == page->index) continue;
+      // A private link of this reading (the structure element an MCID leads to) is no value of the file.
+      if (e->value.kind == ZPOBJ_OPERATOR) continue;
       int64_t length = 0;
       char* text = zpObjSerialiseToMem(page->doc, &e->value, &length);
       if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
