@@ -17,6 +17,7 @@
 #include "content/zpimage.h"
 #include "content/zpimagetofile.h"
 #include "content/zplayer.h"
+#include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
 #include "text/zptlgalley_store.h"
@@ -363,8 +364,8 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         break;
       case ZPVISUAL_BDC:
       case ZPVISUAL_BMC:
-        if (v->next && v->next->type == ZPVISUAL_EMC && !v->next->removed) {
-          v = v->next;  // an empty pair is written as nothing
+        if (v->next && v->next->type == ZPVISUAL_EMC && !v->next->removed && !zpMarkHasMCID(v)) {
+          v = v->next;  // an empty pair is written as nothing, unless the structure refers to it
           break;
         }
         rc = v->type == ZPVISUAL_BDC ? zpWriteBDC(file, page, v) : zpWriteBMC(file, page, v);

@@ -9,6 +9,7 @@
 #include "annots/zpfield.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
@@ -84,7 +85,7 @@ void zpPageRemoveEmptyMarks(ZPPage* page) {
   ZPVisual* p = page->head.next;
   while (p) {
     ZPVisual* q = zpVisualWalkNext(p);
-    if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC) {
+    if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC && !zpMarkHasMCID(p)) {
       ZPVisual* before = zpVisualWalkPrev(p);
       if (before == &page->head) before = nullptr;
       zpPageUnlinkVisual(page, q);
