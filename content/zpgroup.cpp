@@ -1,6 +1,7 @@
 #include "content/zpgroup.h"
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 #include "content/zpbezier.h"
 #include "content/zpgstate.h"
@@ -537,10 +538,12 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   std::vector<ZPVisual*> chars;
   int rc = galleyChars(galley, &chars);
   if (rc) return rc;
-  // What stood before each character as the page drew it: a character that did not follow the one
-  // before it in the text starts a stretch of its own.
+  // What stood before each character as the page drew it: a character drawn after anything but
+  // another of the galley's characters (a fill, a mark, a clip) starts a stretch of its own.
   std::vector<ZPVisual*> drawnAfter(chars.size());
   for (size_t i = 0; i < chars.size(); i++) drawnAfter[i] = zpVisualIsLinked(chars[i]) ? chars[i]->prev : nullptr;
+  const std::unordered_set<const ZPVisual*> own(chars.begin(), chars.end());
+  std::unordered_map<const ZPVisual*, ZPVisual*> placed;  // character -> its place, once collected
   ZPVisual* prev = nullptr;
   ZPVisual* place = g;
   for (size_t i = 0; i < chars.size(); i++) {
@@ -551,7 +554,7 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
     } else {
       ZPVisual* next = c->next;
       ZPVisual* part = nullptr;
-      if (page && drawnAfter[i] && drawnAfter[i] != prev) {
+      if (page && drawnAfter[i] && !own.count(drawnAfter[i])) {
         part = zpVisualCreate(page->visPool, ZPVISUAL_MP, c->ocMembership);
         if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         zpObjSetName("GalleyPart", &part->tag);
@@ -570,11 +573,15 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
         if (c->prev) replaceInPrev(c, next);
         else if (next) zpVisualSetPrev(next, nullptr);
         if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+        // Drawn right after another of the galley's characters: in that one's stretch.
+        auto before = drawnAfter[i] ? placed.find(drawnAfter[i]) : placed.end();
+        if (before != placed.end()) place = before->second;
       }
       zpVisualLink(prev, c);
       zpVisualSetNext(c, nullptr);
     }
     if (ZPText* t = zpVisualAsText(c)) t->drawnAt = place;
+    placed[c] = place;
     prev = c;
   }
   setGalleyMatrix(galley, chars);

@@ -329,9 +329,12 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
     }
     bool group = v->type == ZPVISUAL_GROUP;
     if (v->removed && !group) continue;
-    int rc = zpWriteOCTransition(page, v, file);
+    // A galley and its parts stand in no layer of their own: their characters open and close the
+    // layers they are in (a layer closed for the galley would end a span open around it).
+    const bool galleyPlace = zpGroupIsText(v) || zpVisualIsGalleyPart(v);
+    int rc = galleyPlace ? 0 : zpWriteOCTransition(page, v, file);
     if (rc) return rc;
-    if (!group && !zpVisualIsGalleyPart(v) && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
+    if (!group && !galleyPlace && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
     switch (v->type) {
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;

@@ -356,6 +356,8 @@ TEST(EditOpenMarks, TaggedSpansActualTextAndLayersStayAroundTheirText) {
     ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null").status, 0) << c.name;
     EXPECT_EQ(join(marksOf(out)), join(marks)) << c.name;
+    EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " -").out.find("/StructDef"), std::string::npos)
+        << c.name << ": the reader's link to the structure element was written";
     std::string expected = lines[0];
     if (c.typed) expected.replace(expected.find("as well."), 8, std::string("as well.") + c.typed);
     std::vector<std::string> saved = pdfPageTexts(out);
