@@ -622,13 +622,20 @@ ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part) {
                                     : nullptr;
 }
 
-ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* pageFirst) {
+ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop) {
   std::unordered_map<const ZPVisual*, ZPVisual*> galleys;  // galley -> its parent form
   std::vector<ZPVisual*> parts;
+  // The list from first to stop and the lists of its groups: what a write of it writes.
   int64_t guard = int64_t{1} << 26;  // a looping list ends the walk
-  for (ZPVisual* v = pageFirst; v && guard-- > 0; v = zpVisualWalkNext(v)) {
-    if (zpGroupIsText(v)) galleys.emplace(v, zpVisualGetParentForm(v));
-    else if (!v->removed && zpVisualIsGalleyPart(v)) parts.push_back(v);
+  std::vector<ZPVisual*> lists{first};
+  while (!lists.empty() && guard > 0) {
+    ZPVisual* v = lists.back();
+    lists.pop_back();
+    for (; v && v != stop && guard-- > 0; v = v->next) {
+      if (zpGroupIsText(v)) galleys.emplace(v, zpVisualGetParentForm(v));
+      else if (!v->removed && zpVisualIsGalleyPart(v)) parts.push_back(v);
+      if (ZPVisual* child = zpGroupGetFirstChild(v)) lists.push_back(child);
+    }
   }
   // A part counts only beside its galley: in the same list of forms, so that both are written.
   for (ZPVisual* part : parts) {

@@ -138,13 +138,13 @@ void zpVisualListMarkGalleysDirty(ZPPage* page, ZPVisual* from, ZPVisual* to);
 int zpVisualIsGalleyPart(const ZPVisual* v);
 ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part);
 
-// Where the characters of a page's galleys are drawn, found in one walk of the page's list. Only
-// places in the list count: a character whose place is gone (or was never set: typed text, text
+// Where the characters of the galleys in a list (first to stop, groups entered) are drawn, found
+// in one walk. Only places in the list count: a character whose place is gone (or was never set: typed text, text
 // from another page) is drawn where the character before it in the galley is, and the first where
 // its galley stands. A galley of one place is drawn as it is.
 class ZPGalleyPlaces {
  public:
-  explicit ZPGalleyPlaces(ZPVisual* pageFirst);
+  ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop);
   // The galley whose characters are drawn at v (the galley itself when it is drawn in parts, or a
   // part of one), or NULL when v is no such place.
   ZPVisual* galleyAt(ZPVisual* v) const;

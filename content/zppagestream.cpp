@@ -495,10 +495,7 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   const ZPGalleyPlaces* outerPlaces = tPlaces;
   std::unique_ptr<ZPGalleyPlaces> places;
   if (!outerPlaces) {
-    int status = 0;
-    ZPVisual* pageFirst = zpPageGetVisList(page, &status);
-    if (status) dvkErrorClear();
-    places = std::make_unique<ZPGalleyPlaces>(status ? first : pageFirst);
+    places = std::make_unique<ZPGalleyPlaces>(first, stop);
     tPlaces = places.get();
   }
   struct PlacesScope {
