@@ -197,14 +197,6 @@ int zpMarkIsCharIdSpan(const ZPObj* tag, ZPDict* properties) {
   return zpDictGetCount(properties) == expected;
 }
 
-int zpMarkHasMCID(const ZPVisual* mark) {
-  if (!mark || mark->type != ZPVISUAL_BDC) return 0;
-  const ZPObj& props = reinterpret_cast<const ZPMarkVisual*>(mark)->properties;
-  if (props.kind != ZPOBJ_DICT || !props.payload.dict) return 0;
-  ZPDictEntry* mcid = zpDictFind(props.payload.dict, zpNameIntern("MCID"));
-  return mcid && mcid->value.kind == ZPOBJ_INT ? 1 : 0;
-}
-
 int zpfBDC(ZPParseContext* context, ZPObj*) {
   if (!context) return 0;
   if (zpParseContextCount(context) < 2) {

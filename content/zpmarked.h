@@ -8,8 +8,6 @@
 #include <cstdint>
 #include "runtime/dvktypes.h"
 
-struct ZPVisual;
-
 struct ZPDict;
 struct ZPObj;
 struct ZPParseContext;
@@ -30,6 +28,3 @@ int zpLayerPush(ZPParseContext* context, ZPDict* dict);
 // the properties' TagName), properties holding exactly an integer CI and optionally an integer
 // PageNo (and TagName at EMC time).
 int zpMarkIsCharIdSpan(const ZPObj* tag, ZPDict* properties);
-// A BDC whose own properties give a marked-content id: the structure tree refers to the span, so
-// it is kept (and written) even when it holds nothing.
-int zpMarkHasMCID(const ZPVisual* mark);

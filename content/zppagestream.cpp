@@ -17,7 +17,6 @@
 #include "content/zpimage.h"
 #include "content/zpimagetofile.h"
 #include "content/zplayer.h"
-#include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
 #include "text/zptlgalley_store.h"

@@ -9,7 +9,6 @@
 #include "annots/zpfield.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
-#include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
