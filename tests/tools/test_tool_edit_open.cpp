@@ -316,15 +316,16 @@ std::string join(const std::vector<std::string>& items) {
 
 }  // namespace
 
-// Paragraphs of one box, each in its own tagged span (the structure tree refers to each MCID), one
-// beginning with an ActualText span and one in a layer: opening the page for editing, and typing
-// into its last line, keep every span around the text it held.
+// Paragraphs of one box, each in its own tagged span (the structure tree refers to each MCID), the
+// first beginning with an ActualText span and the last in a layer: opening the page for editing,
+// and typing into its last line, keep every span around the text it held (an ActualText span
+// around the whole box would make readers read the box as its two letters).
 TEST(EditOpenMarks, TaggedSpansActualTextAndLayersStayAroundTheirText) {
   TempDir dir;
   const std::string content =
-      "/P <</MCID 0>> BDC " + line(700, "The first paragraph starts on this line") +
-      line(686, "and goes on to a second line here.") + "EMC\n/P <</MCID 1>> BDC /Span <</ActualText (fi)>> BDC " +
-      line(672, "fi") + "EMC " + line(672, "nally a second paragraph comes", 78.67) +
+      "/P <</MCID 0>> BDC /Span <</ActualText (fi)>> BDC " + line(700, "fi") + "EMC " +
+      line(700, "nally the first paragraph starts here", 78.67) + line(686, "and goes on to a second line.") +
+      "EMC\n/P <</MCID 1>> BDC " + line(672, "Then a second paragraph comes") +
       line(658, "with two lines of its own text.") + "EMC\n/OC /L1 BDC /P <</MCID 2>> BDC " +
       line(644, "A layer holds this third paragraph") + line(630, "over two lines as well.") + "EMC EMC\n";
   std::string a = dir.file("a.pdf");
