@@ -656,7 +656,7 @@ ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop) {
         auto own = galleyOf_.find(t->drawnAt);
         if (own != galleyOf_.end() && own->second == galley) place = t->drawnAt;
       }
-      placeOf_[c] = place;
+      childrenAt_[place].push_back(c);
     }
   }
 }
@@ -666,9 +666,9 @@ ZPVisual* ZPGalleyPlaces::galleyAt(ZPVisual* v) const {
   return found == galleyOf_.end() ? nullptr : found->second;
 }
 
-bool ZPGalleyPlaces::drawsAt(const ZPVisual* place, const ZPVisual* child) const {
-  auto found = placeOf_.find(child);
-  return found != placeOf_.end() && found->second == place;
+const std::vector<ZPVisual*>* ZPGalleyPlaces::childrenAt(const ZPVisual* place) const {
+  auto found = childrenAt_.find(place);
+  return found == childrenAt_.end() || found->second.empty() ? nullptr : &found->second;
 }
 
 void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 #include "content/zpvisual.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
@@ -148,12 +149,12 @@ class ZPGalleyPlaces {
   // The galley whose characters are drawn at v (the galley itself when it is drawn in parts, or a
   // part of one), or NULL when v is no such place.
   ZPVisual* galleyAt(ZPVisual* v) const;
-  // Whether child (a child of the galley drawn at place) is drawn at place.
-  bool drawsAt(const ZPVisual* place, const ZPVisual* child) const;
+  // The children of its galley drawn at place, in the galley's order; NULL when none are.
+  const std::vector<ZPVisual*>* childrenAt(const ZPVisual* place) const;
 
  private:
-  std::unordered_map<const ZPVisual*, ZPVisual*> galleyOf_;        // place -> its galley
-  std::unordered_map<const ZPVisual*, const ZPVisual*> placeOf_;   // child -> its place
+  std::unordered_map<const ZPVisual*, ZPVisual*> galleyOf_;                  // place -> its galley
+  std::unordered_map<const ZPVisual*, std::vector<ZPVisual*>> childrenAt_;   // place -> its children
 };
 
 // ---- Transform hooks (per thread) ---------------------------------------------------------------
