@@ -140,9 +140,9 @@ int zpVisualIsGalleyPart(const ZPVisual* v);
 ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part);
 
 // Where the characters of the galleys in a list (first to stop, groups entered) are drawn, found
-// in one walk. Only places in the list count: a character whose place is gone (or was never set: typed text, text
-// from another page) is drawn where the character before it in the galley is, and the first where
-// its galley stands. A galley of one place is drawn as it is.
+// in one walk. Only places in the list count: a character whose place is gone (or was never set:
+// typed text, text from another page) is drawn where the character before it in the galley is,
+// and the first where its galley stands. A galley of one place is drawn as it is.
 class ZPGalleyPlaces {
  public:
   ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop);
