@@ -1,8 +1,7 @@
 #include "content/zpgroup.h"
-
-#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 #include "content/zpbezier.h"
 #include "content/zpgstate.h"
@@ -523,27 +522,6 @@ int galleyChars(ZPTextGalley* galley, std::vector<ZPVisual*>* out) {
                            out);
 }
 
-// Where a galley of the characters stands: in its first character's place or, when that character
-// stands in a clip that other characters of the galley lie outside, in the place of that clip. Drawn
-// inside it, the galley's other lines would be cut away by the first line's clip (a page that clips
-// each line to its own strip).
-ZPVisual* galleyPlace(const std::vector<ZPVisual*>& chars) {
-  ZPVisual* place = chars.front();
-  for (ZPVisual* clip = zpVisualGetParent(place); clip && zpGroupIsClip(clip); clip = zpVisualGetParent(clip)) {
-    if (std::all_of(chars.begin(), chars.end(), [&](ZPVisual* c) { return zpVisualIsInside(c, clip) != 0; })) break;
-    place = clip;
-  }
-  return place;
-}
-
-// Takes the character out of the list it stands in, keeping the page's last visual.
-void unlinkChar(ZPPage* page, ZPVisual* c) {
-  ZPVisual* next = c->next;
-  if (c->prev) replaceInPrev(c, next);
-  else if (next) zpVisualSetPrev(next, nullptr);
-  if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
-}
-
 void setGalleyMatrix(ZPTextGalley* galley, const std::vector<ZPVisual*>& chars) {
   const ZPMatrix* m = chars.empty() ? nullptr : zpVisualGetMatrix(chars.front());
   if (m) galley->group.matrix = *m;
@@ -560,24 +538,50 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   std::vector<ZPVisual*> chars;
   int rc = galleyChars(galley, &chars);
   if (rc) return rc;
+  // What stood before each character as the page drew it: a character drawn after anything but
+  // another of the galley's characters (a fill, a mark, a clip) starts a stretch of its own.
+  std::vector<ZPVisual*> drawnAfter(chars.size());
+  for (size_t i = 0; i < chars.size(); i++) drawnAfter[i] = zpVisualIsLinked(chars[i]) ? chars[i]->prev : nullptr;
+  const std::unordered_set<const ZPVisual*> own(chars.begin(), chars.end());
+  std::unordered_map<const ZPVisual*, ZPVisual*> placed;  // character -> its place, once collected
   ZPVisual* prev = nullptr;
-  ZPVisual* place = chars.empty() ? nullptr : galleyPlace(chars);
-  for (ZPVisual* c : chars) {
-    if (!prev && place == c) {
+  ZPVisual* place = g;
+  for (size_t i = 0; i < chars.size(); i++) {
+    ZPVisual* c = chars[i];
+    if (!prev) {
       // The galley takes the first character's place.
       zpGroupWrapRun(nullptr, g, nullptr, c, c);
-    } else if (!prev) {
-      // The galley stands before the clip, and the character leaves it.
-      unlinkChar(page, c);
-      replaceInPrev(place, g);
-      zpVisualLink(g, place);
-      zpGroupSetFirstChild(g, c);
-      zpVisualSetNext(c, nullptr);
     } else {
-      unlinkChar(page, c);
+      ZPVisual* next = c->next;
+      ZPVisual* part = nullptr;
+      if (page && drawnAfter[i] && !own.count(drawnAfter[i])) {
+        part = zpVisualCreate(page->visPool, ZPVISUAL_MP, c->ocMembership);
+        if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        zpObjSetName("GalleyPart", &part->tag);
+        ZPObj& link = reinterpret_cast<ZPMarkVisual*>(part)->properties;
+        link.kind = ZPOBJ_OPERATOR;
+        link.payload.p = g;
+      }
+      if (part) {
+        // The part mark stands where the stretch was drawn.
+        replaceInPrev(c, part);
+        zpVisualSetNext(part, next);
+        if (next) zpVisualSetPrev(next, part);
+        if (page->lastVisual == c) page->lastVisual = part;
+        place = part;
+      } else {
+        if (c->prev) replaceInPrev(c, next);
+        else if (next) zpVisualSetPrev(next, nullptr);
+        if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+        // Drawn right after another of the galley's characters: in that one's stretch.
+        auto before = drawnAfter[i] ? placed.find(drawnAfter[i]) : placed.end();
+        if (before != placed.end()) place = before->second;
+      }
       zpVisualLink(prev, c);
       zpVisualSetNext(c, nullptr);
     }
+    if (ZPText* t = zpVisualAsText(c)) t->drawnAt = place;
+    placed[c] = place;
     prev = c;
   }
   setGalleyMatrix(galley, chars);
@@ -605,6 +609,66 @@ int zpGalleyAdoptChars(ZPPage* page, ZPTextGalley* galley, int link) {
   for (ZPVisual* c : chars) zpGroupAppendChild(g, c);
   setGalleyMatrix(galley, chars);
   return 0;
+}
+
+int zpVisualIsGalleyPart(const ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_MP || v->tag.kind != ZPOBJ_NAME || !v->tag.payload.name) return 0;
+  const ZPObj& link = reinterpret_cast<const ZPMarkVisual*>(v)->properties;
+  return link.kind == ZPOBJ_OPERATOR && link.payload.p && !strcmp(zpNameGetStr(v->tag.payload.name), "GalleyPart");
+}
+
+ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part) {
+  return zpVisualIsGalleyPart(part) ? static_cast<ZPVisual*>(reinterpret_cast<const ZPMarkVisual*>(part)->properties.payload.p)
+                                    : nullptr;
+}
+
+ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop) {
+  std::unordered_map<const ZPVisual*, ZPVisual*> galleys;  // galley -> its parent form
+  std::vector<ZPVisual*> parts;
+  // The list from first to stop and the lists of its groups: what a write of it writes.
+  int64_t guard = int64_t{1} << 26;  // a looping list ends the walk
+  std::vector<ZPVisual*> lists{first};
+  while (!lists.empty() && guard > 0) {
+    ZPVisual* v = lists.back();
+    lists.pop_back();
+    for (; v && v != stop && guard-- > 0; v = v->next) {
+      if (zpGroupIsText(v)) galleys.emplace(v, zpVisualGetParentForm(v));
+      else if (!v->removed && zpVisualIsGalleyPart(v)) parts.push_back(v);
+      if (ZPVisual* child = zpGroupGetFirstChild(v)) lists.push_back(child);
+    }
+  }
+  // A part counts only beside its galley: in the same list of forms, so that both are written.
+  for (ZPVisual* part : parts) {
+    ZPVisual* galley = zpGalleyPartGetGalley(part);
+    auto found = galleys.find(galley);
+    if (found != galleys.end() && found->second == zpVisualGetParentForm(part)) galleyOf_.emplace(part, galley);
+  }
+  if (galleyOf_.empty()) return;
+  std::vector<ZPVisual*> split;
+  for (auto& [part, galley] : galleyOf_)
+    if (galleyOf_.emplace(galley, galley).second) split.push_back(galley);
+  for (ZPVisual* galley : split) {
+    const ZPVisual* place = galley;
+    int64_t steps = int64_t{1} << 26;
+    for (ZPVisual* c = zpGroupGetFirstChild(galley); c && steps-- > 0; c = c->next) {
+      const ZPText* t = zpVisualAsText(c);
+      if (t && t->drawnAt) {
+        auto own = galleyOf_.find(t->drawnAt);
+        if (own != galleyOf_.end() && own->second == galley) place = t->drawnAt;
+      }
+      childrenAt_[place].push_back(c);
+    }
+  }
+}
+
+ZPVisual* ZPGalleyPlaces::galleyAt(ZPVisual* v) const {
+  auto found = v ? galleyOf_.find(v) : galleyOf_.end();
+  return found == galleyOf_.end() ? nullptr : found->second;
+}
+
+const std::vector<ZPVisual*>* ZPGalleyPlaces::childrenAt(const ZPVisual* place) const {
+  auto found = childrenAt_.find(place);
+  return found == childrenAt_.end() || found->second.empty() ? nullptr : &found->second;
 }
 
 void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) {

@@ -4,6 +4,8 @@
 // transform hooks.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 #include "content/zpvisual.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
@@ -126,6 +128,34 @@ void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley);
 // Marks every galley met depth-first from from (NULL: the page's first visual) to to, inclusive,
 // for layout.
 void zpVisualListMarkGalleysDirty(ZPPage* page, ZPVisual* from, ZPVisual* to);
+
+// ---- Galley parts -------------------------------------------------------------------------------
+// A page may draw a box's text in stretches with other content between them (a line, the white
+// box under the next line, that line; or marked content around each paragraph). Its characters
+// become one galley all the same; each stretch after the first leaves a part mark where it stood
+// (an MP visual that draws and writes nothing), and every character names the place it was drawn
+// at (ZPText::drawnAt: the galley for the first stretch, else its part), so that the galley is
+// drawn and written again in those stretches, in the page's order.
+int zpVisualIsGalleyPart(const ZPVisual* v);
+ZPVisual* zpGalleyPartGetGalley(const ZPVisual* part);
+
+// Where the characters of the galleys in a list (first to stop, groups entered) are drawn, found
+// in one walk. Only places in the list count: a character whose place is gone (or was never set:
+// typed text, text from another page) is drawn where the character before it in the galley is,
+// and the first where its galley stands. A galley of one place is drawn as it is.
+class ZPGalleyPlaces {
+ public:
+  ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop);
+  // The galley whose characters are drawn at v (the galley itself when it is drawn in parts, or a
+  // part of one), or NULL when v is no such place.
+  ZPVisual* galleyAt(ZPVisual* v) const;
+  // The children of its galley drawn at place, in the galley's order; NULL when none are.
+  const std::vector<ZPVisual*>* childrenAt(const ZPVisual* place) const;
+
+ private:
+  std::unordered_map<const ZPVisual*, ZPVisual*> galleyOf_;                  // place -> its galley
+  std::unordered_map<const ZPVisual*, std::vector<ZPVisual*>> childrenAt_;   // place -> its children
+};
 
 // ---- Transform hooks (per thread) ---------------------------------------------------------------
 // A hook, when set, replaces the built-in transform of its kind; each setter returns the previous.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "content/zpform.h"
@@ -204,6 +206,61 @@ struct ListWrite {
 };
 
 int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop);
+int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop);
+
+// Where the galleys of the page being written draw their characters (set for the write of a page
+// or form stream; NULL writes each galley whole where it stands), and which place of each galley
+// is shown: the children of its other places are set aside (removed) until the write ends, so
+// that each place costs only its own children.
+struct PlacesWrite {
+  explicit PlacesWrite(ZPVisual* first, const ZPVisual* stop) : places(first, stop) {}
+  ~PlacesWrite() {
+    for (ZPVisual* c : aside) c->removed = 0;
+  }
+  PlacesWrite(const PlacesWrite&) = delete;
+  PlacesWrite& operator=(const PlacesWrite&) = delete;
+
+  // Shows the children of galley drawn at place and sets the others aside.
+  void show(ZPVisual* galley, const ZPVisual* place) {
+    auto [shown, first] = this->shown.try_emplace(galley, nullptr);
+    if (first) {
+      int64_t guard = int64_t{1} << 26;
+      for (ZPVisual* c = zpGroupGetFirstChild(galley); c && guard-- > 0; c = c->next)
+        if (!c->removed) {
+          c->removed = 1;
+          aside.push_back(c);
+          setAside.insert(c);
+        }
+    } else if (shown->second == place) {
+      return;
+    } else if (const std::vector<ZPVisual*>* before = places.childrenAt(shown->second)) {
+      for (ZPVisual* c : *before)
+        if (setAside.count(c)) c->removed = 1;
+    }
+    if (const std::vector<ZPVisual*>* now = places.childrenAt(place))
+      for (ZPVisual* c : *now)
+        if (setAside.count(c)) c->removed = 0;
+    shown->second = place;
+  }
+
+  ZPGalleyPlaces places;
+  std::unordered_map<const ZPVisual*, const ZPVisual*> shown;  // galley -> the place shown
+  std::vector<ZPVisual*> aside;                                // set aside by this write
+  std::unordered_set<const ZPVisual*> setAside;
+};
+thread_local PlacesWrite* tPlaces = nullptr;
+
+int writeChildren(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop);
+
+// The characters of a galley drawn in parts that the page drew at place (the galley or one of its
+// parts): the run of its children that holds them.
+int writeGalleyPlace(ListWrite& w, ZPVisual* place, ZPVisual* galley) {
+  const std::vector<ZPVisual*>* children = tPlaces->places.childrenAt(place);
+  if (!children) return 0;
+  tPlaces->show(galley, place);
+  bool reached = false;
+  return writeChildren(w, children->front(), children->back()->next, &reached);
+}
 
 // Text runs, images and form invocations have writers of their own.
 int writeTextRun(ListWrite& w, ZPVisual** v) {
@@ -265,14 +322,7 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
       }
     }
   }
-  int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
-  counter(page, ZPWRITER_TOP_LEVEL) = 0;
-  w.depth++;
-  rc = w.depth > kMaxGroupDepth ? (DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpVisualListWrite: groups nest too deeply"),
-                                   DVK_ERR_LIMIT_CHECK)
-                                : writeList(w, zpGroupGetFirstChild(g), stop, reachedStop);
-  w.depth--;
-  counter(page, ZPWRITER_TOP_LEVEL) = topLevel;
+  rc = writeChildren(w, zpGroupGetFirstChild(g), stop, reachedStop);
   if (rc) return rc;
   if (!removed && bracketed) {
     if (textclip) page->gstate.writerTextBytes[1] = 0;
@@ -286,6 +336,20 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
     writerRestore(page);
   }
   return 0;
+}
+
+// A group's children, from first to stop, one level deeper.
+int writeChildren(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) {
+  ZPPage* page = w.page;
+  int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
+  counter(page, ZPWRITER_TOP_LEVEL) = 0;
+  w.depth++;
+  int rc = w.depth > kMaxGroupDepth ? (DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpVisualListWrite: groups nest too deeply"),
+                                       DVK_ERR_LIMIT_CHECK)
+                                    : writeList(w, first, stop, reachedStop);
+  w.depth--;
+  counter(page, ZPWRITER_TOP_LEVEL) = topLevel;
+  return rc;
 }
 
 int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) {
@@ -308,9 +372,12 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
     }
     bool group = v->type == ZPVISUAL_GROUP;
     if (v->removed && !group) continue;
-    int rc = zpWriteOCTransition(page, v, file);
+    // A galley and its parts stand in no layer of their own: their characters open and close the
+    // layers they are in (a layer closed for the galley would end a span open around it).
+    const bool galleyPlace = zpGroupIsText(v) || zpVisualIsGalleyPart(v);
+    int rc = galleyPlace ? 0 : zpWriteOCTransition(page, v, file);
     if (rc) return rc;
-    if (!group && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
+    if (!group && !galleyPlace && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
     switch (v->type) {
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;
@@ -343,14 +410,19 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         break;
       case ZPVISUAL_BDC:
       case ZPVISUAL_BMC:
-        if (v->next && v->next->type == ZPVISUAL_EMC && !v->next->removed) {
-          v = v->next;  // an empty pair is written as nothing
+        if (v->next && v->next->type == ZPVISUAL_EMC && !v->next->removed && !zpMarkHasMCID(v)) {
+          v = v->next;  // an empty pair is written as nothing, unless the structure refers to it
           break;
         }
         rc = v->type == ZPVISUAL_BDC ? zpWriteBDC(file, page, v) : zpWriteBMC(file, page, v);
         if (!rc) counter(page, ZPWRITER_OPEN_MARKS)++;
         break;
       case ZPVISUAL_MP:
+        if (zpVisualIsGalleyPart(v)) {
+          ZPVisual* galley = tPlaces ? tPlaces->places.galleyAt(v) : nullptr;
+          if (galley) rc = writeGalleyPlace(w, v, galley);
+          break;
+        }
         rc = zpWriteMP(file, page, v);
         break;
       case ZPVISUAL_DP:
@@ -365,7 +437,8 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         }
         break;
       case ZPVISUAL_GROUP:
-        rc = writeGroup(w, v, stop, reachedStop);
+        rc = tPlaces && tPlaces->places.galleyAt(v) == v ? writeGalleyPlace(w, v, v)
+                                                         : writeGroup(w, v, stop, reachedStop);
         if (!rc && *reachedStop) return 0;
         break;
       default:
@@ -460,6 +533,17 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
     fputs("\n/GsBlendMultiplyId gs", file);
   dvkErrorClear();
   fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
+  // A nested write (a form's stream) keeps the places its page's write found.
+  PlacesWrite* outerPlaces = tPlaces;
+  std::unique_ptr<PlacesWrite> places;
+  if (!outerPlaces) {
+    places = std::make_unique<PlacesWrite>(first, stop);
+    tPlaces = places.get();
+  }
+  struct PlacesScope {
+    PlacesWrite* outer;
+    ~PlacesScope() { tPlaces = outer; }
+  } placesScope{outerPlaces};
   ListWrite w{page, file, value, resourceOwner, 0};
   bool reached = false;
   int rc = writeList(w, first, stop, &reached);
@@ -923,6 +1007,8 @@ int zpWriteMarkProperties(FILE* file, ZPPage* page, ZPVisual* v) {
     for (ZPDictEntry* e = zpDictFirstEntry(props.payload.dict); e; e = zpDictNextEntry(e)) {
       if (!strcmp(e->key, "TagName") && zpObjEqual(&e->value, tag)) continue;
       if (!strcmp(e->key, "PageNo") && e->value.kind == ZPOBJ_INT && e->value.payload.i == page->index) continue;
+      // A private link of this reading (the structure element an MCID leads to) is no value of the file.
+      if (e->value.kind == ZPOBJ_OPERATOR) continue;
       int64_t length = 0;
       char* text = zpObjSerialiseToMem(page->doc, &e->value, &length);
       if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -786,6 +786,14 @@ int zpPageIsLastObject(ZPPage* page, ZPVisual* v) {
 
 int zpVisualIsMark(const ZPVisual* v) { return v && v->type >= ZPVISUAL_BDC && v->type <= ZPVISUAL_EMC ? 1 : 0; }
 
+int zpMarkHasMCID(const ZPVisual* mark) {
+  if (!mark || mark->type != ZPVISUAL_BDC) return 0;
+  const ZPObj& props = reinterpret_cast<const ZPMarkVisual*>(mark)->properties;
+  if (props.kind != ZPOBJ_DICT || !props.payload.dict) return 0;
+  ZPDictEntry* mcid = zpDictFind(props.payload.dict, zpNameIntern("MCID"));
+  return mcid && mcid->value.kind == ZPOBJ_INT ? 1 : 0;
+}
+
 int zpVisualIsClipPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_CLIP, ZPPAINT_CLIP_FILL_EO) ? 1 : 0; }
 int zpVisualIsClipOnlyPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_CLIP, ZPPAINT_CLIP_EO) ? 1 : 0; }
 int zpVisualIsUnpaintedPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_NONE, ZPPAINT_NONE) ? 1 : 0; }

@@ -258,6 +258,9 @@ int zpTextLineDropWideSpaces(struct ZPTLine* line);
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);
 int zpPageIsLastObject(ZPPage* page, ZPVisual* v);
 int zpVisualIsMark(const ZPVisual* v);
+// A BDC whose own properties give a marked-content id: the structure tree refers to the span, so
+// it is kept (and written) even when it holds nothing.
+int zpMarkHasMCID(const ZPVisual* mark);
 int zpVisualIsClipPath(const ZPVisual* v);
 int zpVisualIsClipOnlyPath(const ZPVisual* v);
 int zpVisualIsUnpaintedPath(const ZPVisual* v);

@@ -84,7 +84,7 @@ void zpPageRemoveEmptyMarks(ZPPage* page) {
   ZPVisual* p = page->head.next;
   while (p) {
     ZPVisual* q = zpVisualWalkNext(p);
-    if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC) {
+    if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC && !zpMarkHasMCID(p)) {
       ZPVisual* before = zpVisualWalkPrev(p);
       if (before == &page->head) before = nullptr;
       zpPageUnlinkVisual(page, q);

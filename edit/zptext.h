@@ -81,6 +81,8 @@ struct ZPText {
   uint8_t hasMcid;            // mcid holds the marked-content id (0 is a valid id)
   uint16_t mcid;
   ZPDict* markedDict;         // marked-content property dictionary, NULL when none
+  ZPVisual* drawnAt;          // where the page drew the character once it is in a galley: the
+                              // galley or one of its parts (content/zpgroup.h); NULL: not known
 
   // ---- Sizes kept by the editing layer (character sizes and auto-fit) ----
   float contentSize;          // nominal size the character had in the page content, before any

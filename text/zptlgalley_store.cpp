@@ -216,7 +216,9 @@ int zpPageWriteGalleyMark(FILE* file, ZPPage* page, ZPVisual* visual) {
       break;
     }
   if (!box) {
-    s.last = nullptr;
+    // Text of no box ends the box's run; other content (a fill between two stretches of one box,
+    // a mark around a paragraph) leaves the reader in the box.
+    if (visual->type == ZPVISUAL_TEXT) s.last = nullptr;
     return 0;
   }
   if (box == s.last) return 0;

@@ -121,11 +121,13 @@ TEST_F(PageStream, MarksAreWrittenInBalancedPairs) {
   ZPVisual* first = loadContent(
       "/Empty BMC EMC\n"
       "/Art BMC 0 0 5 5 re f EMC\n"
+      "/Held << /MCID 9 >> BDC EMC\n"
       "/Span << /MCID 3 >> BDC 5 5 5 5 re f\n"
       "/Tick MP /Note << /N 1 >> DP\n");
   ASSERT_EQ(status, 0);
   std::string text = written(first);
   EXPECT_EQ(text.find("Empty"), std::string::npos) << "an empty pair writes nothing:\n" << text;
+  EXPECT_NE(text.find("/MCID 9"), std::string::npos) << "a span the structure refers to stays, empty:\n" << text;
   EXPECT_NE(text.find("\n/Art BMC"), std::string::npos) << text;
   EXPECT_NE(text.find("\n/Span <<"), std::string::npos) << text;
   EXPECT_NE(text.find("MCID 3"), std::string::npos) << text;
@@ -136,7 +138,7 @@ TEST_F(PageStream, MarksAreWrittenInBalancedPairs) {
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
   int marks = 0;
   for (ZPVisual* v = again; v; v = v->next) marks += v->type == ZPVISUAL_BDC || v->type == ZPVISUAL_BMC;
-  EXPECT_EQ(marks, 2);
+  EXPECT_EQ(marks, 3);
 }
 
 TEST_F(PageStream, APropertiesNameNotFoundIsNotInvented) {

@@ -164,6 +164,20 @@ TEST_F(VisListTest, EmptyMarkedContentPairsGoAndSoDoNestedOnes) {
   EXPECT_EQ(page->head.next, path);
 }
 
+TEST_F(VisListTest, AnEmptySpanWithAnMcidStaysForTheStructureThatRefersToIt) {
+  ZPVisual* held = make(ZPVISUAL_BDC);
+  zpObjSetName("P", &held->tag);
+  reinterpret_cast<ZPMarkVisual*>(held)->properties = m.value("<< /MCID 4 >>", ZPOBJ_DICT);
+  ZPVisual* end = make(ZPVISUAL_EMC);
+  add({make(ZPVISUAL_BDC), held, end, make(ZPVISUAL_EMC)});
+  zpPageRemoveEmptyMarks(page);
+  std::vector<ZPVisual*> left;
+  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  EXPECT_EQ(left.size(), 4u) << "the span holding it is not empty either";
+  EXPECT_EQ(left[1], held);
+  EXPECT_EQ(left[2], end);
+}
+
 TEST_F(VisListTest, TwoChangeIdSpansLoseTheFirstSpanAndItsMatchingEnd) {
   ZPVisual* first = span();
   ZPVisual* second = span();

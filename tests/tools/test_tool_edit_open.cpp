@@ -352,3 +352,135 @@ TEST(EditOpenStored, SaveReopenSaveKeepsLayoutDataAndContentAndAChangedDateRebui
   ToolRun judged = compare(a, c);
   EXPECT_EQ(judged.status, 0) << judged.out;
 }
+
+namespace {
+
+// A one-page file of Helvetica (not embedded) with the given content and more objects (from 6 on,
+// after the catalog, pages, page, font and content); catalogExtras and resourceExtras go into the
+// catalog and the page's resources.
+std::string helveticaPage(const std::string& content, const std::string& catalogExtras = "",
+                          const std::string& pageExtras = "", const std::string& resourceExtras = "",
+                          const std::vector<std::string>& more = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R " + catalogExtras + " >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageExtras +
+          " /Resources << /Font << /F1 4 0 R >> " + resourceExtras + " >> /Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return makePdf(objects);
+}
+
+std::string line(int y, const std::string& text, double x = 72) {
+  std::ostringstream s;
+  s << "BT /F1 12 Tf 1 0 0 1 " << x << " " << y << " Tm (" << text << ") Tj ET ";
+  return s.str();
+}
+
+// The marked-content operators of a file's content in order, each with its MCID or ActualText.
+std::vector<std::string> marksOf(const std::string& pdf) {
+  std::string text = run("qpdf --qdf --object-streams=disable " + q(pdf) + " -").out;
+  std::vector<std::string> marks;
+  std::regex mark(R"re((/MCID [0-9]+|/ActualText *\([^)]*\)|/OC /[A-Za-z0-9]+ *BDC|\bEMC\b))re");
+  for (std::sregex_iterator it(text.begin(), text.end(), mark), end; it != end; ++it) {
+    std::string m = std::regex_replace((*it)[1].str(), std::regex(" +"), " ");
+    marks.push_back(m);
+  }
+  return marks;
+}
+
+std::string join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) out += s + "\n";
+  return out;
+}
+
+}  // namespace
+
+// Paragraphs of one box, each in its own tagged span (the structure tree refers to each MCID), the
+// first beginning with an ActualText span and the last in a layer: opening the page for editing,
+// and typing into its last line, keep every span around the text it held (an ActualText span
+// around the whole box would make readers read the box as its two letters).
+TEST(EditOpenMarks, TaggedSpansActualTextAndLayersStayAroundTheirText) {
+  TempDir dir;
+  const std::string content =
+      "/P <</MCID 0>> BDC /Span <</ActualText (fi)>> BDC " + line(700, "fi") + "EMC " +
+      line(700, "nally the first paragraph starts here", 78.67) + line(686, "and goes on to a second line.") +
+      "EMC\n/P <</MCID 1>> BDC " + line(672, "Then a second paragraph comes") +
+      line(658, "with two lines of its own text.") + "EMC\n/OC /L1 BDC /P <</MCID 2>> BDC " +
+      line(644, "A layer holds this third paragraph") + line(630, "over two lines as well.") + "EMC EMC\n";
+  std::string a = dir.file("a.pdf");
+  writeFile(a, helveticaPage(content,
+                             "/MarkInfo << /Marked true >> /StructTreeRoot 6 0 R /OCProperties << /OCGs [10 0 R] "
+                             "/D << /Order [10 0 R] >> >>",
+                             "/StructParents 0", "/Properties << /L1 10 0 R >>",
+                             {"<< /Type /StructTreeRoot /K [7 0 R] /ParentTree 11 0 R /ParentTreeNextKey 1 >>",
+                              "<< /Type /StructElem /S /Document /P 6 0 R /K [8 0 R 9 0 R 12 0 R] >>",
+                              "<< /Type /StructElem /S /P /P 7 0 R /Pg 3 0 R /K 0 >>",
+                              "<< /Type /StructElem /S /P /P 7 0 R /Pg 3 0 R /K 1 >>",
+                              "<< /Type /OCG /Name (Layer) >>", "<< /Nums [0 [8 0 R 9 0 R 12 0 R]] >>",
+                              "<< /Type /StructElem /S /P /P 7 0 R /Pg 3 0 R /K 2 >>"}));
+  const std::vector<std::string> marks = marksOf(a);
+  ASSERT_EQ(marks.size(), 10u) << join(marks);
+  const std::vector<std::string> lines = pdfPageTexts(a);
+  ASSERT_EQ(lines.size(), 1u);
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* typed;
+  } cases[] = {
+      {"edit-open", "edit-open " + q(a) + " " + q(dir.file("open.pdf")), nullptr},
+      {"type", "type " + q(a) + " " + q(dir.file("type.pdf")) + " 1 --at 260,632 --text ' Zq'", " Zq"},
+  };
+  for (const Case& c : cases) {
+    std::string out = dir.file(std::string(c.typed ? "type" : "open") + ".pdf");
+    ToolRun r = tvtool(c.args);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null").status, 0) << c.name;
+    EXPECT_EQ(join(marksOf(out)), join(marks)) << c.name;
+    EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " -").out.find("/StructDef"), std::string::npos)
+        << c.name << ": the reader's link to the structure element was written";
+    std::string expected = lines[0];
+    if (c.typed) expected.replace(expected.find("as well."), 8, std::string("as well.") + c.typed);
+    std::vector<std::string> saved = pdfPageTexts(out);
+    ASSERT_EQ(saved.size(), 1u) << c.name;
+    EXPECT_EQ(saved[0], expected) << c.name;
+    if (!c.typed) {
+      ToolRun judged = compare(a, out);
+      EXPECT_EQ(judged.status, 0) << judged.out;
+    }
+  }
+}
+
+// A paragraph whose lines stand each on a white box drawn just before it (the box shorter than the
+// line), in a font the file does not embed: its text stays above the boxes when the page is
+// opened for editing, and when it is typed into.
+TEST(EditOpenMarks, TextStaysAboveTheBoxesDrawnUnderEachLine) {
+  TempDir dir;
+  const char* texts[] = {"A first line of the paragraph runs here", "and a second line of it follows on",
+                         "and a third line goes on with it", "and a fourth line ends the paragraph."};
+  std::string content;
+  for (int i = 0; i < 4; i++) {
+    int y = 700 - 14 * i;
+    content += "1 1 1 rg 72 " + std::to_string(y - 2) + " 220 11 re f 0 g " + line(y, texts[i]) + "\n";
+  }
+  std::string a = dir.file("a.pdf"), open = dir.file("open.pdf"), typed = dir.file("typed.pdf");
+  writeFile(a, helveticaPage(content));
+  ToolRun r = tvtool("edit-open " + q(a) + " " + q(open));
+  ASSERT_EQ(r.status, 0) << r.out;
+  ToolRun judged = compare(a, open);
+  EXPECT_EQ(judged.status, 0) << judged.out;
+  // Typed at the end of the last line: the lines above are unchanged, in text and in pixels.
+  r = tvtool("type " + q(a) + " " + q(typed) + " 1 --at 300,660 --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> before = pdfPageTexts(a), after = pdfPageTexts(typed);
+  ASSERT_EQ(after.size(), 1u);
+  // The typed word may wrap onto a line of its own.
+  auto words = [](std::string text) { return std::regex_replace(text, std::regex("\\s+"), " "); };
+  EXPECT_EQ(words(after[0]), words(before[0]) + " Zq");
+  std::string pa = dir.file("pa"), pb = dir.file("pb");
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -x 0 -y 0 -W 612 -H 125 " + q(a) + " " + q(pa)).status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -x 0 -y 0 -W 612 -H 125 " + q(typed) + " " + q(pb)).status, 0);
+  EXPECT_TRUE(readFile(pa + "-1.pgm") == readFile(pb + "-1.pgm")) << "the lines above the edit changed";
+}
