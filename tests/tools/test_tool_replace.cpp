@@ -50,6 +50,12 @@ std::string picture(const TempDir& dir, const std::string& file, int n, const st
   return readFile(root + ".pgm");
 }
 
+// The names of the fonts pdffonts lists for the file, one a line.
+std::string fontNames(const std::string& file) {
+  ToolRun r = runStdout("pdffonts " + q(file) + " 2>/dev/null | tail -n +3 | cut -d' ' -f1");
+  return r.out;
+}
+
 class ToolReplace : public ::testing::Test {
  protected:
   static std::string file() { return toolFiles("tools/replace_producers.py").file("latex-harbour.pdf"); }
@@ -144,7 +150,7 @@ TEST_F(ToolReplace, RedactLeavesNoneOfTheWordInTheSavedText) {
 // as many as pdftotext counts, on every page. The documents: one-line paragraphs; pdflatex pages
 // of justified paragraphs with the word at line ends; and those pages with every font's BaseFont a
 // text string, whose programs, loaded for the first replacement, renamed the fonts, after which
-// every later page was passed over.
+// every later page was passed over. The fonts keep their BaseFont as the file wrote it.
 TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
   const std::string lines = reportlabtest::pdf(dir, "harbours.pdf",
                                                "for p in range(14):\n"
@@ -183,6 +189,8 @@ TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
       EXPECT_EQ(countWord(after[i], "harbour"), 0);
       EXPECT_EQ(countWord(after[i], "haven"), countWord(before[i], "harbour"));
     }
+    // The saved file lists the fonts it had under their names, before the editor's own.
+    EXPECT_EQ(fontNames(out).rfind(fontNames(in), 0), 0u) << fontNames(out);
   }
 }
 
