@@ -3,7 +3,7 @@
 // replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
 // paragraphs stay inside their column) and qpdf --check; the word redacted leaves no trace in the
 // saved text; a word on every page of a long document is replaced on every page, in documents of
-// lines and of paragraphs.
+// lines and of paragraphs; text pushed off the page is kept as overset text and reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +192,28 @@ TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
     // The saved file lists the fonts it had under their names, before the editor's own.
     EXPECT_EQ(fontNames(out).rfind(fontNames(in), 0), 0u) << fontNames(out);
   }
+}
+
+// A longer word in a justified column that ends near the foot of the page pushes its last lines
+// below the page. They stay in the document as overset text, hidden, with the page marked overset,
+// and the command says so; they were once drawn off the page without a word.
+TEST_F(ToolReplace, TextPushedOffThePageIsKeptAsOversetAndReported) {
+  const std::string in = reportlabtest::pdf(dir, "foot.pdf",
+                                            "from reportlab.platypus import Frame, Paragraph\n"
+                                            "from reportlab.lib.styles import ParagraphStyle\n"
+                                            "st = ParagraphStyle('b', fontName='Times-Roman', fontSize=11, leading=13, alignment=4)\n"
+                                            "t = 'The harbour lights shone over the water while the boats came home. ' * 6\n"
+                                            "Frame(72, 10, 220, 200).addFromList([Paragraph(t, st)], c)\n"
+                                            "c.showPage()\n");
+  ASSERT_FALSE(in.empty()) << "reportlab did not make the document";
+  const std::string out = dir.file("foot-out.pdf");
+  ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " the theeeeeeeeeeeeeeee --words");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\noverset: page 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string qdf = runStdout("qpdf --qdf --object-streams=disable " + q(out) + " - 2>/dev/null").out;
+  EXPECT_NE(qdf.find("/Overset true"), std::string::npos);
+  EXPECT_NE(qdf.find("\n3 Tr"), std::string::npos);
 }
 
 TEST_F(ToolReplace, ErrorsAndUsage) {
