@@ -516,6 +516,20 @@ namespace {
 
 bool isReal(const ZPText* t) { return t && !zpFontIsSpecial(t->font); }
 
+// The spacing a character typed at n leaves after it. It takes its look from the character after
+// the caret, whose spacing is the gap after that one: a word gap when it is a word space (a
+// justified line's share, or where the producer set the next word), with which every typed letter
+// would stand apart as a word of its own. Of the two characters about the caret on the line, the
+// one of the smaller gap is spaced as letters of a word are.
+void spaceLikeWord(ZPTLine* line, int32_t n, const ZPText* model, ZPText* t) {
+  ZPTLine* l = line;
+  int32_t i = n;
+  const ZPText* before = zpTLGotoPrevChar(&l, &i) && l == line ? zpVisualAsText(l->chars[i]) : nullptr;
+  if (!isReal(before) || before->charSpacing >= model->charSpacing) return;
+  t->charSpacing = before->charSpacing;
+  t->ownCharSpacing = before->ownCharSpacing;
+}
+
 bool chainHasRtl(ZPTLine* line) {
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
     for (int32_t i = 0; i < l->count; i++)
@@ -777,6 +791,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  if (!control && ch != 32 && code != ZPTL_BLANK) spaceLikeWord(line, n, model, t);
   // Justification's extra spacing after the template belongs before the space now.
   if (ch == 32 || code == ZPTL_BLANK) model->charSpacing = 0;
   return putTyped(line, n, t, size);

@@ -247,6 +247,31 @@ TEST_F(CharEdit, TypingTakesTheTemplateAndTheLineStart) {
   EXPECT_EQ(l->count, 6);
 }
 
+// Letters typed before a word space join the word before it: the space's gap (a justified line's
+// share, or a producer's word gap) stays after the space, not after every typed letter, which would
+// read as a word each. In letter-spaced text the typed letters take the text's spacing.
+TEST_F(CharEdit, LettersTypedBeforeAWordSpaceAreSpacedAsTheWord) {
+  struct Case {
+    float letters, space;
+  } cases[] = {{0, 0.104f}, {0.15f, 0.15f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.space);
+    ZPTLine* l = placed("ab cd\n");
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      t->charSpacing = t->ownCharSpacing = i == 2 ? c.space : c.letters;
+    }
+    ASSERT_EQ(zpTLInsertChar(l, 2, u'x', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpTLInsertChar(l, 3, u'y', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(text(l), u"abxy cd\n");
+    for (int32_t i : {2, 3}) {
+      EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[i])->charSpacing, c.letters) << i;
+      EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[i])->ownCharSpacing, c.letters) << i;
+    }
+    EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[4])->charSpacing, c.space);
+  }
+}
+
 TEST_F(CharEdit, SmartQuotes) {
   int32_t was = zpSetSmartQuotes(1);
   struct Case {
