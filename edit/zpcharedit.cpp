@@ -519,13 +519,19 @@ bool isReal(const ZPText* t) { return t && !zpFontIsSpecial(t->font); }
 // The spacing a character typed at n leaves after it. It takes its look from the character after
 // the caret, whose spacing is the gap after that one: a word gap when it is a word space (a
 // justified line's share, or where the producer set the next word), with which every typed letter
-// would stand apart as a word of its own. Of the two characters about the caret on the line, the
-// one of the smaller gap is spaced as letters of a word are.
+// would stand apart as a word of its own. The letter before the caret on the line (passing over
+// spaces typed there) tells how the word's letters are spaced; its gap when it is not the larger.
 void spaceLikeWord(ZPTLine* line, int32_t n, const ZPText* model, ZPText* t) {
   ZPTLine* l = line;
   int32_t i = n;
-  const ZPText* before = zpTLGotoPrevChar(&l, &i) && l == line ? zpVisualAsText(l->chars[i]) : nullptr;
-  if (!isReal(before) || before->charSpacing >= model->charSpacing) return;
+  const ZPText* before = nullptr;
+  while (!before && zpTLGotoPrevChar(&l, &i) && l == line) {
+    const ZPText* c = zpVisualAsText(l->chars[i]);
+    if (!isReal(c)) break;
+    const int32_t code = zpTextGetCode(&c->header);
+    if (code != 32 && code != ZPTL_BLANK && zpTextGetUnichar(&c->header) != 32) before = c;
+  }
+  if (!before || before->charSpacing > model->charSpacing) return;
   t->charSpacing = before->charSpacing;
   t->ownCharSpacing = before->ownCharSpacing;
 }
