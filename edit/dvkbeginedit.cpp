@@ -82,8 +82,8 @@ ZPVisual* firstVisual(const DVKLine* line) {
 }
 
 // The font of the paragraph's first word whose statistics name is name. A name read from a font's
-// dictionary need not find the font again by name: a font whose BaseFont is a string takes a name
-// once its program loads, which the document's font list does not know.
+// dictionary need not find the font again by name: the document's font list may know the font
+// under another (its words' fonts are the ones the paragraph shows in any case).
 ZPFont* paraFontByKey(const DVKLine* para, const char* name) {
   int32_t steps = 0;
   for (const DVKLine* l = para; l && name && steps++ < DVK_GALLEY_WALK_LIMIT; l = l->next)

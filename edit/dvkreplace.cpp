@@ -469,6 +469,8 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
     if (int rc = reflowGroup()) return rc;
     lastGroup->fontChanged = 0;
   }
+  for (int32_t i = 0; !info->oversetResult && i < zpReplaceInfoChangeCount(info); i++)
+    if (zpReplaceChangeIsOverset(zpReplaceInfoGetChange(info, i))) info->oversetResult = 1;
   zpReplaceInfoMarkChangedLines(info);
   if (find->cancelled) {
     DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("User cancelled operation"));

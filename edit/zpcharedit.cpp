@@ -521,6 +521,26 @@ namespace {
 
 bool isReal(const ZPText* t) { return t && !zpFontIsSpecial(t->font); }
 
+// The spacing a character typed at n leaves after it. It takes its look from the character after
+// the caret, whose spacing is the gap after that one: a word gap when it is a word space (a
+// justified line's share, or where the producer set the next word), with which every typed letter
+// would stand apart as a word of its own. The letter before the caret on the line (passing over
+// spaces typed there) tells how the word's letters are spaced; its gap when it is not the larger.
+void spaceLikeWord(ZPTLine* line, int32_t n, const ZPText* model, ZPText* t) {
+  ZPTLine* l = line;
+  int32_t i = n;
+  const ZPText* before = nullptr;
+  while (!before && zpTLGotoPrevChar(&l, &i) && l == line) {
+    const ZPText* c = zpVisualAsText(l->chars[i]);
+    if (!isReal(c)) break;
+    const int32_t code = zpTextGetCode(&c->header);
+    if (code != 32 && code != ZPTL_BLANK && zpTextGetUnichar(&c->header) != 32) before = c;
+  }
+  if (!before || before->charSpacing > model->charSpacing) return;
+  t->charSpacing = before->charSpacing;
+  t->ownCharSpacing = before->ownCharSpacing;
+}
+
 bool chainHasRtl(ZPTLine* line) {
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
     for (int32_t i = 0; i < l->count; i++)
@@ -789,6 +809,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  if (!control && ch != 32 && code != ZPTL_BLANK) spaceLikeWord(line, n, model, t);
   // Justification's extra spacing after the template belongs before the space now.
   if (ch == 32 || code == ZPTL_BLANK) model->charSpacing = 0;
   return putTyped(line, n, t, size);

@@ -158,6 +158,14 @@ ZPReplaceChange* zpReplaceInfoGetChange(ZPReplaceInfo* info, int32_t i) {
   return reinterpret_cast<ZPReplaceChange*>(dvkBufferGetData(info->changes)) + i;
 }
 
+int zpReplaceChangeIsOverset(ZPReplaceChange* change) {
+  if (!change || change->kind != ZPREPLACE_CHANGE_TEXT) return 0;
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!zpTLSelectGetStart(&change->select, &line, &index) || !line) return 0;
+  return zpGalleyGetFitState(line, nullptr) == 1 ? 1 : 0;
+}
+
 void zpReplaceInfoClearChanges(ZPReplaceInfo* info) {
   if (info && info->changes) dvkBufferClear(info->changes);
 }

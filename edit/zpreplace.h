@@ -120,6 +120,9 @@ int32_t zpReplaceInfoChangeCount(const ZPReplaceInfo* info);
 // The record at i, NULL outside 0..count - 1.
 ZPReplaceChange* zpReplaceInfoGetChange(ZPReplaceInfo* info, int32_t i);
 void zpReplaceInfoClearChanges(ZPReplaceInfo* info);
+// 1 when the text change's paragraph, reflowed, no longer fits its boxes: what does not fit stays in
+// the document as overset text (kept hidden), which the caller tells the user of.
+int zpReplaceChangeIsOverset(ZPReplaceChange* change);
 // A field's own options: "ReflowMode" and "Align" of the selection's characters (each only when
 // every character but marks agrees) into the reflow mode and the alignment.
 void zpReplaceInfoReadFieldOptions(ZPTLSelect* selection, ZPReplaceInfo* info);

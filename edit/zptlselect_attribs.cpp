@@ -377,14 +377,8 @@ int32_t zpTLCharGetScript(const ZPText* t) {
 
 int zpFontDictEnsureName(ZPDict* dict) {
   if (!dict) return 0;
-  if (ZPObj* base = zpDictProbe(dict, "BaseFont")) {
-    if (base->kind != ZPOBJ_STRING) return 0;
-    size_t length = 0;
-    const char* bytes = zpObjGetString(base, &length);
-    std::string name(bytes ? bytes : "", bytes ? length : 0);
-    return zpDictPutName(dict, "BaseFont", name.c_str());
-  }
-  if (zpDictProbe(dict, "Name")) return 0;
+  // A string BaseFont already names the font (zpFontDictGetName reads it) and stays as read.
+  if (zpDictProbe(dict, "BaseFont") || zpDictProbe(dict, "Name")) return 0;
   // Running number for fonts that name themselves nowhere (Type 3 fonts may).
   static std::atomic<int> counter{0};
   char made[32];

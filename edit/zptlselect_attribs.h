@@ -75,6 +75,6 @@ int zpTLSelectCanSetFont(ZPTLSelect* selection, ZPFont* font);
 ZPDict* zpTLSelectGetGalleyDict(ZPTLSelect* selection);
 // The character's script from its text attributes: 1 superscript, -1 subscript, 0 neither.
 int32_t zpTLCharGetScript(const ZPText* character);
-// Makes a font dictionary carry a name: a string BaseFont becomes a name; without BaseFont the
-// Name is kept; without either a made-up "type3FontN" is stored under Name. 0, or the error.
+// Makes a font dictionary carry a name: a BaseFont (a name, or a string left as read) or a Name is
+// kept; without either a made-up "type3FontN" is stored under Name. 0, or the error.
 int zpFontDictEnsureName(ZPDict* fontDict);

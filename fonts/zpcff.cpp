@@ -765,10 +765,13 @@ ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream*
 
 ZPRawFont* zpType1cRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor) {
   if (!doc || !font || !descriptor) return nullptr;
-  ZPObj* base = font->dict ? zpDictGet(font->dict, "BaseFont", ZPOBJ_NAME) : nullptr;
-  if (!base) return nullptr;
+  const char* base = zpFontDictProbeName(font->dict, "BaseFont");
+  if (!base) {
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", "BaseFont");
+    return nullptr;
+  }
   char wanted[512];
-  snprintf(wanted, sizeof wanted, "%s", zpNameGetStr(zpObjGetName(base)));
+  snprintf(wanted, sizeof wanted, "%s", base);
   ZPObj* entry = zpDictProbe(descriptor, "FontFile3");  // references resolved
   ZPStream* stream = entry && entry->kind == ZPOBJ_STREAM ? zpObjGetStream(entry) : nullptr;
   if (!stream) return nullptr;

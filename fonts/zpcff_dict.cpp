@@ -6,6 +6,7 @@
 #include <cstring>
 #include "document/zpdoc.h"
 #include "fonts/zpcff.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -322,8 +323,7 @@ ZPDict* zpType1cParseDict(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, 
     if (!t.info) return nullptr;
     zpDictPutDict(t.top, "FontInfo", t.info);
     if (infoTarget) {
-      ZPObj* base = zpDictGet(infoTarget, "BaseFont", ZPOBJ_NAME);
-      if (base) zpDictPutKey(t.top, "FontName", base);
+      if (const char* base = zpFontDictProbeName(infoTarget, "BaseFont")) zpDictPutName(t.top, "FontName", base);
     }
     zpType1cTopDictDefaults(doc, t.top, t.info);
   } else {

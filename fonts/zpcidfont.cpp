@@ -117,7 +117,7 @@ ZPFont* zpType0FontLoad(ZPDoc* doc, ZPDict* type0Dict, ZPCMap* toUnicode, ZPRawF
     return nullptr;
   };
   if (!doc || !type0Dict) return failed(DVK_ERR_INVALID_ARG, "No font dictionary");
-  if (!probeName(type0Dict, "BaseFont")) return failed(DVK_ERR_MISSING_KEY, "BaseFont missing from type 0 font\n");
+  if (!zpFontDictProbeName(type0Dict, "BaseFont")) return failed(DVK_ERR_MISSING_KEY, "BaseFont missing from type 0 font\n");
   ZPDict* descendant = zpFontDictGetDescendant(type0Dict);
   if (!descendant) return failed(DVK_ERR_MISSING_KEY, "DescendantFonts missing from type 0 font");
   // Only a CID font may descend from a Type 0 font; anything else (the Type 0 dictionary itself

@@ -17,6 +17,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -104,10 +105,40 @@ void zpFontGetMatrix(ZPFont* font, ZPDict* dict, ZPMatrix* out) {
 
 // ---- Names ----------------------------------------------------------------------------------------
 
+const char* zpFontDictProbeName(ZPDict* dict, const char* key) {
+  ZPObj* value = dict && key ? zpDictProbe(dict, key) : nullptr;
+  if (!value) return nullptr;
+  if (value->kind == ZPOBJ_NAME) return zpNameGetStr(value->payload.name);
+  if (value->kind != ZPOBJ_STRING || !value->payload.str) return nullptr;
+  const ZPString* s = value->payload.str;
+  const auto* b = reinterpret_cast<const unsigned char*>(s->bytes);
+  size_t n = s->bytes ? s->length : 0;
+  std::string text;
+  bool big = n >= 2 && b[0] == 0xFE && b[1] == 0xFF, little = n >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+  if (big || little) {
+    std::u16string units;
+    for (size_t i = 2; i + 1 < n && units.size() < ZPFONT_NAME_WORK; i += 2) {
+      char16_t u = big ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]);
+      // Some producers put a zero unit before each letter; a name cannot hold one.
+      if (u) units.push_back(u);
+    }
+    char utf8[ZPFONT_NAME_WORK * 3];
+    istrtoUTF8(utf8, sizeof utf8, units.c_str());
+    text = utf8;
+  } else {
+    size_t start = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    for (size_t i = start; i < n && text.size() < ZPFONT_NAME_WORK; i++)
+      if (b[i]) text.push_back(char(b[i]));
+  }
+  if (text.empty()) return nullptr;
+  ZPName* name = zpNameIntern(text.c_str());
+  return name ? zpNameGetStr(name) : nullptr;
+}
+
 size_t zpFontDictGetName(ZPDict* dict, char* buffer, size_t size) {
   if (buffer && size) buffer[0] = 0;
   if (!dict || !buffer || !size) return 0;
-  const char* name = probeName(dict, "BaseFont");
+  const char* name = zpFontDictProbeName(dict, "BaseFont");
   if (!name) name = probeName(dict, "Name");
   if (!name) return 0;
   char work[ZPFONT_NAME_WORK];

@@ -249,8 +249,13 @@ void zpFontGetMatrix(ZPFont* font, ZPDict* dict, ZPMatrix* out);
 bool zpFontProbeMatrix(ZPDict* dict, ZPMatrix* out);
 
 // ---- Names ----------------------------------------------------------------------------------------
-// BaseFont, else Name, of the font's dictionary into buffer (size bytes, terminated); the length,
-// 0 when the dictionary has neither.
+// The text of a name entry of a font dictionary (BaseFont, FontName), interned: a name's text, or
+// the text of a string that some producers write in its place (UTF-16 after its byte-order mark,
+// else the bytes as they are). The dictionary is left as it was read, so a save writes the entry
+// unchanged. NULL when the entry is missing, of another kind or a string of no text.
+const char* zpFontDictProbeName(ZPDict* dict, const char* key);
+// BaseFont (a name or a string, as zpFontDictProbeName reads it), else Name, of the font's
+// dictionary into buffer (size bytes, terminated); the length, 0 when the dictionary has neither.
 size_t zpFontGetName(const ZPFont* font, char* buffer, size_t size);
 size_t zpFontDictGetName(ZPDict* dict, char* buffer, size_t size);
 // FontName of a font program dictionary: a name's text or a string's text (in the pool); NULL.

@@ -71,7 +71,7 @@ int zpFontLoadWidths(ZPDoc* doc, ZPFont* font, int* noWidths) {
   if (noWidths) *noWidths = 0;
   if (font->kind & ZPFONT_KIND_CID) return zpCidFontLoadWidths(doc, font);
   ZPDict* dict = font->dict;
-  const char* name = probeName(dict, "BaseFont");
+  const char* name = zpFontDictProbeName(dict, "BaseFont");
   if (!name) name = probeName(dict, "Name");
   if (!name) {
     ZPObj* named = zpFontDictNameUnnamed(dict);
@@ -210,7 +210,7 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   // The marks of edited text were saved under the control font's own name: they load as that
   // font again, not as a font of the page. The first such object stands for the font from then
   // on (while its own dictionary was never written), so the next save names it as the file did.
-  const char* baseFont = probeName(fontDict, "BaseFont");
+  const char* baseFont = zpFontDictProbeName(fontDict, "BaseFont");
   if (subtype && strcmp(subtype, "Type1") == 0 && baseFont && strcmp(baseFont, "EditControl") == 0) {
     ZPFont* control = zpDocCreateControlFont(doc);
     if (control && control->dict && control->dict->id == 0 && fontDict->id != 0) control->dict = fontDict;

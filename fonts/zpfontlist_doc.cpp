@@ -17,7 +17,6 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
@@ -65,13 +64,6 @@ ZPStream* programOf(ZPDict* fontDict) {
 // with neither (a Type 3 font) is given the Name "type3FontN" before it is loaded.
 void nameOf(Builder& builder, ZPDict* dict, char* out, size_t size) {
   if (zpFontDictGetName(dict, out, size) > 0) return;
-  ZPObj* base = zpDictProbe(dict, "BaseFont");
-  if (base && base->kind == ZPOBJ_STRING) {
-    char* text = zpString2char(base->payload.str);
-    copyText(out, text, size);
-    free(text);
-    if (out[0]) return;
-  }
   snprintf(out, size, "type3Font%d", builder.type3Count++);
   if (zpDictPutName(dict, "Name", out) != 0) dvkErrorClear();
 }

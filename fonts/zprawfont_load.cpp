@@ -216,19 +216,9 @@ ZPRawFont* zpRawFontCreate(ZPFont* font, const char* fontFolder) {
   }
   if (!subtype) return nullptr;
 
-  // Step 3: a BaseFont string becomes a name.
-  ZPObj* base = zpDictProbe(dict, "BaseFont");
-  if (base && base->kind == ZPOBJ_STRING) {
-    size_t n = 0;
-    char* bytes = zpObjGetString(base, &n);
-    char text[256];
-    n = std::min(n, sizeof text - 1);
-    if (bytes) memcpy(text, bytes, n);
-    text[n] = 0;
-    zpDictPutName(dict, "BaseFont", text);
-    base = zpDictProbe(dict, "BaseFont");
-  }
-  const char* name = base && base->kind == ZPOBJ_NAME ? zpNameGetStr(base->payload.name) : nullptr;
+  // Step 3: a BaseFont string is read as the font's name, for the loader's own use: the
+  // dictionary keeps it as the file wrote it, so a save does not change the font.
+  const char* name = zpFontDictProbeName(dict, "BaseFont");
 
   // Step 4: no BaseFont: a Type 3 font.
   ZPRawFont* raw = nullptr;

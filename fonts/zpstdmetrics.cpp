@@ -206,7 +206,7 @@ void zpFontSetStandardDescriptor(ZPFont* font) {
       {"Times-BoldItalic", 0x40062, 1},
       {"ZapfDingbats", 4, 1},
   };
-  const char* name = probeName(font->dict, "BaseFont");
+  const char* name = zpFontDictProbeName(font->dict, "BaseFont");
   for (const Standard& s : kStandard) {
     if (name && strcmp(name, s.name) == 0) {
       font->descriptorFlags = s.flags;

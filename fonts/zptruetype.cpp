@@ -956,10 +956,10 @@ namespace {
 // The program dictionary of a raw font: FontName is the font dict's BaseFont.
 void setFontName(ZPDoc* doc, ZPFont* font, ZPRawFont* raw) {
   if (!doc || !font || !font->dict || raw->programDict) return;
-  ZPObj* base = zpDictProbe(font->dict, "BaseFont");
-  if (!base || base->kind != ZPOBJ_NAME) return;
+  const char* base = zpFontDictProbeName(font->dict, "BaseFont");
+  if (!base) return;
   ZPDict* dict = zpDictCreate(doc);
-  if (dict && zpDictPutName(dict, "FontName", zpNameGetStr(base->payload.name)) == 0) raw->programDict = dict;
+  if (dict && zpDictPutName(dict, "FontName", base) == 0) raw->programDict = dict;
   dvkErrorClear();
 }
 

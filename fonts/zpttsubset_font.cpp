@@ -118,11 +118,10 @@ int makeTag(ZPDoc* doc, char* tag) {
 
 // Puts "TAG+name" (any earlier tag dropped) under key when the entry is a name or a string.
 int retag(ZPDict* dict, const char* key, const char* tag) {
-  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
-  if (!value) return 0;
+  const char* read = zpFontDictProbeName(dict, key);
+  if (!read) return 0;
   char old[ZPFONT_NAME_WORK] = {0};
-  if (value->kind == ZPOBJ_NAME) copyText(old, zpNameGetStr(value->payload.name), sizeof old);
-  else if (zpDictGetCString(dict, key, old) != 0) return 0;
+  copyText(old, read, sizeof old);
   std::string name = std::string(tag) + "+" + dvkFontNameSkipSubset(old);
   return zpDictPutName(dict, key, name.c_str());
 }

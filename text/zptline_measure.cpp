@@ -506,13 +506,22 @@ int32_t zpGalleyGetFitState(ZPTLine* line, float* spare) {
 }
 
 int zpTLCheckBottomFit(ZPTLine* line, int32_t* state, float* spare) {
-  // A box is measured once it is tidied or its rectangle is known to bound its text.
   ZPTextGalley* galley = line && state ? line->galley : nullptr;
-  if (!galley || (galley->tidyCount == 0 && !galley->holdsText) || zpTLGetNextBoxLine(line)) return 0;
+  if (!galley || zpTLGetNextBoxLine(line)) return 0;
+  // A box is measured once it is tidied or its rectangle is known to bound its text. Until then
+  // its rectangle only records where the page's text stood, and text may run on below it, but not
+  // off the page: there it would stay in the file where no one sees it. That text is outside.
+  const bool measured = galley->tidyCount != 0 || galley->holdsText;
+  if (!measured && !line->page) return 0;
   ZPQuad box = line->galley->group.header.quad;
   ZPQuad quad = line->quad;
   ZPPoint start = line->start;
   double angle = dvkQuadAngle(&box);
+  if (!measured) {
+    // The crop box in the box's upright frame (a box laid out upright keeps its turn apart).
+    dvkRectToQuad(&box, &line->page->cropBox);
+    zpQuadRotate(&box, -galley->rotation, 0, 0);
+  }
   zpQuadRotate(&box, -angle, 0, 0);
   zpQuadRotate(&quad, -angle, 0, 0);
   zpPointRotate(&start, -angle, 0, 0);
@@ -521,6 +530,7 @@ int zpTLCheckBottomFit(ZPTLine* line, int32_t* state, float* spare) {
   zpQuadBounds(&lineBounds, &quad);
   float diff = boxBounds.bottom - lineBounds.bottom;
   float allowance = 0.2f * (lineBounds.top - start.y);
+  if (!measured && diff <= allowance) return 0;
   if (spare) *spare = diff;
   *state = diff > allowance ? 1 : diff < -allowance ? 2 : 3;
   return diff > allowance ? 1 : 0;

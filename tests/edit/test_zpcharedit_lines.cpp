@@ -247,6 +247,33 @@ TEST_F(CharEdit, TypingTakesTheTemplateAndTheLineStart) {
   EXPECT_EQ(l->count, 6);
 }
 
+// Letters typed before a word space join the word before it: the space's gap (a justified line's
+// share, or a producer's word gap) stays after the space, not after every typed letter, which would
+// read as a word each; a space typed first takes the gap along. In letter-spaced text the typed
+// letters take the text's spacing.
+TEST_F(CharEdit, LettersTypedBeforeAWordSpaceAreSpacedAsTheWord) {
+  struct Case {
+    const char16_t* typed;
+    float letters, space;
+  } cases[] = {{u"xy", 0, 0.104f}, {u" xy", 0, 0.104f}, {u"xy", 0.15f, 0.15f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.typed[0]) << " " << c.space);
+    ZPTLine* l = placed("ab cd\n");
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      t->charSpacing = t->ownCharSpacing = i == 2 ? c.space : c.letters;
+    }
+    int32_t at = 2;
+    for (const char16_t* p = c.typed; *p; p++)
+      ASSERT_EQ(zpTLInsertChar(l, at++, *p, nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(text(l), std::u16string(u"ab") + c.typed + u" cd\n");
+    for (int32_t i : {at - 2, at - 1}) {
+      EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[i])->charSpacing, c.letters) << i;
+      EXPECT_FLOAT_EQ(zpVisualAsText(l->chars[i])->ownCharSpacing, c.letters) << i;
+    }
+  }
+}
+
 TEST_F(CharEdit, SmartQuotes) {
   int32_t was = zpSetSmartQuotes(1);
   struct Case {

@@ -377,3 +377,43 @@ TEST_F(RawFontType1, OpenTypeProgramsAreReadByTheirOutlineKind) {
 }
 
 }  // namespace
+namespace {
+
+// Some producers write BaseFont as a text string (UTF-16 after its byte-order mark, at times with
+// a zero unit before each letter, or plain bytes). Loading the font reads the string as its name
+// and finds its installed program by it; the dictionary keeps the string as the file wrote it, so
+// a save does not change the font.
+TEST_F(RawFontType1, BaseFontStringIsReadAsTheNameAndKeptAsRead) {
+  const char* cases[] = {"<FEFF0041007200690061006C>", "<FEFF000000410000007200000069000000610000006C>",
+                         "(Arial)", "<EFBBBF417269616C>"};
+  for (const char* base : cases) {
+    SCOPED_TRACE(base);
+    open(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length 24 >>\nstream\nBT /F1 12 Tf (A) Tj ET\n\nendstream",
+                  std::string("<< /Type /Font /Subtype /TrueType /BaseFont ") + base +
+                      " /FirstChar 65 /LastChar 65 /Widths [667] /FontDescriptor 6 0 R >>",
+                  "<< /Type /FontDescriptor /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 700 "
+                  "/Descent -200 /CapHeight 700 /StemV 80 >>"}));
+    ZPObj* before = zpDictProbe(zpDocGetDict(doc, zpDocGetObj(doc, zpRefPack(5, 0))), "BaseFont");
+    ASSERT_TRUE(before && before->kind == ZPOBJ_STRING);
+    size_t length = 0;
+    const char* read = zpObjGetString(before, &length);
+    const std::string bytes(read, length);
+    ZPFont* f = font(5);
+    ASSERT_NE(f, nullptr) << dvkErrorGetMessage();
+    EXPECT_NE(zpFontGetRawFont(f, nullptr), nullptr) << dvkErrorGetMessage();
+    char name[64];
+    zpFontGetName(f, name, sizeof name);
+    EXPECT_STREQ(name, "Arial");
+    ZPObj* after = zpDictProbe(f->dict, "BaseFont");
+    ASSERT_TRUE(after && after->kind == ZPOBJ_STRING);
+    read = zpObjGetString(after, &length);
+    EXPECT_EQ(std::string(read, length), bytes);
+    zpDocClose(doc);
+    doc = nullptr;
+  }
+}
+
+}  // namespace

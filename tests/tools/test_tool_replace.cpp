@@ -3,7 +3,8 @@
 // replaced), pdftoppm (pages without the word draw as before), pdftotext -bbox (the changed
 // paragraphs stay inside their column) and qpdf --check; the word redacted leaves no trace in the
 // saved text; a word on every page of a long document is replaced on every page, in documents of
-// lines and of paragraphs; a search without a match writes every page and font as it was read.
+// lines and of paragraphs; a search without a match writes every page and font as it was read;
+// text pushed off the page is kept as overset text and reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,12 @@ std::string picture(const TempDir& dir, const std::string& file, int n, const st
   if (run("pdftoppm -q -r 50 -gray -singlefile -f " + p + " -l " + p + " " + q(file) + " " + q(root)).status != 0)
     return "";
   return readFile(root + ".pgm");
+}
+
+// The names of the fonts pdffonts lists for the file, one a line.
+std::string fontNames(const std::string& file) {
+  ToolRun r = runStdout("pdffonts " + q(file) + " 2>/dev/null | tail -n +3 | cut -d' ' -f1");
+  return r.out;
 }
 
 class ToolReplace : public ::testing::Test {
@@ -145,7 +152,7 @@ TEST_F(ToolReplace, RedactLeavesNoneOfTheWordInTheSavedText) {
 // as many as pdftotext counts, on every page. The documents: one-line paragraphs; pdflatex pages
 // of justified paragraphs with the word at line ends; and those pages with every font's BaseFont a
 // text string, whose programs, loaded for the first replacement, renamed the fonts, after which
-// every later page was passed over.
+// every later page was passed over. The fonts keep their BaseFont as the file wrote it.
 TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
   const std::string lines = reportlabtest::pdf(dir, "harbours.pdf",
                                                "for p in range(14):\n"
@@ -184,6 +191,8 @@ TEST_F(ToolReplace, AWordOnEveryPageOfALongDocument) {
       EXPECT_EQ(countWord(after[i], "harbour"), 0);
       EXPECT_EQ(countWord(after[i], "haven"), countWord(before[i], "harbour"));
     }
+    // The saved file lists the fonts it had under their names, before the editor's own.
+    EXPECT_EQ(fontNames(out).rfind(fontNames(in), 0), 0u) << fontNames(out);
   }
 }
 
@@ -212,6 +221,28 @@ TEST_F(ToolReplace, ASearchWithoutAMatchWritesEveryPageAndFontAsRead) {
     const int pages = int(before.size());
     EXPECT_EQ(pdfFontLines(out, 1, pages), pdfFontLines(in, 1, pages));
   }
+}
+
+// A longer word in a justified column that ends near the foot of the page pushes its last lines
+// below the page. They stay in the document as overset text, hidden, with the page marked overset,
+// and the command says so; they were once drawn off the page without a word.
+TEST_F(ToolReplace, TextPushedOffThePageIsKeptAsOversetAndReported) {
+  const std::string in = reportlabtest::pdf(dir, "foot.pdf",
+                                            "from reportlab.platypus import Frame, Paragraph\n"
+                                            "from reportlab.lib.styles import ParagraphStyle\n"
+                                            "st = ParagraphStyle('b', fontName='Times-Roman', fontSize=11, leading=13, alignment=4)\n"
+                                            "t = 'The harbour lights shone over the water while the boats came home. ' * 6\n"
+                                            "Frame(72, 10, 220, 200).addFromList([Paragraph(t, st)], c)\n"
+                                            "c.showPage()\n");
+  ASSERT_FALSE(in.empty()) << "reportlab did not make the document";
+  const std::string out = dir.file("foot-out.pdf");
+  ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " the theeeeeeeeeeeeeeee --words");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\noverset: page 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string qdf = runStdout("qpdf --qdf --object-streams=disable " + q(out) + " - 2>/dev/null").out;
+  EXPECT_NE(qdf.find("/Overset true"), std::string::npos);
+  EXPECT_NE(qdf.find("\n3 Tr"), std::string::npos);
 }
 
 TEST_F(ToolReplace, ErrorsAndUsage) {

@@ -123,9 +123,9 @@ struct FontWalk {
   }
 };
 
-// The BaseFont as a word: bytes outside printable ASCII and spaces as #XX, as in a PDF name.
+// The BaseFont (a name, or a string some producers write) as a word: bytes outside printable ASCII and spaces as #XX, as in a PDF name.
 std::string baseFontName(ZPDict* font) {
-  const char* name = nameOf(zpDictProbe(font, "BaseFont"));
+  const char* name = zpFontDictProbeName(font, "BaseFont");
   if (!name || !*name) return "[none]";
   std::string out;
   for (const char* p = name; *p; p++) {
@@ -155,7 +155,7 @@ std::string programOf(TvArgs& args, ZPFont* font) {
 // font written directly in its resources), then the program when asked for.
 void printFont(ZPDict* dict, bool toUnicode, const std::string& program) {
   std::string name = baseFontName(dict);
-  const char* base = nameOf(zpDictProbe(dict, "BaseFont"));
+  const char* base = zpFontDictProbeName(dict, "BaseFont");
   bool subset = base && dvkFontNameSkipSubset(base) != base;
   uint32_t ref = zpDictGetID(dict);
   printf("%s %s emb=%s sub=%s uni=%s %u %u%s\n", name.c_str(), zpFontDictGetTypeText(dict),

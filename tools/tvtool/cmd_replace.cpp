@@ -4,12 +4,15 @@
 //   tvtool replace IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex]
 //
 // Prints "replaced: N" ("redacted: N" with --redact) and one "page P: N" line for each page that
-// changed (P from 1). --redact blanks every match under a redaction box instead of replacing it.
+// changed (P from 1), then "overset: page P" for each page where a changed paragraph no longer fits
+// its box: the text that does not fit is kept in the document, hidden, as the editor keeps it.
+// --redact blanks every match under a redaction box instead of replacing it.
 // A page that cannot be opened for editing is passed over: what was replaced is saved and printed
 // all the same, and the command fails naming the first such page.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,8 +64,12 @@ int tvtoolReplace(TvArgs& args) {
     rc = dvkReplaceAll(find, info);
   }
   std::map<int32_t, int32_t> perPage;
-  for (int32_t i = 0; !rc && i < zpReplaceInfoChangeCount(info); i++)
-    perPage[zpReplaceInfoGetChange(info, i)->pageIndex]++;
+  std::set<int32_t> oversetPages;
+  for (int32_t i = 0; !rc && i < zpReplaceInfoChangeCount(info); i++) {
+    ZPReplaceChange* change = zpReplaceInfoGetChange(info, i);
+    perPage[change->pageIndex]++;
+    if (zpReplaceChangeIsOverset(change)) oversetPages.insert(change->pageIndex);
+  }
   const int32_t replaced = zpReplaceInfoChangeCount(info);
   const int32_t unopened = find ? find->unopenedPages : 0;
   const int32_t firstUnopened = find ? find->firstUnopenedPage : -1;
@@ -84,6 +91,7 @@ int tvtoolReplace(TvArgs& args) {
   if (rc) return tvtoolError();
   printf("%s: %d\n", redact ? "redacted" : "replaced", replaced);
   for (const auto& [page, n] : perPage) printf("page %d: %d\n", page + 1, n);
+  for (int32_t page : oversetPages) printf("overset: page %d\n", page + 1);
   if (unopened > 0) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "%d page(s) not searched: page %d could not be opened for editing: %s", unopened,
            firstUnopened + 1, reason.c_str());

@@ -689,7 +689,9 @@ const std::vector<TvCommand>& commands() {
        "--case letters match either case and the replacement follows the case of what it replaces\n"
        "(a capital first letter, or all capitals); --words matches whole words only; --regex reads\n"
        "FIND as a regular expression. Each changed paragraph is reflowed in its boxes and the\n"
-       "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed.\n"
+       "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed,\n"
+       "then 'overset: page P' for each page where a changed paragraph no longer fits its box (the\n"
+       "text that does not fit stays in the document, hidden, as the editor keeps it).\n"
        "--redact blanks every match under a redaction box instead (no REPLACEMENT; 'redacted: N').\n"
        "A page that cannot be opened for editing is passed over: the rest is saved and printed, and\n"
        "the exit status is 1 with the first such page named.\n",
