@@ -135,7 +135,7 @@ namespace {
 
 // A page of the content with Helvetica as /F1 and a picture of 16 by 16 grey samples in a checked
 // pattern as /Im1.
-std::string helveticaPage(const std::string& content) {
+std::string helveticaPicturePage(const std::string& content) {
   std::string samples;
   for (int y = 0; y < 16; y++)
     for (int x = 0; x < 16; x++) samples += (x + y) % 2 ? "1f" : (x * y) % 3 ? "e0" : "80";
@@ -193,7 +193,7 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
-    writeFile(original, helveticaPage(c.content));
+    writeFile(original, helveticaPicturePage(c.content));
     ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<Word> before = wordsOf(dir, original, 1), after = wordsOf(dir, saved, 1);
