@@ -471,8 +471,9 @@ TEST(EditOpenMarks, TextStaysAboveTheBoxesDrawnUnderEachLine) {
   ASSERT_EQ(r.status, 0) << r.out;
   ToolRun judged = compare(a, open);
   EXPECT_EQ(judged.status, 0) << judged.out;
-  // Typed at the end of the last line: the lines above are unchanged, in text and in pixels.
-  r = tvtool("type " + q(a) + " " + q(typed) + " 1 --at 300,660 --text ' Zq'");
+  // Typed at the end of the last line (a click within the paragraph's box): the lines above are
+  // unchanged, in text and in pixels.
+  r = tvtool("type " + q(a) + " " + q(typed) + " 1 --at 268.5,660 --text ' Zq'");
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> before = pdfPageTexts(a), after = pdfPageTexts(typed);
   ASSERT_EQ(after.size(), 1u);
