@@ -430,7 +430,13 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   }
   if (!marked) zpTLNormalisePara(last);
   ZPTLine* first = zpTLGetFirstLine(last);
-  if (marked) return first;
+  if (marked) {
+    // The spacing the save wrote into a paragraph that is not justified is the paragraph's own, as
+    // it was when the page was read first: a layout keeps it, rather than close the words up.
+    const int align = zpTLGetParaAlign(first);
+    if (align != 'F' && align != 'A' && align != 'f') zpTLAdoptMeasuredSpacing(first);
+    return first;
+  }
   // The detections judge a paragraph from its first line on: handed the last line, they saw one
   // line and set every paragraph read from a page left-aligned.
   if (zpTLDetectAlign(first) != 0 || zpTLDetectLeading(first) != 0) return nullptr;

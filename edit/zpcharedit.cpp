@@ -603,6 +603,14 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   if ((t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE && !joinsInvisible) t->renderMode = 0;
   if (control) {
     t->rise = 0;
+    // A paragraph mark typed into a paragraph splits it: both parts keep its attributes, each in a
+    // dict of its own (the copy of a mark would share its dict, the copy of a letter has none).
+    if (ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK) {
+      ZPDict* para = zpTLGetParaAttribs(line, nullptr);
+      dvkErrorClear();
+      t->paraStyle = para ? zpStyleDeriveChild(para) : nullptr;
+      if (para && !t->paraStyle) return nullptr;
+    }
     if (ch != 32 && ch != ZPTL_BLANK)
       if (ZPColour* invisible = zpGetInvisibleCol()) t->fillColour = *invisible;
     zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
@@ -658,12 +666,6 @@ ZPVisual* zpTextCreateInLine(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont*
   ZPText* t = newCharLike(line, model, ichar(copy ? 0 : ch), code, font ? font : model->font, control, unicode,
                           fill, stroke);
   if (!t) return nullptr;
-  if (control && (ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK)) {
-    ZPDict* para = zpTLGetParaAttribs(line, nullptr);
-    dvkErrorClear();
-    t->paraStyle = para ? zpStyleDeriveChild(para) : nullptr;
-    if (para && !t->paraStyle) return nullptr;
-  }
   if (copy && doc->editChar == templ) doc->editChar = &t->header;
   return &t->header;
 }

@@ -465,6 +465,113 @@ void typeIntoContentsEntry(TempDir& dir, const std::string& contents, bool numbe
 // Writer's entries: a tab to a right-aligned stop with a dotted leader.
 TEST_F(ToolTypeShapes, TypingIntoAContentsEntryKeepsTheLines) { typeIntoContentsEntry(dir, contents, true); }
 
+// Whether the word stands in the other list with the same text, across where it was and down by dy.
+bool movedIn(const Word& w, const std::vector<Word>& other, double dy, double slack) {
+  return std::any_of(other.begin(), other.end(), [&](const Word& v) {
+    return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.x1 - w.x1) <= 0.01 &&
+           std::fabs(v.y0 - w.y0 - dy) <= slack && std::fabs(v.y1 - w.y1 - dy) <= slack;
+  });
+}
+
+class ToolTypeBreaks : public ToolType, public ::testing::WithParamInterface<Producer> {};
+
+// Enter, Shift+Enter and a Backspace after them, pressed before a word of the middle paragraph's
+// first or second line: Enter starts a paragraph with that word, at the paragraph's first-line
+// indent and spaced from the line above as the page spaces its paragraphs; Shift+Enter starts a
+// line of the same paragraph at its left edge. The words before the caret keep their places, and
+// the paragraph after moves down whole, by as much as the edited one grew. Backspace joins the
+// parts again as the page had them. The same on the page as the editor wrote it, whose paragraphs
+// take the attributes it stored rather than those read from the page.
+TEST_P(ToolTypeBreaks, EnterSplitsTheParagraphAndBackspaceJoinsItBack) {
+  ToolFiles& files = toolFiles(kProducers, GetParam().args);
+  if (files.make().status == 77) GTEST_SKIP() << files.make().out;
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file(GetParam().file), base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  // The page as made, and as the editor wrote it, with its paragraphs' attributes stored.
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(base)).status, 0);
+  for (const std::string& in : {page, base}) {
+    SCOPED_TRACE(in == page ? "as made" : "as the editor wrote it");
+    double height = 0;
+    const std::vector<Word> before = words(in, &height);
+    const std::vector<std::vector<Word>> was = lines(before);
+    size_t second = 0;
+    while (second < was.size() && was[second][0].text != "Second") second++;
+    ASSERT_LT(second + 3, was.size()) << "the producer's paragraphs changed";
+    ASSERT_EQ(was[second + 2][0].text, "Third") << "the producer's paragraphs changed";
+    const double pitch = was[second + 1][0].y0 - was[second][0].y0;
+    // From the paragraph's last line to the next paragraph's first: a line and the paragraph spacing.
+    const double gap = was[second + 2][0].y0 - was[second + 1][0].y0;
+    enum Shows { kNewParagraph, kNewLine, kAsBefore };
+    const struct Case {
+      const char* word;
+      size_t line;  // of the paragraph
+      const char* keys;
+      Shows shows;
+    } cases[] = {
+        {"paragraph", 0, "Enter", kNewParagraph},
+        {"further", 1, "Enter", kNewParagraph},
+        {"paragraph", 0, "Shift+Enter", kNewLine},
+        {"paragraph", 0, "Enter,Backspace", kAsBefore},
+        {"further", 1, "Enter,Backspace", kAsBefore},
+        {"paragraph", 0, "Shift+Enter,Backspace", kAsBefore},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.keys) + " before " + c.word);
+      const std::vector<Word>& line = was[second + c.line];
+      const auto w = std::find_if(line.begin(), line.end(), [&](const Word& v) { return v.text == c.word; });
+      ASSERT_NE(w, line.end());
+      // On the word's first letter: the caret goes before it, after the blank.
+      const std::string at = std::to_string(w->x0 + 0.5) + "," + std::to_string(height - (w->y0 + w->y1) / 2);
+      ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at " + at + " --keys '" + c.keys + "'");
+      ASSERT_EQ(r.status, 0) << r.out;
+      const std::vector<Word> after = words(out);
+      // A paragraph laid out from its first line sets that line again from the page's spacing, which
+      // the analysis reads to a hundredth.
+      if (c.shows == kAsBefore) {
+        for (const Word& v : before) {
+          EXPECT_TRUE(movedIn(v, after, 0, 0.02)) << v.text << " at " << v.x0 << "," << v.y0;
+        }
+        continue;
+      }
+      // Everything above the caret stays, and so does what follows the paragraph after (pdflatex's
+      // page number).
+      for (size_t i = 0; i < second + c.line; i++)
+        for (const Word& v : was[i]) {
+          const bool kept = i < second ? keptIn(v, after) : movedIn(v, after, 0, 0.02);
+          EXPECT_TRUE(kept) << v.text << " at " << v.x0 << "," << v.y0;
+        }
+      for (auto v = line.begin(); v != w; ++v) {
+        EXPECT_TRUE(movedIn(*v, after, 0, 0.02)) << v->text << " at " << v->x0 << "," << v->y0;
+      }
+      for (size_t i = second + 4; i < was.size(); i++)
+        for (const Word& v : was[i]) {
+          EXPECT_TRUE(keptIn(v, after)) << v.text << " at " << v.x0 << "," << v.y0;
+        }
+      const std::vector<std::vector<Word>> now = lines(after);
+      const auto starts = std::find_if(now.begin(), now.end(), [&](const std::vector<Word>& l) {
+        return l[0].text == c.word && l[0].y0 > line[0].y0 + 1;
+      });
+      ASSERT_NE(starts, now.end()) << c.word << " starts no line";
+      const Word& first = (*starts)[0];
+      EXPECT_NEAR(first.x0, c.shows == kNewParagraph ? was[second][0].x0 : was[second + 1][0].x0, 0.01);
+      EXPECT_NEAR(first.y0 - line[0].y0, c.shows == kNewParagraph ? gap : pitch, 0.05);
+      // The paragraph's last word tells how much it grew.
+      const Word& end = was[second + 1].back();
+      const auto moved = std::find_if(after.begin(), after.end(), [&](const Word& v) { return v.text == end.text; });
+      ASSERT_NE(moved, after.end());
+      const double grew = moved->y0 - end.y0;
+      EXPECT_GT(grew, pitch - 0.05);
+      for (size_t i = second + 2; i < second + 4; i++)
+        for (const Word& v : was[i]) {
+          EXPECT_TRUE(movedIn(v, after, grew, 0.02)) << v.text << " at " << v.x0 << "," << v.y0 << " down " << grew;
+        }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, ToolTypeBreaks, ::testing::ValuesIn(kParagraphPages),
+                         [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.name); });
+
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
 // leaders is no edit: the entries not typed into keep their lines.
 TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {

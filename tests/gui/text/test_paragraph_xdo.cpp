@@ -3,8 +3,8 @@
 // (of letters the page's font subsets hold), Backspace twice, Enter and Ctrl+S, on pages of three paragraphs that LibreOffice and pdflatex
 // make. The saved file is judged by other readers: pdftotext has the typed text less the two
 // characters taken back and a new line after it, the paragraph above keeps every word in its place,
-// the one below keeps its words and moves down by no more than the line Enter added, and qpdf
-// finds the file sound.
+// the new paragraph stands a line and the page's paragraph spacing below the typed line, the one
+// below keeps its words and moves down by as much, and qpdf finds the file sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +79,8 @@ TEST_P(ParagraphXdo, AWordTypedBackspaceTwiceAndEnterAreSavedAndTheOtherParagrap
   ASSERT_TRUE(second > 0 && third == second + 2 && size_t(third) + 2 <= before.size()) << "the producer's paragraphs changed";
   const Word& first = before[size_t(second)][0];
   const double pitch = before[size_t(second) + 1][0].yMin - first.yMin;
+  // From a paragraph's last line to the next one's first: a line and the space between paragraphs.
+  const double gap = before[size_t(third)][0].yMin - before[size_t(second) + 1][0].yMin;
 
   Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=3166", "TAVELO_TEST_ANSWERS=form=Ada Lovelace"});
   const std::string state = user.statePath();
@@ -111,11 +113,13 @@ TEST_P(ParagraphXdo, AWordTypedBackspaceTwiceAndEnterAreSavedAndTheOtherParagrap
   ASSERT_LT(size_t(typed) + 1, after.size());
   EXPECT_EQ(after[size_t(typed) + 1][0].text, "paragraph") << text;
   EXPECT_TRUE(samePlace(first, after[size_t(typed)][0], 0)) << place(first) << " is " << place(after[size_t(typed)][0]);
+  // The new paragraph is spaced from the typed line as the page spaces its paragraphs.
+  EXPECT_NEAR(after[size_t(typed) + 1][0].yMin - first.yMin, gap, 0.5) << " against a line of " << pitch;
 
   // The words of the first paragraph and of what follows the third (pdflatex's page number) stay
   // where they were; those of the third keep their text and places across, and all move down
-  // alike: by the line Enter added when the paragraphs share a box, not at all when the second has
-  // one of its own.
+  // alike: by the line and the paragraph spacing Enter added when the paragraphs share a box, not
+  // at all when the second has one of its own.
   const int below = lineStarting(after, "Third");
   ASSERT_GT(below, typed) << text;
   ASSERT_EQ(after.size() - size_t(below), before.size() - size_t(third)) << text;
@@ -130,7 +134,7 @@ TEST_P(ParagraphXdo, AWordTypedBackspaceTwiceAndEnterAreSavedAndTheOtherParagrap
   for (size_t l = size_t(third) + 2; l < before.size(); l++)
     for (const Word& w : before[l]) EXPECT_TRUE(keptIn(w, after, size_t(below) + 2, after.size(), 0)) << place(w);
   const double dy = after[size_t(below)][0].yMin - before[size_t(third)][0].yMin;
-  EXPECT_TRUE(std::fabs(dy) <= 0.5 || std::fabs(dy - pitch) <= 0.5) << dy << " against a line of " << pitch;
+  EXPECT_TRUE(std::fabs(dy) <= 0.5 || std::fabs(dy - gap) <= 0.5) << dy << " against a line and spacing of " << gap;
   for (size_t l = 0; l < 2; l++) {
     const std::vector<Word>& was = before[size_t(third) + l];
     const std::vector<Word>& is = after[size_t(below) + l];
