@@ -19,6 +19,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
+#include "content/zppattern.h"
 #include "text/zptlgalley_store.h"
 #include "content/zpresdict.h"
 #include "content/zptexttofile.h"
@@ -1211,6 +1212,93 @@ int zpVisualListHasChangedForm(ZPVisual* first, ZPVisual* end) {
   return 0;
 }
 
+namespace {
+
+// While a form's content is written into the page's stream, its own paths (those of nested forms
+// are their forms' business) paint with copies of their patterns re-based to the page's space:
+// a pattern's Matrix maps to the default space of the stream it is used in. The display list
+// keeps the form's patterns, so that the form draws as before and the next write re-bases from
+// them again, not from this write's copies.
+class RebasedPatterns {
+ public:
+  ~RebasedPatterns() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      it->path->fillColour = it->fill;
+      it->path->strokeColour = it->stroke;
+      it->path->priorFill = it->priorFill;
+    }
+  }
+
+  int begin(ZPPage* page, ZPVisual* form) {
+    ZPMatrix placement;
+    if (int rc = zpPatternFormPlacement(page, form, 1, &placement)) return rc;
+    if (zpMatrixIsIdentity(&placement)) return 0;
+    placement_ = placement;
+    return visit(zpGroupGetFirstChild(form), 0);
+  }
+
+ private:
+  int visit(ZPVisual* first, int depth) {
+    if (depth > ZP_GROUP_STACK_SIZE) return 0;
+    for (ZPVisual* v = first; v; v = v->next) {
+      if (zpVisualIsGroup(v)) {
+        if (zpVisualIsFormGroup(v)) continue;
+        if (int rc = visit(zpGroupGetFirstChild(v), depth + 1)) return rc;
+        continue;
+      }
+      if (v->type != ZPVISUAL_PATH) continue;
+      auto* path = reinterpret_cast<ZPPath*>(v);
+      bool fill = path->fillColour.kind == ZP_CS_PATTERN;
+      bool stroke = path->strokeColour.kind == ZP_CS_PATTERN;
+      bool prior = path->priorFill && path->priorFill->kind == ZP_CS_PATTERN;
+      if (!fill && !stroke && !prior) continue;
+      saved_.push_back({path, path->fillColour, path->strokeColour, path->priorFill});
+      if (fill)
+        if (int rc = rebase(&path->fillColour)) return rc;
+      if (stroke)
+        if (int rc = rebase(&path->strokeColour)) return rc;
+      if (prior) {
+        priors_.push_back(std::make_unique<ZPColour>(*path->priorFill));
+        path->priorFill = priors_.back().get();
+        if (int rc = rebase(path->priorFill)) return rc;
+      }
+    }
+    return 0;
+  }
+
+  // One copy for every path of the form that paints with the pattern.
+  int rebase(ZPColour* colour) {
+    const void* original = colour->patternDict ? static_cast<const void*>(colour->patternDict) : colour->patternStream;
+    for (const Copy& c : copies_)
+      if (c.original == original) {
+        colour->resources = c.colour.resources;
+        colour->patternName = c.colour.patternName;
+        colour->patternDict = c.colour.patternDict;
+        colour->patternStream = c.colour.patternStream;
+        return 0;
+      }
+    if (int rc = zpPatternRebaseColour(colour, &placement_)) return rc;
+    copies_.push_back({original, *colour});
+    return 0;
+  }
+
+  struct Saved {
+    ZPPath* path;
+    ZPColour fill, stroke;
+    ZPColour* priorFill;
+  };
+  struct Copy {
+    const void* original;
+    ZPColour colour;
+  };
+  ZPMatrix placement_{};
+  std::vector<Saved> saved_;
+  std::vector<std::unique_ptr<ZPColour>> priors_;
+  std::vector<Copy> copies_;
+};
+
+}  // namespace
+
 int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, ZPDict* resourceOwner) {
   if (!page || !form || !file) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFormWriteToStream");
@@ -1223,6 +1311,8 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
   if (!changed && !zpVisualListHasFieldText(zpGroupGetFirstChild(form))) return invokeForm(w, form, 1);
   dvkErrorClear();
   if (zpFormCanInline(form)) {
+    RebasedPatterns rebased;
+    if (int rc = rebased.begin(page, form)) return rc;
     int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
     counter(page, ZPWRITER_TOP_LEVEL) = 0;
     bool reached = false;

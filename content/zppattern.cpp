@@ -246,26 +246,42 @@ ZPString* decodedData(ZPStream* stream) {
   return zpStringCreate(nullptr, bytes.data(), bytes.size());
 }
 
+// A new object that copies the colour's pattern (a stream's data decoded, its filters dropped).
+struct PatternCopy {
+  ZPDict* dict = nullptr;
+  ZPStream* stream = nullptr;
+  uint32_t ref = 0;
+};
+int copyPatternObject(const ZPColour& colour, ZPDict* dict, PatternCopy* out) {
+  ZPDoc* doc = zpDictGetDoc(dict);
+  if (!doc) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  ZPDict* copy = zpDictCopy(dict);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  out->dict = copy;
+  if (colour.patternStream) {
+    ZPString* data = decodedData(colour.patternStream);
+    if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    for (const char* key : {"Filter", "DecodeParms", "Length", "DL", "F", "FFilter", "FDecodeParms"})
+      zpDictRemove(copy, zpNameIntern(key));
+    out->stream = zpStreamCreateFromData(doc, copy, data, nullptr, &out->ref);
+    if (!out->stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  } else {
+    if (!zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    out->ref = zpDictGetID(copy);
+  }
+  return 0;
+}
+
 // The path's fill gets a pattern object of its own, a copy of the one it shared, under a new name
 // in the resources where the old one was found.
 int giveOwnPattern(ZPColour& fill, ZPDict* dict) {
   ZPDoc* doc = zpDictGetDoc(dict);
   if (!doc || !fill.resources) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  ZPDict* copy = zpDictCopy(dict);
-  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPStream* stream = nullptr;
-  uint32_t ref = 0;
-  if (fill.patternStream) {
-    ZPString* data = decodedData(fill.patternStream);
-    if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    for (const char* key : {"Filter", "DecodeParms", "Length", "DL", "F", "FFilter", "FDecodeParms"})
-      zpDictRemove(copy, zpNameIntern(key));
-    stream = zpStreamCreateFromData(doc, copy, data, nullptr, &ref);
-    if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  } else {
-    if (!zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ref = zpDictGetID(copy);
-  }
+  PatternCopy made;
+  if (int rc = copyPatternObject(fill, dict, &made)) return rc;
+  ZPDict* copy = made.dict;
+  ZPStream* stream = made.stream;
+  uint32_t ref = made.ref;
   // The resources get a Pattern category of their own when theirs is held elsewhere too.
   ZPObj* categoryEntry = nullptr;
   ZPDict* category = patternCategory(fill.resources, &categoryEntry);
@@ -317,6 +333,50 @@ int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
     const auto* group = reinterpret_cast<const ZPFormGroup*>(form);
     zpMatrixConcat(out, &group->formMatrix, &group->savedCtm);
   }
+  return 0;
+}
+
+int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* out) {
+  if (!page || !out || !form || !zpVisualIsFormGroup(form)) return fail(DVK_ERR_INVALID_ARG, "zpPatternFormPlacement");
+  const auto* f = reinterpret_cast<const ZPFormGroup*>(form);
+  const ZPMatrix& ctm = f->savedCtm;
+  // A form the editor made has no Do it was read at: its content stands in the space it is
+  // drawn in, moved by its Matrix alone.
+  if (ctm.a == 0 && ctm.b == 0 && ctm.c == 0 && ctm.d == 0) {
+    *out = f->formMatrix;
+    return 0;
+  }
+  ZPMatrix target = page->baseMatrix;
+  if (!toPage) zpPatternBaseMatrix(page, form, &target);
+  ZPMatrix content, inverse;
+  zpMatrixConcat(&content, &f->formMatrix, &ctm);
+  if (calcInverseMatrix(&inverse, &target)) return fail(DVK_ERR_OUT_OF_RANGE, "zpPatternFormPlacement: singular space");
+  zpMatrixConcat(out, &content, &inverse);
+  return 0;
+}
+
+int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement) {
+  if (!colour || !placement) return fail(DVK_ERR_INVALID_ARG, "zpPatternRebaseColour");
+  ZPDict* dict = colour->kind == ZP_CS_PATTERN ? patternDictOf(*colour) : nullptr;
+  int type = patternTypeOf(dict);
+  if (type != 1 && type != 2) return 0;
+  ZPDoc* doc = zpDictGetDoc(dict);
+  PatternCopy made;
+  if (int rc = copyPatternObject(*colour, dict, &made)) return rc;
+  if (int rc = concatMatrixEntry(made.dict, placement)) return rc;
+  // Resources of the copy's own, which no stream is written with: the writer names the copy
+  // where it writes the colour.
+  ZPDict* resources = zpDictCreate(doc);
+  ZPDict* category = resources ? zpDictCreate(doc) : nullptr;
+  if (!category || zpDictPutDict(resources, "Pattern", category)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPName* name = colour->patternName ? colour->patternName : zpNameIntern("P");
+  ZPObj value{};
+  zpObjSetRef(made.ref, &value);
+  if (int rc = zpDictPut(category, name, &value)) return rc;
+  colour->resources = resources;
+  colour->patternName = name;
+  colour->patternDict = made.dict;
+  colour->patternStream = made.stream;
   return 0;
 }
 
