@@ -1214,7 +1214,8 @@ int zpVisualListHasChangedForm(ZPVisual* first, ZPVisual* end) {
 
 namespace {
 
-// While a form's content is written into the page's stream, its own paths (those of nested forms
+// While a form's content is written in the page's space (into the page's stream, or into its own
+// stream that is then drawn in place without its Matrix), its own paths (those of nested forms
 // are their forms' business) paint with copies of their patterns re-based to the page's space:
 // a pattern's Matrix maps to the default space of the stream it is used in. The display list
 // keeps the form's patterns, so that the form draws as before and the next write re-bases from
@@ -1321,12 +1322,18 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
     return rc;
   }
   // The form keeps a stream of its own: rewritten, with the last written ExtGState stack the
-  // form's, then invoked in place (its matrix now lives in its visuals).
+  // form's, then invoked in place (its matrix now lives in its visuals, and its content in the
+  // page's space).
   int32_t lastDepth = -1;
   ZPDict** last = lastStack(page, &lastDepth);
-  setLastStack(page, form->extGStateStack, form->extGStateTop);
-  int rc = zpFormModifyStream(page, form);
-  setLastStack(page, last, lastDepth);
+  int rc = 0;
+  {
+    RebasedPatterns rebased;
+    if ((rc = rebased.begin(page, form))) return rc;
+    setLastStack(page, form->extGStateStack, form->extGStateTop);
+    rc = zpFormModifyStream(page, form);
+    setLastStack(page, last, lastDepth);
+  }
   if (rc) return rc;
   if (f->fields) return 0;
   return invokeForm(w, form, 0);

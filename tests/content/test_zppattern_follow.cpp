@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "content/content_testutil.h"
+#include "content/zpgroup.h"
+#include "content/zppagestream.h"
 #include "content/zppath.h"
 #include "content/zppattern.h"
 #include "content/zpvisual_transform.h"
@@ -192,6 +194,29 @@ TEST_F(PatternFollow, APatternThatAnotherPageOrFormReachesIsCopied) {
   ASSERT_EQ(zpVisualTransform(page, first, &move, 1), 0) << dvkErrorGetMessage();
   EXPECT_NE(fillOf(first).patternStream, shared);
   EXPECT_EQ(zpDictProbe(zpStreamGetDict(shared), "Matrix"), nullptr);
+}
+
+// A dissolved form's shapes are drawn from the page: the form's whole placement (its Matrix in the
+// CTM at its Do) moves onto their patterns, which show what they showed inside the form.
+TEST_F(PatternFollow, ADissolvedFormsShapesKeepTheirPatternsWhereTheFormDrewThem) {
+  skipWithoutTools();
+  const std::string form = "/Pattern cs /P scn 0 0 100 100 re f";
+  ASSERT_NE(loadContent("q 0.5 0 0 0.5 20 10 cm /F Do Q", "0 0 200 100", "<< /XObject << /F 6 0 R >> >>",
+                        {kTiling, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Matrix [1 0 0 1 10 0] "
+                                  "/Resources << /Pattern << /P 5 0 R >> >> /Length " +
+                                      std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}),
+            nullptr);
+  const Picture before = draw(contentFile(), "before");
+  ZPVisual* path = nullptr;
+  for (ZPVisual* v = page->head.next; v && !path; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH && fillOf(v).kind == ZP_CS_PATTERN) path = v;
+  ASSERT_NE(path, nullptr);
+  ASSERT_NE(zpVisualGetParentForm(path), nullptr);
+  ASSERT_EQ(zpVisualUngroupForms(page, path), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualGetParentForm(path), nullptr);
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  const Picture after = saveAndDraw("dissolved");
+  EXPECT_EQ(differing(before, after, ZPRect{60, 25, 10, 75}, 0, 0), 0);
 }
 
 TEST_F(PatternFollow, ABrokenPatternStopsTheMoveBeforeAnythingChanges) {
