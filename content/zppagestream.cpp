@@ -1218,8 +1218,8 @@ namespace {
 // stream that is then drawn in place without its Matrix), its own paths (those of nested forms
 // are their forms' business) paint with copies of their patterns re-based to the page's space:
 // a pattern's Matrix maps to the default space of the stream it is used in. The display list
-// keeps the form's patterns, so that the form draws as before and the next write re-bases from
-// them again, not from this write's copies.
+// keeps the form's patterns, so that the form draws as before; the copies stay with the form, so
+// that the next write names the same ones again instead of re-basing once more.
 class RebasedPatterns {
  public:
   ~RebasedPatterns() {
@@ -1235,6 +1235,8 @@ class RebasedPatterns {
     if (int rc = zpPatternFormPlacement(page, form, 1, &placement)) return rc;
     if (zpMatrixIsIdentity(&placement)) return 0;
     placement_ = placement;
+    form_ = asForm(form);
+    doc_ = page->doc;
     return visit(zpGroupGetFirstChild(form), 0);
   }
 
@@ -1267,20 +1269,10 @@ class RebasedPatterns {
     return 0;
   }
 
-  // One copy for every path of the form that paints with the pattern.
+  // One copy for every pattern of the form, kept with the form for the writes that follow.
   int rebase(ZPColour* colour) {
-    const void* original = colour->patternDict ? static_cast<const void*>(colour->patternDict) : colour->patternStream;
-    for (const Copy& c : copies_)
-      if (c.original == original) {
-        colour->resources = c.colour.resources;
-        colour->patternName = c.colour.patternName;
-        colour->patternDict = c.colour.patternDict;
-        colour->patternStream = c.colour.patternStream;
-        return 0;
-      }
-    if (int rc = zpPatternRebaseColour(colour, &placement_)) return rc;
-    copies_.push_back({original, *colour});
-    return 0;
+    if (!form_->patternCopies && !(form_->patternCopies = zpDictCreate(doc_))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return zpPatternRebaseColour(colour, &placement_, form_->patternCopies);
   }
 
   struct Saved {
@@ -1288,14 +1280,11 @@ class RebasedPatterns {
     ZPColour fill, stroke;
     ZPColour* priorFill;
   };
-  struct Copy {
-    const void* original;
-    ZPColour colour;
-  };
+  ZPFormGroup* form_ = nullptr;
+  ZPDoc* doc_ = nullptr;
   ZPMatrix placement_{};
   std::vector<Saved> saved_;
   std::vector<std::unique_ptr<ZPColour>> priors_;
-  std::vector<Copy> copies_;
 };
 
 }  // namespace

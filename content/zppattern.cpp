@@ -355,23 +355,64 @@ int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* o
   return 0;
 }
 
-int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement) {
+namespace {
+
+// Whether the copy holds the original's Matrix x placement (a copy made for another placement, or
+// before the form moved, holds another).
+bool rebasedBy(ZPDict* copy, ZPDict* original, const ZPMatrix& placement) {
+  ZPMatrix old, expected, held;
+  zpMatrixSetIdentity(&old);
+  if (zpDictProbe(original, "Matrix") && zpDictGetMatrix(original, "Matrix", &old)) return false;
+  if (zpDictGetMatrix(copy, "Matrix", &held)) return false;
+  zpMatrixConcat(&expected, &old, &placement);
+  const float a[6] = {expected.a, expected.b, expected.c, expected.d, expected.e, expected.f};
+  const float b[6] = {held.a, held.b, held.c, held.d, held.e, held.f};
+  for (int i = 0; i < 6; i++)
+    if (std::fabs(a[i] - b[i]) > 1e-6f * std::fmax(1.0f, std::fabs(a[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement, ZPDict* copies) {
   if (!colour || !placement) return fail(DVK_ERR_INVALID_ARG, "zpPatternRebaseColour");
   ZPDict* dict = colour->kind == ZP_CS_PATTERN ? patternDictOf(*colour) : nullptr;
   int type = patternTypeOf(dict);
   if (type != 1 && type != 2) return 0;
   ZPDoc* doc = zpDictGetDoc(dict);
+  // A copy made by an earlier call is taken again while it still holds this placement, so that the
+  // page's stream names the same object at every write.
+  char key[40];
+  if (uint32_t id = zpDictGetID(dict)) snprintf(key, sizeof key, "o%u", id);
+  else snprintf(key, sizeof key, "d%p", static_cast<void*>(dict));
   PatternCopy made;
-  if (int rc = copyPatternObject(*colour, dict, &made)) return rc;
-  if (int rc = concatMatrixEntry(made.dict, placement)) return rc;
+  ZPDictEntry* entry = copies ? zpDictFind(copies, zpNameIntern(key)) : nullptr;
+  ZPObj* held = entry ? zpDictEntryGetObj(entry) : nullptr;
+  ZPObj* object = held && held->kind == ZPOBJ_REF ? zpDocGetObj(doc, held->payload.ref) : nullptr;
+  dvkErrorClear();
+  if (object && object->kind == ZPOBJ_STREAM && colour->patternStream) {
+    made.stream = object->payload.stream;
+    made.dict = zpStreamGetDict(made.stream);
+  } else if (object && object->kind == ZPOBJ_DICT && !colour->patternStream) {
+    made.dict = object->payload.dict;
+  }
+  if (made.dict && rebasedBy(made.dict, dict, *placement)) {
+    made.ref = held->payload.ref;
+  } else {
+    made = PatternCopy{};
+    if (int rc = copyPatternObject(*colour, dict, &made)) return rc;
+    if (int rc = concatMatrixEntry(made.dict, placement)) return rc;
+  }
+  ZPObj value{};
+  zpObjSetRef(made.ref, &value);
+  if (copies)
+    if (int rc = zpDictPut(copies, zpNameIntern(key), &value)) return rc;
   // Resources of the copy's own, which no stream is written with: the writer names the copy
   // where it writes the colour.
   ZPDict* resources = zpDictCreate(doc);
   ZPDict* category = resources ? zpDictCreate(doc) : nullptr;
   if (!category || zpDictPutDict(resources, "Pattern", category)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPName* name = colour->patternName ? colour->patternName : zpNameIntern("P");
-  ZPObj value{};
-  zpObjSetRef(made.ref, &value);
   if (int rc = zpDictPut(category, name, &value)) return rc;
   colour->resources = resources;
   colour->patternName = name;

@@ -48,11 +48,12 @@ int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out);
 // draws the form (where its content goes when the form is dissolved). 0, DVK_ERR_INVALID_ARG for
 // anything but a Form group, DVK_ERR_OUT_OF_RANGE when the target space cannot be inverted.
 int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* placement);
-// A colour painting with a tiling or shading pattern is made to paint with a new copy of it whose
+// A colour painting with a tiling or shading pattern is made to paint with a copy of it whose
 // Matrix is Matrix x placement, held in resources of its own (the writer names it in the
-// resources of the stream it writes). The original pattern is left as it was. Other colours are
-// left alone. 0, or the error with the colour unchanged.
-int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement);
+// resources of the stream it writes). copies (may be NULL) keeps the copies made, by original:
+// one that still holds this placement is taken again instead of a new one. The original pattern
+// is left as it was; other colours are left alone. 0, or the error with the colour unchanged.
+int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement, ZPDict* copies);
 
 enum { ZP_MANY_PATTERNS = 100 };
 // Visuals of the page's display list (groups entered) painted with a pattern or shading, counted up
