@@ -336,20 +336,38 @@ int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
   return 0;
 }
 
+namespace {
+
+// The default space of the content of the form (NULL: of the page). A form the editor made has no
+// Do it was read at: its content stands in the space of the content that draws it, moved by its
+// Matrix alone.
+ZPMatrix contentBase(ZPPage* page, ZPVisual* form) {
+  ZPMatrix base = page->baseMatrix;
+  std::vector<const ZPFormGroup*> made;
+  for (int steps = 0; form && steps <= ZP_GROUP_STACK_SIZE; form = zpVisualGetParentForm(form), steps++) {
+    const auto* f = reinterpret_cast<const ZPFormGroup*>(form);
+    const ZPMatrix& ctm = f->savedCtm;
+    if (ctm.a != 0 || ctm.b != 0 || ctm.c != 0 || ctm.d != 0) {
+      zpMatrixConcat(&base, &f->formMatrix, &ctm);
+      break;
+    }
+    made.push_back(f);
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    ZPMatrix inner;
+    zpMatrixConcat(&inner, &(*it)->formMatrix, &base);
+    base = inner;
+  }
+  return base;
+}
+
+}  // namespace
+
 int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* out) {
   if (!page || !out || !form || !zpVisualIsFormGroup(form)) return fail(DVK_ERR_INVALID_ARG, "zpPatternFormPlacement");
-  const auto* f = reinterpret_cast<const ZPFormGroup*>(form);
-  const ZPMatrix& ctm = f->savedCtm;
-  // A form the editor made has no Do it was read at: its content stands in the space it is
-  // drawn in, moved by its Matrix alone.
-  if (ctm.a == 0 && ctm.b == 0 && ctm.c == 0 && ctm.d == 0) {
-    *out = f->formMatrix;
-    return 0;
-  }
-  ZPMatrix target = page->baseMatrix;
-  if (!toPage) zpPatternBaseMatrix(page, form, &target);
-  ZPMatrix content, inverse;
-  zpMatrixConcat(&content, &f->formMatrix, &ctm);
+  ZPMatrix content = contentBase(page, form);
+  ZPMatrix target = toPage ? page->baseMatrix : contentBase(page, zpVisualGetParentForm(form));
+  ZPMatrix inverse;
   if (calcInverseMatrix(&inverse, &target)) return fail(DVK_ERR_OUT_OF_RANGE, "zpPatternFormPlacement: singular space");
   zpMatrixConcat(out, &content, &inverse);
   return 0;
