@@ -486,12 +486,15 @@ int zpVisualUngroupForms(ZPPage* page, ZPVisual* v) {
   ZPVisual* form = zpVisualGetParentForm(v);
   while (form) {
     ZPVisual* outer = zpVisualGetParentForm(form);
-    const ZPMatrix& m = reinterpret_cast<ZPFormGroup*>(form)->formMatrix;
+    // The form's placement (its Matrix in the CTM at its Do) moves onto the patterns its own
+    // shapes are painted with: they are drawn from the enclosing content afterwards. The shapes of
+    // forms nested in it keep the space of their own form.
+    ZPMatrix m;
+    if (int rc = zpPatternFormPlacement(page, form, 0, &m)) return rc;
     if (!zpMatrixIsIdentity(&m)) {
-      // The form's Matrix moves onto the patterns its shapes are painted with.
       int rc = 0;
       forLeaves(form, [&](ZPVisual* c) {
-        if (!rc && c->type == ZPVISUAL_PATH) rc = zpPathTransformPattern(c, &m, 1);
+        if (!rc && c->type == ZPVISUAL_PATH && zpVisualGetParentForm(c) == form) rc = zpPathTransformPattern(c, &m, 1);
       });
       if (rc) return rc;
     }

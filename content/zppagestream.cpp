@@ -21,6 +21,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
+#include "content/zppattern.h"
 #include "text/zptlgalley_store.h"
 #include "content/zpresdict.h"
 #include "content/zptexttofile.h"
@@ -1297,6 +1298,83 @@ int zpVisualListHasChangedForm(ZPVisual* first, ZPVisual* end) {
   return 0;
 }
 
+namespace {
+
+// While a form's content is written in the page's space (into the page's stream, or into its own
+// stream that is then drawn in place without its Matrix), its own paths (those of nested forms
+// are their forms' business) paint with copies of their patterns re-based to the page's space:
+// a pattern's Matrix maps to the default space of the stream it is used in. The display list
+// keeps the form's patterns, so that the form draws as before; the copies stay with the form, so
+// that the next write names the same ones again instead of re-basing once more.
+class RebasedPatterns {
+ public:
+  ~RebasedPatterns() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      it->path->fillColour = it->fill;
+      it->path->strokeColour = it->stroke;
+      it->path->priorFill = it->priorFill;
+    }
+  }
+
+  int begin(ZPPage* page, ZPVisual* form) {
+    ZPMatrix placement;
+    if (int rc = zpPatternFormPlacement(page, form, 1, &placement)) return rc;
+    if (zpMatrixIsIdentity(&placement)) return 0;
+    placement_ = placement;
+    form_ = asForm(form);
+    doc_ = page->doc;
+    return visit(zpGroupGetFirstChild(form), 0);
+  }
+
+ private:
+  int visit(ZPVisual* first, int depth) {
+    if (depth > ZP_GROUP_STACK_SIZE) return 0;
+    for (ZPVisual* v = first; v; v = v->next) {
+      if (zpVisualIsGroup(v)) {
+        if (zpVisualIsFormGroup(v)) continue;
+        if (int rc = visit(zpGroupGetFirstChild(v), depth + 1)) return rc;
+        continue;
+      }
+      if (v->type != ZPVISUAL_PATH) continue;
+      auto* path = reinterpret_cast<ZPPath*>(v);
+      bool fill = path->fillColour.kind == ZP_CS_PATTERN;
+      bool stroke = path->strokeColour.kind == ZP_CS_PATTERN;
+      bool prior = path->priorFill && path->priorFill->kind == ZP_CS_PATTERN;
+      if (!fill && !stroke && !prior) continue;
+      saved_.push_back({path, path->fillColour, path->strokeColour, path->priorFill});
+      if (fill)
+        if (int rc = rebase(&path->fillColour)) return rc;
+      if (stroke)
+        if (int rc = rebase(&path->strokeColour)) return rc;
+      if (prior) {
+        priors_.push_back(std::make_unique<ZPColour>(*path->priorFill));
+        path->priorFill = priors_.back().get();
+        if (int rc = rebase(path->priorFill)) return rc;
+      }
+    }
+    return 0;
+  }
+
+  // One copy for every pattern of the form, kept with the form for the writes that follow.
+  int rebase(ZPColour* colour) {
+    if (!form_->patternCopies && !(form_->patternCopies = zpDictCreate(doc_))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return zpPatternRebaseColour(colour, &placement_, form_->patternCopies);
+  }
+
+  struct Saved {
+    ZPPath* path;
+    ZPColour fill, stroke;
+    ZPColour* priorFill;
+  };
+  ZPFormGroup* form_ = nullptr;
+  ZPDoc* doc_ = nullptr;
+  ZPMatrix placement_{};
+  std::vector<Saved> saved_;
+  std::vector<std::unique_ptr<ZPColour>> priors_;
+};
+
+}  // namespace
+
 int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, ZPDict* resourceOwner) {
   if (!page || !form || !file) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFormWriteToStream");
@@ -1309,6 +1387,8 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
   if (!changed && !zpVisualListHasFieldText(zpGroupGetFirstChild(form))) return invokeForm(w, form, 1);
   dvkErrorClear();
   if (zpFormCanInline(form)) {
+    RebasedPatterns rebased;
+    if (int rc = rebased.begin(page, form)) return rc;
     int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
     counter(page, ZPWRITER_TOP_LEVEL) = 0;
     bool reached = false;
@@ -1317,12 +1397,18 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
     return rc;
   }
   // The form keeps a stream of its own: rewritten, with the last written ExtGState stack the
-  // form's, then invoked in place (its matrix now lives in its visuals).
+  // form's, then invoked in place (its matrix now lives in its visuals, and its content in the
+  // page's space).
   int32_t lastDepth = -1;
   ZPDict** last = lastStack(page, &lastDepth);
-  setLastStack(page, form->extGStateStack, form->extGStateTop);
-  int rc = zpFormModifyStream(page, form);
-  setLastStack(page, last, lastDepth);
+  int rc = 0;
+  {
+    RebasedPatterns rebased;
+    if ((rc = rebased.begin(page, form))) return rc;
+    setLastStack(page, form->extGStateStack, form->extGStateTop);
+    rc = zpFormModifyStream(page, form);
+    setLastStack(page, last, lastDepth);
+  }
   if (rc) return rc;
   if (f->fields) return 0;
   return invokeForm(w, form, 0);

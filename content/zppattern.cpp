@@ -246,26 +246,42 @@ ZPString* decodedData(ZPStream* stream) {
   return zpStringCreate(nullptr, bytes.data(), bytes.size());
 }
 
+// A new object that copies the colour's pattern (a stream's data decoded, its filters dropped).
+struct PatternCopy {
+  ZPDict* dict = nullptr;
+  ZPStream* stream = nullptr;
+  uint32_t ref = 0;
+};
+int copyPatternObject(const ZPColour& colour, ZPDict* dict, PatternCopy* out) {
+  ZPDoc* doc = zpDictGetDoc(dict);
+  if (!doc) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  ZPDict* copy = zpDictCopy(dict);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  out->dict = copy;
+  if (colour.patternStream) {
+    ZPString* data = decodedData(colour.patternStream);
+    if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    for (const char* key : {"Filter", "DecodeParms", "Length", "DL", "F", "FFilter", "FDecodeParms"})
+      zpDictRemove(copy, zpNameIntern(key));
+    out->stream = zpStreamCreateFromData(doc, copy, data, nullptr, &out->ref);
+    if (!out->stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  } else {
+    if (!zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    out->ref = zpDictGetID(copy);
+  }
+  return 0;
+}
+
 // The path's fill gets a pattern object of its own, a copy of the one it shared, under a new name
 // in the resources where the old one was found.
 int giveOwnPattern(ZPColour& fill, ZPDict* dict) {
   ZPDoc* doc = zpDictGetDoc(dict);
   if (!doc || !fill.resources) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  ZPDict* copy = zpDictCopy(dict);
-  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPStream* stream = nullptr;
-  uint32_t ref = 0;
-  if (fill.patternStream) {
-    ZPString* data = decodedData(fill.patternStream);
-    if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    for (const char* key : {"Filter", "DecodeParms", "Length", "DL", "F", "FFilter", "FDecodeParms"})
-      zpDictRemove(copy, zpNameIntern(key));
-    stream = zpStreamCreateFromData(doc, copy, data, nullptr, &ref);
-    if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  } else {
-    if (!zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ref = zpDictGetID(copy);
-  }
+  PatternCopy made;
+  if (int rc = copyPatternObject(fill, dict, &made)) return rc;
+  ZPDict* copy = made.dict;
+  ZPStream* stream = made.stream;
+  uint32_t ref = made.ref;
   // The resources get a Pattern category of their own when theirs is held elsewhere too.
   ZPObj* categoryEntry = nullptr;
   ZPDict* category = patternCategory(fill.resources, &categoryEntry);
@@ -317,6 +333,109 @@ int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
     const auto* group = reinterpret_cast<const ZPFormGroup*>(form);
     zpMatrixConcat(out, &group->formMatrix, &group->savedCtm);
   }
+  return 0;
+}
+
+namespace {
+
+// The default space of the content of the form (NULL: of the page). A form the editor made has no
+// Do it was read at: its content stands in the space of the content that draws it, moved by its
+// Matrix alone.
+ZPMatrix contentBase(ZPPage* page, ZPVisual* form) {
+  ZPMatrix base = page->baseMatrix;
+  std::vector<const ZPFormGroup*> made;
+  for (int steps = 0; form && steps <= ZP_GROUP_STACK_SIZE; form = zpVisualGetParentForm(form), steps++) {
+    const auto* f = reinterpret_cast<const ZPFormGroup*>(form);
+    const ZPMatrix& ctm = f->savedCtm;
+    if (ctm.a != 0 || ctm.b != 0 || ctm.c != 0 || ctm.d != 0) {
+      zpMatrixConcat(&base, &f->formMatrix, &ctm);
+      break;
+    }
+    made.push_back(f);
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    ZPMatrix inner;
+    zpMatrixConcat(&inner, &(*it)->formMatrix, &base);
+    base = inner;
+  }
+  return base;
+}
+
+}  // namespace
+
+int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* out) {
+  if (!page || !out || !form || !zpVisualIsFormGroup(form)) return fail(DVK_ERR_INVALID_ARG, "zpPatternFormPlacement");
+  ZPMatrix content = contentBase(page, form);
+  ZPMatrix target = toPage ? page->baseMatrix : contentBase(page, zpVisualGetParentForm(form));
+  ZPMatrix inverse;
+  if (calcInverseMatrix(&inverse, &target)) return fail(DVK_ERR_OUT_OF_RANGE, "zpPatternFormPlacement: singular space");
+  zpMatrixConcat(out, &content, &inverse);
+  return 0;
+}
+
+namespace {
+
+// Whether the copy holds the original's Matrix x placement (a copy made for another placement, or
+// before the form moved, holds another).
+bool rebasedBy(ZPDict* copy, ZPDict* original, const ZPMatrix& placement) {
+  ZPMatrix old, expected, held;
+  zpMatrixSetIdentity(&old);
+  if (zpDictProbe(original, "Matrix") && zpDictGetMatrix(original, "Matrix", &old)) return false;
+  if (zpDictGetMatrix(copy, "Matrix", &held)) return false;
+  zpMatrixConcat(&expected, &old, &placement);
+  const float a[6] = {expected.a, expected.b, expected.c, expected.d, expected.e, expected.f};
+  const float b[6] = {held.a, held.b, held.c, held.d, held.e, held.f};
+  for (int i = 0; i < 6; i++)
+    if (std::fabs(a[i] - b[i]) > 1e-6f * std::fmax(1.0f, std::fabs(a[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement, ZPDict* copies) {
+  if (!colour || !placement) return fail(DVK_ERR_INVALID_ARG, "zpPatternRebaseColour");
+  ZPDict* dict = colour->kind == ZP_CS_PATTERN ? patternDictOf(*colour) : nullptr;
+  int type = patternTypeOf(dict);
+  if (type != 1 && type != 2) return 0;
+  ZPDoc* doc = zpDictGetDoc(dict);
+  // A copy made by an earlier call is taken again while it still holds this placement, so that the
+  // page's stream names the same object at every write.
+  char key[40];
+  if (uint32_t id = zpDictGetID(dict)) snprintf(key, sizeof key, "o%u", id);
+  else snprintf(key, sizeof key, "d%p", static_cast<void*>(dict));
+  PatternCopy made;
+  ZPDictEntry* entry = copies ? zpDictFind(copies, zpNameIntern(key)) : nullptr;
+  ZPObj* held = entry ? zpDictEntryGetObj(entry) : nullptr;
+  ZPObj* object = held && held->kind == ZPOBJ_REF ? zpDocGetObj(doc, held->payload.ref) : nullptr;
+  dvkErrorClear();
+  if (object && object->kind == ZPOBJ_STREAM && colour->patternStream) {
+    made.stream = object->payload.stream;
+    made.dict = zpStreamGetDict(made.stream);
+  } else if (object && object->kind == ZPOBJ_DICT && !colour->patternStream) {
+    made.dict = object->payload.dict;
+  }
+  if (made.dict && rebasedBy(made.dict, dict, *placement)) {
+    made.ref = held->payload.ref;
+  } else {
+    made = PatternCopy{};
+    if (int rc = copyPatternObject(*colour, dict, &made)) return rc;
+    if (int rc = concatMatrixEntry(made.dict, placement)) return rc;
+  }
+  ZPObj value{};
+  zpObjSetRef(made.ref, &value);
+  if (copies)
+    if (int rc = zpDictPut(copies, zpNameIntern(key), &value)) return rc;
+  // Resources of the copy's own, which no stream is written with: the writer names the copy
+  // where it writes the colour.
+  ZPDict* resources = zpDictCreate(doc);
+  ZPDict* category = resources ? zpDictCreate(doc) : nullptr;
+  if (!category || zpDictPutDict(resources, "Pattern", category)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPName* name = colour->patternName ? colour->patternName : zpNameIntern("P");
+  if (int rc = zpDictPut(category, name, &value)) return rc;
+  colour->resources = resources;
+  colour->patternName = name;
+  colour->patternDict = made.dict;
+  colour->patternStream = made.stream;
   return 0;
 }
 

@@ -42,6 +42,19 @@ ZPVisual* zpPathImagePatternToImage(ZPPage* page, ZPVisual* path);
 // without a page or an out.
 int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out);
 
+// The matrix a pattern's Matrix is multiplied by when a pattern painted inside the form is drawn
+// from another content stream: from the default space of the form's content to that of the page
+// (toPage, where the writer puts the content of a form it writes inline) or of the content that
+// draws the form (where its content goes when the form is dissolved). 0, DVK_ERR_INVALID_ARG for
+// anything but a Form group, DVK_ERR_OUT_OF_RANGE when the target space cannot be inverted.
+int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* placement);
+// A colour painting with a tiling or shading pattern is made to paint with a copy of it whose
+// Matrix is Matrix x placement, held in resources of its own (the writer names it in the
+// resources of the stream it writes). copies (may be NULL) keeps the copies made, by original:
+// one that still holds this placement is taken again instead of a new one. The original pattern
+// is left as it was; other colours are left alone. 0, or the error with the colour unchanged.
+int zpPatternRebaseColour(ZPColour* colour, const ZPMatrix* placement, ZPDict* copies);
+
 enum { ZP_MANY_PATTERNS = 100 };
 // Visuals of the page's display list (groups entered) painted with a pattern or shading, counted up
 // to ZP_MANY_PATTERNS + 1. Sets the many-patterns switch to whether the count exceeds

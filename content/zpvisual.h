@@ -105,6 +105,7 @@ struct ZPFormGroup {
   ZPDict* appearance;         // form controls: the appearance dictionary naming the form; borrowed
   ZPMatrix savedCtm;          // the CTM in force at Do, before the form's Matrix
   ZPGState savedGState;       // the graphics state saved at Do (its ExtGState stack included)
+  ZPDict* patternCopies;      // its patterns re-based to the page's space by the page writer; NULL
 };
 
 // One entry of the page's group stack: the open group and the graphics-state depth (saved states

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "content/content_testutil.h"
+#include "content/zpgroup.h"
+#include "content/zppagestream.h"
 #include "content/zppath.h"
 #include "content/zppattern.h"
 #include "content/zpvisual_transform.h"
@@ -192,6 +194,57 @@ TEST_F(PatternFollow, APatternThatAnotherPageOrFormReachesIsCopied) {
   ASSERT_EQ(zpVisualTransform(page, first, &move, 1), 0) << dvkErrorGetMessage();
   EXPECT_NE(fillOf(first).patternStream, shared);
   EXPECT_EQ(zpDictProbe(zpStreamGetDict(shared), "Matrix"), nullptr);
+}
+
+// A page drawing a form at half size, placed by its Matrix too, whose square is filled with the
+// tiling pattern; and the form's path.
+class FormPattern : public PatternFollow {
+ protected:
+  void SetUp() override {
+    const std::string form = "/Pattern cs /P scn 0 0 100 100 re f";
+    ASSERT_NE(loadContent("q 0.5 0 0 0.5 20 10 cm /F Do Q", "0 0 200 100", "<< /XObject << /F 6 0 R >> >>",
+                          {kTiling, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Matrix [1 0 0 1 10 0] "
+                                    "/Resources << /Pattern << /P 5 0 R >> >> /Length " +
+                                        std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}),
+              nullptr);
+    for (ZPVisual* v = page->head.next; v && !path; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_PATH && fillOf(v).kind == ZP_CS_PATTERN) path = v;
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(zpVisualGetParentForm(path), nullptr);
+  }
+  ZPVisual* path = nullptr;
+  // Where the square is drawn on the page.
+  const ZPRect square{60, 25, 10, 75};
+};
+
+// Dissolved, the form's shapes are drawn from the page: the form's whole placement (its Matrix in
+// the CTM at its Do) moves onto their patterns, which show what they showed inside the form.
+TEST_F(FormPattern, ADissolvedFormsShapesKeepTheirPatternsWhereTheFormDrewThem) {
+  skipWithoutTools();
+  const Picture before = draw(contentFile(), "before");
+  ASSERT_EQ(zpVisualUngroupForms(page, path), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualGetParentForm(path), nullptr);
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(differing(before, saveAndDraw("dissolved"), square, 0, 0), 0);
+}
+
+// A changed form written into the page paints with a copy of its pattern placed by the form; the
+// form keeps the original, and a second write names the same copy.
+TEST_F(FormPattern, AFormWrittenIntoThePagePaintsWithOneCopyPlacedByTheForm) {
+  skipWithoutTools();
+  const Picture before = draw(contentFile(), "before");
+  ZPStream* original = fillOf(path).patternStream;
+  reinterpret_cast<ZPFormGroup*>(zpVisualGetParentForm(path))->modified = 1;
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(fillOf(path).patternStream, original);
+  EXPECT_EQ(zpDictProbe(zpStreamGetDict(original), "Matrix"), nullptr);
+  ZPDict* patterns = zpDictProbeDict(page->resources, "Pattern");
+  ASSERT_NE(patterns, nullptr);
+  int named = 0;
+  for (ZPDictEntry* e = zpDictFirstEntry(patterns); e; e = zpDictNextEntry(e)) named++;
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(differing(before, saveAndDraw("inline"), square, 0, 0), 0);
 }
 
 TEST_F(PatternFollow, ABrokenPatternStopsTheMoveBeforeAnythingChanges) {

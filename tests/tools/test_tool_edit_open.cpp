@@ -211,6 +211,55 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
   }
 }
 
+// A form drawn at half size whose line of text makes opening write its content again, into the page
+// or (a transparency group) into a stream of its own drawn in the page's space: the pattern that
+// fills its square maps to the form's space, so it needs the form's placement on its Matrix, once.
+// Opened again, the page stays as it was.
+TEST(EditOpenConstructs, PatternInsideAScaledFormKeepsItsPlacement) {
+  auto stream = [](const std::string& dict, const std::string& content) {
+    return "<< " + dict + " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  };
+  const std::string hatching =
+      stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+             "/Matrix [1 0 0 1 3 0] /Resources << >>",
+             "0 0 0 RG 1.5 w 0 0 m 10 10 l S");
+  struct Case {
+    const char* name;
+    std::string form, pattern;
+  } cases[] = {
+      {"a tiling pattern of hatching", "", hatching},
+      {"a shading pattern", "",
+       "<< /Type /Pattern /PatternType 2 /Matrix [1 0 0 1 40 0] /Shading << /ShadingType 2 /ColorSpace "
+       "/DeviceRGB /Coords [0 0 500 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 "
+       ">> >> >>"},
+      {"a tiling pattern in a transparency group", "/Group << /S /Transparency >>", hatching},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string original = dir.file("original.pdf"), once = dir.file("once.pdf"), twice = dir.file("twice.pdf");
+    writeFile(original,
+              makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                       "/Resources << /XObject << /Fm1 5 0 R >> >> >>",
+                       stream("", "q 0.5 0 0 0.5 36 200 cm /Fm1 Do Q"),
+                       stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] " + c.form +
+                                  " /Resources << /Font << /F1 6 0 R >> /Pattern << /P1 7 0 R >> >>",
+                              "BT /F1 24 Tf 40 620 Td (A chart drawn in a form) Tj ET "
+                              "/Pattern cs /P1 scn 40 40 500 500 re f"),
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", c.pattern}));
+    ToolRun r = tvtool("edit-open " + q(original) + " " + q(once));
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = tvtool("edit-open " + q(once) + " " + q(twice));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(once) + " >/dev/null").status, 0);
+    Raster before = renderPdftoppm(dir, original, 1, "a");
+    ASSERT_GT(before.width, 0);
+    EXPECT_EQ(differingShare(before, renderPdftoppm(dir, once, 1, "b")), 0);
+    EXPECT_EQ(differingShare(before, renderPdftoppm(dir, twice, 1, "c")), 0);
+  }
+}
+
 TEST(EditOpen, ArgumentAndFileErrorsAreReportedWithoutWriting) {
   TempDir dir;
   std::string a = psPage(dir, "a.pdf", kText);
