@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpecnames.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
+#include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
@@ -31,6 +34,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
 
 using namespace zpfont_detail;
 
@@ -342,7 +346,7 @@ bool editorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->d
 bool shows(ZPFont* font, ichar ch) {
   // The check reads the font's program: a candidate from a list may not have read it yet.
   if (!font->rawFont) zpFontGetRawFont(font, zpGetFontFolder());
-  if (zpFontCheckChar(font, ch, nullptr, nullptr, 0) == 0) return true;
+  if (zpFontCheckChar(font, ch, nullptr, nullptr, 0) == 0 && !zpFontFileLacksChar(font, ch)) return true;
   dvkErrorClear();
   return false;
 }
@@ -360,12 +364,7 @@ ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly
 // of such a font, typed text never takes a font of the document without its program: what
 // another reader draws for that is its own guess (for a CID font, glyph numbers of a program the
 // file does not carry).
-bool takesTypedText(ZPFont* font) {
-  if (!font->dict || zpDictProbe(font->dict, "OffDisc")) return true;
-  bool embedded = zpFontDictIsEmbedded(font->dict) != 0;
-  dvkErrorClear();
-  return embedded;
-}
+bool takesTypedText(ZPFont* font) { return zpFontCarriesProgram(font) != 0; }
 
 // The list searches; with embeddedOnly set, fonts that may not take typed text are passed over.
 ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch, int editorOnly,
@@ -418,6 +417,47 @@ ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
 ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name,
                                const ichar* text, int editorOnly, int* allShown) {
   return findTextFont(doc, list, count, name, text, editorOnly, allShown, false);
+}
+
+int zpFontCarriesProgram(ZPFont* font) {
+  if (!font || !font->dict || zpDictProbe(font->dict, "OffDisc")) return 1;
+  int embedded = zpFontDictIsEmbedded(font->dict) != 0 ? 1 : 0;
+  dvkErrorClear();
+  return embedded;
+}
+
+namespace {
+
+// Whether the glyph name is one of the standard Latin set: the names of the standard, Mac Roman,
+// WinAnsi and PDFDoc encodings.
+bool standardLatinName(const char* name) {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> all;
+    const char* column[ZPFONT_CODES];
+    for (int kind = ZP_ENC_STANDARD; kind <= ZP_ENC_PDFDOC; kind++) {
+      zpEncodingFill(column, kind);
+      for (const char* n : column)
+        if (n && *n && strcmp(n, ".notdef") != 0) all.insert(n);
+    }
+    return all;
+  }();
+  return names.count(name) != 0;
+}
+
+}  // namespace
+
+int zpFontFileLacksChar(ZPFont* font, ichar ch) {
+  if (!font || zpFontCarriesProgram(font)) return 0;
+  // What every font shows as it is: controls, the blank marker and white space.
+  if (ch < 32 || ch == ZPFONT_BLANK_MARKER || (icharIsSpace(ch) && ch != 32)) return 0;
+  if (font->kind & ZPFONT_KIND_CID) return zpFontCodesNeedMissingProgram(font);
+  // Symbol and ZapfDingbats draw their own built-in sets, which their stand-ins share.
+  if (font->encodingKind == ZPENC_KIND_SYMBOL || font->encodingKind == ZPENC_KIND_ZAPFDINGBATS) return 0;
+  for (const char* name : font->glyphNames) {
+    uint32_t value = 0;
+    if (name && standardLatinName(name) && zpGlyphNameToUnicode(name, &value, 1, 1) == 1 && value == ch) return 0;
+  }
+  return 1;
 }
 
 int zpFontCodesNeedMissingProgram(ZPFont* font) {
