@@ -360,13 +360,10 @@ ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly
   return nullptr;
 }
 
-// Whether a font carries its program, or will once saved (a font taken from the system). In place
-// of such a font, typed text never takes a font of the document without its program: what
-// another reader draws for that is its own guess (for a CID font, glyph numbers of a program the
-// file does not carry).
-bool takesTypedText(ZPFont* font) { return zpFontCarriesProgram(font) != 0; }
 
-// The list searches; with embeddedOnly set, fonts that may not take typed text are passed over.
+// The list searches. With embeddedOnly set (in place of a font that carries its program), fonts of
+// the document without their program are passed over: what another reader draws for one is its
+// own guess (for a CID font, glyph numbers of a program the file does not carry).
 ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch, int editorOnly,
                      int* directMatch, bool embeddedOnly) {
   int scratch = 1;
@@ -378,7 +375,7 @@ ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const cha
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
-    if (embeddedOnly && !takesTypedText(candidate)) continue;
+    if (embeddedOnly && !zpFontCarriesProgram(candidate)) continue;
     *directMatch = 1;
     if (shows(candidate, ch)) return candidate;
     if (remembered) *directMatch = 0;
@@ -397,7 +394,7 @@ ZPFont* findTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const cha
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
-    if (embeddedOnly && !takesTypedText(candidate)) continue;
+    if (embeddedOnly && !zpFontCarriesProgram(candidate)) continue;
     *allShown = 1;
     for (const ichar* c = text; *c && *allShown; c++)
       if (!shows(candidate, *c)) *allShown = 0;
@@ -461,7 +458,7 @@ int zpFontFileLacksChar(ZPFont* font, ichar ch) {
 }
 
 int zpFontCodesNeedMissingProgram(ZPFont* font) {
-  if (!font || !(font->kind & ZPFONT_KIND_CID) || takesTypedText(font)) return 0;
+  if (!font || !(font->kind & ZPFONT_KIND_CID) || zpFontCarriesProgram(font)) return 0;
   ZPObj* value = zpDictProbe(font->dict, "Encoding");
   ZPName* encoding = value ? zpObjGetName(value) : nullptr;
   const char* text = encoding ? zpNameGetStr(encoding) : nullptr;
@@ -471,7 +468,7 @@ int zpFontCodesNeedMissingProgram(ZPFont* font) {
 
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch) {
   if (!doc || !name) return nullptr;
-  const bool embeddedOnly = font && (takesTypedText(font) || zpFontCodesNeedMissingProgram(font));
+  const bool embeddedOnly = font && (zpFontCarriesProgram(font) || zpFontCodesNeedMissingProgram(font));
   int direct = 1;
   ZPFont* current = nullptr;
   bool found = false;
@@ -553,7 +550,7 @@ ZPFont* zpFontFindForTextX(ZPDoc* doc, ZPFont* font, const char* name, const ich
   if (!allShown) allShown = &scratch;
   *allShown = 1;
   if (!doc || !name || !text) return nullptr;
-  const bool embeddedOnly = font && takesTypedText(font);
+  const bool embeddedOnly = font && zpFontCarriesProgram(font);
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
