@@ -769,11 +769,16 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     // Without its program every character would seem missing and be typed in a substitute.
     readProgram(font);
     int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
-    if (!missing && zpFontCodesNeedMissingProgram(font)) missing = DVK_ERR_NOT_AVAILABLE;
+    // The program read may be this machine's stand-in for one the file does not carry: another
+    // reader's need not have the character.
+    if (!missing && zpFontFileLacksChar(font, ch)) missing = DVK_ERR_NOT_AVAILABLE;
     dvkErrorClear();
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
       ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
+      // In place of a font the file does not carry, the character goes in an embedded font of
+      // another name: the caller hears that an alternate font was used (and may ask for one).
+      if (substitute && !zpFontCarriesProgram(font)) zpSetAltFontUsed(1);
       // No font of its family has it: any installed font that draws it, which the save embeds. That
       // font is another family's, so the caller hears that an alternate font was used (and may ask
       // the user for one).

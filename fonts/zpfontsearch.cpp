@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpecnames.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
+#include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
@@ -31,6 +34,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
 
 using namespace zpfont_detail;
 
@@ -342,7 +346,7 @@ bool editorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->d
 bool shows(ZPFont* font, ichar ch) {
   // The check reads the font's program: a candidate from a list may not have read it yet.
   if (!font->rawFont) zpFontGetRawFont(font, zpGetFontFolder());
-  if (zpFontCheckChar(font, ch, nullptr, nullptr, 0) == 0) return true;
+  if (zpFontCheckChar(font, ch, nullptr, nullptr, 0) == 0 && !zpFontFileLacksChar(font, ch)) return true;
   dvkErrorClear();
   return false;
 }
@@ -356,18 +360,10 @@ ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly
   return nullptr;
 }
 
-// Whether a font carries its program, or will once saved (a font taken from the system). In place
-// of such a font, typed text never takes a font of the document without its program: what
-// another reader draws for that is its own guess (for a CID font, glyph numbers of a program the
-// file does not carry).
-bool takesTypedText(ZPFont* font) {
-  if (!font->dict || zpDictProbe(font->dict, "OffDisc")) return true;
-  bool embedded = zpFontDictIsEmbedded(font->dict) != 0;
-  dvkErrorClear();
-  return embedded;
-}
 
-// The list searches; with embeddedOnly set, fonts that may not take typed text are passed over.
+// The list searches. With embeddedOnly set (in place of a font that carries its program), fonts of
+// the document without their program are passed over: what another reader draws for one is its
+// own guess (for a CID font, glyph numbers of a program the file does not carry).
 ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch, int editorOnly,
                      int* directMatch, bool embeddedOnly) {
   int scratch = 1;
@@ -379,7 +375,7 @@ ZPFont* findCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const cha
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
-    if (embeddedOnly && !takesTypedText(candidate)) continue;
+    if (embeddedOnly && !zpFontCarriesProgram(candidate)) continue;
     *directMatch = 1;
     if (shows(candidate, ch)) return candidate;
     if (remembered) *directMatch = 0;
@@ -398,7 +394,7 @@ ZPFont* findTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const cha
     if (wanted != entryTidied(&list[i])) continue;
     ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
     if (!candidate) return nullptr;
-    if (embeddedOnly && !takesTypedText(candidate)) continue;
+    if (embeddedOnly && !zpFontCarriesProgram(candidate)) continue;
     *allShown = 1;
     for (const ichar* c = text; *c && *allShown; c++)
       if (!shows(candidate, *c)) *allShown = 0;
@@ -420,8 +416,49 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   return findTextFont(doc, list, count, name, text, editorOnly, allShown, false);
 }
 
+int zpFontCarriesProgram(ZPFont* font) {
+  if (!font || !font->dict || zpDictProbe(font->dict, "OffDisc")) return 1;
+  int embedded = zpFontDictIsEmbedded(font->dict) != 0 ? 1 : 0;
+  dvkErrorClear();
+  return embedded;
+}
+
+namespace {
+
+// Whether the glyph name is one of the standard Latin set: the names of the standard, Mac Roman,
+// WinAnsi and PDFDoc encodings.
+bool standardLatinName(const char* name) {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> all;
+    const char* column[ZPFONT_CODES];
+    for (int kind = ZP_ENC_STANDARD; kind <= ZP_ENC_PDFDOC; kind++) {
+      zpEncodingFill(column, kind);
+      for (const char* n : column)
+        if (n && *n && strcmp(n, ".notdef") != 0) all.insert(n);
+    }
+    return all;
+  }();
+  return names.count(name) != 0;
+}
+
+}  // namespace
+
+int zpFontFileLacksChar(ZPFont* font, ichar ch) {
+  if (!font || zpFontCarriesProgram(font)) return 0;
+  // What every font shows as it is: controls, the blank marker and white space.
+  if (ch < 32 || ch == ZPFONT_BLANK_MARKER || (icharIsSpace(ch) && ch != 32)) return 0;
+  if (font->kind & ZPFONT_KIND_CID) return zpFontCodesNeedMissingProgram(font);
+  // Symbol and ZapfDingbats draw their own built-in sets, which their stand-ins share.
+  if (font->encodingKind == ZPENC_KIND_SYMBOL || font->encodingKind == ZPENC_KIND_ZAPFDINGBATS) return 0;
+  for (const char* name : font->glyphNames) {
+    uint32_t value = 0;
+    if (name && standardLatinName(name) && zpGlyphNameToUnicode(name, &value, 1, 1) == 1 && value == ch) return 0;
+  }
+  return 1;
+}
+
 int zpFontCodesNeedMissingProgram(ZPFont* font) {
-  if (!font || !(font->kind & ZPFONT_KIND_CID) || takesTypedText(font)) return 0;
+  if (!font || !(font->kind & ZPFONT_KIND_CID) || zpFontCarriesProgram(font)) return 0;
   ZPObj* value = zpDictProbe(font->dict, "Encoding");
   ZPName* encoding = value ? zpObjGetName(value) : nullptr;
   const char* text = encoding ? zpNameGetStr(encoding) : nullptr;
@@ -431,7 +468,7 @@ int zpFontCodesNeedMissingProgram(ZPFont* font) {
 
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch) {
   if (!doc || !name) return nullptr;
-  const bool embeddedOnly = font && (takesTypedText(font) || zpFontCodesNeedMissingProgram(font));
+  const bool embeddedOnly = font && (zpFontCarriesProgram(font) || zpFontCodesNeedMissingProgram(font));
   int direct = 1;
   ZPFont* current = nullptr;
   bool found = false;
@@ -513,7 +550,7 @@ ZPFont* zpFontFindForTextX(ZPDoc* doc, ZPFont* font, const char* name, const ich
   if (!allShown) allShown = &scratch;
   *allShown = 1;
   if (!doc || !name || !text) return nullptr;
-  const bool embeddedOnly = font && takesTypedText(font);
+  const bool embeddedOnly = font && zpFontCarriesProgram(font);
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);

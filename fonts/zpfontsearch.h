@@ -66,6 +66,14 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
 // an Identity CMap without its program): what another reader draws and extracts for them is its
 // own guess, so typed text takes a substitute instead.
 int zpFontCodesNeedMissingProgram(ZPFont* font);
+// 1 when the file carries the font's program, or the save will (a font taken from the system).
+int zpFontCarriesProgram(ZPFont* font);
+// 1 when the file does not carry what shows the character in the font, whatever program this
+// machine stands in for it: the font's program is not in the file and its codes are glyph numbers
+// of that program, or (a simple text font) its encoding does not code the character under a name
+// of the standard Latin set, which every reader's stand-in has. Typed text takes an embedded
+// substitute then.
+int zpFontFileLacksChar(ZPFont* font, ichar ch);
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch);
 ZPFont* zpFontFindSubstitute(ZPDoc* doc, ZPFont* font, ichar ch);
 // Any installed font that draws the character, for a typed character that no font of its

@@ -781,7 +781,8 @@ TEST_F(ToolTypeFonts, TypingOnOnePageLeavesTheOtherPagesAndTheirFontsAsRead) {
 // A typed character that the paragraph's subset font lacks is drawn from a subset of an installed
 // font that has it (for TimesNewRoman the one the alias table names, never the document's font of
 // that name that carries no program), reads as typed, and grows the file by little. So is one
-// typed into text of that font without its program, whose codes no reader can tell.
+// typed into text of that font without its program, whose codes no reader can tell, and one typed
+// into Times-Roman without its program, which another reader's stand-in need not have.
 TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledFont) {
   const struct {
     const char* file;
@@ -791,7 +792,8 @@ TEST_F(ToolTypeFonts, ACharacterOutsideASubsetFontComesFromASubsetOfAnInstalledF
   } cases[] = {{"subset.pdf", "here.", " Zq\u0436", "DejaVu"},
                {"same-name.pdf", "here.", " Zq\u0436", "Liberation Serif"},
                {"same-name.pdf", "Words", "Zq\u0436", "Liberation Serif"},
-               {"book.pdf", "here.", " Zq\u0436", ""}};
+               {"book.pdf", "here.", " Zq\u0436", ""},
+               {"times.pdf", "here.", " Zq\u0436", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " after " + c.after);
     const std::string in = files().file(c.file), out = dir.file("typed.pdf");
@@ -819,6 +821,19 @@ TEST_F(ToolTypeFonts, LettersTheSubsetFontHasAreTypedInIt) {
   EXPECT_NE(pdfPageTexts(out).at(0).find("here. that"), std::string::npos) << pdfPageTexts(out).at(0);
   for (const std::string& line : pdfFontLines(out, 1, 1))
     EXPECT_EQ(line.find("DejaVu Sans"), std::string::npos) << "an installed font was typed in: " << line;
+}
+
+// Letters that the encoding of a font without its program codes, the standard Latin set that every
+// reader's stand-in has, are typed in that font, whatever this machine's stand-in has besides.
+TEST_F(ToolTypeFonts, LettersANonEmbeddedFontCodesAreTypedInIt) {
+  const std::string in = files().file("times.pdf"), out = dir.file("typed.pdf");
+  ToolRun r = typeAfter(in, out, " th\u00e9 \u00c6ther");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pdfPageTexts(out).at(0).find("here. th\u00e9 \u00c6ther"), std::string::npos) << pdfPageTexts(out).at(0);
+  for (const char* letter : {"\u00e9", "\u00c6"}) EXPECT_EQ(fontOfChar(out, letter), "Times-Roman") << letter;
+  const std::vector<std::string> fonts = pdfFontLines(out, 1, 1);
+  for (const std::string& line : fonts)
+    EXPECT_EQ(line.find(" yes "), std::string::npos) << "a font was embedded for the letters: " << line;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
                  Identity-H, with a ToUnicode CMap) and the word Words in a Type 0 font of the
                  same name whose program is not embedded
   vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
+  times.pdf      the paragraph in Times-Roman (WinAnsi) whose program is not embedded
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -337,8 +338,16 @@ def vertical(folder):
                  [(content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (base, base + 1))], shared)
 
 
+def times(folder):
+    content = b"".join(b"BT /F1 12 Tf 72 %d Td (%s) Tj ET\n" % (760 - 16 * n, line.encode("cp1252"))
+                       for n, line in enumerate(lines_of(PARAGRAPHS[0], 48)))
+    tp.write_pdf(os.path.join(folder, "times.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
+                 [b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"])
+
+
 def fonts(folder):
-    for name, make in (("book", book), ("subset", subset), ("same-name", same_name), ("vertical", vertical)):
+    for name, make in (("book", book), ("subset", subset), ("same-name", same_name), ("vertical", vertical),
+                       ("times", times)):
         status = tp.produce(name, lambda: make(folder))
         if status:
             return status
