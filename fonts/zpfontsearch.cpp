@@ -454,6 +454,14 @@ int zpFontFileLacksChar(ZPFont* font, ichar ch) {
     uint32_t value = 0;
     if (name && standardLatinName(name) && zpGlyphNameToUnicode(name, &value, 1, 1) == 1 && value == ch) return 0;
   }
+  // A code the file's own ToUnicode map gives the character (a symbolic font without glyph names)
+  // is drawn by every reader as the page's own text in that code is.
+  if (ZPCMap* map = zpFontGetToUnicode(font)) {
+    int error = 0;
+    const bool coded = zpFontCMapReverseLookup(font, map, ch, &error, 1) >= 0;
+    dvkErrorClear();
+    if (coded) return 0;
+  }
   return 1;
 }
 

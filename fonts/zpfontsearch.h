@@ -71,7 +71,8 @@ int zpFontCarriesProgram(ZPFont* font);
 // 1 when the file does not carry what shows the character in the font, whatever program this
 // machine stands in for it: the font's program is not in the file and its codes are glyph numbers
 // of that program, or (a simple text font) its encoding does not code the character under a name
-// of the standard Latin set, which every reader's stand-in has. Typed text takes an embedded
+// of the standard Latin set, which every reader's stand-in has, nor does its ToUnicode map give a
+// code the character (drawn as the page's own text in that code is). Typed text takes an embedded
 // substitute then.
 int zpFontFileLacksChar(ZPFont* font, ichar ch);
 ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar ch);
