@@ -7,7 +7,10 @@
 A paragraph is a block of `pdftotext -bbox-layout` of at least three lines and twelve words.
   end   types " Zq" after the last word of its last line
   mid   types " Zq" after the first word of its first line
-  keys  at the same place as mid: " Zqx", Backspace, Enter, "w" (tvtool type --keys)
+  enter at the same place as mid: " Zqx", Backspace, Enter, Backspace (tvtool type --keys)
+  shift the same with Shift+Enter
+Enter and Shift+Enter are taken back by the last Backspace, so the page should end as in mid mode:
+a paragraph split for good moves what follows it, which the judge's region does not allow.
 The judge (a script taking ORIGINAL EDITED PAGE X0,Y0,X1,Y1 --typed TEXT, exit 0 when the edit
 changed only its region) is given the paragraph's box grown down by two line heights and right to
 the page's edge. Prints one line per failed edit (with --list also the good ones) and per mode
@@ -22,8 +25,8 @@ BLOCK = re.compile(r'<block xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" y
 LINE = re.compile(r'<line xMin="[-\d.]+" yMin="[-\d.]+" xMax="[-\d.]+" yMax="[-\d.]+">(.*?)</line>', re.S)
 WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*?)</word>')
 PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
-KEYS = {'end': None, 'mid': None, 'keys': 'text: Zqx,Backspace,Enter,text:w'}
-TYPED = {'end': 'Zq', 'mid': 'Zq', 'keys': 'Zq'}
+KEYS = {'end': None, 'mid': None, 'enter': 'text: Zqx,Backspace,Enter,Backspace',
+        'shift': 'text: Zqx,Backspace,Shift+Enter,Backspace'}
 
 
 def run(cmd, timeout=180):
@@ -71,7 +74,7 @@ def attempt(a, work, path, mode, para, index):
     if rc != 0 or not os.path.exists(out):
         return False, '%s: type failed rc=%s %s' % (name, rc, (err.strip().splitlines() or [''])[-1][:120])
     region = '%.1f,%.1f,%.1f,%.1f' % (box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
-    rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', TYPED[mode], '--max-pixels', '20'])
+    rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', 'Zq', '--max-pixels', '20'])
     os.remove(out)
     said = [l for l in so.strip().splitlines() if not l.endswith(('0 moved or gone', '0 outside the region', 'present', 'ok', 'none'))]
     return rc == 0, '%s: %s' % (name, ' | '.join(said)[:400] if rc else 'ok')
