@@ -47,6 +47,8 @@ namespace {
 
 // Gaps that differ by less than this (thousandths of text space) continue one string.
 constexpr double kSplitTolerance = 0.01;
+// How far from a whole number the float places of a run leave its gaps, in thousandths of a unit.
+constexpr double kWholeNoise = 0.012;
 constexpr double kPdfaNumberLimit = 32767;
 
 
@@ -592,6 +594,15 @@ int zpTJArrayAppendNumber(ZPArray* array, double value) {
 
 namespace {
 
+// The number in hundredths, rounded down; a number within the noise of the float places it comes
+// from of a whole number is that number (*whole set), so that the whole numbers a producer wrote
+// are written again as they were, and a reader sums them to the same places.
+double hundredthsDown(double number, bool* whole) {
+  const double nearest = std::round(number);
+  *whole = std::fabs(number - nearest) < kWholeNoise;
+  return *whole ? nearest : std::floor(number * 100.0 + 1e-6) / 100.0;
+}
+
 // Writes what goes before the glyphs of a character whose attributes differ from the one before it.
 using AttribsWriter = std::function<int(ZPVisual* character)>;
 
@@ -651,9 +662,11 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
       carry = number;
       if (std::fabs(number) >= kSplitTolerance)
         splitNumber(number, [&](double part) {
-          Fixed written = fixed(std::floor(part * 100.0 + 1e-6) / 100.0, 2);
+          bool whole = false;
+          Fixed written = fixed(hundredthsDown(part, &whole), 2);
           out.append(written.text, written.length);
-          carry -= written.asRead;
+          // A whole number's difference is the float places' noise, not a shortfall to carry on.
+          carry -= whole ? part : written.asRead;
           return 0;
         });
     }

@@ -211,6 +211,29 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
   }
 }
 
+// A line kerned by whole thousandths at a size of a fraction, as word processors write it: opened
+// and saved, its TJ numbers are those whole numbers again (not -3.01 and -0.99 from the float
+// places), so that readers sum them to the same glyph places.
+TEST(EditOpenConstructs, WholeKerningNumbersAreWrittenAsTheyWere) {
+  TempDir dir;
+  std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
+  std::string tj = "[";
+  const char* words[] = {"When", "the", "sweet", "kind", "body", "who", "spends", "her", "days", "there"};
+  const int kerns[] = {-4, 5, -3, 5, -10, 5, -3, -1, 1, -3, -5, 7, -8, 1, -5, 7, -10, 1, -8, 9};
+  int k = 0;
+  for (const char* w : words)
+    for (const char* c = w; *c; c++) tj += std::string("(") + *c + ")" + std::to_string(kerns[k++ % 20]);
+  tj += "( )-4]";
+  writeFile(original, helveticaPicturePage("BT 56.8 724.7 Td /F1 10.5 Tf " + tj + " TJ ET"));
+  ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string qdf = run("qpdf --qdf --object-streams=disable " + q(saved) + " -").out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(qdf, m, std::regex(R"(\[[^\]]*\]\s*TJ)"))) << qdf;
+  const std::string written = m.str();
+  EXPECT_FALSE(std::regex_search(written, std::regex(R"([)>]-?\d+\.\d)"))) << written;
+}
+
 // A form drawn at half size whose line of text makes opening write its content again, into the page
 // or (a transparency group) into a stream of its own drawn in the page's space: the pattern that
 // fills its square maps to the form's space, so it needs the form's placement on its Matrix, once.
