@@ -35,6 +35,7 @@ struct ZPTLine {
   float right;
   ZPPoint start;              // origin of the first character, page space
   float baseline;
+  float shiftedBy;            // how far the lines after a grown or shrunk paragraph moved it
   float size;                 // largest size of the visible characters
   float charScale;            // set width / natural width of the non-space characters
   float wordScale;            // the same for the spaces

@@ -554,6 +554,12 @@ int zpTLDetectLeading(ZPTLine* p) {
   if (!p || zpGetKeepTogether()) return 0;
   const char* memory = nullptr;
   float last = 0;
+  // A producer that rounds each baseline to a tenth of a point sets lines 12.8 and 12.9 apart
+  // for a leading of 12.85: the mean of such a run is stored, as the last distance alone would
+  // move every line set with it a little further from where it stood.
+  ZPTLine* runPara = nullptr;
+  double runSum = 0;
+  int32_t runCount = 0;
   int32_t steps = 0;
   // The measuring starts at the paragraph's first line whatever line of it is given: a paragraph
   // is built before it is styled, so its styling hands over its last line.
@@ -569,7 +575,12 @@ int zpTLDetectLeading(ZPTLine* p) {
     bool store = std::fabs(heightQ - heightR) >= 0.6f || !memory || std::fabs(q->size - r->size) >= 0.16f ||
                  (c + last > 0 && std::fabs(last - c) * 100 / ((c + last) * 0.5f) <= 6);
     if (store) {
-      if (int rc = storeLeading(q, mode, c)) return rc;
+      ZPTLine* para = zpTLGetParaFirstLine(q);
+      const bool noise = memory && mode && strcmp(memory, mode) == 0 && para == runPara && runCount > 0 &&
+                         std::fabs(static_cast<float>(runSum / runCount) - c) <= 0.25f;
+      if (!noise) runSum = 0, runCount = 0;
+      runPara = para, runSum += c, runCount++;
+      if (int rc = storeLeading(q, mode, static_cast<float>(runSum / runCount))) return rc;
       memory = mode, last = c;
       q = r;
       continue;

@@ -240,10 +240,19 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   // the usual layout does that.
   if (!lowest || (dy > 0 && zpTLGetNextBoxLine(lowest))) return false;
   // Each character moves as it stands: placed again by its advances, a line drawn by its page's
-  // own spacing would take other places.
-  auto move = [&](float by) {
-    forBoxLinesFrom(next, [&](ZPTLine* l) {
+  // own spacing would take other places. A line that comes back within a twentieth of a point of
+  // where the page drew it goes there exactly: a paragraph that grew by a line and shrank by one
+  // again (Enter, then Backspace) moves it by two leadings that differ in their last digits.
+  std::vector<std::pair<ZPTLine*, float>> moved;
+  forBoxLinesFrom(next, [&](ZPTLine* l) {
+    const float by = std::fabs(l->shiftedBy + dy) < 0.05f ? -l->shiftedBy : dy;
+    moved.push_back({l, by});
+  });
+  auto move = [&](int sign) {
+    for (auto& [l, delta] : moved) {
+      const float by = sign * delta;
       zpTLOffsetChars(l, 0, by);
+      l->shiftedBy = sign > 0 && delta == -l->shiftedBy ? 0.0f : l->shiftedBy + by;
       l->baseline += by;
       l->start.y += by;
       dvkQuadOffset(&l->quad, 0, by);
@@ -251,15 +260,15 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
         r->top += by;
         r->bottom += by;
       }
-    });
+    }
   };
-  move(dy);
+  move(1);
   int32_t state = 0, minHeight = 0;
   // The chain's last box grows after the layout to take lines moved below its bottom.
   bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr) ||
               (!zpTLGetNextBoxLine(lowest) && zpGalleyCanGrow(lowest->galley, &minHeight));
   dvkErrorClear();
-  if (!fits) move(-dy);
+  if (!fits) move(-1);
   return fits;
 }
 

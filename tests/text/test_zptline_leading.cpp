@@ -4,6 +4,7 @@
 // stand, else the distance itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,19 @@ namespace {
 
 class LeadingTest : public TextLineTest {
  protected:
-  // Three lines of 10-point characters, baselines gap apart from y = 200; the last ends the
-  // paragraph with a mark that holds the paragraph's own dict, as lines built from a page do.
-  std::vector<ZPTLine*> paragraph(float gap) {
+  // Lines of 10-point characters from y = 200, the baselines gaps[i] apart (the last gap
+  // repeated); the last ends the paragraph with a mark that holds the paragraph's own dict, as
+  // lines built from a page do.
+  std::vector<ZPTLine*> paragraph(std::vector<float> gaps, size_t count = 3) {
     std::vector<ZPTLine*> lines;
-    const char* texts[] = {"aaaa bbbb", "aaaa bbbb", "aaaa\n"};
     float y = 200;
-    for (const char* text : texts) {
-      ZPTLine* l = line(text, lines.empty() ? nullptr : lines.back());
+    for (size_t i = 0; i < count; i++) {
+      ZPTLine* l = line(i + 1 < count ? "aaaa bbbb" : "aaaa\n", lines.empty() ? nullptr : lines.back());
       ZPPoint pen{50, y};
       zpTLPlaceChars(l, 0, l->count, &pen);
       zpTLMeasureLine(l);
       lines.push_back(l);
-      y -= gap;
+      y -= gaps[std::min(i, gaps.size() - 1)];
     }
     ZPText* mark = zpVisualAsText(lines.back()->chars[lines.back()->count - 1]);
     mark->paraStyle = zpStyleDeriveChild(zpDocGetParaStyle(doc, font, 10));
@@ -53,7 +54,7 @@ TEST_F(LeadingTest, AFactorOfTheSizeOnlyWhereItSetsTheLinesWhereTheyStand) {
   for (const Case& c : cases)
     for (bool fromLast : {false, true}) {
       SCOPED_TRACE(std::to_string(c.gap) + (fromLast ? " from the last line" : " from the first line"));
-      std::vector<ZPTLine*> lines = paragraph(c.gap);
+      std::vector<ZPTLine*> lines = paragraph({c.gap});
       ASSERT_EQ(zpTLDetectLeading(fromLast ? lines.back() : lines.front()), 0) << dvkErrorGetMessage();
       ZPName* mode = zpTLGetLeadingMode(lines.front());
       ASSERT_NE(mode, nullptr);
@@ -61,6 +62,17 @@ TEST_F(LeadingTest, AFactorOfTheSizeOnlyWhereItSetsTheLinesWhereTheyStand) {
       EXPECT_FLOAT_EQ(zpTLGetParaReal(lines.front(), "Leading"), c.leading);
       EXPECT_FALSE(zpTLEndsWithParaMark(lines[0]) || zpTLEndsWithParaMark(lines[1])) << "one paragraph";
     }
+}
+
+TEST_F(LeadingTest, BaselinesRoundedToATenthGiveTheMeanDistance) {
+  // 12.85 apart, each baseline rounded to a tenth: the last distance alone (12.9) would set the
+  // sixth line 0.25 pt below where it stood.
+  std::vector<ZPTLine*> lines = paragraph({12.8f, 12.9f, 12.8f, 12.9f, 12.8f, 12.9f}, 7);
+  ASSERT_EQ(zpTLDetectLeading(lines.front()), 0) << dvkErrorGetMessage();
+  ZPName* mode = zpTLGetLeadingMode(lines.front());
+  ASSERT_NE(mode, nullptr);
+  EXPECT_STREQ(mode->text, "Exactly");
+  EXPECT_NEAR(zpTLGetParaReal(lines.front(), "Leading"), 12.85f, 0.002f);
 }
 
 }  // namespace

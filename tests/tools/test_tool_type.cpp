@@ -572,6 +572,30 @@ TEST_P(ToolTypeBreaks, EnterSplitsTheParagraphAndBackspaceJoinsItBack) {
 INSTANTIATE_TEST_SUITE_P(Producers, ToolTypeBreaks, ::testing::ValuesIn(kParagraphPages),
                          [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.name); });
 
+// Baselines 12.85 apart, each rounded to a tenth: Enter and Backspace inside the long middle
+// paragraph lay it out twice, growing and shrinking it by a line. The lines of the last paragraph
+// come back exactly where they stood, and the middle one's lines within rounding.
+TEST_F(ToolType, EnterAndBackspaceLeaveLinesOfRoundedBaselinesWhereTheyStood) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("rounded-paragraphs.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> before = words(page);
+  const auto second = std::find_if(before.begin(), before.end(), [](const Word& w) { return w.text == "Second"; });
+  const auto third = std::find_if(before.begin(), before.end(), [](const Word& w) { return w.text == "Third"; });
+  ASSERT_TRUE(second != before.end() && third != before.end());
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "paragraph") +
+                     " --keys 'Enter,Backspace'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  for (const Word& w : before) {
+    if (w.y0 < second->y0 - 1) continue;
+    if (w.y0 >= third->y0 - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
+    else EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Word& v) {
+      return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - w.y0) <= 0.06;
+    })) << w.text << " of the middle paragraph off its place";
+  }
+}
+
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
 // leaders is no edit: the entries not typed into keep their lines.
 TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {

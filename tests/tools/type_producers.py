@@ -6,6 +6,7 @@ usage: type_producers.py DIR
        type_producers.py --libreoffice-shapes DIR
        type_producers.py --caret DIR
        type_producers.py --fonts DIR
+       type_producers.py --rounded DIR
 The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
 one typed into), DIR/contents.pdf (pdflatex: a table of contents whose entries have dotted leaders)
 and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
@@ -27,6 +28,8 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
                  same name whose program is not embedded
   vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
   times.pdf      the paragraph in Times-Roman (WinAnsi) whose program is not embedded
+The sixth writes DIR/rounded-paragraphs.pdf: the three paragraphs in Helvetica 12.85 points apart,
+each baseline placed on its own and rounded to a tenth of a point, as some producers write them.
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -354,6 +357,18 @@ def fonts(folder):
     return 0
 
 
+def rounded(folder):
+    content, y = b"", 760.0
+    for paragraph in PARAGRAPHS:
+        for line in lines_of(paragraph, 24):
+            content += b"BT /F1 11 Tf 1 0 0 1 72 %.1f Tm (%s) Tj ET\n" % (round(y, 1), line.encode("cp1252"))
+            y -= 12.85
+        y -= 6
+    tp.write_pdf(os.path.join(folder, "rounded-paragraphs.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
+                 [tp.HELVETICA])
+    return 0
+
+
 def main(argv):
     if len(argv) == 2 and not argv[1].startswith("-"):
         return latex(argv[1])
@@ -361,6 +376,8 @@ def main(argv):
         return caret(argv[2])
     if len(argv) == 3 and argv[1] == "--libreoffice":
         return libreoffice(argv[2])
+    if len(argv) == 3 and argv[1] == "--rounded":
+        return rounded(argv[2])
     if len(argv) == 3 and argv[1] == "--fonts":
         return fonts(argv[2])
     if len(argv) == 3 and argv[1] == "--libreoffice-shapes":
