@@ -224,9 +224,10 @@ void keepFollowingPlaces(ZPTLine* last) {
 
 // A paragraph that grew or shrank moves the lines after it in its box by as much as its end moved,
 // each keeping its words and breaks: laid out again, a paragraph read from a page would take other
-// breaks than its producer gave it. Only where the box's last line still fits after the move (or the
-// box grows to hold it); text that no longer fits goes on the usual way, laid out into what
-// follows. Whether the lines moved.
+// breaks than its producer gave it. Lines moved below the bottom of the chain's last box stay as
+// they are, clipped as overset, and come back when the paragraph shrinks again (Enter, then
+// Backspace). A box whose text goes on into another box is laid out the usual way. Whether the
+// lines moved.
 bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   ZPTLine* next = last ? last->next : nullptr;
   if (!before.known || !next || next != before.next || next->galley != last->galley) return false;
@@ -263,13 +264,12 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
     }
   };
   move(1);
-  int32_t state = 0, minHeight = 0;
-  // The chain's last box grows after the layout to take lines moved below its bottom.
-  bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr) ||
-              (!zpTLGetNextBoxLine(lowest) && zpGalleyCanGrow(lowest->galley, &minHeight));
+  int32_t state = 0;
+  const bool fits = !zpTLCheckBottomFit(lowest, &state, nullptr);
   dvkErrorClear();
-  if (!fits) move(-1);
-  return fits;
+  if (fits || !zpTLGetNextBoxLine(lowest)) return true;
+  move(-1);
+  return false;
 }
 
 // A paragraph that ends below the bottom of the chain's last box pushes the next one of the box
@@ -659,7 +659,10 @@ int zpTLSplitAtParaMarks(ZPTLine* line) {
   ZPDoc* doc = docOf(line);
   int32_t editIndex = 0;
   ZPVisual* editChar = zpDocGetEditChar(doc, &editIndex);
-  if (!line->next) {
+  // A tail that ends a line of its own (a page's line broken where its producer broke it) gets a
+  // line of its own: put in front of the next line, it would push every line after it down by
+  // one, into the next paragraphs, instead of the edited paragraph growing by one.
+  if (!line->next || (line->next->count > 0 && isMarkOrBreakAt(line, line->count - 1))) {
     if (int rc = zpTLInsertLineAfter(line)) return rc;
   }
   ZPTLine* next = line->next;

@@ -102,6 +102,7 @@ TEST_F(ReflowTest, SplitsALineAfterItsFirstInnerMark) {
   } cases[] = {
       {{"ab\ncd\n"}, {"ab\n", "cd\n"}},              // a line is added for the rest
       {{"ab\rcd", "ef\n"}, {"ab\r", "cdef\n"}},      // the rest goes in front of the next line's text
+      {{"ab\ncd\r", "ef\n"}, {"ab\n", "cd\r", "ef\n"}},  // a rest that ends its line gets a line
       {{"ab\ncd\n", ""}, {"ab\n", "cd\n"}},          // an empty next line takes it as it is
       {{"ab\r\n"}, {"ab\r", "\n"}},                  // the first mark splits, even before another
       {{"abc\n", "de"}, {"abc\n", "de"}},            // a mark at the end splits nothing

@@ -28,8 +28,9 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
                  same name whose program is not embedded
   vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
   times.pdf      the paragraph in Times-Roman (WinAnsi) whose program is not embedded
-The sixth writes DIR/rounded-paragraphs.pdf: the three paragraphs in Helvetica 12.85 points apart,
-each baseline placed on its own and rounded to a tenth of a point, as some producers write them.
+The sixth writes DIR/rounded-paragraphs.pdf: a long line and the three paragraphs in short lines of
+Helvetica 12.85 points apart, each baseline placed on its own and rounded to a tenth of a point, as
+some producers write them.
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -359,8 +360,10 @@ def fonts(folder):
 
 def rounded(folder):
     content, y = b"", 760.0
-    for paragraph in PARAGRAPHS:
-        for line in lines_of(paragraph, 24):
+    # The long first line makes the column wider than the paragraphs' lines: each line ends short
+    # of its edge, where the producer broke it.
+    for paragraph in ["A first line that runs on across the whole width of the column."] + PARAGRAPHS:
+        for line in lines_of(paragraph, 24 if paragraph in PARAGRAPHS else 80):
             content += b"BT /F1 11 Tf 1 0 0 1 72 %.1f Tm (%s) Tj ET\n" % (round(y, 1), line.encode("cp1252"))
             y -= 12.85
         y -= 6
