@@ -326,11 +326,7 @@ int paraMarkListItems(DVKPage* page) {
   return 0;
 }
 
-namespace {
-
-// The width of a line's first word as read: the first run up to its first space, joined by the
-// runs that touch it (no blank put between them and a gap under a space's width).
-float firstReadWordWidth(const DVKLine* line) {
+float lineFirstReadWordWidth(const DVKLine* line) {
   const DVKWord* first = line->words[0];
   const float left = first->box.left;
   float right = first->box.right;
@@ -364,8 +360,6 @@ float firstReadWordWidth(const DVKLine* line) {
   }
   return right > left ? right - left : first->box.right - first->box.left;
 }
-
-}  // namespace
 
 int paraShortLineBreaks(DVKPage* page) {
   if (!page) return 0;
@@ -409,7 +403,7 @@ int paraShortLineBreaks(DVKPage* page) {
         // The first word as read: a producer that places glyph by glyph, or a kern inside a word,
         // makes runs of a letter or two, and a run may hold several words; the width of one run
         // would break paragraphs after lines that end short of the edge.
-        const float firstWidth = firstReadWordWidth(line);
+        const float firstWidth = lineFirstReadWordWidth(line);
         if (firstWidth * 1.2f < area.right - previous->quad.pt[2].x) {
           const DVKWord* lastWord = previous->words[clampWords(previous) - 1];
           const bool rawEnd = lastWord && zpFontIsRawCoded(lastWord->font);

@@ -50,5 +50,8 @@ int paraBreakAtSpeech(DVKPage* page);
 // into *textStartOut, whether the label is a bullet or dash into *bulletOut.
 int paraLineLabelEnd(const DVKLine* line, int32_t* textStartOut, int* bulletOut);
 int32_t lineWordAfterBreaks(const DVKLine* line, int32_t n);
+// The width of a line's first word as read: the first run up to its first space, joined by the
+// runs that touch it (no blank put between them and a gap under a space's width).
+float lineFirstReadWordWidth(const DVKLine* line);
 int chainIsRightToLeft(const DVKLine* firstLine);
 int lineStartsQuote(const DVKLine* line);

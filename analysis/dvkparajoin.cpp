@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/dvkgalley.h"
+#include "analysis/dvkparabreaks.h"
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
@@ -297,6 +298,64 @@ int paraJoinCentred(DVKPage* page) {
         f->flags &= ~uint32_t(DVK_LINE_INDENT | DVK_LINE_NEW_PARA);
         paraMoveChain(l, f, galley);
       }
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+float lineLeft(const DVKLine* l) { return std::min(l->quad.pt[0].x, l->quad.pt[1].x); }
+float lineRight(const DVKLine* l) { return std::max(l->quad.pt[2].x, l->quad.pt[3].x); }
+
+// Whether the galley's text is set flush right: its lines end at one right edge and start
+// wherever their words take them, few of them at its left edge.
+bool galleyFlushRight(const DVKGalley* galley, float tolerance) {
+  const ZPRect& box = galley->hdr.box;
+  int32_t lines = 0, right = 0, left = 0;
+  for (int32_t p = 0; p < galley->paraCount && p < DVK_GALLEY_PARA_ROOM; p++) {
+    int32_t steps = 0;
+    for (const DVKLine* l = galley->paras[p]; l && steps++ < kMaxChainSteps; l = l->next) {
+      lines++;
+      if (box.right - lineRight(l) <= tolerance) right++;
+      if (lineLeft(l) - box.left <= 1) left++;
+    }
+  }
+  return lines >= 4 && right * 10 >= lines * 8 && left * 4 <= lines;
+}
+
+}  // namespace
+
+int paraJoinFlushRight(DVKPage* page) {
+  if (!page || !page->galleyInfo) return 0;
+  GalleyInfo* info = page->galleyInfo;
+  const int32_t fontDiff = paraPageLimit(page, RUNWAY_LIMIT_PARA_FONT_DIFF);
+  const float sizeDiff = static_cast<float>(paraPageLimit(page, RUNWAY_LIMIT_FONT_SIZE_DIFF));
+  for (int32_t g = 0; g < info->count; g++) {
+    DVKGalley* galley = info->galleys[g];
+    if (!galley) continue;
+    const float tolerance = 2;
+    if (!galleyFlushRight(galley, tolerance)) continue;
+    const ZPRect& box = galley->hdr.box;
+    for (int32_t p = 1; p < galley->paraCount && p < DVK_GALLEY_PARA_ROOM; p++) {
+      DVKLine* before = galley->paras[p - 1];
+      DVKLine* f = galley->paras[p];
+      if (!before || !f || f->wordCount <= 0 || !f->words[0]) continue;
+      DVKLine* l = chainLast(before);
+      // Only a break made for a line that starts further right than the one before: in text set
+      // flush right that is no indent.
+      if (wordGetStructElem(f->words[0]) || (f->flags & (DVK_LINE_ABSORBED | DVK_LINE_LIST_ITEM)) ||
+          !(f->flags & DVK_LINE_INDENT) || !paraTextIsLeftToRight(f->text))
+        continue;
+      if (fontDiff != 0 && !sameFont(l->currentFont, f->mainFont)) continue;
+      if (std::fabs(l->currentSize - f->currentSize) > sizeDiff || lineIsBlank(l) == 1) continue;
+      if (box.right - lineRight(l) > tolerance || box.right - lineRight(f) > tolerance) continue;
+      // A line that had room for the next line's first word ended its paragraph.
+      const float room = lineLeft(l) - box.left;
+      if (room > lineFirstReadWordWidth(f) + std::max(f->words[0]->size, 1.0f) / 4) continue;
+      f->flags &= ~uint32_t(DVK_LINE_INDENT | DVK_LINE_NEW_PARA);
+      paraMoveChain(l, f, galley);
+      p--;  // the joined paragraph meets the next one
     }
   }
   return 0;

@@ -17,6 +17,9 @@ int lineJoin(DVKLine* line, DVKLine* next);
 // Chain passes of analyseGalleys. 0 or an error code.
 int paraJoinSplitLines(DVKPage* page);
 int paraJoinCentred(DVKPage* page);
+// Joins the paragraphs of a galley set flush right that were broken only because a line starts
+// further right than the one before, where that line had no room for the next one's first word.
+int paraJoinFlushRight(DVKPage* page);
 int paraJoinHanging(DVKPage* page);
 int paraSplitAtBreaks(DVKPage* page);
 // Cuts paragraph index of galley after line; the rest becomes a new paragraph after it. 0 or an

@@ -40,6 +40,45 @@ TEST(ParaJoin, CentredSecondLineJoinsAHeadingAndALeftAlignedOneDoesNot) {
   }
 }
 
+// Text set flush right at 500: a line that starts further right than the one before is broken
+// off as indented. It joins the paragraph before when that one's last line had no room for its
+// first word (30 wide); a last line with room ended its paragraph, and in text that mostly starts
+// at the left edge the indent is one.
+TEST(ParaJoin, FlushRightLinesThatStartFurtherRightJoinTheParagraphBefore) {
+  struct Case {
+    const char* name;
+    float lastLeft;   // of the first paragraph's last line
+    float otherLeft;  // of its second line and of the galley's last line (the first starts at 150)
+    bool joins;
+  };
+  const Case cases[] = {
+      {"no room on the line before", 160, 170, true},
+      {"room for the word on the line before", 250, 170, false},
+      {"the other lines start at the left edge", 150, 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParaPage p;
+    auto l1 = p.words({{u"One", 150, 200}, {u"line", 205, 500}}, 700);
+    auto l2 = p.words({{u"two", c.otherLeft, 200}, {u"lines", 205, 500}}, 686);
+    auto l3 = p.words({{u"three", c.lastLeft, 280}, {u"lines", 285, 500}}, 672);
+    auto f1 = p.words({{u"Evil", 290, 320}, {u"things", 325, 500}}, 658);
+    auto f2 = p.words({{u"after", c.otherLeft, 300}, {u"him", 305, 500}}, 644);
+    DVKParaInfo* a = p.para({p.line(l1), p.line(l2), p.line(l3)});
+    DVKParaInfo* b = p.para({p.line(f1, DVK_LINE_INDENT | DVK_LINE_NEW_PARA), p.line(f2)});
+    DVKGalley* g = p.galley({a, b});
+    ASSERT_EQ(paraJoinFlushRight(p.page), 0);
+    if (c.joins) {
+      ASSERT_EQ(g->paraCount, 1);
+      EXPECT_EQ(chainLength(g->paras[0]), 5);
+      EXPECT_EQ(p.page->paraInfoCount, 1);
+    } else {
+      EXPECT_EQ(g->paraCount, 2);
+      EXPECT_EQ(p.page->paraInfoCount, 2);
+    }
+  }
+}
+
 TEST(ParaJoin, HangingIndentJoinsTheIndentedChainToItsOutdentedFirstLine) {
   ParaPage p;
   auto first = p.words({{u"Smith,", 100, 140}, {u"J.", 145, 160}, {u"A", 165, 175}, {u"history", 180, 500}}, 700);
