@@ -268,11 +268,22 @@ int paraJoinSplitLines(DVKPage* page) {
   return 0;
 }
 
+namespace {
+
+// Whether line f may go on the text of line l: in its font (unless the run context lets fonts
+// differ) and size, l not blank.
+bool sameRunOfText(const DVKPage* page, const DVKLine* l, const DVKLine* f) {
+  const int32_t fontDiff = paraPageLimit(page, RUNWAY_LIMIT_PARA_FONT_DIFF);
+  const float sizeDiff = static_cast<float>(paraPageLimit(page, RUNWAY_LIMIT_FONT_SIZE_DIFF));
+  if (fontDiff != 0 && !sameFont(l->currentFont, f->mainFont)) return false;
+  return std::fabs(l->currentSize - f->currentSize) <= sizeDiff && lineIsBlank(l) != 1;
+}
+
+}  // namespace
+
 int paraJoinCentred(DVKPage* page) {
   if (!page || !page->galleyInfo) return 0;
   GalleyInfo* info = page->galleyInfo;
-  const int32_t fontDiff = paraPageLimit(page, RUNWAY_LIMIT_PARA_FONT_DIFF);
-  const float sizeDiff = static_cast<float>(paraPageLimit(page, RUNWAY_LIMIT_FONT_SIZE_DIFF));
   for (int32_t g = 0; g < info->count; g++) {
     DVKGalley* galley = info->galleys[g];
     if (!galley) continue;
@@ -285,8 +296,7 @@ int paraJoinCentred(DVKPage* page) {
           (f->flags & DVK_LINE_ABSORBED) || !(f->flags & DVK_LINE_INDENT)) {
         continue;
       }
-      if (fontDiff != 0 && !sameFont(l->currentFont, f->mainFont)) continue;
-      if (std::fabs(l->currentSize - f->currentSize) > sizeDiff || lineIsBlank(l) == 1) continue;
+      if (!sameRunOfText(page, l, f)) continue;
       const float dl = l->quad.pt[1].x - f->quad.pt[1].x;
       const float dr = f->quad.pt[2].x - l->quad.pt[2].x;
       if (!((dl > 0 && dr > 0) || (dl < 0 && dr < 0))) continue;
@@ -329,8 +339,6 @@ bool galleyFlushRight(const DVKGalley* galley, float tolerance) {
 int paraJoinFlushRight(DVKPage* page) {
   if (!page || !page->galleyInfo) return 0;
   GalleyInfo* info = page->galleyInfo;
-  const int32_t fontDiff = paraPageLimit(page, RUNWAY_LIMIT_PARA_FONT_DIFF);
-  const float sizeDiff = static_cast<float>(paraPageLimit(page, RUNWAY_LIMIT_FONT_SIZE_DIFF));
   for (int32_t g = 0; g < info->count; g++) {
     DVKGalley* galley = info->galleys[g];
     if (!galley) continue;
@@ -347,8 +355,7 @@ int paraJoinFlushRight(DVKPage* page) {
       if (wordGetStructElem(f->words[0]) || (f->flags & (DVK_LINE_ABSORBED | DVK_LINE_LIST_ITEM)) ||
           !(f->flags & DVK_LINE_INDENT) || !paraTextIsLeftToRight(f->text))
         continue;
-      if (fontDiff != 0 && !sameFont(l->currentFont, f->mainFont)) continue;
-      if (std::fabs(l->currentSize - f->currentSize) > sizeDiff || lineIsBlank(l) == 1) continue;
+      if (!sameRunOfText(page, l, f)) continue;
       if (box.right - lineRight(l) > tolerance || box.right - lineRight(f) > tolerance) continue;
       // A line that had room for the next line's first word ended its paragraph.
       const float room = lineLeft(l) - box.left;
