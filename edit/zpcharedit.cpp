@@ -339,6 +339,7 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDeleteChar");
     return DVK_ERR_OUT_OF_RANGE;
   }
+  line->typedInto = 0;
   // Deleting the mark that ends a line's paragraph joins the next paragraph to it, which takes
   // this paragraph's attributes. The last paragraph mark of a story stays: it always ends with one.
   ZPDict* joinedStyle = nullptr;
@@ -1282,6 +1283,7 @@ int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont
   }
   zpSetNoFormMarks(wasNoMarks);
   zpPageSetEdited(line->page);
+  if (inserted > 0) line->typedInto = 1;
   return inserted;
 }
 

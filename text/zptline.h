@@ -46,6 +46,7 @@ struct ZPTLine {
   uint8_t fitFailed;          // justification cannot fit the line
   uint8_t hasLeaders;
   uint8_t onceMark;
+  uint8_t typedInto;          // characters were typed into the line since its last layout, none deleted
   int32_t bidiPending;        // the characters stand in reading order
   ZPVisual* trailer;          // tab-leader visual after the last character; not one of chars
   ZPTextGalley* galley;

@@ -659,13 +659,17 @@ int zpTLSplitAtParaMarks(ZPTLine* line) {
   ZPDoc* doc = docOf(line);
   int32_t editIndex = 0;
   ZPVisual* editChar = zpDocGetEditChar(doc, &editIndex);
-  // A tail that ends a line of its own (a page's line broken where its producer broke it) gets a
-  // line of its own: put in front of the next line, it would push every line after it down by
-  // one, into the next paragraphs, instead of the edited paragraph growing by one.
-  if (!line->next || (line->next->count > 0 && isMarkOrBreakAt(line, line->count - 1))) {
+  // A tail that ends a line of its own (a page's line broken where its producer broke it), or the
+  // rest of a line a break was typed into, gets a line of its own: put in front of the next line,
+  // it would push every line after it down by one, into the next paragraphs, or leave the layout
+  // no break where the line ended, and the paragraph would take other breaks to its end.
+  ZPTLine* after = line->next;
+  if (!after || (after->count > 0 && (isMarkOrBreakAt(line, line->count - 1) || line->typedInto))) {
     if (int rc = zpTLInsertLineAfter(line)) return rc;
   }
   ZPTLine* next = line->next;
+  // The rest of a line typed into is text as it was.
+  if (line->typedInto && next->count == 0) next->typedInto = 1;
   // The characters keep their visuals and their order in the display list: only the line that
   // holds them changes, so the move is the cut and paste of the text without its copies.
   if (int rc = zpTLMoveCharPtrs(line, at + 1, next, 0)) return rc;

@@ -596,6 +596,29 @@ TEST_F(ToolType, EnterAndBackspaceLeaveLinesOfRoundedBaselinesWhereTheyStood) {
   }
 }
 
+// Lines set flush right whose producer broke them before the column's width: a word typed into
+// the middle paragraph's first line pushes its last word on to the next line, and the lines
+// after keep their breaks rather than take up words that would fit; the paragraph keeps its
+// three lines and the last paragraph stays where it was.
+TEST_F(ToolType, TypingIntoFlushRightTextKeepsTheProducersBreaksAfterTheTypedLine) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("flush-right.pdf"), out = dir.file("out.pdf");
+  const std::vector<std::vector<Word>> was = lines(words(page));
+  size_t second = 0;
+  while (second < was.size() && was[second][0].text != "Second") second++;
+  ASSERT_LT(second + 3, was.size());
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "type") + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  EXPECT_EQ(now[second + 1][0].text, "into,") << "the typed line pushed no word on";
+  ASSERT_EQ(now.size(), was.size()) << "the paragraphs took other lines";
+  EXPECT_EQ(textOf(now[second + 2]), textOf(was[second + 2]));
+  for (size_t i = second + 3; i < was.size(); i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+}
+
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
 // leaders is no edit: the entries not typed into keep their lines.
 TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {

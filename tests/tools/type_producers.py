@@ -30,7 +30,8 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
   times.pdf      the paragraph in Times-Roman (WinAnsi) whose program is not embedded
 The sixth writes DIR/rounded-paragraphs.pdf: a long line and the three paragraphs in short lines of
 Helvetica 12.85 points apart, each baseline placed on its own and rounded to a tenth of a point, as
-some producers write them.
+some producers write them; and DIR/flush-right.pdf: three paragraphs set flush right in lines
+broken by hand (FLUSH_RIGHT).
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -358,6 +359,15 @@ def fonts(folder):
     return 0
 
 
+# Lines set flush right, broken by hand: "and" and "so" start lines below lines with room for them.
+FLUSH_RIGHT = [
+    ["The first paragraph of the page is set flush", "right, its lines ending at one edge and",
+     "starting where their words take them."],
+    ["Second paragraph is the one we type into,", "and it has several words as well", "so it goes on further along."],
+    ["Third paragraph stays as it was, untouched", "by the typing in the paragraph before it."],
+]
+
+
 def rounded(folder):
     content, y = b"", 760.0
     # The long first line makes the column wider than the paragraphs' lines: each line ends short
@@ -369,6 +379,15 @@ def rounded(folder):
         y -= 6
     tp.write_pdf(os.path.join(folder, "rounded-paragraphs.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
                  [tp.HELVETICA])
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    content, y = b"", 700.0
+    for paragraph in FLUSH_RIGHT:
+        for line in paragraph:
+            x = 400 - stringWidth(line, "Helvetica", 11)
+            content += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (x, y, line.encode("cp1252"))
+            y -= 13
+        y -= 8
+    tp.write_pdf(os.path.join(folder, "flush-right.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
     return 0
 
 
