@@ -1,6 +1,7 @@
 // Beginning an edit: the page analysis becomes text lines and galleys on the engine page.
 #include "edit/dvkbeginedit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -51,6 +52,26 @@
 #include "text/zptltab.h"
 
 namespace {
+
+// The widths of a paragraph's lines, for telling the line ends a producer of ragged prose chose
+// from forced ones: in a paragraph that is not justified, of three lines or more, a line at least
+// three quarters as wide as its widest whose next line goes on with a small letter.
+struct ProducerBreaks {
+  float widest = 0;
+  bool prose = false;
+  ProducerBreaks(DVKLine* start, int32_t lines) {
+    int32_t n = 0;
+    for (DVKLine* l = start; l && n < lines; l = l->next, n++) widest = std::max(widest, l->quad.pt[2].x - l->quad.pt[1].x);
+    prose = n >= 3 && paraAlignment(start) != 2;
+  }
+  // Whether the line's end is the producer's choice rather than a forced break.
+  bool chosen(const DVKLine* line) const {
+    if (!prose || !(widest > 0) || !line->next || line->quad.pt[2].x - line->quad.pt[1].x < 0.75f * widest) return false;
+    for (int32_t i = 0; i < DVK_LINE_TEXT_UNITS && line->next->text[i]; i++)
+      if (icharIsAlpha(line->next->text[i])) return icharIsLower(line->next->text[i]) != 0;
+    return false;
+  }
+};
 
 constexpr ichar kWordEnd = 0xE000;       // the analysis's separator after each word of a line text
 constexpr ichar kBlankMarker = ZPTL_BLANK;
@@ -308,6 +329,8 @@ ZPTLine* tlineFromPara(DVKLine* para) {
   // One text line per analysed line, so that every character stays where the page has it and the
   // paragraph's attributes are worked out from the page's own lines.
   std::unordered_set<const ZPVisual*> taken;
+  const ProducerBreaks producer(start, left);
+  bool brokeBefore = false;  // the line before ended in a line break
   ZPTLine* first = nullptr;
   ZPTLine* last = nullptr;
   ichar lastBefore = 0;  // the last text character of the line before
@@ -348,8 +371,12 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     if (line->next && index + 1 < left && lineEndHyphenBreaksWord(line, line->next, patterns) &&
         zpTLMarkLastHyphenSoft(zpTLGetLastLine(made)) != 0)
       return nullptr;
-    // A forced line end before the next line stays one.
-    if (line->next && index + 1 < left && (line->next->flags & DVK_LINE_HARD_BREAK)) {
+    // A forced line end before the next line stays one. The end a producer of ragged prose chose
+    // short of the column's edge is none: the layout keeps it while the line holds its text, and
+    // a word typed into the line before goes on into this line rather than onto one of its own.
+    const bool brokeHere = line->next && index + 1 < left && (line->next->flags & DVK_LINE_HARD_BREAK) &&
+                           (marked || !producer.chosen(line));
+    if (brokeHere) {
       ZPTLine* end = zpTLGetLastLine(made);
       ZPVisual* endChar = end->count > 0 ? end->chars[end->count - 1] : nullptr;
       if (endChar && zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, zpTextGetFont(endChar), zpTextGetFontSize(endChar),
@@ -358,9 +385,9 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     }
     // The page shows a word space at a wrapped line end only by the line ending there: a blank
     // marker keeps the words apart when a reflow puts them on one line.
-    if (last && !(line->flags & DVK_LINE_HARD_BREAK) && dvkParaPiecesNeedBlank(lastBefore, 0) &&
-        zpTLAppendBlank(last, visuals.front()) != 0)
+    if (last && !brokeBefore && dvkParaPiecesNeedBlank(lastBefore, 0) && zpTLAppendBlank(last, visuals.front()) != 0)
       return nullptr;
+    brokeBefore = brokeHere;
     if (last) zpTLLink(last, made);
     if (!first) first = made;
     last = zpTLGetLastLine(made);

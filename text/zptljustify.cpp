@@ -671,7 +671,6 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
       return nullptr;
     }
     r.start = n;
-    r.width = 0;
     r.measure = l->right - l->left;
     r.changed = l->needsReflow && !l->typedInto;
     l->typedInto = 0;
@@ -691,7 +690,6 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
       // spacing an earlier layout applied is stale here.
       chars[n].width = zpTextGetAdvance(t, t->ownCharSpacing, t->font, code);
       chars[n].visual = t;
-      r.width += chars[n].width;
       n++;
     }
     if (l == last) break;
@@ -737,22 +735,24 @@ int createJWords(ZPJustify* js) {
 
 namespace {
 
-// Whether ragged line L, started at lineStart, ends before character i: where the paragraph's
-// line before this layout began, when L holds all of that line, nothing but typing changed it, L
-// is at least as wide and has the same span. Text typed into a line of a page pushes words on to the next
-// line until one takes them, and the lines after it keep the breaks the page's producer gave
-// them, as filling each line to the edge would not. Text deleted from a line, made smaller or
-// given a wider span flows back as usual.
-bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart) {
+// Whether ragged line L, started at lineStart after a line started at previousStart, ends before
+// character i, where the paragraph's line before this layout began: when that line (k - 1) is
+// unchanged but for text typed into it, L has its span, and L holds all of line k - 1 (and words
+// pushed on from the line before) or the rest of it that the line before took words from. Text
+// typed into a line of a page pushes words on to the next line until one takes them, and the
+// lines after keep the breaks the page's producer gave them, as filling each line to the edge
+// would not; text deleted pulls words back into its own line only.
+bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart, uint64_t previousStart) {
   if (js->align != 'L' && js->align != 'R' && js->align != 'C') return false;
   for (int32_t k = 1; k < js->restoreCount; k++) {
     const JRestoreLine& r = js->restore[k];
     if (r.start > i) break;
     if (r.start != i || r.count <= 0) continue;
     const JRestoreLine& before = js->restore[k - 1];
-    return lineStart <= before.start && lineStart < i && !before.changed &&
-           (before.measure <= 0 || std::fabs((L->right - L->left) - before.measure) < 0.5f) &&
-           L->end - L->left >= before.width - 0.5f;
+    const bool whole = lineStart <= before.start;
+    const bool rest = lineStart > before.start && previousStart < before.start;
+    return lineStart < i && (whole || rest) && !before.changed &&
+           (before.measure <= 0 || std::fabs((L->right - L->left) - before.measure) < 0.5f);
   }
   return false;
 }
@@ -782,14 +782,15 @@ float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line) {
   bool overset = false;
   int moves = 0;
   float result = ZPJ_IMPOSSIBLE;
-  uint64_t lineStart = index;
+  uint64_t lineStart = index, previousStart = index;
   const JLine* started = L;
   for (;;) {
     Word word;
     int got = nextWord(js, i, word);
     if (got < 0) break;
-    if (L != started) lineStart = i, started = L;
-    if (got > 0 && L->wordsHead && !isSegment(L) && word.kind != JWORD_TAB && keepsOldBreak(js, L, i, lineStart)) {
+    if (L != started) previousStart = lineStart, lineStart = i, started = L;
+    if (got > 0 && L->wordsHead && !isSegment(L) && word.kind != JWORD_TAB &&
+        keepsOldBreak(js, L, i, lineStart, previousStart)) {
       L = zpJustifyNewLine(js, L, zpJustifyWordMetrics(&word.w).size);
       if (!L) break;
       continue;

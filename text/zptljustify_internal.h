@@ -89,7 +89,6 @@ struct JRestoreLine {
   ZPVisual** chars;
   int32_t count;
   uint64_t start;  // index of the line's first character among the paragraph's characters
-  float width;     // the line's characters, set at their own spacing
   float measure;   // the span the line had (right - left)
   uint8_t changed; // the line is to be laid out again for more than text typed into it
 };

@@ -596,6 +596,27 @@ TEST_F(ToolType, EnterAndBackspaceLeaveLinesOfRoundedBaselinesWhereTheyStood) {
   }
 }
 
+// Prose in lines a producer broke well short of the column (the long first line sets its width):
+// words typed into the middle paragraph's first line until it runs past the column go on into the
+// line after it, which has room, rather than onto a line of their own; the paragraph keeps its
+// lines and the last paragraph stays where it was.
+TEST_F(ToolType, WordsTypedPastTheColumnGoOnIntoTheNextLineOfRaggedProse) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("rounded-paragraphs.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> before = words(page);
+  const std::vector<std::vector<Word>> was = lines(before);
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "Second", 36.5) +
+                     " --text ' Zqxj Zqxj Zqxj Zqxj Zqxj Zqxj Zqxj Zqxj'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  EXPECT_EQ(lines(after).size(), was.size()) << "the typed words took a line of their own";
+  const auto third = std::find_if(before.begin(), before.end(), [](const Word& w) { return w.text == "Third"; });
+  ASSERT_NE(third, before.end());
+  for (const Word& w : before)
+    if (w.y0 >= third->y0 - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
+}
+
 // Lines set flush right whose producer broke them before the column's width: a word typed into
 // the middle paragraph's first line pushes its last word on to the next line, and the lines
 // after keep their breaks rather than take up words that would fit; the paragraph keeps its
