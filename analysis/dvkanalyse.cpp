@@ -416,8 +416,9 @@ int analyseGalleys(DVKPage* page) {
     if (!articles && !threadExport && (rc = galleyChainColumns(page))) return failed(rc);
     if ((rc = galleyLinkNeighbours(info)) || (rc = identifyGalleyChains(page))) return failed(rc);
     rc = zpGetBidi() ? paraBidiBreaks(page) : paraUndoFalseIndents(page);
-    if (rc || (rc = paraJoinCentred(page)) || (rc = paraJoinFlushRight(page)) || (rc = paraMarkListItems(page)) || (rc = paraJoinSplitLines(page)) ||
-        (rc = paraShortLineBreaks(page)) || (rc = paraSplitAtBreaks(page)) || (rc = paraJoinHanging(page)))
+    if (rc || (rc = paraJoinCentred(page)) || (rc = paraJoinFlushRight(page)) || (rc = paraMarkListItems(page)) ||
+        (rc = paraJoinSplitLines(page)) || (rc = paraShortLineBreaks(page)) || (rc = paraSplitAtBreaks(page)) ||
+        (rc = paraJoinHanging(page)))
       return failed(rc);
     if ((features & DVK_FEATURE_SPEECHMARKS) && (rc = paraBreakAtSpeech(page))) return failed(rc);
     if ((rc = galleyChainSetParaBreaks(page)) || (rc = pageMarkFootnotes(page)) || (rc = lineSpacingRelax(page)))

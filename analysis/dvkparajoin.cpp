@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "analysis/dvkgalley.h"
-#include "analysis/dvkparabreaks.h"
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
+#include "analysis/dvkparabreaks.h"
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"

@@ -743,18 +743,19 @@ namespace {
 // lines after keep the breaks the page's producer gave them, as filling each line to the edge
 // would not; text deleted pulls words back into its own line only.
 bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart, uint64_t previousStart) {
-  if (js->align != 'L' && js->align != 'R' && js->align != 'C') return false;
-  for (int32_t k = 1; k < js->restoreCount; k++) {
-    const JRestoreLine& r = js->restore[k];
-    if (r.start > i) break;
-    if (r.start != i || r.count <= 0) continue;
-    const JRestoreLine& before = js->restore[k - 1];
-    const bool whole = lineStart <= before.start;
-    const bool rest = lineStart > before.start && previousStart < before.start;
-    return lineStart < i && (whole || rest) && !before.changed &&
-           (before.measure <= 0 || std::fabs((L->right - L->left) - before.measure) < 0.5f);
-  }
-  return false;
+  if ((js->align != 'L' && js->align != 'R' && js->align != 'C') || js->restoreCount < 2) return false;
+  // The lines' starts ascend: the first line that starts at i with characters, found by halving
+  // (this is asked at every word of every layout).
+  const JRestoreLine* end = js->restore + js->restoreCount;
+  const JRestoreLine* r = std::lower_bound(static_cast<const JRestoreLine*>(js->restore + 1), end, i,
+                                           [](const JRestoreLine& line, uint64_t at) { return line.start < at; });
+  while (r != end && r->start == i && r->count <= 0) r++;
+  if (r == end || r->start != i) return false;
+  const JRestoreLine& before = r[-1];
+  const bool whole = lineStart <= before.start;
+  const bool rest = lineStart > before.start && previousStart < before.start;
+  return lineStart < i && (whole || rest) && !before.changed &&
+         (before.measure <= 0 || std::fabs((L->right - L->left) - before.measure) < 0.5f);
 }
 
 }  // namespace

@@ -244,16 +244,23 @@ bool shiftFollowing(ZPTLine* last, const ParaEnd& before) {
   // own spacing would take other places. A line that comes back within a twentieth of a point of
   // where the page drew it goes there exactly: a paragraph that grew by a line and shrank by one
   // again (Enter, then Backspace) moves it by two leadings that differ in their last digits.
-  std::vector<std::pair<ZPTLine*, float>> moved;
+  struct Move {
+    ZPTLine* line;
+    float by;
+    float shiftedBefore;
+    bool home;  // the move takes the line back to where the page drew it
+  };
+  std::vector<Move> moved;
   forBoxLinesFrom(next, [&](ZPTLine* l) {
-    const float by = std::fabs(l->shiftedBy + dy) < 0.05f ? -l->shiftedBy : dy;
-    moved.push_back({l, by});
+    const bool home = std::fabs(l->shiftedBy + dy) < 0.05f;
+    moved.push_back({l, home ? -l->shiftedBy : dy, l->shiftedBy, home});
   });
   auto move = [&](int sign) {
-    for (auto& [l, delta] : moved) {
-      const float by = sign * delta;
+    for (const Move& m : moved) {
+      ZPTLine* l = m.line;
+      const float by = sign * m.by;
       zpTLOffsetChars(l, 0, by);
-      l->shiftedBy = sign > 0 && delta == -l->shiftedBy ? 0.0f : l->shiftedBy + by;
+      l->shiftedBy = sign < 0 ? m.shiftedBefore : m.home ? 0.0f : m.shiftedBefore + m.by;
       l->baseline += by;
       l->start.y += by;
       dvkQuadOffset(&l->quad, 0, by);
