@@ -169,7 +169,7 @@ ZPText* newControlChar(ZPTLine* line, int32_t code) {
   zpVisualSetPrev(&t->header, nullptr);
   if (setCode(page, t, code) != 0) return nullptr;
   t->font = control;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_UNICODE) & ~uint16_t(ZPTEXT_LIST_LABEL));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_UNICODE) & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
   t->rise = 0;
   t->textAttribs = nullptr;
   t->decorations = nullptr;
@@ -339,7 +339,14 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDeleteChar");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  line->typedInto = 0;
+  // Taking back a character typed in this session leaves the line as its last layout set it but
+  // for typing, so it keeps its end; deleting one the page drew frees room for the next line's words.
+  {
+    ZPText* t = zpVisualAsText(line->chars[index]);
+    const ZPDoc* d = line->page ? line->page->doc : nullptr;
+    const bool typed = t && d && t->ci == d->changeNumber && !zpTLIsControlChar(line, index);
+    line->typedInto = typed && (!line->needsReflow || line->typedInto) ? 1 : 0;
+  }
   // Deleting the mark that ends a line's paragraph joins the next paragraph to it, which takes
   // this paragraph's attributes. The last paragraph mark of a story stays: it always ends with one.
   ZPDict* joinedStyle = nullptr;
@@ -594,7 +601,7 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   t->cluster = nullptr;
   t->line = line;
   if (zpTextIsTabChar(&model->header) || (model->flags & ZPTEXT_LIST_LABEL)) t->textAttribs = nullptr;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL) & ~uint16_t(ZPTEXT_UNICODE));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START) & ~uint16_t(ZPTEXT_UNICODE));
   if (unicode) t->flags |= ZPTEXT_UNICODE;
   zpVisualSetRemoved(&t->header, 0);
   // Typed into text that is invisible by its own mode (the recognised text over a scan's picture)
@@ -633,12 +640,15 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
 }
 
 // The last steps of typing: the pen on the line's baseline (at its start for index 0), a paragraph
-// mark's next line marked changed, a size of its own, and the character put into the line.
+// mark's next line marked for layout, a size of its own, and the character put into the line.
 int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
   t->matrix.f = line->baseline;
   if (n == 0) t->matrix.e = line->start.x;
-  if (zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == ZPTL_PARA_MARK && line->next)
+  // The next line starts the new paragraph's layout; its own text is as it was, as after typing.
+  if (zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == ZPTL_PARA_MARK && line->next) {
+    if (!line->next->needsReflow) line->next->typedInto = 1;
     zpTLSetChanged(line->next);
+  }
   if (std::fabs(size) >= 0.0005f) zpTextSetFontSize(t, size);
   if (int rc = zpTLInsertVisual(line, n, &t->header)) return rc;
   zpSetInsertedCharCount(zpGetInsertedCharCount() + 1);
@@ -848,7 +858,7 @@ int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font,
   t->tabWidth = 0;
   t->cluster = nullptr;
   t->line = line;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
   return putTyped(line, n, t, size);
 }
 
@@ -1197,7 +1207,7 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
   }
   t->tabWidth = 0;
   t->line = line;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
   zpVisualSetRemoved(&t->header, 0);
   if (zpFontIsSpecial(t->font)) {
     t->rise = 0;

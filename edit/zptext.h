@@ -21,6 +21,7 @@ enum : uint16_t {
   ZPTEXT_CLIPPED = 0x1,   // the character is clipped away
   ZPTEXT_UNICODE = 0x2,   // the codes are Unicode values, not codes of the font
   ZPTEXT_CHANGED = 0x100, // the text must be laid out and written again
+  ZPTEXT_SETTLED_START = 0x200, // began a line when the paragraph was last laid out for more than typing
   ZPTEXT_LIST_LABEL = 0x800,   // part of an automatic list label; never copied to inserted text
   ZPTEXT_EXPORT_MARK = 0x1000, // set and read by content export
 };

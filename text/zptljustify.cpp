@@ -593,6 +593,16 @@ bool storyInTwoBoxes(ZPTLine* line) {
 
 bool overBudget(ZPJustify* js) { return ++js->steps > (js->stepBudget ? js->stepBudget : ZPJ_STEP_BUDGET); }
 
+// The paragraph's lines as they stand become its settled lines (the first is settled[0] = 0).
+void settle(ZPJustify* js, JC* chars, uint64_t n) {
+  for (int32_t k = 0; k < js->restoreCount; k++) {
+    const JRestoreLine& r = js->restore[k];
+    if (r.count <= 0 || r.start == 0 || r.start >= n || r.start == js->settled[js->settledCount - 1]) continue;
+    if (chars[r.start].visual) chars[r.start].visual->flags |= ZPTEXT_SETTLED_START;
+    js->settled[js->settledCount++] = r.start;
+  }
+}
+
 }  // namespace
 
 int zpJCIsSpace(const JC* c) {
@@ -653,13 +663,17 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
   auto* chars = static_cast<JC*>(dvkCalloc(sizeof(JC) * (total + 1), "createJCFromTLine"));
   js->restore = static_cast<JRestoreLine*>(dvkChainAlloc(js->snapshotPool, sizeof(JRestoreLine) * size_t(lines)));
   js->softHyphens = static_cast<ZPVisual**>(dvkChainAlloc(js->snapshotPool, sizeof(ZPVisual*) * total));
-  if (!chars || !js->restore || !js->softHyphens) {
+  js->settled = static_cast<uint64_t*>(dvkChainAlloc(js->snapshotPool, sizeof(uint64_t) * (total + 1)));
+  if (!chars || !js->restore || !js->softHyphens || !js->settled) {
     free(chars);
     return nullptr;
   }
   uint64_t n = 0;
   js->restoreCount = 0;
   js->softHyphenCount = 0;
+  js->settledCount = 0;
+  js->settles = 0;
+  js->settled[js->settledCount++] = 0;
   for (ZPTLine* l = first;; l = l->next) {
     JRestoreLine& r = js->restore[js->restoreCount];
     r.line = l;
@@ -673,6 +687,7 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
     r.start = n;
     r.measure = l->right - l->left;
     r.changed = l->needsReflow && !l->typedInto;
+    if (r.changed) js->settles = 1;
     l->typedInto = 0;
     js->restoreCount++;
     for (int32_t k = 0; k < r.count; k++) {
@@ -690,10 +705,13 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
       // spacing an earlier layout applied is stale here.
       chars[n].width = zpTextGetAdvance(t, t->ownCharSpacing, t->font, code);
       chars[n].visual = t;
+      if ((t->flags & ZPTEXT_SETTLED_START) && n > 0) js->settled[js->settledCount++] = n;
       n++;
     }
     if (l == last) break;
   }
+  // A paragraph never laid out here settles on the lines it has: the page's own.
+  if (js->settledCount == 1) settle(js, chars, n);
   for (int32_t k = 0; k < js->restoreCount; k++) {
     ZPTLine* l = js->restore[k].line;
     l->cache = zpTLLayoutSnapshot(js->snapshotPool, l);
@@ -736,26 +754,34 @@ int createJWords(ZPJustify* js) {
 namespace {
 
 // Whether ragged line L, started at lineStart after a line started at previousStart, ends before
-// character i, where the paragraph's line before this layout began: when that line (k - 1) is
-// unchanged but for text typed into it, L has its span, and L holds all of line k - 1 (and words
-// pushed on from the line before) or the rest of it that the line before took words from. Text
-// typed into a line of a page pushes words on to the next line until one takes them, and the
-// lines after keep the breaks the page's producer gave them, as filling each line to the edge
-// would not; text deleted pulls words back into its own line only.
+// character i, where a settled line of the paragraph began (ZPTEXT_SETTLED_START): when the line
+// that holds the character before i is unchanged but for text typed into it, L has its span, and L
+// holds all of the settled line before i (and words pushed on from the line before) or the rest of
+// it that the line before took words from for a deletion. Text typed into a line of a page pushes
+// words on to the next line until one takes them, and the lines after keep the breaks the page's
+// producer gave them, as filling each line to the edge would not; taking the typing back brings the
+// pushed words back. Text deleted pulls words back into its own line only, and those breaks settle.
 bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart, uint64_t previousStart) {
-  if ((js->align != 'L' && js->align != 'R' && js->align != 'C') || js->restoreCount < 2) return false;
-  // The lines' starts ascend: the first line that starts at i with characters, found by halving
-  // (this is asked at every word of every layout).
+  if ((js->align != 'L' && js->align != 'R' && js->align != 'C') || js->settledCount < 2 || lineStart >= i)
+    return false;
+  // Both lists ascend: found by halving (this is asked at every word of every layout).
+  const uint64_t* settledEnd = js->settled + js->settledCount;
+  const uint64_t* k = std::lower_bound(static_cast<const uint64_t*>(js->settled + 1), settledEnd, i);
+  if (k == settledEnd || *k != i) return false;
   const JRestoreLine* end = js->restore + js->restoreCount;
-  const JRestoreLine* r = std::lower_bound(static_cast<const JRestoreLine*>(js->restore + 1), end, i,
-                                           [](const JRestoreLine& line, uint64_t at) { return line.start < at; });
-  while (r != end && r->start == i && r->count <= 0) r++;
-  if (r == end || r->start != i) return false;
-  const JRestoreLine& before = r[-1];
-  const bool whole = lineStart <= before.start;
-  const bool rest = lineStart > before.start && previousStart < before.start;
-  return lineStart < i && (whole || rest) && !before.changed &&
-         (before.measure <= 0 || std::fabs((L->right - L->left) - before.measure) < 0.5f);
+  const JRestoreLine* r = std::upper_bound(static_cast<const JRestoreLine*>(js->restore), end, i - 1,
+                                           [](uint64_t at, const JRestoreLine& line) { return at < line.start; });
+  while (r != js->restore && r[-1].count <= 0) r--;
+  if (r == js->restore) return false;
+  const JRestoreLine& holder = r[-1];  // the line that holds character i - 1
+  if (holder.changed || (holder.measure > 0 && std::fabs((L->right - L->left) - holder.measure) >= 0.5f))
+    return false;
+  const uint64_t p = k[-1];  // where the settled line before i began
+  const bool whole = lineStart <= p;
+  // The line before took words from the start of that settled line, being the one before it (or
+  // its rest) refilled; a line before that holds only words pushed on keeps pushing instead.
+  const bool rest = lineStart > p && previousStart < p && (k - 1 == js->settled || previousStart <= k[-2]);
+  return whole || rest;
 }
 
 }  // namespace
@@ -1032,6 +1058,22 @@ int zpJustifySearch(ZPJustify* js, ZPTLine* first) {
 
 uint64_t zpJustifyCutOffCount() { return tCutOffs; }
 
+namespace {
+
+// A layout for more than typing settles the paragraph's breaks where it put them.
+void settleLaidOutLines(ZPJustify* js) {
+  if (!js->firstLine) return;
+  ZPTLine* last = paraEnd(js->firstLine);
+  for (ZPTLine* l = js->firstLine;; l = l->next) {
+    for (int32_t k = 0; k < l->count; k++)
+      if (ZPText* t = zpVisualAsText(l->chars[k]))
+        t->flags = uint16_t(k == 0 ? t->flags | ZPTEXT_SETTLED_START : t->flags & ~uint16_t(ZPTEXT_SETTLED_START));
+    if (l == last) break;
+  }
+}
+
+}  // namespace
+
 int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
   if (!first) return 0;
   ZPDoc* doc = first->page ? first->page->doc : nullptr;
@@ -1051,7 +1093,10 @@ int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
     if (rc) {
       rc = dvkErrorCodeOr(rc);
       zpJustifyRestoreLines(js);
-    } else if (attribs) {
+    } else {
+      if (js->settles) settleLaidOutLines(js);
+    }
+    if (rc == 0 && attribs) {
       ZPObj count{};
       count.kind = ZPOBJ_INT;
       count.payload.i = editCount + 1;

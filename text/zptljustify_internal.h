@@ -139,6 +139,11 @@ struct ZPJustify {
   ZPTLine* lastLine;             // the text line that ends the paragraph
   JRestoreLine* restore;         // per text line of the paragraph, in snapshotPool
   int32_t restoreCount;
+  // Where the paragraph's settled lines start (ZPTEXT_SETTLED_START), ascending, in snapshotPool;
+  // the first is always 0. Ragged lines keep these breaks while only typing changed them.
+  uint64_t* settled;
+  uint64_t settledCount;
+  uint8_t settles;               // a line changed for more than typing: this layout's breaks settle
   ZPVisual** softHyphens;        // soft hyphens taken out; unlinked from the page once a layout is found
   int32_t softHyphenCount;
   uint64_t steps;                // calls of the search in this run

@@ -547,9 +547,14 @@ void zpJustifyShiftLine(ZPJustify* js, JLine* line, float divisor) {
   float end = line->end;
   for (int32_t i = tl->count - 1; i >= 0; i--) {
     ZPText* t = textAt(tl, i);
-    if (!t || isControl(t)) continue;
+    if (!t) continue;
     ichar u = unicodeOf(t);
     int32_t c = codeOf(t);
+    if (isControl(t)) {
+      // A blank marker standing for the producer's line-end space takes no room at the edge.
+      if (u == 32) end -= zpTextGetAdvance(t, ownCharSpacing(t), t->font, c);
+      continue;
+    }
     if (u > 32) {
       end -= advance(t, ownCharSpacing(t), t->font, c, true) - advance(t, 0, t->font, c, true);
       break;

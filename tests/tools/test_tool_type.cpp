@@ -640,6 +640,45 @@ TEST_F(ToolType, TypingIntoFlushRightTextKeepsTheProducersBreaksAfterTheTypedLin
     for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
 }
 
+// Words typed into ragged prose push words on through the lines after; taking the typing back
+// with Backspace (after an Enter and its Backspace too) brings every pushed word back to the line
+// and place its producer gave it, also where the producer broke lines short of the column.
+TEST_F(ToolType, TypingTakenBackWithBackspaceBringsThePushedWordsBack) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const auto takenBack = [](const std::string& typed, const std::string& between) {
+    std::string keys = "text:" + typed + between;
+    for (size_t k = 0; k < typed.size(); k++) keys += ",Backspace";
+    return keys;
+  };
+  const struct {
+    const char* file;
+    const char* word;
+    std::string keys;
+  } cases[] = {
+      {"rounded-paragraphs.pdf", "Second", takenBack(" Zqxj Zqxj Zqxj Zqxj Zqxj Zqxj", "")},
+      {"flush-right.pdf", "type", takenBack("Zq Zq Zq Zq Zq ", "")},
+      {"flush-right.pdf", "type", takenBack("Zq Zq Zq Zq Zq ", ",Enter,Backspace")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keys.substr(0, 40));
+    const std::string page = files.file(c.file), out = dir.file("out.pdf");
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, c.word) + " --keys '" + c.keys + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> was = words(page), after = words(out);
+    const std::vector<std::vector<Word>> wasLines = lines(was), nowLines = lines(after);
+    ASSERT_EQ(nowLines.size(), wasLines.size());
+    for (size_t i = 0; i < wasLines.size(); i++) EXPECT_EQ(textOf(nowLines[i]), textOf(wasLines[i]));
+    // Where each word stands along its line; the typed paragraph's lines are set again with its
+    // leading, which the rounded baselines of one fixture miss by a few hundredths.
+    for (const Word& w : was)
+      EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Word& v) {
+        return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.x1 - w.x1) <= 0.01 &&
+               std::fabs(v.y0 - w.y0) <= 0.1;
+      })) << w.text << " at " << w.x0 << "," << w.y0;
+  }
+}
+
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
 // leaders is no edit: the entries not typed into keep their lines.
 TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {
