@@ -9,6 +9,7 @@
 
 #include "analysis/dvkgalley.h"
 #include "analysis/dvklines.h"
+#include "analysis/dvkparabreaks.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkwords.h"
@@ -64,11 +65,17 @@ struct ProducerBreaks {
     for (DVKLine* l = start; l && n < lines; l = l->next, n++) widest = std::max(widest, l->quad.pt[2].x - l->quad.pt[1].x);
     prose = n >= 3 && paraAlignment(start) != 2;
   }
-  // Whether the line's end is the producer's choice rather than a forced break.
+  // Whether the line's end is the producer's choice rather than a forced break: the next line goes
+  // on in lower case, or its first word (and a space) would not have fitted within the widest line.
   bool chosen(const DVKLine* line) const {
-    if (!prose || !(widest > 0) || !line->next || line->quad.pt[2].x - line->quad.pt[1].x < 0.75f * widest) return false;
-    for (int32_t i = 0; i < DVK_LINE_TEXT_UNITS && line->next->text[i]; i++)
-      if (icharIsAlpha(line->next->text[i])) return icharIsLower(line->next->text[i]) != 0;
+    const float width = line->quad.pt[2].x - line->quad.pt[1].x;
+    if (!prose || !(widest > 0) || !line->next || width < 0.75f * widest) return false;
+    const DVKLine* next = line->next;
+    if (next->wordCount > 0 && next->words[0] &&
+        width + lineFirstReadWordWidth(next) + std::max(next->words[0]->size, 1.0f) / 4 > widest + 0.5f)
+      return true;
+    for (int32_t i = 0; i < DVK_LINE_TEXT_UNITS && next->text[i]; i++)
+      if (icharIsAlpha(next->text[i])) return icharIsLower(next->text[i]) != 0;
     return false;
   }
 };

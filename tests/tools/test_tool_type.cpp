@@ -640,6 +640,25 @@ TEST_F(ToolType, TypingIntoFlushRightTextKeepsTheProducersBreaksAfterTheTypedLin
     for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
 }
 
+// The widest line of ragged prose ends before a line that starts with "I": the next word would not
+// have fitted, so the end is a wrap. A word typed into that line pushes its last word on to the
+// next line, and the paragraph keeps its three lines rather than give the word a line of its own.
+TEST_F(ToolType, AWidestLineBeforeAnUpperCaseLineIsAWrapThatTypingPushesOn) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("upper-case-wrap.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "met", 0) + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), wasLines.size()) << "the pushed word took a line of its own";
+  EXPECT_EQ(now[2][0].text, "before");
+  for (size_t i : {size_t(0), size_t(4), size_t(5)})
+    for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
+}
+
 // Words typed into ragged prose push words on through the lines after; taking the typing back
 // with Backspace (after an Enter and its Backspace too) brings every pushed word back to the line
 // and place its producer gave it, also where the producer broke lines short of the column.

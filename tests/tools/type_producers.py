@@ -31,7 +31,8 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
 The sixth writes DIR/rounded-paragraphs.pdf: a long line and the three paragraphs in short lines of
 Helvetica 12.85 points apart, each baseline placed on its own and rounded to a tenth of a point, as
 some producers write them; and DIR/flush-right.pdf: three paragraphs set flush right in lines
-broken by hand (FLUSH_RIGHT).
+broken by hand (FLUSH_RIGHT); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
+before a line that starts in upper case (UPPER_CASE_WRAP).
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -367,6 +368,16 @@ FLUSH_RIGHT = [
     ["Third paragraph stays as it was, untouched", "by the typing in the paragraph before it."],
 ]
 
+# Ragged prose whose widest line wrapped before a line that starts in upper case ("I"): the word
+# would not have fitted within the paragraph, so the line end is a wrap, not the end of a
+# paragraph. The line above is 9 points longer: the column had room for the "I", not for more.
+UPPER_CASE_WRAP = [
+    ["The first line of the page runs on a little further than the other lines below it."],
+    ["Once across the river I met with a new danger, as only a few days before",
+     "I had been at work on a revenue cutter in the yard, under the", "care of the captain who knew me well."],
+    ["The next paragraph stays as it was, with its own", "lines and words where the page put them."],
+]
+
 
 def rounded(folder):
     content, y = b"", 760.0
@@ -388,6 +399,15 @@ def rounded(folder):
             y -= 13
         y -= 8
     tp.write_pdf(os.path.join(folder, "flush-right.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
+    content, y = b"", 700.0
+    for paragraph in UPPER_CASE_WRAP:
+        for line in paragraph:
+            content += b"BT /F1 11 Tf 1 0 0 1 72 %.1f Tm (%s) Tj ET\n" % (y, line.encode("cp1252"))
+            y -= 13
+        y -= 8
+    widths = [stringWidth(line, "Helvetica", 11) for line in UPPER_CASE_WRAP[1]]
+    assert widths[0] == max(widths) and widths[1] + stringWidth("before ", "Helvetica", 11) < widths[0]
+    tp.write_pdf(os.path.join(folder, "upper-case-wrap.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
     return 0
 
 
