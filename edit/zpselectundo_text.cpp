@@ -229,24 +229,32 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_TL_CHAR_SPACING: {
       auto* entries = static_cast<ZPUndoSpacingEntry*>(r->data);
       for (int32_t i = 0; entries && i < r->count; i++)
-        if (ZPText* c = zpVisualAsText(entries[i].character)) c->charSpacing = entries[i].spacing;
+        if (ZPText* c = zpVisualAsText(entries[i].character)) {
+          c->charSpacing = entries[i].spacing;
+          c->ownCharSpacing = entries[i].spacing2;
+        }
       info->textChanged = 1;
       return 0;
     }
     case ZPUNDO_TL_WORD_SPACING: {
       float pair[2];
-      if (t && saved(pair)) t->wordSpacing = pair[0];
+      if (t && saved(pair)) {
+        t->wordSpacing = pair[0];
+        t->ownWordSpacing = pair[1];
+      }
       common(true);
       return 0;
     }
     case ZPUNDO_TL_FONT_SIZE: {
       float size = 0;
       if (t && saved(size) && size > 0) {
-        // Spacing and the rendered size scale with the size.
+        // Both values of each spacing pair and the rendered size scale with the size.
         float factor = t->fontSize / size;
         if (factor > 0) {
           t->charSpacing /= factor;
+          t->ownCharSpacing /= factor;
           t->wordSpacing /= factor;
+          t->ownWordSpacing /= factor;
           t->effectiveFontSize /= factor;
         }
         t->fontSize = size;

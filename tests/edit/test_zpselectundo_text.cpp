@@ -7,6 +7,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "pdf/zpfdict.h"
@@ -193,6 +194,54 @@ TEST_F(TextUndo, ValuesOfCharactersComeBack) {
   EXPECT_FLOAT_EQ(b->matrix.e, 105);
   EXPECT_EQ(info->textChanged, 1);
   zpUndoInfoFree(info);
+}
+
+// A character keeps each spacing as a pair (the spacing in effect and its own): the records that
+// change spacing give both values of each pair back.
+TEST_F(TextUndo, SpacingRecordsGiveBothValuesOfEachPairBack) {
+  struct Case {
+    const char* name;
+    int (*record)(ZPSelect*, ZPText*);
+    void (*change)(ZPText*);
+  };
+  const Case cases[] = {
+      {"character spacing",
+       [](ZPSelect* s, ZPText* t) {
+         ZPUndoSpacingEntry entry{t->charSpacing, t->ownCharSpacing, &t->header};
+         return zpTLUndoSaveCharSpacing(s, &entry, 1);
+       },
+       [](ZPText* t) { t->charSpacing = t->ownCharSpacing = 4; }},
+      {"word spacing",
+       [](ZPSelect* s, ZPText* t) {
+         float pair[2] = {t->wordSpacing, t->ownWordSpacing};
+         return zpTLUndoSave(s, &t->header, pair, sizeof pair, ZPUNDO_TL_WORD_SPACING, 0);
+       },
+       [](ZPText* t) { t->wordSpacing = t->ownWordSpacing = 4; }},
+      // A size change scales all four with the size.
+      {"font size",
+       [](ZPSelect* s, ZPText* t) {
+         float size = t->fontSize;
+         return zpTLUndoSave(s, &t->header, &size, sizeof size, ZPUNDO_TL_FONT_SIZE, 0);
+       },
+       [](ZPText* t) { zpCharSetFontSize(t, 2 * t->fontSize); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPText* t = onPage('a', 100);
+    t->charSpacing = 1;
+    t->ownCharSpacing = 0.5f;
+    t->wordSpacing = 2;
+    t->ownWordSpacing = 1.5f;
+    ASSERT_EQ(zpSelectUndoBegin(select, c.name), 0);
+    ASSERT_EQ(c.record(select, t), 0) << dvkErrorGetMessage();
+    c.change(t);
+    ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+    zpUndoInfoFree(undo());
+    EXPECT_FLOAT_EQ(t->charSpacing, 1);
+    EXPECT_FLOAT_EQ(t->ownCharSpacing, 0.5f);
+    EXPECT_FLOAT_EQ(t->wordSpacing, 2);
+    EXPECT_FLOAT_EQ(t->ownWordSpacing, 1.5f);
+  }
 }
 
 // A blanked character's record that kept nothing of it (a damaged or foreign record) undoes as
