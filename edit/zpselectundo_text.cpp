@@ -331,7 +331,11 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
         path->strokeColour = r->saved[1];
         path->paintType = uint16_t(r->savedPaint);
       }
-      info->rect = zpVisualGetBBox(r->visual);
+      {
+        // Added to the area of the group's other records: a colour change records each character.
+        ZPRect box = zpVisualGetBBox(r->visual);
+        zpUndoRectAdd(&info->rect, &box);
+      }
       info->page = r->page;
       return 0;
     case ZPUNDO_TL_CHANGE_ID:

@@ -244,6 +244,27 @@ TEST_F(TextUndo, SpacingRecordsGiveBothValuesOfEachPairBack) {
   }
 }
 
+// A colour change records each character on its own; undoing them all redraws every character,
+// not only the one undone last.
+TEST_F(TextUndo, UndoneColoursRedrawEveryCharacter) {
+  ZPText* chars[] = {onPage('a', 100), onPage('b', 200), onPage('c', 300)};
+  ZPRect boxes{};
+  ASSERT_EQ(zpSelectUndoBegin(select, "change colour"), 0);
+  for (ZPText* t : chars) {
+    ZPRect box = zpVisualGetBBox(&t->header);
+    zpUndoRectAdd(&boxes, &box);
+    ASSERT_EQ(zpTLUndoSave(select, &t->header, nullptr, 0, ZPUNDO_TL_COLOURS, 0), 0);
+    t->fillColour.components[0] = 0.5f;
+  }
+  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  ZPUndoInfo* info = undo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_LE(info->rect.left, boxes.left);
+  EXPECT_GE(info->rect.right, boxes.right);
+  EXPECT_EQ(info->page, 0);
+  zpUndoInfoFree(info);
+}
+
 // A blanked character's record that kept nothing of it (a damaged or foreign record) undoes as
 // nothing: the character stays as it is.
 TEST_F(TextUndo, ARedactionRecordWithoutItsBlockChangesNothing) {
