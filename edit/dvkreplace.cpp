@@ -420,8 +420,18 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
     }
   } closer{select};
 
-  int32_t guard = 0;
-  for (ZPTLSelect* match = dvkFindNext(find); match && guard < kMaxMatches; match = dvkFindNext(find), guard++) {
+  int findError = 0;  // the search itself failed: what was replaced before stays, as after a cancel
+  std::string findMessage;
+  for (int32_t guard = 0; guard < kMaxMatches; guard++) {
+    // The find gives NULL with an error of its own when it fails; what the thread held before (an
+    // earlier call, a match skipped on a callback's answer) is not the run's.
+    dvkErrorClear();
+    ZPTLSelect* match = dvkFindNext(find);
+    if (!match) {
+      findError = find->cancelled ? 0 : dvkErrorGetCode();
+      if (findError) findMessage = dvkErrorGetMessage();
+      break;
+    }
     info->adaptCase = find->matchCase ? 0 : 1;
     const ichar* previous = nullptr;
     if (int rc = dvkReplaceAlterText(find, info, &previous)) {
@@ -476,5 +486,10 @@ int dvkReplaceAllMatches(DVKFind* find, ZPReplaceInfo* info) {
     DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("User cancelled operation"));
     return DVK_ERR_CANCEL;
   }
-  return dvkErrorGetCode();
+  if (findError) {
+    // The refit and marking after the search may have recorded over its error.
+    if (dvkErrorGetCode() != findError) DVKERR(findError, "%s", findMessage.c_str());
+    return findError;
+  }
+  return 0;
 }

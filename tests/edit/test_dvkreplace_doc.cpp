@@ -151,6 +151,37 @@ TEST_F(DocReplace, TheFontChangedMarkLastsUntilTheGalleyIsRefitted) {
   }
 }
 
+// A run gives 0 when it did its work, whatever error the thread held from an earlier call, and
+// the error of the search when the search itself failed.
+TEST_F(DocReplace, ARunReportsItsOwnOutcomeNotTheThreadsLastError) {
+  ASSERT_EQ(dvkReplaceAll(find, info.get()), 0) << dvkErrorGetMessage();
+  struct Case {
+    const char* name;
+    bool regex;
+    int want;
+  };
+  const Case cases[] = {
+      // The same search again, after an unrelated call failed: nothing is left to replace.
+      {"search already at its end", false, 0},
+      {"pattern that does not compile", true, DVK_ERR_BAD_EXPRESSION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DVKFind* search = find;
+    if (c.regex) {
+      search = dvkFindCreate(doc, u"(harbour", 0, 0);
+      ASSERT_NE(search, nullptr) << dvkErrorGetMessage();
+      dvkFindSetZPDoc(search, dvkDocGetZPDoc(doc));
+      dvkFindSetRegex(search, 1);
+    }
+    DVKERR(DVK_ERR_INVALID_ARG, "an earlier failure");
+    EXPECT_EQ(dvkReplaceAll(search, info.get()), c.want) << dvkErrorGetMessage();
+    EXPECT_EQ(zpReplaceInfoChangeCount(info.get()), 0);
+    if (c.want) EXPECT_EQ(dvkErrorGetCode(), c.want);
+    if (search != find) dvkFindFree(search);
+  }
+}
+
 TEST_F(DocReplace, ACancelledRunIsCode31) {
   dvkFindSetCallback(find, [](const char*, int32_t, void*) { return 1; }, nullptr);
   EXPECT_EQ(dvkReplaceAll(find, info.get()), DVK_ERR_CANCEL);
