@@ -34,7 +34,6 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
-#include "runtime/file.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
 #include "security/zpcrypto.h"
@@ -524,14 +523,9 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
   }
   char buffer[ZPSER_PATH_SIZE];
   memcpy(buffer, temp.c_str(), temp.size() + 1);
+  // A folder of the path that does not exist is an error, never made: a mistyped path would
+  // otherwise report a save into a place the user did not choose.
   int fd = mkostemp(buffer, O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    // Missing folders of the path are made, and the file tried once more.
-    if (dvkMakePath(folder.c_str()) == 0) {
-      memcpy(buffer, temp.c_str(), temp.size() + 1);
-      fd = mkostemp(buffer, O_CLOEXEC);
-    }
-  }
   if (fd < 0) {
     int e = errno;
     zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(e));

@@ -407,6 +407,11 @@ TEST_F(FailingSaves, UnwritableFolderReportsTheCode) {
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   // A folder that is a file cannot hold the new file (whoever runs the test).
   EXPECT_EQ(save(doc, in + "/out.pdf"), DVK_ERR_OPEN_FAILED);
+  // Nor can a folder that does not exist: it is not made, and the message names the path.
+  std::string missing = dir.file("missing") + "/deeper/out.pdf";
+  EXPECT_EQ(save(doc, missing), DVK_ERR_OPEN_FAILED);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find(missing), std::string::npos) << dvkErrorGetMessage();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
   if (geteuid() != 0) {
     std::string locked = dir.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);

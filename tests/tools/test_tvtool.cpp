@@ -209,6 +209,21 @@ TEST_F(TvtoolCli, EngineErrorsAreOneLine) {
   EXPECT_FALSE(exists(dir.file("out.pdf")));
 }
 
+// A command that writes OUT into a folder that does not exist fails, naming OUT, and makes no folder.
+TEST_F(TvtoolCli, OutputIntoAMissingFolderFails) {
+  const std::string out = dir.file("missing") + "/deeper/out.pdf";
+  for (const std::string& args :
+       {"save a.pdf " + q(out), "extract a.pdf " + q(out) + " 1", "join -o " + q(out) + " a.pdf"}) {
+    SCOPED_TRACE(args);
+    Outcome r = tv(dir, args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err.rfind("error 5: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(out), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("saved"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(dir.file("missing")));
+  }
+}
+
 // A start loads neither ImageMagick nor libcurl; a picture opens ImageMagick when it is read.
 TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   Outcome start = tv(dir, "info a.pdf", "LD_DEBUG=files");
