@@ -105,6 +105,27 @@ def jpx_alpha_reference():
     return pdf(STRIPES + b"q 128 0 0 128 36 12 cm /Im Do Q", b"<< /XObject << /Im 5 0 R >> >>", [image, smask])
 
 
+def jpeg(mode, pixels, size):
+    b = io.BytesIO()
+    Image.frombytes(mode, size, pixels).save(b, "JPEG", quality=95)
+    return b.getvalue()
+
+
+def dct_smask(scale, mask_filter):
+    """The colour ramps as JPEG data (scale times as many samples each way, so that a large picture
+    drawn small is decoded reduced) under a soft mask of 8-point bands: opaque, half and clear
+    across, in Flate or JPEG data of its own."""
+    w, h = W * scale, H * scale
+    rgb = bytes(v for y in range(h) for x in range(w) for v in (x * 8 // scale, 255 - y * 8 // scale, 96))
+    alpha = bytes((255, 128, 0)[(x * 3 // w)] for y in range(h) for x in range(w))
+    image = stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                   b"/BitsPerComponent 8 /Filter /DCTDecode /SMask 6 0 R" % (w, h), jpeg("RGB", rgb, (w, h)))
+    keys = b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8" % (w, h)
+    smask = (stream(keys + b" /Filter /DCTDecode", jpeg("L", alpha, (w, h))) if mask_filter == "dct"
+             else flate(keys, alpha))
+    return pdf(STRIPES + b"q 120 0 0 128 40 12 cm /Im Do Q", b"<< /XObject << /Im 5 0 R >> >>", [image, smask])
+
+
 SEPARABLE = [b"Normal", b"Multiply", b"Screen", b"Overlay", b"Darken", b"Lighten", b"ColorDodge", b"ColorBurn",
              b"HardLight", b"SoftLight", b"Difference", b"Exclusion"]
 NON_SEPARABLE = [b"Hue", b"Saturation", b"Color", b"Luminosity"]
@@ -164,6 +185,9 @@ PAGES = {
     "jpx-smaskindata": jpx_alpha(1),
     "jpx-smaskindata-reference": jpx_alpha_reference(),
     "type3-smask": type3_smask(),
+    "dct-smask-flate": dct_smask(1, "flate"),
+    "dct-smask-dct": dct_smask(1, "dct"),
+    "dct-smask-reduced": dct_smask(8, "flate"),
 }
 for m in SEPARABLE + NON_SEPARABLE:
     PAGES["blend-" + m.decode()] = blend_page(m)
