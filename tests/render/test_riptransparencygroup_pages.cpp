@@ -64,6 +64,10 @@ TEST(RenderMaskPages, MaskedImagesAndGlyphMasksAreDrawnAsPdftoppmDrawsThem) {
       {"dct-smask-flate", "dct-smask-flate"},
       {"dct-smask-dct", "dct-smask-dct"},
       {"dct-smask-reduced", "dct-smask-reduced"},
+      // The same after a gs whose SMask is None or a group: the picture's own mask takes its place
+      // over the picture, not where the gs was set.
+      {"dct-smask-after-gs-none", "dct-smask-after-gs-none"},
+      {"dct-smask-after-gs-group", "dct-smask-after-gs-group"},
   };
   for (const Case& c : cases) {
     rendertest::Agreement a = agreement(c.page, c.reference);
