@@ -292,9 +292,12 @@ bool isName(ZPObj* o, const char* name) {
   return o && o->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(o->payload.name), name) == 0;
 }
 
-// The space a visual's soft mask was set in: the CTM of its gs, else the CTM at painting time.
-ZPMatrix maskMatrixOf(ZPVisual* v) {
-  if (v->maskMatrix) return *v->maskMatrix;
+// The space a visual's soft mask was set in: the CTM of its gs, else the CTM at painting time. An
+// image's own mask (a stream: SMask, Mask or the opacity of its data) lies over the image, whatever
+// gs set a soft mask (or /SMask /None) before it.
+ZPMatrix maskMatrixOf(ZPVisual* v, const ZPObj* softMask) {
+  bool own = softMask && softMask->kind == ZPOBJ_STREAM && zpVisualGetImage(zpVisualAsImage(v));
+  if (v->maskMatrix && !own) return *v->maskMatrix;
   if (v->type == ZPVISUAL_PATH) return zpPathGetCreationMatrix(v);
   if (zpVisualIsFormGroup(v)) return reinterpret_cast<ZPFormGroup*>(v)->savedCtm;
   if (ZPImage* image = zpVisualGetImage(zpVisualAsImage(v))) {
@@ -560,7 +563,7 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
   bool luminosityMask = true;
   bool fromImage = false;
   ZPSoftMaskBackdrop backdrop{};
-  ZPMatrix space = maskMatrixOf(v);
+  ZPMatrix space = maskMatrixOf(v, softMask);
   int bx0 = INT32_MIN / 2, by0 = INT32_MIN / 2, bx1 = INT32_MAX / 2, by1 = INT32_MAX / 2;
   if (softMask->kind == ZPOBJ_STREAM) {
     // An image's own SMask: a grey image over the same place, its grey level the alpha.

@@ -105,6 +105,34 @@ def jpx_alpha_reference():
     return pdf(STRIPES + b"q 128 0 0 128 36 12 cm /Im Do Q", b"<< /XObject << /Im 5 0 R >> >>", [image, smask])
 
 
+def jpeg(mode, pixels, size):
+    b = io.BytesIO()
+    Image.frombytes(mode, size, pixels).save(b, "JPEG", quality=95)
+    return b.getvalue()
+
+
+def dct_smask(scale, mask_filter, gs=b""):
+    """The colour ramps as JPEG data (scale times as many samples each way, so that a large picture
+    drawn small is decoded reduced) under a soft mask of 40-point bands: opaque, half and clear
+    across, in Flate or JPEG data of its own. gs names the ExtGState set on the page before the
+    picture is placed: its SMask (None, or a luminosity group) gives way to the picture's own."""
+    w, h = W * scale, H * scale
+    rgb = bytes(v for y in range(h) for x in range(w) for v in (x * 8 // scale, 255 - y * 8 // scale, 96))
+    alpha = bytes((255, 128, 0)[(x * 3 // w)] for y in range(h) for x in range(w))
+    image = stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                   b"/BitsPerComponent 8 /Filter /DCTDecode /SMask 6 0 R" % (w, h), jpeg("RGB", rgb, (w, h)))
+    keys = b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8" % (w, h)
+    smask = (stream(keys + b" /Filter /DCTDecode", jpeg("L", alpha, (w, h))) if mask_filter == "dct"
+             else flate(keys, alpha))
+    states = {b"": b"", b"None": b"/SMask /None",
+              b"group": b"/SMask << /S /Luminosity /G 7 0 R >>"}
+    group = stream(b"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >>",
+                   b"1 g 0 0 200 100 re f")
+    content = (b"/G gs " if gs else b"") + STRIPES + b"q 120 0 0 128 40 12 cm /Im Do Q"
+    return pdf(content, b"<< /XObject << /Im 5 0 R >> /ExtGState << /G << %s >> >> >>" % states[gs],
+               [image, smask, group])
+
+
 SEPARABLE = [b"Normal", b"Multiply", b"Screen", b"Overlay", b"Darken", b"Lighten", b"ColorDodge", b"ColorBurn",
              b"HardLight", b"SoftLight", b"Difference", b"Exclusion"]
 NON_SEPARABLE = [b"Hue", b"Saturation", b"Color", b"Luminosity"]
@@ -164,6 +192,11 @@ PAGES = {
     "jpx-smaskindata": jpx_alpha(1),
     "jpx-smaskindata-reference": jpx_alpha_reference(),
     "type3-smask": type3_smask(),
+    "dct-smask-flate": dct_smask(1, "flate"),
+    "dct-smask-dct": dct_smask(1, "dct"),
+    "dct-smask-reduced": dct_smask(8, "flate"),
+    "dct-smask-after-gs-none": dct_smask(1, "dct", b"None"),
+    "dct-smask-after-gs-group": dct_smask(1, "flate", b"group"),
 }
 for m in SEPARABLE + NON_SEPARABLE:
     PAGES["blend-" + m.decode()] = blend_page(m)

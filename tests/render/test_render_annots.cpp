@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "render/render_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
@@ -107,6 +108,63 @@ TEST(AnnotRender, AnnotationOpacityBlendsTheAppearance) {
   std::vector<rendertest::Rgb> got = rendertest::pixelsAt(ours(dir, file, kOpacity), {{x, y}});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(near(got[0], {207, 117, 198}, 3)) << rendertest::show(got[0]);
+}
+
+// A fill through a colour space that the resources name by an indirect object (/CS0 16 0 R): a
+// Pattern space (a tiling of red and blue 5-point stripes, as an array and as a name) and an RGB
+// array, in a Square's appearance and in the page's own content. The fill is drawn as pdftoppm
+// draws it, inside the appearance's black border, over the page's grey.
+TEST(AnnotRender, FillsThroughIndirectColourSpacesAreDrawn) {
+  struct Case {
+    const char* space;  // object 16
+    const char* fill;   // what sets the fill colour
+    bool inAnnotation;  // else in the page's content
+  };
+  const Case cases[] = {
+      {"[/Pattern]", "/CS0 cs /P0 scn", true},  {"/Pattern", "/CS0 cs /P0 scn", true},
+      {"[/DeviceRGB]", "/CS0 cs 0 0.6 0 scn", true}, {"[/Pattern]", "/CS0 cs /P0 scn", false},
+      {"[/DeviceRGB]", "/CS0 cs 0 0.6 0 scn", false},
+  };
+  auto stream = [](const std::string& keys, const std::string& data) {
+    return "<< " + keys + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.space) + (c.inAnnotation ? " in an appearance" : " on the page"));
+    const std::string resources = "<< /ColorSpace << /CS0 16 0 R >> /Pattern << /P0 7 0 R >> >>";
+    const std::string drawing = std::string("q ") + c.fill + " 5 5 90 90 re f Q 0 0 0 RG 2 w 1 1 98 98 re S";
+    std::string content = "0.9 g 0 0 200 200 re f";
+    if (!c.inAnnotation) content += " q 1 0 0 1 50 50 cm " + drawing + " Q";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R" +
+            (c.inAnnotation ? std::string(" /Annots [5 0 R]") : " /Resources " + resources) + " >>",
+        stream("", content),
+        "<< /Type /Annot /Subtype /Square /Rect [50 50 150 150] /F 4 /C [0 0 0] /AP << /N 6 0 R >> >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources " + resources, drawing),
+        stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+               "/Resources << >>",
+               "0.9 0 0 rg 0 0 5 10 re f 0 0 0.9 rg 5 0 5 10 re f")};
+    while (objects.size() < 15) objects.push_back("null");
+    objects.push_back(c.space);
+    TempDir dir;
+    std::string file = dir.file("page.pdf");
+    writeFile(file, makePdf(objects));
+    rendertest::Agreement a = withPdftoppm(dir, file, 1);
+    EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+    // Pattern space is the form's for the appearance and the page's for the page: the stripes fall
+    // at the same places either way.
+    bool pattern = std::string(c.fill).find("/P0") != std::string::npos;
+    auto spot = [](double x, double y) {
+      const double scale = kDpi / 72.0;
+      return std::pair<int, int>{static_cast<int>(x * scale), static_cast<int>((200 - y) * scale)};
+    };
+    std::vector<rendertest::Rgb> got = rendertest::pixelsAt(dir.file("ours1.png"), {spot(62.5, 100), spot(67.5, 100)});
+    ASSERT_EQ(got.size(), 2u);
+    rendertest::Rgb first = pattern ? rendertest::Rgb{230, 0, 0} : rendertest::Rgb{0, 153, 0};
+    rendertest::Rgb second = pattern ? rendertest::Rgb{0, 0, 230} : rendertest::Rgb{0, 153, 0};
+    EXPECT_TRUE(near(got[0], first)) << rendertest::show(got[0]);
+    EXPECT_TRUE(near(got[1], second)) << rendertest::show(got[1]);
+  }
 }
 
 // A filled form: text field, ticked check box, radio group, choice, each from its widget's

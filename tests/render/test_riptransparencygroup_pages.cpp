@@ -1,7 +1,8 @@
 // Masks and blend modes on whole pages, drawn by "tvtool render" as pdftoppm draws them: images
-// masked by an image mask (Mask stream) and by the alpha channel of their JPEG 2000 data, soft
-// masks inside Type 3 glyph procedures, and every blend mode over the page's own backdrop, outside
-// and inside transparency groups. The pages are made at test time by mask_blend_pages.py.
+// masked by an image mask (Mask stream) and by the alpha channel of their JPEG 2000 data, JPEG
+// pictures under a soft mask (SMask), soft masks inside Type 3 glyph procedures, and every blend
+// mode over the page's own backdrop, outside and inside transparency groups. The pages are made at
+// test time by mask_blend_pages.py.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,15 @@ TEST(RenderMaskPages, MaskedImagesAndGlyphMasksAreDrawnAsPdftoppmDrawsThem) {
       {"jpx-smaskindata", "jpx-smaskindata-reference"},
       // A gs with a soft mask and an image with an SMask inside coloured glyph procedures.
       {"type3-smask", "type3-smask"},
+      // JPEG data under a soft mask of Flate and of JPEG data, and a large JPEG drawn small (its
+      // samples decoded reduced): the mask's clear band shows the stripes behind.
+      {"dct-smask-flate", "dct-smask-flate"},
+      {"dct-smask-dct", "dct-smask-dct"},
+      {"dct-smask-reduced", "dct-smask-reduced"},
+      // The same after a gs whose SMask is None or a group: the picture's own mask takes its place
+      // over the picture, not where the gs was set.
+      {"dct-smask-after-gs-none", "dct-smask-after-gs-none"},
+      {"dct-smask-after-gs-group", "dct-smask-after-gs-group"},
   };
   for (const Case& c : cases) {
     rendertest::Agreement a = agreement(c.page, c.reference);
