@@ -712,11 +712,16 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
     return DVK_ERR_INVALID_ARG;
   }
   int mode = writtenModeOf(t);
-  if (!(mode & 1) && !(mode & 8) && zpColourDiffers(&t->fillColour, &state->fillColour)) {
+  // A Type 3 glyph that sets no colour of its own (d0) paints with the fill and stroke state as it
+  // stands, whatever the render mode asks of other fonts; so both are written for any shown mode.
+  bool type3Shown = isType3(t->font) && mode != ZPTEXT_RENDER_INVISIBLE && mode != ZPTEXT_RENDER_CLIP;
+  bool fills = (!(mode & 1) && !(mode & 8)) || type3Shown;
+  bool strokes = mode == 1 || mode == 2 || mode == 5 || mode == 6 || type3Shown;
+  if (fills && zpColourDiffers(&t->fillColour, &state->fillColour)) {
     state->fillColour = t->fillColour;
     if (int rc = zpWriteFillColour(file, page, &t->fillColour, nullptr)) return rc;
   }
-  if (mode == 1 || mode == 2 || mode == 5 || mode == 6) {
+  if (strokes) {
     const ZPColour& stroke = writtenStrokeColour(t);
     if (zpColourDiffers(&stroke, &state->strokeColour)) {
       state->strokeColour = stroke;

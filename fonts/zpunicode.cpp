@@ -249,6 +249,42 @@ bool decideSymbolic(ZPFont* font) {
   return font->symbolState == 1;
 }
 
+// The stage after the ToUnicode map. Symbol fonts on an encoding of their own show their codes as
+// they are; the built-in Symbol and ZapfDingbats encodings and Differences name their glyphs, which
+// read as what they draw.
+ZPCharArray* byEncoding(ZPFont* font, const ZPCharArray* chars) {
+  if (decideSymbolic(font) && !hasSymbolEncoding(font) && !font->hasDifferences) return copyChars(chars);
+  return byGlyphNames(font, chars);
+}
+
+// Codes through the ToUnicode map, each stretch of codes it does not list through the font's
+// encoding: a map of a few codes says nothing of the others, and other readers read those by the
+// encoding too.
+ZPCharArray* throughToUnicode(ZPFont* font, const ZPCharArray* chars) {
+  if (chars->count == 0) return copyChars(chars);
+  auto listed = [&](uint64_t i) { return zpCMapCovers(font->toUnicode, chars->chars[i].code) == 1; };
+  ZPCharArray* out = nullptr;
+  for (uint64_t start = 0; start < chars->count;) {
+    bool covered = listed(start);
+    uint64_t end = start + 1;
+    while (end < chars->count && listed(end) == covered) end++;
+    ZPCharArray piece{end - start, end - start, chars->chars + start};
+    ZPCharArray* mapped = covered ? zpCMapMapChars(font->toUnicode, font, &piece) : byEncoding(font, &piece);
+    if (mapped && out) {
+      int rc = zpCharArrayAppend(&out, mapped);
+      free(mapped);
+      mapped = rc ? nullptr : out;
+    }
+    if (!mapped) {
+      free(out);
+      return nullptr;
+    }
+    out = mapped;
+    start = end;
+  }
+  return out;
+}
+
 ichar* textOfChars(const ZPCharArray* chars) {
   auto* text = static_cast<ichar*>(dvkMalloc((chars->count + 1) * sizeof(ichar), "zpFontCodeToUnicodeStr"));
   if (!text) return nullptr;
@@ -399,16 +435,14 @@ ZPCharArray* zpFontCharsToUnicodeRaw(ZPFont* font, const ZPCharArray* chars) {
     bool symbolicOwnEncoding = (flags & kFlagSymbolic) && font->encodingKind == ZPENC_KIND_OTHER;
     // A font that says it is Nonsymbolic and not Symbolic reads its glyph names instead.
     bool nonsymbolic = (flags & (kFlagSymbolic | kFlagNonsymbolic)) == kFlagNonsymbolic;
-    if (symbolicOwnEncoding || (!nonsymbolic && toUnicodeCoversAny(font, chars))) {
+    if (symbolicOwnEncoding) {
       if (ZPCharArray* mapped = zpCMapMapChars(font->toUnicode, font, chars)) return mapped;
+    } else if (!nonsymbolic && toUnicodeCoversAny(font, chars)) {
+      if (ZPCharArray* mapped = throughToUnicode(font, chars)) return mapped;
     }
   }
 
-  // Symbol fonts on an encoding of their own show their codes as they are. The built-in Symbol
-  // and ZapfDingbats encodings and Differences name their glyphs, which read as what they draw.
-  if (decideSymbolic(font) && !hasSymbolEncoding(font) && !font->hasDifferences) return copyChars(chars);
-
-  return byGlyphNames(font, chars);
+  return byEncoding(font, chars);
 }
 
 ZPCharArray* zpFontCharsToUnicode(ZPFont* font, const ZPCharArray* chars) {

@@ -269,11 +269,13 @@ std::string onePage(const std::string& pagesExtra, const std::string& pageExtra,
   return makePdf(objects);
 }
 
-// A ToUnicode CMap of one-byte codes: ASCII as it is, and the bfchar entries.
-std::string toUnicode(const std::string& bfchars, int count) {
+// A ToUnicode CMap of one-byte codes: ASCII as it is (unless withAscii is false), and the bfchar
+// entries.
+std::string toUnicode(const std::string& bfchars, int count, bool withAscii = true) {
   return streamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
-                          "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfrange <20> <7E> <0020> "
-                          "endbfrange " + std::to_string(count) + " beginbfchar " + bfchars +
+                          "1 begincodespacerange <00> <FF> endcodespacerange " +
+                          std::string(withAscii ? "1 beginbfrange <20> <7E> <0020> endbfrange " : "") +
+                          std::to_string(count) + " beginbfchar " + bfchars +
                           " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
 }
 
@@ -462,6 +464,46 @@ TEST(ToolText, LigaturesAsLetters) {
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, c.text) << c.name;
     if (c.samePdftotext) expectSameText(file, c.name);
+  }
+}
+
+// A ToUnicode CMap that lists a few codes says nothing of the others: they read through the
+// font's encoding (its Differences glyph names or its base encoding), as pdftotext reads them,
+// even in a run that also shows a listed code; the editor's search finds the words they spell.
+TEST(ToolText, CodesAToUnicodeMapLeavesOutReadByTheEncoding) {
+  TempDir dir;
+  const std::string symbolic =
+      "<< /Type /FontDescriptor /FontName /SUBSET+Sans /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+      "/Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 >>";
+  struct Case {
+    const char* name;
+    const char* shown;
+    std::string font;
+    std::vector<std::string> extra;
+    const char* text;
+  } cases[] = {
+      {"only codes the page does not use", "(Hello)",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode 6 0 R >>",
+       {toUnicode("<7A> <0041>", 1, false)}, "Hello\n"},
+      {"Differences beside a listed code", "<01020303047A>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /SUBSET+Sans /Encoding << /Type /Encoding /Differences "
+       "[1 /H /e /l /o] >> /FontDescriptor 7 0 R /ToUnicode 6 0 R >>",
+       {toUnicode("<7A> <0041>", 1, false), symbolic}, "HelloA\n"},
+      {"WinAnsi beside a listed code", "(Hello \\226 z)",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /SUBSET+Sans /Encoding /WinAnsiEncoding /FontDescriptor 7 0 R "
+       "/ToUnicode 6 0 R >>",
+       {toUnicode("<7A> <0041>", 1, false), symbolic}, "Hello \u2013 A\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = dir.file("partial.pdf");
+    writeFile(file, onePage("", "/MediaBox [0 0 300 200]", c.font,
+                            std::string("BT /F0 24 Tf 20 100 Td ") + c.shown + " Tj ET", c.extra));
+    SplitRun r = textRun(dir, q(file) + " 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.text);
+    expectSameText(file, c.name);
+    EXPECT_NE(tvtool("find " + q(file) + " Hello").out.find("matches: 1"), std::string::npos);
   }
 }
 

@@ -489,6 +489,18 @@ constexpr const char* kFileWidthsText =
     "BT /W 18 Tf 1.5 Tc 4 Tw 40 640 Td (Spaced words in a row) Tj ( then another run) Tj ET "
     "BT /W 30 Tf 40 560 Td (mmmm iiii) Tj (WWWW llll) Tj ET";
 
+// /T3 7 0 R: a Type 3 font whose glyphs (d0) set no colour: a and b fill a square, c strokes one.
+std::vector<std::string> type3Squares() {
+  auto proc = [](const std::string& text) {
+    return "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+  };
+  return {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+          "/CharProcs << /a 8 0 R /b 9 0 R /c 10 0 R >> /Encoding << /Type /Encoding /Differences [97 /a /b /c] >> "
+          "/FirstChar 97 /LastChar 99 /Widths [1000 1000 1000] /Resources << >> >>",
+          proc("1000 0 d0 0 0 800 800 re f"), proc("1000 0 d0 100 100 600 600 re f"),
+          proc("1000 0 d0 100 100 600 600 re S")};
+}
+
 const PageCase kPageCases[] = {
     // A cm between two shows moves the text that follows; the lines do not collapse into one.
     {"cm-inside-text",
@@ -563,6 +575,13 @@ const PageCase kPageCases[] = {
      "0 0 1 rg 400 620 60 60 re f "
      "q BT /F1 60 Tf 4 Tr 40 450 Td (FILL) Tj ET 0 0.6 0 rg 0 400 612 150 re f Q 0 0 1 rg 400 420 60 60 re f "
      "q BT /F1 60 Tf 6 Tr 40 250 Td (BOTH) Tj ET 0.6 0 0.6 rg 0 200 612 150 re f Q 0 0 1 rg 400 220 60 60 re f"},
+    // Type 3 glyphs paint with the colours and line width of the state, whatever the render mode
+    // asks: green squares shown in stroke mode after red ones, and a glyph stroked in blue after a
+    // red stroke.
+    {"type3-glyphs-take-the-state-colours",
+     "1 0 0 rg 1 0 0 RG 2 w 40 700 60 60 re B 0 1 0 rg BT /T3 40 Tf 1 Tr 200 700 Td (ab) Tj ET "
+     "0 0 1 RG 30 w BT /T3 40 Tf 0 Tr 200 500 Td (ca) Tj ET",
+     "/Font << /T3 7 0 R >>", type3Squares},
     // A shading painted by sh takes the fill opacity, not the stroke one.
     {"opacity-shadings",
      "0 0 0 rg 280 0 60 792 re f q /S5 gs 72 600 400 150 re W n /Sh sh Q q /S3 gs 72 420 400 150 re W n /Sh sh Q "
