@@ -262,9 +262,14 @@ int zpDocHasRedactions(ZPDoc* doc);
 // object array for zpTLUndoSave"; 0x800A needs the page loaded. A paragraph mark or line break of
 // the control font is never recorded as removed or added: the line snapshot carries it.
 int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type, int32_t page);
-// An undo recorder's status for an edit that goes on: 0 (the error cleared) when the undo stack
-// is not in this version, so the edit is made without its record; otherwise rc.
+// An undo recorder's status for the edit that asked for the record: rc, 0 when the record was made
+// or there was nothing to record (no selection object, recording suspended, the document
+// reflowing). Any other code, DVK_ERR_NOT_IN_VERSION included, is a failure that the edit returns
+// before it changes anything; the error is recorded when the recorder did not record it.
 int zpSelectUndoStatus(int rc);
+// Test hook: the n-th following undo record (marks included) asked for on the calling thread
+// cannot be made, failing with code (as when memory runs out); 0 turns it off.
+void zpSelectUndoFailAfter(int n, int code);
 
 // ---- Transparency ------------------------------------------------------------------------------
 // A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of

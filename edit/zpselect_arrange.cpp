@@ -1,6 +1,7 @@
 // Arranging the selection: z-order, clipping masks, grouping, layers and deleting.
 #include "edit/zpselect_arrange.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "edit/zpselect.h"
 #include "pdf/zpsettings.h"
 #include "edit/zpselect_internal.h"
+#include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -119,6 +121,24 @@ int unlinkForMove(ZPSelect* select, ZPPage* page, ZPVisual* v, const char* label
   zpPageUnlinkVisual(page, v);
   zpVisualUnlinkBoth(v);
   return 0;
+}
+
+// The paste record of a move that unlinkForMove took out could not be made: v leaves its new place
+// and its remove record, the newest one, puts it back where it was. rc, the failure, stays recorded.
+int takeBackMove(ZPSelect* select, ZPPage* page, ZPVisual* v, int rc) {
+  ZPUndoRecord* top = zpSelectUndoPeek(select);
+  if (!rc || !top || top->type != ZPUNDO_REMOVE || top->visual != v) return rc;
+  char message[256];
+  snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
+  ZPVisual* parent = zpVisualGetParent(v);
+  zpPageUnlinkVisual(page, v);
+  zpVisualUnlinkBoth(v);
+  if (parent && zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
+  zpUndoInfoFree(zpSelectUndoRun(select));
+  if (ZPVisual* home = zpVisualGetParent(v)) zpGroupComputeQuad(home, 0);
+  finishEdit(page);
+  DVKERR(rc, "%s", message);
+  return rc;
 }
 
 // ---- Moving runs of the selection ---------------------------------------------------------------
@@ -312,8 +332,9 @@ int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return record(select,
-                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  int rc = record(select,
+                  [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  return takeBackMove(select, page, v, rc);
 }
 
 int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
@@ -336,8 +357,9 @@ int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && left != zpVisualGetParent(v) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return record(select,
-                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  int rc = record(select,
+                  [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  return takeBackMove(select, page, v, rc);
 }
 
 // ---- The selection: steps and ends ----------------------------------------------------------------

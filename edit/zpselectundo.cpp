@@ -419,8 +419,17 @@ void zpUndoRectAdd(ZPRect* to, const ZPRect* rect) {
 }
 
 namespace {
+thread_local int failCountdown = 0;
+thread_local int failCode = DVK_ERR_NO_MEMORY;
+
+bool injectedFailure() {
+  if (failCountdown <= 0 || --failCountdown > 0) return false;
+  DVKERR(failCode, "%s", "undo record (test hook)");
+  return true;
+}
+
 ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool ownStep) {
-  if (!select) return nullptr;
+  if (!select || injectedFailure()) return nullptr;
   if (!select->undoRunning) retireEmptySteps(select);
   ZPUndoStep* step = newestStep(select);
   bool open = !step || (ownStep && select->undoLevel == 0) || step->base > select->undoTop;
@@ -433,6 +442,11 @@ ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool
   return r;
 }
 }  // namespace
+
+void zpSelectUndoFailAfter(int n, int code) {
+  failCountdown = n > 0 ? n : 0;
+  failCode = code;
+}
 
 ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
   return newRecord(select, type, label, true);

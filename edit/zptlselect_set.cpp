@@ -338,17 +338,24 @@ int zpTLSelectSetCharSpace(ZPTLSelect* s, float value, int mode, float increment
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpTLSelectSaveSnapshots(s, mode);
   int32_t n = 0;
+  // The old spacings are recorded before any changes: an edit whose record fails changes nothing.
   if (!rc)
-    rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    rc = eachChar(s, [&](ZPText* t, ZPTLine*, int32_t) {
       if (n >= length + 2) return 0;  // more characters than when the selection was measured
       table[n++] = ZPUndoSpacingEntry{t->charSpacing, t->ownCharSpacing, &t->header};
-      float spacing = increment != 0 ? increment * t->fontSize / 1000 + t->charSpacing : t->fontSize * value / 1000;
-      t->charSpacing = t->ownCharSpacing = spacing;
-      touched(l);
       return 0;
     });
   if (!rc && n) rc = zpSelectUndoStatus(zpTLUndoSaveCharSpacing(selectOf(line), table, n));
   free(table);
+  if (rc) return rc;
+  int32_t done = 0;
+  rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    if (done++ >= n) return 0;
+    float spacing = increment != 0 ? increment * t->fontSize / 1000 + t->charSpacing : t->fontSize * value / 1000;
+    t->charSpacing = t->ownCharSpacing = spacing;
+    touched(l);
+    return 0;
+  });
   zpTLSelectRelayout(s);
   return rc;
 }
@@ -386,15 +393,21 @@ int zpTLSelectSetHorizScale(ZPTLSelect* s, float percent) {
   int rc = zpTLSelectSaveSnapshots(s, 2);
   int32_t n = 0;
   if (!rc)
-    rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    rc = eachChar(s, [&](ZPText* t, ZPTLine*, int32_t) {
       if (n >= length + 2) return 0;
       table[n++] = ZPUndoScaleEntry{t->horizontalScale, &t->header};
-      zpTextSetHorizScale(&t->header, percent);
-      touched(l);
       return 0;
     });
   if (!rc && n) rc = zpSelectUndoStatus(zpTLUndoSaveHorizScale(selectOf(line), table, n));
   free(table);
+  if (rc) return rc;
+  int32_t done = 0;
+  rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    if (done++ >= n) return 0;
+    zpTextSetHorizScale(&t->header, percent);
+    touched(l);
+    return 0;
+  });
   zpTLSelectRelayout(s);
   return rc;
 }
