@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcolour.h"
 #include "content/zpvisual.h"
 #include "edit/test_zpselect_fixture.h"
 #include "edit/test_zptlselect_fixture.h"
@@ -155,8 +156,10 @@ class TextEditUndoFailure : public TextSelectTest {
     for (int32_t i = 0; i < line->count; i++) {
       const ZPText* t = zpVisualAsText(line->chars[i]);
       out += char(t->chars->chars[0].code);
-      out += " " + fixed(t->charSpacing) + " " + fixed(t->horizontalScale) + " " + fixed(t->matrix.a) + " " +
-             fixed(t->matrix.e) + "|";
+      out += " " + fixed(t->charSpacing) + " " + fixed(t->wordSpacing) + " " + fixed(t->horizontalScale) + " " +
+             fixed(t->matrix.a) + " " + fixed(t->matrix.e) + " " + std::to_string(t->fillColour.kind);
+      for (int c = 0; c < t->fillColour.count; c++) out += " " + fixed(t->fillColour.components[c]);
+      out += "|";
     }
     ZPObj* align = zpTLGetParaAttr(line, "TextAlign");
     out += align && align->kind == ZPOBJ_NAME ? zpNameGetStr(align->payload.name) : "(none)";
@@ -168,28 +171,31 @@ class TextEditUndoFailure : public TextSelectTest {
 struct TextEdit {
   const char* name;
   std::function<int(ZPTLine*)> edit;
+  bool ownGroup = false;  // the edit opens and closes its undo group itself
 };
+
+// The edit on the line's second and third characters.
+std::function<int(ZPTLine*)> onBC(const std::function<int(ZPTLSelect*)>& edit) {
+  return [edit](ZPTLine* l) {
+    Sel s(zpTLSelectRange(l, 1, l, 2));
+    return edit(s.get());
+  };
+}
 
 }  // namespace
 
 TEST_F(TextEditUndoFailure, TextEditsFailBeforeTheyChangeTheLine) {
+  ZPColour red{};
+  zpColourSetRGB(&red, 1, 0, 0);
   const TextEdit cases[] = {
-      {"char spacing",
-       [](ZPTLine* l) {
-         Sel s(zpTLSelectRange(l, 1, l, 2));
-         return zpTLSelectSetCharSpaceX(s.get(), 100, 2);
-       }},
-      {"horizontal scale",
-       [](ZPTLine* l) {
-         Sel s(zpTLSelectRange(l, 1, l, 2));
-         return zpTLSelectSetHorizScale(s.get(), 80);
-       }},
-      {"paragraph attribute",
-       [](ZPTLine* l) {
-         Sel s(zpTLSelectRange(l, 1, l, 2));
+      {"char spacing", onBC([](ZPTLSelect* s) { return zpTLSelectSetCharSpaceX(s, 100, 2); })},
+      {"word spacing", onBC([](ZPTLSelect* s) { return zpTLSelectSetWordSpace(s, 50, 2); })},
+      {"horizontal scale", onBC([](ZPTLSelect* s) { return zpTLSelectSetHorizScale(s, 80); })},
+      {"fill colour", onBC([&](ZPTLSelect* s) { return zpTLSelectSetFillColour(s, &red, 0); }), true},
+      {"paragraph attribute", onBC([](ZPTLSelect* s) {
          ZPObj centre = nameValue("Center");
-         return zpTLSelectSetParaAttr(s.get(), "TextAlign", &centre, 0);
-       }},
+         return zpTLSelectSetParaAttr(s, "TextAlign", &centre, 0);
+       })},
       {"typing", [](ZPTLine* l) { return zpTLInsertChar(l, 2, u'x', nullptr, 0, nullptr, nullptr); }},
       {"deleting", [](ZPTLine* l) { return zpTLRemoveCharAt(l, 1); }},
   };
@@ -197,6 +203,7 @@ TEST_F(TextEditUndoFailure, TextEditsFailBeforeTheyChangeTheLine) {
     SCOPED_TRACE(c.name);
     // The edit runs in an undo group of its own, as the view runs it.
     auto grouped = [&] {
+      if (c.ownGroup) return c.edit(line);
       if (int rc = zpSelectUndoBegin(select, c.name)) return rc;
       if (int rc = c.edit(line)) return rc;
       int end = zpSelectUndoEndMark(select);
