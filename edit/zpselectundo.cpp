@@ -230,13 +230,15 @@ ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info);
 
 // Undoes the newest group (closed by an end mark, or a run of text-line records back to the first
 // begin mark) into info. 0 or the error code; what was undone before a failure stays undone.
-int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
+// Undoes the newest group. openLevel >= 0: the records of the open group whose begin mark has that
+// level, which stays on the stack.
+int groupUndo(ZPSelect* select, ZPUndoInfo* info, int32_t openLevel = -1) {
   ZPDoc* doc = select->doc;
   zpDocSetDeferAutoFit(doc, 1);
   ZPUndoRecord* top = zpSelectUndoPeek(select);
   info->type = top->type;
-  int32_t endsAt = -1;  // the level of the begin mark that ends the group; -1 the first one
-  if (top->type == ZPUNDO_END) {
+  int32_t endsAt = openLevel;  // the level of the begin mark that ends the group; -1 the first one
+  if (openLevel < 0 && top->type == ZPUNDO_END) {
     endsAt = markOf(top)->level;
     zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
   }
@@ -252,6 +254,10 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
     if (r->type == ZPUNDO_BEGIN) {
       bool ends = endsAt < 0 || markOf(r)->level == endsAt;
       if (ends) info->tool = r->page;
+      if (ends && openLevel >= 0) {
+        zpSelectUndoPush(select, r);  // cannot fail: the slot it came from is still there
+        break;
+      }
       zpSelectUndoFreeRecord(select, r);
       if (ends) break;
       continue;
@@ -569,6 +575,24 @@ int zpSelectUndoEndMark(ZPSelect* select) {
     return DVK_ERR_NOT_AVAILABLE;
   }
   return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
+}
+
+int zpSelectUndoRollBackOpenGroup(ZPSelect* select) {
+  if (!select || select->undoSuspend > 0) return 0;
+  int32_t count = zpSelectUndoCountOpenGroup(select);
+  if (count <= 0) return 0;
+  const ZPUndoRecord* begin = select->undoRecords[select->undoTop - 1 - count];
+  if (begin->type != ZPUNDO_BEGIN) return 0;
+  ZPUndoInfo* info = newInfo();
+  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  select->undoRunning++;
+  zpSelectUndoSuspend(select, 1);
+  int rc = groupUndo(select, info, markOf(begin)->level);
+  zpSelectUndoSuspend(select, 0);
+  select->undoRunning--;
+  retireEmptySteps(select);
+  zpUndoInfoFree(info);
+  return rc;
 }
 
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select) {

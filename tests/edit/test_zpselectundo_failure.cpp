@@ -69,6 +69,11 @@ void expectEachRecordFailureChangesNothing(ZPDoc*& doc, const std::function<void
 
 class ObjectEditUndoFailure : public SelectPageTest {
  protected:
+  ZPVisual* firstClipPath() {
+    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+      if (zpVisualIsClipPath(v)) return v;
+    return nullptr;
+  }
   // Every path in display order, groups in brackets, by its box.
   std::string pageState() {
     expectLinksConsistent(&page->head);
@@ -82,10 +87,14 @@ class ObjectEditUndoFailure : public SelectPageTest {
   }
 };
 
+// A path, a Clip group of two and a path after it.
+constexpr const char* kClipped = "0 0 5 5 re f q 22 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q 40 0 5 5 re f";
+constexpr float kClip = -1;  // selects the page's first clipping path
+
 struct ObjectEdit {
   const char* name;
   const char* content;
-  std::vector<float> selected;  // the paths selected, by the left of their boxes
+  std::vector<float> selected;  // the paths selected, by the left of their boxes (or kClip)
   std::function<int(ZPSelect*, ZPPage*, const std::vector<ZPVisual*>&)> edit;
 };
 
@@ -118,6 +127,20 @@ TEST_F(ObjectEditUndoFailure, ObjectEditsFailBeforeTheyChangeThePage) {
        [](ZPSelect* s, ZPPage* page, const std::vector<ZPVisual*>& v) {
          return zpVisualSendBackwardOne(s, page, v[0], nullptr);
        }},
+      {"bring forward", "0 0 5 5 re f 10 0 5 5 re f 20 0 5 5 re f 30 0 5 5 re f", {0, 10},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringForward(s, 0, nullptr); }},
+      {"bring to front", kClipped, {0, 20},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringToFront(s, 0, nullptr); }},
+      {"send to back", kClipped, {kClip, 40},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectSendToBack(s, 0, nullptr); }},
+      {"add to clip", kClipped, {kClip, 40},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectAddToClip(s, 0); }},
+      {"remove from clip", "q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f 20 0 5 5 re f Q Q", {10},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectRemoveFromClip(s, 0, nullptr); }},
+      {"delete", kClipped, {0, 30, 40},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) {
+         return zpSelectDeleteWithUndo(s, 0, "Delete", nullptr);
+       }},
   };
   for (const ObjectEdit& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +149,7 @@ TEST_F(ObjectEditUndoFailure, ObjectEditsFailBeforeTheyChangeThePage) {
       ASSERT_NE(loadContent(c.content, "0 0 200 200"), nullptr);
       chosen.clear();
       for (float left : c.selected) {
-        ZPVisual* v = at(left);
+        ZPVisual* v = left == kClip ? firstClipPath() : at(left);
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(zpSelectAppend(sel(), page, v), 0);
         chosen.push_back(v);
