@@ -222,8 +222,8 @@ int zpSelectUndoEndMark(ZPSelect* select);
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select);
 // Undoes the records of the innermost open group, newest first, and leaves the group open and empty
 // for zpSelectUndoDiscardOpenGroup: an edit that fails half-way gives back what it changed with its
-// records. 0 (nothing to do without an open group or while recording is suspended) or the error of
-// a restorer.
+// records. 0 (nothing to do without an open group or while recording is suspended; the error
+// recorded before stays recorded) or the error of a restorer.
 int zpSelectUndoRollBackOpenGroup(ZPSelect* select);
 // Page records: the rotation quarter of each listed page (0-based indexes) as "Rotate Page"; the
 // boxes of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox and, with

@@ -329,7 +329,7 @@ int inUndoGroup(ZPSelect* select, const char* label, Step step, bool rollBack = 
   if (int rc = zpSelectUndoStatus(zpSelectUndoBegin(select, label))) return rc;
   int rc = step();
   if (rc) {
-    if (rollBack) keepingError(rc, [&] { zpSelectUndoRollBackOpenGroup(select); });
+    if (rollBack) zpSelectUndoRollBackOpenGroup(select);
     return rc;
   }
   int end = zpSelectUndoEndMark(select);

@@ -74,10 +74,13 @@ int recordAndTransform(ZPSelect* select, ZPPage* page, const std::vector<ZPVisua
 }
 
 // Closes the operation's undo group. A group that holds no record is dropped by the close, which
-// says so: the transform itself was done all the same.
+// says so: the transform itself was done all the same. A group that cannot be closed would not
+// undo as one step: its records take the transform back, and the error is the operation's.
 int closeGroup(ZPSelect* select) {
   int rc = zpSelectUndoEndMark(select);
-  return rc == DVK_ERR_NOT_AVAILABLE ? 0 : rc;
+  if (rc == DVK_ERR_NOT_AVAILABLE) return 0;
+  if (rc) zpSelectUndoRollBackOpenGroup(select);
+  return rc;
 }
 
 ZPRect boxOf(ZPVisual* v) {

@@ -2,6 +2,7 @@
 // step and the group undo, flushing and forgetting pages.
 #include "edit/zpselectundo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -583,6 +584,10 @@ int zpSelectUndoRollBackOpenGroup(ZPSelect* select) {
   if (count <= 0) return 0;
   const ZPUndoRecord* begin = select->undoRecords[select->undoTop - 1 - count];
   if (begin->type != ZPUNDO_BEGIN) return 0;
+  // The failure that asked for the roll-back stays the recorded error.
+  const int code = dvkErrorGetCode();
+  char message[256];
+  snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
   ZPUndoInfo* info = newInfo();
   if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   select->undoRunning++;
@@ -592,7 +597,10 @@ int zpSelectUndoRollBackOpenGroup(ZPSelect* select) {
   select->undoRunning--;
   retireEmptySteps(select);
   zpUndoInfoFree(info);
-  return rc;
+  if (rc) return rc;
+  if (code) DVKERR(code, "%s", message);
+  else dvkErrorClear();
+  return 0;
 }
 
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select) {

@@ -39,12 +39,12 @@ int withFailingRecord(int n, int code, const std::function<int()>& edit) {
   return rc;
 }
 
-// For each record that a successful run of the edit pushed (the closing end mark of the edit's own
-// group aside: by then the edit is made and recorded), a fresh run with that record failing (out of
-// memory, or not available in this version) returns the recorder's error and leaves state() as it
-// was. prepare() sets up a fresh page or line.
+// For each record that a successful run of the edit pushed (with endMark, the closing end mark too),
+// a fresh run with that record failing (out of memory, or not available in this version) returns
+// the recorder's error and leaves state() as it was. prepare() sets up a fresh page or line.
 void expectEachRecordFailureChangesNothing(ZPDoc*& doc, const std::function<void()>& prepare,
-                                           const std::function<int()>& edit, const std::function<std::string()>& state) {
+                                           const std::function<int()>& edit, const std::function<std::string()>& state,
+                                           bool endMark) {
   prepare();
   const std::string before = state();
   const int32_t count = zpDocGetUndoCount(doc);
@@ -52,7 +52,7 @@ void expectEachRecordFailureChangesNothing(ZPDoc*& doc, const std::function<void
   ASSERT_NE(state(), before) << "the edit changes nothing to test";
   int32_t records = zpDocGetUndoCount(doc) - count;
   ZPUndoRecord* top = zpSelectUndoPeek(zpDocGetSelect(doc));
-  if (top && top->type == ZPUNDO_END) records--;
+  if (!endMark && top && top->type == ZPUNDO_END) records--;
   ASSERT_GT(records, 0);
   for (int code : {DVK_ERR_NO_MEMORY, DVK_ERR_NOT_IN_VERSION})
     for (int n = 1; n <= records; n++) {
@@ -96,6 +96,7 @@ struct ObjectEdit {
   const char* content;
   std::vector<float> selected;  // the paths selected, by the left of their boxes (or kClip)
   std::function<int(ZPSelect*, ZPPage*, const std::vector<ZPVisual*>&)> edit;
+  bool endMark = true;  // an end mark that cannot be made takes the edit back too
 };
 
 }  // namespace
@@ -128,19 +129,19 @@ TEST_F(ObjectEditUndoFailure, ObjectEditsFailBeforeTheyChangeThePage) {
          return zpVisualSendBackwardOne(s, page, v[0], nullptr);
        }},
       {"bring forward", "0 0 5 5 re f 10 0 5 5 re f 20 0 5 5 re f 30 0 5 5 re f", {0, 10},
-       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringForward(s, 0, nullptr); }},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringForward(s, 0, nullptr); }, false},
       {"bring to front", kClipped, {0, 20},
-       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringToFront(s, 0, nullptr); }},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectBringToFront(s, 0, nullptr); }, false},
       {"send to back", kClipped, {kClip, 40},
-       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectSendToBack(s, 0, nullptr); }},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectSendToBack(s, 0, nullptr); }, false},
       {"add to clip", kClipped, {kClip, 40},
-       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectAddToClip(s, 0); }},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectAddToClip(s, 0); }, false},
       {"remove from clip", "q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f 20 0 5 5 re f Q Q", {10},
-       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectRemoveFromClip(s, 0, nullptr); }},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectRemoveFromClip(s, 0, nullptr); }, false},
       {"delete", kClipped, {0, 30, 40},
        [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) {
          return zpSelectDeleteWithUndo(s, 0, "Delete", nullptr);
-       }},
+       }, false},
   };
   for (const ObjectEdit& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +157,7 @@ TEST_F(ObjectEditUndoFailure, ObjectEditsFailBeforeTheyChangeThePage) {
       }
     };
     expectEachRecordFailureChangesNothing(
-        doc, prepare, [&] { return c.edit(sel(), page, chosen); }, [&] { return pageState(); });
+        doc, prepare, [&] { return c.edit(sel(), page, chosen); }, [&] { return pageState(); }, c.endMark);
   }
 }
 
@@ -240,6 +241,7 @@ TEST_F(TextEditUndoFailure, TextEditsFailBeforeTheyChangeTheLine) {
       zpDictPutName(style, "TextAlign", "Left");
       zpVisualAsText(line->chars[line->count - 1])->paraStyle = style;
     };
-    expectEachRecordFailureChangesNothing(doc, prepare, grouped, [&] { return lineState(); });
+    // The group's end mark is the test's, or one that a text edit's own group does not check.
+    expectEachRecordFailureChangesNothing(doc, prepare, grouped, [&] { return lineState(); }, false);
   }
 }
