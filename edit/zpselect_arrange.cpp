@@ -291,8 +291,8 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
     for (ZPVisual* v : sorted) addBox(redraw, topmostAncestor(v));
   Chain run;
   int rc = takeRun(select, page, movingEntries(sorted), label, run);
-  // With a selection the remove records of what was taken out put it back when the group is
-  // rolled back; without one it goes to its end all the same, so that nothing is lost.
+  // With a selection the remove records of what was taken out put it back when the caller rolls
+  // its group back; without one it goes to its end all the same, so that nothing is lost.
   if (rc && select) {
     finishEdit(page);
     return rc;
@@ -317,6 +317,12 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
     }
   }
   finishEdit(page);
+  return rc;
+}
+
+// A failed moveToEnd leaves what it took out to the records of the open group: they put it back.
+int rolledBack(ZPSelect* select, int rc) {
+  zpSelectUndoRollBackOpenGroup(select);
   return rc;
 }
 
@@ -699,7 +705,7 @@ int zpSelectGroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   ZPVisual* group = nullptr;
   rc = inUndoGroup(select, label, [&] {
     std::vector<ZPVisual*> sorted = sortedSlots(select, page);
-    if (int step = moveToEnd(select, page, sorted, 1, label, redraw)) return step;
+    if (int step = moveToEnd(select, page, sorted, 1, label, redraw)) return rolledBack(select, step);
     if (zpDocHasLayers(select->doc))
       if (int step = zpSelectMoveToLayer(select, pageNum, sorted.front()->ocMembership, nullptr)) return step;
     sorted = sortedSlots(select, page);
@@ -727,7 +733,8 @@ int zpSelectUngroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   if (sortedSlots(select, page).empty()) return 0;
   const char* label = zpGStrTr("ungroup selection");
   rc = inUndoGroup(select, label, [&] {
-    if (int step = moveToEnd(select, page, sortedSlots(select, page), 1, label, redraw)) return step;
+    if (int step = moveToEnd(select, page, sortedSlots(select, page), 1, label, redraw))
+      return rolledBack(select, step);
     sortedSlots(select, page);
     int32_t n = 0;
     ZPVisual** slots = zpSelectGetSlots(select, &n);

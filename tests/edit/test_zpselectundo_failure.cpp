@@ -138,6 +138,8 @@ TEST_F(ObjectEditUndoFailure, ObjectEditsFailBeforeTheyChangeThePage) {
        [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectAddToClip(s, 0); }, false},
       {"remove from clip", "q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f 20 0 5 5 re f Q Q", {10},
        [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectRemoveFromClip(s, 0, nullptr); }, false},
+      {"group", "0 0 5 5 re f 10 0 5 5 re f 20 0 5 5 re f", {0, 20},
+       [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) { return zpSelectGroup(s, 0, nullptr); }, false},
       {"delete", kClipped, {0, 30, 40},
        [](ZPSelect* s, ZPPage*, const std::vector<ZPVisual*>&) {
          return zpSelectDeleteWithUndo(s, 0, "Delete", nullptr);
