@@ -460,10 +460,7 @@ int zpPathTransformPattern(ZPVisual* v, const ZPMatrix* matrix, int flag) {
   int type = patternTypeOf(dict);
   if (!type) return fail(DVK_ERR_NOT_AVAILABLE, zpGStrTr("invalid pattern: no pattern type in dict"));
   if (type != 1 && type != 2) return 0;
-  if (patternShared(v, fill, dict)) {
-    if (int rc = giveOwnPattern(fill, dict)) return rc;
-    dict = patternDictOf(fill);
-  }
+  // The old Matrix is recorded before anything changes; a copy of a shared pattern starts with it.
   ZPMatrix old;
   zpMatrixSetIdentity(&old);
   if (zpDictProbe(dict, "Matrix") && zpDictGetMatrix(dict, "Matrix", &old))
@@ -471,6 +468,10 @@ int zpPathTransformPattern(ZPVisual* v, const ZPMatrix* matrix, int flag) {
   ZPDoc* doc = zpDictGetDoc(dict);
   if (doc && doc->select) {
     if (int rc = zpSelectUndoStatus(zpSelectUndoSavePatternMatrix(doc->select, v, &old))) return rc;
+  }
+  if (patternShared(v, fill, dict)) {
+    if (int rc = giveOwnPattern(fill, dict)) return rc;
+    dict = patternDictOf(fill);
   }
   return concatMatrixEntry(dict, matrix);
 }

@@ -653,10 +653,14 @@ int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
   if (int rc = zpTLInsertVisual(line, n, &t->header)) return rc;
   zpSetInsertedCharCount(zpGetInsertedCharCount() + 1);
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
-  // The character is in the line now: the record names where it stands. Typing goes on while the
-  // text-line records are not in this version.
+  // The character is in the line now: the record names where it stands. Without its record the
+  // character goes again, so that typing fails with the line as it was.
   if (doc && zpDocNotReflowing(doc))
-    return zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header));
+    if (int rc = zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header))) {
+      takeCharOut(line, n);
+      zpSetInsertedCharCount(zpGetInsertedCharCount() - 1);
+      return rc;
+    }
   return 0;
 }
 
@@ -1272,7 +1276,7 @@ int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont
   if (!line || !line->page || !line->page->doc) return -1;
   if (!text || index < 0) return 0;
   zpSetAltFontUsed(0);
-  zpTLSaveChainSnapShots(line);
+  if (zpTLSaveChainSnapShots(line)) return -1;
   if (line->count > 0) zpFormMarkModified(line->page, line->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);
   int32_t inserted = 0;

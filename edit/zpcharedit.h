@@ -175,8 +175,9 @@ ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFon
 ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float size, float x, float y);
 // Inserts the text at index (zpTLInsertChar each, the colours as there) after a snapshot of the
 // chain for undo; each new character is stamped with the change number. The number of characters
-// inserted (a ligature spelled out counts its letters), or -1 without a line or page or when a
-// character cannot be inserted (the ones before it stay; the error stays recorded).
+// inserted (a ligature spelled out counts its letters), or -1 without a line or page, when the
+// snapshot cannot be recorded (nothing inserted) or when a character cannot be inserted (the ones
+// before it stay; the error stays recorded).
 int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
                          const ZPColour* fill, const ZPColour* stroke);
 

@@ -192,7 +192,8 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
 // A galley chain's clipped text is measured by the layout engine; no chain has any until then.
 
 int zpSelectUndoStatus(int rc) {
-  if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
-  dvkErrorClear();
-  return 0;
+  // The recorders answer 0 themselves where nothing is to be recorded; anything else, "not
+  // available in this version" included, stops the edit, and says why.
+  if (rc && dvkErrorGetCode() != rc) DVKERR(rc, "%s", "the undo record could not be made");
+  return rc;
 }

@@ -220,6 +220,11 @@ int zpSelectUndoBeginMarkIChar(ZPSelect* select, const char16_t* label, int32_t 
 int zpSelectUndoEndMark(ZPSelect* select);
 // Removes the newest group with its marks, restoring nothing.
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select);
+// Undoes the records of the innermost open group, newest first, and leaves the group open and empty
+// for zpSelectUndoDiscardOpenGroup: an edit that fails half-way gives back what it changed with its
+// records. 0 (nothing to do without an open group or while recording is suspended; the error
+// recorded before stays recorded) or the error of a restorer.
+int zpSelectUndoRollBackOpenGroup(ZPSelect* select);
 // Page records: the rotation quarter of each listed page (0-based indexes) as "Rotate Page"; the
 // boxes of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox and, with
 // mediaBox, its MediaBox as "Crop Page" (page: the record of page pageIndex, or NULL to take it).
@@ -262,9 +267,14 @@ int zpDocHasRedactions(ZPDoc* doc);
 // object array for zpTLUndoSave"; 0x800A needs the page loaded. A paragraph mark or line break of
 // the control font is never recorded as removed or added: the line snapshot carries it.
 int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type, int32_t page);
-// An undo recorder's status for an edit that goes on: 0 (the error cleared) when the undo stack
-// is not in this version, so the edit is made without its record; otherwise rc.
+// An undo recorder's status for the edit that asked for the record: rc, 0 when the record was made
+// or there was nothing to record (no selection object, recording suspended, the document
+// reflowing). Any other code, DVK_ERR_NOT_IN_VERSION included, is a failure that the edit returns
+// before it changes anything; the error is recorded when the recorder did not record it.
 int zpSelectUndoStatus(int rc);
+// Test hook: the n-th following undo record (marks included) asked for on the calling thread
+// cannot be made, failing with code (as when memory runs out); 0 turns it off.
+void zpSelectUndoFailAfter(int n, int code);
 
 // ---- Transparency ------------------------------------------------------------------------------
 // A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of

@@ -1,6 +1,7 @@
 // Arranging the selection: z-order, clipping masks, grouping, layers and deleting.
 #include "edit/zpselect_arrange.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "edit/zpselect.h"
 #include "pdf/zpsettings.h"
 #include "edit/zpselect_internal.h"
+#include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -119,6 +121,32 @@ int unlinkForMove(ZPSelect* select, ZPPage* page, ZPVisual* v, const char* label
   zpPageUnlinkVisual(page, v);
   zpVisualUnlinkBoth(v);
   return 0;
+}
+
+// Runs the work that takes a failed edit back, with the edit's error rc recorded again after it.
+template <typename Work>
+void keepingError(int rc, Work work) {
+  char message[256];
+  snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
+  work();
+  DVKERR(rc, "%s", message);
+}
+
+// The paste record of a move that unlinkForMove took out could not be made: v leaves its new place
+// and its remove record, the newest one, puts it back where it was. rc, the failure, stays recorded.
+int takeBackMove(ZPSelect* select, ZPPage* page, ZPVisual* v, int rc) {
+  ZPUndoRecord* top = zpSelectUndoPeek(select);
+  if (!rc || !top || top->type != ZPUNDO_REMOVE || top->visual != v) return rc;
+  keepingError(rc, [&] {
+    ZPVisual* parent = zpVisualGetParent(v);
+    zpPageUnlinkVisual(page, v);
+    zpVisualUnlinkBoth(v);
+    if (parent && zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
+    zpUndoInfoFree(zpSelectUndoRun(select));
+    if (ZPVisual* home = zpVisualGetParent(v)) zpGroupComputeQuad(home, 0);
+    finishEdit(page);
+  });
+  return rc;
 }
 
 // ---- Moving runs of the selection ---------------------------------------------------------------
@@ -263,8 +291,13 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
     for (ZPVisual* v : sorted) addBox(redraw, topmostAncestor(v));
   Chain run;
   int rc = takeRun(select, page, movingEntries(sorted), label, run);
+  // With a selection the remove records of what was taken out put it back when the caller rolls
+  // its group back; without one it goes to its end all the same, so that nothing is lost.
+  if (rc && select) {
+    finishEdit(page);
+    return rc;
+  }
   if (run.first) {
-    // What was taken out goes to its end even when a record failed, so nothing is lost.
     ZPVisual* after = toFront ? topLevelLast(page) : &page->head;
     zpPageMoveVisualsAfter(page, after, run.first, run.last);
     zpVisualMarkGalleysDirty(run.first, 0);
@@ -272,18 +305,39 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
       rc = record(select, [&] {
         return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(run.first), zpVisualGetNext(run.last));
       });
+    if (rc && select) {
+      // Unrecorded, the run leaves its end again: the remove records find the page as they left it.
+      ZPVisual* stop = zpVisualGetNext(run.last);
+      for (ZPVisual* v = run.first; v && v != stop;) {
+        ZPVisual* next = zpVisualGetNext(v);
+        zpPageUnlinkVisual(page, v);
+        zpVisualUnlinkBoth(v);
+        v = next;
+      }
+    }
   }
   finishEdit(page);
   return rc;
 }
 
+// A failed moveToEnd leaves what it took out to the records of the open group: they put it back.
+int rolledBack(ZPSelect* select, int rc) {
+  zpSelectUndoRollBackOpenGroup(select);
+  return rc;
+}
+
 // Opens the undo group, runs the step and closes the group (an empty group is dropped by the end
-// mark); a failed step leaves its group to zpSelectUndoDiscardOpenGroup.
+// mark); a failed step leaves its group to zpSelectUndoDiscardOpenGroup. With rollBack the failed
+// step's records first take back what it changed, and the group it leaves is empty: for steps that
+// leave the page as their records say when they fail.
 template <typename Step>
-int inUndoGroup(ZPSelect* select, const char* label, Step step) {
+int inUndoGroup(ZPSelect* select, const char* label, Step step, bool rollBack = false) {
   if (int rc = zpSelectUndoStatus(zpSelectUndoBegin(select, label))) return rc;
   int rc = step();
-  if (rc) return rc;
+  if (rc) {
+    if (rollBack) zpSelectUndoRollBackOpenGroup(select);
+    return rc;
+  }
   int end = zpSelectUndoEndMark(select);
   return end == DVK_ERR_NOT_AVAILABLE ? 0 : zpSelectUndoStatus(end);
 }
@@ -312,8 +366,9 @@ int zpVisualBringForwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return record(select,
-                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  int rc = record(select,
+                  [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  return takeBackMove(select, page, v, rc);
 }
 
 int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
@@ -336,8 +391,9 @@ int zpVisualSendBackwardOne(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   if (left && left != zpVisualGetParent(v) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return record(select,
-                [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  int rc = record(select,
+                  [&] { return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)); });
+  return takeBackMove(select, page, v, rc);
 }
 
 // ---- The selection: steps and ends ----------------------------------------------------------------
@@ -357,7 +413,7 @@ int zpSelectBringForward(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       if (int step = zpVisualBringForwardOne(select, page, v, redraw)) return step;
     }
     return 0;
-  });
+  }, true);
   finishEdit(page);
   return rc;
 }
@@ -377,7 +433,7 @@ int zpSelectSendBackward(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       if (clipGroupOf(v)) movedClip = v;
     }
     return 0;
-  });
+  }, true);
   finishEdit(page);
   return rc;
 }
@@ -389,7 +445,8 @@ int zpSelectMoveToEnd(ZPSelect* select, int32_t pageNum, int toFront, const char
   if (!page) return rc;
   std::vector<ZPVisual*> sorted = sortedSlots(select, page);
   if (sorted.empty()) return 0;
-  return inUndoGroup(select, label, [&] { return moveToEnd(select, page, sorted, toFront, label, redraw); });
+  return inUndoGroup(
+      select, label, [&] { return moveToEnd(select, page, sorted, toFront, label, redraw); }, true);
 }
 
 int zpSelectBringToFront(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
@@ -478,7 +535,7 @@ int zpSelectReleaseClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       zpPathMakePlain(v);
     }
     return 0;
-  });
+  }, true);
   finishEdit(page);
   return rc;
 }
@@ -503,9 +560,10 @@ int zpVisualReleaseFromClip(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect*
   zpPageInsertVisualAfter(page, parent, unit);
   zpFormMarkModified(page, unit);
   if (zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
-  return record(select, [&] {
+  int rc = record(select, [&] {
     return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit));
   });
+  return takeBackMove(select, page, unit, rc);
 }
 
 int zpSelectRemoveFromClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
@@ -529,7 +587,7 @@ int zpSelectRemoveFromClip(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
       }
     }
     return 0;
-  });
+  }, true);
   finishEdit(page);
   return rc;
 }
@@ -575,10 +633,11 @@ int zpSelectAddToClip(ZPSelect* select, int32_t pageNum) {
     zpFormMarkModified(page, unit);
     if (left && zpVisualIsLinked(left) && zpGroupGetFirstChild(left)) zpGroupComputeQuad(left, 0);
     zpGroupComputeQuad(group, 0);
-    return record(select, [&] {
+    int pasted = record(select, [&] {
       return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(unit), zpVisualGetNext(unit));
     });
-  });
+    return takeBackMove(select, page, unit, pasted);
+  }, true);
   finishEdit(page);
   return rc;
 }
@@ -646,7 +705,7 @@ int zpSelectGroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   ZPVisual* group = nullptr;
   rc = inUndoGroup(select, label, [&] {
     std::vector<ZPVisual*> sorted = sortedSlots(select, page);
-    if (int step = moveToEnd(select, page, sorted, 1, label, redraw)) return step;
+    if (int step = moveToEnd(select, page, sorted, 1, label, redraw)) return rolledBack(select, step);
     if (zpDocHasLayers(select->doc))
       if (int step = zpSelectMoveToLayer(select, pageNum, sorted.front()->ocMembership, nullptr)) return step;
     sorted = sortedSlots(select, page);
@@ -674,7 +733,8 @@ int zpSelectUngroup(ZPSelect* select, int32_t pageNum, ZPRect* redraw) {
   if (sortedSlots(select, page).empty()) return 0;
   const char* label = zpGStrTr("ungroup selection");
   rc = inUndoGroup(select, label, [&] {
-    if (int step = moveToEnd(select, page, sortedSlots(select, page), 1, label, redraw)) return step;
+    if (int step = moveToEnd(select, page, sortedSlots(select, page), 1, label, redraw))
+      return rolledBack(select, step);
     sortedSlots(select, page);
     int32_t n = 0;
     ZPVisual** slots = zpSelectGetSlots(select, &n);
@@ -745,7 +805,7 @@ int zpSelectDelete(ZPSelect* select, int32_t pageNum, const char* label, ZPRect*
       if (parent && zpVisualIsLinked(parent) && zpGroupGetFirstChild(parent)) zpGroupComputeQuad(parent, 0);
     }
     return 0;
-  });
+  }, true);
   if (unlinked) dvkRectUnionNonEmpty(&area, &area, unlinked);
   ZPRect crop = page->cropBox;
   ZPRect cut{};

@@ -59,24 +59,28 @@ ZPMatrix skewAbout(double radians, ZPPoint centre) {
   return m;
 }
 
-// Records each selected visual (kind, factor, label) and transforms it; the first failure ends it.
+// Records every visual (kind, factor, label), then transforms them: a record that cannot be made
+// fails the edit before anything moved. The first failure ends it.
 int recordAndTransform(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& visuals, const ZPMatrix& m,
                        float factor, int kind, const char* label, bool record = true) {
   for (ZPVisual* v : visuals) {
-    if (record) {
-      if (int rc = zpSelectUndoStatus(zpSelectUndoSaveTransform(select, v, &m, factor, kind, page->index, label)))
-        return rc;
-    }
-    if (int rc = zpVisualTransform(page, v, &m, factor)) return rc;
+    if (!record) break;
+    if (int rc = zpSelectUndoStatus(zpSelectUndoSaveTransform(select, v, &m, factor, kind, page->index, label)))
+      return rc;
   }
+  for (ZPVisual* v : visuals)
+    if (int rc = zpVisualTransform(page, v, &m, factor)) return rc;
   return 0;
 }
 
 // Closes the operation's undo group. A group that holds no record is dropped by the close, which
-// says so: the transform itself was done all the same.
+// says so: the transform itself was done all the same. A group that cannot be closed would not
+// undo as one step: its records take the transform back, and the error is the operation's.
 int closeGroup(ZPSelect* select) {
   int rc = zpSelectUndoEndMark(select);
-  return rc == DVK_ERR_NOT_AVAILABLE ? 0 : rc;
+  if (rc == DVK_ERR_NOT_AVAILABLE) return 0;
+  if (rc) zpSelectUndoRollBackOpenGroup(select);
+  return rc;
 }
 
 ZPRect boxOf(ZPVisual* v) {
@@ -162,11 +166,12 @@ int zpSelectScale(ZPSelect* select, ZPPoint anchor, const ZPQuad* fromQuad, cons
   m = then(m, translation(anchor.x, anchor.y));
   if (recordUndo && (rc = zpSelectUndoBegin(select, zpGStrTr("scale")))) return rc;
   for (ZPVisual* v : visuals) {
-    if (recordUndo) {
-      rc = zpSelectUndoStatus(zpSelectUndoSaveTransform(select, v, &m, factor, scaleText ? kMatrix : kGalleyFrame,
-                                                        pageIndex, zpGStrTr("scale")));
-      if (rc) return rc;
-    }
+    if (!recordUndo) break;
+    rc = zpSelectUndoStatus(zpSelectUndoSaveTransform(select, v, &m, factor, scaleText ? kMatrix : kGalleyFrame,
+                                                      pageIndex, zpGStrTr("scale")));
+    if (rc) return rc;
+  }
+  for (ZPVisual* v : visuals) {
     // Without scaling text a galley keeps its text size: only its frame changes and the text reflows.
     if (!scaleText && zpGroupIsText(v)) rc = zpGalleyTransform(reinterpret_cast<ZPTextGalley*>(v), &m);
     else rc = zpVisualTransform(page, v, &m, factor);
@@ -278,6 +283,8 @@ int zpSelectAlign(ZPSelect* select, ZPRect* reference, int32_t pageIndex, char c
     *reference = crop;
   }
   const ZPRect r = *reference;
+  // Every move is recorded before any is made.
+  std::vector<ZPMatrix> moves;
   for (ZPVisual* v : visuals) {
     const ZPRect b = boxOf(v);
     float dx = 0, dy = 0;
@@ -290,8 +297,14 @@ int zpSelectAlign(ZPSelect* select, ZPRect* reference, int32_t pageIndex, char c
       case 'M': dy = (r.top + r.bottom) / 2 - (b.top + b.bottom) / 2; break;
       default: break;
     }
-    if ((rc = recordAndTransform(select, page, {v}, translation(dx, dy), 1, kMove, zpGStrTr("align")))) return rc;
+    moves.push_back(translation(dx, dy));
   }
+  for (size_t i = 0; i < visuals.size(); i++)
+    if ((rc = zpSelectUndoStatus(
+             zpSelectUndoSaveTransform(select, visuals[i], &moves[i], 1, kMove, page->index, zpGStrTr("align")))))
+      return rc;
+  for (size_t i = 0; i < visuals.size(); i++)
+    if ((rc = zpVisualTransform(page, visuals[i], &moves[i], 1))) return rc;
   return closeGroup(select);
 }
 
@@ -324,19 +337,22 @@ int zpSelectDistribute(ZPSelect* select, int32_t pageIndex, int direction) {
   const char* label = zpGStrTr("distribute");
   ZPMatrix identity;
   zpMatrixSetIdentity(&identity);
-  if ((rc = zpSelectUndoBegin(select, label))) return rc;
-  if ((rc = zpSelectUndoStatus(
-           zpSelectUndoSaveTransform(select, visuals.front(), &identity, 1, kMove, pageIndex, label))))
-    return rc;
+  // Each move follows from where the one before it put its visual; all are recorded before any
+  // is made, so that a record that cannot be made leaves the page as it was.
+  std::vector<ZPMatrix> moves(visuals.size(), identity);
+  float edge = horizontal ? first.right : first.bottom;
   for (size_t i = 1; i + 1 < visuals.size(); i++) {
-    const ZPRect previous = boxOf(visuals[i - 1]), b = boxOf(visuals[i]);
-    ZPMatrix m = horizontal ? translation(previous.right + gap - b.left, 0)
-                            : translation(0, previous.bottom - gap - b.top);
-    if ((rc = recordAndTransform(select, page, {visuals[i]}, m, 1, kMove, label))) return rc;
+    const ZPRect b = boxOf(visuals[i]);
+    const float shift = horizontal ? edge + gap - b.left : edge - gap - b.top;
+    moves[i] = horizontal ? translation(shift, 0) : translation(0, shift);
+    edge = horizontal ? b.right + shift : b.bottom + shift;
   }
-  if ((rc = zpSelectUndoStatus(
-           zpSelectUndoSaveTransform(select, visuals.back(), &identity, 1, kMove, pageIndex, label))))
-    return rc;
+  if ((rc = zpSelectUndoBegin(select, label))) return rc;
+  for (size_t i = 0; i < visuals.size(); i++)
+    if ((rc = zpSelectUndoStatus(zpSelectUndoSaveTransform(select, visuals[i], &moves[i], 1, kMove, pageIndex, label))))
+      return rc;
+  for (size_t i = 1; i + 1 < visuals.size(); i++)
+    if ((rc = zpVisualTransform(page, visuals[i], &moves[i], 1))) return rc;
   return closeGroup(select);
 }
 
@@ -347,10 +363,10 @@ int zpSelectRepositionLine(ZPSelect* select, ZPPoint oldStart, ZPPoint oldEnd, Z
   if (!page) return rc;
   // Stored as it is, not translated.
   if ((rc = zpSelectUndoBegin(select, "reposition line"))) return rc;
-  for (ZPVisual* v : zpSelectHeldVisuals(select)) {
+  const std::vector<ZPVisual*> lines = zpSelectHeldVisuals(select);
+  for (ZPVisual* v : lines)
     if ((rc = zpSelectUndoStatus(zpSelectUndoSaveRepositionLine(select, v, oldStart, oldEnd, pageIndex)))) return rc;
-    zpPathSetLineEnds(page, v, newStart, newEnd);
-  }
+  for (ZPVisual* v : lines) zpPathSetLineEnds(page, v, newStart, newEnd);
   return closeGroup(select);
 }
 

@@ -2,6 +2,7 @@
 // step and the group undo, flushing and forgetting pages.
 #include "edit/zpselectundo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -230,13 +231,15 @@ ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info);
 
 // Undoes the newest group (closed by an end mark, or a run of text-line records back to the first
 // begin mark) into info. 0 or the error code; what was undone before a failure stays undone.
-int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
+// Undoes the newest group. openLevel >= 0: the records of the open group whose begin mark has that
+// level, which stays on the stack.
+int groupUndo(ZPSelect* select, ZPUndoInfo* info, int32_t openLevel = -1) {
   ZPDoc* doc = select->doc;
   zpDocSetDeferAutoFit(doc, 1);
   ZPUndoRecord* top = zpSelectUndoPeek(select);
   info->type = top->type;
-  int32_t endsAt = -1;  // the level of the begin mark that ends the group; -1 the first one
-  if (top->type == ZPUNDO_END) {
+  int32_t endsAt = openLevel;  // the level of the begin mark that ends the group; -1 the first one
+  if (openLevel < 0 && top->type == ZPUNDO_END) {
     endsAt = markOf(top)->level;
     zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
   }
@@ -252,6 +255,10 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
     if (r->type == ZPUNDO_BEGIN) {
       bool ends = endsAt < 0 || markOf(r)->level == endsAt;
       if (ends) info->tool = r->page;
+      if (ends && openLevel >= 0) {
+        zpSelectUndoPush(select, r);  // cannot fail: the slot it came from is still there
+        break;
+      }
       zpSelectUndoFreeRecord(select, r);
       if (ends) break;
       continue;
@@ -419,8 +426,17 @@ void zpUndoRectAdd(ZPRect* to, const ZPRect* rect) {
 }
 
 namespace {
+thread_local int failCountdown = 0;
+thread_local int failCode = DVK_ERR_NO_MEMORY;
+
+bool injectedFailure() {
+  if (failCountdown <= 0 || --failCountdown > 0) return false;
+  DVKERR(failCode, "%s", "undo record (test hook)");
+  return true;
+}
+
 ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool ownStep) {
-  if (!select) return nullptr;
+  if (!select || injectedFailure()) return nullptr;
   if (!select->undoRunning) retireEmptySteps(select);
   ZPUndoStep* step = newestStep(select);
   bool open = !step || (ownStep && select->undoLevel == 0) || step->base > select->undoTop;
@@ -433,6 +449,11 @@ ZPUndoRecord* newRecord(ZPSelect* select, uint16_t type, const char* label, bool
   return r;
 }
 }  // namespace
+
+void zpSelectUndoFailAfter(int n, int code) {
+  failCountdown = n > 0 ? n : 0;
+  failCode = code;
+}
 
 ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
   return newRecord(select, type, label, true);
@@ -555,6 +576,31 @@ int zpSelectUndoEndMark(ZPSelect* select) {
     return DVK_ERR_NOT_AVAILABLE;
   }
   return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
+}
+
+int zpSelectUndoRollBackOpenGroup(ZPSelect* select) {
+  if (!select || select->undoSuspend > 0) return 0;
+  int32_t count = zpSelectUndoCountOpenGroup(select);
+  if (count <= 0) return 0;
+  const ZPUndoRecord* begin = select->undoRecords[select->undoTop - 1 - count];
+  if (begin->type != ZPUNDO_BEGIN) return 0;
+  // The failure that asked for the roll-back stays the recorded error.
+  const int code = dvkErrorGetCode();
+  char message[256];
+  snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
+  ZPUndoInfo* info = newInfo();
+  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  select->undoRunning++;
+  zpSelectUndoSuspend(select, 1);
+  int rc = groupUndo(select, info, markOf(begin)->level);
+  zpSelectUndoSuspend(select, 0);
+  select->undoRunning--;
+  retireEmptySteps(select);
+  zpUndoInfoFree(info);
+  if (rc) return rc;
+  if (code) DVKERR(code, "%s", message);
+  else dvkErrorClear();
+  return 0;
 }
 
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select) {

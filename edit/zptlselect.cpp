@@ -505,8 +505,8 @@ int zpTLSelectDeleteChars(ZPTLSelect* s) {
   ZPTLine *sl = nullptr, *el = nullptr;
   int32_t si = 0, ei = 0;
   if (!zpTLSelBounds(s, &sl, &si, &el, &ei)) return 0;
-  zpTLSelectSaveUndo(s);
-  zpTLSaveChainSnapShots(sl);
+  if (int rc = zpTLSelectSaveUndo(s)) return rc;
+  if (int rc = zpTLSaveChainSnapShots(sl)) return rc;
   ZPPage* page = sl->page;
   if (page && sl->count > 0) zpFormMarkModified(page, sl->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);

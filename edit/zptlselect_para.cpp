@@ -101,11 +101,14 @@ int zpTLSelectSetParaAttr(ZPTLSelect* s, const char* key, const ZPObj* value, in
       return 0;
     }
     bool recording = zpDocNotReflowing(docOf(l)) != 0;
-    if (recording) zpTLSaveChainSnapShots(l);
-    // Records the old value and gives a paragraph on a shared style its own derived dictionary.
-    if (int r = zpTLSetParaAttr(l, key, value)) return r;
+    if (recording)
+      if (int r = zpTLSaveChainSnapShots(l)) return r;
+    // The layout record only asks undo to lay the line out again: it goes first, so that a record
+    // that cannot be made fails the edit before the paragraph changes.
     if (recording)
       if (int r = zpSelectUndoStatus(zpTLSaveLineUndo(l))) return r;
+    // Records the old value and gives a paragraph on a shared style its own derived dictionary.
+    if (int r = zpTLSetParaAttr(l, key, value)) return r;
     changed = true;
     // The dictionary now held: a next paragraph on the same shared style still needs its change.
     previous = zpTLGetParaAttribs(l, nullptr);

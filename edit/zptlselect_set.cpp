@@ -86,6 +86,15 @@ int eachChar(ZPTLSelect* s, Fn fn) {
       &fn);
 }
 
+// Records every character that the edit changes (wants), then changes them: a record that cannot
+// be made fails the edit before any character changed. What wants looks at must be the
+// character's own, which the changes of the others leave as it was.
+template <typename Wants, typename Record, typename Change>
+int recordThenChange(ZPTLSelect* s, Wants wants, Record record, Change change) {
+  if (int rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) { return wants(t) ? record(t, l) : 0; })) return rc;
+  return eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) { return wants(t) ? change(t, l) : 0; });
+}
+
 void touched(ZPTLine* line) {
   zpTLSetChanged(line);
   if (ZPPage* page = zpTLGetPage(line)) zpPageSetEdited(page);
@@ -196,16 +205,17 @@ int zpTLSelectSetTextRise(ZPTLSelect* s, float rise) {
   ZPText* start = zpVisualAsText(line->chars[index]);
   float startSize = start ? start->fontSize : 0;
   if (int rc = zpTLSelectSaveSnapshots(s, 2)) return rc;
-  int rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
-    if (isListLabel(t) || !(t->fontSize > 0)) return 0;
-    if (int err = save(l, &t->header, &t->rise, int32_t(sizeof t->rise), ZPUNDO_TL_RISE)) return err;
-    t->rise = startSize > 0 ? startSize / t->fontSize * rise : rise;
-    touched(l);
-    return 0;
-  });
+  int rc = recordThenChange(
+      s, [](ZPText* t) { return !isListLabel(t) && t->fontSize > 0; },
+      [](ZPText* t, ZPTLine* l) { return save(l, &t->header, &t->rise, int32_t(sizeof t->rise), ZPUNDO_TL_RISE); },
+      [&](ZPText* t, ZPTLine* l) {
+        t->rise = startSize > 0 ? startSize / t->fontSize * rise : rise;
+        touched(l);
+        return 0;
+      });
+  if (rc) return rc;
   zpTLSelectRelayout(s);
-  if (!rc) rc = zpTLSelectMarkChanged(s, 1);
-  return rc;
+  return zpTLSelectMarkChanged(s, 1);
 }
 
 int zpTLSelectSetSuperScriptKey(ZPTLSelect* s, int32_t value) {
@@ -225,19 +235,21 @@ int zpTLSelectSetDecorationSlot(ZPTLSelect* s, int slot, int on) {
   }
   if (int rc = zpTLSelectSaveUndo(s)) return rc;
   int want = on ? 1 : 0;
-  int rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
-    if (isListLabel(t)) return 0;
-    if (isMark(t) && !(t->chars && t->chars->count && t->chars->chars[0].code == ZPTEXT_BLANK)) return 0;
+  auto wants = [&](ZPText* t) {
+    if (isListLabel(t)) return false;
+    if (isMark(t) && !(t->chars && t->chars->count && t->chars->chars[0].code == ZPTEXT_BLANK)) return false;
     const ZPTextDecoration* d = zpTextGetDecoration(&t->header);
-    int has = d ? zpTDIsOn(d, slot) : 0;
-    if (has == want) return 0;
-    touched(l);
-    ZPPage* page = zpTLGetPage(l);
-    if (int err = zpTDSaveUndo(page, &t->header, zpTLGetPageNum(l))) return err;
-    return zpTextSetDecoration(page, &t->header, slot, want);
-  });
+    return (d ? zpTDIsOn(d, slot) : 0) != want;
+  };
+  int rc = recordThenChange(
+      s, wants, [](ZPText* t, ZPTLine* l) { return zpTDSaveUndo(zpTLGetPage(l), &t->header, zpTLGetPageNum(l)); },
+      [&](ZPText* t, ZPTLine* l) {
+        touched(l);
+        return zpTextSetDecoration(zpTLGetPage(l), &t->header, slot, want);
+      });
+  if (rc) return rc;
   zpTLSelectRelayout(s);
-  return rc;
+  return 0;
 }
 
 // ---- Superscript and subscript -----------------------------------------------------------------
@@ -338,17 +350,24 @@ int zpTLSelectSetCharSpace(ZPTLSelect* s, float value, int mode, float increment
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpTLSelectSaveSnapshots(s, mode);
   int32_t n = 0;
+  // The old spacings are recorded before any changes: an edit whose record fails changes nothing.
   if (!rc)
-    rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    rc = eachChar(s, [&](ZPText* t, ZPTLine*, int32_t) {
       if (n >= length + 2) return 0;  // more characters than when the selection was measured
       table[n++] = ZPUndoSpacingEntry{t->charSpacing, t->ownCharSpacing, &t->header};
-      float spacing = increment != 0 ? increment * t->fontSize / 1000 + t->charSpacing : t->fontSize * value / 1000;
-      t->charSpacing = t->ownCharSpacing = spacing;
-      touched(l);
       return 0;
     });
   if (!rc && n) rc = zpSelectUndoStatus(zpTLUndoSaveCharSpacing(selectOf(line), table, n));
   free(table);
+  if (rc) return rc;
+  int32_t done = 0;
+  rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    if (done++ >= n) return 0;
+    float spacing = increment != 0 ? increment * t->fontSize / 1000 + t->charSpacing : t->fontSize * value / 1000;
+    t->charSpacing = t->ownCharSpacing = spacing;
+    touched(l);
+    return 0;
+  });
   zpTLSelectRelayout(s);
   return rc;
 }
@@ -360,15 +379,20 @@ int zpTLSelectSetWordSpace(ZPTLSelect* s, float value, int mode) {
   int32_t index = 0;
   if (!zpTLSelectGetStart(s, &line, &index)) return 0;
   if (int rc = zpTLSelectSaveSnapshots(s, mode)) return rc;
-  int rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
-    float pair[2] = {t->wordSpacing, t->ownWordSpacing};
-    if (int err = save(l, &t->header, pair, int32_t(sizeof pair), ZPUNDO_TL_WORD_SPACING)) return err;
-    t->wordSpacing = t->ownWordSpacing = value * t->fontSize / 1000;
-    touched(l);
-    return 0;
-  });
+  int rc = recordThenChange(
+      s, [](ZPText*) { return true; },
+      [](ZPText* t, ZPTLine* l) {
+        float pair[2] = {t->wordSpacing, t->ownWordSpacing};
+        return save(l, &t->header, pair, int32_t(sizeof pair), ZPUNDO_TL_WORD_SPACING);
+      },
+      [&](ZPText* t, ZPTLine* l) {
+        t->wordSpacing = t->ownWordSpacing = value * t->fontSize / 1000;
+        touched(l);
+        return 0;
+      });
+  if (rc) return rc;
   zpTLSelectRelayout(s);
-  return rc;
+  return 0;
 }
 
 int zpTLSelectSetHorizScale(ZPTLSelect* s, float percent) {
@@ -386,15 +410,21 @@ int zpTLSelectSetHorizScale(ZPTLSelect* s, float percent) {
   int rc = zpTLSelectSaveSnapshots(s, 2);
   int32_t n = 0;
   if (!rc)
-    rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    rc = eachChar(s, [&](ZPText* t, ZPTLine*, int32_t) {
       if (n >= length + 2) return 0;
       table[n++] = ZPUndoScaleEntry{t->horizontalScale, &t->header};
-      zpTextSetHorizScale(&t->header, percent);
-      touched(l);
       return 0;
     });
   if (!rc && n) rc = zpSelectUndoStatus(zpTLUndoSaveHorizScale(selectOf(line), table, n));
   free(table);
+  if (rc) return rc;
+  int32_t done = 0;
+  rc = eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
+    if (done++ >= n) return 0;
+    zpTextSetHorizScale(&t->header, percent);
+    touched(l);
+    return 0;
+  });
   zpTLSelectRelayout(s);
   return rc;
 }
@@ -681,37 +711,41 @@ int setColourWalk(ZPTLSelect* s, const void* data) {
   const auto* job = static_cast<const ColourJob*>(data);
   if (int rc = zpTLSelectSaveUndo(s)) return rc;
   ZPTLine* lastLine = nullptr;
-  return eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
-    if (job->fill ? inControlFont(t) : isMark(t)) return 0;
-    if (l != lastLine) {
-      zpTLSetChanged(l);
-      lastLine = l;
-    }
-    if (int err = save(l, &t->header, nullptr, 0, ZPUNDO_TL_COLOURS)) return err;
-    ZPPage* page = zpTLGetPage(l);
-    if (job->fill) {
-      if (job->colour.useMark == -1) zpVisualRemoveFill(&t->header);
-      else if (int err = zpVisualSetFillColour(page, &t->header, &job->colour)) return err;
-    } else {
-      if (job->colour.useMark == -1) zpVisualRemoveStroke(&t->header);
-      else zpVisualSetStrokeColour(&t->header, &job->colour);
-    }
-    if (page) zpPageSetEdited(page);
-    return 0;
-  });
+  return recordThenChange(
+      s, [&](ZPText* t) { return !(job->fill ? inControlFont(t) : isMark(t)); },
+      [](ZPText* t, ZPTLine* l) { return save(l, &t->header, nullptr, 0, ZPUNDO_TL_COLOURS); },
+      [&](ZPText* t, ZPTLine* l) {
+        if (l != lastLine) {
+          zpTLSetChanged(l);
+          lastLine = l;
+        }
+        ZPPage* page = zpTLGetPage(l);
+        if (job->fill) {
+          if (job->colour.useMark == -1) zpVisualRemoveFill(&t->header);
+          else if (int err = zpVisualSetFillColour(page, &t->header, &job->colour)) return err;
+        } else {
+          if (job->colour.useMark == -1) zpVisualRemoveStroke(&t->header);
+          else zpVisualSetStrokeColour(&t->header, &job->colour);
+        }
+        if (page) zpPageSetEdited(page);
+        return 0;
+      });
 }
 
 int removeWalk(ZPTLSelect* s, const void* data) {
   bool fill = *static_cast<const bool*>(data);
-  return eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {
-    if (isMark(t)) return 0;
-    if (fill ? !zpVisualIsFilled(&t->header) : !zpVisualIsStroked(&t->header)) return 0;
-    if (int err = save(l, &t->header, nullptr, 0, ZPUNDO_TL_COLOURS)) return err;
-    if (fill) zpVisualRemoveFill(&t->header);
-    else zpVisualRemoveStroke(&t->header);
-    touched(l);
-    return 0;
-  });
+  return recordThenChange(
+      s,
+      [&](ZPText* t) {
+        return !isMark(t) && (fill ? zpVisualIsFilled(&t->header) : zpVisualIsStroked(&t->header));
+      },
+      [](ZPText* t, ZPTLine* l) { return save(l, &t->header, nullptr, 0, ZPUNDO_TL_COLOURS); },
+      [&](ZPText* t, ZPTLine* l) {
+        if (fill) zpVisualRemoveFill(&t->header);
+        else zpVisualRemoveStroke(&t->header);
+        touched(l);
+        return 0;
+      });
 }
 
 }  // namespace

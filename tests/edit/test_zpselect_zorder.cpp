@@ -108,14 +108,20 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
 }
 
 // Without a selection object the recorders record nothing, and an edit that records undo goes on;
-// a recorder that says it is not available does not stop an edit either.
+// a recorder's failure, "not available in this version" included, is the edit's.
 TEST(SelectUndoRecorders, RecordNothingWithoutASelectionAndEditsGoOn) {
   EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), 0);
   EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), 0);
   ZPRect out{1, 1, 1, 1};
   EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), 0);
   EXPECT_EQ(out.top, 0);
-  EXPECT_EQ(zpSelectUndoStatus(DVK_ERR_NOT_IN_VERSION), 0);
-  EXPECT_EQ(dvkErrorCodeOr(0), 0);
+  dvkErrorClear();
+  EXPECT_EQ(zpSelectUndoStatus(0), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_EQ(zpSelectUndoStatus(dvkErrorNotInVersion("a recorder")), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  // A failure the recorder did not record is recorded.
+  dvkErrorClear();
   EXPECT_EQ(zpSelectUndoStatus(DVK_ERR_NO_MEMORY), DVK_ERR_NO_MEMORY);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_MEMORY);
 }
