@@ -9,6 +9,10 @@
       at 100, 100 from the page's top left) is drawn as 21 image strips of 3, 2 and 1 rows with a
       blue square over its bottom left corner drawn after it, and FOLDER/strips.png, the strips
       stitched.
+  image_files.py manystrips FOLDER [COUNT]
+      writes FOLDER/manystrips.pdf, a page drawing COUNT (400 unless given) Flate grey images of
+      1000 x 4 samples, each a strip of its own 4 units tall with 1 unit between strips, and
+      FOLDER/stacked.pdf, the same strips stacked edge to edge: one picture.
   image_files.py judge PDF TVTOOL WORK
       exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
       with `pdfimages -png` (8-bit grey, RGB and indexed images pixel for pixel, JPEG by PSNR >= 35 dB
@@ -183,6 +187,26 @@ def strips_file(folder):
     return 0
 
 
+def many_strips_file(folder, count):
+    w, h = 1000, 4
+    for name, pitch in (("manystrips.pdf", h + 1), ("stacked.pdf", h)):
+        content, names, objs = b"", b"", []
+        for i in range(count):
+            data = zlib.compress(bytes(((x + i * 7) * (y + 1)) % 256 for y in range(h) for x in range(w)))
+            objs.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 8"
+                        b" /ColorSpace /DeviceGray /Filter /FlateDecode /Length %d >>\nstream\n"
+                        % (w, h, len(data)) + data + b"\nendstream")
+            names += b" /S%d %d 0 R" % (i, 5 + i)
+            content += b"q %d 0 0 %d 10 %d cm /S%d Do Q\n" % (w, h, 10 + i * pitch, i)
+        objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1020 %d] /Resources << /XObject <<" %
+                (20 + count * pitch) + names + b" >> >> /Contents 4 0 R >>",
+                b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"] + objs
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(pdf_bytes(objs, b"1.4"))
+    return 0
+
+
 def make(folder):
     out = []
     for maker in (reportlab_files, cairo_file, pdflatex_file, ghostscript_file, hand_file):
@@ -266,6 +290,8 @@ def judge(pdf, tvtool, work):
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         sys.exit(make(sys.argv[2]))
+    if sys.argv[1] == "manystrips":
+        sys.exit(many_strips_file(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 400))
     if sys.argv[1] == "strips":
         sys.exit(strips_file(sys.argv[2]))
     sys.exit(judge(sys.argv[2], sys.argv[3], sys.argv[4]))
