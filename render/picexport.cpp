@@ -1,17 +1,25 @@
 // Picture records of a page's images and the four picture writers.
 #include "render/picexport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "content/zpcolour.h"
 #include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpparsecontext.h"
 #include "render/dvkimagestream.h"
 #include "render/dvkjpeg.h"
 #include "render/imagefeed.h"
@@ -98,7 +106,13 @@ struct Writer {
 
   ~Writer() {
     imageFeedFree(feed);
-    if (stream) dvkImageStreamClose(stream);
+    if (stream) {
+      // A picture stopped part-way: the stop's error stays the one recorded, not the close's.
+      const int code = dvkErrorGetCode();
+      const std::string message = dvkErrorGetMessage();
+      dvkImageStreamClose(stream);
+      if (code) DVKERR(code, "%s", message.c_str());
+    }
     if (mask.buffer) zpImageReleaseExportMask(&mask, details);
   }
 };
@@ -106,6 +120,24 @@ struct Writer {
 int fail(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
+}
+
+// Writing a picture spends the page's content work limit as reading the page does: a unit for
+// every row and strip and for every kPixelsPerWorkUnit pixels, so that no page's pictures can keep
+// an export going for minutes. 0, or DVK_ERR_LIMIT_CHECK (recorded).
+constexpr int64_t kPixelsPerWorkUnit = 16;
+
+int spendWork(ZPPage* page, int64_t units) {
+  return zpParseContextSpendContent(page ? page->parseContext : nullptr, units);
+}
+
+// Strips of a chain counted for its work; a chain longer than this (or looping) counts this many.
+constexpr int64_t kMaxCountedStrips = 1 << 20;
+
+int64_t stripCount(ZPVisual* head) {
+  int64_t n = 0;
+  for (ZPVisual* v = head; v && n < kMaxCountedStrips; v = zpImageGetNextStrip(v)) n++;
+  return n;
 }
 
 int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution, int32_t colourFormat) {
@@ -121,6 +153,8 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
       const ZPImageDetails* d = pic->image.details;
       depth = d && !d->stencil && familyOf(d->colourSpace.kind, d->colourSpace.count) == FAMILY_GREY ? 3 : 4;
     }
+    const int64_t units = stripCount(pic->visual) + static_cast<int64_t>(width) * height / kPixelsPerWorkUnit;
+    if (int r = spendWork(page, units); r != 0) return r;
     return ripThinImages(page, pic->visual, path, w.format, depth);
   }
   if (!pic->visual || !page) return dvkErrorNotInVersion("picture export of an image without its page");
@@ -225,7 +259,9 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
   char text[64];
   snprintf(text, sizeof text, zpGStrTr("Writing image %d..."), pic->pagePictureNumber + 1);
+  const int64_t rowWork = 1 + width / kPixelsPerWorkUnit;
   for (int32_t y = 0; y < height; y++) {
+    if (int r = spendWork(page, rowWork); r != 0) return r;
     if (int r = imageFeedReadRow(w.feed, in.data()); r != 0) return r;
     if (colourFormat == DVK_COLOUR_BITS1) {
       memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));
@@ -416,8 +452,31 @@ int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* op
                    resolution, share, colourFormat);
 }
 
-int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
+namespace {
+
+// A temporary name beside path (the same folder, so that a rename puts it in place) made with
+// mkostemp, into temp. 0 or DVK_ERR_OPEN_FAILED (recorded).
+int makeTempBeside(const char* path, std::string* temp) {
+  const std::string target = path;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::vector<char> name(folder.size() + base.size() + 10);
+  snprintf(name.data(), name.size(), "%s.%s.XXXXXX", folder.c_str(), base.c_str());
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  // Readable as a picture written in place would be (mkostemp gives the owner alone).
+  fchmod(fd, 0644);
+  close(fd);
+  *temp = name.data();
+  return 0;
+}
+
+int writeByFlags(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                 int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
   const uint32_t flags = options ? options->flags : DVK_PICOUT_PNG;
   if (flags & DVK_PICOUT_JPEG) return generateJPEG(picture, options, path, progress, width, height, resolution, share, 0);
   if (flags & DVK_PICOUT_TIFF)
@@ -426,6 +485,24 @@ int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* opt
   if (flags & DVK_PICOUT_PNG)
     return generatePNG(page, picture, options, path, progress, width, height, resolution, share, 0);
   return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Unknown image output format specified"));
+}
+
+}  // namespace
+
+int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
+  if (!path || !*path) return fail(DVK_ERR_OUT_OF_RANGE, "dvkPicWrite: no file");
+  // The picture is written under a temporary name and takes its own once whole: a picture stopped
+  // part-way (the work limit, a full disk, a damaged image) leaves no half-written file.
+  std::string temp;
+  if (int rc = makeTempBeside(path, &temp)) return rc;
+  int rc = writeByFlags(page, picture, options, temp.c_str(), width, height, resolution, progress, share);
+  if (rc == 0 && rename(temp.c_str(), path) != 0) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "Cannot replace '%s': %s", path, strerror(errno));
+    rc = DVK_ERR_WRITE_FAILED;
+  }
+  if (rc != 0) unlink(temp.c_str());
+  return rc;
 }
 
 int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
@@ -461,6 +538,11 @@ int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgres
     if (!rc) rc = dvkPicWrite(page, p, options, path, width, height, 72.0, progress, share);
     if (sink->done) sink->done(sink->user, p, static_cast<int32_t>(i), path, width, height, rc);
     if (rc && !result) result = rc;
+    // A spent work limit ends the page: every later picture would fail for it.
+    if (rc == DVK_ERR_LIMIT_CHECK) {
+      result = rc;
+      break;
+    }
     // The picture is whole; now the cancel its rows recorded ends the page.
     if (dvkProgressCancelled(progress)) result = DVK_ERR_CANCEL;
   }

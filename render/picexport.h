@@ -92,7 +92,10 @@ int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* op
                  DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
                  int32_t colourFormat);
 // The writer the flags choose (JPEG, then TIFF, then BMP, then PNG); 19 "Unknown image output
-// format specified" with none.
+// format specified" with none. The picture is written under a temporary name in path's folder and
+// renamed to path once whole: a failed picture leaves no file of its own (path is not touched).
+// Writing spends the page's content work limit (a unit a row, a strip and 16 pixels): a page whose
+// pictures would take more stops with DVK_ERR_LIMIT_CHECK "Content work limit exceeded".
 int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
                 int32_t width, int32_t height, double resolution, DVKProgress* progress = nullptr, float share = 0);
 
@@ -110,6 +113,8 @@ struct DVKPicExportSink {
 // samples and orientation (a chain of thin strips at ripThinImagesSize), 72 dots per inch, each
 // taking an equal part of what is left of progress. A picture that fails is reported to done and
 // the others are still written. A cancel stops the page once the picture being written is whole:
-// the pictures written stay. 0, DVK_ERR_CANCEL, the first picture's error, or the enumeration's.
+// the pictures written stay; so does the content work limit, once spent (DVK_ERR_LIMIT_CHECK),
+// leaving the pictures written before it. 0, DVK_ERR_CANCEL, DVK_ERR_LIMIT_CHECK, the first
+// picture's error, or the enumeration's.
 int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
                      const DVKPicExportSink* sink);

@@ -11,7 +11,8 @@
       stitched.
   image_files.py manystrips FOLDER [COUNT]
       writes FOLDER/manystrips.pdf, a page drawing COUNT (400 unless given) Flate grey images of
-      1000 x 4 samples, each a strip of its own 4 units tall with 1 unit between strips, and
+      1000 x 4 samples from the top down, each a strip of its own 4 units tall with 1 unit between
+      strips, and
       FOLDER/stacked.pdf, the same strips stacked edge to edge: one picture.
   image_files.py judge PDF TVTOOL WORK
       exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
@@ -197,7 +198,8 @@ def many_strips_file(folder, count):
                         b" /ColorSpace /DeviceGray /Filter /FlateDecode /Length %d >>\nstream\n"
                         % (w, h, len(data)) + data + b"\nendstream")
             names += b" /S%d %d 0 R" % (i, 5 + i)
-            content += b"q %d 0 0 %d 10 %d cm /S%d Do Q\n" % (w, h, 10 + i * pitch, i)
+            # From the top down, as scanners write strips.
+            content += b"q %d 0 0 %d 10 %d cm /S%d Do Q\n" % (w, h, 10 + (count - 1 - i) * pitch, i)
         objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                 b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1020 %d] /Resources << /XObject <<" %
                 (20 + count * pitch) + names + b" >> >> /Contents 4 0 R >>",

@@ -108,6 +108,46 @@ TEST(ToolImages, ThinImageStripsComeOutAsOnePicture) {
   EXPECT_LT(std::stod(peer), 6.0) << peer;
 }
 
+// A page of 400 image strips each of its own (and the same strips stacked into one picture) exports
+// every picture whole: as many as pdfimages lists, each decoding to pdfimages' samples (the stacked
+// picture to them stitched), and nothing else left in the folder.
+TEST(ToolImages, HundredsOfStripsExportEveryPictureWhole) {
+  ToolFiles& files = toolFiles("tools/image_files.py", "manystrips");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  TempDir out;
+  const std::string check =
+      "/usr/bin/python3 -c " +
+      q("import os, subprocess, sys; from PIL import Image\n"
+        "pdf, ours, ref, stacked = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'\n"
+        "os.makedirs(ref)\n"
+        "subprocess.run(['pdfimages', '-png', pdf, ref + '/i'], check=True)\n"
+        "listed = len(subprocess.run(['pdfimages', '-list', pdf], capture_output=True, text=True).stdout.splitlines()) - 2\n"
+        "refs = [Image.open(ref + '/i-%03d.png' % i) for i in range(listed)]\n"
+        "names = sorted(os.listdir(ours))\n"
+        "if stacked:\n"
+        "    whole = Image.new('L', (refs[0].width, sum(r.height for r in refs)))\n"
+        "    for n, r in enumerate(refs): whole.paste(r, (0, n * r.height))\n"
+        "    refs = [whole]\n"
+        "print(listed, len(names))\n"
+        "for i, r in enumerate(refs):\n"
+        "    im = Image.open('%s/p1-%d.png' % (ours, i + 1)); im.load()\n"
+        "    if im.size != r.size or im.tobytes() != r.convert(im.mode).tobytes(): print('differs', i + 1, im.mode, im.size, r.mode, r.size)\n");
+  struct Case { const char* file; const char* says; };
+  for (const Case& c : {Case{"manystrips.pdf", "400 400\n"}, Case{"stacked.pdf", "400 1\n"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string folder = out.file(std::string(c.file) + "-out");
+    ToolRun r = tvtool("images " + q(files.path(c.file)) + " " + q(folder));
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    const bool stacked = std::string(c.file) == "stacked.pdf";
+    EXPECT_NE(r.out.find(folder + (stacked ? "/p1-1.png 1000x1600 DeviceGray 8" : "/p1-400.png 1000x4 DeviceGray 8")),
+              std::string::npos)
+        << r.out.substr(0, 500);
+    EXPECT_EQ(run(check + " " + q(files.path(c.file)) + " " + q(folder) + " " + q(folder + "-ref") + " " +
+                  (stacked ? "1" : "0") + " 2>&1").out,
+              c.says);
+  }
+}
+
 TEST(ToolImages, UsageAndFileErrors) {
   TempDir out;
   struct Case { std::string args; int status; const char* says; };
