@@ -2,6 +2,7 @@
 #include "render/picexport.h"
 
 #include <fcntl.h>
+#include <tiffio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,16 @@
 #include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
 #include "render/dvkimagestream.h"
 #include "render/dvkjpeg.h"
+#include "render/dvktiff.h"
 #include "render/imagefeed.h"
 #include "render/ripthinimages.h"
 #include "render/writeimage.h"
@@ -140,6 +148,97 @@ int64_t stripCount(ZPVisual* head) {
   return n;
 }
 
+// CCITT fax data that a TIFF holds as it stands: the image XObject's one filter is CCITTFaxDecode,
+// its rows are the image's width, and the data are the file's own (not encrypted). Group 4 rows
+// aligned to bytes and Group 3 rows without end-of-line codes have no TIFF form that readers
+// decode; they are written from the samples instead.
+struct FaxData {
+  uint16_t compression = 0;  // COMPRESSION_CCITTFAX3 (K >= 0) or COMPRESSION_CCITTFAX4 (K < 0)
+  uint32_t t4Options = 0;    // Group 3: 2-D coding (K > 0), fill bits (EncodedByteAlign)
+  bool blackIs1 = false;
+  ZPStream* stream = nullptr;
+};
+
+ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
+  return value && value->kind == ZPOBJ_REF ? zpDocGetObj(doc, value->payload.ref) : value;
+}
+
+bool faxDataOf(ZPPage* page, ZPVisual* visual, const ZPImage& image, FaxData* out) {
+  auto* iv = zpVisualIsImage(visual) ? reinterpret_cast<ZPImageVisual*>(visual) : nullptr;
+  ZPDoc* doc = page ? zpPageGetDoc(page) : nullptr;
+  ZPDict* dict = iv && iv->xobjectStream ? zpImageGetDict(visual) : nullptr;
+  if (!dict || !doc || zpDocFileEncrypted(doc)) return false;
+  ZPObj* filter = resolved(doc, zpDictProbe(dict, "Filter"));
+  if (filter && filter->kind == ZPOBJ_ARRAY)
+    filter = zpArrayGetCount(filter->payload.array) == 1 ? resolved(doc, zpArrayGet(filter->payload.array, 0)) : nullptr;
+  const char* name = filter && filter->kind == ZPOBJ_NAME ? zpNameGetStr(filter->payload.name) : nullptr;
+  if (!name || (strcmp(name, "CCITTFaxDecode") != 0 && strcmp(name, "CCF") != 0)) return false;
+  ZPDict* parms = zpStreamGetDecodeParms(iv->xobjectStream, 0);
+  auto number = [&](const char* key, int fallback) {
+    ZPObj* v = parms ? resolved(doc, zpDictProbe(parms, key)) : nullptr;
+    return v ? zpObjGetInt(v) : fallback;
+  };
+  auto flag = [&](const char* key) {
+    ZPObj* v = parms ? resolved(doc, zpDictProbe(parms, key)) : nullptr;
+    return v && zpObjGetBool(v) != 0;
+  };
+  const int k = number("K", 0), columns = number("Columns", 1728), rows = number("Rows", 0);
+  const bool byteAlign = flag("EncodedByteAlign"), endOfLine = flag("EndOfLine");
+  dvkErrorClear();
+  if (columns != static_cast<int>(image.width) || (rows > 0 && rows != static_cast<int>(image.height))) return false;
+  if (k < 0 ? byteAlign : !endOfLine) return false;
+  out->compression = k < 0 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3;
+  out->t4Options = (k > 0 ? GROUP3OPT_2DENCODING : 0) | (byteAlign ? GROUP3OPT_FILLBITS : 0);
+  out->blackIs1 = flag("BlackIs1");
+  out->stream = iv->xobjectStream;
+  dvkErrorClear();
+  return true;
+}
+
+// Writes the fax data as the one strip of a bi-level TIFF at the image's own size, with the
+// photometric that shows its black runs as the page shows them. 0 or the error.
+int writeFaxTIFF(Writer& w, const FaxData& fax, const char* path, int32_t width, int32_t height, double resolution) {
+  const ZPImageDetails* d = w.picture->image.details;
+  // The raw sample that shows dark: 0 unless Decode inverts it; a stencil mask painted in a light
+  // colour shows its painted samples light.
+  int dark = d->decodeFlag && d->decode[0] >= 0.5f ? 1 : 0;
+  if (d->stencil && lightGrey(w.picture->image.fillRGB)) dark = 1 - dark;
+  // The black runs of the code are samples of 1 with BlackIs1, else of 0; a TIFF reader shows
+  // them black under MinIsWhite.
+  const uint16_t photometric = (fax.blackIs1 ? 1 : 0) == dark ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  if (!zpStreamGetBaseFeed(fax.stream) && zpStreamOpenFile(zpPageGetDoc(w.page), fax.stream, nullptr) != 0)
+    return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+  int64_t length = 0;
+  uint8_t* data = zpStreamGetRawData(fax.stream, &length);
+  zpStreamReset(fax.stream);  // the chain above the raw data reads from the start again
+  if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  TIFF* tif = dvkTIFFOpenWithHandler(path, "w");
+  if (!tif) {
+    free(data);
+    return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  }
+  const float dpi = static_cast<float>(resolution);
+  const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) && TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) &&
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi) &&
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, fax.compression) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, caption);
+  if (ok && fax.compression == COMPRESSION_CCITTFAX3) ok = TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, fax.t4Options);
+  if (ok && length > 0) ok = TIFFWriteRawStrip(tif, 0, data, static_cast<tmsize_t>(length)) >= 0;
+  free(data);
+  ok = ok && TIFFFlush(tif);
+  TIFFClose(tif);
+  if (!ok) return dvkErrorCodeOr(DVK_ERR_TIFF_LIBRARY);
+  dvkProgressMessage(w.progress, 0, "%s", "");
+  return 0;
+}
+
 int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution, int32_t colourFormat) {
   DVKPicInfo* pic = w.picture;
   if (!pic || !path || height == 0 || (w.format == DVK_PICTURE_TIFF && width == 0) || width < 0 || height < 0)
@@ -162,6 +261,17 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   ZPImage* placed = zpVisualGetImage(pic->visual);
   ZPImageDetails* d = placed ? placed->details : nullptr;
   if (!d || !d->data) return fail(dvkErrorCodeOr(DVK_ERR_READ_FAILED), "the image has no samples");
+  // CCITT fax data go into a TIFF asked for fax compression as they are, when the picture is the
+  // image at its own size and orientation.
+  FaxData fax;
+  if (w.format == DVK_PICTURE_TIFF && w.options && (w.options->flags & (DVK_PICOUT_TIFF_G3 | DVK_PICOUT_TIFF_G4)) &&
+      !pic->flipVertical && !pic->flipHorizontal && d->bitsPerComponent == 1 &&
+      width == static_cast<int32_t>(pic->image.width) && height == static_cast<int32_t>(pic->image.height) &&
+      (d->stencil || (familyOf(d->colourSpace.kind, d->colourSpace.count) == FAMILY_GREY)) &&
+      faxDataOf(page, pic->visual, pic->image, &fax)) {
+    if (int r = spendWork(page, 1 + static_cast<int64_t>(width) * height / kPixelsPerWorkUnit / 8); r != 0) return r;
+    return writeFaxTIFF(w, fax, path, width, height, resolution);
+  }
   w.details = d;
   // The samples as held: their own size unless they were decoded smaller.
   ZPImage image = pic->image;
@@ -214,7 +324,17 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   // The stream's colour format.
   colourFormat = DVK_COLOUR_GREY;
   const bool oneBitGrey = bits == 1 && palette.empty() && (family == FAMILY_GREY || family == FAMILY_INK) && !alpha;
-  if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
+  // Indexed pictures stay indexed where the format has a palette (PNG, TIFF, BMP): the indices are
+  // written as they are and the table goes with them in red, green and blue. A BMP has no 2-bit
+  // indices: they are written in 4.
+  const bool keepIndexed = !palette.empty() && w.format != DVK_PICTURE_JPEG && bits <= 8;
+  const int indexBits = keepIndexed && w.format == DVK_PICTURE_BMP && bits == 2 ? 4 : bits;
+  std::vector<uint8_t> rgbPalette;
+  if (keepIndexed) {
+    colourFormat = DVK_COLOUR_INDEXED;
+    for (int i = 0; i < pic->paletteEntries; i++)
+      for (int c = 0; c < 3; c++) rgbPalette.push_back(palette[static_cast<size_t>(i) * paletteComps + (paletteComps == 3 ? c : 0)]);
+  } else if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
   else if (alpha) colourFormat = DVK_COLOUR_RGBA;
   else if (family == FAMILY_CMYK && w.format == DVK_PICTURE_TIFF) colourFormat = DVK_COLOUR_CMYK;
   else if (family == FAMILY_RGB || family == FAMILY_CMYK || family == FAMILY_LAB) colourFormat = DVK_COLOUR_RGB;
@@ -251,10 +371,13 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   if (colourFormat == DVK_COLOUR_BITS1 && w.format == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(w.stream, 1);
   const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
   const char* credit = w.options && w.options->credit ? w.options->credit : "";
+  if (keepIndexed) dvkImageStreamSetPalette(w.stream, rgbPalette.data(), pic->paletteEntries, indexBits);
   if (int r = w.stream->beginPage(w.stream, width, height, resolution, credit, caption, colourFormat); r != 0) return r;
 
   std::vector<uint8_t> in(static_cast<size_t>(w.feed->outRowBytes) + 8, 0);
-  const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8 : static_cast<int64_t>(width) * outComps;
+  const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8
+                              : keepIndexed ? (static_cast<int64_t>(width) * indexBits + 7) / 8
+                                            : static_cast<int64_t>(width) * outComps;
   std::vector<uint8_t> out(static_cast<size_t>(outRowBytes) + 8, 0);
   const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
   char text[64];
@@ -263,7 +386,15 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   for (int32_t y = 0; y < height; y++) {
     if (int r = spendWork(page, rowWork); r != 0) return r;
     if (int r = imageFeedReadRow(w.feed, in.data()); r != 0) return r;
-    if (colourFormat == DVK_COLOUR_BITS1) {
+    if (keepIndexed) {
+      std::fill(out.begin(), out.end(), 0);
+      const int perByte = 8 / indexBits;
+      for (int32_t x = 0; x < width; x++) {
+        const int index = std::min<int>(sampleAt(in.data(), x, bits), last);
+        const int32_t at = pic->flipHorizontal ? width - 1 - x : x;
+        out[static_cast<size_t>(at / perByte)] |= static_cast<uint8_t>(index << (8 - indexBits * (at % perByte + 1)));
+      }
+    } else if (colourFormat == DVK_COLOUR_BITS1) {
       memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));
       if (pic->flipHorizontal) imageRowMirrorBits(out.data(), width);
     } else {
