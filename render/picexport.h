@@ -81,6 +81,10 @@ const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture);
 // picture's rows, and ends with an empty message; a cancel is recorded there (DVK_ERR_CANCEL) but
 // does not stop the picture, which the caller finishes before it acts on the cancel. colourFormat
 // (1 to 5, 0 for the picture's own) is what a picture drawn as thin strips is rendered in.
+// An Indexed image stays indexed in PNG, TIFF and BMP: its indices with its palette in red, green
+// and blue (2-bit indices in 4 in a BMP). A TIFF asked for fax compression (DVK_PICOUT_TIFF_G3 or
+// _G4) of a CCITT fax image at its own size and orientation gets the image's fax data as they are
+// (Compression 3 for K >= 0, 4 for K < 0), where a TIFF reader can decode them.
 int generateBMP(DVKPicInfo* picture, const char* path, DVKProgress* progress, int32_t width, int32_t height,
                 double resolution, float share, int32_t colourFormat);
 int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, DVKProgress* progress,
