@@ -56,6 +56,14 @@ int bmpBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
     case DVK_COLOUR_BITS1: case DVK_COLOUR_BITS1_ALT: bits = 1; channels = 1; break;
     case DVK_COLOUR_GREY: bits = 8; channels = 1; break;
     case DVK_COLOUR_RGB: bits = 8; channels = 3; break;
+    case DVK_COLOUR_INDEXED:
+      bits = s->indexBits;
+      channels = 1;
+      if (!s->palette || s->paletteEntries < 1 || (bits != 1 && bits != 4 && bits != 8)) {
+        DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Unsupported BMP colour palette"));
+        return DVK_ERR_UNEXPECTED_FORMAT;
+      }
+      break;
     default:
       DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Invalid bit depth per channel for BMP stream"));
       return DVK_ERR_OUT_OF_RANGE;
@@ -74,6 +82,13 @@ int bmpBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
     fclose(file);
     DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Failed to create BMP structures"));
     return DVK_ERR_OPEN_FAILED;
+  }
+  if (colourFormat == DVK_COLOUR_INDEXED) {
+    if (int rc = dvkBMPSetPalette(writer, s->paletteEntries, s->palette)) {
+      dvkBMPWriterFree(writer);
+      fclose(file);
+      return rc;
+    }
   }
   // The stream's rows come top first: the file stores them so (a negative height), or the
   // picture would stand on its head.
@@ -317,7 +332,7 @@ DVKBMPWriter* dvkBMPWriterCreate(FILE* file, int32_t width, int32_t height, doub
 }
 
 int dvkBMPSetPalette(DVKBMPWriter* w, int32_t entries, const uint8_t* rgb) {
-  uint32_t count = w->bitCount == 4 ? 16 : w->bitCount == 8 ? 256 : 0;
+  uint32_t count = w->bitCount == 1 ? 2 : w->bitCount == 4 ? 16 : w->bitCount == 8 ? 256 : 0;
   if (!count) {
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Unsupported BMP colour palette"));
     return DVK_ERR_UNEXPECTED_FORMAT;

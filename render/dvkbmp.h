@@ -45,7 +45,8 @@ DVKImageStream* dvkBMPStreamCreate();
 
 DVKBMPWriter* dvkBMPWriterCreate(FILE* file, int32_t width, int32_t height, double resolution,
                                  int32_t bitsPerChannel, int32_t channels);
-// Palette of 16 (4 bits) or 256 (8 bits) entries from an RGB table; 0 or DVK_ERR_UNEXPECTED_FORMAT.
+// Palette of 2 (1 bit), 16 (4 bits) or 256 (8 bits) entries from an RGB table (entries past those
+// given black); 0 or DVK_ERR_UNEXPECTED_FORMAT.
 int dvkBMPSetPalette(DVKBMPWriter* writer, int32_t entries, const uint8_t* rgb);
 // 0 or DVK_ERR_WRITE_FAILED.
 int dvkBMPWriteHeader(DVKBMPWriter* writer);

@@ -25,6 +25,7 @@ enum : int32_t {
   DVK_COLOUR_RGB = 4,       // 8-bit red, green, blue
   DVK_COLOUR_CMYK = 5,      // 8-bit cyan, magenta, yellow, black
   DVK_COLOUR_RGBA = 6,      // 8-bit red, green, blue, alpha
+  DVK_COLOUR_INDEXED = 7,   // palette indices of the stream's index bits (not JPEG; see SetPalette)
 };
 
 // Error codes of the TIFF library: any error it reports, and a file past classic TIFF's 4 GB.
@@ -70,6 +71,9 @@ struct DVKImageStream {
   uint8_t* iccProfile;         // TIFF reader: copy of the ICCProfile tag
   uint32_t iccLength;
   int32_t rowCount;            // rows written to the current page
+  const uint8_t* palette;      // writer of DVK_COLOUR_INDEXED: red, green, blue entries (borrowed)
+  int32_t paletteEntries;
+  int32_t indexBits;           // writer of DVK_COLOUR_INDEXED: bits per index (1, 2, 4 or 8)
 };
 
 // Pixels per metre written into BMP and PNG files for a resolution in dots per inch.
@@ -83,3 +87,8 @@ DVKImageStream* dvkImageStreamCreate(uint32_t format, const char* path);
 int dvkImageStreamClose(DVKImageStream* stream);
 void dvkImageStreamSetQuality(DVKImageStream* stream, int32_t quality);
 void dvkImageStreamSetInvert(DVKImageStream* stream, uint32_t invert);
+// The palette of a DVK_COLOUR_INDEXED page: entries of red, green, blue bytes, read by the next
+// beginPage (the stream borrows rgb until then), and the bits of each index: 1, 2, 4 or 8 (PNG,
+// TIFF), 1, 4 or 8 (BMP). Entries past what the index bits reach are left out; indices past the
+// entries show black.
+void dvkImageStreamSetPalette(DVKImageStream* stream, const uint8_t* rgb, int32_t entries, int32_t indexBits);

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
@@ -184,6 +185,13 @@ int pngSetUp(DVKImageStream* s, PngWriteState* w, int32_t width, int32_t height,
   png_init_io(w->png, static_cast<FILE*>(s->file));
   png_set_IHDR(w->png, w->info, (png_uint_32)width, (png_uint_32)height, depth, type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    png_color colours[256];
+    const int entries = std::min(s->paletteEntries, 1 << depth);
+    for (int i = 0; i < entries; i++)
+      colours[i] = png_color{s->palette[3 * i], s->palette[3 * i + 1], s->palette[3 * i + 2]};
+    png_set_PLTE(w->png, w->info, colours, entries);
+  }
   png_uint_32 perMetre = dvkPixelsPerMetre(resolution);
   png_set_pHYs(w->png, w->info, perMetre, perMetre, PNG_RESOLUTION_METER);
   // Rendered pages are mostly runs of one colour, which the Sub filter turns into runs of zeros
@@ -212,6 +220,14 @@ int pngBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
     case DVK_COLOUR_GREY: break;
     case DVK_COLOUR_RGB: type = PNG_COLOR_TYPE_RGB; components = 3; break;
     case DVK_COLOUR_RGBA: type = PNG_COLOR_TYPE_RGB_ALPHA; components = 4; break;
+    case DVK_COLOUR_INDEXED:
+      type = PNG_COLOR_TYPE_PALETTE;
+      depth = s->indexBits;
+      if (!s->palette || s->paletteEntries < 1 || (depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
+        DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Bad colour palette for PNG"));
+        return DVK_ERR_UNEXPECTED_FORMAT;
+      }
+      break;
     default:
       DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Bad colour format for PNG"));
       return DVK_ERR_UNEXPECTED_FORMAT;

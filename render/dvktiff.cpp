@@ -344,7 +344,13 @@ DVKImageStream* dvkTIFFStreamCreate() {
 int dvkTIFFStreamBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolution, const char* notice,
                            const char* comment, int32_t colourFormat) {
   if (!s) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  if (colourFormat < DVK_COLOUR_BITS1 || colourFormat > DVK_COLOUR_RGBA) {
+  const bool indexed = colourFormat == DVK_COLOUR_INDEXED;
+  if (indexed && (!s->palette || s->paletteEntries < 1 || (s->indexBits != 1 && s->indexBits != 2 &&
+                                                           s->indexBits != 4 && s->indexBits != 8))) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Bad colour palette for TIFF"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  if (!indexed && (colourFormat < DVK_COLOUR_BITS1 || colourFormat > DVK_COLOUR_RGBA)) {
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Invalid colour format specified"));
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
@@ -373,9 +379,18 @@ int dvkTIFFStreamBeginPage(DVKImageStream* s, int32_t width, int32_t height, dou
     case DVK_COLOUR_RGB: spp = 3; photometric = PHOTOMETRIC_RGB; break;
     case DVK_COLOUR_CMYK: spp = 4; photometric = PHOTOMETRIC_SEPARATED; break;
     case DVK_COLOUR_RGBA: spp = 4; photometric = PHOTOMETRIC_RGB; break;
+    case DVK_COLOUR_INDEXED: bits = (uint16_t)s->indexBits; photometric = PHOTOMETRIC_PALETTE; break;
   }
   bool ok = TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp) &&
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  if (ok && indexed) {
+    // A colour map has an entry for every index the bits reach, in 16-bit levels.
+    const int count = 1 << bits;
+    std::vector<uint16_t> map(3 * (size_t)count, 0);
+    for (int i = 0; i < std::min(count, s->paletteEntries); i++)
+      for (int c = 0; c < 3; c++) map[(size_t)c * count + i] = (uint16_t)(s->palette[3 * i + c] * 257);
+    ok = TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + count, map.data() + 2 * count);
+  }
   if (ok && colourFormat == DVK_COLOUR_CMYK) ok = TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
   if (ok && colourFormat == DVK_COLOUR_RGBA) {
     // Without ExtraSamples a reader cannot tell the fourth sample is alpha.
@@ -388,7 +403,7 @@ int dvkTIFFStreamBeginPage(DVKImageStream* s, int32_t width, int32_t height, dou
        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0) &&
        TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi) &&
        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-       TIFFSetField(tif, TIFFTAG_COMPRESSION, bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
+       TIFFSetField(tif, TIFFTAG_COMPRESSION, bits == 1 && !indexed ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
   if (ok) {
     uint32_t rowsPerStrip = std::min<uint32_t>(TIFFDefaultStripSize(tif, 0), (uint32_t)height);
     ok = TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::max<uint32_t>(rowsPerStrip, 1));

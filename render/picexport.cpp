@@ -1,19 +1,35 @@
 // Picture records of a page's images and the four picture writers.
 #include "render/picexport.h"
 
+#include <fcntl.h>
+#include <tiffio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "content/zpcolour.h"
 #include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
 #include "render/dvkimagestream.h"
 #include "render/dvkjpeg.h"
+#include "render/dvktiff.h"
 #include "render/imagefeed.h"
 #include "render/ripthinimages.h"
 #include "render/writeimage.h"
@@ -98,7 +114,13 @@ struct Writer {
 
   ~Writer() {
     imageFeedFree(feed);
-    if (stream) dvkImageStreamClose(stream);
+    if (stream) {
+      // A picture stopped part-way: the stop's error stays the one recorded, not the close's.
+      const int code = dvkErrorGetCode();
+      const std::string message = dvkErrorGetMessage();
+      dvkImageStreamClose(stream);
+      if (code) DVKERR(code, "%s", message.c_str());
+    }
     if (mask.buffer) zpImageReleaseExportMask(&mask, details);
   }
 };
@@ -106,6 +128,115 @@ struct Writer {
 int fail(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
+}
+
+// Writing a picture spends the page's content work limit as reading the page does: a unit for
+// every row and strip and for every kPixelsPerWorkUnit pixels, so that no page's pictures can keep
+// an export going for minutes. 0, or DVK_ERR_LIMIT_CHECK (recorded).
+constexpr int64_t kPixelsPerWorkUnit = 16;
+
+int spendWork(ZPPage* page, int64_t units) {
+  return zpParseContextSpendContent(page ? page->parseContext : nullptr, units);
+}
+
+// Strips of a chain counted for its work; a chain longer than this (or looping) counts this many.
+constexpr int64_t kMaxCountedStrips = 1 << 20;
+
+int64_t stripCount(ZPVisual* head) {
+  int64_t n = 0;
+  for (ZPVisual* v = head; v && n < kMaxCountedStrips; v = zpImageGetNextStrip(v)) n++;
+  return n;
+}
+
+// CCITT fax data that a TIFF holds as it stands: the image XObject's one filter is CCITTFaxDecode,
+// its rows are the image's width, and the data are the file's own (not encrypted). Group 4 rows
+// aligned to bytes and Group 3 rows without end-of-line codes have no TIFF form that readers
+// decode; they are written from the samples instead.
+struct FaxData {
+  uint16_t compression = 0;  // COMPRESSION_CCITTFAX3 (K >= 0) or COMPRESSION_CCITTFAX4 (K < 0)
+  uint32_t t4Options = 0;    // Group 3: 2-D coding (K > 0), fill bits (EncodedByteAlign)
+  bool blackIs1 = false;
+  ZPStream* stream = nullptr;
+};
+
+ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
+  return value && value->kind == ZPOBJ_REF ? zpDocGetObj(doc, value->payload.ref) : value;
+}
+
+bool faxDataOf(ZPPage* page, ZPVisual* visual, const ZPImage& image, FaxData* out) {
+  auto* iv = zpVisualIsImage(visual) ? reinterpret_cast<ZPImageVisual*>(visual) : nullptr;
+  ZPDoc* doc = page ? zpPageGetDoc(page) : nullptr;
+  ZPDict* dict = iv && iv->xobjectStream ? zpImageGetDict(visual) : nullptr;
+  if (!dict || !doc || zpDocFileEncrypted(doc)) return false;
+  ZPObj* filter = resolved(doc, zpDictProbe(dict, "Filter"));
+  if (filter && filter->kind == ZPOBJ_ARRAY)
+    filter = zpArrayGetCount(filter->payload.array) == 1 ? resolved(doc, zpArrayGet(filter->payload.array, 0)) : nullptr;
+  const char* name = filter && filter->kind == ZPOBJ_NAME ? zpNameGetStr(filter->payload.name) : nullptr;
+  if (!name || (strcmp(name, "CCITTFaxDecode") != 0 && strcmp(name, "CCF") != 0)) return false;
+  ZPDict* parms = zpStreamGetDecodeParms(iv->xobjectStream, 0);
+  auto number = [&](const char* key, int fallback) {
+    ZPObj* v = parms ? resolved(doc, zpDictProbe(parms, key)) : nullptr;
+    return v ? zpObjGetInt(v) : fallback;
+  };
+  auto flag = [&](const char* key) {
+    ZPObj* v = parms ? resolved(doc, zpDictProbe(parms, key)) : nullptr;
+    return v && zpObjGetBool(v) != 0;
+  };
+  const int k = number("K", 0), columns = number("Columns", 1728), rows = number("Rows", 0);
+  const bool byteAlign = flag("EncodedByteAlign"), endOfLine = flag("EndOfLine");
+  dvkErrorClear();
+  if (columns != static_cast<int>(image.width) || (rows > 0 && rows != static_cast<int>(image.height))) return false;
+  if (k < 0 ? byteAlign : !endOfLine) return false;
+  out->compression = k < 0 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3;
+  out->t4Options = (k > 0 ? GROUP3OPT_2DENCODING : 0) | (byteAlign ? GROUP3OPT_FILLBITS : 0);
+  out->blackIs1 = flag("BlackIs1");
+  out->stream = iv->xobjectStream;
+  dvkErrorClear();
+  return true;
+}
+
+// Writes the fax data as the one strip of a bi-level TIFF at the image's own size, with the
+// photometric that shows its black runs as the page shows them. 0 or the error.
+int writeFaxTIFF(Writer& w, const FaxData& fax, const char* path, int32_t width, int32_t height, double resolution) {
+  const ZPImageDetails* d = w.picture->image.details;
+  // The raw sample that shows dark: 0 unless Decode inverts it; a stencil mask painted in a light
+  // colour shows its painted samples light.
+  int dark = d->decodeFlag && d->decode[0] >= 0.5f ? 1 : 0;
+  if (d->stencil && lightGrey(w.picture->image.fillRGB)) dark = 1 - dark;
+  // The black runs of the code are samples of 1 with BlackIs1, else of 0; a TIFF reader shows
+  // them black under MinIsWhite.
+  const uint16_t photometric = (fax.blackIs1 ? 1 : 0) == dark ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  if (!zpStreamGetBaseFeed(fax.stream) && zpStreamOpenFile(zpPageGetDoc(w.page), fax.stream, nullptr) != 0)
+    return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+  int64_t length = 0;
+  uint8_t* data = zpStreamGetRawData(fax.stream, &length);
+  zpStreamReset(fax.stream);  // the chain above the raw data reads from the start again
+  if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  TIFF* tif = dvkTIFFOpenWithHandler(path, "w");
+  if (!tif) {
+    free(data);
+    return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  }
+  const float dpi = static_cast<float>(resolution);
+  const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) && TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) &&
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi) &&
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, fax.compression) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, caption);
+  if (ok && fax.compression == COMPRESSION_CCITTFAX3) ok = TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, fax.t4Options);
+  if (ok && length > 0) ok = TIFFWriteRawStrip(tif, 0, data, static_cast<tmsize_t>(length)) >= 0;
+  free(data);
+  ok = ok && TIFFFlush(tif);
+  TIFFClose(tif);
+  if (!ok) return dvkErrorCodeOr(DVK_ERR_TIFF_LIBRARY);
+  dvkProgressMessage(w.progress, 0, "%s", "");
+  return 0;
 }
 
 int writePicture(Writer& w, const char* path, int32_t width, int32_t height, double resolution, int32_t colourFormat) {
@@ -121,6 +252,8 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
       const ZPImageDetails* d = pic->image.details;
       depth = d && !d->stencil && familyOf(d->colourSpace.kind, d->colourSpace.count) == FAMILY_GREY ? 3 : 4;
     }
+    const int64_t units = stripCount(pic->visual) + static_cast<int64_t>(width) * height / kPixelsPerWorkUnit;
+    if (int r = spendWork(page, units); r != 0) return r;
     return ripThinImages(page, pic->visual, path, w.format, depth);
   }
   if (!pic->visual || !page) return dvkErrorNotInVersion("picture export of an image without its page");
@@ -128,6 +261,17 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   ZPImage* placed = zpVisualGetImage(pic->visual);
   ZPImageDetails* d = placed ? placed->details : nullptr;
   if (!d || !d->data) return fail(dvkErrorCodeOr(DVK_ERR_READ_FAILED), "the image has no samples");
+  // CCITT fax data go into a TIFF asked for fax compression as they are, when the picture is the
+  // image at its own size and orientation.
+  FaxData fax;
+  if (w.format == DVK_PICTURE_TIFF && w.options && (w.options->flags & (DVK_PICOUT_TIFF_G3 | DVK_PICOUT_TIFF_G4)) &&
+      !pic->flipVertical && !pic->flipHorizontal && d->bitsPerComponent == 1 &&
+      width == static_cast<int32_t>(pic->image.width) && height == static_cast<int32_t>(pic->image.height) &&
+      (d->stencil || (familyOf(d->colourSpace.kind, d->colourSpace.count) == FAMILY_GREY)) &&
+      faxDataOf(page, pic->visual, pic->image, &fax)) {
+    if (int r = spendWork(page, 1 + static_cast<int64_t>(width) * height / kPixelsPerWorkUnit / 8); r != 0) return r;
+    return writeFaxTIFF(w, fax, path, width, height, resolution);
+  }
   w.details = d;
   // The samples as held: their own size unless they were decoded smaller.
   ZPImage image = pic->image;
@@ -180,7 +324,17 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   // The stream's colour format.
   colourFormat = DVK_COLOUR_GREY;
   const bool oneBitGrey = bits == 1 && palette.empty() && (family == FAMILY_GREY || family == FAMILY_INK) && !alpha;
-  if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
+  // Indexed pictures stay indexed where the format has a palette (PNG, TIFF, BMP): the indices are
+  // written as they are and the table goes with them in red, green and blue. A BMP has no 2-bit
+  // indices: they are written in 4.
+  const bool keepIndexed = !palette.empty() && w.format != DVK_PICTURE_JPEG && bits <= 8;
+  const int indexBits = keepIndexed && w.format == DVK_PICTURE_BMP && bits == 2 ? 4 : bits;
+  std::vector<uint8_t> rgbPalette;
+  if (keepIndexed) {
+    colourFormat = DVK_COLOUR_INDEXED;
+    for (int i = 0; i < pic->paletteEntries; i++)
+      for (int c = 0; c < 3; c++) rgbPalette.push_back(palette[static_cast<size_t>(i) * paletteComps + (paletteComps == 3 ? c : 0)]);
+  } else if (oneBitGrey && w.format != DVK_PICTURE_JPEG) colourFormat = DVK_COLOUR_BITS1;
   else if (alpha) colourFormat = DVK_COLOUR_RGBA;
   else if (family == FAMILY_CMYK && w.format == DVK_PICTURE_TIFF) colourFormat = DVK_COLOUR_CMYK;
   else if (family == FAMILY_RGB || family == FAMILY_CMYK || family == FAMILY_LAB) colourFormat = DVK_COLOUR_RGB;
@@ -217,17 +371,30 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   if (colourFormat == DVK_COLOUR_BITS1 && w.format == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(w.stream, 1);
   const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
   const char* credit = w.options && w.options->credit ? w.options->credit : "";
+  if (keepIndexed) dvkImageStreamSetPalette(w.stream, rgbPalette.data(), pic->paletteEntries, indexBits);
   if (int r = w.stream->beginPage(w.stream, width, height, resolution, credit, caption, colourFormat); r != 0) return r;
 
   std::vector<uint8_t> in(static_cast<size_t>(w.feed->outRowBytes) + 8, 0);
-  const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8 : static_cast<int64_t>(width) * outComps;
+  const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8
+                              : keepIndexed ? (static_cast<int64_t>(width) * indexBits + 7) / 8
+                                            : static_cast<int64_t>(width) * outComps;
   std::vector<uint8_t> out(static_cast<size_t>(outRowBytes) + 8, 0);
   const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
   char text[64];
   snprintf(text, sizeof text, zpGStrTr("Writing image %d..."), pic->pagePictureNumber + 1);
+  const int64_t rowWork = 1 + width / kPixelsPerWorkUnit;
   for (int32_t y = 0; y < height; y++) {
+    if (int r = spendWork(page, rowWork); r != 0) return r;
     if (int r = imageFeedReadRow(w.feed, in.data()); r != 0) return r;
-    if (colourFormat == DVK_COLOUR_BITS1) {
+    if (keepIndexed) {
+      std::fill(out.begin(), out.end(), 0);
+      const int perByte = 8 / indexBits;
+      for (int32_t x = 0; x < width; x++) {
+        const int index = std::min<int>(sampleAt(in.data(), x, bits), last);
+        const int32_t at = pic->flipHorizontal ? width - 1 - x : x;
+        out[static_cast<size_t>(at / perByte)] |= static_cast<uint8_t>(index << (8 - indexBits * (at % perByte + 1)));
+      }
+    } else if (colourFormat == DVK_COLOUR_BITS1) {
       memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));
       if (pic->flipHorizontal) imageRowMirrorBits(out.data(), width);
     } else {
@@ -416,8 +583,31 @@ int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* op
                    resolution, share, colourFormat);
 }
 
-int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
-                int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
+namespace {
+
+// A temporary name beside path (the same folder, so that a rename puts it in place) made with
+// mkostemp, into temp. 0 or DVK_ERR_OPEN_FAILED (recorded).
+int makeTempBeside(const char* path, std::string* temp) {
+  const std::string target = path;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::vector<char> name(folder.size() + base.size() + 10);
+  snprintf(name.data(), name.size(), "%s.%s.XXXXXX", folder.c_str(), base.c_str());
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  // Readable as a picture written in place would be (mkostemp gives the owner alone).
+  fchmod(fd, 0644);
+  close(fd);
+  *temp = name.data();
+  return 0;
+}
+
+int writeByFlags(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                 int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
   const uint32_t flags = options ? options->flags : DVK_PICOUT_PNG;
   if (flags & DVK_PICOUT_JPEG) return generateJPEG(picture, options, path, progress, width, height, resolution, share, 0);
   if (flags & DVK_PICOUT_TIFF)
@@ -426,6 +616,24 @@ int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* opt
   if (flags & DVK_PICOUT_PNG)
     return generatePNG(page, picture, options, path, progress, width, height, resolution, share, 0);
   return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Unknown image output format specified"));
+}
+
+}  // namespace
+
+int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
+                int32_t width, int32_t height, double resolution, DVKProgress* progress, float share) {
+  if (!path || !*path) return fail(DVK_ERR_OUT_OF_RANGE, "dvkPicWrite: no file");
+  // The picture is written under a temporary name and takes its own once whole: a picture stopped
+  // part-way (the work limit, a full disk, a damaged image) leaves no half-written file.
+  std::string temp;
+  if (int rc = makeTempBeside(path, &temp)) return rc;
+  int rc = writeByFlags(page, picture, options, temp.c_str(), width, height, resolution, progress, share);
+  if (rc == 0 && rename(temp.c_str(), path) != 0) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "Cannot replace '%s': %s", path, strerror(errno));
+    rc = DVK_ERR_WRITE_FAILED;
+  }
+  if (rc != 0) unlink(temp.c_str());
+  return rc;
 }
 
 int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
@@ -461,6 +669,11 @@ int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgres
     if (!rc) rc = dvkPicWrite(page, p, options, path, width, height, 72.0, progress, share);
     if (sink->done) sink->done(sink->user, p, static_cast<int32_t>(i), path, width, height, rc);
     if (rc && !result) result = rc;
+    // A spent work limit ends the page: every later picture would fail for it.
+    if (rc == DVK_ERR_LIMIT_CHECK) {
+      result = rc;
+      break;
+    }
     // The picture is whole; now the cancel its rows recorded ends the page.
     if (dvkProgressCancelled(progress)) result = DVK_ERR_CANCEL;
   }

@@ -81,6 +81,10 @@ const char* dvkPicInfoGetColourSpace(const DVKPicInfo* picture);
 // picture's rows, and ends with an empty message; a cancel is recorded there (DVK_ERR_CANCEL) but
 // does not stop the picture, which the caller finishes before it acts on the cancel. colourFormat
 // (1 to 5, 0 for the picture's own) is what a picture drawn as thin strips is rendered in.
+// An Indexed image stays indexed in PNG, TIFF and BMP: its indices with its palette in red, green
+// and blue (2-bit indices in 4 in a BMP). A TIFF asked for fax compression (DVK_PICOUT_TIFF_G3 or
+// _G4) of a CCITT fax image at its own size and orientation gets the image's fax data as they are
+// (Compression 3 for K >= 0, 4 for K < 0), where a TIFF reader can decode them.
 int generateBMP(DVKPicInfo* picture, const char* path, DVKProgress* progress, int32_t width, int32_t height,
                 double resolution, float share, int32_t colourFormat);
 int generateJPEG(DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path, DVKProgress* progress,
@@ -92,7 +96,10 @@ int generateTIFF(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* op
                  DVKProgress* progress, int32_t width, int32_t height, double resolution, float share,
                  int32_t colourFormat);
 // The writer the flags choose (JPEG, then TIFF, then BMP, then PNG); 19 "Unknown image output
-// format specified" with none.
+// format specified" with none. The picture is written under a temporary name in path's folder and
+// renamed to path once whole: a failed picture leaves no file of its own (path is not touched).
+// Writing spends the page's content work limit (a unit a row, a strip and 16 pixels): a page whose
+// pictures would take more stops with DVK_ERR_LIMIT_CHECK "Content work limit exceeded".
 int dvkPicWrite(ZPPage* page, DVKPicInfo* picture, const DVKPicWriteOptions* options, const char* path,
                 int32_t width, int32_t height, double resolution, DVKProgress* progress = nullptr, float share = 0);
 
@@ -110,6 +117,8 @@ struct DVKPicExportSink {
 // samples and orientation (a chain of thin strips at ripThinImagesSize), 72 dots per inch, each
 // taking an equal part of what is left of progress. A picture that fails is reported to done and
 // the others are still written. A cancel stops the page once the picture being written is whole:
-// the pictures written stay. 0, DVK_ERR_CANCEL, the first picture's error, or the enumeration's.
+// the pictures written stay; so does the content work limit, once spent (DVK_ERR_LIMIT_CHECK),
+// leaving the pictures written before it. 0, DVK_ERR_CANCEL, DVK_ERR_LIMIT_CHECK, the first
+// picture's error, or the enumeration's.
 int dvkPicExportPage(ZPPage* page, const DVKPicWriteOptions* options, DVKProgress* progress,
                      const DVKPicExportSink* sink);

@@ -82,7 +82,8 @@ int sizeOf(const std::vector<ZPVisual*>& strips, const ZPRect& box, int32_t* wid
 }
 
 // What the render changes of the page, put back on every path: the removed marks of every visual,
-// the strips linked into the display list for the render, and the head's record as it was joined.
+// the strips linked into the display list for the render, the chain's links (cut for the render),
+// and the head's record as it was joined.
 struct PageState {
   explicit PageState(ZPPage* p) : page(p) {}
   PageState(const PageState&) = delete;
@@ -91,6 +92,7 @@ struct PageState {
   ZPPage* page;
   std::vector<std::pair<ZPVisual*, int8_t>> marks;
   std::vector<ZPVisual*> linked;  // strips the render linked in, in chain order
+  std::vector<std::pair<ZPImageVisual*, ZPVisual*>> links;  // each strip and the one it was chained to
   ZPImageVisual* head = nullptr;
   ZPRect headBox{};
   uint32_t headWidth = 0, headHeight = 0;
@@ -103,6 +105,7 @@ struct PageState {
       zpVisualSetPrev(*it, nullptr);
     }
     for (auto& [v, mark] : marks) v->removed = mark;
+    for (auto& [v, next] : links) v->nextStrip = next;
     if (headSwapped) {
       head->header.bbox = headBox;
       head->image.width = headWidth;
@@ -151,6 +154,13 @@ int ripThinImages(ZPPage* page, ZPVisual* group, const char* path, uint32_t form
       if (zpVisualIsLinked(strips[i])) continue;
       zpPageInsertVisualAfter(page, strips[i - 1], strips[i]);
       state.linked.push_back(strips[i]);
+    }
+    // The renderer draws an image's chain with it: each strip now in the list draws itself alone,
+    // or every strip would draw the rest of the chain again (a cost of the square of the strips).
+    for (ZPVisual* v : strips) {
+      ZPImageVisual* iv = asImage(v);
+      state.links.emplace_back(iv, iv->nextStrip);
+      iv->nextStrip = nullptr;
     }
     first = zpPageGetVisList(page, &status);
     for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) state.marks.emplace_back(v, v->removed);

@@ -1,6 +1,7 @@
 // Rendering to picture files: the image stream factory and the band writers of the file run.
 #include "render/writeimage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,13 @@ void dvkImageStreamSetQuality(DVKImageStream* s, int32_t quality) {
 
 void dvkImageStreamSetInvert(DVKImageStream* s, uint32_t invert) {
   if (s) s->invert = invert;
+}
+
+void dvkImageStreamSetPalette(DVKImageStream* s, const uint8_t* rgb, int32_t entries, int32_t indexBits) {
+  if (!s) return;
+  s->palette = rgb;
+  s->paletteEntries = rgb ? std::max(0, entries) : 0;
+  s->indexBits = indexBits;
 }
 
 int32_t ripImageColourType(uint8_t bitsPerPixel, uint8_t device) {

@@ -2,6 +2,7 @@
 // mirrors, the colour types of the picture writers, and the writers' refusals.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "content/content_testutil.h"
 #include "content/zpimage.h"
 #include "content/zpthinimage.h"
+#include "document/zppage.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
@@ -340,6 +343,60 @@ TEST_F(PictureExportPage, ProgressShowsEachPictureAndACancelStopsAfterThePicture
     EXPECT_EQ(log.messages.back(), "");
     const bool third = std::find(log.messages.begin(), log.messages.end(), "Writing image 3...100%") != log.messages.end();
     EXPECT_EQ(third, c.written == 3);
+  }
+}
+
+// The files of a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writing pictures spends the page's content work limit: once spent, the picture being written
+// stops with the limit's error and leaves no file (nor its temporary one), the pictures written
+// before it stay whole, and the page's later pictures are not tried. A chain of strips, rendered
+// as one picture, is refused before it is drawn.
+TEST_F(PictureExportPage, ASpentWorkLimitStopsTheExportAndLeavesNoPartOfAPicture) {
+  // A 4 x 4 picture (a unit a row), a 64 x 4 one (5 units a row), a 3 x 2 one; then three strips
+  // rendered as a 6 x 6 picture (a unit a strip and two for its pixels).
+  const std::string pictures = inlineImage(4, 4, 10, 10, 1) + inlineImage(64, 4, 20, 40, 30) +
+                               inlineImage(3, 2, 70, 70, 50);
+  const std::string strips = inlineImage(6, 2, 10, 90, 1) + inlineImage(6, 2, 10, 88, 20) +
+                             inlineImage(6, 2, 10, 86, 40);
+  struct Case {
+    const char* name;
+    std::string content;
+    int64_t budget;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"rows", pictures, 4 + 2 * 5, {"p1.png"}},
+      {"all", pictures, 4 + 4 * 5 + 2, {"p1.png", "p2.png", "p3.png"}},
+      {"strips", strips, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(loadContent(c.content), nullptr);
+    if (c.content == strips) ASSERT_EQ(CombineThinImages(page), 0);
+    ASSERT_NE(page->parseContext, nullptr);
+    page->parseContext->contentBudget = c.budget;
+    ExportLog out;
+    out.folder = dir.file(std::string("limit-") + c.name);
+    ASSERT_EQ(mkdir(out.folder.c_str(), 0700), 0);
+    DVKPicWriteOptions options;
+    const DVKPicExportSink sink{ExportLog::name, ExportLog::done, &out};
+    const int rc = dvkPicExportPage(page, &options, nullptr, &sink);
+    const bool whole = c.files.size() == 3;
+    EXPECT_EQ(rc, whole ? 0 : DVK_ERR_LIMIT_CHECK);
+    if (!whole) EXPECT_STREQ(dvkErrorGetMessage(), "Content work limit exceeded");
+    EXPECT_EQ(filesIn(out.folder), c.files);
+    EXPECT_EQ(out.written.size(), c.files.size());
+    for (const std::string& f : c.files) EXPECT_NE(pngSize(out.folder + "/" + f).first, 0) << f;
   }
 }
 

@@ -9,6 +9,18 @@
       at 100, 100 from the page's top left) is drawn as 21 image strips of 3, 2 and 1 rows with a
       blue square over its bottom left corner drawn after it, and FOLDER/strips.png, the strips
       stitched.
+  image_files.py manystrips FOLDER [COUNT]
+      writes FOLDER/manystrips.pdf, a page drawing COUNT (400 unless given) Flate grey images of
+      1000 x 4 samples from the top down, each a strip of its own 4 units tall with 1 unit between
+      strips, and
+      FOLDER/stacked.pdf, the same strips stacked edge to edge: one picture.
+  image_files.py palettefax FOLDER
+      writes FOLDER/palettefax.pdf: Indexed RGB images of 1, 2, 4 and 8 bits an index and an Indexed
+      grey one (pictures 1 to 5), then CCITT fax images of 1-bit grey made by PIL's libtiff: Group 4
+      (K -1), Group 4 with BlackIs1 and Decode [1 0], and Group 3 with end-of-line codes (K 0)
+      (pictures 6 to 8); FOLDER/fax-N.bin holds the fax data of picture N, FOLDER/index-N.bin the
+      indices of indexed picture N (a byte each, rows top first) and FOLDER/palette-N.bin its
+      palette in red, green, blue.
   image_files.py judge PDF TVTOOL WORK
       exports the images of PDF with `tvtool images` as PNG, TIFF, BMP and JPEG, and compares each
       with `pdfimages -png` (8-bit grey, RGB and indexed images pixel for pixel, JPEG by PSNR >= 35 dB
@@ -183,6 +195,108 @@ def strips_file(folder):
     return 0
 
 
+def many_strips_file(folder, count):
+    w, h = 1000, 4
+    for name, pitch in (("manystrips.pdf", h + 1), ("stacked.pdf", h)):
+        content, names, objs = b"", b"", []
+        for i in range(count):
+            data = zlib.compress(bytes(((x + i * 7) * (y + 1)) % 256 for y in range(h) for x in range(w)))
+            objs.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 8"
+                        b" /ColorSpace /DeviceGray /Filter /FlateDecode /Length %d >>\nstream\n"
+                        % (w, h, len(data)) + data + b"\nendstream")
+            names += b" /S%d %d 0 R" % (i, 5 + i)
+            # From the top down, as scanners write strips.
+            content += b"q %d 0 0 %d 10 %d cm /S%d Do Q\n" % (w, h, 10 + (count - 1 - i) * pitch, i)
+        objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1020 %d] /Resources << /XObject <<" %
+                (20 + count * pitch) + names + b" >> >> /Contents 4 0 R >>",
+                b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"] + objs
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(pdf_bytes(objs, b"1.4"))
+    return 0
+
+
+def fax_bytes(im, compression):
+    """The strip of a one-strip TIFF of the 1-bit picture that PIL writes with compression."""
+    buf = io.BytesIO()
+    im.save(buf, "TIFF", compression=compression)
+    tif = Image.open(io.BytesIO(buf.getvalue()))
+    offsets, counts = tif.tag_v2[273], tif.tag_v2[279]
+    assert len(offsets) == 1, "one strip"
+    return buf.getvalue()[offsets[0]:offsets[0] + counts[0]]
+
+
+def palette_fax_file(folder):
+    w, h = 37, 21
+    objs, names, content = [], b"", b""
+
+    def image(dictionary, data):
+        n = len(objs) + 1
+        objs.append(dictionary + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream")
+        return n
+
+    def packed(values, bits):
+        out = bytearray()
+        for y in range(h):
+            row, acc, used = bytearray(), 0, 0
+            for x in range(w):
+                acc = (acc << bits) | values(x, y)
+                used += bits
+                if used == 8:
+                    row.append(acc)
+                    acc, used = 0, 0
+            if used:
+                row.append(acc << (8 - used))
+            out += row
+        return bytes(out)
+
+    def keep(n, lut, values):
+        with open(os.path.join(folder, "palette-%d.bin" % n), "wb") as f:
+            f.write(lut)
+        with open(os.path.join(folder, "index-%d.bin" % n), "wb") as f:
+            f.write(bytes(values(x, y) for y in range(h) for x in range(w)))
+
+    for n, bits in enumerate((1, 2, 4, 8), start=1):
+        entries = min(1 << bits, 200)
+        lut = bytes(((i * 37) % 256, (i * 91 + 40) % 256, (255 - i * 13) % 256)[c] for i in range(entries) for c in range(3))
+        values = (lambda e: lambda x, y: (x * 3 + y * 5) % e)(entries)
+        keep(n, lut, values)
+        image(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent %d"
+              b" /ColorSpace [/Indexed /DeviceRGB %d <%s>]" % (w, h, bits, entries - 1, lut.hex().encode()),
+              packed(values, bits))
+    greys = bytes(i * 17 for i in range(16))
+    keep(5, bytes(g for g in greys for _ in range(3)), lambda x, y: (x + 2 * y) % 16)
+    image(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 4"
+          b" /ColorSpace [/Indexed /DeviceGray 15 <%s>]" % (w, h, greys.hex().encode()),
+          packed(lambda x, y: (x + 2 * y) % 16, 4))
+    fax = Image.new("1", (w, h), 1)
+    px = fax.load()
+    for y in range(h):
+        for x in range(w):
+            if (x // 5 + y // 3) % 2 or x == y:
+                px[x, y] = 0
+    for n, (compression, parms, extra) in enumerate((
+            ("group4", b"/K -1", b""),
+            ("group4", b"/K -1 /BlackIs1 true", b" /Decode [1 0]"),
+            ("group3", b"/K 0 /EndOfLine true", b""))):
+        # With BlackIs1 the same runs decode to 1 for black; Decode [1 0] shows them black again.
+        data = fax_bytes(fax, compression)
+        with open(os.path.join(folder, "fax-%d.bin" % (6 + n)), "wb") as f:
+            f.write(data)
+        image(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray"
+              b" /Filter /CCITTFaxDecode /DecodeParms << %s /Columns %d /Rows %d >>%s" % (w, h, parms, w, h, extra), data)
+    for i in range(len(objs)):
+        names += b" /Im%d %d 0 R" % (i, 5 + i)
+        content += b"q %d 0 0 %d %d %d cm /Im%d Do Q\n" % (w * 2, h * 2, 20 + (i % 4) * 90, 300 - (i // 4) * 60, i)
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /XObject <<" + names +
+            b" >> >> /Contents 4 0 R >>",
+            b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"] + objs
+    with open(os.path.join(folder, "palettefax.pdf"), "wb") as f:
+        f.write(pdf_bytes(objs, b"1.4"))
+    return 0
+
+
 def make(folder):
     out = []
     for maker in (reportlab_files, cairo_file, pdflatex_file, ghostscript_file, hand_file):
@@ -266,6 +380,10 @@ def judge(pdf, tvtool, work):
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         sys.exit(make(sys.argv[2]))
+    if sys.argv[1] == "palettefax":
+        sys.exit(palette_fax_file(sys.argv[2]))
+    if sys.argv[1] == "manystrips":
+        sys.exit(many_strips_file(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 400))
     if sys.argv[1] == "strips":
         sys.exit(strips_file(sys.argv[2]))
     sys.exit(judge(sys.argv[2], sys.argv[3], sys.argv[4]))

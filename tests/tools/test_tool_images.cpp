@@ -52,8 +52,8 @@ TEST(ToolImages, ColourSpacesMasksAndAlphaComeOutAsThePageShowsThem) {
   EXPECT_NE(r.out.find(dir + "/p1-1.png 32x24 Indexed 8"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(dir + "/p1-2.png 32x24 DeviceGray 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(dir + "/p1-4.png 5x4 DeviceGray 8"), std::string::npos) << r.out;
-  // The indexed image becomes its palette's colours (first block red, second green).
-  EXPECT_EQ(pillow(dir + "/p1-1.png", "0,0 20,0"), "RGB 32x24\n(255, 0, 0)\n(0, 255, 0)\n");
+  // The indexed image keeps its indices and palette (first block red, second green).
+  EXPECT_EQ(pillow(dir + "/p1-1.png", "0,0 20,0"), "P 32x24\n0\n1\n");
   // A stencil mask painted in red: its painted samples (0) dark, the rest light; one bit a pixel.
   EXPECT_EQ(pillow(dir + "/p1-3.png", "0,0 2,0"), "1 32x24\n0\n255\n");
   // The same mask in a TIFF (MinIsWhite) and a BMP reads the same.
@@ -106,6 +106,90 @@ TEST(ToolImages, ThinImageStripsComeOutAsOnePicture) {
   }
   const std::string peer = run(compare + " " + q(out.file("png") + "/p1-1.png") + " " + q(out.file("ref-1.png"))).out;
   EXPECT_LT(std::stod(peer), 6.0) << peer;
+}
+
+// A page of 400 image strips each of its own (and the same strips stacked into one picture) exports
+// every picture whole: as many as pdfimages lists, each decoding to pdfimages' samples (the stacked
+// picture to them stitched), and nothing else left in the folder.
+TEST(ToolImages, HundredsOfStripsExportEveryPictureWhole) {
+  ToolFiles& files = toolFiles("tools/image_files.py", "manystrips");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  TempDir out;
+  const std::string check =
+      "/usr/bin/python3 -c " +
+      q("import os, subprocess, sys; from PIL import Image\n"
+        "pdf, ours, ref, stacked = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'\n"
+        "os.makedirs(ref)\n"
+        "subprocess.run(['pdfimages', '-png', pdf, ref + '/i'], check=True)\n"
+        "listed = len(subprocess.run(['pdfimages', '-list', pdf], capture_output=True, text=True).stdout.splitlines()) - 2\n"
+        "refs = [Image.open(ref + '/i-%03d.png' % i) for i in range(listed)]\n"
+        "names = sorted(os.listdir(ours))\n"
+        "if stacked:\n"
+        "    whole = Image.new('L', (refs[0].width, sum(r.height for r in refs)))\n"
+        "    for n, r in enumerate(refs): whole.paste(r, (0, n * r.height))\n"
+        "    refs = [whole]\n"
+        "print(listed, len(names))\n"
+        "for i, r in enumerate(refs):\n"
+        "    im = Image.open('%s/p1-%d.png' % (ours, i + 1)); im.load()\n"
+        "    if im.size != r.size or im.tobytes() != r.convert(im.mode).tobytes(): print('differs', i + 1, im.mode, im.size, r.mode, r.size)\n");
+  struct Case { const char* file; const char* says; };
+  for (const Case& c : {Case{"manystrips.pdf", "400 400\n"}, Case{"stacked.pdf", "400 1\n"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string folder = out.file(std::string(c.file) + "-out");
+    ToolRun r = tvtool("images " + q(files.path(c.file)) + " " + q(folder));
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    const bool stacked = std::string(c.file) == "stacked.pdf";
+    EXPECT_NE(r.out.find(folder + (stacked ? "/p1-1.png 1000x1600 DeviceGray 8" : "/p1-400.png 1000x4 DeviceGray 8")),
+              std::string::npos)
+        << r.out.substr(0, 500);
+    EXPECT_EQ(run(check + " " + q(files.path(c.file)) + " " + q(folder) + " " + q(folder + "-ref") + " " +
+                  (stacked ? "1" : "0") + " 2>&1").out,
+              c.says);
+  }
+}
+
+// Indexed images of 1, 2, 4 and 8 bits an index (over RGB and over grey) stay indexed in PNG, TIFF
+// and BMP: Pillow reads them as palette pictures holding the document's indices and palette, and
+// their colours are pdfimages' (whose 1-bit indexed picture leaves the palette out: there the
+// indices judge). CCITT fax images go into a TIFF as the document's own data, Group 4 and Group 3
+// as their parameters say, and read back as pdfimages has them (BlackIs1 with Decode [1 0] too).
+TEST(ToolImages, IndexedImagesKeepTheirPaletteAndFaxDataPassesIntoTiff) {
+  ToolFiles& files = toolFiles("tools/image_files.py", "palettefax");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  TempDir out;
+  const std::string pdf = files.path("palettefax.pdf");
+  ASSERT_EQ(run("pdfimages -png " + q(pdf) + " " + q(out.file("ref"))).status, 0);
+  for (const char* format : {"png", "tif", "bmp"}) {
+    ToolRun r = tvtool("images " + q(pdf) + " " + q(out.file(format)) + " --format " + format);
+    ASSERT_EQ(r.status, 0) << format << "\n" << r.out;
+  }
+  const std::string check =
+      "/usr/bin/python3 -c " +
+      q("import sys; from PIL import Image\n"
+        "files, out = sys.argv[1], sys.argv[2]\n"
+        "for fmt in ('png', 'tif', 'bmp'):\n"
+        "    for n in range(1, 9):\n"
+        "        path = '%s/%s/p1-%d.%s' % (out, fmt, n, fmt)\n"
+        "        im = Image.open(path); im.load()\n"
+        "        ref = Image.open('%s/ref-%03d.png' % (out, n - 1))\n"
+        "        if n <= 5:\n"
+        "            lut = open('%s/palette-%d.bin' % (files, n), 'rb').read()\n"
+        "            index = open('%s/index-%d.bin' % (files, n), 'rb').read()\n"
+        "            if im.mode != 'P': print(path, 'mode', im.mode); continue\n"
+        "            if bytes(im.getpalette()[:len(lut)]) != lut: print(path, 'palette')\n"
+        "            if im.tobytes() != index: print(path, 'indices')\n"
+        "        if n >= 6 and fmt == 'tif':\n"
+        "            want = 'group4' if n < 8 else 'group3'\n"
+        "            if im.info.get('compression') != want: print(path, im.info.get('compression'))\n"
+        "            strip = open(path, 'rb').read()[im.tag_v2[273][0]:][:im.tag_v2[279][0]]\n"
+        "            if strip != open('%s/fax-%d.bin' % (files, n), 'rb').read(): print(path, 'strip')\n"
+        "        if n > 1 and im.convert('RGB').tobytes() != ref.convert('RGB').tobytes(): print(path, 'pixels')\n"
+        "print('checked')\n");
+  EXPECT_EQ(run(check + " " + q(files.folder()) + " " + q(out.path) + " 2>&1").out, "checked\n");
+  // pngcheck and tiffinfo take the palette files as well formed.
+  EXPECT_EQ(run("pngcheck -q " + q(out.file("png") + "/p1-2.png")).status, 0);
+  ToolRun info = run("tiffinfo " + q(out.file("tif") + "/p1-3.tif") + " 2>&1");
+  EXPECT_NE(info.out.find("palette color"), std::string::npos) << info.out;
 }
 
 TEST(ToolImages, UsageAndFileErrors) {

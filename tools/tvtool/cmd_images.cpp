@@ -4,6 +4,8 @@
 // per inch, as a picture file OUTDIR/p<PAGE>-<N>.<EXT>: PAGE from 1, N the image's place among the
 // page's images in display order, from 1. A picture drawn as a run of thin image strips (or of
 // images stacked edge to edge) is one picture: the strips rendered together, as wide as the widest.
+// Indexed images stay indexed in PNG, TIFF and BMP (their palette goes with them), and a CCITT fax
+// image goes into a TIFF with its data as the document holds them.
 // JPEG pictures are written at quality 95 unless --quality says otherwise: an export is meant to
 // keep what the document holds, and hard-edged palette pictures lose visibly at lower qualities.
 // Prints one line per picture:
@@ -33,7 +35,9 @@ struct Format {
   uint32_t flags;
 };
 constexpr Format kFormats[] = {
-    {"png", "png", DVK_PICOUT_PNG}, {"tif", "tif", DVK_PICOUT_TIFF}, {"tiff", "tif", DVK_PICOUT_TIFF},
+    // TIFF bitmaps are Group 4 fax pictures, and CCITT fax images keep their own data.
+    {"png", "png", DVK_PICOUT_PNG}, {"tif", "tif", DVK_PICOUT_TIFF | DVK_PICOUT_TIFF_G4},
+    {"tiff", "tif", DVK_PICOUT_TIFF | DVK_PICOUT_TIFF_G4},
     {"jpg", "jpg", DVK_PICOUT_JPEG}, {"jpeg", "jpg", DVK_PICOUT_JPEG}, {"bmp", "bmp", DVK_PICOUT_BMP},
 };
 

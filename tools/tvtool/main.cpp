@@ -395,7 +395,8 @@ const std::vector<TvCommand>& commands() {
        "Each image (inline images too) at its own size in samples and 72 dpi, as OUTDIR/pP-N.EXT\n"
        "(P the page from 1, N the image's place on the page in display order from 1). Prints\n"
        "'PATH WIDTHxHEIGHT SPACE BITS' for each. An image that cannot be written prints its error and\n"
-       "the others are still written; the exit status is then 1.\n"
+       "the others are still written; the exit status is then 1. Indexed images keep their palette\n"
+       "(not in JPEG); a CCITT fax image keeps its data in a TIFF.\n"
        "  --format F          png (unless given), tif, jpg or bmp\n"
        "  --quality N         JPEG quality from 5 to 100 (95 unless given)\n",
        {"FILE", "OUTDIR"}, 2, 2, {{"format", 1, nullptr}, {"quality", 1, nullptr}}, true, tvtoolImages},
