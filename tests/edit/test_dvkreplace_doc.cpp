@@ -177,7 +177,9 @@ TEST_F(DocReplace, ARunReportsItsOwnOutcomeNotTheThreadsLastError) {
     DVKERR(DVK_ERR_INVALID_ARG, "an earlier failure");
     EXPECT_EQ(dvkReplaceAll(search, info.get()), c.want) << dvkErrorGetMessage();
     EXPECT_EQ(zpReplaceInfoChangeCount(info.get()), 0);
-    if (c.want) EXPECT_EQ(dvkErrorGetCode(), c.want);
+    if (c.want) {
+      EXPECT_EQ(dvkErrorGetCode(), c.want);
+    }
     if (search != find) dvkFindFree(search);
   }
 }
