@@ -308,6 +308,13 @@ static void dropStrayLayoutMarks(ZPPage* core) {
   for (ZPVisual* mark : stray) zpPageUnlinkVisual(core, mark);
 }
 
+// A build that fails gives back what the lines it made hold on the heap (their character buffers);
+// the line records stay in the page's pool, as those of a built box do. Returns NULL for the failure.
+static ZPTLine* dropLines(ZPTLine* lines) {
+  if (lines) zpTLClearGalleyLines(lines);
+  return nullptr;
+}
+
 ZPTLine* tlineFromPara(DVKLine* para) {
   DVKPage* page = pageOfLine(para);
   if (!para || !page || !page->corePage) {
@@ -374,10 +381,15 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     uint8_t tabs = marked ? zpGetDetectTabs() : zpSetDetectTabs(0);
     ZPTLine* made = zpTLCreateFromVisuals(page->corePage, visuals.data(), static_cast<int32_t>(visuals.size()), para);
     if (!marked) zpSetDetectTabs(tabs);
-    if (!made) return nullptr;
+    if (!made) return dropLines(first);
+    // The line just made joins the chain at the end of the step: until then a failure drops both.
+    auto fail = [&]() {
+      dropLines(made);
+      return dropLines(first);
+    };
     if (line->next && index + 1 < left && lineEndHyphenBreaksWord(line, line->next, patterns) &&
         zpTLMarkLastHyphenSoft(zpTLGetLastLine(made)) != 0)
-      return nullptr;
+      return fail();
     // A forced line end before the next line stays one. The end a producer of ragged prose chose
     // short of the column's edge is none: the layout keeps it while the line holds its text, and
     // a word typed into the line before goes on into this line rather than onto one of its own.
@@ -388,12 +400,12 @@ ZPTLine* tlineFromPara(DVKLine* para) {
       ZPVisual* endChar = end->count > 0 ? end->chars[end->count - 1] : nullptr;
       if (endChar && zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, zpTextGetFont(endChar), zpTextGetFontSize(endChar),
                                     nullptr, nullptr) != 0)
-        return nullptr;
+        return fail();
     }
     // The page shows a word space at a wrapped line end only by the line ending there: a blank
     // marker keeps the words apart when a reflow puts them on one line.
     if (last && !brokeBefore && dvkParaPiecesNeedBlank(lastBefore, 0) && zpTLAppendBlank(last, visuals.front()) != 0)
-      return nullptr;
+      return fail();
     brokeBefore = brokeHere;
     if (last) zpTLLink(last, made);
     if (!first) first = made;
@@ -410,7 +422,7 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     ZPVisual* endChar = end && end->count > 0 ? end->chars[end->count - 1] : nullptr;
     ZPFont* font = endChar ? zpTextGetFont(endChar) : nullptr;
     float size = endChar ? zpTextGetFontSize(endChar) : 0;
-    if (zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, font, size, nullptr, nullptr) != 0) return nullptr;
+    if (zpTLInsertChar(end, end->count, ZPTL_LINE_BREAK, font, size, nullptr, nullptr) != 0) return dropLines(first);
   }
   return first;
 }
@@ -422,34 +434,35 @@ ZPTLine* dvkParaChainMakeTextLines(DVKLine* para, int applyStyle) {
   for (DVKLine* piece = para; piece && pieces < DVK_GALLEY_WALK_LIMIT; piece = nextPiece(piece), pieces++) {
     if (paraRemoved(piece)) continue;
     ZPTLine* lines = tlineFromPara(piece);
-    if (!lines) return nullptr;
+    if (!lines) return dropLines(first);
     if (last) zpTLLink(last, lines);
     else first = lines;
     last = zpTLGetLastLine(lines);
     DVKLine* next = nextPiece(piece);
     if (next && dvkParaPiecesNeedBlank(dvkParaGetLastChar(piece), startsWithLeader(next)) &&
         zpTLAppendBlank(last, firstVisual(next)) != 0)
-      return nullptr;
+      return dropLines(first);
   }
   if (!first) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "Paragraph without text");
     return nullptr;
   }
-  if (zpTLNormaliseBulletSuperscript(first) != 0) return nullptr;
+  if (zpTLNormaliseBulletSuperscript(first) != 0) return dropLines(first);
+  // A failed styling has given the lines back.
   return applyStyle ? dvkParaApplyStyle(last, para) : first;
 }
 
 ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   DVKPage* page = pageOfLine(para);
   ZPDoc* doc = coreDocOf(page);
-  if (!last || !doc) return nullptr;
+  if (!last || !doc) return dropLines(last);
   float size = 0;
   const char* fontName = paraGetMainFont(para, &size);
   ZPFont* font = fontName ? zpDocFindFont(doc, fontName) : nullptr;
   if (!font) font = paraFontByKey(para, fontName);
   if (!font) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_DOES_NOT_EXIST, "Paragraph font %s not found", fontName ? fontName : "");
-    return nullptr;
+    return dropLines(last);
   }
   ZPVisual* firstText = firstVisual(para);
   ZPDict* marked = firstText ? zpTextGetMarkedDict(firstText) : nullptr;
@@ -457,10 +470,10 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   if (!marked && firstText && zpDocStructureIsValid(doc))
     if (const ZPText* t = zpVisualAsText(firstText); t && t->galleyId && t->paraStyle) marked = t->paraStyle;
   ZPDict* style = marked ? marked : zpDocGetParaStyle(doc, font, size);
-  if (!style || zpTLSetParaAttribs(last, style) != 0) return nullptr;
+  if (!style || zpTLSetParaAttribs(last, style) != 0) return dropLines(last);
   if ((para->flags & DVK_PARA_DROP_CAP) && size > 0) {
     ZPRect box = galleyLineBox(para);
-    if (zpTLSetParaRealAttr(last, "DropCapRatio", (box.right - box.left) / size) != 0) return nullptr;
+    if (zpTLSetParaRealAttr(last, "DropCapRatio", (box.right - box.left) / size) != 0) return dropLines(last);
   }
   if (!marked) zpTLNormalisePara(last);
   ZPTLine* first = zpTLGetFirstLine(last);
@@ -473,8 +486,8 @@ ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para) {
   }
   // The detections judge a paragraph from its first line on: handed the last line, they saw one
   // line and set every paragraph read from a page left-aligned.
-  if (zpTLDetectAlign(first) != 0 || zpTLDetectLeading(first) != 0) return nullptr;
-  if (zpTLDetectIndents(first) != 0) return nullptr;
+  if (zpTLDetectAlign(first) != 0 || zpTLDetectLeading(first) != 0) return dropLines(first);
+  if (zpTLDetectIndents(first) != 0) return dropLines(first);
   return first;
 }
 
@@ -492,16 +505,16 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
   for (int32_t i = first; i < count; i++) {
     if (paraRemoved(box->paras[i])) continue;
     ZPTLine* lines = dvkParaChainMakeTextLines(box->paras[i], 1);
-    if (!lines) return nullptr;
+    if (!lines) return dropLines(head);
     if (tail) zpTLLink(tail, lines);
     else head = lines;
     tail = zpTLGetLastLine(lines);
   }
   if (!paraRemoved(box->paras[count])) {
     ZPTLine* lines = dvkParaChainMakeTextLines(box->paras[count], 0);
-    if (!lines) return nullptr;
+    if (!lines) return dropLines(head);
     lines = dvkParaApplyStyle(zpTLGetLastLine(lines), box->paras[count]);
-    if (!lines) return nullptr;
+    if (!lines) return dropLines(head);
     if (tail) zpTLLink(tail, lines);
     else head = lines;
   }
@@ -511,7 +524,8 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
   }
   ZPRect bounds = box->hdr.box;
   if (page && page->quadSpace) dvkQuadSpaceRotateRect(page->quadSpace, &bounds);
-  if (!zpTLMakeGalley(head, &bounds, storedGalleyId(page ? page->corePage : nullptr, head))) return nullptr;
+  // A box that cannot be made gives the lines back to the build.
+  if (!zpTLMakeGalley(head, &bounds, storedGalleyId(page ? page->corePage : nullptr, head))) return dropLines(head);
   return head;
 }
 

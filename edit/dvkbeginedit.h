@@ -44,7 +44,8 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count);
 // first line, NULL with the error.
 ZPTLine* dvkParaChainMakeTextLines(DVKLine* para, int applyStyle);
 // Sets the paragraph attributes of the lines that end at last (the paragraph para); the first line
-// of the paragraph, NULL when no style can be had or alignment or leading detection fails.
+// of the paragraph, NULL when no style can be had or alignment or leading detection fails. A build
+// that fails (these and the ones above) has given back the heap memory of the lines it was making.
 ZPTLine* dvkParaApplyStyle(ZPTLine* last, DVKLine* para);
 // The text lines of one paragraph piece; NULL with the error.
 ZPTLine* tlineFromPara(DVKLine* para);

@@ -591,6 +591,9 @@ int drawAppearance(RendStruct* rs, const RipCallbacks* cb, ZPVisual* list, const
   int32_t outlines = zpSetShowOutlines(0);
   int rc = dvkProcessDisplayListX(rs, list, cb, nullptr, nullptr, 0);
   zpSetShowOutlines(outlines);
+  // The samples the appearance's pictures decoded served this band only: the page lets go of its
+  // own list's pictures, never of an appearance's, whose list is the record's or a passing one.
+  zpVisualListFreePixels(zpPageGetDoc(rs->job->page), list);
   tListFromPage = savedFromPage;
   rs->geom.pageMatrix = pageMatrix;
   for (const AppearanceLook& look : saved) {

@@ -8,6 +8,7 @@
 
 #include "analysis/dvkgalley.h"
 #include "analysis/dvklines.h"
+#include "analysis/dvkwords.h"
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -325,6 +326,53 @@ TEST(DvkBeginEdit, CancelledBuildGivesBackItsCodeAndBuildsAgainNextTime) {
   int galleys = 0;
   for (ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage); g; g = g->nextGalley) galleys++;
   EXPECT_EQ(galleys, boxes);
+}
+
+namespace {
+
+// Once the build reports its boxes, the words of the boxes it has not built yet name a font the
+// document has not got and keep none of their own: the paragraph font of such a box is not found.
+struct LoseFontsAtBoxes {
+  DVKPage* page = nullptr;
+  int boxMessages = 0;
+};
+void loseFontsAtBoxMessage(void* user, int, const char* text) {
+  auto* state = static_cast<LoseFontsAtBoxes*>(user);
+  if (std::string(text).rfind("Building text box", 0) != 0 || state->boxMessages++ > 0) return;
+  GalleyInfo* info = state->page->galleyInfo;
+  for (int32_t i = 10; info && i < info->count; i++)
+    for (int32_t p = 0; p < info->galleys[i]->paraCount; p++)
+      for (DVKLine* l = info->galleys[i]->paras[p]; l; l = l->next)
+        for (int32_t w = 0; w < l->wordCount; w++)
+          if (DVKWord* word = l->words[w]) {
+            word->font = nullptr;
+            word->fontKey = "NoSuchFontAnywhere";
+          }
+}
+
+}  // namespace
+
+// A page whose paragraph font cannot be found is not opened for editing: the build says why and
+// gives back the text lines it had made for the box (LeakSanitizer finds them otherwise: lines
+// made by zpTLCreateFromVisuals).
+TEST(DvkBeginEdit, ParagraphFontNotFoundFailsTheBuildAndGivesBackItsLines) {
+  EditDoc e(twelveBlocks());
+  ASSERT_NE(e.page, nullptr);
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  LoseFontsAtBoxes user;
+  user.page = e.page;
+  dvkProgressSetCallbacks(progress, loseFontsAtBoxMessage, nullptr, nullptr, nullptr, &user);
+  runwaySetProgress(e.runway, progress);
+  int32_t boxes = 0;
+  EXPECT_EQ(dvkPageBeginEdit(e.page, &boxes), DVK_ERR_DOES_NOT_EXIST);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Paragraph font NoSuchFontAnywhere not found"), std::string::npos)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(user.boxMessages, 1);
+  EXPECT_GT(boxes, 10);
+  runwaySetProgress(e.runway, nullptr);
+  dvkProgressFree(progress);
+  dvkErrorClear();
 }
 
 // Boxes linked across pages build the pages they name, and a ring of links (each page naming the

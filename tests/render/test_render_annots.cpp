@@ -20,7 +20,7 @@ constexpr const char* kCache = "annot-fixtures";
 // so that edges fall where pdftoppm puts them.
 constexpr int kDpi = 144;
 
-enum HandPage { kShown = 1, kHidden = 2, kBare = 3, kOpacity = 4, kTurned = 5 };
+enum HandPage { kShown = 1, kHidden = 2, kBare = 3, kOpacity = 4, kTurned = 5, kPicture = 6 };
 
 // Our render of a page of file into dir.
 std::string ours(TempDir& dir, const std::string& file, int page) {
@@ -165,6 +165,26 @@ TEST(AnnotRender, FillsThroughIndirectColourSpacesAreDrawn) {
     EXPECT_TRUE(near(got[0], first)) << rendertest::show(got[0]);
     EXPECT_TRUE(near(got[1], second)) << rendertest::show(got[1]);
   }
+}
+
+// A Stamp whose appearance draws an image: the picture is drawn over its rectangle, whole and in
+// bands alike, and the samples the drawing decoded are let go with it (the sanitizer build's
+// LeakSanitizer fails the run otherwise).
+TEST(AnnotRender, AStampsPictureIsDrawnAndLetGo) {
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, "hand-written");
+  TempDir dir;
+  const std::string whole = ours(dir, file, kPicture);
+  auto [x, y] = pixelOf(160, 120);
+  std::vector<rendertest::Rgb> got = rendertest::pixelsAt(whole, {{x, y}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(near(got[0], {0, 0, 200})) << rendertest::show(got[0]);
+  // Bands of 64 rows: the stamp's picture is drawn by several of them.
+  const std::string banded = dir.file("banded.png");
+  ToolRun r = rendertest::renderOurs(file, kPicture, kDpi, banded, int64_t{800} * 4 * 64);
+  ASSERT_EQ(r.status, 0) << r.out;
+  rendertest::Agreement same = rendertest::compare(whole, banded);
+  ASSERT_TRUE(same.error.empty()) << same;
+  EXPECT_TRUE(std::isinf(same.psnr)) << same;
 }
 
 // A filled form: text field, ticked check box, radio group, choice, each from its widget's

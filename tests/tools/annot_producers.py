@@ -13,7 +13,8 @@ usage: annot_producers.py PRODUCER OUT   (annot_producers.py --list names the pr
                   check box widget whose AS picks its state); "hidden" with the same annotations
                   each hidden (Hidden, NoView, an optional content group that is off); "bare"
                   with the drawing alone; "opacity" with a magenta Square at CA 0.5; "turned"
-                  the "shown" page turned by Rotate 90 (the note stays upright)
+                  the "shown" page turned by Rotate 90 (the note stays upright); "picture" with a
+                  Stamp whose appearance draws a blue Flate RGB image over its rectangle
   mutool-markup   a mutool run script: Highlight, Underline, StrikeOut, Square, Circle, Ink, Line,
                   Polygon, FreeText, Text (with its Popup) and Stamp, each with the appearance
                   mutool's update() gives it; page 1 shows them, page 2 has the same ones Hidden
@@ -28,10 +29,11 @@ Exit status 0 when OUT was written, 77 when the producer is not installed, 1 whe
 import os
 import sys
 import tempfile
+import zlib
 
 from text_producers import libreoffice_export, need, producer_main, run, stream, write_objects
 
-HAND_PAGES = ["shown", "hidden", "bare", "opacity", "turned"]
+HAND_PAGES = ["shown", "hidden", "bare", "opacity", "turned", "picture"]
 
 DRAWING = b"0.92 0.92 0.85 rg 0 0 400 400 re f 0.3 0.3 0.3 rg BT /F0 14 Tf 30 370 Td (Annotations) Tj ET\n"
 
@@ -104,6 +106,14 @@ def hand_written(out):
     ]
     # The page of its own: readers differ on CA over a stored appearance (the PDF standard applies it).
     faint_square = [(b"Square", b"30 100 90 160", b"/N %d 0 R" % faint, b"/CA 0.5")]
+    # A picture in an appearance: its samples are decoded by the drawing, not by the page.
+    side = 64
+    image = add(stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                       b"/BitsPerComponent 8 /Filter /FlateDecode" % (side, side),
+                       zlib.compress(bytes([0, 0, 200]) * (side * side))))
+    pictured = add(stream(b"/Type /XObject /Subtype /Form /BBox [0 0 120 40] /Resources << /XObject << /Im0 %d 0 R >> >>"
+                          % image, b"q 120 0 0 40 0 0 cm /Im0 Do Q"))
+    picture_stamp = [(b"Stamp", b"100 100 220 140", b"/N %d 0 R" % pictured, b"/Name /Draft")]
     # How each annotation of the "hidden" page is kept from showing, in turn.
     hiding = [b"/F 2", b"/F 32", b"/OC %d 0 R" % ocg]
 
@@ -119,7 +129,7 @@ def hand_written(out):
     contents = add(stream(b"", DRAWING))
     kids = []
     for name in HAND_PAGES:
-        listed = [] if name == "bare" else faint_square if name == "opacity" else annots
+        listed = {"bare": [], "opacity": faint_square, "picture": picture_stamp}.get(name, annots)
         annots_entry = b" /Annots " + page_annots(name == "hidden", listed) if listed else b""
         rotate = b" /Rotate 90" if name == "turned" else b""
         kids.append(add(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400]" + rotate + b" /Resources " + resources +
