@@ -278,14 +278,6 @@ int streamMethod(ZPSerialiser* ctx, ZPStream* stream) {
   return entry ? entry->method : ZPCRYPT_NONE;
 }
 
-bool isStructureObject(const ZPObj* value) {
-  if (value->kind == ZPOBJ_STREAM && value->payload.stream) {
-    ZPObj* type = zpser::findEntry(value->payload.stream->dict, "Type");
-    return zpser::nameIs(type, "XRef") || zpser::nameIs(type, "ObjStm");
-  }
-  return value->kind == ZPOBJ_DICT && value->payload.dict && zpser::findEntry(value->payload.dict, "Linearized");
-}
-
 int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
   ZPSecurity* security = saveSecurity(ctx);
   uint32_t number = zpRefNumber(ctx->currentObject);
@@ -365,6 +357,66 @@ void forgetLoaded(ZPDoc* doc, DVKBuffer* defined) {
 // ---- Shared helpers ------------------------------------------------------------------------
 
 namespace zpser {
+
+bool isStructureObject(const ZPObj* value) {
+  if (value->kind == ZPOBJ_STREAM && value->payload.stream) {
+    ZPObj* type = zpser::findEntry(value->payload.stream->dict, "Type");
+    return zpser::nameIs(type, "XRef") || zpser::nameIs(type, "ObjStm");
+  }
+  return value->kind == ZPOBJ_DICT && value->payload.dict && zpser::findEntry(value->payload.dict, "Linearized");
+}
+
+bool reserveProbed(ZPSerialiser* ctx, int32_t count, bool keep) {
+  if (count <= 0) return false;
+  int32_t kept = keep ? std::min(ctx->probedCount, count) : 0;
+  auto* probed = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(count), "szProbed"));
+  if (!probed) {
+    dvkErrorClear();  // objects are then tried at every reference
+    free(ctx->probed);
+    ctx->probed = nullptr;
+    ctx->probedCount = 0;
+    return false;
+  }
+  if (kept > 0) memcpy(probed, ctx->probed, static_cast<size_t>(kept));
+  free(ctx->probed);
+  ctx->probed = probed;
+  ctx->probedCount = count;
+  return true;
+}
+
+void probeObjects(ZPSerialiser* ctx) {
+  ZPDoc* doc = ctx ? ctx->doc : nullptr;
+  if (!doc || !ctx->probePool || !doc->file.xref) return;
+  DVKBuffer* defined = dvkBufferCreateX();
+  if (!defined) {
+    dvkErrorClear();
+    return;
+  }
+  for (bool again = true; again;) {
+    again = false;
+    int32_t rebuilt = doc->file.xrefRebuilt;
+    int32_t count = zpXRefGetCount(doc);
+    if (!reserveProbed(ctx, count, false)) break;
+    for (int32_t i = 1; i < count; i++) {
+      const ZPXRefEntry& entry = doc->file.xref->entries[i];
+      // Objects made in this session are no objects of the file.
+      if (entry.type == 1 && (entry.offset == 1 || entry.offset == -1)) continue;
+      uint32_t ref = zpXRefGetRef(doc, i);
+      if (!ref || zpXRefGetState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0) continue;
+      ZPObj* value = loadInto(doc, ref, ctx->probePool, defined);
+      forgetLoaded(doc, defined);
+      dvkChainReset(ctx->probePool);
+      dvkErrorClear();
+      if (doc->file.xrefRebuilt != rebuilt) {
+        // The table was rebuilt: its entries moved, so every object is tried again.
+        again = true;
+        break;
+      }
+      if (value) ctx->probed[i] = 1;
+    }
+  }
+  dvkBufferFree(defined);
+}
 
 int fail(int code, const char* format, ...) {
   char message[900];
@@ -952,7 +1004,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
 
   // The source file's cross-reference streams, object streams and linearization parameters
   // describe that file only: the new file gets its own section.
-  if (isStructureObject(value)) {
+  if (zpser::isStructureObject(value)) {
     release();
     zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
     zpXRefSetState(doc, ref, ZPSTATE_WRITTEN);

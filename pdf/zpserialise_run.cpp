@@ -132,6 +132,12 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     return zpDocSaveCollection(path, doc, options[0], options[1], options[2], options[3], options[4], record);
   }
 
+  // Every object of the file is tried before anything changes: one that needs the repair scan
+  // rebuilds the table now, so that the save writes what a reader finds, and the table settles
+  // before the save makes or changes objects.
+  zpser::probeObjects(ctx);
+  scope.rebuilt = doc->file.xrefRebuilt;
+
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);
 
