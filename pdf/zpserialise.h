@@ -196,6 +196,10 @@ int32_t zpSerialiseGetOmitted(const ZPDoc* doc);
 // The references of the objects the document's last save left out, in the order of the
 // cross-reference table: up to max of them into refs; returns how many there are.
 int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max);
+// For each of count references of objects the last save left out, the first page (0-based) whose
+// dictionary reaches it (through its resources, contents, annotations...; not through its parent
+// or other pages), or -1 when no page does, into pages.
+void zpSerialiseOmittedPages(ZPDoc* doc, const uint32_t* refs, int32_t count, int32_t* pages);
 // Writes every object reachable from value that is neither written nor hidden, in reverse order of
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
@@ -252,8 +256,9 @@ void zpSetAppearanceWriter(ZPAppearanceWriterFn writer);
 int zpSerialiseRewritePage(ZPPage* page, int option1);
 // Puts back fonts renamed for the save (none are renamed until the font layer does so). 0.
 int zpDocRestoreFontNames(ZPDoc* doc);
-// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects or are
-// of the wrong kind. 0 or an error code.
+// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects (free or
+// not in the table) or are of the wrong kind; one whose object is there but cannot be read stays
+// for the writer to leave out and report. 0 or an error code.
 int zpDocTidyPageResourceTypes(ZPPage* page);
 // Without PDF/A mode: the file stops claiming PDF/A. The PDF/A identification (the part and
 // conformance properties, as attributes or elements) leaves the catalog's XMP metadata, which is

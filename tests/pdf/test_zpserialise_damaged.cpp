@@ -259,17 +259,24 @@ TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
       << catalog.out;
 }
 
-TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
-  std::string in = dir.file("in.pdf");
-  writeFile(in, withXRefEntry(withoutHeader(pageFile(""), 5), 5, "0000000003 00000 n \n"));
-  for (const char* options : {"", " --optimise", " --xref-stream"}) {
-    SCOPED_TRACE(options);
-    std::string out = dir.file("out.pdf");
-    ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("warning: 1 object could not be read and was left out: 5 0\n"), std::string::npos) << r.out;
-    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-    EXPECT_EQ(qpdfPages(out), 1);
+TEST_F(DamagedSaves, TvtoolSavesTheDamagedFileAndNamesWhatItLeftOut) {
+  struct Case {
+    int lost;           // the object no repair finds
+    const char* named;  // how the warning names it
+  } cases[] = {{5, "left out: 5 0\n"}, {7, "left out: 7 0 (page 1)\n"}};
+  for (const Case& c : cases) {
+    std::string in = dir.file("in.pdf");
+    writeFile(in, withXRefEntry(withoutHeader(pageFile(""), c.lost), c.lost, "0000000003 00000 n \n"));
+    for (const char* options : {"", " --optimise", " --xref-stream"}) {
+      SCOPED_TRACE(std::to_string(c.lost) + options);
+      std::string out = dir.file("out.pdf");
+      ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find(std::string("warning: 1 object could not be read and was ") + c.named), std::string::npos)
+          << r.out;
+      EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+      EXPECT_EQ(qpdfPages(out), 1);
+    }
   }
 }
 
