@@ -384,6 +384,45 @@ bool reserveProbed(ZPSerialiser* ctx, int32_t count, bool keep) {
   return true;
 }
 
+namespace {
+
+// The highest object number the value's references name, its direct parts included (references
+// are not followed).
+uint32_t highestNamed(const ZPObj* value) {
+  uint32_t highest = 0;
+  std::vector<const ZPObj*> stack{value};
+  std::unordered_set<const void*> entered;
+  auto enterDict = [&](ZPDict* dict) {
+    if (!dict || !entered.insert(dict).second) return;
+    for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) stack.push_back(&e->value);
+  };
+  while (!stack.empty()) {
+    const ZPObj* v = stack.back();
+    stack.pop_back();
+    switch (v->kind) {
+      case ZPOBJ_REF:
+        highest = std::max(highest, zpRefNumber(v->payload.ref));
+        break;
+      case ZPOBJ_DICT:
+        enterDict(v->payload.dict);
+        break;
+      case ZPOBJ_STREAM:
+        if (v->payload.stream) enterDict(v->payload.stream->dict);
+        break;
+      case ZPOBJ_ARRAY:
+      case ZPOBJ_PROC:
+        if (v->payload.array && entered.insert(v->payload.array).second)
+          for (int32_t i = 0; i < v->payload.array->count; i++) stack.push_back(&v->payload.array->items[i]);
+        break;
+      default:
+        break;
+    }
+  }
+  return highest;
+}
+
+}  // namespace
+
 void probeObjects(ZPSerialiser* ctx) {
   ZPDoc* doc = ctx ? ctx->doc : nullptr;
   if (!doc || !ctx->probePool || !doc->file.xref) return;
@@ -392,6 +431,7 @@ void probeObjects(ZPSerialiser* ctx) {
     dvkErrorClear();
     return;
   }
+  uint32_t named = 0;  // the highest number a reference of the file names
   for (bool again = true; again;) {
     again = false;
     int32_t rebuilt = doc->file.xrefRebuilt;
@@ -404,6 +444,7 @@ void probeObjects(ZPSerialiser* ctx) {
       uint32_t ref = zpXRefGetRef(doc, i);
       if (!ref || zpXRefGetState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0) continue;
       ZPObj* value = loadInto(doc, ref, ctx->probePool, defined);
+      if (value) named = std::max(named, highestNamed(value));
       forgetLoaded(doc, defined);
       dvkChainReset(ctx->probePool);
       dvkErrorClear();
@@ -416,6 +457,20 @@ void probeObjects(ZPSerialiser* ctx) {
     }
   }
   dvkBufferFree(defined);
+
+  // A reference to a number beyond the table names no object (the reader reads null), and must
+  // not come to name an object the save makes: such numbers are never handed out. References to
+  // numbers far beyond the table are left alone (reserving them would use up the numbers).
+  ZPObjArray* objects = doc->file.objects;
+  for (int32_t i = 0; objects && i < objects->count; i++)
+    if (objects->entries[i].value) named = std::max(named, highestNamed(objects->entries[i].value));
+  if (doc->file.xref->trailer) {
+    ZPObj trailer;
+    named = std::max(named, highestNamed(zpObjSetDict(doc->file.xref->trailer, &trailer)));
+  }
+  int32_t count = zpXRefGetCount(doc);
+  int64_t last = count > 0 ? doc->file.xref->entries[count - 1].number : 0;
+  if (named > last && named <= 2 * last + 1000 && zpXRefReserveNumber(doc, named) != 0) dvkErrorClear();
 }
 
 int fail(int code, const char* format, ...) {

@@ -170,6 +170,8 @@ TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
       {"entry beyond the end", withXRefEntry(lost, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
       {"entry inside another object", withXRefEntry(lost, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
       {"object number that does not exist", pageFile("/Missing 77 0 R "), 0, " 77 0 R", "/Missing null"},
+      // The save makes an Info dictionary for a file without one: it must not take the number.
+      {"number just beyond the table", makePdf(pageObjects("/Missing 9 0 R ")), 0, " 9 0 R", "/Missing null"},
       {"referenced free entry", withXRefEntry(pageFile(""), 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
   };
   for (const Case& c : cases) {
