@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -131,14 +131,6 @@ class DamagedSaves : public ::testing::Test {
     zpSetOptimise(0);
     zpSetSavePDF14(0);
   }
-  // pdftoppm's picture of page 1.
-  std::string render(const std::string& pdf) {
-    std::string prefix = pdf + ".render";
-    EXPECT_EQ(run("pdftoppm -r 40 -f 1 -l 1 " + q(pdf) + " " + q(prefix)).status, 0) << pdf;
-    std::string image = readFile(prefix + "-1.ppm");
-    std::remove((prefix + "-1.ppm").c_str());
-    return image;
-  }
   // Saves in through the engine; the omitted count, or -1 with the message when the save fails.
   int save(const std::string& in, const std::string& out, bool optimise, std::string* message) {
     ZPDoc* doc = zpDocOpen(in.c_str());
@@ -227,7 +219,8 @@ TEST_F(DamagedSaves, ObjectsTheReaderFindsAreWritten) {
     std::vector<std::string> texts = pdfPageTexts(intact);
     std::vector<std::string> fonts = pdfFontLines(intact, 1, 1);
     ASSERT_FALSE(fonts.empty());
-    std::string picture = render(intact);
+    Raster picture = renderPdftoppm(dir, intact, 1, "intact");
+    ASSERT_GT(picture.width, 0);
     for (const char* options : {"", " --optimise", " --xref-stream"}) {
       SCOPED_TRACE(options);
       std::string out = dir.file("out.pdf");
@@ -239,7 +232,7 @@ TEST_F(DamagedSaves, ObjectsTheReaderFindsAreWritten) {
       EXPECT_EQ(check.status, 0) << check.out;
       EXPECT_EQ(pdfPageTexts(out), texts);
       EXPECT_EQ(pdfFontLines(out, 1, 1), fonts);
-      EXPECT_TRUE(render(out) == picture);
+      EXPECT_EQ(differingShare(renderPdftoppm(dir, out, 1, "out"), picture), 0.0);
       std::string written = readFile(out);
       int objects = 0;
       for (size_t at = written.find(" obj\n"); at != std::string::npos; at = written.find(" obj\n", at + 1)) objects++;
