@@ -8,9 +8,11 @@
 // the disk. A save that fails or is cancelled leaves the target as it was. A document saved over
 // its own file reads that file lazily, so it must be closed (and the saved file opened) afterwards.
 //
-// A save never fails because one object cannot be read: such an object is left out (its number is
-// a free entry of the new file, references to it are written as null) and counted
-// (zpSerialiseGetOmitted). Only what damages the output fails a save: a write error, a
+// A save writes every object a reader finds: before it changes anything it tries every object of
+// the file once, and one that does not load where the table says rebuilds the table by the repair
+// scan, as the reader does. A save never fails because one object cannot be read even so: such an
+// object is left out (its number is a free entry of the new file, references to it are written as
+// null) and counted (zpSerialiseGetOmitted). Only what damages the output fails a save: a write error, a
 // cancellation, a missing catalog, a PDF/A limit. Objects not held in memory are loaded one at a
 // time into a pool of the writer's that is emptied after each, so a save does not hold the file.
 #pragma once
