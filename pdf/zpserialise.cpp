@@ -277,14 +277,6 @@ int streamMethod(ZPSerialiser* ctx, ZPStream* stream) {
   return entry ? entry->method : ZPCRYPT_NONE;
 }
 
-bool isStructureObject(const ZPObj* value) {
-  if (value->kind == ZPOBJ_STREAM && value->payload.stream) {
-    ZPObj* type = zpser::findEntry(value->payload.stream->dict, "Type");
-    return zpser::nameIs(type, "XRef") || zpser::nameIs(type, "ObjStm");
-  }
-  return value->kind == ZPOBJ_DICT && value->payload.dict && zpser::findEntry(value->payload.dict, "Linearized");
-}
-
 int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
   ZPSecurity* security = saveSecurity(ctx);
   uint32_t number = zpRefNumber(ctx->currentObject);
@@ -364,6 +356,121 @@ void forgetLoaded(ZPDoc* doc, DVKBuffer* defined) {
 // ---- Shared helpers ------------------------------------------------------------------------
 
 namespace zpser {
+
+bool isStructureObject(const ZPObj* value) {
+  if (value->kind == ZPOBJ_STREAM && value->payload.stream) {
+    ZPObj* type = zpser::findEntry(value->payload.stream->dict, "Type");
+    return zpser::nameIs(type, "XRef") || zpser::nameIs(type, "ObjStm");
+  }
+  return value->kind == ZPOBJ_DICT && value->payload.dict && zpser::findEntry(value->payload.dict, "Linearized");
+}
+
+bool reserveProbed(ZPSerialiser* ctx, int32_t count, bool keep) {
+  if (count <= 0) return false;
+  int32_t kept = keep ? std::min(ctx->probedCount, count) : 0;
+  auto* probed = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(count), "szProbed"));
+  if (!probed) {
+    dvkErrorClear();  // objects are then tried at every reference
+    free(ctx->probed);
+    ctx->probed = nullptr;
+    ctx->probedCount = 0;
+    return false;
+  }
+  if (kept > 0) memcpy(probed, ctx->probed, static_cast<size_t>(kept));
+  free(ctx->probed);
+  ctx->probed = probed;
+  ctx->probedCount = count;
+  return true;
+}
+
+namespace {
+
+// The highest object number the value's references name, its direct parts included (references
+// are not followed).
+uint32_t highestNamed(const ZPObj* value) {
+  uint32_t highest = 0;
+  std::vector<const ZPObj*> stack{value};
+  std::unordered_set<const void*> entered;
+  auto enterDict = [&](ZPDict* dict) {
+    if (!dict || !entered.insert(dict).second) return;
+    for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) stack.push_back(&e->value);
+  };
+  while (!stack.empty()) {
+    const ZPObj* v = stack.back();
+    stack.pop_back();
+    switch (v->kind) {
+      case ZPOBJ_REF:
+        highest = std::max(highest, zpRefNumber(v->payload.ref));
+        break;
+      case ZPOBJ_DICT:
+        enterDict(v->payload.dict);
+        break;
+      case ZPOBJ_STREAM:
+        if (v->payload.stream) enterDict(v->payload.stream->dict);
+        break;
+      case ZPOBJ_ARRAY:
+      case ZPOBJ_PROC:
+        if (v->payload.array && entered.insert(v->payload.array).second)
+          for (int32_t i = 0; i < v->payload.array->count; i++) stack.push_back(&v->payload.array->items[i]);
+        break;
+      default:
+        break;
+    }
+  }
+  return highest;
+}
+
+}  // namespace
+
+void probeObjects(ZPSerialiser* ctx) {
+  ZPDoc* doc = ctx ? ctx->doc : nullptr;
+  if (!doc || !ctx->probePool || !doc->file.xref) return;
+  DVKBuffer* defined = dvkBufferCreateX();
+  if (!defined) {
+    dvkErrorClear();
+    return;
+  }
+  uint32_t named = 0;  // the highest number a reference of the file names
+  for (bool again = true; again;) {
+    again = false;
+    int32_t rebuilt = doc->file.xrefRebuilt;
+    int32_t count = zpXRefGetCount(doc);
+    if (!reserveProbed(ctx, count, false)) break;
+    for (int32_t i = 1; i < count; i++) {
+      const ZPXRefEntry& entry = doc->file.xref->entries[i];
+      // Objects made in this session are no objects of the file.
+      if (entry.type == 1 && (entry.offset == 1 || entry.offset == -1)) continue;
+      uint32_t ref = zpXRefGetRef(doc, i);
+      if (!ref || zpXRefGetState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0) continue;
+      ZPObj* value = loadInto(doc, ref, ctx->probePool, defined);
+      if (value) named = std::max(named, highestNamed(value));
+      forgetLoaded(doc, defined);
+      dvkChainReset(ctx->probePool);
+      dvkErrorClear();
+      if (doc->file.xrefRebuilt != rebuilt) {
+        // The table was rebuilt: its entries moved, so every object is tried again.
+        again = true;
+        break;
+      }
+      if (value) ctx->probed[i] = 1;
+    }
+  }
+  dvkBufferFree(defined);
+
+  // A reference to a number beyond the table names no object (the reader reads null), and must
+  // not come to name an object the save makes: such numbers are never handed out. References to
+  // numbers far beyond the table are left alone (reserving them would use up the numbers).
+  ZPObjArray* objects = doc->file.objects;
+  for (int32_t i = 0; objects && i < objects->count; i++)
+    if (objects->entries[i].value) named = std::max(named, highestNamed(objects->entries[i].value));
+  if (doc->file.xref->trailer) {
+    ZPObj trailer;
+    named = std::max(named, highestNamed(zpObjSetDict(doc->file.xref->trailer, &trailer)));
+  }
+  int32_t count = zpXRefGetCount(doc);
+  int64_t last = count > 0 ? doc->file.xref->entries[count - 1].number : 0;
+  if (named > last && named <= 2 * last + 1000 && zpXRefReserveNumber(doc, named) != 0) dvkErrorClear();
+}
 
 int fail(int code, const char* format, ...) {
   char message[900];
@@ -946,7 +1053,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
 
   // The source file's cross-reference streams, object streams and linearization parameters
   // describe that file only: the new file gets its own section.
-  if (isStructureObject(value)) {
+  if (zpser::isStructureObject(value)) {
     release();
     zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
     zpXRefSetState(doc, ref, ZPSTATE_WRITTEN);

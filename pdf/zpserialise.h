@@ -8,9 +8,11 @@
 // the disk. A save that fails or is cancelled leaves the target as it was. A document saved over
 // its own file reads that file lazily, so it must be closed (and the saved file opened) afterwards.
 //
-// A save never fails because one object cannot be read: such an object is left out (its number is
-// a free entry of the new file, references to it are written as null) and counted
-// (zpSerialiseGetOmitted). Only what damages the output fails a save: a write error, a
+// A save writes every object a reader finds: before it changes anything it tries every object of
+// the file once, and one that does not load where the table says rebuilds the table by the repair
+// scan, as the reader does. A save never fails because one object cannot be read even so: such an
+// object is left out (its number is a free entry of the new file, references to it are written as
+// null) and counted (zpSerialiseGetOmitted). Only what damages the output fails a save: a write error, a
 // cancellation, a missing catalog, a PDF/A limit. Objects not held in memory are loaded one at a
 // time into a pool of the writer's that is emptied after each, so a save does not hold the file.
 #pragma once
@@ -196,6 +198,10 @@ int32_t zpSerialiseGetOmitted(const ZPDoc* doc);
 // The references of the objects the document's last save left out, in the order of the
 // cross-reference table: up to max of them into refs; returns how many there are.
 int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max);
+// For each of count references of objects the last save left out, the first page (0-based) whose
+// dictionary reaches it (through its resources, contents, annotations...; not through its parent
+// or other pages), or -1 when no page does, into pages.
+void zpSerialiseOmittedPages(ZPDoc* doc, const uint32_t* refs, int32_t count, int32_t* pages);
 // Writes every object reachable from value that is neither written nor hidden, in reverse order of
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
@@ -252,8 +258,9 @@ void zpSetAppearanceWriter(ZPAppearanceWriterFn writer);
 int zpSerialiseRewritePage(ZPPage* page, int option1);
 // Puts back fonts renamed for the save (none are renamed until the font layer does so). 0.
 int zpDocRestoreFontNames(ZPDoc* doc);
-// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects or are
-// of the wrong kind. 0 or an error code.
+// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects (free or
+// not in the table) or are of the wrong kind; one whose object is there but cannot be read stays
+// for the writer to leave out and report. 0 or an error code.
 int zpDocTidyPageResourceTypes(ZPPage* page);
 // Without PDF/A mode: the file stops claiming PDF/A. The PDF/A identification (the part and
 // conformance properties, as attributes or elements) leaves the catalog's XMP metadata, which is

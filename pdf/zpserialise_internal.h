@@ -32,6 +32,22 @@ void flushObjectPool(ZPSerialiser* context);
 // 0 or the error code.
 int commitFile(ZPSerialiser* context);
 
+// Whether a value is one of the source file's structure objects: a cross-reference stream, an
+// object stream or the linearization parameters.
+bool isStructureObject(const ZPObj* value);
+
+// Makes the per-entry record of objects known to load hold count entries, the first ones kept when
+// asked, the others cleared. false when it cannot be had (objects are then tried at every
+// reference).
+bool reserveProbed(ZPSerialiser* context, int32_t count, bool keep);
+
+// Tries once, before the save changes anything, every object of the file that is not held in
+// memory, as a reader meeting each of them would: the first one that cannot be loaded rebuilds
+// the cross-reference data by a scan (unless the document's was rebuilt already), so that the
+// save writes every object the reader finds. The objects that load are noted, so that references
+// to them need no further try.
+void probeObjects(ZPSerialiser* context);
+
 // Objects that the written file must not contain: object streams and cross-reference streams of the
 // source file (their objects are written plainly and a new section is written). Marked written.
 void markStructureObjects(ZPDoc* doc);

@@ -73,11 +73,14 @@ int zpDocTidyPageResourceTypes(ZPPage* page) {
     for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
       ZPObj* value = &e->value;
       if (value->kind == ZPOBJ_REF) {
-        value = zpXRefIsUsed(doc, value->payload.ref) ? zpDocGetObj(doc, value->payload.ref) : nullptr;
-        if (!value) {
+        if (!zpXRefIsUsed(doc, value->payload.ref)) {
           remove.push_back(e->key);
           continue;
         }
+        // An object that is there but cannot be read stays named: the writer leaves it out and
+        // reports it, where a removed name would lose it without a word.
+        value = zpDocGetObj(doc, value->payload.ref);
+        if (!value) continue;
       }
       if (c.kind && value->kind != c.kind) {
         remove.push_back(e->key);

@@ -2,6 +2,9 @@
 // everything it changed for the save back, also when the save fails.
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "document/zpdoc.h"
 #include "fonts/zpcidgiduni.h"
@@ -14,6 +17,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
@@ -71,6 +75,60 @@ int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max) {
     n++;
   }
   return n;
+}
+
+void zpSerialiseOmittedPages(ZPDoc* doc, const uint32_t* refs, int32_t count, int32_t* pages) {
+  if (!refs || !pages || count <= 0) return;
+  std::unordered_map<uint32_t, int32_t> wanted;
+  for (int32_t k = 0; k < count; k++) {
+    pages[k] = -1;
+    wanted.emplace(refs[k], k);
+  }
+  if (!doc || !doc->pageRefs) return;
+  // One walk over the pages in order: an object met under an earlier page is that page's, so what
+  // was visited once needs no second visit.
+  std::unordered_set<uint32_t> visited;
+  std::unordered_set<const void*> entered;
+  std::unordered_set<uint32_t> pageSet(doc->pageRefs, doc->pageRefs + doc->pageCount);
+  size_t found = 0;
+  for (int32_t p = 0; p < doc->pageCount && found < wanted.size(); p++) {
+    std::vector<ZPObj> stack;
+    ZPObj start;
+    zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[p]), &start);
+    stack.push_back(start);
+    while (!stack.empty()) {
+      ZPObj v = stack.back();
+      stack.pop_back();
+      if (v.kind == ZPOBJ_REF) {
+        uint32_t ref = v.payload.ref;
+        if (!visited.insert(ref).second) continue;
+        if (auto it = wanted.find(ref); it != wanted.end()) {
+          if (pages[it->second] < 0) {
+            pages[it->second] = p;
+            found++;
+          }
+          continue;
+        }
+        // Another page's objects are that page's.
+        if (ref != static_cast<uint32_t>(doc->pageRefs[p]) && pageSet.count(ref)) continue;
+        ZPObj* resolved = zpXRefIsUsed(doc, ref) ? zpDocGetObj(doc, ref) : nullptr;
+        dvkErrorClear();
+        if (!resolved) continue;
+        v = *resolved;
+      }
+      ZPDict* dict = v.kind == ZPOBJ_DICT ? v.payload.dict
+                     : v.kind == ZPOBJ_STREAM && v.payload.stream ? v.payload.stream->dict
+                                                                  : nullptr;
+      if (dict) {
+        if (!entered.insert(dict).second) continue;
+        for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e))
+          if (strcmp(e->key, "Parent") != 0) stack.push_back(e->value);
+      } else if ((v.kind == ZPOBJ_ARRAY || v.kind == ZPOBJ_PROC) && v.payload.array) {
+        if (!entered.insert(v.payload.array).second) continue;
+        for (int32_t i = 0; i < v.payload.array->count; i++) stack.push_back(v.payload.array->items[i]);
+      }
+    }
+  }
 }
 
 void zpSerialiseDisableOptimise(ZPDoc* doc) {
@@ -131,6 +189,12 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     zpSerialiserFree(ctx);
     return zpDocSaveCollection(path, doc, options[0], options[1], options[2], options[3], options[4], record);
   }
+
+  // Every object of the file is tried before anything changes: one that needs the repair scan
+  // rebuilds the table now, so that the save writes what a reader finds, and the table settles
+  // before the save makes or changes objects.
+  zpser::probeObjects(ctx);
+  scope.rebuilt = doc->file.xrefRebuilt;
 
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);

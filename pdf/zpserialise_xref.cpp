@@ -216,15 +216,9 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
     return nullptr;
   }
   ctx->entryCount = zpXRefGetCount(doc);
-  if (ctx->probePool && ctx->entryCount > 0) {
-    free(ctx->probed);
-    ctx->probedCount = 0;
-    ctx->probed = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(ctx->entryCount), "szProbed"));
-    if (ctx->probed)
-      ctx->probedCount = ctx->entryCount;
-    else
-      dvkErrorClear();  // objects are then tried at every reference
-  }
+  // What the objects tried before the save found stays: the entries keep their places (objects
+  // made since are added at the end).
+  if (ctx->probePool && ctx->entryCount > 0) zpser::reserveProbed(ctx, ctx->entryCount, true);
   return ctx;
 }
 
@@ -422,9 +416,15 @@ void markStructureObjects(ZPDoc* doc) {
   std::unordered_set<int32_t> streams;
   for (int32_t i = 0; i < table->count; i++)
     if (table->entries[i].inUse && table->entries[i].type == 2) streams.insert(table->entries[i].objStream);
+  // Only an object that is an object stream: an entry may name any object as its stream (the
+  // reader then finds the object elsewhere), and that object is written as any other.
   for (int32_t number : streams) {
-    int32_t i = zpXRefFind(table, zpRefPack(static_cast<uint32_t>(number), 0));
-    if (i > 0 && table->entries[i].type == 1) zpXRefSetState(doc, table->entries[i].ref, ZPSTATE_WRITTEN);
+    uint32_t ref = zpRefPack(static_cast<uint32_t>(number), 0);
+    int32_t i = zpXRefFind(table, ref);
+    if (i <= 0 || table->entries[i].type != 1 || table->entries[i].generation != 0) continue;
+    ZPObj* value = zpXRefIsUsed(doc, ref) ? zpDocGetObj(doc, ref) : nullptr;
+    dvkErrorClear();
+    if (value && isStructureObject(value)) zpXRefSetState(doc, ref, ZPSTATE_WRITTEN);
   }
   // An Encrypt dictionary the save does not use is not carried over.
   ZPSecurity* security = zpDocGetSecurity(doc, 1);

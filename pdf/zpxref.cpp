@@ -206,6 +206,19 @@ int zpXRefGrow(ZPDoc* doc, ZPXRef* table) {
   return 0;
 }
 
+int zpXRefReserveNumber(ZPDoc* doc, uint32_t number) {
+  ZPXRef* t = tableOf(doc);
+  if (!t || t->count <= 0 || number == 0 || number > ZP_REF_MAX_NUMBER) return 0;
+  if (static_cast<int64_t>(number) <= t->entries[t->count - 1].number) return 0;
+  if (t->count >= t->capacity && zpXRefGrow(doc, t) != 0) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
+  ZPXRefEntry& e = t->entries[t->count];
+  memset(&e, 0, sizeof(e));
+  e.number = static_cast<int32_t>(number);
+  e.ref = zpRefPack(number, 0);
+  t->count++;
+  return 0;
+}
+
 namespace {
 
 // A freed entry that may be handed out again: its reference still agrees with its number and

@@ -103,6 +103,10 @@ void zpXRefSetState(ZPDoc* doc, uint32_t ref, int state);
 void zpXRefClearStates(ZPDoc* doc);
 uint32_t zpXRefNewRef(ZPDoc* doc);
 int zpXRefGrow(ZPDoc* doc, ZPXRef* table);
+// Keeps number from ever being handed out by zpXRefNewRef (a reference of the file names it while
+// the table holds no object of it, which must not come to name a new object): a free entry that
+// is never reused is added for it when it lies beyond the table. 0 or the error code.
+int zpXRefReserveNumber(ZPDoc* doc, uint32_t number);
 int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref);
 
 int zpXRefSetUID(ZPDoc* doc, uint32_t ref, const char* text);

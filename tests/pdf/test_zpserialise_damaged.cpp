@@ -1,6 +1,7 @@
 // Saving files that open but hold objects that cannot be read: the save goes on, leaves those
-// objects out (free entries, references written as null) and counts them; saves onto targets that
-// are no regular files are refused. Outside readers judge every written file.
+// objects out (free entries, references written as null) and counts them, while every object the
+// reader finds (through the repair scan too) is written; saves onto targets that are no regular
+// files are refused. Outside readers judge every written file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -34,6 +36,82 @@ std::vector<std::string> pageObjects(const std::string& catalogExtra) {
 // number.
 std::string pageFile(const std::string& catalogExtra) {
   return makePdf(pageObjects(catalogExtra), "", "1 0 R", "%PDF-1.6\n", "/Info 8 0 R");
+}
+
+// The file with object n's header made unreadable (same length, so that the offsets stay).
+std::string withoutHeader(std::string pdf, int n) {
+  std::string header = "\n" + std::to_string(n) + " 0 obj\n";
+  pdf.replace(pdf.find(header), header.size(), "\n" + std::to_string(n) + " 0 xbj\n");
+  return pdf;
+}
+
+// A page whose font (5) is inside an object stream (6), with a cross-reference stream (7) whose
+// entry for the font names object container as its stream. Streams unfiltered.
+std::string objectStreamFile(int container) {
+  std::string content = "BT /F1 24 Tf 20 100 Td (Kept text) Tj ET";
+  std::vector<std::string> plain = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string pdf = "%PDF-1.6\n";
+  std::vector<int64_t> offsets = {0};
+  for (size_t i = 0; i < plain.size(); i++) {
+    offsets.push_back(static_cast<int64_t>(pdf.size()));
+    pdf += std::to_string(i + 1) + " 0 obj\n" + plain[i] + "\nendobj\n";
+  }
+  std::string packed = "5 0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  offsets.push_back(0);  // 5 is in the object stream
+  offsets.push_back(static_cast<int64_t>(pdf.size()));
+  pdf += "6 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed +
+         "\nendstream\nendobj\n";
+  int64_t xref = static_cast<int64_t>(pdf.size());
+  offsets.push_back(xref);
+  std::string rows;
+  auto row = [&rows](int type, int64_t field2, int field3) {
+    rows.push_back(static_cast<char>(type));
+    for (int b = 3; b >= 0; b--) rows.push_back(static_cast<char>((field2 >> (8 * b)) & 0xFF));
+    rows.push_back(static_cast<char>((field3 >> 8) & 0xFF));
+    rows.push_back(static_cast<char>(field3 & 0xFF));
+  };
+  row(0, 0, 65535);
+  for (int n = 1; n <= 7; n++) {
+    if (n == 5)
+      row(2, container, 0);
+    else
+      row(1, offsets[static_cast<size_t>(n)], 0);
+  }
+  pdf += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+         " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Pages with a line of text each, their objects first, then their content streams and the font.
+// drift: every line end after the page objects is written CR LF while the table keeps the
+// offsets of LF, so that none of those objects is where the table says (the reader finds them by
+// the repair scan once one fails to load).
+std::string manyPagesFile(int pages, bool drift) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  int font = 3 + 2 * pages;
+  for (int p = 0; p < pages; p++) {
+    int content = 3 + pages + p;
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " + std::to_string(content) +
+                      " 0 R /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >> >>");
+    kids += std::to_string(3 + p) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  for (int p = 0; p < pages; p++) {
+    std::string text = "BT /F1 12 Tf 20 100 Td (Page " + std::to_string(p + 1) + " text) Tj ET";
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+  }
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::string pdf = makePdf(objects);
+  if (!drift) return pdf;
+  size_t from = pdf.find("\n" + std::to_string(3 + pages) + " 0 obj\n") + 1;
+  size_t to = pdf.rfind("\nxref\n") + 1;
+  std::string tail;
+  for (size_t i = from; i < to; i++) tail += pdf[i] == '\n' ? std::string("\r\n") : std::string(1, pdf[i]);
+  return pdf.substr(0, from) + tail + pdf.substr(to);
 }
 
 class DamagedSaves : public ::testing::Test {
@@ -77,13 +155,16 @@ TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
     const char* absent;  // reference text the written file must not hold
     const char* nulled;  // the entry whose reference is written as null
   };
-  std::string good = pageFile("");
+  // Object 5 is nowhere in the file under its own header, so that no repair finds it either.
+  std::string lost = withoutHeader(pageFile(""), 5);
   std::vector<Case> cases = {
-      {"entry at offset 3", withXRefEntry(good, 5, "0000000003 00000 n \n"), 1, " 5 0 R", "/Extra null"},
-      {"entry beyond the end", withXRefEntry(good, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
-      {"entry inside another object", withXRefEntry(good, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry at offset 3", withXRefEntry(lost, 5, "0000000003 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry beyond the end", withXRefEntry(lost, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry inside another object", withXRefEntry(lost, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
       {"object number that does not exist", pageFile("/Missing 77 0 R "), 0, " 77 0 R", "/Missing null"},
-      {"referenced free entry", withXRefEntry(good, 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
+      // The save makes an Info dictionary for a file without one: it must not take the number.
+      {"number just beyond the table", makePdf(pageObjects("/Missing 9 0 R ")), 0, " 9 0 R", "/Missing null"},
+      {"referenced free entry", withXRefEntry(pageFile(""), 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
   };
   for (const Case& c : cases) {
     std::string in = dir.file("in.pdf");
@@ -107,6 +188,59 @@ TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
   }
 }
 
+TEST_F(DamagedSaves, ObjectsTheReaderFindsAreWritten) {
+  if (!have("pdftoppm") || !have("pdffonts")) GTEST_SKIP() << "pdftoppm and pdffonts are needed";
+  struct Case {
+    const char* name;
+    std::string intact;   // the file before the damage: what the saved file must show
+    std::string damaged;  // what is saved
+    int objects;          // objects of the intact file
+  };
+  std::string good = pageFile("");
+  // The font (7) is defined with generation 1, as the page names it, while the table says 0.
+  std::string generation = good;
+  generation.replace(generation.find("\n7 0 obj\n"), 9, "\n7 1 obj\n");
+  generation.replace(generation.find("/F1 7 0 R"), 9, "/F1 7 1 R");
+  std::string drifted = manyPagesFile(100, false);
+  std::vector<Case> cases = {
+      {"font entry at offset 3", good, withXRefEntry(good, 7, "0000000003 00000 n \n"), 8},
+      {"font entry beyond the end", good, withXRefEntry(good, 7, "0000999999 00000 n \n"), 8},
+      {"font entry at another object", good, withXRefEntry(good, 7, "0000000009 00000 n \n"), 8},
+      {"font generation the table does not give", good, generation, 8},
+      {"entry naming the page as the font's object stream", objectStreamFile(6), objectStreamFile(3), 5},
+      {"offsets drifting after the page objects", drifted, manyPagesFile(100, true), 203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string intact = dir.file("intact.pdf");
+    writeFile(intact, c.intact);
+    std::string in = dir.file("in.pdf");
+    writeFile(in, c.damaged);
+    std::vector<std::string> texts = pdfPageTexts(intact);
+    std::vector<std::string> fonts = pdfFontLines(intact, 1, 1);
+    ASSERT_FALSE(fonts.empty());
+    Raster picture = renderPdftoppm(dir, intact, 1, "intact");
+    ASSERT_GT(picture.width, 0);
+    for (const char* options : {"", " --optimise", " --xref-stream"}) {
+      SCOPED_TRACE(options);
+      std::string out = dir.file("out.pdf");
+      ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
+      EXPECT_EQ(r.status, 0) << r.out;
+      if (r.status != 0) continue;
+      EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+      ToolRun check = run("qpdf --check " + q(out));
+      EXPECT_EQ(check.status, 0) << check.out;
+      EXPECT_EQ(pdfPageTexts(out), texts);
+      EXPECT_EQ(pdfFontLines(out, 1, 1), fonts);
+      EXPECT_EQ(differingShare(renderPdftoppm(dir, out, 1, "out"), picture), 0.0);
+      std::string written = readFile(out);
+      int objects = 0;
+      for (size_t at = written.find(" obj\n"); at != std::string::npos; at = written.find(" obj\n", at + 1)) objects++;
+      EXPECT_GE(objects, c.objects);
+    }
+  }
+}
+
 TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
   std::string in = dir.file("in.pdf");
   writeFile(in, pageFile("/Count 9999999999 /Offsets [9999999999 -9999999999 4294967297 12345678901234] "));
@@ -120,17 +254,24 @@ TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
       << catalog.out;
 }
 
-TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
-  std::string in = dir.file("in.pdf");
-  writeFile(in, withXRefEntry(pageFile(""), 5, "0000000003 00000 n \n"));
-  for (const char* options : {"", " --optimise", " --xref-stream"}) {
-    SCOPED_TRACE(options);
-    std::string out = dir.file("out.pdf");
-    ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("warning: 1 object could not be read and was left out: 5 0\n"), std::string::npos) << r.out;
-    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-    EXPECT_EQ(qpdfPages(out), 1);
+TEST_F(DamagedSaves, TvtoolSavesTheDamagedFileAndNamesWhatItLeftOut) {
+  struct Case {
+    int lost;           // the object no repair finds
+    const char* named;  // how the warning names it
+  } cases[] = {{5, "left out: 5 0\n"}, {7, "left out: 7 0 (page 1)\n"}};
+  for (const Case& c : cases) {
+    std::string in = dir.file("in.pdf");
+    writeFile(in, withXRefEntry(withoutHeader(pageFile(""), c.lost), c.lost, "0000000003 00000 n \n"));
+    for (const char* options : {"", " --optimise", " --xref-stream"}) {
+      SCOPED_TRACE(std::to_string(c.lost) + options);
+      std::string out = dir.file("out.pdf");
+      ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find(std::string("warning: 1 object could not be read and was ") + c.named), std::string::npos)
+          << r.out;
+      EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+      EXPECT_EQ(qpdfPages(out), 1);
+    }
   }
 }
 

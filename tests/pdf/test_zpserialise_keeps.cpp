@@ -186,7 +186,8 @@ TEST_F(SaveKeeps, OnlyObjectsTheReaderCannotReadAreWarnedAboutByNumber) {
   std::string made = dir.file("gs.pdf");
   ASSERT_EQ(ghostscriptPdf(made, kPagePostScript).status, 0);
   EXPECT_EQ(save(made, dir.file("valid.pdf")).find("warning"), std::string::npos);
-  // Two objects whose table entries point nowhere useful, and one stream without endstream.
+  // Two objects whose table entries point nowhere useful and whose headers no repair finds, and
+  // one stream without endstream.
   std::string content = "0 0 1 rg 10 10 80 80 re f";
   std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R /A 5 0 R /B 6 0 R /C 7 0 R >>",
                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -194,6 +195,7 @@ TEST_F(SaveKeeps, OnlyObjectsTheReaderCannotReadAreWarnedAboutByNumber) {
                              "<< >>\nstream\n" + content + "\nendstream", "(five)", "(six)", "<< /Length 10 >>\nstream\n"});
   pdf = withXRefEntry(pdf, 5, "0000000003 00000 n \n");
   pdf = withXRefEntry(pdf, 6, "0000999999 00000 n \n");
+  for (const char* header : {"\n5 0 obj\n", "\n6 0 obj\n"}) pdf.replace(pdf.find(header) + 5, 3, "xbj");
   std::string in = dir.file("in.pdf");
   writeFile(in, pdf);
   std::string out = dir.file("out.pdf");

@@ -70,16 +70,20 @@ int tvtoolSave(TvArgs& args) {
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   int result = rc ? tvtoolError() : 0;
   // The save went through; what it had to leave out is a warning, not a failure, and names the
-  // objects (the first few of many).
+  // objects (the first few of many) and the pages they belong to.
   constexpr int32_t kNamed = 20;
   uint32_t named[kNamed];
+  int32_t pages[kNamed];
   int32_t omitted = rc ? 0 : zpSerialiseListOmitted(doc, named, kNamed);
+  zpSerialiseOmittedPages(doc, named, omitted < kNamed ? omitted : kNamed, pages);
   zpDocClose(doc);
   if (omitted > 0) {
     fprintf(stderr, "warning: %d object%s could not be read and %s left out:", omitted, omitted == 1 ? "" : "s",
             omitted == 1 ? "was" : "were");
-    for (int32_t i = 0; i < omitted && i < kNamed; i++)
+    for (int32_t i = 0; i < omitted && i < kNamed; i++) {
       fprintf(stderr, "%s %u %u", i ? "," : "", zpRefNumber(named[i]), zpRefGen(named[i]));
+      if (pages[i] >= 0) fprintf(stderr, " (page %d)", pages[i] + 1);
+    }
     fprintf(stderr, "%s\n", omitted > kNamed ? ", ..." : "");
   }
   if (!rc) printf("saved: %s\n", out);
