@@ -1,9 +1,12 @@
-// tvtool on documents that are large by construction (a page tree of many pages sharing one
-// content stream) ends each command with its result or with the engine's error, within bounded
-// memory: a search opens each page once, opening one page for editing does not make a record of
-// every other page to list the fonts, and finding a galley by its id does not scan every galley of
-// the document (which made a search over every page cost as much as all the pages before each).
+// tvtool on documents that are large by construction ends each command with its result or with
+// the engine's error, within bounded memory: a page tree of many pages sharing one content stream
+// (opening one page for editing does not make a record of every other page to list the fonts, and
+// finding a galley by its id does not scan every galley of the document, which made a search over
+// every page cost as much as all the pages before each), and a page whose content stream inflates
+// to millions of paths (its display list stops at the content work limit instead of taking
+// gigabytes; a search and a replacement then pass the page over and say so).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <sstream>
@@ -44,40 +47,67 @@ std::string pageTree(int pages) {
   return makePdf(objects);
 }
 
+// One page whose Flate content stream inflates to MEGABYTES of "0 0 m 1 1 l S" (a path each 14
+// bytes, some hundreds of bytes of display list each).
+std::string pathPage(int megabytes) {
+  std::string content;
+  for (std::string line = "0 0 m 1 1 l S\n"; content.size() < (size_t(megabytes) << 20);) content += line;
+  uLongf size = compressBound(content.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+            content.size(), 6);
+  packed.resize(size);
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+                      "\nendstream"});
+}
+
+enum File { kTree, kPaths };
+
 struct Case {
   const char* name;
+  File file;
   const char* args;      // FILE stands for the input, OUT for an output file
   const char* printed;   // what standard output must hold on success (null: anything)
   const char* error;     // the engine error a failure must give (null: the command must succeed)
+  bool fails = false;    // the command must fail with the error
 };
 
 constexpr int kPages = 10000;
+constexpr char kWorkLimit[] = "Content work limit exceeded";
 
 const Case kCases[] = {
-    {"Text", "text FILE 1", "hello world", nullptr},
-    {"Render", "render FILE 1 OUT.png --dpi 36", nullptr, nullptr},
-    {"Find", "find FILE hello", "matches: 10000", nullptr},
-    {"EditOpen", "edit-open FILE OUT.pdf 1", nullptr, nullptr},
+    {"TreeText", kTree, "text FILE 1", "hello world", nullptr},
+    {"TreeRender", kTree, "render FILE 1 OUT.png --dpi 36", nullptr, nullptr},
+    {"TreeFind", kTree, "find FILE hello", "matches: 10000", nullptr},
+    {"TreeEditOpen", kTree, "edit-open FILE OUT.pdf 1", nullptr, nullptr},
     // Every page changes, and a changed page stays open until the save: a document of many pages
     // may run out of memory, which the command must say.
-    {"Replace", "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 4: "},
+    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 4: "},
+    {"PathsText", kPaths, "text FILE 1", nullptr, kWorkLimit, true},
+    {"PathsRender", kPaths, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
+    {"PathsEditOpen", kPaths, "edit-open FILE OUT.pdf 1", nullptr, kWorkLimit, true},
+    {"PathsReplace", kPaths, "replace FILE OUT.pdf hello bye", nullptr, kWorkLimit, true},
 };
 
 struct TvtoolBounds : ::testing::TestWithParam<Case> {
   static void SetUpTestSuite() {
     dir = new TempDir;
-    file = dir->file("tree.pdf");
-    writeFile(file, pageTree(kPages));
+    files[kTree] = dir->file("tree.pdf");
+    writeFile(files[kTree], pageTree(kPages));
+    files[kPaths] = dir->file("paths.pdf");
+    writeFile(files[kPaths], pathPage(24));
   }
   static void TearDownTestSuite() {
     delete dir;
     dir = nullptr;
   }
   static TempDir* dir;
-  static std::string file;
+  static std::string files[2];
 };
 TempDir* TvtoolBounds::dir = nullptr;
-std::string TvtoolBounds::file;
+std::string TvtoolBounds::files[2];
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -94,7 +124,7 @@ TEST_P(TvtoolBounds, EndsWithItsResultOrItsErrorInBoundedMemory) {
   args.push_back(taveloBinDir() + "/tvtool");
   const std::string outFile = dir->file("out");
   for (std::string w : words(c.args)) {
-    if (w == "FILE") w = file;
+    if (w == "FILE") w = files[c.file];
     if (w.rfind("OUT", 0) == 0) w = outFile + w.substr(3);
     args.push_back(w);
   }
@@ -105,6 +135,7 @@ TEST_P(TvtoolBounds, EndsWithItsResultOrItsErrorInBoundedMemory) {
   MeasuredRun r = runMeasured(shell, dir->file("stderr.txt"));
   ASSERT_NE(r.status, 124) << c.args << " still ran after " << kHangSeconds << " s";
   const std::string printed = readFile(shellOut);
+  if (c.fails) EXPECT_EQ(r.status, 1) << c.args << " did not fail";
   if (c.error && r.status == 1) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
   } else {
