@@ -497,6 +497,7 @@ void zpDocClose(ZPDoc* doc) {
   zpObjArrayFree(doc);
   if (doc->file.xref) zpXRefFreeImports(doc->file.xref);
   dvkBufferFree(doc->anonParaDicts);
+  dvkBufferFree(doc->galleyIndex);
   dvkBufferFree(doc->derivedStyles);
   dvkBufferFree(doc->pageKeyNotes);
   dvkBufferFree(doc->deletedPages);

@@ -80,6 +80,12 @@ struct ZPDoc {
   int32_t maxGalleyId;              // highest text-galley id in use ("MaxGID")
   int32_t maxGalleyIdAtLoad;
   ZPDict* namedStyles;              // named paragraph and character styles, in the document's pool
+  DVKBuffer* galleyIndex;           // owned: of each galley id, its first place in the Galley
+                                    // styles plus 1 (0: none), up to date with galleyIndexed of
+                                    // them; made on first use
+  ZPArray* galleyIndexArray;        // the Galley styles it indexes
+  int32_t galleyIndexed;
+  uint8_t galleyIndexPartial;       // ids too large for it were left out (looked for by a scan)
   int32_t documentSerial;           // number of this document among those opened on the thread
   DVKBuffer* anonParaDicts;         // owned; layout: anonymous paragraph dictionaries
   int32_t anonParaStart;

@@ -1227,12 +1227,16 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
       // The analysed text tells whether the page can hold the text only while it is the text the
       // page shows: not once the page has lines of its own that may have been edited.
       const bool linesCurrent = core && !core->galleysBuilt && before == 0;
-      if (linesCurrent && !dvkFindPageMayMatch(f, f->page)) {
+      dvkErrorClear();
+      const bool mayMatch = !linesCurrent || dvkFindPageMayMatch(f, f->page);
+      if (!mayMatch) {
         releasePage(f);
         dvkErrorClear();
         continue;
       }
-      if (dvkPageBeginEdit(f->page, nullptr) != 0) {
+      // A page that cannot be read to its end is not searched in part (nor opened for editing
+      // from what was read): it is passed over like a page that cannot be opened.
+      if ((linesCurrent && dvkErrorGetCode() != 0) || dvkPageBeginEdit(f->page, nullptr) != 0) {
         // The page is passed over, which the caller can tell its user.
         if (f->unopenedPages++ == 0) {
           f->firstUnopenedPage = f->currentPage;
@@ -1312,8 +1316,9 @@ int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
   const uint8_t tables = zpSetDetectTables(0);
   ichar* text = dvkPageGetText(page);
   zpSetDetectTables(tables);
-  if (!text) {
-    dvkErrorClear();
+  // A page read only in part may hold the text past where its reading stopped: its error stays.
+  if (!text || dvkErrorGetCode() != 0) {
+    free(text);
     return 1;
   }
   // White space and hyphens go from both sides: the analysis joins words broken at line ends.

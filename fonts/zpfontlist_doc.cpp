@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -34,7 +35,21 @@ struct Builder {
   std::vector<ZPFontListEntry> entries;
   int32_t type3Count = 0;
   int status = 0;
+  std::unordered_set<const ZPDict*> walked;  // resource dictionaries whose fonts were taken
 };
+
+// The resources a page's dictionary has or inherits, read without a page record: making a record
+// for each page of a long document to list its fonts took seconds and copied the inherited
+// resources into every page.
+ZPDict* pageResources(ZPDict* pageDict) {
+  std::unordered_set<const ZPDict*> seen;
+  for (ZPDict* node = pageDict; node && seen.insert(node).second;) {
+    if (ZPDict* own = zpDictProbeDict(node, "Resources")) return own;
+    node = zpDictProbeDict(node, "Parent");
+  }
+  dvkErrorClear();
+  return nullptr;
+}
 
 // The embedded program stream of a font dictionary: FontFile2, FontFile3 or FontFile of its
 // descriptor, else of its single descendant's descriptor.
@@ -118,6 +133,8 @@ int recordValue(const char* /*key*/, ZPObj* value, void* user) {
 
 int walkResources(Builder& builder, ZPDict* resources, ZPDict* owner) {
   if (!resources) return 0;
+  // Pages that share their fonts (inherited resources, a shared dictionary) are walked once.
+  if (zpDictProbeDict(resources, "Font") && !builder.walked.insert(resources).second) return 0;
   ZPFontEnumState state{nullptr, &builder};
   return zpResourcesEnumFonts(resources, owner, recordValue, &state);
 }
@@ -157,18 +174,19 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
   for (ZPFontListEntry& e : builder.entries) e.resourcePageFont = 1;
 
   for (int32_t i = 0; i < doc->pageCount && builder.status == 0; i++) {
-    ZPPage* page = zpDocGetPage(doc, i);
     if (progress) {
       dvkProgressMessage(progress, 1, zpGStrTr("Recording fonts from page %d / %d"), i + 1, doc->pageCount);
       dvkProgressSetPosition(progress, 1, i, doc->pageCount);
     }
-    if (!page) {
+    // A loaded page's record holds its resources as edited; any other page's are in its dictionary.
+    if (ZPPage* page = zpDocGetLoadedPage(doc, i)) {
+      builder.status = walkResources(builder, zpPageGetResources(page), zpPageGetDict(page));
+    } else if (ZPDict* pageDict = zpDocGetPageDict(doc, i)) {
+      builder.status = walkResources(builder, pageResources(pageDict), pageDict);
+    } else {
       // A page that cannot be read has no fonts to give; the others still do.
       dvkErrorClear();
-      continue;
     }
-    builder.status = walkResources(builder, zpPageGetResources(page), zpPageGetDict(page));
-    zpPageRelease(page);
     if (static_cast<int32_t>(builder.entries.size()) > ZPFONTLIST_MAX_COLLECTED) break;
   }
   zpDocClearObjStates(doc);

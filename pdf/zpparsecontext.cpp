@@ -641,6 +641,11 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
           return zpFeedGetFailure(feed);
         }
         if (ctx->target && --ctx->contentBudget < 0) return contentBudgetExceeded();
+        if (ctx->target && ctx->contentBudget % ZP_CONTENT_MEMORY_STRIDE == 0 &&
+            chainUsedBytes(ctx->pool) > ZP_CONTENT_MEMORY) {
+          ctx->contentBudget = -1;  // every run on the context ends until renewal
+          return contentBudgetExceeded();
+        }
         int rc;
         if (token.kind & ZPOBJ_EXEC_FLAG) {
           if (token.kind == ZPOBJ_OPERATOR &&

@@ -38,6 +38,13 @@ constexpr int64_t ZP_EXEC_BUDGET = 20000000;
 // 2^depth.
 constexpr int64_t ZP_CONTENT_BUDGET = 200000000;
 constexpr int64_t ZP_FORM_RUN_COST = 1000;
+// Memory the display list of one page's content interpretation may take (what it holds of the
+// context's pool, where the visuals go), looked at every ZP_CONTENT_MEMORY_STRIDE tokens: a
+// visual costs some hundreds of bytes, so content drawing a few million of them (a stream that
+// inflates to a gigabyte of "0 0 m 1 1 l S") ends with DVK_ERR_LIMIT_CHECK before it takes
+// gigabytes, while pages of some hundred thousand paths and text runs pass.
+constexpr int64_t ZP_CONTENT_MEMORY = 256 << 20;
+constexpr int64_t ZP_CONTENT_MEMORY_STRIDE = 1 << 16;
 // The memory a form run adds to the display list, in bytes per unit of the content budget, counted
 // from the form's second run on the page: a form drawn again and again (forms that draw each other
 // several times) then ends with DVK_ERR_LIMIT_CHECK before its copies take more than about

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <vector>
+
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -466,13 +468,69 @@ int zpDocEnumNamedStyles(ZPDoc* doc, const char* kind, ZPStyleEnumFn callback, v
   return 0;
 }
 
+namespace {
+
+// Brings the document's index of galley ids up to date with its Galley styles, which only grow
+// (or are replaced when a file's styles are read): a galley is found in one step rather than by
+// a scan of every galley of the document, which made opening each page of a long document for
+// editing cost as much as all the pages before it. Ids far above the number of galleys (only
+// hostile files have them) are left out, and then a search that misses scans. False when the
+// index cannot be made.
+bool updateGalleyIndex(ZPDoc* doc, ZPArray* array, const ZPName* key) {
+  if (!doc->galleyIndex && !(doc->galleyIndex = dvkBufferCreateX())) return false;
+  if (doc->galleyIndexArray != array || doc->galleyIndexed > array->count) {
+    dvkBufferClear(doc->galleyIndex);
+    doc->galleyIndexArray = array;
+    doc->galleyIndexed = 0;
+    doc->galleyIndexPartial = 0;
+  }
+  for (; doc->galleyIndexed < array->count; doc->galleyIndexed++) {
+    int32_t at = doc->galleyIndexed;
+    ZPObj* n = ownValue(styleAt(array, at), key);
+    if (!n || n->kind != ZPOBJ_INT || n->payload.i <= 0) continue;
+    int64_t id = n->payload.i;
+    if (id > 2 * static_cast<int64_t>(array->count) + 1024) {
+      doc->galleyIndexPartial = 1;
+      continue;
+    }
+    int64_t slots = dvkBufferGetLength(doc->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
+    if (id >= slots) {
+      std::vector<int32_t> zeros(static_cast<size_t>(id + 1 - slots + slots / 2), 0);
+      if (dvkBufferAppend(doc->galleyIndex, zeros.data(), zeros.size() * sizeof(int32_t)) != 0) {
+        dvkBufferClear(doc->galleyIndex);
+        doc->galleyIndexArray = nullptr;
+        return false;
+      }
+    }
+    int32_t* place = reinterpret_cast<int32_t*>(dvkBufferGetData(doc->galleyIndex)) + id;
+    if (*place == 0) *place = at + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 ZPDict* zpDocGetGalleyDict(ZPDoc* doc, int32_t id) {
   if (!doc || id == 0) return nullptr;
   int64_t wanted = std::llabs(static_cast<int64_t>(id));
   ZPArray* array = existingStyles(doc, "Galley");
-  for (int32_t i = 0; array && i < array->count; i++) {
+  if (!array) return nullptr;
+  const ZPName* key = name("ID");
+  if (updateGalleyIndex(doc, array, key)) {
+    int64_t slots = dvkBufferGetLength(doc->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
+    int32_t at = wanted < slots ? reinterpret_cast<int32_t*>(dvkBufferGetData(doc->galleyIndex))[wanted] : 0;
+    if (at > 0) {
+      // A style changed in place since it was indexed is found by the scan below.
+      ZPDict* style = styleAt(array, at - 1);
+      ZPObj* n = ownValue(style, key);
+      if (n && n->kind == ZPOBJ_INT && n->payload.i == wanted) return style;
+    } else if (!doc->galleyIndexPartial) {
+      return nullptr;
+    }
+  }
+  for (int32_t i = 0; i < array->count; i++) {
     ZPDict* style = styleAt(array, i);
-    ZPObj* n = ownValue(style, name("ID"));
+    ZPObj* n = ownValue(style, key);
     if (n && n->kind == ZPOBJ_INT && n->payload.i == wanted) return style;
   }
   return nullptr;

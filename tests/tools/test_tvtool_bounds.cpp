@@ -1,0 +1,152 @@
+// tvtool on documents that are large by construction ends each command with its result or with
+// the engine's error, within bounded memory: a page tree of many pages sharing one content stream
+// (opening one page for editing does not make a record of every other page to list the fonts, and
+// finding a galley by its id does not scan every galley of the document, which made a search over
+// every page cost as much as all the pages before each), and a page whose content stream inflates
+// to millions of paths (its display list stops at the content work limit instead of taking
+// gigabytes; a search and a replacement then pass the page over and say so).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// A run that takes longer than this is taken for a hang and killed (a guard, not a time limit).
+constexpr int kHangSeconds = 300;
+// Address space given to each run outside the sanitizer build, and the peak it must stay under.
+constexpr long kAddressSpaceBytes = 2L << 30;
+constexpr long kPeakKb = 1L << 20;
+
+// PAGES pages under Pages nodes of 1000 kids each, all drawing one content stream with "hello".
+std::string pageTree(int pages) {
+  const int per = 1000;
+  const int nodes = (pages + per - 1) / per;
+  const int firstNode = 4, firstPage = firstNode + nodes;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Length 41 >>\nstream\nBT /F1 12 Tf 10 10 Td (hello world) Tj ET\nendstream"};
+  std::string kids;
+  for (int k = 0; k < nodes; k++) {
+    kids += std::to_string(firstNode + k) + " 0 R ";
+    const int lo = k * per, hi = std::min(pages, lo + per);
+    std::string node = "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(hi - lo) + " /Kids [";
+    for (int i = lo; i < hi; i++) node += std::to_string(firstPage + i) + " 0 R ";
+    objects.push_back(node + "] >>");
+  }
+  for (int i = 0; i < pages; i++)
+    objects.push_back("<< /Type /Page /Parent " + std::to_string(firstNode + i / per) + " 0 R /Contents 3 0 R >>");
+  objects[1] = "<< /Type /Pages /Count " + std::to_string(pages) +
+               " /MediaBox [0 0 200 200] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+               "/BaseFont /Helvetica >> >> >> /Kids [" + kids + "] >>";
+  return makePdf(objects);
+}
+
+// One page whose Flate content stream inflates to MEGABYTES of "0 0 m 1 1 l S" (a path each 14
+// bytes, some hundreds of bytes of display list each).
+std::string pathPage(int megabytes) {
+  std::string content;
+  for (std::string line = "0 0 m 1 1 l S\n"; content.size() < (size_t(megabytes) << 20);) content += line;
+  uLongf size = compressBound(content.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+            content.size(), 6);
+  packed.resize(size);
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+                      "\nendstream"});
+}
+
+enum File { kTree, kPaths };
+
+struct Case {
+  const char* name;
+  File file;
+  const char* args;      // FILE stands for the input, OUT for an output file
+  const char* printed;   // what standard output must hold on success (null: anything)
+  const char* error;     // the engine error a failure must give (null: the command must succeed)
+  bool fails = false;    // the command must fail with the error
+};
+
+constexpr int kPages = 10000;
+constexpr char kWorkLimit[] = "Content work limit exceeded";
+
+const Case kCases[] = {
+    {"TreeText", kTree, "text FILE 1", "hello world", nullptr},
+    {"TreeRender", kTree, "render FILE 1 OUT.png --dpi 36", nullptr, nullptr},
+    {"TreeFind", kTree, "find FILE hello", "matches: 10000", nullptr},
+    {"TreeEditOpen", kTree, "edit-open FILE OUT.pdf 1", nullptr, nullptr},
+    // Every page changes, and a changed page stays open until the save: a document of many pages
+    // may run out of memory, which the command must say.
+    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 4: "},
+    {"PathsText", kPaths, "text FILE 1", nullptr, kWorkLimit, true},
+    {"PathsRender", kPaths, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
+    {"PathsEditOpen", kPaths, "edit-open FILE OUT.pdf 1", nullptr, kWorkLimit, true},
+    {"PathsReplace", kPaths, "replace FILE OUT.pdf hello bye", nullptr, kWorkLimit, true},
+};
+
+struct TvtoolBounds : ::testing::TestWithParam<Case> {
+  static void SetUpTestSuite() {
+    dir = new TempDir;
+    files[kTree] = dir->file("tree.pdf");
+    writeFile(files[kTree], pageTree(kPages));
+    files[kPaths] = dir->file("paths.pdf");
+    writeFile(files[kPaths], pathPage(24));
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  static TempDir* dir;
+  static std::string files[2];
+};
+TempDir* TvtoolBounds::dir = nullptr;
+std::string TvtoolBounds::files[2];
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST_P(TvtoolBounds, EndsWithItsResultOrItsErrorInBoundedMemory) {
+  const Case& c = GetParam();
+  std::vector<std::string> args = {"timeout", "-k", "5", std::to_string(kHangSeconds)};
+  // The sanitizer's shadow memory takes address space of its own.
+  if (!kSanitizerBuild) args.insert(args.end(), {"prlimit", "--as=" + std::to_string(kAddressSpaceBytes)});
+  args.push_back(taveloBinDir() + "/tvtool");
+  const std::string outFile = dir->file("out");
+  for (std::string w : words(c.args)) {
+    if (w == "FILE") w = files[c.file];
+    if (w.rfind("OUT", 0) == 0) w = outFile + w.substr(3);
+    args.push_back(w);
+  }
+  // Standard output goes with standard error into one file: the peak is of the command alone.
+  const std::string shellOut = dir->file("stdout.txt");
+  std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" >" + q(shellOut), "sh"};
+  shell.insert(shell.end(), args.begin(), args.end());
+  MeasuredRun r = runMeasured(shell, dir->file("stderr.txt"));
+  ASSERT_NE(r.status, 124) << c.args << " still ran after " << kHangSeconds << " s";
+  const std::string printed = readFile(shellOut);
+  if (c.fails) EXPECT_EQ(r.status, 1) << c.args << " did not fail";
+  if (c.error && r.status == 1) {
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+  } else {
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
+    if (c.printed) EXPECT_NE(printed.find(c.printed), std::string::npos) << printed.substr(0, 2000);
+  }
+  if (!kSanitizerBuild) EXPECT_LT(r.peakKb, kPeakKb) << c.args;
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTree, TvtoolBounds, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
