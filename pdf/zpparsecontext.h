@@ -42,8 +42,8 @@ constexpr int64_t ZP_FORM_RUN_COST = 1000;
 // context's pool, where the visuals go), looked at every ZP_CONTENT_MEMORY_STRIDE tokens: a
 // visual costs some hundreds of bytes, so content drawing a few million of them (a stream that
 // inflates to a gigabyte of "0 0 m 1 1 l S") ends with DVK_ERR_LIMIT_CHECK before it takes
-// gigabytes, while pages of some hundred thousand paths and text runs pass.
-constexpr int64_t ZP_CONTENT_MEMORY = 256 << 20;
+// gigabytes, while pages of half a million paths (maps, drawings) and text runs pass.
+constexpr int64_t ZP_CONTENT_MEMORY = int64_t{512} << 20;
 constexpr int64_t ZP_CONTENT_MEMORY_STRIDE = 1 << 16;
 // The memory a form run adds to the display list, in bytes per unit of the content budget, counted
 // from the form's second run on the page: a form drawn again and again (forms that draw each other
