@@ -118,6 +118,8 @@ std::vector<std::string> words(const std::string& text) {
 
 TEST_P(TvtoolBounds, EndsWithItsResultOrItsErrorInBoundedMemory) {
   const Case& c = GetParam();
+  // Changing every page of the tree takes the sanitizer build longer than the test's time bound.
+  if (kSanitizerBuild && std::string(c.name) == "TreeReplace") GTEST_SKIP() << "too slow under the sanitizers";
   std::vector<std::string> args = {"timeout", "-k", "5", std::to_string(kHangSeconds)};
   // The sanitizer's shadow memory takes address space of its own.
   if (!kSanitizerBuild) args.insert(args.end(), {"prlimit", "--as=" + std::to_string(kAddressSpaceBytes)});
