@@ -8,11 +8,17 @@
 
 #include "export/runway.h"
 #include "gui/features/ui/progressdialog.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"
+
+bool DocWorkUnderWay() {
+  Runway* runway = GetDocRunway();
+  return runway && runwayGetProgress(runway) != nullptr;
+}
 
 DocProgressScope::DocProgressScope(wxWindow* parent, Runway* runway, const wxString& caption) : m_pRunway(runway) {
   if (OnGuiThread()) {

@@ -3,6 +3,11 @@
 // thread's (and the run's) progress, so the engine's cancel tests read the dialog's Stop button;
 // meanwhile only the dialog takes input. Without the window system (tests and tools running off
 // the main thread) the scope still makes the progress object, with no dialog.
+//
+// The dialog lets the window's events run while the engine works (its cancel tests yield), so the
+// paints, timers, idle work and posted calls that come meanwhile must leave the document alone:
+// they ask DocWorkUnderWay and wait (a second serialisation inside a save, or a page loaded in the
+// middle of one, spoils the file being written).
 #pragma once
 #include <memory>
 
@@ -13,6 +18,10 @@ class wxWindow;
 class wxWindowDisabler;
 struct DVKProgress;
 struct Runway;
+
+// True while an operation of the program's run context holds the documents (a DocProgressScope or
+// another owner of the run's progress is alive).
+bool DocWorkUnderWay();
 
 class DocProgressScope {
  public:

@@ -19,6 +19,7 @@
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -143,6 +144,9 @@ bool COrvaloUnekDoc::Autosave() {
   COrvaloUnekView* view = GetPageView();
   DVKDoc* editor = GetEditorDoc();
   if (!prefs || !prefs->autoSave || !view || !editor || view->HasAutosaveTimer()) return false;
+  // A save or another operation under way has the document (its progress window let this run):
+  // the next idle check after it writes.
+  if (DocWorkUnderWay()) return false;
   const int64_t now = AutosaveNow();
   ZPDoc* pdf = GetPdfDoc();
   const int32_t undoDepth = zpDocGetUndoCount(pdf);

@@ -13,6 +13,7 @@
 #include "edit/zpselect.h"
 #include "export/dvkresample.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
@@ -89,6 +90,8 @@ void COrvaloUnekView::ReloadEditedImages() {
   CViewPresetBracket preset(this);
   // The question is modal: idle passes under it must not ask again.
   if (m_bReloadingImages) return;
+  // An operation under way holds the document; the idle pass after it looks.
+  if (DocWorkUnderWay()) return;
   ZPPage* page = GetCurPage();
   COrvaloUnekDoc* doc = GetDocument();
   if (!Pdf() || !page || !doc) return;

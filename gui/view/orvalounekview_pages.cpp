@@ -12,6 +12,7 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "analysis/dvkpage.h"
@@ -22,6 +23,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/viewhost.h"
@@ -29,6 +31,8 @@
 #include "runtime/diag.h"
 
 namespace {
+
+constexpr int kSnapshotRetryMs = 50;
 
 // The wait cursor while the engine works; only an application on its own thread has one to show.
 class PageOpWaitCursor {
@@ -84,6 +88,16 @@ void COrvaloUnekView::ForgetPagePictures() {
 
 void COrvaloUnekView::RenderFromSnapshot() {
   if (!m_bSnapshotPending) return;  // another document came meanwhile
+  // Posted before an operation whose progress window let it run: written once the operation has
+  // ended. A timer, as a call posted again would run again in the same round of events.
+  if (DocWorkUnderWay()) {
+    if (!m_pSnapshotTimer) {
+      m_pSnapshotTimer = std::make_unique<wxTimer>();
+      m_pSnapshotTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RenderFromSnapshot(); });
+    }
+    m_pSnapshotTimer->StartOnce(kSnapshotRetryMs);
+    return;
+  }
   m_bSnapshotPending = false;
   ZPDoc* pdf = Pdf();
   if (m_pRenderer || m_bClosing || !pdf || m_path.empty()) return;

@@ -30,6 +30,7 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/view/croptool.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvaloannotrect.h"
@@ -525,6 +526,13 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   m_pPaintDC = dc;
   m_bDrawing = true;
   DrawPages(dc, &visible);
+  // An operation that lets the window paint holds the document: the pictures already made show,
+  // and the tools, the page list and the renderer's requests wait for the paint after it.
+  if (DocWorkUnderWay()) {
+    m_bDrawing = false;
+    m_pPaintDC = nullptr;
+    return;
+  }
   PaintToolRects(dc);
   PaintCropTool(dc);
   PaintObjectTool(dc);
@@ -610,7 +618,7 @@ void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
   dc->DrawBitmap(buffer.ToBitmap(), box.x, box.y, false);
   // Eight screen pixels in page units for the tools' snapping.
   zpSetSnapDistance(float(8.0 / z));
-  FollowScrollPosition();
+  if (!DocWorkUnderWay()) FollowScrollPosition();
 }
 
 void COrvaloUnekView::FollowScrollPosition() {

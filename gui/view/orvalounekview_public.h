@@ -1211,6 +1211,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // after it); empty while the document is as its file holds it.
   RenderSnapshot m_snapshot;
   bool m_bSnapshotPending = false;  // a RenderFromSnapshot is posted
+  std::unique_ptr<wxTimer> m_pSnapshotTimer;  // tries the posted snapshot again after an operation
   int m_nSnapshotError = 0;         // the last snapshot's failure, 0 when it was written
   std::unique_ptr<PageRenderThread> m_pRenderer;
   // Set to null when the view goes away; the renderer's answers posted to the main thread check it.

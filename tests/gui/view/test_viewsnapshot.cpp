@@ -7,14 +7,20 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "document/zpdoc_pagemap.h"
 #include "edit/zpselect.h"
+#include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -222,6 +228,70 @@ TEST_F(ViewOnDisplay, EditedPagesAreDrawnAsTheyAreNow) {
   EXPECT_EQ(platTempFileCount(), registered - 1);
 }
 
+// The progress window of a long save lets the window's events run: what they would do to the
+// document (an autosave, the snapshot for the renderer, a paint that takes the pages scrolled into
+// view) waits for the end of the operation, and then happens.
+TEST_F(ViewOnDisplay, WorkPostedWhileAnOperationHoldsTheDocumentWaitsForItsEnd) {
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  const std::string path = dir.file("colours.pdf");
+  writeFile(path, colouredPagesPdf());
+  doctest::WindowWorld world(wxSize(1100, 900));
+  ASSERT_NE(world.frame, nullptr);
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView* view = file.view;
+  view->OnInitialUpdate();
+  ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn(); }));
+  ASSERT_EQ(view->SetZoom(5.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn(); }));
+  ASSERT_LT(view->GetVisiblePages().size(), 4u);
+  file.doc->SetFilename(wxString::FromUTF8(path));
+
+  AppPrefs* prefs = GetAppPrefs();
+  const AppPrefs saved = *prefs;
+  prefs->autoSave = 1;
+  prefs->autoSaveInterval = 2;
+  int64_t now = 1000;
+  SetAutosaveClock([&now] { return now; });
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+  ASSERT_EQ(zpDocMakeAutosavePath(autosave, path.c_str()), 0);
+  // A page command: the renderer goes and a snapshot of the edited document is posted; the
+  // autosave's clock starts.
+  const int32_t first[] = {0};
+  view->RotatePages(first, 1, 1, true);
+  ASSERT_EQ(view->GetRenderer(), nullptr);
+  file.doc->Autosave();
+  ASSERT_TRUE(view->HasAutosaveTimer());
+  const std::vector<int32_t> shown = view->GetVisiblePages();
+  now += 600;
+  {
+    DocProgressScope progress(view->GetCanvas(), GetDocRunway(), "Saving document");
+    ASSERT_EQ(progress.Error(), 0);
+    EXPECT_TRUE(DocWorkUnderWay());
+    view->ScrollToPosition(ViewPoint{0, view->GetPageRect(4).top});
+    // The engine's cancel tests let the events run, as they do all through a long save.
+    for (int i = 0; i < 5; i++) {
+      EXPECT_FALSE(progress.Cancelled());
+      wxTheApp->Yield(true);
+      view->GetCanvas()->Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    view->OnAutosaveTimer();
+    EXPECT_EQ(view->GetRenderer(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(autosave));
+    EXPECT_EQ(view->GetVisiblePages(), shown);
+  }
+  EXPECT_FALSE(DocWorkUnderWay());
+  view->RedrawAll();
+  EXPECT_TRUE(PumpUntil([&] { return view->GetRenderer() != nullptr; }));
+  EXPECT_TRUE(PumpUntil([&] { return view->GetVisiblePages() != shown; }));
+  file.doc->Autosave();
+  EXPECT_TRUE(std::filesystem::exists(autosave));
+  SetAutosaveClock(nullptr);
+  *prefs = saved;
+}
+
 }  // namespace
 
-TEST(ViewSnapshot, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ViewOnDisplay.*", 1); }
+TEST(ViewSnapshot, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ViewOnDisplay.*", 2); }
