@@ -22,6 +22,8 @@ bool COEMChildFrame::Create(CMainFrame* parent, const wxString& title) {
   return true;
 }
 
+void COEMChildFrame::GTKHandleRealized() { wxWindow::GTKHandleRealized(); }
+
 COEMChildFrame::~COEMChildFrame() {
   CMainFrame* frame = GetMainFrame();
   if (!frame) return;

@@ -19,6 +19,9 @@ class COEMChildFrame : public wxAuiMDIChildFrame, public ViewWindow {
   ~COEMChildFrame() override;
 
   void SetTitle(const wxString& title) override;
+  // A tab is a child widget, not a GTK window: the top-level window's realisation (which asks GTK
+  // for the window's size grip and decorations) would be given the notebook's widget.
+  void GTKHandleRealized() override;
 
   // The view the frame's look-ups answer for while this window is the preset window.
   COrvaloUnekView* m_pPresetView = nullptr;

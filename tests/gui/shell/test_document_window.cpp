@@ -53,6 +53,9 @@ class DocumentWindowTest : public ::testing::Test {
     EXPECT_EQ(stateQuery(user.statePath(), "s['document']['pageCount']"), "1");
     EXPECT_EQ(stateQuery(user.statePath(), "s['view']['pageBox']"), "1 / 1");
     ExpectPageMatchesPdftoppm(file, "", "document-window-" + kind);
+    // The toolkit was given nothing it complains of (a widget of the wrong kind, a negative area).
+    for (const char* complaint : {"CRITICAL", "WARNING **", "Invalid rectangle"})
+      EXPECT_EQ(log().find(complaint), std::string::npos) << log();
   }
   WindowUser user;
 };
