@@ -26,6 +26,7 @@
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void CAnnotMovableRect::Invalidate() {
   wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!canvas) return;
   const ViewRect c = m_pView->GetLayout().ViewRectToClient(ViewRectOf());
-  canvas->RefreshRect(wxRect(c.left - 10, c.top - 10, c.Width() + 20, c.Height() + 20), true);
+  RefreshArea(canvas, wxRect(c.left - 10, c.top - 10, c.Width() + 20, c.Height() + 20), true);
 }
 
 bool CAnnotMovableRect::HitTest(const ViewPoint& point) {

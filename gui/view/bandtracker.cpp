@@ -8,6 +8,7 @@
 
 #include "document/zpguides.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void BandTracker::InvalidateBand(const ZPRect& rect) {
   wxWindow* canvas = view ? view->GetCanvas() : nullptr;
   if (!canvas || page < 0) return;
   const ViewRect c = BandClientRect(view, page, rect, 3);
-  canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
+  RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
 }
 
 void BandTracker::DrawBand() {

@@ -22,6 +22,7 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void DrawToolBase::Invalidate(const ZPRect& rect, int32_t grow) const {
   wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!canvas) return;
   const ViewRect c = BandClientRect(m_pView, toolPage, rect, grow);
-  canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
+  RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
 }
 
 void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {

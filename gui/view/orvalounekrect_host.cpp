@@ -7,6 +7,7 @@
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/refresh.h"
 
 ViewRectHost* ViewRectHost::Of(COrvaloUnekView* view) { return view ? view->m_pRectHost.get() : nullptr; }
 
@@ -18,7 +19,7 @@ int ViewRectHost::GetRectMouseMode() { return m_pView->GetMouseMode(); }
 
 void ViewRectHost::InvalidateClientRect(const ViewRect& client, bool erase) {
   if (!m_pView->m_pCanvas) return;
-  m_pView->m_pCanvas->RefreshRect(wxRect(client.left, client.top, client.Width() + 1, client.Height() + 1), erase);
+  RefreshArea(m_pView->m_pCanvas, wxRect(client.left, client.top, client.Width() + 1, client.Height() + 1), erase);
 }
 
 wxDC* ViewRectHost::GetPaintDC() { return m_pView->m_pPaintDC; }

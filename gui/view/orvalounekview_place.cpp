@@ -27,6 +27,7 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page) {
   ForgetPagePictures();
   if (page != GetCurPageNum() || !m_pCanvas) return;
   ViewRect r = m_pLayout->ViewRectToClient(m_pLayout->PageToScreenRect(page, area));
-  m_pCanvas->RefreshRect(wxRect(r.left - 6, r.top - 6, r.Width() + 12, r.Height() + 12), false);
+  RefreshArea(m_pCanvas, wxRect(r.left - 6, r.top - 6, r.Width() + 12, r.Height() + 12), false);
 }
 int COrvaloUnekView::CreateSignatureDocument(const char16_t*, const char16_t*) {
   return dvkErrorNotInVersion("COrvaloUnekView::CreateSignatureDocument");

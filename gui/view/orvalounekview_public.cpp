@@ -53,6 +53,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_store.h"
 #include "text/zptline.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -773,7 +774,7 @@ void COrvaloUnekView::OnRendered(PageRenderResult&& result) {
   }
   if (!kept || !m_pCanvas) return;
   const ViewRect client = m_pLayout->ViewRectToClient(m_pLayout->GetPageRect(page));
-  m_pCanvas->RefreshRect(wxRect(client.left, client.top, client.Width(), client.Height()), false);
+  RefreshArea(m_pCanvas, wxRect(client.left, client.top, client.Width(), client.Height()), false);
 }
 
 void COrvaloUnekView::ReportRenderFailure(int32_t page, int code, const std::string& message) {
@@ -858,7 +859,7 @@ void COrvaloUnekView::DrawXorRect(const ViewRect& rect) {
   for (const std::optional<ViewRect>& r : {before, m_overlay}) {
     if (!r) continue;
     ViewRect c = m_pLayout->ViewRectToClient(*r);
-    m_pCanvas->RefreshRect(wxRect(c.left - 1, c.top - 1, c.Width() + 3, c.Height() + 3), false);
+    RefreshArea(m_pCanvas, wxRect(c.left - 1, c.top - 1, c.Width() + 3, c.Height() + 3), false);
   }
 }
 
@@ -1013,7 +1014,7 @@ void COrvaloUnekView::RedrawEditedArea(int32_t page, std::span<const ZPRect> rec
     if (!meets(c, ViewRect{0, 0, client.x, client.y})) continue;
     // Until the next paint shows the patched area.
     m_bFullyDrawn = false;
-    m_pCanvas->RefreshRect(wxRect(c.left, c.top, c.Width(), c.Height()), false);
+    RefreshArea(m_pCanvas, wxRect(c.left, c.top, c.Width(), c.Height()), false);
   }
 }
 

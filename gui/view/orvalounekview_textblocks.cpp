@@ -40,6 +40,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptline.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void COrvaloUnekView::InvalidateTextBlock(ZPVisual* block) {
   dvkRectNormalise(&box);
   dvkRectGrow(&box, 10, 10);
   const ViewRect c = BandClientRect(this, GetCurPageNum(), box, 10);
-  canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
+  RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
 }
 
 void COrvaloUnekView::SetTextBlockVAlign(char code) {

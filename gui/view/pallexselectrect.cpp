@@ -22,6 +22,7 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void invalidateMarkOn(COrvaloUnekView* view, const SelectRectMark& mark) {
   r.left = std::max(r.left, -4), r.top = std::max(r.top, -4);
   r.right = std::min(r.right, size.x + 4), r.bottom = std::min(r.bottom, size.y + 4);
   if (r.right < r.left || r.bottom < r.top) return;
-  canvas->RefreshRect(wxRect(r.left - 3, r.top - 3, r.Width() + 7, r.Height() + 7), false);
+  RefreshArea(canvas, wxRect(r.left - 3, r.top - 3, r.Width() + 7, r.Height() + 7), false);
 }
 
 }  // namespace

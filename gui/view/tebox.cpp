@@ -47,6 +47,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
   if (wxWindow* canvas = view->GetCanvas()) {
     for (const ZPRect& r : {oldBox, newBox}) {
       const ViewRect c = BandClientRect(view, onPage, r, 7);
-      canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
+      RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
     }
   }
   if (moved) mark->EndMove();

@@ -35,6 +35,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
+#include "platform/gui/refresh.h"
 
 // ---- Rules ------------------------------------------------------------------------------------
 
@@ -432,7 +433,7 @@ void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
   if (rect) r = *rect;
   else if (!zpTLGetPageRect(line, &r)) return;
   const ViewRect c = BandClientRect(view, zpTLGetPageNum(line), r, 7);
-  if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
+  if (wxWindow* canvas = view->GetCanvas()) RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
 }
 
 // ---- Tool bar ---------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ ViewRect quadClientRect(COrvaloUnekView* view, int32_t page, const ZPQuad& quad,
 }
 
 void refresh(COrvaloUnekView* view, const ViewRect& r) {
-  if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
+  if (wxWindow* canvas = view->GetCanvas()) RefreshArea(canvas, wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
 }
 
 // In the mark-for-export mode every text box of the pages shown has its frame, the boxes marked for

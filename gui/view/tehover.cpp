@@ -34,6 +34,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ ViewRect ownRectToClient(COrvaloUnekView* view, int32_t page, ZPRect r, int32_t 
 }
 
 void refreshRect(COrvaloUnekView* view, const ViewRect& r) {
-  if (wxWindow* canvas = view->GetCanvas()) canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
+  if (wxWindow* canvas = view->GetCanvas()) RefreshArea(canvas, wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
 }
 
 int32_t pageOfGroup(ZPVisual* group) {

@@ -27,6 +27,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptline.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ ViewRect labelRect(wxWindow* canvas, int number, const ViewRect& r) {
 
 void refresh(wxWindow* canvas, const ViewRect& r, int32_t grow) {
   if (canvas)
-    canvas->RefreshRect(wxRect(r.left - grow, r.top - grow, r.Width() + 2 * grow + 1, r.Height() + 2 * grow + 1), true);
+    RefreshArea(canvas, wxRect(r.left - grow, r.top - grow, r.Width() + 2 * grow + 1, r.Height() + 2 * grow + 1), true);
 }
 
 // A box's bounds (own orientation) as a client rectangle of the view, grown by 2 pixels.

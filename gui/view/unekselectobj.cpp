@@ -28,6 +28,7 @@
 #include "platform/gui/strings.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void UnekSelectObj::InvalidatePageRect(int32_t onPage, const ZPRect& rect, float
   wxWindow* canvas = view ? view->GetCanvas() : nullptr;
   if (!canvas || onPage < 0 || emptyRect(rect)) return;
   const ViewRect c = BandClientRect(view, onPage, grown(rect, grow), 6);
-  canvas->RefreshRect(wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
+  RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
 }
 
 void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect& after, float grow) {

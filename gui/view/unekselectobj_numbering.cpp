@@ -29,6 +29,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptlfield.h"
+#include "platform/gui/refresh.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ void UnekSelectObj::DrawLabel(const std::string& text, int height, int32_t onPag
   }
   canvas->GetTextExtent(label, &w, &h, nullptr, nullptr, &font);
   const ViewRect r = NumberLabelRect(item, w, h);
-  canvas->RefreshRect(wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
+  RefreshArea(canvas, wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1), false);
 }
 
 void UnekSelectObj::PaintNumbering(wxDC& dc) {
