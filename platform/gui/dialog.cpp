@@ -1,17 +1,54 @@
-// Modal dialogs with the answer the Parts test for.
+// Modal dialogs and the answer they end with.
 #include "platform/gui/dialog.h"
 
 #include <mutex>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/thread.h>
 
 namespace {
 std::mutex g_hookLock;
 ModalHook g_hook;
+
+bool takesText(const wxWindow* w) {
+  return dynamic_cast<const wxTextCtrl*>(w) || dynamic_cast<const wxSpinCtrl*>(w) ||
+         dynamic_cast<const wxSpinCtrlDouble*>(w) || dynamic_cast<const wxComboBox*>(w);
+}
+
+// The first field (in the order of the children) that can take typing now.
+wxWindow* firstTextField(wxWindow* parent) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (!child->IsShown() || !child->IsEnabled()) continue;
+    if (takesText(child) && child->CanAcceptFocus()) return child;
+    if (wxWindow* inner = firstTextField(child)) return inner;
+  }
+  return nullptr;
+}
 }  // namespace
+
+void CDialog::TakeInitialFocus() {
+  if (!IsShown() || !IsModal()) return;  // ended before its first events
+  // In front of the window that opened it, even when that window came up after it (a password
+  // asked for while the frame is still being shown).
+  Raise();
+  if (!GetDefaultItem())
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) SetDefaultItem(ok);
+  // Typing goes to the first field unless the dialog put the focus on a field of its own; its text
+  // is selected, so that what is typed replaces the preset value.
+  wxWindow* focus = FindFocus();
+  const bool inField = focus && focus != this && IsDescendant(focus) && !dynamic_cast<wxButton*>(focus);
+  if (inField) return;
+  wxWindow* field = firstTextField(this);
+  if (!field) return;
+  field->SetFocus();
+  if (auto* text = dynamic_cast<wxTextCtrl*>(field)) text->SelectAll();
+}
 
 void SetModalHook(ModalHook hook) {
   std::lock_guard<std::mutex> hold(g_hookLock);
@@ -29,6 +66,7 @@ int CDialog::DoModal() {
   if (hook) return hook(*this);
   // Without the window system's loop nobody can answer: the dialog counts as cancelled.
   if (!OnGuiThread()) return IDCANCEL;
+  CallAfter([this] { TakeInitialFocus(); });
   return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

@@ -15,6 +15,11 @@ class CDialog : public wxDialog {
   // Shows the dialog modally; IDOK when it ended with wxID_OK, else IDCANCEL (also without a GUI
   // application, where nobody could answer).
   virtual int DoModal();
+
+ protected:
+  // Once shown: raised in front, OK the default button where none is, and the keys in the first
+  // field unless the dialog gave the focus to a field itself.
+  void TakeInitialFocus();
 };
 
 // Whether our GUI application runs and this is its main thread: only then can a window ask the user.

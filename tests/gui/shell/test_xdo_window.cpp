@@ -25,4 +25,51 @@ TEST(XdoWindow, KeysTypedOnTheDisplayTurnThePages) {
   EXPECT_TRUE(waitForState(state, "s['view']['currentPage'] == 0 and s['view']['scroll'][1] < 10", 60)) << readFile(state);
 }
 
+// A dialog opens in front with the keys in its first field: "2" typed and Enter delete page 2,
+// not the current page the field was preset to.
+TEST(XdoWindow, DeletePagesDeletesThePageTypedIntoItsField) {
+  if (!haveXdotool() || !have("pdftotext")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and pdftotext are needed";
+  WindowUser user;
+  const std::string pdf = user.dir.file("five.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:5", pdf)) GTEST_SKIP() << "reportlab is not installed";
+  Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=3145"});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 5", 90)) << readFile(log);
+  ASSERT_EQ(xdo(state, "sleep 2 type 2").status, 0);
+  ASSERT_EQ(xdo(state, "sleep 0.5 key Return").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 4", 60)) << readFile(state) << readFile(log);
+  // Saved with Ctrl+S; the author name the first save asks for is typed into its dialog too.
+  ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
+  ASSERT_EQ(xdo(state, "key ctrl+s sleep 2 type Ada").status, 0);
+  ASSERT_EQ(xdo(state, "sleep 0.5 key Return").status, 0);
+  ASSERT_TRUE(waitForState(state, "not s['document']['modified']", 120)) << readFile(state) << readFile(log);
+  std::string pages;
+  for (const char c : run("pdftotext " + q(pdf) + " -").out)
+    if (c >= '0' && c <= '9') pages += c;
+  EXPECT_EQ(pages, "1345");
+}
+
+// The password of a file opened at the start is asked in front of the frame, with the keys in
+// its field: the typed password opens the file.
+TEST(XdoWindow, ThePasswordDialogTakesTheKeysInFrontOfTheFrame) {
+  if (!haveXdotool() || !have("qpdf")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
+  WindowUser user;
+  const std::string plain = user.dir.file("plain.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:2", plain)) GTEST_SKIP() << "reportlab is not installed";
+  const std::string pdf = user.dir.file("locked.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(plain) + " " + q(pdf)).status, 0);
+  Child window = startWindow(user, {pdf});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "s['frame']['shown']", 90)) << readFile(log);
+  const ToolRun focused = xdo(state, "search --sync --onlyvisible --name '^Password$' sleep 1 getwindowfocus getwindowname");
+  ASSERT_EQ(focused.status, 0) << focused.out;
+  EXPECT_NE(focused.out.find("Password"), std::string::npos) << focused.out;
+  ASSERT_EQ(xdo(state, "type user").status, 0);
+  ASSERT_EQ(xdo(state, "sleep 0.5 key Return").status, 0);
+  EXPECT_TRUE(waitForState(state, "s['document']['loaded'] and s['document']['pageCount'] == 2", 90))
+      << readFile(state) << readFile(log);
+}
+
 }  // namespace
