@@ -50,7 +50,11 @@ void COEMChildFrame::OnCloseWindow(wxCloseEvent& event) {
 
 void COEMChildFrame::SetTitle(const wxString& title) {
   wxAuiMDIChildFrame::SetTitle(title);
-  if (CMainFrame* frame = GetMainFrame()) frame->UpdateWindowList();
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  frame->UpdateWindowList();
+  // The frame's caption names the active document (a Save As renames it).
+  if (frame->GetActiveChild() == this) frame->OnUpdateFrameTitle(true);
 }
 
 size_t COEMChildFrame::GetCmdRouteStops(CmdRouteStop* stops, size_t max) {

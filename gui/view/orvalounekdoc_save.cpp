@@ -284,12 +284,13 @@ void COrvaloUnekDoc::UpdateTitle() {
     ViewAppState* app = GetViewAppState();
     const int number = app ? ++app->m_nUntitledCount : 1;
     m_path.clear();
-    SetFilename(wxString(), false);
+    // The title first: the views' windows take the name when they are told of the new file.
     SetTitle(wxString::Format("%s %d", textOf(297, "Untitled"), number));
+    SetFilename(wxString(), true);
     return;
   }
-  SetPathName(path, true);
   SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
+  SetPathName(path, true);
 }
 
 void COrvaloUnekDoc::MakeUntitled() {

@@ -72,4 +72,20 @@ TEST(XdoWindow, ThePasswordDialogTakesTheKeysInFrontOfTheFrame) {
       << readFile(state) << readFile(log);
 }
 
+// After Save As the tab, the window list and the frame's title name the new file.
+TEST(XdoWindow, SaveAsNamesTheWindowAfterTheNewFile) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string pdf = user.dir.file("first.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:2", pdf)) GTEST_SKIP() << "reportlab is not installed";
+  const std::string copy = user.dir.file("second.pdf");
+  Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=57604", "TAVELO_TEST_ANSWERS=form=Ada;file=" + copy});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "len(s['viewCommands']) == 1", 90)) << readFile(state) << readFile(log);
+  EXPECT_TRUE(exists(copy)) << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['windows']"), "['second.pdf']") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['frame']['title'].startswith('second.pdf')"), "True") << readFile(state);
+}
+
 }  // namespace
