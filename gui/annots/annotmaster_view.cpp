@@ -197,9 +197,10 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool*
   ZPPage* page = index >= 0 ? zpDocGetPage(pdf, index) : nullptr;
   ZPAnnot* annot = page ? zpPageFindAnnot(page, dict) : nullptr;
   if (!annot) {
+    // It went with its page (deleted since) or otherwise: there is nothing left to take back, as
+    // for the other records of a deleted page.
     if (page) zpPageRelease(page);
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The annotation to take back is not on any page");
-    return DVK_ERR_NO_SUCH_OBJECT;
+    return 0;
   }
   CAnnotMaster* layer = view->GetAnnotMaster();
   CAnnotMovableRect* object = layer ? layer->FindByDict(dict) : nullptr;

@@ -135,12 +135,13 @@ TEST_F(AnnotUndoTest, UndoFindsTheHighlightAfterItsPageObjectsWereBuiltAgain) {
   ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
   EXPECT_EQ(annotCount(), 1);
   EXPECT_EQ(layer->FindByDict(dict), nullptr);
-  // Undone twice (the annotation is no more): an error, nothing else changes.
+  // Undone when the annotation is no more (its page deleted, or taken back already): nothing is
+  // left to take back, nothing else changes, and no error is shown.
   ZPUndoInfo info{};
   info.uiType = ZPUNDO_ANNOT_ADD;
   info.uiObject2 = dict;
   bool handled = false;
-  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info, &handled), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_EQ(UndoAnnotationLayerStep(view.get(), &info, &handled), 0);
   EXPECT_TRUE(handled);
   EXPECT_EQ(annotCount(), 1);
   // Another kind of step is not the layer's.
