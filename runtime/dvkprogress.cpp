@@ -112,6 +112,10 @@ int dvkProgressCancelled(DVKProgress* progress) {
   return 1;
 }
 
+void dvkProgressCancel(DVKProgress* progress) {
+  if (progress) progress->cancelled = 1;
+}
+
 int dvkProgressStep(DVKProgress* progress, float amount) {
   if (!progress) return 0;
   if (progress->done < progress->total && amount > 0) {

@@ -56,6 +56,8 @@ void dvkProgressMessage(DVKProgress* progress, int level, const char* format, ..
 int dvkProgressDetail(DVKProgress* progress, int level, const ichar* text);
 // 1 when the user cancelled (DVK_ERR_CANCEL "User cancelled operation" recorded), else 0.
 int dvkProgressCancelled(DVKProgress* progress);
+// Cancels the operation progress drives, as its Stop button does (from the thread that runs it).
+void dvkProgressCancel(DVKProgress* progress);
 // The reason text ("" for NULL).
 const char* dvkProgressGetReason(DVKProgress* progress);
 // Calls the destroy callback and frees the object; NULL is accepted.

@@ -141,6 +141,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   int m_nGuiLanguage = 0;
   bool m_bCheckForUpdatesAvailable = false;
   bool m_bTimedIdle = true;
+  // The close a SIGTERM asks for, once no operation or modal dialog runs.
+  void CloseForTerminate();
   const void* m_pLastAnnotSelection = nullptr;
   int m_nGuiTheme = 2;
   int m_crThemeBorder = -1;
@@ -175,6 +177,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   std::thread m_updateThread;
   std::thread m_terminateWatch;
   int m_terminatePipe[2] = {-1, -1};  // the SIGTERM handler writes 1, the end of the program 0
+  wxTimer m_terminateRetry;            // tries the close again after the work under way ended
 
  public:
   // The offered update version, kept for the crash report.

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/docview.h>
+#include <wx/evtloop.h>
 #include <wx/filehistory.h>
 
 #include "gui/controls/messagebox.h"
@@ -21,16 +23,22 @@
 #include "gui/shell/unekcommandlineinfo.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/view/docprogress.h"
+#include "gui/view/orvalounekdoc.h"
+#include "export/runway.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
 
 namespace {
+
+constexpr int kTerminateRetryMs = 50;
 
 std::vector<std::string> utf8Arguments(const wxCmdLineArgsArray& args, int count) {
   std::vector<std::string> out;
@@ -64,10 +72,7 @@ void watchTerminate(COrvaloUnekApp* app, int readEnd) {
   while (read(readEnd, &what, 1) < 0 && errno == EINTR) {
   }
   if (what != 1) return;  // the application is ending on its own
-  app->CallAfter([] {
-    if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
-    else if (wxTheApp) wxTheApp->ExitMainLoop();
-  });
+  app->CallAfter([app] { app->CloseForTerminate(); });
 }
 
 }  // namespace
@@ -306,12 +311,35 @@ bool COrvaloUnekApp::InitInstance() {
 void COrvaloUnekApp::WatchTerminateSignal() {
   if (m_terminateWatch.joinable() || pipe2(m_terminatePipe, O_CLOEXEC) != 0) return;
   terminateSignalPipe().store(m_terminatePipe[1]);
+  m_terminateRetry.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseForTerminate(); });
   m_terminateWatch = std::thread(watchTerminate, this, m_terminatePipe[0]);
   struct sigaction action {};
   action.sa_handler = onTerminateSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void COrvaloUnekApp::CloseForTerminate() {
+  // Closing the frame inside a nested loop (a load or save under its progress window, a modal
+  // dialog) would free the documents and windows that the code below it goes on using: the work is
+  // stopped, the dialogs are cancelled, and the close waits until the stack is back in the main loop.
+  bool nested = false;
+  if (DocWorkUnderWay()) {
+    dvkProgressCancel(runwayGetProgress(GetDocRunway()));
+    nested = true;
+  }
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+      dialog->EndModal(wxID_CANCEL);
+      nested = true;
+    }
+  if (nested || wxEventLoopBase::GetActive() != GetMainLoop()) {
+    if (!m_terminateRetry.IsRunning()) m_terminateRetry.StartOnce(kTerminateRetryMs);
+    return;
+  }
+  if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
+  else ExitMainLoop();
 }
 
 void COrvaloUnekApp::StopWatchingTerminateSignal() {

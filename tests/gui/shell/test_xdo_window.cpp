@@ -2,6 +2,8 @@
 // view, and the state the program writes follows them.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "gui/shell/xdo_testutil.h"
 
 namespace {
@@ -86,6 +88,28 @@ TEST(XdoWindow, SaveAsNamesTheWindowAfterTheNewFile) {
   EXPECT_TRUE(exists(copy)) << readFile(state);
   EXPECT_EQ(stateQuery(state, "s['windows']"), "['second.pdf']") << readFile(state);
   EXPECT_EQ(stateQuery(state, "s['frame']['title'].startswith('second.pdf')"), "True") << readFile(state);
+}
+
+// A SIGTERM while a file is being opened (its password asked for) ends the program cleanly: the
+// dialog is cancelled, the opening stops, and the frame closes once the stack has unwound.
+TEST(XdoWindow, ASigtermWhileAFileOpensEndsTheProgramCleanly) {
+  if (!haveXdotool() || !have("qpdf")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
+  WindowUser user;
+  const std::string plain = user.dir.file("plain.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:2", plain)) GTEST_SKIP() << "reportlab is not installed";
+  const std::string pdf = user.dir.file("locked.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(plain) + " " + q(pdf)).status, 0);
+  Child window = startWindow(user, {pdf});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "s['frame']['shown']", 90)) << readFile(log);
+  ASSERT_EQ(xdo(state, "search --sync --onlyvisible --name '^Password$'").status, 0) << readFile(log);
+  const std::string pid = stateQuery(state, "s['process']['pid']");
+  ASSERT_FALSE(pid.empty());
+  kill(pid_t(std::stol(pid)), SIGTERM);
+  ASSERT_TRUE(window.wait(60)) << readFile(log);
+  EXPECT_EQ(window.status, 0) << readFile(log);
+  EXPECT_FALSE(exists(user.instanceFolder() + "/instance.lock"));
 }
 
 }  // namespace
