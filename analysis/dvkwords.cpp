@@ -37,6 +37,7 @@
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
 #include "runtime/utils.h"
+#include "text/zpbidi.h"
 #include "text/zptext.h"
 
 // The overlap placement keeps up to 100 words in the page's fragment area.
@@ -375,16 +376,9 @@ int64_t wordListCreate(DVKPage* page) {
     }
     visuals.swap(pieces);
   }
-  if (zpGetBidi()) {
-    // Putting right-to-left runs into reading order needs the text layer's run re-ordering,
-    // which this version lacks; a page without such runs needs none.
-    for (ZPVisual* v : visuals) {
-      if (zpVisualAsText(v)->direction == 1) {
-        dvkErrorNotInVersion("zpTextReorderRtl");
-        return -1;
-      }
-    }
-  }
+  // Runs an edit laid out right to left stand in reading order: the words are built from display
+  // order, as the content stream keeps such text.
+  if (zpTextReorderRtl(visuals.data(), static_cast<int32_t>(visuals.size()))) return -1;
   if (zpGetBidi() && !visuals.empty()) {
     if (int rc = iplineGroupRuns(visuals.data(), static_cast<int32_t>(visuals.size()))) {
       (void)rc;

@@ -20,6 +20,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/zptlgalley.h"
+#include "text/zpstyle.h"
 #include "text/zptext.h"
 
 namespace {
@@ -82,13 +83,27 @@ int32_t zpTextGetStyleInt(ZPVisual* v, const char* key) { return zpTextGetStyleI
 
 int zpTextSetStyleObj(ZPDoc* doc, ZPVisual* v, const char* key, const ZPObj* value) {
   if (!doc || !v || !key || !value || v->type != ZPVISUAL_TEXT) return 0;
+  ZPDict* dict = tagDict(v);
+  if (!dict) {
+    // The tag of a character inside marked content names that content: it is not overwritten.
+    if (v->tag.kind != ZPOBJ_NULL) {
+      DVKERR(DVK_ERR_INVALID_ARG, "zpTextSetStyleObj: the character's tag holds no style dictionary");
+      return DVK_ERR_INVALID_ARG;
+    }
+    if (!(dict = zpDictCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    v->tag.kind = ZPOBJ_DICT;
+    v->tag.payload.dict = dict;
+  }
   ZPObj* current = zpTextGetStyleObj(v, key);
   if (current && zpObjEqual(current, value)) return 0;
-  // A character's own dictionary must hang from its paragraph style before it takes an entry;
-  // deriving that style is the text layer's, and a first dictionary never has one yet.
-  ZPDict* dict = tagDict(v);
-  if (!dict || !parentDict(dict)) return dvkErrorNotInVersion("zpStyleDeriveFromPara");
-  return zpDictPutKey(dict, key, value);
+  // The character's own entries hang from its paragraph style, so a dictionary that is a style
+  // itself (no Parent) gets a private one derived from it first.
+  if (!parentDict(dict)) {
+    ZPDict* derived = zpStyleDeriveFromPara(dict);
+    if (!derived) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    v->tag.payload.dict = dict = derived;
+  }
+  return zpStyleSetObj(dict, key, value);
 }
 
 int zpTextSetStyleInt(ZPDoc* doc, ZPVisual* v, const char* key, int32_t n) {

@@ -25,6 +25,7 @@
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
 
 namespace {
 
@@ -475,15 +476,15 @@ void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
   if (!zpVisualIsGroup(g) || !matrix) return 0;
   auto* group = reinterpret_cast<ZPGroup*>(g);
+  // A text box is handed over whole; the galley transform concatenates the matrix itself.
+  ZPTextGroupTransformHook hook = zpGroupIsText(g) ? zpGetTextGroupTransformHook() : nullptr;
+  if (zpGroupIsText(g) && !hook) return zpGalleyApplyMatrix(page, reinterpret_cast<ZPTextGalley*>(g), matrix, scale);
   zpMatrixConcat(&group->matrix, &group->matrix, matrix);
   if (zpVisualIsFormGroup(g)) {
     auto* form = reinterpret_cast<ZPFormGroup*>(g);
     zpMatrixConcat(&form->formMatrix, &form->formMatrix, matrix);
   }
-  if (zpGroupIsText(g)) {
-    if (ZPTextGroupTransformHook hook = zpGetTextGroupTransformHook()) return hook(page, g, matrix, scale);
-    return dvkErrorNotInVersion("zpGalleyTransform");
-  }
+  if (hook) return hook(page, g, matrix, scale);
   uint8_t kind = zpGroupGetKind(g);
   if (kind == ZPGROUP_ARROWS) {
     int rc = zpArrowRemoveHeads(page, zpGroupGetFirstChild(g));

@@ -750,21 +750,13 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the chain has no character to type like");
     return DVK_ERR_INVALID_ARG;
   }
-  // Typed after only control characters: the paragraph's own colours, else black.
-  ZPColour black{}, paraFill{}, paraStroke{};
+  // Typed after only control characters: the paragraph's own colours (black without them). A
+  // stroke that paints nothing leaves the character filled only.
+  ZPColour paraFill{}, paraStroke{};
   if (!fill && !stroke && zpFontIsSpecial(model->font)) {
-    // The swatch lookup may answer 0 while recording that it is not available: only a clean
-    // answer counts.
-    dvkErrorClear();
-    if (zpTLGetParaColours(line, &paraFill, &paraStroke) == 0 && dvkErrorGetCode() == 0) {
-      fill = &paraFill;
-      stroke = &paraStroke;
-    } else {
-      dvkErrorClear();
-      black.kind = 1;
-      black.count = 1;
-      fill = &black;
-    }
+    const int strokeFound = zpTLGetParaColours(line, &paraFill, &paraStroke);
+    fill = &paraFill;
+    if (strokeFound && paraStroke.useMark != -1) stroke = &paraStroke;
   }
   if (!font) font = model->font;
   ch = smartQuote(line, n, ch, found != nullptr);

@@ -2,6 +2,7 @@
 // step and the group undo, flushing and forgetting pages.
 #include "edit/zpselectundo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,28 +116,36 @@ void dropRecord(ZPUndoRecord* r) {
   zpSelectUndoHoldPage(r, nullptr);
 }
 
-// The oldest step goes whole: its records give back their pages, its pool is freed and the records
-// above move down. Only while a newer step exists.
-void dropOldestStep(ZPSelect* s) {
-  if (s->undoStepCount < 2) return;
-  int32_t end = s->undoSteps[1].base;
+// The oldest count steps go whole, oldest first: their records give back their pages, their pools
+// are freed and the records above move down once. Never the newest step.
+void dropOldestSteps(ZPSelect* s, int32_t count) {
+  if (count > s->undoStepCount - 1) count = s->undoStepCount - 1;
+  if (count <= 0) return;
+  int32_t end = s->undoSteps[count].base;
   if (end > s->undoTop) end = s->undoTop;
-  for (int32_t i = 0; i < end; i++) {
-    zpSelectKeepRedaction(s, s->undoRecords[i]);
-    dropRecord(s->undoRecords[i]);
+  int32_t from = 0;
+  for (int32_t k = 0; k < count; k++) {
+    int32_t to = k + 1 < count ? std::min(s->undoSteps[k + 1].base, end) : end;
+    for (int32_t i = from; i < to; i++) {
+      zpSelectKeepRedaction(s, s->undoRecords[i]);
+      dropRecord(s->undoRecords[i]);
+    }
+    from = std::max(from, to);
+    s->undoBytes -= s->undoSteps[k].bytes;
+    releaseStepPool(s, &s->undoSteps[k]);
+    s->changeCount++;
   }
-  s->undoBytes -= s->undoSteps[0].bytes;
-  releaseStepPool(s, &s->undoSteps[0]);
   memmove(s->undoRecords, s->undoRecords + end, size_t(s->undoTop - end) * sizeof(ZPUndoRecord*));
   s->undoTop -= end;
-  memmove(s->undoSteps, s->undoSteps + 1, size_t(s->undoStepCount - 1) * sizeof(ZPUndoStep));
-  s->undoStepCount--;
+  memmove(s->undoSteps, s->undoSteps + count, size_t(s->undoStepCount - count) * sizeof(ZPUndoStep));
+  s->undoStepCount -= count;
   for (int32_t i = 0; i < s->undoStepCount; i++) s->undoSteps[i].base = s->undoSteps[i].base > end ? s->undoSteps[i].base - end : 0;
-  s->changeCount++;
 }
 
 // Counts what the newest step has grown by and, over the cap, drops the oldest steps. The newest
-// step (the one being recorded, holding any open group) always stays.
+// step (the one being recorded, holding any open group) always stays. Steps go until an eighth of
+// the cap is free, so that a long run of small steps (typing, one step a character) moves the stack
+// down once in many records rather than at each.
 void enforceCap(ZPSelect* s) {
   ZPUndoStep* step = newestStep(s);
   if (!step) return;
@@ -144,8 +153,13 @@ void enforceCap(ZPSelect* s) {
   s->undoBytes += now - step->bytes;
   step->bytes = now;
   if (s->undoRunning) return;  // a record put back while undoing takes nothing new
-  int64_t cap = zpGetUndoMemoryLimit();
-  while (cap > 0 && s->undoBytes > cap && s->undoStepCount > 1) dropOldestStep(s);
+  const int64_t cap = zpGetUndoMemoryLimit();
+  if (cap <= 0 || s->undoBytes <= cap || s->undoStepCount < 2) return;
+  const int64_t goal = cap - cap / 8;
+  int64_t bytes = s->undoBytes;
+  int32_t count = 0;
+  while (count < s->undoStepCount - 1 && bytes > goal) bytes -= s->undoSteps[count++].bytes;
+  dropOldestSteps(s, count);
 }
 
 // A failed restorer's record left the stack with its memory: its pool waits for a flush.

@@ -30,6 +30,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "text/zpshaping.h"
+#include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -649,6 +650,40 @@ int zpTLSortVisual(ZPTLine* line, ZPVisual** chars, int32_t count) {
   for (int32_t i = 0; i < count; i++) keys.push_back(keyOf(line, chars[i], i));
   std::stable_sort(keys.begin(), keys.end(), visuallyBefore);
   for (int32_t i = 0; i < count; i++) chars[i] = keys[size_t(i)].v;
+  return 0;
+}
+
+int zpTextReorderRtl(ZPVisual** visuals, int32_t count) {
+  if (!zpGetBidi() || count < 2) return 0;
+  if (!visuals) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpTextReorderRtl");
+    return DVK_ERR_INVALID_ARG;
+  }
+  auto rtl = [](ZPVisual* v) {
+    const ZPText* t = zpVisualAsText(v);
+    return t && t->direction == 1;
+  };
+  // Where a visual stands across its baseline's direction, so that a stretch stops at a new line.
+  auto across = [](ZPVisual* v) {
+    const ZPText* t = zpVisualAsText(v);
+    const ZPPoint p = zpTextGetStartPoint(v);
+    const double length = std::hypot(t->matrix.a, t->matrix.b);
+    return length > 0 ? (-t->matrix.b * p.x + t->matrix.a * p.y) / length : double(p.y);
+  };
+  for (int32_t i = 0; i < count;) {
+    if (!rtl(visuals[i])) {
+      i++;
+      continue;
+    }
+    const double base = across(visuals[i]);
+    const float size = std::fabs(zpTextGetFontSize(visuals[i]));
+    const double tolerance = 0.5 * (size > 0 ? size : 1);
+    int32_t j = i + 1;
+    while (j < count && rtl(visuals[j]) && std::fabs(across(visuals[j]) - base) < tolerance) j++;
+    if (j - i > 1)
+      if (int rc = zpTLSortVisual(nullptr, visuals + i, j - i)) return rc;
+    i = j;
+  }
   return 0;
 }
 

@@ -128,6 +128,12 @@ int zpBidiTLineToVisual(ZPTLine* line);
 // otherwise the higher visual index. The line (may be NULL) gives the characters' Unicode values.
 // 0, or DVK_ERR_INVALID_ARG for a NULL array or a negative count.
 int zpTLSortVisual(ZPTLine* line, ZPVisual** chars, int32_t count);
+// For page analysis: the right-to-left runs of an array of text visuals in page order go back into
+// display order. A run is a stretch of consecutive visuals of direction 1 (laid out right to left
+// by an edit, which keeps them in reading order) on one baseline; each is sorted as zpTLSortVisual
+// sorts (by start x). Content-stream text has direction 0 and stays. Nothing with the setting off.
+// 0 or DVK_ERR_INVALID_ARG for a NULL array with a count.
+int zpTextReorderRtl(ZPVisual** visuals, int32_t count);
 
 // ---- Building lines from page content ----------------------------------------------------------
 // Before every character whose flags carry the LTR tag bit: clears the bit and inserts a left-to-right

@@ -642,19 +642,6 @@ float zpTextCommonGap(ZPVisual* const* runs, int32_t count) {
 
 int zpRealNear(double a, double b) { return std::fabs(a - b) <= 0.1 ? 1 : 0; }
 
-namespace {
-
-// Layout marks live only on runs the layout engine built (those with a line): a run of the content
-// stream has none, and the marks of a laid-out run are read by the engine still to come.
-int layoutMark(const ZPVisual* text, const char* function) {
-  const ZPText* t = zpVisualAsText(text);
-  if (!t || !t->line) return 0;
-  dvkErrorNotInVersion(function);
-  return 0;
-}
-
-}  // namespace
-
 ZPPoint zpTextGetStartPoint(const ZPVisual* text) {
   const ZPText* t = zpVisualAsText(text);
   if (!t) return ZPPoint{0, 0};
@@ -671,7 +658,12 @@ ZPPoint zpTextGetEndPoint(const ZPVisual* text) {
   return ZPPoint{t->matrix.e, t->matrix.f};
 }
 
-int zpTextIsLayoutSpace(const ZPVisual* text) { return layoutMark(text, __func__); }
+// The spaces the layout makes are the gap markers it puts between runs that a word break divides:
+// blank markers in the control font, only on a run that is laid out in a line.
+int zpTextIsLayoutSpace(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && t->line && zpFontIsSpecial(t->font) && zpTextGetCode(text) == ZPTEXT_BLANK ? 1 : 0;
+}
 int zpTextIsFakeBold(const ZPVisual* text) {
   const ZPText* t = asText(text);
   return t && t->fakeBold ? 1 : 0;

@@ -182,8 +182,7 @@ float zpTextCommonGap(ZPVisual* const* runs, int32_t count);
 int zpRealNear(double a, double b);
 
 // Layout spaces and decorations are made by the layout engine: a run of the content stream has
-// none (0); for a run with a layout line they answer 0 with DVK_ERR_NOT_IN_VERSION ("not available
-// in this version") recorded until the engine exists. The cluster rise likewise.
+// none (0). A layout space is a gap marker of a laid-out line (a blank marker in the control font).
 int zpTextIsLayoutSpace(const ZPVisual* text);
 int zpTextIsFakeBold(const ZPVisual* text);
 int zpTextIsUnderlined(const ZPVisual* text);

@@ -15,9 +15,12 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_set.h"
+#include "export/dvkstats.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
@@ -904,14 +907,66 @@ int zpTLGetCharRect(ZPTLine* line, int32_t index, ZPRect* out) {
   return 1;
 }
 
-// The selection's character boxes with their flags and the font checks against the export page's
-// statistics need selection services and statistics this version does not have yet.
-ZPRect* zpTLGetCharBoxes(ZPTLSelect*, int, int32_t* count) {
+ZPRect* zpTLGetCharBoxes(ZPTLSelect* selection, int, int32_t* count) {
   if (count) *count = 0;
-  dvkErrorNotInVersion(__func__);
-  return nullptr;
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &line, &index)) return nullptr;
+  std::vector<ZPRect> boxes;
+  int rc = zpTLSelectEnumChars(
+      selection,
+      [](ZPVisual*, ZPTLine* l, int32_t i, void* data) {
+        ZPRect r{};
+        if (!zpTLGetCharBBox(l, i, &r)) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+        static_cast<std::vector<ZPRect>*>(data)->push_back(r);
+        return 0;
+      },
+      &boxes);
+  if (rc) return nullptr;
+  auto* out = static_cast<ZPRect*>(dvkMalloc((boxes.empty() ? 1 : boxes.size()) * sizeof(ZPRect), "zpTLGetCharBoxes"));
+  if (!out) return nullptr;
+  std::copy(boxes.begin(), boxes.end(), out);
+  if (count) *count = static_cast<int32_t>(boxes.size());
+  return out;
 }
 
-int zpTLSelectSetFontX(ZPTLSelect*, ZPFont*, int, int, void*) { return dvkErrorNotInVersion(__func__); }
-int zpTLSelectSetFontSizeX(ZPTLSelect*, float, void*) { return dvkErrorNotInVersion(__func__); }
-int zpTLSelectSetScriptX(ZPTLSelect*, int, void*) { return dvkErrorNotInVersion(__func__); }
+namespace {
+// After a change that an export page's statistics were gathered before: at the first character
+// whose font and size the statistics do not know, they are forgotten (to be gathered again).
+void checkStats(ZPTLSelect* selection, void* stats) {
+  if (!stats) return;
+  zpTLSelectEnumChars(
+      selection,
+      [](ZPVisual* v, ZPTLine*, int32_t, void* data) {
+        ZPText* t = zpVisualAsText(v);
+        if (!t || !t->font || zpFontIsSpecial(t->font)) return 0;
+        char name[DVK_STATS_FONT_BYTES], scratch[DVK_STATS_FONT_BYTES];
+        fontNameWithoutSubset(t->font, name, scratch);
+        auto* doc = static_cast<DVKDoc*>(data);
+        if (statsFindFont(doc, zpTextGetFontSize(v), name) >= 0) return 0;
+        statsReset(doc);
+        return 1;  // the walk stops
+      },
+      stats);
+  dvkErrorClear();
+}
+}  // namespace
+
+int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats) {
+  int changed = 0;
+  if (int rc = zpTLSelectSetFont(selection, font, keepCodes, unicodeOnly, &changed)) return rc;
+  checkStats(selection, stats);
+  return 0;
+}
+
+int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats) {
+  if (int rc = zpTLSelectSetFontSize(selection, size)) return rc;
+  checkStats(selection, stats);
+  return 0;
+}
+
+int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats) {
+  if (int rc = zpTLSelectSetSuperScript(selection, script)) return rc;
+  checkStats(selection, stats);
+  return 0;
+}

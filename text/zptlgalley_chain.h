@@ -144,9 +144,15 @@ int zpTLStampSelectionWords(ZPTLSelect* selection);
 int32_t zpTLHitTest(ZPTLine* line, float x, float y);
 // 1 with the character's bounds, 0 when there is no such character.
 int zpTLGetCharRect(ZPTLine* line, int32_t index, ZPRect* out);
-// Rectangles of the selection's characters (free()); NULL when the selection has no start.
+// Rectangles of the selection's characters in text order, each as zpTLGetCharBBox gives it
+// (free()); count gets how many. NULL when the selection has no start. flags is the caller's
+// (unused).
 ZPRect* zpTLGetCharBoxes(ZPTLSelect* selection, int flags, int32_t* count);
-// Font, size and script changes checked against the export page's font statistics.
-int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int flag1, int flag2, void* stats);
+// The font, size and script changes of the selection (zpTLSelectSetFont, zpTLSelectSetFontSize,
+// zpTLSelectSetSuperScript with 1, -1 or 0), then a check against an export document's font
+// statistics (stats: its DVKDoc, or NULL for none): at the first character whose font, named
+// without its subset prefix, and size the statistics lack, they are reset and the check stops.
+// 0 or the change's error.
+int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats);
 int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats);
 int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats);

@@ -14,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
+#include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpd.h"
@@ -808,25 +809,18 @@ ZPVisual* zpTLGetVisibleCharAt(ZPTLine* line, int32_t index, ZPVisual** blank) {
 }
 
 namespace {
-// The font and "FontSize" of paragraph attributes. Fonts are named in attributes by the style
-// layer, which resolves them; until it does, a paragraph's font is not known here.
+// The font and "FontSize" of paragraph attributes (the font named there is loaded when needed).
 ZPFont* paraFont(ZPDict* attribs, float* size) {
   if (!attribs) return nullptr;
-  if (size)
-    if (ZPObj* v = zpDictGetNumber(attribs, "FontSize"))
-      *size = zpObjGetReal(v);
-  dvkErrorNotInVersion("zpStyleGetFont");
-  return nullptr;
+  if (size) *size = zpStyleGetReal(attribs, "FontSize");
+  return zpStyleGetFont(attribs);
 }
 }  // namespace
 
 ZPFont* zpTLGetFontAt(ZPTLine* line, int32_t index, ZPTLSelect* selection, float* size) {
   if (size) *size = 0;
+  if (selection && !zpTLSelectGetEnd(selection, &line, &index)) return nullptr;
   if (!line || index == -1) return nullptr;
-  if (selection) {
-    dvkErrorNotInVersion("zpTLGetFontAt");
-    return nullptr;
-  }
   ZPTLine* l = line;
   int32_t i = index;
   while (zpTLGotoPrevChar(&l, &i)) {

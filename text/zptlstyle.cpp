@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "content/zpcolourcat.h"
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
 #include "document/zpdoc.h"
@@ -302,6 +303,18 @@ int zpTLSetParaFontFromFirstChar(ZPTLine* line) {
   if (!t) return 0;
   int32_t fill = 0, stroke = -1;
   if (!zpFontIsSpecial(t->font)) {
+    // The swatches are numbers in the colour catalogue: a paragraph of another colour than black
+    // builds the catalogue (once) so that text typed into it once it is empty keeps its colour.
+    ZPDoc* doc = line->page ? line->page->doc : nullptr;
+    if (doc && !zpDocHasColourCatalogue(doc)) {
+      ZPColour fc{}, sc{};
+      zpTextGetColours(&t->header, &fc, &sc);
+      const int mode = zpTextGetRenderMode(&t->header);
+      if ((zpTextModeFills(mode) && !zpColourIsNearBlack(&fc)) || zpTextModeStrokes(mode)) {
+        zpDocGetColourCatalogueNow(doc, nullptr);
+        dvkErrorClear();  // without a catalogue the paragraph keeps the defaults
+      }
+    }
     if (int rc = zpTextGetColourIndexes(&t->header, &fill, &stroke)) return rc;
     // -2: the document has no colour catalogue, so the colours are the defaults.
     if (fill == -2) fill = 0;
@@ -356,9 +369,20 @@ void zpTLWidenSqueezeLimits(ZPTLine* line, float minChar, float maxChar, float m
   if (maxWord > lim[3]) zpStyleSetReal(dict, "MaxWordSqueeze", maxWord);
 }
 
-int zpTLGetParaColours(ZPTLine*, ZPColour*, ZPColour*) {
-  dvkErrorNotInVersion("zpTLGetParaColours");
-  return 0;
+int zpTLGetParaColours(ZPTLine* line, ZPColour* fill, ZPColour* stroke) {
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  ZPDict* dict = line ? zpTLGetParaAttribs(line, nullptr) : nullptr;
+  dvkErrorClear();  // a paragraph without attributes takes the defaults
+  const int32_t fillIndex = dict ? zpStyleGetIntDef(dict, "FSwatch", 0) : 0;
+  const int32_t strokeIndex = dict ? zpStyleGetIntDef(dict, "SSwatch", -1) : -1;
+  const bool fillFound = fill && zpDocGetCatalogueColour(fill, doc, fillIndex);
+  const bool strokeFound = stroke && zpDocGetCatalogueColour(stroke, doc, strokeIndex);
+  if (!fillFound && !strokeFound && fill) {
+    // The gray keeps the value the caller put in the first component.
+    fill->kind = 1;
+    fill->count = 1;
+  }
+  return strokeFound ? 1 : 0;
 }
 
 // ---- SpaceAfter statistics ----------------------------------------------------------------------

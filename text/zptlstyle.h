@@ -67,8 +67,10 @@ int zpTLSetParaFontFromFirstChar(ZPTLine* line);
 void zpTLGetSqueezeLimits(ZPTLine* line, float* minChar, float* maxChar, float* minWord, float* maxWord);
 // Widens the stored limits (from 1, 1, 1, 1) to include the given ratios; no undo.
 void zpTLWidenSqueezeLimits(ZPTLine* line, float minChar, float maxChar, float minWord, float maxWord);
-// The fill and stroke colours of FSwatch and SSwatch. The document's swatch list is not in this
-// version: records DVK_ERR_NOT_IN_VERSION and gives 0 with the outputs untouched.
+// The fill and stroke colours of the paragraph's FSwatch (default 0) and SSwatch (default -1: the
+// catalogue's first colour, painting nothing) from the document's colour catalogue. When neither is
+// there, the fill becomes a one-component gray of the value the caller left in it. 1 when the
+// stroke colour was found.
 int zpTLGetParaColours(ZPTLine* line, ZPColour* fill, ZPColour* stroke);
 
 // ---- SpaceAfter statistics ----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "export/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "tool_testutil.h"
@@ -199,6 +200,32 @@ TEST(WordList, RunsAndGapsGiveTheReadersWordsAndBoxes) {
   ASSERT_EQ(wordlistBuild(file.page, 0), 0);
   EXPECT_EQ(file.page->words, before);
   EXPECT_EQ(file.page->wordCount, 6);
+}
+
+// Runs an edit laid out right to left stand in the display list in reading order, from the right;
+// with bidirectional text on, the words come from them in display order, as from the content
+// stream (a page with such runs was refused before). Each line is a run of its own, and text of
+// the other direction stays where it is.
+TEST(WordList, RightToLeftRunsOfAnEditGiveTheirWordsInDisplayOrder) {
+  const std::vector<std::string> contentOrder{"first", "second", "third", "next", "line", "ltr", "stays"};
+  const std::vector<std::string> displayOrder{"third", "second", "first", "line", "next", "ltr", "stays"};
+  for (int bidi : {0, 1}) {
+    SCOPED_TRACE(bidi);
+    AnalysedFile file(onePage("BT /F1 12 Tf 200 350 Td (first) Tj ET BT /F1 12 Tf 110 350 Td (second) Tj ET "
+                              "BT /F1 12 Tf 20 350 Td (third) Tj ET BT /F1 12 Tf 200 300 Td (next) Tj ET "
+                              "BT /F1 12 Tf 20 300 Td (line) Tj ET BT /F1 12 Tf 20 250 Td (ltr) Tj ET "
+                              "BT /F1 12 Tf 200 250 Td (stays) Tj ET"));
+    ASSERT_NE(file.page, nullptr) << dvkErrorGetMessage();
+    int status = 0;
+    int n = 0;
+    for (ZPVisual* v = zpPageGetVisList(file.page->corePage, &status); v; v = zpVisualWalkNext(v))
+      if (ZPText* t = zpVisualAsText(v)) t->direction = n++ < 5 ? 1 : 0;
+    ASSERT_EQ(n, 7);
+    const uint8_t was = zpSetBidi(bidi);
+    ASSERT_EQ(wordlistBuild(file.page, 0), 0) << dvkErrorGetMessage();
+    zpSetBidi(was);
+    EXPECT_EQ(file.texts(), bidi ? displayOrder : contentOrder);
+  }
 }
 
 TEST(WordList, SplitWordsAndLayoutCutTheAnalysisViewNotThePage) {

@@ -535,10 +535,26 @@ TEST_F(VisualStyleTest, StyleAttributesReadThroughTheParentChain) {
   ASSERT_EQ(zpDictPutDict(para.payload.dict, "Parent", own), 0);
   EXPECT_EQ(zpTextGetStyleObj(v, "Nowhere"), nullptr);
 
-  // A character without a paragraph style cannot take attributes until styles are derived.
+  // A character without a dictionary gets one, and its value goes into a private dictionary that
+  // hangs from it; a character whose tag names marked content keeps the tag and refuses.
   ZPText* bare = character(0);
-  EXPECT_EQ(zpTextSetStyleInt(doc, &bare->header, "Size", 9), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(bare->header.tag.kind, ZPOBJ_NULL);
+  ASSERT_EQ(zpTextSetStyleInt(doc, &bare->header, "Size", 9), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(bare->header.tag.kind, ZPOBJ_DICT);
+  ZPDict* derived = bare->header.tag.payload.dict;
+  EXPECT_EQ(zpTextGetStyleInt(&bare->header, "Size"), 9);
+  ZPObj* parent = zpDictProbe(derived, "Parent");
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(parent->kind, ZPOBJ_DICT);
+  EXPECT_EQ(zpDictProbe(parent->payload.dict, "Size"), nullptr);
+  ASSERT_EQ(zpTextSetStyleInt(doc, &bare->header, "Size", 10), 0);
+  EXPECT_EQ(bare->header.tag.payload.dict, derived);  // derived once
+  EXPECT_EQ(zpTextGetStyleInt(&bare->header, "Size"), 10);
+
+  ZPText* marked = character(0);
+  marked->header.tag.kind = ZPOBJ_NAME;
+  marked->header.tag.payload.name = zpNameIntern("Span");
+  EXPECT_EQ(zpTextSetStyleInt(doc, &marked->header, "Size", 9), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(marked->header.tag.kind, ZPOBJ_NAME);
 }
 
 // ---- Pictures, invisible text and stroked lines -------------------------------------------------

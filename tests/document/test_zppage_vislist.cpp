@@ -959,17 +959,34 @@ TEST_F(VisListTest, GroupTransformsMoveTheirSubtreeAndStopAtWhatIsNotThere) {
   EXPECT_FLOAT_EQ(kept.e, 0);
 
   // An Arrows group moves with its line (the heads are built again by the arrow module, whose own
-  // tests follow them); galleys come with the text layer: without its hook they refuse rather
-  // than half-do.
+  // tests follow them).
   ZPVisual* arrows = group(ZPGROUP_ARROWS, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
   const float arrowsLeft = zpVisualGetBBox(arrows).left;
   EXPECT_EQ(zpGroupTransform(page, arrows, &shift, 1), 0);
   EXPECT_FLOAT_EQ(zpVisualGetBBox(arrows).left, arrowsLeft + 5);
-  ZPVisual* text = group(ZPGROUP_TEXT, {make(ZPVISUAL_EMC)});
-  EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), DVK_ERR_NOT_IN_VERSION);
-  ZPTextGroupTransformHook old = zpSetTextGroupTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*, float) { return 0; });
+
+  // A text box goes to the galley transform, which moves what it holds and takes the matrix once;
+  // a hook, when set, has the box in its place.
+  ZPVisual* text = zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr);
+  ASSERT_NE(text, nullptr);
+  reinterpret_cast<ZPGroup*>(text)->kind = ZPGROUP_TEXT;
+  ZPVisual* inside = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  zpGroupSetFirstChild(text, inside);
+  zpGroupComputeQuad(text, 0);
+  ASSERT_EQ(zpGroupTransform(page, text, &shift, 1), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(inside).left, 5);
+  EXPECT_FLOAT_EQ(zpGroupGetMatrix(text)->e, 5);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(text).left, 5);
+  static int hookCalls;
+  hookCalls = 0;
+  ZPTextGroupTransformHook old = zpSetTextGroupTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*, float) {
+    hookCalls++;
+    return 0;
+  });
   EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), 0);
   zpSetTextGroupTransformHook(old);
+  EXPECT_EQ(hookCalls, 1);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(inside).left, 5);  // the hook moved nothing
 }
 
 TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {

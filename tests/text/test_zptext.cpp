@@ -7,6 +7,7 @@
 #include "content/zpgroup.h"
 #include "content/zptextlayout.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -129,19 +130,28 @@ TEST_F(TextAccess, RenderModeAndPaint) {
   EXPECT_FALSE(zpTextIsLayoutSpace(v));
   EXPECT_EQ(zpTextGetClusterYOffset(t), 0);
   EXPECT_EQ(dvkErrorGetCode(), 0);
-  // The marks and clusters of the layout engine cannot be read yet: the queries say so.
-  for (int (*query)(const ZPVisual*) : {zpTextIsLayoutSpace}) {
-    int dummy = 0;
-    t->line = reinterpret_cast<ZPTLine*>(&dummy);
-    dvkErrorClear();
-    EXPECT_EQ(query(v), 0);
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-    t->line = nullptr;
-  }
-  dvkErrorClear();
   EXPECT_FALSE(zpTextIsBlankMarker(v));
   t->chars->chars[0].code = ZPTEXT_BLANK;
   EXPECT_TRUE(zpTextIsBlankMarker(v));
+
+  // A layout space is a gap marker: a blank in the control font, of a run laid out in a line. A
+  // blank of the page's own font is a typed space.
+  ZPFont* control = zpDocCreateControlFont(doc);
+  ASSERT_NE(control, nullptr);
+  ZPFont* own = t->font;
+  int dummy = 0;
+  const struct {
+    bool laidOut, inControl, blank, space;
+  } cases[] = {{true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
+  for (const auto& c : cases) {
+    t->line = c.laidOut ? reinterpret_cast<ZPTLine*>(&dummy) : nullptr;
+    t->font = c.inControl ? control : own;
+    t->chars->chars[0].code = c.blank ? ZPTEXT_BLANK : 65;
+    EXPECT_EQ(zpTextIsLayoutSpace(v), c.space ? 1 : 0) << c.laidOut << c.inControl << c.blank;
+  }
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  t->line = nullptr;
+  t->font = own;
 }
 
 TEST_F(TextAccess, ExplodeKeepsEveryGlyphWhereTheRunHadIt) {

@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkwords.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zptlselect.h"
+#include "edit/zptlselect_attribs.h"
+#include "export/dvkstats.h"
+#include "export/runway.h"
 #include "pdf/zpfdict.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptlgalley_geometry.h"
+#include "text/zptline_caret.h"
 
 namespace {
 
@@ -499,25 +505,70 @@ TEST_F(GalleyChainTest, CharacterQueries) {
   EXPECT_LT(hit, a->firstLine->count);
 }
 
-TEST_F(GalleyChainTest, FontChecksAgainstStatisticsSayTheyAreNotAvailableYet) {
-  struct Case {
-    const char* name;
-    std::function<int()> call;
-  } cases[] = {
-      {"zpTLSelectSetFontX", [] { return zpTLSelectSetFontX(nullptr, nullptr, 0, 0, nullptr); }},
-      {"zpTLSelectSetFontSizeX", [] { return zpTLSelectSetFontSizeX(nullptr, 12, nullptr); }},
-      {"zpTLSelectSetScriptX", [] { return zpTLSelectSetScriptX(nullptr, 1, nullptr); }},
-      {"zpTLGetCharBoxes", [] {
-         int32_t n = -1;
-         return zpTLGetCharBoxes(nullptr, 0, &n) == nullptr && n == 0 ? dvkErrorGetCode() : -1;
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dvkErrorClear();
-    EXPECT_EQ(c.call(), DVK_ERR_NOT_IN_VERSION);
-    EXPECT_NE(std::strstr(dvkErrorGetMessage(), c.name), nullptr) << dvkErrorGetMessage();
+// A size or script change runs over every box of a chain it spans, and the character boxes of
+// such a selection come from both boxes.
+TEST_F(GalleyChainTest, SizeAndScriptChangesAndCharacterBoxesRunOverTheChain) {
+  ZPTextGalley* a = box({"ab\n"}, 200);
+  ZPTextGalley* b = box({"cd\n"}, 100, 0, zpGroupGetEndLine(a));
+  ZPTLSelect* s = zpTLSelectRange(a->firstLine, 1, b->firstLine, 0);  // "b", the mark, "c"
+  ASSERT_NE(s, nullptr) << dvkErrorGetMessage();
+  std::vector<ZPText*> chosen = {zpVisualAsText(a->firstLine->chars[1]), zpVisualAsText(b->firstLine->chars[0])};
+  ZPText* outside = zpVisualAsText(b->firstLine->chars[1]);
+
+  int32_t n = -1;
+  ZPRect* boxes = zpTLGetCharBoxes(s, 0, &n);
+  ASSERT_NE(boxes, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(n, 3);
+  ZPRect first{}, last{};
+  ASSERT_NE(zpTLGetCharBBox(a->firstLine, 1, &first), nullptr);
+  ASSERT_NE(zpTLGetCharBBox(b->firstLine, 0, &last), nullptr);
+  EXPECT_FLOAT_EQ(boxes[0].left, first.left);
+  EXPECT_FLOAT_EQ(boxes[2].left, last.left);
+  EXPECT_FLOAT_EQ(boxes[2].top, last.top);
+  free(boxes);
+
+  ASSERT_EQ(zpTLSelectSetFontSizeX(s, 14, nullptr), 0) << dvkErrorGetMessage();
+  for (ZPText* t : chosen) EXPECT_NEAR(zpTextGetShownSize(t), 14, 0.01);
+  EXPECT_NEAR(zpTextGetShownSize(outside), 10, 0.01);
+  ASSERT_EQ(zpTLSelectSetScriptX(s, 1, nullptr), 0) << dvkErrorGetMessage();
+  for (ZPText* t : chosen) {
+    EXPECT_EQ(zpTLCharGetScript(t), 1);
+    EXPECT_GT(t->rise, 0);
   }
+  EXPECT_EQ(zpTLCharGetScript(outside), 0);
+  EXPECT_EQ(outside->rise, 0);
+  free(s);
+
+  int32_t none = -1;
+  EXPECT_EQ(zpTLGetCharBoxes(nullptr, 0, &none), nullptr);
+  EXPECT_EQ(none, 0);
+}
+
+// After the change, an export document's font statistics that know the characters' new font and
+// size stay; ones that do not are forgotten, to be gathered again.
+TEST_F(GalleyChainTest, ChangesForgetFontStatisticsThatLackTheNewSize) {
+  Runway* runway = runwayCreate(nullptr);
+  DVKDoc* exported = dvkDocOpen(runway, contentFile().c_str(), 0);
+  ASSERT_NE(exported, nullptr) << dvkErrorGetMessage();
+  ZPTextGalley* a = box({"ab\n"}, 200);
+  ZPTextGalley* b = box({"cd\n"}, 100, 0, zpGroupGetEndLine(a));
+  ZPTLSelect* s = zpTLSelectRange(a->firstLine, 0, b->firstLine, 1);
+  ASSERT_NE(s, nullptr);
+  for (float known : {14.0f, 10.0f}) {
+    SCOPED_TRACE(known);
+    statsReset(exported);
+    DVKWord word{};
+    word.size = known;
+    ASSERT_EQ(statsAddWord(exported, &word, 0, "TestFont"), 0);
+    ASSERT_EQ(zpTLSelectSetFontSizeX(s, 14, exported), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(exported->stats->fontCount, known == 14 ? 1 : 0);
+    ASSERT_EQ(statsAddWord(exported, &word, 0, "TestFont"), 0);
+    ASSERT_EQ(zpTLSelectSetFontX(s, font, 0, 0, exported), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(exported->stats->fontCount, known == 14 ? 1 : 0);
+  }
+  free(s);
+  dvkDocFree(exported);
+  runwayFree(runway);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpcharedit.h"
+#include "edit/zptlselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -296,6 +297,13 @@ TEST_F(TextLineTest, AttributeCharacterAndTypingFont) {
   EXPECT_FLOAT_EQ(size, 10);
   EXPECT_EQ(zpTLGetFontAt(c[1], -1, nullptr, &size), nullptr);
   EXPECT_EQ(size, 0);
+  // With a selection the font is the one before its end, wherever the line and index point.
+  zpVisualAsText(c[1]->chars[1])->fontSize = 14;
+  ZPTLSelect* s = zpTLSelectRange(c[0], 0, c[1], 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(zpTLGetFontAt(c[0], 0, s, &size), font);
+  EXPECT_FLOAT_EQ(size, 14);
+  free(s);
 }
 
 TEST_F(TextLineTest, VisualStepsFollowGlyphOrder) {

@@ -949,6 +949,45 @@ TEST_F(ToolTypeFonts, LettersTheSubsetFontHasAreTypedInIt) {
     EXPECT_EQ(line.find("DejaVu Sans"), std::string::npos) << "an installed font was typed in: " << line;
 }
 
+// Text typed into a paragraph whose text was all deleted looks like what was there: the paragraph
+// remembers the font and the colour of its first character.
+TEST_F(ToolTypeFonts, TextTypedIntoAnEmptiedParagraphKeepsItsFontAndColour) {
+  const std::string in = files().file("coloured.pdf"), out = dir.file("typed.pdf");
+  double height = 0;
+  const Word *first = nullptr, *last = nullptr;
+  const std::vector<Word> before = words(in, &height);
+  for (const Word& w : before) {
+    if (w.text == "Red") first = &w;
+    if (w.text == "line.") last = &w;
+  }
+  ASSERT_TRUE(first && last);
+  auto at = [&](double x, const Word* w) { return std::to_string(x) + " " + std::to_string(height - (w->y0 + w->y1) / 2); };
+  const std::string script = dir.file("script.txt");
+  writeFile(script, "select-text 1 " + at(first->x0 - 0.5, first) + " " + at(last->x1, last) +
+                        "\ndelete 1\ntype Zq new\n");
+  ToolRun r = tvtool("edit " + q(in) + " " + q(out) + " --script " + q(script));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(squeeze(pdfPageTexts(out).at(0)).rfind("Zq new Black words", 0), 0u) << pdfPageTexts(out).at(0);
+  EXPECT_EQ(fontOfChar(out, "Z"), "Times-Roman");
+  // Every inked pixel of the typed words is red.
+  const Word* typed = nullptr;
+  const std::vector<Word> after = words(out);
+  for (const Word& w : after)
+    if (w.text == "Zq") typed = &w;
+  ASSERT_NE(typed, nullptr);
+  Raster page = renderPdftoppm(dir, out, 1, "typed");
+  ASSERT_EQ(page.channels, 3);
+  int red = 0, other = 0;
+  for (int y = int(typed->y0); y <= int(typed->y1) && y < page.height; y++)
+    for (int x = int(typed->x0); x <= int(typed->x1) && x < page.width; x++) {
+      const auto* p = reinterpret_cast<const uint8_t*>(page.samples.data()) + (size_t(y) * page.width + x) * 3;
+      if (p[0] > 150 && p[1] < 100 && p[2] < 100) red++;
+      else if (p[0] < 150) other++;
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_EQ(other, 0);
+}
+
 // Letters that the encoding of a font without its program codes, the standard Latin set that every
 // reader's stand-in has, are typed in that font, whatever this machine's stand-in has besides.
 TEST_F(ToolTypeFonts, LettersANonEmbeddedFontCodesAreTypedInIt) {

@@ -28,6 +28,8 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
                  same name whose program is not embedded
   vertical.pdf   a line of Helvetica and a column in a subset of DejaVu Sans on Identity-V
   times.pdf      the paragraph in Times-Roman (WinAnsi) whose program is not embedded
+  coloured.pdf   (without PARAGRAPHS[0]) a red paragraph in Times-Roman above a black one in
+                 Helvetica, three lines each
 The sixth writes DIR/rounded-paragraphs.pdf: a long line and the three paragraphs in short lines of
 Helvetica 12.85 points apart, each baseline placed on its own and rounded to a tenth of a point, as
 some producers write them; and DIR/flush-right.pdf: three paragraphs set flush right in lines
@@ -351,9 +353,27 @@ def times(folder):
                  [b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>"])
 
 
+# A red paragraph in Times-Roman above a black one in Helvetica.
+COLOURED = [["Red words begin this first paragraph here", "and they go on for a second line of it",
+             "ending on the third line."],
+            ["Black words make the second paragraph now", "which also has a second line of text",
+             "and a third line too."]]
+
+
+def coloured(folder):
+    content, y = b"", 700
+    for (font, colour), lines in zip(((b"F1", b"0.8 0 0"), (b"F2", b"0 0 0")), COLOURED):
+        content += b"BT /%s 12 Tf %s rg 14 TL 72 %d Td (%s) Tj" % (font, colour, y, lines[0].encode())
+        content += b"".join(b" (%s) '" % line.encode() for line in lines[1:]) + b" ET\n"
+        y -= 14 * len(lines) + 14
+    tp.write_pdf(os.path.join(folder, "coloured.pdf"), [(content, "<< /Font << /F1 5 0 R /F2 6 0 R >> >>")],
+                 [b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+                  tp.HELVETICA])
+
+
 def fonts(folder):
     for name, make in (("book", book), ("subset", subset), ("same-name", same_name), ("vertical", vertical),
-                       ("times", times)):
+                       ("times", times), ("coloured", coloured)):
         status = tp.produce(name, lambda: make(folder))
         if status:
             return status
