@@ -177,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   ZPDoc* doc = zpDocCreate();
   if (!doc) return 0;
+  fuzzGiveInstalledFonts(doc);
   DVKChain* pool = dvkChainCreate(1 << 16);
   ZPFontPath* outline = pool ? zpFontPathCreate(doc, pool) : nullptr;
   if (outline) {
