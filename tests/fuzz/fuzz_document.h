@@ -58,13 +58,16 @@ inline void fuzzGiveInstalledFonts(ZPDoc* doc) {
 }
 
 // The global and core contexts of the fuzzing thread. A small decoder output limit keeps a
-// decompression bomb from costing seconds per input.
-inline int fuzzEngineInit(int64_t decoderOutputLimit) {
+// decompression bomb from costing seconds per input. A target that reads its documents' fonts
+// asks for installedFonts: the list is made here and every document gets a copy. The others
+// leave it out, since the copy costs more than their whole input (a document that asks for the
+// list after all still builds it).
+inline int fuzzEngineInit(int64_t decoderOutputLimit, bool installedFonts = false) {
   dvkGlobalInitKeys();
   dvkGlobalCreate();
   zpDecoderSetOutputLimit(decoderOutputLimit);
   int status = zpdInit();
-  if (status != 0) return status;
+  if (status != 0 || !installedFonts) return status;
   FuzzInstalledFonts& fonts = fuzzInstalledFonts();
   fonts.list = zpSystemFontListGet(nullptr, &fonts.count, zpGetFontListFilter());
   dvkErrorClear();

@@ -168,7 +168,7 @@ void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20, true); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
