@@ -946,8 +946,19 @@ bool invertBitmap(FT_Bitmap* bitmap) {
     memcpy(bitmap->buffer + bottom * pitch, row, pitch);
   }
   free(row);
-  if (bitmap->pixel_mode != FT_PIXEL_MODE_MONO)
-    for (size_t i = 0; i < pitch * bitmap->rows; i++) bitmap->buffer[i] = static_cast<uint8_t>(~bitmap->buffer[i]);
+  if (bitmap->pixel_mode != FT_PIXEL_MODE_MONO) {
+    // Eight bytes at a time: a hostile program's glyph may fill the largest bitmap allowed.
+    uint8_t* bytes = bitmap->buffer;
+    const size_t n = pitch * bitmap->rows;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+      uint64_t word;
+      memcpy(&word, bytes + i, sizeof word);
+      word = ~word;
+      memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < n; i++) bytes[i] = static_cast<uint8_t>(~bytes[i]);
+  }
   return true;
 }
 

@@ -89,12 +89,22 @@ int eexecGetc(ZPFeed* feed) {
 
 int64_t eexecRead(ZPFeed* feed, void* buffer, int64_t n) {
   if (!buffer || n <= 0) return 0;
+  auto* f = reinterpret_cast<EexecFeed*>(feed);
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t got = 0;
+  // In blocks decrypted in place (the charstrings of a program are read so): a byte at a time
+  // costs a call through both feeds for every byte.
   while (got < n) {
-    int c = eexecGetc(feed);
-    if (c < 0) break;
-    out[got++] = static_cast<uint8_t>(c);
+    const int64_t room = f->limit - f->delivered;
+    const int64_t read = room > 0 ? zpFeedRead(f->program, out + got, std::min(n - got, room)) : 0;
+    if (read <= 0) {
+      f->h.ended = 1;
+      break;
+    }
+    f->key = zpType1Decrypt(out + got, static_cast<size_t>(read), f->key);
+    f->delivered += read;
+    f->h.position += read;
+    got += read;
   }
   return got;
 }

@@ -650,6 +650,17 @@ RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour) {
     ops.rowHigh = std::min(rs->clip.topI + 1, kWideRange);
     ops.colLow = std::max(rs->clip.leftI - 1, -kWideRange);
     ops.colHigh = std::min(rs->clip.rightI + 1, kWideRange);
+  } else if (rs->out.targetMode && !rs->glyph.cacheMode && !rs->device.redirect) {
+    // A memory run's bitmap or a pattern cell has no pixel beyond its own rows and columns (its
+    // writers clip to them): a piece that reaches past it is not walked over every row of the range.
+    const int64_t top = std::max(rs->geom.devTop, rs->geom.devBottom);
+    const int64_t bottom = std::min(rs->geom.devTop, rs->geom.devBottom);
+    const int64_t right = std::max(rs->geom.devLeft, rs->geom.devRight);
+    const int64_t left = std::min(rs->geom.devLeft, rs->geom.devRight);
+    ops.rowLow = static_cast<int32_t>(std::clamp<int64_t>(bottom - 2, -kWideRange, kWideRange));
+    ops.rowHigh = static_cast<int32_t>(std::clamp<int64_t>(top + 2, -kWideRange, kWideRange));
+    ops.colLow = static_cast<int32_t>(std::clamp<int64_t>(left - 2, -kWideRange, kWideRange));
+    ops.colHigh = static_cast<int32_t>(std::clamp<int64_t>(right + 2, -kWideRange, kWideRange));
   }
   return ops;
 }

@@ -158,27 +158,21 @@ int zpGalleyScaleTabs(ZPTextGalley* galley, float scale) {
   return 0;
 }
 
-ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
-  if (!style) return nullptr;
-  ZPDoc* doc = style->doc;
+namespace {
+
+// The style's Tabs array, made empty when it has none; NULL when it cannot be made.
+ZPArray* tabsOrNew(ZPDict* style) {
   ZPDictEntry* entry = zpDictFind(style, zpNameIntern("Tabs"));
-  ZPArray* tabs = entry && entry->value.kind == ZPOBJ_ARRAY ? entry->value.payload.array : nullptr;
-  if (tabs) {
-    for (int32_t i = 0; i < tabs->count; i++) {
-      if (tabs->items[i].kind != ZPOBJ_DICT) continue;
-      ZPDict* tab = tabs->items[i].payload.dict;
-      ZPObj* at = zpDictGetNumber(tab, "Pos");
-      if (at && std::fabs(zpObjGetReal(at) - pos) < 0.01f) {
-        return zpDictPutName(tab, "Type", kindName(kind)) == 0 ? tab : nullptr;
-      }
-    }
-  } else {
-    tabs = zpArrayCreateInPool(doc, 4, style->pool);
-    if (!tabs) return nullptr;
-    tabs->count = 0;
-    if (zpDictPutArray(style, "Tabs", tabs) != 0) return nullptr;
-  }
-  ZPDict* tab = zpDictCreateInPool(doc, style->pool);
+  if (entry && entry->value.kind == ZPOBJ_ARRAY) return entry->value.payload.array;
+  ZPArray* tabs = zpArrayCreateInPool(style->doc, 4, style->pool);
+  if (!tabs) return nullptr;
+  tabs->count = 0;
+  return zpDictPutArray(style, "Tabs", tabs) == 0 ? tabs : nullptr;
+}
+
+// A new stop of the kind at pos at the end of tabs.
+ZPDict* appendTab(ZPDict* style, ZPArray* tabs, int kind, float pos) {
+  ZPDict* tab = zpDictCreateInPool(style->doc, style->pool);
   if (!tab) return nullptr;
   ZPObj value;
   if (zpDictPutName(tab, "Type", kindName(kind)) != 0 ||
@@ -187,12 +181,33 @@ ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
   return zpArrayAppend(tabs, zpObjSetDict(tab, &value)) == 0 ? tab : nullptr;
 }
 
+}  // namespace
+
+ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
+  if (!style) return nullptr;
+  ZPArray* tabs = tabsOrNew(style);
+  if (!tabs) return nullptr;
+  for (int32_t i = 0; i < tabs->count; i++) {
+    if (tabs->items[i].kind != ZPOBJ_DICT) continue;
+    ZPDict* tab = tabs->items[i].payload.dict;
+    ZPObj* at = zpDictGetNumber(tab, "Pos");
+    if (at && std::fabs(zpObjGetReal(at) - pos) < 0.01f) {
+      return zpDictPutName(tab, "Type", kindName(kind)) == 0 ? tab : nullptr;
+    }
+  }
+  return appendTab(style, tabs, kind, pos);
+}
+
 int zpDocBuildDefaultTabs(ZPDoc* doc) {
   if (!doc) return 0;
   ZPDict* style = zpDictCreate(doc);
   if (!style) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // Stops an inch apart in a new style: none is near another, so each is appended without looking
+  // for one at its place (every open builds them, and the look-ups grew with the square).
+  ZPArray* tabs = tabsOrNew(style);
+  if (!tabs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int i = 1; i <= 50; i++) {
-    if (!zpStyleAddTab(style, ZPTAB_LEFT, 72.0f * i)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!appendTab(style, tabs, ZPTAB_LEFT, 72.0f * i)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   doc->defaultTabs = style;
   return 0;

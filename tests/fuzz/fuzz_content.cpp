@@ -163,7 +163,7 @@ void walk(ZPPage* page, ZPVisual* first) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20, true); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Odd-sized inputs are read as the editor's own files, even-sized ones as any producer's.

@@ -168,7 +168,7 @@ void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20, true); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -177,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   ZPDoc* doc = zpDocCreate();
   if (!doc) return 0;
+  fuzzGiveInstalledFonts(doc);
   DVKChain* pool = dvkChainCreate(1 << 16);
   ZPFontPath* outline = pool ? zpFontPathCreate(doc, pool) : nullptr;
   if (outline) {

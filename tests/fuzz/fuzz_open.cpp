@@ -19,7 +19,7 @@
 #include "runtime/global.h"
 #include "fuzz/fuzz_document.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(16 << 20); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(16 << 20, true); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZPDoc* doc = fuzzOpenDocument(data, size);

@@ -46,7 +46,7 @@ void drawInBands(ZPDoc* doc, ZPPage* page, ZPRect area, float width, float heigh
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(16 << 20); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(16 << 20, true); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZPDoc* doc = fuzzOpenDocument(data, size);

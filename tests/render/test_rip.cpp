@@ -351,6 +351,32 @@ TEST_F(ripDoc, MemoryRunDrawsAListIntoRgbaWithItsMargin) {
   }
 }
 
+TEST_F(ripDoc, MemoryRunPaintsEveryPixelOfAStrokeWiderThanTheFillersRange) {
+  // 100000 points at two pixels a point: the stroke's sides lie far beyond the rows any filler
+  // walks, and it still covers the whole picture, its first and last rows and columns too.
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c"), 0);
+  m.stream("c", "0 0 1 RG 100000 w -100 -100 m 200 200 l S");
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  ASSERT_NE(first, nullptr);
+  RipVisualSource source{first, ZPRect{40, 0, 0, 30}, nullptr};
+  int width = 0, height = 0;
+  float left = 0, bottom = 0;
+  uint8_t* pixels = ripVisualsToMem(page, &source, 2, &width, &height, &left, &bottom);
+  ASSERT_NE(pixels, nullptr) << dvkErrorGetMessage();
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  int white = 0;
+  for (int i = 0; i < width * height; i++) {
+    const uint8_t* p = pixels + (size_t)i * 4;
+    if (!(p[0] == 0 && p[1] == 0 && p[2] == 255)) white++;
+  }
+  EXPECT_EQ(white, 0) << width << " x " << height;
+  free(pixels);
+}
+
 // ---- tvtool render ----
 
 namespace {

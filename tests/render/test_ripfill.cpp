@@ -258,6 +258,24 @@ TEST(RipfillRender, HugePolygonsAndLinesStayInsideTheBand) {
   EXPECT_TRUE(band.guardIntact());
 }
 
+TEST(RipfillRender, AMemoryTargetsFillersWalkOnlyItsOwnRowsAndColumns) {
+  // A memory run's bitmap (or a pattern cell) of 8 x 6 pixels whose device rows are 100 to 106: a
+  // piece that reaches far past it is walked over those rows and a margin, not the whole range.
+  WriterBand band(RIP_DEVICE_GREY, 8, 6, 255);
+  band->out.targetMode = 1;
+  band->geom.devLeft = 20, band->geom.devRight = 28, band->geom.devBottom = 100, band->geom.devTop = 106;
+  ZPColour black = rendTestColour(0);
+  RipPaintOps ops = ripRenderPaintOps(band.get(), &black);
+  EXPECT_LE(ops.rowLow, 100);
+  EXPECT_GE(ops.rowLow, 96);
+  EXPECT_GE(ops.rowHigh, 106);
+  EXPECT_LE(ops.rowHigh, 110);
+  EXPECT_LE(ops.colLow, 20);
+  EXPECT_GE(ops.colLow, 16);
+  EXPECT_GE(ops.colHigh, 28);
+  EXPECT_LE(ops.colHigh, 32);
+}
+
 }  // namespace
 
 namespace {
