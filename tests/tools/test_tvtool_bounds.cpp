@@ -82,9 +82,11 @@ const Case kCases[] = {
     {"TreeRender", kTree, "render FILE 1 OUT.png --dpi 36", nullptr, nullptr},
     {"TreeFind", kTree, "find FILE hello", "matches: 10000", nullptr},
     {"TreeEditOpen", kTree, "edit-open FILE OUT.pdf 1", nullptr, nullptr},
-    // Every page changes, and a changed page stays open until the save: a document of many pages
-    // may run out of memory, which the command must say.
-    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 4: "},
+    // Every page changes, and a changed page stays open until the save: the pages held stop the
+    // run at its memory bound with an error of its own, long before the address space runs out.
+    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 28: "},
+    // Pages the replacement leaves unchanged go as it passes them.
+    {"TreeReplaceNothing", kTree, "replace FILE OUT.pdf absent bye", "replaced: 0", nullptr},
     {"PathsText", kPaths, "text FILE 1", nullptr, kWorkLimit, true},
     {"PathsRender", kPaths, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
     {"PathsEditOpen", kPaths, "edit-open FILE OUT.pdf 1", nullptr, kWorkLimit, true},
