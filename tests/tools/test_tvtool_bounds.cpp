@@ -91,6 +91,8 @@ const Case kCases[] = {
     {"PathsRender", kPaths, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
     {"PathsEditOpen", kPaths, "edit-open FILE OUT.pdf 1", nullptr, kWorkLimit, true},
     {"PathsReplace", kPaths, "replace FILE OUT.pdf hello bye", nullptr, kWorkLimit, true},
+    // The page the search passes over is named: a count without it would claim a search not made.
+    {"PathsFind", kPaths, "find FILE hello", nullptr, kWorkLimit, true},
 };
 
 struct TvtoolBounds : ::testing::TestWithParam<Case> {

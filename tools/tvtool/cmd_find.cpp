@@ -7,7 +7,9 @@
 // (the page from 1, the bounds of the match on the page in points, and up to 30 characters of the
 // text on each side, line ends shown as spaces), then "matches: COUNT". Without --case letters
 // match either case; --words matches whole words only; --wildcards makes '?' one character, '*'
-// any run and '+' at least one; --regex takes TEXT as a regular expression.
+// any run and '+' at least one; --regex takes TEXT as a regular expression. A page that cannot be
+// opened for editing (or read to its end) is passed over: the command then fails naming the first
+// such page, after what it found elsewhere.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -195,8 +197,17 @@ int tvtoolFind(TvArgs& args) {
     freed = freePassedPages(edit.doc, find, freed);
   }
   const int rc = dvkErrorGetCode();
+  const int32_t unopened = find->unopenedPages;
+  const int32_t firstUnopened = find->firstUnopenedPage;
+  const std::string reason = find->unopenedReason;
   dvkFindFree(find);
   if (rc) return tvtoolError();
   printf("matches: %d\n", matches);
+  // A page passed over was not searched: the count says nothing of it, and the command fails.
+  if (unopened > 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%d page(s) not searched: page %d could not be opened for editing: %s", unopened,
+           firstUnopened + 1, reason.c_str());
+    return tvtoolError();
+  }
   return 0;
 }
