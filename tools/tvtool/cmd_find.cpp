@@ -126,16 +126,15 @@ void printMatch(ZPTLSelect* match) {
   printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
 }
 
-// Frees the pages before the find's current page that nothing holds; the first page not yet freed.
-int32_t freePassedPages(DVKDoc* doc, const DVKFind* find, int32_t from) {
-  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return from;
-  int32_t index = from;
-  for (; index < find->currentPage; index++) {
-    if (!dvkDocPageIsLoaded(doc, index)) continue;
-    DVKPage* page = doc->pages[index];
-    if (page && page != find->page && dvkPageRefCount(page) == 0) dvkPageFree(page);
-  }
-  return index;
+// Frees each page the find is done with when nothing holds it: this command keeps none of its
+// matches and never comes back to a page (a search that wraps round to a start point would). A
+// page whose boxes run on into another page's stays for the chain to stay whole.
+void freeDonePage(DVKFind* find, int32_t index, void*) {
+  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return;
+  if (!dvkDocPageIsLoaded(find->doc, index)) return;
+  DVKPage* page = find->doc->pages[index];
+  if (page == find->page || dvkPageRefCount(page) != 0 || tvtoolPageLinksOtherPages(page->corePage)) return;
+  dvkPageFree(page);
 }
 
 // "FIRST-LAST" or "N" (pages from 1).
@@ -186,15 +185,12 @@ int tvtoolFind(TvArgs& args) {
   if (args.has("even")) dvkFindSetEvenPagesOnly(find);
   if (args.has("odd")) dvkFindSetOddPagesOnly(find);
   if (args.value("pages")) dvkFindSetPageRange(find, first, last);
+  dvkFindSetPageDone(find, freeDonePage, nullptr);
   int32_t matches = 0;
-  int32_t freed = 0;
   while (ZPTLSelect* match = dvkFindNext(find)) {
     printMatch(match);
     free(match);
     matches++;
-    // The find keeps the pages it has passed (matches it handed out point into their lines); this
-    // command keeps none of its matches and never comes back to those pages, so they go.
-    freed = freePassedPages(edit.doc, find, freed);
   }
   const int rc = dvkErrorGetCode();
   const int32_t unopened = find->unopenedPages;

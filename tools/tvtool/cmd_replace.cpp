@@ -34,8 +34,6 @@
 #include "edit/zpselect.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
-#include "text/zptlgalley.h"
-#include "text/zptline.h"
 
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
@@ -57,22 +55,6 @@ size_t residentBytes() {
   const bool read = fscanf(file, "%lu %lu", &size, &resident) == 2;
   fclose(file);
   return read ? resident * size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Whether a box of the page runs on into another page's box, or waits for a stored link to one:
-// such a page stays for the chains to stay whole.
-bool linkedBeyond(ZPPage* core) {
-  std::set<ZPTextGalley*> own;
-  for (ZPTextGalley* g = core->galleys; g; g = g->nextGalley) own.insert(g);
-  for (ZPTextGalley* g : own) {
-    if (g->nextId || g->prevId) return true;
-    if (!g->firstLine) continue;
-    ZPTLine* head = zpTLGetFirstLine(g->firstLine);
-    ZPTLine* tail = zpTLGetLastLine(g->firstLine);
-    if ((head && head->galley && !own.count(head->galley)) || (tail && tail->galley && !own.count(tail->galley)))
-      return true;
-  }
-  return false;
 }
 
 // The pages of the run: each page the search is done with goes when nothing holds it and it did
@@ -111,7 +93,7 @@ struct RunPages {
     for (; swept < end; swept++) {
       if (!dvkDocPageIsLoaded(doc, swept)) continue;
       DVKPage* page = doc->pages[swept];
-      if (isChanged(page) || (page->corePage && linkedBeyond(page->corePage))) hold(page);
+      if (isChanged(page) || (page->corePage && tvtoolPageLinksOtherPages(page->corePage))) hold(page);
       else if (dvkPageRefCount(page) == 0) dvkPageFree(page);
     }
   }
