@@ -686,6 +686,11 @@ void dvkFindSetCallback(DVKFind* f, DVKFindCallback callback, void* user) {
   f->callback = callback;
   f->user = user;
 }
+void dvkFindSetPageDone(DVKFind* f, DVKFindPageDone done, void* user) {
+  if (!f) return;
+  f->pageDone = done;
+  f->pageDoneUser = user;
+}
 void dvkFindSetZPDoc(DVKFind* f, ZPDoc* zpdoc) {
   if (f) f->zpdoc = zpdoc;
 }
@@ -1209,7 +1214,13 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
     f->spinner = in->spinner;
     f->lastReport = in->lastReport;
   };
-  for (; f->currentPage <= f->lastPage; f->currentPage = dvkFindNextPageIndex(f, f->currentPage + 1)) {
+  // The page is let go for good: the caller hears of it and may free it.
+  auto finishPage = [&]() {
+    releasePage(f);
+    if (f->pageDone) f->pageDone(f, f->currentPage, f->pageDoneUser);
+  };
+  for (; f->currentPage <= f->lastPage && !f->cancelled;
+       f->currentPage = dvkFindNextPageIndex(f, f->currentPage + 1)) {
     if (!f->page) {
       f->group = nullptr;
       f->page = dvkDocGetPage(f->doc, f->currentPage);
@@ -1230,7 +1241,7 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
       dvkErrorClear();
       const bool mayMatch = !linesCurrent || dvkFindPageMayMatch(f, f->page);
       if (!mayMatch) {
-        releasePage(f);
+        finishPage();
         dvkErrorClear();
         continue;
       }
@@ -1242,8 +1253,8 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
           f->firstUnopenedPage = f->currentPage;
           snprintf(f->unopenedReason, sizeof f->unopenedReason, "%s", dvkErrorGetMessage());
         }
-        releasePage(f);
         dvkErrorClear();
+        finishPage();
         continue;
       }
       core = f->page->corePage;
@@ -1255,7 +1266,7 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
     if (!f->group) {
       f->group = prevEligibleGroup(core, nullptr);
       if (!f->group) {
-        releasePage(f);
+        finishPage();
         continue;
       }
       ZPTLSelect* scope = nullptr;
@@ -1303,8 +1314,9 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
       setScope(in, zpTLSelectStory(zpGalleyGetFirstLine(next)));
       dvkErrorClear();
     }
-    releasePage(f);
+    finishPage();
   }
+  if (f->cancelled) return nullptr;
   f->done = 1;
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "runtime/dvktypes.h"
 
 struct DVKDoc;
+struct DVKFind;
 struct DVKOutputMap;
 struct DVKPage;
 struct DVKRegex;
@@ -30,6 +31,9 @@ enum : int32_t {
 // Progress and cancel: the localised message, the page number (1-based) and the caller's data.
 // A non-zero answer cancels the search.
 typedef int (*DVKFindCallback)(const char* message, int32_t page, void* user);
+// Told of each page (0-based) a page-range search has finished with and let go, in order; the
+// caller may free the page when nothing else holds it, or cancel the search (find->cancelled).
+typedef void (*DVKFindPageDone)(DVKFind* find, int32_t pageIndex, void* user);
 
 // What a character's format must be to match. Empty patterns, a style code of -1, a size of 0 and
 // absent colours mean "any".
@@ -97,6 +101,8 @@ struct DVKFind {
   int32_t unopenedPages;
   int32_t firstUnopenedPage;
   char unopenedReason[160];
+  DVKFindPageDone pageDone;   // may be NULL
+  void* pageDoneUser;
 };
 
 // A new context over the document (NULL without one). The text is copied. Starts at page 0 over
@@ -126,6 +132,7 @@ void dvkFindSetSkipWhiteSpace(DVKFind* find);
 // compile makes dvkFindNext give NULL with its error.
 void dvkFindSetRegex(DVKFind* find, int on);
 void dvkFindSetCallback(DVKFind* find, DVKFindCallback callback, void* user);
+void dvkFindSetPageDone(DVKFind* find, DVKFindPageDone done, void* user);
 void dvkFindSetZPDoc(DVKFind* find, ZPDoc* zpdoc);
 ZPDoc* dvkFindGetZPDoc(DVKFind* find);
 DVKDoc* dvkFindGetDoc(DVKFind* find);

@@ -2,7 +2,8 @@
 // the engine's error, within bounded memory: a page tree of many pages sharing one content stream
 // (opening one page for editing does not make a record of every other page to list the fonts, and
 // finding a galley by its id does not scan every galley of the document, which made a search over
-// every page cost as much as all the pages before each), and a page whose content stream inflates
+// every page cost as much as all the pages before each; a search and a replacement let go of the
+// pages they pass and leave unchanged), and a page whose content stream inflates
 // to millions of paths (its display list stops at the content work limit instead of taking
 // gigabytes; a search and a replacement then pass the page over and say so).
 #include <gtest/gtest.h>
@@ -81,14 +82,20 @@ const Case kCases[] = {
     {"TreeText", kTree, "text FILE 1", "hello world", nullptr},
     {"TreeRender", kTree, "render FILE 1 OUT.png --dpi 36", nullptr, nullptr},
     {"TreeFind", kTree, "find FILE hello", "matches: 10000", nullptr},
+    // Pages without a match go as the search passes them, as those with one do.
+    {"TreeFindNothing", kTree, "find FILE absent", "matches: 0", nullptr},
     {"TreeEditOpen", kTree, "edit-open FILE OUT.pdf 1", nullptr, nullptr},
-    // Every page changes, and a changed page stays open until the save: a document of many pages
-    // may run out of memory, which the command must say.
-    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 4: "},
+    // Every page changes, and a changed page stays open until the save: the pages held stop the
+    // run at its memory bound with an error of its own, long before the address space runs out.
+    {"TreeReplace", kTree, "replace FILE OUT.pdf hello bye", "replaced: 10000", "error 28: "},
+    // Pages the replacement leaves unchanged go as it passes them.
+    {"TreeReplaceNothing", kTree, "replace FILE OUT.pdf absent bye", "replaced: 0", nullptr},
     {"PathsText", kPaths, "text FILE 1", nullptr, kWorkLimit, true},
     {"PathsRender", kPaths, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
     {"PathsEditOpen", kPaths, "edit-open FILE OUT.pdf 1", nullptr, kWorkLimit, true},
     {"PathsReplace", kPaths, "replace FILE OUT.pdf hello bye", nullptr, kWorkLimit, true},
+    // The page the search passes over is named: a count without it would claim a search not made.
+    {"PathsFind", kPaths, "find FILE hello", nullptr, kWorkLimit, true},
 };
 
 struct TvtoolBounds : ::testing::TestWithParam<Case> {

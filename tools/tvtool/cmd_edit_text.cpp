@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "analysis/dvkpage.h"
@@ -110,6 +111,21 @@ ZPPage* tvtoolOpenEditPage(TvEditorDoc& edit, int32_t pageNumber) {
     tvtoolError();
   }
   return page;
+}
+
+bool tvtoolPageLinksOtherPages(ZPPage* core) {
+  if (!core) return false;
+  std::set<ZPTextGalley*> own;
+  for (ZPTextGalley* g = core->galleys; g; g = g->nextGalley) own.insert(g);
+  for (ZPTextGalley* g : own) {
+    if (g->nextId || g->prevId) return true;
+    if (!g->firstLine) continue;
+    ZPTLine* head = zpTLGetFirstLine(g->firstLine);
+    ZPTLine* tail = zpTLGetLastLine(g->firstLine);
+    if ((head && head->galley && !own.count(head->galley)) || (tail && tail->galley && !own.count(tail->galley)))
+      return true;
+  }
+  return false;
 }
 
 TvHeldPages::TvHeldPages(TvEditorDoc& e) : edit(e) {

@@ -78,6 +78,9 @@ struct TvTextPos {
 bool tvtoolNearestPos(ZPPage* page, float x, float y, TvTextPos* out);
 // Whether any text box of the page holds a character.
 bool tvtoolPageHasTextLines(ZPPage* page);
+// Whether a text box of the page runs on into another page's box, or waits for a stored link to
+// one: such a page must stay while a run goes on, for the chains to stay whole.
+bool tvtoolPageLinksOtherPages(ZPPage* page);
 // A point of page pageNumber (1-based) as shown (from the lower-left corner after /Rotate) turned
 // into the page's own space, as the window turns a click. False without a document.
 bool tvtoolShownToOwn(TvEditorDoc& edit, int32_t pageNumber, float* x, float* y);

@@ -7,7 +7,9 @@
 // (the page from 1, the bounds of the match on the page in points, and up to 30 characters of the
 // text on each side, line ends shown as spaces), then "matches: COUNT". Without --case letters
 // match either case; --words matches whole words only; --wildcards makes '?' one character, '*'
-// any run and '+' at least one; --regex takes TEXT as a regular expression.
+// any run and '+' at least one; --regex takes TEXT as a regular expression. A page that cannot be
+// opened for editing (or read to its end) is passed over: the command then fails naming the first
+// such page, after what it found elsewhere.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -124,16 +126,15 @@ void printMatch(ZPTLSelect* match) {
   printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
 }
 
-// Frees the pages before the find's current page that nothing holds; the first page not yet freed.
-int32_t freePassedPages(DVKDoc* doc, const DVKFind* find, int32_t from) {
-  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return from;
-  int32_t index = from;
-  for (; index < find->currentPage; index++) {
-    if (!dvkDocPageIsLoaded(doc, index)) continue;
-    DVKPage* page = doc->pages[index];
-    if (page && page != find->page && dvkPageRefCount(page) == 0) dvkPageFree(page);
-  }
-  return index;
+// Frees each page the find is done with when nothing holds it: this command keeps none of its
+// matches and never comes back to a page (a search that wraps round to a start point would). A
+// page whose boxes run on into another page's stays for the chain to stay whole.
+void freeDonePage(DVKFind* find, int32_t index, void*) {
+  if (find->mode != DVK_FIND_PAGES && !(find->mode == DVK_FIND_WRAP && find->startPage < 0)) return;
+  if (!dvkDocPageIsLoaded(find->doc, index)) return;
+  DVKPage* page = find->doc->pages[index];
+  if (page == find->page || dvkPageRefCount(page) != 0 || tvtoolPageLinksOtherPages(page->corePage)) return;
+  dvkPageFree(page);
 }
 
 // "FIRST-LAST" or "N" (pages from 1).
@@ -184,19 +185,25 @@ int tvtoolFind(TvArgs& args) {
   if (args.has("even")) dvkFindSetEvenPagesOnly(find);
   if (args.has("odd")) dvkFindSetOddPagesOnly(find);
   if (args.value("pages")) dvkFindSetPageRange(find, first, last);
+  dvkFindSetPageDone(find, freeDonePage, nullptr);
   int32_t matches = 0;
-  int32_t freed = 0;
   while (ZPTLSelect* match = dvkFindNext(find)) {
     printMatch(match);
     free(match);
     matches++;
-    // The find keeps the pages it has passed (matches it handed out point into their lines); this
-    // command keeps none of its matches and never comes back to those pages, so they go.
-    freed = freePassedPages(edit.doc, find, freed);
   }
   const int rc = dvkErrorGetCode();
+  const int32_t unopened = find->unopenedPages;
+  const int32_t firstUnopened = find->firstUnopenedPage;
+  const std::string reason = find->unopenedReason;
   dvkFindFree(find);
   if (rc) return tvtoolError();
   printf("matches: %d\n", matches);
+  // A page passed over was not searched: the count says nothing of it, and the command fails.
+  if (unopened > 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%d page(s) not searched: page %d could not be opened for editing: %s", unopened,
+           firstUnopened + 1, reason.c_str());
+    return tvtoolError();
+  }
   return 0;
 }

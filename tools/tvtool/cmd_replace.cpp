@@ -8,10 +8,18 @@
 // its box: the text that does not fit is kept in the document, hidden, as the editor keeps it.
 // --redact blanks every match under a redaction box instead of replacing it.
 // A page that cannot be opened for editing is passed over: what was replaced is saved and printed
-// all the same, and the command fails naming the first such page.
+// all the same, and the command fails naming the first such page. In a document of many pages the
+// pages are had as the search reaches them: a page it leaves unchanged goes, a changed one is held
+// until the save. When the changed pages held take more memory than a run may keep (kHeldResident
+// in use, or kHeldMapped of address space), the command stops with its own error (28) and saves
+// nothing.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +38,81 @@
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
 
+namespace {
+
+// The memory the pages changed so far may hold before the save writes them.
+constexpr size_t kHeldResident = size_t(384) << 20;
+constexpr size_t kHeldMapped = size_t(1536) << 20;
+// The pages of a document up to this many are all held from the start (a page record is about
+// 100 KB of address space, most of it never written).
+constexpr int32_t kHeldUpFront = 4096;
+
+// The process's resident memory in bytes; 0 when it cannot be read.
+size_t residentBytes() {
+  FILE* file = fopen("/proc/self/statm", "r");
+  if (!file) return 0;
+  unsigned long size = 0, resident = 0;
+  const bool read = fscanf(file, "%lu %lu", &size, &resident) == 2;
+  fclose(file);
+  return read ? resident * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The pages of the run: each page the search is done with goes when nothing holds it and it did
+// not change; a changed one is held (a reference of ours) until the end.
+struct RunPages {
+  DVKDoc* doc = nullptr;
+  ZPReplaceInfo* info = nullptr;
+  std::set<int32_t> changed;  // pages the replacement changed
+  int32_t seenChanges = 0;
+  int32_t swept = 0;          // pages before this one are decided
+  std::vector<DVKPage*> held;
+  bool bounded = false;       // the memory the changed pages hold is bounded
+  size_t checked = 0;         // pages held when the memory was last looked at
+  bool overLimit = false;
+
+  ~RunPages() {
+    // Undo records hold pages: they go first; then the pages, the last first (a reflow moves
+    // characters on to the pages of later boxes).
+    if (doc) zpSelectUndoFlush(zpDocGetSelect(dvkDocGetZPDoc(doc)));
+    for (auto it = held.rbegin(); it != held.rend(); ++it) dvkPageFree(*it);
+  }
+
+  bool isChanged(DVKPage* page) {
+    for (; seenChanges < zpReplaceInfoChangeCount(info); seenChanges++)
+      changed.insert(zpReplaceInfoGetChange(info, seenChanges)->pageIndex);
+    return changed.count(page->pageIndex) || (page->corePage && zpPageGetEditCount(page->corePage) > 0);
+  }
+
+  void hold(DVKPage* page) {
+    dvkPageAddRef(page);
+    held.push_back(page);
+  }
+
+  // Decides the loaded pages before end.
+  void sweep(int32_t end) {
+    for (; swept < end; swept++) {
+      if (!dvkDocPageIsLoaded(doc, swept)) continue;
+      DVKPage* page = doc->pages[swept];
+      if (isChanged(page) || (page->corePage && tvtoolPageLinksOtherPages(page->corePage))) hold(page);
+      else if (dvkPageRefCount(page) == 0) dvkPageFree(page);
+    }
+  }
+
+  static void pageDone(DVKFind* find, int32_t index, void* user) {
+    auto* run = static_cast<RunPages*>(user);
+    run->sweep(index + 1);
+    if (!run->bounded || run->held.size() == run->checked) return;
+    run->checked = run->held.size();
+    struct mallinfo2 heap = mallinfo2();
+    if (heap.uordblks + heap.hblkhd > kHeldMapped || residentBytes() > kHeldResident) {
+      run->overLimit = true;
+      find->cancelled = 1;
+    }
+  }
+};
+
+}  // namespace
+
 int tvtoolReplace(TvArgs& args) {
   const char* findUtf8 = args.positional[2];
   const bool redact = args.has("redact");
@@ -45,8 +128,16 @@ int tvtoolReplace(TvArgs& args) {
   ZPDoc* doc = edit.core();
   const int32_t pageCount = zpDocGetPageCount(doc);
 
-  TvHeldPages held(edit);
-  if (!held.ok()) return tvtoolError();
+  // Every page is held from the start, as the editor holds them, while their records fit; the
+  // pages of a longer document are had as the search reaches them, within the run's memory bound.
+  std::optional<TvHeldPages> upFront;
+  if (pageCount <= kHeldUpFront) {
+    upFront.emplace(edit);
+    if (!upFront->ok()) return tvtoolError();
+  }
+  RunPages run;
+  run.doc = edit.doc;
+  run.bounded = !upFront;
 
   ichar* findText = utf8toistrAlloc(findUtf8);
   ichar* replacement = utf8toistrAlloc(replacementUtf8);
@@ -55,6 +146,8 @@ int tvtoolReplace(TvArgs& args) {
   int rc = find && info && replacement ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) {
     dvkFindSetZPDoc(find, doc);
+    run.info = info;
+    dvkFindSetPageDone(find, RunPages::pageDone, &run);
     if (args.has("regex")) dvkFindSetRegex(find, 1);
     info->text = replacement;
     info->redactMode = redact ? 1 : 0;
@@ -62,6 +155,16 @@ int tvtoolReplace(TvArgs& args) {
     // No one to ask: a letter the font lacks is typed as the editor types it, from a substitute.
     info->keepMissingChars = 1;
     rc = dvkReplaceAll(find, info);
+    if (run.overLimit) {
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_LIMIT_CHECK,
+                  "the %d pages changed so far take more memory than a replacement may hold until the save "
+                  "(%zu MB in use, %zu MB of address space); nothing was saved",
+                  static_cast<int>(run.held.size()), kHeldResident >> 20, kHeldMapped >> 20);
+      rc = DVK_ERR_LIMIT_CHECK;
+    } else if (!rc) {
+      // The pages the search never let go of (the last ones, those of linked boxes) are decided too.
+      run.sweep(pageCount);
+    }
   }
   std::map<int32_t, int32_t> perPage;
   std::set<int32_t> oversetPages;
@@ -85,8 +188,13 @@ int tvtoolReplace(TvArgs& args) {
 
   // Only the pages that changed are written again; the others are saved as they were read. A
   // reflow may carry text on to the pages of linked boxes: those count as changed too.
-  for (int32_t i = 0; i < pageCount; i++)
-    if (perPage.count(i) || held.edits(i) > 0) held.keep(i);
+  for (DVKPage* page : run.held) {
+    const int32_t i = page->pageIndex;
+    if ((perPage.count(i) || (page->corePage && zpPageGetEditCount(page->corePage) > 0)) && !edit.pages.count(i)) {
+      dvkPageAddRef(page);
+      edit.pages[i] = page;
+    }
+  }
   rc = edit.save(args.positional[1]);
   if (rc) return tvtoolError();
   printf("%s: %d\n", redact ? "redacted" : "replaced", replaced);
