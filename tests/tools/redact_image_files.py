@@ -9,12 +9,19 @@
         indexed.pdf 8-bit Indexed over an RGB palette of 6 colours
         jpeg.pdf    RGB JPEG (DCTDecode)
         smask.pdf   8-bit RGB with an 8-bit soft mask, on a green square
+        inline.pdf  8-bit RGB inline image (deflated)
+        turned.pdf  8-bit RGB drawn turned by 90 degrees over the same area (its rows upwards,
+                    the top row on the right)
         unknown.pdf 8-bit grey data under a filter no reader knows
   redact_image_files.py judge ORIGINAL EDITED X0,Y0,X1,Y1 R,G,B [TOLERANCE]
       extracts the images of both files with pdfimages -png and compares them one by one: inside
       the pixel rectangle (columns X0 to X1 and rows Y0 to Y1 from the top left, ends excluded)
       every pixel of the edited image must be R,G,B (a soft mask: 255), outside it every pixel
       must be as in the original (within TOLERANCE, default 0). Prints "ok" or the first fault.
+  redact_image_files.py drawn ORIGINAL EDITED R,G,B X0,Y0,X1,Y1...
+      draws page 1 of both at 72 dpi with pdftoppm: the middle of each area (pdftotext's top-left
+      coordinates) must be R,G,B in the edited page, and every pixel more than 3 pixels away from
+      all areas as in the original. Prints "ok" or the first fault.
 """
 import io
 import os
@@ -77,6 +84,16 @@ def make(folder):
     write("smask.pdf", page_pdf(b"0 1 0 rg 0 150 200 150 re f " + PLACE,
                                 flate + b" /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R",
                                 zlib.compress(rgb_samples()), [mask]))
+    inline = (b"q 100 0 0 50 20 200 cm BI /W %d /H %d /CS /RGB /BPC 8 /F /Fl ID " % (W, H) +
+              zlib.compress(rgb_samples()) + b"\nEI Q")
+    write("inline.pdf", pdf_bytes([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(inline) + inline + b"\nendstream"]))
+    # The image's x axis up the page and its y axis to the left: row 0 (its top) at x 120.
+    write("turned.pdf", page_pdf(b"q 0 50 -100 0 120 200 cm /I Do Q",
+                                 flate + b" /ColorSpace /DeviceRGB /BitsPerComponent 8", zlib.compress(rgb_samples())))
     write("unknown.pdf", page_pdf(PLACE, b"<< /Type /XObject /Subtype /Image /Filter /NoSuchDecode"
                                   b" /ColorSpace /DeviceGray /BitsPerComponent 8", bytes(W * H)))
 
@@ -116,10 +133,35 @@ def judge(original, edited, rect, colour, tolerance):
     return "ok"
 
 
+def drawn(original, edited, colour, areas):
+    want = tuple(int(v) for v in colour.split(","))
+    boxes = [tuple(float(v) for v in a.split(",")) for a in areas]
+    with tempfile.TemporaryDirectory() as work:
+        pictures = []
+        for i, pdf in enumerate((original, edited)):
+            base = os.path.join(work, str(i))
+            subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, base], check=True)
+            pictures.append(Image.open(base + ".png").convert("RGB"))
+    a, b = pictures
+    for x0, y0, x1, y1 in boxes:
+        middle = b.getpixel((int((x0 + x1) / 2), int((y0 + y1) / 2)))
+        if middle != want:
+            return "the middle of %g,%g,%g,%g is %s, not %s" % (x0, y0, x1, y1, middle, want)
+    pa, pb = a.load(), b.load()
+    for y in range(a.size[1]):
+        for x in range(a.size[0]):
+            near = any(x0 - 3 <= x <= x1 + 3 and y0 - 3 <= y <= y1 + 3 for x0, y0, x1, y1 in boxes)
+            if not near and pa[x, y] != pb[x, y]:
+                return "pixel %d,%d away from the boxes was %s, is %s" % (x, y, pa[x, y], pb[x, y])
+    return "ok"
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
     elif sys.argv[1] == "judge":
         print(judge(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6]) if len(sys.argv) > 6 else 0))
+    elif sys.argv[1] == "drawn":
+        print(drawn(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))
     else:
         sys.exit(__doc__)
