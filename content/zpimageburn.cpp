@@ -180,9 +180,15 @@ int64_t paint(Layer& layer, const ZPQuad* boxes, int32_t count, const std::vecto
   std::vector<std::vector<ZPPoint>> polygons;
   for (int32_t i = 0; i < count; i++) {
     std::vector<ZPPoint> p;
-    // Rows of samples run from the top of the unit square down.
-    for (const ZPPoint& corner : boxes[i].pt) p.push_back(ZPPoint{float(corner.x * w), float((1.0 - corner.y) * h)});
-    polygons.push_back(std::move(p));
+    bool finite = true;
+    // Rows of samples run from the top of the unit square down. A box far outside the image is
+    // cut to a margin around it first, so that its corners stay finite floats.
+    for (const ZPPoint& corner : boxes[i].pt) {
+      const double x = std::clamp(double(corner.x), -4.0, 5.0) * w, y = (1.0 - std::clamp(double(corner.y), -4.0, 5.0)) * h;
+      finite = finite && std::isfinite(x) && std::isfinite(y);
+      p.push_back(ZPPoint{float(x), float(y)});
+    }
+    if (finite) polygons.push_back(std::move(p));
   }
   int64_t painted = 0;
   std::vector<std::pair<int64_t, int64_t>> spans;
@@ -196,9 +202,9 @@ int64_t paint(Layer& layer, const ZPQuad* boxes, int32_t count, const std::vecto
         minX = std::min<double>(minX, p.x), maxX = std::max<double>(maxX, p.x);
         minY = std::min<double>(minY, p.y), maxY = std::max<double>(maxY, p.y);
       }
-      if (maxY - minY < kTouch || !std::isfinite(minX) || !std::isfinite(maxX)) continue;
-      auto from = int64_t(std::max(0.0, std::floor(minX + kTouch)));
-      auto to = int64_t(std::min(w, std::ceil(maxX - kTouch)));
+      if (maxY - minY < kTouch) continue;
+      const auto from = int64_t(std::clamp(std::floor(minX + kTouch), 0.0, w));
+      const auto to = int64_t(std::clamp(std::ceil(maxX - kTouch), 0.0, w));
       if (to > from) spans.emplace_back(from, to);
     }
     std::sort(spans.begin(), spans.end());
@@ -222,6 +228,11 @@ int loadLayer(ZPPage* page, ZPVisual* image, Layer& layer) {
   if (!d) return refuse(image, "it has no samples");
   ZPDoc* doc = page->doc;
   if (zpImageIsChained(layer.visual)) return refuse(image, "it is drawn in joined strips");
+  // An inline image is written with the content that holds it, and a form's content is written
+  // as it was read.
+  if (layer.visual->type == ZPVISUAL_INLINE_IMAGE)
+    for (ZPVisual* p = zpVisualGetParent(layer.visual); p; p = zpVisualGetParent(p))
+      if (zpVisualIsFormGroup(p)) return refuse(image, "it is an inline image inside a form");
   for (const char* name : filtersOf(doc, layer.stream ? layer.stream : iv->inlineStream)) {
     if (name && strcmp(name, "JPXDecode") == 0) return refuse(image, "JPEG 2000 data cannot be written back");
     if (!decodable(name)) return refuse(image, "its data is in a filter this version cannot decode");
