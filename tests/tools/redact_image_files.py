@@ -9,6 +9,7 @@
         indexed.pdf 8-bit Indexed over an RGB palette of 6 colours
         jpeg.pdf    RGB JPEG (DCTDecode)
         smask.pdf   8-bit RGB with an 8-bit soft mask, on a green square
+        pages.pdf   the image of rgb.pdf drawn once on each of two pages
         inline.pdf  8-bit RGB inline image (deflated)
         turned.pdf  8-bit RGB drawn turned by 90 degrees over the same area (its rows upwards,
                     the top row on the right)
@@ -84,6 +85,16 @@ def make(folder):
     write("smask.pdf", page_pdf(b"0 1 0 rg 0 150 200 150 re f " + PLACE,
                                 flate + b" /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R",
                                 zlib.compress(rgb_samples()), [mask]))
+    samples = zlib.compress(rgb_samples())
+    write("pages.pdf", pdf_bytes([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R /Resources << /XObject << /I 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(PLACE) + PLACE + b"\nendstream",
+        flate + b" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Width %d /Height %d /Length %d >>\nstream\n" % (
+            W, H, len(samples)) + samples + b"\nendstream",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R /Resources << /XObject << /I 5 0 R >> >> >>",
+    ]))
     inline = (b"q 100 0 0 50 20 200 cm BI /W %d /H %d /CS /RGB /BPC 8 /F /Fl ID " % (W, H) +
               zlib.compress(rgb_samples()) + b"\nEI Q")
     write("inline.pdf", pdf_bytes([

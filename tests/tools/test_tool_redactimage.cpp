@@ -1,8 +1,9 @@
 // tvtool redact-image on hand-made pages (tools/redact_image_files.py: a 40 x 20 image in RGB,
-// 1-bit grey, Indexed, JPEG, with a soft mask, inline and turned): after the save the images pdfimages extracts
-// hold the redaction colour under the box and their old pixels elsewhere, an image drawn twice
-// shows the burn in both places, the rest of the page draws as before, qpdf --check passes,
-// and an image whose data cannot be decoded fails the save without a file written.
+// 1-bit grey, Indexed, JPEG, with a soft mask, inline, turned, and on two pages): after the save
+// the images pdfimages extracts hold the redaction colour under the boxes and their old pixels
+// elsewhere, an image drawn twice or on two pages shows the burn in every use, the rest of the
+// page draws as before, qpdf --check passes, and an image whose data cannot be decoded fails the
+// save without a file written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,8 @@ TEST_F(ToolRedactImage, ThePixelsUnderTheBoxTakeTheColourInEachKindOfImage) {
       // A second box over the second use, on pixels beside the first box's: both go into the one
       // object.
       {"rgb.pdf", "0,0,20,10", "255,0,0", 0, "20,50,70,75 250,200,300,225", " --rect 250,75,275,100", 200},
+      // A box on each of two pages that draw the image: the one object takes both.
+      {"pages.pdf", "0,0,20,10", "255,0,0", 0, "20,50,70,75", " --rect 2:20,225,45,250", 200},
       {"grey1.pdf", "10,0,20,10", "0,0,0", 0, "45,50,70,75"},
       // The palette's own red.
       {"indexed.pdf", "10,0,20,10", "255,0,0", 0, "45,50,70,75"},
@@ -107,7 +110,8 @@ TEST_F(ToolRedactImage, ABoxOverNoImageOrBadArgumentsAreRefused) {
   } cases[] = {
       {" --rect 200,10,250,40", 1, "the box must be drawn over an image"},
       {"", 2, "--rect is needed"},
-      {" --rect 70,225,45,250", 2, "is not X0,Y0,X1,Y1"},
+      {" --rect 70,225,45,250", 2, "is not [P:]X0,Y0,X1,Y1"},
+      {" --rect 3:45,225,70,250", 2, "page 3 is past the last page"},
       {std::string(kBox) + " --colour 255,0", 2, "is not R,G,B from 0 to 255"},
   };
   for (const Case& c : cases) {

@@ -11,13 +11,13 @@
 //   redacted: N        (occurrences or runs of characters)
 //   saved: OUT
 //
-// tvtool redact-image IN OUT PAGE --rect X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]
+// tvtool redact-image IN OUT PAGE --rect [P:]X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]
 //
-// Marks each rectangle (points of the page's own space) as the Redact image tool does: a box in
-// the redaction colour (--colour, 0-255 each; black without it) that must meet an image. The save
-// burns the boxes into the images under them (every use of each image shows the burnt pixels) and
-// takes them off the page; a box whose image cannot be burnt fails the save, which then writes
-// nothing. Prints
+// Marks each rectangle (points of the page's own space; on page P when it says so, else PAGE) as
+// the Redact image tool does: a box in the redaction colour (--colour, 0-255 each; black without
+// it) that must meet an image. The save burns the boxes into the images under them (every use of
+// each image shows the burnt pixels) and takes them off their pages; a box whose image cannot be
+// burnt fails the save, which then writes nothing. Prints
 //   marked: N
 //   burnt: IMAGES images, PIXELS pixels
 //   saved: OUT
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -246,13 +247,22 @@ int markImageBox(ZPSelect* select, ZPPage* page, const float b[4], const ZPColou
 int tvtoolRedactImage(TvArgs& args) {
   int32_t pageNumber = 0;
   if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
-  std::vector<std::array<float, 4>> boxes;
+  // Each box with its page (from 1): "P:X0,Y0,X1,Y1" marks page P, a box without one PAGE.
+  std::vector<std::pair<int32_t, std::array<float, 4>>> boxes;
   for (const auto& [name, values] : args.options) {
     if (name != "rect" || values.empty()) continue;
     std::array<float, 4> b{};
-    if (!parseRect(values[0], b.data()))
-      return tvtoolUsageError(args.command, "--rect '%s' is not X0,Y0,X1,Y1 in points with X0 < X1 and Y0 < Y1", values[0]);
-    boxes.push_back(b);
+    int32_t onPage = pageNumber;
+    const char* text = values[0];
+    if (const char* colon = strchr(text, ':')) {
+      const std::string number(text, colon);
+      if (!tvtoolPageNumber(args, "P", number.c_str(), &onPage)) return 2;
+      text = colon + 1;
+    }
+    if (!parseRect(text, b.data()))
+      return tvtoolUsageError(args.command, "--rect '%s' is not [P:]X0,Y0,X1,Y1 in points with X0 < X1 and Y0 < Y1",
+                              values[0]);
+    boxes.emplace_back(onPage, b);
   }
   if (boxes.empty()) return tvtoolUsageError(args.command, "--rect is needed");
   int rgb[3] = {0, 0, 0};
@@ -263,16 +273,18 @@ int tvtoolRedactImage(TvArgs& args) {
   if (engine.status) return tvtoolError();
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
-  if (int status = tvtoolCheckEditPage(args, edit, pageNumber)) return status;
-  ZPPage* page = tvtoolOpenEditPage(edit, pageNumber);
-  if (!page) return 1;
+  for (const auto& [onPage, b] : boxes)
+    if (int status = tvtoolCheckEditPage(args, edit, onPage)) return status;
   // The boxes and the burn take the colour the program hands the engine from its preferences.
   zpSetRedactCol(rgb[0], rgb[1], rgb[2]);
   ZPColour fill;
   zpColourSetRGB(&fill, float(rgb[0]) / 255.0f, float(rgb[1]) / 255.0f, float(rgb[2]) / 255.0f);
   ZPSelect* select = zpDocGetSelect(edit.core());
-  for (const auto& b : boxes)
+  for (const auto& [onPage, b] : boxes) {
+    ZPPage* page = tvtoolOpenEditPage(edit, onPage);
+    if (!page) return 1;
     if (markImageBox(select, page, b.data(), &fill) != 0) return tvtoolError();
+  }
   // As the program's save does first; the save itself finds nothing more to burn.
   ZPImageRedactionCount count{};
   if (zpDocBurnImageRedactions(edit.core(), &count) != 0) return tvtoolError();
@@ -283,16 +295,16 @@ int tvtoolRedactImage(TvArgs& args) {
 }
 
 TvCommandRegistration registration(
-    {"redact-image", "IN OUT PAGE --rect X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]",
-     "mark boxes over the images of a page with the Redact image tool and save them burnt in",
+    {"redact-image", "IN OUT PAGE --rect [P:]X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]",
+     "mark boxes over the images of pages with the Redact image tool and save them burnt in",
      "Each --rect (points of the page's own space; the option may be given more than once) is drawn\n"
-     "as the Redact image tool draws its box, in the redaction colour (--colour, 0-255 each; black\n"
-     "without it), and must meet an image. The save burns every box into the samples of the images\n"
-     "under it, in their own colour space and depth (soft masks turn opaque there): an image is one\n"
-     "object, so every use of it, on this page or another, shows the burnt pixels. The boxes then\n"
-     "leave the page. When an image cannot be burnt (data that cannot be decoded whole or written\n"
-     "back) the save fails and writes nothing. Prints 'marked: N', 'burnt: I images, P pixels' and\n"
-     "'saved: OUT'.\n",
+     "on PAGE, or on page P when it begins with 'P:', as the Redact image tool draws its box, in the\n"
+     "redaction colour (--colour, 0-255 each; black without it), and must meet an image. The save\n"
+     "burns every box into the samples of the images under it, in their own colour space and depth\n"
+     "(soft masks turn opaque there): an image is one object, so every use of it, on this page or\n"
+     "another, shows the burnt pixels. The boxes then leave their pages. When an image cannot be\n"
+     "burnt (data that cannot be decoded whole or written back) the save fails and writes nothing.\n"
+     "Prints 'marked: N', 'burnt: I images, P pixels' and 'saved: OUT'.\n",
      {"IN", "OUT", "PAGE"},
      3,
      3,
