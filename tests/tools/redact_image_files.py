@@ -6,6 +6,8 @@
       one box of 10 x 10 pixels is x 45 to 70, y 225 to 250 in page units):
         rgb.pdf     8-bit RGB (deflated), drawn a second time over 250,50 to 350,100
         grey1.pdf   1-bit grey
+        grey4.pdf   4-bit grey, a ramp across
+        decode.pdf  8-bit RGB whose Decode array inverts every component
         indexed.pdf 8-bit Indexed over an RGB palette of 6 colours
         jpeg.pdf    RGB JPEG (DCTDecode)
         smask.pdf   8-bit RGB with an 8-bit soft mask, on a green square
@@ -71,6 +73,10 @@ def make(folder):
             row = row << 1 | ((x // 3 + y // 2) % 2)
         bits += row.to_bytes(W // 8, "big")
     write("grey1.pdf", page_pdf(PLACE, flate + b" /ColorSpace /DeviceGray /BitsPerComponent 1", zlib.compress(bytes(bits))))
+    ramp = bytes(((x * 16) // W) << 4 | (((x + 1) * 16) // W) for y in range(H) for x in range(0, W, 2))
+    write("grey4.pdf", page_pdf(PLACE, flate + b" /ColorSpace /DeviceGray /BitsPerComponent 4", zlib.compress(ramp)))
+    write("decode.pdf", page_pdf(PLACE, flate + b" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 1 0 1 0]",
+                                 zlib.compress(rgb_samples())))
     palette = b"<ff0000 00ff00 0000ff ffff00 00ffff 808080>"
     indexes = bytes((x // 4 + y) % 6 for y in range(H) for x in range(W))
     write("indexed.pdf", page_pdf(PLACE, flate + b" /ColorSpace [/Indexed /DeviceRGB 5 " + palette + b"] /BitsPerComponent 8",

@@ -1,9 +1,9 @@
 // tvtool redact-image on hand-made pages (tools/redact_image_files.py: a 40 x 20 image in RGB,
-// 1-bit grey, Indexed, JPEG, with a soft mask, inline, turned, and on two pages): after the save
-// the images pdfimages extracts hold the redaction colour under the boxes and their old pixels
-// elsewhere, an image drawn twice or on two pages shows the burn in every use, the rest of the
-// page draws as before, qpdf --check passes, and an image whose data cannot be decoded fails the
-// save without a file written.
+// 1-bit and 4-bit grey, with an inverting Decode, Indexed, JPEG, with a soft mask, inline, turned,
+// and on two pages): after the save the images pdfimages extracts hold the redaction colour under
+// the boxes and their old pixels elsewhere, an image drawn twice or on two pages shows the burn in
+// every use, the rest of the page draws as before, qpdf --check passes, and an image whose data
+// cannot be decoded fails the save without a file written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,10 @@ TEST_F(ToolRedactImage, ThePixelsUnderTheBoxTakeTheColourInEachKindOfImage) {
       // A box on each of two pages that draw the image: the one object takes both.
       {"pages.pdf", "0,0,20,10", "255,0,0", 0, "20,50,70,75", " --rect 2:20,225,45,250", 200},
       {"grey1.pdf", "10,0,20,10", "0,0,0", 0, "45,50,70,75"},
+      // Red is a third of the way up for four bits of grey.
+      {"grey4.pdf", "10,0,20,10", "85,85,85", 0, "45,50,70,75"},
+      // The samples are written with the inverting Decode applied, and without it.
+      {"decode.pdf", "10,0,20,10", "255,0,0", 0, "45,50,70,75"},
       // The palette's own red.
       {"indexed.pdf", "10,0,20,10", "255,0,0", 0, "45,50,70,75"},
       // Decoded and written back deflated: the other pixels keep their decoded values (within the
