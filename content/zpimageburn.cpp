@@ -98,9 +98,9 @@ int burnValues(ZPPage* page, ZPVisual* image, const ZPImageDetails* d, int bits,
   if (d->stencil) return out->push_back(0), 0;
   if (opaque) return out->push_back(top), 0;
   const ZPColour& space = d->colourSpace;
-  ZPColour given;
+  ZPColour given{};
   zpColourSetRGB(&given, rgb[0], rgb[1], rgb[2]);
-  ZPColour device;
+  ZPColour device{};
   const int count = space.count;
   const bool icc = space.kind == ZP_CS_ICC_BASED;
   if (space.kind == ZP_CS_DEVICE_GRAY || space.kind == ZP_CS_CAL_GRAY || (icc && count == 1)) {

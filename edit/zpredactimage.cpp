@@ -74,13 +74,14 @@ int zpDocBurnImageRedactions(ZPDoc* doc, ZPImageRedactionCount* count) {
     // Boxes exist only on pages whose content was read: others are left unread.
     if (!page || !page->parsed) continue;
     int32_t n = 0, m = 0;
+    // A look-up that ran out of memory would let the save write what the boxes cover.
+    dvkErrorClear();
     Owned<ZPVisual*> marks(zpPageGetRedactPathArray(page, &n), &free);
+    if (!marks && dvkErrorGetCode() == DVK_ERR_NO_MEMORY) return DVK_ERR_NO_MEMORY;
     if (!marks) continue;
     Owned<ZPVisual*> images(zpPageGetRedactImageArray(page, &m, marks.get(), n), &free);
-    if (!images) {
-      if (m == 0 && dvkErrorGetCode() == DVK_ERR_NO_MEMORY) return DVK_ERR_NO_MEMORY;
-      continue;
-    }
+    if (!images && dvkErrorGetCode() == DVK_ERR_NO_MEMORY) return DVK_ERR_NO_MEMORY;
+    if (!images) continue;
     for (int32_t k = 0; k < m; k++) {
       ZPVisual* image = images.get()[k];
       auto* iv = reinterpret_cast<ZPImageVisual*>(image);

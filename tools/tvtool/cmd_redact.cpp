@@ -277,7 +277,7 @@ int tvtoolRedactImage(TvArgs& args) {
     if (int status = tvtoolCheckEditPage(args, edit, onPage)) return status;
   // The boxes and the burn take the colour the program hands the engine from its preferences.
   zpSetRedactCol(rgb[0], rgb[1], rgb[2]);
-  ZPColour fill;
+  ZPColour fill{};
   zpColourSetRGB(&fill, float(rgb[0]) / 255.0f, float(rgb[1]) / 255.0f, float(rgb[2]) / 255.0f);
   ZPSelect* select = zpDocGetSelect(edit.core());
   for (const auto& [onPage, b] : boxes) {
