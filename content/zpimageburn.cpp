@@ -41,10 +41,11 @@ struct Layer {
   char path[ZPPAGE_PATH_SIZE] = {};  // the deflated samples of an XObject
 };
 
-int refuse(ZPVisual* image, const char* why) {
+// The image named as a user knows it: its own name, its resource name, else its place on the page.
+int refuse(ZPPage* page, ZPVisual* image, const char* why) {
   char label[64] = {};
-  const char* name = zpImageGetName(image, 1);
-  snprintf(label, sizeof label, "%s", name ? name : "");
+  if (const char* name = zpImageGetName(image, 1)) snprintf(label, sizeof label, "%s", name);
+  else zpImageMakeLabel(page, image, label, sizeof label);
   DVKERR(DVK_ERR_INVALID_IMAGE, zpGStrTr("The redaction cannot be burnt into image %s: %s"), label, zpGStrTr(why));
   return DVK_ERR_INVALID_IMAGE;
 }
@@ -113,7 +114,7 @@ int burnValues(ZPPage* page, ZPVisual* image, const ZPImageDetails* d, int bits,
     for (int c = 0; c < 4; c++) out->push_back(level(device.components[c]));
   } else if (space.kind == ZP_CS_INDEXED) {
     ZPColour indexed = space;
-    if (zpColourLoadLookup(page, &indexed) != 0) return refuse(image, "its palette cannot be read");
+    if (zpColourLoadLookup(page, &indexed) != 0) return refuse(page, image, "its palette cannot be read");
     uint32_t best = 0;
     float bestDistance = 1e9f;
     for (uint32_t i = 0; i < indexed.lookupCount && i <= top; i++) {
@@ -135,7 +136,7 @@ int burnValues(ZPPage* page, ZPVisual* image, const ZPImageDetails* d, int bits,
     }
     for (int c = 0; c < count; c++) out->push_back(level(nearest));
   } else {
-    return refuse(image, "its colour space is not supported");
+    return refuse(page, image, "its colour space is not supported");
   }
   return 0;
 }
@@ -184,7 +185,8 @@ int64_t paint(Layer& layer, const ZPQuad* boxes, int32_t count, const std::vecto
     // Rows of samples run from the top of the unit square down. A box far outside the image is
     // cut to a margin around it first, so that its corners stay finite floats.
     for (const ZPPoint& corner : boxes[i].pt) {
-      const double x = std::clamp(double(corner.x), -4.0, 5.0) * w, y = (1.0 - std::clamp(double(corner.y), -4.0, 5.0)) * h;
+      const double x = std::clamp(double(corner.x), -4.0, 5.0) * w;
+      const double y = (1.0 - std::clamp(double(corner.y), -4.0, 5.0)) * h;
       finite = finite && std::isfinite(x) && std::isfinite(y);
       p.push_back(ZPPoint{float(x), float(y)});
     }
@@ -212,7 +214,8 @@ int64_t paint(Layer& layer, const ZPQuad* boxes, int32_t count, const std::vecto
     int64_t done = 0;  // columns before it are painted
     for (auto [from, to] : spans) {
       for (int64_t x = std::max(from, done); x < to; x++) {
-        for (int c = 0; c < layer.components; c++) putSample(row, x * layer.components + c, layer.bits, values[size_t(c)]);
+        for (int c = 0; c < layer.components; c++)
+          putSample(row, x * layer.components + c, layer.bits, values[size_t(c)]);
         painted++;
       }
       done = std::max(done, to);
@@ -225,28 +228,29 @@ int64_t paint(Layer& layer, const ZPQuad* boxes, int32_t count, const std::vecto
 int loadLayer(ZPPage* page, ZPVisual* image, Layer& layer) {
   ZPImageVisual* iv = asImage(layer.visual);
   ZPImageDetails* d = iv ? iv->image.details : nullptr;
-  if (!d) return refuse(image, "it has no samples");
+  if (!d) return refuse(page, image, "it has no samples");
   ZPDoc* doc = page->doc;
-  if (zpImageIsChained(layer.visual)) return refuse(image, "it is drawn in joined strips");
+  if (zpImageIsChained(layer.visual)) return refuse(page, image, "it is drawn in joined strips");
   // An inline image is written with the content that holds it, and a form's content is written
   // as it was read.
   if (layer.visual->type == ZPVISUAL_INLINE_IMAGE)
     for (ZPVisual* p = zpVisualGetParent(layer.visual); p; p = zpVisualGetParent(p))
-      if (zpVisualIsFormGroup(p)) return refuse(image, "it is an inline image inside a form");
+      if (zpVisualIsFormGroup(p)) return refuse(page, image, "it is an inline image inside a form");
   for (const char* name : filtersOf(doc, layer.stream ? layer.stream : iv->inlineStream)) {
-    if (name && strcmp(name, "JPXDecode") == 0) return refuse(image, "JPEG 2000 data cannot be written back");
-    if (!decodable(name)) return refuse(image, "its data is in a filter this version cannot decode");
+    if (name && strcmp(name, "JPXDecode") == 0) return refuse(page, image, "JPEG 2000 data cannot be written back");
+    if (!decodable(name)) return refuse(page, image, "its data is in a filter this version cannot decode");
   }
-  if (d->codeStreamPrecision || iv->image.gridWidth) return refuse(image, "JPEG 2000 data cannot be written back");
-  if (!d->stencil && d->colourSpace.kind == ZP_CS_LAB) return refuse(image, "Lab samples cannot be written back");
+  if (d->codeStreamPrecision || iv->image.gridWidth)
+    return refuse(page, image, "JPEG 2000 data cannot be written back");
+  if (!d->stencil && d->colourSpace.kind == ZP_CS_LAB) return refuse(page, image, "Lab samples cannot be written back");
   layer.width = iv->image.width;
   layer.height = iv->image.height;
   layer.bits = d->stencil ? 1 : d->bitsPerComponent;
   layer.components = d->stencil || d->colourSpace.kind == ZP_CS_INDEXED ? 1 : std::max<int>(1, d->colourSpace.count);
   if (layer.bits != 1 && layer.bits != 2 && layer.bits != 4 && layer.bits != 8 && layer.bits != 16)
-    return refuse(image, "its sample depth is not supported");
+    return refuse(page, image, "its sample depth is not supported");
   const int64_t size = zpImageSampleBytes(layer.bits, layer.components, layer.width, layer.height, &layer.rowBytes);
-  if (size <= 0) return refuse(image, "it has no samples");
+  if (size <= 0) return refuse(page, image, "it has no samples");
   // Samples decoded smaller for a drawing are decoded again whole.
   if (int rc = zpImagePreLoad(page, layer.visual, nullptr)) return rc;
   // A stream that ends early (the image shortened to its last whole row) or that no filter can
@@ -255,7 +259,7 @@ int loadLayer(ZPPage* page, ZPVisual* image, Layer& layer) {
   const ZPObj* stated = dict ? zpDictGet(dict, "Height", ZPOBJ_INT) : nullptr;
   if (!d->data || d->heldWidth || d->dataLength < size || (stated && stated->payload.i != int64_t(layer.height))) {
     dvkErrorClear();
-    return refuse(image, "its data cannot be decoded whole");
+    return refuse(page, image, "its data cannot be decoded whole");
   }
   layer.samples.assign(d->data, d->data + size);
   layer.dropDecode = zpImageDecodeApplied(d) != 0;
@@ -337,7 +341,7 @@ ZPImageBurn* zpImageBurnPrepare(ZPPage* page, ZPVisual* image, const ZPQuad* box
     mask.stream = smask;
     mask.visual = zpImageCreateVisual(page, smask);
     if (!mask.visual || loadLayer(page, image, mask) != 0) {
-      if (!mask.visual) refuse(image, "its soft mask cannot be read");
+      if (!mask.visual) refuse(page, image, "its soft mask cannot be read");
       return nullptr;
     }
     ZPImageDetails* md = asImage(mask.visual)->image.details;

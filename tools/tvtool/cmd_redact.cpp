@@ -234,7 +234,8 @@ int markImageBox(ZPSelect* select, ZPPage* page, const float b[4], const ZPColou
   int rc = box ? 0 : dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   if (!rc && !zpPageFindImageOver(page, box)) {
     zpPageUnlinkVisual(page, box);
-    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("Unable to insert image redact box: the box must be drawn over an image"));
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s",
+           zpGStrTr("Unable to insert image redact box: the box must be drawn over an image"));
     rc = DVK_ERR_DOES_NOT_EXIST;
   }
   if (!rc) zpPathSetRedactMark(box, 1);
