@@ -22,6 +22,7 @@
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
 #include "document/zpflightcheck.h"
+#include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
@@ -36,6 +37,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/resampleoptions.h"
 #include "gui/view/secrettext.h"
+#include "gui/view/testructure.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
@@ -104,6 +106,19 @@ wxString saveErrorText(const char* reason) {
                           wxString::FromUTF8(reason));
 }
 
+// Burns the boxes of the Redact image tool into their images, in the redaction colour of the
+// preferences, before anything is written: a save that cannot burn them writes nothing rather
+// than the pixels they cover. False after telling the user why.
+bool burnImageRedactions(ZPDoc* pdf) {
+  AppPrefs* prefs = GetAppPrefs();
+  const RedactColour colour = RedactColourAt(prefs ? prefs->redactColour : 0);
+  zpSetRedactCol(colour.red, colour.green, colour.blue);
+  if (zpDocBurnImageRedactions(pdf, nullptr) == 0) return true;
+  ShowMessageUtf8(saveErrorText("the boxes of Redact image cannot be burnt into it").utf8_str(), false, true);
+  dvkErrorClear();
+  return false;
+}
+
 }  // namespace
 
 int COrvaloUnekDoc::SaveEditorDocToFile(const char* path, DVKDoc* doc, int templateFlag) {
@@ -149,6 +164,7 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   const double zoom = view->GetZoomFactor();
   const int zoomKind = view->GetZoomMode();
   view->EndTools(true);
+  if (!burnImageRedactions(pdf)) return false;
 
   const bool oldFileThere = dvkFileExists(path.c_str()) != 0;
   AppPrefs* prefs = GetAppPrefs();

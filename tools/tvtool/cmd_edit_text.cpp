@@ -14,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
+#include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
 #include "export/dvkstats.h"
@@ -163,6 +164,9 @@ int TvEditorDoc::save(const char* out) {
   // are written under the same setting, so that they keep their paragraph marks and attributes.
   // Only the fonts of the edited pages are subset, as the program's own save does: the fonts the
   // document brought stay as they were read.
+  // The program burns the marks of the Redact image tool into their images before anything is
+  // written: a save that cannot burn them writes nothing.
+  if (int rc = zpDocBurnImageRedactions(core(), nullptr)) return rc;
   zpSetAddPallexInfo(1);
   zpSetSubsetFonts(1);
   // Before the pages are written, while they still count as edited: the save subsets the fonts of

@@ -10,22 +10,41 @@
 // change that cannot be undone does); the document is saved as OUT. Prints
 //   redacted: N        (occurrences or runs of characters)
 //   saved: OUT
+//
+// tvtool redact-image IN OUT PAGE --rect [P:]X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]
+//
+// Marks each rectangle (points of the page's own space; on page P when it says so, else PAGE) as
+// the Redact image tool does: a box in the redaction colour (--colour, 0-255 each; black without
+// it) that must meet an image. The save burns the boxes into the images under them (every use of
+// each image shows the burnt pixels) and takes them off their pages; a box whose image cannot be
+// burnt fails the save, which then writes nothing. Prints
+//   marked: N
+//   burnt: IMAGES images, PIXELS pixels
+//   saved: OUT
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "content/zpcolour.h"
+#include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
+#include "edit/zppagedraw.h"
 #include "edit/zpredact.h"
+#include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
 #include "runtime/diag.h"
+#include "pdf/zpsettings.h"
+#include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -187,3 +206,111 @@ int tvtoolRedact(TvArgs& args) {
   printf("redacted: %zu\nsaved: %s\n", runs.size(), args.positional[1]);
   return 0;
 }
+
+namespace {
+
+bool parseColour(const char* text, int out[3]) {
+  if (!text) return false;
+  const char* p = text;
+  for (int k = 0; k < 3; k++) {
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(p, &end, 10);
+    if (end == p || errno || v < 0 || v > 255 || *end != (k < 2 ? ',' : '\0')) return false;
+    out[k] = int(v);
+    p = end + 1;
+  }
+  return true;
+}
+
+// One box of the Redact image tool: drawn in the redaction colour and marked, as one undo step; a
+// box that meets no image is refused, as the tool refuses it.
+int markImageBox(ZPSelect* select, ZPPage* page, const float b[4], const ZPColour* colour) {
+  ZPRect r{b[1], b[0], b[3], b[2]};
+  dvkRectNormalise(&r);
+  const char* label = zpGStrTr("add rectangle");
+  if (int rc = zpSelectUndoBegin(select, label)) return rc;
+  ZPVisual* box = zpPageDrawRect(page, &r, nullptr, label, 1, nullptr, colour, 0);
+  int rc = box ? 0 : dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  if (!rc && !zpPageFindImageOver(page, box)) {
+    zpPageUnlinkVisual(page, box);
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s",
+           zpGStrTr("Unable to insert image redact box: the box must be drawn over an image"));
+    rc = DVK_ERR_DOES_NOT_EXIST;
+  }
+  if (!rc) zpPathSetRedactMark(box, 1);
+  if (!rc) rc = zpSelectUndoEndMark(select);
+  if (rc == DVK_ERR_NOT_AVAILABLE) rc = 0;
+  if (rc) zpSelectUndoDiscardOpenGroup(select);
+  return rc;
+}
+
+int tvtoolRedactImage(TvArgs& args) {
+  int32_t pageNumber = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
+  // Each box with its page (from 1): "P:X0,Y0,X1,Y1" marks page P, a box without one PAGE.
+  std::vector<std::pair<int32_t, std::array<float, 4>>> boxes;
+  for (const auto& [name, values] : args.options) {
+    if (name != "rect" || values.empty()) continue;
+    std::array<float, 4> b{};
+    int32_t onPage = pageNumber;
+    const char* text = values[0];
+    if (const char* colon = strchr(text, ':')) {
+      const std::string number(text, colon);
+      if (!tvtoolPageNumber(args, "P", number.c_str(), &onPage)) return 2;
+      text = colon + 1;
+    }
+    if (!parseRect(text, b.data()))
+      return tvtoolUsageError(args.command, "--rect '%s' is not [P:]X0,Y0,X1,Y1 in points with X0 < X1 and Y0 < Y1",
+                              values[0]);
+    boxes.emplace_back(onPage, b);
+  }
+  if (boxes.empty()) return tvtoolUsageError(args.command, "--rect is needed");
+  int rgb[3] = {0, 0, 0};
+  if (args.has("colour") && !parseColour(args.value("colour"), rgb))
+    return tvtoolUsageError(args.command, "--colour '%s' is not R,G,B from 0 to 255", args.value("colour"));
+
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  TvEditorDoc edit(args.positional[0]);
+  if (!edit.doc) return tvtoolOpenError();
+  for (const auto& [onPage, b] : boxes)
+    if (int status = tvtoolCheckEditPage(args, edit, onPage)) return status;
+  // The boxes and the burn take the colour the program hands the engine from its preferences.
+  zpSetRedactCol(rgb[0], rgb[1], rgb[2]);
+  ZPColour fill{};
+  zpColourSetRGB(&fill, float(rgb[0]) / 255.0f, float(rgb[1]) / 255.0f, float(rgb[2]) / 255.0f);
+  ZPSelect* select = zpDocGetSelect(edit.core());
+  for (const auto& [onPage, b] : boxes) {
+    ZPPage* page = tvtoolOpenEditPage(edit, onPage);
+    if (!page) return 1;
+    if (markImageBox(select, page, b.data(), &fill) != 0) return tvtoolError();
+  }
+  // As the program's save does first; the save itself finds nothing more to burn.
+  ZPImageRedactionCount count{};
+  if (zpDocBurnImageRedactions(edit.core(), &count) != 0) return tvtoolError();
+  if (edit.save(args.positional[1]) != 0) return tvtoolError();
+  printf("marked: %zu\nburnt: %d images, %lld pixels\nsaved: %s\n", boxes.size(), count.images,
+         static_cast<long long>(count.pixels), args.positional[1]);
+  return 0;
+}
+
+TvCommandRegistration registration(
+    {"redact-image", "IN OUT PAGE --rect [P:]X0,Y0,X1,Y1... [--colour R,G,B] [--password PW]",
+     "mark boxes over the images of pages with the Redact image tool and save them burnt in",
+     "Each --rect (points of the page's own space; the option may be given more than once) is drawn\n"
+     "on PAGE, or on page P when it begins with 'P:', as the Redact image tool draws its box, in the\n"
+     "redaction colour (--colour, 0-255 each; black without it), and must meet an image. The save\n"
+     "burns every box into the samples of the images under it, in their own colour space and depth\n"
+     "(soft masks turn opaque there): an image is one object, so every use of it, on this page or\n"
+     "another, shows the burnt pixels. The boxes then leave their pages. When an image cannot be\n"
+     "burnt (data that cannot be decoded whole or written back) the save fails and writes nothing.\n"
+     "Prints 'marked: N', 'burnt: I images, P pixels' and 'saved: OUT'.\n",
+     {"IN", "OUT", "PAGE"},
+     3,
+     3,
+     {{"rect", 1, nullptr, true}, {"colour", 1, nullptr}},
+     true,
+     tvtoolRedactImage});
+
+}  // namespace

@@ -31,6 +31,9 @@
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "content/zpcolour.h"
+#include "content/zppath.h"
+#include "edit/zppagedraw.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/annots/usernamedlg.h"
@@ -46,6 +49,7 @@
 #include "gui/gui_testutil.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -651,6 +655,68 @@ TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChoo
   EXPECT_TRUE(sameBytes(file, old));
 }
 
-TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 11); }
+TEST_F(DocSaveOnDisplay, TheBoxesOfRedactImageAreBurntInFirstOrTheSaveStops) {
+  // An 8 x 4 grey ramp drawn over 100,100 to 180,140 (10 units a pixel); the box over its top left
+  // quarter covers columns 0 to 3 of rows 0 and 1.
+  std::string samples;
+  for (int i = 0; i < 32; i++) samples += char(100 + 4 * i);
+  const std::string content = "q 80 0 0 40 100 100 cm /Im Do Q";
+  struct Case {
+    const char* filter;
+    bool burnt;
+  } cases[] = {{"", true}, {"/Filter /NoSuchDecode ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const std::string path = dir.file("docs/image.pdf");
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                             "/Resources << /XObject << /Im 5 0 R >> >> >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             std::string("<< /Type /XObject /Subtype /Image /Width 8 /Height 4 /BitsPerComponent 8 "
+                                         "/ColorSpace /DeviceGray ") +
+                                 c.filter + "/Length 32 >>\nstream\n" + samples + "\nendstream"}));
+    const std::string original = dir.file("image-original.pdf");
+    fs::copy_file(path, original, fs::copy_options::overwrite_existing);
+    COrvaloUnekDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    // The box as the Redact image tool leaves it on the page.
+    ZPPage* page = doc->GetPageView()->GetCurPage();
+    ASSERT_NE(page, nullptr);
+    int status = 0;
+    ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+    const ZPRect area{140, 100, 120, 140};
+    ZPColour grey = zpColourMakeGray(0.5f);
+    ZPVisual* box = zpPageDrawRect(page, &area, nullptr, "add rectangle", 1, nullptr, &grey, 0);
+    ASSERT_NE(box, nullptr);
+    zpPathSetRedactMark(box, 1);
+    doc->SetModifiedFlag(true);
+    messages.clear();
+    doc->OnFileSave();
+    if (c.burnt) {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+      // The redaction colour of the preferences (black unless chosen) under the box, the ramp
+      // elsewhere.
+      // pdfimages writes the grey samples as a portable pixmap, three bytes a pixel.
+      ToolRun ppm = runStdout("pdfimages " + q(path) + " " + q(dir.file("burnt")) + " && tail -c 96 " +
+                              q(dir.file("burnt-000.ppm")));
+      ASSERT_EQ(ppm.out.size(), 96u) << ppm.out;
+      for (int i = 0; i < 32; i++) {
+        const bool under = i / 8 < 2 && i % 8 < 4;
+        EXPECT_EQ(static_cast<unsigned char>(ppm.out[size_t(3 * i)]), under ? 0 : 100 + 4 * i) << "sample " << i;
+      }
+      EXPECT_FALSE(doc->IsModified());
+    } else {
+      EXPECT_TRUE(anyMessageHas("cannot be burnt into image")) << (messages.empty() ? "" : messages.back());
+      EXPECT_TRUE(sameBytes(path, original));
+      EXPECT_FALSE(fs::exists(dir.file("docs/image backup.pdf")));
+      EXPECT_TRUE(doc->IsModified());
+      doc->Modify(false);
+    }
+    EXPECT_TRUE(manager().CloseDocument(doc));
+    fs::remove(dir.file("docs/image backup.pdf"));
+  }
+}
+
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 12); }
 
 }  // namespace
