@@ -44,6 +44,21 @@ int zpFeedGetc(ZPFeed* feed) {
   return feed->getc(feed);
 }
 
+int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped) {
+  if (!feed) return -1;
+  if (feed->pushedBack) {
+    feed->pushedBack = 0;
+    if (!skipped[feed->pushedByte]) return feed->pushedByte;
+  }
+  if (feed->ended || !feed->getc) return -1;
+  if (feed->skip) return feed->skip(feed, skipped);
+  for (;;) {
+    int c = feed->getc(feed);
+    if (c < 0 || !skipped[c]) return c;
+    if (feed->ended) return -1;
+  }
+}
+
 int64_t zpFeedRead(ZPFeed* feed, void* buffer, int64_t n) {
   if (!feed || (feed->ended && !feed->pushedBack)) return -1;
   if (!feed->read) return -1;

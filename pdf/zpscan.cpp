@@ -43,6 +43,24 @@ int hexValue(int c) {
   return -1;
 }
 
+// Bytes passed over before a token: white space and the control bytes, which neither delimit nor
+// join (NUL aside in a CMap, where it ends the data); and what a comment runs over to its line end.
+struct SkipTables {
+  uint8_t blank[256];
+  uint8_t blankInCMap[256];
+  uint8_t comment[256];
+};
+constexpr SkipTables makeSkipTables() {
+  SkipTables t{};
+  for (int c = 0; c < 256; ++c) {
+    t.blank[c] = c < 32 || c == ' ';
+    t.blankInCMap[c] = c != 0 && t.blank[c];
+    t.comment[c] = c != '\n' && c != '\r';
+  }
+  return t;
+}
+constexpr SkipTables kSkip = makeSkipTables();
+
 bool isNameDelimiter(int c) {
   switch (c) {
     case ' ': case '\t': case '\n': case '\r':
@@ -287,9 +305,10 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
     if (length) *length = static_cast<int64_t>(len);
     return buf;
   };
+  const uint8_t* blank = ctx->cmapMode ? kSkip.blankInCMap : kSkip.blank;
   for (;;) {
     if (n >= max) return finish(n);  // cut; the rest is read as the next token
-    int c = zpFeedGetc(feed);
+    int c = n ? zpFeedGetc(feed) : zpFeedGetcSkipping(feed, blank);
     if (c == -1) break;
     if (c == 0 && ctx->cmapMode) break;
     if (c < 32 && c != '\t' && c != '\n' && c != '\r') continue;  // control bytes neither delimit nor join
@@ -306,10 +325,7 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
           zpFeedUngetc(feed, c);
           return finish(n);
         }
-        for (;;) {
-          int d = zpFeedGetc(feed);
-          if (d == -1 || d == '\n' || d == '\r') break;
-        }
+        zpFeedGetcSkipping(feed, kSkip.comment);  // and the line end
         continue;
       case '(':
         if (n) {
