@@ -64,6 +64,8 @@ int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int ins
   // Bisection over the packed values, ordered as unsigned numbers.
   int32_t lo = 0;
   int32_t hi = table->count;
+  // Objects are mostly read in the order of their numbers: a new one then goes at the end.
+  if (hi > 0 && table->entries[hi - 1].ref < ref) lo = hi;
   while (lo < hi) {
     int32_t mid = lo + (hi - lo) / 2;
     uint32_t r = table->entries[mid].ref;
