@@ -30,8 +30,9 @@ typedef void (*ZPFeedSeekFn)(ZPFeed* feed, int64_t offset, int whence);  // when
 typedef int64_t (*ZPFeedTellFn)(ZPFeed* feed);
 typedef int (*ZPFeedResetFn)(ZPFeed* feed);                         // rewind: 0 or an error code
 typedef void (*ZPFeedCloseFn)(ZPFeed* feed);                        // release handles, set the end flag
-// The next byte that skipped[byte] does not mark, taken as getc takes it, or -1 at the end.
-typedef int (*ZPFeedSkipFn)(ZPFeed* feed, const uint8_t* skipped);
+// Takes the bytes that set[byte] marks, up to max, into out (NULL: passes over them) and gives their
+// count; the first byte it does not mark is left to be read next.
+typedef int64_t (*ZPFeedScanFn)(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
 
 // The header shared by every feed kind; a kind's own record starts with it.
 struct ZPFeed {
@@ -47,7 +48,7 @@ struct ZPFeed {
   ZPFeedTellFn tell;
   ZPFeedResetFn reset;
   ZPFeedCloseFn close;
-  ZPFeedSkipFn skip;    // NULL: zpFeedGetcSkipping takes a byte at a time
+  ZPFeedScanFn scan;    // NULL: zpFeedScan takes a byte at a time
   int64_t size;         // bytes the feed delivers
   int64_t position;     // bytes delivered since the last reset
   int64_t start;        // file feed: data offset in the file; decoders: underlying position at creation
@@ -78,9 +79,12 @@ void zpFeedSeek(ZPFeed* feed, int64_t offset, int whence);
 int64_t zpFeedTell(ZPFeed* feed);
 int zpFeedEof(ZPFeed* feed);
 void zpFeedUngetc(ZPFeed* feed, int byte);
-// The next byte that skipped (a table of 256 flags) does not mark, or -1 at the end; the bytes
-// before it are passed over. A feed that holds its data in memory passes over them in one call,
-// so that long runs of blanks and comments cost no call a byte.
+// Takes the bytes that set (a table of 256 flags) marks, up to max, into out (NULL: passes over
+// them) and gives their count; the first byte it does not mark is read next. A feed that holds its
+// data in memory takes them in one call, so that the scanner's runs of blanks, comments and the
+// letters of a token cost no call a byte.
+int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
+// The next byte that skipped does not mark, or -1 at the end; the bytes before it are passed over.
 int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped);
 int zpFeedReset(ZPFeed* feed);
 // Rewinds the chain from its raw source up to the feed, leaving stop (and what is below it) alone.

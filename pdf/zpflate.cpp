@@ -314,24 +314,41 @@ int flateGetc(ZPFeed* feed) {
   return flateRead(feed, &c, 1) == 1 ? c : -1;
 }
 
-int flateSkip(ZPFeed* feed, const uint8_t* skipped) {
+int64_t flateScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
   auto* f = reinterpret_cast<FlateFeed*>(feed);
-  for (;;) {
+  int64_t count = 0;
+  while (count < max) {
     if (f->started && f->params.predictor <= 1) {
       // As flateGetc, over the whole inflated half.
-      int64_t room = f->limit - f->delivered;
+      int64_t avail = f->limit - f->delivered;
+      if (avail > f->outLeft) avail = f->outLeft;
+      if (avail > max - count) avail = max - count;
       const uint8_t* p = f->outPtr;
-      const uint8_t* end = p + (room < f->outLeft ? (room > 0 ? room : 0) : f->outLeft);
-      while (p < end && skipped[*p]) ++p;
+      const uint8_t* end = p + (avail > 0 ? avail : 0);
+      if (out) {
+        while (p < end && set[*p]) out[count++] = static_cast<char>(*p++);
+      } else {
+        const uint8_t* from = p;
+        while (p < end && set[*p]) ++p;
+        count += p - from;
+      }
       int64_t passed = p - f->outPtr;
       f->outPtr += passed;
       f->outLeft -= static_cast<int>(passed);
       f->delivered += passed;
+      if (p < end || count >= max) return count;
     }
-    if (f->h.ended) return -1;
+    if (f->h.ended) return count;
     int c = flateGetc(feed);
-    if (c < 0 || !skipped[c]) return c;
+    if (c < 0) return count;
+    if (!set[c]) {
+      zpFeedUngetc(feed, c);
+      return count;
+    }
+    if (out) out[count] = static_cast<char>(c);
+    count++;
   }
+  return count;
 }
 
 int flateEof(ZPFeed* feed) {
@@ -451,7 +468,7 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
   f->h.reopen = flateReopen;
   f->h.eof = flateEof;
   f->h.getc = flateGetc;
-  f->h.skip = flateSkip;
+  f->h.scan = flateScan;
   f->h.read = flateRead;
   f->h.seek = flateSeek;
   f->h.tell = flateTell;
