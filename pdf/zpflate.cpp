@@ -318,7 +318,7 @@ int64_t flateScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
   auto* f = reinterpret_cast<FlateFeed*>(feed);
   int64_t count = 0;
   while (count < max) {
-    if (f->started && f->params.predictor <= 1) {
+    if (f->started && f->params.predictor <= 1 && f->outLeft > 0) {
       // As flateGetc, over the whole inflated half.
       int64_t avail = f->limit - f->delivered;
       if (avail > f->outLeft) avail = f->outLeft;
