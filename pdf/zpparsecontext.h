@@ -33,13 +33,13 @@ constexpr int64_t ZP_EXEC_BUDGET = 20000000;
 // content streams and the forms they run, all together; each form run costs ZP_FORM_RUN_COST more
 // for its set-up (a saved graphics state, a group), and each saved graphics state
 // ZP_GSTATE_SAVE_COST more (q copies the whole state, and its Q copies it back). Real content holds
-// 5 to 7 bytes per token, so pages of up to about 250 MB of content pass (a page that draws more
+// 5 to 7 bytes per token, so pages of up to about 200 MB of content pass (a page that draws more
 // than a few million visuals meets the memory bound below first); the densest hostile content (2
 // bytes per token, such as "0 w" or "q Q" repeated) ends with DVK_ERR_LIMIT_CHECK after about
-// 100 MB, in seconds, instead of running on for minutes; a page may run 200,000 forms, and forms
+// 80 MB, in seconds, instead of running on for minutes; a page may run 200,000 forms, and forms
 // that draw each other several times cannot cost 2^depth.
-constexpr int64_t ZP_CONTENT_BUDGET = 50000000;
-constexpr int64_t ZP_FORM_RUN_COST = 250;
+constexpr int64_t ZP_CONTENT_BUDGET = 40000000;
+constexpr int64_t ZP_FORM_RUN_COST = 200;
 constexpr int64_t ZP_GSTATE_SAVE_COST = 3;
 // Memory the display list of one page's content interpretation may take (what it holds of the
 // context's pool, where the visuals go), looked at every ZP_CONTENT_MEMORY_STRIDE tokens: a
