@@ -212,7 +212,10 @@ int zpGStateRestore(ZPPage* page) {
   return zpPageCloseGroupsToDepth(page, page->gstateDepth);
 }
 
-int zpGStateSave(ZPParseContext* context, ZPObj*) { return zpGStatePush(targetOf(context)); }
+int zpGStateSave(ZPParseContext* context, ZPObj*) {
+  int rc = zpParseContextSpendContent(context, ZP_GSTATE_SAVE_COST);
+  return rc ? rc : zpGStatePush(targetOf(context));
+}
 int zpfGSave(ZPParseContext* context, ZPObj* op) { return zpGStateSave(context, op); }
 int zpfGRestore(ZPParseContext* context, ZPObj*) { return zpGStateRestore(targetOf(context)); }
 

@@ -46,6 +46,8 @@ bool pageHasEdits(ZPPage* page) {
 // a page is walked when it has edits or walkAll is set.
 template <typename Visit>
 void walkPageText(ZPDoc* doc, int32_t n, bool load, bool walkAll, Visit visit) {
+  // A page without a record is not parsed: nothing to walk, and no record to make for it.
+  if (!load && !(doc->pages && doc->pages[n])) return;
   ZPPage* page = zpDocGetPage(doc, n);
   if (!page) {
     dvkErrorClear();

@@ -50,6 +50,10 @@ enum { ZP_FOLDER_SIZE = 512, ZP_PASSWORD_UNITS = 128, ZP_DOC_ENCODING_SLOTS = 25
 struct ZPGlobal {
   ZPOperator operators[ZP_OPERATOR_MAX];
   int32_t operatorCount;
+  // Exact names to handlers, made again on the first look-up after a registration or a sort: every
+  // operator of a content stream is looked up, and the sorted search costs a dozen comparisons.
+  ZPOperator operatorHash[ZP_OPERATOR_HASH_SLOTS];
+  int32_t operatorHashCount;             // operatorCount when the index was made; -1 after a sort
   RBTree* nameTree;                      // the process-wide name table (names outlive the context)
   char cmapFolder[ZP_FOLDER_SIZE];
   char uniFontFolder[ZP_FOLDER_SIZE];

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,36 @@ int zpFeedGetc(ZPFeed* feed) {
   if (feed->ended) return -1;
   if (!feed->getc) return -1;
   return feed->getc(feed);
+}
+
+int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
+  if (!feed || max <= 0) return 0;
+  int64_t count = 0;
+  if (feed->pushedBack) {
+    if (!set[feed->pushedByte]) return 0;
+    feed->pushedBack = 0;
+    if (out) out[0] = static_cast<char>(feed->pushedByte);
+    count = 1;
+  }
+  if (feed->ended || !feed->getc) return count;
+  if (feed->scan) return count + feed->scan(feed, set, out ? out + count : nullptr, max - count);
+  while (count < max) {
+    int c = feed->getc(feed);
+    if (c < 0) break;
+    if (!set[c]) {
+      zpFeedUngetc(feed, c);
+      break;
+    }
+    if (out) out[count] = static_cast<char>(c);
+    count++;
+    if (feed->ended) break;
+  }
+  return count;
+}
+
+int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped) {
+  zpFeedScan(feed, skipped, nullptr, INT64_MAX);
+  return zpFeedGetc(feed);
 }
 
 int64_t zpFeedRead(ZPFeed* feed, void* buffer, int64_t n) {
@@ -472,6 +503,50 @@ int fileGetc(ZPFeed* feed) {
   return byte;
 }
 
+int64_t fileScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  int64_t count = 0;
+  while (count < max) {
+    if (f->fd < 0) return count;
+    if (f->aes || (f->decrypt && f->rc4)) {
+      // Decrypted a byte at a time, as fileGetc does.
+      int c = fileGetc(feed);
+      if (c < 0) return count;
+      if (!set[c]) {
+        zpFeedUngetc(feed, c);
+        return count;
+      }
+      if (out) out[count] = static_cast<char>(c);
+      count++;
+      continue;
+    }
+    int64_t avail = feed->position < feed->size ? bufferedAt(f) : 0;
+    if (avail <= 0) {
+      fileClose(feed);
+      return count;
+    }
+    if (avail > feed->size - feed->position) avail = feed->size - feed->position;
+    if (avail > max - count) avail = max - count;
+    const uint8_t* from = f->buffer + (f->filePos - f->bufferStart);
+    const uint8_t* p = from;
+    const uint8_t* end = from + avail;
+    if (out) {
+      while (p < end && set[*p]) out[count++] = static_cast<char>(*p++);
+    } else {
+      while (p < end && set[*p]) ++p;
+      count += p - from;
+    }
+    f->filePos += p - from;
+    updatePosition(f);
+    if (feed->position >= feed->size) {
+      fileClose(feed);
+      return count;
+    }
+    if (p < end) return count;
+  }
+  return count;
+}
+
 int64_t fileRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
   if (n <= 0 || !buffer) return 0;
@@ -666,6 +741,7 @@ ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileS
   f->header.reopen = fileReopen;
   f->header.eof = fileEof;
   f->header.getc = fileGetc;
+  f->header.scan = fileScan;
   f->header.read = fileRead;
   f->header.seek = fileSeek;
   f->header.tell = fileTell;

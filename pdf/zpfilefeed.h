@@ -30,6 +30,9 @@ typedef void (*ZPFeedSeekFn)(ZPFeed* feed, int64_t offset, int whence);  // when
 typedef int64_t (*ZPFeedTellFn)(ZPFeed* feed);
 typedef int (*ZPFeedResetFn)(ZPFeed* feed);                         // rewind: 0 or an error code
 typedef void (*ZPFeedCloseFn)(ZPFeed* feed);                        // release handles, set the end flag
+// Takes the bytes that set[byte] marks, up to max, into out (NULL: passes over them) and gives their
+// count; the first byte it does not mark is left to be read next.
+typedef int64_t (*ZPFeedScanFn)(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
 
 // The header shared by every feed kind; a kind's own record starts with it.
 struct ZPFeed {
@@ -45,6 +48,7 @@ struct ZPFeed {
   ZPFeedTellFn tell;
   ZPFeedResetFn reset;
   ZPFeedCloseFn close;
+  ZPFeedScanFn scan;    // NULL: zpFeedScan takes a byte at a time
   int64_t size;         // bytes the feed delivers
   int64_t position;     // bytes delivered since the last reset
   int64_t start;        // file feed: data offset in the file; decoders: underlying position at creation
@@ -75,6 +79,13 @@ void zpFeedSeek(ZPFeed* feed, int64_t offset, int whence);
 int64_t zpFeedTell(ZPFeed* feed);
 int zpFeedEof(ZPFeed* feed);
 void zpFeedUngetc(ZPFeed* feed, int byte);
+// Takes the bytes that set (a table of 256 flags) marks, up to max, into out (NULL: passes over
+// them) and gives their count; the first byte it does not mark is read next. A feed that holds its
+// data in memory takes them in one call, so that the scanner's runs of blanks, comments and the
+// letters of a token cost no call a byte.
+int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
+// The next byte that skipped does not mark, or -1 at the end; the bytes before it are passed over.
+int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped);
 int zpFeedReset(ZPFeed* feed);
 // Rewinds the chain from its raw source up to the feed, leaving stop (and what is below it) alone.
 int zpFeedResetTo(ZPFeed* feed, ZPFeed* stop);

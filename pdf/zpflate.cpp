@@ -116,12 +116,15 @@ void zpTIFFUnpredictRow(uint8_t* row, int64_t columns, int colors, int bpc) {
 
 namespace {
 
-constexpr int kHalf = 512;  // input half and output half of the in/out buffer
+// The in/out buffer: kIn bytes of input, then kOut bytes of output. Content is scanned from the
+// output a byte at a time, so a larger output means fewer calls into zlib per byte.
+constexpr int kIn = 4096;
+constexpr int kOut = 16384;
 
 struct FlateFeed {
   ZPFeed h;
   z_stream zs;
-  uint8_t* io;            // kHalf bytes of input, then kHalf bytes of output
+  uint8_t* io;            // kIn bytes of input, then kOut bytes of output
   uint8_t started;
   uint8_t zInit;          // inflateInit succeeded
   uint8_t inputFinished;  // no more inflated output will come
@@ -163,14 +166,14 @@ void releaseBuffers(FlateFeed* f) {
 
 // Input read at a time: one byte for inline data, whose end only the decoder knows, so that nothing
 // after it is taken from the content; the flag is set after the feed is reset, so it is read here.
-int chunkOf(const FlateFeed* f) { return f->h.inlineData ? 1 : kHalf; }
+int chunkOf(const FlateFeed* f) { return f->h.inlineData ? 1 : kIn; }
 
 // Produces more inflated bytes into the output half: their count, 0 at the end, -1 on an error met
 // before any byte of this fill.
 int fill(FlateFeed* f) {
   if (f->inputFinished || !f->io) return 0;
   uint8_t* in = f->io;
-  uint8_t* out = f->io + kHalf;
+  uint8_t* out = f->io + kIn;
   if (passThrough(f)) {
     // LZW output needs no inflating: only the predictor is undone here.
     int64_t n = zpFeedRead(f->h.underlying, out, chunkOf(f));
@@ -195,9 +198,9 @@ int fill(FlateFeed* f) {
       }
     }
     f->zs.next_out = out;
-    f->zs.avail_out = kHalf;
+    f->zs.avail_out = kOut;
     int rc = inflate(&f->zs, Z_NO_FLUSH);
-    int produced = kHalf - static_cast<int>(f->zs.avail_out);
+    int produced = kOut - static_cast<int>(f->zs.avail_out);
     f->outPtr = out;
     f->outLeft = produced;
     if (rc == Z_STREAM_END) {
@@ -311,6 +314,43 @@ int flateGetc(ZPFeed* feed) {
   return flateRead(feed, &c, 1) == 1 ? c : -1;
 }
 
+int64_t flateScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
+  auto* f = reinterpret_cast<FlateFeed*>(feed);
+  int64_t count = 0;
+  while (count < max) {
+    if (f->started && f->params.predictor <= 1 && f->outLeft > 0) {
+      // As flateGetc, over the whole inflated half.
+      int64_t avail = f->limit - f->delivered;
+      if (avail > f->outLeft) avail = f->outLeft;
+      if (avail > max - count) avail = max - count;
+      const uint8_t* p = f->outPtr;
+      const uint8_t* end = p + (avail > 0 ? avail : 0);
+      if (out) {
+        while (p < end && set[*p]) out[count++] = static_cast<char>(*p++);
+      } else {
+        const uint8_t* from = p;
+        while (p < end && set[*p]) ++p;
+        count += p - from;
+      }
+      int64_t passed = p - f->outPtr;
+      f->outPtr += passed;
+      f->outLeft -= static_cast<int>(passed);
+      f->delivered += passed;
+      if (p < end || count >= max) return count;
+    }
+    if (f->h.ended) return count;
+    int c = flateGetc(feed);
+    if (c < 0) return count;
+    if (!set[c]) {
+      zpFeedUngetc(feed, c);
+      return count;
+    }
+    if (out) out[count] = static_cast<char>(c);
+    count++;
+  }
+  return count;
+}
+
 int flateEof(ZPFeed* feed) {
   auto* f = reinterpret_cast<FlateFeed*>(feed);
   if (f->h.ended) return 1;
@@ -352,7 +392,7 @@ int zpFlateFeedReset(ZPFeed* feed) {
   if (!feed || feed->kind != ZPFEED_FLATE) return 0;
   auto* f = reinterpret_cast<FlateFeed*>(feed);
   if (f->started || f->io) releaseBuffers(f);
-  f->io = static_cast<uint8_t*>(dvkMalloc(2 * kHalf, "Flate in/out buff"));
+  f->io = static_cast<uint8_t*>(dvkMalloc(kIn + kOut, "Flate in/out buff"));
   if (!f->io) return DVK_ERR_NO_MEMORY;
   if (f->params.predictor > 1) {
     size_t rowBytes = static_cast<size_t>(f->rowLength + 5);
@@ -428,6 +468,7 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
   f->h.reopen = flateReopen;
   f->h.eof = flateEof;
   f->h.getc = flateGetc;
+  f->h.scan = flateScan;
   f->h.read = flateRead;
   f->h.seek = flateSeek;
   f->h.tell = flateTell;

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -42,6 +45,9 @@ namespace {
 struct NameTable {
   std::shared_mutex lock;
   RBTree tree;
+  // The same names by their text: every key of every dictionary read is looked up, and a hash
+  // finds it without comparing texts down the tree.
+  std::unordered_map<std::string_view, ZPName*> index;
   DVKChain* pool = nullptr;  // never freed: names live until the process ends
 };
 
@@ -58,19 +64,6 @@ NameTable& nameTable() {
   return *table;
 }
 
-// A search key laid out like a name node, holding at most ZPNAME_MAX characters.
-struct NameProbe {
-  RBNode node;
-  char text[ZPNAME_MAX + 1];
-};
-static_assert(offsetof(NameProbe, text) == offsetof(ZPName, text), "probe must match the node layout");
-
-void makeProbe(NameProbe* probe, const char* text, size_t length) {
-  memset(&probe->node, 0, sizeof(probe->node));
-  memcpy(probe->text, text, length);
-  probe->text[length] = 0;
-}
-
 }  // namespace
 
 RBTree* zpNameTreeCreate() {
@@ -85,11 +78,10 @@ RBTree* zpNameTreeCreate() {
 
 ZPName* zpNameFind(const char* text) {
   if (!text) return nullptr;
-  NameProbe probe;
-  makeProbe(&probe, text, strnlen(text, ZPNAME_MAX));
   NameTable& t = nameTable();
   std::shared_lock guard(t.lock);
-  return reinterpret_cast<ZPName*>(rbTreeFind(&probe.node, &t.tree));
+  auto found = t.index.find(std::string_view(text, strnlen(text, ZPNAME_MAX)));
+  return found == t.index.end() ? nullptr : found->second;
 }
 
 ZPName* zpNameIntern(const char* text) {
@@ -99,15 +91,14 @@ ZPName* zpNameIntern(const char* text) {
     zpValueErrorT(DVK_ERR_LIMIT_CHECK, "Name too long");
     return nullptr;
   }
-  NameProbe probe;
-  makeProbe(&probe, text, length);
+  const std::string_view key(text, length);
   NameTable& t = nameTable();
   {
     std::shared_lock guard(t.lock);
-    if (RBNode* found = rbTreeFind(&probe.node, &t.tree)) return reinterpret_cast<ZPName*>(found);
+    if (auto found = t.index.find(key); found != t.index.end()) return found->second;
   }
   std::unique_lock guard(t.lock);
-  if (RBNode* found = rbTreeFind(&probe.node, &t.tree)) return reinterpret_cast<ZPName*>(found);
+  if (auto found = t.index.find(key); found != t.index.end()) return found->second;
   if (!t.pool) {
     t.pool = dvkChainCreate(16384);
     if (!t.pool) return nullptr;
@@ -119,6 +110,12 @@ ZPName* zpNameIntern(const char* text) {
   char* dst = reinterpret_cast<char*>(name) + offsetof(ZPName, text);
   memcpy(dst, text, length);
   dst[length] = 0;
+  try {
+    t.index.emplace(std::string_view(dst, length), name);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "Name table");
+    return nullptr;
+  }
   rbTreeInsert(&name->node, &t.tree);
   return name;
 }

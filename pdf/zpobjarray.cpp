@@ -64,6 +64,11 @@ int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int ins
   // Bisection over the packed values, ordered as unsigned numbers.
   int32_t lo = 0;
   int32_t hi = table->count;
+  // A table that holds every object from number 0 or 1 on has an object at or next to its number.
+  for (int64_t guess = int64_t(number) - 1; guess <= int64_t(number); guess++)
+    if (guess >= 0 && guess < hi && table->entries[guess].ref == ref) return static_cast<int32_t>(guess);
+  // Objects are mostly read in the order of their numbers: a new one then goes at the end.
+  if (hi > 0 && table->entries[hi - 1].ref < ref) lo = hi;
   while (lo < hi) {
     int32_t mid = lo + (hi - lo) / 2;
     uint32_t r = table->entries[mid].ref;

@@ -66,6 +66,30 @@ int compareOperators(const void* a, const void* b) {
   return compareNames(static_cast<const ZPOperator*>(a)->name, static_cast<const ZPOperator*>(b)->name);
 }
 
+uint32_t nameHash(const char* text) {
+  uint32_t h = 2166136261u;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) h = (h ^ *p) * 16777619u;
+  return h;
+}
+
+// Indexes the table's names; a name registered twice keeps its first entry.
+void buildOperatorHash(ZPGlobal* g) {
+  std::memset(g->operatorHash, 0, sizeof g->operatorHash);
+  for (int32_t i = 0; i < g->operatorCount; i++) {
+    const ZPOperator& op = g->operators[i];
+    for (uint32_t slot = nameHash(op.name) & (ZP_OPERATOR_HASH_SLOTS - 1);;
+         slot = (slot + 1) & (ZP_OPERATOR_HASH_SLOTS - 1)) {
+      ZPOperator& entry = g->operatorHash[slot];
+      if (!entry.name) {
+        entry = op;
+        break;
+      }
+      if (std::strcmp(entry.name, op.name) == 0) break;
+    }
+  }
+  g->operatorHashCount = g->operatorCount;
+}
+
 }  // namespace
 
 int zpRegisterOperator(const char* name, ZPOpHandler handler) {
@@ -109,11 +133,22 @@ ZPOpHandler zpOperatorSearch(const ZPOperator* table, int32_t count, const char*
 
 void zpOperatorTableSort(ZPOperator* table, int32_t count) {
   if (table && count > 1) shell_sort(table, static_cast<size_t>(count), sizeof(ZPOperator), compareOperators);
+  ZPGlobal* g = zpGetGlobal();
+  if (g && table == g->operators) g->operatorHashCount = -1;
 }
 
 ZPOpHandler zpFindOperator(const char* text) {
   ZPGlobal* g = zpGetGlobal();
-  return g ? zpOperatorSearch(g->operators, g->operatorCount, text) : nullptr;
+  if (!g || !text) return nullptr;
+  if (g->operatorHashCount != g->operatorCount) buildOperatorHash(g);
+  for (uint32_t slot = nameHash(text) & (ZP_OPERATOR_HASH_SLOTS - 1);;
+       slot = (slot + 1) & (ZP_OPERATOR_HASH_SLOTS - 1)) {
+    const ZPOperator& entry = g->operatorHash[slot];
+    if (!entry.name) break;
+    if (std::strcmp(entry.name, text) == 0) return entry.handler;
+  }
+  // No exact name: the sorted search still finds a keyword merged with junk ("Q1").
+  return zpOperatorSearch(g->operators, g->operatorCount, text);
 }
 
 const ZPOperator* zpGetOperatorTable(int32_t* count) {

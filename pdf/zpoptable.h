@@ -12,6 +12,8 @@ struct ZPOperator {
 };
 
 enum { ZP_OPERATOR_MAX = 185 };
+// Slots of the hash index over the registered names (a power of two, under half full).
+enum { ZP_OPERATOR_HASH_SLOTS = 512 };
 
 // Registers the operators of file structure and literals (obj, endobj, R, stream, the dictionary
 // and array brackets, true, false, null ...) in the calling thread's table and sorts it (used by

@@ -31,19 +31,23 @@ constexpr int64_t ZP_EXEC_BUDGET = 20000000;
 
 // Work bound of one page's content interpretation: tokens (operands and operators) read from its
 // content streams and the forms they run, all together; each form run costs ZP_FORM_RUN_COST more
-// for its set-up (a saved graphics state, a group). Real content holds 5 to 7 bytes per token, so
-// pages of up to about 1 GB of content (map pages reach hundreds of MB) pass; the densest hostile
-// content (2 bytes per token, such as "0 w" repeated) ends with DVK_ERR_LIMIT_CHECK after 400 MB
-// instead of running on for minutes, and forms that draw each other several times cannot cost
-// 2^depth.
-constexpr int64_t ZP_CONTENT_BUDGET = 200000000;
-constexpr int64_t ZP_FORM_RUN_COST = 1000;
+// for its set-up (a saved graphics state, a group), and each saved graphics state
+// ZP_GSTATE_SAVE_COST more (q copies the whole state, and its Q copies it back). Real content holds
+// 5 to 7 bytes per token, so pages of up to about 200 MB of content pass (a page that draws more
+// than a few million visuals meets the memory bound below first); the densest hostile content (2
+// bytes per token, such as "0 w" or "q Q" repeated) ends with DVK_ERR_LIMIT_CHECK after about
+// 80 MB, in seconds, instead of running on for minutes; a page may run 200,000 forms, and forms
+// that draw each other several times cannot cost 2^depth.
+constexpr int64_t ZP_CONTENT_BUDGET = 40000000;
+constexpr int64_t ZP_FORM_RUN_COST = 200;
+constexpr int64_t ZP_GSTATE_SAVE_COST = 3;
 // Memory the display list of one page's content interpretation may take (what it holds of the
 // context's pool, where the visuals go), looked at every ZP_CONTENT_MEMORY_STRIDE tokens: a
 // visual costs some hundreds of bytes, so content drawing a few million of them (a stream that
 // inflates to a gigabyte of "0 0 m 1 1 l S") ends with DVK_ERR_LIMIT_CHECK before it takes
-// gigabytes, while pages of half a million paths (maps, drawings) and text runs pass.
-constexpr int64_t ZP_CONTENT_MEMORY = int64_t{512} << 20;
+// gigabytes, while pages of half a million paths (maps, drawings) and text runs pass. With the
+// pool's own overhead and the rest of the program the process then stays under 512 MB.
+constexpr int64_t ZP_CONTENT_MEMORY = int64_t{448} << 20;
 constexpr int64_t ZP_CONTENT_MEMORY_STRIDE = 1 << 16;
 // The memory a form run adds to the display list, in bytes per unit of the content budget, counted
 // from the form's second run on the page: a form drawn again and again (forms that draw each other

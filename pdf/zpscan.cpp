@@ -43,6 +43,35 @@ int hexValue(int c) {
   return -1;
 }
 
+// Byte classes the scanner takes in runs (pdf/zpfilefeed.h, zpFeedScan): the blanks before a token
+// (white space and the control bytes, which neither delimit nor join; NUL ends the data in a
+// CMap), what a comment runs over to its line end, the letters of a word that only a delimiter or
+// blank ends (a '-' may end a number, so it is looked at on its own), the bytes of a literal string
+// and of a name that stand for themselves.
+struct SkipTables {
+  uint8_t blank[256];
+  uint8_t blankInCMap[256];
+  uint8_t comment[256];
+  uint8_t letter[256];
+  uint8_t stringByte[256];
+  uint8_t nameByte[256];
+};
+constexpr SkipTables makeSkipTables() {
+  SkipTables t{};
+  for (int c = 0; c < 256; ++c) {
+    t.blank[c] = c < 32 || c == ' ';
+    t.blankInCMap[c] = c != 0 && t.blank[c];
+    t.comment[c] = c != '\n' && c != '\r';
+    bool delimiter = c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' ||
+                     c == ']' || c == '{' || c == '}';
+    t.letter[c] = c > ' ' && !delimiter && c != '-' && c != 0x80;
+    t.stringByte[c] = c != '\\' && c != '(' && c != ')';
+    t.nameByte[c] = !delimiter && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '#';
+  }
+  return t;
+}
+constexpr SkipTables kSkip = makeSkipTables();
+
 bool isNameDelimiter(int c) {
   switch (c) {
     case ' ': case '\t': case '\n': case '\r':
@@ -75,6 +104,7 @@ size_t readLiteralString(ZPFeed* feed, char* buffer, size_t max) {
   size_t n = 1;
   int depth = 1;
   for (;;) {
+    if (n < max) n += static_cast<size_t>(zpFeedScan(feed, kSkip.stringByte, buffer + n, static_cast<int64_t>(max - n)));
     if (n >= max) return badString(buffer);
     int c = zpFeedGetc(feed);
     if (c == -1) return badString(buffer);
@@ -244,6 +274,8 @@ int zpScanReadEscape(ZPFeed* feed) {
 
 char* zpScanReadName(ZPFeed* feed, char* pos, char* end) {
   while (pos < end) {
+    pos += zpFeedScan(feed, kSkip.nameByte, pos, end - pos);
+    if (pos >= end) break;
     int c = zpFeedGetc(feed);
     if (c == -1) break;
     if (isNameDelimiter(c)) {
@@ -287,9 +319,10 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
     if (length) *length = static_cast<int64_t>(len);
     return buf;
   };
+  const uint8_t* blank = ctx->cmapMode ? kSkip.blankInCMap : kSkip.blank;
   for (;;) {
     if (n >= max) return finish(n);  // cut; the rest is read as the next token
-    int c = zpFeedGetc(feed);
+    int c = n ? zpFeedGetc(feed) : zpFeedGetcSkipping(feed, blank);
     if (c == -1) break;
     if (c == 0 && ctx->cmapMode) break;
     if (c < 32 && c != '\t' && c != '\n' && c != '\r') continue;  // control bytes neither delimit nor join
@@ -306,10 +339,7 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
           zpFeedUngetc(feed, c);
           return finish(n);
         }
-        for (;;) {
-          int d = zpFeedGetc(feed);
-          if (d == -1 || d == '\n' || d == '\r') break;
-        }
+        zpFeedGetcSkipping(feed, kSkip.comment);  // and the line end
         continue;
       case '(':
         if (n) {
@@ -398,6 +428,7 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
         continue;
       default:
         buf[n++] = static_cast<char>(c);
+        n += static_cast<size_t>(zpFeedScan(feed, kSkip.letter, buf + n, static_cast<int64_t>(max - n)));
         continue;
     }
   }

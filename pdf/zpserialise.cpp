@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -86,20 +87,9 @@ int emit(ZPSerialiser* ctx, const void* bytes, size_t n) {
   return 0;
 }
 
-int vformat(ZPSerialiser* ctx, bool lineFeed, const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = vsnprintf(ctx->scratch, ZPSER_SCRATCH_SIZE, format, copy);
-  va_end(copy);
-  if (n < 0) return zpser::fail(DVK_ERR_INTERNAL, "Cannot format output");
-  const char* text = ctx->scratch;
-  std::string big;
-  if (n >= ZPSER_SCRATCH_SIZE) {
-    big.resize(static_cast<size_t>(n) + 1);
-    vsnprintf(big.data(), big.size(), format, args);
-    text = big.data();
-  }
-  size_t length = static_cast<size_t>(n);
+// Puts formatted text into the line: a text that would take the line to 80 characters starts a new
+// one (with a line feed when lineFeed is set), and a line feed in the text ends the line.
+int putText(ZPSerialiser* ctx, bool lineFeed, const char* text, size_t length) {
   if (length && text[0] != '\n' && ctx->column + ctx->lineLength + static_cast<int32_t>(std::min<size_t>(length, 80)) >= 80) {
     int rc = zpSerialiseFlushLine(ctx, lineFeed ? 1 : 0);
     if (rc) return rc;
@@ -118,6 +108,31 @@ int vformat(ZPSerialiser* ctx, bool lineFeed, const char* format, va_list args) 
     ctx->line[ctx->lineLength++] = text[i];
   }
   return 0;
+}
+
+int vformat(ZPSerialiser* ctx, bool lineFeed, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(ctx->scratch, ZPSER_SCRATCH_SIZE, format, copy);
+  va_end(copy);
+  if (n < 0) return zpser::fail(DVK_ERR_INTERNAL, "Cannot format output");
+  const char* text = ctx->scratch;
+  std::string big;
+  if (n >= ZPSER_SCRATCH_SIZE) {
+    big.resize(static_cast<size_t>(n) + 1);
+    vsnprintf(big.data(), big.size(), format, args);
+    text = big.data();
+  }
+  return putText(ctx, lineFeed, text, static_cast<size_t>(n));
+}
+
+// The writes of every value: without a format to read, as zpSerialisePrintf would put them.
+int putWord(ZPSerialiser* ctx, const char* text) { return putText(ctx, true, text, strlen(text)); }
+
+int putInt(ZPSerialiser* ctx, int64_t value) {
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  return putText(ctx, true, text, static_cast<size_t>(end - text));
 }
 
 ZPSecurity* saveSecurity(ZPSerialiser* ctx) {
@@ -207,21 +222,21 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
       return zpser::writeDict(ctx, value->payload.dict, depth, -1);
     case ZPOBJ_NAME: {
       char buffer[ZPSER_NAME_BUFFER];
-      return zpSerialisePrintf(ctx, "%s", zpNameEscape(value->payload.name ? value->payload.name->text : nullptr, buffer));
+      return putWord(ctx, zpNameEscape(value->payload.name ? value->payload.name->text : nullptr, buffer));
     }
     case ZPOBJ_STRING:
       if (!value->payload.str) return zpser::fail(DVK_ERR_INVALID_DATA, "String without data");
       return value->payload.str->hex ? zpSerialiseHexString(ctx, value->payload.str)
                                      : zpSerialiseString(ctx, value->payload.str);
     case ZPOBJ_BOOL:
-      return zpSerialisePrintf(ctx, "%s", value->payload.i ? "true" : "false");
+      return putWord(ctx, value->payload.i ? "true" : "false");
     case ZPOBJ_INT:
-      return zpSerialisePrintf(ctx, "%lld", static_cast<long long>(value->payload.i));
+      return putInt(ctx, value->payload.i);
     case ZPOBJ_REAL: {
       float x = value->payload.f;
       if (!std::isfinite(x)) return zpser::fail(DVK_ERR_INVALID_DATA, "A real number that is not finite cannot be written");
       // The fewest digits that read back as the same value: a value read is written as it was.
-      return zpSerialisePrintf(ctx, "%s", dvkRealToShortest(x));
+      return putWord(ctx, dvkRealToShortest(x));
     }
     case ZPOBJ_ARRAY:
     case ZPOBJ_PROC:
@@ -527,11 +542,13 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
   for (ZPDictEntry* e = zpDictFirstEntry(dict); !rc && e; e = zpDictNextEntry(e)) {
     if (writesNothing(e->value.kind)) continue;
     if (plain && (!strcmp(e->key, "Filter") || !strcmp(e->key, "DecodeParms") || !strcmp(e->key, "DL"))) continue;
-    char buffer[ZPSER_NAME_BUFFER];
-    rc = zpSerialisePrintf(ctx, "%s ", zpNameEscape(e->key, buffer));
+    char buffer[ZPSER_NAME_BUFFER + 1];
+    size_t keyLength = strlen(zpNameEscape(e->key, buffer));
+    buffer[keyLength++] = ' ';
+    rc = putText(ctx, true, buffer, keyLength);
     if (rc) break;
     if (length == &e->value)
-      rc = zpSerialisePrintf(ctx, "%lld", static_cast<long long>(lengthOverride));
+      rc = putInt(ctx, lengthOverride);
     else
       rc = writeValue(ctx, &e->value, depth + 1, true);
   }
@@ -811,7 +828,13 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   // An object that cannot be read is left out, so the reference must not point at it.
   if (!zpSerialiseRefLoads(ctx, ref)) return zpSerialisePrintf(ctx, "null");
   if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
-  return zpSerialisePrintf(ctx, "%u %u R", zpRefNumber(ref), zpRefGen(ref));
+  char text[32];
+  char* end = std::to_chars(text, text + 12, zpRefNumber(ref)).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 12, zpRefGen(ref)).ptr;
+  *end++ = ' ';
+  *end++ = 'R';
+  return putText(ctx, true, text, static_cast<size_t>(end - text));
 }
 
 namespace {

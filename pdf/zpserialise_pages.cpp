@@ -105,7 +105,22 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
   (void)option1;  // decides the BoxSpace rule of a page rewrite
   DVKProgress* progress = zpGetTLocalProgress();
   ZPName* editedKey = zpNameIntern("EditedPage");
+  const bool optimise = zpGetOptimise() != 0;
   for (int32_t i = 0; i < doc->pageCount; i++) {
+    // A page without a record has no edits, annotation records, caches or temporary resources:
+    // unless the save tidies resources or an earlier save marked it edited, there is nothing to
+    // prepare, and making a record of each such page would cost a long document more than the save.
+    if (!optimise && !(doc->pages && doc->pages[i])) {
+      ZPDict* dict = zpDocGetPageDict(doc, i);
+      if (dict && !zpDictFind(dict, editedKey)) {
+        if (dvkProgressCancelled(progress)) {
+          DVKERR(DVK_ERR_CANCEL, "%s", "");
+          return DVK_ERR_CANCEL;
+        }
+        continue;
+      }
+      dvkErrorClear();
+    }
     ZPPage* page = zpDocGetPage(doc, i);
     if (!page) return zpser::failedWith(DVK_ERR_NO_SUCH_OBJECT, "Page cannot be had");
     if (dvkProgressCancelled(progress)) {

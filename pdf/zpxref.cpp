@@ -109,6 +109,9 @@ void zpXRefFreeImports(ZPXRef* table) {
 }
 
 int32_t zpxref::findSorted(const ZPXRef* table, int32_t count, int64_t number) {
+  // Most tables number their objects from 0 without gaps: the entry is then at its own number.
+  if (number >= 0 && number < count && static_cast<uint32_t>(table->entries[number].number) == number)
+    return static_cast<int32_t>(number);
   int32_t lo = 0;
   int32_t hi = count - 1;
   while (lo <= hi) {

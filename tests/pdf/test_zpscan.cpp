@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <charconv>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "fuzz/interp_harness.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpflate.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
@@ -45,12 +47,25 @@ std::string describe(const ZPObj& v) {
 class ScanTest : public InterpTest {
  protected:
   // The tokens of a text, one description each; "ERR:n" stands where a token could not be made.
-  std::vector<std::string> tokens(std::string_view text) {
+  std::vector<std::string> tokens(std::string_view text, int limit = 100) {
+    return tokensOf(InterpHarness::feedOf(text), limit);
+  }
+  // The same, read from the text deflated, through the Flate feed.
+  std::vector<std::string> inflatedTokens(std::string_view text, int limit) {
+    uLongf size = compressBound(text.size());
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              text.size(), 6);
+    packed.resize(size);
+    ZPFeed* feed = zpFlateFeedCreateParams(InterpHarness::feedOf(packed), static_cast<int64_t>(size), nullptr);
+    if (!feed || zpFeedReset(feed) != 0) return {"no feed"};
+    return tokensOf(feed, limit);
+  }
+  std::vector<std::string> tokensOf(ZPFeed* feed, int limit) {
     std::vector<std::string> out;
-    ZPFeed* feed = InterpHarness::feedOf(text);
     dvkErrorClear();
     ZPObj v;
-    for (int guard = 0; guard < 100; ++guard) {
+    for (int guard = 0; guard < limit; ++guard) {
       if (!zpScanToken(h.ctx, feed, &v)) {
         if (dvkErrorGetCode()) out.push_back("ERR:" + std::to_string(dvkErrorGetCode()));
         break;
@@ -242,4 +257,22 @@ TEST_F(ScanTest, LookupFindsOperatorsThenTheDictionaryStackThenUnknown) {
   EXPECT_EQ(v.kind, ZPOBJ_UNKNOWN);
   EXPECT_EQ(std::string(v.payload.text), longWord);
   zpParseContextDictPop(h.ctx);
+}
+
+// The Flate feed hands the scanner runs of blanks, comments, words, names and strings straight from
+// its buffer, and the memory feed a byte at a time: the tokens are the same wherever a run meets
+// the end of the inflated buffer or a byte pushed back.
+TEST_F(ScanTest, RunsReadFromAnInflatedBufferGiveTheSameTokens) {
+  const std::string pieces[] = {
+      "(a\\)b(c)d) ", "/Na#20me/Other", "abc-1 ", "%comment\r\n", "1.5 -.5 ", "<41 42>", "[/A 1]",
+      std::string("ab\0cd ", 6), "\x80\x01\x02\x03\x04\x05" "12 ", "exch{dup}", "   \t\n", "q Q ",
+      std::string(300, 'w') + " ", "(" + std::string(700, 'x') + ")",
+  };
+  std::string text;
+  // A megabyte of pieces and runs of spaces of changing lengths: the buffer ends some sixty times,
+  // in the middle of pieces of every kind.
+  for (int i = 0; text.size() < (1 << 20); i++) text += pieces[i % std::size(pieces)] + std::string(i % 7, ' ');
+  std::vector<std::string> direct = tokens(text, 1000000);
+  EXPECT_GT(direct.size(), 15000u);
+  EXPECT_EQ(inflatedTokens(text, 1000000), direct);
 }

@@ -5,7 +5,9 @@
 // every page cost as much as all the pages before each; a search and a replacement let go of the
 // pages they pass and leave unchanged), and a page whose content stream inflates
 // to millions of paths (its display list stops at the content work limit instead of taking
-// gigabytes; a search and a replacement then pass the page over and say so).
+// gigabytes; a search and a replacement then pass the page over and say so), to millions of saved
+// graphics states (the work limit ends it) or to a gigabyte of NUL bytes (read to the decoders'
+// output bound, which ends it with its error).
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -48,23 +50,43 @@ std::string pageTree(int pages) {
   return makePdf(objects);
 }
 
-// One page whose Flate content stream inflates to MEGABYTES of "0 0 m 1 1 l S" (a path each 14
-// bytes, some hundreds of bytes of display list each).
-std::string pathPage(int megabytes) {
-  std::string content;
-  for (std::string line = "0 0 m 1 1 l S\n"; content.size() < (size_t(megabytes) << 20);) content += line;
-  uLongf size = compressBound(content.size());
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
-            content.size(), 6);
-  packed.resize(size);
+// One page whose Flate content stream inflates to BYTES bytes of unit repeated, deflated a piece at
+// a time so that a gigabyte of content takes no gigabyte of memory here.
+std::string deflatedPage(const std::string& unit, size_t bytes) {
+  std::string piece;
+  while (piece.size() < (size_t(1) << 20)) piece += unit;
+  z_stream zs{};
+  deflateInit(&zs, 1);
+  std::string packed;
+  char out[1 << 16];
+  for (size_t fed = 0; fed < bytes || zs.avail_in;) {
+    if (!zs.avail_in && fed < bytes) {
+      zs.next_in = reinterpret_cast<Bytef*>(piece.data());
+      zs.avail_in = static_cast<uInt>(std::min(piece.size(), bytes - fed));
+      fed += zs.avail_in;
+    }
+    zs.next_out = reinterpret_cast<Bytef*>(out);
+    zs.avail_out = sizeof out;
+    deflate(&zs, Z_NO_FLUSH);
+    packed.append(out, sizeof out - zs.avail_out);
+  }
+  for (int rc = Z_OK; rc != Z_STREAM_END;) {
+    zs.next_out = reinterpret_cast<Bytef*>(out);
+    zs.avail_out = sizeof out;
+    rc = deflate(&zs, Z_FINISH);
+    packed.append(out, sizeof out - zs.avail_out);
+  }
+  deflateEnd(&zs);
   return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R >>",
                   "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
                       "\nendstream"});
 }
 
-enum File { kTree, kPaths };
+// Pages of hostile content: millions of paths (some hundreds of bytes of display list each),
+// graphics states saved and restored (each copies the whole state), and a gigabyte of NUL bytes
+// (nothing to draw, only bytes to read).
+enum File { kTree, kPaths, kSaves, kNuls, kFiles };
 
 struct Case {
   const char* name;
@@ -77,6 +99,7 @@ struct Case {
 
 constexpr int kPages = 10000;
 constexpr char kWorkLimit[] = "Content work limit exceeded";
+constexpr char kDecodeLimit[] = "Decoded data exceeds the limit";
 
 const Case kCases[] = {
     {"TreeText", kTree, "text FILE 1", "hello world", nullptr},
@@ -96,6 +119,9 @@ const Case kCases[] = {
     {"PathsReplace", kPaths, "replace FILE OUT.pdf hello bye", nullptr, kWorkLimit, true},
     // The page the search passes over is named: a count without it would claim a search not made.
     {"PathsFind", kPaths, "find FILE hello", nullptr, kWorkLimit, true},
+    {"SavesText", kSaves, "text FILE 1", nullptr, kWorkLimit, true},
+    {"SavesRender", kSaves, "render FILE 1 OUT.png --dpi 36", nullptr, kWorkLimit, true},
+    {"NulsText", kNuls, "text FILE 1", nullptr, kDecodeLimit, true},
 };
 
 struct TvtoolBounds : ::testing::TestWithParam<Case> {
@@ -104,17 +130,21 @@ struct TvtoolBounds : ::testing::TestWithParam<Case> {
     files[kTree] = dir->file("tree.pdf");
     writeFile(files[kTree], pageTree(kPages));
     files[kPaths] = dir->file("paths.pdf");
-    writeFile(files[kPaths], pathPage(24));
+    writeFile(files[kPaths], deflatedPage("0 0 m 1 1 l S\n", size_t(24) << 20));
+    files[kSaves] = dir->file("saves.pdf");
+    writeFile(files[kSaves], deflatedPage("q Q ", size_t(256) << 20));
+    files[kNuls] = dir->file("nuls.pdf");
+    writeFile(files[kNuls], deflatedPage(std::string(1, '\0'), size_t(1) << 30));
   }
   static void TearDownTestSuite() {
     delete dir;
     dir = nullptr;
   }
   static TempDir* dir;
-  static std::string files[2];
+  static std::string files[kFiles];
 };
 TempDir* TvtoolBounds::dir = nullptr;
-std::string TvtoolBounds::files[2];
+std::string TvtoolBounds::files[kFiles];
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
