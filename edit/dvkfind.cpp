@@ -1322,7 +1322,7 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
 }
 
 int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
-  if (!f || !page || !f->text || !*f->text || f->wildcards || f->regex || f->fieldsMode) return 1;
+  if (!f || !page || !f->text || !*f->text || f->regex || f->fieldsMode) return 1;
   for (const ichar* p = f->text; *p; p++)
     if (*p == u'\'' || *p == u'"') return 1;
   const uint8_t tables = zpSetDetectTables(0);
@@ -1351,12 +1351,14 @@ int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
   };
   const std::u16string hay = squeeze(text);
   free(text);
-  // Each word of a search text that holds several must be on the page: the analysed text runs its
-  // words in reading order, which need not be the order of the lines the search walks.
+  // Each word of a search text that holds several must be on the page, as must each run of letters
+  // between wildcards: the analysed text runs its words in reading order, which need not be the
+  // order of the lines the search walks.
   std::u16string word;
   for (const ichar* p = f->text;; p++) {
     const ichar c = *p;
-    if (c && !icharIsSpace(c) && !isWhite(c)) {
+    const bool wildcard = f->wildcards && (c == u'*' || c == u'?');
+    if (c && !icharIsSpace(c) && !isWhite(c) && !wildcard) {
       word.push_back(static_cast<char16_t>(c));
       continue;
     }

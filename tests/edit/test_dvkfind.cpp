@@ -234,23 +234,27 @@ TEST(DvkFindPages, RangesAndEvenOrOddPages) {
   }
 }
 
-// A page whose text lacks a word of the search text is passed over unopened, whether the search
-// text is one word or several; the pages that hold it are searched as ever.
+// A page whose text lacks a word of the search text, or a run of letters between its wildcards, is
+// passed over unopened; the pages that hold them are searched as ever.
 TEST(DvkFindPages, PagesWithoutEveryWordAreNotOpenedForEditing) {
   struct Case {
     const char16_t* pattern;
+    bool wildcards;
     std::vector<int32_t> pages;
     std::vector<bool> opened;
   } cases[] = {
-      {u"brown", {0, 2}, {true, false, true}},
-      {u"quick brown", {0}, {true, false, true}},  // page 3 holds both words, apart
-      {u"lazy dog", {1}, {false, true, false}},
+      {u"brown", false, {0, 2}, {true, false, true}},
+      {u"quick brown", false, {0}, {true, false, true}},  // page 3 holds both words, apart
+      {u"lazy dog", false, {1}, {false, true, false}},
+      {u"qu?ck*fox", true, {0}, {true, false, false}},
+      {u"l+y", true, {1}, {false, true, false}},  // single letters around the wildcards count too
   };
   for (const Case& c : cases) {
     EditDoc edit({line("the quick brown fox"), line("the lazy dog"), line("brown and quick, a dog")});
     ASSERT_NE(edit.doc, nullptr);
     DVKFind* find = dvkFindCreate(edit.doc, reinterpret_cast<const ichar*>(c.pattern), 0, 0);
     ASSERT_NE(find, nullptr);
+    if (c.wildcards) dvkFindSetWildcards(find, 1);
     EXPECT_EQ(pages(findAll(find)), c.pages) << utf8(c.pattern);
     dvkFindFree(find);
     ZPDoc* core = dvkDocGetZPDoc(edit.doc);
