@@ -1,8 +1,9 @@
 #!/bin/bash
 # Find benchmark: "tvtool find" of a common word (whole words, either case) over a text document
 # of PAGES pages made at run time, against "pdftotext FILE - | grep -c WORD" on the same file in the
-# same run; the time ratio is printed (target at or below 1.5). tvtool opens every page for editing
-# (its text becomes text lines and galleys) before it searches it, as the editor's find does.
+# same run; the time ratio is printed (target at or below 1.5). tvtool opens every page that holds
+# the word for editing (its text becomes text lines and galleys) before it searches it, as the
+# editor's find does; here every page holds it.
 #
 # usage: bench/bench_find.sh [PAGES] [ROUNDS] [WORD]    (TVTOOL=path overrides the optimised build)
 set -euo pipefail

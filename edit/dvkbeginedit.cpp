@@ -748,7 +748,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   beginEditLinkedPages(page);
   // The chains the file stored run on from box to box again once the pages they link are built.
   // A stored link that cannot be made (a cycle, a box taken already) leaves those boxes apart.
-  if (zpDocRelinkGalleys(doc) != 0) {
+  if (zpPageRelinkGalleys(core) != 0) {
     dvkTrace(__FILE__, __LINE__, "Stored text box links left apart: %s\n", dvkErrorGetMessage());
     dvkErrorClear();
   }

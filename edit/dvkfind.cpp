@@ -1322,9 +1322,9 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
 }
 
 int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
-  if (!f || !page || !f->text || !*f->text || f->wildcards || f->regex || f->fieldsMode) return 1;
+  if (!f || !page || !f->text || !*f->text || f->regex || f->fieldsMode) return 1;
   for (const ichar* p = f->text; *p; p++)
-    if (*p == u' ' || *p == u'\'' || *p == u'"') return 1;
+    if (*p == u'\'' || *p == u'"') return 1;
   const uint8_t tables = zpSetDetectTables(0);
   ichar* text = dvkPageGetText(page);
   zpSetDetectTables(tables);
@@ -1350,10 +1350,26 @@ int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
     return out;
   };
   const std::u16string hay = squeeze(text);
-  const std::u16string needle = squeeze(f->text);
   free(text);
-  if (needle.empty()) return 1;
-  return istristr(reinterpret_cast<const ichar*>(hay.c_str()), reinterpret_cast<const ichar*>(needle.c_str())) ? 1 : 0;
+  // Each word of a search text that holds several must be on the page, as must each run of letters
+  // between wildcards: the analysed text runs its words in reading order, which need not be the
+  // order of the lines the search walks.
+  std::u16string word;
+  for (const ichar* p = f->text;; p++) {
+    const ichar c = *p;
+    const bool wildcard = f->wildcards && (c == u'*' || c == u'?');
+    if (c && !icharIsSpace(c) && !isWhite(c) && !wildcard) {
+      word.push_back(static_cast<char16_t>(c));
+      continue;
+    }
+    const std::u16string needle = squeeze(reinterpret_cast<const ichar*>(word.c_str()));
+    word.clear();
+    if (!needle.empty() &&
+        !istristr(reinterpret_cast<const ichar*>(hay.c_str()), reinterpret_cast<const ichar*>(needle.c_str())))
+      return 0;
+    if (!c) break;
+  }
+  return 1;
 }
 
 ZPTLSelect* dvkFindNext(DVKFind* f) {

@@ -1303,12 +1303,12 @@ const char* storedLastLine(ZPTextGalley* g) {
 
 }  // namespace
 
-int zpDocRelinkGalleys(ZPDoc* doc) {
-  if (!doc || !doc->pages) return 0;
+namespace {
+
+// Restores the empty boxes of the pages and links the stored chains among their boxes.
+int relinkPages(const std::vector<ZPPage*>& pages) {
   std::vector<ZPTextGalley*> boxes;
-  for (int32_t i = 0; i < doc->pageCount; i++) {
-    ZPPage* page = doc->pages[i];
-    if (!page) continue;
+  for (ZPPage* page : pages) {
     if (zpPageHasValidStructure(page) && hasVisuals(page)) zpPageRestoreEmptyGalleys(page);
     forPageBoxes(page, [&](ZPTextGalley* g) {
       if (!g->removed) boxes.push_back(g);
@@ -1368,6 +1368,52 @@ int zpDocRelinkGalleys(ZPDoc* doc) {
     return DVK_ERR_INVALID_DATA;
   }
   return 0;
+}
+
+}  // namespace
+
+int zpDocRelinkGalleys(ZPDoc* doc) {
+  if (!doc || !doc->pages) return 0;
+  std::vector<ZPPage*> pages;
+  for (int32_t i = 0; i < doc->pageCount; i++)
+    if (doc->pages[i]) pages.push_back(doc->pages[i]);
+  return relinkPages(pages);
+}
+
+int zpPageRelinkGalleys(ZPPage* page) {
+  ZPDoc* doc = page ? page->doc : nullptr;
+  if (!doc || !doc->pages) return 0;
+  if (zpPageHasValidStructure(page) && hasVisuals(page)) zpPageRestoreEmptyGalleys(page);
+  // Only a box of this page that still waits for a link can be linked now: its next box, or the
+  // box before it whose next id names it, stands on a page found by the id. Looking them up page
+  // by page keeps opening each page of a long document from reading every other page again.
+  std::vector<int32_t> others;
+  bool unplaced = false;
+  forPageBoxes(page, [&](ZPTextGalley* g) {
+    if (g->removed) return;
+    const bool waitsForPrev = g->prevId && g->firstLine && !g->firstLine->prev;
+    for (int32_t id : {g->nextId, waitsForPrev ? g->prevId : 0}) {
+      if (!id || id == INT32_MIN) continue;
+      const int32_t at = pageOfGalleyId(doc, id < 0 ? -id : id);
+      if (at < 0) unplaced = true;
+      else if (at < doc->pageCount && at != page->index && doc->pages[at]) others.push_back(at);
+    }
+  });
+  // An id that no page lists (a damaged file) is looked for among every loaded page's boxes.
+  if (unplaced) return zpDocRelinkGalleys(doc);
+  std::sort(others.begin(), others.end());
+  others.erase(std::unique(others.begin(), others.end()), others.end());
+  std::vector<ZPPage*> pages;
+  bool placed = false;
+  for (int32_t at : others) {
+    if (!placed && at > page->index) {
+      pages.push_back(page);
+      placed = true;
+    }
+    pages.push_back(doc->pages[at]);
+  }
+  if (!placed) pages.push_back(page);
+  return relinkPages(pages);
 }
 
 // ---- Column boxes ------------------------------------------------------------------------------

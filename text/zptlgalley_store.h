@@ -59,6 +59,9 @@ int zpMarkIsStoredGalley(ZPVisual* mark);
 // Restores the empty boxes of the loaded pages, links the stored chains again by id (refusing ids
 // that would close a cycle) and gives boxes that start a chain without text a paragraph mark.
 int zpDocRelinkGalleys(ZPDoc* doc);
+// The same for the page that was just built: its boxes and those of the loaded pages its stored
+// links name (by next and previous id), never the rest of the document.
+int zpPageRelinkGalleys(ZPPage* page);
 // Each negative id of the page's GIDArray whose box is not in the galley list gets an empty box
 // that joins the display list. The count of boxes made.
 int32_t zpPageRestoreEmptyGalleys(ZPPage* page);

@@ -9,6 +9,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/zptlselect.h"
@@ -230,6 +231,37 @@ TEST(DvkFindPages, RangesAndEvenOrOddPages) {
     if (c.parity == 2) dvkFindSetOddPagesOnly(find);
     EXPECT_EQ(pages(findAll(find)), c.pages) << c.first << "-" << c.last << " parity " << c.parity;
     dvkFindFree(find);
+  }
+}
+
+// A page whose text lacks a word of the search text, or a run of letters between its wildcards, is
+// passed over unopened; the pages that hold them are searched as ever.
+TEST(DvkFindPages, PagesWithoutEveryWordAreNotOpenedForEditing) {
+  struct Case {
+    const char16_t* pattern;
+    bool wildcards;
+    std::vector<int32_t> pages;
+    std::vector<bool> opened;
+  } cases[] = {
+      {u"brown", false, {0, 2}, {true, false, true}},
+      {u"quick brown", false, {0}, {true, false, true}},  // page 3 holds both words, apart
+      {u"lazy dog", false, {1}, {false, true, false}},
+      {u"qu?ck*fox", true, {0}, {true, false, false}},
+      {u"l+y", true, {1}, {false, true, false}},  // single letters around the wildcards count too
+  };
+  for (const Case& c : cases) {
+    EditDoc edit({line("the quick brown fox"), line("the lazy dog"), line("brown and quick, a dog")});
+    ASSERT_NE(edit.doc, nullptr);
+    DVKFind* find = dvkFindCreate(edit.doc, reinterpret_cast<const ichar*>(c.pattern), 0, 0);
+    ASSERT_NE(find, nullptr);
+    if (c.wildcards) dvkFindSetWildcards(find, 1);
+    EXPECT_EQ(pages(findAll(find)), c.pages) << utf8(c.pattern);
+    dvkFindFree(find);
+    ZPDoc* core = dvkDocGetZPDoc(edit.doc);
+    for (int32_t i = 0; i < 3; i++) {
+      ZPPage* page = core && i < core->pageCount ? core->pages[i] : nullptr;
+      EXPECT_EQ(page && page->galleysBuilt, c.opened[static_cast<size_t>(i)]) << utf8(c.pattern) << " page " << i;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/content_testutil.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
@@ -117,6 +118,64 @@ TEST_F(GalleyStoreTest, ChainOfThreeBoxesStoresItsLinks) {
   EXPECT_FALSE(has(a, "NextID"));
   lastLine(a)->next = b->firstLine;
   zpPageRelease(second);
+}
+
+// Relinking the page just built links the chains its boxes' ids name, from and into the loaded
+// pages that list those ids, and leaves what waits on every other page (here a box naming itself)
+// for the build of that page.
+TEST_F(GalleyStoreTest, RelinkingAPageTakesOnlyThePagesItsLinksName) {
+  zpDocSetStructureValid(doc, 1);
+  page->galleysBuilt = 1;
+  ZPPage* second = zpPageCreate(doc);
+  ZPPage* third = zpPageCreate(doc);
+  ASSERT_TRUE(second && third);
+  ASSERT_EQ(zpDocAppendPageRef(doc, second), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocAppendPageRef(doc, third), 0) << dvkErrorGetMessage();
+  page->index = 0;
+  second->index = 1;
+  third->index = 2;
+  auto onPage = [](ZPTextGalley* g, ZPPage* p) {
+    g->nextGalley = p->galleys;
+    p->galleys = g;
+  };
+  auto listIds = [&](ZPPage* p, std::vector<int32_t> ids) {
+    ZPArray* array = zpArrayCreate(doc, 0);
+    ASSERT_NE(array, nullptr);
+    for (int32_t i : ids) {
+      ZPObj item;
+      ASSERT_EQ(zpArrayAppend(array, zpObjSetInt(i, &item)), 0);
+    }
+    ASSERT_EQ(zpDictPutArray(p->dict, "GIDArray", array), 0);
+  };
+  ZPTextGalley* a = box({"ab "});
+  ZPTextGalley* self = box({"x"}, nullptr, second);
+  ZPTextGalley* c = box({"cd"}, nullptr, third);
+  onPage(self, second);
+  onPage(c, third);
+  ASSERT_NO_FATAL_FAILURE(listIds(page, {id(a)}));
+  ASSERT_NO_FATAL_FAILURE(listIds(second, {id(self)}));
+  ASSERT_NO_FATAL_FAILURE(listIds(third, {id(c)}));
+  a->nextId = id(c);
+  c->prevId = id(a);
+  self->nextId = id(self);
+
+  ASSERT_EQ(zpPageRelinkGalleys(third), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(lastLine(a)->next, c->firstLine) << "the box before, on the first page, runs on into the third";
+  EXPECT_EQ(a->nextId, 0);
+  EXPECT_EQ(self->nextId, id(self)) << "the second page's box is not the built page's business";
+  // Building the second page refuses its box as the whole document's relinking does.
+  EXPECT_EQ(zpPageRelinkGalleys(second), DVK_ERR_INVALID_DATA);
+  EXPECT_EQ(self->nextId, 0);
+  EXPECT_EQ(self->firstLine->next, nullptr);
+  // An id no page lists is looked for on every loaded page.
+  ZPTextGalley* unlisted = box({"ef"}, nullptr, second);
+  onPage(unlisted, second);
+  c->nextId = 0;
+  lastLine(a)->next = nullptr;
+  c->firstLine->prev = nullptr;
+  a->nextId = id(unlisted);
+  ASSERT_EQ(zpPageRelinkGalleys(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(lastLine(a)->next, unlisted->firstLine);
 }
 
 // The dict is written as PDF syntax: a string that holds delimiters reads back as it was.

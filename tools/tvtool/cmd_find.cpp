@@ -1,8 +1,9 @@
 // tvtool find FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space]
 //                       [--pages FIRST-LAST] [--even | --odd] [--password PW]
 //
-// Searches the document's text as the editor's find does (each page is opened for editing, its
-// galleys searched in order) and prints one line per match:
+// Searches the document's text as the editor's find does (a page whose read text lacks a word of
+// TEXT is passed over; the others are opened for editing, their galleys searched in order) and
+// prints one line per match:
 //   page N [LEFT BOTTOM RIGHT TOP]: BEFORE[MATCH]AFTER
 // (the page from 1, the bounds of the match on the page in points, and up to 30 characters of the
 // text on each side, line ends shown as spaces), then "matches: COUNT". Without --case letters
