@@ -32,7 +32,10 @@ namespace {
 bool eraseFirstNoCase(std::string& text, const char* word) {
   size_t n = strlen(word);
   if (n == 0 || text.size() < n) return false;
+  // The first letters compared as the comparison does, before the call: most places fail there.
+  const int first = icharToLower(static_cast<unsigned char>(word[0]));
   for (size_t i = 0; i + n <= text.size(); i++) {
+    if (icharToLower(static_cast<unsigned char>(text[i])) != first) continue;
     if (dvkStrnicmp(text.c_str() + i, word, n) == 0) {
       text.erase(i, n);
       return true;
@@ -121,14 +124,17 @@ int zpFontNameStripStyleWords(ichar* name16, ichar* const* list) {
     size_t n = 0;
     while (word[n]) n++;
     if (n == 0 || n > length) continue;
-    char* word8 = istrtoUTF8Alloc(word);
-    bool boldOrItalic = word8 && (dvkStricmp(word8, "Bold") == 0 || dvkStricmp(word8, "Italic") == 0);
-    free(word8);
+    auto boldOrItalic = [word] {
+      char* word8 = istrtoUTF8Alloc(word);
+      bool is = word8 && (dvkStricmp(word8, "Bold") == 0 || dvkStricmp(word8, "Italic") == 0);
+      free(word8);
+      return is;
+    };
     for (size_t i = 0; i + n <= length; i++) {
       bool same = true;
       for (size_t k = 0; k < n && same; k++) same = icharToLower(name16[i + k]) == icharToLower(word[k]);
       if (!same) continue;
-      bool startOk = i == 0 || !icharIsAlnum(name16[i - 1]) || boldOrItalic;
+      bool startOk = i == 0 || !icharIsAlnum(name16[i - 1]) || boldOrItalic();
       size_t end = i + n;
       bool endOk = end == length || !icharIsAlnum(name16[end]) ||
                    (name16[end] == u'M' && name16[end + 1] == u'T');
