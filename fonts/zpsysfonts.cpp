@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -402,8 +403,16 @@ void writeStamp(const std::string& cachePath, const std::string& identity, const
   std::string text = std::string(kStampHeader) + "\n";
   for (const std::string& line : environmentLines()) text += line + "\n";
   text += "cache " + identity + "\n";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const double fresh = static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - 0.1;
   for (const std::string& path : watched) {
     if (path.empty() || path.size() > ZPFONTCACHE_LINE_MAX - 64 || !cacheableText(path.c_str())) return;
+    // A folder changed within the file system's clock step could change again unseen, its time
+    // the same: a listing that recent is not vouched for.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec * 1e-9 > fresh)
+      return;
     text += pathState(path) + "\t" + path + "\n";
   }
   std::string path = stampPathOf(cachePath);
