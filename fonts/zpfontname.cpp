@@ -1,5 +1,6 @@
 // Font names: tidying, families and style words, and the name queries of the font list.
 #include "fonts/zpfontname.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,7 +55,18 @@ bool endsWith(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
+bool allAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string keepAlnum(const std::string& text) {
+  // Most names are ASCII, where the letters and digits are plain to see.
+  if (allAscii(text)) {
+    std::string kept;
+    for (char c : text)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept += c;
+    return kept;
+  }
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back(0);
   dvkUTF8KeepAlnum(buffer.data());
@@ -181,7 +193,7 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
   text = keepAlnum(text);
   std::vector<char> work(text.begin(), text.end());
   work.push_back(0);
-  dvkUTF8RemoveSpaces(work.data());
+  if (!allAscii(text)) dvkUTF8RemoveSpaces(work.data());  // ASCII letters and digits hold no space
   zpFontNameDropIdentityH(work.data());
   text = work.data();
   if (text.empty()) text = bare;
