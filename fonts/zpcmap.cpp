@@ -652,7 +652,8 @@ int zpCMapFindCodes(ZPCMap* cmap, ZPFont* font, uint32_t value, int32_t* codes) 
     if (const ZPCMapValues* values = valuesOf(c, font)) {
       auto it = std::lower_bound(values->codes.begin(), values->codes.end(), value,
                                  [](const auto& entry, uint32_t v) { return entry.first < v; });
-      for (; it != values->codes.end() && it->first == value && n < ZP_CMAP_REVERSE_CODES; ++it) codes[n++] = it->second;
+      for (; it != values->codes.end() && it->first == value && n < ZP_CMAP_REVERSE_CODES; ++it)
+        codes[n++] = it->second;
     } else {
       forRangeCodes(c, [&](uint32_t code) {
         uint32_t key = 0;

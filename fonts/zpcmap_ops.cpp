@@ -1,6 +1,7 @@
 // The CMap keywords of the interpreter and the stack of CMaps being built by a parse context.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 #include "document/zpdoc.h"
@@ -93,7 +94,6 @@ int32_t stringBytes(const ZPObj& value) {
   return static_cast<int32_t>(value.payload.str->length > 4 ? 4 : value.payload.str->length);
 }
 
-
 // ---- Range blocks read in one go ----------------------------------------------------------------
 // The predefined CMaps are large (hundreds of kilobytes of range blocks), and the interpreter
 // makes a string object for every code of them. A block of plain lines (hex strings and integers,
@@ -105,7 +105,7 @@ enum BlockKind { kCodespace, kCidChar, kBfChar, kRange };
 
 struct BlockToken {
   bool hex;
-  uint32_t number;       // integers
+  uint32_t number;          // integers
   std::string_view digits;  // hex strings, without the brackets
 };
 
@@ -150,7 +150,8 @@ bool scanBlock(const char* data, size_t size, size_t at, std::vector<BlockToken>
     } else if (c >= '0' && c <= '9') {
       size_t first = at;
       uint64_t value = 0;
-      while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && at - first < 9) value = value * 10 + (bytes[at++] - '0');
+      while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && at - first < 9)
+        value = value * 10 + (bytes[at++] - '0');
       if (at >= size || !isBlank(bytes[at])) return false;
       tokens->push_back({false, static_cast<uint32_t>(value), {}});
     } else if (c == 'e') {
@@ -191,7 +192,8 @@ int addBlock(ZPCMap* cmap, const std::vector<BlockToken>& tokens, BlockKind kind
       std::string second = hexBytes(line[1].digits);
       uint32_t lo = codeOf(first), hi = codeOf(second);
       if (lo > hi) continue;
-      rc = zpCMapAddCodespace(cmap, lo, hi, static_cast<int>(std::min<size_t>(std::max(first.size(), second.size()), 4)));
+      size_t bytes = std::min<size_t>(std::max(first.size(), second.size()), 4);
+      rc = zpCMapAddCodespace(cmap, lo, hi, static_cast<int>(bytes));
     } else if (kind == kCidChar) {
       uint32_t code = codeOf(first);
       rc = zpCMapAddRange(cmap, code, code, line[1].number);

@@ -2,21 +2,21 @@
 #include "fonts/zpsysfonts.h"
 
 #include <fontconfig/fontconfig.h>
-#include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <string_view>
@@ -411,7 +411,8 @@ void writeStamp(const std::string& cachePath, const std::string& identity, const
     // A folder changed within the file system's clock step could change again unseen, its time
     // the same: a listing that recent is not vouched for.
     struct stat status;
-    if (stat(path.c_str(), &status) == 0 && static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec * 1e-9 > fresh)
+    if (stat(path.c_str(), &status) == 0 &&
+        static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec * 1e-9 > fresh)
       return;
     text += pathState(path) + "\t" + path + "\n";
   }

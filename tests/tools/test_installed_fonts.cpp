@@ -125,7 +125,8 @@ TEST(InstalledFonts, ListingFollowsFontFoldersAndConfigurationPastTheStamp) {
   };
   configure("<dir>" + a + "</dir>");
   auto listing = [&] {
-    ToolRun r = runStdout("FONTCONFIG_FILE=" + q(conf) + " " + taveloBinDir() + "/tvtool installed-fonts --cache " + q(cache));
+    ToolRun r =
+        runStdout("FONTCONFIG_FILE=" + q(conf) + " " + taveloBinDir() + "/tvtool installed-fonts --cache " + q(cache));
     EXPECT_EQ(r.status, 0);
     return r.out;
   };
