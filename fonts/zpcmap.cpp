@@ -143,6 +143,7 @@ void zpCMapFree(ZPCMap* cmap) {
     dvkChainFree(cmap->scratch);
     delete cmap->reverse;
     delete cmap->index;
+    delete cmap->values;
     free(cmap);
     cmap = parent;
   }
@@ -259,6 +260,8 @@ void zpCMapRefreshCaches(ZPCMap* cmap) {
   delete cmap->index;
   cmap->index = nullptr;
   cmap->cacheStale = 0;
+  // The codes by value of this CMap and of those that use it see the count and are made again.
+  ++cmap->edits;
 }
 
 int32_t zpCMapFindEntry(ZPCMap* cmap, uint32_t code) {
@@ -585,18 +588,79 @@ int32_t zpCMapFindCode(ZPCMap* cmap, ZPFont* font, uint32_t value) {
   return answer;
 }
 
+namespace {
+
+// The key a code is found by: its value, or for several values the ligature they spell (-1, as
+// an unsigned key, when they spell none).
+bool reverseKey(ZPCMap* cmap, ZPFont* font, uint32_t code, uint32_t* key) {
+  if (!zpCMapCovers(cmap, code)) return false;
+  uint32_t values[9];
+  int count = zpCMapLookup(cmap, font, values, 9, code);
+  if (count < 1) return false;
+  *key = count == 1 ? values[0] : static_cast<uint32_t>(ligatureOf(values, count));
+  return true;
+}
+
+bool valuesCurrent(ZPCMap* cmap) {
+  const ZPCMapValues* values = cmap->values;
+  if (!values) return false;
+  size_t at = 0;
+  bool current = true;
+  forChain(cmap, [&](ZPCMap* c) {
+    current = at < values->chain.size() && values->chain[at].cmap == c && !c->cacheStale &&
+              values->chain[at].edits == c->edits && values->chain[at].rangeCount == c->rangeCount;
+    ++at;
+    return !current;
+  });
+  return current && at == values->chain.size();
+}
+
+// The codes by value of the CMap, made (again) when missing or out of date; NULL without memory.
+const ZPCMapValues* valuesOf(ZPCMap* cmap, ZPFont* font) {
+  if (valuesCurrent(cmap)) return cmap->values;
+  delete cmap->values;
+  cmap->values = nullptr;
+  auto* values = new (std::nothrow) ZPCMapValues;
+  if (!values) return nullptr;
+  try {
+    forRangeCodes(cmap, [&](uint32_t code) {
+      uint32_t key = 0;
+      if (reverseKey(cmap, font, code, &key)) values->codes.emplace_back(key, static_cast<int32_t>(code));
+      return false;
+    });
+    std::stable_sort(values->codes.begin(), values->codes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Read after the scan: the look-ups refresh the caches of the chain, which counts as an edit.
+    forChain(cmap, [&](ZPCMap* c) {
+      values->chain.push_back({c, c->edits, c->rangeCount});
+      return false;
+    });
+  } catch (const std::bad_alloc&) {
+    delete values;
+    return nullptr;
+  }
+  cmap->values = values;
+  return values;
+}
+
+}  // namespace
+
 int zpCMapFindCodes(ZPCMap* cmap, ZPFont* font, uint32_t value, int32_t* codes) {
   if (!codes) return 0;
   int n = 0;
   forChain(cmap, [&](ZPCMap* c) {
-    forRangeCodes(c, [&](uint32_t code) {
-      if (!zpCMapCovers(c, code)) return false;
-      uint32_t values[9];
-      int count = zpCMapLookup(c, font, values, 9, code);
-      if ((count == 1 && values[0] == value) || (count > 1 && ligatureOf(values, count) == static_cast<int32_t>(value)))
-        codes[n++] = static_cast<int32_t>(code);
-      return n >= ZP_CMAP_REVERSE_CODES;
-    });
+    if (const ZPCMapValues* values = valuesOf(c, font)) {
+      auto it = std::lower_bound(values->codes.begin(), values->codes.end(), value,
+                                 [](const auto& entry, uint32_t v) { return entry.first < v; });
+      for (; it != values->codes.end() && it->first == value && n < ZP_CMAP_REVERSE_CODES; ++it)
+        codes[n++] = it->second;
+    } else {
+      forRangeCodes(c, [&](uint32_t code) {
+        uint32_t key = 0;
+        if (reverseKey(c, font, code, &key) && key == value) codes[n++] = static_cast<int32_t>(code);
+        return n >= ZP_CMAP_REVERSE_CODES;
+      });
+    }
     return n > 0;
   });
   codes[n] = -1;

@@ -19,6 +19,7 @@ struct ZPString;
 struct ZPCharArray;
 struct ZPCMapReverse;
 struct ZPCMapIndex;
+struct ZPCMapValues;
 
 enum {
   ZP_CMAP_MAX_RANGES = 512,         // code-space ranges of one CMap
@@ -81,6 +82,8 @@ struct ZPCMap {
   ZPCMapIndex* index;          // owned; first entry per 16-bit code for large CMaps, made on first use
   int32_t wmode;               // 1 for vertical CMaps (WMode 1 or a built-in Identity-V)
   uint8_t cacheStale;          // mappings changed since coverage and index were filled
+  uint32_t edits;              // times the caches were dropped for changed mappings
+  ZPCMapValues* values;        // owned; codes by value for reverse look-ups, made on first use
 };
 
 // ---- Operators of the interpreter (CMap programs) ----------------------------------------------

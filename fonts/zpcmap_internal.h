@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 #include "fonts/zpcmap.h"
 
@@ -18,6 +19,19 @@ struct ZPCMapReverse {
 // that a look-up does not walk them all.
 struct ZPCMapIndex {
   std::vector<int32_t> first;
+};
+
+// The codes of every value of a CMap (looked up through its parents), in the order a scan of its
+// code-space ranges meets them, so that reverse look-ups do not scan all codes each time. Made
+// again when the CMap or a CMap of its chain changed since.
+struct ZPCMapValues {
+  std::vector<std::pair<uint32_t, int32_t>> codes;  // (value, code), by value, scan order kept
+  struct Link {
+    const ZPCMap* cmap;
+    uint32_t edits;
+    int32_t rangeCount;
+  };
+  std::vector<Link> chain;  // the CMap and its parents when it was made
 };
 
 // Mappings this many or fewer are searched one by one.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "platform/files.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 
@@ -28,6 +30,7 @@ int fail(int code, const char* message) {
 }
 
 constexpr size_t kPathMax = 1023;
+constexpr size_t kWholeMax = size_t{64} << 20;  // larger CMap files are read from the file as they go
 
 // Identity-H and Identity-V: every two-byte code is its own CID.
 ZPCMap* identityCMap(ZPDoc* doc, const char* name, int vertical) {
@@ -83,7 +86,20 @@ ZPCMap* readCMapFile(ZPParseContext* ctx, ZPDoc* doc, const char* name) {
     dvkTrace(__FILE__, __LINE__, "Failed to load CMAP %s: %s\n", name, dvkErrorGetMessage());
     return nullptr;
   }
-  ZPFeed* feed = zpFileFeedCreate(path.c_str(), 0, -1);
+  // Read whole into memory: its range blocks are then read at once (zpcmap_ops.cpp) rather than
+  // token by token.
+  ZPFeed* feed = nullptr;
+  if (FILE* file = platFileOpen(path.c_str(), "rb")) {
+    std::string text;
+    char block[65536];
+    size_t got;
+    while (text.size() <= kWholeMax && (got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    bool whole = !ferror(file) && text.size() <= kWholeMax;
+    fclose(file);
+    ZPString* bytes = whole ? zpStringCreate(nullptr, text.data(), text.size()) : nullptr;
+    if (bytes && !(feed = zpMemFeedCreate(bytes, 1))) free(bytes);
+  }
+  if (!feed) feed = zpFileFeedCreate(path.c_str(), 0, -1);
   ZPStream* stream = feed ? zpStreamCreate(doc, nullptr) : nullptr;
   if (!stream) {
     if (feed) zpFeedFree(feed);

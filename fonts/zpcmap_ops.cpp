@@ -1,12 +1,18 @@
 // The CMap keywords of the interpreter and the stack of CMaps being built by a parse context.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpcmap_internal.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
+#include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -86,6 +92,164 @@ bool isString(const ZPObj& value) { return value.kind == ZPOBJ_STRING && value.p
 
 int32_t stringBytes(const ZPObj& value) {
   return static_cast<int32_t>(value.payload.str->length > 4 ? 4 : value.payload.str->length);
+}
+
+// ---- Range blocks read in one go ----------------------------------------------------------------
+// The predefined CMaps are large (hundreds of kilobytes of range blocks), and the interpreter
+// makes a string object for every code of them. A block of plain lines (hex strings and integers,
+// the shape its end keyword takes) that the program runs straight from data in memory is read here
+// at once, with the same additions in the same order as its end keyword would make; any other
+// block is left to the interpreter.
+
+enum BlockKind { kCodespace, kCidChar, kBfChar, kRange };
+
+struct BlockToken {
+  bool hex;
+  uint32_t number;          // integers
+  std::string_view digits;  // hex strings, without the brackets
+};
+
+bool isBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hexDigit(uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The bytes of a hex string as the tokenizer makes them (an odd last digit is a high half).
+std::string hexBytes(std::string_view digits) {
+  std::string bytes((digits.size() + 1) / 2, '\0');
+  for (size_t i = 0; i < digits.size(); i += 2)
+    bytes[i / 2] = static_cast<char>(hexDigit(digits[i]) * 16 + (i + 1 < digits.size() ? hexDigit(digits[i + 1]) : 0));
+  return bytes;
+}
+
+uint32_t codeOf(const std::string& bytes) {
+  uint32_t code = 0;
+  for (size_t i = 0; i < bytes.size() && i < 4; ++i) code = (code << 8) | static_cast<uint8_t>(bytes[i]);
+  return code;
+}
+
+// The tokens of a block from data[at] up to its end keyword; false for anything the interpreter
+// must read. end receives the position after the keyword.
+bool scanBlock(const char* data, size_t size, size_t at, std::vector<BlockToken>* tokens, BlockKind* kind,
+               size_t* end) {
+  static const struct {
+    std::string_view word;
+    BlockKind kind;
+  } kEnds[] = {{"endcodespacerange", kCodespace}, {"endcidchar", kCidChar}, {"endbfchar", kBfChar},
+               {"endcidrange", kRange}, {"endbfrange", kRange}};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  while (at < size) {
+    uint8_t c = bytes[at];
+    if (isBlank(c)) {
+      ++at;
+    } else if (c == '<') {
+      size_t first = ++at;
+      while (at < size && isHexDigit(bytes[at])) ++at;
+      if (at >= size || bytes[at] != '>' || at == first || at - first > 256) return false;
+      tokens->push_back({true, 0, std::string_view(data + first, at - first)});
+      ++at;
+    } else if (c >= '0' && c <= '9') {
+      size_t first = at;
+      uint64_t value = 0;
+      while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && at - first < 9)
+        value = value * 10 + (bytes[at++] - '0');
+      if (at >= size || !isBlank(bytes[at])) return false;
+      tokens->push_back({false, static_cast<uint32_t>(value), {}});
+    } else if (c == 'e') {
+      for (const auto& e : kEnds) {
+        if (size - at > e.word.size() && std::string_view(data + at, e.word.size()) == e.word &&
+            isBlank(bytes[at + e.word.size()])) {
+          *kind = e.kind;
+          *end = at + e.word.size();
+          return true;
+        }
+      }
+      return false;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// Whether the tokens are whole lines of the block's kind.
+bool blockShaped(const std::vector<BlockToken>& tokens, BlockKind kind) {
+  size_t width = kind == kRange ? 3 : 2;
+  if (tokens.size() % width != 0) return false;
+  for (size_t i = 0; i < tokens.size(); i += width) {
+    if (!tokens[i].hex || tokens[i + 1].hex != (kind != kCidChar)) return false;
+  }
+  return true;
+}
+
+// The additions of the block, last line first as the end keyword pops them.
+int addBlock(ZPCMap* cmap, const std::vector<BlockToken>& tokens, BlockKind kind) {
+  size_t width = kind == kRange ? 3 : 2;
+  for (size_t i = tokens.size(); i >= width; i -= width) {
+    const BlockToken* line = &tokens[i - width];
+    std::string first = hexBytes(line[0].digits);
+    int rc = 0;
+    if (kind == kCodespace) {
+      std::string second = hexBytes(line[1].digits);
+      uint32_t lo = codeOf(first), hi = codeOf(second);
+      if (lo > hi) continue;
+      size_t bytes = std::min<size_t>(std::max(first.size(), second.size()), 4);
+      rc = zpCMapAddCodespace(cmap, lo, hi, static_cast<int>(bytes));
+    } else if (kind == kCidChar) {
+      uint32_t code = codeOf(first);
+      rc = zpCMapAddRange(cmap, code, code, line[1].number);
+    } else if (kind == kBfChar) {
+      std::string text = hexBytes(line[1].digits);
+      ZPString value{1, text.size(), text.data()};
+      rc = zpCMapAddString(cmap, codeOf(first), &value);
+    } else {
+      uint32_t lo = codeOf(first), hi = codeOf(hexBytes(line[1].digits));
+      if (lo > hi) continue;
+      if (!line[2].hex) {
+        rc = zpCMapAddRange(cmap, lo, hi, line[2].number);
+      } else {
+        std::string text = hexBytes(line[2].digits);
+        ZPString value{1, text.size(), text.data()};
+        rc = zpCMapAddRangeString(cmap, lo, hi, &value);
+      }
+    }
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// Reads the block that follows its begin keyword when it can; false when the interpreter is to.
+bool readBlockAtOnce(ZPParseContext* ctx, ZPCMap* cmap, int* rc) {
+  // Only a keyword run from the data itself (not from a procedure) is followed by its block there.
+  if (ctx->execTop < 0 || ctx->execStack[ctx->execTop].kind != ZPOBJ_STREAM || ctx->procDepth > 0) return false;
+  ZPFeed* feed = zpStreamGetFeed(ctx->execStack[ctx->execTop].payload.stream);
+  if (!feed || feed->kind != ZPFEED_MEMORY || feed->ended) return false;
+  // Strings of an encrypted file's object would be decrypted by the tokenizer.
+  if (zpDocFileEncrypted(ctx->doc) && ctx->objNum > 0) return false;
+  auto* memory = reinterpret_cast<ZPMemFeed*>(feed);
+  if (!memory->string || memory->readPos < 0 || static_cast<uint64_t>(memory->readPos) > memory->string->length)
+    return false;
+  const char* data = memory->string->bytes;
+  size_t size = static_cast<size_t>(memory->string->length);
+  size_t at = static_cast<size_t>(memory->readPos);
+  if (feed->pushedBack) {
+    if (at == 0 || static_cast<uint8_t>(data[at - 1]) != feed->pushedByte) return false;
+    --at;
+  }
+  std::vector<BlockToken> tokens;
+  BlockKind kind = kCodespace;
+  size_t end = 0;
+  if (!scanBlock(data, size, at, &tokens, &kind, &end) || !blockShaped(tokens, kind)) return false;
+  // What the interpreter would have counted: an operand stack that holds the block, and one unit
+  // of a content run's budget per token.
+  int64_t count = static_cast<int64_t>(tokens.size()) + 1;
+  if (ctx->opTop + count + 1 >= ZP_OPSTACK_MAX) return false;
+  if (ctx->target && ctx->contentBudget < count) return false;
+  if (ctx->target) ctx->contentBudget -= count;
+  *rc = addBlock(cmap, tokens, kind);
+  feed->pushedBack = 0;
+  memory->readPos = static_cast<int64_t>(end);
+  feed->position = memory->readPos;
+  return true;
 }
 
 }  // namespace
@@ -196,6 +360,8 @@ int zpCMapBeginRangeOp(ZPParseContext* ctx, ZPObj*) {
   }
   ZPObj count{};
   if (!popValue(ctx, &count)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  int rc = 0;
+  if (readBlockAtOnce(ctx, cmap, &rc)) return rc;
   ZPCMapStack* stack = zpCMapStackOf(ctx);
   if (ctx->pool != cmap->scratch) {
     if (!stack->savedPool) stack->savedPool = ctx->pool;

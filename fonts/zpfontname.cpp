@@ -1,5 +1,6 @@
 // Font names: tidying, families and style words, and the name queries of the font list.
 #include "fonts/zpfontname.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,7 +33,10 @@ namespace {
 bool eraseFirstNoCase(std::string& text, const char* word) {
   size_t n = strlen(word);
   if (n == 0 || text.size() < n) return false;
+  // The first letters compared as the comparison does, before the call: most places fail there.
+  const int first = icharToLower(static_cast<unsigned char>(word[0]));
   for (size_t i = 0; i + n <= text.size(); i++) {
+    if (icharToLower(static_cast<unsigned char>(text[i])) != first) continue;
     if (dvkStrnicmp(text.c_str() + i, word, n) == 0) {
       text.erase(i, n);
       return true;
@@ -51,7 +55,18 @@ bool endsWith(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
+bool allAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string keepAlnum(const std::string& text) {
+  // Most names are ASCII, where the letters and digits are plain to see.
+  if (allAscii(text)) {
+    std::string kept;
+    for (char c : text)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept += c;
+    return kept;
+  }
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back(0);
   dvkUTF8KeepAlnum(buffer.data());
@@ -121,14 +136,17 @@ int zpFontNameStripStyleWords(ichar* name16, ichar* const* list) {
     size_t n = 0;
     while (word[n]) n++;
     if (n == 0 || n > length) continue;
-    char* word8 = istrtoUTF8Alloc(word);
-    bool boldOrItalic = word8 && (dvkStricmp(word8, "Bold") == 0 || dvkStricmp(word8, "Italic") == 0);
-    free(word8);
+    auto boldOrItalic = [word] {
+      char* word8 = istrtoUTF8Alloc(word);
+      bool is = word8 && (dvkStricmp(word8, "Bold") == 0 || dvkStricmp(word8, "Italic") == 0);
+      free(word8);
+      return is;
+    };
     for (size_t i = 0; i + n <= length; i++) {
       bool same = true;
       for (size_t k = 0; k < n && same; k++) same = icharToLower(name16[i + k]) == icharToLower(word[k]);
       if (!same) continue;
-      bool startOk = i == 0 || !icharIsAlnum(name16[i - 1]) || boldOrItalic;
+      bool startOk = i == 0 || !icharIsAlnum(name16[i - 1]) || boldOrItalic();
       size_t end = i + n;
       bool endOk = end == length || !icharIsAlnum(name16[end]) ||
                    (name16[end] == u'M' && name16[end + 1] == u'T');
@@ -175,7 +193,7 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
   text = keepAlnum(text);
   std::vector<char> work(text.begin(), text.end());
   work.push_back(0);
-  dvkUTF8RemoveSpaces(work.data());
+  if (!allAscii(text)) dvkUTF8RemoveSpaces(work.data());  // ASCII letters and digits hold no space
   zpFontNameDropIdentityH(work.data());
   text = work.data();
   if (text.empty()) text = bare;

@@ -2,8 +2,9 @@
 #include "fonts/zpsysfonts.h"
 
 #include <fontconfig/fontconfig.h>
-#include <strings.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <string_view>
@@ -143,13 +145,18 @@ std::vector<std::string> splitPaths(DVKBuffer* buffer, int32_t count) {
   return paths;
 }
 
+int enumerateFontconfig(DVKBuffer* buffer, int32_t* count, int mode, std::set<std::string>* watched);
+
 // The font files: from the enumerator (mode 1), else from the font folders. Sorted, each once.
-bool listFontFiles(ZPFontListFilter enumerator, std::vector<std::string>* files) {
+// fontconfig's enumerator also gives what its listing depends on (watched).
+bool listFontFiles(ZPFontListFilter enumerator, std::vector<std::string>* files, std::set<std::string>* watched) {
   DVKBuffer* buffer = dvkBufferCreateX();
   if (!buffer) return false;
   int32_t count = 0;
   if (enumerator) {
-    if (enumerator(buffer, &count, ZPFONTENUM_PATHS) != 0) {
+    int status = enumerator == zpFontEnumInstalled ? enumerateFontconfig(buffer, &count, ZPFONTENUM_PATHS, watched)
+                                                   : enumerator(buffer, &count, ZPFONTENUM_PATHS);
+    if (status != 0) {
       dvkBufferFree(buffer);
       return false;
     }
@@ -336,6 +343,164 @@ bool cacheableText(const char* text) {
   return std::none_of(text, text + n, [](char c) { return c == '\n' || c == '\r'; });
 }
 
+// ---- The fontconfig stamp ------------------------------------------------------------------------
+// Asking fontconfig for the font files costs more than the rest of a start. Beside the cache file,
+// a stamp records what fontconfig's listing depended on when the cache was last found to match
+// it: the environment, the times of the configuration files and folders and of every font folder
+// (a font added or removed changes its folder's time), and which cache file it vouches for. While
+// all of these are as recorded, the listing would be the same, and the cache is read without it.
+
+std::string identityOf(const struct stat& status) {
+  return std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " + std::to_string(status.st_size) +
+         " " + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+// A path's state as the stamp keeps it: its time and file number, or "-" when it is not there.
+std::string pathState(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return "-";
+  return std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+         std::to_string(status.st_ino) + " " + std::to_string(status.st_size);
+}
+
+std::vector<std::string> environmentLines() {
+  std::vector<std::string> lines{"fontconfig " + std::to_string(FcGetVersion())};
+  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
+                           "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME"}) {
+    const char* value = getenv(name);
+    lines.push_back(std::string("env ") + name + (value ? std::string("=") + value : std::string(" unset")));
+  }
+  return lines;
+}
+
+constexpr const char* kStampHeader = "TaveloPDF fontconfig stamp 1";
+
+std::string stampPathOf(const std::string& cachePath) { return cachePath + ".fcstamp"; }
+
+// The identity of the cache file the stamp vouches for, when everything else it records is as it
+// is now; false otherwise (no stamp, a damaged one, or something changed).
+bool stampCurrent(const std::string& cachePath, std::string* identity) {
+  FILE* file = platFileOpen(stampPathOf(cachePath).c_str(), "r");
+  if (!file) return false;
+  CacheReader in(file);
+  std::string line;
+  bool ok = in.line(&line) && line == kStampHeader;
+  for (const std::string& expected : environmentLines()) ok = ok && in.line(&line) && line == expected;
+  ok = ok && in.line(&line) && line.compare(0, 6, "cache ") == 0;
+  if (ok) *identity = line.substr(6);
+  while (ok && in.line(&line)) {
+    size_t tab = line.find('\t');
+    ok = tab != std::string::npos && pathState(line.substr(tab + 1)) == line.substr(0, tab);
+  }
+  ok = ok && !in.tooLong() && feof(file);
+  fclose(file);
+  return ok;
+}
+
+// Records what the listing depended on (watched) for the cache file of that identity. A stamp that
+// cannot be written only costs the next start a listing.
+void writeStamp(const std::string& cachePath, const std::string& identity, const std::set<std::string>& watched) {
+  std::string text = std::string(kStampHeader) + "\n";
+  for (const std::string& line : environmentLines()) text += line + "\n";
+  text += "cache " + identity + "\n";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const double fresh = static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - 0.1;
+  for (const std::string& path : watched) {
+    if (path.empty() || path.size() > ZPFONTCACHE_LINE_MAX - 64 || !cacheableText(path.c_str())) return;
+    // A folder changed within the file system's clock step could change again unseen, its time
+    // the same: a listing that recent is not vouched for.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 &&
+        static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec * 1e-9 > fresh)
+      return;
+    text += pathState(path) + "\t" + path + "\n";
+  }
+  std::string path = stampPathOf(cachePath);
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = close(fd) == 0 && ok;
+  if (!ok || platRename(temp.c_str(), path.c_str()) != 0) dvkUnlink(temp.c_str());
+}
+
+// zpFontListLoadFromCache; with expected set and no files, the cache that a current stamp vouches
+// for: read only when it is that very file, and not checked against a listing (it was when the
+// stamp was made), nor deleted when it does not do. identity receives the identity of the file read.
+ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, int32_t fileCount, int32_t* count,
+                               const std::string* expected, std::string* identity) {
+  if (count) *count = 0;
+  if (!cachePath || !*cachePath) return nullptr;
+  FILE* file = platFileOpen(cachePath, "r");
+  if (!file) return nullptr;
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0) status = {};
+  if (identity) *identity = identityOf(status);
+  const bool vouched = expected != nullptr;
+  if (vouched && identityOf(status) != *expected) {
+    fclose(file);
+    return nullptr;
+  }
+  auto reject = [&](const char* why) {
+    if (!vouched) {
+      rejectCache(file, cachePath, why);
+    } else {
+      fclose(file);
+      DVKLOG("font cache %s not used: %s", cachePath, why);
+    }
+    return nullptr;
+  };
+  int32_t hash = vouched ? 0 : createFontCacheHash(files, fileCount);
+  if (hash == -1) {
+    fclose(file);
+    return nullptr;
+  }
+  CacheReader in(file);
+  int32_t fileHash = 0, cachedFiles = 0;
+  int64_t n = 0;
+  if (!in.number(&fileHash) || !in.number(&cachedFiles) || (!vouched && (fileHash != hash || cachedFiles != fileCount)))
+    return reject("it looks out of date");
+  int64_t bytes = static_cast<int64_t>(status.st_size);
+  // Six lines of at least two bytes each per entry: a count beyond that is a damaged file.
+  if (!in.number(&n) || n < 0 || n > bytes / 12) return reject("bad entry count");
+  if (n == 0) {
+    fclose(file);
+    return nullptr;
+  }
+  std::set<std::string> listed;
+  for (int32_t i = 0; !vouched && i < fileCount; ++i) listed.insert(files[i]);
+  std::vector<CachedEntry> entries(static_cast<size_t>(n));
+  for (CachedEntry& e : entries) {
+    bool ok = in.line(&e.path) && in.line(&e.name) && in.line(&e.family) && in.line(&e.style) &&
+              in.number(&e.face) && in.number(&e.symbolic) && !e.path.empty() && !e.name.empty() &&
+              e.name.size() < ZPFONTLIST_NAME_SIZE && e.face < ZPTT_MAX_FACES && e.symbolic <= 1;
+    if (!ok) return reject(in.tooLong() ? "a line is too long" : "a damaged entry");
+    if (!vouched && (!listed.count(e.path) || !dvkFileExists(e.path.c_str()))) {
+      reject("an entry's font file is gone");
+      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.c_str());
+      return nullptr;
+    }
+  }
+  if (!in.atEnd()) return reject("text after the last entry");
+  fclose(file);
+  ZPFontListEntry* list = zpFontListCreate(static_cast<int32_t>(n));
+  if (!list) return nullptr;
+  for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+    const CachedEntry& e = entries[static_cast<size_t>(i)];
+    if (zpFontListSetEntry(list, i, e.name.c_str(), e.path.c_str(), e.family.c_str(), e.style.c_str(), e.face,
+                           e.symbolic) != 0) {
+      zpFontListFree(list, static_cast<int32_t>(n));
+      return nullptr;
+    }
+    DVKLOG("FONT[%d]:%s, NAME:%s, FAMILY:%s, SUB-FAMILY:%s, INDEX:%d", i, e.path.c_str(), e.name.c_str(),
+           e.family.c_str(), e.style.c_str(), static_cast<int>(e.face));
+  }
+  if (doc) zpDocSetFontList2(doc, list, static_cast<int32_t>(n), 1);
+  if (count) *count = static_cast<int32_t>(n);
+  return list;
+}
+
 }  // namespace
 
 // ---- Font files ----------------------------------------------------------------------------------
@@ -489,74 +654,15 @@ int zpFontCacheDefaultPath(char* out, size_t size) {
 
 ZPFontListEntry* zpFontListLoadFromCache(ZPDoc* doc, const char* cachePath, char** files, int32_t fileCount,
                                          int32_t* count) {
-  if (count) *count = 0;
-  if (!cachePath || !*cachePath) return nullptr;
-  FILE* file = platFileOpen(cachePath, "r");
-  if (!file) return nullptr;
-  int32_t hash = createFontCacheHash(files, fileCount);
-  if (hash == -1) {
-    fclose(file);
-    return nullptr;
-  }
-  CacheReader in(file);
-  int32_t fileHash = 0, cachedFiles = 0;
-  int64_t n = 0;
-  if (!in.number(&fileHash) || !in.number(&cachedFiles) || fileHash != hash || cachedFiles != fileCount) {
-    rejectCache(file, cachePath, "it looks out of date");
-    return nullptr;
-  }
-  struct stat status;
-  int64_t bytes = fstat(fileno(file), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
-  // Six lines of at least two bytes each per entry: a count beyond that is a damaged file.
-  if (!in.number(&n) || n < 0 || n > bytes / 12) {
-    rejectCache(file, cachePath, "bad entry count");
-    return nullptr;
-  }
-  if (n == 0) {
-    fclose(file);
-    return nullptr;
-  }
-  std::set<std::string> listed;
-  for (int32_t i = 0; i < fileCount; ++i) listed.insert(files[i]);
-  std::vector<CachedEntry> entries(static_cast<size_t>(n));
-  for (CachedEntry& e : entries) {
-    bool ok = in.line(&e.path) && in.line(&e.name) && in.line(&e.family) && in.line(&e.style) &&
-              in.number(&e.face) && in.number(&e.symbolic) && !e.path.empty() && !e.name.empty() &&
-              e.name.size() < ZPFONTLIST_NAME_SIZE && e.face < ZPTT_MAX_FACES && e.symbolic <= 1;
-    if (!ok) {
-      rejectCache(file, cachePath, in.tooLong() ? "a line is too long" : "a damaged entry");
-      return nullptr;
-    }
-    if (!listed.count(e.path) || !dvkFileExists(e.path.c_str())) {
-      rejectCache(file, cachePath, "an entry's font file is gone");
-      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.c_str());
-      return nullptr;
-    }
-  }
-  if (!in.atEnd()) {
-    rejectCache(file, cachePath, "text after the last entry");
-    return nullptr;
-  }
-  fclose(file);
-  ZPFontListEntry* list = zpFontListCreate(static_cast<int32_t>(n));
-  if (!list) return nullptr;
-  for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
-    const CachedEntry& e = entries[static_cast<size_t>(i)];
-    if (zpFontListSetEntry(list, i, e.name.c_str(), e.path.c_str(), e.family.c_str(), e.style.c_str(), e.face,
-                           e.symbolic) != 0) {
-      zpFontListFree(list, static_cast<int32_t>(n));
-      return nullptr;
-    }
-    DVKLOG("FONT[%d]:%s, NAME:%s, FAMILY:%s, SUB-FAMILY:%s, INDEX:%d", i, e.path.c_str(), e.name.c_str(),
-           e.family.c_str(), e.style.c_str(), static_cast<int>(e.face));
-  }
-  if (doc) zpDocSetFontList2(doc, list, static_cast<int32_t>(n), 1);
-  if (count) *count = static_cast<int32_t>(n);
-  return list;
+  return loadCacheFile(doc, cachePath, files, fileCount, count, nullptr, nullptr);
 }
 
-int zpFontListWriteToCache(const char* cachePath, ZPFontListEntry* list, int32_t count, char** files,
-                           int32_t fileCount) {
+namespace {
+
+// zpFontListWriteToCache; identity receives the identity of the file written (left empty when
+// none was).
+int writeCacheFile(const char* cachePath, ZPFontListEntry* list, int32_t count, char** files, int32_t fileCount,
+                   std::string* identity) {
   if (!cachePath || !*cachePath || (!list && count > 0) || count < 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpFontListWriteToCache: missing argument");
     return DVK_ERR_INVALID_ARG;
@@ -592,6 +698,8 @@ int zpFontListWriteToCache(const char* cachePath, ZPFontListEntry* list, int32_t
   }
   ok = fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;
+  struct stat status;
+  if (ok && identity && fstat(fileno(out), &status) == 0) *identity = identityOf(status);
   ok = fclose(out) == 0 && ok;
   if (!ok || platRename(temp.c_str(), cachePath) != 0) {
     int why = errno;
@@ -601,6 +709,13 @@ int zpFontListWriteToCache(const char* cachePath, ZPFontListEntry* list, int32_t
   }
   if (strcmp(zpGetFontCacheFolder(), cachePath) != 0) zpSetFontCacheFolder(cachePath);
   return 0;
+}
+
+}  // namespace
+
+int zpFontListWriteToCache(const char* cachePath, ZPFontListEntry* list, int32_t count, char** files,
+                           int32_t fileCount) {
+  return writeCacheFile(cachePath, list, count, files, fileCount, nullptr);
 }
 
 // ---- The installed list --------------------------------------------------------------------------
@@ -623,18 +738,34 @@ ZPFontListEntry* _zpCreateInstalledFontList(ZPDoc* doc, int32_t* count, ZPFontLi
     DVKLOG("No Font Paths");
     return nullptr;
   }
+  std::string cachePath = zpGetFontCacheFolder();
+  // Only fontconfig's own listing is stamped: another enumerator says nothing of what it reads.
+  const bool stamped = enumerator == zpFontEnumInstalled && !cachePath.empty();
+  std::string vouched;
+  if (stamped && stampCurrent(cachePath, &vouched)) {
+    int32_t cached = 0;
+    ZPFontListEntry* list = loadCacheFile(doc, cachePath.c_str(), nullptr, 0, &cached, &vouched, nullptr);
+    if (list) {
+      DVKLOG("loaded %d fonts from cache file %s, its listing unchanged", cached, cachePath.c_str());
+      if (count) *count = cached;
+      return list;
+    }
+  }
   std::vector<std::string> files;
-  if (!listFontFiles(enumerator, &files)) return nullptr;
+  std::set<std::string> watched;
+  if (!listFontFiles(enumerator, &files, stamped ? &watched : nullptr)) return nullptr;
   DVKLOG("%d font files", static_cast<int>(files.size()));
   std::vector<char*> filePointers = pointersOf(files);
   int32_t fileCount = static_cast<int32_t>(files.size());
 
-  std::string cachePath = zpGetFontCacheFolder();
   if (!cachePath.empty()) {
     DVKLOG("fontCachePath = %s", cachePath.c_str());
     int32_t cached = 0;
-    ZPFontListEntry* list = zpFontListLoadFromCache(doc, cachePath.c_str(), filePointers.data(), fileCount, &cached);
+    std::string identity;
+    ZPFontListEntry* list =
+        loadCacheFile(doc, cachePath.c_str(), filePointers.data(), fileCount, &cached, nullptr, &identity);
     if (list) {
+      if (stamped) writeStamp(cachePath, identity, watched);
       DVKLOG("loaded %d fonts from cache file: %s", cached, cachePath.c_str());
       if (count) *count = cached;
       return list;
@@ -671,11 +802,15 @@ ZPFontListEntry* _zpCreateInstalledFontList(ZPDoc* doc, int32_t* count, ZPFontLi
     return nullptr;
   }
   if (doc) zpDocSetFontList2(doc, list, kept, 1);
-  if (!cachePath.empty() && zpFontListWriteToCache(cachePath.c_str(), list, kept, filePointers.data(), fileCount) != 0) {
+  std::string identity;
+  if (!cachePath.empty() &&
+      writeCacheFile(cachePath.c_str(), list, kept, filePointers.data(), fileCount, &identity) != 0) {
     // The cache only spares the next start some reading: the list stands without it.
     dvkTrace(__FILE__, __LINE__, "zpFontListWriteToCache failed: %s\n", dvkErrorGetMessage());
     DVKLOG("zpFontListWriteToCache failed: %s", dvkErrorGetMessage());
     dvkErrorClear();
+  } else if (stamped && !identity.empty()) {
+    writeStamp(cachePath, identity, watched);
   }
   if (count) *count = kept;
   return list;
@@ -717,7 +852,53 @@ ZPFontNameHook zpGetFontNameHook() { return nameHook.load(); }
 
 // ---- fontconfig ----------------------------------------------------------------------------------
 
-int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
+namespace {
+
+void addListed(FcStrList* list, std::set<std::string>* out) {
+  if (!list) return;
+  while (FcChar8* item = FcStrListNext(list)) out->insert(reinterpret_cast<const char*>(item));
+  FcStrListDone(list);
+}
+
+// The folders below a font folder, to any depth: a font added to any of them changes its time.
+void addSubfolders(const std::string& folder, std::set<std::string>* out, int depth) {
+  if (depth > 8) return;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string path = folder + "/" + entry->d_name;
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) found.push_back(path);
+  }
+  closedir(dir);
+  for (const std::string& path : found)
+    if (out->insert(path).second) addSubfolders(path, out, depth + 1);
+}
+
+// What a fontconfig listing depends on, besides the environment: the configuration files and
+// folders it read, the places a user's configuration would be read from, and every font folder.
+void watchedPaths(FcConfig* config, std::set<std::string>* out) {
+  addListed(FcConfigGetConfigFiles(config), out);
+  addListed(FcConfigGetConfigDirs(config), out);
+  std::set<std::string> fontFolders;
+  addListed(FcConfigGetFontDirs(config), &fontFolders);
+  for (const std::string& folder : fontFolders) {
+    out->insert(folder);
+    addSubfolders(folder, out, 0);
+  }
+  std::string home = getenv("HOME") ? getenv("HOME") : "";
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  std::string configHome = xdg && xdg[0] == '/' ? std::string(xdg) : home + "/.config";
+  for (const std::string& path : {configHome + "/fontconfig", configHome + "/fontconfig/fonts.conf",
+                                  configHome + "/fontconfig/conf.d", home + "/.fonts.conf", home + "/.fonts.conf.d",
+                                  home + "/.fonts", std::string("/etc/fonts"), std::string("/etc/fonts/fonts.conf"),
+                                  std::string("/etc/fonts/conf.d")})
+    out->insert(path);
+}
+
+int enumerateFontconfig(DVKBuffer* buffer, int32_t* count, int mode, std::set<std::string>* watched) {
   if (count) *count = 0;
   if (!buffer || !count) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpFontEnumInstalled: missing argument");
@@ -731,6 +912,7 @@ int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig: no configuration");
     return DVK_ERR_NOT_AVAILABLE;
   }
+  if (watched) watchedPaths(config, watched);
   FcPattern* pattern = FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr);
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, FC_FAMILY, FC_STYLE, nullptr);
   FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
@@ -788,4 +970,10 @@ int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
   }
   *count = n;
   return status ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+}
+
+}  // namespace
+
+int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
+  return enumerateFontconfig(buffer, count, mode, nullptr);
 }

@@ -1,6 +1,8 @@
 // Installed fonts: the installed font list (one ZPFontListEntry per face of every TrueType,
 // OpenType and collection file of the machine), the text cache file that spares later starts from
-// opening every font file, and the enumerator that asks fontconfig what is installed.
+// opening every font file, and the enumerator that asks fontconfig what is installed. Beside the
+// cache, a stamp (FILE.fcstamp) records what fontconfig's listing read when the cache last matched
+// it; while none of that has changed, the cache is read without asking fontconfig again.
 //
 // The list is built, read from the cache and written to it only while the global context's lock
 // "global" is held for writing (zpSystemFontListGet), so that worker threads and the main thread

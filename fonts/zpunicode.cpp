@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include "content/zpdocencoding.h"
 #include "content/zptextlayout.h"
 #include "export/dvkcharmap.h"
@@ -658,10 +660,15 @@ ZPCharArray* zpFontCharsByCidTable(ZPFont*, const ZPCharArray*) {
 
 int32_t zpLigatureNameToUnicode(const char* text) {
   if (!text) return -1;
-  for (const Ligature& ligature : kLigatures) {
-    if (strcmp(ligature.text, text) == 0) return ligature.unicode;
-  }
-  return -1;
+  // Reverse CMap look-ups ask for every multi-value code of a CMap: a table by text, where the
+  // first of two equal texts keeps its place.
+  static const std::unordered_map<std::string_view, int32_t> byText = [] {
+    std::unordered_map<std::string_view, int32_t> table;
+    for (const Ligature& ligature : kLigatures) table.emplace(ligature.text, ligature.unicode);
+    return table;
+  }();
+  auto found = byText.find(text);
+  return found == byText.end() ? -1 : found->second;
 }
 
 ichar zpUnicodePairLookup(ichar key, const ichar* pairs, int32_t count) {

@@ -56,6 +56,16 @@ class CMapsTest : public ::testing::Test {
     if (cmap) owned.push_back(cmap);
     return cmap;
   }
+  // The same read from a file as it goes, so that the interpreter reads every block.
+  ZPCMap* readFromFile(const std::string& path) {
+    ZPStream* stream = zpStreamCreate(doc, nullptr);
+    zpStreamSetFeed(stream, zpFileFeedCreate(path.c_str(), 0, -1));
+    ZPCMap* cmap = zpCMapReadStream(doc->file.parseContext, stream);
+    zpStreamCloseFeeds(stream);
+    zpStreamFree(stream);
+    if (cmap) owned.push_back(cmap);
+    return cmap;
+  }
   ZPCMap* load(const char* name) {
     ZPCMap* cmap = zpCMapLoad(doc, name);
     if (cmap) owned.push_back(cmap);
@@ -71,6 +81,37 @@ std::vector<uint32_t> lookup(ZPCMap* cmap, uint32_t code) {
 }
 
 using V = std::vector<uint32_t>;
+
+// Two CMaps hold the same ranges and mappings, in the same order, and the same parent.
+void expectSameCMap(const ZPCMap* a, const ZPCMap* b, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->wmode, b->wmode);
+  EXPECT_EQ(a->parent, b->parent);
+  ASSERT_EQ(a->rangeCount, b->rangeCount);
+  for (int32_t i = 0; i < a->rangeCount; ++i) {
+    EXPECT_EQ(a->ranges[i].low, b->ranges[i].low) << i;
+    EXPECT_EQ(a->ranges[i].high, b->ranges[i].high) << i;
+    EXPECT_EQ(a->rangeBytes[i], b->rangeBytes[i]) << i;
+  }
+  ASSERT_EQ(a->mappingCount, b->mappingCount);
+  for (int32_t i = 0; i < a->mappingCount; ++i) {
+    const ZPCMapEntry &x = a->mappings[i], &y = b->mappings[i];
+    ASSERT_EQ(x.kind, y.kind) << i;
+    ASSERT_EQ(x.low, y.low) << i;
+    ASSERT_EQ(x.high, y.high) << i;
+    if (x.kind == ZP_CMAP_STRING) {
+      ASSERT_EQ(std::string(x.payload.string->bytes, x.payload.string->length),
+                std::string(y.payload.string->bytes, y.payload.string->length))
+          << i;
+    } else if (x.kind == ZP_CMAP_NAME) {
+      ASSERT_EQ(x.payload.name, y.payload.name) << i;
+    } else {
+      ASSERT_EQ(x.payload.value, y.payload.value) << i;
+    }
+  }
+}
 
 }  // namespace
 
@@ -317,6 +358,54 @@ TEST_F(CMapsTest, PredefinedCMapsComeFromTheCollectionFolders) {
     }
   }
   EXPECT_GT(loaded, 100);
+}
+
+// Range blocks of data in memory are read at once; what the interpreter makes of the same program
+// read from a file as it goes is the same CMap, for every predefined CMap and for blocks that only
+// the interpreter reads (arrays, names, comments, odd digits, reversed ranges, a block cut short).
+TEST_F(CMapsTest, BlocksReadAtOnceGiveWhatTheInterpreterGives) {
+  TempDir dir;
+  const std::string programs[] = {
+      cmapProgram("2 begincodespacerange <00> <80> <8140> <FFFF> endcodespacerange\n"
+                  "3 beginbfchar <01> <0041> <02> <00660066> <03> /space endbfchar\n"
+                  "2 beginbfchar <04> <0042>\n% a comment\n<05> <0043> endbfchar\n"
+                  "3 beginbfrange <10> <12> <0061> <20> <22> [<0031> <0032> <0033>] <30> <2F> <0070> endbfrange\n"
+                  "2 beginbfrange <40> <41> <00410042> <8141> <8142> <3042> endbfrange\n"
+                  "2 begincidrange <8150> <8160> 633 <50> <5> 7 endcidrange\n"
+                  "2 begincidchar <60> 3 <61> 4 endcidchar\n"),
+      cmapProgram("1 begincidchar <62> -5 endcidchar\n"),
+      cmapProgram("2 beginbfchar <70> <0071> <71> endbfchar\n"),
+      cmapProgram("1 beginbfchar <70> <0071> <71> <0072>\n"),
+      cmapProgram("1 begincidrange <00> <FF> 1 endbfchar\n"),
+  };
+  for (const std::string& program : programs) {
+    writeFile(dir.file("program"), program);
+    dvkErrorClear();
+    ZPCMap* atOnce = read(program);
+    int atOnceError = dvkErrorGetCode();
+    dvkErrorClear();
+    ZPCMap* asItGoes = readFromFile(dir.file("program"));
+    if (!atOnce || !asItGoes) {
+      EXPECT_EQ(atOnce, nullptr) << program;
+      EXPECT_EQ(asItGoes, nullptr) << program;
+      EXPECT_EQ(atOnceError, dvkErrorGetCode()) << program;
+    } else {
+      expectSameCMap(atOnce, asItGoes, program);
+    }
+  }
+
+  if (!std::filesystem::exists(kPopplerCMaps)) GTEST_SKIP() << "poppler-data is not installed";
+  int compared = 0;
+  for (const auto& collection : std::filesystem::directory_iterator(kPopplerCMaps)) {
+    if (!collection.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(collection.path())) {
+      std::string name = file.path().filename().string();
+      ZPCMap* atOnce = load(name.c_str());
+      expectSameCMap(atOnce, readFromFile(file.path().string()), name);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
 }
 
 TEST_F(CMapsTest, UsecmapCyclesAndDeepChainsEnd) {

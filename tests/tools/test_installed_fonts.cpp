@@ -3,6 +3,8 @@
 // cache equals the one built from the files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -101,6 +103,54 @@ TEST(InstalledFonts, ListingLeaksNothingUnderLeakSanitizer) {
                   "/tvtool installed-fonts --no-cache");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("LeakSanitizer"), std::string::npos) << r.out.substr(r.out.find("LeakSanitizer"));
+}
+
+// Once a listing has been vouched for beside the cache, later ones read the cache without asking
+// fontconfig, until something fontconfig reads changes: a font added to a new folder below a font
+// folder, a configuration naming another folder, a font removed.
+TEST(InstalledFonts, ListingFollowsFontFoldersAndConfigurationPastTheStamp) {
+  TempDir dir;
+  const std::string mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+  const std::string monoBold = "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf";
+  const std::string sansBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+  ASSERT_TRUE(exists(mono) && exists(monoBold) && exists(sansBold));
+  const std::string a = dir.file("a"), b = dir.file("b"), conf = dir.file("fonts.conf"), cache = dir.file("fontcache");
+  ASSERT_EQ(run("mkdir -p " + q(a) + " " + q(b) + " && cp " + q(mono) + " " + q(a + "/mono.ttf") + " && cp " +
+                q(monoBold) + " " + q(b + "/monobold.ttf"))
+                .status,
+            0);
+  auto configure = [&](const std::string& folders) {
+    writeFile(conf, "<?xml version=\"1.0\"?>\n<fontconfig>" + folders + "<cachedir>" + dir.file("fc") +
+                        "</cachedir></fontconfig>\n");
+  };
+  configure("<dir>" + a + "</dir>");
+  auto listing = [&] {
+    ToolRun r =
+        runStdout("FONTCONFIG_FILE=" + q(conf) + " " + taveloBinDir() + "/tvtool installed-fonts --cache " + q(cache));
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+  };
+  // A listing right after a change is not vouched for; one a moment later is.
+  usleep(200000);
+  std::string first = listing();
+  EXPECT_EQ(first, "Liberation Mono\tRegular\t" + a + "/mono.ttf\t0\n");
+  ASSERT_TRUE(exists(cache + ".fcstamp"));
+  EXPECT_EQ(listing(), first);
+
+  ASSERT_EQ(run("mkdir " + q(a + "/sub") + " && cp " + q(sansBold) + " " + q(a + "/sub/sansbold.ttf")).status, 0);
+  std::string grown = listing();
+  EXPECT_NE(grown.find(a + "/sub/sansbold.ttf"), std::string::npos) << grown;
+
+  configure("<dir>" + a + "</dir><dir>" + b + "</dir>");
+  std::string both = listing();
+  EXPECT_NE(both.find(b + "/monobold.ttf"), std::string::npos) << both;
+
+  usleep(200000);
+  listing();  // vouched for again
+  ASSERT_EQ(run("rm " + q(a + "/mono.ttf")).status, 0);
+  std::string shrunk = listing();
+  EXPECT_EQ(shrunk.find(a + "/mono.ttf"), std::string::npos) << shrunk;
+  EXPECT_NE(shrunk.find(b + "/monobold.ttf"), std::string::npos) << shrunk;
 }
 
 TEST(InstalledFonts, FolderAndOptions) {
