@@ -57,9 +57,17 @@ class ScanTest : public InterpTest {
     compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
               text.size(), 6);
     packed.resize(size);
-    ZPFeed* feed = zpFlateFeedCreateParams(InterpHarness::feedOf(packed), static_cast<int64_t>(size), nullptr);
-    if (!feed || zpFeedReset(feed) != 0) return {"no feed"};
-    return tokensOf(feed, limit);
+    // The Flate feed does not own the feed it reads: that one is freed here, after it.
+    ZPFeed* source = InterpHarness::feedOf(packed);
+    ZPFeed* feed = source ? zpFlateFeedCreateParams(source, static_cast<int64_t>(size), nullptr) : nullptr;
+    if (!feed || zpFeedReset(feed) != 0) {
+      if (feed) zpFeedFree(feed);
+      if (source) zpFeedFree(source);
+      return {"no feed"};
+    }
+    std::vector<std::string> out = tokensOf(feed, limit);
+    zpFeedFree(source);
+    return out;
   }
   std::vector<std::string> tokensOf(ZPFeed* feed, int limit) {
     std::vector<std::string> out;

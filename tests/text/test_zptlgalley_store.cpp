@@ -176,6 +176,9 @@ TEST_F(GalleyStoreTest, RelinkingAPageTakesOnlyThePagesItsLinksName) {
   a->nextId = id(unlisted);
   ASSERT_EQ(zpPageRelinkGalleys(page), 0) << dvkErrorGetMessage();
   EXPECT_EQ(lastLine(a)->next, unlisted->firstLine);
+  // The other pages' boxes were made in the first page's pool, which goes first: they leave with it.
+  second->galleys = nullptr;
+  third->galleys = nullptr;
 }
 
 // The dict is written as PDF syntax: a string that holds delimiters reads back as it was.
