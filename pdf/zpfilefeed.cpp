@@ -70,6 +70,16 @@ int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
   return count;
 }
 
+const uint8_t* zpFeedScanRun(const uint8_t* from, const uint8_t* end, const uint8_t* set, char* out) {
+  const uint8_t* p = from;
+  if (out) {
+    while (p < end && set[*p]) *out++ = static_cast<char>(*p++);
+  } else {
+    while (p < end && set[*p]) ++p;
+  }
+  return p;
+}
+
 int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped) {
   zpFeedScan(feed, skipped, nullptr, INT64_MAX);
   return zpFeedGetc(feed);
@@ -528,14 +538,9 @@ int64_t fileScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
     if (avail > feed->size - feed->position) avail = feed->size - feed->position;
     if (avail > max - count) avail = max - count;
     const uint8_t* from = f->buffer + (f->filePos - f->bufferStart);
-    const uint8_t* p = from;
     const uint8_t* end = from + avail;
-    if (out) {
-      while (p < end && set[*p]) out[count++] = static_cast<char>(*p++);
-    } else {
-      while (p < end && set[*p]) ++p;
-      count += p - from;
-    }
+    const uint8_t* p = zpFeedScanRun(from, end, set, out ? out + count : nullptr);
+    count += p - from;
     f->filePos += p - from;
     updatePosition(f);
     if (feed->position >= feed->size) {

@@ -84,6 +84,9 @@ void zpFeedUngetc(ZPFeed* feed, int byte);
 // data in memory takes them in one call, so that the scanner's runs of blanks, comments and the
 // letters of a token cost no call a byte.
 int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
+// The scan of a feed's buffer: the bytes from `from` up to end that set marks, copied to out (NULL:
+// passed over); where the run stopped.
+const uint8_t* zpFeedScanRun(const uint8_t* from, const uint8_t* end, const uint8_t* set, char* out);
 // The next byte that skipped does not mark, or -1 at the end; the bytes before it are passed over.
 int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped);
 int zpFeedReset(ZPFeed* feed);

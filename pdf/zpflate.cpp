@@ -323,16 +323,10 @@ int64_t flateScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
       int64_t avail = f->limit - f->delivered;
       if (avail > f->outLeft) avail = f->outLeft;
       if (avail > max - count) avail = max - count;
-      const uint8_t* p = f->outPtr;
-      const uint8_t* end = p + (avail > 0 ? avail : 0);
-      if (out) {
-        while (p < end && set[*p]) out[count++] = static_cast<char>(*p++);
-      } else {
-        const uint8_t* from = p;
-        while (p < end && set[*p]) ++p;
-        count += p - from;
-      }
+      const uint8_t* end = f->outPtr + (avail > 0 ? avail : 0);
+      const uint8_t* p = zpFeedScanRun(f->outPtr, end, set, out ? out + count : nullptr);
       int64_t passed = p - f->outPtr;
+      count += passed;
       f->outPtr += passed;
       f->outLeft -= static_cast<int>(passed);
       f->delivered += passed;
