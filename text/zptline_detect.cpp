@@ -453,21 +453,39 @@ namespace {
 
 // Height, in the frame turned by minus angle, of the baseline that most characters of the line share.
 bool referenceHeight(ZPTLine* line, double angle, float* y) {
+  // The rotation zpPointRotate would make for each origin, made once for the line.
+  ZPMatrix upright;
+  const ZPPoint centre{0, 0};
+  zpMatrixMakeRotation(&upright, dvkDegToRad(-angle), &centre);
   std::vector<ZPPoint> origins;
   for (int32_t i = 0; line && i < line->count && origins.size() < 4096; i++) {
     ZPText* t = textAt(line, i);
     if (!t || isControlText(t)) continue;
     ZPPoint o = originOf(t);
-    zpPointRotate(&o, -angle, 0, 0);
+    zpMatrixTransformPoint(&o, &upright, &o);
     origins.push_back(o);
   }
   if (origins.empty()) return false;
-  size_t best = 0, bestCount = 0;
-  for (size_t i = 0; i < origins.size(); i++) {
-    size_t n = 0;
-    for (const ZPPoint& o : origins)
-      if (std::fabs(o.y - origins[i].y) < 1) n++;
-    if (n > bestCount) best = i, bestCount = n;
+  // The first origin in line order with the most heights within a point of its own. In height
+  // order those heights are a window that only moves on, so one pass counts them all (a count
+  // per origin over every other made a long line's styling quadratic). A height that is not
+  // finite is near no height, not even its own: it is left out, as it never counted.
+  std::vector<int32_t> order;
+  order.reserve(origins.size());
+  for (size_t i = 0; i < origins.size(); i++)
+    if (std::isfinite(origins[i].y)) order.push_back(static_cast<int32_t>(i));
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return origins[a].y < origins[b].y || (origins[a].y == origins[b].y && a < b);
+  });
+  const auto height = [&](size_t k) { return origins[order[k]].y; };
+  size_t best = 0, bestCount = 0, lo = 0, hi = 0;
+  for (size_t k = 0; k < order.size(); k++) {
+    while (std::fabs(height(lo) - height(k)) >= 1) lo++;
+    if (hi < k) hi = k;
+    while (hi + 1 < order.size() && std::fabs(height(hi + 1) - height(k)) < 1) hi++;
+    const size_t n = hi - lo + 1;
+    const auto index = static_cast<size_t>(order[k]);
+    if (n > bestCount || (n == bestCount && index < best)) best = index, bestCount = n;
   }
   *y = origins[best].y;
   return true;
