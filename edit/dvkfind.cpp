@@ -905,6 +905,11 @@ struct ParaCache {
   std::vector<CharText> texts;
   std::vector<int8_t> formatOk;
   std::vector<std::pair<ZPTLine*, int32_t>> walked;  // the lines read, with their counts then
+  // What each line read held then, one line after another (snapAt: where a line's characters
+  // start), and the line of walked that each entry of chars comes from.
+  std::vector<ZPVisual*> snap;
+  std::vector<size_t> snapAt;
+  std::vector<int32_t> walkedOf;
   bool reachesEnd = false;  // the paragraph holds the scope's end
   ZPTLine* after = nullptr;  // the line after the paragraph
   // The scope's end, found once per scope.
@@ -935,22 +940,40 @@ bool at(ZPTLine* line, int32_t index, ZPVisual* v) {
   return line && v && index >= 0 && index < line->count && line->chars && line->chars[index] == v;
 }
 
-// The cached paragraph still stands as it was read from entry `from` on.
+// The cached paragraph still stands as it was read from entry `from` on: its lines hold from
+// there the characters they held (compared line by line, as a search that goes on after each of a
+// paragraph's many matches would otherwise look at every character after it again, one by one).
 bool cacheValid(const ParaCache& c, size_t from) {
   if (from >= c.chars.size()) return false;
   for (size_t i = 0; i + 1 < c.walked.size(); i++)
     if (c.walked[i].first->next != c.walked[i + 1].first) return false;
   for (const auto& [line, count] : c.walked)
     if (line->count != count) return false;
-  for (size_t i = from; i < c.chars.size(); i++)
-    if (!at(c.lines[i], c.index[i], c.chars[i])) return false;
+  const auto first = static_cast<size_t>(c.walkedOf[from]);
+  for (size_t k = first; k < c.walked.size(); k++) {
+    const ZPTLine* line = c.walked[k].first;
+    const size_t held = (k + 1 < c.snapAt.size() ? c.snapAt[k + 1] : c.snap.size()) - c.snapAt[k];
+    if (held != static_cast<size_t>(line->count)) return false;
+    const int32_t start = k == first ? c.index[from] : 0;
+    if (line->count <= start) continue;
+    if (!line->chars || memcmp(line->chars + start, c.snap.data() + c.snapAt[k] + start,
+                               sizeof(ZPVisual*) * static_cast<size_t>(line->count - start)) != 0)
+      return false;
+  }
   return true;
+}
+
+void cacheWalk(ParaCache& c, ZPTLine* l) {
+  c.walked.push_back({l, l->count});
+  c.snapAt.push_back(c.snap.size());
+  if (l->chars && l->count > 0) c.snap.insert(c.snap.end(), l->chars, l->chars + l->count);
 }
 
 void cachePush(ParaCache& c, ZPTLine* l, int32_t i) {
   c.chars.push_back(l->chars[i]);
   c.lines.push_back(l);
   c.index.push_back(i);
+  c.walkedOf.push_back(static_cast<int32_t>(c.walked.size()) - 1);
 }
 
 // Reads the paragraph from (line, index): its characters within the scope, soft hyphens left out,
@@ -960,11 +983,14 @@ bool cacheRead(ParaCache& c, ZPTLine* line, int32_t index) {
   c.lines.clear();
   c.index.clear();
   c.walked.clear();
+  c.snap.clear();
+  c.snapAt.clear();
+  c.walkedOf.clear();
   c.reachesEnd = false;
   c.after = nullptr;
   int32_t steps = 0;
   for (ZPTLine* l = line; l && steps < kWalkLimit; l = l->next, steps++, index = 0) {
-    c.walked.push_back({l, l->count});
+    cacheWalk(c, l);
     const bool endHere = l == c.endLine;
     const int32_t to = endHere ? c.endIndex : l->count - 1;
     for (int32_t i = index < 0 ? 0 : index; i <= to && i < l->count; i++)
@@ -977,7 +1003,7 @@ bool cacheRead(ParaCache& c, ZPTLine* line, int32_t index) {
       } else {
         int32_t more = 0;
         for (ZPTLine* n = l->next; n && more < kWalkLimit; n = n->next, more++) {
-          c.walked.push_back({n, n->count});
+          cacheWalk(c, n);
           if (n->count > 0) {
             cachePush(c, n, 0);
             break;

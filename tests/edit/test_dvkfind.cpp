@@ -12,11 +12,13 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
+#include "edit/zpcharedit.h"
 #include "edit/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
 #include "text/zptlfield.h"
+#include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "pdf_bytes_testutil.h"
@@ -284,6 +286,32 @@ TEST(DvkFindPages, WrapsRoundFromTheStartPointAndStopsThere) {
   const std::vector<std::u16string> expected = {u"b2", u"b3", u"c1", u"a1", u"a2", u"b1"};
   EXPECT_EQ(texts(findAll(find)), expected);
   EXPECT_EQ(dvkFindNext(find), nullptr);
+  dvkFindFree(find);
+}
+
+// A search goes on after its last match over what the paragraph holds now: letters changed after
+// the match since, even where the line keeps its length, are read again.
+TEST(DvkFindPages, GoesOnOverTextChangedAfterTheLastMatch) {
+  EditDoc edit({line("fox abc fox")});
+  ASSERT_NE(edit.doc, nullptr);
+  DVKFind* find = dvkFindCreate(edit.doc, reinterpret_cast<const ichar*>(u"fox"), 0, 0);
+  ASSERT_NE(find, nullptr);
+  ZPTLSelect* first = dvkFindNext(find);
+  ASSERT_NE(first, nullptr);
+  ZPTLine* line = first->line;
+  free(first);
+  int32_t at = -1;
+  for (int32_t i = 0; line && i < line->count && at < 0; i++)
+    if (zpTLGetUnichar(line, i) == u'a') at = i;
+  ASSERT_GE(at, 0);
+  const int32_t count = line->count;
+  ZPFont* font = zpTextGetFont(line->chars[at]);
+  const float size = zpTextGetFontSize(line->chars[at]);
+  for (int32_t i = 0; i < 3; i++) ASSERT_EQ(zpTLDeleteChar(line, at), 0);
+  for (char16_t c : std::u16string(u"fox"))
+    ASSERT_EQ(zpTLInsertChar(line, at++, static_cast<ichar>(c), font, size, nullptr, nullptr), 0);
+  ASSERT_EQ(line->count, count);
+  EXPECT_EQ(texts(findAll(find)), (std::vector<std::u16string>{u"fox", u"fox"}));
   dvkFindFree(find);
 }
 
