@@ -647,8 +647,14 @@ ZPGalleyPlaces::ZPGalleyPlaces(ZPVisual* first, const ZPVisual* stop) {
     if (found != galleys.end() && found->second == zpVisualGetParentForm(part)) galleyOf_.emplace(part, galley);
   }
   if (galleyOf_.empty()) return;
+  // The galleys of the parts are entered once the walk over the parts is done: entering them
+  // while it went on could make the map grow under it, which passed over some of them (as the
+  // addresses fell), so that their galleys were written in one stretch and lost their marks.
+  std::vector<ZPVisual*> owners;
+  owners.reserve(galleyOf_.size());
+  for (auto& [part, galley] : galleyOf_) owners.push_back(galley);
   std::vector<ZPVisual*> split;
-  for (auto& [part, galley] : galleyOf_)
+  for (ZPVisual* galley : owners)
     if (galleyOf_.emplace(galley, galley).second) split.push_back(galley);
   for (ZPVisual* galley : split) {
     const ZPVisual* place = galley;

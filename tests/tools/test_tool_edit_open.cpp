@@ -525,6 +525,47 @@ TEST(EditOpenMarks, TaggedSpansActualTextAndLayersStayAroundTheirText) {
   }
 }
 
+// Many boxes on a page, each paragraph of each box in a marked-content span of its own, so that
+// every box is drawn in stretches: opening the page for editing keeps every span around its own
+// paragraph's text, however many boxes there are (the writer once lost the stretches of some of
+// them, writing their text into the first span and leaving the others empty).
+TEST(EditOpenMarks, EveryBoxDrawnInStretchesKeepsItsTextInItsSpans) {
+  TempDir dir;
+  struct Case {
+    int boxes, paragraphs;
+  } cases[] = {{4, 4}, {9, 4}, {12, 2}};
+  for (const Case& c : cases) {
+    std::ostringstream content;
+    int mcid = 0;
+    for (int b = 0; b < c.boxes; b++) {
+      const int x = 40 + (b % 3) * 190, y = 760 - (b / 3) * (c.paragraphs * 30 + 30);
+      for (int p = 0; p < c.paragraphs; p++) {
+        content << "/P <</MCID " << mcid++ << ">> BDC\n";
+        for (int l = 0; l < 2; l++)
+          content << "BT /F1 8 Tf 1 0 0 1 " << x << " " << y - p * 30 - l * 11 << " Tm (Box " << b << " para " << p
+                  << " line " << l << " words) Tj ET\n";
+        content << "EMC\n";
+      }
+    }
+    const std::string name = std::to_string(c.boxes) + "x" + std::to_string(c.paragraphs);
+    const std::string a = dir.file(name + ".pdf"), out = dir.file(name + "-open.pdf");
+    writeFile(a, helveticaPage(content.str()));
+    ToolRun r = tvtool("edit-open " + q(a) + " " + q(out));
+    ASSERT_EQ(r.status, 0) << name << "\n" << r.out;
+    EXPECT_EQ(join(marksOf(out)), join(marksOf(a))) << name;
+    const std::string written = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+    std::string empty;
+    int spans = 0;
+    std::regex span(R"re(/MCID ([0-9]+) *>>\s*BDC([\s\S]*?)\bEMC\b)re");
+    for (std::sregex_iterator it(written.begin(), written.end(), span), end; it != end; ++it, spans++)
+      if (!std::regex_search((*it)[2].str(), std::regex(R"(T[jJ])"))) empty += " " + (*it)[1].str();
+    EXPECT_EQ(spans, mcid) << name;
+    EXPECT_EQ(empty, "") << name << ": spans written without their text";
+    ToolRun judged = compare(a, out);
+    EXPECT_EQ(judged.status, 0) << name << "\n" << judged.out;
+  }
+}
+
 // A paragraph whose lines stand each on a white box drawn just before it (the box shorter than the
 // line), in a font the file does not embed: its text stays above the boxes when the page is
 // opened for editing, and when it is typed into.
