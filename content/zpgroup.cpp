@@ -1,7 +1,10 @@
 #include "content/zpgroup.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 #include "content/zpbezier.h"
 #include "content/zpgstate.h"
@@ -545,8 +548,25 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   // another of the galley's characters (a fill, a mark, a clip) starts a stretch of its own.
   std::vector<ZPVisual*> drawnAfter(chars.size());
   for (size_t i = 0; i < chars.size(); i++) drawnAfter[i] = zpVisualIsLinked(chars[i]) ? chars[i]->prev : nullptr;
-  const std::unordered_set<const ZPVisual*> own(chars.begin(), chars.end());
-  std::unordered_map<const ZPVisual*, ZPVisual*> placed;  // character -> its place, once collected
+  // The characters by address, each with its index: whether a visual is one of them, and the place
+  // of the last of them collected before index i that it is (a page's galley holds thousands of
+  // characters, too many for a hash node each).
+  std::vector<std::pair<uintptr_t, size_t>> byAddress(chars.size());
+  for (size_t i = 0; i < chars.size(); i++) byAddress[i] = {reinterpret_cast<uintptr_t>(chars[i]), i};
+  std::sort(byAddress.begin(), byAddress.end());
+  auto firstAt = [&](const ZPVisual* v, size_t i) {
+    return std::lower_bound(byAddress.begin(), byAddress.end(), std::pair{reinterpret_cast<uintptr_t>(v), i});
+  };
+  auto own = [&](const ZPVisual* v) {
+    auto it = firstAt(v, 0);
+    return it != byAddress.end() && it->first == reinterpret_cast<uintptr_t>(v);
+  };
+  std::vector<ZPVisual*> placeOf(chars.size());  // the place each character was collected into
+  auto placedBefore = [&](const ZPVisual* v, size_t i) -> ZPVisual** {
+    auto it = firstAt(v, i);
+    if (it == byAddress.begin() || (--it)->first != reinterpret_cast<uintptr_t>(v)) return nullptr;
+    return &placeOf[it->second];
+  };
   ZPVisual* prev = nullptr;
   ZPVisual* place = g;
   for (size_t i = 0; i < chars.size(); i++) {
@@ -557,7 +577,7 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
     } else {
       ZPVisual* next = c->next;
       ZPVisual* part = nullptr;
-      if (page && drawnAfter[i] && !own.count(drawnAfter[i])) {
+      if (page && drawnAfter[i] && !own(drawnAfter[i])) {
         part = zpVisualCreate(page->visPool, ZPVISUAL_MP, c->ocMembership);
         if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         zpObjSetName("GalleyPart", &part->tag);
@@ -577,14 +597,13 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
         else if (next) zpVisualSetPrev(next, nullptr);
         if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
         // Drawn right after another of the galley's characters: in that one's stretch.
-        auto before = drawnAfter[i] ? placed.find(drawnAfter[i]) : placed.end();
-        if (before != placed.end()) place = before->second;
+        if (ZPVisual** before = drawnAfter[i] ? placedBefore(drawnAfter[i], i) : nullptr) place = *before;
       }
       zpVisualLink(prev, c);
       zpVisualSetNext(c, nullptr);
     }
     if (ZPText* t = zpVisualAsText(c)) t->drawnAt = place;
-    placed[c] = place;
+    placeOf[i] = place;
     prev = c;
   }
   setGalleyMatrix(galley, chars);
