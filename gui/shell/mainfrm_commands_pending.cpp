@@ -58,4 +58,3 @@ void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
-void CMainFrame::OnHelp() { ReportCommandNotInVersion("CMainFrame::OnHelp"); }

@@ -91,6 +91,9 @@ void CMainFrame::OnHelpFaq() {
 
 void CMainFrame::OnHelpUserManual() { ShowHelpTopic("Introduction"); }
 
+// The frame's help command is the user manual, as F1 outside a dialog is.
+void CMainFrame::OnHelp() { OnHelpUserManual(); }
+
 void CMainFrame::OnHelpTechnicalSupport() { ShowTechnicalSupport(); }
 
 void CMainFrame::OnFileNewAlt() {
