@@ -6,10 +6,17 @@
 // library the first time it is called.
 #include "runtime/http.h"
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include "platform/library.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -126,22 +133,262 @@ bool dvkHttpGlobalInit() {
   return globalReady;
 }
 
-int dvkHttpSetCommonOptions(CURL* handle) {
-  if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
-  // A URL from outside must never make libcurl read local files or speak other protocols,
-  // neither directly nor through a redirect.
-  CURLcode result = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+namespace {
+// The settings every exchange shares. Redirections are followed here, one exchange at a time, so
+// that each hop's headers can be chosen for its host.
+CURLcode commonOptions(CURL* handle, const DVKHttpRequest& request) {
+  // A URL from outside must never make libcurl read local files or speak other protocols.
+  const char* protocols = request.strict ? "https" : "http,https";
+  CURLcode result = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  if (result == CURLE_OK && request.strict)
+    result = curl_easy_setopt(handle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  const long connect = request.connectSeconds > 0 ? request.connectSeconds : kConnectSeconds;
+  const long stall = request.stallSeconds > 0 ? request.stallSeconds : kStallSeconds;
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connect);
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall);
   // Name look-ups must not use signals: other threads of the process keep running.
   if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  if (result == CURLE_OK && request.failOnStatus) result = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  if (result == CURLE_OK && request.userAgent) result = curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent);
   return result;
+}
+
+// One transfer's state, shared with the libcurl callbacks.
+struct Exchange {
+  DVKHttpRequest* request = nullptr;
+  bool redirecting = false;  // this hop's answer is a redirection: its body goes nowhere
+  bool checkedStatus = false;
+  bool cancelled = false;
+  bool tooLarge = false;
+  bool noMemory = false;
+  bool sinkRefused = false;
+  // The body being sent: the three pieces in turn.
+  FILE* file = nullptr;
+  size_t piece = 0;
+  size_t offset = 0;
+};
+
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+size_t takeBody(char* data, size_t size, size_t count, void* user) {
+  Exchange* x = static_cast<Exchange*>(user);
+  DVKHttpRequest* r = x->request;
+  const size_t n = size * count;  // libcurl always passes size 1
+  if (!x->checkedStatus) {
+    x->checkedStatus = true;
+    long status = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(r->handle, CURLINFO_RESPONSE_CODE, &status);
+    x->redirecting = isRedirect(status) && curl_easy_getinfo(r->handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+                     location;
+  }
+  if (x->redirecting) return n;
+  if (r->stop && r->stop(r->stopUser)) {
+    x->cancelled = true;
+    return 0;
+  }
+  if (r->reply) {
+    if (r->maxReply && (n > r->maxReply || size_t(r->received) > r->maxReply - n)) {
+      x->tooLarge = true;
+      return 0;
+    }
+    if (dvkHttpWriteCallback(data, 1, n, r->reply) != n) {
+      x->noMemory = true;
+      return 0;
+    }
+  } else if (r->sink && r->sink(r->sinkUser, data, n) != n) {
+    x->sinkRefused = true;
+    return 0;
+  }
+  r->received += int64_t(n);
+  return n;
+}
+
+size_t sendBody(char* out, size_t size, size_t count, void* user) {
+  Exchange* x = static_cast<Exchange*>(user);
+  const DVKHttpRequest* r = x->request;
+  const size_t room = size * count;
+  while (x->piece < 3) {
+    if (x->piece == 1) {
+      if (x->file) {
+        const size_t n = fread(out, 1, room, x->file);
+        if (n > 0) return n;
+        if (ferror(x->file)) return CURL_READFUNC_ABORT;
+      }
+    } else {
+      const char* data = x->piece == 0 ? r->body : r->bodySuffix;
+      const size_t length = data ? (x->piece == 0 ? r->bodyLength : r->bodySuffixLength) : 0;
+      if (x->offset < length) {
+        const size_t n = std::min(room, length - x->offset);
+        memcpy(out, data + x->offset, n);
+        x->offset += n;
+        return n;
+      }
+    }
+    x->piece++;
+    x->offset = 0;
+  }
+  return 0;
+}
+
+// Called by libcurl about once a second even while no data arrives, so a stalled transfer can be
+// cancelled too.
+int askStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Exchange* x = static_cast<Exchange*>(user);
+  if (!x->request->stop || !x->request->stop(x->request->stopUser)) return 0;
+  x->cancelled = true;
+  return 1;
+}
+
+// The headers of one hop as a list of our own nodes (the engine loads libcurl with only the easy
+// functions; libcurl only reads the list). "Expect:" keeps libcurl from waiting for a 100 answer
+// before a large body.
+std::vector<curl_slist> headerList(const DVKHttpRequest& r, bool home, std::vector<std::string>* lines) {
+  lines->clear();
+  for (size_t i = 0; i < r.headerCount; i++) {
+    const DVKHttpHeader& h = r.headers[i];
+    if (!h.name || (h.secret && !home)) continue;
+    lines->push_back(std::string(h.name) + ": " + (h.value ? h.value : ""));
+  }
+  if (r.post) lines->push_back("Expect:");
+  std::vector<curl_slist> nodes(lines->size());
+  for (size_t i = 0; i < nodes.size(); i++) nodes[i] = {(*lines)[i].data(), i + 1 < nodes.size() ? &nodes[i + 1] : nullptr};
+  return nodes;
+}
+
+int64_t bodySize(const DVKHttpRequest& r, FILE* file) {
+  int64_t size = int64_t(r.body ? r.bodyLength : 0) + int64_t(r.bodySuffix ? r.bodySuffixLength : 0);
+  if (file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) return -1;
+    size += int64_t(info.st_size);
+  }
+  return size;
+}
+
+int failed(int code, const char* format, ...) DVK_PRINTF(2, 3);
+int failed(int code, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  DVKERR(code, "%s", text);
+  return code;
+}
+}  // namespace
+
+std::string dvkHttpOrigin(const char* url) {
+  if (!url) return {};
+  const std::string text = url;
+  const size_t scheme = text.find("://");
+  if (scheme == std::string::npos) return {};
+  const size_t end = text.find_first_of("/?#", scheme + 3);
+  std::string out = text.substr(0, end == std::string::npos ? text.size() : end);
+  // Credentials before the host do not make it another host, but they do hide one.
+  if (out.find('@') != std::string::npos) return {};
+  for (char& c : out) c = char(tolower(static_cast<unsigned char>(c)));
+  const std::string name = out.substr(0, scheme);
+  // The port after the host, outside an IPv6 address's brackets.
+  const size_t close = out.rfind(']');
+  const size_t colon = out.find(':', close == std::string::npos ? scheme + 3 : close);
+  if (colon == std::string::npos) {
+    if (name == "http") out += ":80";
+    else if (name == "https") out += ":443";
+  }
+  return out;
+}
+
+int dvkHttpRequest(DVKHttpRequest* request) {
+  if (!request || !request->url) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("Missing arguments"));
+    return DVK_ERR_MISSING_ARGS;
+  }
+  DVKHttpRequest& r = *request;
+  r.status = 0;
+  r.received = 0;
+  r.redirects = 0;
+  r.curlResult = 0;
+  r.expected = -1;
+  if (!dvkHttpGlobalInit() && !curlLibrary().handle) return DVK_ERR_NOT_AVAILABLE;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, fclose);
+  if (r.post && r.bodyFile) {
+    file.reset(fopen(r.bodyFile, "rbe"));
+    if (!file) return failed(DVK_ERR_OPEN_FAILED, zpGStrTr("%s: %s"), strerror(errno), r.bodyFile);
+  }
+  const std::string home = dvkHttpOrigin(r.url);
+  std::string address = r.url;
+  bool post = r.post;
+  std::vector<std::string> lines;
+  for (;;) {
+    CURL* handle = curl_easy_init();
+    if (!handle) return failed(DVK_ERR_HTTP, "%s", zpGStrTr("unable to create curl library"));
+    r.handle = handle;
+    Exchange x;
+    x.request = &r;
+    const bool sameOrigin = !home.empty() && dvkHttpOrigin(address.c_str()) == home;
+    std::vector<curl_slist> headers = headerList(r, sameOrigin, &lines);
+    CURLcode result = commonOptions(handle, r);
+    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    if (result == CURLE_OK && !headers.empty()) result = curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.data());
+    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, takeBody);
+    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&x));
+    if (result == CURLE_OK && post) {
+      if (file) rewind(file.get());
+      x.file = file.get();
+      const int64_t size = bodySize(r, x.file);
+      result = size < 0 ? CURLE_READ_ERROR : curl_easy_setopt(handle, CURLOPT_POST, 1L);
+      if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
+      if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_READFUNCTION, sendBody);
+      if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_READDATA, static_cast<void*>(&x));
+    }
+    if (result == CURLE_OK && r.stop) {
+      result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, askStop);
+      if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&x));
+      if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (result == CURLE_OK) result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    r.expected = length;
+    std::string next;
+    if (result == CURLE_OK && isRedirect(status)) {
+      char* location = nullptr;
+      if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) next = location;
+    }
+    r.handle = nullptr;
+    curl_easy_cleanup(handle);
+    r.status = status;
+    r.curlResult = int(result);
+    if (x.cancelled) {
+      DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("The transfer was cancelled"));
+      return DVK_ERR_CANCEL;
+    }
+    if (x.noMemory) return DVK_ERR_NO_MEMORY;  // recorded with its tag by the buffer
+    if (x.sinkRefused && dvkErrorGetCode() != 0) return dvkErrorGetCode();  // the sink's reason stands
+    if (result == CURLE_OPERATION_TIMEDOUT)
+      return failed(DVK_ERR_TIMEOUT, "%s", zpGStrTr("The server did not answer in time"));
+    if (result != CURLE_OK) return failed(DVK_ERR_HTTP, "%d", int(result));
+    if (next.empty()) return 0;  // also a redirection without a target: its answer is the reply
+    if (r.redirects >= kMaxRedirects) {
+      r.curlResult = CURLE_TOO_MANY_REDIRECTS;
+      return failed(DVK_ERR_HTTP, "%d", int(CURLE_TOO_MANY_REDIRECTS));
+    }
+    if (r.stayOnHost && dvkHttpOrigin(next.c_str()) != home) {
+      r.curlResult = CURLE_TOO_MANY_REDIRECTS;
+      return failed(DVK_ERR_HTTP, "%d", int(CURLE_TOO_MANY_REDIRECTS));
+    }
+    r.redirects++;
+    // As browsers do: 307 and 308 repeat the request, the others fetch the new address.
+    if (status != 307 && status != 308) post = false;
+    address = next;
+  }
 }
 
 size_t dvkHttpWriteCallback(void* data, size_t size, size_t count, void* buffer) {
@@ -156,24 +403,10 @@ int dvkHttpGet(const char* url, DVKBuffer* buffer) {
     DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("Missing arguments"));
     return DVK_ERR_MISSING_ARGS;
   }
-  if (!dvkHttpGlobalInit() && !curlLibrary().handle) return DVK_ERR_NOT_AVAILABLE;
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    DVKERR(DVK_ERR_HTTP, "%s", zpGStrTr("unable to create curl library"));
-    return DVK_ERR_HTTP;
-  }
-  CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));
+  DVKHttpRequest request;
+  request.url = url;
+  request.reply = buffer;
   // An error status is a failed request, not a body to hand back as the resource.
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, url);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(buffer));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, dvkHttpWriteCallback);
-  if (result == CURLE_OK) result = curl_easy_perform(handle);
-  curl_easy_cleanup(handle);
-  if (result == CURLE_OK) return 0;
-  // Only the write function refuses data, and only when the buffer cannot grow (error 4 is
-  // already recorded with its tag).
-  if (result == CURLE_WRITE_ERROR) return DVK_ERR_NO_MEMORY;
-  DVKERR(DVK_ERR_HTTP, "%d", static_cast<int>(result));
-  return DVK_ERR_HTTP;
+  request.failOnStatus = true;
+  return dvkHttpRequest(&request);
 }

@@ -19,7 +19,7 @@ constexpr int kProgressLevel = 1;
 
 // State shared with the libcurl callbacks of one download.
 struct Download {
-  CURL* handle = nullptr;
+  DVKHttpRequest* request = nullptr;  // the transfer under way
   FILE* file = nullptr;
   const char* tempPath = nullptr;
   DVKProgress* progress = nullptr;
@@ -36,15 +36,14 @@ struct Download {
 bool checkSize(Download* download) {
   if (download->sizeKnown) return true;
   download->sizeKnown = true;
-  download->size = dvkUrlGetSize(download->handle);
+  download->size = dvkUrlGetSize(download->request ? download->request->handle : nullptr);
   if (download->size >= 0) return true;
   download->failure = DVK_ERR_READ_FAILED;
   return false;
 }
 
-size_t writeBlock(void* data, size_t size, size_t count, void* user) {
+size_t writeBlock(void* user, const char* data, size_t n) {
   Download* download = static_cast<Download*>(user);
-  size_t n = size * count;  // libcurl always passes size 1
   if (download->progress && !checkSize(download)) return 0;
   if (n && fwrite(data, 1, n, download->file) != n) {
     DVKERR(DVK_ERR_WRITE_FAILED, "Write failed on '%s'; reason '%s'", download->tempPath, strerror(errno));
@@ -54,10 +53,6 @@ size_t writeBlock(void* data, size_t size, size_t count, void* user) {
   download->received += static_cast<int64_t>(n);
   DVKProgress* progress = download->progress;
   if (!progress) return n;
-  if (dvkProgressCancelled(progress)) {
-    download->failure = DVK_ERR_CANCEL;
-    return 0;
-  }
   double step = download->size > 0 ? 100.0 * static_cast<double>(n) / static_cast<double>(download->size) : 100.0;
   download->percentSum += step;
   if (download->percentSum >= 1)
@@ -70,14 +65,7 @@ size_t writeBlock(void* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// Called by libcurl about once a second even while no data arrives, so a stalled transfer can
-// be cancelled too.
-int transferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  Download* download = static_cast<Download*>(user);
-  if (!dvkProgressCancelled(download->progress)) return 0;
-  download->failure = DVK_ERR_CANCEL;
-  return 1;
-}
+int cancelled(void* user) { return dvkProgressCancelled(static_cast<Download*>(user)->progress); }
 
 // The mode a newly created file gets (0666 less the process's umask), read without changing the
 // umask, which other threads may rely on.
@@ -130,43 +118,54 @@ int finishFile(Download* download) {
   return DVK_ERR_WRITE_FAILED;
 }
 
-// The code of a transfer that libcurl ended with an error of its own.
-int transferFailed(CURL* handle, CURLcode result, int64_t received, const char* detail) {
-  DVKLOG("(%d) %s", static_cast<int>(result), detail[0] ? detail : curl_easy_strerror(result));
-  if (result == CURLE_HTTP_RETURNED_ERROR) {
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    DVKERR(DVK_ERR_HTTP, "%s (HTTP %ld)", zpGStrTr("Unable to process URL request"), status);
-    return DVK_ERR_HTTP;
-  }
-  if (received > 0 || result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("The download stopped before the whole file had arrived"));
-    return DVK_ERR_READ_FAILED;
-  }
-  DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Unable to connect to the URL specified"));
-  return DVK_ERR_OPEN_FAILED;
-}
-
-int transfer(Download* download, const char* url, char* errorText) {
-  CURL* handle = download->handle;
-  CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));
+int transfer(Download* download, const char* url) {
+  DVKHttpRequest request;
+  request.url = url;
   // An error page is not the resource: it never reaches the file.
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_USERAGENT, "Dravik Technology");
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, url);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBlock);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(download));
-  if (result == CURLE_OK && download->progress) {
-    result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, transferInfo);
-    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(download));
-    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  request.failOnStatus = true;
+  request.userAgent = "Dravik Technology";
+  request.sink = writeBlock;
+  request.sinkUser = download;
+  if (download->progress) {
+    request.stop = cancelled;
+    request.stopUser = download;
   }
-  if (result == CURLE_OK) result = curl_easy_perform(handle);
-  if (download->failure) return download->failure;
-  if (result != CURLE_OK) return transferFailed(handle, result, download->received, errorText);
-  // An empty body never reached the write function.
-  if (download->progress && !checkSize(download)) return download->failure;
+  download->request = &request;
+  int result = dvkHttpRequest(&request);
+  download->request = nullptr;
+  if (download->failure) {
+    // The sink's own error stands.
+    if (dvkErrorGetCode() != download->failure) {
+      dvkErrorClear();
+      DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("The transfer was cancelled"));
+    }
+    return download->failure;
+  }
+  if (result == DVK_ERR_HTTP || result == DVK_ERR_TIMEOUT) {
+    DVKLOG("(%d) %s", request.curlResult, curl_easy_strerror(static_cast<CURLcode>(request.curlResult)));
+    dvkErrorClear();
+    if (request.curlResult == CURLE_HTTP_RETURNED_ERROR) {
+      DVKERR(DVK_ERR_HTTP, "%s (HTTP %ld)", zpGStrTr("Unable to process URL request"), request.status);
+      return DVK_ERR_HTTP;
+    }
+    if (request.received > 0 || request.curlResult == CURLE_PARTIAL_FILE || request.curlResult == CURLE_RECV_ERROR ||
+        result == DVK_ERR_TIMEOUT) {
+      DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("The download stopped before the whole file had arrived"));
+      return DVK_ERR_READ_FAILED;
+    }
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Unable to connect to the URL specified"));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  if (result != 0) return result;
+  // An empty body never reached the sink.
+  if (download->progress && !download->sizeKnown) {
+    download->sizeKnown = true;
+    download->size = request.expected;
+    if (download->size < 0) {
+      DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("Unable to get size of file to download"));
+      return DVK_ERR_READ_FAILED;
+    }
+  }
   return 0;
 }
 }  // namespace
@@ -198,21 +197,16 @@ int dvkUrlDownload(const char* url, const char* path, DVKProgress* progress) {
     download.message = message;
     dvkProgressShowPercent(progress, kProgressLevel, message, 100, 0);
   }
-  download.handle = dvkHttpGlobalInit() ? curl_easy_init() : nullptr;
-  if (!download.handle) {
+  if (!dvkHttpGlobalInit()) {
+    dvkErrorClear();
     DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Unable to create a connection to the internet"));
     return DVK_ERR_OPEN_FAILED;
   }
   std::string tempPath;
   download.file = createTemp(folder, &tempPath);
-  if (!download.file) {
-    curl_easy_cleanup(download.handle);
-    return DVK_ERR_OPEN_FAILED;
-  }
+  if (!download.file) return DVK_ERR_OPEN_FAILED;
   download.tempPath = tempPath.c_str();
-  char errorText[CURL_ERROR_SIZE] = "";
-  int result = transfer(&download, url, errorText);
-  curl_easy_cleanup(download.handle);
+  int result = transfer(&download, url);
   if (result == 0) result = finishFile(&download);
   if (result == 0 && dvkRename(path, tempPath.c_str()) != 0) result = DVK_ERR_OPEN_FAILED;
   if (result != 0) {

@@ -37,23 +37,17 @@ struct Fetch {
   bool tooLarge = false;
 };
 
-size_t keep(void* bytes, size_t size, size_t count, void* user) {
+size_t keep(void* user, const char* bytes, size_t n) {
   auto* fetch = static_cast<Fetch*>(user);
-  if (count != 0 && size > kZPTrustListMaxBytes / count) {
+  if (n > kZPTrustListMaxBytes || fetch->data->size() > kZPTrustListMaxBytes - n) {
     fetch->tooLarge = true;
     return 0;
   }
-  const size_t n = size * count;
-  if (fetch->data->size() + n > kZPTrustListMaxBytes) {
-    fetch->tooLarge = true;
-    return 0;
-  }
-  fetch->data->append(static_cast<const char*>(bytes), n);
+  fetch->data->append(bytes, n);
   return n;
 }
 
-// libcurl asks at least once a second, also while it connects; non-zero ends the transfer.
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int cancelled(void* user) {
   const auto* fetch = static_cast<const Fetch*>(user);
   return fetch->cancel && fetch->cancel->load() ? 1 : 0;
 }
@@ -129,36 +123,29 @@ int zpTrustListRead(const char* data, size_t length, int trust, const char* sour
 int zpTrustListFetch(const std::string& url, std::string* data, const std::atomic<bool>* cancel) {
   data->clear();
   if (!dvkHttpGlobalInit()) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_HTTP, "unable to create curl library");
-    return DVK_ERR_HTTP;
-  }
   Fetch fetch{data, cancel};
-  char reason[CURL_ERROR_SIZE] = "";
-  CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));
+  DVKHttpRequest request;
+  request.url = url.c_str();
   // An error page is not a list.
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, reason);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&fetch));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&fetch));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  if (result == CURLE_OK) result = curl_easy_perform(handle);
-  curl_easy_cleanup(handle);
-  if (result == CURLE_OK) return 0;
+  request.failOnStatus = true;
+  request.sink = keep;
+  request.sinkUser = &fetch;
+  request.stop = cancelled;
+  request.stopUser = &fetch;
+  const int result = dvkHttpRequest(&request);
+  if (result == 0) return 0;
   data->clear();
-  if (result == CURLE_ABORTED_BY_CALLBACK) {
+  if (result == DVK_ERR_CANCEL) {
+    dvkErrorClear();
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "The trust list update was cancelled");
     return DVK_ERR_CANCEL;
   }
+  dvkErrorClear();
   if (fetch.tooLarge) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_LIMIT_CHECK, "The trust list %s is too large", url.c_str());
     return DVK_ERR_LIMIT_CHECK;
   }
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_HTTP, "Could not fetch the trust list %s: %s", url.c_str(),
-              reason[0] ? reason : curl_easy_strerror(result));
+              curl_easy_strerror(static_cast<CURLcode>(request.curlResult)));
   return DVK_ERR_HTTP;
 }

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/controls/messagebox.h"
+#include "gui/shell/helptopic.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 
@@ -39,10 +40,7 @@ BorderWidthDlg::BorderWidthDlg(wxWindow* parent) : CBCGPDialogStyled(parent, wxI
   ApplyVisualManagerStyle();
 
   Bind(wxEVT_BUTTON, &BorderWidthDlg::OnOK, this, wxID_OK);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-    dvkErrorNotInVersion("Borders help (topic \"Borders\")");
-    ShowLastError();
-  });
+  BindHelpTopic(this, help, "Borders");
   m_pWidth->SelectAll();
   m_pWidth->SetFocus();
   CentreOnParent();

@@ -22,6 +22,7 @@
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
 
@@ -341,10 +342,7 @@ void NoteDialog::OnColour(wxCommandEvent&) {
   SetCurrentColour(rgb);
 }
 
-void NoteDialog::OnHelp(wxCommandEvent&) {
-  dvkErrorNotInVersion("ShowHelpTopic Properties1");
-  ShowLastError();
-}
+void NoteDialog::OnHelp(wxCommandEvent&) { ShowHelpTopic("Properties1"); }
 
 void NoteDialog::OnOK(wxCommandEvent&) {
   ApplyChanges();

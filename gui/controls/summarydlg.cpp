@@ -1,8 +1,6 @@
 // The summary service's request and reply, and the consent and summary dialogs.
 #include "gui/controls/summarydlg.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +24,7 @@
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/http.h"
 
 namespace {
@@ -42,34 +41,6 @@ constexpr SummaryLanguage kLanguages[kSummaryLanguageCount] = {
 // A summary is a few paragraphs; a reply beyond this is refused, so a broken or hostile server
 // cannot fill the memory.
 constexpr size_t kMaxReply = size_t(4) << 20;
-constexpr int kMaxRedirects = 5;
-
-struct ReplyBuffer {
-  std::string data;
-};
-
-// Appends the chunk; taking fewer bytes than offered makes libcurl end the transfer as failed.
-size_t cCurlWriteBufferCallbackA(void* data, size_t size, size_t count, void* user) {
-  auto* reply = static_cast<ReplyBuffer*>(user);
-  if (count != 0 && size > kMaxReply / count) return 0;
-  const size_t n = size * count;
-  if (reply->data.size() + n > kMaxReply) return 0;
-  reply->data.append(static_cast<const char*>(data), n);
-  return n;
-}
-
-// "scheme://host:port" of an address, lower-cased, for the same-host test of a redirection.
-std::string origin(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return {};
-  size_t end = url.find_first_of("/?#", scheme + 3);
-  std::string out = url.substr(0, end == std::string::npos ? url.size() : end);
-  // Credentials before the host do not make it another host, but they do hide one.
-  if (out.find('@') != std::string::npos) return {};
-  for (char& c : out) c = char(tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -214,52 +185,28 @@ int SummaryParseReply(const std::string& reply, std::string* summary) {
 
 int SummaryPost(const std::string& url, const std::string& key, const std::string& body, std::string* reply) {
   reply->clear();
-  if (!dvkHttpGlobalInit()) {
-    dvkErrorClear();
-    return SUMMARY_NO_REPLY;
-  }
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return SUMMARY_NO_REPLY;
-  // The engine loads libcurl at run time with only the easy functions, so the two headers are a
-  // list of our own nodes (libcurl only reads the list).
-  std::string keyHeader = "Ocp-Apim-Subscription-Key: " + key;
-  std::string typeHeader = "Content-Type: application/json; charset=UTF-8";
-  curl_slist typeNode{typeHeader.data(), nullptr};
-  curl_slist keyNode{keyHeader.data(), &typeNode};
-  const std::string home = origin(url);
-  std::string address = url;
-  ReplyBuffer buffer;
-  for (int hop = 0; hop <= kMaxRedirects; hop++) {
-    // The key travels in a header: redirections are followed here, and only on the same host.
-    if (hop > 0 && origin(address) != home) return SUMMARY_NO_REPLY;
-    buffer.data.clear();
-    CURL* h = handle.get();
-    CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(h));
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_POST, 1L);
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_HTTPHEADER, &keyNode);
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_USERAGENT, "curl/7.81.0");
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(&buffer));
-    if (result == CURLE_OK) result = curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, cCurlWriteBufferCallbackA);
-    if (result == CURLE_OK) result = curl_easy_perform(h);
-    if (result != CURLE_OK) return SUMMARY_NO_REPLY;
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400) {
-      char* next = nullptr;
-      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
-      if (!next) return SUMMARY_NO_REPLY;
-      address = next;
-      continue;
-    }
-    if (buffer.data.empty()) return SUMMARY_NO_REPLY;
-    reply->swap(buffer.data);
-    return 0;
-  }
-  return SUMMARY_NO_REPLY;
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return SUMMARY_NO_REPLY;
+  const std::string keyValue = key;
+  const DVKHttpHeader headers[] = {{"Ocp-Apim-Subscription-Key", keyValue.c_str(), true},
+                                   {"Content-Type", "application/json; charset=UTF-8", false}};
+  DVKHttpRequest request;
+  request.url = url.c_str();
+  request.post = true;
+  request.headers = headers;
+  request.headerCount = 2;
+  request.body = body.data();
+  request.bodyLength = body.size();
+  request.reply = buffer;
+  request.maxReply = kMaxReply;
+  // The service without its key answers nothing useful: a redirection elsewhere is refused.
+  request.stayOnHost = true;
+  request.userAgent = "curl/7.81.0";
+  const int rc = dvkHttpRequest(&request);
+  dvkErrorClear();
+  if (rc == 0 && buffer->length > 0) reply->assign(buffer->data, size_t(buffer->length));
+  dvkBufferFree(buffer);
+  return reply->empty() ? SUMMARY_NO_REPLY : 0;
 }
 
 wxString SummaryErrorText(int code) { return wxString::Format("Error at summarising. Error code: %d", code); }

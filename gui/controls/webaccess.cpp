@@ -39,64 +39,94 @@ namespace {
 // hostile server cannot fill the memory.
 constexpr size_t kMaxReply = size_t(4) << 20;
 
-size_t keepReply(void* data, size_t size, size_t count, void* buffer) {
-  const auto* held = static_cast<const DVKBuffer*>(buffer);
-  if (count != 0 && size > kMaxReply / count) return 0;
-  if (size_t(held->length) + size * count > kMaxReply) return 0;
-  return dvkHttpWriteCallback(data, size, count, buffer);
-}
+int cancelled(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
-// libcurl asks at least once a second, also while it connects; non-zero ends the transfer.
-int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-}  // namespace
-
-int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* reply, const std::atomic<bool>* cancel) {
-  std::string ignored;
-  std::string& out = reply ? *reply : ignored;
+// Runs the request with its reply into out: WEB_OK for status 200, WEB_BAD_STATUS for another,
+// WEB_NO_CONNECTION or WEB_TRANSFER_FAILED with the reason in out.
+int exchange(DVKHttpRequest& request, std::string& out, const std::atomic<bool>* cancel) {
   out.clear();
   if (!dvkHttpGlobalInit()) {
     out = dvkErrorGetMessage();
     dvkErrorClear();
     return WEB_NO_CONNECTION;
   }
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    out = "unable to create curl library";
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) {
+    out = "Out of memory.";
     return WEB_NO_CONNECTION;
   }
-  DVKBuffer* buffer = dvkBufferCreateX();
-  const std::string address = url.utf8_string();
-  const char* data = body ? body : "";
-  CURLcode result = buffer ? static_cast<CURLcode>(dvkHttpSetCommonOptions(handle)) : CURLE_OUT_OF_MEMORY;
-  // libcurl sends "Content-Type: application/x-www-form-urlencoded" with these fields.
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POST, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(strlen(data)));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, data);
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(buffer));
-  if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keepReply);
-  if (result == CURLE_OK && cancel) {
-    result = curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, cancelled);
-    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(cancel)));
-    if (result == CURLE_OK) result = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  request.reply = buffer;
+  request.maxReply = kMaxReply;
+  if (cancel) {
+    request.stop = cancelled;
+    request.stopUser = const_cast<void*>(static_cast<const void*>(cancel));
   }
-  if (result == CURLE_OK) result = curl_easy_perform(handle);
-  long status = 0;
-  if (result == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(handle);
+  const int rc = dvkHttpRequest(&request);
   int code = WEB_OK;
-  if (result == CURLE_WRITE_ERROR) {
-    out = "The reply was too large.";
-    code = WEB_TRANSFER_FAILED;
-  } else if (result != CURLE_OK) {
-    out = curl_easy_strerror(result);
-    code = WEB_TRANSFER_FAILED;
-  } else {
+  if (rc == 0) {
     if (buffer->data) out.assign(buffer->data, size_t(buffer->length));
-    if (status != 200) code = WEB_BAD_STATUS;
+    if (request.status != 200) code = WEB_BAD_STATUS;
+  } else {
+    out = request.curlResult == CURLE_WRITE_ERROR ? std::string("The reply was too large.")
+          : rc == DVK_ERR_HTTP ? std::string(curl_easy_strerror(static_cast<CURLcode>(request.curlResult)))
+                               : std::string(dvkErrorGetMessage());
+    code = WEB_TRANSFER_FAILED;
   }
+  dvkErrorClear();
   dvkBufferFree(buffer);
   return code;
+}
+}  // namespace
+
+int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* reply, const std::atomic<bool>* cancel) {
+  std::string ignored;
+  const std::string address = url.utf8_string();
+  DVKHttpRequest request;
+  request.url = address.c_str();
+  request.post = true;
+  // libcurl sends "Content-Type: application/x-www-form-urlencoded" with these fields.
+  request.body = body ? body : "";
+  request.bodyLength = strlen(request.body);
+  request.strict = m_bStrictCertificates;
+  return exchange(request, reply ? *reply : ignored, cancel);
+}
+
+std::string CWebAccess::MakeMultipartHeader(const std::string& boundary) {
+  return "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n";
+}
+
+std::string CWebAccess::MakeMultipartBody(const std::string& boundary) {
+  return "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"submitted\"\r\n\r\n\r\n--" + boundary +
+         "--\r\n";
+}
+
+int CWebAccess::sendFile(const std::string& path, const wxString& url, const std::string& preamble, std::string* reply,
+                         const std::atomic<bool>* cancel) {
+  std::string ignored;
+  std::string& out = reply ? *reply : ignored;
+  out.clear();
+  // A file that cannot be read sends nothing.
+  if (FILE* probe = fopen(path.c_str(), "rbe")) {
+    fclose(probe);
+  } else {
+    return WEB_UPLOAD_FAILED;
+  }
+  const std::string address = url.utf8_string();
+  const std::string type = "multipart/form-data; boundary=" + std::string(CWebAccess::kBoundary);
+  const std::string closing = MakeMultipartBody(CWebAccess::kBoundary);
+  const DVKHttpHeader header{"Content-Type", type.c_str(), false};
+  DVKHttpRequest request;
+  request.url = address.c_str();
+  request.post = true;
+  request.headers = &header;
+  request.headerCount = 1;
+  request.body = preamble.data();
+  request.bodyLength = preamble.size();
+  request.bodyFile = path.c_str();
+  request.bodySuffix = closing.data();
+  request.bodySuffixLength = closing.size();
+  request.userAgent = "sendFile";
+  // The upload ran to its end whatever the status said.
+  const int rc = exchange(request, out, cancel);
+  return rc == WEB_OK || rc == WEB_BAD_STATUS ? WEB_OK : WEB_UPLOAD_FAILED;
 }

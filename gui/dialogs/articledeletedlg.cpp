@@ -13,6 +13,7 @@
 #include "annots/zparticle.h"
 #include "document/zpdoc.h"
 #include "gui/controls/messagebox.h"
+#include "gui/shell/helptopic.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpstring.h"
 #include "platform/gui/msgbox.h"
@@ -87,11 +88,7 @@ CArticleDeleteDialog::CArticleDeleteDialog(wxWindow* parent) {
   m_pRadio[1]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBeadIds(); });
   m_pRadio[2]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBeadPages(); });
   m_pRadio[3]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnEntireThread(); });
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-    dvkErrorNotInVersion("Article thread help (topic \"Deleting3\")");
-    ShowMessageUtf8(dvkErrorGetMessage());
-    dvkErrorClear();
-  });
+  BindHelpTopic(this, help, "Deleting3");
   ApplyVisualManagerStyle();
 }
 

@@ -17,6 +17,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "gui/controls/messagebox.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/unekcommandlineinfo.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -53,12 +54,7 @@ wxString decimal(int value) { return wxString::Format("%d", value); }
 
 int selectionOf(const wxChoice* list) { return std::max(list->GetSelection(), 0); }
 
-// Help has no topics to show in this version: it says so.
-void showHelp() {
-  dvkErrorNotInVersion("Resample Images help (topic \"Resampling\")");
-  ShowMessageUtf8(dvkErrorGetMessage());
-  dvkErrorClear();
-}
+void showHelp() { ShowHelpTopic("Resampling"); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/singleinstance.h"
 #include "gui/view/orvalounekdoc.h"
@@ -45,7 +46,7 @@ wxStaticText* addNote(wxStaticBoxSizer* group, const char* text, int indent) {
   return note;
 }
 
-// "&Help", "OK", "Cancel" below the group. Help has no topics to show in this version.
+// "&Help", "OK", "Cancel" below the group.
 void addButtons(CBCGPDialogStyled* dialog, wxBoxSizer* column, int gap) {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* help = new wxButton(dialog, wxID_HELP, "&Help");
@@ -54,10 +55,7 @@ void addButtons(CBCGPDialogStyled* dialog, wxBoxSizer* column, int gap) {
   ok->SetDefault();
   for (wxButton* button : {help, ok, cancel}) buttons->Add(button, 0, wxALL, gap / 2);
   column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, gap);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-    dvkErrorNotInVersion("Drag and drop help (topic \"DragDrop\")");
-    ShowLastError();
-  });
+  BindHelpTopic(dialog, help, "DragDrop");
 }
 
 // The placement is kept when the dialog goes off the screen (OK and Cancel alike).

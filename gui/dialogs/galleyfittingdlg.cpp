@@ -12,6 +12,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/textspacingdlg.h"
+#include "gui/shell/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "platform/gui/profile.h"
@@ -177,7 +178,7 @@ CGalleyFittingSimple::CGalleyFittingSimple(COrvaloUnekView* view, wxWindow* pare
   buttons->Add(ok, 0, wxALL, gap / 2);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, gap / 2);
   auto* help = new wxButton(this, wxID_HELP, "&Help");
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDialogHelpTopic("TextFitting"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("TextFitting"); });
   buttons->Add(help, 0, wxALL, gap / 2);
   column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, gap);
   SetSizerAndFit(column);

@@ -13,6 +13,7 @@
 #include <wx/valtext.h>
 
 #include "gui/controls/messagebox.h"
+#include "gui/shell/helptopic.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -37,13 +38,10 @@ double leadingNumber(const wxString& text, bool whole) {
 
 wxString wholeText(long long value) { return wxString::Format("%lld", value); }
 
-// Help has no topics to show in this version: it says so.
+// The dialog's help button; it and F1 open the topic.
 wxButton* helpButton(wxWindow* dialog, const char* topic) {
   auto* help = new wxButton(dialog, wxID_HELP, "&Help");
-  help->Bind(wxEVT_BUTTON, [topic](wxCommandEvent&) {
-    dvkErrorNotInVersion(topic);
-    ShowLastError();
-  });
+  BindHelpTopic(dialog, help, topic);
   return help;
 }
 
@@ -77,7 +75,7 @@ LineWidthDlg::LineWidthDlg(float width, wxWindow* parent)
   ok->SetDefault();
   buttons->Add(ok, 0, wxALL, gap / 2);
   buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL, gap / 2);
-  buttons->Add(helpButton(this, "Line width help (topic \"Linewidth\")"), 0, wxALL, gap / 2);
+  buttons->Add(helpButton(this, "Linewidth"), 0, wxALL, gap / 2);
   column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, gap);
   SetSizerAndFit(column);
   ApplyVisualManagerStyle();
@@ -112,7 +110,7 @@ LineDashDlg::LineDashDlg(const int32_t* dashes, int count, wxWindow* parent)
   row->Add(new wxStaticText(this, wxID_ANY, "points"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
   column->Add(row, 0, wxALL, gap);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(helpButton(this, "Line dash help (topic \"LineDash\")"), 0, wxALL, gap / 2);
+  buttons->Add(helpButton(this, "LineDash"), 0, wxALL, gap / 2);
   auto* ok = new wxButton(this, wxID_OK, "&OK");
   ok->SetDefault();
   buttons->Add(ok, 0, wxALL, gap / 2);

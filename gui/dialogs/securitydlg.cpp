@@ -16,6 +16,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/features/ui/passworddlg.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/helptopic.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
@@ -472,11 +473,7 @@ void SecurityDlg::OnClose() {
   if (IsModal()) EndModal(wxID_CANCEL);
 }
 
-void SecurityDlg::OnHelp() {
-  dvkErrorNotInVersion("SecurityDlg help (topic \"Security\")");
-  ShowMessageUtf8(dvkErrorGetMessage());
-  dvkErrorClear();
-}
+void SecurityDlg::OnHelp() { ShowHelpTopic("Security"); }
 
 int SecurityDlg::DoModal() {
   m_bOkTried = m_bOkEnded = false;

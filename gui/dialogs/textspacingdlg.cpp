@@ -20,6 +20,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
@@ -89,11 +90,6 @@ double ReadLeadingNumber(const wxString& text) {
   locale_t c = dvkCLocale();
   const double value = c ? strtod_l(s.c_str(), nullptr, c) : strtod(s.c_str(), nullptr);
   return std::isfinite(value) ? value : 0;
-}
-
-void ShowDialogHelpTopic(const char* topic) {
-  dvkErrorNotInVersion((std::string("Help topic \"") + topic + "\"").c_str());
-  ShowLastError();
 }
 
 const char* LineSpaceModeName(int mode) {
@@ -274,7 +270,7 @@ TextSpacingDlg::TextSpacingDlg(wxWindow* frame)
   m_pLineMode->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnLineSpaceModeChanged(); });
   m_pUnits->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitChanged(); });
   m_pReset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
-  m_pHelp->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDialogHelpTopic("Spacing"); });
+  m_pHelp->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Spacing"); });
   Hide();
 }
 

@@ -21,8 +21,6 @@ class wxTextCtrl;
 // The number at the start of a text as the C library's atof reads it, whatever the locale: 0 when
 // there is none.
 double ReadLeadingNumber(const wxString& text);
-// Help has no topics to show in this version: it says so (the topic is named in the message).
-void ShowDialogHelpTopic(const char* topic);
 
 // "None" and "mixed" of the palette's values.
 inline constexpr float kSpacingNone = -10000.0f;

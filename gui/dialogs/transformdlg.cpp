@@ -21,6 +21,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/textspacingdlg.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
@@ -213,7 +214,7 @@ TransformDlg::TransformDlg(wxWindow* frame)
   }
   m_btnOrigin->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnOriginChosen(e.GetInt()); });
   m_btnLock->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnKeepProportions(); });
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDialogHelpTopic("Transformations"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Transformations"); });
   Hide();
 }
 

@@ -569,6 +569,8 @@ static const AccelDef kAccel1001[] = {
     {wxACCEL_CTRL | wxACCEL_SHIFT, '\'', 3274}, {wxACCEL_CTRL | wxACCEL_SHIFT, ';', 3275},
     {wxACCEL_CTRL | wxACCEL_ALT, 'B', 3300},  {wxACCEL_CTRL | wxACCEL_ALT, 'A', 4760},
     {wxACCEL_CTRL, WXK_TAB, 4891},            {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, 4890},
+    // F1 outside a dialog opens the user manual.
+    {wxACCEL_NORMAL, WXK_F1, ID_HELP_USERMANUAL},
 };
 
 // While text is edited in place, the text format keys come first; the rest is the normal table.

@@ -26,8 +26,6 @@ void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageS
 void CMainFrame::OnStamp(unsigned) { ReportCommandNotInVersion("CMainFrame::OnStamp"); }
 void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
 void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }
-void CMainFrame::OnHelpTechnicalSupport() { ReportCommandNotInVersion("CMainFrame::OnHelpTechnicalSupport"); }
-void CMainFrame::OnHelpUserManual() { ReportCommandNotInVersion("CMainFrame::OnHelpUserManual"); }
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }
@@ -60,4 +58,3 @@ void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
-void CMainFrame::OnHelp() { ReportCommandNotInVersion("CMainFrame::OnHelp"); }

@@ -9,6 +9,7 @@
 #include "gui/controls/upgradedlg.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/framebars.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
@@ -87,6 +88,13 @@ void CMainFrame::OnHelpFaq() {
   // As the shell's open verb: whether the browser started is not reported.
   OpenWithDesktopOpener(address.utf8_string());
 }
+
+void CMainFrame::OnHelpUserManual() { ShowHelpTopic("Introduction"); }
+
+// The frame's help command is the user manual, as F1 outside a dialog is.
+void CMainFrame::OnHelp() { OnHelpUserManual(); }
+
+void CMainFrame::OnHelpTechnicalSupport() { ShowTechnicalSupport(); }
 
 void CMainFrame::OnFileNewAlt() {
   // The task dialog has told the user when it could not be shown (answer 0), as for a cancel.

@@ -11,6 +11,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/textformatboxes.h"
 #include "gui/text/decorationdlg.h"
@@ -129,8 +130,7 @@ void CMainFrame::OnFixLineWidth() {
 void CMainFrame::OnUnfixLineWidth() {
   if (CTextEditor* editor = EditingTextEditor(ActiveView())) editor->SetRunaround(0);
 }
-// The program has no help pages in this version.
-void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("Text flow help (topic \"Flowingtextaroundshapes\")"); }
+void CMainFrame::OnLineWidthHelp() { ShowHelpTopic("Flowingtextaroundshapes"); }
 
 // ---- Find and replace by font and size
 

@@ -10,6 +10,7 @@
 #include <wx/window.h>
 
 #include "gui/shell/orvalounek.h"
+#include "platform/crashreport.h"
 
 wxIMPLEMENT_APP_NO_MAIN(COrvaloUnekApp);
 
@@ -21,10 +22,11 @@ constexpr bool kSanitized = true;  // the sanitizer's own fatal-signal report is
 constexpr bool kSanitized = false;
 #endif
 
-// The crash guard: the crash reporter that would write the crash text and dump is a later
-// piece, so the guard says what happened on standard error and lets the signal end the process
-// as it would have (a core dump stays possible). Only async-signal-safe calls here.
-void onFatalSignal(int signal) {
+// The crash guard: the crash report (platform/crashreport.h) is written, standard error says what
+// happened, and the signal ends the process as it would have (a core dump stays possible). Only
+// async-signal-safe calls here.
+void onFatalSignal(int signal, siginfo_t* info, void*) {
+  platformCrashReportWrite(signal, info ? info->si_addr : nullptr);
   static const char prefix[] = "TaveloPDF: fatal signal ";
   char digits[4] = {char('0' + signal / 10 % 10), char('0' + signal % 10), '\n', 0};
   ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
@@ -43,8 +45,8 @@ void installCrashGuard() {
   sigaltstack(&stack, nullptr);
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = onFatalSignal;
-  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  action.sa_sigaction = onFatalSignal;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }

@@ -16,6 +16,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/shell/activedoc.h"
+#include "gui/shell/crashoffer.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/guilanguage.h"
 #include "gui/shell/mainfrm.h"
@@ -134,6 +135,9 @@ bool COrvaloUnekApp::InitInstance() {
   m_bManualPlacement = false;
   // 7. The log goes to the per-user data folder (made here, mode 0700).
   SetLogPath();
+  // The last run's crash report is offered; this run's is made ready.
+  OfferLastCrashReport();
+  ArmCrashReport();
 
   // 10. Profile: the recent-file list of nine entries.
   m_strRegistryCompany = "Tavelo";

@@ -12,6 +12,7 @@
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark).
+// "Crash" among the keys faults the program (SIGSEGV), for the crash report.
 // "Drop=PATH" among the keys hands PATH to the frame's drop target as a file manager's drop does.
 // "Drop=A|B" drops several files at once.
 //
@@ -34,6 +35,7 @@
 // TAVELO_TEST_CLOCK_SCALE=K makes the document clock of autosave run K times as fast as the
 // monotonic clock, so that an autosave interval passes in moments. Not a user feature.
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -451,7 +453,7 @@ KeyPress parseKey(const std::string& text) {
     key.actionArg = text.substr(5);
     return key;
   }
-  if (text == "Menus" || text == "Turn" || text.rfind("Open=", 0) == 0) {
+  if (text == "Menus" || text == "Turn" || text == "Crash" || text.rfind("Open=", 0) == 0) {
     key.action = text.substr(0, text.find('='));
     if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
     return key;
@@ -661,6 +663,9 @@ class TestDriver : public wxEvtHandler {
           std::string result = "{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", ";
           if (key.action == "Menus") {
             result += "\"menus\": " + std::to_string(openEveryMenu(frame)) + ", ";
+          } else if (key.action == "Crash") {
+            // The fault the crash report is for, as the kernel would deliver it.
+            raise(SIGSEGV);
           } else if (key.action == "Turn") {
             result += std::string("\"turned\": ") + (turnFirstPage(doc) ? "true" : "false") + ", ";
           } else if (key.action == "Drop") {

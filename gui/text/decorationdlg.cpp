@@ -1,3 +1,4 @@
+#include "gui/shell/helptopic.h"
 #include "gui/text/decorationdlg.h"
 
 #include <charconv>
@@ -140,8 +141,7 @@ CDecorationDlg::CDecorationDlg(COrvaloUnekView* view, int kind) : m_pView(view),
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-  // The help topics come with the help viewer.
-  Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowMessageUtf8("Help is not available in this version."); }, wxID_HELP);
+  BindHelpTopic(this, FindWindow(wxID_HELP), "UnderlineStrikethrough");
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
   m_pChoose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChoose(); });
   for (wxCheckBox* box : {m_pEnable, m_pAutoWeight, m_pAutoOffset, m_pSameColour})

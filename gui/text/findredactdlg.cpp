@@ -1,3 +1,4 @@
+#include "gui/shell/helptopic.h"
 #include "gui/text/findredactdlg.h"
 
 #include <wx/button.h>
@@ -62,8 +63,7 @@ bool CFindRedactDialog::Create(CMainFrame* frame) {
   GetSizer()->Add(row, 0, wxALIGN_RIGHT);
   m_pRedactNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRedactNext(); });
   m_pStyle->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStyle(); });
-  // The help topics come with the help viewer.
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
+  BindHelpTopic(this, help, "FindRedact");
   // Redact Next follows the find text, the work mode and the document's permissions.
   m_pRedactNext->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!IsBusy() && CanRedact()); });
   m_pStyle->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!IsBusy()); });

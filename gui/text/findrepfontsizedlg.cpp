@@ -1,3 +1,4 @@
+#include "gui/shell/helptopic.h"
 #include "gui/text/findrepfontsizedlg.h"
 
 #include <algorithm>
@@ -104,8 +105,7 @@ bool FindRepFontBaseDlg::CreateFontDialog(CMainFrame* frame, const wxString& cap
   sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(4));
   SetSizerAndFit(sizer);
   m_pClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
-  // The help topics come with the help viewer.
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
+  BindHelpTopic(this, help, "FontSize");
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (IsBusy()) {
       RequestStop();

@@ -1,3 +1,4 @@
+#include "gui/shell/helptopic.h"
 #include "gui/text/spellcheckdlg.h"
 
 #include <wx/button.h>
@@ -121,8 +122,7 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   m_pChange->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChange(); });
   m_pChangeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeAll(); });
   m_pClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
-  // The help topics come with the help viewer.
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
+  BindHelpTopic(this, help, "Spellingcheck");
   m_pSuggestions->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSuggestionSelected(); });
   m_pSuggestions->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { OnSuggestionDoubleClick(); });
   m_pChangeTo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_pChange->SetDefault(); });

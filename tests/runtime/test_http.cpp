@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +33,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+constexpr size_t k3MB = size_t(3) << 20;
+constexpr size_t k3MBBlock = size_t(64) << 10;
+
+bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
 // A pattern that shows any lost, doubled or reordered block.
 std::string bigBody() {
   std::string body;
@@ -64,6 +72,12 @@ class TestServer {
     std::lock_guard<std::mutex> hold(mutex_);
     return userAgent_;
   }
+  // The head (request line and header lines) of the last request.
+  std::string lastHead() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return head_;
+  }
+  int requests() const { return requests_; }
   // Set once a slow answer has begun, and when it ended because the client went away.
   std::atomic<bool> answering{false};
   std::atomic<bool> clientLeft{false};
@@ -123,6 +137,8 @@ class TestServer {
     {
       std::lock_guard<std::mutex> hold(mutex_);
       userAgent_ = agent == std::string::npos ? "" : request.substr(agent + 12, request.find("\r\n", agent) - agent - 12);
+      head_ = request.substr(0, request.find("\r\n\r\n"));
+      requests_++;
     }
     if (path == "/ok") {
       sendAll(fd, answer("200 OK", "hello world"));
@@ -142,6 +158,20 @@ class TestServer {
       sendAll(fd, head("302 Found", "Location: file:///etc/hostname\r\nContent-Length: 0\r\n"));
     } else if (path == "/loop") {
       sendAll(fd, head("302 Found", "Location: /loop\r\nContent-Length: 0\r\n"));
+    } else if (startsWith(path, "/goto/")) {
+      // "/goto/PORT/PATH": a redirection to PATH on the server at PORT.
+      const size_t slash = path.find('/', 6);
+      sendAll(fd, head("302 Found", "Location: http://127.0.0.1:" + path.substr(6, slash - 6) + path.substr(slash) +
+                                        "\r\nContent-Length: 0\r\n"));
+    } else if (path == "/3mb") {
+      // Three megabytes in blocks, a little at a time, until the client leaves.
+      if (!sendAll(fd, head("200 OK", "Content-Length: " + std::to_string(k3MB) + "\r\n"))) return;
+      for (size_t sent = 0; sent < k3MB && !stop_; sent += k3MBBlock) {
+        if (!sendAll(fd, std::string(k3MBBlock, char('a' + sent / k3MBBlock % 26))) || !clientStays(fd, 5ms)) {
+          clientLeft = true;
+          return;
+        }
+      }
     } else if (path == "/slow" || path == "/stall") {
       // Ten megabytes that trickle in (or stop after the first bytes) until the client leaves.
       bool trickle = path == "/slow";
@@ -165,6 +195,8 @@ class TestServer {
   std::vector<std::thread> workers_;  // only the acceptor adds to it; joined after it ends
   std::mutex mutex_;
   std::string userAgent_;
+  std::string head_;
+  std::atomic<int> requests_{0};
 };
 
 // A port on which nothing listens: bound, then closed again.
@@ -180,8 +212,6 @@ int refusedPort() {
   return ntohs(address.sin_port);
 }
 
-bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -195,10 +225,12 @@ struct Recorder {
   std::vector<int> percents;
   int cancelTests = 0;
   const std::atomic<bool>* cancelWhen = nullptr;  // the user cancels once this is set
+  int cancelAtPercent = -1;                        // or once the progress has reached this
   static int cancel(void* user) {
     Recorder* r = static_cast<Recorder*>(user);
     r->cancelTests++;
-    return r->cancelWhen && *r->cancelWhen;
+    return (r->cancelWhen && *r->cancelWhen) ||
+           (r->cancelAtPercent >= 0 && !r->percents.empty() && r->percents.back() >= r->cancelAtPercent);
   }
   static void percent(void* user, int value, int64_t, int64_t) { static_cast<Recorder*>(user)->percents.push_back(value); }
   static void message(void* user, int, const char* text) { static_cast<Recorder*>(user)->messages.push_back(text); }
@@ -453,4 +485,172 @@ TEST_F(HttpTest, LibcurlIsOpenedByTheFirstTransfer) {
   EXPECT_TRUE(mapped("libcurl"));
   EXPECT_EQ(dvkHttpGet(server.url("/ok").c_str(), buffer), 0) << dvkErrorGetMessage();
   EXPECT_EQ(body(), "hello world");
+}
+
+// ---- dvkHttpRequest ------------------------------------------------------------------------
+
+// Three megabytes arrive with progress to 100; cancelled a third of the way, the transfer stops,
+// the connection is dropped and the partial file is gone.
+TEST_F(HttpTest, ThreeMegabytesWithProgressAndCancel) {
+  const std::string target = dir.file("three.bin");
+  ASSERT_EQ(dvkUrlDownload(server.url("/3mb").c_str(), target.c_str(), progress), 0) << dvkErrorGetMessage();
+  const std::string got = readFile(target);
+  ASSERT_EQ(got.size(), k3MB);
+  EXPECT_EQ(got[k3MBBlock * 5], 'f');
+  ASSERT_FALSE(recorder.percents.empty());
+  EXPECT_TRUE(std::is_sorted(recorder.percents.begin(), recorder.percents.end()));
+  EXPECT_GT(std::set<int>(recorder.percents.begin(), recorder.percents.end()).size(), 10u);
+  EXPECT_EQ(recorder.percents.back(), 100);
+
+  fs::remove(target);
+  recorder.percents.clear();
+  recorder.cancelAtPercent = 30;
+  dvkProgressReset(progress);
+  server.clientLeft = false;
+  EXPECT_EQ(dvkUrlDownload(server.url("/3mb").c_str(), target.c_str(), progress), DVK_ERR_CANCEL);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_CANCEL);
+  ASSERT_FALSE(recorder.percents.empty());
+  EXPECT_LT(recorder.percents.back(), 60);
+  EXPECT_TRUE(folderEntries(dir.path).empty());
+  for (int i = 0; i < 200 && !server.clientLeft; i++) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(server.clientLeft);
+}
+
+// A server that stops sending ends the transfer after the stall time, as a time-out; one that
+// cannot be reached is no time-out.
+TEST_F(HttpTest, StalledServerTimesOut) {
+  const std::string url = server.url("/stall");
+  DVKHttpRequest request;
+  request.url = url.c_str();
+  request.reply = buffer;
+  request.stallSeconds = 1;
+  EXPECT_EQ(dvkHttpRequest(&request), DVK_ERR_TIMEOUT);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_TIMEOUT);
+  EXPECT_EQ(request.status, 200);
+  EXPECT_EQ(request.received, 1000);
+
+  const std::string refused = refusedUrl();
+  request.url = refused.c_str();
+  EXPECT_EQ(dvkHttpRequest(&request), DVK_ERR_HTTP);
+  EXPECT_EQ(request.curlResult, 7);  // could not connect
+}
+
+// Secret headers go to the request's origin and its redirections there, never to another port;
+// other headers go everywhere; stayOnHost refuses the hop instead.
+TEST_F(HttpTest, RedirectElsewhereGetsNoSecretHeader) {
+  TestServer other;
+  ASSERT_NE(other.port(), 0);
+  const DVKHttpHeader headers[] = {{"X-Key", "s3cret", true}, {"X-Public", "shown", false}};
+  struct Case {
+    std::string url;
+    bool secretArrives;
+  } cases[] = {
+      {server.url("/goto/" + std::to_string(other.port()) + "/ok"), false},
+      {server.url("/goto/" + std::to_string(server.port()) + "/goto/" + std::to_string(other.port()) + "/ok"), false},
+      {other.url("/goto/" + std::to_string(other.port()) + "/ok"), true},
+  };
+  for (const Case& c : cases) {
+    dvkBufferClear(buffer);
+    DVKHttpRequest request;
+    request.url = c.url.c_str();
+    request.headers = headers;
+    request.headerCount = 2;
+    request.reply = buffer;
+    ASSERT_EQ(dvkHttpRequest(&request), 0) << c.url << dvkErrorGetMessage();
+    EXPECT_EQ(body(), "hello world") << c.url;
+    EXPECT_GE(request.redirects, 1) << c.url;
+    const std::string head = other.lastHead();
+    EXPECT_TRUE(startsWith(head, "GET /ok ")) << head;
+    EXPECT_NE(head.find("X-Public: shown"), std::string::npos) << head;
+    EXPECT_EQ(head.find("s3cret") != std::string::npos, c.secretArrives) << c.url << "\n" << head;
+  }
+  // The first hop to the server itself carried the key.
+  EXPECT_NE(server.lastHead().find("X-Key: s3cret"), std::string::npos) << server.lastHead();
+
+  const int before = other.requests();
+  DVKHttpRequest request;
+  request.url = cases[0].url.c_str();
+  request.headers = headers;
+  request.headerCount = 2;
+  request.reply = buffer;
+  request.stayOnHost = true;
+  EXPECT_EQ(dvkHttpRequest(&request), DVK_ERR_HTTP);
+  EXPECT_EQ(other.requests(), before);
+}
+
+TEST_F(HttpTest, OriginsOfAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://Host.example/a", "http://host.example:80"},
+      {"https://host:8443?q", "https://host:8443"},
+      {"https://[::1]/x", "https://[::1]:443"},
+      {"https://[::1]:99/x", "https://[::1]:99"},
+      {"http://user@host/", ""},
+      {"host/path", ""},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(dvkHttpOrigin(url), origin) << url;
+}
+
+namespace {
+// An HTTPS server of python3 with a certificate made for 127.0.0.1 that no authority signed.
+struct SelfSignedServer {
+  explicit SelfSignedServer(const TempDir& dir) {
+    const std::string key = dir.file("key.pem"), cert = dir.file("cert.pem"), portFile = dir.file("port");
+    if (run("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+            "subjectAltName=IP:127.0.0.1 -keyout " + q(key) + " -out " + q(cert)).status != 0)
+      return;
+    const std::string script = dir.file("serve.py");
+    writeFile(script,
+              "import http.server, ssl, sys\n"
+              "class H(http.server.BaseHTTPRequestHandler):\n"
+              "    def do_GET(self):\n"
+              "        self.send_response(200); self.send_header('Content-Length', '2'); self.end_headers()\n"
+              "        self.wfile.write(b'ok')\n"
+              "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+              "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+              "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+              "open(sys.argv[3] + '.tmp', 'w').write(str(s.server_port))\n"
+              "import os; os.rename(sys.argv[3] + '.tmp', sys.argv[3])\n"
+              "s.serve_forever()\n");
+    pid = fork();
+    if (pid == 0) {
+      execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), portFile.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 500 && !exists(portFile); i++) std::this_thread::sleep_for(10ms);
+    if (exists(portFile)) port = std::stoi(readFile(portFile));
+  }
+  ~SelfSignedServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  int port = 0;
+};
+}  // namespace
+
+// Certificates are always verified: a self-signed server is refused, strict or not, and strict
+// refuses plain http as well.
+TEST_F(HttpTest, SelfSignedServerIsRefused) {
+  SelfSignedServer https(dir);
+  ASSERT_NE(https.port, 0);
+  const std::string url = "https://127.0.0.1:" + std::to_string(https.port) + "/";
+  for (bool strict : {false, true}) {
+    DVKHttpRequest request;
+    request.url = url.c_str();
+    request.reply = buffer;
+    request.strict = strict;
+    EXPECT_EQ(dvkHttpRequest(&request), DVK_ERR_HTTP) << strict;
+    EXPECT_EQ(request.curlResult, 60) << strict;  // the peer's certificate was not trusted
+    EXPECT_EQ(body(), "");
+  }
+  const std::string plain = server.url("/ok");
+  DVKHttpRequest request;
+  request.url = plain.c_str();
+  request.reply = buffer;
+  request.strict = true;
+  EXPECT_EQ(dvkHttpRequest(&request), DVK_ERR_HTTP);
+  EXPECT_EQ(request.curlResult, 1);  // protocol refused
+  EXPECT_EQ(server.requests(), 0);
 }

@@ -21,6 +21,7 @@
 #include "annots/zpfannot_edit.h"
 #include "document/zpdoc.h"
 #include "gui/controls/messagebox.h"
+#include "gui/shell/helptopic.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvalounekdoc.h"
@@ -182,11 +183,7 @@ bool CLinkDialog::Create(wxWindow* parent) {
   m_pZoomList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnZoomChange(); });
   m_pRadios[2]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnToPage(); });
   m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
-  Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-    dvkErrorNotInVersion("Link Properties help (topic \"Hyperlinks1\")");
-    ShowMessageUtf8(dvkErrorGetMessage());
-    dvkErrorClear();
-  }, wxID_HELP);
+  BindHelpTopic(this, FindWindow(wxID_HELP), "Hyperlinks1");
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });

@@ -272,6 +272,37 @@ TEST_F(WebServiceTest, PostRequestFailures) {
   EXPECT_EQ(web.PostRequest("ftp://127.0.0.1:" + std::to_string(server.port()) + "/", "a=1", &reply), WEB_TRANSFER_FAILED);
 }
 
+// The upload is one multipart body: the caller's preamble, the file's bytes, the closing part; it
+// counts as done whatever the status; a file that cannot be read sends nothing.
+TEST_F(WebServiceTest, SendFileUploadsOneMultipartBody) {
+  TempDir dir;
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 7 % 251);
+  const std::string path = dir.file("form.pdf");
+  writeFile(path, bytes);
+  const std::string boundary = CWebAccess::kBoundary;
+  const std::string preamble = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"filename\"; filename=\"form.pdf\"\r\n"
+                               "Content-Type: application/pdf\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+  EXPECT_EQ(CWebAccess::MakeMultipartHeader(boundary), "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n");
+  EXPECT_EQ(CWebAccess::MakeMultipartBody("B"), "\r\n--B\r\nContent-Disposition: form-data; name=\"submitted\"\r\n\r\n\r\n--B--\r\n");
+  CWebAccess web;
+  std::string reply;
+  server.answer("/upload", 200, "thanks");
+  ASSERT_EQ(web.sendFile(path, wxString::FromUTF8(server.url("/upload")), preamble, &reply), WEB_OK);
+  EXPECT_EQ(reply, "thanks");
+  const FormServer::Request got = server.last();
+  EXPECT_EQ(got.method, "POST");
+  EXPECT_EQ(got.contentType, "multipart/form-data; boundary=" + boundary);
+  EXPECT_TRUE(got.body == preamble + bytes + CWebAccess::MakeMultipartBody(boundary)) << got.body.size();
+  EXPECT_EQ(web.sendFile(path, wxString::FromUTF8(server.url("/nowhere")), preamble, &reply), WEB_OK);
+  EXPECT_EQ(reply, "no such page");
+
+  const int before = server.requests();
+  EXPECT_EQ(web.sendFile(dir.file("missing.pdf"), wxString::FromUTF8(server.url("/upload")), preamble, &reply),
+            WEB_UPLOAD_FAILED);
+  EXPECT_EQ(server.requests(), before);
+}
+
 // ---- The dialogs on a display -------------------------------------------------------------------
 
 namespace {

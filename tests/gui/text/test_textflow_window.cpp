@@ -40,11 +40,10 @@ TEST_F(TextFlowWindow, ManualFlowFixesTheLinesWidthsAndNormalFlowFreesThem) {
   world->frame->OnFixLineWidth();
   EXPECT_FALSE(zpTLHasRunaround(line));
 
-  // The help needs no text editing, and there is none in this version.
+  // The help needs no text editing; this installation names no help site, which it says.
   world->frame->OnLineWidthHelp();
   ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages.front().find("not available in this version"), std::string::npos)
-      << world->messages.front();
+  EXPECT_EQ(world->messages.front(), "No help location is set in this installation.");
 }
 
 }  // namespace
