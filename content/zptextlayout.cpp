@@ -169,6 +169,8 @@ float zpFontGetCodeWidthCached(ZPFont* font, int32_t code, int32_t unicode, int*
 float zpFontGetGlyphWidth(ZPFont* font, int32_t code, int* missing) {
   if (missing) *missing = 0;
   if (!font || code < 0) return 0;
+  // A width the font has given before is the answer: every glyph of every run comes here.
+  if (code < 256 && font->widthCache[code] > 0) return font->widthCache[code];
   int zeroOk = 0;
   // The code's Unicode value matters only to a code without a width: the look-up asks for it then.
   float w = zpFontGetCodeWidthCached(font, code, -1, missing, &zeroOk);
