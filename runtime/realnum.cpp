@@ -2,6 +2,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +56,55 @@ char* nextSlot() {
 
 }  // namespace
 
+namespace {
+
+constexpr double kPow10[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+
+// dvkFixedToChars for the numbers a content stream is made of (up to 6 decimals, under 2^31 once
+// scaled), in integers: the digits of to_chars without its exact-decimal machinery. The scaled
+// value is off by at most 2^-22, so the rounding is the exact value's unless the scaled value lies
+// that close to a half, where it gives way (0) to to_chars.
+size_t smallFixed(char* out, size_t size, double x, int precision) {
+  if (precision > 6) return 0;
+  double scaled = x * kPow10[precision];
+  if (!(std::fabs(scaled) < 2147483648.0)) return 0;
+  double whole = std::floor(scaled);
+  double rest = scaled - whole;
+  if (std::fabs(rest - 0.5) < 1e-6) return 0;
+  int64_t n = static_cast<int64_t>(whole) + (rest > 0.5 ? 1 : 0);
+  char digits[24];
+  char* d = digits + sizeof digits;
+  uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
+  // The decimals, their trailing zeros left out, then the whole part.
+  int places = precision;
+  while (places > 0 && u % 10 == 0) {
+    u /= 10;
+    places--;
+  }
+  for (int i = 0; i < places; i++) {
+    *--d = char('0' + u % 10);
+    u /= 10;
+  }
+  if (places > 0) *--d = '.';
+  do {
+    *--d = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--d = '-';
+  size_t length = static_cast<size_t>(digits + sizeof digits - d);
+  if (length >= size) return 0;
+  memcpy(out, d, length);
+  out[length] = 0;
+  return length;
+}
+
+}  // namespace
+
 size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
   if (!out || size == 0) return 0;
   *out = 0;
   if (!std::isfinite(x) || precision < 0) return 0;
+  if (size_t length = smallFixed(out, size, x, precision)) return length;
   auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return 0;
   char* end = result.ptr;
