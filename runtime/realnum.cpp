@@ -63,8 +63,9 @@ constexpr double kPow10[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
 // dvkFixedToChars for the numbers a content stream is made of (up to 6 decimals, under 2^31 once
 // scaled), in integers: the digits of to_chars without its exact-decimal machinery. The scaled
 // value is off by at most 2^-22, so the rounding is the exact value's unless the scaled value lies
-// that close to a half, where it gives way (0) to to_chars.
-size_t smallFixed(char* out, size_t size, double x, int precision) {
+// that close to a half, where it gives way (0) to to_chars. The text reads back as its digits over a
+// power of ten, both exact doubles, so as their correctly rounded quotient (*asRead).
+size_t smallFixed(char* out, size_t size, double x, int precision, double* asRead) {
   if (precision > 6) return 0;
   double scaled = x * kPow10[precision];
   if (!(std::fabs(scaled) < 2147483648.0)) return 0;
@@ -95,16 +96,22 @@ size_t smallFixed(char* out, size_t size, double x, int precision) {
   if (length >= size) return 0;
   memcpy(out, d, length);
   out[length] = 0;
+  if (asRead) {
+    uint64_t kept = n < 0 ? uint64_t(-n) : uint64_t(n);
+    for (int i = places; i < precision; i++) kept /= 10;
+    double value = double(kept) / kPow10[places];
+    *asRead = n < 0 ? -value : value;
+  }
   return length;
 }
 
 }  // namespace
 
-size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
+size_t dvkFixedToChars(char* out, size_t size, double x, int precision, double* asRead) {
   if (!out || size == 0) return 0;
   *out = 0;
   if (!std::isfinite(x) || precision < 0) return 0;
-  if (size_t length = smallFixed(out, size, x, precision)) return length;
+  if (size_t length = smallFixed(out, size, x, precision, asRead)) return length;
   auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return 0;
   char* end = result.ptr;
@@ -117,7 +124,12 @@ size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
   if (out[0] == '-' && out[1] == '0' && out[2] == 0) {
     out[0] = '0';
     out[1] = 0;
-    return 1;
+    end = out + 1;
+  }
+  if (asRead) {
+    double value = 0;
+    auto back = std::from_chars(out, end, value);
+    *asRead = back.ec == std::errc() ? value : x;
   }
   return static_cast<size_t>(end - out);
 }

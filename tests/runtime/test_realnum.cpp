@@ -59,8 +59,8 @@ TEST_F(ShortestReal, TextsSurviveLaterCallsAndTheLocale) {
 }
 
 // The fixed form with at most N decimals is the correctly rounded one (as to_chars gives it) with
-// its trailing zeros dropped, for the numbers of content streams and for ties, large values and
-// the values just beside them.
+// its trailing zeros dropped, and the value given with it is the one the text reads back as: for
+// the numbers of content streams and for ties, large values and the values just beside them.
 TEST_F(ShortestReal, FixedDecimalsAreTheCorrectlyRoundedOnes) {
   auto reference = [](double x, int precision) {
     char text[400];
@@ -89,8 +89,13 @@ TEST_F(ShortestReal, FixedDecimalsAreTheCorrectlyRoundedOnes) {
   char text[64];
   for (double x : values)
     for (int precision = 0; precision <= 7; precision++) {
-      size_t n = dvkFixedToChars(text, sizeof text, x, precision);
+      double asRead = -1;
+      size_t n = dvkFixedToChars(text, sizeof text, x, precision, &asRead);
       ASSERT_EQ(std::string(text, n), reference(x, precision)) << x << " with " << precision;
+      double back = 0;
+      std::from_chars(text, text + n, back);
+      ASSERT_EQ(asRead, back) << text;  // bit for bit, as a reader parses it
+      ASSERT_EQ(std::signbit(asRead), std::signbit(back)) << text;
     }
 }
 
