@@ -363,7 +363,9 @@ void updatePosition(ZPFileFeed* f) { f->header.position = f->filePos - f->header
 int64_t bufferedAt(ZPFileFeed* f) {
   if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
     return f->bufferStart + f->bufferLength - f->filePos;
+  int64_t left = -1;  // where the window the reading jumped out of began
   if (f->bufferLength > 0 && f->filePos != f->bufferStart + f->bufferLength) {
+    left = f->bufferStart;
     // A jump: the current window becomes the spare one, and the spare one serves when it holds
     // the position.
     if (!f->spare) {
@@ -377,17 +379,23 @@ int64_t bufferedAt(ZPFileFeed* f) {
     if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
       return f->bufferStart + f->bufferLength - f->filePos;
   }
-  f->bufferStart = f->filePos;
+  // A jump back to just before that window (objects read in falling order, as a page tree
+  // numbered downwards has them) reads the stretch that ends where it began, so that the next
+  // such jumps land inside it.
+  int64_t start = f->filePos;
+  if (left > f->filePos && left - f->filePos < f->bufferCapacity)
+    start = left > f->bufferCapacity ? left - f->bufferCapacity : 0;
+  f->bufferStart = start;
   f->bufferLength = 0;
   ssize_t r;
-  do r = pread(f->fd, f->buffer, static_cast<size_t>(f->bufferCapacity), f->filePos);
+  do r = pread(f->fd, f->buffer, static_cast<size_t>(f->bufferCapacity), start);
   while (r < 0 && errno == EINTR);
-  if (r <= 0) {
+  if (r <= f->filePos - start) {
     f->atFileEnd = 1;
     return 0;
   }
   f->bufferLength = r;
-  return r;
+  return start + r - f->filePos;
 }
 
 // Up to n bytes of the file from filePos, advancing it; fewer only at the end of the file.
