@@ -166,9 +166,19 @@ float zpFontGetCodeWidthCached(ZPFont* font, int32_t code, int32_t unicode, int*
   return w;
 }
 
+namespace {
+
+// A width the font has given before, else 0: the answer for nearly every glyph of a run.
+inline float knownWidth(const ZPFont* font, int32_t code) {
+  return code >= 0 && code < 256 && font->widthCache[code] > 0 ? font->widthCache[code] : 0;
+}
+
+}  // namespace
+
 float zpFontGetGlyphWidth(ZPFont* font, int32_t code, int* missing) {
   if (missing) *missing = 0;
   if (!font || code < 0) return 0;
+  if (float known = knownWidth(font, code)) return known;
   int zeroOk = 0;
   // The code's Unicode value matters only to a code without a width: the look-up asks for it then.
   float w = zpFontGetCodeWidthCached(font, code, -1, missing, &zeroOk);
@@ -218,10 +228,11 @@ struct GlyphPen {
   bool vertical;
   float vadv, vy;  // vertical advance and the vertical origin's offset (DW2)
   double a = 0, s = 0, v = 0;  // widths, spacings and vertical advances so far
+  double spacedS;               // spaced(s), divided again only when s changes
 
   GlyphPen(const ZPMatrix* matrix, ZPFont* font, float fontSize)
       : m(matrix), fma(font->matrix.a), fmd(font->matrix.d), tfs(fontSize),
-        vertical(zpFontGetWMode(font) == 1), vadv(font->dw2[1]), vy(font->dw2[0]) {}
+        vertical(zpFontGetWMode(font) == 1), vadv(font->dw2[1]), vy(font->dw2[0]), spacedS(spaced(0)) {}
 
   double spaced(double x) const { return tfs != 0 ? x / tfs : 0.0; }
 
@@ -240,20 +251,23 @@ struct GlyphPen {
       // runs downwards (negative) and the spacing is added to it, as every reader does: positive
       // spacing draws the glyphs closer together.
       x = -w * 0.5 * fma;
-      y = fmd * v + spaced(s) - fmd * vy;
+      y = fmd * v + spacedS - fmd * vy;
     } else {
-      x = fma * a + spaced(s);
+      x = fma * a + spacedS;
       y = fmd * v;
     }
     zpCharSetStart(c, mapped(float(x), float(y)));
     zpCharSetEnd(c, mapped(float(x + w * fma), float(y + h * fmd)));
     a += w;
-    s += spacing;
+    if (spacing != 0) {
+      s += spacing;
+      spacedS = spaced(s);
+    }
     v += h;
   }
 
-  double endX() const { return vertical ? 0 : fma * a + spaced(s); }
-  double endY() const { return vertical ? fmd * v + spaced(s) : fmd * v; }
+  double endX() const { return vertical ? 0 : fma * a + spacedS; }
+  double endY() const { return vertical ? fmd * v + spacedS : fmd * v; }
 };
 
 }  // namespace
@@ -269,7 +283,8 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
   float w = 0, lastS = 0;
   for (uint64_t i = 0; i < chars->count; i++) {
     ZPChar* c = &chars->chars[i];
-    w = zpFontGetGlyphWidth(font, c->code, nullptr);
+    w = knownWidth(font, c->code);
+    if (w == 0) w = zpFontGetGlyphWidth(font, c->code, nullptr);
     lastS = gs->charSpacing + (c->code == 32 ? wordSpacing : 0);
     pen.place(c, w, lastS);
   }

@@ -65,7 +65,7 @@ struct Fixed {
 
 Fixed fixed(double x, int precision) {
   Fixed f{};
-  f.length = dvkFixedToChars(f.text, sizeof f.text, x, precision);
+  f.length = dvkFixedToChars(f.text, sizeof f.text, x, precision, &f.asRead);
   if (f.length == 0) {
     // Not finite, or too long for plain digits: the general formatter's fallbacks decide.
     char format[8] = {'%', '.', static_cast<char>('0' + precision), 'f', 0};
@@ -73,10 +73,10 @@ Fixed fixed(double x, int precision) {
     f.length = std::min(strlen(text), sizeof f.text - 1);
     std::memcpy(f.text, text, f.length);
     f.text[f.length] = 0;
+    double v = 0;
+    auto r = std::from_chars(f.text, f.text + f.length, v);
+    f.asRead = r.ec == std::errc() ? v : x;
   }
-  double v = 0;
-  auto r = std::from_chars(f.text, f.text + f.length, v);
-  f.asRead = r.ec == std::errc() ? v : x;
   return f;
 }
 

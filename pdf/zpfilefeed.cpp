@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -314,6 +315,11 @@ struct ZPFileFeed {
   int64_t bufferCapacity;
   int64_t bufferStart;     // file position of buffer[0]
   int64_t bufferLength;
+  // The window read before the current one, kept once reading has jumped: a document's reader goes
+  // back and forth between the objects of its pages and the heads of their streams.
+  uint8_t* spare;
+  int64_t spareStart;
+  int64_t spareLength;
   ZPRC4State* rc4;         // RC4 only: [0] the reading state, [1] the state at the start of the data
   uint8_t decryptFailed;   // the decryption could not be set up: resets fail
   CRijndael* cipher;
@@ -343,6 +349,9 @@ void fileClose(ZPFeed* feed) {
   std::free(f->buffer);
   f->buffer = nullptr;
   f->bufferLength = 0;
+  std::free(f->spare);
+  f->spare = nullptr;
+  f->spareLength = 0;
   f->blockCount = f->blockIndex = 0;
   feed->ended = 1;
 }
@@ -354,17 +363,39 @@ void updatePosition(ZPFileFeed* f) { f->header.position = f->filePos - f->header
 int64_t bufferedAt(ZPFileFeed* f) {
   if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
     return f->bufferStart + f->bufferLength - f->filePos;
-  f->bufferStart = f->filePos;
+  int64_t left = -1;  // where the window the reading jumped out of began
+  if (f->bufferLength > 0 && f->filePos != f->bufferStart + f->bufferLength) {
+    left = f->bufferStart;
+    // A jump: the current window becomes the spare one, and the spare one serves when it holds
+    // the position.
+    if (!f->spare) {
+      f->spare = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(f->bufferCapacity), "File feed"));
+      f->spareLength = 0;
+      if (!f->spare) return 0;
+    }
+    std::swap(f->buffer, f->spare);
+    std::swap(f->bufferStart, f->spareStart);
+    std::swap(f->bufferLength, f->spareLength);
+    if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
+      return f->bufferStart + f->bufferLength - f->filePos;
+  }
+  // A jump back to just before that window (objects read in falling order, as a page tree
+  // numbered downwards has them) reads the stretch that ends where it began, so that the next
+  // such jumps land inside it.
+  int64_t start = f->filePos;
+  if (left > f->filePos && left - f->filePos < f->bufferCapacity)
+    start = left > f->bufferCapacity ? left - f->bufferCapacity : 0;
+  f->bufferStart = start;
   f->bufferLength = 0;
   ssize_t r;
-  do r = pread(f->fd, f->buffer, static_cast<size_t>(f->bufferCapacity), f->filePos);
+  do r = pread(f->fd, f->buffer, static_cast<size_t>(f->bufferCapacity), start);
   while (r < 0 && errno == EINTR);
-  if (r <= 0) {
+  if (r <= f->filePos - start) {
     f->atFileEnd = 1;
     return 0;
   }
   f->bufferLength = r;
-  return r;
+  return start + r - f->filePos;
 }
 
 // Up to n bytes of the file from filePos, advancing it; fewer only at the end of the file.

@@ -25,6 +25,59 @@ namespace {
 std::atomic<uint64_t> g_tableSerial{0};
 }
 
+namespace {
+
+// Moves the slots the table holds so that `front` free slots come before its first entry.
+void placeEntries(ZPObjArray* table, int32_t front) {
+  ZPObjEntry* base = reinterpret_cast<ZPObjEntry*>(table->buffer->data);
+  memmove(base + front, table->entries, static_cast<size_t>(table->count) * sizeof(ZPObjEntry));
+  table->front = front;
+  table->entries = base + front;
+}
+
+// Frees slot `lo` for a new entry, the entries from `lo` on moving up by one. The free slots lie on
+// both sides of the entries and the shorter side moves: objects read in falling numbers (a page
+// tree numbered downwards) go in at the front as cheaply as rising ones go at the end, where a
+// table open at one end only would move all it holds for each. False when the table cannot grow.
+bool makeRoom(ZPObjArray* table, int32_t lo) {
+  int32_t count = table->count;
+  int32_t back = table->capacity - table->front - count;
+  bool toFront = lo < count - lo;
+  if (count + 1 >= table->capacity || (toFront ? table->front : back) == 0) {
+    int32_t free = table->capacity - count;
+    if (count + 1 >= table->capacity || free < count / 4) {
+      // Doubling keeps the moves of a growing table linear in all.
+      int64_t grown = table->capacity ? 2 * int64_t(table->capacity) : int64_t(ZPOBJARRAY_GROW);
+      if (grown > INT32_MAX / 2) {
+        DVKERR(DVK_ERR_NO_MEMORY, "object table");
+        return false;
+      }
+      std::vector<ZPObjEntry> cleared(static_cast<size_t>(grown - table->capacity));
+      memset(cleared.data(), 0, cleared.size() * sizeof(ZPObjEntry));
+      if (dvkBufferAppend(table->buffer, cleared.data(), cleared.size() * sizeof(ZPObjEntry)) != 0) return false;
+      // The data may have moved.
+      table->entries = reinterpret_cast<ZPObjEntry*>(table->buffer->data) + table->front;
+      table->capacity = static_cast<int32_t>(grown);
+      free = table->capacity - count;
+    }
+    // The free slots go where the table grows: all after it while it grows at the end, otherwise
+    // half before it.
+    placeEntries(table, lo == count ? 0 : free / 2);
+    back = table->capacity - table->front - count;
+  }
+  if ((toFront && table->front > 0) || back == 0) {
+    memmove(table->entries - 1, table->entries, static_cast<size_t>(lo) * sizeof(ZPObjEntry));
+    table->entries--;
+    table->front--;
+  } else {
+    memmove(&table->entries[lo + 1], &table->entries[lo], static_cast<size_t>(count - lo) * sizeof(ZPObjEntry));
+  }
+  table->count++;
+  return true;
+}
+
+}  // namespace
+
 ZPObjArray* zpObjArrayCreate() {
   ZPObjArray* table = static_cast<ZPObjArray*>(dvkCalloc(sizeof(ZPObjArray), "Named Object Array"));
   if (!table) return nullptr;
@@ -79,16 +132,7 @@ int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int ins
       hi = mid;
   }
   if (!insert) return -1;
-  if (table->count + 1 >= table->capacity) {
-    std::vector<ZPObjEntry> cleared(ZPOBJARRAY_GROW);
-    memset(cleared.data(), 0, cleared.size() * sizeof(ZPObjEntry));
-    if (dvkBufferAppend(table->buffer, cleared.data(), cleared.size() * sizeof(ZPObjEntry)) != 0) return -1;
-    // The data may have moved.
-    table->entries = reinterpret_cast<ZPObjEntry*>(table->buffer->data);
-    table->capacity += ZPOBJARRAY_GROW;
-  }
-  memmove(&table->entries[lo + 1], &table->entries[lo], static_cast<size_t>(table->count - lo) * sizeof(ZPObjEntry));
-  table->count++;
+  if (!makeRoom(table, lo)) return -1;
   table->entries[lo].ref = ref;
   table->entries[lo].state = 0;
   table->entries[lo].value = nullptr;

@@ -15,10 +15,11 @@ struct ZPObjEntry {
 };
 
 struct ZPObjArray {
-  ZPObjEntry* entries;  // inside buffer's data
+  ZPObjEntry* entries;  // inside buffer's data, after `front` free slots
   DVKBuffer* buffer;
-  int32_t capacity;
+  int32_t capacity;     // slots in buffer, free ones included
   int32_t count;
+  int32_t front;        // free slots before entries
   uint64_t serial;      // unique per table in the process: tells caches of a closed document's
                         // table from those of a new one at the same address
 };

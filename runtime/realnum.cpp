@@ -2,6 +2,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +56,62 @@ char* nextSlot() {
 
 }  // namespace
 
-size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
+namespace {
+
+constexpr double kPow10[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+
+// dvkFixedToChars for the numbers a content stream is made of (up to 6 decimals, under 2^31 once
+// scaled), in integers: the digits of to_chars without its exact-decimal machinery. The scaled
+// value is off by at most 2^-22, so the rounding is the exact value's unless the scaled value lies
+// that close to a half, where it gives way (0) to to_chars. The text reads back as its digits over a
+// power of ten, both exact doubles, so as their correctly rounded quotient (*asRead).
+size_t smallFixed(char* out, size_t size, double x, int precision, double* asRead) {
+  if (precision > 6) return 0;
+  double scaled = x * kPow10[precision];
+  if (!(std::fabs(scaled) < 2147483648.0)) return 0;
+  double whole = std::floor(scaled);
+  double rest = scaled - whole;
+  if (std::fabs(rest - 0.5) < 1e-6) return 0;
+  int64_t n = static_cast<int64_t>(whole) + (rest > 0.5 ? 1 : 0);
+  char digits[24];
+  char* d = digits + sizeof digits;
+  uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
+  // The decimals, their trailing zeros left out, then the whole part.
+  int places = precision;
+  while (places > 0 && u % 10 == 0) {
+    u /= 10;
+    places--;
+  }
+  for (int i = 0; i < places; i++) {
+    *--d = char('0' + u % 10);
+    u /= 10;
+  }
+  if (places > 0) *--d = '.';
+  do {
+    *--d = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--d = '-';
+  size_t length = static_cast<size_t>(digits + sizeof digits - d);
+  if (length >= size) return 0;
+  memcpy(out, d, length);
+  out[length] = 0;
+  if (asRead) {
+    uint64_t kept = n < 0 ? uint64_t(-n) : uint64_t(n);
+    for (int i = places; i < precision; i++) kept /= 10;
+    double value = double(kept) / kPow10[places];
+    *asRead = n < 0 ? -value : value;
+  }
+  return length;
+}
+
+}  // namespace
+
+size_t dvkFixedToChars(char* out, size_t size, double x, int precision, double* asRead) {
   if (!out || size == 0) return 0;
   *out = 0;
   if (!std::isfinite(x) || precision < 0) return 0;
+  if (size_t length = smallFixed(out, size, x, precision, asRead)) return length;
   auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return 0;
   char* end = result.ptr;
@@ -71,7 +124,12 @@ size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
   if (out[0] == '-' && out[1] == '0' && out[2] == 0) {
     out[0] = '0';
     out[1] = 0;
-    return 1;
+    end = out + 1;
+  }
+  if (asRead) {
+    double value = 0;
+    auto back = std::from_chars(out, end, value);
+    *asRead = back.ec == std::errc() ? value : x;
   }
   return static_cast<size_t>(end - out);
 }

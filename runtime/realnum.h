@@ -7,8 +7,8 @@
 const char* dvkFloatToStrFmt(double x, const char* format);
 // x with precision decimals (printf's "%.Nf" digits), trailing zeros and point trimmed, into out
 // (size bytes, NUL-terminated); "-0" is "0". Returns the length, or 0 when x is not finite or the
-// text does not fit (out is then empty).
-size_t dvkFixedToChars(char* out, size_t size, double x, int precision);
+// text does not fit (out is then empty). With asRead, also the value a reader gets back from the text.
+size_t dvkFixedToChars(char* out, size_t size, double x, int precision, double* asRead = nullptr);
 // dvkFloatToStrFmt with the global real format; tiny non-zero values are retried with "%f".
 const char* dvkFloatToStr(double x);
 const char* dvkRealToStr(double x);

@@ -126,7 +126,21 @@ ZPQuad upright(const ZPQuad& q, double angle) {
 
 bool near(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 
-bool sameTag(const ZPObj& a, const ZPObj& b) { return memcmp(&a, &b, sizeof a) == 0; }
+// The same kind and the same payload as that kind sets it: the bytes after the kind are padding no
+// copy keeps, and a real or a reference fills only half of the payload.
+bool sameTag(const ZPObj& a, const ZPObj& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case ZPOBJ_NULL:
+      return true;
+    case ZPOBJ_REAL:
+      return memcmp(&a.payload.f, &b.payload.f, sizeof a.payload.f) == 0;
+    case ZPOBJ_REF:
+      return a.payload.ref == b.payload.ref;
+    default:
+      return a.payload.raw == b.payload.raw;
+  }
+}
 
 // Everything that decides how a run paints, beyond what the merge test itself weighs: a merged run
 // shows all its glyphs with the head's state, so the second run must not differ in any of it.

@@ -2,8 +2,10 @@
 // a merge refuses runs that would show differently as one.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+#include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -223,6 +225,40 @@ TEST_F(TextRuns, MergeJoinsAdjacentRunsOnlyWhenTheyWouldShowAlike) {
     showAll(c.content);
     EXPECT_EQ(runs().size(), c.runsAfter);
     expectSameGlyphs(before, glyphs());
+  }
+}
+
+// Runs under the same marked-content tag merge whatever bytes the copies of the tag carry beside
+// its value (the padding after its kind, the half of the payload a real leaves); other tags do not.
+TEST_F(TextRuns, MergeComparesTagsByValue) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    const char* second;  // the second run's name; for a real, "" for the same value
+    size_t runsAfter;
+  } cases[] = {
+      {"no tag", ZPOBJ_NULL, "", 1},
+      {"the same name", ZPOBJ_NAME, "Span", 1},
+      {"another name", ZPOBJ_NAME, "P", 2},
+      {"the same real", ZPOBJ_REAL, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      KeepRuns keep;
+      showAll(twoRuns(10, 0));
+    }
+    std::vector<ZPText*> rs = runs();
+    ASSERT_EQ(rs.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+      ZPObj& tag = rs[i]->header.tag;
+      memset(&tag, int(0x11 * (i + 1)), sizeof tag);
+      tag.kind = c.kind;
+      if (c.kind == ZPOBJ_NAME) tag.payload.name = zpNameIntern(i == 0 ? "Span" : c.second);
+      if (c.kind == ZPOBJ_REAL) tag.payload.f = 1.5f;
+    }
+    ASSERT_EQ(zpPageMergeTextRuns(page), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(runs().size(), c.runsAfter);
   }
 }
 

@@ -268,8 +268,14 @@ TEST_F(FileFeedTest, SeekTellAndPushBackAcrossBufferBoundaries) {
   ZPFeed* f = open(data);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(zpFeedReset(f), 0);
-  // Jumps back and forth, inside and outside the buffered window, each checked by the next bytes.
-  const int64_t targets[] = {0, 65535, 65536, 131071, 10, 299999, 150000, 65530, 299990, 1};
+  // Jumps back and forth, inside and outside the buffered window, each checked by the next bytes;
+  // then to and fro between two windows far apart (a reader's page objects and its streams' heads),
+  // across the end of one it comes back to, and backwards in small steps (objects read in falling
+  // order) and in steps longer than a window.
+  const int64_t targets[] = {0,      65535,  65536,  131071, 10,     299999, 150000, 65530,  299990,
+                             1,      200000, 120,    200100, 130,    200200, 65534,  140,    131070,
+                             1,      290000, 289990, 270000, 224465, 224464, 200000, 120000, 2,
+                             1,      0};
   for (int64_t t : targets) {
     SCOPED_TRACE(t);
     zpFeedSeek(f, t, SEEK_SET);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -99,6 +100,35 @@ TEST_F(ObjTableTest, TableGrowsBy500AndOrdersUnsigned) {
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(3000000, 0))->payload.i, 77);
   EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(5, 1)), -1);  // generations are different entries
   EXPECT_EQ(zpDocSetObj(doc, 0x400000, 0, &big), DVK_ERR_OUT_OF_RANGE);
+
+  zpDocFile(doc)->objects = saved;
+  zpObjArrayFree(doc);
+  zpDocFile(doc)->objects = fresh;
+}
+
+// Objects come in falling numbers (a page tree numbered downwards), in rising ones and in between;
+// the table stays ordered and gives each its own value, whichever end it grew at.
+TEST_F(ObjTableTest, TableKeepsOrderWhereverObjectsGoIn) {
+  ZPObjArray* fresh = zpObjArrayCreate();
+  ZPObjArray* saved = zpDocFile(doc)->objects;
+  zpDocFile(doc)->objects = fresh;
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = 3000; n >= 2000; n--) numbers.push_back(n);      // at the front
+  for (uint32_t n = 3001; n <= 4000; n++) numbers.push_back(n);      // at the end
+  for (uint32_t n = 1; n < 2000; n += 2) numbers.push_back(n);       // at the front again
+  for (uint32_t n = 1998; n >= 2; n -= 2) numbers.push_back(n);      // between the odd ones
+  for (uint32_t n : numbers) {
+    ZPObj v = integer(static_cast<int32_t>(n) * 7);
+    ASSERT_EQ(zpDocSetObj(doc, n, 0, &v), 0) << n;
+  }
+  ASSERT_EQ(fresh->count, 4000);
+  for (int32_t i = 1; i < fresh->count; i++) ASSERT_LT(fresh->entries[i - 1].ref, fresh->entries[i].ref);
+  for (uint32_t n = 1; n <= 4000; n++) {
+    ZPObj* v = zpDocGetObj(doc, zpRefPack(n, 0));
+    ASSERT_NE(v, nullptr) << n;
+    EXPECT_EQ(v->payload.i, int64_t(n) * 7) << n;
+  }
+  EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(4001, 0)), -1);
 
   zpDocFile(doc)->objects = saved;
   zpObjArrayFree(doc);
