@@ -100,6 +100,8 @@ bool CWindowTip::Create(wxWindow* owner) {
 }
 
 void CWindowTip::ShowTip(const wxPoint& point, const wxString& text, int id) {
+  // A tip that shows keeps its text: its window is sized for it.
+  if (m_bShowing) return;
   m_strText = WindowTipWrap(text);
   if (!GetHandle() || !m_pOwner) return;
   const wxPoint screen = m_pOwner->ClientToScreen(point);
