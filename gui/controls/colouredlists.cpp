@@ -82,13 +82,17 @@ void CExListCtrl::AddItemColour(int row, int column, COLORREF back) {
 }
 
 void CExListCtrl::ApplyColours(long fromRow) {
-  // The last entry of each row for its first cell, found once for all rows.
-  std::unordered_map<int, ListCellColours> first;
+  // Each row's entries, gathered once for all rows.
+  std::unordered_map<int, std::vector<SColor>> byRow;
   for (const SColor& c : m_Colors)
-    if (c.nSubItem == 0 || c.nSubItem == -1) first[c.nItem] = {c.crText, c.crBack};
+    if (c.nItem >= fromRow) byRow[c.nItem].push_back(c);
   paintRows(*this, fromRow, [&](long row) {
-    auto it = first.find(int(row));
-    return it == first.end() ? ListCellColours{RGB(0, 0, 0), RGB(255, 255, 255)} : it->second;
+    auto it = byRow.find(int(row));
+    if (it == byRow.end()) return ExListCellColours({}, 0, 0);
+    // The row shows its first coloured cell (an entry for the row colours its first cell).
+    int column = INT_MAX;
+    for (const SColor& c : it->second) column = std::min(column, std::max(c.nSubItem, 0));
+    return ExListCellColours(it->second, int(row), column);
   });
 }
 

@@ -76,7 +76,8 @@ class CExListCtrl : public CBCGPListCtrlStyled {
   long m_dwRemoveStyle = 0;
 
  private:
-  // The toolkit's report list colours whole rows: a row is drawn in its first cell's colours.
+  // The toolkit's report list colours whole rows: a row is drawn in the colours of its first cell
+  // that an entry colours.
   void ApplyColours(long fromRow);
   void RemoveStyles();
 };

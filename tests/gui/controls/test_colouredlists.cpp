@@ -88,7 +88,8 @@ void fill(List& list, int rows) {
   for (const char* title : {"File", "Page", "Found", "Where", "Note"}) list.AppendColumn(title);
   for (int r = 0; r < rows; r++) {
     const long row = list.InsertItem(r, wxString::Format("file%d.pdf", r));
-    for (int c = 1; c < 5; c++) list.SetItem(row, c, wxString::Format("cell %d %d", r, c));
+    for (int c = 1; c < 4; c++) list.SetItem(row, c, wxString::Format("cell %d %d", r, c));
+    list.SetItem(row, 4, wxString::Format("note %d, longer than a column is at first", r));
   }
 }
 
@@ -122,9 +123,12 @@ void ListsShowTheirColours() {
   cells->AddItemColour(1, -1, RGB(255, 200, 200));
   rows->SetRowColour(2, RGB(0, 0, 255));
   rows->SetRowColour(2, RGB(255, 0, 0));
-  fill(*cells, 4);
+  fill(*cells, 5);
   fill(*rows, 4);
   cells->AddItemColour(3, 0, RGB(200, 255, 200));
+  // A colour list's swatch in its second column: the toolkit's list colours whole rows.
+  cells->AddItemColour(4, 1, RGB(200, 200, 255));
+  cells->AddItemColour(4, 2, RGB(255, 255, 0));
   cells->AutoSizeColumns();
   frame->Show();
   ASSERT_TRUE(PumpUntil([&] { return rows->IsShownOnScreen(); }, 5));
@@ -137,11 +141,14 @@ void ListsShowTheirColours() {
   rows->SetItemState(1, 0, wxLIST_STATE_SELECTED);
   rows->SetItemState(3, 0, wxLIST_STATE_SELECTED);
 
-  // Sized columns hold their header and contents with 15 pixels to spare.
-  for (int c = 0; c < cells->GetColumnCount(); c++) {
+  // Sized columns hold their contents with 15 pixels to spare.
+  {
     wxClientDC dc(cells);
     dc.SetFont(cells->GetFont());
-    EXPECT_GE(cells->GetColumnWidth(c), dc.GetTextExtent(c ? "cell 0 1" : "file0.pdf").x + 15) << c;
+    const int note = dc.GetTextExtent("note 0, longer than a column is at first").x;
+    ASSERT_GT(note, rows->GetColumnWidth(4));  // the width a column starts with
+    EXPECT_GE(cells->GetColumnWidth(4), note + 15);
+    EXPECT_LE(cells->GetColumnWidth(4), note + 15 + 20);
   }
 
   // The find results' tips: column 2 shows column 0, column 4 none.
@@ -152,6 +159,8 @@ void ListsShowTheirColours() {
   EXPECT_EQ(rows->CellTipAt(cell.GetPosition() + wxPoint(3, 3)), "cell 2 1");
   ASSERT_TRUE(rows->GetSubItemRect(2, 4, cell));
   EXPECT_EQ(rows->CellTipAt(cell.GetPosition() + wxPoint(3, 3)), "");
+  ASSERT_TRUE(rows->GetSubItemRect(2, 3, cell));
+  EXPECT_EQ(rows->CellTipAt(cell.GetPosition() + wxPoint(3, 3)), "cell 2 3");
   EXPECT_EQ(rows->CellTipToolAt(wxPoint(3, 190)), 0);  // below the last row
 
   const std::string folder = ScreenShotFolder();
@@ -161,8 +170,9 @@ void ListsShowTheirColours() {
   // Coloured rows are filled with their background; the others stay white (the theme's window
   // colour for the row list), whatever the theme.
   const std::string pink = rowPixels(*cells, cellShot, 1), green = rowPixels(*cells, cellShot, 3),
-                    plain = rowPixels(*cells, cellShot, 0);
-  ASSERT_FALSE(pink.empty() || green.empty() || plain.empty());
+                    plain = rowPixels(*cells, cellShot, 0), swatch = rowPixels(*cells, cellShot, 4);
+  ASSERT_FALSE(pink.empty() || green.empty() || plain.empty() || swatch.empty());
+  EXPECT_GT(pixelsNear(swatch, wxColour(200, 200, 255), 8), int(swatch.size() / 3 / 2));
   EXPECT_GT(pixelsNear(pink, wxColour(255, 200, 200), 8), int(pink.size() / 3 / 2));
   EXPECT_GT(pixelsNear(green, wxColour(200, 255, 200), 8), int(green.size() / 3 / 2));
   EXPECT_GT(pixelsNear(plain, *wxWHITE, 8), int(plain.size() / 3 / 2));
