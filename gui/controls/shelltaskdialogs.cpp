@@ -3,15 +3,10 @@
 
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
-#include "platform/gui/strings.h"
 
 namespace {
 
-// Dialog texts come from the string table so a translated table changes them too.
-wxString text(unsigned id, const char* fallback) {
-  wxString s;
-  return LoadString(id, s) && !s.empty() ? s : wxString::FromUTF8(fallback);
-}
+wxString text(unsigned id, const char* fallback) { return TaskDialogText(id, fallback); }
 
 constexpr int kImportFromScanner = 4727;
 constexpr int kNewPortfolio = 40005;
@@ -45,9 +40,9 @@ int ShowNewVersionTaskDialog(wxWindow* parent, const wxString& updateText, const
   content.Replace("%d", wxString::Format("%d", minor), false);
   content.Replace("%s", build, false);
   content.Replace("%s", OfferedVersionOf(updateText), false);
-  config.content = content + "\n\n" +
-                   text(192, "It is recommended that you download and install the latest version. The new version will "
-                             "contain important bug fixes and may include new features.");
+  config.content = content;
+  SetTaskDialogDetails(config, text(192, "It is recommended that you download and install the latest version. The "
+                                         "new version will contain important bug fixes and may include new features."));
   config.buttons = {
       {UPDATE_DOWNLOAD_NOW,
        platform == "Mac" ? text(554, "&Visit \"TaveloPDF\" web page\nDownload the latest version and install. Close this "

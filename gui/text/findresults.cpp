@@ -17,6 +17,7 @@
 #include "edit/dvkfind.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
+#include "gui/controls/colouredlists.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
@@ -151,8 +152,13 @@ CResultsBaseDlg::CResultsBaseDlg(CMainFrame* frame, const wxString& positionName
       m_bProblemList(problemList),
       m_positionName(positionName) {
   m_pTopSizer = new wxBoxSizer(wxVERTICAL);
-  m_pList = new CBCGPListCtrlStyled(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(480, 220)),
-                                    wxLC_REPORT | wxLC_SINGLE_SEL);
+  // The file name's tip shows the whole path; the page number needs none.
+  auto* list = new CDravikListCtrl;
+  list->EnableCellTips();
+  list->SetNoTipColumn();
+  list->SetTipColumnSource();
+  list->Create(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(480, 220)), wxLC_REPORT | wxLC_SINGLE_SEL);
+  m_pList = list;
   static const char* const kHeaders[RESULTS_COL_COUNT] = {"", "", "File Name", "Location", "Page", "Portfolio Name",
                                                           "LinkNum"};
   for (int column = 0; column < RESULTS_COL_COUNT; column++) {

@@ -88,20 +88,6 @@ int InsertVisited(ZPObj* item, int32_t level, void* user) {
   return 0;
 }
 
-// Before bookmarks are deleted: 1 to go on.
-int ShowBookmarkDeleteTaskDialog(wxWindow* parent) {
-  TaskDialogConfig config;
-  config.valueName = "bookmarkDeleteTaskDlg";
-  config.verificationText = text(659, "Don't ask me again");
-  config.mainIcon = wxART_INFORMATION;
-  config.mainInstruction = text(2354, "Are you sure you want to delete the bookmark(s) from the document?");
-  config.buttons = {{1, text(361, "OK")}, {40146, text(544, "Cancel")}};
-  config.defaultButton = 1;
-  config.cancelButton = 40146;
-  config.suppressedResult = 1;
-  return DoTaskDialog(parent, config);
-}
-
 }  // namespace
 
 COrvaloUnekBookMrkView::COrvaloUnekBookMrkView(wxWindow* parent, wxWindowID id)
