@@ -6,6 +6,8 @@
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
 
+#include "gui/controls/xhtmldraw.h"
+
 wxDEFINE_EVENT(wxEVT_XHTMLTREE_CHECKBOX_CLICKED, wxTreeEvent);
 
 namespace {
@@ -46,40 +48,12 @@ void CXHtmlTree::Initialize(bool checkBoxes) {
 }
 
 wxString CXHtmlTree::GetPlainText(const wxString& text, bool* bold, bool* italic) {
-  wxString plain;
-  bool b = false, i = false;
-  for (size_t k = 0; k < text.size();) {
-    const wxUniChar c = text[k];
-    if (c == '<') {
-      const size_t end = text.find('>', k);
-      if (end == wxString::npos) break;  // an unclosed tag hides the rest, as HTML does
-      const wxString tag = text.substr(k + 1, end - k - 1).Lower();
-      if (tag == "b") b = true;
-      if (tag == "i") i = true;
-      k = end + 1;
-      continue;
-    }
-    if (c == '&') {
-      static const struct {
-        const char* name;
-        char ch;
-      } entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
-      bool replaced = false;
-      for (const auto& e : entities)
-        if (text.compare(k, strlen(e.name), e.name) == 0) {
-          plain += e.ch;
-          k += strlen(e.name);
-          replaced = true;
-          break;
-        }
-      if (replaced) continue;
-    }
-    plain += c;
-    ++k;
-  }
-  if (bold) *bold = b;
-  if (italic) *italic = i;
-  return plain;
+  // The item is drawn by the toolkit in one font: an opening <b> or <i> anywhere makes it bold or
+  // italic.
+  const wxString upper = text.Upper();
+  if (bold) *bold = upper.find("<B>") != wxString::npos;
+  if (italic) *italic = upper.find("<I>") != wxString::npos;
+  return CXHtmlDraw::GetPlainText(text);
 }
 
 wxTreeItemId CXHtmlTree::InsertItem(const wxString& text, wxTreeItemId parent) {

@@ -1,5 +1,6 @@
 // A tree whose items may carry check boxes and a little HTML: <b> and <i> in an item's text make the
-// item bold or italic (the tags are not shown); &amp;, &lt; and &gt; stand for their characters.
+// item bold or italic (the tags are not shown); entities (&amp;, &lt;, &euro; ...) stand for their
+// characters (CXHtmlDraw::GetPlainText).
 // Clicking an item's check box, or Space on the selected item, flips it and tells the owner with a
 // wxEVT_XHTMLTREE_CHECKBOX_CLICKED event (a tree event: the item, and the new state in GetInt) that
 // goes up to the parent windows. Each item keeps a record with its check state, its stored text and

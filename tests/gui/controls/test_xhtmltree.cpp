@@ -1,5 +1,5 @@
-// The tree's item mark-up: <b> and <i> make an item bold or italic and are not shown; the three
-// entities stand for their characters; anything else shows as written.
+// The tree's item mark-up: <b> and <i> make an item bold or italic and are not shown; entities
+// stand for their characters; anything else shows as written.
 #include <gtest/gtest.h>
 
 #include "gui/controls/xhtmltree.h"
@@ -13,9 +13,9 @@ TEST(XHtmlTreeMarkup, TagsSetTheFontAndEntitiesTheirCharacters) {
       {"<i><b>Map</b></i>", "Map", true, true},
       {"<B>Roads</B>", "Roads", true, false},
       {"Rivers &amp; lakes &lt;1&gt;", "Rivers & lakes <1>", false, false},
-      {"Fish &chips; a&b", "Fish &chips; a&b", false, false},  // not one of the three: as written
+      {"Fish &chips; a&b", "Fish &chips; a&b", false, false},  // not an entity: as written
       {"<u>under</u>lined", "underlined", false, false},    // other tags are dropped
-      {"cut <b here", "cut ", false, false},                 // an unclosed tag hides the rest
+      {"cut <b here", "cut b here", false, false},           // a '<' without '>' is dropped alone
       {"", "", false, false},
   };
   for (const Case& c : cases) {
