@@ -11,6 +11,8 @@
 #include <wx/panel.h>
 
 #include "gui/controls/statictreectrl.h"
+#include "gui/controls/treenodetextdlg.h"
+#include "platform/gui/dialog.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/events.h"
 #include "testutil.h"
@@ -183,6 +185,13 @@ TEST(StaticTree, SelectionOpensNotifiesAndScrolls) {
   EXPECT_EQ(tree.notices.back(), std::make_pair(RegisterWindowMessage("WM_STATICTREE_PROPERTIES"), static_cast<void*>(notes[3])));
 }
 
+TEST(StaticTree, NodeTextHelpTopicFollowsTheCaption) {
+  EXPECT_STREQ(CDLG_TreeNodeText::HelpTopic("Text"), "Adding");
+  EXPECT_STREQ(CDLG_TreeNodeText::HelpTopic("Stamp"), "Adding2");
+  EXPECT_STREQ(CDLG_TreeNodeText::HelpTopic("Note"), "Adding1");
+  EXPECT_STREQ(CDLG_TreeNodeText::HelpTopic("text"), "Adding1");
+}
+
 // ---- On a display -------------------------------------------------------------------------------
 
 namespace {
@@ -241,6 +250,33 @@ void PaintsWrappedNodes() {
   EXPECT_GT(PixelsNear(shot, RGB(255, 0, 0)), 30);     // the leaf's bar and the marked characters
   EXPECT_GT(PixelsNear(shot, GetThemeColour(COLOR_HIGHLIGHT)), 200);  // the selected page
   EXPECT_EQ(tree->HitTest(red->rNode.GetPosition() + wxPoint(2, 2)), red);
+
+  // The node's text editor: shows the text under the caption, gives back the edit's text on OK,
+  // and ends with the properties answer when that is chosen.
+  {
+    CDLG_TreeNodeText dialog(frame);
+    dialog.m_strNodeText = "old note";
+    dialog.m_strCaption = "Stamp";
+    wxString shown, title;
+    SetModalHook([&](CDialog& d) {
+      wxTextCtrl* edit = static_cast<CDLG_TreeNodeText&>(d).GetEdit();
+      shown = edit->GetValue();
+      title = d.GetTitle();
+      edit->ChangeValue("new note");
+      return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown, "old note");
+    EXPECT_EQ(title, "Stamp");
+    EXPECT_EQ(dialog.m_strNodeText, "new note");
+    SetModalHook([](CDialog& d) {
+      static_cast<CDLG_TreeNodeText&>(d).ChooseProperties();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), int(CDLG_TreeNodeText::IDC_PROPERTIES));
+    EXPECT_EQ(dialog.m_strNodeText, "new note");
+    SetModalHook(nullptr);
+  }
   frame->Destroy();
   PumpUntil([] { return false; }, 0.1);
 }
