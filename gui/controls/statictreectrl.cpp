@@ -20,8 +20,6 @@ size_t FindLineBreak(const wxString& text, int width, const std::function<int(co
 
 // ---- The tree without a window
 
-CTreeNode* const CStaticTree::kRootMarker = reinterpret_cast<CTreeNode*>(intptr_t(-0x10000));
-
 CStaticTree::CStaticTree() : m_pRoot(new CTreeNode) {}
 
 CStaticTree::~CStaticTree() {
@@ -44,7 +42,7 @@ CTreeNode* CStaticTree::InsertRoot(const wxString& text) {
 }
 
 CTreeNode* CStaticTree::InsertChild(const wxString& text, CTreeNode* parent) {
-  if (!parent || parent == kRootMarker) parent = m_pRoot;
+  if (!parent || parent == RootMarker()) parent = m_pRoot;
   CTreeNode* node = NewNode(text, parent);
   CTreeNode** link = &parent->pChild;
   while (*link) link = &(*link)->pSibling;
@@ -53,7 +51,7 @@ CTreeNode* CStaticTree::InsertChild(const wxString& text, CTreeNode* parent) {
 }
 
 CTreeNode* CStaticTree::InsertFirstChild(CTreeNode* parent, const wxString& text) {
-  if (!parent || parent == kRootMarker) parent = m_pRoot;
+  if (!parent || parent == RootMarker()) parent = m_pRoot;
   CTreeNode* node = NewNode(text, parent);
   node->pSibling = parent->pChild;
   parent->pChild = node;
@@ -61,7 +59,7 @@ CTreeNode* CStaticTree::InsertFirstChild(CTreeNode* parent, const wxString& text
 }
 
 CTreeNode* CStaticTree::InsertSibling(CTreeNode* node, const wxString& text) {
-  if (!node || node == kRootMarker || node == m_pRoot) return InsertChild(text, nullptr);
+  if (!node || node == RootMarker() || node == m_pRoot) return InsertChild(text, nullptr);
   CTreeNode* sibling = NewNode(text, node->pParent);
   sibling->pSibling = node->pSibling;
   node->pSibling = sibling;
@@ -84,7 +82,7 @@ void CStaticTree::DeleteChildren(CTreeNode* node) {
 
 void CStaticTree::DeleteNode(CTreeNode*& node, bool redraw) {
   if (!node) return;
-  if (node == m_pRoot || node == kRootMarker) {
+  if (node == m_pRoot || node == RootMarker()) {
     m_pSelected = nullptr;
     DeleteChildren(m_pRoot);
   } else {

@@ -11,6 +11,7 @@
 // scrolling) and needs no window; CStaticTreeCtrl is the window that paints and drives it.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,7 +48,7 @@ size_t FindLineBreak(const wxString& text, int width, const std::function<int(co
 class CStaticTree {
  public:
   // InsertFirstChild and DeleteNode take this for the root.
-  static CTreeNode* const kRootMarker;
+  static CTreeNode* RootMarker() { return reinterpret_cast<CTreeNode*>(intptr_t(-0x10000)); }
 
   CStaticTree();
   virtual ~CStaticTree();

@@ -9,9 +9,16 @@
 #include "platform/gui/strings.h"
 
 namespace {
-// The UI texts are shown and formatted on the main thread; a worker that asks gets its own buffers.
-thread_local char g_utf8[kStringUtf8BufferSize];
-thread_local ichar g_istr[kStringIstrBufferSize];
+// The buffers of calls without one. The UI texts are shown and formatted on the main thread; a
+// worker that asks gets its own.
+char* Utf8Buffer() {
+  static thread_local char utf8[kStringUtf8BufferSize];
+  return utf8;
+}
+ichar* IstrBuffer() {
+  static thread_local ichar units[kStringIstrBufferSize];
+  return units;
+}
 
 const char* CopyUtf8(char* buffer, size_t size, const wxString& text) {
   if (!buffer || size == 0) return "";
@@ -57,11 +64,11 @@ int NumberMinusOne(unsigned id) {
 }  // namespace
 
 const char* LoadStringUtf8(char* buffer, size_t size, unsigned id) { return CopyUtf8(buffer, size, LoadString(id)); }
-const char* LoadStringUtf8(unsigned id) { return LoadStringUtf8(g_utf8, sizeof g_utf8, id); }
+const char* LoadStringUtf8(unsigned id) { return LoadStringUtf8(Utf8Buffer(), kStringUtf8BufferSize, id); }
 const char* LoadStringUtf8Shifted(char* buffer, size_t size, unsigned index) { return LoadStringUtf8(buffer, size, index + 11); }
 const char* LoadStringUtf8Shifted(unsigned index) { return LoadStringUtf8(index + 11); }
 const ichar* LoadStringIstr(ichar* buffer, size_t size, unsigned id) { return CopyIstr(buffer, size, LoadString(id)); }
-const ichar* LoadStringIstr(unsigned id) { return LoadStringIstr(g_istr, kStringIstrBufferSize, id); }
+const ichar* LoadStringIstr(unsigned id) { return LoadStringIstr(IstrBuffer(), kStringIstrBufferSize, id); }
 const ichar* LoadCopyProtectedText(ichar* buffer, size_t size) { return LoadStringIstr(buffer, size, 42); }
 const ichar* GetErrorTextWide(ichar* buffer, size_t size, int code) { return CopyIstr(buffer, size, LoadErrorText(code)); }
 const char* GetErrorTextUtf8(char* buffer, size_t size, int code) { return CopyUtf8(buffer, size, LoadErrorText(code)); }

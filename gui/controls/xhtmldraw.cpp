@@ -248,7 +248,10 @@ int XHtmlLayout(const wxString& text, XHTMLDRAWPARAMS& params, bool underlineLin
 namespace {
 // Draws go through the one main thread; a draw started from inside a draw (a repaint while a
 // run is measured) must not paint over the one in progress.
-thread_local bool g_drawing = false;
+bool& Drawing() {
+  static thread_local bool drawing = false;
+  return drawing;
+}
 
 wxFont BaseFont(const wxDC& dc, const XHTMLDRAWPARAMS& params) {
   if (params.bUseLogFont && params.lfFont.IsOk()) return params.lfFont;
@@ -264,15 +267,17 @@ int PixelHeight(const wxDC& dc, const wxFont& font) {
 }  // namespace
 
 int CXHtmlDraw::Draw(wxDC& dc, const wxString& text, XHTMLDRAWPARAMS& params, bool underlineLinks) {
-  if (g_drawing) return 0;
+  bool& drawing = Drawing();
+  if (drawing) return 0;
   if (!dc.IsOk() || text.empty()) return 0;
   if (wxWindow* window = dc.GetWindow(); window && !window->IsShownOnScreen()) return 0;
   const wxRect rect = params.rcDraw;
   if (rect.width <= 0 || rect.height <= 0) return 0;
-  g_drawing = true;
+  drawing = true;
   struct Done {
-    ~Done() { g_drawing = false; }
-  } done;
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{drawing};
 
   const COLORREF textColour = params.crText == XHTML_DEFAULT_COLOUR ? GetThemeColour(COLOR_WINDOWTEXT) : params.crText;
   const COLORREF background = params.crBackground == XHTML_DEFAULT_COLOUR ? GetThemeColour(COLOR_WINDOW) : params.crBackground;

@@ -13,15 +13,18 @@ wxDEFINE_EVENT(wxEVT_XHTMLTREE_CHECKBOX_CLICKED, wxTreeEvent);
 wxDEFINE_EVENT(wxEVT_XHTMLTREE_ITEM_EXPANDED, wxTreeEvent);
 
 namespace {
-std::atomic<int> g_liveRecords{0};
+std::atomic<int>& LiveRecords() {
+  static std::atomic<int> count{0};
+  return count;
+}
 }  // namespace
 
-XHTMLTREEDATA::XHTMLTREEDATA() { ++g_liveRecords; }
+XHTMLTREEDATA::XHTMLTREEDATA() { ++LiveRecords(); }
 XHTMLTREEDATA::~XHTMLTREEDATA() {
   FreeDrawParams(ds);
-  --g_liveRecords;
+  --LiveRecords();
 }
-int XHTMLTREEDATA::LiveCount() { return g_liveRecords; }
+int XHTMLTREEDATA::LiveCount() { return LiveRecords(); }
 
 CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : CBCGPTreeCtrlStyled(parent, id, pos, size, style | wxTR_HIDE_ROOT) {

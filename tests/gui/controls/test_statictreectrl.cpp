@@ -72,7 +72,7 @@ TEST(StaticTree, NodesAreBuiltAndDeletedInPlace) {
   tree.InsertChild("c", page1);
   tree.InsertSibling(a, "b");
   tree.InsertFirstChild(page2, "x");
-  tree.InsertFirstChild(CStaticTree::kRootMarker, "P0");
+  tree.InsertFirstChild(CStaticTree::RootMarker(), "P0");
   tree.InsertChild("P3", nullptr);
   EXPECT_EQ(Labels(tree), "P0 P1 >a >b >c P2 >x P3");
   EXPECT_EQ(tree.invalidated, 0);  // building never repaints
@@ -85,7 +85,7 @@ TEST(StaticTree, NodesAreBuiltAndDeletedInPlace) {
   EXPECT_EQ(Labels(tree), "P0 P2 >x P3");
   tree.RemoveChildlessParents();
   EXPECT_EQ(Labels(tree), "P2 >x");
-  CTreeNode* root = CStaticTree::kRootMarker;
+  CTreeNode* root = CStaticTree::RootMarker();
   tree.DeleteNode(root, false);
   EXPECT_EQ(Labels(tree), "");
   EXPECT_NE(tree.GetRootNode(), nullptr);
