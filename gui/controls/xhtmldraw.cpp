@@ -28,6 +28,8 @@ namespace {
 // is never read as a tag.
 constexpr wchar_t kMarker = 1;
 constexpr int kFirstEntityCode = 2;
+// Sizes a text can ask for stay within this many pixels of the base font's.
+constexpr int kMaxHeightChange = 200;
 
 bool IsBlank(wchar_t c) { return c == ' ' || c == '\t'; }
 
@@ -149,7 +151,7 @@ int XHtmlLayout(const wxString& text, XHTMLDRAWPARAMS& params, bool underlineLin
     for (const Simple& t : kSimple)
       if (MatchAt(s, i, t.tag)) {
         int& value = state.*t.counter;
-        if (t.counter == &XHtmlRun::heightChange) value += t.step;
+        if (t.counter == &XHtmlRun::heightChange) value = std::clamp(value + t.step, -kMaxHeightChange, kMaxHeightChange);
         else if (t.step > 0) ++value;
         else down(value);
         i += strlen(t.tag);
@@ -193,7 +195,8 @@ int XHtmlLayout(const wxString& text, XHTMLDRAWPARAMS& params, bool underlineLin
         if (name == 0 && !params.bIgnoreColourTag) state.colour = CXNamedColors(Unmark(value, 0, value.size())).GetRGB();
         if (name == 1) state.background = CXNamedColors(Unmark(value, 0, value.size())).GetRGB();
         if (name == 2) state.face = Unmark(value, 0, value.size()).Left(32);
-        if (name == 3) state.heightChange += int(LeadingNumber(value));
+        if (name == 3)
+          state.heightChange = int(std::clamp(state.heightChange + LeadingNumber(value), -long(kMaxHeightChange), long(kMaxHeightChange)));
         p = end + 1;
       }
       i = close + 1;

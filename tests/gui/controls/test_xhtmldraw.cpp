@@ -73,6 +73,7 @@ TEST(XHtmlDraw, MarkupBecomesStyledRuns) {
       {"<font bgcolor=\"yellow\" face=\"Liberation Serif\" size=\"+3\">f</font>",
        "f{ g=FFFF00 f=Liberation Serif h=3}"},
       {"<font weight=bold color=\"red\">w", "w{ c=FF0000}"},  // an unknown word is skipped
+      {"<font size=\"999999999999\"><font size=\"999999999\">x", "x{ h=200}"},  // sizes are bounded
       {"<font color=red size=\"2\">q", "q{}"},               // no opening quote ends the reading
       {"<font color=\"red>q", "q{}"},                         // no closing quote: ignored
       {"<font color=\"red\"", " color=\"red\"{}"},           // no '>': only "<FONT" goes
