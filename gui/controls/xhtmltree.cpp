@@ -35,6 +35,11 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   Bind(wxEVT_TREE_ITEM_COLLAPSING, &CXHtmlTree::OnExpanding, this);
   Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpanded, this);
   Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpanded, this);
+  Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [this](wxTreeEvent& event) {
+    XHTMLTREEDATA* record = Record(event.GetItem());
+    if (m_bReadOnly || (record && (record->bSeparator || !record->bEnabled))) event.Veto();
+    else event.Skip();
+  });
 }
 
 void CXHtmlTree::Initialize(bool checkBoxes) {

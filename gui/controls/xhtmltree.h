@@ -97,7 +97,7 @@ class CXHtmlTree : public CBCGPTreeCtrlStyled {
   // The plain text of a mark-up text, and whether it asks for bold and italic.
   static wxString GetPlainText(const wxString& text, bool* bold = nullptr, bool* italic = nullptr);
 
-  bool m_bReadOnly = false;
+  bool m_bReadOnly = false;  // no check changes and no label editing
   bool m_bSmartCheck = false;
   bool m_bCheckBoxes = false;
   bool m_bSelectFollowsCheck = true;

@@ -54,7 +54,7 @@ void ChecksSelectsFindsAndExpands() {
   wxEventLoop loop;
   wxEventLoopActivator active(&loop);
   auto* frame = new wxFrame(nullptr, wxID_ANY, "Layers", wxPoint(0, 0), wxSize(300, 400));
-  auto* tree = new CXHtmlTree(frame, 5, wxDefaultPosition, wxDefaultSize, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
+  auto* tree = new CXHtmlTree(frame, 5, wxDefaultPosition, wxDefaultSize, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS);
   const int livedBefore = XHTMLTREEDATA::LiveCount();
   tree->Initialize(true);
   tree->m_bSmartCheck = true;
@@ -153,6 +153,20 @@ void ChecksSelectsFindsAndExpands() {
                 std::to_string(at.x) + "+" + std::to_string(at.y) + " " + q(artefacts + "/xhtmltree.png"))
                 .status,
             0);
+
+  // Labels of disabled items, and of any item in a read-only tree, are not edited.
+  auto editable = [&](wxTreeItemId item) {
+    tree->EditLabel(item);
+    const bool open = tree->GetEditControl() != nullptr;
+    if (open) tree->EndEditLabel(item, true);
+    PumpUntil([] { return false; }, 0.1);
+    return open;
+  };
+  EXPECT_FALSE(editable(towns));
+  EXPECT_TRUE(editable(roads));
+  tree->m_bReadOnly = true;
+  EXPECT_FALSE(editable(roads));
+  tree->m_bReadOnly = false;
 
   // Without check boxes nothing checks.
   tree->Initialize(false);
