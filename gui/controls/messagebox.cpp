@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <wx/generic/msgdlgg.h>
+
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -83,4 +85,34 @@ bool ShowMessageId(unsigned id, bool question, bool appendError) {
   wxString text;
   if (!LoadString(id, text) || text.empty()) text = "There has been an error";
   return ShowMessageText(text, question, appendError);
+}
+
+CMsgBox::CMsgBox(wxWindow* parent) : m_timer(this, kTimerId) {
+  if (parent) Create(parent, 1000, wxDefaultPosition, wxSize(0, 0), 0, "{62BAB41D-B6BB-402C-89EF-5B86830DF68C}");
+  if (GetHandle()) Hide();
+  Bind(wxEVT_TIMER, &CMsgBox::OnTimer, this, kTimerId);
+}
+
+CMsgBox::~CMsgBox() { m_timer.Stop(); }
+
+bool CMsgBox::ShowTimed(const wxString& message, const wxString& title) {
+  if (!GetParent() || m_box) return false;
+  m_strTitle = title;
+  m_closedByTimer = false;
+  // The toolkit's own dialog class, so that the timer can end this box's modal loop.
+  wxGenericMessageDialog box(this, message, title, wxOK | wxICON_INFORMATION | wxCENTRE);
+  m_box = &box;
+  m_timer.StartOnce(kTimeoutMs);
+  box.ShowModal();
+  m_timer.Stop();
+  m_box = nullptr;
+  return true;
+}
+
+void CMsgBox::OnTimer(wxTimerEvent&) {
+  m_timer.Stop();
+  if (m_box && m_box->IsModal()) {
+    m_closedByTimer = true;
+    m_box->EndModal(wxID_OK);
+  }
 }

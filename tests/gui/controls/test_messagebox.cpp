@@ -1,14 +1,20 @@
 // Message boxes for engine errors: every row of the texts, icons, buttons and answers, through the
-// message-box hook.
+// message-box hook; and on a display, the box that closes itself.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+
 #include "gui/controls/messagebox.h"
+#include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 // Records the one box a call shows and answers it.
@@ -134,4 +140,76 @@ TEST(MessageBoxes, SixteenBitTextKeepsEveryCharacter) {
   EXPECT_EQ(spy.text, wxString::FromUTF8("\xc4\x8c" "a\xf0\x9f\x98\x80 \xef\xbf\xbd!"));
   ShowMessageUtf8("\xc4\x8c\xf0\x9f\x98\x80");
   EXPECT_EQ(spy.text, wxString::FromUTF8("\xc4\x8c\xf0\x9f\x98\x80"));
+}
+
+// ---- On a display -------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kInner = "TAVELO_TEST_MSGBOX_DISPLAY";
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_controls_tests");
+
+// The modal dialog shown now, other than the frames of the test.
+wxDialog* ShownDialog() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) return dialog;
+  return nullptr;
+}
+
+void TimedBoxClosesOnlyItself() {
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Document", wxPoint(0, 0), wxSize(300, 120));
+  auto* sameCaption = new wxFrame(nullptr, wxID_ANY, "Opening Link...", wxPoint(0, 200), wxSize(300, 120));
+  int closeRequests = 0;
+  sameCaption->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+    ++closeRequests;
+    e.Veto();
+  });
+  frame->Show();
+  sameCaption->Show();
+  ASSERT_TRUE(PumpUntil([&] { return sameCaption->IsShownOnScreen(); }, 5));
+
+  {
+    CMsgBox box(frame);  // gone before its parent, as when a caller keeps it on the stack
+    EXPECT_FALSE(box.IsShown());
+    EXPECT_EQ(box.GetId(), 1000);
+    wxString caption;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (wxDialog* dialog = ShownDialog()) caption = dialog->GetTitle();
+    });
+    look.StartOnce(300);
+    EXPECT_TRUE(box.ShowTimed("https://example.org/", "Opening Link..."));
+    EXPECT_EQ(caption, "Opening Link...");
+    EXPECT_TRUE(box.ClosedByTimer());
+    EXPECT_EQ(box.m_strTitle, "Opening Link...");
+
+    // Closed by the user before its time: the timer closes nothing afterwards.
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (wxDialog* dialog = ShownDialog()) dialog->EndModal(wxID_OK);
+    });
+    user.StartOnce(200);
+    EXPECT_TRUE(box.ShowTimed("again", "Opening Link..."));
+    EXPECT_FALSE(box.ClosedByTimer());
+    PumpUntil([] { return false; }, 2.5);
+    EXPECT_EQ(closeRequests, 0);
+    EXPECT_TRUE(sameCaption->IsShown());
+  }
+
+  // Without a parent there is nothing to own the box.
+  CMsgBox orphan(nullptr);
+  EXPECT_FALSE(orphan.ShowTimed("x", "y"));
+  sameCaption->Destroy();
+  frame->Destroy();
+  PumpUntil([] { return false; }, 0.1);
+}
+}  // namespace
+
+TEST(MessageBoxesDisplay, TimedBoxClosesOnlyItself) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "MessageBoxesDisplay.TimedBoxClosesOnlyItself");
+    return;
+  }
+  TimedBoxClosesOnlyItself();
 }
