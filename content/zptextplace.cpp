@@ -125,7 +125,8 @@ const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatr
   return place;
 }
 
-uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, std::string& out) {
+uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, bool atStart,
+                                std::string& out) {
   if (!page || !place) return 0;
   const auto* first = reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces));
   uint32_t number = static_cast<uint32_t>(place - first) + 1;
@@ -147,7 +148,7 @@ uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t
       p = before;
     }
     // A chain from the text object's start starts from its unit matrix.
-    if (!p->setsMatrix) out += "\n1 0 0 1 0 0 Tm";
+    if (!p->setsMatrix && !atStart) out += "\n1 0 0 1 0 0 Tm";
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const ZPTextPlace* p = *it;

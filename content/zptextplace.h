@@ -47,5 +47,7 @@ void zpTextPlaceString(ZPParseContext* ctx, ZPText* text);
 const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatrix& m);
 // Appends to out the operators that put a reader's line matrix at place: its own moves when the
 // reader's line matrix is that of the place before it (chainAt, 0 when not known), else the chain's
-// from its start. Returns the place's number for the next call's chainAt, 0 when it wrote nothing.
-uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, std::string& out);
+// from its start (atStart: nothing has moved the reader's matrices since BT). Returns the place's
+// number for the next call's chainAt, 0 when it wrote nothing.
+uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, bool atStart,
+                                std::string& out);

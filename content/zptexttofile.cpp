@@ -855,6 +855,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   // has (0 when none), and while inFileSpace the reader's text position runs on from the end of
   // the last run written (fileEnd, its glyph matrix fileMatrix) in the file's text space.
   uint32_t chainAt = 0;
+  bool atStart = false;  // nothing has placed text since BT
   bool inFileSpace = false;
   ZPPoint fileEnd{};
   ZPMatrix fileMatrix{};
@@ -930,6 +931,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if (btPending) {
         if (t->header.locked && !t->tagLocked && (rc = zpContentPrintf(file, "\n/%s BMC\n", "DravikLock"))) return finish(rc);
         if ((rc = zpContentPrintf(file, "\nBT"))) return finish(rc);
+        atStart = true;
         if (clipOnly(t)) {
           ZPExtGStateBlock block{file, page, &t->header, state, resourceOwner, 0, 1, ZPMatrix{1, 0, 0, 1, 0, 0}};
           if ((rc = zpWriteExtGStateStack(&block))) return finish(rc);
@@ -965,7 +967,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       std::string moves;
       uint32_t placeNumber = 0;
       if (const ZPTextPlace* place = zpTextPlaceFor(page, t, m))
-        placeNumber = zpTextPlaceAppendMoves(page, place, chainAt, moves);
+        placeNumber = zpTextPlaceAppendMoves(page, place, chainAt, atStart, moves);
       double lead = 0;
       bool continues = !placeNumber && inFileSpace && continuesLine(t, m, fileMatrix, fileEnd, state->fontSize,
                                                                     double(state->charSpacing), &lead);
@@ -999,6 +1001,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         state->writerTextBytes[0] = clipped;
       }
       ZPMatrix written = m;
+      atStart = false;
       if (placeNumber) {
         if ((rc = putText(file, moves))) return finish(rc);
         chainAt = placeNumber;
