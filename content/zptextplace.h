@@ -28,7 +28,7 @@ struct ZPTextPlace {
   uint8_t usable;        // read under the unit matrix, outside forms, upright text of scale 100
                          // and no rise: a writer in the page's space can show the string with it
   float fontSize;        // Tf as read: the size the moves were made for
-  ZPMatrix at;           // the glyph matrix they gave the string
+  ZPMatrix at;           // the glyph matrix they give the line's start
 };
 
 // ---- Reading (the text operators) -----------------------------------------------------------------
@@ -38,13 +38,19 @@ void zpTextPlaceBegin(ZPPage* page);
 void zpTextPlaceMove(ZPPage* page, const char* op, const float* operands, int count);
 // A move that cannot be written again (an operand out of range) loses the chain until the next Tm.
 void zpTextPlaceLose(ZPPage* page);
-// The string just made (text, with its glyph matrix set) takes a place when moves came before it.
+// The string just made (text, with its glyph matrix set) takes a place when moves came before it;
+// one that goes on from the string before it takes that string's line (its place's number too).
 void zpTextPlaceString(ZPParseContext* ctx, ZPText* text);
 
 // ---- Writing ---------------------------------------------------------------------------------------
 // The place of a run starting at glyph matrix m (its first character text), when it still stands
 // where it was read and can be shown with its moves; NULL otherwise.
 const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatrix& m);
+// The place whose line a run starting at glyph matrix m lies on (a run that went on from the
+// string before it), with *tx the move along that line, in its text space, from the place to the
+// run: the run can be placed by the place's moves and "tx 0 Td", on the very baseline the file
+// gave the line. NULL when there is none.
+const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZPMatrix& m, double* tx);
 // Appends to out the operators that put a reader's line matrix at place: its own moves when the
 // reader's line matrix is that of the place before it (chainAt, 0 when not known), else the chain's
 // from its start (atStart: nothing has moved the reader's matrices since BT). Returns the place's

@@ -613,7 +613,7 @@ using AttribsWriter = std::function<int(ZPVisual* character)>;
 // glyphs stand where one TJ puts them.
 int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
             const std::vector<float>* rises = nullptr, const std::vector<ZPVisual*>* owners = nullptr,
-            const AttribsWriter* attribs = nullptr, double lead = 0) {
+            const AttribsWriter* attribs = nullptr, double lead = 0, double* outOffset = nullptr) {
   if (rises && rises->size() != run->count) rises = nullptr;
   if (!owners || !attribs || owners->size() != run->count) owners = nullptr;
   auto attribsOf = [&](uint64_t i) {
@@ -643,6 +643,7 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   // Numbers are rounded down: a glyph then lies on or just past its place along the line, never
   // short of it, and one placed on a reader's subpixel step keeps its step.
   double carry = 0;
+  double snapped = 0;  // what the whole numbers left the reader off the float places
   auto putNumber = [&](double number) {
     carry = number;
     splitNumber(number, [&](double part) {
@@ -651,6 +652,7 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
       out.append(written.text, written.length);
       // A whole number's difference is the float places' noise, not a shortfall to carry on.
       carry -= whole ? part : written.asRead;
+      if (whole) snapped += part - written.asRead;
       return 0;
     });
   };
@@ -663,6 +665,9 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     if (!std::isfinite(number)) number = 0;
     number += carry;
     carry = 0;
+    // Where the reader's position after the last glyph stands from the float places, in
+    // thousandths along the line.
+    if (last && outOffset) *outOffset = snapped + number;
     bool riseChanges = !last && !near(riseOf(i + 1), riseOf(i), 0.0005);
     bool attribsChange = !last && owners && !sameAttribs(attribsOf(i), attribsOf(i + 1));
     if (!last && !riseChanges && !attribsChange && std::fabs(number) < kSplitTolerance) {
@@ -857,6 +862,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   uint32_t chainAt = 0;
   bool atStart = false;  // nothing has placed text since BT
   bool inFileSpace = false;
+  double fileOffset = 0;  // how far the reader's position after that run is off its float end
   ZPPoint fileEnd{};
   ZPMatrix fileMatrix{};
   auto endText = [&](ZPText* last) {
@@ -971,8 +977,27 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       double lead = 0;
       bool continues = !placeNumber && inFileSpace && continuesLine(t, m, fileMatrix, fileEnd, state->fontSize,
                                                                     double(state->charSpacing), &lead);
+      // The whole numbers of text as the file wrote it leave the reader off the float places by
+      // their noise alone, which the float places have too; more is a drift (text the layout
+      // placed), which the lead takes back so that it never adds up along a line.
+      if (continues && std::fabs(fileOffset) >= kWholeNoise) lead += fileOffset;
+      // Else a run that went on from the string before it in the file is placed along that string's
+      // line, so that it keeps the line's very baseline, which extractors compare.
+      double alongLine = 0;
+      bool onLine = false;
+      if (!placeNumber && !continues)
+        if (const ZPTextPlace* line = zpTextPlaceLineFor(page, t, m, &alongLine)) {
+          Fixed move = fixed(alongLine, 4);
+          if ((placeNumber = zpTextPlaceAppendMoves(page, line, chainAt, atStart, moves))) {
+            moves += "\n";
+            moves.append(move.text, move.length);
+            moves += " 0 Td";
+            onLine = true;
+          }
+        }
       bool fileSpace = placeNumber || continues;
       float size = placeNumber ? t->fontSize : continues ? state->fontSize : 1;
+      const float sizeBefore = state->fontSize;
       if (t->font != state->font || state->fontSize != size) {
         ZPName* name = fontResourceName(page, v, t->font);
         if (!name) return finish(dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT));
@@ -1004,7 +1029,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       atStart = false;
       if (placeNumber) {
         if ((rc = putText(file, moves))) return finish(rc);
-        chainAt = placeNumber;
+        // A move along the line leaves the reader's line matrix where no place has it.
+        chainAt = onLine ? 0 : placeNumber;
       } else if (!continues) {
         const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
         float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
@@ -1023,19 +1049,23 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
 
       // Character spacing: the gap most neighbours share, so that most strings need no numbers. It
       // spaces vertical text along its downward advance as it spaces horizontal text along its own.
-      // Tc is in text space, size font units: in the file's text space a gap the file's own Tc
-      // leaves is that Tc as read.
+      // In the file's text space the run's own Tc stays, as read, and the numbers give the rest as
+      // the file's did: a reader then sums what it summed for the file, and the run after it goes on
+      // from the same place.
       double tc = state->charSpacing;
       const char* tcText = nullptr;
       float adjust = 0;
       double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
-      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0) {
-        if (fileSpace && t->fontSize == size && std::fabs(adjust) < kWholeNoise &&
-            (tcText = dvkRealToShortest(t->charSpacing)))
-          tc = t->charSpacing;
-        else
-          tc = fixed(((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0) * size, 5).asRead;
-      }
+      // (A glyph that draws nothing, such as a line-break mark, keeps the Tc in force: its own
+      // spacing is the layout's, and a reader would stretch its box by it.)
+      if (fileSpace && t->fontSize == size && renderModeOf(t) != ZPTEXT_RENDER_INVISIBLE &&
+          (tcText = dvkRealToShortest(t->charSpacing)))
+        tc = t->charSpacing;
+      else if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0)
+        tc = fixed(((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0) * size, 5).asRead;
+      else if (sizeBefore != size)
+        // The Tc in force was set for another text size: what it would space is no run's own.
+        tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) * size, 5).asRead;
       if (tc != state->charSpacing) {
         Fixed number = fixed(tc, 5);
         state->charSpacing = static_cast<float>(tcText ? tc : number.asRead);
@@ -1044,8 +1074,9 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
       const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
+      fileOffset = 0;
       if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) / size * 1000.0, &rises, &owners, &nextAttribs,
-                        continues ? lead : 0)))
+                        continues ? lead : 0, &fileOffset)))
         return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;

@@ -87,8 +87,8 @@ class TextWriteTest : public ContentFileTest {
   }
 
   // Reads content, writes its text and reads that again: both glyph lists and the written text.
-  // With a shift, every run is moved that far to the right before it is written (and read in the
-  // first list where it was moved to).
+  // With a shift, every run is moved that far up, off its line, before it is written (and read in
+  // the first list where it was moved to).
   void roundTrip(const std::string& content, std::vector<Glyph>* before, std::vector<Glyph>* after,
                  std::string* written, float shift = 0) {
     ZPVisual* first = loadContent(content, "0 0 200 200", kResources);
@@ -97,12 +97,12 @@ class TextWriteTest : public ContentFileTest {
     for (ZPVisual* v = first; shift != 0 && v; v = zpVisualWalkNext(v)) {
       ZPText* t = zpVisualAsText(v);
       if (!t || !t->chars) continue;
-      t->matrix.e += shift;
+      t->matrix.f += shift;
       for (uint64_t i = 0; i < t->chars->count; i++) {
         ZPChar& c = t->chars->chars[i];
         if (zpCharIsUnset(&c)) continue;
-        zpCharSetStart(&c, ZPPoint{zpCharGetStart(&c).x + shift, zpCharGetStart(&c).y});
-        zpCharSetEnd(&c, ZPPoint{zpCharGetEnd(&c).x + shift, zpCharGetEnd(&c).y});
+        zpCharSetStart(&c, ZPPoint{zpCharGetStart(&c).x, zpCharGetStart(&c).y + shift});
+        zpCharSetEnd(&c, ZPPoint{zpCharGetEnd(&c).x, zpCharGetEnd(&c).y + shift});
       }
     }
     *before = glyphs(first);
@@ -128,6 +128,9 @@ TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
       "2 0 0 2 0 0 cm BT /F1 6 Tf 5 5 Td (Scaled) Tj /F2 4 Tf (ABC) Tj ET",
       "BT /F1 12 Tf 10 10 Td (one) Tj ET BT /F1 12 Tf 10 30 Td (two) Tj ET",
       "BT /F4 10 Tf 100 150 Td [<00010002> 200 <00030001>] TJ ET",
+      // Moves of every kind, and a TJ that moves before its first string.
+      "BT /F1 10 Tf 14 TL 10 80 Td (a) Tj T* (b) Tj 5 -12 TD (c) Tj (d) ' 1 2 (e) \" ET",
+      "BT /F1 10 Tf 1 0 0 1 150 50 Tm [3000 (Shifted) -200 (on)] TJ 0 -12 Td (next) Tj ET",
   };
   for (const char* content : cases) {
     SCOPED_TRACE(content);
@@ -158,7 +161,7 @@ TEST_F(TextWriteTest, RunsAreJoinedIntoOneTJWithNumbersOnlyWhereGlyphsMoved) {
   EXPECT_EQ(written.find("BT"), written.rfind("BT")) << written;
   ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 12 Tf 10 20 Td (Hello) Tj ET", &before, &after, &written, 5));
   EXPECT_NE(written.find("/F1 1 Tf"), std::string::npos) << written;
-  EXPECT_NE(written.find("12 0 0 12 15 20 Tm"), std::string::npos) << written;
+  EXPECT_NE(written.find("12 0 0 12 10 25 Tm"), std::string::npos) << written;
   EXPECT_EQ(written.find("Td"), std::string::npos) << written;
 
   ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 10 20 Td [(A) 120 (V)] TJ ET", &before, &after, &written));
@@ -179,7 +182,10 @@ TEST_F(TextWriteTest, AnEvenSpreadIsWrittenAsCharacterSpacing) {
     EXPECT_NE(written.find(shift == 0 ? "\n0.2 Tc" : "\n0.02 Tc"), std::string::npos) << written;
     EXPECT_NE(written.find("[(spread)] TJ"), std::string::npos) << written;
     ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); i++) EXPECT_NEAR(after[i].x, before[i].x, 0.01) << i;
+    for (size_t i = 0; i < before.size(); i++) {
+      EXPECT_NEAR(after[i].x, before[i].x, 0.01) << i;
+      EXPECT_NEAR(after[i].y, before[i].y, 0.01) << i;
+    }
   }
 }
 
