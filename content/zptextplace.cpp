@@ -8,7 +8,6 @@
 #include "content/zpgstate.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
-#include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
@@ -130,7 +129,7 @@ void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
 const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatrix& m) {
   if (!page || !text || !text->font) return nullptr;
   const ZPTextPlace* place = placeAt(page, text->place);
-  if (!place || !place->usable) return nullptr;
+  if (!place || !place->usable || place->fontSize == 0) return nullptr;
   if (text->fontSize != place->fontSize || text->horizontalScale != 100 || text->rise != 0) return nullptr;
   if (zpFontGetWMode(text->font) != 0) return nullptr;
   const ZPMatrix& a = place->at;
@@ -162,7 +161,7 @@ const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZP
 
 uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, bool atStart,
                                 std::string& out) {
-  if (!page || !place) return 0;
+  if (!page || !place || !page->textPlaces) return 0;
   const auto* first = reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces));
   uint32_t number = static_cast<uint32_t>(place - first) + 1;
   if (placeAt(page, number) != place) return 0;

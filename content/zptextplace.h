@@ -5,8 +5,9 @@
 // a pixel's edge falls on the other side of it. No written number gives every reader the sum the
 // file gives it; the file's own operators do. So the interpreter keeps, for each shown string that
 // follows a move, the moves since the string before it (operands as read), and the writer writes a
-// string that still stands where it was read with those moves again, after the moves of the
-// strings before it in its text object, rather than with a matrix of its own.
+// line that still starts where it was read with those moves again, after the moves of the strings
+// before it in its text object, rather than with a matrix of its own; a run along such a line goes
+// on from it (content/zptexttofile.cpp).
 #pragma once
 #include <cstdint>
 #include <string>

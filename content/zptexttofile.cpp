@@ -1049,21 +1049,19 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
 
       // Character spacing: the gap most neighbours share, so that most strings need no numbers. It
       // spaces vertical text along its downward advance as it spaces horizontal text along its own.
-      // In the file's text space the run's own Tc stays, as read, and the numbers give the rest as
-      // the file's did: a reader then sums what it summed for the file, and the run after it goes on
-      // from the same place.
+      // Tc is in text space, size font units. In the file's text space a common gap that is the
+      // run's own Tc is that Tc as read, so that a reader sums what it summed for the file.
       double tc = state->charSpacing;
       const char* tcText = nullptr;
       float adjust = 0;
       double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
-      // (A glyph that draws nothing, such as a line-break mark, keeps the Tc in force: its own
-      // spacing is the layout's, and a reader would stretch its box by it.)
-      if (fileSpace && t->fontSize == size && renderModeOf(t) != ZPTEXT_RENDER_INVISIBLE &&
-          (tcText = dvkRealToShortest(t->charSpacing)))
-        tc = t->charSpacing;
-      else if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0)
-        tc = fixed(((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0) * size, 5).asRead;
-      else if (sizeBefore != size)
+      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0) {
+        if (fileSpace && t->fontSize == size && std::fabs(adjust) < kWholeNoise &&
+            (tcText = dvkRealToShortest(t->charSpacing)))
+          tc = t->charSpacing;
+        else
+          tc = fixed(((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0) * size, 5).asRead;
+      } else if (sizeBefore != size)
         // The Tc in force was set for another text size: what it would space is no run's own.
         tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) * size, 5).asRead;
       if (tc != state->charSpacing) {
