@@ -1060,13 +1060,17 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
             (tcText = dvkRealToShortest(t->charSpacing)))
           tc = t->charSpacing;
         else
-          tc = fixed(((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0) * size, 5).asRead;
-      } else if (sizeBefore != size)
+          tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, 5).asRead * size;
+      } else if (sizeBefore != size) {
         // The Tc in force was set for another text size: what it would space is no run's own.
-        tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) * size, 5).asRead;
+        tc = fixed(t->fontSize != 0 ? t->charSpacing / t->fontSize : 0, 5).asRead * size;
+      }
+      // The spacing is rounded in the size-1 font's units, where the float noise of the gaps goes;
+      // at another size its product with the size is written whole, not rounded again along a line.
+      if (!tcText && size != 1 && tc != state->charSpacing) tcText = dvkRealToShortest(static_cast<float>(tc));
       if (tc != state->charSpacing) {
         Fixed number = fixed(tc, 5);
-        state->charSpacing = static_cast<float>(tcText ? tc : number.asRead);
+        state->charSpacing = tcText ? static_cast<float>(tc) : static_cast<float>(number.asRead);
         if ((rc = zpContentPrintf(file, "\n%s Tc", tcText ? tcText : number.text))) return finish(rc);
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
