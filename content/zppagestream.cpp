@@ -460,6 +460,7 @@ struct SavedWriterState {
   std::vector<void*> layers;
   int32_t layerTop;
   void* decoration;
+  uint32_t replayed;
 };
 
 void saveWriterState(ZPPage* page, SavedWriterState& s) {
@@ -468,6 +469,7 @@ void saveWriterState(ZPPage* page, SavedWriterState& s) {
   s.last = lastStack(page, &s.lastDepth);
   memcpy(s.counters, page->writerCounters, sizeof s.counters);
   s.decoration = page->writtenDecoration;
+  s.replayed = page->textPlaceReplayed;
   ZPParseContext* ctx = page->parseContext;
   s.layerTop = ctx ? ctx->layerTop : -1;
   if (ctx && ctx->layerTop >= 0) s.layers.assign(ctx->layerStack, ctx->layerStack + ctx->layerTop + 1);
@@ -480,6 +482,7 @@ void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
   setLastStack(page, s.last, s.lastDepth);
   memcpy(page->writerCounters, s.counters, sizeof s.counters);
   page->writtenDecoration = s.decoration;
+  page->textPlaceReplayed = s.replayed;
   if (ZPParseContext* ctx = page->parseContext) {
     ctx->layerTop = s.layerTop;
     if (!s.layers.empty()) memcpy(ctx->layerStack, s.layers.data(), s.layers.size() * sizeof(void*));
@@ -519,6 +522,7 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   saveWriterState(page, saved);
   // A stream of its own starts with no decoration in force.
   page->writtenDecoration = nullptr;
+  page->textPlaceReplayed = 0;
   page->gstateDepth = 0;
   zpGStateInit(&page->gstate, &page->baseMatrix);
   setLastStack(page, nullptr, -1);

@@ -8,6 +8,7 @@
 #include <vector>
 #include "content/zpgstate.h"
 #include "content/zptextlayout.h"
+#include "content/zptextplace.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -64,6 +65,14 @@ int popNumber(ZPParseContext* ctx, float* out, const char* op) {
 }
 
 int noPage() { return fail(DVK_ERR_PARSING, "Bad context for page marking command"); }
+
+// A move for the page's text places; one whose operands were taken at the limit cannot be written
+// again as read.
+void placeMove(ZPPage* page, const char* op, const float* operands, int count) {
+  for (int i = 0; i < count; i++)
+    if (std::fabs(operands[i]) >= kNumberLimit) return zpTextPlaceLose(page);
+  zpTextPlaceMove(page, op, operands, count);
+}
 
 bool matrixFinite(const ZPMatrix& m) {
   return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) && std::isfinite(m.e) &&
@@ -160,6 +169,7 @@ int zpfBeginText(ZPParseContext* ctx, ZPObj*) {
   zpGStateSetTextLineMatrix(gs, &identity);
   gs->currentPoint = ZPPoint{0, 0};
   zpGStateUpdateTextMatrix(gs);
+  zpTextPlaceBegin(page);
   return 0;
 }
 
@@ -317,6 +327,9 @@ int zpfMoveText(ZPParseContext* ctx, ZPObj*) {
   if (!page) return noPage();
   zpGStateTextMove(&page->gstate, tx, ty);
   zpGStateUpdateTextMatrix(&page->gstate);
+  // TD moves as Td does (its leading is for T*, which is kept as the move it makes).
+  const float move[2] = {tx, ty};
+  placeMove(page, "Td", move, 2);
   return 0;
 }
 
@@ -339,6 +352,8 @@ int zpfSetTextMatrix(ZPParseContext* ctx, ZPObj*) {
   if (!page) return fail(DVK_ERR_SYNTAX, "");
   zpGStateSetTextLineMatrix(&page->gstate, &m);
   zpGStateUpdateTextMatrix(&page->gstate);
+  const float matrix[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  placeMove(page, "Tm", matrix, 6);
   return 0;
 }
 
@@ -347,6 +362,8 @@ int zpfNextLine(ZPParseContext* ctx, ZPObj*) {
   if (!page) return noPage();
   zpGStateTextMove(&page->gstate, 0, page->gstate.leading);
   zpGStateUpdateTextMatrix(&page->gstate);
+  const float move[2] = {0, page->gstate.leading};
+  placeMove(page, "Td", move, 2);
   return 0;
 }
 
@@ -453,6 +470,7 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   text->charSpacing = gs->charSpacing;
   text->rise = gs->textRise;
   text->matrix = gs->textRenderingMatrix;
+  zpTextPlaceString(ctx, text);
 
   text->galleyId = static_cast<uint16_t>(ctx->textGalleyId);
   text->paraStyle = ctx->textParaStyle;

@@ -22,6 +22,7 @@
 #include "content/zppagestream.h"
 #include "content/zppathtofile.h"
 #include "content/zpresdict.h"
+#include "content/zptextplace.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -612,7 +613,7 @@ using AttribsWriter = std::function<int(ZPVisual* character)>;
 // glyphs stand where one TJ puts them.
 int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
             const std::vector<float>* rises = nullptr, const std::vector<ZPVisual*>* owners = nullptr,
-            const AttribsWriter* attribs = nullptr) {
+            const AttribsWriter* attribs = nullptr, double lead = 0, double* outOffset = nullptr) {
   if (rises && rises->size() != run->count) rises = nullptr;
   if (!owners || !attribs || owners->size() != run->count) owners = nullptr;
   auto attribsOf = [&](uint64_t i) {
@@ -642,6 +643,21 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   // Numbers are rounded down: a glyph then lies on or just past its place along the line, never
   // short of it, and one placed on a reader's subpixel step keeps its step.
   double carry = 0;
+  double snapped = 0;  // what the whole numbers left the reader off the float places
+  auto putNumber = [&](double number) {
+    carry = number;
+    splitNumber(number, [&](double part) {
+      bool whole = false;
+      Fixed written = fixed(hundredthsDown(part, &whole), 2);
+      out.append(written.text, written.length);
+      // A whole number's difference is the float places' noise, not a shortfall to carry on.
+      carry -= whole ? part : written.asRead;
+      if (whole) snapped += part - written.asRead;
+      return 0;
+    });
+  };
+  // The run goes on from where the reader's glyphs before it ended, lead thousandths back.
+  if (std::isfinite(lead) && std::fabs(lead) >= kSplitTolerance) putNumber(lead);
   for (uint64_t i = 0; i < run->count; i++) {
     double number = 0;
     bool last = i + 1 == run->count;
@@ -649,6 +665,9 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     if (!std::isfinite(number)) number = 0;
     number += carry;
     carry = 0;
+    // Where the reader's position after the last glyph stands from the float places, in
+    // thousandths along the line.
+    if (last && outOffset) *outOffset = snapped + number;
     bool riseChanges = !last && !near(riseOf(i + 1), riseOf(i), 0.0005);
     bool attribsChange = !last && owners && !sameAttribs(attribsOf(i), attribsOf(i + 1));
     if (!last && !riseChanges && !attribsChange && std::fabs(number) < kSplitTolerance) {
@@ -659,16 +678,8 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     appendString(out, bytes.data(), bytes.size(), hex);
     from = i + 1;
     if (!last) {
-      carry = number;
-      if (std::fabs(number) >= kSplitTolerance)
-        splitNumber(number, [&](double part) {
-          bool whole = false;
-          Fixed written = fixed(hundredthsDown(part, &whole), 2);
-          out.append(written.text, written.length);
-          // A whole number's difference is the float places' noise, not a shortfall to carry on.
-          carry -= whole ? part : written.asRead;
-          return 0;
-        });
+      if (std::fabs(number) >= kSplitTolerance) putNumber(number);
+      else carry = number;
     }
     if (riseChanges || attribsChange) {
       out += "] TJ";
@@ -797,6 +808,34 @@ ZPName* zpTextFontResourceName(ZPPage* page, ZPFont* font) { return fontResource
 
 // ---- The walk --------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a run at glyph matrix m goes on along the line of the run written before it in the
+// file's text space at size, whose last glyph ended at end (glyph matrix before) under the
+// character spacing charSpacing: then *lead is the TJ number that takes the reader's position from
+// there to the run's start. Such a run is written without a matrix of its own, at that size (the
+// same glyph matrix gives the same glyphs), so that the reader's position runs on as the file's TJ
+// numbers took it.
+bool continuesLine(ZPText* t, const ZPMatrix& m, const ZPMatrix& before, ZPPoint end, float size,
+                   double charSpacing, double* lead) {
+  if (!t->font || vertical(t->font) || size == 0 || t->horizontalScale != 100 || t->rise != 0) return false;
+  constexpr double kSame = 1e-4;
+  if (!near(m.a, before.a, kSame) || !near(m.b, before.b, kSame) || !near(m.c, before.c, kSame) ||
+      !near(m.d, before.d, kSame))
+    return false;
+  ZPMatrix inverse = inverseOf(before);
+  ZPPoint start{m.e, m.f};
+  // Across the line in page units (the glyph space's unit across is the height of the matrix).
+  double across = (along(&inverse, start, true) - along(&inverse, end, true)) / 1000.0;
+  if (std::fabs(across) * std::hypot(before.c, before.d) > kBaselineNoise) return false;
+  double gap = along(&inverse, start, false) - along(&inverse, end, false);
+  if (!std::isfinite(gap)) return false;
+  *lead = charSpacing / size * 1000.0 - gap;
+  return true;
+}
+
+}  // namespace
+
 int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDict* resourceOwner,
                 ZPVisual** outContinue) {
   if (outContinue) *outContinue = first;
@@ -816,6 +855,22 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   ZPDict* openAttribs = nullptr;
   int rc = 0;
   uint32_t leftOut = 0;  // the first character left out: no code of its font draws it
+  // Text that stands where the contents placed it is written in the file's text space with the
+  // file's moves (content/zptextplace.h): chainAt is the place whose moves the reader's line matrix
+  // has (0 when none), and while inFileSpace the reader's text position runs on from the end of
+  // the last run written (fileEnd, its glyph matrix fileMatrix) in the file's text space.
+  uint32_t chainAt = 0;
+  bool atStart = false;  // nothing has placed text since BT
+  bool inFileSpace = false;
+  double fileOffset = 0;  // how far the reader's position after that run is off its float end
+  ZPPoint fileEnd{};
+  ZPMatrix fileMatrix{};
+  auto endText = [&](ZPText* last) {
+    btPending = true;
+    chainAt = 0;
+    inFileSpace = false;
+    return zpTextWriteET(&last->header, file, state);
+  };
   auto finish = [&](int code) {
     if (!code && openAttribs) code = zpPageWriteTextAttribs(file, page, nullptr, &openAttribs);
     if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
@@ -844,8 +899,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
     } else {
       // A clip-only run clips at its ET: text after it must not share the block.
       if (previous && clipOnly(previous) != clipOnly(t)) {
-        if ((rc = zpTextWriteET(&previous->header, file, state))) return finish(rc);
-        btPending = true;
+        if ((rc = endText(previous))) return finish(rc);
         previous = nullptr;
       }
       ZPCharArray* run = nullptr;
@@ -863,8 +917,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
 
       if (!btPending && !clipOnly(t) && previous && !sameExtGState(&previous->header, &t->header)) {
-        if ((rc = zpTextWriteET(&previous->header, file, state))) return finish(rc);
-        btPending = true;
+        if ((rc = endText(previous))) return finish(rc);
       }
       if (btPending && !clipOnly(t)) {
         if (t->header.renderingIntent && t->header.renderingIntent != state->renderingIntent) {
@@ -884,6 +937,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if (btPending) {
         if (t->header.locked && !t->tagLocked && (rc = zpContentPrintf(file, "\n/%s BMC\n", "DravikLock"))) return finish(rc);
         if ((rc = zpContentPrintf(file, "\nBT"))) return finish(rc);
+        atStart = true;
         if (clipOnly(t)) {
           ZPExtGStateBlock block{file, page, &t->header, state, resourceOwner, 0, 1, ZPMatrix{1, 0, 0, 1, 0, 0}};
           if ((rc = zpWriteExtGStateStack(&block))) return finish(rc);
@@ -903,13 +957,57 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         page->writtenDecoration = t->decorations;
       }
 
-      if (t->font != state->font) {
+      // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps
+      // its matrix on the line's baseline and its rise apart (in font sizes): the run is written
+      // where it shows, raised or lowered by it.
+      ZPMatrix m = t->matrix;
+      const ZPVisual* holder = zpVisualGetParent(&t->header);
+      if (holder && zpGroupIsText(holder) && t->rise != 0 && std::isfinite(t->rise)) {
+        ZPPoint r{0, t->rise * t->effectiveFontSize};
+        zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
+        m.e += r.x;
+        m.f += r.y;
+      }
+      // Where the run is placed from: the file's moves when it stands where they put it; the end of
+      // the run before when that was written so and this one goes on along its line; else a matrix.
+      std::string moves;
+      uint32_t placeNumber = 0;
+      if (const ZPTextPlace* place = zpTextPlaceFor(page, t, m))
+        placeNumber = zpTextPlaceAppendMoves(page, place, chainAt, atStart, moves);
+      double lead = 0;
+      bool continues = !placeNumber && inFileSpace && continuesLine(t, m, fileMatrix, fileEnd, state->fontSize,
+                                                                    double(state->charSpacing), &lead);
+      // The whole numbers of text as the file wrote it leave the reader off the float places by
+      // their noise alone, which the float places have too; more is a drift (text the layout
+      // placed), which the lead takes back so that it never adds up along a line.
+      if (continues && std::fabs(fileOffset) >= kWholeNoise) lead += fileOffset;
+      // Else a run that went on from the string before it in the file is placed along that string's
+      // line, so that it keeps the line's very baseline, which extractors compare.
+      double alongLine = 0;
+      bool onLine = false;
+      if (!placeNumber && !continues)
+        if (const ZPTextPlace* line = zpTextPlaceLineFor(page, t, m, &alongLine)) {
+          Fixed move = fixed(alongLine, 4);
+          if ((placeNumber = zpTextPlaceAppendMoves(page, line, chainAt, atStart, moves))) {
+            moves += "\n";
+            moves.append(move.text, move.length);
+            moves += " 0 Td";
+            onLine = true;
+          }
+        }
+      bool fileSpace = placeNumber || continues;
+      float size = placeNumber ? t->fontSize : continues ? state->fontSize : 1;
+      const float sizeBefore = state->fontSize;
+      if (t->font != state->font || state->fontSize != size) {
         ZPName* name = fontResourceName(page, v, t->font);
         if (!name) return finish(dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT));
         char escaped[ZPSER_NAME_BUFFER];
-        if ((rc = zpContentPrintf(file, "\n%s 1 Tf\n", zpNameEscape(zpNameGetStr(name), escaped)))) return finish(rc);
+        const char* sizeText = fileSpace ? dvkRealToShortest(size) : "1";
+        if (!sizeText) return finish(DVK_ERR_INVALID_ARG);
+        if ((rc = zpContentPrintf(file, "\n%s %s Tf\n", zpNameEscape(zpNameGetStr(name), escaped), sizeText)))
+          return finish(rc);
         state->font = t->font;
-        state->fontSize = 1;
+        state->fontSize = size;
       }
       // Glyph positions already hold the word spacing: the output shows none.
       if (state->wordSpacing != 0) {
@@ -927,50 +1025,66 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         }
         state->writerTextBytes[0] = clipped;
       }
-      // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps
-      // its matrix on the line's baseline and its rise apart (in font sizes): the run is written
-      // where it shows, raised or lowered by it.
-      ZPMatrix m = t->matrix;
-      const ZPVisual* holder = zpVisualGetParent(&t->header);
-      if (holder && zpGroupIsText(holder) && t->rise != 0 && std::isfinite(t->rise)) {
-        ZPPoint r{0, t->rise * t->effectiveFontSize};
-        zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
-        m.e += r.x;
-        m.f += r.y;
+      ZPMatrix written = m;
+      atStart = false;
+      if (placeNumber) {
+        if ((rc = putText(file, moves))) return finish(rc);
+        // A move along the line leaves the reader's line matrix where no place has it.
+        chainAt = onLine ? 0 : placeNumber;
+      } else if (!continues) {
+        const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
+        float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
+        std::string tm = "\n";
+        for (int k = 0; k < 6; k++) {
+          Fixed number = fixed(*src[k], k < 4 ? 5 : 4);
+          tm.append(number.text, number.length);
+          tm += k < 5 ? " " : " Tm";
+          *dst[k] = static_cast<float>(number.asRead);
+        }
+        if ((rc = putText(file, tm))) return finish(rc);
+        chainAt = 0;
       }
-      const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
-      ZPMatrix written{};
-      float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
-      std::string tm = "\n";
-      for (int k = 0; k < 6; k++) {
-        Fixed number = fixed(*src[k], k < 4 ? 5 : 4);
-        tm.append(number.text, number.length);
-        tm += k < 5 ? " " : " Tm";
-        *dst[k] = static_cast<float>(number.asRead);
-      }
-      if ((rc = putText(file, tm))) return finish(rc);
       ZPMatrix inverse = inverseOf(written);
       actualGaps(run, &inverse, vertical(t->font), gaps);
 
       // Character spacing: the gap most neighbours share, so that most strings need no numbers. It
       // spaces vertical text along its downward advance as it spaces horizontal text along its own.
+      // Tc is in text space, size font units. In the file's text space a common gap that is the
+      // run's own Tc is that Tc as read, so that a reader sums what it summed for the file.
       double tc = state->charSpacing;
+      const char* tcText = nullptr;
       float adjust = 0;
       double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
-      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0)
-        tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, 5).asRead;
+      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0) {
+        if (fileSpace && t->fontSize == size && std::fabs(adjust) < kWholeNoise &&
+            (tcText = dvkRealToShortest(t->charSpacing)))
+          tc = t->charSpacing;
+        else
+          tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, 5).asRead * size;
+      } else if (sizeBefore != size) {
+        // The Tc in force was set for another text size: what it would space is no run's own.
+        tc = fixed(t->fontSize != 0 ? t->charSpacing / t->fontSize : 0, 5).asRead * size;
+      }
+      // The spacing is rounded in the size-1 font's units, where the float noise of the gaps goes;
+      // at another size its product with the size is written whole, not rounded again along a line.
+      if (!tcText && size != 1 && tc != state->charSpacing) tcText = dvkRealToShortest(static_cast<float>(tc));
       if (tc != state->charSpacing) {
         Fixed number = fixed(tc, 5);
-        state->charSpacing = static_cast<float>(number.asRead);
-        if ((rc = zpContentPrintf(file, "\n%s Tc", number.text))) return finish(rc);
+        state->charSpacing = tcText ? static_cast<float>(tc) : static_cast<float>(number.asRead);
+        if ((rc = zpContentPrintf(file, "\n%s Tc", tcText ? tcText : number.text))) return finish(rc);
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
       const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
-      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises, &owners, &nextAttribs)))
+      fileOffset = 0;
+      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) / size * 1000.0, &rises, &owners, &nextAttribs,
+                        continues ? lead : 0, &fileOffset)))
         return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
+      inFileSpace = fileSpace;
+      fileEnd = zpCharGetEnd(&run->chars[run->count - 1]);
+      fileMatrix = m;
     }
     v = nextInRun();
   }

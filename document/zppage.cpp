@@ -193,6 +193,13 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   page->redactionCount = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
+  // The places go with the list they placed; a stream read into the page's list adds to them.
+  if (releasePool) {
+    for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending})
+      if (buffer) dvkBufferClear(buffer);
+    page->textPlaceLast = 0;
+    page->textPlaceState = 0;
+  }
   // The placed form was a visual of the list that goes.
   page->placedForm = nullptr;
   zpGStateInit(&page->gstate, &page->baseMatrix);
@@ -261,6 +268,7 @@ void destroyPage(ZPPage* page) {
   dvkBufferFree(page->visualList);
   dvkChainFree(page->guidePool);
   for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
+  for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending}) dvkBufferFree(buffer);
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   freeHeapTexts(page->tempImageFiles, true);

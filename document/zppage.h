@@ -92,6 +92,15 @@ struct ZPPage {
   ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
   ZPPathWork* pathWork;               // path under construction
   ZPClipWork* clipWork;               // clip working list
+  // Where the contents placed their shown strings (content/zptextplace.h); a reset of the display
+  // list empties them.
+  DVKBuffer* textPlaces;              // owned; ZPTextPlace records
+  DVKBuffer* textPlaceMoves;          // owned; the text of their operators
+  DVKBuffer* textPlacePending;        // owned; the moves read since the last shown string
+  uint32_t textPlaceLast;             // the open text object's last place (1-based), 0 when none
+  uint8_t textPlaceState;             // the pending moves set the matrix (1), are lost (2)
+  uint32_t textPlaceReplayed;         // places whose moves the stream being written wrote again
+                                      // for a chain, which a budget bounds
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t tooComplex;                 // too many paths for the underline finder to look at

@@ -59,6 +59,8 @@ struct ZPText {
   float charSpacing;          // Tc
   float rise;                 // Ts
   ZPMatrix matrix;            // glyph matrix: the text rendering matrix at the start of the run
+  uint32_t place;             // where the contents placed the string (content/zptextplace.h,
+                              // 1-based in the page's places), 0 when none
   float wordSpacing;          // Tw as applied (0 when the codes were not single bytes)
   uint16_t galleyId;
   ZPDict* paraStyle;

@@ -87,11 +87,24 @@ class TextWriteTest : public ContentFileTest {
   }
 
   // Reads content, writes its text and reads that again: both glyph lists and the written text.
+  // With a shift, every run is moved that far up, off its line, before it is written (and read in
+  // the first list where it was moved to).
   void roundTrip(const std::string& content, std::vector<Glyph>* before, std::vector<Glyph>* after,
-                 std::string* written) {
+                 std::string* written, float shift = 0) {
     ZPVisual* first = loadContent(content, "0 0 200 200", kResources);
     ASSERT_NE(first, nullptr) << content;
     ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    for (ZPVisual* v = first; shift != 0 && v; v = zpVisualWalkNext(v)) {
+      ZPText* t = zpVisualAsText(v);
+      if (!t || !t->chars) continue;
+      t->matrix.f += shift;
+      for (uint64_t i = 0; i < t->chars->count; i++) {
+        ZPChar& c = t->chars->chars[i];
+        if (zpCharIsUnset(&c)) continue;
+        zpCharSetStart(&c, ZPPoint{zpCharGetStart(&c).x, zpCharGetStart(&c).y + shift});
+        zpCharSetEnd(&c, ZPPoint{zpCharGetEnd(&c).x, zpCharGetEnd(&c).y + shift});
+      }
+    }
     *before = glyphs(first);
     int rc = -1;
     *written = writeText(first, &rc);
@@ -115,6 +128,9 @@ TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
       "2 0 0 2 0 0 cm BT /F1 6 Tf 5 5 Td (Scaled) Tj /F2 4 Tf (ABC) Tj ET",
       "BT /F1 12 Tf 10 10 Td (one) Tj ET BT /F1 12 Tf 10 30 Td (two) Tj ET",
       "BT /F4 10 Tf 100 150 Td [<00010002> 200 <00030001>] TJ ET",
+      // Moves of every kind, and a TJ that moves before its first string.
+      "BT /F1 10 Tf 14 TL 10 80 Td (a) Tj T* (b) Tj 5 -12 TD (c) Tj (d) ' 1 2 (e) \" ET",
+      "BT /F1 10 Tf 1 0 0 1 150 50 Tm [3000 (Shifted) -200 (on)] TJ 0 -12 Td (next) Tj ET",
   };
   for (const char* content : cases) {
     SCOPED_TRACE(content);
@@ -132,15 +148,21 @@ TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
 }
 
 // A word in one font, size and colour is one string of one TJ; kerning becomes numbers; the
-// multi-byte font's codes are written as two-byte hexadecimal strings; the size lives in the matrix.
+// multi-byte font's codes are written as two-byte hexadecimal strings. A run where it was read is
+// placed by the file's own moves at its own size; a moved one by a matrix that holds the size.
 TEST_F(TextWriteTest, RunsAreJoinedIntoOneTJWithNumbersOnlyWhereGlyphsMoved) {
   std::vector<Glyph> before, after;
   std::string written;
   ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 12 Tf 10 20 Td (Hello) Tj ET", &before, &after, &written));
   EXPECT_NE(written.find("[(Hello)] TJ"), std::string::npos) << written;
-  EXPECT_NE(written.find("/F1 1 Tf"), std::string::npos) << written;
-  EXPECT_NE(written.find("12 0 0 12 10 20 Tm"), std::string::npos) << written;
+  EXPECT_NE(written.find("/F1 12 Tf"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n10 20 Td"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Tm"), std::string::npos) << written;
   EXPECT_EQ(written.find("BT"), written.rfind("BT")) << written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 12 Tf 10 20 Td (Hello) Tj ET", &before, &after, &written, 5));
+  EXPECT_NE(written.find("/F1 1 Tf"), std::string::npos) << written;
+  EXPECT_NE(written.find("12 0 0 12 10 25 Tm"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Td"), std::string::npos) << written;
 
   ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 10 20 Td [(A) 120 (V)] TJ ET", &before, &after, &written));
   EXPECT_NE(written.find("[(A)120(V)] TJ"), std::string::npos) << written;
@@ -149,13 +171,22 @@ TEST_F(TextWriteTest, RunsAreJoinedIntoOneTJWithNumbersOnlyWhereGlyphsMoved) {
   EXPECT_NE(written.find("[<00010002>] TJ"), std::string::npos) << written;
 }
 
-// Glyphs spread evenly by character spacing keep one string: the common gap becomes Tc.
+// Glyphs spread evenly by character spacing keep one string: the common gap becomes Tc, the
+// file's own where the run was read, in the size-1 font's units where it moved.
 TEST_F(TextWriteTest, AnEvenSpreadIsWrittenAsCharacterSpacing) {
   std::vector<Glyph> before, after;
   std::string written;
-  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 0.2 Tc 10 20 Td (spread) Tj ET", &before, &after, &written));
-  EXPECT_NE(written.find("0.02 Tc"), std::string::npos) << written;
-  EXPECT_NE(written.find("[(spread)] TJ"), std::string::npos) << written;
+  for (float shift : {0.0f, 5.0f}) {
+    ASSERT_NO_FATAL_FAILURE(
+        roundTrip("BT /F1 10 Tf 0.2 Tc 10 20 Td (spread) Tj ET", &before, &after, &written, shift));
+    EXPECT_NE(written.find(shift == 0 ? "\n0.2 Tc" : "\n0.02 Tc"), std::string::npos) << written;
+    EXPECT_NE(written.find("[(spread)] TJ"), std::string::npos) << written;
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+      EXPECT_NEAR(after[i].x, before[i].x, 0.01) << i;
+      EXPECT_NEAR(after[i].y, before[i].y, 0.01) << i;
+    }
+  }
 }
 
 // Thousands of one-letter runs along one baseline are joined into a few TJs. The joined codes grow
@@ -317,8 +348,9 @@ TEST_F(TextWriteTest, AGhostscriptPageSavedFromItsDisplayListReadsTheSame) {
   ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   ToolRun check = run("qpdf --check " + q(saved));
   EXPECT_EQ(check.status, 0) << check.out;
-  // The content was written again: its fonts are selected at size 1 (Ghostscript gives the sizes).
-  ToolRun content = run("qpdf --qdf --object-streams=disable " + q(saved) + " - | grep -a -c ' 1 Tf'");
+  // The content was written again: its strings are shown by the writer's TJ arrays (Ghostscript
+  // writes Tj).
+  ToolRun content = run("qpdf --qdf --object-streams=disable " + q(saved) + " - | grep -a -c '\\] TJ'");
   EXPECT_NE(content.out.substr(0, 1), "0") << content.out;
   std::vector<std::string> before = pdfPageTexts(original), after = pdfPageTexts(saved);
   ASSERT_EQ(before.size(), 1u);

@@ -2,7 +2,8 @@
 // 1.2 of the size: a character typed at the end of a paragraph's last line, where nothing rewraps,
 // leaves every line's baseline where the page had it (pdftotext -bbox), the file sound (qpdf
 // --check), and a paragraph further down drawn as before (pdftoppm); a centred paragraph stays
-// centred.
+// centred. Lines placed by relative moves whose sums are no exact number draw as before, to the
+// pixel, in pdftoppm and mutool after typing into another paragraph.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "edit/reportlab_testutil.h"
+#include "pdf_bytes_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "raster_testutil.h"
 #include "testutil.h"
@@ -131,6 +133,62 @@ TEST(ToolTypeBaselines, TypingIntoACentredParagraphLeavesItCentred) {
   EXPECT_NEAR(centreOf(out, "then", "lastX"), 306, 0.5);
   EXPECT_NEAR(centreOf(out, "and", "too"), centreOf(in, "and", "too"), 0.01);
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+}
+
+// A page of two paragraphs in one text object whose lines go back to the margin by Td moves that
+// undo a move along the line: 54 + 20.1 - 20.1 is a hair under 54 in poppler's arithmetic, so a
+// line written again at 54 puts its first glyph in another subpixel cell. Typing into the first
+// paragraph leaves the second drawn as before by pdftoppm and by mutool.
+TEST(ToolTypeBaselines, LinesPlacedByRelativeMovesDrawAsBeforeAfterTypingElsewhere) {
+  const std::string content =
+      "BT /F1 10 Tf\n"
+      "54 700 Td (The) Tj 20.1 0 Td (first paragraph has words on its first line) Tj\n"
+      "-20.1 -12 Td (and its second line is here too) Tj\n"
+      "0 -12 Td (and a third line ends it.) Tj\n"
+      "0 -36 Td (The) Tj 20.1 0 Td (other paragraph starts on this line) Tj\n"
+      "-20.1 -12 Td (with a second line of text under it) Tj\n"
+      "0 -12 Td (and its third line ends.) Tj\n"
+      "ET";
+  TempDir dir;
+  const std::string in = dir.file("moves.pdf"), out = dir.file("out.pdf");
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                         "/Resources << /Font << /F1 5 0 R >> >> >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+  double end = 0;
+  for (const pdftotextwords::Word& w : pdftotextwords::read(in, {1}))
+    if (w.text == "it.") end = w.xMax + 1;
+  ASSERT_GT(end, 0);
+  ToolRun r = tvtool("type " + q(in) + " " + q(out) + " 1 --at " + std::to_string(end) + ",679 --text \" Zq\"");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(runStdout("pdftotext -q " + q(out) + " - 2>/dev/null").out.find("it. Zq"), std::string::npos);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+
+  // The second paragraph's lines (baselines 640 to 616), as each reader draws them.
+  const auto area = [&](const std::string& pdf, const std::string& name, bool mutool) {
+    const std::string base = dir.file(name);
+    if (mutool) {
+      run("mutool draw -q -r 72 -o " + q(base + ".ppm") + " " + q(pdf) + " 1");
+    } else {
+      run("pdftoppm -q -r 72 -singlefile " + q(pdf) + " " + q(base));
+    }
+    Raster page = readPnm(base + ".ppm");
+    const int top = 140, height = 44;
+    Raster cut = page;
+    if (page.height < top + height) return Raster{};
+    const size_t row = size_t(page.width) * page.channels;
+    cut.height = height;
+    cut.samples.assign(page.samples.begin() + top * row, page.samples.begin() + (top + height) * row);
+    return cut;
+  };
+  for (bool mutool : {false, true}) {
+    if (mutool && !have("mutool")) continue;
+    SCOPED_TRACE(mutool ? "mutool" : "pdftoppm");
+    const Raster was = area(in, "was", mutool), is = area(out, "is", mutool);
+    ASSERT_GT(was.width, 0);
+    EXPECT_EQ(differingShare(was, is), 0.0);
+  }
 }
 
 }  // namespace

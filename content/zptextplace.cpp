@@ -1,0 +1,199 @@
+// Where the content stream placed its shown strings (see the header).
+#include "content/zptextplace.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/realnum.h"
+
+namespace {
+
+enum : uint8_t { kSetsMatrix = 1, kLost = 2 };
+
+// Longest moves text one string keeps; a longer run of moves (a hostile stream's) loses the chain.
+constexpr int64_t kMovesMax = 1 << 16;
+// How far from where it was read a run may stand and still be shown with its moves: float noise.
+constexpr float kSameNoise = 1e-4f;
+// Places one stream's write may write again for chains: a few times every place, so that a page
+// whose chains break at every run is written in a time and size linear in its text.
+constexpr int64_t kReplayPerPlace = 4;
+constexpr int64_t kReplayBase = 4096;
+
+bool ensure(DVKBuffer** buffer) {
+  if (!*buffer) *buffer = dvkBufferCreateX();
+  return *buffer != nullptr;
+}
+
+int64_t placeCount(const ZPPage* page) {
+  return page->textPlaces ? dvkBufferGetLength(page->textPlaces) / int64_t(sizeof(ZPTextPlace)) : 0;
+}
+
+const ZPTextPlace* placeAt(ZPPage* page, uint32_t number) {
+  if (number == 0 || number > placeCount(page)) return nullptr;
+  return reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces)) + (number - 1);
+}
+
+bool unitMatrix(const ZPMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
+
+bool same(float a, float b) { return std::fabs(a - b) <= kSameNoise; }
+
+}  // namespace
+
+void zpTextPlaceBegin(ZPPage* page) {
+  if (!page) return;
+  page->textPlaceLast = 0;
+  page->textPlaceState = 0;
+  if (page->textPlacePending) dvkBufferClear(page->textPlacePending);
+}
+
+void zpTextPlaceLose(ZPPage* page) {
+  if (page) page->textPlaceState |= kLost;
+}
+
+void zpTextPlaceMove(ZPPage* page, const char* op, const float* operands, int count) {
+  if (!page || !op || !operands) return;
+  if (std::strcmp(op, "Tm") == 0) {
+    // A matrix sets the line matrix whatever came before: the chain starts again at it.
+    if (page->textPlacePending) dvkBufferClear(page->textPlacePending);
+    page->textPlaceState = kSetsMatrix;
+  }
+  if (page->textPlaceState & kLost) return;
+  if (!ensure(&page->textPlacePending) || dvkBufferGetLength(page->textPlacePending) > kMovesMax) {
+    page->textPlaceState |= kLost;
+    return;
+  }
+  // The operands as read: the fewest digits that give their float back give the file's digits.
+  std::string text;
+  if (dvkBufferGetLength(page->textPlacePending)) text += '\n';
+  for (int i = 0; i < count; i++) {
+    const char* number = dvkRealToShortest(operands[i]);
+    if (!number) {
+      page->textPlaceState |= kLost;
+      return;
+    }
+    text += number;
+    text += ' ';
+  }
+  text += op;
+  if (dvkBufferAppend(page->textPlacePending, text.data(), text.size())) page->textPlaceState |= kLost;
+}
+
+void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
+  ZPPage* page = ctx ? static_cast<ZPPage*>(zpParseContextGetTarget(ctx)) : nullptr;
+  if (!page || !text) return;
+  int64_t length = page->textPlacePending ? dvkBufferGetLength(page->textPlacePending) : 0;
+  if (page->textPlaceState & kLost) return;
+  // A string right after another goes on from where the reader's glyphs ended, on the line of the
+  // last place.
+  if (length == 0) {
+    text->place = page->textPlaceLast;
+    return;
+  }
+  if (!ensure(&page->textPlaces) || !ensure(&page->textPlaceMoves)) return;
+  int64_t at = dvkBufferGetLength(page->textPlaceMoves);
+  if (placeCount(page) >= int64_t(UINT32_MAX) - 1 || at + length >= int64_t(UINT32_MAX)) return;
+  const ZPGState& gs = page->gstate;
+  ZPTextPlace place{};
+  place.previous = page->textPlaceLast;
+  place.movesAt = static_cast<uint32_t>(at);
+  place.movesLength = static_cast<uint32_t>(length);
+  place.setsMatrix = (page->textPlaceState & kSetsMatrix) ? 1 : 0;
+  place.usable = unitMatrix(gs.ctm) && page->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
+                 gs.horizontalScale == 100 && gs.textRise == 0 && gs.font && zpFontGetWMode(gs.font) == 0;
+  place.fontSize = gs.fontSize;
+  // Where the moves put a string: the start of the line, which is where this one starts unless
+  // numbers of its TJ came first (then it lies along that line).
+  ZPMatrix size{gs.fontSize * gs.horizontalScale / 100.0f, 0, 0, gs.fontSize, 0, gs.textRise};
+  zpMatrixConcat(&place.at, &size, &gs.textMatrix);
+  zpMatrixConcat(&place.at, &place.at, &gs.ctm);
+  if (dvkBufferAppend(page->textPlaceMoves, dvkBufferGetData(page->textPlacePending), size_t(length)) ||
+      dvkBufferAppend(page->textPlaces, &place, sizeof place)) {
+    // Without its record the chain after it is not known.
+    page->textPlaceState |= kLost;
+    return;
+  }
+  page->textPlaceLast = static_cast<uint32_t>(placeCount(page));
+  text->place = page->textPlaceLast;
+  dvkBufferClear(page->textPlacePending);
+  page->textPlaceState = 0;
+}
+
+const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatrix& m) {
+  if (!page || !text || !text->font) return nullptr;
+  const ZPTextPlace* place = placeAt(page, text->place);
+  if (!place || !place->usable || place->fontSize == 0) return nullptr;
+  if (text->fontSize != place->fontSize || text->horizontalScale != 100 || text->rise != 0) return nullptr;
+  if (zpFontGetWMode(text->font) != 0) return nullptr;
+  const ZPMatrix& a = place->at;
+  if (!same(a.a, m.a) || !same(a.b, m.b) || !same(a.c, m.c) || !same(a.d, m.d) || !same(a.e, m.e) || !same(a.f, m.f))
+    return nullptr;
+  return place;
+}
+
+const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZPMatrix& m, double* tx) {
+  if (!page || !text || !text->font || !tx) return nullptr;
+  const ZPTextPlace* place = placeAt(page, text->place);
+  if (!place || !place->usable || place->fontSize == 0) return nullptr;
+  if (text->fontSize != place->fontSize || text->horizontalScale != 100 || text->rise != 0) return nullptr;
+  if (zpFontGetWMode(text->font) != 0) return nullptr;
+  const ZPMatrix& a = place->at;
+  if (!same(a.a, m.a) || !same(a.b, m.b) || !same(a.c, m.c) || !same(a.d, m.d)) return nullptr;
+  ZPMatrix inverse{};
+  if (calcInverseMatrix(&inverse, &a) != 0) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  // The run's start in the place's glyph space, which is its text space shrunk by the size.
+  double gx = double(inverse.a) * m.e + double(inverse.c) * m.f + inverse.e;
+  double gy = double(inverse.b) * m.e + double(inverse.d) * m.f + inverse.f;
+  if (!std::isfinite(gx) || std::fabs(gy) * std::hypot(a.c, a.d) > kSameNoise * 10) return nullptr;
+  *tx = gx * place->fontSize;
+  return place;
+}
+
+uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, bool atStart,
+                                std::string& out) {
+  if (!page || !place || !page->textPlaces) return 0;
+  const auto* first = reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces));
+  uint32_t number = static_cast<uint32_t>(place - first) + 1;
+  if (placeAt(page, number) != place) return 0;
+  // The reader's line matrix is the place's already.
+  if (number == chainAt) return number;
+  const char* moves = dvkBufferGetData(page->textPlaceMoves);
+  int64_t movesLength = dvkBufferGetLength(page->textPlaceMoves);
+  // The places whose moves are written, last first: this one, and the chain before it back to its
+  // start when the reader's line matrix is not that of the place before.
+  std::vector<const ZPTextPlace*> chain{place};
+  if (place->previous == 0 || place->previous != chainAt) {
+    int64_t budget = kReplayPerPlace * placeCount(page) + kReplayBase - int64_t(page->textPlaceReplayed);
+    const ZPTextPlace* p = place;
+    while (!p->setsMatrix && p->previous) {
+      if (int64_t(chain.size()) >= budget) return 0;
+      // Places name only places before them; anything else is not a chain to follow.
+      uint32_t previous = p->previous;
+      const ZPTextPlace* before = previous < number ? placeAt(page, previous) : nullptr;
+      if (!before) return 0;
+      number = previous;
+      chain.push_back(before);
+      p = before;
+    }
+    page->textPlaceReplayed += static_cast<uint32_t>(chain.size());
+    // A chain from the text object's start starts from its unit matrix.
+    if (!p->setsMatrix && !atStart) out += "\n1 0 0 1 0 0 Tm";
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const ZPTextPlace* p = *it;
+    if (int64_t(p->movesAt) + p->movesLength > movesLength) return 0;
+    out += '\n';
+    out.append(moves + p->movesAt, p->movesLength);
+  }
+  return static_cast<uint32_t>(place - first) + 1;
+}
