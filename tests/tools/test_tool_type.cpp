@@ -698,6 +698,45 @@ TEST_F(ToolType, TypingTakenBackWithBackspaceBringsThePushedWordsBack) {
   }
 }
 
+// A whole line of ragged prose deleted, with its line end, from its start or with Backspace from
+// its end: the lines after it move up by one line each as they stand, those of its own paragraph
+// and of the next, rather than take up words their producer broke onto other lines.
+TEST_F(ToolType, DeletingAWholeLineMovesTheLinesAfterItUpAsTheyStand) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("rounded-paragraphs.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> before = words(page);
+  const std::vector<std::vector<Word>> was = lines(before);
+  size_t gone = 0;
+  while (gone < was.size() && textOf(was[gone]) != "several words as well") gone++;
+  ASSERT_LT(gone + 3, was.size()) << "the middle paragraph has other lines";
+  const double pitch = was[gone + 1][0].y0 - was[gone][0].y0;
+  const int length = int(textOf(was[gone]).size()) + 1;
+  const struct {
+    std::string at;
+    std::string action;
+  } cases[] = {{at(page, "several"), "--delete " + std::to_string(length)},
+               {at(page, "well", was[gone].back().x1 - was[gone].back().x0 + 1.5),
+                "--backspace " + std::to_string(length)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + c.at + " " + c.action);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    ASSERT_EQ(now.size(), was.size() - 1);
+    for (size_t i = 0; i < gone; i++)
+      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+    for (size_t i = gone + 1; i < was.size(); i++) {
+      EXPECT_EQ(textOf(now[i - 1]), textOf(was[i]));
+      for (const Word& w : was[i])
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Word& v) {
+          return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - (w.y0 - pitch)) <= 0.05;
+        })) << w.text << " of " << textOf(was[i]) << " is not one line higher";
+    }
+  }
+}
+
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
 // leaders is no edit: the entries not typed into keep their lines.
 TEST_F(ToolType, TypingIntoALatexContentsEntryKeepsTheOtherEntries) {
