@@ -33,6 +33,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
+#include "text/zptline_build.h"
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
 
@@ -504,6 +505,11 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       ZPTLine* paraFirst = zpTLGetBreakFirstLine(l);
       KeepLinesBefore kept(paraFirst, l);
       ZPTLine* para = kept.start();
+      // Blanks the page drew inside the character before them leave the lines laid out now.
+      for (ZPTLine* m = para; m; m = m->next) {
+        zpTLDropOverlappedBlanks(m);
+        if (endsParagraph(m)) break;
+      }
       const ParaEnd before = paraEndOf(para);
       zpPageSetEdited(para->page);
       if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "raster_testutil.h"
 #include "tool_files_fixture.h"
@@ -735,6 +736,46 @@ TEST_F(ToolType, DeletingAWholeLineMovesTheLinesAfterItUpAsTheyStand) {
         })) << w.text << " of " << textOf(was[i]) << " is not one line higher";
     }
   }
+}
+
+// A word space a page draws inside the character before it and takes back ("soc iale"): typing
+// into the next paragraph leaves its line as pdftotext read it, blank and all, and typing at its
+// line's start moves the words after the caret along together, the blank pushing none of them.
+TEST_F(ToolType, ABlankDrawnInsideTheCharacterBeforeItStaysWhileItsLineStands) {
+  const std::string content =
+      "BT /F1 11 Tf 72 700 Td (The first paragraph holds a word drawn with a) Tj ET\n"
+      "BT /F1 11 Tf 72 687 Td [(blank inside the soc) 400 ( ) -122 (iale word here,)] TJ ET\n"
+      "BT /F1 11 Tf 72 674 Td (and a last line.) Tj ET\n"
+      "BT /F1 11 Tf 72 648 Td (Second paragraph is where the typing goes in,) Tj ET\n"
+      "BT /F1 11 Tf 72 635 Td (with a second line as well.) Tj ET\n";
+  const std::string page = dir.file("inside-blank.pdf"), out = dir.file("out.pdf");
+  writeFile(page, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                           ">> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+  const std::vector<Word> before = words(page);
+  const std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_EQ(was.size(), 5u);
+  ASSERT_EQ(textOf(was[1]), "blank inside the soc iale word here,") << "pdftotext reads the blank otherwise";
+
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "Second") + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  for (size_t i = 0; i < 3; i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+
+  r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "blank") + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), was.size());
+  ASSERT_EQ(now[1].front().text, "Zq") << textOf(now[1]);
+  const double moved = now[1][1].x0 - was[1][0].x0;
+  EXPECT_GT(moved, 10);
+  EXPECT_NEAR(now[1].back().x1 - was[1].back().x1, moved, 0.05) << textOf(now[1]);
+  for (size_t i = 3; i < was.size(); i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
 }
 
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
