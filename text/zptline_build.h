@@ -23,7 +23,8 @@ int zpTLBreakBeforeBlankLines(ZPTLine* line);
 // that the line written again as it stands reads as the page did. 0.
 int zpTLMarkOverlappedBlanks(ZPTLine* line);
 // Takes the flagged blanks out of the line and its page before the line is laid out; the
-// character before each keeps the next one where it stood through its spacing. 0.
+// character before each keeps the next one where it stood through its spacing. A line typed into
+// since its last layout keeps them. 0.
 int zpTLDropOverlappedBlanks(ZPTLine* line);
 // Puts a chain whose lines run bottom to top into reading order.
 void zpTLNormalisePara(ZPTLine* line);

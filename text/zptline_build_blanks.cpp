@@ -63,7 +63,11 @@ int zpTLMarkOverlappedBlanks(ZPTLine* line) {
 }
 
 int zpTLDropOverlappedBlanks(ZPTLine* line) {
-  if (!line || !line->chars) return 0;
+  // A character typed into the line stands where the character it was made like stood until the
+  // layout places it, so the places the spacing would be measured from are not to be had; such a
+  // line is set with the spacing it was read with, in which the character before the blank takes
+  // the blank's advance back.
+  if (!line || !line->chars || line->typedInto) return 0;
   for (int32_t i = line->count - 1; i >= 1; i--) {
     ZPText* t = zpVisualAsText(line->chars[i]);
     ZPText* p = zpVisualAsText(line->chars[i - 1]);
