@@ -42,8 +42,9 @@ def paragraphs(path, per_page):
     _, out, _ = run(['pdftotext', '-bbox-layout', path, '-'])
     _, info, _ = run(['pdfinfo', '-box', '-f', '1', '-l', '100000', path])
     rotations = dict((int(n), int(r)) for n, r in re.findall(r'Page\s+(\d+) rot:\s+(\d+)', info))
-    crops = dict((int(m[0]), tuple(map(float, m[1:]))) for m in
-                 re.findall(r'Page\s+(\d+) CropBox:\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)', info))
+    # pdftotext's boxes are measured from the media box's top-left corner, not the crop box's.
+    media = dict((int(m[0]), tuple(map(float, m[1:]))) for m in
+                 re.findall(r'Page\s+(\d+) MediaBox:\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)', info))
     found = []
     for number, page in enumerate(PAGE.finditer(out), 1):
         if rotations.get(number, 0) % 360: continue
@@ -54,18 +55,18 @@ def paragraphs(path, per_page):
                      for l in LINE.findall(block.group(5))]
             if len(lines) < 3 or any(not l for l in lines) or sum(map(len, lines)) < 12: continue
             box = tuple(float(block.group(i)) for i in range(1, 5))
-            crop = crops.get(number, (0, 0, width, height))
-            found.append((number, width, crop, box, (box[3] - box[1]) / len(lines), lines))
+            corner = media.get(number, (0, 0, width, height))
+            found.append((number, width, corner, box, (box[3] - box[1]) / len(lines), lines))
             taken += 1
             if taken >= per_page: break
     return found
 
 
 def attempt(a, work, path, mode, para, index):
-    number, width, crop, box, lh, lines = para
+    number, width, corner, box, lh, lines = para
     word = lines[-1][-1] if mode == 'end' else lines[0][0]
     x, y = word[2] - 0.5, (word[1] + word[3]) / 2
-    px, py = crop[0] + x, crop[3] - y  # pdftotext's y runs down from the crop box's top
+    px, py = corner[0] + x, corner[3] - y  # pdftotext's y runs down from the media box's top
     out = os.path.join(work, '%d.pdf' % index)
     cmd = [a.tool, 'type', path, out, str(number), '--at', '%.2f,%.2f' % (px, py)]
     cmd += ['--keys', KEYS[mode]] if KEYS[mode] else ['--text', ' Zq']

@@ -169,7 +169,7 @@ ZPText* newControlChar(ZPTLine* line, int32_t code) {
   zpVisualSetPrev(&t->header, nullptr);
   if (setCode(page, t, code) != 0) return nullptr;
   t->font = control;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_UNICODE) & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_UNICODE) & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START | ZPTEXT_INSIDE_BLANK));
   t->rise = 0;
   t->textAttribs = nullptr;
   t->decorations = nullptr;
@@ -601,7 +601,7 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   t->cluster = nullptr;
   t->line = line;
   if (zpTextIsTabChar(&model->header) || (model->flags & ZPTEXT_LIST_LABEL)) t->textAttribs = nullptr;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START) & ~uint16_t(ZPTEXT_UNICODE));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START | ZPTEXT_INSIDE_BLANK) & ~uint16_t(ZPTEXT_UNICODE));
   if (unicode) t->flags |= ZPTEXT_UNICODE;
   zpVisualSetRemoved(&t->header, 0);
   // Typed into text that is invisible by its own mode (the recognised text over a scan's picture)
@@ -854,7 +854,7 @@ int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font,
   t->tabWidth = 0;
   t->cluster = nullptr;
   t->line = line;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START | ZPTEXT_INSIDE_BLANK));
   return putTyped(line, n, t, size);
 }
 
@@ -1203,7 +1203,7 @@ ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPF
   }
   t->tabWidth = 0;
   t->line = line;
-  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START));
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL | ZPTEXT_SETTLED_START | ZPTEXT_INSIDE_BLANK));
   zpVisualSetRemoved(&t->header, 0);
   if (zpFontIsSpecial(t->font)) {
     t->rise = 0;

@@ -20,6 +20,7 @@ struct ZPTLine;
 enum : uint16_t {
   ZPTEXT_CLIPPED = 0x1,   // the character is clipped away
   ZPTEXT_UNICODE = 0x2,   // the codes are Unicode values, not codes of the font
+  ZPTEXT_INSIDE_BLANK = 0x4, // a blank the page draws inside the character before it; never copied
   ZPTEXT_CHANGED = 0x100, // the text must be laid out and written again
   ZPTEXT_SETTLED_START = 0x200, // began a line when the paragraph was last laid out for more than typing
   ZPTEXT_LIST_LABEL = 0x800,   // part of an automatic list label; never copied to inserted text

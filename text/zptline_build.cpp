@@ -171,7 +171,7 @@ int finishBuiltLine(ZPPage* page, ZPTLine* line) {
         zpTextGetFID(line->chars[i + 1]) < 0)
       zpTextClearFID(line->chars[i]);
 
-  zpTLDropOverlappedBlanks(line);
+  zpTLMarkOverlappedBlanks(line);
   line->bidiPending = 0;
   return zpTLInsertLTRMarks(line);
 }

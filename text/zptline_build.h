@@ -18,9 +18,13 @@ ZPVisual* zpTextCreateGapMarker(ZPPage* page, ZPVisual* c, float x, float y);
 int32_t zpTLRestoreTabs(ZPTLine* line, int32_t* intoPrev);
 // Ends with a line break every line that is followed by a blank line. 0 or the error code.
 int zpTLBreakBeforeBlankLines(ZPTLine* line);
-// Removes from the line and its page every blank (code 32 or 0xE001, never the first or last
-// character) whose start lies more than its own width inside the character before it; the line's
-// spacing is measured again when one went. 0.
+// Flags every blank (code 32 or 0xE001, never the first or last character) whose start lies more
+// than its own width inside the character before it (ZPTEXT_INSIDE_BLANK): the line keeps it, so
+// that the line written again as it stands reads as the page did. 0.
+int zpTLMarkOverlappedBlanks(ZPTLine* line);
+// Takes the flagged blanks out of the line and its page before the line is laid out; the
+// character before each keeps the next one where it stood through its spacing. A line typed into
+// since its last layout keeps them. 0.
 int zpTLDropOverlappedBlanks(ZPTLine* line);
 // Puts a chain whose lines run bottom to top into reading order.
 void zpTLNormalisePara(ZPTLine* line);

@@ -1,8 +1,11 @@
-// Blanks that a page draws inside the character before them: text lines built from page text drop
-// them, because a line is set by advances and such a blank would push the text after it along.
+// Blanks that a page draws inside the character before them. A line built from page text keeps
+// them, flagged, so that a line written again as it stands draws and reads as the page had it; a
+// line laid out leaves them out, because it is set by advances and such a blank would push the
+// text after it along.
 #include <cmath>
 
 #include "content/zpvisual.h"
+#include "runtime/zpmatrix.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
 #include "text/zptline_build.h"
@@ -18,27 +21,61 @@ bool isBlankCode(const ZPText* t) {
   return code == 32 || code == ZPTL_BLANK;
 }
 
+// Whether the blank t starts further inside p, the character before it, than it is wide.
+bool drawnInside(const ZPText* t, const ZPText* p) {
+  if (!isBlankCode(t) || !p || !p->chars || p->chars->count == 0) return false;
+  ZPPoint ps = startOf(p), pe = endOf(p), s = startOf(t), e = endOf(t);
+  // Measured along the previous character's baseline.
+  double dx = pe.x - ps.x, dy = pe.y - ps.y, len = std::hypot(dx, dy);
+  if (!(len > 0)) dx = 1, dy = 0, len = 1;
+  double inside = ((pe.x - s.x) * dx + (pe.y - s.y) * dy) / len;
+  double width = std::hypot(e.x - s.x, e.y - s.y);
+  return inside > width + 0.0005;
+}
+
+// The spacing after p that sets the next character where it stands (text-space units, as the
+// line's spacing is kept): what the blank between them added to the advance goes to p, also to
+// the spacing the layout keeps as p's own when the paragraph adopted the measured spacing.
+void spaceUpTo(ZPText* p, const ZPText* next) {
+  ZPMatrix inverse;
+  const ZPMatrix& m = p->matrix;
+  if (std::fabs(double(m.a) * m.d - double(m.b) * m.c) < 3e-8 || calcInverseMatrix(&inverse, &m) != 0) return;
+  ZPPoint end = zpTextGetEndPoint(&p->header), following = zpTextGetStartPoint(&next->header);
+  zpMatrixTransformPoint(&end, &inverse, &end);
+  zpMatrixTransformPoint(&following, &inverse, &following);
+  const float scale = p->fontSize != 0 ? p->fontSize : 1;
+  const float gap = (following.x - end.x) * scale;
+  const float was = p->charSpacing;
+  p->charSpacing = isBlankCode(p) ? gap - p->wordSpacing : gap;
+  if (p->ownCharSpacing == was) p->ownCharSpacing = p->charSpacing;
+}
+
 }  // namespace
 
-int zpTLDropOverlappedBlanks(ZPTLine* line) {
+int zpTLMarkOverlappedBlanks(ZPTLine* line) {
   if (!line || line->count < 3 || !line->chars) return 0;
-  bool removed = false;
   // Never the first or the last character.
-  for (int32_t i = line->count - 2; i >= 1; i--) {
+  for (int32_t i = 1; i + 1 < line->count; i++) {
+    ZPText* t = zpVisualAsText(line->chars[i]);
+    if (drawnInside(t, zpVisualAsText(line->chars[i - 1]))) t->flags |= ZPTEXT_INSIDE_BLANK;
+  }
+  return 0;
+}
+
+int zpTLDropOverlappedBlanks(ZPTLine* line) {
+  // A character typed into the line stands where the character it was made like stood until the
+  // layout places it, so the places the spacing would be measured from are not to be had; such a
+  // line is set with the spacing it was read with, in which the character before the blank takes
+  // the blank's advance back.
+  if (!line || !line->chars || line->typedInto) return 0;
+  for (int32_t i = line->count - 1; i >= 1; i--) {
     ZPText* t = zpVisualAsText(line->chars[i]);
     ZPText* p = zpVisualAsText(line->chars[i - 1]);
-    if (!isBlankCode(t) || !p || !p->chars || p->chars->count == 0) continue;
-    ZPPoint ps = startOf(p), pe = endOf(p), s = startOf(t), e = endOf(t);
-    // Measured along the previous character's baseline.
-    double dx = pe.x - ps.x, dy = pe.y - ps.y, len = std::hypot(dx, dy);
-    if (!(len > 0)) dx = 1, dy = 0, len = 1;
-    double inside = ((pe.x - s.x) * dx + (pe.y - s.y) * dy) / len;
-    double width = std::hypot(e.x - s.x, e.y - s.y);
-    if (!(inside > width + 0.0005)) continue;
+    if (!t || !(t->flags & ZPTEXT_INSIDE_BLANK) || !p) continue;
+    if (ZPText* next = i + 1 < line->count ? zpVisualAsText(line->chars[i + 1]) : nullptr) spaceUpTo(p, next);
     ZPVisual* v = zpTLTakeCharPtr(line, i);
     if (line->page) zpPageUnlinkVisual(line->page, v);
-    removed = true;
+    line->needsReflow = 1;
   }
-  if (removed) zpTLComputeSpacing(line);
   return 0;
 }

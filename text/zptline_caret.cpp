@@ -52,6 +52,15 @@ void rankLine(ZPTLine* line, const ZPPoint* point, float tolerance, int32_t* cls
   bool inGalley = galleyQuad && dvkQuadContainsPoint(galleyQuad, point);
   bool inLine = inGalley ? dvkQuadContainsPoint(&line->quad, point)
                          : dvkQuadNearPoint(&line->quad, point, tolerance);
+  // The blanks that end the line stand past its quad, which leaves them out: a point on one of
+  // them is on the line too.
+  for (int32_t i = line->count; !inLine && i-- > 0;) {
+    ZPVisual* v = charAt(line, i);
+    if (!v || zpTLIsControlChar(line, i)) continue;
+    const ichar u = zpTLGetUnichar(line, i);
+    if (u != 0x20 && u != ZPTL_BLANK) break;
+    inLine = inGalley ? dvkQuadContainsPoint(&v->quad, point) : dvkQuadNearPoint(&v->quad, point, tolerance);
+  }
   if (inLine) {
     double angle = dvkQuadAngle(&line->quad);
     ZPPoint p = *point;

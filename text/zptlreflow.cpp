@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "content/zptextlayout.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -17,6 +19,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
 #include "edit/zpselectundo.h"
 #include "text/zptlautofit.h"
@@ -30,6 +33,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
+#include "text/zptline_build.h"
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
 
@@ -164,9 +168,74 @@ bool boxIsFull(ZPTLine* l) {
   return zpGalleyNoLineFitsBelow(text, zpTLGetLineHeight(next));
 }
 
+// The line record `to` takes what `from` holds, its characters and their places moved up by dy,
+// with the layout `from` had: the line moves as it stands, without being laid out again.
+int takeLineAsItStands(ZPTLine* to, ZPTLine* from, float dy) {
+  if (to->charBuf) dvkBufferClear(to->charBuf);
+  to->count = 0;
+  if (from->count > 0) {
+    if (int rc = zpTLEnsureCharBuf(to)) return rc;
+    if (dvkBufferAppend(to->charBuf, from->chars, sizeof(ZPVisual*) * size_t(from->count)) != 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    to->count = from->count;
+    if (from->charBuf) dvkBufferClear(from->charBuf);
+    from->count = 0;
+  }
+  to->chars = to->charBuf ? reinterpret_cast<ZPVisual**>(to->charBuf->data) : nullptr;
+  from->chars = from->charBuf ? reinterpret_cast<ZPVisual**>(from->charBuf->data) : nullptr;
+  for (int32_t i = 0; i < to->count; i++)
+    if (ZPText* t = zpVisualAsText(to->chars[i])) t->line = to;
+  zpTLOffsetChars(to, 0, dy);
+  const ZPRect was = to->box;
+  to->source = from->source;
+  to->quad = from->quad;
+  dvkQuadOffset(&to->quad, 0, dy);
+  to->box = from->box;
+  to->fullBox = from->fullBox;
+  for (ZPRect* r : {&to->box, &to->fullBox}) {
+    r->top += dy;
+    r->bottom += dy;
+  }
+  to->left = from->left;
+  to->right = from->right;
+  to->start = ZPPoint{from->start.x, from->start.y + dy};
+  to->baseline = from->baseline + dy;
+  to->shiftedBy = from->shiftedBy + dy;
+  to->size = from->size;
+  to->charScale = from->charScale;
+  to->wordScale = from->wordScale;
+  to->needsReflow = from->needsReflow;
+  to->runaround = from->runaround;
+  to->hasTabTrailers = from->hasTabTrailers;
+  to->fitFailed = from->fitFailed;
+  to->hasLeaders = from->hasLeaders;
+  to->onceMark = from->onceMark;
+  to->typedInto = from->typedInto;
+  to->bidiPending = from->bidiPending;
+  to->fitState = from->fitState;
+  std::swap(to->trailer, from->trailer);
+  if (ZPText* t = zpVisualAsText(to->trailer)) {
+    t->matrix.f += dy;
+    ZPMatrix m = t->matrix;
+    zpTextComputeGlyphBoxes(t, &m);
+  }
+  // Both places are painted again: where the line was and where it went.
+  dvkRectUnion(&to->dirtyBox, &to->dirtyBox, &was);
+  dvkRectUnion(&to->dirtyBox, &to->dirtyBox, &to->box);
+  dvkRectUnion(&from->dirtyBox, &from->dirtyBox, &from->box);
+  to->needsRepaint = from->needsRepaint = 1;
+  from->needsReflow = 0;
+  if (to->page) zpPageSetEdited(to->page);
+  return 0;
+}
+
 // Empty lines followed by text inside the chain take up that text, a run of them at once; the
 // empty end of a full box is passed over: text moved up into it would only go on to the next box
 // again, and moving every later line up would have the rest of the story laid out again.
+// Within one box the lines after the run move up as they stand, by the distance from the run's
+// first line to the text, as the lines after a paragraph that shrank do: laid out again, the
+// paragraphs after the edit would take other breaks than their producer gave them; the lines of
+// the emptied line's own paragraph keep theirs too, as an edit that takes out a whole line asks.
 int closeUpEmptyLines(ZPTLine* first) {
   Upright upright(first);
   for (ZPTLine* l = first; l; l = l->next) {
@@ -174,7 +243,15 @@ int closeUpEmptyLines(ZPTLine* first) {
     ZPTLine* text = l->next;
     while (text && text->count == 0) text = text->next;
     if (!text) break;
-    if (int rc = zpTLMoveLinesUp(l, text)) return rc;
+    if (!l->galley || text->galley != l->galley) {
+      if (int rc = zpTLMoveLinesUp(l, text)) return rc;
+      continue;
+    }
+    const float dy = l->baseline - text->baseline;
+    ZPTextGalley* box = l->galley;
+    ZPTLine* to = l;
+    for (ZPTLine* from = text; from && from->galley == box; from = from->next, to = to->next)
+      if (int rc = takeLineAsItStands(to, from, dy)) return rc;
   }
   return 0;
 }
@@ -428,6 +505,11 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
       ZPTLine* paraFirst = zpTLGetBreakFirstLine(l);
       KeepLinesBefore kept(paraFirst, l);
       ZPTLine* para = kept.start();
+      // Blanks the page drew inside the character before them leave the lines laid out now.
+      for (ZPTLine* m = para; m; m = m->next) {
+        zpTLDropOverlappedBlanks(m);
+        if (endsParagraph(m)) break;
+      }
       const ParaEnd before = paraEndOf(para);
       zpPageSetEdited(para->page);
       if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))

@@ -356,19 +356,29 @@ TEST_F(BuildStepsTest, FinishingNewLinesRestoresTabsAndKeepsTheText) {
   }
 }
 
-// A blank that starts further inside the character before it than it is wide is dropped from the
-// line and the page; one that overlaps less, or stands first or last, stays.
-TEST_F(BuildStepsTest, BlanksDrawnInsideThePreviousCharacterAreDropped) {
+// A blank that starts further inside the character before it than it is wide is flagged when the
+// line is built and stays in the line and on the page; taken out before a layout, it leaves both,
+// and the character before it takes its spacing so that the next one keeps its place. One that
+// overlaps less, or stands first or last, is not flagged and stays.
+TEST_F(BuildStepsTest, BlanksDrawnInsideThePreviousCharacterAreKeptUntilALayout) {
   struct Case {
     const char* name;
     const char* text;
     float blankStart;  // the character before runs from 100 to 105; the blank is 2.5 wide
-    std::u16string after;
+    std::u16string laidOut;
   } cases[] = {
       {"deep inside", "a b", 101, u"ab"},
       {"blank marker deep inside", "a\x01" "b", 101, u"ab"},
       {"overlap less than its width", "a b", 104, u"a b"},
       {"at the end", "a ", 101, u"a "},
+  };
+  auto codes = [](ZPTLine* l) {
+    std::u16string got;
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* ch = zpVisualAsText(l->chars[i]);
+      got += ch->chars->chars[0].code == ZPTL_BLANK ? u' ' : char16_t(ch->chars->chars[0].code);
+    }
+    return got;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,18 +392,29 @@ TEST_F(BuildStepsTest, BlanksDrawnInsideThePreviousCharacterAreDropped) {
       float from = blank ? c.blankStart : x, to = from + (blank ? 2.5f : 5);
       zpCharSetStart(&ch->chars->chars[0], ZPPoint{from, 200});
       zpCharSetEnd(&ch->chars->chars[0], ZPPoint{to, 200});
-      x = blank ? 105 : to;
+      x = blank ? 106 : to;
       zpPageAddVisual(page, l->chars[i]);
     }
     ZPVisual* blank = l->chars[1];
+    ZPText* before = zpVisualAsText(l->chars[0]);
+    before->charSpacing = before->ownCharSpacing = -4;
+    const std::u16string read = codes(l);
+    EXPECT_EQ(zpTLMarkOverlappedBlanks(l), 0);
+    EXPECT_EQ(codes(l), read);
+    EXPECT_TRUE(zpPageHasVisual(page, blank));
+    const bool dropped = c.laidOut.size() < t.size();
+    EXPECT_EQ((zpVisualAsText(blank)->flags & ZPTEXT_INSIDE_BLANK) != 0, dropped);
     EXPECT_EQ(zpTLDropOverlappedBlanks(l), 0);
-    std::u16string got;
-    for (int32_t i = 0; i < l->count; i++) {
-      ZPText* ch = zpVisualAsText(l->chars[i]);
-      got += ch->chars->chars[0].code == ZPTL_BLANK ? u' ' : char16_t(ch->chars->chars[0].code);
+    EXPECT_EQ(codes(l), c.laidOut);
+    EXPECT_EQ(zpPageHasVisual(page, blank) != 0, !dropped);
+    if (dropped) {
+      // The next character starts a point after the one before ends.
+      const float scale = before->fontSize != 0 ? before->fontSize : 1;
+      EXPECT_NEAR(before->charSpacing, 1 * scale / std::fabs(before->matrix.a), 1e-3);
+      EXPECT_EQ(before->ownCharSpacing, before->charSpacing);
+    } else {
+      EXPECT_EQ(before->charSpacing, -4);
     }
-    EXPECT_EQ(got, c.after);
-    EXPECT_EQ(zpPageHasVisual(page, blank) != 0, c.after.size() == t.size());
   }
 }
 

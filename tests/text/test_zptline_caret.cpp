@@ -157,6 +157,18 @@ TEST_F(CaretTest, HitTestRanksLinesByQuadBandAndNearness) {
   EXPECT_EQ(zpTLFindLineAt(a, page, 300.5f, 505), outside);
 }
 
+// The blanks that end a line stand past its quad, which stops at its last visible character: a
+// point on one of them finds that line, not the line whose band is nearer, and a point past them
+// does not.
+TEST_F(CaretTest, HitTestFindsALineByTheBlanksThatEndIt) {
+  ZPTLine* a = placed("ab   \n", 60, 600, 610);
+  ZPRect visible{610, 60, 600, 80};
+  dvkRectToQuad(&a->quad, &visible);
+  ZPTLine* b = placed("cdefghijkl\n", 60, 610, 616, a);
+  EXPECT_EQ(zpTLFindLineAt(a, page, 95, 609.5f), a);
+  EXPECT_EQ(zpTLFindLineAt(a, page, 125, 609.5f), b);
+}
+
 TEST_F(CaretTest, HitTestPrefersTheLaterOfOverlappingLinesAndSkipsWhatCannotAnswer) {
   ZPTLine* a = placed("abc\n", 60, 680, 690);
   ZPTLine* b = placed("abc\n", 60, 682, 692, a);  // overlaps the first, its centre farther away

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "raster_testutil.h"
 #include "tool_files_fixture.h"
@@ -696,6 +697,85 @@ TEST_F(ToolType, TypingTakenBackWithBackspaceBringsThePushedWordsBack) {
                std::fabs(v.y0 - w.y0) <= 0.1;
       })) << w.text << " at " << w.x0 << "," << w.y0;
   }
+}
+
+// A whole line of ragged prose deleted, with its line end, from its start or with Backspace from
+// its end: the lines after it move up by one line each as they stand, those of its own paragraph
+// and of the next, rather than take up words their producer broke onto other lines.
+TEST_F(ToolType, DeletingAWholeLineMovesTheLinesAfterItUpAsTheyStand) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("rounded-paragraphs.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> before = words(page);
+  const std::vector<std::vector<Word>> was = lines(before);
+  size_t gone = 0;
+  while (gone < was.size() && textOf(was[gone]) != "several words as well") gone++;
+  ASSERT_LT(gone + 3, was.size()) << "the middle paragraph has other lines";
+  const double pitch = was[gone + 1][0].y0 - was[gone][0].y0;
+  const int length = int(textOf(was[gone]).size()) + 1;
+  const struct {
+    std::string at;
+    std::string action;
+  } cases[] = {{at(page, "several"), "--delete " + std::to_string(length)},
+               {at(page, "well", was[gone].back().x1 - was[gone].back().x0 + 1.5),
+                "--backspace " + std::to_string(length)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + c.at + " " + c.action);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    ASSERT_EQ(now.size(), was.size() - 1);
+    for (size_t i = 0; i < gone; i++)
+      for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+    for (size_t i = gone + 1; i < was.size(); i++) {
+      EXPECT_EQ(textOf(now[i - 1]), textOf(was[i]));
+      for (const Word& w : was[i])
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Word& v) {
+          return v.text == w.text && std::fabs(v.x0 - w.x0) <= 0.01 && std::fabs(v.y0 - (w.y0 - pitch)) <= 0.05;
+        })) << w.text << " of " << textOf(was[i]) << " is not one line higher";
+    }
+  }
+}
+
+// A word space a page draws inside the character before it and takes back ("soc iale"): typing
+// into the next paragraph leaves its line as pdftotext read it, blank and all, and typing at its
+// line's start moves the words after the caret along together, the blank pushing none of them.
+TEST_F(ToolType, ABlankDrawnInsideTheCharacterBeforeItStaysWhileItsLineStands) {
+  const std::string content =
+      "BT /F1 11 Tf 72 700 Td (The first paragraph holds a word drawn with a) Tj ET\n"
+      "BT /F1 11 Tf 72 687 Td [(blank inside the soc) 400 ( ) -122 (iale word here,)] TJ ET\n"
+      "BT /F1 11 Tf 72 674 Td (and a last line.) Tj ET\n"
+      "BT /F1 11 Tf 72 648 Td (Second paragraph is where the typing goes in,) Tj ET\n"
+      "BT /F1 11 Tf 72 635 Td (with a second line as well.) Tj ET\n";
+  const std::string page = dir.file("inside-blank.pdf"), out = dir.file("out.pdf");
+  writeFile(page, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                           ">> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+  const std::vector<Word> before = words(page);
+  const std::vector<std::vector<Word>> was = lines(before);
+  ASSERT_EQ(was.size(), 5u);
+  ASSERT_EQ(textOf(was[1]), "blank inside the soc iale word here,") << "pdftotext reads the blank otherwise";
+
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "Second") + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> after = words(out);
+  for (size_t i = 0; i < 3; i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+
+  r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "blank") + " --text 'Zq '");
+  ASSERT_EQ(r.status, 0) << r.out;
+  after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), was.size());
+  ASSERT_EQ(now[1].front().text, "Zq") << textOf(now[1]);
+  const double moved = now[1][1].x0 - was[1][0].x0;
+  EXPECT_GT(moved, 10);
+  EXPECT_NEAR(now[1].back().x1 - was[1].back().x1, moved, 0.05) << textOf(now[1]);
+  for (size_t i = 3; i < was.size(); i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
 }
 
 // pdflatex's entries: a leader of spaced dots drawn glyph by glyph. The build's own layout of the
