@@ -219,4 +219,38 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   EXPECT_EQ(words(saveAs(edited.shown.file.pdf)), "Hello world");
 }
 
+// Delete Pages builds the analysis document again: the editor's page under edit and the pages of
+// its copied text go with the old one, and the editor gives them back first. (It kept them, and
+// the Save As that ended the editor read a freed page.)
+TEST_F(TEClipWindow, DeletePagesTakesThePagesTheEditorHeldBeforeTheyGo) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftotext") || !have("qpdf")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
+  const std::string content = "BT /F1 24 Tf 100 700 Td (Hello world) Tj ET";
+  const std::string file = dir.file("two.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                           ">> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  Edited edited(file);
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  CTextEditor* editor = edited.editor;
+  editor->SelectAll();
+  editor->Copy();
+  ASSERT_NE(editor->editedPage, nullptr);
+  ASSERT_NE(editor->copiedText, nullptr);
+  COrvaloUnekView& view = *edited.shown.file.view;
+  const int32_t second[] = {1};
+  view.DeletePages(second, 1);
+  EXPECT_EQ(editor->editedPage, nullptr);
+  EXPECT_EQ(editor->copiedText, nullptr);
+  EXPECT_TRUE(editor->heldPages.empty());
+  // What a save does with the tools first.
+  view.EndTools(true);
+  const std::string saved = saveAs(edited.shown.file.pdf);
+  EXPECT_EQ(words(saved), "Hello world");
+  EXPECT_EQ(run("qpdf --show-npages " + q(saved)).out, "1\n");
+}
+
 }  // namespace
