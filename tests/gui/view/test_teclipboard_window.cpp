@@ -10,11 +10,14 @@
 #include <string>
 #include <thread>
 
+#include <wx/clipbrd.h>
+
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objclipboard.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -217,6 +220,27 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   EXPECT_EQ(editor->copiedText, nullptr);
   editor->Cut();
   EXPECT_EQ(words(saveAs(edited.shown.file.pdf)), "Hello world");
+}
+
+// A paste waits for the clipboard's owner in a loop of the window's events, whose update requests
+// ask whether there is something to paste: asked while the clipboard is open, the questions do not
+// open it a second time (the toolkit's assertion ended the program) and are asked again later.
+TEST_F(TEClipWindow, PasteQuestionsAskedWhileTheClipboardIsOpenDoNotOpenItAgain) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  Edited edited(textFile());
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  CTextEditor* editor = edited.editor;
+  TEReleaseCopiedText(editor);
+  ForgetObjectClipboardAnswer();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  EXPECT_FALSE(editor->CanPaste());
+  EXPECT_FALSE(ObjectClipboardHasPasteable());
+  wxTheClipboard->Close();
+  // Once it is closed a copy is pasteable again.
+  editor->SelectAll();
+  editor->Copy();
+  TEReleaseCopiedText(editor);
+  EXPECT_TRUE(PumpUntil([&] { return editor->CanPaste(); }, 5));
 }
 
 // Delete Pages builds the analysis document again: the editor's page under edit and the pages of
