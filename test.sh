@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TaveloPDF and runs every test: the normal build, then one clang
-# build of the engine with AddressSanitizer and UndefinedBehaviorSanitizer (instrumented for
-# libFuzzer too) that runs the fuzz targets over their seed corpora (TAVELO_FUZZ_SECONDS in all) and
-# the engine's tests again, less the slow agreement and hostile-file tests of tests/normal_only.txt,
-# which the normal run has already run. The window and its tests are the normal build's alone.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (instrumented for libFuzzer too) that
+# runs the fuzz targets over their seed corpora (TAVELO_FUZZ_SECONDS in all) and the engine's tests
+# again, less the slow agreement and hostile-file tests of tests/normal_only.txt, which the normal
+# run has already run. That build has the window too, for the few window tests it runs (a long
+# editing session and the real program's dialogs: tests/CMakeLists.txt lists them); the window's
+# other tests are the normal build's alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -21,7 +23,7 @@ tools/build.sh build
 # priority while the normal build's tests run: the window's tests wait on the display more than
 # they compute, and the compiler takes the cores they leave idle (a shard of them ran 5 % longer).
 asan_log=build/sanitizer-build.log
-CC=clang CXX=clang++ setsid nice -n 19 tools/build.sh build-asan -DTAVELO_FUZZ=ON -DTAVELO_GUI=OFF \
+CC=clang CXX=clang++ setsid nice -n 19 tools/build.sh build-asan -DTAVELO_FUZZ=ON -DTAVELO_GUI=ON \
   >"$asan_log" 2>&1 </dev/null &
 asan_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT

@@ -14,7 +14,13 @@
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark).
 // "Crash" among the keys faults the program (SIGSEGV), for the crash report.
 // "Drop=PATH" among the keys hands PATH to the frame's drop target as a file manager's drop does.
-// "Drop=A|B" drops several files at once.
+// "Drop=A|B" drops several files at once. A long session mixes commands, pointer and bar among the
+// keys, each step waiting for the view to draw what the previous one did: "Cmd=ID" sends a frame
+// command as its menu item does (its dialogs take the next answers); "Click=FX:FY", "DClick=FX:FY"
+// and "Drag=FX:FY:TX:TY" press the pointer's first button on the first visible page, at fractions
+// of its width from the left and of its height from the top (a drag moves there in steps); and
+// "Bar=TEXT|TEXT>BUTTON" fills the fields of the find bar that shows (as a form answer does) and
+// presses its button of that label ("Bar=Zephyr|Walrus>Replace All"; "Bar=>Close" closes it).
 //
 // TAVELO_TEST_ANSWERS answers what asks the user, in order, one answer each, separated by ';':
 //   password=TEXT  a dialog: TEXT into its first text field, then OK
@@ -45,6 +51,7 @@
 
 #include <unistd.h>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -444,6 +451,64 @@ bool dropOnFrame(CMainFrame* frame, COrvaloUnekView* view, const std::string& pa
   return target->OnDropFiles(at.x, at.y, names);
 }
 
+// The shown find bar (a modeless window captioned "Find" or "Replace"): its fields filled as a form
+// answer fills a dialog's, then its button of that label pressed ("Zephyr|Walrus>Replace All").
+bool useFindBar(const std::string& spec) {
+  const size_t arrow = spec.rfind('>');
+  if (arrow == std::string::npos) return false;
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* bar = dynamic_cast<wxTopLevelWindow*>(top);
+    if (!bar || !bar->IsShown() || (bar->GetTitle() != "Find" && bar->GetTitle() != "Replace")) continue;
+    if (!fillForm(top, spec.substr(0, arrow))) return false;
+    const wxString label = wxString::FromUTF8(spec.substr(arrow + 1));
+    // ">Close": the bar's close box.
+    if (label == "Close") return bar->Close() || !bar->IsShown();
+    std::function<wxButton*(wxWindow*)> button = [&](wxWindow* window) -> wxButton* {
+      for (wxWindow* child : window->GetChildren()) {
+        if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsEnabled() && wxStripMenuCodes(b->GetLabel()) == label)
+          return b;
+        if (wxButton* inner = button(child)) return inner;
+      }
+      return nullptr;
+    };
+    wxButton* pressed = button(top);
+    if (!pressed) return false;
+    wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+    click.SetEventObject(pressed);
+    pressed->ProcessWindowEvent(click);
+    return true;
+  }
+  return false;
+}
+
+// "Click=FX:FY", "DClick=FX:FY", "Drag=FX:FY:TX:TY": the pointer's first button on the view's first
+// visible page, at fractions of the page as shown; false without a page or with numbers missing.
+bool usePointer(COrvaloUnekView* view, const std::string& kind, const std::string& places) {
+  if (!view || view->GetVisiblePages().empty() || !view->GetCanvas()) return false;
+  std::vector<double> f;
+  for (const wxString& item : wxStringTokenize(wxString::FromUTF8(places), ":")) {
+    double value = 0;
+    if (!item.ToCDouble(&value)) return false;
+    f.push_back(value);
+  }
+  if (f.size() != (kind == "Drag" ? 4u : 2u)) return false;
+  const int32_t page = view->GetVisiblePages().front();
+  const ViewRect r = view->GetLayout().ViewRectToClient(view->GetLayout().GetPageRect(page));
+  wxWindow* canvas = view->GetCanvas();
+  auto at = [&](double fx, double fy) {
+    return canvas->ClientToScreen(wxPoint(r.left + int(r.Width() * fx), r.top + int(r.Height() * fy)));
+  };
+  wxUIActionSimulator pointer;
+  pointer.MouseMove(at(f[0], f[1]));
+  if (kind == "Click") return pointer.MouseClick();
+  if (kind == "DClick") return pointer.MouseDblClick();
+  // Each step of the drag is a motion the view sees, as a hand's is.
+  bool ok = pointer.MouseDown();
+  for (int i = 1; i <= 8 && ok; i++)
+    ok = pointer.MouseMove(at(f[0] + (f[2] - f[0]) * i / 8, f[1] + (f[3] - f[1]) * i / 8));
+  return pointer.MouseUp() && ok;
+}
+
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
@@ -453,7 +518,9 @@ KeyPress parseKey(const std::string& text) {
     key.actionArg = text.substr(5);
     return key;
   }
-  if (text == "Menus" || text == "Turn" || text == "Crash" || text.rfind("Open=", 0) == 0) {
+  if (text == "Menus" || text == "Turn" || text == "Crash" || text.rfind("Open=", 0) == 0 ||
+      text.rfind("Cmd=", 0) == 0 || text.rfind("Click=", 0) == 0 || text.rfind("DClick=", 0) == 0 ||
+      text.rfind("Drag=", 0) == 0 || text.rfind("Bar=", 0) == 0) {
     key.action = text.substr(0, text.find('='));
     if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
     return key;
@@ -586,7 +653,7 @@ class TestDriver : public wxEvtHandler {
   }
 
  private:
-  enum class Step { WaitDrawn, Focus, KeySent, TurnSent, Reading, Rewind, Done };
+  enum class Step { WaitDrawn, Focus, KeySent, ActionSent, TurnSent, Reading, Rewind, Done };
 
   static double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -621,6 +688,9 @@ class TestDriver : public wxEvtHandler {
   }
 
   void OnTick(wxTimerEvent&) {
+    // A step's command may run a loop of its own (a save's progress window, Replace All): the
+    // ticks that come meanwhile wait for it to return.
+    if (m_acting) return;
     CMainFrame* frame = GetMainFrame();
     if (!frame) {
       m_timer.Stop();
@@ -670,6 +740,36 @@ class TestDriver : public wxEvtHandler {
             result += std::string("\"turned\": ") + (turnFirstPage(doc) ? "true" : "false") + ", ";
           } else if (key.action == "Drop") {
             result += std::string("\"dropped\": ") + (dropOnFrame(frame, view, key.actionArg) ? "true" : "false") + ", ";
+          } else if (key.action == "Cmd" || key.action == "Bar" || key.action == "Click" || key.action == "DClick" ||
+                     key.action == "Drag") {
+            // The view has drawn the action once it has been drawn since (or after a pause, for an
+            // action that changes nothing): a caret that blinks keeps it from ever being left alone.
+            m_step = Step::ActionSent;
+            m_sentAt = Clock::now();
+            m_drawnAtSend = m_drawn;
+            ++m_nextKey;
+            bool done = false;
+            m_acting = true;
+            if (key.action == "Cmd") {
+              unsigned long id = 0;
+              if (wxString::FromUTF8(key.actionArg).ToULong(&id) && id > 0 && id < 65536) {
+                wxCommandEvent command(wxEVT_MENU, CommandToWxId(unsigned(id)));
+                command.SetEventObject(frame);
+                done = frame->ProcessWindowEvent(command);
+              }
+            } else if (key.action == "Bar") {
+              done = useFindBar(key.actionArg);
+            } else {
+              done = usePointer(view, key.action, key.actionArg);
+            }
+            m_acting = false;
+            // The command may have closed the view and its frame's document with it.
+            CMainFrame* now = GetMainFrame();
+            g_keyResults.push_back(result + "\"done\": " + (done ? "true" : "false") +
+                                   (now ? ", " + frameSummary(now) : std::string()) + "}");
+            if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+            if (!(now && GetFrameView(now))) Finish("keys done");
+            return;
           } else if (COrvaloUnekApp* app = GetApp()) {
             result += std::string("\"opened\": ") + (app->OpenDocumentFile(wxString::FromUTF8(key.actionArg)) ? "true" : "false") + ", ";
           }
@@ -765,6 +865,20 @@ class TestDriver : public wxEvtHandler {
         }
         return;
       }
+      case Step::ActionSent: {
+        const bool reported = m_drawn > m_drawnAtSend;
+        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 800))) {
+          if (MsSince(m_sentAt) > 60000) Finish("timed out waiting for the view to draw a step");
+          return;
+        }
+        if (m_nextKey < m_keys.size()) {
+          m_step = Step::Focus;
+        } else {
+          m_keys.clear();
+          Finish("keys done");
+        }
+        return;
+      }
       case Step::TurnSent:
       case Step::Rewind: {
         const bool reported = m_drawn > m_drawnAtSend;
@@ -825,7 +939,9 @@ class TestDriver : public wxEvtHandler {
     m_sentAt = Clock::now();
     m_firstDrawn = m_sentAt;
     m_watchFirst = true;
+    m_acting = true;
     frame->ProcessWindowEvent(command);
+    m_acting = false;
   }
 
   // How long a timed page turn waits after the previous page was drawn: far quicker than anyone
@@ -845,6 +961,7 @@ class TestDriver : public wxEvtHandler {
   COrvaloUnekView* m_hooked = nullptr;
   long m_drawn = 0, m_drawnAtSend = 0;
   bool m_keySent = false;
+  bool m_acting = false;  // a command or an action of a step is under way
   long m_keyDownsAtSend = 0;
   Clock::time_point m_arrivedAt;  // when the sent key was seen arriving
   bool m_watchFirst = false;

@@ -25,6 +25,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/text/findresults.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
@@ -249,7 +250,12 @@ void FindRepBaseDlg::ReplaceAll() {
     const bool grouped =
         select && zpSelectUndoBeginMarkIChar(select, m_bRedact ? u"Redact All" : u"Replace All", view->GetMouseMode()) == 0;
     if (!grouped) dvkErrorClear();
-    rc = m_pReplace ? dvkReplaceAll(m_pFind, m_pReplace) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    {
+      // The run lets events through itself (its progress callback pumps): the paints, timers and
+      // idle work that come meanwhile must leave the document alone, as in a save.
+      DocWorkScope holding(GetDocRunway());
+      rc = m_pReplace && holding.Progress() ? dvkReplaceAll(m_pFind, m_pReplace) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
     changes = m_pReplace ? zpReplaceInfoChangeCount(m_pReplace) : 0;
     // Pages that would not open for editing were not searched: the user is told which.
     if (m_pFind->unopenedPages > 0)

@@ -20,7 +20,21 @@ bool DocWorkUnderWay() {
   return runway && runwayGetProgress(runway) != nullptr;
 }
 
-DocProgressScope::DocProgressScope(wxWindow* parent, Runway* runway, const wxString& caption) : m_pRunway(runway) {
+DocWorkScope::DocWorkScope(Runway* runway) : m_pRunway(runway) {
+  m_pProgress = dvkProgressCreate(100);
+  if (!m_pProgress) return;
+  m_pPrevious = zpGetTLocalProgress();
+  runwaySetProgress(m_pRunway, m_pProgress);
+}
+
+DocWorkScope::~DocWorkScope() {
+  if (!m_pProgress) return;
+  runwaySetProgress(m_pRunway, nullptr);
+  zpSetTLocalProgress(m_pPrevious);
+  dvkProgressFree(m_pProgress);
+}
+
+DocProgressScope::DocProgressScope(wxWindow* parent, Runway* runway, const wxString& caption) {
   if (OnGuiThread()) {
     m_pDialog = new CProgressDialog;
     if (!m_pDialog->Create(parent ? parent : wxTheApp->GetTopWindow())) {
@@ -39,16 +53,15 @@ DocProgressScope::DocProgressScope(wxWindow* parent, Runway* runway, const wxStr
     m_pDialog->m_bWorkPending = 0;
     m_pDialog->OnInitDialog();
   }
-  m_pProgress = dvkProgressCreate(100);
-  if (!m_pProgress) {
+  m_pWork = std::make_unique<DocWorkScope>(runway);
+  if (!m_pWork->Progress()) {
+    m_pWork.reset();
     if (m_pDialog) m_pDialog->Destroy();
     m_pDialog = nullptr;
     m_error = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return;
   }
-  SetProgressDialogBridge(m_pProgress, m_pDialog);
-  m_pPrevious = zpGetTLocalProgress();
-  runwaySetProgress(m_pRunway, m_pProgress);
+  SetProgressDialogBridge(m_pWork->Progress(), m_pDialog);
   if (m_pDialog) {
     m_pDisabler = std::make_unique<wxWindowDisabler>(m_pDialog);
     m_pDialog->m_bCancelled = 0;
@@ -60,11 +73,9 @@ DocProgressScope::DocProgressScope(wxWindow* parent, Runway* runway, const wxStr
 DocProgressScope::~DocProgressScope() {
   if (m_pDialog) m_pDialog->Hide();
   m_pDisabler.reset();
-  if (!m_pProgress) return;
-  runwaySetProgress(m_pRunway, nullptr);
-  zpSetTLocalProgress(m_pPrevious);
-  dvkProgressFree(m_pProgress);
+  if (!m_pWork) return;
+  m_pWork.reset();
   if (m_pDialog) m_pDialog->Destroy();
 }
 
-bool DocProgressScope::Cancelled() const { return m_pProgress && dvkProgressCancelled(m_pProgress); }
+bool DocProgressScope::Cancelled() const { return m_pWork && dvkProgressCancelled(m_pWork->Progress()); }

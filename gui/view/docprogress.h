@@ -23,6 +23,24 @@ struct Runway;
 // another owner of the run's progress is alive).
 bool DocWorkUnderWay();
 
+// The run's progress for the length of the scope, with no window of its own: an operation that shows
+// its progress and lets events through itself (the find bar's Replace All) holds the documents so.
+class DocWorkScope {
+ public:
+  explicit DocWorkScope(Runway* runway);
+  ~DocWorkScope();
+  DocWorkScope(const DocWorkScope&) = delete;
+  DocWorkScope& operator=(const DocWorkScope&) = delete;
+
+  // The progress object, null when it could not be made (the error is recorded).
+  DVKProgress* Progress() const { return m_pProgress; }
+
+ private:
+  Runway* m_pRunway;
+  DVKProgress* m_pProgress = nullptr;
+  DVKProgress* m_pPrevious = nullptr;
+};
+
 class DocProgressScope {
  public:
   // caption: the dialog's text. parent: the window the dialog is centred on.
@@ -37,10 +55,8 @@ class DocProgressScope {
   CProgressDialog* Dialog() const { return m_pDialog; }
 
  private:
-  Runway* m_pRunway;
   CProgressDialog* m_pDialog = nullptr;
-  DVKProgress* m_pProgress = nullptr;
-  DVKProgress* m_pPrevious = nullptr;
+  std::unique_ptr<DocWorkScope> m_pWork;
   std::unique_ptr<wxWindowDisabler> m_pDisabler;
   int m_error = 0;
 };

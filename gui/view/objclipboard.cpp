@@ -128,6 +128,8 @@ PasteableAnswer& keptAnswer() {
 }
 
 bool askPasteable() {
+  // Asked from within a wait for the clipboard's owner (see askClipboardText): not again.
+  if (!wxTheClipboard || wxTheClipboard->IsOpened()) return false;
   const std::string path = GetObjectClipboardPath();
   if (!path.empty() && dvkFileExists(path.c_str())) return true;
   if (!wxTheClipboard || !wxTheClipboard->Open()) return false;

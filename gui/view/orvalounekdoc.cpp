@@ -7,6 +7,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/secrettext.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
@@ -71,6 +72,15 @@ void COrvaloUnekDoc::SetPathName(const std::string& path, bool addToRecentFiles)
 void COrvaloUnekDoc::ReleaseEditorDoc(bool force) {
   if (!force && m_loadState == 0) return;
   if (!m_dvkDoc) return;
+  // The views' text editors hold pages of this document (the page under edit, those of their copied
+  // text), which go with it: the editors let go of them first. (Save As after Delete Pages read the
+  // freed page of a word selected before.)
+  for (wxView* view : GetViewsVector())
+    if (auto* page = dynamic_cast<COrvaloUnekView*>(view))
+      if (CTextEditor* editor = page->FindTextEditor()) {
+        if (editor->caretLine) editor->EndEditing();
+        editor->ForgetDocument();
+      }
   pdDoc = dvkDocGetZPDoc(m_dvkDoc);
   dvkDocFreeKeepZPDoc(m_dvkDoc);
   m_dvkDoc = nullptr;

@@ -698,7 +698,11 @@ void COrvaloUnekView::RequestMissingPages() {
   for (int32_t page : m_visiblePages) {
     // The renderer's document is behind for an edited page: it waits for the renderer's restart.
     if (m_editedPages.count(page)) continue;
-    // A patched picture shows until the renderer has drawn the page afresh.
+    // A patched picture shows until the renderer has drawn the page afresh. One patched at another
+    // zoom no longer shows, and no drawing at this zoom would take it away: it goes (else every
+    // paint asked the renderer for the page again, and the view was never drawn).
+    auto stale = m_patchedPictures.find(page);
+    if (stale != m_patchedPictures.end() && stale->second.zoom != z) m_patchedPictures.erase(stale);
     auto shown = m_areaPictures.find(page);
     const bool patched = m_patchedPictures.count(page) || (shown != m_areaPictures.end() && shown->second->patched);
     if (PagePictureReady(page) && !patched) continue;

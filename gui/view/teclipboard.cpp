@@ -217,7 +217,10 @@ PasteableAnswer& keptTextAnswer() {
 }
 
 bool askClipboardText() {
-  if (!wxTheClipboard || !wxTheClipboard->Open()) return false;
+  // Open already: a paste or a question waits for the owner's answer in a loop of the window's
+  // events, whose update requests ask again; the clipboard opens once (a second Open is the
+  // toolkit's assertion), and the question is asked again a moment later.
+  if (!wxTheClipboard || wxTheClipboard->IsOpened() || !wxTheClipboard->Open()) return false;
   bool text = false;
   for (const auto* names : {&kUnicodeTextNames, &kLatin1TextNames})
     for (const std::string& name : *names) text = text || wxTheClipboard->IsSupported(wxDataFormat(name));

@@ -10,11 +10,14 @@
 #include <string>
 #include <thread>
 
+#include <wx/clipbrd.h>
+
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/objclipboard.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -217,6 +220,61 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   EXPECT_EQ(editor->copiedText, nullptr);
   editor->Cut();
   EXPECT_EQ(words(saveAs(edited.shown.file.pdf)), "Hello world");
+}
+
+// A paste waits for the clipboard's owner in a loop of the window's events, whose update requests
+// ask whether there is something to paste: asked while the clipboard is open, the questions do not
+// open it a second time (the toolkit's assertion ended the program) and are asked again later.
+TEST_F(TEClipWindow, PasteQuestionsAskedWhileTheClipboardIsOpenDoNotOpenItAgain) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  Edited edited(textFile());
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  CTextEditor* editor = edited.editor;
+  TEReleaseCopiedText(editor);
+  ForgetObjectClipboardAnswer();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  EXPECT_FALSE(editor->CanPaste());
+  EXPECT_FALSE(ObjectClipboardHasPasteable());
+  wxTheClipboard->Close();
+  // Once it is closed a copy is pasteable again.
+  editor->SelectAll();
+  editor->Copy();
+  TEReleaseCopiedText(editor);
+  EXPECT_TRUE(PumpUntil([&] { return editor->CanPaste(); }, 5));
+}
+
+// Delete Pages builds the analysis document again: the editor's page under edit and the pages of
+// its copied text go with the old one, and the editor gives them back first. (It kept them, and
+// the Save As that ended the editor read a freed page.)
+TEST_F(TEClipWindow, DeletePagesTakesThePagesTheEditorHeldBeforeTheyGo) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftotext") || !have("qpdf")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
+  const std::string content = "BT /F1 24 Tf 100 700 Td (Hello world) Tj ET";
+  const std::string file = dir.file("two.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                           ">> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  Edited edited(file);
+  ASSERT_NE(edited.editor, nullptr) << dvkErrorGetMessage();
+  CTextEditor* editor = edited.editor;
+  editor->SelectAll();
+  editor->Copy();
+  ASSERT_NE(editor->editedPage, nullptr);
+  ASSERT_NE(editor->copiedText, nullptr);
+  COrvaloUnekView& view = *edited.shown.file.view;
+  const int32_t second[] = {1};
+  view.DeletePages(second, 1);
+  EXPECT_EQ(editor->editedPage, nullptr);
+  EXPECT_EQ(editor->copiedText, nullptr);
+  EXPECT_TRUE(editor->heldPages.empty());
+  // What a save does with the tools first.
+  view.EndTools(true);
+  const std::string saved = saveAs(edited.shown.file.pdf);
+  EXPECT_EQ(words(saved), "Hello world");
+  EXPECT_EQ(run("qpdf --show-npages " + q(saved)).out, "1\n");
 }
 
 }  // namespace

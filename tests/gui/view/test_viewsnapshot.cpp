@@ -228,6 +228,39 @@ TEST_F(ViewOnDisplay, EditedPagesAreDrawnAsTheyAreNow) {
   EXPECT_EQ(platTempFileCount(), registered - 1);
 }
 
+// An edit patches the picture of its page at the zoom shown. At another zoom that patch no longer
+// shows, and the renderer's drawing there ends the matter: the view is drawn and stays so. (The
+// patch stayed, and every paint asked the renderer for its page again: the view drew that page
+// over and over and never settled, as after a found word that the view zoomed in on.)
+TEST_F(ViewOnDisplay, APatchOfAnotherZoomIsNotDrawnOverAndOver) {
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  const std::string path = dir.file("colours.pdf");
+  writeFile(path, colouredPagesPdf());
+  doctest::WindowWorld world(wxSize(1100, 900));
+  ASSERT_NE(world.frame, nullptr);
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView* view = file.view;
+  view->OnInitialUpdate();
+  ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn(); }));
+  auto drawnAt = [&](double zoom) {
+    return PumpUntil([&] { return view->IsFullyDrawn() && view->GetRenderer() && view->GetRenderer()->Find(0, zoom, 0); });
+  };
+  ASSERT_EQ(view->SetZoom(1.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(drawnAt(1.0));
+  view->RedrawEditedArea(0, ZPRect{80, 20, 20, 180});
+  ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn(); }));
+  ASSERT_EQ(view->SetZoom(2.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(drawnAt(2.0));
+  int reports = 0;
+  view->SetDrawnHook([&reports] { ++reports; });
+  PumpUntil([] { return false; }, 2);
+  view->SetDrawnHook(nullptr);
+  EXPECT_LE(reports, 1);
+  EXPECT_TRUE(view->IsFullyDrawn());
+}
+
 // The progress window of a long save lets the window's events run: what they would do to the
 // document (an autosave, the snapshot for the renderer, a paint that takes the pages scrolled into
 // view) waits for the end of the operation, and then happens.
@@ -294,4 +327,4 @@ TEST_F(ViewOnDisplay, WorkPostedWhileAnOperationHoldsTheDocumentWaitsForItsEnd) 
 
 }  // namespace
 
-TEST(ViewSnapshot, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ViewOnDisplay.*", 2); }
+TEST(ViewSnapshot, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ViewOnDisplay.*", 3); }
