@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "gui/controls/screenshot_testutil.h"
 #include "gui/controls/xhtmldraw.h"
 #include "gui/gui_testutil.h"
 #include "testutil.h"
@@ -187,20 +188,6 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_XHTMLDRAW_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_controls_tests");
-
-std::string ScreenShot(wxWindow* window, const std::string& path) {
-  window->Refresh();
-  window->Update();
-  PumpUntil([] { return false; }, 0.3);
-  const wxPoint at = window->GetScreenPosition();
-  const wxSize size = window->GetClientSize();
-  const std::string geometry = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" + std::to_string(at.x) +
-                               "+" + std::to_string(at.y);
-  if (run("import -window root -crop " + geometry + " -depth 8 ppm:" + q(path)).status != 0) return {};
-  const std::string bytes = readFile(path);
-  const size_t pixels = size_t(size.x) * size_t(size.y) * 3;
-  return bytes.size() >= pixels ? bytes.substr(bytes.size() - pixels) : std::string();
-}
 
 // Pixels of rows [top, bottom) and columns [left, right) of the RGB bytes (width wide) close to
 // the colour.
