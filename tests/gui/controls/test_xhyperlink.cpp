@@ -13,6 +13,7 @@
 
 #include "gui/controls/xhyperlink.h"
 #include "gui/gui_testutil.h"
+#include "gui/controls/controlshot_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -65,32 +66,6 @@ namespace {
 constexpr const char* kInner = "TAVELO_TEST_XHYPERLINK_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_controls_tests");
 
-// The control as the X server shows it, through ImageMagick's import of the root window (the
-// toolkit's own screen copy can lag behind a repaint), as a binary PPM at path: its RGB bytes.
-std::string ScreenShot(wxWindow* window, const std::string& path) {
-  window->Refresh();
-  window->Update();
-  PumpUntil([] { return false; }, 0.3);
-  const wxPoint at = window->GetScreenPosition();
-  const wxSize size = window->GetClientSize();
-  const std::string geometry = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" + std::to_string(at.x) +
-                               "+" + std::to_string(at.y);
-  if (run("import -window root -crop " + geometry + " -depth 8 ppm:" + q(path)).status != 0) return {};
-  const std::string bytes = readFile(path);
-  const size_t pixels = size_t(size.x) * size_t(size.y) * 3;
-  return bytes.size() >= pixels ? bytes.substr(bytes.size() - pixels) : std::string();
-}
-
-// Pixels of the RGB bytes close to the colour.
-int pixelsNear(const std::string& rgb, const wxColour& colour) {
-  int count = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    if (std::abs((unsigned char)rgb[i] - colour.Red()) < 40 && std::abs((unsigned char)rgb[i + 1] - colour.Green()) < 40 &&
-        std::abs((unsigned char)rgb[i + 2] - colour.Blue()) < 40)
-      count++;
-  return count;
-}
-
 void ClickOpensAndTurnsVisited() {
   TempDir dir;
   const std::string bin = dir.file("bin"), log = dir.file("opened.txt");
@@ -127,9 +102,7 @@ void ClickOpensAndTurnsVisited() {
   web->SetHover(true);
   EXPECT_TRUE(web->IsUnderlinedNow());
   web->SetHover(false);
-  // Screenshots are kept for a person to look at, beside the other window tests' pictures.
-  const std::string artefacts = taveloBinDir() + "/../tests/artefacts";
-  run("mkdir -p " + q(artefacts));
+  const std::string artefacts = ScreenShotFolder();
   const std::string before = ScreenShot(web, artefacts + "/xhyperlink-link.ppm");
   ASSERT_FALSE(before.empty()) << "no screenshot";
   EXPECT_GT(pixelsNear(before, wxColour(0, 0, 238)), 20);
