@@ -139,16 +139,9 @@ bool PickFolderDialog(wxWindow* owner, const wxString& title, wxString& path, bo
   wxDirDialog dialog(owner, title.empty() ? wxString(wxDirSelectorPromptStr) : title, path,
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   // The chooser has its own size only once it shows: centre it then, once per run (the user may
-  // move it afterwards). Without an owner it stays where it opens.
-  bool centred = false;
-  if (owner) {
-    dialog.Bind(wxEVT_SHOW, [&dialog, &centred](wxShowEvent& event) {
-      event.Skip();
-      if (!event.IsShown() || centred) return;
-      centred = true;
-      CentreWindowOnParent(&dialog);
-    });
-  }
+  // move it afterwards), from the first event its modal loop handles. Without an owner it stays
+  // where it opens.
+  if (owner) dialog.CallAfter([&dialog] { CentreWindowOnParent(&dialog); });
   const int answer = dialog.ShowModal();
   if (answer == wxID_CANCEL) return true;
   if (answer != wxID_OK) return false;
