@@ -138,12 +138,31 @@ bool PickFolderDialog(wxWindow* owner, const wxString& title, wxString& path, bo
   }
   wxDirDialog dialog(owner, title.empty() ? wxString(wxDirSelectorPromptStr) : title, path,
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (owner) dialog.CentreOnParent();
+  // The chooser has its own size only once it shows: centre it then, once per run (the user may
+  // move it afterwards), from the first event its modal loop handles. Without an owner it stays
+  // where it opens.
+  if (owner) dialog.CallAfter([&dialog] { CentreWindowOnParent(&dialog); });
   const int answer = dialog.ShowModal();
   if (answer == wxID_CANCEL) return true;
   if (answer != wxID_OK) return false;
   path = dialog.GetPath();
   chosen = true;
+  return true;
+}
+
+wxPoint CentredOnParent(const wxRect& parent, const wxRect& window) {
+  // Right and bottom edges outside the rectangle, as the window system gives them.
+  const int32_t sumX = int32_t(parent.GetLeft()) + (parent.GetLeft() + parent.GetWidth()) - window.GetWidth();
+  const int32_t sumY = int32_t(parent.GetTop()) + (parent.GetTop() + parent.GetHeight()) - window.GetHeight();
+  // Halving by a shift rounds toward negative infinity (C++20 defines it for negative values).
+  return wxPoint(sumX >> 1, sumY >> 1);
+}
+
+bool CentreWindowOnParent(wxWindow* window) {
+  wxWindow* parent = window ? window->GetParent() : nullptr;
+  if (!parent) return false;
+  const wxRect own = window->GetScreenRect();
+  window->SetSize(wxRect(CentredOnParent(parent->GetScreenRect(), own), own.GetSize()));
   return true;
 }
 

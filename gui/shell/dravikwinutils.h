@@ -61,7 +61,16 @@ wxPoint KeepOnDisplays(const wxRect& stored, const std::vector<wxRect>& displays
 // then holds it). path's value on entry is where the chooser starts.
 bool BrowseForFolder(wxWindow* owner, unsigned titleId, wxString& path);
 // True when the chooser ran; chosen tells whether a folder was taken (path is only changed then).
+// With an owner, the chooser is centred over it once, when it first shows at its own size.
 bool PickFolderDialog(wxWindow* owner, const wxString& title, wxString& path, bool& chosen);
+// Where a window goes centred over its parent: from the two whole window rectangles (screen
+// coordinates), half of the sums of the parent's edges less the window's size, halved with an
+// arithmetic shift (toward negative infinity: -903 gives -452, which shows on displays left of or
+// above the first one). Not kept on any display.
+wxPoint CentredOnParent(const wxRect& parent, const wxRect& window);
+// Moves the window, at its size, centred over its parent (a dialog's owner); false with nothing
+// moved when it has none.
+bool CentreWindowOnParent(wxWindow* window);
 
 // ---- Per-user values of "GeneralInfo" -----------------------------------------------------------
 // The user's name (GetProfileUserName ...) is in gui/controls/appprefs.h.

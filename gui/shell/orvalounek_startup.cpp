@@ -14,6 +14,7 @@
 #include <wx/evtloop.h>
 #include <wx/filehistory.h>
 
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/crashoffer.h"
@@ -128,6 +129,8 @@ bool COrvaloUnekApp::InitInstance() {
   SetAppLanguageProvider(dvkGlobalGetLanguage);
   SetActiveDocPathProvider(GetActiveDocPathUtf8);
   SetNewDocProviders(GetNewDocumentTemplatePath, GetUntitledDocumentNumber);
+  // The file dialog holds the timer-driven idle work off while it is up.
+  SetTimedIdleSwitch([this](bool on) { SetTimedIdle(on); });
   // 4. Screen scale.
   m_display = DisplayMetrics::Measure();
   // 5. Documents wait until the frame is set up.

@@ -44,3 +44,10 @@ inline int pixelsNear(const std::string& rgb, const wxColour& colour, int tolera
       count++;
   return count;
 }
+
+// The colour of pixel (x, y) of a screenshot width pixels wide.
+inline wxColour pixelAt(const std::string& rgb, int width, int x, int y) {
+  const size_t i = (size_t(y) * width + x) * 3;
+  if (i + 2 >= rgb.size()) return wxColour();
+  return wxColour((unsigned char)rgb[i], (unsigned char)rgb[i + 1], (unsigned char)rgb[i + 2]);
+}

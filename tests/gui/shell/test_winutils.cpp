@@ -212,3 +212,21 @@ TEST(WinUtilsSystem, UntitledNumberAndTemplateComeFromTheApplication) {
 }
 
 }  // namespace
+
+// The folder chooser centred over its owner: the halves are taken with a shift, so a negative sum
+// rounds down, and nothing keeps the window on a display or inside its owner.
+TEST(WinUtilsPosition, FolderChooserCentresOverItsOwner) {
+  struct Case {
+    const char* what;
+    wxRect owner, chooser;
+    wxPoint want;
+  } const cases[] = {
+      {"inside", {100, 50, 800, 600}, {0, 0, 400, 300}, {300, 200}},
+      {"half pixel dropped", {0, 0, 801, 601}, {7, 9, 400, 300}, {200, 150}},
+      {"left of the first display", {-601, 0, 600, 500}, {0, 0, 301, 200}, {-452, 150}},
+      {"wider and taller than the owner", {100, 100, 200, 100}, {0, 0, 400, 300}, {0, 0}},
+      {"owner partly off the display", {-500, -300, 400, 300}, {0, 0, 200, 100}, {-400, -200}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CentredOnParent(c.owner, c.chooser), c.want) << c.what;
+  EXPECT_FALSE(CentreWindowOnParent(nullptr));
+}
