@@ -21,11 +21,13 @@
 
 // GLib and GTK are built without frame pointers: the sanitizer build's fast unwinder stops at their
 // frames, and the leak suppressions, which name GTK's functions, would not match. Programs on a
-// display unwind slowly.
+// display unwind slowly, unless the run names its own unwinding (a long session that looks for
+// memory errors, not leaks, unwinds fast: the slow unwinder is most of its time).
 inline std::string DisplayAsanOptions() {
   const char* options = std::getenv("ASAN_OPTIONS");
-  std::string value = options && *options ? std::string(options) + ":" : std::string();
-  return value + "fast_unwind_on_malloc=0";
+  std::string value = options && *options ? std::string(options) : std::string();
+  if (value.find("fast_unwind_on_malloc=") != std::string::npos) return value;
+  return (value.empty() ? value : value + ":") + "fast_unwind_on_malloc=0";
 }
 
 // Whether this process is the inner run that variable marks.
