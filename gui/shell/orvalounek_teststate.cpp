@@ -591,16 +591,20 @@ size_t openEveryMenu(CMainFrame* frame) {
 
 using Clock = std::chrono::steady_clock;
 
-// The key-down events the program has taken in, and the code of the last: a typed key counts from
-// its arrival, not from its sending, which a loaded machine may delay by seconds.
+// The key-down and left-button-up events the program has taken in, and the code of the last key: a
+// typed key or a click counts from its arrival, not from its sending, which a loaded machine (or the
+// sanitizers' pace) may delay by seconds, the display server handing the simulated input on later.
 long g_keyDowns = 0;
 int g_lastKeyDown = 0;
+long g_buttonUps = 0;
 class KeyArrivals : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() == wxEVT_KEY_DOWN) {
       ++g_keyDowns;
       g_lastKeyDown = static_cast<wxKeyEvent&>(event).GetKeyCode();
+    } else if (event.GetEventType() == wxEVT_LEFT_UP) {
+      ++g_buttonUps;
     }
     return Event_Skip;
   }
@@ -747,6 +751,10 @@ class TestDriver : public wxEvtHandler {
             m_step = Step::ActionSent;
             m_sentAt = Clock::now();
             m_drawnAtSend = m_drawn;
+            m_arrivedAt = Clock::time_point();
+            m_buttonUpsAtSend = g_buttonUps;
+            // A double click lets the button go twice; a click and a drag once.
+            m_buttonUpsAwaited = key.action == "DClick" ? 2 : key.action == "Click" || key.action == "Drag" ? 1 : 0;
             ++m_nextKey;
             bool done = false;
             m_acting = true;
@@ -866,8 +874,16 @@ class TestDriver : public wxEvtHandler {
         return;
       }
       case Step::ActionSent: {
+        // A pointer action counts from the arrival of its last button release: the next step (a
+        // command on the selection the double click makes) must find what it did. A caret that blinks
+        // draws meanwhile, so the drawings before the arrival do not settle it.
+        if (m_arrivedAt == Clock::time_point()) {
+          if (g_buttonUps - m_buttonUpsAtSend < m_buttonUpsAwaited && MsSince(m_sentAt) < 10000) return;
+          m_arrivedAt = Clock::now();
+          m_drawnAtSend = m_drawn;
+        }
         const bool reported = m_drawn > m_drawnAtSend;
-        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 800))) {
+        if (!(drawn && MsSince(m_arrivedAt) > 300 && (reported || MsSince(m_arrivedAt) > 800))) {
           if (MsSince(m_sentAt) > 60000) Finish("timed out waiting for the view to draw a step");
           return;
         }
@@ -963,6 +979,8 @@ class TestDriver : public wxEvtHandler {
   bool m_keySent = false;
   bool m_acting = false;  // a command or an action of a step is under way
   long m_keyDownsAtSend = 0;
+  long m_buttonUpsAtSend = 0;
+  long m_buttonUpsAwaited = 0;  // of a pointer action: the button releases it sends
   Clock::time_point m_arrivedAt;  // when the sent key was seen arriving
   bool m_watchFirst = false;
   Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn, m_drawnSince;

@@ -38,12 +38,13 @@ TEST(XdoWindow, DeletePagesDeletesThePageTypedIntoItsField) {
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 5", 90)) << readFile(log);
-  ASSERT_EQ(xdo(state, "sleep 2 type 2").status, 0);
+  // Typed once the dialog is there (a loaded machine or the sanitizers may take seconds to show it).
+  ASSERT_EQ(xdo(state, "search --sync --onlyvisible --name '^Delete Pages$' sleep 0.5 type 2").status, 0);
   ASSERT_EQ(xdo(state, "sleep 0.5 key Return").status, 0);
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 4", 60)) << readFile(state) << readFile(log);
   // Saved with Ctrl+S; the author name the first save asks for is typed into its dialog too.
   ASSERT_TRUE(clickCanvasForKeys(state)) << readFile(state);
-  ASSERT_EQ(xdo(state, "key ctrl+s sleep 2 type Ada").status, 0);
+  ASSERT_EQ(xdo(state, "key ctrl+s search --sync --onlyvisible --name '^User Name$' sleep 0.5 type Ada").status, 0);
   ASSERT_EQ(xdo(state, "sleep 0.5 key Return").status, 0);
   ASSERT_TRUE(waitForState(state, "not s['document']['modified']", 120)) << readFile(state) << readFile(log);
   std::string pages;

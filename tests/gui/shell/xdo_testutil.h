@@ -20,7 +20,8 @@ inline ToolRun xdo(const std::string& statePath, const std::string& args) {
   const std::string display = stateQuery(statePath, "s['process']['display']");
   const std::string authority = stateQuery(statePath, "s['process']['xauthority']");
   if (display.empty()) return ToolRun{1, "no display in the state"};
-  return run("DISPLAY=" + q(display) + " XAUTHORITY=" + q(authority) + " xdotool " + args);
+  // A window searched for with --sync that never comes ends the call, not the test program.
+  return run("DISPLAY=" + q(display) + " XAUTHORITY=" + q(authority) + " timeout 180 xdotool " + args);
 }
 
 // A point of the frame picture (frame pixels) on the screen, as "X Y"; empty without a state.
