@@ -12,7 +12,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"

@@ -20,7 +20,7 @@
 #include "edit/zpgalleyfit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/dvkcharmap.h"
 #include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"

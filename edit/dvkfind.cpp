@@ -23,7 +23,7 @@
 #include "edit/dvkregex.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpcharedit_clip.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "export/dvkcharmap.h"
 #include "export/dvknormalmap.h"

@@ -22,7 +22,7 @@
 #include "edit/dvkbeginedit.h"
 #include "edit/zpcharedit.h"
 #include "edit/zppagedraw.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "export/dvktextblock.h"
 #include "fonts/zpfont.h"

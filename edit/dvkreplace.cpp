@@ -18,7 +18,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"

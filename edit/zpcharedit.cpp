@@ -19,7 +19,7 @@
 #include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"

@@ -5,7 +5,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

@@ -7,7 +7,7 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -26,7 +26,7 @@
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

@@ -11,7 +11,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"

@@ -14,7 +14,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_set.h"

@@ -21,7 +21,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptllist.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"

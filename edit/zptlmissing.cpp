@@ -1,7 +1,7 @@
 // Characters of a text selection that their fonts cannot show (zptlmissing.h).
 #include "edit/zptlmissing.h"
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpunicode.h"
 #include "text/zptext.h"

@@ -16,7 +16,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpsettings.h"

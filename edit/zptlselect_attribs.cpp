@@ -14,7 +14,7 @@
 #include "content/zpvisual_style.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

@@ -11,7 +11,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect_internal.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

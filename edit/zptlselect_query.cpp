@@ -9,7 +9,7 @@
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_internal.h"
 #include "runtime/diag.h"

@@ -18,7 +18,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_internal.h"
 #include "edit/zptlselect_para.h"

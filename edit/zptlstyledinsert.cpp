@@ -9,7 +9,7 @@
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpstyledchar.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"

@@ -16,7 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcffcid.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"

@@ -21,7 +21,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpparsecontext.h"

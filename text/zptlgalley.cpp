@@ -26,7 +26,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpsysfonts.h"

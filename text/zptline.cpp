@@ -13,7 +13,7 @@
 #include "edit/zpcharedit.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
@@ -938,6 +938,13 @@ int zpDocSetReflowing(ZPDoc* doc, int on) {
 }
 
 int zpDocNotReflowing(ZPDoc* doc) { return doc && !doc->reflowing ? 1 : 0; }
+
+void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text) {
+  ZPText* t = zpVisualAsText(text);
+  if (!doc || !t || !zpDocNotReflowing(doc)) return;
+  zpTextRecordUndo(doc, text);
+  t->ci = doc->changeNumber;
+}
 
 void zpTLShowInvisibles(ZPTLine* line) {
   if (!zpGetShowInvisibles()) return;

@@ -13,7 +13,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"

@@ -16,7 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpunicode.h"

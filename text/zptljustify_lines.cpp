@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "edit/zpcharedit.h"

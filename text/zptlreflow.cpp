@@ -13,7 +13,7 @@
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

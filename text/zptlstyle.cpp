@@ -15,7 +15,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"

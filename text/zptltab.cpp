@@ -25,7 +25,7 @@
 #include "fonts/zpfont.h"
 #include "content/zptextlayout.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"

@@ -11,7 +11,7 @@
 
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

@@ -18,7 +18,7 @@
 #include "content/zpcolour.h"
 #include "edit/zpcharedit.h"
 #include "edit/zprtfread.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_set.h"

@@ -10,7 +10,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpcharedit_altfont.h"
 #include "edit/zpcharedit_create.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

@@ -9,7 +9,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"

@@ -155,7 +155,3 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text);
 // Gives a copied record its own copy of the character array from the pool (heap without one).
 // 0 or DVK_ERR_NO_MEMORY.
 int zpTextCopyChars(ZPText* text, DVKChain* pool);
-struct ZPDoc;
-// Stamps a character with the document's change number after recording its old stamp for undo
-// (nothing while the document reflows, or for a visual that is not text).
-void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text);
