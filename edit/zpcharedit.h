@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/zpdocundo.h"
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
@@ -52,8 +53,6 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index);
 // text-line undo (unless the document is reflowing). The character's memory stays in the page's
 // pool, so that undo can put it back. 0, DVK_ERR_OUT_OF_RANGE or the record's error.
 int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
-// Kinds of the text-line undo record of one character (zpTLSaveCharEdit).
-enum : int { ZPTL_CHAR_EDIT_DELETE = 2, ZPTL_CHAR_EDIT_INSERT = 3 };
 // Places the characters from start to before end one after another from the pen, each by its
 // advance; each keeps its own linear part. The pen after the last goes back in pen.
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
