@@ -88,7 +88,7 @@ struct ZPText {
   ZPVisual* drawnAt;          // where the page drew the character once it is in a galley: the
                               // galley or one of its parts (content/zpgroup.h); NULL: not known
 
-  // ---- Sizes kept by the editing layer (character sizes and auto-fit) ----
+  // ---- Sizes kept by character sizing and auto-fit (text/zptlchars.h) ----
   float contentSize;          // nominal size the character had in the page content, before any
                               // font-size fitting; 0 when none is recorded
 

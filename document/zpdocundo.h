@@ -1,8 +1,8 @@
 // The document's selection object and undo stack as the document and the layers below the editing
 // layer reach them. Both are the editing layer's records (edit/zpselect.h, edit/zpselectundo.h): the
 // engine's set-up installs the editing layer's implementations here (zpEditInstallHooks) before
-// any document is made. The calls below go through them; without them a document gets no
-// selection object, and with no selection object every recorder records nothing and answers 0.
+// any document is made: a document cannot be made without its selection object. The calls below go
+// through them; with no selection object every recorder records nothing and answers 0.
 #pragma once
 #include <cstdint>
 
@@ -90,8 +90,8 @@ enum : uint8_t {
 enum : int { ZPTL_CHAR_EDIT_DELETE = 2, ZPTL_CHAR_EDIT_INSERT = 3 };
 
 // ---- The editing layer's implementations -------------------------------------------------------
-// Each entry is the editing layer's function of the same purpose (named beside it); the calls below
-// describe them.
+// Each entry is the editing layer's function of that purpose (named beside the entries whose own
+// name says less); the calls below describe them.
 struct ZPDocUndoHooks {
   ZPSelect* (*createSelect)(ZPDoc* doc);                                       // zpSelectCreate
   void (*freeSelect)(ZPSelect* select);                                        // zpSelectFree
@@ -122,8 +122,8 @@ struct ZPDocUndoHooks {
 const ZPDocUndoHooks* zpDocSetUndoHooks(const ZPDocUndoHooks* hooks);
 
 // ---- The selection object's life -----------------------------------------------------------------
-// A selection object for doc with an empty undo stack; NULL without the editing layer, or (error
-// recorded) when memory runs out.
+// A selection object for doc with an empty undo stack; NULL without the editing layer's hooks, or
+// (error recorded) when memory runs out.
 ZPSelect* zpDocSelectCreate(ZPDoc* doc);
 // Drops every undo record (giving back the pages they hold) and frees the object; NULL is accepted.
 void zpDocSelectFree(ZPSelect* select);
@@ -158,7 +158,7 @@ int zpDocUndoSaveText(ZPSelect* select, ZPVisual* visual, const void* data, int3
 // One 0x8013 record holding a copy of the entries.
 int zpDocUndoSaveCharSpacing(ZPSelect* select, const ZPUndoSpacingEntry* entries, int32_t number);
 // Galley-structure records of the line's chain (they find the selection object through the line);
-// each is the editing layer's recorder of edit/zpselectundo.h named beside the hook above.
+// each is the editing layer's recorder of edit/zpselectundo.h that its hook above names.
 int zpDocUndoSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character);
 int zpDocUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
 int zpDocUndoSaveMakeSpares(ZPTLine* first, ZPTLine* last);

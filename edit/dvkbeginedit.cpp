@@ -18,7 +18,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpgalleyfit.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "content/zptextvisual.h"
 #include "export/dvkcharmap.h"

@@ -1,10 +1,13 @@
-// The editing layer's implementations of the document's selection and undo hooks.
+// The editing layer's implementations of the document's selection and undo hooks, and of the text
+// layer's frame rebuild.
 #include "edit/zpedithooks.h"
 
 #include "document/zpdocundo.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
+#include "text/zptlgalley_geometry.h"
 
 namespace {
 const ZPDocUndoHooks kHooks = {
@@ -34,4 +37,7 @@ const ZPDocUndoHooks kHooks = {
 };
 }  // namespace
 
-void zpEditInstallHooks() { zpDocSetUndoHooks(&kHooks); }
+void zpEditInstallHooks() {
+  zpDocSetUndoHooks(&kHooks);
+  zpGalleySetFrameHook(zpGalleyUpdateFrame);
+}

@@ -12,7 +12,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "content/zptextvisual.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

@@ -11,7 +11,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpselectundo.h"
 #include "content/zptextvisual.h"
@@ -37,6 +37,7 @@
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptltab.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 #include "document/zpdocundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 
 struct ZPDoc;
 struct ZPPage;

@@ -2,7 +2,7 @@
 #include "edit/zptlmissing.h"
 
 #include "content/zptextvisual.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "fonts/zpunicode.h"
 #include "text/zptext.h"
 #include "text/zptline.h"

@@ -13,7 +13,7 @@
 #include "content/zpcolour.h"
 #include "content/zpvisual_style.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"

@@ -8,11 +8,11 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "content/zptextvisual.h"
-#include "edit/zptlselect_internal.h"
+#include "text/zptlselect_internal.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -20,7 +20,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"

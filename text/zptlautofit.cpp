@@ -10,7 +10,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

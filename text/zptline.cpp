@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "content/zpvisual.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpd.h"

@@ -8,7 +8,7 @@
 #include "content/zptextvisual.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"

@@ -9,7 +9,7 @@
 #include <wx/font.h>
 #include <wx/settings.h>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
