@@ -11,18 +11,18 @@ namespace {
 std::atomic<const ZPDocUndoHooks*> installed{nullptr};
 
 const ZPDocUndoHooks* hooks() { return installed.load(std::memory_order_acquire); }
+
+// A recorder's call through its hook; without one there is nothing to record into: 0.
+template <typename Fn, typename... Args>
+int record(Fn ZPDocUndoHooks::*entry, Args... args) {
+  const ZPDocUndoHooks* h = hooks();
+  return h && h->*entry ? (h->*entry)(args...) : 0;
+}
 }  // namespace
 
 const ZPDocUndoHooks* zpDocSetUndoHooks(const ZPDocUndoHooks* h) {
   return installed.exchange(h, std::memory_order_acq_rel);
 }
-
-// Each call goes to its hook; without one there is nothing to record into: 0.
-#define ZPDOC_UNDO_CALL(entry, ...)                         \
-  do {                                                      \
-    const ZPDocUndoHooks* h = hooks();                      \
-    return h && h->entry ? h->entry(__VA_ARGS__) : 0;       \
-  } while (0)
 
 ZPSelect* zpDocSelectCreate(ZPDoc* doc) {
   const ZPDocUndoHooks* h = hooks();
@@ -62,36 +62,36 @@ int zpSelectUndoStatus(int rc) {
 }
 
 int zpDocUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag) {
-  ZPDOC_UNDO_CALL(saveRemove, select, visual, pageNum, title, flag);
+  return record(&ZPDocUndoHooks::saveRemove, select, visual, pageNum, title, flag);
 }
 int zpDocUndoSaveInsertImage(ZPSelect* select, ZPVisual* image, ZPVisual* replaced, int32_t page) {
-  ZPDOC_UNDO_CALL(saveInsertImage, select, image, replaced, page);
+  return record(&ZPDocUndoHooks::saveInsertImage, select, image, replaced, page);
 }
 int zpDocUndoSavePatternMatrix(ZPSelect* select, ZPVisual* path, const ZPMatrix* matrix) {
-  ZPDOC_UNDO_CALL(savePatternMatrix, select, path, matrix);
+  return record(&ZPDocUndoHooks::savePatternMatrix, select, path, matrix);
 }
 int zpDocUndoSaveText(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type,
                       int32_t page) {
-  ZPDOC_UNDO_CALL(saveText, select, visual, data, count, type, page);
+  return record(&ZPDocUndoHooks::saveText, select, visual, data, count, type, page);
 }
 int zpDocUndoSaveCharSpacing(ZPSelect* select, const ZPUndoSpacingEntry* entries, int32_t number) {
-  ZPDOC_UNDO_CALL(saveCharSpacing, select, entries, number);
+  return record(&ZPDocUndoHooks::saveCharSpacing, select, entries, number);
 }
 int zpDocUndoSaveCharEdit(int kind, ZPTLine* line, int32_t index, ZPVisual* character) {
-  ZPDOC_UNDO_CALL(saveCharEdit, kind, line, index, character);
+  return record(&ZPDocUndoHooks::saveCharEdit, kind, line, index, character);
 }
 int zpDocUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data) {
-  ZPDOC_UNDO_CALL(saveGalley, kind, line, count, data);
+  return record(&ZPDocUndoHooks::saveGalley, kind, line, count, data);
 }
-int zpDocUndoSaveMakeSpares(ZPTLine* first, ZPTLine* last) { ZPDOC_UNDO_CALL(saveMakeSpares, first, last); }
-int zpDocUndoSaveSplitGalleys(ZPTLine* a, ZPTLine* b) { ZPDOC_UNDO_CALL(saveSplitGalleys, a, b); }
-int zpDocUndoSaveJoinGalleys(ZPTLine* line) { ZPDOC_UNDO_CALL(saveJoinGalleys, line); }
-int zpDocUndoSaveGalleyLink(ZPTLine* line, ZPTLine* other) { ZPDOC_UNDO_CALL(saveGalleyLink, line, other); }
-int zpDocUndoSaveTabStop(ZPTLine* line, ZPDict* tab) { ZPDOC_UNDO_CALL(saveTabStop, line, tab); }
+int zpDocUndoSaveMakeSpares(ZPTLine* first, ZPTLine* last) { return record(&ZPDocUndoHooks::saveMakeSpares, first, last); }
+int zpDocUndoSaveSplitGalleys(ZPTLine* a, ZPTLine* b) { return record(&ZPDocUndoHooks::saveSplitGalleys, a, b); }
+int zpDocUndoSaveJoinGalleys(ZPTLine* line) { return record(&ZPDocUndoHooks::saveJoinGalleys, line); }
+int zpDocUndoSaveGalleyLink(ZPTLine* line, ZPTLine* other) { return record(&ZPDocUndoHooks::saveGalleyLink, line, other); }
+int zpDocUndoSaveTabStop(ZPTLine* line, ZPDict* tab) { return record(&ZPDocUndoHooks::saveTabStop, line, tab); }
 int zpDocUndoSaveListLevel(ZPTLine* line, int32_t oldLevel, int32_t oldType) {
-  ZPDOC_UNDO_CALL(saveListLevel, line, oldLevel, oldType);
+  return record(&ZPDocUndoHooks::saveListLevel, line, oldLevel, oldType);
 }
-int zpDocUndoSaveBox(ZPSelect* select, ZPTextGalley* box) { ZPDOC_UNDO_CALL(saveBox, select, box); }
-int zpDocUndoSaveChainSnapShots(ZPTLine* line) { ZPDOC_UNDO_CALL(saveChainSnapShots, line); }
-int zpDocUndoSaveChainSnapShotsInGroup(ZPTLine* line) { ZPDOC_UNDO_CALL(saveChainSnapShotsInGroup, line); }
-int zpDocUndoSaveSelection(ZPTLSelect* selection) { ZPDOC_UNDO_CALL(saveSelection, selection); }
+int zpDocUndoSaveBox(ZPSelect* select, ZPTextGalley* box) { return record(&ZPDocUndoHooks::saveBox, select, box); }
+int zpDocUndoSaveChainSnapShots(ZPTLine* line) { return record(&ZPDocUndoHooks::saveChainSnapShots, line); }
+int zpDocUndoSaveChainSnapShotsInGroup(ZPTLine* line) { return record(&ZPDocUndoHooks::saveChainSnapShotsInGroup, line); }
+int zpDocUndoSaveSelection(ZPTLSelect* selection) { return record(&ZPDocUndoHooks::saveSelection, selection); }
