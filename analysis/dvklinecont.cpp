@@ -20,7 +20,7 @@
 #include "text/zptext.h"
 #include "content/zpglyphoutline.h"
 #include "content/zpvisual.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"

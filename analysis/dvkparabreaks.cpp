@@ -25,7 +25,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/quad.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "text/zptext.h"
 
 namespace {

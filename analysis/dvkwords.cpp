@@ -19,7 +19,7 @@
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "document/zptag.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/dvkcharmap.h"
 #include "export/dvkentity.h"
 #include "export/dvkstats.h"

@@ -4,7 +4,7 @@
 #include <vector>
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptype3.h"
 #include "fonts/zpftface.h"

@@ -12,7 +12,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"
@@ -730,4 +730,33 @@ ZPImageTransformHook zpSetImageTransformHook(ZPImageTransformHook hook) {
   ZPImageTransformHook old = imageHook;
   imageHook = hook;
   return old;
+}
+
+ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
+                                        int32_t blendIndex, int32_t options) {
+  (void)options;
+  if (!page || !first) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup");
+    return nullptr;
+  }
+  if (!last) last = first;
+  // A group drawn opaque in Normal mode composites as its visuals drawn one after another: a Select
+  // group. Opacity and blend modes need a transparency form.
+  bool plain = std::fabs(opacity - 1.0f) < 5e-4f && blendIndex == 0;
+  if (!plain) {
+    dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
+    return nullptr;
+  }
+  ZPVisual* runEnd = first;
+  while (runEnd != last && runEnd->next) runEnd = runEnd->next;
+  if (runEnd != last) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup: last does not follow first");
+    return nullptr;
+  }
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
+  if (!group) return nullptr;
+  zpGroupWrapRun(page, group, nullptr, first, last);
+  zpGroupComputeQuad(group, 0);
+  zpPageSetEdited(page);
+  return group;
 }

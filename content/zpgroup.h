@@ -165,3 +165,9 @@ ZPTextGroupTransformHook zpGetTextGroupTransformHook();
 ZPTextGroupTransformHook zpSetTextGroupTransformHook(ZPTextGroupTransformHook hook);
 ZPImageTransformHook zpGetImageTransformHook();
 ZPImageTransformHook zpSetImageTransformHook(ZPImageTransformHook hook);
+// A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
+// the opacity and blend mode (index 1 Multiply). Opaque in Normal mode the group composites as its
+// visuals do and is a Select group; other opacities and blend modes need transparency forms: until
+// then NULL with DVK_ERR_NOT_IN_VERSION "not available in this version".
+ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
+                                        int32_t blendIndex, int32_t options);

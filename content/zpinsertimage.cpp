@@ -19,7 +19,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zpplace.h"
-#include "edit/zpselectundo_objects.h"
+#include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -848,7 +848,7 @@ int zpImageInsertFromFile(ZPImageInsert* request) {
   zpImageStreamRelease(image);
   // One record undoes a replacement too: it puts the old image back where the new one is.
   if (!rc && !request->noUndo && request->result)
-    rc = zpSelectUndoSaveInsertImage(zpDocGetSelect(request->doc), request->result, request->visual,
+    rc = zpDocUndoSaveInsertImage(zpDocGetSelect(request->doc), request->result, request->visual,
                                      static_cast<int32_t>(request->pageIndex));
   return rc;
 }

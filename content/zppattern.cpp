@@ -18,8 +18,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpselect.h"
-#include "edit/zpselectundo_objects.h"
+#include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -467,7 +466,7 @@ int zpPathTransformPattern(ZPVisual* v, const ZPMatrix* matrix, int flag) {
     return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
   ZPDoc* doc = zpDictGetDoc(dict);
   if (doc && doc->select) {
-    if (int rc = zpSelectUndoStatus(zpSelectUndoSavePatternMatrix(doc->select, v, &old))) return rc;
+    if (int rc = zpSelectUndoStatus(zpDocUndoSavePatternMatrix(doc->select, v, &old))) return rc;
   }
   if (patternShared(v, fill, dict)) {
     if (int rc = giveOwnPattern(fill, dict)) return rc;

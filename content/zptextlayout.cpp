@@ -6,7 +6,7 @@
 #include <cstring>
 #include "content/zpgstate.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpstdmetrics.h"

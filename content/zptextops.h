@@ -1,5 +1,5 @@
 // The text-state and text-showing operators of content streams. The text state lives in the page's
-// current graphics state; every shown string becomes a text visual (edit/zptext.h) whose glyphs are
+// current graphics state; every shown string becomes a text visual (content/zptextvisual.h) whose glyphs are
 // laid out at once (content/zptextlayout.h).
 #pragma once
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "content/zpgstate.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"

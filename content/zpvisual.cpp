@@ -8,7 +8,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "document/zpdoc_state.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

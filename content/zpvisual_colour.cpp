@@ -11,7 +11,7 @@
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"

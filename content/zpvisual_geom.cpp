@@ -7,7 +7,7 @@
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"

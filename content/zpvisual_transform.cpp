@@ -14,7 +14,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zpguides.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"

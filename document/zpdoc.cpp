@@ -21,7 +21,7 @@
 #include "document/zptag.h"
 #include "content/zpcolourcat.h"
 #include "content/zpiccprofile.h"
-#include "edit/zpselect.h"
+#include "document/zpdocundo.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpd.h"
@@ -287,7 +287,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // An opened document always holds a private dictionary; a file without one gets an empty one in
   // memory (a plain save writes the private dictionary in any case, with the grid settings).
   if (!zpDocGetPrivateDict(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!doc->select && !(doc->select = zpSelectCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!doc->select && !(doc->select = zpDocSelectCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->structureValid = zpDocEditorStructureValid(doc);
   zpDocLoadNamedStyles(doc);
   if (!doc->namedStyles) {
@@ -427,7 +427,7 @@ ZPDoc* zpDocCreate() {
   doc->pageCapacity = ZPDOC_PAGE_CAPACITY_CREATED;
   doc->pageCount = 0;
   doc->structureValid = 1;
-  doc->select = zpSelectCreate(doc);
+  doc->select = zpDocSelectCreate(doc);
   if (!doc->select) {
     zpDocClose(doc);
     return nullptr;
@@ -444,7 +444,7 @@ void zpDocClose(ZPDoc* doc) {
   zpDocFreeCollection(doc);
 
   // The undo records give back the pages they hold while the pages are still there.
-  zpSelectFree(doc->select);
+  zpDocSelectFree(doc->select);
   doc->select = nullptr;
   if (doc->file.stream) zpStreamCloseFeeds(doc->file.stream);
   zpDocFreeShapingErrors(doc);
@@ -520,7 +520,7 @@ void zpDocClose(ZPDoc* doc) {
 void zpDocSetModified(ZPDoc* doc) {
   if (!doc || doc->ignoreChanges) return;
   doc->modified = 1;
-  zpSelectCountChange(doc);
+  zpDocSelectCountChange(doc);
 }
 int zpDocIsModified(ZPDoc* doc) { return doc ? doc->modified : 0; }
 int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? doc->ignoreChanges : 0; }

@@ -4,7 +4,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
-#include "edit/zpselect.h"
+#include "document/zpdocundo.h"
 #include "fonts/zpfontlist.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -68,7 +68,7 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
     if (page->galleys) zpPageFreeGalleys(page);
     page->editCount = 0;
     // Undo records that still name the page must not outlive it.
-    zpSelectUndoForgetPage(doc->select, page);
+    zpDocUndoForgetPage(doc->select, page);
     // Out of the list first, so that this release frees it.
     pages[i] = nullptr;
     page->refCount = 1;

@@ -19,7 +19,7 @@
 #include "content/zpimage.h"
 #include "document/zpdoc.h"
 #include "document/zppage_internal.h"
-#include "edit/zpselect.h"
+#include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -887,7 +887,7 @@ int zpPageIsParsed(ZPPage* page) { return page ? page->parsed : 0; }
 void zpPageDiscardContents(ZPPage* page) {
   if (!page) return;
   // Undo records that name the visuals about to go forget them first.
-  if (page->doc && page->doc->select) zpSelectUndoForgetPageContents(page->doc->select, page, 0);
+  if (page->doc && page->doc->select) zpDocUndoForgetPageContents(page->doc->select, page, 0);
   if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
   resetDisplayList(page, true);
   page->parsed = 0;

@@ -434,7 +434,6 @@ ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count);
 // Queries.
 ZPVisual** zpPageGetVisObjects(ZPVisual* first, int32_t* count);
 ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count);
-ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option);
 ZPVisual* zpPageFindImageAt(ZPPage* page, float x, float y);
 ZPVisual* zpPageFindTextAt(ZPPage* page, float x, float y);
 ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point);
@@ -461,9 +460,6 @@ void zpPageRelinkAfter(ZPPage* page, ZPVisual* visual, ZPVisual* following);
 // Galley maintenance.
 void zpGalleyRelayout(ZPTLine* first);
 void zpPageRelayoutGalleys(ZPPage* page);
-int zpPageHasClippedText(ZPPage* page);
-void zpPageDeleteTextClips(ZPPage* page);
-void zpPageAllowClippedText(ZPPage* page);
 int zpPageIsOverset(ZPPage* page);
 int zpPageSetOverset(ZPPage* page, int flag);
 int zpPageHasFIDArray(ZPPage* page);
@@ -476,8 +472,6 @@ int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual);
 int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out);
 int zpPageHasParaStyles(ZPPage* page);
 void zpPageStampRenderTime(ZPPage* page);
-void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect);
-int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out);
 // Appends the 32-bit value unless the buffer's 32-bit entries already hold it.
 void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value);
 

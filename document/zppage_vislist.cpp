@@ -15,8 +15,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
-#include "edit/zpselect.h"
-#include "edit/zpselectundo_objects.h"
+#include "document/zpdocundo.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -281,7 +280,7 @@ int zpPageCompactTextVisuals(ZPPage* page) {
 int zpPageFreeGalleys(ZPPage* page) {
   if (!page) return 0;
   // Undo records that name the lines about to go must not outlive them.
-  if (page->doc && page->doc->select) zpSelectUndoForgetPageContents(page->doc->select, page, 1);
+  if (page->doc && page->doc->select) zpDocUndoForgetPageContents(page->doc->select, page, 1);
   forGalleys(page, [](ZPTextGalley* g) {
     zpTLCutForeignLinks(g->firstLine);
     zpTLReleaseGalleyChain(g->firstLine);
@@ -446,7 +445,7 @@ void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other) {
 int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, page->index, zpGStrTr("Delete"), 0));
+  int rc = zpSelectUndoStatus(zpDocUndoSaveRemove(select, v, page->index, zpGStrTr("Delete"), 0));
   if (rc) return rc;
   zpPageDeleteVisual(page, v);
   return 0;
@@ -455,7 +454,7 @@ int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
 int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  int rc = zpSelectUndoStatus(zpTLUndoSave(select, v, nullptr, 0, 32778, page->index));
+  int rc = zpSelectUndoStatus(zpDocUndoSaveText(select, v, nullptr, 0, 32778, page->index));
   if (rc) return rc;
   zpPageUnlinkVisual(page, v);
   return 0;
@@ -464,7 +463,7 @@ int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
 void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v) {
   // Characters and their undo stamps are records of the text layer: no other visual has one.
   if (!doc || zpVisualGetType(v) != ZPVISUAL_TEXT || !zpDocNotReflowing(doc)) return;
-  if (zpTLUndoSave(doc->select, v, nullptr, 0, 32801, -1) != 0) dvkErrorClear();
+  if (zpDocUndoSaveText(doc->select, v, nullptr, 0, 32801, -1) != 0) dvkErrorClear();
 }
 
 void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {

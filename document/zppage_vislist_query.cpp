@@ -14,10 +14,7 @@
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
-#include "edit/zpcharedit_clip.h"
-#include "edit/zpselect.h"
-#include "edit/zpselect_arrange.h"
-#include "edit/zpselectundo_objects.h"
+#include "document/zpdocundo.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -255,11 +252,6 @@ ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count) {
   return toArray(found, count, "zpPageGetTextVisuals");
 }
 
-ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option) {
-  if (!page) return nullptr;
-  return zpPageFindPickableAt(page, visList(page), nullptr, ZPPoint{x, y}, option);
-}
-
 namespace {
 
 // The visual of a kind whose box holds the point with the smallest area; the first of equal ones.
@@ -429,7 +421,7 @@ void zpGalleyRelayout(ZPTLine* first) {
 void zpPageRelayoutGalleys(ZPPage* page) {
   if (!page || !page->galleys) return;
   ZPDoc* doc = page->doc;
-  zpSelectUndoSuspend(doc, 1);
+  zpDocUndoSuspend(doc, 1);
   std::unordered_set<ZPTLine*> chainsDone;
   forGalleys(page, [&](ZPTextGalley* g) {
     ZPTLine* first = g->firstLine;
@@ -442,37 +434,7 @@ void zpPageRelayoutGalleys(ZPPage* page) {
     if (!zpGetSkipLineAnalysis() && zpTLDetectLists(first) != 0) dvkErrorClear();
     zpTLGalleyRerotate(first);
   });
-  zpSelectUndoSuspend(doc, 0);
-}
-
-int zpPageHasClippedText(ZPPage* page) {
-  if (!page) return 0;
-  int32_t total = 0;
-  forGalleys(page, [&](ZPTextGalley*) { total++; });
-  DVKProgress* progress = zpGetTLocalProgress();
-  int32_t position = 0;
-  int clipped = 0;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    if (clipped) return;
-    if (progress) dvkProgressShowPercent(progress, 0, zpGStrTr("Checking text..."), total, position);
-    position++;
-    if (zpTLHasClippedText(g->firstLine)) clipped = 1;
-  });
-  return clipped;
-}
-
-void zpPageDeleteTextClips(ZPPage* page) {
-  if (!page || !zpGetDeleteTextClips()) return;
-  ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  zpSelectUndoBegin(select, zpGStrTr("Delete clips"));
-  forGalleys(page, [](ZPTextGalley* g) { zpTLRemoveTextClips(g->firstLine); });
-  zpSelectUndoEndMark(select);
-}
-
-void zpPageAllowClippedText(ZPPage* page) {
-  forGalleys(page, [](ZPTextGalley* g) {
-    if (zpTLHasClippedText(g->firstLine)) zpTLSetAllowClippedText(g->firstLine);
-  });
+  zpDocUndoSuspend(doc, 0);
 }
 
 int zpPageIsOverset(ZPPage* page) {
@@ -550,36 +512,6 @@ int zpPageHasParaStyles(ZPPage* page) {
 
 void zpPageStampRenderTime(ZPPage* page) {
   if (page) page->renderTime = static_cast<int32_t>(time(nullptr));
-}
-
-void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect) {
-  if (!page || !rect) return;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    forBoxLines(g, [&](ZPTLine* line) {
-      if (!dvkRectWithin(&line->box, rect, 0.0f)) return;
-      for (int32_t i = line->count - 1; i >= 0; i--) {
-        ZPVisual* c = line->chars ? line->chars[i] : nullptr;
-        if (!c) continue;
-        if (zpSelectUndoSaveRemoveWithLine(select, c, page->index, nullptr, 0, line) != 0) dvkErrorClear();
-        zpPageDeleteVisual(page, c);
-      }
-      if (line->charBuf) dvkBufferClear(line->charBuf);
-      line->chars = nullptr;
-      line->count = 0;
-    });
-  });
-}
-
-int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out) {
-  if (out) *out = ZPRect{};
-  if (!page || !rects || count <= 0) return 0;
-  ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  zpSelectClear(select);
-  if (zpSelectInRects(select, page->index, rects, count) != 0) dvkErrorClear();
-  if (zpSelectDeleteWithUndo(select, page->index, text, out) != 0) dvkErrorClear();
-  zpSelectClear(select);
-  for (int32_t i = 0; i < count; i++) zpPageDeleteTLinesInRect(page, select, &rects[i]);
-  return 0;
 }
 
 void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value) {

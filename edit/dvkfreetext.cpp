@@ -20,10 +20,10 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zppagedraw.h"
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
+#include "content/zptextvisual.h"
+#include "text/zptlselect.h"
 #include "export/dvktextblock.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -34,6 +34,8 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

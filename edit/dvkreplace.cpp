@@ -13,13 +13,13 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpredact.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
+#include "content/zptextvisual.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -39,6 +39,8 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

@@ -4,14 +4,21 @@
 #include <cmath>
 
 #include "content/zpgroup.h"
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "document/zppage_internal.h"
+#include "edit/zpselect.h"
 #include "fonts/zpfont.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -144,4 +151,36 @@ int zpTLSetAllowClippedText(ZPTLine* line) {
     return DVK_ERR_INVALID_ARG;
   }
   return zpDictPutBool(attribs, "AllowClippedText", 1);
+}
+
+// ---- Pages ----------------------------------------------------------------------------------
+
+int zpPageHasClippedText(ZPPage* page) {
+  if (!page) return 0;
+  int32_t total = 0;
+  forGalleys(page, [&](ZPTextGalley*) { total++; });
+  DVKProgress* progress = zpGetTLocalProgress();
+  int32_t position = 0;
+  int clipped = 0;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (clipped) return;
+    if (progress) dvkProgressShowPercent(progress, 0, zpGStrTr("Checking text..."), total, position);
+    position++;
+    if (zpTLHasClippedText(g->firstLine)) clipped = 1;
+  });
+  return clipped;
+}
+
+void zpPageDeleteTextClips(ZPPage* page) {
+  if (!page || !zpGetDeleteTextClips()) return;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  zpSelectUndoBegin(select, zpGStrTr("Delete clips"));
+  forGalleys(page, [](ZPTextGalley* g) { zpTLRemoveTextClips(g->firstLine); });
+  zpSelectUndoEndMark(select);
+}
+
+void zpPageAllowClippedText(ZPPage* page) {
+  forGalleys(page, [](ZPTextGalley* g) {
+    if (zpTLHasClippedText(g->firstLine)) zpTLSetAllowClippedText(g->firstLine);
+  });
 }

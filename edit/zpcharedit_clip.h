@@ -1,6 +1,7 @@
 // Text of a galley hidden by clipping paths or by the page box, and the clips that hide it.
 #pragma once
 
+struct ZPPage;
 struct ZPTLine;
 struct ZPVisual;
 
@@ -23,3 +24,13 @@ int zpTLIsInSoftMaskedForm(ZPTLine* line, int once);
 int zpTLHasClippedText(ZPTLine* line);
 // Stores "AllowClippedText" true in the galley of the line. 0 or the store's error.
 int zpTLSetAllowClippedText(ZPTLine* line);
+
+// ---- A page's boxes ----------------------------------------------------------------------------
+// 1 when a box of the page has clipped text it does not allow (zpTLHasClippedText), with the
+// thread's progress shown box by box.
+int zpPageHasClippedText(ZPPage* page);
+// While the setting asks for it, deletes the clips that hide text in every box of the page, as one
+// undo step "Delete clips".
+void zpPageDeleteTextClips(ZPPage* page);
+// Every box of the page with clipped text lets it be clipped.
+void zpPageAllowClippedText(ZPPage* page);

@@ -10,7 +10,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"

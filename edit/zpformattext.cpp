@@ -19,14 +19,14 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpreplace.h"
 #include "edit/zptlcopy.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
@@ -53,6 +53,7 @@
 #include "runtime/dvkcolor.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/xml.h"
+#include "fonts/zptypedcode.h"
 
 namespace {
 

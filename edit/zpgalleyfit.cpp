@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "content/zpvisual.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"

@@ -3,7 +3,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"

@@ -10,7 +10,7 @@
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/diag.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"

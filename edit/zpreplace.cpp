@@ -11,10 +11,10 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_set.h"
@@ -37,6 +37,7 @@
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptltab.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "content/zpcolour.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 

@@ -148,35 +148,6 @@ void zpSelectDropGuides(ZPSelect* select) {
     if (slots[i] && zpVisualGetGuideFlags(slots[i])) zpSelectRemoveSlot(select, slots, i);
 }
 
-ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
-                                        int32_t blendIndex, int32_t options) {
-  (void)options;
-  if (!page || !first) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup");
-    return nullptr;
-  }
-  if (!last) last = first;
-  // A group drawn opaque in Normal mode composites as its visuals drawn one after another: a Select
-  // group. Opacity and blend modes need a transparency form.
-  bool plain = std::fabs(opacity - 1.0f) < 5e-4f && blendIndex == 0;
-  if (!plain) {
-    dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
-    return nullptr;
-  }
-  ZPVisual* runEnd = first;
-  while (runEnd != last && runEnd->next) runEnd = runEnd->next;
-  if (runEnd != last) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup: last does not follow first");
-    return nullptr;
-  }
-  ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
-  if (!group) return nullptr;
-  zpGroupWrapRun(page, group, nullptr, first, last);
-  zpGroupComputeQuad(group, 0);
-  zpPageSetEdited(page);
-  return group;
-}
-
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option) {
   (void)reserved;
   (void)option;
@@ -189,11 +160,10 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
   return found;
 }
 
-// A galley chain's clipped text is measured by the layout engine; no chain has any until then.
-
-int zpSelectUndoStatus(int rc) {
-  // The recorders answer 0 themselves where nothing is to be recorded; anything else, "not
-  // available in this version" included, stops the edit, and says why.
-  if (rc && dvkErrorGetCode() != rc) DVKERR(rc, "%s", "the undo record could not be made");
-  return rc;
+ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option) {
+  if (!page) return nullptr;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) dvkErrorClear();
+  return zpPageFindPickableAt(page, first, nullptr, ZPPoint{x, y}, option);
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
-#include "edit/zptlselect.h"
+#include "document/zpdocundo.h"
+#include "text/zptlselect.h"
 
 struct ZPDoc;
 struct ZPPage;
@@ -267,25 +268,15 @@ int zpDocHasRedactions(ZPDoc* doc);
 // object array for zpTLUndoSave"; 0x800A needs the page loaded. A paragraph mark or line break of
 // the control font is never recorded as removed or added: the line snapshot carries it.
 int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type, int32_t page);
-// An undo recorder's status for the edit that asked for the record: rc, 0 when the record was made
-// or there was nothing to record (no selection object, recording suspended, the document
-// reflowing). Any other code, DVK_ERR_NOT_IN_VERSION included, is a failure that the edit returns
-// before it changes anything; the error is recorded when the recorder did not record it.
-int zpSelectUndoStatus(int rc);
+// zpSelectUndoStatus, a recorder's status for its edit: document/zpdocundo.h.
 // Test hook: the n-th following undo record (marks included) asked for on the calling thread
 // cannot be made, failing with code (as when memory runs out); 0 turns it off.
 void zpSelectUndoFailAfter(int n, int code);
 
-// ---- Transparency ------------------------------------------------------------------------------
-// A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
-// the opacity and blend mode (index 1 Multiply). Opaque in Normal mode the group composites as its
-// visuals do and is a Select group; other opacities and blend modes need the transparency forms of
-// the editing layer: until then NULL with DVK_ERR_NOT_IN_VERSION "not available in this version".
-ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
-                                        int32_t blendIndex, int32_t options);
-
 // ---- Picking -----------------------------------------------------------------------------------
 // The topmost pickable text or path visual from first on hit at the point; NULL when none.
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option);
+// zpPageFindPickableAt over the page's whole display list at (x, y).
+ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option);
 
 

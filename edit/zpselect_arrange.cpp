@@ -16,6 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "document/zppage_internal.h"
 #include "edit/zpselect.h"
 #include "pdf/zpsettings.h"
 #include "edit/zpselect_internal.h"
@@ -828,4 +829,36 @@ int zpSelectDeleteIChar(ZPSelect* select, int32_t pageNum, const char16_t* label
   int rc = zpSelectDelete(select, pageNum, text, redraw);
   free(text);
   return rc;
+}
+
+// ---- Text of a page inside rectangles ---------------------------------------------------------
+
+void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect) {
+  if (!page || !rect) return;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    forBoxLines(g, [&](ZPTLine* line) {
+      if (!dvkRectWithin(&line->box, rect, 0.0f)) return;
+      for (int32_t i = line->count - 1; i >= 0; i--) {
+        ZPVisual* c = line->chars ? line->chars[i] : nullptr;
+        if (!c) continue;
+        if (zpSelectUndoSaveRemoveWithLine(select, c, page->index, nullptr, 0, line) != 0) dvkErrorClear();
+        zpPageDeleteVisual(page, c);
+      }
+      if (line->charBuf) dvkBufferClear(line->charBuf);
+      line->chars = nullptr;
+      line->count = 0;
+    });
+  });
+}
+
+int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out) {
+  if (out) *out = ZPRect{};
+  if (!page || !rects || count <= 0) return 0;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  zpSelectClear(select);
+  if (zpSelectInRects(select, page->index, rects, count) != 0) dvkErrorClear();
+  if (zpSelectDeleteWithUndo(select, page->index, text, out) != 0) dvkErrorClear();
+  zpSelectClear(select);
+  for (int32_t i = 0; i < count; i++) zpPageDeleteTLinesInRect(page, select, &rects[i]);
+  return 0;
 }

@@ -16,6 +16,12 @@ struct ZPVisual;
 // zpSelectDelete for the page layer: 0 (also when nothing was done) or an error code; out (may be
 // NULL) receives the union of the deleted boxes cut to the CropBox.
 int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
+// Deletes every character of the lines of the page's boxes that lie within the rectangle, each
+// after a removal record with its line.
+void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect);
+// Deletes, with undo labelled text, what lies inside the rectangles (the selection is used and left
+// empty), then the text lines within each of them; out gets the union of the deleted boxes. 0.
+int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out);
 
 // ---- Z-order -----------------------------------------------------------------------------------
 // Moves v one object up (after the next page object or Clip group; the last object of a group comes

@@ -22,6 +22,8 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/dvkmalloc.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -598,4 +600,27 @@ int imageTextFlags(ZPVisual* g, int* image, int* text, int depth) {
 int zpGroupGetImageTextFlags(ZPVisual* group, int* image, int* text) {
   if (!zpVisualIsGroup(group)) return 0;
   return imageTextFlags(group, image, text, 0);
+}
+
+// ---- Frames of text boxes -----------------------------------------------------------------------
+
+int zpGalleyUpdateFrame(ZPTextGalley* box) {
+  if (!box) return 0;
+  ZPVisual* object = &box->group.header;
+  ZPVisual* outer = zpVisualGetParent(object);
+  // A frame given to the box on the page (its Border group) follows the box's new geometry.
+  if (zpVisualIsBorderGroup(outer)) {
+    ZPPage* page = box->firstLine ? box->firstLine->page : nullptr;
+    return page ? zpPageRefreshBorderBackground(page, object) : 0;
+  }
+  auto hasFrame = [](ZPDict* dict) {
+    bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
+    dvkErrorClear();
+    return found;
+  };
+  ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
+  // Frames kept only in the box's stored attributes are drawn by nothing on the page yet.
+  if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
+    return dvkErrorNotInVersion("zpGalleyUpdateFrame");
+  return 0;
 }

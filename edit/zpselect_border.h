@@ -82,3 +82,10 @@ int zpGroupIsDashable(const ZPVisual* group);
 // 1 when the group holds only images, unpainted paths, clipping paths, border paths and groups of
 // the same sort (a Text group sets the text flag and passes; images set the image flag).
 int zpGroupGetImageTextFlags(ZPVisual* group, int* image, int* text);
+
+struct ZPTextGalley;
+// ---- Frames of text boxes -----------------------------------------------------------------------
+// Rebuilds the "Border" and "Background" paths of a text box after its geometry changed: those of
+// the Border group around it on the page, keeping their colours and width. 0 when it has neither;
+// a frame named only in the box's stored attributes answers DVK_ERR_NOT_IN_VERSION.
+int zpGalleyUpdateFrame(ZPTextGalley* box);

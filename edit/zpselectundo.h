@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "content/zpcolour.h"
+#include "document/zpdocundo.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
@@ -168,26 +169,7 @@ int zpSelectUndoRestoreObject(ZPSelect* select, ZPUndoRecord* record, ZPUndoInfo
 enum : int32_t { ZPUNDO_OBJ_FIRST_CHILD = 1, ZPUNDO_OBJ_GROUP_FIRST_CHILD = 2 };
 
 // ---- Text-line records ---------------------------------------------------------------------------
-// Types 0x8000 plus a kind, and the snapshot of text matrices. They are undone with their group.
-enum : uint16_t {
-  ZPUNDO_TL_MATRIX = 0x8001,         // text matrix of a character
-  ZPUNDO_TL_REMOVE = 0x800A,         // a character removed from a page
-  ZPUNDO_TL_ADD = 0x800F,            // a character added
-  ZPUNDO_TL_CHAR_SPACING = 0x8013,   // ZPUndoSpacingEntry array
-  ZPUNDO_TL_WORD_SPACING = 0x8014,   // two floats
-  ZPUNDO_TL_FONT_SIZE = 0x8016,      // the float size
-  ZPUNDO_TL_FONT = 0x8017,           // ZPUndoFontState
-  ZPUNDO_TL_ATTRIB = 0x8018,         // ZPUndoAttribEntry
-  ZPUNDO_TL_RISE = 0x801B,           // the float rise
-  ZPUNDO_TL_COLOURS = 0x8020,        // no data: the visual's paint and colours
-  ZPUNDO_TL_CHANGE_ID = 0x8021,      // no data: the character's change id
-  ZPUNDO_TL_PARA_DICT = 0x8022,      // no data: the paragraph-end mark's attribute dictionary
-  ZPUNDO_TL_DECORATION = 0x802A,     // the decoration record
-  ZPUNDO_TL_LINES = 0x802B,          // text-line snapshot payload
-  ZPUNDO_TL_HORIZ_SCALE = 0x8030,    // ZPUndoScaleEntry array
-  ZPUNDO_TL_REDACT = 0x8034,         // a character blanked by redaction
-  ZPUNDO_TL_MATRICES = 0xC001,       // ZPUndoMatrixEntry array, from an array of characters
-};
+// Their types and entries, and the kinds of the galley-structure records, are document/zpdocundo.h's.
 
 struct ZPDict;
 struct ZPFont;
@@ -212,28 +194,6 @@ struct ZPUndoFontState {
   float size;
   float size2;  // the effective (rendered) size
 };
-// One attribute entry of type 0x8018: the old value (kind ZPOBJ_NULL when the key was absent), the
-// dictionary and the key.
-struct ZPUndoAttribEntry {
-  uint8_t oldValue[16];  // a ZPObj
-  ZPDict* dict;
-  const ZPName* key;
-};
-// Entries of types 0x8013 (spacing and its second value), 0x8030 and 0xC001.
-struct ZPUndoSpacingEntry {
-  float spacing;
-  float spacing2;
-  ZPVisual* character;
-};
-struct ZPUndoScaleEntry {
-  float scale;
-  ZPVisual* character;
-};
-struct ZPUndoMatrixEntry {
-  ZPVisual* character;
-  ZPMatrix matrix;
-};
-
 // zpTLUndoSave (edit/zpselect.h) records the other types.
 // One 0x8013 (0x8030) record holding a copy of the entries. 0 without recording as above.
 int zpTLUndoSaveCharSpacing(ZPSelect* select, const ZPUndoSpacingEntry* entries, int32_t number);
@@ -243,32 +203,8 @@ int zpTLUndoSaveHorizScale(ZPSelect* select, const ZPUndoScaleEntry* entries, in
 int zpTLUndoRestore(ZPUndoRecord* record, ZPUndoInfo* info);
 
 // ---- Galley-structure records (type 0x802B) ----------------------------------------------------
-// The payload of a 0x802B record begins with its kind byte. Every recorder below records nothing
-// (and gives 0) for a NULL line, without a selection object or while recording is suspended; they
-// are undone with their group.
-enum : uint8_t {
-  ZPTL_UNDO_REFLOW = 1,        // a line (with a selection and layout mode) to lay out again
-  ZPTL_UNDO_DELETE = 2,        // a character taken out of its line
-  ZPTL_UNDO_INSERT = 3,        // a character put into a line
-  ZPTL_UNDO_MARK_ADDED = 3,    // a paragraph mark given to an empty line (the line form of kind 3)
-  ZPTL_UNDO_SNAPSHOT = 4,      // the lines of a box (or of a chain without boxes) with their characters
-  ZPTL_UNDO_SELECTION = 5,     // a text selection before an edit
-  ZPTL_UNDO_BOX = 6,           // a text box's rectangle
-  ZPTL_UNDO_BOX_DIRECT = 7,    // a text box's rectangle, put back as it was
-  ZPTL_UNDO_BOX_COPY = 8,      // a copy of a whole box record
-  ZPTL_UNDO_LINKS = 9,         // line links of a chain
-  ZPTL_UNDO_NEW_GALLEY = 10,
-  ZPTL_UNDO_SPARES = 11,       // lines moved into a box's spare list
-  ZPTL_UNDO_SPLIT = 12,
-  ZPTL_UNDO_MERGE = 13,
-  ZPTL_UNDO_VALIGN = 14,
-  ZPTL_UNDO_REMOVED_GALLEY = 15,
-  ZPTL_UNDO_TAB = 16,
-  ZPTL_UNDO_CUT_LINE = 17,
-  ZPTL_UNDO_REBUILD_GALLEY = 18,
-  ZPTL_UNDO_INDENT = 19,
-  ZPTL_UNDO_LIST = 20,
-};
+// Every recorder below records nothing (and gives 0) for a NULL line, without a selection object
+// or while recording is suspended; they are undone with their group.
 struct ZPTextGalley;
 struct ZPTLSelect;
 // A record of the kind for the line's chain holding count bytes of the caller's data after the line

@@ -24,7 +24,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zpselect_border.h"
 #include "edit/zpselectundo_objects.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"

@@ -9,11 +9,11 @@
 
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect_attribs.h"
-#include "edit/zptlselect_internal.h"
+#include "text/zptlselect_internal.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpunicode.h"
@@ -29,6 +29,7 @@
 #include "text/zptldecorate.h"
 #include "text/zptline_caret.h"
 #include "text/zptlstyle.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;

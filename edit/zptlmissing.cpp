@@ -1,8 +1,8 @@
 // Characters of a text selection that their fonts cannot show (zptlmissing.h).
 #include "edit/zptlmissing.h"
 
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
+#include "content/zptextvisual.h"
+#include "text/zptlselect.h"
 #include "fonts/zpunicode.h"
 #include "text/zptext.h"
 #include "text/zptline.h"

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 
 struct ZPColour;
 struct ZPDoc;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 
 struct ZPDict;
 struct ZPObj;

@@ -15,12 +15,13 @@
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "export/dvkstats.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect_attribs.h"
-#include "edit/zptlselect_internal.h"
+#include "text/zptlselect_internal.h"
 #include "edit/zptlselect_para.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -43,6 +44,8 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
+#include "fonts/zptypedcode.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 
@@ -869,4 +872,45 @@ int zpTLSelectSetCharKey(ZPTLSelect* s, const char* key, const ZPObj* value) {
     zpTLSetChanged(l);
     return zpDictPut(t->privateDict, name, value);
   });
+}
+
+namespace {
+// After a change that an export page's statistics were gathered before: at the first character
+// whose font and size the statistics do not know, they are forgotten (to be gathered again).
+void checkStats(ZPTLSelect* selection, void* stats) {
+  if (!stats) return;
+  zpTLSelectEnumChars(
+      selection,
+      [](ZPVisual* v, ZPTLine*, int32_t, void* data) {
+        ZPText* t = zpVisualAsText(v);
+        if (!t || !t->font || zpFontIsSpecial(t->font)) return 0;
+        char name[DVK_STATS_FONT_BYTES], scratch[DVK_STATS_FONT_BYTES];
+        fontNameWithoutSubset(t->font, name, scratch);
+        auto* doc = static_cast<DVKDoc*>(data);
+        if (statsFindFont(doc, zpTextGetFontSize(v), name) >= 0) return 0;
+        statsReset(doc);
+        return 1;  // the walk stops
+      },
+      stats);
+  dvkErrorClear();
+}
+}  // namespace
+
+int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats) {
+  int changed = 0;
+  if (int rc = zpTLSelectSetFont(selection, font, keepCodes, unicodeOnly, &changed)) return rc;
+  checkStats(selection, stats);
+  return 0;
+}
+
+int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats) {
+  if (int rc = zpTLSelectSetFontSize(selection, size)) return rc;
+  checkStats(selection, stats);
+  return 0;
+}
+
+int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats) {
+  if (int rc = zpTLSelectSetSuperScript(selection, script)) return rc;
+  checkStats(selection, stats);
+  return 0;
 }

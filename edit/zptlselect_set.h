@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 
 struct ZPColour;
 struct ZPDoc;
@@ -103,3 +103,12 @@ int zpTLSelectSetCharKey(ZPTLSelect* selection, const char* key, const struct ZP
 // counting as after one, lower elsewhere). Each changed character takes the other case's code in
 // its own font, with a font record for undo; a letter the font cannot type in that case stays.
 int zpTLSelectChangeCase(ZPTLSelect* selection, int mode);
+
+// The font, size and script changes of the selection (zpTLSelectSetFont, zpTLSelectSetFontSize,
+// zpTLSelectSetSuperScript with 1, -1 or 0), then a check against an export document's font
+// statistics (stats: its DVKDoc, or NULL for none): at the first character whose font, named
+// without its subset prefix, and size the statistics lack, they are reset and the check stops.
+// 0 or the change's error.
+int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats);
+int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats);
+int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats);

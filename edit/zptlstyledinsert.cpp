@@ -7,10 +7,10 @@
 
 #include "content/zpcolour.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpstyledchar.h"
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
+#include "content/zptextvisual.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
@@ -22,6 +22,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

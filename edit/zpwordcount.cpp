@@ -9,7 +9,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"

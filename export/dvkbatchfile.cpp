@@ -22,7 +22,7 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/dvkstats.h"
 #include "document/zpprivdict.h"
 #include "pdf/zpserialise.h"

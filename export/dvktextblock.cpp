@@ -4,7 +4,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "runtime/diag.h"
@@ -12,6 +12,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

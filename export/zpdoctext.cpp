@@ -9,7 +9,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"

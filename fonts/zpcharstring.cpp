@@ -9,7 +9,7 @@
 #include "content/zppath.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptype1.h"
 #include "pdf/zpfarray.h"

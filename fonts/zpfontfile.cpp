@@ -12,7 +12,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpcffcid.h"
 #include "fonts/zpcidfont.h"

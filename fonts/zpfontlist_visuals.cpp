@@ -7,7 +7,7 @@
 #include <vector>
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontlist.h"

@@ -21,7 +21,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpcffrecords.h"
 #include "fonts/zpcidfont.h"

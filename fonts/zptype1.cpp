@@ -12,7 +12,7 @@
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpstdmetrics.h"

@@ -1,7 +1,9 @@
 // The engine's set-up of the per-thread core context: the object layer's part (pdf/zpd.cpp), then
-// the operators of the layers above it, the PDFDocEncoding table, the settings and FreeType.
+// the operators of the layers above it, the PDFDocEncoding table, the settings, the editing layer's
+// hooks and FreeType.
 #include "pdf/zpd.h"
 #include "content/zpdocencoding.h"
+#include "edit/zpedithooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpoptable.h"
@@ -18,6 +20,7 @@ int zpdInit() {
   if (int status = zpRegisterOperators()) return status;
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
+  zpEditInstallHooks();  // documents get their selection object and undo stack through these
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 

@@ -25,7 +25,7 @@
 #include "text/zptextcluster.h"
 
 #include "document/zpdoc.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

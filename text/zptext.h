@@ -1,8 +1,8 @@
 // Character visuals of a parsed page: the steps that complete them after interpretation, and the
-// accessors through which the rest of the engine reads a text visual (edit/zptext.h).
+// accessors through which the rest of the engine reads a text visual (content/zptextvisual.h).
 #pragma once
 #include <cstdint>
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/dvktypes.h"
 
 struct DVKChain;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"

@@ -10,8 +10,8 @@
 
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpselect.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
@@ -34,7 +33,7 @@ int zpTDSaveUndo(ZPPage* page, ZPVisual* character, int32_t pageNum) {
   if (!doc || !zpVisualAsText(character) || !zpDocNotReflowing(doc)) return 0;
   // The record as it was, whole; none when the character had none.
   const ZPTextDecoration* before = zpTextGetDecoration(character);
-  return zpSelectUndoStatus(zpTLUndoSave(zpDocGetSelect(doc), character, before,
+  return zpSelectUndoStatus(zpDocUndoSaveText(zpDocGetSelect(doc), character, before,
                                          before ? int32_t(zpTDRecordSize()) : 0, ZPUNDO_TL_DECORATION, pageNum));
 }
 
@@ -62,7 +61,7 @@ ZPTextDecoration* zpTLSelectGetCommonDecoration(ZPTLSelect* selection, int slot)
 
 int zpTLSelectSetDecoration(ZPTLSelect* selection, const ZPTextDecoration* common, int slot) {
   if (!selection || !common || (slot != 0 && slot != 1)) return 0;
-  if (int rc = zpTLSelectSaveUndo(selection)) return rc;
+  if (int rc = zpDocUndoSaveSelection(selection)) return rc;
   Apply a{common, slot};
   int rc = zpTLSelectEnumChars(
       selection,

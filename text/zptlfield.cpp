@@ -21,8 +21,8 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "text/zptltab.h"
 
 namespace {

@@ -21,12 +21,13 @@
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpsysfonts.h"
@@ -37,7 +38,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
-#include "edit/zpselectundo.h"
 #include "pdf/zpsettings.h"
 #include "text/zptline.h"
 #include "text/zptlgalley_geometry.h"
@@ -952,7 +952,7 @@ ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, flo
     last = added;
   }
   ZPDict* attribs = zpGalleyGetAttribs(&galley->group.header);
-  if (zpTLUndoSaveGalley(10, line, 0, nullptr) || zpTLSetParaAlign(line, ZPALIGN_START) || !attribs ||
+  if (zpDocUndoSaveGalley(10, line, 0, nullptr) || zpTLSetParaAlign(line, ZPALIGN_START) || !attribs ||
       zpDictPutBool(attribs, "CanGrow", 0) || zpDictPutInt(attribs, "MinHeight", 4))
     return nullptr;
   zpPageSetEdited(page);
@@ -1020,7 +1020,7 @@ int zpTLAddParaMark(ZPTLine* line) {
   if (int rc = zpTLInsertVisual(line, 0, mark)) return rc;
   zpTLMeasureLine(line);
   zpTLSetChanged(line);
-  return zpDocNotReflowing(doc) ? zpTLUndoSaveGalley(3, line, 0, nullptr) : 0;
+  return zpDocNotReflowing(doc) ? zpDocUndoSaveGalley(3, line, 0, nullptr) : 0;
 }
 
 ZPTextGalley* zpTLGalleyCreateFromDesc(ZPDoc* doc, const ZPTLGalleyDesc* desc) {
@@ -1159,7 +1159,7 @@ ZPTLine* appendBoxLines(ZPTextGalley* a, ZPTextGalley* b) {
   ZPTLine* text = zpGroupGetLastLine(last);
   if (!text) text = last->firstLine;
   if (text != end && zpGalleyDropLines(text->next, end) != 0) return nullptr;
-  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLSaveGalleyLink(text, b->firstLine) != 0) return nullptr;
+  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpDocUndoSaveGalleyLink(text, b->firstLine) != 0) return nullptr;
   text->next = b->firstLine;
   b->firstLine->prev = text;
   for (ZPTLine* l = zpTLGetFirstLine(a->firstLine); l; l = l->next) zpTLSetChanged(l);

@@ -9,14 +9,12 @@
 
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
-#include "edit/zptlselect_set.h"
-#include "export/dvkstats.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -132,7 +130,7 @@ ZPTextGalley* zpGalleySplitAfterLine(ZPTLine* line) {
   }
   ZPDoc* doc = zpPageGetDoc(page);
   if (zpDocNotReflowing(doc))
-    if (zpTLSaveSplitGalleys(line, line->next) != 0) return nullptr;
+    if (zpDocUndoSaveSplitGalleys(line, line->next) != 0) return nullptr;
   auto* box = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
   if (!box) return nullptr;
   box->group.kind = ZPGROUP_TEXT;
@@ -217,7 +215,7 @@ int zpGalleyMergeNext(ZPTLine* line) {
   ZPPage* page = zpGalleyGetPage(a);
   ZPDoc* doc = zpPageGetDoc(page);
   if (zpDocNotReflowing(doc))
-    if (int rc = zpTLSaveJoinGalleys(end)) return rc;
+    if (int rc = zpDocUndoSaveJoinGalleys(end)) return rc;
   ZPRect bounds;
   dvkRectUnion(&bounds, &header(a)->bbox, &header(b)->bbox);
   setBounds(a, bounds);
@@ -278,7 +276,7 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
   // earlier step snapshotted: the box takes lines and text of its chain with it (text that flowed
   // back into it from a later box), and the layout after a link reuses the lines left behind.
   if (undo)
-    if (int rc = zpTLSaveChainSnapShotsInGroup(first)) return rc;
+    if (int rc = zpDocUndoSaveChainSnapShotsInGroup(first)) return rc;
   if (first->count == 0)
     if (int rc = zpTLAddParaMark(first)) return rc;
   ZPTLine* before = first->prev;
@@ -287,9 +285,9 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
   if (before) {
     ZPTextGalley* prevBox = before->galley;
     if (undo) {
-      if (int rc = zpTLSaveGalleyLink(before, first)) return rc;
+      if (int rc = zpDocUndoSaveGalleyLink(before, first)) return rc;
       if (after)
-        if (int rc = zpTLSaveGalleyLink(end, after)) return rc;
+        if (int rc = zpDocUndoSaveGalleyLink(end, after)) return rc;
     }
     if (int rc = closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before)) return rc;
     // The box's own last paragraph ran on into the next box, where its mark stays: standing alone,
@@ -301,7 +299,7 @@ int unlinkFromChain(ZPTextGalley* galley, ZPTLine** remainingOut) {
     remaining = zpTLGetFirstLine(before);
   } else if (after) {
     if (undo)
-      if (int rc = zpTLSaveGalleyLink(end, after)) return rc;
+      if (int rc = zpDocUndoSaveGalleyLink(end, after)) return rc;
     if (int rc = closeParagraph(zpGroupGetLastLine(galley))) return rc;
     after->prev = nullptr;
     remaining = after;
@@ -382,7 +380,7 @@ ZPDict* boxLayer(ZPTextGalley* box) {
 // back to nothing, not to the line of the chain it was linked after. 0 or the record's error.
 int saveBoxHeadForUndo(ZPTextGalley* box) {
   if (!box || !box->firstLine || box->firstLine->prev || !zpDocNotReflowing(docOf(box->firstLine))) return 0;
-  return zpTLSaveGalleyLink(nullptr, box->firstLine);
+  return zpDocUndoSaveGalleyLink(nullptr, box->firstLine);
 }
 
 // Records the chain's end as it stands, for undo: linking records the new link itself, which undo
@@ -393,7 +391,7 @@ int saveChainEndForUndo(ZPTLine* first, ZPTextGalley* box) {
   ZPTLine* tail = first;
   int64_t guard = kLineGuard;
   while (tail->next && guard-- > 0) tail = tail->next;
-  if (int rc = zpTLSaveGalleyLink(tail, nullptr)) return rc;
+  if (int rc = zpDocUndoSaveGalleyLink(tail, nullptr)) return rc;
   return saveBoxHeadForUndo(box);
 }
 
@@ -484,7 +482,7 @@ int zpGalleyFlowOverset(ZPTextGalley* galley) {
   ZPTLine* last = lines.back();
   ZPDoc* doc = docOf(from);
   if (zpDocNotReflowing(doc))
-    if (int rc = zpTLSaveGalleyLink(last, last->next)) return rc;
+    if (int rc = zpDocUndoSaveGalleyLink(last, last->next)) return rc;
   const int reflowing = zpDocSetReflowing(doc, 1);
   ZPTLine* target = last->next;
   int rc = zpGalleyPushText(from, last);
@@ -763,7 +761,7 @@ int zpGalleyNoteRemoved(ZPTextGalley* galley) {
   ZPPage* page = zpGalleyGetPage(galley);
   if (!inGalleyList(page, galley)) return 0;
   if (zpDocNotReflowing(zpPageGetDoc(page)))
-    if (int rc = zpTLUndoSaveGalley(ZPTL_UNDO_REMOVED_GALLEY, galley->firstLine, 0, nullptr)) return rc;
+    if (int rc = zpDocUndoSaveGalley(ZPTL_UNDO_REMOVED_GALLEY, galley->firstLine, 0, nullptr)) return rc;
   galley->removed = 1;
   return 0;
 }
@@ -928,45 +926,4 @@ ZPRect* zpTLGetCharBoxes(ZPTLSelect* selection, int, int32_t* count) {
   std::copy(boxes.begin(), boxes.end(), out);
   if (count) *count = static_cast<int32_t>(boxes.size());
   return out;
-}
-
-namespace {
-// After a change that an export page's statistics were gathered before: at the first character
-// whose font and size the statistics do not know, they are forgotten (to be gathered again).
-void checkStats(ZPTLSelect* selection, void* stats) {
-  if (!stats) return;
-  zpTLSelectEnumChars(
-      selection,
-      [](ZPVisual* v, ZPTLine*, int32_t, void* data) {
-        ZPText* t = zpVisualAsText(v);
-        if (!t || !t->font || zpFontIsSpecial(t->font)) return 0;
-        char name[DVK_STATS_FONT_BYTES], scratch[DVK_STATS_FONT_BYTES];
-        fontNameWithoutSubset(t->font, name, scratch);
-        auto* doc = static_cast<DVKDoc*>(data);
-        if (statsFindFont(doc, zpTextGetFontSize(v), name) >= 0) return 0;
-        statsReset(doc);
-        return 1;  // the walk stops
-      },
-      stats);
-  dvkErrorClear();
-}
-}  // namespace
-
-int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats) {
-  int changed = 0;
-  if (int rc = zpTLSelectSetFont(selection, font, keepCodes, unicodeOnly, &changed)) return rc;
-  checkStats(selection, stats);
-  return 0;
-}
-
-int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats) {
-  if (int rc = zpTLSelectSetFontSize(selection, size)) return rc;
-  checkStats(selection, stats);
-  return 0;
-}
-
-int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats) {
-  if (int rc = zpTLSelectSetSuperScript(selection, script)) return rc;
-  checkStats(selection, stats);
-  return 0;
 }

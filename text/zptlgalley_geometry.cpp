@@ -1,21 +1,22 @@
 #include "text/zptlgalley_geometry.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
 
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
-#include "edit/zpselectundo.h"
 #include "text/zptltab.h"
 #include "text/zptljustify.h"
 #include "text/zptllist.h"
@@ -28,6 +29,11 @@
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 #include "text/zptext.h"
+
+namespace {
+// The editing layer's frame rebuild, installed once at the engine's set-up.
+std::atomic<ZPGalleyFrameHook> frameHook{nullptr};
+}  // namespace
 
 namespace {
 
@@ -139,8 +145,8 @@ void moveBoxSides(ZPTextGalley* box, float dLeft, float dRight) {
 int saveBoxUndo(ZPTextGalley* box) {
   ZPDoc* doc = docOf(box);
   if (!zpDocNotReflowing(doc)) return 0;
-  if (int rc = zpTLSaveChainSnapShots(box->firstLine)) return rc;
-  return zpSelectUndoSaveBox(zpDocGetSelect(doc), box);
+  if (int rc = zpDocUndoSaveChainSnapShots(box->firstLine)) return rc;
+  return zpDocUndoSaveBox(zpDocGetSelect(doc), box);
 }
 
 // The chain's pages record that their layout is current.
@@ -337,7 +343,8 @@ int zpGalleySetBounds(ZPTextGalley* box, const ZPRect* rect) {
   header(box)->bbox = bounds;
   dvkRectToQuad(&header(box)->quad, &turned);
   if (int rc = zpTLGalleyRerotate(box->firstLine)) return rc;
-  if (int rc = zpGalleyUpdateFrame(box)) return rc;
+  if (ZPGalleyFrameHook frame = frameHook.load(std::memory_order_acquire))
+    if (int rc = frame(box)) return rc;
   forBoxLines(box, [](ZPTLine* l) {
     l->fitState = 0;
     return 0;
@@ -592,7 +599,7 @@ int zpGalleyStashLines(ZPTLine* first, ZPTLine* last) {
   }
   count++;
   if (zpDocNotReflowing(docOf(box)))
-    if (int rc = zpTLSaveMakeSpares(first, last)) return rc;
+    if (int rc = zpDocUndoSaveMakeSpares(first, last)) return rc;
   ZPTLine* before = first->prev;
   ZPTLine* after = last->next;
   if (before) before->next = after;
@@ -857,3 +864,5 @@ int zpTLHitGalley(ZPTLine* line, ZPPage* page, float x, float y, float tolerance
     return dvkQuadNearPoint(&header(box)->quad, &point, tolerance) ? 1 : 0;
   });
 }
+
+ZPGalleyFrameHook zpGalleySetFrameHook(ZPGalleyFrameHook hook) { return frameHook.exchange(hook); }

@@ -113,3 +113,9 @@ int zpGalleyClipToPage(ZPTextGalley* box, ZPPage* page);
 // ---- Hit testing -------------------------------------------------------------------------------
 // Whether the point lies within the tolerance of an unlocked box of the line's chain on the page.
 int zpTLHitGalley(ZPTLine* line, ZPPage* page, float x, float y, float tolerance);
+
+// Rebuilding the frame a box has on the page after its geometry changed is the editing layer's
+// (zpGalleyUpdateFrame, edit/zpselect_border.h): the engine's set-up installs it here for the whole
+// process, and without it a box's frame stays as it was. The previous hook.
+using ZPGalleyFrameHook = int (*)(ZPTextGalley* box);
+ZPGalleyFrameHook zpGalleySetFrameHook(ZPGalleyFrameHook hook);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "content/zpvisual.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
+#include "content/zptextvisual.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpd.h"
@@ -938,6 +938,13 @@ int zpDocSetReflowing(ZPDoc* doc, int on) {
 }
 
 int zpDocNotReflowing(ZPDoc* doc) { return doc && !doc->reflowing ? 1 : 0; }
+
+void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text) {
+  ZPText* t = zpVisualAsText(text);
+  if (!doc || !t || !zpDocNotReflowing(doc)) return;
+  zpTextRecordUndo(doc, text);
+  t->ci = doc->changeNumber;
+}
 
 void zpTLShowInvisibles(ZPTLine* line) {
   if (!zpGetShowInvisibles()) return;

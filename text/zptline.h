@@ -236,6 +236,9 @@ int zpTLIsAllClipped(ZPTLine* line);
 int zpDocSetReflowing(ZPDoc* doc, int on);
 // 1 when the document exists and no reflow is in progress (undo is recorded only then).
 int zpDocNotReflowing(ZPDoc* doc);
+// Stamps a character with the document's change number after recording its old stamp for undo
+// (nothing while the document reflows, or for a visual that is not text).
+void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text);
 // Shows the paragraph marks and other control characters of the line's chain (filled, with the
 // shown-invisible bit) while the show-invisibles setting is on; hides them again (render mode 3).
 void zpTLShowInvisibles(ZPTLine* line);

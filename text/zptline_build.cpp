@@ -7,10 +7,10 @@
 
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselect.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
@@ -145,7 +145,7 @@ int addVisual(ZPPage* page, ZPTLine* line, ZPVisual* v) {
 int finishBuiltLine(ZPPage* page, ZPTLine* line) {
   ZPDoc* doc = page->doc;
   int rc = 0;
-  zpSelectUndoSuspend(doc, 1);
+  zpDocUndoSuspend(doc, 1);
   if (zpGetBidi()) rc = zpTLTrimBlanks(line);
   if (rc == 0) {
     zpTLMeasureLine(line);
@@ -153,7 +153,7 @@ int finishBuiltLine(ZPPage* page, ZPTLine* line) {
     rc = zpTLSnapBaseline(line);
   }
   if (rc == 0) zpTLMatchSpaceColours(line);
-  zpSelectUndoSuspend(doc, 0);
+  zpDocUndoSuspend(doc, 0);
   if (rc) return rc;
 
   line->dirtyBox = line->box;

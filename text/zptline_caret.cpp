@@ -13,7 +13,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"

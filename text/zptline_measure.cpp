@@ -8,12 +8,11 @@
 
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpselect.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
@@ -221,7 +220,7 @@ struct SpacingUndo {
     if (t->wordSpacing == value) return;
     if (isSpaceCode(t)) {
       float old[2] = {t->wordSpacing, t->ownWordSpacing};
-      zpTLUndoSave(select, &t->header, old, sizeof old, ZPUNDO_TL_WORD_SPACING, page);
+      zpDocUndoSaveText(select, &t->header, old, sizeof old, ZPUNDO_TL_WORD_SPACING, page);
     }
     t->wordSpacing = value;
   }
@@ -338,7 +337,7 @@ void zpTLComputeSpacing(ZPTLine* line) {
     undo.setWord(last, b);
     undo.setChar(last, a);
   }
-  if (undo.entries && undo.used > 0) zpTLUndoSaveCharSpacing(undo.select, undo.entries, undo.used);
+  if (undo.entries && undo.used > 0) zpDocUndoSaveCharSpacing(undo.select, undo.entries, undo.used);
   free(undo.entries);
   if (std::fabs(otherWidth) >= kTolerance) {
     line->charScale = float((otherWidth + setExtra) / otherWidth);

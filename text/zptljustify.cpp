@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
-#include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpunicode.h"
@@ -28,7 +28,6 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "text/hyphenate.h"
-#include "edit/zpselectundo.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"
 #include "text/zptlrunaround.h"
@@ -1081,10 +1080,10 @@ int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
   ZPObj* edits = attribs ? zpStyleGetObj(attribs, "EditCount") : nullptr;
   int64_t editCount = edits && edits->kind == ZPOBJ_INT ? edits->payload.i : 0;
   if (attribs && editCount == 0) {
-    zpTLSaveChainSnapShots(first);
+    zpDocUndoSaveChainSnapShots(first);
     dvkErrorClear();
   }
-  if (doc) zpSelectUndoSuspend(doc, 1);
+  if (doc) zpDocUndoSuspend(doc, 1);
   int rc = zpJustifySearch(js, first);
   if (rc == 0 && js->sentinel.next) {
     // Writing puts back the positions it changed on a failure; the record taken before the lines
@@ -1103,7 +1102,7 @@ int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
       zpTLSetParaAttr(first, "EditCount", &count);
     }
   }
-  if (doc) zpSelectUndoSuspend(doc, 0);
+  if (doc) zpDocUndoSuspend(doc, 0);
   zpJustifyFreeRun(js);
   return rc;
 }

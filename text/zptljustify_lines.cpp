@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "content/zptextlayout.h"
+#include "document/zpdocundo.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
@@ -16,7 +17,6 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
-#include "edit/zpselectundo.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"

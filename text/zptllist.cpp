@@ -9,6 +9,7 @@
 #include "content/zpcolour.h"
 #include "content/zpform.h"
 #include "content/zpvisual.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -29,8 +30,8 @@
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselectundo.h"
+#include "text/zptlchars.h"
+#include "fonts/zptypedcode.h"
 
 namespace {
 
@@ -476,7 +477,7 @@ int zpTLSetListLevel(ZPTLine* line, ZPDict* style, int32_t type, int32_t level) 
     int32_t tab = zpStyleGetInt(q, "TabPos");
     if (!zpStyleAddBulletTab(own, tab ? float(tab) : start)) return 0;
   }
-  if (zpTLSaveListLevel(line, zpStyleGetInt(own, "ListLevel"), zpStyleGetInt(own, "ListType")) ||
+  if (zpDocUndoSaveListLevel(line, zpStyleGetInt(own, "ListLevel"), zpStyleGetInt(own, "ListType")) ||
       setParaInt(line, "ListType", type) || setParaInt(line, "ListLevel", level))
     return 0;
   if (level > 0 && zpTLInsertListLabel(line, zpTLGetParaAttribs(line, nullptr), type, level) != 0) return 0;

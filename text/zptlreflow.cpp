@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "content/zptextlayout.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -21,7 +21,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
-#include "edit/zpselectundo.h"
 #include "text/zptlautofit.h"
 #include "text/zptlrunaround.h"
 #include "text/zptltab.h"
@@ -125,12 +124,12 @@ void markLayoutCurrent(ZPTLine* first) {
 class ReflowState {
  public:
   explicit ReflowState(ZPDoc* doc) : doc_(doc) {
-    zpSelectUndoSuspend(doc_, 1);
+    zpDocUndoSuspend(doc_, 1);
     was_ = zpDocSetReflowing(doc_, 1);
   }
   ~ReflowState() {
     zpDocSetReflowing(doc_, was_);
-    zpSelectUndoSuspend(doc_, 0);
+    zpDocUndoSuspend(doc_, 0);
   }
   ReflowState(const ReflowState&) = delete;
   ReflowState& operator=(const ReflowState&) = delete;
@@ -438,7 +437,7 @@ int zpTLReflow(ZPTLine* line, int, void* context) {
   if (!first || !first->galley) return 0;
   ZPDoc* doc = docOf(first);
   // The story is saved for undo before anything moves.
-  if (int rc = zpTLSaveChainSnapShots(first)) return rc;
+  if (int rc = zpDocUndoSaveChainSnapShots(first)) return rc;
   ReflowState state(doc);
   zpTLSaveGalleyQuads(first);
   if (zpGalleyIsVertical(line->galley)) return 0;
@@ -601,7 +600,7 @@ int32_t zpTLReflowLine(ZPTLine* first, ZPTLine* last, int align) {
   }
   int own = zpTLGetParaAlign(last);
   ZPDoc* doc = docOf(first);
-  zpSelectUndoSuspend(doc, 1);
+  zpDocUndoSuspend(doc, 1);
   ZPTextGalley* box = first->galley;
   ZPRect bounds = box ? box->group.header.bbox : ZPRect{};
   ZPQuad quad = box ? box->group.header.quad : ZPQuad{};
@@ -613,7 +612,7 @@ int32_t zpTLReflowLine(ZPTLine* first, ZPTLine* last, int align) {
   int failure = added < 0 ? dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION) : 0;
   std::string why = failure ? dvkErrorGetMessage() : "";
   if (zpTLGetParaAlign(last) != own && zpTLSetParaAlign(last, own) && !failure) added = -1;
-  zpSelectUndoSuspend(doc, 0);
+  zpDocUndoSuspend(doc, 0);
   if (failure) DVKERR(failure, "%s", why.c_str());
   return added;
 }

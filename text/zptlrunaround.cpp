@@ -10,7 +10,7 @@
 #include "content/zpvisual_style.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

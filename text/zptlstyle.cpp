@@ -9,13 +9,12 @@
 #include "content/zpcolourcat.h"
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpselect.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
@@ -87,7 +86,7 @@ int recordAttribUndo(ZPTLine* line, ZPVisual* character, ZPDict* holder, const Z
   entry.dict = holder;
   entry.key = key;
   return zpSelectUndoStatus(
-      zpTLUndoSave(zpDocGetSelect(doc), character, &entry, sizeof entry, ZPUNDO_TL_ATTRIB, zpTLGetPageNum(line)));
+      zpDocUndoSaveText(zpDocGetSelect(doc), character, &entry, sizeof entry, ZPUNDO_TL_ATTRIB, zpTLGetPageNum(line)));
 }
 
 // A named style (a dict without Parent) is shared: the holder gets a private dict derived from it.
@@ -107,7 +106,7 @@ ZPDict* makeMarkDictPrivate(ZPTLine* line, ZPVisual* mark) {
   if (!own || own == t->paraStyle) return own;
   ZPDoc* doc = docOf(line);
   if (zpDocNotReflowing(doc) &&
-      zpSelectUndoStatus(zpTLUndoSave(zpDocGetSelect(doc), mark, nullptr, 0, ZPUNDO_TL_PARA_DICT, zpTLGetPageNum(line))))
+      zpSelectUndoStatus(zpDocUndoSaveText(zpDocGetSelect(doc), mark, nullptr, 0, ZPUNDO_TL_PARA_DICT, zpTLGetPageNum(line))))
     return nullptr;
   t->paraStyle = own;
   return own;

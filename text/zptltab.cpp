@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfontsearch.h"
@@ -17,15 +18,14 @@
 #include "text/zptlreflow.h"
 #include "content/zpvisual.h"
 #include "pdf/zpparsecontext.h"
-#include "edit/zptlselect.h"
-#include "edit/zpselectundo.h"
+#include "text/zptlselect.h"
 #include "pdf/zpsettings.h"
 #include "runtime/ichar.h"
 #include "runtime/zpmatrix.h"
 #include "fonts/zpfont.h"
 #include "content/zptextlayout.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
@@ -33,6 +33,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
+#include "fonts/zptypedcode.h"
 
 namespace {
 
@@ -723,7 +724,7 @@ int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader) {
 
 int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos) {
   return forSelectedStops(selection, tab, [pos](ZPTLine* l, ZPDict*, ZPDict* stop) {
-    if (int rc = zpTLSaveTabStop(l, stop)) return rc;
+    if (int rc = zpDocUndoSaveTabStop(l, stop)) return rc;
     return zpTabSetPos(stop, pos);
   });
 }

@@ -19,7 +19,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/usernamedlg.h"

@@ -12,7 +12,7 @@
 #include "content/zpvisual.h"
 #include "document/zpflightcheck.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"

@@ -12,7 +12,7 @@
 
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/dialogs/docdlgs_help.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"

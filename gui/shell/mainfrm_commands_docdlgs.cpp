@@ -2,7 +2,7 @@
 // page-number field.
 #include <cstdlib>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/dialogs/docfontsdlg.h"
 #include "gui/dialogs/fontreportdlg.h"

@@ -11,7 +11,7 @@
 #include <wx/utils.h>
 
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "document/zpdoc.h"

@@ -6,7 +6,7 @@
 
 #include <wx/clntdata.h>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"

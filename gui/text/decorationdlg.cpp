@@ -13,7 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "content/zpcolour.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"

@@ -19,7 +19,7 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"

@@ -16,7 +16,7 @@
 #include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/colouredlists.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"

@@ -17,7 +17,7 @@
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/dravikwinutils.h"

@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"

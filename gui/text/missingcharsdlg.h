@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "platform/gui/dialog.h"
 
 class COrvaloUnekView;

@@ -16,7 +16,7 @@
 
 #include "document/dvkspell.h"
 #include "document/zpdoc.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"

@@ -9,7 +9,7 @@
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpcharedit_clip.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/dvkcharmap.h"
 #include "export/dvknormalmap.h"
 #include "export/dvkoutput.h"

@@ -11,7 +11,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpstyledchar.h"
 #include "edit/zpselect_common.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "fonts/zpfontlist.h"

@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/messagebox.h"

@@ -22,7 +22,7 @@
 #include "document/zppage.h"
 #include "document/zpwatermark.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"

@@ -9,7 +9,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"

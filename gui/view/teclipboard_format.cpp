@@ -16,11 +16,11 @@
 #include <utility>
 
 #include "content/zpcolour.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zprtfread.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlcopy.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_set.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
@@ -30,6 +30,7 @@
 #include "runtime/ichar.h"
 #include "runtime/xml.h"
 #include "text/zptline.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"

@@ -13,7 +13,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/bandtracker.h"

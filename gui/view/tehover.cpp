@@ -19,7 +19,7 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zptextplus.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"

@@ -14,7 +14,7 @@
 #include "document/zpguides.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"

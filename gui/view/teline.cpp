@@ -10,11 +10,11 @@
 #include <wx/utils.h>
 
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zptlmissing.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zpstyledchar.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfont.h"
@@ -32,6 +32,8 @@
 #include "runtime/dvkmalloc.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "edit/zpcharedit_type.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_set.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfontsearch.h"

@@ -22,7 +22,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"

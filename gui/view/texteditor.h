@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "edit/zpstyledchar.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
 #include "runtime/quad.h"

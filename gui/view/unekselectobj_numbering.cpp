@@ -20,7 +20,7 @@
 #include "edit/dvkbeginedit.h"
 #include "edit/zpnumbering.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

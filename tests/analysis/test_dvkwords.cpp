@@ -15,7 +15,7 @@
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "text/zptext.h"
 #include "export/dvkentity.h"
 #include "export/dvkstats.h"

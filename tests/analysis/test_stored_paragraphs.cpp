@@ -14,7 +14,7 @@
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "pdf/zpserialise.h"

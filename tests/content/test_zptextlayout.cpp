@@ -6,7 +6,7 @@
 #include <vector>
 #include "content/content_testutil.h"
 #include "content/zptextlayout.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 

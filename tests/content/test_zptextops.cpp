@@ -7,7 +7,7 @@
 #include "content/content_testutil.h"
 #include "content/zptextlayout.h"
 #include "content/zptextops.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"

@@ -13,7 +13,7 @@
 #include "content/zppagestream.h"
 #include "content/zptexttofile.h"
 #include "content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"

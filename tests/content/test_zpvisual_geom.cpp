@@ -6,7 +6,7 @@
 #include "content/zpimage.h"
 #include "content/zpvisual_geom.h"
 #include "content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 
 namespace {
 

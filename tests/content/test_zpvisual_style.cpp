@@ -8,7 +8,7 @@
 #include "content/zppagestream.h"
 #include "content/zpvisual_style.h"
 #include "content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"

@@ -13,7 +13,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc_state.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 

@@ -15,7 +15,7 @@
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -31,6 +31,7 @@
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

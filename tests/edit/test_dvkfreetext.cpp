@@ -14,7 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "pdf/zpfdict.h"

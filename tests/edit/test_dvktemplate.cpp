@@ -19,7 +19,7 @@
 #include "edit/dvktemplate.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -10,7 +10,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -9,7 +9,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"

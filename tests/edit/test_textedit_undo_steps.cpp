@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselectundo.h"
 #include "text/zptlgalley.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

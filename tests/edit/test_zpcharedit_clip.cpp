@@ -6,7 +6,7 @@
 #include "edit/test_textedit_fixture.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpreplace.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "content/zppath.h"
 
 namespace {

@@ -7,13 +7,14 @@
 
 #include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect_border.h"
 #include "edit/zpselectundo.h"
 #include "content/zpgstate.h"
 #include "runtime/quad.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "content/zpvisual.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptextcluster.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

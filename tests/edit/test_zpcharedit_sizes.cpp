@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselectundo.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"

@@ -7,16 +7,17 @@
 
 #include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
-#include "edit/zpcharedit_altfont.h"
-#include "edit/zpcharedit_create.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "text/zptlaltfont.h"
+#include "text/zptlchars_create.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "text/zpstyle.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/xml.h"
+#include "fonts/zptypedcode.h"
 
 namespace {
 

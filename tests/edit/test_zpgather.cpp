@@ -17,7 +17,7 @@
 #include "edit/zpgather.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "fonts/zpfont.h"

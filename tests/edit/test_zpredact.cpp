@@ -15,6 +15,7 @@
 #include "text/zptldecorate.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "edit/zpselect_copy.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"
 #include "runtime/diag.h"
 #include "test_zpselect_fixture.h"

@@ -12,7 +12,7 @@
 #include "content/zpvisual.h"
 #include "edit/test_zpselect_fixture.h"
 #include "edit/test_zptlselect_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselect_transform.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "runtime/dvkprogress.h"

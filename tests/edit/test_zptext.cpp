@@ -1,7 +1,7 @@
 // The text visual record: made on the heap, copied with its own characters, freed.
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "testutil.h"

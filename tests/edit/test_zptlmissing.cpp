@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "edit/test_textedit_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zptlmissing.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpsettings.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "edit/test_zptlselect_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zptlcopy.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_set.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -16,6 +16,7 @@
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
 #include "text/zpstyle.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

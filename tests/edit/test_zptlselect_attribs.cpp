@@ -7,7 +7,7 @@
 
 #include "content/zpcolour.h"
 #include "edit/test_zptlselect_attribs_fixture.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "edit/zptlselect_attribs.h"
 #include "text/zptext.h"
 #include "text/zptldecorate.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "edit/test_textedit_fixture.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "edit/test_zptlselect_fixture.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "edit/test_zptlselect_fixture.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 

@@ -11,7 +11,7 @@
 #include FT_FREETYPE_H
 
 #include "content/content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "tool_testutil.h"
 

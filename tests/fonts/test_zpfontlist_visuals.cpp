@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "content/content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 

@@ -8,8 +8,8 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
@@ -31,6 +31,7 @@
 #include "runtime/diag.h"
 #include "testutil.h"
 #include "tool_testutil.h"
+#include "fonts/zptypedcode.h"
 
 namespace {
 

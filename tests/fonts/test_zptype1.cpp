@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/zppath.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcharstring.h"
 #include "font_testutil.h"
 #include "fonts/zpfont.h"

@@ -10,7 +10,7 @@
 #include "document/doc_testutil.h"
 #include "fonts/font_testutil.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zptype3.h"

@@ -22,7 +22,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
 #include "fuzz/fuzz_document.h"
 #include "pdf/zpsettings.h"

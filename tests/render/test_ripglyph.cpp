@@ -14,7 +14,7 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpstring.h"
 #include "render/enumpolys.h"
 #include "render/rendwriter_testutil.h"

@@ -9,7 +9,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/font_testutil.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"

@@ -14,7 +14,7 @@
 
 #include "content/zpgroup.h"
 #include "document/zpdoc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "content/content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"
 #include "text/zpshaping.h"
 #include "text/zptext.h"

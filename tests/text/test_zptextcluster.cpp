@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "test_zptline_fixture.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfont.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "content/content_testutil.h"
 #include "content/zppath.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "raster_testutil.h"

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "runtime/diag.h"
 #include "test_zptline_fixture.h"
 #include "text/zptldecorate.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -12,6 +12,7 @@
 #include "test_zptline_fixture.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

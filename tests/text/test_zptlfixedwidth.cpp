@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_para.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"

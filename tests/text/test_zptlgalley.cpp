@@ -8,8 +8,8 @@
 
 #include "document/doc_testutil.h"
 #include "document/zpdoc_state.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -23,6 +23,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
@@ -23,6 +23,7 @@
 #include "text/zptlgalley_chain.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline_caret.h"
+#include "edit/zptlselect_set.h"
 
 namespace {
 

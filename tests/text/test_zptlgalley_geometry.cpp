@@ -8,7 +8,7 @@
 
 #include "content/content_testutil.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"

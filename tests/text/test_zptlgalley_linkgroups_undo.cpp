@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"

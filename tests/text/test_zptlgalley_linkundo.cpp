@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"

@@ -5,7 +5,7 @@
 
 #include "document/zpdoc_state.h"
 #include "text/test_zptlgalley_fixture.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"

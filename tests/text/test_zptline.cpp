@@ -6,8 +6,8 @@
 
 #include "document/zppage.h"
 #include "edit/zpselect.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

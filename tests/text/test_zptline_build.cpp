@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
+#include "text/zptlchars.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "runtime/quad.h"
 #include "test_zptline_fixture.h"

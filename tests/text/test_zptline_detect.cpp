@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

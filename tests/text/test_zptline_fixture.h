@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/content_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zpstyle.h"

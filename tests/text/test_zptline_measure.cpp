@@ -8,7 +8,7 @@
 
 #include "content/zptextlayout.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

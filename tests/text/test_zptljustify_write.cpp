@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

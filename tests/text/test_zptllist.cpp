@@ -2,7 +2,7 @@
 #include <string>
 
 #include "document/zpdoc_state.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

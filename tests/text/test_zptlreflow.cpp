@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/zpdoc_state.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"

@@ -13,7 +13,7 @@
 
 #include "content/zppath.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

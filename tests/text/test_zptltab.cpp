@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "document/doc_testutil.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptlselect.h"
+#include "text/zptlchars.h"
+#include "text/zptlselect.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

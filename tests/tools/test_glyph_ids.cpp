@@ -17,7 +17,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"

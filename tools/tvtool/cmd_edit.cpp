@@ -25,9 +25,9 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zptlcopy.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_set.h"
 #include "pdf/zpsettings.h"
 #include "edit/zptlblocks.h"
@@ -46,6 +46,7 @@
 #include "tools/tvtool/flowtext.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

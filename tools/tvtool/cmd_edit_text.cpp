@@ -13,10 +13,10 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "fonts/zpdocsubset.h"
@@ -35,6 +35,8 @@
 #include "edit/zpselectundo.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "edit/zpcharedit_type.h"
+#include "edit/zptlselect_edit.h"
 
 namespace {
 

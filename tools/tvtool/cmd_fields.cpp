@@ -23,7 +23,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"

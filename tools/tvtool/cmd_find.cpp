@@ -19,7 +19,7 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "edit/dvkfind.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/diag.h"

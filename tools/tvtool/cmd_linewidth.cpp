@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_para.h"
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"

@@ -11,7 +11,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zppdfafonts.h"
 #include "pdf/zpserialise.h"

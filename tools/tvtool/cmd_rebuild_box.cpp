@@ -29,7 +29,7 @@
 #include "edit/zpgather.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"

@@ -41,7 +41,7 @@
 #include "edit/zpredact.h"
 #include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/diag.h"
 #include "pdf/zpsettings.h"
 #include "runtime/gstr.h"

@@ -29,7 +29,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/zpdoctext.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"

@@ -31,7 +31,7 @@
 
 #include "document/zpdoc.h"
 #include "edit/zptlmissing.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "runtime/diag.h"

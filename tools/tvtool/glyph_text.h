@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "export/zpdoctext.h"
 
 // A break marker (inserted where letters stand further apart than a space is wide) has no glyph:

@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "edit/reportlab_testutil.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/docfontsdlg.h"

@@ -13,7 +13,7 @@
 
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/redactstyledlg.h"

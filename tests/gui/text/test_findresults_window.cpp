@@ -20,7 +20,7 @@
 #include "document/zpflightcheck.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/findredactdlg.h"
 #include "gui/text/findrepdialog.h"

@@ -12,7 +12,7 @@
 
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/custfontcombobox.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "textedit_window_testutil.h"
 
 namespace {

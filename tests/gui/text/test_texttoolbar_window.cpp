@@ -8,7 +8,7 @@
 #include <string>
 
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/appprefs.h"

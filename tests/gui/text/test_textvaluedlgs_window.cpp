@@ -18,7 +18,7 @@
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"

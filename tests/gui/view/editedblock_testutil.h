@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/texteditor.h"
 #include "pdftotext_words_testutil.h"

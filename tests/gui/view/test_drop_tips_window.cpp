@@ -8,7 +8,7 @@
 #include "document/zpdictattribs.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"

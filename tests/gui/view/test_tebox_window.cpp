@@ -10,7 +10,7 @@
 #include <string>
 
 #include "document/zpdoc.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/controls/appprefs.h"
@@ -27,6 +27,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "tool_testutil.h"
+#include "edit/zpcharedit_type.h"
 
 namespace {
 

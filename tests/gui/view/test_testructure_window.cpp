@@ -13,7 +13,7 @@
 #include "content/zpcolour.h"
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"

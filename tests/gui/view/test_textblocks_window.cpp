@@ -27,7 +27,7 @@
 #include "gui/view/textboxfile_testutil.h"
 #include "pdf_testutil.h"
 #include "pdftotext_words_testutil.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "text/zpshaping.h"
 #include "text/zptlgalley.h"
 #include "tool_testutil.h"

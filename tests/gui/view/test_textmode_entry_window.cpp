@@ -11,7 +11,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"

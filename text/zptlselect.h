@@ -150,20 +150,9 @@ ZPTLSelect* zpTLSelectExtendToParas(ZPTLSelect* selection);
 typedef int (*ZPTLParaCharsFn)(ZPVisual** characters, int32_t last, void* context);
 int zpTLSelectEnumPara(ZPTLSelect* selection, ZPTLParaCharsFn fn, void* context);
 
-// ---- Editing -----------------------------------------------------------------------------------
-// Deletes the selected characters after the selection and chain snapshots for undo (the story's
-// last paragraph mark stays); a paragraph merged from inside keeps the attributes of the one where
-// the deletion started, and one whose list label is deleted leaves its list. Then the chain is reflowed. 0, the deletion's error (what was deleted
-// stays deleted), or the reflow's error.
-int zpTLSelectDelete(ZPTLSelect* selection);
-// Gives every selected character that holds several codes one character per code: it keeps its
-// first code and each further one's Unicode value follows it as a new character of its font. The
-// caller records the undo snapshot. 0 or the first insertion's error.
-int zpTLSelectSplitChars(ZPTLSelect* selection);
-// ---- Undo snapshots and sizes -------------------------------------------------------------------
-// Snapshot of the chain of the selection's start line (zpTLSaveChainSnapShots). 0.
-int zpTLSelectRecordSnapShots(ZPTLSelect* selection);
-// zpTLSelectSetFontSize and the other setters of character attributes: edit/zptlselect_set.h.
+// ---- Sizes -------------------------------------------------------------------
+// Deleting and splitting the selected characters: edit/zptlselect_edit.h; zpTLSelectSetFontSize and
+// the other setters of character attributes: edit/zptlselect_set.h.
 // Places the characters of every line of the selection again from its first, gives each line the
 // largest size of its visible characters and marks the lines for layout.
 void zpTLSelectRelayout(ZPTLSelect* selection);

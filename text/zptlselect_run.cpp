@@ -4,8 +4,8 @@
 
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zptlselect.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 
 int zpPageIsolateRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPRunLinks* saved) {
   if (!page || !first || !last || !saved) return 0;

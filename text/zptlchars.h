@@ -1,4 +1,7 @@
-// Character editing: the codes that typed characters take in a font.
+// Character and line operations of text lines: their ends, the characters put in and taken out
+// (typing one character included), the lines of a chain, placing, character sizes and the auto-fit
+// values of a chain. Each change leaves its undo record through the document's undo hooks
+// (document/zpdocundo.h).
 #pragma once
 #include <cstdint>
 
@@ -12,12 +15,6 @@ struct ZPPage;
 struct ZPFont;
 // Asked by the layout engine for another font (as in text/zptlreflow.h).
 using ZPJustifyFontCallback = int (*)(ZPFont* font, int flag, void* data);
-
-// The code to store for the character u typed in font: the font's own code for it; in a Symbol or
-// ZapfDingbats font the code whose glyph that set's built-in encoding gives u; the blank marker
-// 0xE001 for a space the font cannot show; u itself without a font. -1 with error 26 "No such
-// character in font" recorded when the font has no code for it.
-int32_t zpFontGetEditCharCode(ZPFont* font, ichar u);
 
 struct ZPTLine;
 struct ZPVisual;
@@ -52,8 +49,6 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index);
 // text-line undo (unless the document is reflowing). The character's memory stays in the page's
 // pool, so that undo can put it back. 0, DVK_ERR_OUT_OF_RANGE or the record's error.
 int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
-// Kinds of the text-line undo record of one character (zpTLSaveCharEdit).
-enum : int { ZPTL_CHAR_EDIT_DELETE = 2, ZPTL_CHAR_EDIT_INSERT = 3 };
 // Places the characters from start to before end one after another from the pen, each by its
 // advance; each keeps its own linear part. The pen after the last goes back in pen.
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
@@ -118,10 +113,6 @@ int zpTLAppendHyphen(ZPTLine* line, ZPTLHyphenFontFn ask, void* data);
 // Appends the blank marker; it keeps the attributes it copied only when the character before it
 // and the next text have equal attribute dictionaries.
 int zpTLAppendBlank(ZPTLine* line, ZPVisual* nextText);
-// 1 when every character of text (those above 32 but the blank marker) can be typed at the
-// position in the font (default: the font there): the font or a substitute shows it, or it is a
-// ligature whose letters the font shows. Otherwise 0 with the first that fails in missing.
-int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, ichar* missing);
 // A copy of the line for another page: its own pointer buffer with copies of the characters from
 // the pool, and no neighbours, galley or paragraph style. NULL with the allocator's error.
 ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line);
@@ -173,13 +164,6 @@ ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFon
 // its glyph scale taken through the page's base matrix as the page's own text is, its stroke colour
 // invisible too. NULL (error recorded) without a page.
 ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float size, float x, float y);
-// Inserts the text at index (zpTLInsertChar each, the colours as there) after a snapshot of the
-// chain for undo; each new character is stamped with the change number. The number of characters
-// inserted (a ligature spelled out counts its letters), or -1 without a line or page, when the
-// snapshot cannot be recorded (nothing inserted) or when a character cannot be inserted (the ones
-// before it stay; the error stays recorded).
-int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
-                         const ZPColour* fill, const ZPColour* stroke);
 
 // ---- Character sizes --------------------------------------------------------------------------
 // Superscript and subscript characters ("SuperScript" 1 or -1) are stored at this share of their
@@ -232,8 +216,4 @@ int zpGalleyResetFontAdjust(ZPTextGalley* box);
 // a content size records its present one first. 0.
 int zpGalleyApplyFontAdjust(ZPTextGalley* box);
 
-// ---- Frames ------------------------------------------------------------------------------------
-// Rebuilds the "Border" and "Background" paths of a text box after its geometry changed: those of
-// the Border group around it on the page, keeping their colours and width. 0 when it has neither;
-// a frame named only in the box's stored attributes answers DVK_ERR_NOT_IN_VERSION.
-int zpGalleyUpdateFrame(ZPTextGalley* box);
+

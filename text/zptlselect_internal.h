@@ -1,9 +1,9 @@
 // What the text-selection modules share: the selection's bounds as character positions and the
-// walk over the lines of a range. Only the edit folder's selection modules include this.
+// walk over the lines of a range. Only the selection modules of the text and edit folders include this.
 #pragma once
 #include <cstdint>
 
-#include "edit/zptlselect.h"
+#include "text/zptlselect.h"
 #include "text/zptline.h"
 
 // The character at index is a soft hyphen.
@@ -18,8 +18,6 @@ int32_t zpTLSelLengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei);
 // The last line of the line's paragraph: on while a line does not end a paragraph and the next
 // line holds characters.
 ZPTLine* zpTLSelParaLastLine(ZPTLine* line);
-// The deletion of zpTLSelectDelete without its reflow. 0 or the first failing deletion's code.
-int zpTLSelectDeleteChars(ZPTLSelect* s);
 
 // Calls fn(line, from, to) for each line of the inclusive range, in chain order; stops on non-zero.
 // A chain longer than this is taken as damaged (linked in a ring): walks over it stop there.

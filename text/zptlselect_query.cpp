@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
-#include "edit/zptext.h"
-#include "edit/zptlselect.h"
-#include "edit/zptlselect_internal.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
+#include "text/zptlchars.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
+#include "text/zptlselect_internal.h"
 #include "text/zptlstyle.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "edit/zpcharedit.h"
+#include "text/zptlchars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +11,11 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
+#include "document/zpdocundo.h"
 #include "document/zppage.h"
+#include "fonts/zptypedcode.h"
 
-#include "edit/zpcharedit_altfont.h"
-#include "edit/zpcharedit_create.h"
-#include "edit/zpselect.h"
-#include "edit/zpselect_border.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"
@@ -38,64 +34,17 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "text/zpstyle.h"
-#include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
+#include "text/zptlaltfont.h"
+#include "text/zptlchars_create.h"
 #include "text/zptldecorate.h"
+#include "text/zptlgalley.h"
 #include "text/zptline.h"
-#include "text/zptlstyle.h"
 #include "text/zptllist.h"
 #include "text/zptlreflow.h"
-
-namespace {
-
-// The code of the font's encoding that names the glyph which the built-in encoding of Symbol
-// (symbol 0) or ZapfDingbats (symbol 1) gives the value; -1 when none.
-int32_t builtinSetCode(const ZPFont* font, int symbol, ichar u) {
-  for (int code = 0; code < 256; code++) {
-    const char* name = zpGlyphListGetName(zpBuiltinEncodingGlyphIndex(symbol, code));
-    if (!name) continue;
-    uint32_t value = 0;
-    if (zpGlyphNameToUnicode(name, &value, 1, 1) != 1 || value != u) continue;
-    for (int own = 0; own < 256; own++)
-      if (font->glyphNames[own] && strcmp(font->glyphNames[own], name) == 0) return own;
-    return -1;
-  }
-  return -1;
-}
-
-// Reads the font's program when it has not been read: what a font draws is asked of its program,
-// and a font just made, or one of a page that was never drawn, has none yet.
-void readProgram(ZPFont* font) {
-  if (!font || font->rawFont || (font->kind & ZPFONT_KIND_CONTROL)) return;
-  zpFontGetRawFont(font, zpGetFontFolder());
-  dvkErrorClear();
-}
-
-}  // namespace
-
-int32_t zpFontGetEditCharCode(ZPFont* font, ichar u) {
-  if (!font || !font->dict) return u;
-  // The reverse map asks the program whether it draws a candidate.
-  readProgram(font);
-  int32_t code = zpFontUnicodeToCode(font, u, 0);
-  if (code >= 0) return code;
-  dvkErrorClear();
-  int kind = font->encodingKind;
-  // The detection is asked, not applied: it would otherwise re-classify the font's encoding.
-  int detected = zpFontDetectSymbolic(font->rawFont ? font->rawFont->doc : nullptr, font);
-  font->encodingKind = static_cast<uint8_t>(kind);
-  bool symbolKind = kind == ZPENC_KIND_SYMBOL || kind == ZPENC_KIND_ZAPFDINGBATS;
-  if (symbolKind || detected == ZPENC_KIND_SYMBOL || detected == ZPENC_KIND_ZAPFDINGBATS) {
-    bool useSymbol = kind == ZPENC_KIND_SYMBOL || (detected == ZPENC_KIND_SYMBOL && symbolKind) ||
-                     (detected != ZPENC_KIND_ZAPFDINGBATS && !symbolKind);
-    code = builtinSetCode(font, useSymbol ? 0 : 1, u);
-    if (code >= 0) return code;
-  }
-  if (u == 0x20) return ZPFONT_BLANK_MARKER;
-  DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("No such character in font"));
-  return -1;
-}
+#include "text/zptlselect.h"
+#include "text/zptlstyle.h"
 
 // ---- Line ends and characters in a line --------------------------------------------------------
 
@@ -306,7 +255,7 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
   }
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
   if (doc && zpDocNotReflowing(doc))
-    if (int rc = zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_DELETE, line, index, line->chars[index])))
+    if (int rc = zpSelectUndoStatus(zpDocUndoSaveCharEdit(ZPTL_CHAR_EDIT_DELETE, line, index, line->chars[index])))
       return rc;
   return takeCharOut(line, index);
 }
@@ -323,7 +272,7 @@ int joinParagraph(ZPTLine* line, ZPDict* style) {
   if (!mark || mark->paraStyle == style) return 0;
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
   if (doc && zpDocNotReflowing(doc))
-    if (int rc = zpSelectUndoStatus(zpTLUndoSave(zpDocGetSelect(doc), holder, nullptr, 0, ZPUNDO_TL_PARA_DICT,
+    if (int rc = zpSelectUndoStatus(zpDocUndoSaveText(zpDocGetSelect(doc), holder, nullptr, 0, ZPUNDO_TL_PARA_DICT,
                                                  zpTLGetPageNum(line))))
       return rc;
   mark->paraStyle = style;
@@ -656,7 +605,7 @@ int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
   // The character is in the line now: the record names where it stands. Without its record the
   // character goes again, so that typing fails with the line as it was.
   if (doc && zpDocNotReflowing(doc))
-    if (int rc = zpSelectUndoStatus(zpTLSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header))) {
+    if (int rc = zpSelectUndoStatus(zpDocUndoSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header))) {
       takeCharOut(line, n);
       zpSetInsertedCharCount(zpGetInsertedCharCount() - 1);
       return rc;
@@ -774,7 +723,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     if (!font) font = model->font;
     int hasGlyph = 1;
     // Without its program every character would seem missing and be typed in a substitute.
-    readProgram(font);
+    zpFontReadProgram(font);
     int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
     // The program read may be this machine's stand-in for one the file does not carry: another
     // reader's need not have the character.
@@ -935,30 +884,6 @@ int zpTLAppendBlank(ZPTLine* line, ZPVisual* nextText) {
                (before->textAttribs && next->textAttribs && zpDictCompare(before->textAttribs, next->textAttribs) == 0));
   if (blank && !same) blank->textAttribs = nullptr;
   return 0;
-}
-
-int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, ichar* missing) {
-  if (missing) *missing = 0;
-  if (!text) return 1;
-  if (!font) font = zpTLGetFontAt(line, index, nullptr, nullptr);
-  dvkErrorClear();
-  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
-  for (const ichar* p = text; *p; p++) {
-    if (*p <= 32 || *p == ZPTL_BLANK) continue;
-    if (zpFontShowsChar(font, *p)) continue;
-    ZPFont* substitute = doc ? zpFontFindSubstitute(doc, font, *p) : nullptr;
-    dvkErrorClear();
-    if (substitute) continue;
-    bool lettersShown = false;
-    if (const char* spelling = icharLigatureText(*p)) {
-      lettersShown = true;
-      for (const char* s = spelling; *s && lettersShown; s++) lettersShown = zpFontShowsChar(font, ichar(static_cast<unsigned char>(*s)));
-    }
-    if (lettersShown) continue;
-    if (missing) *missing = *p;
-    return 0;
-  }
-  return 1;
 }
 
 ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
@@ -1171,7 +1096,7 @@ int zpTLDropChar(ZPTLine* line, int32_t index) {
   }
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
   if (doc && zpDocNotReflowing(doc)) {
-    int rc = zpTLUndoSave(zpDocGetSelect(doc), line->chars[index], nullptr, 0, ZPUNDO_TL_REMOVE,
+    int rc = zpDocUndoSaveText(zpDocGetSelect(doc), line->chars[index], nullptr, 0, ZPUNDO_TL_REMOVE,
                           zpTLGetPageNum(line));
     if (rc) return rc;
   }
@@ -1263,36 +1188,6 @@ ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float siz
   return &t->header;
 }
 
-int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
-                         const ZPColour* fill, const ZPColour* stroke) {
-  if (!line || !line->page || !line->page->doc) return -1;
-  if (!text || index < 0) return 0;
-  zpSetAltFontUsed(0);
-  if (zpTLSaveChainSnapShots(line)) return -1;
-  if (line->count > 0) zpFormMarkModified(line->page, line->chars[0]);
-  int32_t wasNoMarks = zpSetNoFormMarks(1);
-  int32_t inserted = 0;
-  int32_t at = index < line->count ? index : line->count;
-  for (const ichar* p = text; *p; p++) {
-    int32_t before = line->count;
-    if (zpTLInsertChar(line, at, *p, font, size, fill, stroke) != 0) {
-      inserted = -1;
-      break;
-    }
-    int32_t added = line->count - before;
-    ZPSelect* select = zpDocGetSelect(line->page->doc);
-    zpSelectUndoSuspend(select, 1);
-    for (int32_t i = 0; i < added; i++) zpTLStampCharEdit(line, at + i);
-    zpSelectUndoSuspend(select, 0);
-    at += added;
-    inserted += added;
-  }
-  zpSetNoFormMarks(wasNoMarks);
-  zpPageSetEdited(line->page);
-  if (inserted > 0) line->typedInto = 1;
-  return inserted;
-}
-
 // ---- Character sizes ---------------------------------------------------------------------------
 
 namespace {
@@ -1366,7 +1261,7 @@ int zpCharSetSizeUndoable(ZPText* t, ZPTLine* line, float size) {
   if (page && page->doc && zpDocNotReflowing(page->doc)) {
     // The content size rides along so that undo gives both back.
     float saved[2] = {t->fontSize, t->contentSize};
-    int rc = zpTLUndoSave(zpDocGetSelect(page->doc), &t->header, saved, int32_t(sizeof saved),
+    int rc = zpDocUndoSaveText(zpDocGetSelect(page->doc), &t->header, saved, int32_t(sizeof saved),
                           ZPUNDO_TL_FONT_SIZE, zpTLGetPageNum(line));
     if (rc) return rc;
   }
@@ -1488,25 +1383,3 @@ int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
   return 0;
 }
 
-// ---- Frames ------------------------------------------------------------------------------------
-
-int zpGalleyUpdateFrame(ZPTextGalley* box) {
-  if (!box) return 0;
-  ZPVisual* object = &box->group.header;
-  ZPVisual* outer = zpVisualGetParent(object);
-  // A frame given to the box on the page (its Border group) follows the box's new geometry.
-  if (zpVisualIsBorderGroup(outer)) {
-    ZPPage* page = box->firstLine ? box->firstLine->page : nullptr;
-    return page ? zpPageRefreshBorderBackground(page, object) : 0;
-  }
-  auto hasFrame = [](ZPDict* dict) {
-    bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
-    dvkErrorClear();
-    return found;
-  };
-  ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
-  // Frames kept only in the box's stored attributes are drawn by nothing on the page yet.
-  if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
-    return dvkErrorNotInVersion("zpGalleyUpdateFrame");
-  return 0;
-}

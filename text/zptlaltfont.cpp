@@ -1,11 +1,11 @@
 // Another font of the same face for a typed character.
-#include "edit/zpcharedit_altfont.h"
+#include "text/zptlaltfont.h"
 
 #include <cstring>
 
+#include "content/zptextvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

@@ -88,7 +88,7 @@ struct ZPText {
   ZPVisual* drawnAt;          // where the page drew the character once it is in a galley: the
                               // galley or one of its parts (content/zpgroup.h); NULL: not known
 
-  // ---- Sizes kept by the editing layer (character sizes and auto-fit) ----
+  // ---- Sizes kept by character sizing and auto-fit (text/zptlchars.h) ----
   float contentSize;          // nominal size the character had in the page content, before any
                               // font-size fitting; 0 when none is recorded
 
@@ -155,7 +155,3 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text);
 // Gives a copied record its own copy of the character array from the pool (heap without one).
 // 0 or DVK_ERR_NO_MEMORY.
 int zpTextCopyChars(ZPText* text, DVKChain* pool);
-struct ZPDoc;
-// Stamps a character with the document's change number after recording its old stamp for undo
-// (nothing while the document reflows, or for a visual that is not text).
-void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text);

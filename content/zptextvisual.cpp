@@ -1,13 +1,10 @@
 // The text visual record: creation on the heap, copies, freeing.
-#include "edit/zptext.h"
+#include "content/zptextvisual.h"
 #include <cstdlib>
 #include <cstring>
-#include "document/zpdoc.h"
-#include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
-#include "text/zptline.h"
 
 ZPText* zpTextCreate(ZPFont* font, float size, int flip, const ZPRect* box, ZPCharArray* chars) {
   if (!font || !box || !chars) {
@@ -67,11 +64,4 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text) {
     return nullptr;
   }
   return copy;
-}
-
-void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text) {
-  ZPText* t = zpVisualAsText(text);
-  if (!doc || !t || !zpDocNotReflowing(doc)) return;
-  zpTextRecordUndo(doc, text);
-  t->ci = doc->changeNumber;
 }
