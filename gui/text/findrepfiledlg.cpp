@@ -9,7 +9,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,6 +16,7 @@
 
 #include "export/dvkbatchfile.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
@@ -310,9 +310,9 @@ void CFindRepFileDialog::AddFolderFiles(const wxString& folder) {
 }
 
 void CFindRepFileDialog::OnAddFiles() {
-  wxFileDialog dialog(this, "Select PDF files for the batch", "", "", "PDF (*.pdf)|*.pdf",
-                      wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
+  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, "PDF (*.pdf)|*.pdf", this,
+                       "Select PDF files for the batch");
+  if (dialog.DoModal() != IDOK) return;
   wxArrayString paths;
   GetChosenPaths(dialog, paths);
   for (const wxString& p : paths) AddFile(p);
