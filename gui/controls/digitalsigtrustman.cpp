@@ -9,7 +9,6 @@
 
 #include <wx/button.h>
 #include <wx/datetime.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -18,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "gui/controls/filewindows.h"
 #include "gui/controls/trustlistaddress.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -284,11 +284,11 @@ void CDigitalSigTrustMan::OnAdd() {
   wxString filter = text(920, "Trusted Certificate (*.P7C;*.CER)|*.p7c;*.cer||");
   // The toolkit's filter ends at the last pair; the closing bars of the table's form are not one.
   while (filter.EndsWith("|")) filter.RemoveLast();
-  wxFileDialog chooser(this, title, m_hooks.lastFolder ? *m_hooks.lastFolder : wxString(), wxString(), filter,
-                       wxFD_OPEN);
+  CMvFileDialog chooser(true, wxString(), wxString(), 0, filter, this, title,
+                        m_hooks.lastFolder ? *m_hooks.lastFolder : wxString());
   wxString path;
   for (;;) {
-    if (chooser.ShowModal() != wxID_OK) return;
+    if (chooser.DoModal() != IDOK) return;
     path = GetChosenPath(chooser);
     if (wxFileName::FileExists(path)) break;
     AfxMessageBox(wxString::Format(text(2422, "%s\nFile not found\nPlease verify the correct file name was given"), path),

@@ -47,8 +47,8 @@ std::function<void(bool)>& TimedIdleSwitch() {
 void SetTimedIdleSwitch(std::function<void(bool on)> change) { TimedIdleSwitch() = std::move(change); }
 
 CMvFileDialog::CMvFileDialog(bool open, const wxString& defaultExt, const wxString& fileName, long style,
-                             const wxString& filter, wxWindow* parent)
-    : wxFileDialog(parent, wxFileSelectorPromptStr, wxString(), fileName, filter,
+                             const wxString& filter, wxWindow* parent, const wxString& title, const wxString& folder)
+    : wxFileDialog(parent, title, folder, fileName, filter,
                    (style & ~(wxFD_OPEN | wxFD_SAVE)) | (open ? wxFD_OPEN : wxFD_SAVE)),
       m_defaultExt(defaultExt) {}
 

@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include "platform/gui/msgbox.h"
+
 // ---- The rules, without a window ------------------------------------------------------------
 
 // The part of a path after its last slash or backslash; the whole path without one.
@@ -31,9 +33,10 @@ void SetTimedIdleSwitch(std::function<void(bool on)> change);
 class CMvFileDialog : public wxFileDialog {
  public:
   // style takes the toolkit's file-dialog flags (wxFD_OPEN is added for an open dialog, wxFD_SAVE
-  // for a save dialog). defaultExt (without the point) is added to a saved name without one.
+  // for a save dialog). defaultExt (without the point) is added to a saved name without one. title
+  // is the chooser's caption; folder (empty: the toolkit's choice) is where it starts.
   CMvFileDialog(bool open, const wxString& defaultExt, const wxString& fileName, long style, const wxString& filter,
-                wxWindow* parent);
+                wxWindow* parent, const wxString& title = wxFileSelectorPromptStr, const wxString& folder = wxString());
   // IDOK or IDCANCEL; timer-driven idle work is off while the dialog is up.
   virtual int DoModal();
   // The chosen path; a save dialog's name without extension gets the default one.

@@ -10,7 +10,6 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/hyperlink.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -21,6 +20,7 @@
 #include "edit/zptlcopy.h"
 #include "export/zpdoctext.h"
 #include "gui/controls/desktopopen.h"
+#include "gui/controls/xhyperlink.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -239,13 +239,11 @@ CSumGdprDialog::CSumGdprDialog(wxWindow* parent, const wxString& languageCode) {
   m_strPrivacy = GetPrivacyAddress(languageCode);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   // Without a privacy address there is nothing to link to; the button says so by being disabled.
-  auto* privacy = new wxHyperlinkCtrl(this, wxID_ANY, "Our privacy policy",
-                                      m_strPrivacy.empty() ? wxString("https://localhost/") : m_strPrivacy);
-  privacy->SetToolTip(m_strPrivacy);
+  auto* privacy = new CXHyperLink;
+  privacy->m_bToolTip = !m_strPrivacy.empty();
+  privacy->Create(this, wxID_ANY, "Our privacy policy",
+                  m_strPrivacy.empty() ? wxString("https://localhost/") : m_strPrivacy);
   privacy->Enable(!m_strPrivacy.empty());
-  privacy->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) {
-    if (!m_strPrivacy.empty()) OpenWithDesktopOpener(m_strPrivacy.utf8_string());
-  });
   buttons->Add(privacy, 0, wxALIGN_CENTER_VERTICAL);
   buttons->AddStretchSpacer();
   m_pAgree = new wxButton(this, wxID_OK, "&Agree and proceed");

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,6 +15,7 @@
 
 #include "gui/controls/desktopopen.h"
 #include "gui/controls/webaccess.h"
+#include "gui/controls/xhyperlink.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
@@ -112,7 +112,10 @@ CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent, const
                             wxTE_MULTILINE | wxTE_READONLY);
   m_pNotes->Hide();
   column->Add(m_pNotes, 1, wxLEFT | wxRIGHT | wxEXPAND, gap);
-  m_pLink = new wxHyperlinkCtrl(this, wxID_ANY, wxString("Download the new version"), "https://localhost/");
+  m_pLink = new CXHyperLink;
+  // The page opens in the desktop's browser, and the dialog has done its work.
+  m_pLink->m_bNotifyParent = true;
+  m_pLink->Create(this, wxID_ANY, "Download the new version", "https://localhost/");
   m_pLink->Hide();
   column->Add(m_pLink, 0, wxALL, gap);
   auto* ok = new wxButton(this, wxID_OK, "OK");
@@ -123,11 +126,7 @@ CCheckForUpgradeDHtmlDialog::CCheckForUpgradeDHtmlDialog(wxWindow* parent, const
   Fit();
   SetEscapeId(wxID_OK);
 
-  // The page opens in the desktop's browser, and the dialog has done its work.
-  m_pLink->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent& e) {
-    OpenWithDesktopOpener(e.GetURL().utf8_string());
-    EndModal(wxID_CANCEL);
-  });
+  Bind(wxEVT_XHYPERLINK_CLICKED, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, m_pLink->GetId());
 
   if (request.address.empty()) {
     ShowOutcome(DVK_ERR_NOT_AVAILABLE, {}, {});

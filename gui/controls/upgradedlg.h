@@ -14,7 +14,7 @@
 
 #include "gui/controls/styledwrappers.h"
 
-class wxHyperlinkCtrl;
+class CXHyperLink;
 class wxStaticText;
 class wxTextCtrl;
 class wxTimer;
@@ -56,7 +56,7 @@ class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
   // Whether the outcome is shown (at once without an address).
   bool IsAnswered() const { return m_bAnswered; }
   wxString GetOutcomeText() const;
-  wxHyperlinkCtrl* GetDownloadLink() const { return m_pLink; }
+  CXHyperLink* GetDownloadLink() const { return m_pLink; }
 
  private:
   struct Pending;
@@ -65,7 +65,7 @@ class CCheckForUpgradeDHtmlDialog : public CBCGPDialogStyled {
 
   wxStaticText* m_pStatus = nullptr;
   wxTextCtrl* m_pNotes = nullptr;
-  wxHyperlinkCtrl* m_pLink = nullptr;
+  CXHyperLink* m_pLink = nullptr;
   wxTimer* m_pTimer = nullptr;
   std::shared_ptr<Pending> m_pending;
   // Asks the service; stopped and joined when the dialog goes.

@@ -165,3 +165,14 @@ bool CXHyperLink::OnClicked() {
   }
   return opened;
 }
+
+CXHyperLink* CreateActionLink(wxWindow* parent, wxWindowID id, const wxString& text, const wxString& tip) {
+  auto* link = new CXHyperLink;
+  link->m_bGoToURLOnClick = false;
+  link->m_bNotifyParent = true;
+  link->m_bToolTip = false;
+  link->m_bAdjustToFit = true;
+  link->Create(parent, id, text);
+  link->SetToolTip(tip);
+  return link;
+}

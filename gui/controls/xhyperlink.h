@@ -86,3 +86,8 @@ class CXHyperLink : public wxGenericStaticText {
   bool m_bVisited = false;
   long m_nAlign = 0;
 };
+
+// A link in a dialog that opens nothing: a click only tells the parent (wxEVT_XHYPERLINK_CLICKED
+// with the link's id), and the tool-tip says what it does. The text fits the link as it changes
+// (SetLinkText).
+CXHyperLink* CreateActionLink(wxWindow* parent, wxWindowID id, const wxString& text, const wxString& tip);

@@ -5,7 +5,6 @@
 
 #include <wx/button.h>
 #include <wx/gbsizer.h>
-#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -14,8 +13,10 @@
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoccollection.h"
+#include "gui/controls/changelogdlg.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/dialogs/securitydlg.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/dravikwinutils.h"
@@ -114,10 +115,9 @@ DocPropsDialog::DocPropsDialog(wxWindow* parent) : CBCGPDialogStyled(parent, wxI
   row++;
   auto addLink = [&](const wxString& text, int id, const wxString& tooltip, int column) {
     // The link only tells the dialog: no address is opened.
-    auto* link = new wxHyperlinkCtrl(panel, id, " ", "", wxDefaultPosition, wxDefaultSize,
-                                     wxHL_ALIGN_LEFT | wxNO_BORDER);
-    link->SetToolTip(tooltip);
-    link->Bind(wxEVT_HYPERLINK, [this, id](wxHyperlinkEvent&) { OnLinkClicked(id); });
+    CXHyperLink* link = CreateActionLink(panel, id, " ", tooltip);
+    link->SetUnderline(1);
+    panel->Bind(wxEVT_XHYPERLINK_CLICKED, [this, id](wxCommandEvent&) { OnLinkClicked(id); }, id);
     auto* title = label(text);
     place(title, link, column, column == 0);
     m_facts[text] = link;
@@ -254,8 +254,8 @@ bool DocPropsDialog::OnInitDialog() {
   RestoreDialogPosition(kWindowName, this);
   m_bInfoChanged = false;
 
-  m_pRestrictionsLink->SetLabel(yesNo(zpDocHasUserRestrictions(m_pDoc)));
-  m_pModifiedLink->SetLabel(modified.empty() ? wxString(" ") : modified);
+  m_pRestrictionsLink->SetLinkText(yesNo(zpDocHasUserRestrictions(m_pDoc)));
+  m_pModifiedLink->SetLinkText(modified.empty() ? wxString(" ") : modified);
   UpdateSecurityLink();
   Layout();
   return true;
@@ -271,7 +271,8 @@ void DocPropsDialog::UpdateSecurityLink() {
     dvkErrorClear();
   }
   for (wxTextCtrl* edit : m_pInfo) edit->Enable(editable);
-  m_pSecurityLink->SetLabel(securityText(m_pDoc, m_nEncryption));
+  m_pSecurityLink->SetLinkText(securityText(m_pDoc, m_nEncryption));
+  m_pSecurityLink->GetParent()->Layout();  // the link fits its new text
 }
 
 long DocPropsDialog::OnLinkClicked(int id) {
@@ -284,11 +285,11 @@ long DocPropsDialog::OnLinkClicked(int id) {
   return 0;
 }
 
-// The change log window is not part of this version: it says so.
 void DocPropsDialog::OnChangeLog() {
-  dvkErrorNotInVersion("CChangeLog");
-  std::string text = std::string("Change Log:\n") + dvkErrorCodeText(DVK_ERR_NOT_IN_VERSION);
-  ShowMessageUtf8(text.c_str());
+  CChangeLog dialog(m_pDoc, this);
+  RestoreDialogPosition("ChangeLog", &dialog);
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
 }
 
 void DocPropsDialog::OnSecurity() {

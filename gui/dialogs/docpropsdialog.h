@@ -11,7 +11,7 @@
 
 class COrvaloUnekDoc;
 class COrvaloUnekView;
-class wxHyperlinkCtrl;
+class CXHyperLink;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -69,9 +69,9 @@ class DocPropsDialog : public CBCGPDialogStyled {
   wxStaticText* m_pPortfolioNameLabel = nullptr;
   wxTextCtrl* m_pFileName = nullptr;
   wxTextCtrl* m_pInfo[4] = {};
-  wxHyperlinkCtrl* m_pModifiedLink = nullptr;
-  wxHyperlinkCtrl* m_pSecurityLink = nullptr;
-  wxHyperlinkCtrl* m_pRestrictionsLink = nullptr;
+  CXHyperLink* m_pModifiedLink = nullptr;
+  CXHyperLink* m_pSecurityLink = nullptr;
+  CXHyperLink* m_pRestrictionsLink = nullptr;
   wxStaticText* m_pRestrictionsLabel = nullptr;
   std::map<wxString, wxWindow*> m_facts;  // label to value control
 };

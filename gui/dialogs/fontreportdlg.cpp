@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -26,6 +25,7 @@
 #include "fonts/zpfontfix.h"
 #include "fonts/zpfontname.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/docdlgs_help.h"
 #include "gui/shell/dravikwinutils.h"
@@ -156,9 +156,9 @@ FontReportDialog::FontReportDialog(wxWindow* frame) : m_openReport(&OpenWithDesk
   m_pNextProblem->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNextProblem(); });
   m_pFontList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontChosen(); });
   m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    wxFileDialog chooser(this, "Charset file", wxString(), m_pCharset->GetValue(), "PDF (*.pdf)|*.pdf|All Files (*.*)|*",
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (chooser.ShowModal() == wxID_OK) m_pCharset->SetValue(GetChosenPath(chooser));
+    CMvFileDialog chooser(true, wxString(), m_pCharset->GetValue(), wxFD_FILE_MUST_EXIST,
+                          "PDF (*.pdf)|*.pdf|All Files (*.*)|*", this, "Charset file");
+    if (chooser.DoModal() == IDOK) m_pCharset->SetValue(GetChosenPath(chooser));
   });
   ApplyVisualManagerStyle();
 }
@@ -278,9 +278,9 @@ void FontReportDialog::StorePrefs() {
 
 wxString FontReportDialog::WriteReport() {
   const std::string docPath = m_pView && m_pView->GetDocument() ? m_pView->GetDocument()->GetPathName() : "";
-  wxFileDialog chooser(this, "Select filename to save the font report to", wxString(), FontReportDefaultName(docPath),
-                       "HTML (*.html)|*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) return wxString();
+  CMvFileDialog chooser(false, wxString(), FontReportDefaultName(docPath), wxFD_OVERWRITE_PROMPT,
+                        "HTML (*.html)|*.html", this, "Select filename to save the font report to");
+  if (chooser.DoModal() != IDOK) return wxString();
   wxString path = GetChosenPath(chooser);
   if (path.empty()) return path;
   {

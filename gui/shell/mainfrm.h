@@ -215,6 +215,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int WorkMode() const override { return m_nWorkMode; }
   int ShowStatusText(const wxString& text) override;
   const wxString* LastStatusText() override;
+  wxString ProductName() const override;
+  void SaveWindowPlace(const wxString& name, wxWindow* window) override;
   wxWindow* FindPaneWindow(const char* name) override;
   wxWindow* NewDocumentWindow(COrvaloUnekView* view, const wxString& title) override;
   void ForgetPresetView(COrvaloUnekView* view) override;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/filedlg.h>
-
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
@@ -13,6 +11,7 @@
 #include "edit/zpselect_common.h"
 #include "gui/annots/colourexchange.h"
 #include "gui/annots/colourpicker.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/resource.h"
 #include "gui/annots/objtransformdlgs.h"
 #include "gui/shell/mainfrm.h"
@@ -75,10 +74,10 @@ std::function<int(const std::string&)>& CMainFrame::ExtractedFileOpener() {
 void CMainFrame::OnExtractSelection() {
   COrvaloUnekView* view = ActiveView();
   if (!view || !view->CanExtractSelection()) return;
-  wxFileDialog chooser(this, "Select filename to save extracted selection to", wxString(),
-                       view->ExtractSelectionProposal(), "PDF (*.pdf)|*.pdf;*.PDF|All Files (*.*)|*",
-                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) return;
+  CMvFileDialog chooser(false, wxString(), view->ExtractSelectionProposal(), wxFD_OVERWRITE_PROMPT,
+                        "PDF (*.pdf)|*.pdf;*.PDF|All Files (*.*)|*", this,
+                        "Select filename to save extracted selection to");
+  if (chooser.DoModal() != IDOK) return;
   wxString written;
   if (view->ExtractSelection(GetChosenPath(chooser), &written) != 0) {
     AfxMessageBox(LoadString(kStringExtractFailed));

@@ -1,5 +1,4 @@
 // Page set-up commands: margins and exact crop, labels, attributes, grid and guides, splitting.
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -7,6 +6,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zpresourcepages.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/appprefs.h"
 #include "gui/dialogs/dictattributesdlg.h"
@@ -76,9 +76,9 @@ void CMainFrame::OnExtractResourcePage() {
   ZPDoc* pdf = FramePdf(this);
   if (!pdf) return;
   const wxString title = "Save resource pages as";
-  wxFileDialog chooser(this, title, wxString(), wxString(), "PDF (*.pdf)|*.pdf|All Files (*.*)|*",
-                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) return;
+  CMvFileDialog chooser(false, wxString(), wxString(), wxFD_OVERWRITE_PROMPT, "PDF (*.pdf)|*.pdf|All Files (*.*)|*",
+                        this, title);
+  if (chooser.DoModal() != IDOK) return;
   const wxString path = GetChosenPath(chooser);
   if (path.empty()) return;
   int rc;

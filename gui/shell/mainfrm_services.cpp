@@ -5,7 +5,9 @@
 #include "content/zpgstate.h"
 #include "document/zpdoc_restrict.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -101,6 +103,8 @@ void CMainFrame::PostCommand(unsigned id) {
 }
 
 int CMainFrame::ShowStatusText(const wxString& text) { return ::SetStatusText(text); }
+wxString CMainFrame::ProductName() const { return GetProductName(); }
+void CMainFrame::SaveWindowPlace(const wxString& name, wxWindow* window) { SaveWindowPosition(name, window); }
 
 const wxString* CMainFrame::LastStatusText() { return ::GetLastStatusText(); }
 

@@ -1,6 +1,7 @@
 // The application's command map: the commands that work with or without a document window. It is
 // searched last, after the active view, its document and the main frame.
 #include "gui/shell/commandenabling.h"
+#include "gui/controls/filewindows.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
@@ -8,7 +9,6 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -126,9 +126,9 @@ void COrvaloUnekApp::OnFileOpen() {
   wxString activePath;
   if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
   SkipActiveViewPaints(1);
-  wxFileDialog dialog(GetMainFrame(), title, OpenDialogFolder(activePath, m_strOpenFolder), wxString(), filter,
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
-  if (dialog.ShowModal() != wxID_OK) {
+  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, filter, GetMainFrame(),
+                       title, OpenDialogFolder(activePath, m_strOpenFolder));
+  if (dialog.DoModal() != IDOK) {
     SkipActiveViewPaints(1);
     return;
   }

@@ -1,6 +1,5 @@
 // The application's page commands: inserting, replacing and placing pages from files, blank pages
 // and watermarks, each run on the active view.
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include <wx/utils.h>
@@ -13,6 +12,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zpprivdict.h"
 #include "document/zpresourcepages.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/dravikwinutils.h"
@@ -39,8 +39,8 @@ wxString choosePdf(unsigned titleId, const char* title, wxString& folder) {
   if (!LoadString(317, filter)) filter = "All Files (*.*)|*|PDF (*.pdf)|*.pdf;*.PDF";
   if (!LoadString(titleId, caption)) caption = title;
   SkipActiveViewPaints(1);
-  wxFileDialog dialog(GetMainFrame(), caption, folder, wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) {
+  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST, filter, GetMainFrame(), caption, folder);
+  if (dialog.DoModal() != IDOK) {
     SkipActiveViewPaints(1);
     return wxString();
   }

@@ -1,8 +1,8 @@
 // The application's saving commands beyond Save and Save As.
-#include <wx/filedlg.h>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
+#include "gui/controls/filewindows.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
@@ -17,8 +17,8 @@ bool AskTemplateFileName(wxString& path, const wxString& extension) {
   wxString title;
   if (!LoadString(2496, title)) title = "Save as template";
   const wxString types = "PDF Template (*." + extension + ")|*." + extension + "|All Files (*.*)|*.*";
-  wxFileDialog chooser(nullptr, title, wxString(), path, types, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) return false;
+  CMvFileDialog chooser(false, wxString(), path, wxFD_OVERWRITE_PROMPT, types, nullptr, title);
+  if (chooser.DoModal() != IDOK) return false;
   path = GetChosenPath(chooser);
   return !path.empty();
 }

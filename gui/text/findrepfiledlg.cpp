@@ -9,7 +9,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,7 +16,10 @@
 
 #include "export/dvkbatchfile.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/colouredlists.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/themecolours.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
@@ -152,7 +154,7 @@ bool CFindRepFileDialog::Create(CMainFrame* frame) {
   options->Add(m_pIgnoreErrors, 0, wxALL, gap);
   sizer->Insert(2, options, 0);
 
-  m_pList = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(520), FromDIP(200)), wxLC_REPORT);
+  m_pList = new CDravikListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(520), FromDIP(200)), wxLC_REPORT);
   m_pList->InsertColumn(BATCH_COL_NAME, "Name", wxLIST_FORMAT_LEFT, FromDIP(200));
   m_pList->InsertColumn(BATCH_COL_STATUS, "Status", wxLIST_FORMAT_CENTRE, FromDIP(100));
   m_pList->InsertColumn(BATCH_COL_COMMENTS, "Comments", wxLIST_FORMAT_LEFT, FromDIP(200));
@@ -297,7 +299,7 @@ void CFindRepFileDialog::AddFile(const wxString& path) {
     if (m_pList->GetItemText(row, BATCH_COL_SOURCE) == path) return;
   const long row = m_pList->InsertItem(m_pList->GetItemCount(), BatchFileName(path));
   m_pList->SetItem(row, BATCH_COL_SOURCE, path);
-  m_pList->SetItemTextColour(row, *wxBLACK);
+  m_pList->SetRowColour(int(row), RefFromColour(*wxBLACK));
   m_pList->EnsureVisible(row);
   m_counters.unprocessed++;
   UpdateCounters();
@@ -310,9 +312,9 @@ void CFindRepFileDialog::AddFolderFiles(const wxString& folder) {
 }
 
 void CFindRepFileDialog::OnAddFiles() {
-  wxFileDialog dialog(this, "Select PDF files for the batch", "", "", "PDF (*.pdf)|*.pdf",
-                      wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
+  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, "PDF (*.pdf)|*.pdf", this,
+                       "Select PDF files for the batch");
+  if (dialog.DoModal() != IDOK) return;
   wxArrayString paths;
   GetChosenPaths(dialog, paths);
   for (const wxString& p : paths) AddFile(p);
@@ -338,7 +340,7 @@ void CFindRepFileDialog::DeleteSelected() {
     m_pList->DeleteItem(row);
   }
   for (long row = 0; row < m_pList->GetItemCount(); row++)
-    m_pList->SetItemTextColour(row, BatchStatusColour(m_pList->GetItemText(row, BATCH_COL_STATUS)));
+    m_pList->SetRowColour(int(row), RefFromColour(BatchStatusColour(m_pList->GetItemText(row, BATCH_COL_STATUS))));
   UpdateCounters();
   UpdateListButtons();
 }
@@ -416,7 +418,7 @@ void CFindRepFileDialog::EnableFileControls(bool on) {
 void CFindRepFileDialog::SetRowStatus(long row, const wxString& status, const wxString& comment) {
   m_pList->SetItem(row, BATCH_COL_STATUS, status);
   m_pList->SetItem(row, BATCH_COL_COMMENTS, comment);
-  m_pList->SetItemTextColour(row, BatchStatusColour(status));
+  m_pList->SetRowColour(int(row), RefFromColour(BatchStatusColour(status)));
 }
 
 void CFindRepFileDialog::ResetStatuses() {

@@ -12,8 +12,8 @@
 
 #include "gui/text/findrepdialog.h"
 
+class CDravikListCtrl;
 class CFileOptions;
-class wxListCtrl;
 class wxListEvent;
 
 // ---- Rules (no display) ----------------------------------------------------------------------------
@@ -90,7 +90,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   void SetIgnoreErrors(bool on);
   // Searches the addresses of hyperlinks instead of the page text.
   void SetHyperlinks(bool on);
-  wxListCtrl* GetFileList() const { return m_pList; }
+  CDravikListCtrl* GetFileList() const { return m_pList; }
   const BatchCounters& GetCounters() const { return m_counters; }
   CFileOptions* GetFolders() const { return m_pFolders; }
 
@@ -114,7 +114,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   void OnListKey(class wxListEvent& event);
 
   CFileOptions* m_pFolders = nullptr;
-  wxListCtrl* m_pList = nullptr;
+  CDravikListCtrl* m_pList = nullptr;
   wxCheckBox* m_pIgnoreErrors = nullptr;
   wxCheckBox* m_pHyperlinks = nullptr;
   wxButton* m_pRunFind = nullptr;

@@ -3,7 +3,6 @@
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
-#include <wx/hyperlink.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -19,6 +18,7 @@
 #include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/text/spellwalk.h"
 #include "gui/view/orvalounekdoc.h"
@@ -94,10 +94,8 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   auto* language = new wxBoxSizer(wxHORIZONTAL);
   language->Add(new wxStaticText(this, wxID_ANY, "&Language:"), 0, wxRIGHT, gap);
   // A link that opens the language choice here, never an address.
-  m_pLanguage = new wxHyperlinkCtrl(this, wxID_ANY, " ", wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxHL_ALIGN_LEFT | wxNO_BORDER);
-  m_pLanguage->SetVisitedColour(wxColour(0, 0, 255));
-  m_pLanguage->SetToolTip("Click to open 'Language'");
+  m_pLanguage = CreateActionLink(this, wxID_ANY, " ", "Click to open 'Language'");
+  m_pLanguage->m_crVisitedColour = wxColour(0, 0, 255);
   language->Add(m_pLanguage, 1);
   left->Add(language, 0, wxEXPAND);
   body->Add(left, 1, wxEXPAND | wxRIGHT, 2 * gap);
@@ -126,7 +124,7 @@ CSpellCheckDialog::CSpellCheckDialog(wxWindow* parent) {
   m_pSuggestions->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSuggestionSelected(); });
   m_pSuggestions->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { OnSuggestionDoubleClick(); });
   m_pChangeTo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_pChange->SetDefault(); });
-  m_pLanguage->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OnLanguageLink(); });
+  Bind(wxEVT_XHYPERLINK_CLICKED, [this](wxCommandEvent&) { OnLanguageLink(); }, m_pLanguage->GetId());
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
   // Escape during the walk stops it; otherwise it closes as Close does.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -195,7 +193,8 @@ void CSpellCheckDialog::StartCheck() {
     EndDialog(IDCANCEL);
     return;
   }
-  m_pLanguage->SetLabel(SpellLanguageDisplayName(dictionary));
+  m_pLanguage->SetLinkText(SpellLanguageDisplayName(dictionary));
+  Layout();
   SpellWalkOptions options;
   if (prefs) {
     options.skipCapitals = prefs->ignoreUppercase;

@@ -18,8 +18,8 @@
 
 class COrvaloUnekView;
 class CSpellWalk;
+class CXHyperLink;
 class wxButton;
-class wxHyperlinkCtrl;
 class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -83,7 +83,7 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   wxListBox* GetSuggestionList() const { return m_pSuggestions; }
   wxButton* GetChangeButton() const { return m_pChange; }
   wxButton* GetChangeAllButton() const { return m_pChangeAll; }
-  wxHyperlinkCtrl* GetLanguageLink() const { return m_pLanguage; }
+  CXHyperLink* GetLanguageLink() const { return m_pLanguage; }
 
  private:
   void EndDialog(int code);
@@ -109,7 +109,7 @@ class CSpellCheckDialog : public CBCGPDialogStyled {
   wxStaticText* m_pStatus = nullptr;
   wxTextCtrl* m_pChangeTo = nullptr;
   wxListBox* m_pSuggestions = nullptr;
-  wxHyperlinkCtrl* m_pLanguage = nullptr;
+  CXHyperLink* m_pLanguage = nullptr;
   wxButton* m_pIgnore = nullptr;
   wxButton* m_pIgnoreAll = nullptr;
   wxButton* m_pAdd = nullptr;

@@ -7,7 +7,7 @@
 #include <wx/utils.h>
 
 #include "export/runway.h"
-#include "gui/features/ui/progressdialog.h"
+#include "gui/controls/progressdialog.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"

@@ -10,7 +10,6 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
-#include <wx/filedlg.h>
 #include <wx/image.h>
 
 #include "annots/dvkannot.h"
@@ -20,6 +19,7 @@
 #include "document/zppage.h"
 #include "export/dvklinkexport.h"
 #include "export/dvkpagerender.h"
+#include "gui/controls/filewindows.h"
 #include "gui/features/ui/linkpagerangedlg.h"
 #include "gui/features/ui/renderimagedlg.h"
 #include "pdf/zpfdict.h"
@@ -285,9 +285,9 @@ int CAnnotRect::ExportBoxImage(DVKAnnot* item, bool snapshot) {
   settings.colour = colours[std::clamp<int32_t>(dialog.m_nDepth, 1, 4) - 1];
   settings.transparent = dialog.m_bTransparent;
   if (dialog.m_bCopy) return CopyBoxImage(doc, page, item->rect, settings);
-  wxFileDialog chooser(parent, snapshot ? "Save Snapshot" : "Save Image Box", wxString(),
-                       wxString("snapshot") + format.extension, format.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) {
+  CMvFileDialog chooser(false, wxString(), wxString("snapshot") + format.extension, wxFD_OVERWRITE_PROMPT,
+                        format.wildcard, parent, snapshot ? "Save Snapshot" : "Save Image Box");
+  if (chooser.DoModal() != IDOK) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_CANCEL, "User cancelled annotation creation");
     return DVK_ERR_CANCEL;
   }

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -19,6 +18,7 @@
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/filewindows.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -256,9 +256,9 @@ bool SaveRecoveredAutosave(std::string& recovered, const char* autosavePath, con
   wxString filter;
   if (!LoadString(2323, filter)) filter = "PDF Document (*.pdf)|*.pdf|";
   if (filter.EndsWith("|")) filter.RemoveLast();
-  wxFileDialog chooser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, LoadString(949), document.GetPath(),
-                       document.GetName() + " (recovered).pdf", filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (chooser.ShowModal() != wxID_OK) return false;
+  CMvFileDialog chooser(false, wxString(), document.GetName() + " (recovered).pdf", wxFD_OVERWRITE_PROMPT, filter,
+                        wxTheApp ? wxTheApp->GetTopWindow() : nullptr, LoadString(949), document.GetPath());
+  if (chooser.DoModal() != IDOK) return false;
   const std::string target = GetChosenPath(chooser).utf8_string();
   if (target.empty() || target.size() > 511) return false;
   if (int error = copyReplacing(autosavePath, target)) {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -26,6 +25,7 @@
 #include "edit/zpselect.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
@@ -397,9 +397,9 @@ bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
     wxString filter;
     if (!LoadString(2323, filter)) filter = "PDF Document (*.pdf)|*.pdf|";
     if (filter.EndsWith("|")) filter.RemoveLast();
-    wxFileDialog chooser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), proposal.GetPath(),
-                         proposal.GetFullName(), filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (chooser.ShowModal() == wxID_OK) path = GetChosenPath(chooser).utf8_string();
+    CMvFileDialog chooser(false, wxString(), proposal.GetFullName(), wxFD_OVERWRITE_PROMPT, filter,
+                          wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), proposal.GetPath());
+    if (chooser.DoModal() == IDOK) path = GetChosenPath(chooser).utf8_string();
   }
   bool saved = false;
   if (!path.empty()) {

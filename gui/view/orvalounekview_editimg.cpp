@@ -4,14 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include <wx/filedlg.h>
-
 #include "analysis/dvkpage.h"
 #include "content/zpimage.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "export/dvkresample.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
@@ -71,9 +70,9 @@ void COrvaloUnekView::EditImagesExternally(int chooseProgram) {
   // The desktop's program for the file's type, or one the user picks.
   std::string program = "xdg-open";
   if (chooseProgram) {
-    wxFileDialog chooser(GetCanvas(), "Choose the program to edit the image with", "/usr/bin", wxString(), "*",
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK) return done();
+    CMvFileDialog chooser(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST, "*", GetCanvas(),
+                          "Choose the program to edit the image with", "/usr/bin");
+    if (chooser.DoModal() != IDOK) return done();
     program = GetChosenPath(chooser).utf8_string();
   }
   const auto* entries = reinterpret_cast<const ZPImageEditEntry*>(dvkBufferGetData(records));

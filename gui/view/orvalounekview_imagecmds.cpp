@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -15,6 +14,7 @@
 #include "edit/zpselect.h"
 #include "export/dvkimageattribs.h"
 #include "export/dvkimageextract.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/imageattributesdlg.h"
@@ -165,12 +165,12 @@ int ExtractImages(COrvaloUnekView& view, ZPVisual** images, int32_t count) {
   const wxString folder = doc ? wxFileName(wxString::FromUTF8(doc->GetPathName())).GetPath() : wxString();
   wxString filters = chooserFilter(LoadString(kPictureFilter));
   if (filters.empty()) filters = "PNG (*.PNG)|*.png|JPEG (*.JPG; *.JPEG)|*.jpg;*.jpeg|TIFF (*.TIF)|*.tif|BMP (*.BMP)|*.bmp";
-  wxFileDialog chooser(view.GetCanvas(), LoadString(count == 1 ? kTitleOneImage : kTitleImages), folder,
-                       ExtractImagesProposal(documentBaseName(view), imageName, count, pageIndex), filters,
-                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  CMvFileDialog chooser(false, wxString(), ExtractImagesProposal(documentBaseName(view), imageName, count, pageIndex),
+                        wxFD_OVERWRITE_PROMPT, filters, view.GetCanvas(),
+                        LoadString(count == 1 ? kTitleOneImage : kTitleImages), folder);
   chooser.SetFilterIndex(ExtractFilterFromProfile(GetProfileString(kSection, kFormatKey)) - 1);
   SkipActiveViewPaints(1);
-  if (chooser.ShowModal() != wxID_OK) {
+  if (chooser.DoModal() != IDOK) {
     SkipActiveViewPaints(1);
     return 0;
   }

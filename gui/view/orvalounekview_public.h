@@ -549,6 +549,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int ResizePages(ZPDoc* pdf, int unit, float width, float height, int32_t firstPage, int32_t count, bool undoable,
                   bool scaleContent);
 
+  // ---- Downloading a comparison document (orvalounekview_download.cpp)
+  // Fetches the untranslated source of a translated document from address (UTF-8) into target
+  // (UTF-8) through the download dialog: a zip archive is expanded beside target instead. 0, or the
+  // error code (nothing is left behind but what an archive expanded).
+  int DownloadComparisonDocument(const char* target, const char* address);
+
   // ---- Placing pages, insertion from files, watermarks and images (orvalounekview_place.cpp)
   bool PlacePage(PagePlaceRequest* request);
   // 1 when placed (the view then switches to the object tool unless it was a watermark), else 0.

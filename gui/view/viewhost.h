@@ -38,6 +38,10 @@ class ViewHost {
   virtual int ShowStatusText(const wxString& text) = 0;
   // The text last shown; null without a status bar.
   virtual const wxString* LastStatusText() = 0;
+  // The product's name (empty when unknown) and the store of dialog places (under the names that
+  // the dialogs give), for the view's own dialogs.
+  virtual wxString ProductName() const { return wxString(); }
+  virtual void SaveWindowPlace(const wxString& /*name*/, wxWindow* /*window*/) {}
 
   // The navigation bar's page box and the status bar's size panes.
   virtual bool PageBoxHasFocus() const = 0;

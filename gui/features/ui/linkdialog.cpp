@@ -8,7 +8,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -20,6 +19,7 @@
 #include "annots/zpannot.h"
 #include "annots/zpfannot_edit.h"
 #include "document/zpdoc.h"
+#include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/helptopic.h"
 #include "gui/shell/orvalounek.h"
@@ -393,8 +393,8 @@ void CLinkDialog::OnBrowse() {
   wxString name = current.GetFullName();
   // Bounded: a user who keeps choosing missing files is asked again, a few times at most.
   for (int round = 0; round < 100; round++) {
-    wxFileDialog chooser(this, title, folder, name, filter, wxFD_OPEN);
-    if (chooser.ShowModal() != wxID_OK) return;
+    CMvFileDialog chooser(true, wxString(), name, 0, filter, this, title, folder);
+    if (chooser.DoModal() != IDOK) return;
     const wxString path = GetChosenPath(chooser);
     if (wxFileName::FileExists(path)) {
       if (app) app->m_strOpenFolder = wxFileName(path).GetPath();

@@ -1,7 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the window's web clients: it takes one request at a time,
 // keeps its method, path and body, and answers with the status and body the test set for the path
 // (404 for any other). Status 0 answers nothing: the server holds the connection until the client
-// leaves (clientLeft) or 20 seconds pass.
+// leaves (clientLeft) or 20 seconds pass. A trickled path sends its body a block every 10 ms.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -41,6 +42,12 @@ class FormServer {
   void answer(const std::string& path, int status, const std::string& body) {
     std::lock_guard<std::mutex> hold(mutex_);
     answers_[path] = {status, body};
+  }
+  // The path answers 200 with total bytes of 'd', a block at a time, until all are sent or the
+  // client leaves (clientLeft).
+  void trickle(const std::string& path, size_t total, size_t block) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    trickles_[path] = {total, block};
   }
   struct Request {
     std::string method, path, contentType, body;
@@ -92,10 +99,17 @@ class FormServer {
     request.contentType = field(head, "Content-Type");
     request.body = data.substr(end + 4, want - end - 4);
     std::pair<int, std::string> reply{404, "no such page"};
+    std::pair<size_t, size_t> trickle{0, 0};
     {
       std::lock_guard<std::mutex> hold(mutex_);
       last_ = request;
       if (auto it = answers_.find(request.path); it != answers_.end()) reply = it->second;
+      if (auto it = trickles_.find(request.path); it != trickles_.end()) trickle = it->second;
+    }
+    if (trickle.second) {
+      sendTrickle(fd, trickle.first, trickle.second);
+      ++requests_;
+      return;
     }
     if (reply.first == 0) {
       for (int i = 0; i < 400 && !stop_; i++) {
@@ -109,14 +123,31 @@ class FormServer {
       ++requests_;
       return;
     }
-    const std::string text = "HTTP/1.1 " + std::to_string(reply.first) + " X\r\nConnection: close\r\nContent-Length: " +
-                             std::to_string(reply.second.size()) + "\r\n\r\n" + reply.second;
+    sendAll(fd, "HTTP/1.1 " + std::to_string(reply.first) + " X\r\nConnection: close\r\nContent-Length: " +
+                    std::to_string(reply.second.size()) + "\r\n\r\n" + reply.second);
+    ++requests_;
+  }
+
+  bool sendAll(int fd, const std::string& text) {
     for (size_t sent = 0; sent < text.size();) {
       const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
+      if (n <= 0) return false;
       sent += size_t(n);
     }
-    ++requests_;
+    return true;
+  }
+  void sendTrickle(int fd, size_t total, size_t block) {
+    if (!sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n"))
+      return;
+    for (size_t sent = 0; sent < total && !stop_; sent += block) {
+      pollfd held{fd, POLLIN, 0};
+      char byte;
+      if (!sendAll(fd, std::string(std::min(block, total - sent), 'd')) ||
+          (poll(&held, 1, 10) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)) {
+        clientLeft = true;
+        return;
+      }
+    }
   }
 
   int listener_ = -1;
@@ -126,5 +157,6 @@ class FormServer {
   std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> answers_;
+  std::map<std::string, std::pair<size_t, size_t>> trickles_;
   Request last_;
 };

@@ -72,12 +72,16 @@ constexpr const char* kInner = "TAVELO_TEST_FILEWINDOWS_DISPLAY";
 class ChooserCancel : public wxModalDialogHook {
  public:
   std::vector<bool> idleWhenShown;
+  std::vector<wxString> captions, folders;  // what each chooser shows and starts in
   const bool* idle = nullptr;
 
  protected:
   int Enter(wxDialog* dialog) override {
-    if (!dynamic_cast<wxFileDialog*>(dialog)) return wxID_NONE;
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
     idleWhenShown.push_back(*idle);
+    captions.push_back(chooser->GetMessage());
+    folders.push_back(chooser->GetDirectory());
     return wxID_CANCEL;
   }
   void Exit(wxDialog*) override {}
@@ -167,11 +171,17 @@ void FileWindowsOnADisplay() {
   {
     CMvFileDialog dialog(true, "pdf", "", wxFD_FILE_MUST_EXIST, "PDF files (*.pdf)|*.pdf", frame);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // A chooser's caption and starting folder are the caller's.
+    CMvFileDialog named(false, "pdf", "a.pdf", 0, "PDF files (*.pdf)|*.pdf", frame, "Save resource pages as",
+                        wxString::FromUTF8(dir.path));
+    EXPECT_EQ(named.DoModal(), IDCANCEL);
   }
   chooser.Unregister();
   SetTimedIdleSwitch(nullptr);
-  EXPECT_EQ(chooser.idleWhenShown, std::vector<bool>({false}));
-  EXPECT_EQ(switched, std::vector<bool>({false, true}));
+  EXPECT_EQ(chooser.idleWhenShown, std::vector<bool>({false, false}));
+  EXPECT_EQ(chooser.captions[1], "Save resource pages as");
+  EXPECT_EQ(chooser.folders[1], wxString::FromUTF8(dir.path));
+  EXPECT_EQ(switched, std::vector<bool>({false, true, false, true}));
   EXPECT_TRUE(idle);
 
   frame->Destroy();

@@ -18,7 +18,6 @@
 #include <wx/button.h>
 #include <wx/commandlinkbutton.h>
 #include <wx/defs.h>
-#include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -35,6 +34,7 @@
 #include "gui/controls/vendoraddresses.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/controls/webaccess.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/framebars.h"
 #include "pdf_bytes_testutil.h"

@@ -16,7 +16,6 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/hyperlink.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -24,6 +23,7 @@
 #include "edit/reportlab_testutil.h"
 #include "gui/controls/formserver_testutil.h"
 #include "gui/controls/summarydlg.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/profile.h"
 #include "pdf_testutil.h"
@@ -294,7 +294,6 @@ void SummaryDialogAsksTheService() {
   EXPECT_NE(none.GetResult()->GetValue().Find("whole document is not available in this version"), wxNOT_FOUND)
       << none.GetResult()->GetValue();
 }
-
 
 // The whole document goes as its pages' text in page order; a document none of whose pages can be
 // read sends nothing and shows code 2.

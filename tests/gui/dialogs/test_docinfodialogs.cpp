@@ -21,7 +21,9 @@
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoccollection.h"
+#include "gui/controls/changelogdlg.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/dialogs/docpropsdialog.h"
 #include "gui/dialogs/userconfigdialog.h"
 #include "gui/features/ui/passworddlg.h"
@@ -255,18 +257,30 @@ void EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwner() {
     ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
     std::string security;
     bool enabled = false;
-    int restrictionDialogs = 0;
+    int restrictionDialogs = 0, changeLogs = 0;
     world.messages.clear();
     world.answer = [&](CDialog& dialog) {
       if (dynamic_cast<UserConfigDialog*>(&dialog)) {
         restrictionDialogs++;
         return int(IDCANCEL);
       }
+      if (dynamic_cast<CChangeLog*>(&dialog)) {
+        changeLogs++;
+        return int(IDOK);
+      }
       auto& props = dynamic_cast<DocPropsDialog&>(dialog);
       security = props.GetFact("Security:").utf8_string();
       enabled = props.GetInfoEdit(DocPropsDialog::INFO_TITLE)->IsEnabled();
-      props.OnLinkClicked(DocPropsDialog::IDC_USER_RESTRICTIONS_LINK);
-      props.OnLinkClicked(DocPropsDialog::IDC_MODIFIED_LINK);
+      // The links as a click reaches them: each tells the dialog and opens no address.
+      for (int id : {DocPropsDialog::IDC_USER_RESTRICTIONS_LINK, DocPropsDialog::IDC_MODIFIED_LINK}) {
+        auto* link = dynamic_cast<CXHyperLink*>(props.FindWindow(id));
+        if (!link) {
+          ADD_FAILURE() << "no link " << id;
+          continue;
+        }
+        EXPECT_TRUE(link->OnClicked()) << id;
+        EXPECT_TRUE(link->IsUnderlinedNow()) << id;
+      }
       props.GetInfoEdit(DocPropsDialog::INFO_TITLE)->SetValue("Changed");
       return int(IDOK);
     };
@@ -274,8 +288,8 @@ void EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwner() {
     EXPECT_EQ(security, "Acrobat X onwards (256 bit AES)");
     EXPECT_EQ(enabled, c.editable);
     EXPECT_EQ(restrictionDialogs, 1);
-    ASSERT_EQ(world.messages.size(), 1u);
-    EXPECT_NE(world.messages[0].find("Change Log:\nnot available"), std::string::npos) << world.messages[0];
+    EXPECT_EQ(changeLogs, 1);
+    EXPECT_TRUE(world.messages.empty()) << world.messages[0];
     EXPECT_EQ(file.doc->IsModified(), c.editable);
     ichar* title = zpDocGetInfoString(file.pdf, "Title");
     ASSERT_NE(title, nullptr);

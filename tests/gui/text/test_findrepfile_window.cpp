@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 
 #include "edit/reportlab_testutil.h"
+#include "gui/controls/colouredlists.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/findrepfiledlg.h"
 #include "gui/text/findresults.h"
@@ -84,6 +85,7 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
                             {"c.pdf", {kBatchProcessed, "2"}}}));
   EXPECT_EQ(dialog->GetCounters().processed, 3);
   EXPECT_EQ(dialog->GetCounters().unprocessed, 0);
+  for (long r = 0; r < list->GetItemCount(); r++) EXPECT_EQ(list->GetItemTextColour(r), wxColour(0, 139, 0)) << r;
   CFindResults* results = GetFindResults(world->frame, false);
   ASSERT_NE(results, nullptr);
   EXPECT_TRUE(results->IsShown());
@@ -198,6 +200,7 @@ TEST_F(ReplaceInFilesWindow, ReplaceAllRefusesWhileAListedFileIsTheActiveDocumen
   dialog->SetIgnoreErrors(true);
   dialog->RunReplace("", "");
   EXPECT_EQ(dialog->GetFileList()->GetItemText(0, BATCH_COL_STATUS), kBatchError);
+  EXPECT_EQ(dialog->GetFileList()->GetItemTextColour(0), wxColour(255, 0, 0));
   EXPECT_TRUE(dialog->GetFileList()->GetItemText(0, BATCH_COL_COMMENTS).StartsWith("Document currently opened"));
   EXPECT_EQ(readFile(a), before);
 }

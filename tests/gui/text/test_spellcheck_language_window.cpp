@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
 #include "document/dvkspell.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/spellcheckdlg.h"
 #include "gui/text/textedit_window_testutil.h"
@@ -69,7 +69,8 @@ TEST_F(SpellLanguageWindow, TheLinkChangesTheDictionaryAndStartsAgain) {
     EXPECT_EQ(dialog->GetSuspectLabel()->GetLabel(), "colour");
     EXPECT_EQ(dialog->GetLanguageLink()->GetLabel(), SpellLanguageDisplayName("en_US"));
     EXPECT_EQ(dialog->GetLanguageLink()->GetToolTipText(), "Click to open 'Language'");
-    dialog->OnLanguageLink();
+    // A click on the link opens the language choice and no address.
+    EXPECT_TRUE(dialog->GetLanguageLink()->OnClicked());
     EXPECT_FALSE(dialog->HasEnded());
     EXPECT_EQ(dialog->GetSuspectLabel()->GetLabel(), "grene");
     EXPECT_EQ(dialog->GetLanguageLink()->GetLabel(), SpellLanguageDisplayName("en_GB"));

@@ -16,7 +16,7 @@
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
 #include "gui/features/ui/passworddlg.h"
-#include "gui/features/ui/progressdialog.h"
+#include "gui/controls/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

@@ -42,7 +42,7 @@
 #include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/securitydlg.h"
 #include "gui/features/ui/passworddlg.h"
-#include "gui/features/ui/progressdialog.h"
+#include "gui/controls/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

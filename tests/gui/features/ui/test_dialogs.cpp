@@ -1,7 +1,5 @@
-// The password dialogs and the progress dialog on a display (a child run under Xvfb): the
-// try-again line by attempt, the texts a caller sets, the progress bar's range and position, the
-// status lines, the modal run of a work, and Stop cancelling the work through the engine's
-// progress object.
+// The password dialogs and the go-to-page dialog on a display (a child run under Xvfb): the
+// try-again line by attempt, the texts a caller sets, the page field's limits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +12,9 @@
 
 #include "gui/features/ui/gotopagedlg.h"
 #include "gui/features/ui/passworddlg.h"
-#include "gui/features/ui/progressdialog.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
-#include "runtime/dvkprogress.h"
 #include "testutil.h"
 
 namespace {
@@ -77,88 +73,6 @@ TEST_F(UiOnDisplay, PasswordDialogTextsAndAnEmptyPassword) {
   dialog->Destroy();
 }
 
-TEST_F(UiOnDisplay, ProgressBarRangePositionTextAndStatusLines) {
-  CProgressDialog unmade;
-  EXPECT_EQ(unmade.SetRange(500), 1);  // no window: nothing changes
-  EXPECT_EQ(unmade.m_nUpper, 100);
-
-  auto* dialog = new CProgressDialog;
-  ASSERT_TRUE(dialog->Create(nullptr));
-  EXPECT_EQ(dialog->SetRange(0), 0);
-  EXPECT_EQ(dialog->SetRange(1000), 1);
-  EXPECT_EQ(dialog->SetPercent(100), 1);
-  EXPECT_EQ(dialog->GetBarPosition(), 1000);
-  EXPECT_EQ(dialog->m_nUpper, 1000);
-  EXPECT_EQ(dialog->SetPercent(101), 0);
-  EXPECT_EQ(dialog->SetPercent(-1), 0);
-  EXPECT_EQ(dialog->GetBarPosition(), 1000);
-  dialog->SetRange(100);
-  dialog->SetPercent(50);
-  EXPECT_EQ(dialog->GetBarPosition(), 50);
-
-  std::u16string longText(150, u'x');
-  dialog->SetText(longText.c_str());
-  EXPECT_EQ(std::u16string(dialog->m_szText).size(), 99u);
-
-  dialog->SetStatusLine(5, "second");
-  EXPECT_EQ(dialog->GetStatusLine(1)->GetLabel(), "second");
-  dialog->SetStatusLine(0, "first");
-  EXPECT_EQ(dialog->GetStatusLine(0)->GetLabel(), "first");
-  EXPECT_EQ(dialog->GetStatusLine(1)->GetLabel(), "");
-  dialog->SetStatusLine(2, "third");
-  dialog->SetStatusLine(-1, "nothing");
-  EXPECT_EQ(dialog->GetStatusLine(2)->GetLabel(), "third");
-  EXPECT_EQ(dialog->GetStatusLine(0)->GetLabel(), "first");
-  dialog->Destroy();
-}
-
-int g_workRuns = 0;
-int32_t work(void* data) {
-  g_workRuns++;
-  return *static_cast<int*>(data);
-}
-
-TEST_F(UiOnDisplay, AModalRunDoesTheWorkOnceAndClosesItself) {
-  int answer = 7;
-  CProgressDialog dialog(4022, nullptr, nullptr);
-  dialog.SetWork(work, &answer);
-  dialog.SetText(u"Creating Bookmarks");
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);  // the work closes it through Cancel
-  EXPECT_EQ(g_workRuns, 1);
-  EXPECT_EQ(dialog.m_nResult, 7);
-  EXPECT_EQ(dialog.m_bCancelled, 0);
-  EXPECT_EQ(dialog.GetTitle(), "Creating Bookmarks");
-}
-
-TEST_F(UiOnDisplay, StopCancelsTheWorkThroughTheProgressObject) {
-  ScopedGlobal global;
-  auto* dialog = new CProgressDialog;
-  ASSERT_TRUE(dialog->Create(nullptr));
-  dialog->m_bWorkPending = 0;
-  DVKProgress* progress = dvkProgressCreate(100);
-  ASSERT_NE(progress, nullptr);
-  SetProgressDialogBridge(progress, dialog);
-  dialog->Show();
-  dvkProgressMessage(progress, 0, "Loading page %d", 3);
-  EXPECT_EQ(dialog->GetStatusLine(0)->GetLabel(), "Loading page 3");
-  dvkProgressSetPosition(progress, 0, 40, 100);
-  EXPECT_EQ(dialog->GetBarPosition(), 40);
-  dvkErrorClear();
-  EXPECT_EQ(dvkProgressCancelled(progress), 0);
-
-  // The Stop button, as a click delivers it.
-  wxCommandEvent click(wxEVT_BUTTON, dialog->GetStopButton()->GetId());
-  click.SetEventObject(dialog->GetStopButton());
-  dialog->GetStopButton()->ProcessWindowEvent(click);
-  EXPECT_EQ(dialog->m_bCancelled, 1);
-  EXPECT_TRUE(dialog->IsShown());  // Stop does not close it
-  EXPECT_EQ(dvkProgressCancelled(progress), 1);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_CANCEL);
-  dvkProgressFree(progress);
-  dialog->Destroy();
-  dvkErrorClear();
-}
-
 // The page field takes a whole number from 1 to the page count; anything else says why and keeps
 // the dialog open with the number it had.
 TEST_F(UiOnDisplay, GoToPageTakesOnlyAPageOfTheDocument) {
@@ -205,6 +119,6 @@ TEST_F(UiOnDisplay, GoToPageTakesOnlyAPageOfTheDocument) {
   SetMessageBoxHook(nullptr);
 }
 
-TEST(UiDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "UiOnDisplay.*", 6); }
+TEST(UiDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "UiOnDisplay.*", 3); }
 
 }  // namespace

@@ -46,7 +46,7 @@ class CProgressDialog : public CBCGPDialogStyled {
   virtual bool OnInitDialog();
   int DoModal() override;
   // Stop: the work's next cancel test answers "cancelled". The dialog stays open.
-  void OnStop();
+  virtual void OnStop();
 
   // The bar's position (tests and callers that show it elsewhere).
   int GetBarPosition() const;

@@ -1,4 +1,4 @@
-#include "gui/features/ui/progressdialog.h"
+#include "gui/controls/progressdialog.h"
 
 #include <chrono>
 
