@@ -20,7 +20,7 @@
 #include "document/zppage.h"
 #include "document/zptag.h"
 #include "edit/zptext.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkentity.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"

@@ -21,7 +21,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
 #include "edit/zptext.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstats.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "document/dvkdoc.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"

@@ -9,7 +9,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "pdf_bytes_testutil.h"

@@ -15,6 +15,7 @@
 #include "document/zpdoc_state.h"
 #include "export/dvkstats.h"
 #include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
 #include "export/runway.h"
 #include "text/spellcheckword.h"
 #include "pdf/zpsettings.h"

@@ -9,6 +9,7 @@
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
