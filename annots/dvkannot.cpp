@@ -14,7 +14,7 @@
 #include "document/zppage.h"
 #include "export/dvkoutput.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

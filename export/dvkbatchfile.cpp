@@ -23,7 +23,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 #include "document/zpprivdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"

@@ -1,12 +1,15 @@
 #include "export/dvkoutput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
+#include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -84,4 +87,46 @@ int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text) {
   int rc = outputMacroText(doc, style, wide);
   free(wide);
   return rc;
+}
+
+// ---- A page through a style ------------------------------------------------------------------
+
+ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!page || !page->document) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageExpandMacros");
+    return nullptr;
+  }
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  // The page's macros read the current page; the run context gets its state back afterwards.
+  DVKStyle* previous = runwayGetStyle(runway);
+  runwaySetDoc(runway, doc);
+  doc->currentPage = page->pageIndex;
+  runwaySetStyle(runway, style);
+  int64_t length = 0;
+  ichar* out = expandMacroText(doc, dvkStyleGetOutputMap(style), text, &length);
+  doc->currentPage = -1;
+  runwaySetStyle(runway, previous);
+  runwaySetDoc(runway, nullptr);
+  if (outLength) *outLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  return out;
+}
+
+ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text8) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ichar* wide = istrFromC(text8);
+  if (!wide) return nullptr;
+  ichar* out = dvkPageExpandMacros(page, style, wide, outLength);
+  free(wide);
+  return out;
 }

@@ -16,7 +16,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_set.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

@@ -20,7 +20,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zptlselect.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"

@@ -11,7 +11,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zptext.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"

@@ -10,7 +10,7 @@
 #include "export/dvkoutput.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
