@@ -24,7 +24,7 @@
 #include "edit/zppagedraw.h"
 #include "edit/zptext.h"
 #include "edit/zptlselect.h"
-#include "export/dvktextblock.h"
+#include "edit/dvktextblock.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"

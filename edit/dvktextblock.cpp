@@ -1,5 +1,5 @@
 // Placing a block of text: see dvktextblock.h.
-#include "export/dvktextblock.h"
+#include "edit/dvktextblock.h"
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
