@@ -8,6 +8,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -58,4 +59,14 @@ int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
   }
   dvkPageFree(page);
   return rc;
+}
+
+ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size) {
+  if (!page || !viewRect) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpPageAddTextGalleyAt");
+    return nullptr;
+  }
+  ZPRect rect = *viewRect;
+  dvkQuadSpaceRotateRect(dvkPageGetQuadSpace(page), &rect);
+  return zpPageAddTextGalley(page->corePage, &rect, font, size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(page)));
 }
