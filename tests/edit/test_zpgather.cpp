@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
-#include "analysis/dvkrebuild.h"
+#include "edit/dvkrebuild.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
