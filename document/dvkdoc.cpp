@@ -444,12 +444,12 @@ DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n) {
 void dvkDocAddHyperLinks(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->hyperGathered) return;
   dvkdoc->hyperCount = 0;
-  dvkDocGatherLinks(dvkdoc, -1);
+  dvkDocGatherLinks(dvkdoc, -1, runwayGetProgress(dvkdoc->runway));
   dvkdoc->hyperGathered = 1;
 }
 
 void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page) {
-  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page);
+  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page, runwayGetProgress(dvkdoc->runway));
 }
 
 // ---- Annotations ----------------------------------------------------------------------------
@@ -458,7 +458,7 @@ int dvkDocLoadAnnots(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->annotsLoaded) return 0;
   int before = dvkErrorGetCode();
   if (before) dvkErrorClear();
-  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc);
+  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc, runwayGetProgress(dvkdoc->runway));
   if (!list && dvkErrorGetCode() != 0) return dvkErrorGetCode();
   dvkdoc->itemList = dvkAnnotJoinLists(list, dvkdoc->runway ? dvkdoc->runway->cropBoxes : nullptr);
   dvkdoc->annotsLoaded = 1;

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/dvkpage.h"
+#include "annots/dvkannot.h"
+#include "annots/zpbookmarks.h"
 #include "document/dvkdoc.h"
 #include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstyle.h"
 #include "analysis/runway.h"
+#include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -129,4 +133,27 @@ ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, i
   ichar* out = dvkPageExpandMacros(page, style, wide, outLength);
   free(wide);
   return out;
+}
+
+// ---- The outline -----------------------------------------------------------------------------
+
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
+  std::vector<ZPDict*> items;
+  if (int rc = dvkDocGetOutlineItems(doc, &items)) return rc;
+  DVKOutputMap* map = dvkStyleGetOutputMap(style);
+  static const ichar kLineEnd[] = u"\n";
+  for (ZPDict* item : items) {
+    ZPObj value;
+    ichar* title = zpBookmarkGetiTitle(zpObjSetDict(item, &value));
+    int rc = title ? outputText(doc, map, title) : 0;
+    free(title);
+    if (rc == 0) rc = outputToNozzles(doc, map, kLineEnd, 0);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
+  // Without headings found by page analysis the synthetic bookmark list is empty.
+  return 0;
 }

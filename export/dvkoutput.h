@@ -30,3 +30,8 @@ int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text);
 ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength);
 ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength);
 ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength);
+
+// Writes the outline titles through the style's output map, one line each. 0 or an error code.
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style);
+// Writes the synthetic bookmark list through the style. 0.
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style);
