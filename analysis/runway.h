@@ -5,8 +5,9 @@
 // pro-formas that arrange stories, the display list of analysed items, progress, the
 // de-hyphenation word list and test, the crop-box items, and the switches the user interface sets
 // (the word test and Text Plus). The export's pieces ride in it as plain data and pointers (the
-// document and style being written, the nozzle stack, image names, the output folder); their
-// services are the export's (export/dvknozzle.h, export/dvkoutput.h).
+// document and style being written, the nozzle stack, image names, the output folder): the
+// export pushes and pops its nozzles (export/dvknozzle.h) and writes through them
+// (export/dvkoutput.h).
 #pragma once
 #include <cstdint>
 

@@ -77,6 +77,24 @@ TEST_F(RunwayTest, NozzleStackHoldsForty) {
   EXPECT_EQ(runwayPopNozzle(nullptr), 0);
 }
 
+// The run context is freed below the export, which pushed the nozzles: they are closed all the same.
+TEST_F(RunwayTest, FreeingTheRunContextClosesTheNozzlesLeftOnItsStack) {
+  static int closed;
+  closed = 0;
+  for (int i = 0; i < 2; i++) {
+    DVKNozzle* nozzle = dvkNullNozzleCreate();
+    ASSERT_NE(nozzle, nullptr);
+    nozzle->close = [](DVKNozzle* n) {
+      closed++;
+      free(n);
+    };
+    ASSERT_EQ(runwayPushNozzle(runway, nozzle), 0);
+  }
+  runwayFree(runway);
+  runway = nullptr;
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(RunwayTest, OutputGoesToTheTopNozzleOnly) {
   DVKDoc doc{};
   doc.runway = runway;
