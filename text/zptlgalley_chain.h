@@ -148,11 +148,3 @@ int zpTLGetCharRect(ZPTLine* line, int32_t index, ZPRect* out);
 // (free()); count gets how many. NULL when the selection has no start. flags is the caller's
 // (unused).
 ZPRect* zpTLGetCharBoxes(ZPTLSelect* selection, int flags, int32_t* count);
-// The font, size and script changes of the selection (zpTLSelectSetFont, zpTLSelectSetFontSize,
-// zpTLSelectSetSuperScript with 1, -1 or 0), then a check against an export document's font
-// statistics (stats: its DVKDoc, or NULL for none): at the first character whose font, named
-// without its subset prefix, and size the statistics lack, they are reset and the check stops.
-// 0 or the change's error.
-int zpTLSelectSetFontX(ZPTLSelect* selection, ZPFont* font, int keepCodes, int unicodeOnly, void* stats);
-int zpTLSelectSetFontSizeX(ZPTLSelect* selection, float size, void* stats);
-int zpTLSelectSetScriptX(ZPTLSelect* selection, int script, void* stats);

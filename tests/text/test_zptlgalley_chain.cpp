@@ -15,6 +15,7 @@
 #include "edit/zpselect_arrange.h"
 #include "edit/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
+#include "edit/zptlselect_stats.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "pdf/zpfdict.h"
