@@ -17,15 +17,15 @@
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvkwords.h"
-#include "export/dvkentity.h"
+#include "analysis/dvkentity.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "text/zpbidi.h"
 #include "text/zptext.h"
 
 #include <unicode/uchar.h>
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"

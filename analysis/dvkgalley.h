@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 
 struct DVKBuffer;
 struct DVKCell;

@@ -23,10 +23,8 @@
 #include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
-#include "export/dvkstats.h"
-#include "export/dvkoutput.h"
-#include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -412,48 +410,6 @@ int dvkFontStyleNameEqual(const char* a, const char* b) {
   return styleNameKey(a, true, true) == styleNameKey(b, true, true) ? 1 : 0;
 }
 
-// ---- Not built yet: writing the page through a style needs the output driver ----------------
-
-ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
-}
-
-
-ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength) {
-  if (outLength) *outLength = 0;
-  if (!page || !page->document) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageExpandMacros");
-    return nullptr;
-  }
-  DVKDoc* doc = page->document;
-  Runway* runway = doc->runway;
-  // The page's macros read the current page; the run context gets its state back afterwards.
-  DVKStyle* previous = runwayGetStyle(runway);
-  runwaySetDoc(runway, doc);
-  doc->currentPage = page->pageIndex;
-  runwaySetStyle(runway, style);
-  int64_t length = 0;
-  ichar* out = expandMacroText(doc, dvkStyleGetOutputMap(style), text, &length);
-  doc->currentPage = -1;
-  runwaySetStyle(runway, previous);
-  runwaySetDoc(runway, nullptr);
-  if (outLength) *outLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
-  return out;
-}
-
-ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength) {
-  if (outLength) *outLength = 0;
-  if (!text8) {
-    dvkErrorClear();
-    return nullptr;
-  }
-  ichar* wide = istrFromC(text8);
-  if (!wide) return nullptr;
-  ichar* out = dvkPageExpandMacros(page, style, wide, outLength);
-  free(wide);
-  return out;
-}
 
 int dvkPageScanContent(DVKPage* page, int32_t* outResolution, int32_t* outColourFormat) {
   if (outResolution) *outResolution = 0;

@@ -214,10 +214,6 @@ DVKGalley** dvkPageGetGalleys(DVKPage* page, int32_t zone, int32_t* outCount);
 DVKImage** dvkPageGetImages(DVKPage* page, int32_t zone, int32_t* outCount, DVKPicStyle* picStyle);
 // New text (free) of all words; NULL on failure.
 ichar* dvkPageGetText(DVKPage* page);
-// New text (free) of the page as style writes it; NULL on failure.
-ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength);
-ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength);
-ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength);
 void dvkPageSetScale(DVKPage* page, float amount);
 // 1 when the page has no text, else 0; a negative error code on failure.
 int dvkPageScanContent(DVKPage* page, int32_t* outResolution, int32_t* outColourFormat);

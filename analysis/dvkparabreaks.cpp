@@ -18,7 +18,7 @@
 #include "content/zpvisual_transform.h"
 #include "document/zppage.h"
 #include "document/dvkdoc.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "pdf/zpd.h"

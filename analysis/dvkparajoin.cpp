@@ -14,8 +14,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "document/dvkdoc.h"
-#include "export/dvknozzle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -744,8 +743,3 @@ float paraGetLeading(const DVKLine* line, int32_t* countOut) {
   return static_cast<float>(sum / count);
 }
 
-DVKNozzle* nullNozzleCreate() {
-  DVKNozzle* nozzle = dvkNullNozzleCreate();
-  if (!nozzle) DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Null Nozzle"));
-  return nozzle;
-}

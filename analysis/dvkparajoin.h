@@ -6,7 +6,6 @@
 
 struct DVKGalley;
 struct DVKLine;
-struct DVKNozzle;
 struct DVKPage;
 struct Runway;
 
@@ -49,5 +48,3 @@ float paraGetLeading(const DVKLine* line, int32_t* countOut);
 int32_t paraPageLimit(const DVKPage* page, int32_t number);
 // 1 when a line or chain text reads left to right (its word separators count as blanks).
 int paraTextIsLeftToRight(const ichar* text);
-// A nozzle that swallows everything (tag "Null Nozzle"); NULL with error 4.
-DVKNozzle* nullNozzleCreate();

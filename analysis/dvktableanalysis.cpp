@@ -14,7 +14,7 @@
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 
 struct DVKAnnot;
 struct DVKCell;

@@ -9,7 +9,7 @@
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"

@@ -12,9 +12,6 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "export/dvkoutput.h"
-#include "export/dvkstyle.h"
-#include "export/runway.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -160,15 +157,6 @@ void gatherPage(DVKDoc* doc, int32_t page) {
   }
 }
 
-// Outline items in reading order; false (error 42 "Outline loop" recorded) when the outline loops.
-bool walkOutline(ZPDoc* zpdoc, std::vector<ZPDict*>* items) {
-  auto collect = [](ZPObj* item, int32_t, void* user) {
-    static_cast<std::vector<ZPDict*>*>(user)->push_back(item->payload.dict);
-    return 0;
-  };
-  return zpBookmarkWalk(zpdoc, collect, items) == 0;
-}
-
 }  // namespace
 
 DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect) {
@@ -184,9 +172,8 @@ DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, 
   return item;
 }
 
-DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc) {
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc, DVKProgress* progress) {
   if (!doc || !doc->doc) return nullptr;
-  DVKProgress* progress = runwayGetProgress(doc->runway);
   DVKAnnot* list = nullptr;
   DVKAnnot** tail = &list;
   int32_t count = static_cast<int32_t>(doc->pageCount);
@@ -272,34 +259,22 @@ DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {
   return nullptr;
 }
 
+int dvkDocGetOutlineItems(DVKDoc* doc, std::vector<ZPDict*>* items) {
+  if (!items) return 0;
+  items->clear();
+  if (!doc || !doc->doc) return 0;
+  auto collect = [](ZPObj* item, int32_t, void* user) {
+    static_cast<std::vector<ZPDict*>*>(user)->push_back(item->payload.dict);
+    return 0;
+  };
+  return zpBookmarkWalk(doc->doc, collect, items) == 0 ? 0 : dvkErrorGetCode();
+}
+
 int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count) {
   if (count) *count = 0;
-  if (!doc || !doc->doc) return 0;
   std::vector<ZPDict*> items;
-  if (!walkOutline(doc->doc, &items)) return dvkErrorGetCode();
+  if (int rc = dvkDocGetOutlineItems(doc, &items)) return rc;
   if (count) *count = static_cast<int32_t>(items.size());
-  return 0;
-}
-
-int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
-  if (!doc || !doc->doc) return 0;
-  std::vector<ZPDict*> items;
-  if (!walkOutline(doc->doc, &items)) return dvkErrorGetCode();
-  DVKOutputMap* map = dvkStyleGetOutputMap(style);
-  static const ichar kLineEnd[] = u"\n";
-  for (ZPDict* item : items) {
-    ZPObj value;
-    ichar* title = zpBookmarkGetiTitle(zpObjSetDict(item, &value));
-    int rc = title ? outputText(doc, map, title) : 0;
-    free(title);
-    if (rc == 0) rc = outputToNozzles(doc, map, kLineEnd, 0);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
-  // Without headings found by page analysis the synthetic bookmark list is empty.
   return 0;
 }
 
@@ -311,9 +286,8 @@ void dvkDocFreeBookmarkFonts(DVKDoc* doc) {
   if (doc) doc->bookmarkFonts = nullptr;
 }
 
-void dvkDocGatherLinks(DVKDoc* doc, int32_t page) {
+void dvkDocGatherLinks(DVKDoc* doc, int32_t page, DVKProgress* progress) {
   if (!doc || !doc->hyperSrc || !doc->hyperDest) return;
-  DVKProgress* progress = runwayGetProgress(doc->runway);
   if (page >= 0) {
     if (static_cast<uint32_t>(page) < doc->pageCount) gatherPage(doc, page);
     return;

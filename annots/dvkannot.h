@@ -3,11 +3,13 @@
 // document object uses.
 #pragma once
 #include <cstdint>
+#include <vector>
+
 #include "runtime/range.h"
 #include "runtime/zpmatrix.h"
 
 struct DVKDoc;
-struct DVKStyle;
+struct DVKProgress;
 struct ZPDict;
 struct ZPDoc;
 
@@ -45,8 +47,8 @@ DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, 
 // The document's item list: one item for each Link annotation of each page (its action, page
 // and rectangle), then, with the "Full Page Render Zone" feature, one image box item covering
 // each whole page. NULL with the error pending on failure; NULL with no error for a document
-// that has no such items.
-DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc);
+// that has no such items. Progress (may be NULL) shows the pages read.
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc, DVKProgress* progress);
 // first with second appended through a separator item; either may be NULL (NULL + NULL: NULL).
 // The separator ends what dvkAnnotListFree frees, so each list keeps its owner. When the
 // separator cannot be made, DVK_ERR_NO_MEMORY is recorded and first is returned without second.
@@ -68,18 +70,17 @@ DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
 // Counts the outline items (0 when there is none). 0 or an error code (a loop in the outline
 // gives 42 "Outline loop").
 int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count);
-// Writes the outline titles through the style's output map, one line each. 0 or an error code.
-int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style);
-// Writes the synthetic bookmark list through the style. 0.
-int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style);
+// The outline items in reading order (none for a document without an outline). 0 or an error
+// code (a loop in the outline gives 42 "Outline loop").
+int dvkDocGetOutlineItems(DVKDoc* doc, std::vector<ZPDict*>* items);
 void dvkDocFreeSynthBookmarks(DVKDoc* doc);
 void dvkDocFreeBookmarkFonts(DVKDoc* doc);
 
 // ---- Hyperlinks ---------------------------------------------------------------------------
 // For each Link item of the page (or of all pages for -1) adds a source record to the page's
 // hyperlink source list, counting them in the document's link counter. Stops when the user
-// cancels.
-void dvkDocGatherLinks(DVKDoc* doc, int32_t page);
+// cancels progress (may be NULL).
+void dvkDocGatherLinks(DVKDoc* doc, int32_t page, DVKProgress* progress);
 // Frees each page's hyperlink source list and the array.
 void dvkDocFreeHyperSrcLists(DVKDoc* doc);
 // Frees one list of hyperlink records.

@@ -13,9 +13,10 @@
 #include "document/zppage.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvkstats.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
@@ -443,12 +444,12 @@ DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n) {
 void dvkDocAddHyperLinks(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->hyperGathered) return;
   dvkdoc->hyperCount = 0;
-  dvkDocGatherLinks(dvkdoc, -1);
+  dvkDocGatherLinks(dvkdoc, -1, runwayGetProgress(dvkdoc->runway));
   dvkdoc->hyperGathered = 1;
 }
 
 void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page) {
-  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page);
+  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page, runwayGetProgress(dvkdoc->runway));
 }
 
 // ---- Annotations ----------------------------------------------------------------------------
@@ -457,7 +458,7 @@ int dvkDocLoadAnnots(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->annotsLoaded) return 0;
   int before = dvkErrorGetCode();
   if (before) dvkErrorClear();
-  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc);
+  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc, runwayGetProgress(dvkdoc->runway));
   if (!list && dvkErrorGetCode() != 0) return dvkErrorGetCode();
   dvkdoc->itemList = dvkAnnotJoinLists(list, dvkdoc->runway ? dvkdoc->runway->cropBoxes : nullptr);
   dvkdoc->annotsLoaded = 1;

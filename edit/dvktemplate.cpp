@@ -15,7 +15,7 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

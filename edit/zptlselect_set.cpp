@@ -15,7 +15,7 @@
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"

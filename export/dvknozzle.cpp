@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
@@ -84,4 +85,39 @@ ichar* dvkMemNozzleGetText(DVKNozzle* nozzle, int64_t* length) {
   if (!text) return nullptr;
   if (length) *length = bytes / static_cast<int64_t>(sizeof(ichar));
   return text;
+}
+
+DVKNozzle* nullNozzleCreate() {
+  DVKNozzle* nozzle = dvkNullNozzleCreate();
+  if (!nozzle) DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Null Nozzle"));
+  return nozzle;
+}
+
+int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle) {
+  if (!runway) return 0;
+  if (runway->nozzleTop >= RUNWAY_MAX_NOZZLES - 1) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Too many nozzles"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  // Freeing the run context closes what is left on the stack.
+  runway->closeNozzles = runwayPopAllNozzles;
+  runway->nozzles[++runway->nozzleTop] = nozzle;
+  return 0;
+}
+
+int runwayPopNozzle(Runway* runway) {
+  if (!runway) return 0;
+  if (runway->nozzleTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Nozzle stack"));
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  DVKNozzle* nozzle = runway->nozzles[runway->nozzleTop];
+  runway->nozzles[runway->nozzleTop--] = nullptr;
+  if (nozzle && nozzle->close) nozzle->close(nozzle);
+  return 0;
+}
+
+void runwayPopAllNozzles(Runway* runway) {
+  if (!runway) return;
+  while (runway->nozzleTop >= 0) runwayPopNozzle(runway);
 }

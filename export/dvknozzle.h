@@ -41,3 +41,13 @@ ichar* dvkMemNozzleGetText(DVKNozzle* nozzle, int64_t* length);
 DVKNozzle* dvkNullNozzleCreate();
 // The length of text in characters (0 for none); nothing is written and no count changes.
 int64_t dvkNullNozzleWriteText(DVKNozzle* nozzle, const ichar* text);
+// A null nozzle that records DVK_ERR_NO_MEMORY ("Null Nozzle") when memory fails.
+DVKNozzle* nullNozzleCreate();
+
+// ---- The run context's nozzle stack ---------------------------------------------------------
+// 0, or DVK_ERR_STACK_OVERFLOW "Too many nozzles" when 40 are pushed; a NULL run context does
+// nothing.
+int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle);
+// Closes the top nozzle. 0, or DVK_ERR_STACK_UNDERFLOW "Nozzle stack" when the stack is empty.
+int runwayPopNozzle(Runway* runway);
+void runwayPopAllNozzles(Runway* runway);

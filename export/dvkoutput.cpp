@@ -1,11 +1,19 @@
 #include "export/dvkoutput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "analysis/dvkpage.h"
+#include "annots/dvkannot.h"
+#include "annots/zpbookmarks.h"
 #include "document/dvkdoc.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
+#include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -83,4 +91,69 @@ int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text) {
   int rc = outputMacroText(doc, style, wide);
   free(wide);
   return rc;
+}
+
+// ---- A page through a style ------------------------------------------------------------------
+
+ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!page || !page->document) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageExpandMacros");
+    return nullptr;
+  }
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  // The page's macros read the current page; the run context gets its state back afterwards.
+  DVKStyle* previous = runwayGetStyle(runway);
+  runwaySetDoc(runway, doc);
+  doc->currentPage = page->pageIndex;
+  runwaySetStyle(runway, style);
+  int64_t length = 0;
+  ichar* out = expandMacroText(doc, dvkStyleGetOutputMap(style), text, &length);
+  doc->currentPage = -1;
+  runwaySetStyle(runway, previous);
+  runwaySetDoc(runway, nullptr);
+  if (outLength) *outLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  return out;
+}
+
+ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text8) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ichar* wide = istrFromC(text8);
+  if (!wide) return nullptr;
+  ichar* out = dvkPageExpandMacros(page, style, wide, outLength);
+  free(wide);
+  return out;
+}
+
+// ---- The outline -----------------------------------------------------------------------------
+
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
+  std::vector<ZPDict*> items;
+  if (int rc = dvkDocGetOutlineItems(doc, &items)) return rc;
+  DVKOutputMap* map = dvkStyleGetOutputMap(style);
+  static const ichar kLineEnd[] = u"\n";
+  for (ZPDict* item : items) {
+    ZPObj value;
+    ichar* title = zpBookmarkGetiTitle(zpObjSetDict(item, &value));
+    int rc = title ? outputText(doc, map, title) : 0;
+    free(title);
+    if (rc == 0) rc = outputToNozzles(doc, map, kLineEnd, 0);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
+  // Without headings found by page analysis the synthetic bookmark list is empty.
+  return 0;
 }

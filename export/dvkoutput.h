@@ -5,6 +5,7 @@
 #include "runtime/dvktypes.h"
 
 struct DVKDoc;
+struct DVKPage;
 struct DVKOutputMap;
 struct DVKStyle;
 
@@ -21,3 +22,16 @@ int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text);
 // on the stack nothing is written. 0 or the first write error.
 int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt);
 int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text);
+
+// A page through a style, expanded with the page as the current page and the run context given its
+// state back afterwards. The page as the style writes it needs the output driver: not available
+// in this version.
+// New text (free) of the page as style writes it; NULL on failure.
+ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength);
+ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength);
+ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength);
+
+// Writes the outline titles through the style's output map, one line each. 0 or an error code.
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style);
+// Writes the synthetic bookmark list through the style. 0.
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style);

@@ -14,7 +14,7 @@
 
 #include "document/zppage.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "platform/tempfiles.h"
 #include "render/dvkimagestream.h"
 #include "render/render.h"

@@ -25,7 +25,7 @@
 #include "export/dvkimageextract.h"
 #include "export/dvkpagerender.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -1,9 +1,10 @@
 // Output styles and picture styles of the export. A style writes its text through an output map
-// (export/dvkcharmap.h).
+// (fonts/dvkcharmap.h).
 #pragma once
 #include <cstdint>
-#include "export/dvkcharmap.h"
 #include "runtime/dvktypes.h"
+
+struct DVKOutputMap;
 
 struct DVKPicStyle {
   uint32_t flags;       // format bits

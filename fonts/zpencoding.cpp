@@ -15,7 +15,7 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpunicode.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include "content/zpdocencoding.h"
 #include "content/zptextlayout.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"

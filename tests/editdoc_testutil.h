@@ -5,8 +5,8 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "export/dvkstats.h"
-#include "export/runway.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 

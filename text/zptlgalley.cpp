@@ -17,7 +17,6 @@
 
 #include <unicode/uchar.h>
 
-#include "analysis/dvkpage.h"
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
@@ -957,16 +956,6 @@ ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, flo
     return nullptr;
   zpPageSetEdited(page);
   return line;
-}
-
-ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size) {
-  if (!page || !viewRect) {
-    DVKERR(DVK_ERR_INVALID_ARG, "zpPageAddTextGalleyAt");
-    return nullptr;
-  }
-  ZPRect rect = *viewRect;
-  dvkQuadSpaceRotateRect(dvkPageGetQuadSpace(page), &rect);
-  return zpPageAddTextGalley(page->corePage, &rect, font, size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(page)));
 }
 
 ZPTextGalley* zpPageRestoreGalley(ZPPage* page, int32_t id) {

@@ -12,7 +12,6 @@
 
 struct DVKBuffer;
 struct DVKChain;
-struct DVKPage;
 struct ZPColour;
 struct ZPFont;
 struct ZPName;
@@ -59,8 +58,6 @@ struct ZPTextGalley {
 // bottom; TextAlign Start, CanGrow false with MinHeight 4, and an undo record. owner is kept in the
 // first line. The first line, or NULL with the error (the page's lists as they were).
 ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, float size, uint64_t owner);
-// zpPageAddTextGalley with a rectangle in the export page's view space, the export page as owner.
-ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size);
 // What a form field's appearance asks of a box: only these items are read.
 struct ZPTLGalleyDesc {
   int32_t page;               // 0-based

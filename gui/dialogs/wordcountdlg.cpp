@@ -16,7 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpwordcount.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/statusbar.h"

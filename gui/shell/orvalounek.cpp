@@ -7,7 +7,7 @@
 #include <wx/docview.h>
 #include <wx/filehistory.h>
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/singleinstance.h"

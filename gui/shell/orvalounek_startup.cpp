@@ -27,7 +27,7 @@
 #include "gui/shell/singleinstance.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"

@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "gui/controls/progressdialog.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

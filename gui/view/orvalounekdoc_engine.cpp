@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "fonts/zpsysfonts.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"

@@ -15,7 +15,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
 #include "document/zppage.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"

@@ -16,7 +16,7 @@
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "export/dvkresample.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"

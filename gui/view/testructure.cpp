@@ -13,7 +13,7 @@
 #include <wx/utils.h>
 
 #include "analysis/dvkpage.h"
-#include "analysis/dvkrebuild.h"
+#include "edit/dvkrebuild.h"
 #include "content/zpcolour.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"

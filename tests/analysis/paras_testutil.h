@@ -11,7 +11,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 
 struct WordAt {
   std::u16string text;

@@ -13,8 +13,8 @@
 #include "analysis/dvkwords.h"
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
-#include "export/dvkstats.h"
-#include "export/runway.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
 
 struct GalleyPage {
   BarePage bare;

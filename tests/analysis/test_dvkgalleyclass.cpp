@@ -7,7 +7,7 @@
 
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvkgalleyclass.h"
-#include "export/dvkentity.h"
+#include "analysis/dvkentity.h"
 #include "test_dvkgalley_fixture.h"
 
 namespace {

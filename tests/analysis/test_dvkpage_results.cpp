@@ -11,7 +11,7 @@
 #include "analysis/pending_driver.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/dvkpage.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"

@@ -8,7 +8,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "testutil.h"

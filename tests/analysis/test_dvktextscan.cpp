@@ -14,7 +14,7 @@
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvktypes.h"
 #include "runtime/ichar.h"

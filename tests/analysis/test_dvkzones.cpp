@@ -11,7 +11,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "analysis_testutil.h"
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "tool_testutil.h"

@@ -10,7 +10,7 @@
 #include "document/dvkdoc.h"
 #include "document/dvkproblemreport.h"
 #include "document/zpflightcheck.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
 

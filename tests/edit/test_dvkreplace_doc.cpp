@@ -18,7 +18,7 @@
 #include "edit/zpredact.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"

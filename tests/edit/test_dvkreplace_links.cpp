@@ -14,7 +14,7 @@
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -17,7 +17,7 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf_testutil.h"
 #include "reportlab_testutil.h"
 #include "runtime/diag.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
-#include "analysis/dvkrebuild.h"
+#include "edit/dvkrebuild.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -17,9 +17,9 @@
 #include "edit/zpgather.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
 #include "text/zptlselect.h"
-#include "export/dvkstats.h"
-#include "export/runway.h"
 #include "fonts/zpfont.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"

@@ -11,7 +11,7 @@
 
 #include "edit/reportlab_testutil.h"
 #include "export/dvkbatchfile.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"

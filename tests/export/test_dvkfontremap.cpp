@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkfontremap.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpsettings.h"

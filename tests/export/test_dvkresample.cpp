@@ -19,7 +19,7 @@
 #include "document/zppage.h"
 #include "export/dvkimageextract.h"
 #include "export/dvkresample.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

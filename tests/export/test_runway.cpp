@@ -9,7 +9,8 @@
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkstyle.h"
-#include "export/runway.h"
+#include "fonts/dvkcharmap.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
@@ -74,6 +75,24 @@ TEST_F(RunwayTest, NozzleStackHoldsForty) {
   EXPECT_STREQ(dvkErrorGetMessage(), "Nozzle stack");
   EXPECT_EQ(runwayPushNozzle(nullptr, nullptr), 0);
   EXPECT_EQ(runwayPopNozzle(nullptr), 0);
+}
+
+// The run context is freed below the export, which pushed the nozzles: they are closed all the same.
+TEST_F(RunwayTest, FreeingTheRunContextClosesTheNozzlesLeftOnItsStack) {
+  static int closed;
+  closed = 0;
+  for (int i = 0; i < 2; i++) {
+    DVKNozzle* nozzle = dvkNullNozzleCreate();
+    ASSERT_NE(nozzle, nullptr);
+    nozzle->close = [](DVKNozzle* n) {
+      closed++;
+      free(n);
+    };
+    ASSERT_EQ(runwayPushNozzle(runway, nozzle), 0);
+  }
+  runwayFree(runway);
+  runway = nullptr;
+  EXPECT_EQ(closed, 2);
 }
 
 TEST_F(RunwayTest, OutputGoesToTheTopNozzleOnly) {

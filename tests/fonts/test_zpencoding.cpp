@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include "document/zpdoc.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "document/doc_testutil.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 #include "document/doc_testutil.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"

@@ -16,8 +16,8 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "document/dvkdoc.h"
-#include "export/dvkstats.h"
-#include "export/runway.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"

@@ -13,7 +13,7 @@
 
 #include "document/dvkdoc.h"
 #include "edit/dvktemplate.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "analysis/dvkpage.h"
-#include "analysis/dvkrebuild.h"
+#include "edit/dvkrebuild.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"

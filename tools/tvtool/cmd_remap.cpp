@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkfontremap.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpsettings.h"

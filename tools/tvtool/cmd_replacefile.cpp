@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "export/dvkbatchfile.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 

@@ -20,7 +20,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "export/dvkresample.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "export/dvkfontremap.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"

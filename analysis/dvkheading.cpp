@@ -1,4 +1,4 @@
-#include "macros/dvkstorymacros.h"
+#include "analysis/dvkheading.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkwords.h"
 #include "document/dvkdoc.h"
-#include "export/dvkentity.h"
-#include "export/dvkstats.h"
+#include "analysis/dvkentity.h"
+#include "analysis/dvkstats.h"
 
 int galleyUsesOneFont(DVKGalley* galley) {
   if (!galley) return 1;

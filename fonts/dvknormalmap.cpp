@@ -1,7 +1,7 @@
 // The normalising output map (see dvknormalmap.h).
-#include "export/dvknormalmap.h"
+#include "fonts/dvknormalmap.h"
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "runtime/ichar.h"
 
 DVKOutputMap* dvkOutputMapCreateNormalising() {

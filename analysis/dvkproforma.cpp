@@ -1,9 +1,9 @@
-#include "export/dvkproforma.h"
+#include "analysis/dvkproforma.h"
 
 #include <cstring>
 
-#include "export/dvkentity.h"
-#include "export/runway.h"
+#include "analysis/dvkentity.h"
+#include "analysis/runway.h"
 
 int32_t proformaEntityIds(Runway* runway, int32_t* ids, int32_t room) {
   if (!runway || !ids || room <= 0) return 0;

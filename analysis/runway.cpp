@@ -1,16 +1,15 @@
-#include "export/runway.h"
+#include "analysis/runway.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "export/dvkentity.h"
+#include "analysis/dvkentity.h"
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
-#include "export/dvkdisplay.h"
-#include "export/dvknozzle.h"
+#include "analysis/dvkdisplay.h"
 #include "text/spellcheckword.h"
-#include "macros/lookup.h"
+#include "runtime/lookup.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -98,7 +97,7 @@ void runwayFree(Runway* runway) {
     for (int32_t i = 0; i < runway->wordCount; i++) free(runway->words[i]);
     free(runway->words);
   }
-  runwayPopAllNozzles(runway);
+  if (runway->closeNozzles) runway->closeNozzles(runway);
   for (int32_t i = 0; i < runway->wordMapCount; i++) {
     lookupFree(runway->wordMaps[i]);
     free(runway->wordMapNames[i]);
@@ -143,33 +142,6 @@ void runwaySetSchemeScan(Runway* runway, int on) {
 }
 
 int runwayIsSchemeScan(const Runway* runway) { return runway ? runway->schemeScan : 0; }
-
-int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle) {
-  if (!runway) return 0;
-  if (runway->nozzleTop >= RUNWAY_MAX_NOZZLES - 1) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Too many nozzles"));
-    return DVK_ERR_STACK_OVERFLOW;
-  }
-  runway->nozzles[++runway->nozzleTop] = nozzle;
-  return 0;
-}
-
-int runwayPopNozzle(Runway* runway) {
-  if (!runway) return 0;
-  if (runway->nozzleTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Nozzle stack"));
-    return DVK_ERR_STACK_UNDERFLOW;
-  }
-  DVKNozzle* nozzle = runway->nozzles[runway->nozzleTop];
-  runway->nozzles[runway->nozzleTop--] = nullptr;
-  if (nozzle && nozzle->close) nozzle->close(nozzle);
-  return 0;
-}
-
-void runwayPopAllNozzles(Runway* runway) {
-  if (!runway) return;
-  while (runway->nozzleTop >= 0) runwayPopNozzle(runway);
-}
 
 DVKProgress* runwayGetProgress(const Runway* runway) { return runway ? runway->progress : nullptr; }
 

@@ -1,4 +1,5 @@
-// Font statistics of a document and the document-level bookkeeping of the export.
+// Font statistics of a document and the document-level bookkeeping that the page analysis and the
+// export keep with them.
 #pragma once
 #include <cstdint>
 

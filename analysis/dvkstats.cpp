@@ -1,4 +1,4 @@
-#include "export/dvkstats.h"
+#include "analysis/dvkstats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "analysis/dvkwords.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"

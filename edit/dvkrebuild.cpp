@@ -1,5 +1,5 @@
 // Rebuilding text boxes from a gathered run of drawn characters.
-#include "analysis/dvkrebuild.h"
+#include "edit/dvkrebuild.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "export/dvkrenderzone.h"
+#include "analysis/dvkrenderzone.h"
 
 #include "analysis/dvkpage.h"
 #include "analysis/dvkzones.h"
 #include "document/dvkdoc.h"
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 

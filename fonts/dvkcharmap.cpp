@@ -1,4 +1,4 @@
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvktablemodel.h"
 #include "document/dvkdoc.h"
-#include "export/dvkdisplay.h"
-#include "export/dvkentity.h"
-#include "export/runway.h"
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvkentity.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 

@@ -1,11 +1,11 @@
-#include "export/dvkentity.h"
+#include "analysis/dvkentity.h"
 
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"

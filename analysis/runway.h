@@ -1,13 +1,16 @@
-// The export run context: the settings and state that page analysis, macro expansion and content
-// export reach through one record. Every editor document (DVKDoc) belongs to one Runway.
+// The run context: the settings and state that page analysis, macro expansion and content export
+// reach through one record. Every editor document (DVKDoc) belongs to one Runway.
 //
-// This is the part the document object needs: limits, the document and style being written,
-// the output sink stack, progress, the display list, pro-forma bookkeeping, the crop-box items,
-// and the two switches the user interface sets (the word test and Text Plus).
+// The record is page analysis' own: its limits, the entity table (analysis/dvkentity.h), the
+// pro-formas that arrange stories, the display list of analysed items, progress, the
+// de-hyphenation word list and test, the crop-box items, and the switches the user interface sets
+// (the word test and Text Plus). The export's pieces ride in it as plain data and pointers (the
+// document and style being written, the nozzle stack, image names, the output folder): the
+// export pushes and pops its nozzles (export/dvknozzle.h) and writes through them
+// (export/dvkoutput.h).
 #pragma once
 #include <cstdint>
 
-#include "export/dvkdisplay.h"
 #include "runtime/dvktypes.h"
 
 struct DVKAnnot;
@@ -50,10 +53,11 @@ enum {
 };
 
 struct DVKEntity;
+struct DVKItemHeader;
 struct DVKProForma;
 
 // A display item (galley, table, picture, paragraph): chains of them are linked through next.
-// The record is the display items' common header.
+// The record is the display items' common header (analysis/dvkdisplay.h).
 typedef DVKItemHeader DVKDItem;
 
 struct Runway {
@@ -81,6 +85,8 @@ struct Runway {
   uint8_t schemeScan;                         // scheme-scan mode of the macro engine
   DVKNozzle* nozzles[RUNWAY_MAX_NOZZLES];
   int32_t nozzleTop;                          // -1 when the stack is empty
+  void (*closeNozzles)(Runway* runway);       // set by the export with its first nozzle: closes
+                                              // those left on the stack when the record goes
   DVKProgress* progress;                      // not owned
   DVKBuffer* imageNames;                      // names, each followed by a zero byte
   int32_t imageNameCount;
@@ -117,14 +123,6 @@ void runwaySetStyle(Runway* runway, DVKStyle* style);
 DVKStyle* runwayGetStyle(const Runway* runway);
 void runwaySetSchemeScan(Runway* runway, int on);
 int runwayIsSchemeScan(const Runway* runway);
-
-// ---- Nozzles ------------------------------------------------------------------------------
-// 0, or DVK_ERR_STACK_OVERFLOW "Too many nozzles" when 40 are pushed; a NULL run context does
-// nothing.
-int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle);
-// Closes the top nozzle. 0, or DVK_ERR_STACK_UNDERFLOW "Nozzle stack" when the stack is empty.
-int runwayPopNozzle(Runway* runway);
-void runwayPopAllNozzles(Runway* runway);
 
 // ---- Progress -----------------------------------------------------------------------------
 DVKProgress* runwayGetProgress(const Runway* runway);

@@ -1,5 +1,5 @@
-// The story macros' galley tests: whether a galley counts as a heading, which the galley
-// classification and the story builder of the page analysis ask too.
+// The galleys' heading test: whether a galley counts as a heading, which the galley
+// classification and the story builder of the page analysis ask, and the story macros with them.
 #pragma once
 
 struct DVKGalley;

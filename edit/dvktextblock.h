@@ -9,7 +9,10 @@
 #include "runtime/zpmatrix.h"
 
 struct DVKDoc;
+struct DVKPage;
 struct ZPColour;
+struct ZPFont;
+struct ZPTLine;
 struct ZPVisual;
 
 enum { DVK_TEXTBLOCK_FONT_FILE_SIZE = 512 };
@@ -38,3 +41,7 @@ struct DVKTextBlock {
 // installed font the alias table gives) or from the font file; 26 "Font %s not available" without
 // one. The text is inserted with the size and colours and the galley reflowed. 0 or the error.
 int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request);
+
+// A new text box (zpPageAddTextGalley) at a rectangle in the analysis page's view space, the
+// analysis page as its owner.
+ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size);

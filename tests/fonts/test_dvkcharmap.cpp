@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/dvkcharmap.h"
+#include "fonts/dvkcharmap.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

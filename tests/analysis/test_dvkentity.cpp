@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "export/dvkcharformat.h"
-#include "export/dvkentity.h"
-#include "export/runway.h"
+#include "analysis/dvkcharformat.h"
+#include "analysis/dvkentity.h"
+#include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "testutil.h"
 

@@ -1,4 +1,4 @@
-#include "export/dvkcharformat.h"
+#include "analysis/dvkcharformat.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
 // Placing a block of text: see dvktextblock.h.
-#include "export/dvktextblock.h"
+#include "edit/dvktextblock.h"
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
@@ -8,6 +8,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -59,4 +60,14 @@ int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
   }
   dvkPageFree(page);
   return rc;
+}
+
+ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size) {
+  if (!page || !viewRect) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpPageAddTextGalleyAt");
+    return nullptr;
+  }
+  ZPRect rect = *viewRect;
+  dvkQuadSpaceRotateRect(dvkPageGetQuadSpace(page), &rect);
+  return zpPageAddTextGalley(page->corePage, &rect, font, size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(page)));
 }

@@ -1,4 +1,4 @@
-#include "export/dvkdisplay.h"
+#include "analysis/dvkdisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvktextscan.h"
 #include "document/dvkdoc.h"
-#include "export/runway.h"
+#include "analysis/runway.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

@@ -1,3 +1,3 @@
-#include "macros/dvkdehyphen.h"
+#include "analysis/dvkdehyphen.h"
 
 int dehyphenJoin(Runway* /*runway*/, const ichar* /*lastWord*/, const ichar* /*nextText*/) { return 0; }

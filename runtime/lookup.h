@@ -1,4 +1,5 @@
-// Look-up lists of the macro engine: lines of "source" or "source" + separator + "target".
+// Look-up lists: lines of "source" or "source" + separator + "target", which text replacement and
+// the macro engine read.
 #pragma once
 #include <cstdint>
 #include "runtime/dvktypes.h"
