@@ -37,7 +37,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

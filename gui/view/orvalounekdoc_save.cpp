@@ -49,7 +49,7 @@
 #include "runtime/diag.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

@@ -17,7 +17,7 @@
 #include "render/render.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 namespace {
 

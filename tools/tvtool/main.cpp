@@ -26,7 +26,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/range.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 #include "tools/tvtool/tvtool.h"
 
