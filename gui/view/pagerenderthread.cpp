@@ -18,6 +18,7 @@
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
+#include "setup/zpsetup.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "setup/zpsetup.h"
 #include "text/hyphenate.h"
 
 int zpdInit() {
