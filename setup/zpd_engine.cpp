@@ -7,6 +7,7 @@
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "save/zpsave.h"
 #include "setup/zpsetup.h"
 #include "text/hyphenate.h"
 
@@ -17,6 +18,7 @@ int zpdInit() {
   ZPGlobal* g = zpGetGlobal();
 
   if (int status = zpRegisterOperators()) return status;
+  zpSaveInstall();
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
