@@ -10,7 +10,7 @@
 #include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
 #include "text/spellcheckword.h"
-#include "macros/lookup.h"
+#include "runtime/lookup.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "macros/lookup.h"
+#include "runtime/lookup.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"

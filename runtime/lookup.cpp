@@ -1,4 +1,4 @@
-#include "macros/lookup.h"
+#include "runtime/lookup.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "macros/lookup.h"
+#include "runtime/lookup.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"

@@ -1,4 +1,4 @@
-// Look-up lists of the macro engine: lines of "source" or "source" + separator + "target".
+// Look-up lists of the macro engine and of text replacement: lines of "source" or "source" + separator + "target".
 #pragma once
 #include <cstdint>
 #include "runtime/dvktypes.h"
