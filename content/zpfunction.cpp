@@ -8,6 +8,7 @@
 #include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpfuncs.h"
@@ -435,5 +436,55 @@ int zpFunctionEvalStitching(const ZPFunction* f, float x, float* out) {
   if (rc) return rc;
   for (int j = 0; j < count; j++) out[j] = values[j];
   clipOutputs(f, out, count);
+  return 0;
+}
+
+// ---- Function evaluation -------------------------------------------------------------------------
+
+int zpFunctionEval(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn,
+                   int nOut) {
+  if (!function || !out || nIn < 0 || (nIn > 0 && !in)) return fail(DVK_ERR_INVALID_ARG, "zpFunctionEval");
+  float inputs[ZP_FUNCTION_MAX_IO] = {};
+  for (int i = 0; i < nIn && i < ZP_FUNCTION_MAX_IO; ++i) inputs[i] = in[i];
+  switch (function->type) {
+    case ZP_FUNCTION_SAMPLED: return zpFunctionEvalSampled(function, inputs, out);
+    case ZP_FUNCTION_EXPONENTIAL: return zpFunctionEvalExponential(function, inputs[0], out);
+    case ZP_FUNCTION_STITCHING: return zpFunctionEvalStitching(function, inputs[0], out);
+    case ZP_FUNCTION_CALCULATOR: return zpFunctionRunCalculator(ctx, function, inputs, out, std::min(nIn, int{ZP_FUNCTION_MAX_IO}));
+    case ZP_FUNCTION_IDENTITY:
+      for (int j = 0; j < nOut && j < ZP_FUNCTION_MAX_IO; ++j) out[j] = inputs[j];
+      return 0;
+    default:
+      return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unknown function type"));
+  }
+}
+
+int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn) {
+  if (!function || !out || (nIn > 0 && !in)) return fail(DVK_ERR_INVALID_ARG, "zpFunctionRunCalculator");
+  if (!function->program || !function->calc)
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Calculator function without a program"));
+  ZPStream* stream = function->program;
+  if (!stream->doc) return fail(DVK_ERR_INVALID_ARG, zpGStrTr("Calculator function outside a document"));
+  if (!ctx) ctx = zpDocFile(stream->doc)->parseContext;
+  if (!ctx) return fail(DVK_ERR_INVALID_ARG, "zpFunctionRunCalculator");
+  if (!function->range) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/Range Missing from dictionary"));
+  // The program always gets its m inputs, clipped to its Domain.
+  float inputs[ZP_FUNCTION_MAX_IO] = {};
+  int m = std::clamp<int>(function->m, 0, ZP_FUNCTION_MAX_IO);
+  for (int i = 0; i < m; ++i) {
+    float x = i < nIn && std::isfinite(in[i]) ? in[i] : 0.0f;
+    inputs[i] = std::clamp(x, function->domain[2 * i], std::max(function->domain[2 * i], function->domain[2 * i + 1]));
+  }
+  int n = std::clamp<int>(function->n, 0, ZP_FUNCTION_MAX_IO);
+  ZPFeed* feed = nullptr;
+  if (function->calc->program.kind != ZPOBJ_PROC || !function->calc->program.payload.array) {
+    if (zpStreamReset(stream) != 0) return fail(DVK_ERR_READ_FAILED, zpGStrTr("Unable to read calculator function"));
+    feed = zpStreamGetFeed(stream);
+  }
+  int rc = zpCalculatorEval(ctx, function->calc, feed, inputs, m, out, n);
+  if (feed) zpStreamReleaseFeeds(stream);
+  if (rc) return rc;
+  for (int j = 0; j < n; ++j)
+    out[j] = std::clamp(out[j], function->range[2 * j], std::max(function->range[2 * j], function->range[2 * j + 1]));
   return 0;
 }

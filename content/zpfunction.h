@@ -1,7 +1,7 @@
 // PDF functions (sampled, exponential, stitching and calculator): the record loaded from a function
 // dictionary or stream, kept in the function's own dictionary so that every use shares it, and the
-// evaluation of the first three types. The interpreter evaluates calculator programs and dispatches
-// by type (zpFunctionEval, pdf/zpfuncs.h).
+// evaluation by type: the first three here, calculator programs on the interpreter's calculator
+// (pdf/zpfuncs.h).
 #pragma once
 #include <cstdint>
 
@@ -83,6 +83,17 @@ int zpFunctionEvalSampled(const ZPFunction* function, const float* in, float* ou
 int zpFunctionEvalExponential(const ZPFunction* function, float x, float* out);
 // Sub-functions of every type run, calculator ones on the document's parse context.
 int zpFunctionEvalStitching(const ZPFunction* function, float x, float* out);
+// Evaluation of a loaded function by its type: sampled, exponential and stitching by the
+// evaluators above, calculator programs on the interpreter's calculator; the Identity placeholder
+// copies nOut inputs (0 past the given ones). out has room for ZP_FUNCTION_MAX_IO values; the
+// function's own number of outputs is written (nOut for the placeholder). 0 or an error code.
+int zpFunctionEval(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn,
+                   int nOut);
+// A calculator function on nIn inputs (clipped to its Domain, missing ones 0): the program is
+// read from its stream once, results are cached (zpCalculatorEval) and clipped to its Range. 0 or
+// an error code.
+int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out,
+                            int nIn);
 // The number of values a function writes (its outputs).
 int zpFunctionOutputCount(const ZPFunction* function);
 

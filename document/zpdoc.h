@@ -173,8 +173,6 @@ struct ZPDoc {
   ZPIccCache* colourProfiles;       // owned; the embedded colour profiles opened for drawing
   int32_t styleIdBase;              // lowest value for new style ids
 
-  int32_t* importPageRefs;          // owned; page references of an extraction source
-  int32_t importPageCount;
   DVKBuffer* pageKeyNotes;          // owned; (page, key) notes
 
   int32_t targetLang;

@@ -181,8 +181,8 @@ int setImportedPages(ZPDoc* doc, const std::vector<int32_t>& list) {
   auto* refs = static_cast<int32_t*>(dvkCalloc(n * sizeof(int32_t), "zpDocImportPagesForExtraction"));
   if (!refs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (size_t i = 0; i < list.size(); i++) refs[i] = static_cast<int32_t>(zpDocGetPageRef(doc, list[i]));
-  doc->importPageRefs = refs;
-  doc->importPageCount = static_cast<int32_t>(list.size());
+  doc->file.importPageRefs = refs;
+  doc->file.importPageCount = static_cast<int32_t>(list.size());
   return 0;
 }
 
@@ -565,7 +565,7 @@ int zpDocImportPagesForExtraction(ZPDoc* doc) {
   // A page that cannot be had is not copied.
   for (int32_t i = 0; i < doc->pageCount; i++) {
     if (!zpDocGetPageDict(doc, i)) {
-      doc->importPageRefs[i] = 0;
+      doc->file.importPageRefs[i] = 0;
       dvkErrorClear();
     }
   }
@@ -574,9 +574,9 @@ int zpDocImportPagesForExtraction(ZPDoc* doc) {
 
 void zpDocFreeImportedPages(ZPDoc* doc) {
   if (!doc) return;
-  free(doc->importPageRefs);
-  doc->importPageRefs = nullptr;
-  doc->importPageCount = 0;
+  free(doc->file.importPageRefs);
+  doc->file.importPageRefs = nullptr;
+  doc->file.importPageCount = 0;
 }
 
 // ---- Page copies -------------------------------------------------------------------------------

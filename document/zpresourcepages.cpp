@@ -20,7 +20,6 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
@@ -361,16 +360,16 @@ int zpDocExtractResourcePages(ZPDoc* doc, const char* path, int annotMode) {
   if (!target) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   // While the resource pages are copied, a reference to another page of this document (a link's
   // destination) does not carry that page along.
-  int32_t* heldRefs = doc->importPageRefs;
-  int32_t heldCount = doc->importPageCount;
+  int32_t* heldRefs = doc->file.importPageRefs;
+  int32_t heldCount = doc->file.importPageCount;
   std::vector<int32_t> refs;
   for (int32_t i = 0; i < count; i++) refs.push_back(static_cast<int32_t>(pages[i]->dict->id));
-  doc->importPageRefs = refs.data();
-  doc->importPageCount = count;
+  doc->file.importPageRefs = refs.data();
+  doc->file.importPageCount = count;
   int rc = 0;
   for (int32_t i = 0; i < count && !rc; i++) rc = zpDocCopyPageTo(doc, target, pages[i]);
-  doc->importPageRefs = heldRefs;
-  doc->importPageCount = heldCount;
+  doc->file.importPageRefs = heldRefs;
+  doc->file.importPageCount = heldCount;
   if (rc) {
     zpDocClose(target);
     return rc;

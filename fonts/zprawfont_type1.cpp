@@ -10,7 +10,7 @@
 #include "fonts/zprawfont_internal.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
-#include "pdf/zpfontprogramops.h"
+#include "fonts/zpfontprogramops.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"

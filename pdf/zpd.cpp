@@ -1,5 +1,5 @@
 // The per-thread core context: its thread keys, nesting level, and the part the object layer sets
-// up and releases itself (the engine's set-up around it is in pdf/zpd_engine.cpp).
+// up and releases itself (the engine's set-up around it is in setup/zpd_engine.cpp).
 #include "pdf/zpd.h"
 #include <pthread.h>
 #include <atomic>

@@ -178,12 +178,7 @@ struct ZPGlobal {
 // Creates the two thread-specific keys once per process (a second call does nothing). 0 or 32.
 int zpGlobalKeysCreate();
 void zpGlobalKeysDelete();
-// Builds the calling thread's context, or raises its nesting level. 0 or an error code; after a
-// failure the context stays attached at level 1 and zpdTerm frees it.
-int zpdInit();
-// Lowers the nesting level; the last call frees the context.
-void zpdTerm();
-// The same for the object layer's part of the context alone (zpdInit builds it first). A bracket
+// The object layer's part of the context alone (zpdInit, setup/zpsetup.h, builds it first). A bracket
 // of these inside zpdInit/zpdTerm only counts; one outside them leaves the engine's part unset.
 int zpdInitObjects();
 void zpdTermObjects();

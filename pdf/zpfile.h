@@ -58,6 +58,8 @@ struct ZPFile {
   int64_t startXRef;                // value found after "startxref"; 0 when none
   uint8_t hasXRefStream;            // the file has a cross-reference stream
   const ZPFileHooks* hooks;         // not owned; NULL: none
+  int32_t* importPageRefs;          // owned; the pages an extraction source offers: a copy into
+  int32_t importPageCount;          // another document takes no other page dictionary
 };
 
 // The file record of a document; NULL for NULL. The document record is standard-layout with the

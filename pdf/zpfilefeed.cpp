@@ -19,7 +19,7 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 namespace {
 

@@ -98,19 +98,6 @@ int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, 
 int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, const float* in,
                      int nIn, float* out, int nOut);
 
-// Evaluation of a loaded function (content/zpfunction.h) by its type: sampled, exponential and
-// stitching by the content layer's evaluators, calculator programs here; the Identity placeholder
-// copies nOut inputs (0 past the given ones). out has room for ZP_FUNCTION_MAX_IO values; the
-// function's own number of outputs is written (nOut for the placeholder). 0 or an error code.
-struct ZPFunction;
-int zpFunctionEval(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn,
-                   int nOut);
-// A calculator function on nIn inputs (clipped to its Domain, missing ones 0): the program is
-// read from its stream once, results are cached (zpCalculatorEval) and clipped to its Range. 0 or
-// an error code.
-int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out,
-                            int nIn);
-
 // ---- Graphics-state and XObject operators of content streams --------------------------------
 // They act on the graphics state of the context's target (a ZPPage). cm and d do nothing without
 // a target; w, J, j, i, ri and gs check their operands and then do nothing without one; M fails

@@ -1,7 +1,7 @@
 // The operator table of the interpreter: operators registered into the calling thread's core
 // context, sorted and searched by name. The object layer's own operators (file structure and
 // literals) are registered here when it sets the context up; the engine's set-up adds the rest
-// (pdf/zpoptable_engine.cpp).
+// (setup/zpoptable_engine.cpp).
 #include "pdf/zpoptable.h"
 #include <cstring>
 #include <iterator>

@@ -1,6 +1,6 @@
 // The operator table of the interpreter: names and handlers, kept sorted in the calling thread's
 // core context (pdf/zpd.h) and searched by name. The object layer registers the operators that read
-// a file (zpRegisterReaderOperators); the engine's set-up adds the rest (zpRegisterOperators).
+// a file (zpRegisterReaderOperators); the engine's set-up adds the rest (zpRegisterOperators, setup/zpsetup.h).
 #pragma once
 #include <cstdint>
 #include "pdf/zpfobject.h"
@@ -20,10 +20,6 @@ enum { ZP_OPERATOR_HASH_SLOTS = 512 };
 // zpdInitObjects). 0, or the error of the failing registration (DVK_ERR_INVALID_ARG without a
 // context).
 int zpRegisterReaderOperators();
-// Registers every other operator of the interpreter (PostScript, calculator, content, font program
-// and CMap operators) and sorts the table (used by zpdInit, after the reader's). 0, or the error as
-// above.
-int zpRegisterOperators();
 // Registers count entries of list and sorts the table. 0, or the error as above.
 int zpRegisterOperatorList(const ZPOperator* list, int32_t count);
 // Appends an entry. 0; DVK_ERR_OUT_OF_RANGE when the table is full; DVK_ERR_INVALID_ARG for a NULL

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,14 +19,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpoptimise.h"
 #include "pdf/zpredactstring.h"
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpsettings.h"
@@ -37,9 +37,6 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
-#include "security/zpcrypto.h"
-#include "security/zpsecurity.h"
-#include "security/zpsecurity_save.h"
 
 namespace {
 
@@ -133,11 +130,6 @@ int putInt(ZPSerialiser* ctx, int64_t value) {
   char text[24];
   char* end = std::to_chars(text, text + sizeof text, value).ptr;
   return putText(ctx, true, text, static_cast<size_t>(end - text));
-}
-
-ZPSecurity* saveSecurity(ZPSerialiser* ctx) {
-  ZPSecurity* security = zpDocGetSecurity(ctx->doc, 1);
-  return security && security->encrypted && security->version != 0 ? security : nullptr;
 }
 
 // ---- Values ------------------------------------------------------------------------------
@@ -281,50 +273,6 @@ int readRawData(ZPSerialiser* ctx, ZPStream* stream, DVKBuffer* out) {
   return 0;
 }
 
-// The method the stream's data is encrypted with (ZPCRYPT_*), 0 when it stays in clear.
-int streamMethod(ZPSerialiser* ctx, ZPStream* stream) {
-  ZPSecurity* security = saveSecurity(ctx);
-  if (!security || !ctx->stringsEncrypted) return ZPCRYPT_NONE;
-  ZPName* filter = zpSerialiseStreamCryptFilter(ctx, stream);
-  if (filter && strcmp(filter->text, "Identity") == 0) return ZPCRYPT_NONE;
-  if (security->revision < 4) return ZPCRYPT_RC4;
-  const ZPCryptFilter* entry = filter ? zpCryptFilterFind(security, filter) : &security->cryptFilters[ZPCRYPT_SLOT_STREAM];
-  return entry ? entry->method : ZPCRYPT_NONE;
-}
-
-int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
-  ZPSecurity* security = saveSecurity(ctx);
-  uint32_t number = zpRefNumber(ctx->currentObject);
-  uint32_t generation = zpRefGen(ctx->currentObject);
-  if (method == ZPCRYPT_AES128 || method == ZPCRYPT_AES256) {
-    uint8_t key[ZPSEC_KEY_MAX];
-    int keyLength = 32;
-    if (method == ZPCRYPT_AES256) {
-      memcpy(key, security->fileKey, 32);
-    } else {
-      keyLength = zpObjectKeyAES(key, security, security->keyLength, number, generation);
-      if (keyLength != 16) {
-        zpSecWipe(key, sizeof key);
-        return zpser::fail(DVK_ERR_INTERNAL, "Cannot make the object key");
-      }
-    }
-    uint64_t length = static_cast<uint64_t>(data->length);
-    uint8_t* encrypted = aesEncrypt(key, keyLength, reinterpret_cast<const uint8_t*>(data->data ? data->data : ""), &length);
-    zpSecWipe(key, sizeof key);
-    if (!encrypted) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    dvkBufferClear(data);
-    int rc = dvkBufferAppend(data, encrypted, static_cast<size_t>(length));
-    free(encrypted);
-    return rc;
-  }
-  ZPRC4State state;
-  int rc = zpObjectKeyRC4(&state, security, security->keyLength, number, generation);
-  if (rc) return rc;
-  if (data->length > 0) zpRC4Crypt(&state, reinterpret_cast<uint8_t*>(data->data), static_cast<size_t>(data->length));
-  zpRC4Clear(&state);
-  return 0;
-}
-
 // An object that cannot be read is no object of the written file: its number becomes a free
 // entry and references to it are written as null.
 void omit(ZPDoc* doc, uint32_t ref) {
@@ -338,8 +286,8 @@ void omit(ZPDoc* doc, uint32_t ref) {
 // and any it needed, such as an indirect Length) is noted in defined. The object stream that holds
 // a compressed object is loaded into the document first: it is shared by many objects.
 ZPObj* loadInto(ZPDoc* doc, uint32_t ref, DVKChain* pool, DVKBuffer* defined) {
-  if (int32_t i = zpXRefFind(doc->file.xref, ref); i >= 0 && doc->file.xref->entries[i].type == 2) {
-    uint32_t container = zpRefPack(static_cast<uint32_t>(doc->file.xref->entries[i].objStream), 0);
+  if (int32_t i = zpXRefFind(zpDocFile(doc)->xref, ref); i >= 0 && zpDocFile(doc)->xref->entries[i].type == 2) {
+    uint32_t container = zpRefPack(static_cast<uint32_t>(zpDocFile(doc)->xref->entries[i].objStream), 0);
     if (zpDocFindObjIndex(doc, container) < 0 && !zpDocGetObj(doc, container)) return nullptr;
   }
   ZPObjScratch scratch{doc, pool, defined};
@@ -359,7 +307,7 @@ void forgetLoaded(ZPDoc* doc, DVKBuffer* defined) {
   for (int64_t k = 0; k < n; k++) {
     uint32_t ref = static_cast<uint32_t>(refs[k]);
     int32_t i = zpDocFindObjIndex(doc, ref);
-    ZPObj* value = i >= 0 ? doc->file.objects->entries[i].value : nullptr;
+    ZPObj* value = i >= 0 ? zpDocFile(doc)->objects->entries[i].value : nullptr;
     if (value && value->kind == ZPOBJ_STREAM && value->payload.stream) zpStreamCloseFeeds(value->payload.stream);
     zpDocForgetObj(doc, ref);
   }
@@ -439,7 +387,7 @@ uint32_t highestNamed(const ZPObj* value) {
 
 void probeObjects(ZPSerialiser* ctx) {
   ZPDoc* doc = ctx ? ctx->doc : nullptr;
-  if (!doc || !ctx->probePool || !doc->file.xref) return;
+  if (!doc || !ctx->probePool || !zpDocFile(doc)->xref) return;
   DVKBuffer* defined = dvkBufferCreateX();
   if (!defined) {
     dvkErrorClear();
@@ -448,11 +396,11 @@ void probeObjects(ZPSerialiser* ctx) {
   uint32_t named = 0;  // the highest number a reference of the file names
   for (bool again = true; again;) {
     again = false;
-    int32_t rebuilt = doc->file.xrefRebuilt;
+    int32_t rebuilt = zpDocFile(doc)->xrefRebuilt;
     int32_t count = zpXRefGetCount(doc);
     if (!reserveProbed(ctx, count, false)) break;
     for (int32_t i = 1; i < count; i++) {
-      const ZPXRefEntry& entry = doc->file.xref->entries[i];
+      const ZPXRefEntry& entry = zpDocFile(doc)->xref->entries[i];
       // Objects made in this session are no objects of the file.
       if (entry.type == 1 && (entry.offset == 1 || entry.offset == -1)) continue;
       uint32_t ref = zpXRefGetRef(doc, i);
@@ -462,7 +410,7 @@ void probeObjects(ZPSerialiser* ctx) {
       forgetLoaded(doc, defined);
       dvkChainReset(ctx->probePool);
       dvkErrorClear();
-      if (doc->file.xrefRebuilt != rebuilt) {
+      if (zpDocFile(doc)->xrefRebuilt != rebuilt) {
         // The table was rebuilt: its entries moved, so every object is tried again.
         again = true;
         break;
@@ -475,15 +423,15 @@ void probeObjects(ZPSerialiser* ctx) {
   // A reference to a number beyond the table names no object (the reader reads null), and must
   // not come to name an object the save makes: such numbers are never handed out. References to
   // numbers far beyond the table are left alone (reserving them would use up the numbers).
-  ZPObjArray* objects = doc->file.objects;
+  ZPObjArray* objects = zpDocFile(doc)->objects;
   for (int32_t i = 0; objects && i < objects->count; i++)
     if (objects->entries[i].value) named = std::max(named, highestNamed(objects->entries[i].value));
-  if (doc->file.xref->trailer) {
+  if (zpDocFile(doc)->xref->trailer) {
     ZPObj trailer;
-    named = std::max(named, highestNamed(zpObjSetDict(doc->file.xref->trailer, &trailer)));
+    named = std::max(named, highestNamed(zpObjSetDict(zpDocFile(doc)->xref->trailer, &trailer)));
   }
   int32_t count = zpXRefGetCount(doc);
-  int64_t last = count > 0 ? doc->file.xref->entries[count - 1].number : 0;
+  int64_t last = count > 0 ? zpDocFile(doc)->xref->entries[count - 1].number : 0;
   if (named > last && named <= 2 * last + 1000 && zpXRefReserveNumber(doc, named) != 0) dvkErrorClear();
 }
 
@@ -823,8 +771,8 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   if (!ref || !zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0 || zpXRefGetOffset(doc, ref) == -1)
     return zpSerialisePrintf(ctx, "null");
   // Another generation of the number is another object, which the file does not hold.
-  int32_t i = zpXRefFind(doc->file.xref, ref);
-  if (i < 0 || doc->file.xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
+  int32_t i = zpXRefFind(zpDocFile(doc)->xref, ref);
+  if (i < 0 || zpDocFile(doc)->xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
   // An object that cannot be read is left out, so the reference must not point at it.
   if (!zpSerialiseRefLoads(ctx, ref)) return zpSerialisePrintf(ctx, "null");
   if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
@@ -886,15 +834,12 @@ uint8_t* zpSerialiseStringBytes(ZPSerialiser* ctx, const ZPString* string, uint6
   if (outLength) *outLength = 0;
   if (!ctx || !string) return nullptr;
   uint64_t length = string->length;
-  ZPSecurity* security = saveSecurity(ctx);
-  bool encrypt = security && ctx->stringsEncrypted && length > 0 &&
-                 (security->revision < 4 || security->cryptFilters[ZPCRYPT_SLOT_STRING].method != ZPCRYPT_NONE);
-  uint8_t* bytes;
-  if (encrypt) {
-    bytes = encryptString(ctx->doc, reinterpret_cast<const uint8_t*>(string->bytes), zpRefNumber(ctx->currentObject),
-                          zpRefGen(ctx->currentObject), &length);
-    if (!bytes) return nullptr;
-  } else {
+  uint8_t* bytes = nullptr;
+  const ZPSaveHooks* hooks = zpGetSaveHooks();
+  if (hooks && hooks->encryptString && ctx->stringsEncrypted && length > 0 &&
+      hooks->encryptString(ctx, reinterpret_cast<const uint8_t*>(string->bytes), &length, &bytes) != 0)
+    return nullptr;
+  if (!bytes) {
     bytes = static_cast<uint8_t*>(dvkMalloc(length + 1, "szString"));
     if (!bytes) return nullptr;
     if (length) memcpy(bytes, string->bytes, length);
@@ -973,11 +918,6 @@ ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* ctx, ZPStream* stream) {
   return name && name->kind == ZPOBJ_NAME && name->payload.name ? name->payload.name : identity;
 }
 
-int zpSerialiseStreamUsesAES(ZPSerialiser* ctx, ZPStream* stream) {
-  int method = ctx ? streamMethod(ctx, stream) : ZPCRYPT_NONE;
-  return method == ZPCRYPT_AES128 || method == ZPCRYPT_AES256;
-}
-
 int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
   if (!ctx) return 0;
   if (!stream || !stream->dict) return zpser::fail(DVK_ERR_INVALID_DATA, "Stream without dictionary");
@@ -993,8 +933,8 @@ int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
   } else if (!rc) {
     rc = readRawData(ctx, stream, data);
   }
-  int method = rc ? 0 : streamMethod(ctx, stream);
-  if (!rc && method != ZPCRYPT_NONE) rc = encryptData(ctx, method, data);
+  const ZPSaveHooks* hooks = zpGetSaveHooks();
+  if (!rc && hooks && hooks->encryptStream) rc = hooks->encryptStream(ctx, stream, data);
   if (!rc) rc = zpser::writeDict(ctx, stream->dict, 0, data->length, plain);
   if (!rc) rc = zpSerialisePrintf(ctx, "\nstream\n");
   if (!rc) rc = zpSerialiseWrite(ctx, data->data, static_cast<size_t>(data->length));
@@ -1011,7 +951,7 @@ int zpSerialiseRefLoads(ZPSerialiser* ctx, uint32_t ref) {
   if (!zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0) return 0;
   // Written already (or kept by another rule), held in memory, or nowhere to try it.
   if (zpDocGetObjState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0 || !ctx->probePool) return 1;
-  int32_t i = zpXRefFind(doc->file.xref, ref);
+  int32_t i = zpXRefFind(zpDocFile(doc)->xref, ref);
   if (i < 0) return 0;
   if (i < ctx->probedCount && ctx->probed[i]) return 1;
   DVKBuffer* defined = dvkBufferCreateX();
@@ -1029,7 +969,6 @@ int zpSerialiseRefLoads(ZPSerialiser* ctx, uint32_t ref) {
   return 1;
 }
 
-int32_t zpSerialiseGetOmitted(const ZPDoc* doc) { return doc ? doc->saveOmitted : 0; }
 
 int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   if (!ctx || !ref) return 0;
@@ -1045,7 +984,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   DVKBuffer* defined = nullptr;
   int32_t index = zpDocFindObjIndex(doc, ref);
   if (index >= 0) {
-    value = doc->file.objects->entries[index].value;
+    value = zpDocFile(doc)->objects->entries[index].value;
   } else if (ctx->loadPool) {
     // Loaded into the writer's pool and forgotten once written, so that a save does not hold the
     // whole file in memory.
@@ -1055,7 +994,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
     fromFile = true;
   } else {
     dvkErrorClear();
-    value = zpDocLoadObjRepair(doc, ref, doc->file.pool);
+    value = zpDocLoadObjRepair(doc, ref, zpDocFile(doc)->pool);
     fromFile = value != nullptr;
   }
   auto release = [&]() {
@@ -1165,7 +1104,7 @@ int zpSerialiseReachable(ZPSerialiser* ctx, ZPDoc* doc, const ZPObj* value) {
 
 int szCopy(ZPSerialiser* ctx, ZPDoc* doc) {
   if (!ctx) return 0;
-  const char* source = zpDocGetPath(doc ? doc : ctx->doc);
+  const char* source = zpDocFile(doc ? doc : ctx->doc)->path;
   if (!source || !*source) {
     DVKERR(DVK_ERR_BAD_FILENAME, "Source filename missing for szCopy");
     return DVK_ERR_BAD_FILENAME;
@@ -1206,7 +1145,7 @@ char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength) {
   char* text = nullptr;
   if (!rc) {
     int64_t n = dvkBufferGetLength(ctx->memory);
-    text = static_cast<char*>(dvkChainAlloc(doc->file.pool, static_cast<size_t>(n) + 1));
+    text = static_cast<char*>(dvkChainAlloc(zpDocFile(doc)->pool, static_cast<size_t>(n) + 1));
     if (text) {
       if (n) memcpy(text, ctx->memory->data, static_cast<size_t>(n));
       text[n] = 0;
@@ -1215,4 +1154,75 @@ char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength) {
   }
   zpSerialiserFree(ctx);
   return text;
+}
+
+// ---- File identifier -----------------------------------------------------------------------
+
+ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc) {
+  if (!doc || !zpDocFile(doc)->xref) {
+    zpser::fail(DVK_ERR_INVALID_ARG, "zpSerialiseEnsureTrailerID: no cross-reference table");
+    return nullptr;
+  }
+  ZPDict* trailer = zpDocFile(doc)->xref->trailer;
+  if (!trailer) {
+    trailer = zpDictCreate(doc);
+    if (!trailer) return nullptr;
+    zpDocFile(doc)->xref->trailer = trailer;
+  }
+  ZPObj* id = zpser::findResolved(doc, trailer, "ID");
+  if (id && id->kind == ZPOBJ_ARRAY && id->payload.array && id->payload.array->count >= 1 &&
+      id->payload.array->items[0].kind == ZPOBJ_STRING && id->payload.array->items[0].payload.str)
+    return trailer;
+  ZPArray* array = zpArrayCreateInPool(doc, 2, zpDocFile(doc)->pool);
+  ZPObj first;
+  ZPObj second;
+  if (!array || !zpObjSetRandomID(zpDocFile(doc)->pool, &first) || !zpObjSetRandomID(zpDocFile(doc)->pool, &second)) {
+    zpser::failedWith(DVK_ERR_NO_MEMORY, "File identifier");
+    return nullptr;
+  }
+  array->items[0] = first;
+  array->items[1] = second;
+  if (zpDictPutArray(trailer, "ID", array) != 0) return nullptr;
+  return trailer;
+}
+
+// ---- The save layer's hooks ------------------------------------------------------------------
+
+namespace {
+
+std::atomic<const ZPSaveHooks*> gSaveHooks{nullptr};
+std::atomic<ZPAppearanceWriterFn> gAppearanceWriter{nullptr};
+
+int noSave() { return zpser::fail(DVK_ERR_NOT_AVAILABLE, "The save is not set up (zpSaveInstall)"); }
+
+}  // namespace
+
+void zpSetSaveHooks(const ZPSaveHooks* hooks) { gSaveHooks.store(hooks); }
+const ZPSaveHooks* zpGetSaveHooks() { return gSaveHooks.load(); }
+
+int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
+                ZPSaveOptions* options, int option6) {
+  const ZPSaveHooks* hooks = zpGetSaveHooks();
+  if (!hooks || !hooks->save) return noSave();
+  return hooks->save(path, doc, option1, option2, option3, option4, option5, options, option6);
+}
+
+int zpSerialiseRewritePage(ZPPage* page, int option1) {
+  const ZPSaveHooks* hooks = zpGetSaveHooks();
+  if (!hooks || !hooks->rewritePage) return noSave();
+  return hooks->rewritePage(page, option1);
+}
+
+int zpDocMarkReachable(ZPDoc* doc) {
+  const ZPSaveHooks* hooks = zpGetSaveHooks();
+  if (!hooks || !hooks->markReachable) return noSave();
+  return hooks->markReachable(doc);
+}
+
+void zpSetAppearanceWriter(ZPAppearanceWriterFn writer) { gAppearanceWriter.store(writer); }
+ZPAppearanceWriterFn zpGetAppearanceWriter() { return gAppearanceWriter.load(); }
+
+int zpDocRestoreFontNames(ZPDoc* /*doc*/) {
+  // Fonts are renamed for a save only by the font layer's subsetting, which keeps the list.
+  return 0;
 }

@@ -1,7 +1,7 @@
-// The PDF writer and the save driver: a document's objects written as plain indirect objects, a
-// classic cross-reference table or a cross-reference stream, the trailer; strings and streams
-// encrypted when the document is saved encrypted; and the save driver that prepares a document and
-// runs the writer.
+// The PDF writer: a document's values and objects written as plain indirect objects, strings and
+// streams encrypted when the document is saved encrypted. The save driver that prepares a document,
+// runs this writer and writes the cross-reference section reads the whole document and is a layer
+// of its own above it (save/zpsave.h); the layers below it save through the hooks declared here.
 //
 // A save never damages what is on disk: the writer fills a new temporary file in the target's
 // folder and puts it in the target's place (rename) only when the file is complete and flushed to
@@ -51,6 +51,9 @@ enum { ZPSER_ERR_STOP = DVK_ERR_SAVE_STOP };
 // file because it cannot be read gets ZPSTATE_OMITTED in the cross-reference table (counted at
 // the end of the save; references to it are written as null).
 enum { ZPSTATE_TO_WRITE = 0, ZPSTATE_WRITTEN = 1, ZPSTATE_OMITTED = 2, ZPSTATE_HIDDEN = 255 };
+
+// The kind of a dictionary value hidden from the writer (the dictionary writer leaves it out).
+enum : uint8_t { ZPOBJ_HIDDEN = 0x7F };
 
 // One written object: its number, generation and file offset.
 struct ZPSerialiseRecord {
@@ -183,7 +186,6 @@ uint8_t* zpSerialiseStringBytes(ZPSerialiser* context, const ZPString* string, u
 // The crypt filter a stream asks for (Identity, the Name of its Crypt filter's DecodeParms), or
 // NULL for the document's default.
 ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* context, ZPStream* stream);
-int zpSerialiseStreamUsesAES(ZPSerialiser* context, ZPStream* stream);
 // Writes one indirect object "N G obj ... endobj". Objects already written (or not to be written)
 // are skipped. An object that is in use but cannot be loaded, or whose value cannot be written, is
 // left out (its number becomes a free entry, later references to it are written as null) and
@@ -192,16 +194,6 @@ int zpSerialiseObj(ZPSerialiser* context, uint32_t ref);
 // Whether a reference may be written as such: the object is written, held in memory or can be
 // loaded (tried once per save). An object that cannot be loaded is left out as above. 1 or 0.
 int zpSerialiseRefLoads(ZPSerialiser* context, uint32_t ref);
-// The number of objects the document's last save left out because they could not be read or
-// written (0 before any save).
-int32_t zpSerialiseGetOmitted(const ZPDoc* doc);
-// The references of the objects the document's last save left out, in the order of the
-// cross-reference table: up to max of them into refs; returns how many there are.
-int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max);
-// For each of count references of objects the last save left out, the first page (0-based) whose
-// dictionary reaches it (through its resources, contents, annotations...; not through its parent
-// or other pages), or -1 when no page does, into pages.
-void zpSerialiseOmittedPages(ZPDoc* doc, const uint32_t* refs, int32_t count, int32_t* pages);
 // Writes every object reachable from value that is neither written nor hidden, in reverse order of
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
@@ -212,59 +204,49 @@ int szCopy(ZPSerialiser* context, ZPDoc* doc);
 // One value written into memory: a text in the document's pool (terminated) and its length; NULL
 // with the error.
 char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength);
-
-// ---- Header, cross-reference section and trailer --------------------------------------------
-// Writes the version line, the PDF/A comment, updates the Info dictionary (ModDate, the
-// application's keys and Creator), writes the Encrypt dictionary and refreshes the entry count.
-// Creates the context on path when context is NULL. The context, or NULL with the error (a context
-// created here is freed; a given one is left to the caller).
-ZPSerialiser* zpSerialiseHeader(ZPSerialiser* context, const char* path, ZPDoc* doc);
 // The document's trailer (made when the document has none) with a file identifier ID whose first
 // element stays from save to save; NULL with the error.
 ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc);
-// Info: ModDate, DVKAppName, DVKAppVersion, DVKAppPlatform and the application's name in Creator.
-int zpSerialiseDocInfo(ZPSerialiser* context);
-// The next unused object number after written record index (0 when none).
-int32_t zpSerialiseNextFree(ZPSerialiser* context, int32_t record);
-// Puts the trailer keys (Size, Info, Root, Prev for a signature update, ID, Encrypt) into dict.
-int zpSerialiseTrailer(ZPSerialiser* context, ZPDict* dict);
-int zpSerialiseXRefTable(ZPSerialiser* context);
-int zpSerialiseXRefStream(ZPSerialiser* context);
-// Writes the cross-reference section and trailer, flushes the file to the disk and puts it in the
-// target's place (unless the context is marked to discard it), restores hidden catalog entries and
-// frees the context. With keepPages 0 the edit counts of loaded pages are cleared. 0 or the error.
-int zpSerialiseXRef(ZPSerialiser* context, int keepPages);
 
-// ---- Save driver -----------------------------------------------------------------------------
+// ---- The save layer's hooks ------------------------------------------------------------------
+// Saving a whole document reads all of it (pages and their content, fonts to subset, security,
+// portfolios), so the save driver is a layer of its own above those (save/). It installs these once,
+// at the engine's set-up (zpSaveInstall); the layers below it save, write a page again and find what
+// a save would write through the functions below, and the writer encrypts through them. Without
+// them a save fails with DVK_ERR_NOT_AVAILABLE and the writer writes strings and streams in clear.
+struct DVKBuffer;
+struct ZPSaveHooks {
+  int (*save)(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
+              ZPSaveOptions* options, int option6);
+  int (*rewritePage)(ZPPage* page, int option1);
+  int (*markReachable)(ZPDoc* doc);
+  // The string bytes of the object being written, encrypted as the save encrypts strings, in a new
+  // heap block (*out) with their count (*length); *out stays NULL when the save writes strings in
+  // clear. 0 or the error.
+  int (*encryptString)(ZPSerialiser* context, const uint8_t* bytes, uint64_t* length, uint8_t** out);
+  // Encrypts in place the data of the stream being written when the save encrypts it. 0 or the
+  // error.
+  int (*encryptStream)(ZPSerialiser* context, ZPStream* stream, DVKBuffer* data);
+};
+void zpSetSaveHooks(const ZPSaveHooks* hooks);
+const ZPSaveHooks* zpGetSaveHooks();
+
 // Saves the document to path. 0, DVK_ERR_CANCEL when cancelled, or the error code; on any failure
 // the target is left as it was.
 int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4,
                 int option5, ZPSaveOptions* options, int option6);
-// Runs a save on a context made by zpSerialiserCreate; always consumes the context.
-int zpSerialiseRun(ZPSerialiser* context);
-// With more than 500 pages, switches the thread's optimise and tidy-resources settings off.
-void zpSerialiseDisableOptimise(ZPDoc* doc);
-// Prepares every page for writing; an edited page is written again by zpSerialiseRewritePage.
-// 0 or the error that stopped it.
-int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* options);
+// Writes a page's content again from its display list now, as a save does for an edited page
+// (parsed first when it is not yet; option1 is the save's page option, 0 drops BoxSpace). The page
+// keeps its Contents when the writing fails; 0 or the error.
+int zpSerialiseRewritePage(ZPPage* page, int option1);
 // The writer of a page's changed annotation appearances, run on every page a save prepares; the
 // annotation layer registers it when it first reads a page's annotations (the writer knows no
 // annotations of its own). 0 or the error, which stops the save.
 typedef int (*ZPAppearanceWriterFn)(ZPPage* page);
 void zpSetAppearanceWriter(ZPAppearanceWriterFn writer);
-// Writes a page's content again from its display list now, as a save does for an edited page
-// (parsed first when it is not yet; option1 is the save's page option, 0 drops BoxSpace). The page
-// keeps its Contents when the writing fails; 0 or the error.
-int zpSerialiseRewritePage(ZPPage* page, int option1);
+ZPAppearanceWriterFn zpGetAppearanceWriter();
 // Puts back fonts renamed for the save (none are renamed until the font layer does so). 0.
 int zpDocRestoreFontNames(ZPDoc* doc);
-// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects (free or
-// not in the table) or are of the wrong kind; one whose object is there but cannot be read stays
-// for the writer to leave out and report. 0 or an error code.
-int zpDocTidyPageResourceTypes(ZPPage* page);
-// Without PDF/A mode: the file stops claiming PDF/A. The PDF/A identification (the part and
-// conformance properties, as attributes or elements) leaves the catalog's XMP metadata, which is
-// then held in memory unfiltered with its true length; the rest of the packet, the output intents
-// and the pages' transparency groups stay. Metadata that cannot be decoded is left as it is. 0 or
-// an error code.
-int zpDocRemovePDFAClaim(ZPDoc* doc);
+// The catalog, the pages of the page map, the catalog's entries, Info and an indirect Encrypt are
+// marked as to be written (save/zpoptimise.h). 0 or the error of the walk.
+int zpDocMarkReachable(ZPDoc* doc);

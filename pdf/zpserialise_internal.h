@@ -28,10 +28,6 @@ int writeDict(ZPSerialiser* context, ZPDict* dict, int depth, int64_t lengthOver
 // Empties the context's pool of temporary values (trailer dictionaries).
 void flushObjectPool(ZPSerialiser* context);
 
-// Puts the written file in the target's place (or deletes it when it is to be discarded).
-// 0 or the error code.
-int commitFile(ZPSerialiser* context);
-
 // Whether a value is one of the source file's structure objects: a cross-reference stream, an
 // object stream or the linearization parameters.
 bool isStructureObject(const ZPObj* value);
@@ -47,9 +43,4 @@ bool reserveProbed(ZPSerialiser* context, int32_t count, bool keep);
 // save writes every object the reader finds. The objects that load are noted, so that references
 // to them need no further try.
 void probeObjects(ZPSerialiser* context);
-
-// Objects that the written file must not contain: object streams and cross-reference streams of the
-// source file (their objects are written plainly and a new section is written). Marked written.
-void markStructureObjects(ZPDoc* doc);
-
 }  // namespace zpser

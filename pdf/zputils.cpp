@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
@@ -132,12 +132,12 @@ uint32_t reserveRef(ZPDoc* target, ZPDoc* source, uint32_t ref, int keepLinks) {
   }
   // Page-tree nodes are never copied with pages: the target has a tree of its own, and a node
   // reached through a stray reference (a widget's Parent) would only carry a second tree along.
-  if (source->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Pages"))
+  if (zpDocFile(source)->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Pages"))
     return 0;
-  if (source->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Page")) {
+  if (zpDocFile(source)->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Page")) {
     bool listed = false;
-    for (int32_t i = 0; i < source->importPageCount && !listed; i++)
-      listed = static_cast<uint32_t>(source->importPageRefs[i]) == ref;
+    for (int32_t i = 0; i < zpDocFile(source)->importPageCount && !listed; i++)
+      listed = static_cast<uint32_t>(zpDocFile(source)->importPageRefs[i]) == ref;
     if (!listed) return 0;
   }
   if (uint32_t mapped = zpXRefMapImport(target, source, ref)) return mapped;
@@ -188,7 +188,7 @@ ZPStream* copyStream(ZPDoc* target, ZPDoc* source, ZPStream* stream, int keepLin
   if (!stream || !stream->dict) return nullptr;
   // The copy reads the source's file through a duplicate of its feed chain.
   if (!stream->feed && stream->doc && zpStreamOpenFile(stream->doc, stream, nullptr) != 0) return nullptr;
-  ZPStream* copy = zpStreamCreate(target, target->file.pool);
+  ZPStream* copy = zpStreamCreate(target, zpDocFile(target)->pool);
   if (!copy) return nullptr;
   ZPFeed* base = zpStreamGetBaseFeed(stream);
   bool inMemory = base && base->kind == ZPFEED_MEMORY && !base->reopen;
@@ -264,7 +264,7 @@ int copyBetween(ZPDoc* target, ZPDoc* source, const ZPObj* value, ZPObj* out, in
     case ZPOBJ_STRING: {
       const ZPString* s = value->payload.str;
       if (!s) break;
-      ZPString* copy = zpStringCreate(target->file.pool, s->bytes, s->length);
+      ZPString* copy = zpStringCreate(zpDocFile(target)->pool, s->bytes, s->length);
       if (!copy) break;
       copy->hex = s->hex;
       out->kind = ZPOBJ_STRING;
@@ -275,7 +275,7 @@ int copyBetween(ZPDoc* target, ZPDoc* source, const ZPObj* value, ZPObj* out, in
     case ZPOBJ_PROC: {
       ZPArray* a = value->payload.array;
       if (!a) break;
-      ZPArray* copy = zpArrayCreateInPool(target, a->count, target->file.pool);
+      ZPArray* copy = zpArrayCreateInPool(target, a->count, zpDocFile(target)->pool);
       if (!copy) break;
       for (int32_t i = 0; i < a->count && i < copy->count; i++) {
         ZPObj item;

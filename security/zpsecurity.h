@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "runtime/dvktypes.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 struct ZPDoc;
 struct ZPDict;

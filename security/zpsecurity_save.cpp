@@ -19,7 +19,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/randname.h"
 #include "runtime/utils.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "security/zpsecurity.h"
 
 namespace {

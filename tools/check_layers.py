@@ -17,7 +17,9 @@ exactly the files that use it, so the list says what is true:
 - an upward include, direct or passed on through a header, that no allowance covers fails;
 - an allowance that no file uses fails;
 - an allowance used by a file it does not list, or listing a file that does not use it, fails;
-- an allowance for engine code to include the window (`gui/`, `platform/gui/`) fails.
+- an allowance for engine code to include the window (`gui/`, `platform/gui/`) fails;
+- an allowance for a sealed layer (SEALED_LAYERS: the object layer `pdf`) fails: it includes nothing
+  above it, and what it needs of a higher layer comes through hooks of the records it owns.
 
 The window's state belongs to its application, frame and view objects: the check prints every
 mutable file-level variable it finds in `gui/` and fails on each one outside the test driver's
@@ -39,6 +41,7 @@ SOURCE_ENDINGS = ('.h', '.hpp', '.c', '.cc', '.cpp')
 GUI_FOLDER = 'gui'
 WINDOW_LAYERS = ('platform/gui', 'gui')  # the window and its veneer: no allowance lets the engine in
 TEST_DRIVER = 'gui/shell/orvalounek_teststate'  # the module (.h, .cpp) that may keep file-level state
+SEALED_LAYERS = ('pdf',)  # layers that include nothing above them: no allowance may name them as FROM
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 ALLOWANCE = re.compile(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`(.*)$')
@@ -135,6 +138,13 @@ def passed_on(source, files):
     return got
 
 
+def sealed_hint(layer):
+    if layer not in SEALED_LAYERS:
+        return ''
+    return (f' ({layer} includes nothing above it: move the code to the layer that owns it, or call up'
+            ' through a hook that the higher layer installs)')
+
+
 def check_includes(order, allowed, files):
     rank = {folder: i for i, folder in enumerate(order)}
     problems = []
@@ -155,7 +165,8 @@ def check_includes(order, allowed, files):
                 continue
             found = allowances(source, header)
             if not found:
-                problems.append(f'{source}:{number}: {own} includes {header} of the higher layer {target}')
+                problems.append(f'{source}:{number}: {own} includes {header} of the higher layer {target}'
+                                + sealed_hint(own))
             for a in found:
                 a['used'].add(source)
         for header, carriers in sorted(passed_on(source, files).items()):
@@ -165,13 +176,17 @@ def check_includes(order, allowed, files):
             found = allowances(source, header)
             if not found:
                 problems.append(f'{source}: {own} gets {header} of the higher layer {target} passed on by '
-                                + ', '.join(sorted(carriers)))
+                                + ', '.join(sorted(carriers)) + sealed_hint(own))
             for a in found:
                 a['used'].update(carriers)
     for a in allowed:
         name = f"LAYERS.md:{a['line']}: `{a['origin']}` -> `{a['header']}`"
         if in_window(a['header']) and not in_window(a['origin']):
             problems.append(f'{name} lets the engine include the window')
+        sealed = layer_of(a['origin'], order)
+        if sealed in SEALED_LAYERS:
+            problems.append(f'{name} lets {sealed} include a higher layer, which no allowance may'
+                            + sealed_hint(sealed))
         if not a['used']:
             problems.append(f'{name} is used by no file')
             continue

@@ -21,7 +21,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

@@ -37,6 +37,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
+#include "setup/zpsetup.h"
 
 namespace {
 

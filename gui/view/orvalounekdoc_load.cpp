@@ -36,7 +36,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 namespace {
 

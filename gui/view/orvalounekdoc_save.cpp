@@ -49,7 +49,8 @@
 #include "runtime/diag.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
+#include "save/zpsave.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

@@ -17,7 +17,8 @@
 #include "render/render.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
+#include "setup/zpsetup.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "pdf/zpxref.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
+#include "save/zpsave.h"
 #include "security/zpsecurity_save.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "gui/view/secrettext.h"
 
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 void WipeSecret(std::string& secret) {
   if (!secret.empty()) zpSecWipe(secret.data(), secret.size());

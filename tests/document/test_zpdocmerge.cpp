@@ -483,10 +483,10 @@ TEST_F(MergeFiles, CancelledInsertionLeavesThePageMapAsItWas) {
   dvkMallocFailAfter(0);
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("zpDocImportPagesForExtraction"), std::string::npos)
       << dvkErrorGetMessage();
-  EXPECT_EQ(doc->importPageRefs, nullptr);
+  EXPECT_EQ(doc->file.importPageRefs, nullptr);
   ASSERT_EQ(zpDocImportPagesForExtraction(doc), 0);
-  EXPECT_EQ(doc->importPageCount, 5);
-  EXPECT_EQ(static_cast<uint32_t>(doc->importPageRefs[4]), zpDocGetPageRef(doc, 4));
+  EXPECT_EQ(doc->file.importPageCount, 5);
+  EXPECT_EQ(static_cast<uint32_t>(doc->file.importPageRefs[4]), zpDocGetPageRef(doc, 4));
   zpDocFreeImportedPages(doc);
   zpDocClose(doc);
 

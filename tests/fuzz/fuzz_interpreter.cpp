@@ -10,6 +10,7 @@
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "setup/zpsetup.h"
 
 namespace {
 

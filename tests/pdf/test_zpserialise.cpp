@@ -22,6 +22,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
+#include "save/zpsave.h"
 #include "security/zpsecurity_save.h"
 #include "tool_testutil.h"
 
@@ -399,6 +400,28 @@ TEST_F(FailingSaves, ObjectThatCannotBeLoadedIsLeftOutAndCounted) {
   ASSERT_EQ(save(again, dir.file("again.pdf")), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpSerialiseGetOmitted(again), 0);
   zpDocClose(again);
+}
+
+TEST_F(FailingSaves, SaveWithoutTheSaveLayerReportsThatNothingWasSaved) {
+  // The layers below the save reach it through the hooks the engine's set-up installs; without
+  // them a save and the walk of what a save would write fail, and no file appears.
+  std::string in = input(false);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const ZPSaveHooks* installed = zpGetSaveHooks();
+  ASSERT_NE(installed, nullptr);
+  struct Reinstall {
+    const ZPSaveHooks* hooks;
+    ~Reinstall() { zpSetSaveHooks(hooks); }
+  } reinstall{installed};
+  zpSetSaveHooks(nullptr);
+  std::string out = dir.file("out.pdf");
+  EXPECT_EQ(save(doc, out), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_EQ(zpDocMarkReachable(doc), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  zpSetSaveHooks(installed);
+  EXPECT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
 }
 
 TEST_F(FailingSaves, UnwritableFolderReportsTheCode) {

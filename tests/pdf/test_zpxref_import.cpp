@@ -183,13 +183,13 @@ TEST_F(ImportTest, PageParentsAndLinkDestinationsFollowTheRules) {
 
   // While pages are being copied out of the source, an unlisted page is not copied.
   int32_t listed[1] = {0};
-  s()->importPageRefs = listed;
-  s()->importPageCount = 1;
+  s()->file.importPageRefs = listed;
+  s()->file.importPageCount = 1;
   EXPECT_EQ(zpDocCopyRef(t(), s(), source->ref("p"), 0), 0u);
   listed[0] = static_cast<int32_t>(source->ref("p"));
   EXPECT_NE(zpDocCopyRef(t(), s(), source->ref("p"), 0), 0u);
-  s()->importPageRefs = nullptr;
-  s()->importPageCount = 0;
+  s()->file.importPageRefs = nullptr;
+  s()->file.importPageCount = 0;
 }
 
 TEST_F(ImportTest, StreamsShareTheSourceData) {

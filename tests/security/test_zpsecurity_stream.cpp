@@ -12,7 +12,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_stream.h"
 #include "pdf_testutil.h"

@@ -8,18 +8,22 @@ trap 'rm -rf "$tree"' EXIT
 
 fresh() {
   rm -rf "${tree:?}"/*
-  mkdir -p "$tree/runtime" "$tree/pdf" "$tree/document" "$tree/gui/shell"
+  mkdir -p "$tree/runtime" "$tree/pdf" "$tree/document" "$tree/content" "$tree/text" "$tree/gui/shell"
   cat > "$tree/LAYERS.md" <<'MD'
 1. `runtime` the common layer
 2. `pdf` objects
 3. `document` documents
-4. `gui/shell` the window
+4. `content` display lists
+5. `text` layout
+6. `gui/shell` the window
 
 ## Upward includes
 
 MD
   echo '#include "runtime/a.h"' > "$tree/pdf/b.cpp"
   echo '#include "pdf/b.h"' > "$tree/document/c.cpp"
+  echo '#include "document/c.h"' > "$tree/content/e.cpp"
+  echo '#include "content/e.h"' > "$tree/text/t.cpp"
   echo '#include "document/c.h"' > "$tree/gui/shell/app.cpp"
   python3 "$check" "$tree" >/dev/null || { echo "FAIL: a tree that keeps its layers was refused"; exit 1; }
 }
@@ -40,36 +44,52 @@ upward() {
 
 unused() {
   fresh
-  allow '- `pdf` -> `document/gone.h`: `pdf/b.cpp`'
-  fails_with "an allowance no file uses" '`pdf` -> `document/gone.h` is used by no file'
+  allow '- `content` -> `text/gone.h`: `content/e.cpp`'
+  fails_with "an allowance no file uses" '`content` -> `text/gone.h` is used by no file'
 }
 
 unlisted() {
   fresh
-  echo '#include "document/c.h"' > "$tree/pdf/b.cpp"
-  echo '#include "document/c.h"' > "$tree/pdf/d.cpp"
-  allow '- `pdf` -> `document/c.h`: `pdf/b.cpp`'
-  fails_with "an allowance that covers an unlisted file" 'covers pdf/d.cpp, which it does not list'
-  echo '#include "runtime/a.h"' > "$tree/pdf/d.cpp"
-  allow '- `pdf` -> `document/c.h`: `pdf/b.cpp`, `pdf/d.cpp`'
-  sed -i '/`pdf\/b.cpp`$/d' "$tree/LAYERS.md"
-  fails_with "an allowance that lists a file that does not use it" 'lists pdf/d.cpp, which does not use it'
+  echo '#include "text/t.h"' > "$tree/content/e.cpp"
+  echo '#include "text/t.h"' > "$tree/content/f.cpp"
+  allow '- `content` -> `text/t.h`: `content/e.cpp`'
+  fails_with "an allowance that covers an unlisted file" 'covers content/f.cpp, which it does not list'
+  echo '#include "runtime/a.h"' > "$tree/content/f.cpp"
+  allow '- `content` -> `text/t.h`: `content/e.cpp`, `content/f.cpp`'
+  sed -i '/`content\/e.cpp`$/d' "$tree/LAYERS.md"
+  fails_with "an allowance that lists a file that does not use it" 'lists content/f.cpp, which does not use it'
 }
 
 passed_on() {
-  # runtime/a.cpp includes runtime/a.h of its own layer, which includes the higher document/c.h.
+  # runtime/a.cpp includes runtime/a.h of its own layer, which includes the higher text/t.h.
   fresh
-  echo '#include "document/c.h"' > "$tree/runtime/a.h"
+  echo '#include "runtime/b.h"' > "$tree/pdf/b.cpp"
+  echo '#include "text/t.h"' > "$tree/runtime/a.h"
   echo '#include "runtime/a.h"' > "$tree/runtime/a.cpp"
-  allow '- `runtime/a.h` -> `document/c.h`: `runtime/a.h`'
+  echo '#include "runtime/a.h"' > "$tree/content/e.cpp"
+  allow '- `runtime/a.h` -> `text/t.h`: `runtime/a.h`'
   fails_with "an upward include passed on through a header" \
-    'runtime/a.cpp: runtime gets document/c.h of the higher layer document passed on by runtime/a.h'
-  # pdf/b.cpp gets it too, through the lower layer's header.
-  allow '- `runtime/a.cpp` -> `document/c.h`: `runtime/a.h`'
+    'runtime/a.cpp: runtime gets text/t.h of the higher layer text passed on by runtime/a.h'
+  # content/e.cpp gets it too, through the lower layer's header.
+  allow '- `runtime/a.cpp` -> `text/t.h`: `runtime/a.h`'
   fails_with "an upward include passed on through a lower layer's header" \
-    'pdf/b.cpp: pdf gets document/c.h of the higher layer document passed on by runtime/a.h'
-  allow '- `pdf` -> `document/c.h`: `runtime/a.h`'
+    'content/e.cpp: content gets text/t.h of the higher layer text passed on by runtime/a.h'
+  allow '- `content` -> `text/t.h`: `runtime/a.h`'
   passes "an upward include passed on through a listed header"
+}
+
+sealed() {
+  # The object layer includes nothing above it: no allowance lets it, directly or through a header.
+  fresh
+  echo '#include "document/c.h"' > "$tree/pdf/b.cpp"
+  fails_with "an upward include of the object layer" 'pdf/b.cpp:1: pdf includes document/c.h of the higher layer document (pdf includes nothing above it'
+  allow '- `pdf` -> `document/c.h`: `pdf/b.cpp`'
+  fails_with "an allowance for the object layer" '`pdf` -> `document/c.h` lets pdf include a higher layer'
+  fresh
+  echo '#include "content/e.h"' > "$tree/runtime/a.h"
+  allow '- `runtime` -> `content/e.h`: `runtime/a.h`'
+  allow '- `pdf/b.cpp` -> `content/e.h`: `runtime/a.h`'
+  fails_with "an allowance for a file of the object layer" '`pdf/b.cpp` -> `content/e.h` lets pdf include a higher layer'
 }
 
 engine_to_window() {
@@ -144,6 +164,6 @@ CPP
   fails_with "a listing of a static that is gone" 'lists counter in gui/shell/app.cpp, which has no such static'
 }
 
-if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals window_state_in_objects window_statics; fi
+if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on sealed engine_to_window window_globals window_state_in_objects window_statics; fi
 for c in "$@"; do "$c"; done
 echo "$# passed, 0 failed"

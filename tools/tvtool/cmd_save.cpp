@@ -12,7 +12,8 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
+#include "save/zpsave.h"
 #include "security/zpsecurity_save.h"
 
 #include "tools/tvtool/tvtool.h"

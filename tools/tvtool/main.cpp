@@ -26,8 +26,9 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/range.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
+#include "setup/zpsetup.h"
 #include "tools/tvtool/tvtool.h"
 
 #ifndef TAVELO_BUILD_TYPE

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/zpd.h"
+#include "setup/zpsetup.h"
 
 struct ZPDoc;
 struct ZPPage;

@@ -14,7 +14,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 

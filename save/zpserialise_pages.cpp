@@ -3,7 +3,6 @@
 //
 // An edited page is written again from its display list by the content layer's writer, so that
 // what the editor changed reaches the file.
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpserialise.h"
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
@@ -24,10 +22,9 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "save/zpsave.h"
 
 namespace {
-
-std::atomic<ZPAppearanceWriterFn> gAppearanceWriter{nullptr};
 
 // The category's dictionary in the resources (a reference resolved), or NULL.
 ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
@@ -37,9 +34,7 @@ ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
 
 }  // namespace
 
-void zpSetAppearanceWriter(ZPAppearanceWriterFn writer) { gAppearanceWriter.store(writer); }
-
-int zpSerialiseRewritePage(ZPPage* page, int option1) {
+int zpSaveRewritePage(ZPPage* page, int option1) {
   if (!page || !page->dict) return 0;
   zpDictRemove(page->dict, zpNameIntern("TextIsUnicode"));
   if (!zpPageIsParsed(page)) {
@@ -48,11 +43,6 @@ int zpSerialiseRewritePage(ZPPage* page, int option1) {
   }
   if (option1 == 0) zpDictRemove(page->dict, zpNameIntern("BoxSpace"));
   return zpPageStreamModify(page);
-}
-
-int zpDocRestoreFontNames(ZPDoc* /*doc*/) {
-  // Fonts are renamed for a save only by the font layer's subsetting, which keeps the list.
-  return 0;
 }
 
 int zpDocTidyPageResourceTypes(ZPPage* page) {
@@ -144,14 +134,14 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
       zpDictRemove(page->dict, editedKey);
       zpPageSetEdited(page);
     }
-    if (ZPAppearanceWriterFn writer = gAppearanceWriter.load()) {
+    if (ZPAppearanceWriterFn writer = zpGetAppearanceWriter()) {
       if (int rc = writer(page)) {
         zpPageRelease(page);
         return rc;
       }
     }
     if (zpPageGetEditCount(page) > 0) {
-      int rc = zpSerialiseRewritePage(page, option1);
+      int rc = zpSaveRewritePage(page, option1);
       if (rc) {
         zpPageRelease(page);
         return rc;

@@ -11,9 +11,9 @@
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
-#include "pdf/zpserialise.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "save/zpsave.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "document/doc_testutil.h"
-#include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
+#include "save/zpoptimise.h"
+#include "save/zpsave.h"
 #include "tool_testutil.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
-#include "pdf/zpfontprogramops.h"
+#include "fonts/zpfontprogramops.h"
 #include "pdf/zpoptable.h"
 #include "pdf_testutil.h"
 

@@ -1,5 +1,5 @@
 // Cipher and digest primitives: RC4 of our own, MD5, AES and SHA-2 over libcrypto's EVP interface.
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 
 #include <openssl/evp.h>
 

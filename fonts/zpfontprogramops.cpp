@@ -1,5 +1,5 @@
 // The interpreter operators of font programs: eexec, closefile, StandardEncoding and WMode.
-#include "pdf/zpfontprogramops.h"
+#include "fonts/zpfontprogramops.h"
 #include <algorithm>
 #include <vector>
 #include "fonts/zpglyphnames.h"

@@ -19,15 +19,15 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpoptimise.h"
-#include "pdf/zpserialise.h"
 #include "document/zpdoccollection.h"
-#include "pdf/zpserialise_internal.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "save/zpoptimise.h"
+#include "save/zpsave.h"
+#include "save/zpsave_internal.h"
 #include "security/zpsecurity_save.h"
 
 namespace {
@@ -137,7 +137,7 @@ void zpSerialiseDisableOptimise(ZPDoc* doc) {
   zpSetTidyResources(0);
 }
 
-int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
+int zpSaveDocument(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
                 ZPSaveOptions* options, int option6) {
   if (!doc || !path) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSerialise: no document or path");
@@ -296,3 +296,5 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   }
   return rc;
 }
+
+int32_t zpSerialiseGetOmitted(const ZPDoc* doc) { return doc ? doc->saveOmitted : 0; }

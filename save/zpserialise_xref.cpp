@@ -22,9 +22,6 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpoptimise.h"
-#include "pdf/zpserialise.h"
-#include "pdf/zpserialise_internal.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
@@ -34,6 +31,9 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "save/zpoptimise.h"
+#include "save/zpsave.h"
+#include "save/zpsave_internal.h"
 #include "security/zpsecurity.h"
 #include "text/zpstyle.h"
 
@@ -103,36 +103,6 @@ int writeDataObject(ZPSerialiser* ctx, uint32_t number, ZPDict* dict, const std:
 }
 
 }  // namespace
-
-// ---- File identifier -----------------------------------------------------------------------
-
-ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc) {
-  if (!doc || !doc->file.xref) {
-    zpser::fail(DVK_ERR_INVALID_ARG, "zpSerialiseEnsureTrailerID: no cross-reference table");
-    return nullptr;
-  }
-  ZPDict* trailer = doc->file.xref->trailer;
-  if (!trailer) {
-    trailer = zpDictCreate(doc);
-    if (!trailer) return nullptr;
-    doc->file.xref->trailer = trailer;
-  }
-  ZPObj* id = zpser::findResolved(doc, trailer, "ID");
-  if (id && id->kind == ZPOBJ_ARRAY && id->payload.array && id->payload.array->count >= 1 &&
-      id->payload.array->items[0].kind == ZPOBJ_STRING && id->payload.array->items[0].payload.str)
-    return trailer;
-  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->file.pool);
-  ZPObj first;
-  ZPObj second;
-  if (!array || !zpObjSetRandomID(doc->file.pool, &first) || !zpObjSetRandomID(doc->file.pool, &second)) {
-    zpser::failedWith(DVK_ERR_NO_MEMORY, "File identifier");
-    return nullptr;
-  }
-  array->items[0] = first;
-  array->items[1] = second;
-  if (zpDictPutArray(trailer, "ID", array) != 0) return nullptr;
-  return trailer;
-}
 
 // ---- Header --------------------------------------------------------------------------------
 

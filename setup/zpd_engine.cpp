@@ -9,6 +9,8 @@
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "save/zpsave.h"
+#include "setup/zpsetup.h"
 #include "text/hyphenate.h"
 
 int zpdInit() {
@@ -18,6 +20,7 @@ int zpdInit() {
   ZPGlobal* g = zpGetGlobal();
 
   if (int status = zpRegisterOperators()) return status;
+  zpSaveInstall();
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
   zpEditInstallHooks();  // documents get their selection object and undo stack through these

@@ -8,7 +8,7 @@
 
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "security/zpcrypto.h"
+#include "runtime/zpcrypto.h"
 #include "testutil.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Optimised saves: marking the objects the document still reaches, and hiding the catalog entries
 // named by the private CleanUp dictionary while the document is written.
-#include "pdf/zpoptimise.h"
+#include "save/zpoptimise.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +14,10 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpserialise.h"
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "save/zpsave.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int zpDocMarkPagesReachable(ZPDoc* doc) {
   return 0;
 }
 
-int zpDocMarkReachable(ZPDoc* doc) {
+int zpSaveMarkReachable(ZPDoc* doc) {
   if (!doc || !doc->catalog) return 0;
   Marker marker(doc);
   uint32_t root = doc->catalog->id ? doc->catalog->id : zpDocGetRootRef(doc);
@@ -233,7 +233,7 @@ int zpDocPruneForSave(ZPDoc* doc) {
     cleanUpEntry->value.payload.raw = 0;
     cleanUpEntry->value.payload.dict = cleanUp;
   }
-  return zpDocMarkReachable(doc);
+  return zpSaveMarkReachable(doc);
 }
 
 void zpDocRestoreHiddenEntries(ZPDoc* doc) {

@@ -8,9 +8,10 @@
 #include "content/zptextops.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
-#include "pdf/zpfontprogramops.h"
+#include "fonts/zpfontprogramops.h"
 #include "pdf/zpfuncs.h"
 #include "pdf/zpoptable.h"
+#include "setup/zpsetup.h"
 
 namespace {
 

@@ -3,12 +3,10 @@
 #pragma once
 #include <cstdint>
 #include "pdf/zpfobject.h"
+#include "pdf/zpserialise.h"
 
 struct ZPDict;
 struct ZPDoc;
-
-// The kind of a dictionary value hidden from the writer (the dictionary writer leaves it out).
-enum : uint8_t { ZPOBJ_HIDDEN = 0x7F };
 
 // Marks every in-use object written, hides the CleanUp entries of the catalog and marks what the
 // catalog, the pages, Info and Encrypt reach as to be written. 0 or the error of the walk.
@@ -18,8 +16,8 @@ int zpDocPruneForSave(ZPDoc* doc);
 void zpDocRestoreHiddenEntries(ZPDoc* doc);
 // Every in-use cross-reference entry gets state 1 in the object table and the cross-reference table.
 void zpDocMarkAllWritten(ZPDoc* doc);
-// The catalog, the pages of the page map, the catalog's entries, Info and an indirect Encrypt.
-int zpDocMarkReachable(ZPDoc* doc);
+// The catalog, the pages of the page map, the catalog's entries, Info and an indirect Encrypt
+// (zpSaveMarkReachable, save/zpsave.h, which zpDocMarkReachable runs).
 int zpDocMarkPagesReachable(ZPDoc* doc);
 // Marks what value reaches (through dictionaries, arrays, stream dictionaries and references) as
 // to be written; page dictionaries outside the page map are not entered. 0 or an error code.
