@@ -113,9 +113,6 @@ struct ZPGlobal {
   ZPRect galleyUnlinkArea;     // boxes of the flows a cut-out galley leaves, for the caller to redraw
   uint32_t visualId;
   DVKInputMap* inputMap;                 // not owned
-  int32_t altFontUsed;
-  int32_t editCharCount;
-  int32_t rawCharInsert;
   int32_t oversetRemedy;
   char appName[50];
   char appVersion[20];
@@ -123,7 +120,6 @@ struct ZPGlobal {
   int32_t showOutlines;
   int32_t showInvisibles;
   int32_t fontPreview;
-  int32_t smartQuotes;
   uint8_t tightBounds;                   // appearance pages loaded moved to the origin
   ZPFontListFilter fontListFilter;
   float snapDistance;
@@ -169,7 +165,6 @@ struct ZPGlobal {
   uint8_t reshapeRuns;
   uint8_t noImages;
   uint8_t noText;
-  ichar nextChar;
   uint8_t keepSoftHyphens;
 };
 

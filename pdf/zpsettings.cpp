@@ -310,10 +310,8 @@ uint8_t zpSetSmoothLines(uint8_t value) { return swapField(&ZPGlobal::smoothLine
 uint8_t zpGetSmoothLines() { return getField(&ZPGlobal::smoothLines); }
 uint8_t zpSetScaleLineWidth(uint8_t value) { return swapField(&ZPGlobal::scaleLineWidth, value); }
 uint8_t zpGetScaleLineWidth() { return getField(&ZPGlobal::scaleLineWidth); }
-int32_t zpSetSmartQuotes(int32_t value) { return swapField(&ZPGlobal::smartQuotes, value); }
 uint8_t zpSetTightBounds(int value) { return swapFlag(&ZPGlobal::tightBounds, value); }
 uint8_t zpGetTightBounds() { return getField(&ZPGlobal::tightBounds); }
-int32_t zpGetSmartQuotes() { return getField(&ZPGlobal::smartQuotes); }
 int32_t zpSetOversetRemedy(int32_t value) { return swapField(&ZPGlobal::oversetRemedy, value); }
 int32_t zpGetOversetRemedy() { return getField(&ZPGlobal::oversetRemedy); }
 ZPFontListFilter zpSetDefaultFontListFilter(ZPFontListFilter filter) { return swapField(&ZPGlobal::fontListFilter, filter); }
@@ -330,12 +328,6 @@ const char* zpGetDefaultFont() {
   return g ? g->defaultFont : "";
 }
 
-int32_t zpSetAltFontUsed(int32_t value) { return swapField(&ZPGlobal::altFontUsed, value); }
-int32_t zpGetNoAltFontUsed() { return getField(&ZPGlobal::altFontUsed) == 0 ? 1 : 0; }
-int32_t zpSetEditCharCount(int32_t count) { return swapField(&ZPGlobal::editCharCount, count); }
-int32_t zpGetEditCharCount() { return getField(&ZPGlobal::editCharCount); }
-int32_t zpSetRawCharInsert(int32_t value) { return swapField(&ZPGlobal::rawCharInsert, value); }
-int32_t zpGetRawCharInsert() { return getField(&ZPGlobal::rawCharInsert); }
 
 // The text-gap search runs on whichever thread parses the page; its limit and clock are that
 // thread's.
@@ -393,34 +385,6 @@ ZPRect* zpGetGalleyUnlinkArea() {
   return g ? &g->galleyUnlinkArea : nullptr;
 }
 
-// Typing settings.
-namespace {
-thread_local int32_t unicodeChars = 0;
-thread_local int32_t insertedChars = 0;
-thread_local ichar quotePrev = 0;
-}  // namespace
-
-int32_t zpSetUnicodeChars(int32_t value) {
-  int32_t was = unicodeChars;
-  unicodeChars = value;
-  return was;
-}
-int32_t zpGetUnicodeChars() { return unicodeChars; }
-
-int32_t zpSetInsertedCharCount(int32_t value) {
-  int32_t was = insertedChars;
-  insertedChars = value;
-  return was;
-}
-int32_t zpGetInsertedCharCount() { return insertedChars; }
-
-ichar zpSetSmartQuotePrevChar(ichar value) {
-  ichar was = quotePrev;
-  quotePrev = value;
-  return was;
-}
-ichar zpGetSmartQuotePrevChar() { return quotePrev; }
-
 int32_t zpSetMakingStamp(int32_t value) { return swapField(&ZPGlobal::makingStamp, value); }
 int32_t zpGetMakingStamp() { return getField(&ZPGlobal::makingStamp); }
 int32_t zpSetStampingPortfolio(int32_t value) { return swapField(&ZPGlobal::stampingPortfolio, value); }
@@ -460,8 +424,6 @@ uint8_t zpSetNoImages(uint8_t value) { return swapField(&ZPGlobal::noImages, val
 uint8_t zpGetNoImages() { return getField(&ZPGlobal::noImages); }
 uint8_t zpSetNoText(uint8_t value) { return swapField(&ZPGlobal::noText, value); }
 uint8_t zpGetNoText() { return getField(&ZPGlobal::noText); }
-ichar zpSetNextChar(ichar value) { return swapField(&ZPGlobal::nextChar, value); }
-ichar zpGetNextChar() { return getField(&ZPGlobal::nextChar); }
 
 uint32_t zpNewVisualId() {
   ZPGlobal* g = zpGetGlobal();

@@ -114,8 +114,6 @@ uint8_t zpSetSmoothLines(uint8_t value);
 uint8_t zpGetSmoothLines();
 uint8_t zpSetScaleLineWidth(uint8_t value);
 uint8_t zpGetScaleLineWidth();
-int32_t zpSetSmartQuotes(int32_t value);
-int32_t zpGetSmartQuotes();
 // 0/1. While on, appearance pages loaded from files (stamp artwork) are moved so that their
 // bounds start at the origin.
 uint8_t zpSetTightBounds(int value);
@@ -129,12 +127,6 @@ DVKInputMap* zpGetInputMap();
 // Copies at most 99 bytes.
 void zpSetDefaultFont(const char* name);
 const char* zpGetDefaultFont();
-int32_t zpSetAltFontUsed(int32_t value);
-int32_t zpGetNoAltFontUsed();  // 1 when the word is 0
-int32_t zpSetEditCharCount(int32_t count);
-int32_t zpGetEditCharCount();
-int32_t zpSetRawCharInsert(int32_t value);
-int32_t zpGetRawCharInsert();
 // Milliseconds after which the text-gap search of a page gives up and records nothing (default
 // 11000; 0 for no limit; a negative value counts as 0). Per thread; the setter returns the
 // previous value.
@@ -162,15 +154,6 @@ ZPRect* zpGetRedrawRect();
 // The thread's rectangle that cutting a galley out of its flow extends by the boxes of the flow it
 // leaves (NULL without a context); the caller empties it before and redraws it after.
 ZPRect* zpGetGalleyUnlinkArea();
-// Typed characters of 0x20 and above are stored as their Unicode values rather than font codes.
-int32_t zpSetUnicodeChars(int32_t value);  // the previous value
-int32_t zpGetUnicodeChars();
-// Characters that typing has put into lines (a ligature typed as its letters counts each letter).
-int32_t zpSetInsertedCharCount(int32_t value);  // the previous value
-int32_t zpGetInsertedCharCount();
-// The character a replacement places before a typed quote; 0 when the text before it decides.
-ichar zpSetSmartQuotePrevChar(ichar value);  // the previous value
-ichar zpGetSmartQuotePrevChar();
 int32_t zpSetMakingStamp(int32_t value);
 int32_t zpGetMakingStamp();
 int32_t zpSetStampingPortfolio(int32_t value);
@@ -251,8 +234,6 @@ uint8_t zpGetShapeFontFallback();
 // The run-around switch (off by default).
 uint8_t zpSetRunaroundOn(int value);
 uint8_t zpGetRunaroundOn();
-ichar zpSetNextChar(ichar value);
-ichar zpGetNextChar();
 uint32_t zpNewVisualId();  // the counter, then adds 1
 
 // Switches that no operation changes.

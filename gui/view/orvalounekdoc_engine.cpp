@@ -115,7 +115,6 @@ int COrvaloUnekDoc::InitEngine() {
   int code = InitFontFolders();
   if (code) return code;
   zpSetShowInvisibles(prefs->showInvisibles);
-  zpSetSmartQuotes(prefs->smartQuotes);
   // Font examples are drawn by the font pane, which this version does not have.
   return 0;
 }

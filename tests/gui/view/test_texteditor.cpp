@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "edit/test_textedit_fixture.h"
+#include "edit/zptyping.h"
 #include "gui/view/texteditor.h"
-#include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 
 namespace {
@@ -119,9 +119,12 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   editor.timerHook = [&](int id, int ms) { timers.emplace_back(id, ms); };
 
   ZPTLine* l = placed("ab\n");
-  const int32_t was = zpSetUnicodeChars(1);
-  ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
-  zpSetUnicodeChars(was);
+  {
+    ZPEditOptions unicode;
+    unicode.unicodeChars = 1;
+    ZPTypingScope typing(&unicode);
+    ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  }
   const struct {
     int32_t runStart, caret;
     int result;
