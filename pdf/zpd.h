@@ -96,7 +96,6 @@ struct ZPGlobal {
   uint8_t skipLineAnalysis;
   uint8_t drawGuides;
   uint8_t keepClippedGalleys;
-  uint8_t includeCroppedText;
   uint8_t bidi;
   uint8_t justifyScan;
   uint8_t subsetFonts;
@@ -145,7 +144,6 @@ struct ZPGlobal {
   int32_t noUIDStamp;
   int32_t renameHelvetica;
   uint8_t deleteTextClips;
-  uint8_t replaceRefit;           // a replacement is refitting its galley
   uint8_t noColourCatalogue;
   uint8_t collectColours;
   uint8_t manyPatterns;

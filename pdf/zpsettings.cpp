@@ -198,7 +198,6 @@ void zpSettingsDefaults(ZPGlobal* g) {
   g->detectBold = 1;
   g->smoothLines = 1;
   g->detectTabs = 1;
-  g->includeCroppedText = 1;
   g->makeTextLines = 1;
   g->scaleLineWidth = 1;
   g->complexityLimit = 4000000;
@@ -274,12 +273,8 @@ uint8_t zpSetTranslating(uint8_t value) { return swapField(&ZPGlobal::translatin
 uint8_t zpGetTranslating() { return getField(&ZPGlobal::translating); }
 uint8_t zpSetDetectTables(uint8_t value) { return swapField(&ZPGlobal::detectTables, value); }
 uint8_t zpGetDetectTables() { return getField(&ZPGlobal::detectTables); }
-uint8_t zpSetIncludeCroppedText(uint8_t value) { return swapField(&ZPGlobal::includeCroppedText, value); }
-uint8_t zpGetIncludeCroppedText() { return getField(&ZPGlobal::includeCroppedText); }
 uint8_t zpSetRemoveTextClips(uint8_t value) { return swapFlag(&ZPGlobal::deleteTextClips, value); }
 uint8_t zpGetRemoveTextClips() { return getField(&ZPGlobal::deleteTextClips); }
-uint8_t zpSwapReplaceRefit(uint8_t value) { return swapFlag(&ZPGlobal::replaceRefit, value); }
-uint8_t zpGetReplaceRefit() { return getField(&ZPGlobal::replaceRefit); }
 uint8_t zpSetBidi(int value) { return swapFlag(&ZPGlobal::bidi, value); }
 uint8_t zpGetBidi() { return getField(&ZPGlobal::bidi); }
 uint8_t zpSetSubsetFonts(uint8_t value) { return swapField(&ZPGlobal::subsetFonts, value); }
@@ -469,7 +464,6 @@ struct LayoutSwitches {
   uint8_t keepOnPage = 1;
   uint8_t noInitialFit = 0;
   uint8_t keepTogether = 0;
-  uint8_t shapeFontFallback = 0;
   uint8_t runaroundOn = 0;
 };
 thread_local LayoutSwitches layout;
@@ -492,8 +486,6 @@ uint8_t zpSetNoInitialFit(int value) { return swapLayout(&LayoutSwitches::noInit
 uint8_t zpGetNoInitialFit() { return layout.noInitialFit; }
 uint8_t zpSetKeepTogether(int value) { return swapLayout(&LayoutSwitches::keepTogether, value); }
 uint8_t zpGetKeepTogether() { return layout.keepTogether; }
-uint8_t zpSetShapeFontFallback(int value) { return swapLayout(&LayoutSwitches::shapeFontFallback, value); }
-uint8_t zpGetShapeFontFallback() { return layout.shapeFontFallback; }
 uint8_t zpSetRunaroundOn(int value) { return swapLayout(&LayoutSwitches::runaroundOn, value); }
 uint8_t zpGetRunaroundOn() { return layout.runaroundOn; }
 

@@ -72,15 +72,10 @@ uint8_t zpSetTranslating(uint8_t value);
 uint8_t zpGetTranslating();
 uint8_t zpSetDetectTables(uint8_t value);
 uint8_t zpGetDetectTables();
-uint8_t zpSetIncludeCroppedText(uint8_t value);
-uint8_t zpGetIncludeCroppedText();
-// Clips that hide edited text are removed after a replacement and when a page is searched with
-// cropped text included. The same switch as zpGetDeleteTextClips, named as the replace code uses it.
+// Clips that hide edited text are removed after a replacement. The same switch as
+// zpGetDeleteTextClips, named as the replace code uses it.
 uint8_t zpSetRemoveTextClips(uint8_t value);
 uint8_t zpGetRemoveTextClips();
-// Set while a replacement refits the text it changed; the previous value.
-uint8_t zpSwapReplaceRefit(uint8_t value);
-uint8_t zpGetReplaceRefit();
 // Tolerate a thread without a context (nothing happens, 0).
 uint8_t zpSetBidi(int value);  // 0/1
 uint8_t zpGetBidi();
@@ -228,9 +223,6 @@ uint8_t zpGetNoInitialFit();
 // Page analysis keeps text together: no new paragraphs or galleys, no leading or indent detection.
 uint8_t zpSetKeepTogether(int value);
 uint8_t zpGetKeepTogether();
-// On while find and replace replaces text: shaping gives a run a font that can show it.
-uint8_t zpSetShapeFontFallback(int value);
-uint8_t zpGetShapeFontFallback();
 // The run-around switch (off by default).
 uint8_t zpSetRunaroundOn(int value);
 uint8_t zpGetRunaroundOn();

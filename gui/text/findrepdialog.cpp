@@ -541,6 +541,7 @@ DVKFind* CFindRepDialog::CreateFind(COrvaloUnekView* view) {
                                 m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled() ? 1 : 0);
   if (!find) return nullptr;
   dvkFindSetZPDoc(find, view->GetPdfDoc());
+  FindTakePrefs(find);
   dvkFindSetCallback(find, &FindRepBaseDlg::FindProgressCallback, this);
   return find;
 }

@@ -574,6 +574,7 @@ int CFindRepFileDialog::FindInFile() {
   options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
+  if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
   struct Hits {
     CFindResults* results;
     wxString path, name;
@@ -630,6 +631,7 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
+  if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
   const AppPrefs* prefs = GetAppPrefs();
   options.windowPages = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
   int32_t changes = 0;

@@ -87,7 +87,6 @@ int COrvaloUnekDoc::InitEngine() {
   zpSetSubsetFonts(1);
   // The installed fonts are the engine's own list of fontconfig's fonts.
   zpSetDefaultFontListFilter(zpFontEnumInstalled);
-  zpSetIncludeCroppedText(uint8_t(prefs->includeCroppedText != 0));
   zpSetDetectBold(uint8_t(prefs->detectBold != 0));
   zpSetDetectTabs(uint8_t(prefs->detectTabs != 0));
   zpSetDoBullets(uint8_t(prefs->detectLists != 0));
