@@ -12,6 +12,7 @@
 
 #include "edit/test_textedit_fixture.h"
 #include "edit/zptyping.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/texteditor.h"
 #include "platform/gui/msgbox.h"
 
@@ -27,6 +28,21 @@ TEST(TextEditorRules, TheCaretBlinksEveryQuarterSecondOfTheClock) {
       {5, 0xFFFFFF00u, true},  // the clock wrapped round
   };
   for (const auto& c : cases) EXPECT_EQ(CaretBlinkDue(c.now, c.last), c.due) << c.now << " " << c.last;
+}
+
+// The editor types with the smart-quotes preference, and so does a replacement from a window
+// beside a view without an editor.
+TEST(TextEditorRules, TheEditorTypesWithTheSmartQuotesPreference) {
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  const int was = prefs->smartQuotes;
+  for (int on : {1, 0}) {
+    prefs->smartQuotes = on;
+    CTextEditor editor(nullptr);
+    EXPECT_EQ(editor.options.smartQuotes, on);
+    EXPECT_EQ(TEViewOptions(nullptr).smartQuotes, on);
+  }
+  prefs->smartQuotes = was;
 }
 
 TEST(TextEditorRules, APressSoonAfterADoubleClickIsATripleClick) {
