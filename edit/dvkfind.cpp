@@ -397,7 +397,7 @@ bool attempt(Matcher& m, int32_t j, int32_t k) {
 }
 
 bool clippedAway(Matcher& m, int32_t j) {
-  if (zpGetIncludeCroppedText()) return false;
+  if (m.f->includeCropped) return false;
   if (m.clippedAway < 0) {
     if (m.f->clippedAway >= 0) {
       m.clippedAway = m.f->clippedAway;
@@ -542,6 +542,7 @@ DVKFind* dvkFindCreate(DVKDoc* doc, const ichar* text, int matchCase, int wholeW
   f->startPage = -1;
   f->firstUnopenedPage = -1;
   f->mode = DVK_FIND_WRAP;
+  f->includeCropped = 1;
   const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
   f->rangeFirst = 0;
   f->rangeLast = count - 1;
@@ -1113,7 +1114,7 @@ ZPTLSelect* dvkFindInSelection(DVKFind* f) {
   ZPTLine* chain = zpTLGetFirstLine(c->lines[entry]);
   if (c->clippedChain != chain) {
     c->clippedChain = chain;
-    c->clipped = zpGetIncludeCroppedText() ? 0 : (zpTLIsTextClippedAway(chain) ? 1 : 0);
+    c->clipped = f->includeCropped ? 0 : (zpTLIsTextClippedAway(chain) ? 1 : 0);
   }
   f->clippedAway = c->clipped;
   c->nextChar = nullptr;
@@ -1227,6 +1228,7 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
     in->fieldsMode = f->fieldsMode;
     in->skipWhiteSpace = f->skipWhiteSpace;
     in->regex = f->regex;
+    in->includeCropped = f->includeCropped;
     in->zpdoc = f->zpdoc;
     in->done = 1;
   }
@@ -1284,7 +1286,7 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
         continue;
       }
       core = f->page->corePage;
-      if (core && zpGetIncludeCroppedText() && zpPageHasClippedText(core)) zpPageDeleteTextClips(core);
+      if (core && f->includeCropped && zpPageHasClippedText(core)) zpPageDeleteTextClips(core);
       if (core && before == 0) zpPageSetEditCount(core, 0);
       dvkErrorClear();
     }

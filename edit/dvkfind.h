@@ -103,6 +103,9 @@ struct DVKFind {
   char unopenedReason[160];
   DVKFindPageDone pageDone;   // may be NULL
   void* pageDoneUser;
+  // Text that its page's clips cut away is searched too, and the pages the search opens lose the
+  // clips that hide text. 1 from dvkFindCreate.
+  int32_t includeCropped;
 };
 
 // A new context over the document (NULL without one). The text is copied. Starts at page 0 over

@@ -294,7 +294,7 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
         result = dvkErrorCodeOr(DVK_ERR_CANCEL);
       } else {
         zpTLMirrorAlignForRTL(line);
-        const uint8_t refitting = zpSwapReplaceRefit(1);
+        info->refitting = 1;
         if (info->reflowMode == ZPREPLACE_REFLOW_PARA) {
           if (info->autofit && line->galley) {
             zpGalleySetVAlign(line->galley, 'F');
@@ -314,7 +314,7 @@ int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match) {
           dvkErrorClear();
         }
         if (info->changed) info->changed(info->userData);
-        zpSwapReplaceRefit(refitting);
+        info->refitting = 0;
       }
     }
     zpTLSelectSaveLayoutUndo(match, info->reflowMode);

@@ -36,7 +36,7 @@ int dvkReplaceOne(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match);
 // match moves to the replacement's first character. Without a font in the info, an installed font
 // of the tidied name of the match's font judges the text; when there is none, the document's
 // replacement for that font (zpDocGetFontList's resource-page font of that name, else the font
-// itself) is the font of the new text. zpGetReplaceRefit is 1 while the refit runs. The match stays
+// itself) is the font of the new text. The info's refitting is 1 while the refit runs. The match stays
 // the caller's.
 int dvkReplaceFoundText(DVKFind* find, ZPReplaceInfo* info, ZPTLSelect* match);
 // With a prefix or suffix left by the find (a ligature matched in part) and a text, the info's text

@@ -14,6 +14,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlchars.h"
+#include "text/zptyping.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 
@@ -45,7 +46,7 @@ int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont
                          const ZPColour* fill, const ZPColour* stroke) {
   if (!line || !line->page || !line->page->doc) return -1;
   if (!text || index < 0) return 0;
-  zpSetAltFontUsed(0);
+  if (ZPTypingSession* session = zpTypingSession()) session->altFontUsed = 0;
   if (zpTLSaveChainSnapShots(line)) return -1;
   if (line->count > 0) zpFormMarkModified(line->page, line->chars[0]);
   int32_t wasNoMarks = zpSetNoFormMarks(1);

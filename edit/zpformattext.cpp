@@ -27,6 +27,7 @@
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
 #include "content/zptextvisual.h"
+#include "text/zptyping.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
@@ -858,7 +859,7 @@ int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selecti
   }
   auto* specs = reinterpret_cast<const ZPFormatSpec*>(dvkBufferGetData(records));
   AuditContext audit{doc, mode, missingFont, n > 0 ? specs[0].rawChars : 0, keepFont};
-  if (n == 0 && zpGetUnicodeChars()) return fontAudit(selection, audit);
+  if (n == 0 && zpTypingOptions().unicodeChars) return fontAudit(selection, audit);
   Applier applier{doc, selection, oldChars, mode, keepFont};
   if (zpGetDoBullets())
     if (int rc = applier.leaveLists()) return rc;
@@ -909,7 +910,7 @@ int zpTLSelectReplaceFromXML(ZPDoc* doc, DVKBuffer* records, ZPTLSelect* selecti
     free(sub);
     if (rc) return rc;
   }
-  return zpGetUnicodeChars() ? fontAudit(selection, audit) : 0;
+  return zpTypingOptions().unicodeChars ? fontAudit(selection, audit) : 0;
 }
 
 int zpTLSelectMapFontChars(ZPTLSelect* selection, ZPTLCopy* oldChars, ZPFont* font, const char* family) {

@@ -18,6 +18,7 @@
 #include "edit/zptlcopy.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_set.h"
+#include "text/zptyping.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpfdict.h"
@@ -220,13 +221,16 @@ int zpTLSelectReplace(ZPTLSelect* selection, ZPReplaceInfo* info) {
       int32_t pi = si;
       if (zpTLGotoPrevChar(&pl, &pi)) before = zpTLGetUnichar(pl, pi);
     }
-    const ichar prevQuoteChar = zpSetSmartQuotePrevChar(before);
+    // The session under way learns what stands before the text, for a quote typed first.
+    ZPTypingSession* session = zpTypingSession();
+    const ichar prevQuoteChar = session ? session->quotePrev : 0;
+    if (session) session->quotePrev = before;
     // The position after the selection is its end character itself when that ends the chain: the
     // new text then goes before it and that mark stays.
     const bool endsChain = endChar && ei < el->count && el->chars[ei] == &endChar->header;
     const int32_t count = info->chars ? zpTLInsertFormattedChars(el, ei, info->chars)
                                       : zpTLInsertString(el, ei, info->text, info->font, info->fontSize, fill, stroke);
-    zpSetSmartQuotePrevChar(prevQuoteChar);
+    if (session) session->quotePrev = prevQuoteChar;
     if (endChar) endChar->charSpacing = keptSpacing;
     if (count < 0) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
     ZPVisual* firstNew = count > 0 ? el->chars[ei] : nullptr;
@@ -368,10 +372,12 @@ int32_t zpTLInsertFormattedChars(ZPTLine* line, int32_t index, const ZPReplaceCh
   if (!line || !line->page) return -1;
   if (!chars) return 0;
   ZPPage* page = line->page;
-  zpSetAltFontUsed(0);
+  ZPTypingSession* session = zpTypingSession();
+  if (session) session->altFontUsed = 0;
   zpTLSaveChainSnapShots(line);
-  const int32_t wasSmart = zpGetSmartQuotes();
-  if (zpReplaceCharsAreRTL(chars)) zpSetSmartQuotes(0);
+  // Quotes in right-to-left text stay straight.
+  const uint8_t wasSmart = session ? session->options.smartQuotes : 0;
+  if (session && zpReplaceCharsAreRTL(chars)) session->options.smartQuotes = 0;
   int32_t inserted = 0;
   for (const ZPReplaceChar* c = chars; c->code != 0; c++) {
     const bool mark = c->code == ZPTL_PARA_MARK;
@@ -386,7 +392,7 @@ int32_t zpTLInsertFormattedChars(ZPTLine* line, int32_t index, const ZPReplaceCh
     inserted += n;
   }
   zpPageSetEdited(page);
-  zpSetSmartQuotes(wasSmart);
+  if (session) session->options.smartQuotes = wasSmart;
   return inserted;
 }
 

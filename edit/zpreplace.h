@@ -72,6 +72,7 @@ struct ZPReplaceInfo {
   ichar missingChar;                 // the first character found missing
   int32_t redactMode;
   void* userData;
+  uint8_t refitting;                 // 1 while the replacement refits the text it changed
 };
 
 struct ZPReplaceChange {

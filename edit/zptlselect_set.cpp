@@ -23,6 +23,7 @@
 #include "edit/zptlselect_attribs.h"
 #include "text/zptlselect_internal.h"
 #include "edit/zptlselect_para.h"
+#include "text/zptyping.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
@@ -445,7 +446,7 @@ int zpTextSetFont(ZPTLine* line, ZPVisual* character, ZPFont* font, int unicodeO
   ZPCharArray* unicode = zpTextGetUnicode(character);
   if (!unicode) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   std::vector<uint16_t> codes;
-  if (zpGetUnicodeChars() && (t->flags & ZPTEXT_UNICODE)) {
+  if (zpTypingOptions().unicodeChars && (t->flags & ZPTEXT_UNICODE)) {
     for (uint64_t i = 0; t->chars && i < t->chars->count; i++) codes.push_back(t->chars->chars[i].code);
   } else {
     codes = remap(unicode, font);

@@ -14,10 +14,10 @@
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zptlselect_set.h"
+#include "text/zptyping.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfobject.h"
-#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -110,6 +110,10 @@ int32_t zpTLInsertStyledChars(ZPTLine* line, int32_t index, const ZPStyledChar* 
   int32_t at = index < line->count ? index : line->count;
   int32_t inserted = 0;
   bool altFontUsed = false;
+  ZPTypingSession* session = zpTypingSession();
+  auto report = [&] {
+    if (session) session->altFontUsed = altFontUsed ? 1 : 0;
+  };
   std::vector<ichar> text;
   for (const ZPStyledChar* r = chars; r->character;) {
     // One run: the records equal to its first; a paragraph end is a run of its own, as it carries
@@ -126,20 +130,20 @@ int32_t zpTLInsertStyledChars(ZPTLine* line, int32_t index, const ZPStyledChar* 
                                            first.fill.kind ? &first.fill : nullptr,
                                            first.stroke.kind ? &first.stroke : nullptr);
     // Each run's insertion starts the report afresh: the runs' answers are gathered.
-    if (!zpGetNoAltFontUsed()) altFontUsed = true;
+    if (session && session->altFontUsed) altFontUsed = true;
     if (count < 0) {
-      zpSetAltFontUsed(altFontUsed ? 1 : 0);
+      report();
       return -1;
     }
     if (int rc = styleRun(line, at, count, first)) {
       (void)rc;  // recorded by the operation that failed
-      zpSetAltFontUsed(altFontUsed ? 1 : 0);
+      report();
       return -1;
     }
     at += count;
     inserted += count;
   }
-  zpSetAltFontUsed(altFontUsed ? 1 : 0);
+  report();
   return inserted;
 }
 

@@ -17,7 +17,7 @@ struct ZPTLSelect;
 // point), size (0: the one there) and colours (kind 0: none given). A run then takes its records'
 // bold and italic (the font family's member; zpTLSelectApplyStyle), underline, strike-through,
 // superscript or subscript and rise. A paragraph end from rich text with an alignment code sets its
-// paragraph's "TextAlign". The alternate-font report (zpGetNoAltFontUsed) covers every run. The
+// paragraph's "TextAlign". The typing session's alternate-font report covers every run. The
 // number of characters inserted, -1 on failure (runs before the failing one stay; the error stays
 // recorded).
 int32_t zpTLInsertStyledChars(ZPTLine* line, int32_t index, const ZPStyledChar* chars);

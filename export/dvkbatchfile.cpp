@@ -101,6 +101,7 @@ DVKFind* makeFind(BatchDoc& file, const DVKBatchOptions* options, int32_t pageCo
     return nullptr;
   }
   dvkFindSetZPDoc(find, file.core());
+  find->includeCropped = options->includeCropped ? 1 : 0;
   dvkFindSetPageRange(find, options->firstPage, last);
   if (options->progress) dvkFindSetCallback(find, options->progress, options->user);
   return find;

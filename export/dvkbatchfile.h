@@ -22,6 +22,7 @@ struct DVKBatchOptions {
   // A replacement changes this many pages at a time: after each window the file is written and
   // opened again from what was written, so a large file never holds all its pages. 0: 150.
   int32_t windowPages = 0;
+  int includeCropped = 1;  // text the pages' clips cut away is searched too (DVKFind::includeCropped)
   DVKFindCallback progress = nullptr;  // answers 31 to stop the run
   void* user = nullptr;
 };

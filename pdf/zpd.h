@@ -96,7 +96,6 @@ struct ZPGlobal {
   uint8_t skipLineAnalysis;
   uint8_t drawGuides;
   uint8_t keepClippedGalleys;
-  uint8_t includeCroppedText;
   uint8_t bidi;
   uint8_t justifyScan;
   uint8_t subsetFonts;
@@ -113,9 +112,6 @@ struct ZPGlobal {
   ZPRect galleyUnlinkArea;     // boxes of the flows a cut-out galley leaves, for the caller to redraw
   uint32_t visualId;
   DVKInputMap* inputMap;                 // not owned
-  int32_t altFontUsed;
-  int32_t editCharCount;
-  int32_t rawCharInsert;
   int32_t oversetRemedy;
   char appName[50];
   char appVersion[20];
@@ -123,7 +119,6 @@ struct ZPGlobal {
   int32_t showOutlines;
   int32_t showInvisibles;
   int32_t fontPreview;
-  int32_t smartQuotes;
   uint8_t tightBounds;                   // appearance pages loaded moved to the origin
   ZPFontListFilter fontListFilter;
   float snapDistance;
@@ -149,7 +144,6 @@ struct ZPGlobal {
   int32_t noUIDStamp;
   int32_t renameHelvetica;
   uint8_t deleteTextClips;
-  uint8_t replaceRefit;           // a replacement is refitting its galley
   uint8_t noColourCatalogue;
   uint8_t collectColours;
   uint8_t manyPatterns;
@@ -169,7 +163,6 @@ struct ZPGlobal {
   uint8_t reshapeRuns;
   uint8_t noImages;
   uint8_t noText;
-  ichar nextChar;
   uint8_t keepSoftHyphens;
 };
 

@@ -198,7 +198,6 @@ void zpSettingsDefaults(ZPGlobal* g) {
   g->detectBold = 1;
   g->smoothLines = 1;
   g->detectTabs = 1;
-  g->includeCroppedText = 1;
   g->makeTextLines = 1;
   g->scaleLineWidth = 1;
   g->complexityLimit = 4000000;
@@ -274,12 +273,8 @@ uint8_t zpSetTranslating(uint8_t value) { return swapField(&ZPGlobal::translatin
 uint8_t zpGetTranslating() { return getField(&ZPGlobal::translating); }
 uint8_t zpSetDetectTables(uint8_t value) { return swapField(&ZPGlobal::detectTables, value); }
 uint8_t zpGetDetectTables() { return getField(&ZPGlobal::detectTables); }
-uint8_t zpSetIncludeCroppedText(uint8_t value) { return swapField(&ZPGlobal::includeCroppedText, value); }
-uint8_t zpGetIncludeCroppedText() { return getField(&ZPGlobal::includeCroppedText); }
 uint8_t zpSetRemoveTextClips(uint8_t value) { return swapFlag(&ZPGlobal::deleteTextClips, value); }
 uint8_t zpGetRemoveTextClips() { return getField(&ZPGlobal::deleteTextClips); }
-uint8_t zpSwapReplaceRefit(uint8_t value) { return swapFlag(&ZPGlobal::replaceRefit, value); }
-uint8_t zpGetReplaceRefit() { return getField(&ZPGlobal::replaceRefit); }
 uint8_t zpSetBidi(int value) { return swapFlag(&ZPGlobal::bidi, value); }
 uint8_t zpGetBidi() { return getField(&ZPGlobal::bidi); }
 uint8_t zpSetSubsetFonts(uint8_t value) { return swapField(&ZPGlobal::subsetFonts, value); }
@@ -310,10 +305,8 @@ uint8_t zpSetSmoothLines(uint8_t value) { return swapField(&ZPGlobal::smoothLine
 uint8_t zpGetSmoothLines() { return getField(&ZPGlobal::smoothLines); }
 uint8_t zpSetScaleLineWidth(uint8_t value) { return swapField(&ZPGlobal::scaleLineWidth, value); }
 uint8_t zpGetScaleLineWidth() { return getField(&ZPGlobal::scaleLineWidth); }
-int32_t zpSetSmartQuotes(int32_t value) { return swapField(&ZPGlobal::smartQuotes, value); }
 uint8_t zpSetTightBounds(int value) { return swapFlag(&ZPGlobal::tightBounds, value); }
 uint8_t zpGetTightBounds() { return getField(&ZPGlobal::tightBounds); }
-int32_t zpGetSmartQuotes() { return getField(&ZPGlobal::smartQuotes); }
 int32_t zpSetOversetRemedy(int32_t value) { return swapField(&ZPGlobal::oversetRemedy, value); }
 int32_t zpGetOversetRemedy() { return getField(&ZPGlobal::oversetRemedy); }
 ZPFontListFilter zpSetDefaultFontListFilter(ZPFontListFilter filter) { return swapField(&ZPGlobal::fontListFilter, filter); }
@@ -330,12 +323,6 @@ const char* zpGetDefaultFont() {
   return g ? g->defaultFont : "";
 }
 
-int32_t zpSetAltFontUsed(int32_t value) { return swapField(&ZPGlobal::altFontUsed, value); }
-int32_t zpGetNoAltFontUsed() { return getField(&ZPGlobal::altFontUsed) == 0 ? 1 : 0; }
-int32_t zpSetEditCharCount(int32_t count) { return swapField(&ZPGlobal::editCharCount, count); }
-int32_t zpGetEditCharCount() { return getField(&ZPGlobal::editCharCount); }
-int32_t zpSetRawCharInsert(int32_t value) { return swapField(&ZPGlobal::rawCharInsert, value); }
-int32_t zpGetRawCharInsert() { return getField(&ZPGlobal::rawCharInsert); }
 
 // The text-gap search runs on whichever thread parses the page; its limit and clock are that
 // thread's.
@@ -393,34 +380,6 @@ ZPRect* zpGetGalleyUnlinkArea() {
   return g ? &g->galleyUnlinkArea : nullptr;
 }
 
-// Typing settings.
-namespace {
-thread_local int32_t unicodeChars = 0;
-thread_local int32_t insertedChars = 0;
-thread_local ichar quotePrev = 0;
-}  // namespace
-
-int32_t zpSetUnicodeChars(int32_t value) {
-  int32_t was = unicodeChars;
-  unicodeChars = value;
-  return was;
-}
-int32_t zpGetUnicodeChars() { return unicodeChars; }
-
-int32_t zpSetInsertedCharCount(int32_t value) {
-  int32_t was = insertedChars;
-  insertedChars = value;
-  return was;
-}
-int32_t zpGetInsertedCharCount() { return insertedChars; }
-
-ichar zpSetSmartQuotePrevChar(ichar value) {
-  ichar was = quotePrev;
-  quotePrev = value;
-  return was;
-}
-ichar zpGetSmartQuotePrevChar() { return quotePrev; }
-
 int32_t zpSetMakingStamp(int32_t value) { return swapField(&ZPGlobal::makingStamp, value); }
 int32_t zpGetMakingStamp() { return getField(&ZPGlobal::makingStamp); }
 int32_t zpSetStampingPortfolio(int32_t value) { return swapField(&ZPGlobal::stampingPortfolio, value); }
@@ -460,8 +419,6 @@ uint8_t zpSetNoImages(uint8_t value) { return swapField(&ZPGlobal::noImages, val
 uint8_t zpGetNoImages() { return getField(&ZPGlobal::noImages); }
 uint8_t zpSetNoText(uint8_t value) { return swapField(&ZPGlobal::noText, value); }
 uint8_t zpGetNoText() { return getField(&ZPGlobal::noText); }
-ichar zpSetNextChar(ichar value) { return swapField(&ZPGlobal::nextChar, value); }
-ichar zpGetNextChar() { return getField(&ZPGlobal::nextChar); }
 
 uint32_t zpNewVisualId() {
   ZPGlobal* g = zpGetGlobal();
@@ -507,7 +464,6 @@ struct LayoutSwitches {
   uint8_t keepOnPage = 1;
   uint8_t noInitialFit = 0;
   uint8_t keepTogether = 0;
-  uint8_t shapeFontFallback = 0;
   uint8_t runaroundOn = 0;
 };
 thread_local LayoutSwitches layout;
@@ -530,8 +486,6 @@ uint8_t zpSetNoInitialFit(int value) { return swapLayout(&LayoutSwitches::noInit
 uint8_t zpGetNoInitialFit() { return layout.noInitialFit; }
 uint8_t zpSetKeepTogether(int value) { return swapLayout(&LayoutSwitches::keepTogether, value); }
 uint8_t zpGetKeepTogether() { return layout.keepTogether; }
-uint8_t zpSetShapeFontFallback(int value) { return swapLayout(&LayoutSwitches::shapeFontFallback, value); }
-uint8_t zpGetShapeFontFallback() { return layout.shapeFontFallback; }
 uint8_t zpSetRunaroundOn(int value) { return swapLayout(&LayoutSwitches::runaroundOn, value); }
 uint8_t zpGetRunaroundOn() { return layout.runaroundOn; }
 

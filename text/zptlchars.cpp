@@ -16,6 +16,7 @@
 #include "fonts/zptypedcode.h"
 
 #include "content/zptextvisual.h"
+#include "text/zptyping.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"
@@ -505,10 +506,16 @@ bool chainHasRtl(ZPTLine* line) {
   return false;
 }
 
+// The session under way hears that a character went into another font than the one asked.
+void noteAltFont() {
+  if (ZPTypingSession* session = zpTypingSession()) session->altFontUsed = 1;
+}
+
 ichar smartQuote(ZPTLine* line, int32_t n, ichar ch, bool haveTemplate) {
-  if ((ch != '"' && ch != '\'') || !zpGetSmartQuotes() || chainHasRtl(line)) return ch;
+  ZPTypingSession* session = zpTypingSession();
+  if ((ch != '"' && ch != '\'') || !session || !session->options.smartQuotes || chainHasRtl(line)) return ch;
   // A replacement tells what stands before the quote in the text it is typing.
-  ichar prev = zpGetSmartQuotePrevChar();
+  ichar prev = session->quotePrev;
   const bool fromSlot = prev != 0;
   if (!fromSlot) {
     ZPTLine* l = line;
@@ -600,14 +607,15 @@ int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
   }
   if (std::fabs(size) >= 0.0005f) zpTextSetFontSize(t, size);
   if (int rc = zpTLInsertVisual(line, n, &t->header)) return rc;
-  zpSetInsertedCharCount(zpGetInsertedCharCount() + 1);
+  ZPTypingSession* session = zpTypingSession();
+  if (session) session->inserted++;
   ZPDoc* doc = line->page ? line->page->doc : nullptr;
   // The character is in the line now: the record names where it stands. Without its record the
   // character goes again, so that typing fails with the line as it was.
   if (doc && zpDocNotReflowing(doc))
     if (int rc = zpSelectUndoStatus(zpDocUndoSaveCharEdit(ZPTL_CHAR_EDIT_INSERT, line, n, &t->header))) {
       takeCharOut(line, n);
-      zpSetInsertedCharCount(zpGetInsertedCharCount() - 1);
+      if (session) session->inserted--;
       return rc;
     }
   return 0;
@@ -626,7 +634,7 @@ ZPVisual* zpTextCreateInLine(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont*
   const bool copy = ch == ZPTL_COPY_TEMPLATE;
   const bool control = !copy && (ch == ZPTL_BLANK || ch == 0x200E || (!keepAttributes && ch < 32));
   if (control && !doc->controlFont && !zpDocCreateControlFont(doc)) return nullptr;
-  const bool unicode = code == ch && !copy && ch >= 32 && zpGetUnicodeChars();
+  const bool unicode = code == ch && !copy && ch >= 32 && zpTypingOptions().unicodeChars;
   ZPText* t = newCharLike(line, model, ichar(copy ? 0 : ch), code, font ? font : model->font, control, unicode,
                           fill, stroke);
   if (!t) return nullptr;
@@ -645,7 +653,7 @@ ZPVisual* zpTLNewChar(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont* font, 
   bool fellBack = false;  // no code of the font: the value itself, as Unicode
   if (ch == ZPTL_COPY_TEMPLATE) {
     code = zpTextIsTabChar(templ) ? 9 : zpTextGetCode(templ);
-  } else if (ch != ZPTL_BLANK && !(ch >= 32 && zpGetUnicodeChars())) {
+  } else if (ch != ZPTL_BLANK && !(ch >= 32 && zpTypingOptions().unicodeChars)) {
     ZPFont* f = font && !zpFontIsSpecial(font) ? font : nullptr;
     if (!f) {
       f = zpStyleGetFont(zpTLGetParaAttribs(line, nullptr));
@@ -713,7 +721,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   bool unicode = false;
   int32_t code = ch;
   if (!doc->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!control && zpGetUnicodeChars()) {
+  if (!control && zpTypingOptions().unicodeChars) {
     if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
     if (!font) font = model->font;
     unicode = true;  // the thread types Unicode values: the font's codes are not asked
@@ -734,13 +742,13 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
       ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
       // In place of a font the file does not carry, the character goes in an embedded font of
       // another name: the caller hears that an alternate font was used (and may ask for one).
-      if (substitute && !zpFontCarriesProgram(font)) zpSetAltFontUsed(1);
+      if (substitute && !zpFontCarriesProgram(font)) noteAltFont();
       // No font of its family has it: any installed font that draws it, which the save embeds. That
       // font is another family's, so the caller hears that an alternate font was used (and may ask
       // the user for one).
       if (!marker && !substitute && ch != 32 && !icharLigatureText(ch)) {
         substitute = zpFontFindAnyForChar(doc, ch);
-        if (substitute) zpSetAltFontUsed(1);
+        if (substitute) noteAltFont();
       }
       dvkErrorClear();
       if (marker) {
@@ -756,7 +764,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
             return rc;
         return 0;
       } else {
-        zpSetAltFontUsed(1);
+        noteAltFont();
         unicode = true;
       }
     }

@@ -83,12 +83,13 @@ void zpTLShiftLine(ZPTLine* line, float dx, float dy);
 // appends). The font defaults to that of the template character (the attribute character at the
 // position, else the last real character before the line); size 0 keeps the template's size; fill
 // and stroke (either may be NULL) colour the new character. Straight quotes become typographic
-// ones while smart quotes are on and the chain holds no right-to-left text. A character the font
-// cannot show is taken from a substitute font; without one a space becomes the blank marker, a
-// ligature is typed as its letters, and anything else is stored as its Unicode value: a character
-// is never dropped. While the thread types Unicode values (zpGetUnicodeChars) the value is stored
-// as is. Each character put in counts in zpGetInsertedCharCount and, unless the document is
-// reflowing, leaves an insert record of the text-line undo. 0 or an error code.
+// ones while the typing session's smart quotes are on (text/zptyping.h) and the chain holds no
+// right-to-left text. A character the font cannot show is taken from a substitute font; without
+// one a space becomes the blank marker, a ligature is typed as its letters, and anything else is
+// stored as its Unicode value: a character is never dropped. While the session types Unicode
+// values the value is stored as is. Each character put in counts in the session's inserted count
+// and, unless the document is reflowing, leaves an insert record of the text-line undo. 0 or an
+// error code.
 int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
                    const ZPColour* stroke);
 // Inserts a character with exactly this code and font, made like the real character before the

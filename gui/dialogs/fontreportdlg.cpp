@@ -30,6 +30,7 @@
 #include "gui/dialogs/docdlgs_help.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/text/custfontcombobox.h"
+#include "gui/text/findresults.h"
 #include "gui/text/insertchardlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -66,6 +67,7 @@ DVKFind* FindInFont(COrvaloUnekView* view, char* fontName) {
   if (!doc || !doc->GetEditorDoc()) return nullptr;
   DVKFind* find = dvkFindCreateByFont(doc->GetEditorDoc(), view->GetPdfDoc(), fontName, 0);
   if (find) dvkFindSetPageRange(find, 0, zpDocGetPageCount(view->GetPdfDoc()) - 1);
+  FindTakePrefs(find);
   return find;
 }
 

@@ -28,6 +28,7 @@
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -254,6 +255,8 @@ void FindRepBaseDlg::ReplaceAll() {
       // The run lets events through itself (its progress callback pumps): the paints, timers and
       // idle work that come meanwhile must leave the document alone, as in a save.
       DocWorkScope holding(GetDocRunway());
+      const ZPEditOptions options = TEViewOptions(view);
+      ZPTypingScope typing(&options);
       rc = m_pReplace && holding.Progress() ? dvkReplaceAll(m_pFind, m_pReplace) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     changes = m_pReplace ? zpReplaceInfoChangeCount(m_pReplace) : 0;
@@ -538,6 +541,7 @@ DVKFind* CFindRepDialog::CreateFind(COrvaloUnekView* view) {
                                 m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled() ? 1 : 0);
   if (!find) return nullptr;
   dvkFindSetZPDoc(find, view->GetPdfDoc());
+  FindTakePrefs(find);
   dvkFindSetCallback(find, &FindRepBaseDlg::FindProgressCallback, this);
   return find;
 }
@@ -808,6 +812,8 @@ void CFindRepDialog::Replace() {
       if (!rc) rc = dvkReplaceAlterText(m_pFind, m_pReplace, &previous);
       if (!rc) {
         zpReplaceInfoClearChanges(m_pReplace);
+        const ZPEditOptions options = TEViewOptions(view);
+        ZPTypingScope typing(&options);
         rc = dvkReplaceOne(m_pFind, m_pReplace, match);
         zpReplaceInfoClearChanges(m_pReplace);
       }

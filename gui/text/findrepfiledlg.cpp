@@ -27,6 +27,7 @@
 #include "gui/text/setupfoldersdlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -575,6 +576,7 @@ int CFindRepFileDialog::FindInFile() {
   options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
+  if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
   struct Hits {
     CFindResults* results;
     wxString path, name;
@@ -631,9 +633,13 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   options.hyperlinks = m_pHyperlinks->GetValue();
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
+  if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
   const AppPrefs* prefs = GetAppPrefs();
   options.windowPages = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
   int32_t changes = 0;
+  // The files' text is typed into as the editor types.
+  const ZPEditOptions editOptions = TEPreferredOptions();
+  ZPTypingScope typing(&editOptions);
   const int rc = dvkBatchReplaceFile(GetDocRunway(), m_currentPath.utf8_string().c_str(), output.utf8_string().c_str(),
                                      &options, &changes);
   m_nOccurrences = changes;

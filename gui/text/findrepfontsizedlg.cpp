@@ -22,6 +22,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/text/findresults.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
@@ -147,6 +148,7 @@ DVKFind* FindRepFontBaseDlg::CreateFontFind(std::string& fontName, float size) {
   DVKFind* find = dvkFindCreateByFont(view->GetDocument()->GetEditorDoc(), view->GetPdfDoc(),
                                       fontName.empty() ? nullptr : fontName.data(), size);
   if (!find) return nullptr;
+  FindTakePrefs(find);
   dvkFindSetCallback(find, &FindRepFontBaseDlg::FontProgressCallback, this);
   find->currentPage = -1;
   return find;

@@ -16,6 +16,7 @@
 #include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
 #include "edit/zpselect.h"
+#include "gui/controls/appprefs.h"
 #include "text/zptlselect.h"
 #include "gui/controls/colouredlists.h"
 #include "gui/controls/messagebox.h"
@@ -328,7 +329,13 @@ DVKFind* CFindResults::CreateFind(COrvaloUnekView* view) {
   }
   DVKFind* find = dvkFindCreate(doc->GetEditorDoc(), text.c_str(), m_bMatchCase ? 1 : 0, m_bWholeWords ? 1 : 0);
   if (find) dvkFindSetZPDoc(find, view->GetPdfDoc());
+  FindTakePrefs(find);
   return find;
+}
+
+void FindTakePrefs(DVKFind* find) {
+  const AppPrefs* prefs = GetAppPrefs();
+  if (find && prefs) find->includeCropped = prefs->includeCroppedText != 0;
 }
 
 int CFindResults::FindAll(COrvaloUnekView* view, const wxString& text, bool matchCase, bool wholeWords) {

@@ -51,6 +51,9 @@ wxString NormaliseResultText(const wxString& text);
 
 // ---- The common base -----------------------------------------------------------------------------
 
+// The preferences' share in a find of the window's: whether cropped text is searched.
+void FindTakePrefs(DVKFind* find);
+
 class CResultsBaseDlg : public CBCGPDialogStyled {
  public:
   // positionName: the window's name in the profile's "Window Positions"; caption the window title.

@@ -282,6 +282,8 @@ void CSpellCheckDialog::NextWord() {
     m_pStatus->SetLabel(SpellFoundText(found.page, false));
     if (found.hasReplacement && m_pChange->IsEnabled()) {
       // A word of the change-all list is changed without stopping.
+      const ZPEditOptions options = TEViewOptions(m_pView);
+      ZPTypingScope typing(&options);
       const int rc = m_walk->ChangeFound(reinterpret_cast<const ichar*>(found.replacement.c_str()), &MissingCharsAnswer, this);
       if (rc == 0) {
         m_bChanged = true;
@@ -340,6 +342,8 @@ void CSpellCheckDialog::ChangeWord(bool changeAll) {
   ichar* text = utf8toistrAlloc(value.utf8_str());
   if (!text) return;
   m_bWaitOnWord = false;
+  const ZPEditOptions options = TEViewOptions(m_pView);
+  ZPTypingScope typing(&options);
   const int rc = m_walk->ChangeFound(text, &MissingCharsAnswer, this);
   if (rc == 0) {
     m_bChanged = true;

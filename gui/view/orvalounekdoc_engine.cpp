@@ -87,7 +87,6 @@ int COrvaloUnekDoc::InitEngine() {
   zpSetSubsetFonts(1);
   // The installed fonts are the engine's own list of fontconfig's fonts.
   zpSetDefaultFontListFilter(zpFontEnumInstalled);
-  zpSetIncludeCroppedText(uint8_t(prefs->includeCroppedText != 0));
   zpSetDetectBold(uint8_t(prefs->detectBold != 0));
   zpSetDetectTabs(uint8_t(prefs->detectTabs != 0));
   zpSetDoBullets(uint8_t(prefs->detectLists != 0));
@@ -115,7 +114,6 @@ int COrvaloUnekDoc::InitEngine() {
   int code = InitFontFolders();
   if (code) return code;
   zpSetShowInvisibles(prefs->showInvisibles);
-  zpSetSmartQuotes(prefs->smartQuotes);
   // Font examples are drawn by the font pane, which this version does not have.
   return 0;
 }

@@ -135,11 +135,23 @@ uint32_t monotonicMs() {
 CTextEditor::CTextEditor(COrvaloUnekView* owner) : BandTracker(owner, -1) {
   // (The preferences keep no colour of their own for invisible characters: the engine's stays.)
   clock = monotonicMs;
+  options = TEPreferredOptions();
 }
 
 CTextEditor::~CTextEditor() {
   StopTimers();
   ForgetDocument();
+}
+
+ZPEditOptions TEPreferredOptions() {
+  ZPEditOptions options;
+  if (const AppPrefs* prefs = GetAppPrefs()) options.smartQuotes = prefs->smartQuotes != 0;
+  return options;
+}
+
+ZPEditOptions TEViewOptions(const COrvaloUnekView* view) {
+  const CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
+  return editor ? editor->options : TEPreferredOptions();
 }
 
 void TextEditorDeleter::operator()(CTextEditor* editor) const { delete editor; }

@@ -18,7 +18,6 @@
 #include "edit/zpstyledchar.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfont.h"
-#include "pdf/zpsettings.h"
 #include "runtime/fontname.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekview_public.h"
@@ -162,11 +161,12 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
     }
   }
   // Styled records (pasted rich text) keep each run's font, size, colours and styles.
+  ZPTypingScope typing(&options);
   const int32_t count = chars ? zpTLInsertStyledChars(line, at, chars)
                               : zpTLInsertString(line, at, text, typeFont, typeSize, nullptr, nullptr);
   free(text);
   free(chars);
-  const bool altFontUsed = !zpGetNoAltFontUsed();
+  const bool altFontUsed = typing.session.altFontUsed != 0;
   ZPVisual* firstNew = nullptr;
   ZPVisual* lastNew = nullptr;
   if (count < 0) {

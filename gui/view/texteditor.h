@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "edit/zpstyledchar.h"
+#include "text/zptyping.h"
 #include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
@@ -141,6 +142,11 @@ struct TEApplyArgs {
   bool result = true;
 };
 class CTextEditor;
+// The options a new text editor starts with: the preferences'.
+ZPEditOptions TEPreferredOptions();
+// What typing into the view's document goes by, for a replacement from a window beside it: its
+// editor's options, else the preferences'.
+ZPEditOptions TEViewOptions(const COrvaloUnekView* view);
 using TEOperation = int (*)(CTextEditor* editor, ZPDoc* doc, ZPTLSelect* selection, TEApplyArgs& args);
 
 class CTextEditor : public BandTracker {
@@ -202,6 +208,9 @@ class CTextEditor : public BandTracker {
   // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
   // it clears the flag.
   int oversetPending = 0;
+  // How this editor types (smart quotes from the preferences); every typing session it opens, and
+  // a replacement in its document, types with them.
+  ZPEditOptions options;
 
   // ---- Construction and life cycle (17.120)
   int BeginEditing();

@@ -172,6 +172,22 @@ TEST(DvkFindMatch, PatternsMatchAsTheOptionsSay) {
     EXPECT_EQ(search(c.text, c.pattern, c.flags), c.expected) << c.text << " / " << utf8(c.pattern) << " / " << c.flags;
 }
 
+// Text that a clip cuts away: a find passes over it unless it includes cropped text, as a new find
+// does.
+TEST(DvkFindMatch, CroppedTextIsFoundOnlyWhenTheFindIncludesIt) {
+  for (int include : {1, 0}) {
+    SCOPED_TRACE(include);
+    EditDoc edit({line("shown words", 200) + "q 0 0 300 300 re W n\n" + line("hidden words", 700) + "Q\n"});
+    ASSERT_NE(edit.doc, nullptr);
+    DVKFind* find = dvkFindCreate(edit.doc, u"words", 0, 0);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->includeCropped, 1);
+    find->includeCropped = include;
+    EXPECT_EQ(texts(findAll(find)).size(), include ? 2u : 1u);
+    dvkFindFree(find);
+  }
+}
+
 TEST(DvkFindMatch, LigatureGivesPrefixAndSuffix) {
   struct Case {
     const char16_t* pattern;

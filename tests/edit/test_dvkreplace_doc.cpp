@@ -111,13 +111,14 @@ TEST_F(DocReplace, ARunResetsTheMissingCharactersQuestionAndRefitsUnderTheRefitF
   resets = 0;
   dvkReplaceSetMissingCharsReset([] { resets++; });
   struct Seen {
+    ZPReplaceInfo* info;
     int changes = 0;
     int refitting = 0;
-  } seen;
+  } seen{info.get()};
   info->changed = [](void* data) {
     auto* s = static_cast<Seen*>(data);
     s->changes++;
-    s->refitting += zpGetReplaceRefit();
+    s->refitting += s->info->refitting;
   };
   info->userData = &seen;
   const int rc = dvkReplaceAll(find, info.get());
@@ -126,7 +127,7 @@ TEST_F(DocReplace, ARunResetsTheMissingCharactersQuestionAndRefitsUnderTheRefitF
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(seen.changes, 2);
   EXPECT_EQ(seen.refitting, 2);
-  EXPECT_EQ(zpGetReplaceRefit(), 0);
+  EXPECT_EQ(info->refitting, 0);
 }
 
 // A change of face marks the galley; a run that refits each galley as it leaves it clears the mark

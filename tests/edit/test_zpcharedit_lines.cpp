@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "content/zpvisual.h"
+#include "text/zptyping.h"
 #include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
-#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptextcluster.h"
@@ -276,7 +276,9 @@ TEST_F(CharEdit, LettersTypedBeforeAWordSpaceAreSpacedAsTheWord) {
 }
 
 TEST_F(CharEdit, SmartQuotes) {
-  int32_t was = zpSetSmartQuotes(1);
+  ZPEditOptions smart;
+  smart.smartQuotes = 1;
+  ZPTypingScope typing(&smart);
   struct Case {
     const char* before;  // the line; the quote is typed at its end
     ichar typed, expected;
@@ -294,7 +296,6 @@ TEST_F(CharEdit, SmartQuotes) {
   zpVisualAsText(rtl->chars[0])->flags |= 0x8000;
   ASSERT_EQ(zpTLInsertChar(rtl, 2, u'"', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_EQ(zpTLGetUnichar(rtl, 2), u'"');
-  zpSetSmartQuotes(was);
 }
 
 TEST_F(CharEdit, HyphensBlanksAndCopies) {

@@ -1,4 +1,4 @@
-// Typing and deleting: the per-thread typing settings, the undo hand-over of deleted characters,
+// Typing and deleting: the typing session's options and report, the undo hand-over of deleted characters,
 // characters the font lacks, and the sizes and spacing that typing and auto-fit set.
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 
 #include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
-#include "text/zptlchars.h"
-#include "text/zptlaltfont.h"
-#include "text/zptlchars_create.h"
 #include "content/zptextvisual.h"
+#include "text/zptyping.h"
+#include "text/zptlaltfont.h"
+#include "text/zptlchars.h"
+#include "text/zptlchars_create.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
-#include "pdf/zpsettings.h"
 #include "text/zpstyle.h"
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
@@ -29,18 +29,18 @@ ZPText* at(ZPTLine* l, int32_t i) { return zpVisualAsText(l->chars[i]); }
 
 TEST_F(CharTyping, TypedCharactersAreCountedAndDeletedOnesStayForUndo) {
   ZPTLine* l = placed("abc\n");
-  zpSetInsertedCharCount(0);
+  ZPTypingScope typing;
   // The text-line records answer "not available" until they land: the edit goes on all the same.
   ASSERT_EQ(zpTLInsertChar(l, 1, u'x', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(dvkErrorGetCode(), 0);
-  EXPECT_EQ(zpGetInsertedCharCount(), 1);
+  EXPECT_EQ(typing.session.inserted, 1);
   EXPECT_EQ(text(l), u"axbc\n");
 
   // The character a space is typed like gives up the spacing justification added after it.
   at(l, 2)->charSpacing = 2;
   ASSERT_EQ(zpTLInsertChar(l, 2, u' ', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_FLOAT_EQ(at(l, 3)->charSpacing, 0);
-  EXPECT_EQ(zpGetInsertedCharCount(), 2);
+  EXPECT_EQ(typing.session.inserted, 2);
   ASSERT_EQ(zpTLDeleteChar(l, 2), 0);
 
   ZPVisual* b = l->chars[2];
@@ -52,7 +52,6 @@ TEST_F(CharTyping, TypedCharactersAreCountedAndDeletedOnesStayForUndo) {
   ASSERT_EQ(zpTLInsertVisual(l, 2, b), 0);
   EXPECT_EQ(text(l), u"axbc\n");
   EXPECT_EQ(pageText(), u"Aaxbc\n");  // the page's own A stands before the line
-  zpSetInsertedCharCount(0);
 }
 
 TEST_F(CharTyping, ACharacterTheFontLacksIsNeverDropped) {
@@ -65,26 +64,44 @@ TEST_F(CharTyping, ACharacterTheFontLacksIsNeverDropped) {
   EXPECT_TRUE(t->font != font || (t->flags & ZPTEXT_UNICODE)) << "stored as a code the font does not have";
 }
 
-TEST_F(CharTyping, TypingSettingsOfTheThread) {
+TEST_F(CharTyping, TheSessionsOptionsDecideHowCharactersAreTyped) {
   ZPTLine* l = placed("ab\n");
-  // Unicode codes: the value is stored as is and marked as Unicode.
-  int32_t was = zpSetUnicodeChars(1);
-  ASSERT_EQ(zpTLInsertChar(l, 2, u'C', nullptr, 0, nullptr, nullptr), 0);
-  zpSetUnicodeChars(was);
+  ZPEditOptions unicode;
+  unicode.unicodeChars = 1;
+  {
+    // Unicode codes: the value is stored as is and marked as Unicode.
+    ZPTypingScope typing(&unicode);
+    ASSERT_EQ(zpTLInsertChar(l, 2, u'C', nullptr, 0, nullptr, nullptr), 0);
+  }
   EXPECT_EQ(zpTextGetCode(l->chars[2]), u'C');
   EXPECT_TRUE(at(l, 2)->flags & ZPTEXT_UNICODE);
+  // Outside a session the defaults hold: the font's code.
   ASSERT_EQ(zpTLInsertChar(l, 3, u'D', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_FALSE(at(l, 3)->flags & ZPTEXT_UNICODE);
+  ASSERT_EQ(zpTLInsertChar(l, 1, u'"', nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(zpTLGetUnichar(l, 1), u'"');
 
+  ZPEditOptions smart;
+  smart.smartQuotes = 1;
+  ZPTypingScope typing(&smart);
   // The previous character a replacement sets decides the quote over the text before it.
-  int32_t quotes = zpSetSmartQuotes(1);
-  zpSetSmartQuotePrevChar(u' ');
+  typing.session.quotePrev = u' ';
   ASSERT_EQ(zpTLInsertChar(l, 1, u'"', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_EQ(zpTLGetUnichar(l, 1), ichar(0x201C));
-  zpSetSmartQuotePrevChar(0);
+  typing.session.quotePrev = 0;
   ASSERT_EQ(zpTLInsertChar(l, 1, u'"', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_EQ(zpTLGetUnichar(l, 1), ichar(0x201D));
-  zpSetSmartQuotes(quotes);
+  {
+    // A session within another types with its options and reports on its own; the outer one is
+    // under way again after it.
+    ZPTypingScope inner;
+    EXPECT_EQ(zpTypingSession(), &inner.session);
+    ASSERT_EQ(zpTLInsertChar(l, 1, u'\'', nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(zpTLGetUnichar(l, 1), ichar(0x2019));
+    EXPECT_EQ(inner.session.inserted, 1);
+  }
+  EXPECT_EQ(zpTypingSession(), &typing.session);
+  EXPECT_EQ(typing.session.inserted, 2);
 }
 
 TEST_F(CharTyping, SizesScaleSpacingAndKeepTheBaseSizeApart) {

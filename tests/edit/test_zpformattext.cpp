@@ -12,6 +12,7 @@
 #include "edit/zpformattext.h"
 #include "document/zpdoc_state.h"
 #include "edit/zptlcopy.h"
+#include "text/zptyping.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpreplacedict.h"
@@ -349,7 +350,9 @@ TEST_F(FormatTextParagraphs, AnAlignmentIsSetAfterTheChainIsReflowedAndTheSelect
 }
 
 TEST_F(FormatTextParagraphs, TheFontAuditMapsUnicodeValuesAndShowsWhatNoFontHasInRed) {
-  int32_t unicodeWas = zpSetUnicodeChars(1);
+  ZPEditOptions unicode;
+  unicode.unicodeChars = 1;
+  ZPTypingScope typing(&unicode);
   ZPFont* sans = zpSystemFindFont(doc, "LiberationSans");
   ASSERT_NE(sans, nullptr) << "fonts-liberation2 is not installed";
   // Characters holding Unicode values in an installed font: a and b it has, c no font has.
@@ -392,7 +395,6 @@ TEST_F(FormatTextParagraphs, TheFontAuditMapsUnicodeValuesAndShowsWhatNoFontHasI
   ASSERT_EQ(apply(s, "<Text>e</Text>", 0), 0) << dvkErrorGetMessage();
   EXPECT_FALSE(at(s, 0)->flags & ZPTEXT_UNICODE);
   EXPECT_EQ(at(s, 0)->chars->chars[0].code, zpFontGetEditCharCode(sans, u'e'));
-  zpSetUnicodeChars(unicodeWas);
 }
 
 TEST_F(FormatTextParagraphs, TheOldCharactersCodesAreTakenAtTheFirstCharacterTheyFit) {

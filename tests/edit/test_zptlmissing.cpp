@@ -6,8 +6,8 @@
 #include "edit/test_textedit_fixture.h"
 #include "text/zptlchars.h"
 #include "edit/zptlmissing.h"
+#include "text/zptyping.h"
 #include "text/zptlselect.h"
-#include "pdf/zpsettings.h"
 
 namespace {
 
@@ -21,9 +21,12 @@ ZPTLSelect* range(ZPTLine* l, int32_t first, int32_t last) { return zpTLSelectRa
 TEST_F(FontMissingChars, OnlyACharacterItsFontLacksIsMissing) {
   ZPTLine* l = placed("ab\n");
   // A private-use code stored as its Unicode value in the line's font, which has no glyph for it.
-  const int32_t was = zpSetUnicodeChars(1);
-  ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
-  zpSetUnicodeChars(was);
+  {
+    ZPEditOptions unicode;
+    unicode.unicodeChars = 1;
+    ZPTypingScope typing(&unicode);
+    ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  }
   ASSERT_EQ(text(l), u"ab\uE000\n");
 
   const struct {

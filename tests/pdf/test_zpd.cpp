@@ -180,7 +180,6 @@ TEST_F(ZpdTest, DefaultsAfterInit) {
       {"DoBullets", zpGetDoBullets, 0},
       {"Translating", zpGetTranslating, 0},
       {"DetectTables", zpGetDetectTables, 0},
-      {"IncludeCroppedText", zpGetIncludeCroppedText, 1},
       {"Bidi", zpGetBidi, 0},
       {"SubsetFonts", zpGetSubsetFonts, 1},
       {"TidyResources", zpGetTidyResources, 1},
@@ -194,11 +193,7 @@ TEST_F(ZpdTest, DefaultsAfterInit) {
       {"DetectBold", zpGetDetectBold, 1},
       {"SmoothLines", zpGetSmoothLines, 1},
       {"ScaleLineWidth", zpGetScaleLineWidth, 1},
-      {"SmartQuotes", zpGetSmartQuotes, 0},
       {"OversetRemedy", zpGetOversetRemedy, 0},
-      {"NoAltFontUsed", zpGetNoAltFontUsed, 1},
-      {"EditCharCount", zpGetEditCharCount, 0},
-      {"RawCharInsert", zpGetRawCharInsert, 0},
       {"FontPreview", zpGetFontPreview, 0},
       {"RedactText", zpGetRedactText, 1},
       {"DocCounter", zpGetDocCounter, 0},
@@ -218,7 +213,6 @@ TEST_F(ZpdTest, DefaultsAfterInit) {
       {"ReshapeRuns", zpGetReshapeRuns, 0},
       {"NoImages", zpGetNoImages, 0},
       {"NoText", zpGetNoText, 0},
-      {"NextChar", zpGetNextChar, 0},
       {"NoRawFonts", zpGetNoRawFonts, 0},
       {"DrawGuides", zpGetDrawGuides, 1},
       {"SkipLineAnalysis", zpGetSkipLineAnalysis, 0},
@@ -273,7 +267,6 @@ TEST_F(ZpdTest, SettersReturnThePreviousValueForScopedChanges) {
       {"DoBullets", u8(zpSetDoBullets), zpGetDoBullets, 1},
       {"Translating", u8(zpSetTranslating), zpGetTranslating, 1},
       {"DetectTables", u8(zpSetDetectTables), zpGetDetectTables, 1},
-      {"IncludeCroppedText", u8(zpSetIncludeCroppedText), zpGetIncludeCroppedText, 0},
       {"SubsetFonts", u8(zpSetSubsetFonts), zpGetSubsetFonts, 0},
       {"TidyResources", u8(zpSetTidyResources), zpGetTidyResources, 0},
       {"SaveRetainObjects", u8(zpSetSaveRetainObjects), zpGetSaveRetainObjects, 1},
@@ -286,10 +279,7 @@ TEST_F(ZpdTest, SettersReturnThePreviousValueForScopedChanges) {
       {"DetectBold", u8(zpSetDetectBold), zpGetDetectBold, 0},
       {"SmoothLines", u8(zpSetSmoothLines), zpGetSmoothLines, 0},
       {"ScaleLineWidth", u8(zpSetScaleLineWidth), zpGetScaleLineWidth, 0},
-      {"SmartQuotes", i32(zpSetSmartQuotes), zpGetSmartQuotes, 1},
       {"OversetRemedy", i32(zpSetOversetRemedy), zpGetOversetRemedy, 3},
-      {"EditCharCount", i32(zpSetEditCharCount), zpGetEditCharCount, 4},
-      {"RawCharInsert", i32(zpSetRawCharInsert), zpGetRawCharInsert, 1},
       {"FontPreview", i32(zpSetFontPreview), zpGetFontPreview, 1},
       {"RedactText", i32(zpSetRedactText), zpGetRedactText, 0},
       {"DocCounter", i32(zpSetDocCounter), zpGetDocCounter, 9},
@@ -326,15 +316,11 @@ TEST_F(ZpdTest, SettersReturnThePreviousValueForScopedChanges) {
   zpSetDetectTables(7);
   EXPECT_EQ(zpGetDetectTables(), 7);
 
-  EXPECT_EQ(zpSetAltFontUsed(1), 0);
-  EXPECT_EQ(zpGetNoAltFontUsed(), 0);
   zpClearThinImages();
   EXPECT_EQ(zpGetThinImages(), 0);
   EXPECT_EQ(zpBumpChangeCounter(), 1);
   EXPECT_EQ(zpBumpChangeCounter(), 2);
   EXPECT_EQ(zpGetChangeCounter(), 2);
-  EXPECT_EQ(zpSetNextChar(u'é'), 0);
-  EXPECT_EQ(zpSetNextChar(0), u'é');
   EXPECT_FLOAT_EQ(zpSetSnapDistance(2.5f), 5.0f);
   EXPECT_FLOAT_EQ(zpGetSnapDistance(), 2.5f);
   const ichar label[] = u"REDACTED";

@@ -29,7 +29,7 @@
 #include "edit/zptlcopy.h"
 #include "text/zptlselect.h"
 #include "edit/zptlselect_set.h"
-#include "pdf/zpsettings.h"
+#include "text/zptyping.h"
 #include "edit/zptlblocks.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
@@ -497,7 +497,7 @@ class Runner {
         return 0;
       }
       case Op::SmartQuotes:
-        zpSetSmartQuotes(step.code ? 1 : 0);
+        typing_.session.options.smartQuotes = step.code ? 1 : 0;
         return 0;
       case Op::SelectText: {
         if (step.page > doc_->pageCount) {
@@ -833,6 +833,8 @@ class Runner {
   int32_t page_ = -1;
   // Text steps.
   TvEditorDoc* editor_;
+  // The script types as one editor: its smart-quotes steps set this session's options.
+  ZPTypingScope typing_;
   ZPTextGalley* box_ = nullptr;
   ZPTextGalley* lastBox_ = nullptr;  // the last box new-text-box or link-text-box made
   ZPFont* boxFont_ = nullptr;         // the font and size of new-text-box
@@ -857,7 +859,6 @@ int tvtoolEditObjects(TvArgs& args) {
   const char* out = args.positional[1];
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  int32_t smartQuotes = zpGetSmartQuotes();
   TvEditorDoc editor(args.positional[0]);
   if (!editor.doc) return tvtoolOpenError();
   ZPDoc* doc = editor.core();
@@ -866,7 +867,6 @@ int tvtoolEditObjects(TvArgs& args) {
     Runner runner(args, doc, &editor);
     rc = runner.run(steps);
   }
-  zpSetSmartQuotes(smartQuotes);
   if (rc == TVTOOL_USAGE_REFUSED) return 2;
   if (!rc) rc = editor.save(out);
   if (rc) return tvtoolError();

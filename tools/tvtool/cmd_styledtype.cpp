@@ -23,7 +23,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpstyledchar.h"
 #include "edit/zptlstyledinsert.h"
-#include "pdf/zpsettings.h"
+#include "text/zptyping.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptlgalley.h"
@@ -151,12 +151,13 @@ int runStyledType(TvArgs& args) {
   ZPSelect* select = zpDocGetSelect(doc);
   int rc = zpSelectUndoBegin(select, "Paste");
   int32_t count = -1;
+  ZPTypingScope typing;
   if (!rc) {
     count = zpTLInsertStyledChars(caret.line, caret.index, records.data());
     zpSelectUndoEndMark(select);
   }
   if (count < 0) return tvtoolError();
-  const bool alternate = !zpGetNoAltFontUsed();
+  const bool alternate = typing.session.altFontUsed != 0;
   ZPTextGalley* box = caret.line->galley;
   rc = zpTLReflow(caret.line, 0, nullptr);
   if (!rc) tvtoolTakeChanges(zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : caret.line));

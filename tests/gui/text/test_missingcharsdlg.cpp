@@ -15,10 +15,10 @@
 
 #include "edit/test_textedit_fixture.h"
 #include "edit/zptlstyledinsert.h"
+#include "text/zptyping.h"
 #include "gui/gui_testutil.h"
 #include "gui/text/missingcharsdlg.h"
 #include "gui/view/texteditor.h"
-#include "pdf/zpsettings.h"
 #include "platform/gui/profile.h"
 
 namespace {
@@ -50,9 +50,10 @@ class MissingCharsOnDisplay : public TextEditTest {
     ASSERT_NO_FATAL_FAILURE(TextEditTest::SetUp());
     // "ab" and a typed Cyrillic letter, kept as its Unicode value: the test font cannot show it.
     line = placed("ab\n");
-    const int32_t was = zpSetUnicodeChars(1);
+    ZPEditOptions unicode;
+    unicode.unicodeChars = 1;
+    ZPTypingScope typing(&unicode);
     ASSERT_EQ(zpTLInsertChar(line, 2, ichar(0x0416), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
-    zpSetUnicodeChars(was);
   }
   void TearDown() override {
     SetModalHook(nullptr);

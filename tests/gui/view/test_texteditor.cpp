@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "edit/test_textedit_fixture.h"
+#include "text/zptyping.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/texteditor.h"
-#include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 
 namespace {
@@ -27,6 +28,21 @@ TEST(TextEditorRules, TheCaretBlinksEveryQuarterSecondOfTheClock) {
       {5, 0xFFFFFF00u, true},  // the clock wrapped round
   };
   for (const auto& c : cases) EXPECT_EQ(CaretBlinkDue(c.now, c.last), c.due) << c.now << " " << c.last;
+}
+
+// The editor types with the smart-quotes preference, and so does a replacement from a window
+// beside a view without an editor.
+TEST(TextEditorRules, TheEditorTypesWithTheSmartQuotesPreference) {
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  const int was = prefs->smartQuotes;
+  for (int on : {1, 0}) {
+    prefs->smartQuotes = on;
+    CTextEditor editor(nullptr);
+    EXPECT_EQ(editor.options.smartQuotes, on);
+    EXPECT_EQ(TEViewOptions(nullptr).smartQuotes, on);
+  }
+  prefs->smartQuotes = was;
 }
 
 TEST(TextEditorRules, APressSoonAfterADoubleClickIsATripleClick) {
@@ -119,9 +135,12 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   editor.timerHook = [&](int id, int ms) { timers.emplace_back(id, ms); };
 
   ZPTLine* l = placed("ab\n");
-  const int32_t was = zpSetUnicodeChars(1);
-  ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
-  zpSetUnicodeChars(was);
+  {
+    ZPEditOptions unicode;
+    unicode.unicodeChars = 1;
+    ZPTypingScope typing(&unicode);
+    ASSERT_EQ(zpTLInsertChar(l, 2, ichar(0xE000), nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  }
   const struct {
     int32_t runStart, caret;
     int result;
