@@ -1,13 +1,19 @@
 // The engine's set-up of the per-thread core context: the object layer's part (pdf/zpd.cpp), then
 // the operators of the layers above it, the PDFDocEncoding table, the settings and FreeType.
 #include "pdf/zpd.h"
+#include "analysis/zpanalysishooks.h"
+#include "annots/zpannothooks.h"
+#include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
+#include "fonts/zpfonthooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "security/zpsecurityhooks.h"
 #include "text/hyphenate.h"
+#include "text/zptexthooks.h"
 
 int zpdInit() {
   int level = zpGetGlobalLevel();
@@ -18,6 +24,13 @@ int zpdInit() {
   if (int status = zpRegisterOperators()) return status;
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
+  // What the layers above the document do when its documents and pages are read, tidied and freed.
+  zpContentInstallHooks();
+  zpFontsInstallHooks();
+  zpTextInstallHooks();
+  zpAnnotsInstallHooks();
+  zpSecurityInstallHooks();
+  zpAnalysisInstallHooks();
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "doc_testutil.h"
+#include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
-#include "document/dvkproblemreport.h"
-#include "document/zpflightcheck.h"
+#include "analysis/dvkproblemreport.h"
+#include "text/zpflightcheck.h"
 #include "export/runway.h"
 #include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
