@@ -213,14 +213,15 @@ void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
 }
 
 void destroyPage(ZPPage* page) {
-  // The layers above free what they hang on the page (annotations, form fields, text decorations,
-  // edited images) while the display list is still there.
-  zpPageHooksFreeing(page);
   ZPDoc* doc = page->doc;
   if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
     doc->pages[page->index] = nullptr;
   zpPageHooksListGoing(page);
   zpPageFreeGalleys(page);
+  // Then the layers above free what they hang on the page (edited images, text decorations,
+  // annotations and form fields): a temporary decoration line may still be linked into the display
+  // list, which the walks above read.
+  zpPageHooksFreeing(page);
   // The stamp lists go before the artwork pages whose state they refer to.
   for (ZPPageUserStamp* node = page->userStamps; node;) {
     ZPPageUserStamp* next = node->next;

@@ -46,7 +46,8 @@ struct ZPRecordHooks {
   int (*contentsAnalyse)(ZPPage* page);
   // The display list is about to go (discarded, or the page freed) while its visuals are intact.
   void (*listGoing)(ZPPage* page);
-  // The page record is being freed: the layer frees what it hangs on the page.
+  // The page record is being freed, after listGoing and after its galleys went: the layer frees
+  // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
 };
 
