@@ -547,3 +547,6 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
 int zpImagePreLoadDrawn(ZPPage* page, ZPVisual* image, const ZPColour* output, int64_t columns, int64_t rows) {
   return loadSamples(page, image, output, columns, rows);
 }
+
+int64_t zpDocGetImageBytes(ZPDoc* doc) { return zpImageGetPreloadedTotal(doc); }
+

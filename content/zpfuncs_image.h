@@ -63,3 +63,6 @@ int zpColourToOutput(ZPPage* page, const ZPColour* output, ZPColour* pixel);
 // by delta (never below 0).
 int64_t zpImageGetPreloadedTotal(ZPDoc* doc);
 void zpImageAddPreloadedTotal(ZPDoc* doc, int64_t delta);
+
+// Bytes of decoded image data held for the document.
+int64_t zpDocGetImageBytes(ZPDoc* doc);

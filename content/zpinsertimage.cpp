@@ -18,7 +18,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "document/zpplace.h"
+#include "content/zpplace.h"
 #include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

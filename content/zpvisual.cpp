@@ -7,16 +7,19 @@
 #include "content/zpimage.h"
 #include "content/zplayer.h"
 #include "content/zppath.h"
+#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "document/zppage.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/utils.h"
 #include "runtime/quad.h"
@@ -1328,3 +1331,37 @@ int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path) {
   zpGroupComputeQuad(g, 0);
   return 0;
 }
+
+void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on) {
+  if (!doc) return;
+  on = on ? 1 : 0;
+  if (doc->ocrCorrection == on) return;
+  doc->ocrCorrection = on;
+  // Pages not parsed yet are read with the mode in force when they are parsed.
+  forLoadedPages(doc, [on](ZPPage* page) {
+    if (page->parsed) zpPageMarkVisuals(page, on ? 0 : 1);
+  });
+}
+
+int zpDocMarkAllTextChanged(ZPDoc* doc) {
+  if (!doc) return 0;
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    if (progress) {
+      dvkProgressSetPosition(progress, 0, i, doc->pageCount);
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    }
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) {
+      dvkErrorClear();
+      continue;
+    }
+    int status = 0;
+    ZPVisual* first = zpPageGetVisList(page, &status);
+    if (status) dvkErrorClear();
+    if (zpPageMarkTextChanged(first)) zpPageSetEdited(page);
+    zpPageRelease(page);
+  }
+  return 0;
+}
+

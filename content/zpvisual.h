@@ -328,5 +328,14 @@ int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path);
 // hidden; images left out in OCR correction mode, guides only while guides are shown.
 int zpPageHasObjectAfter(ZPPage* page, ZPVisual* v);
 
+// ---- Over the document's loaded pages ---------------------------------------------------------
+// When the mode changes: stores it and marks the visuals of every loaded page's display list with
+// the inverse of the mode.
+void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on);
+// Marks every text visual of every page as changed and counts an edit on pages that hold text,
+// reporting the page position to the thread's progress object. 0, or DVK_ERR_CANCEL when the user
+// cancelled.
+int zpDocMarkAllTextChanged(ZPDoc* doc);
+
 // The rest of the group operations are part of the display list's interface too.
 #include "content/zpgroup.h"

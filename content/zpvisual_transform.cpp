@@ -12,7 +12,7 @@
 #include "content/zppattern.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"

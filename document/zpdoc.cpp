@@ -17,13 +17,10 @@
 
 #include "document/zpdoc_internal.h"
 #include "document/zppage.h"
+#include "document/zprecordhooks.h"
 #include "document/zpdoccollection.h"
 #include "document/zptag.h"
-#include "content/zpcolourcat.h"
-#include "content/zpiccprofile.h"
 #include "document/zpdocundo.h"
-#include "fonts/zpfont.h"
-#include "fonts/zpfontlist.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -42,10 +39,6 @@
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
 #include "runtime/utils.h"
-#include "security/zpsecurity_stream.h"
-#include "text/zpshaping.h"
-#include "text/zpstyle.h"
-#include "text/zptltab.h"
 
 namespace {
 
@@ -78,8 +71,24 @@ int buildEmpty(ZPDoc* doc) {
 // ---- What the file record's reader asks of the document ----------------------------------------
 
 int setupDecryption(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt) {
-  zpDocGetSecurity(doc, 0)->encrypted = 1;
-  return zpDecryptSetup(doc, trailer, encrypt);
+  doc->securityRead.encrypted = 1;
+  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  if (!hooks || !hooks->setup) {
+    DVKERR(DVK_ERR_NOT_READY, "%s", "no security layer to decrypt the file with");
+    return DVK_ERR_NOT_READY;
+  }
+  return hooks->setup(doc, trailer, encrypt);
+}
+
+// Set up only once the file is encrypted, which needed the security layer's hooks.
+int decryptString(ZPDoc* doc, ZPString* string, uint32_t number, uint32_t generation) {
+  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  return hooks && hooks->decryptString ? hooks->decryptString(doc, string, number, generation) : 0;
+}
+
+int decryptStream(ZPDoc* doc, ZPStream* stream, uint32_t number, uint32_t generation) {
+  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  return hooks && hooks->setupStreamDecrypt ? hooks->setupStreamDecrypt(doc, stream, number, generation) : 0;
 }
 
 bool encrypted(ZPDoc* doc) { return doc->securityRead.encrypted; }
@@ -94,8 +103,7 @@ void rebuilt(ZPDoc* doc, ZPDict* catalog, bool madeCatalog) {
   zpSetSavePDF14(1);
 }
 
-constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, zpDecryptString, zpSecSetupStreamDecrypt,
-                                    tagPushed, rebuilt};
+constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, decryptString, decryptStream, tagPushed, rebuilt};
 
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
 ZPDoc* allocDoc(size_t poolBlock) {
@@ -288,8 +296,10 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // memory (a plain save writes the private dictionary in any case, with the grid settings).
   if (!zpDocGetPrivateDict(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!doc->select && !(doc->select = zpDocSelectCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  doc->structureValid = zpDocEditorStructureValid(doc);
-  zpDocLoadNamedStyles(doc);
+  // The layers above read what they keep of the file (the text layer its named styles, the
+  // editor structure's stamp and the default tab stops).
+  rc = zpDocHooksOpened(doc);
+  if (rc) return rc;
   if (!doc->namedStyles) {
     doc->namedStyles = zpDictCreate(doc);
     if (!doc->namedStyles) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -315,9 +325,6 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // A damaged open action or view setting leaves the defaults; only a lack of memory stops the open.
   rc = zpDocLoadViewSettings(doc);
   if (rc == DVK_ERR_NO_MEMORY) return rc;
-
-  rc = zpDocBuildDefaultTabs(doc);
-  if (rc) return rc;
 
   int32_t serial = zpGetDocCounter();
   doc->documentSerial = serial;
@@ -447,7 +454,7 @@ void zpDocClose(ZPDoc* doc) {
   zpDocSelectFree(doc->select);
   doc->select = nullptr;
   if (doc->file.stream) zpStreamCloseFeeds(doc->file.stream);
-  zpDocFreeShapingErrors(doc);
+  zpDocHooksClosing(doc);
 
   // Every loaded page goes, edited or not: the document is closing.
   if (doc->pages) {
@@ -471,17 +478,10 @@ void zpDocClose(ZPDoc* doc) {
   if (doc->autosavePath[0]) dvkUnlink(doc->autosavePath);
   zpDocClose(doc->compareDoc1);
   zpDocClose(doc->compareDoc2);
-  // The fonts' CMaps, faces and tables, and their temporary font files, before the list of
-  // temporary files goes.
-  zpDocFreeFonts(doc, doc->fonts);
-  doc->fonts = nullptr;
-  // The font lists only name the fonts; their texts, buffers and temporary files are their own.
-  zpDocDropFontLists(doc);
-  if (doc->fontList2Owned) zpFontListFree(doc->fontList2, doc->fontList2Count);
-  doc->fontList2 = nullptr;
-  doc->fontList2Count = 0;
-  zpFontListFree(doc->pdfaFontList, doc->pdfaFontListCount);
-  doc->pdfaFontList = nullptr;
+  // The layers above free what the document holds of theirs: the fonts' CMaps, faces and tables
+  // and their temporary font files (before the list of temporary files goes), the font lists, the
+  // colour lists and profiles, the security settings.
+  zpDocHooksClosed(doc);
   if (doc->tempFiles) {
     int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
     char** files = reinterpret_cast<char**>(doc->tempFiles->data);
@@ -505,11 +505,6 @@ void zpDocClose(ZPDoc* doc) {
   dvkBufferFree(doc->autofitQueue);
   dvkBufferFree(doc->addedFontNames);
   dvkBufferFree(doc->fontNameChanges);
-  zpDocFreeColourList(doc);
-  zpIccFreeDocProfiles(doc);
-
-  zpSecurityClear(&doc->securityRead);
-  zpSecurityClear(&doc->securitySave);
   zpParseContextFree(doc->file.parseContext);
   dvkChainFree(doc->file.pool);
   free(doc);

@@ -277,3 +277,11 @@ int zpDocStructureIsValid(ZPDoc* doc);
 int zpDocWasRepaired(ZPDoc* doc);
 // Registers a temporary file (copied path) to be deleted when the document closes. 0 or 4.
 int zpDocAddTempFile(ZPDoc* doc, const char* path);
+
+// Loaded page records in page order (no reference taken).
+template <typename Fn>
+void forLoadedPages(ZPDoc* doc, Fn fn) {
+  if (!doc || !doc->pages) return;
+  for (int32_t i = 0; i < doc->pageCount; i++)
+    if (ZPPage* page = doc->pages[i]) fn(page);
+}

@@ -5,7 +5,6 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "document/zpdocundo.h"
-#include "fonts/zpfontlist.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
@@ -22,9 +21,7 @@
 #include <ctime>
 #include <vector>
 
-#include "content/zpvisual.h"
 #include "pdf/zpd.h"
-#include "content/zpfuncs_image.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
@@ -32,8 +29,6 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
-#include "text/zptlgalley.h"
-#include "text/zptlreflow.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zputils.h"
@@ -376,18 +371,6 @@ void zpDocSetStructureValid(ZPDoc* doc, int valid) {
 
 // ---- Change marking over pages -----------------------------------------------------------------
 
-namespace {
-
-// Loaded page records in page order (no reference taken).
-template <typename Fn>
-void forLoadedPages(ZPDoc* doc, Fn fn) {
-  if (!doc || !doc->pages) return;
-  for (int32_t i = 0; i < doc->pageCount; i++)
-    if (ZPPage* page = doc->pages[i]) fn(page);
-}
-
-}  // namespace
-
 int zpDocMarkAllPagesEdited(ZPDoc* doc) {
   if (!doc) return 0;
   int first = 0;
@@ -404,28 +387,6 @@ int zpDocMarkAllPagesEdited(ZPDoc* doc) {
     zpPageRelease(page);
   }
   return first;
-}
-
-int zpDocMarkAllTextChanged(ZPDoc* doc) {
-  if (!doc) return 0;
-  DVKProgress* progress = zpGetTLocalProgress();
-  for (int32_t i = 0; i < doc->pageCount; i++) {
-    if (progress) {
-      dvkProgressSetPosition(progress, 0, i, doc->pageCount);
-      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
-    }
-    ZPPage* page = zpDocGetPage(doc, i);
-    if (!page) {
-      dvkErrorClear();
-      continue;
-    }
-    int status = 0;
-    ZPVisual* first = zpPageGetVisList(page, &status);
-    if (status) dvkErrorClear();
-    if (zpPageMarkTextChanged(first)) zpPageSetEdited(page);
-    zpPageRelease(page);
-  }
-  return 0;
 }
 
 void zpDocReleaseTextLayout(ZPDoc* doc) {
@@ -448,37 +409,12 @@ int zpDocSetFittingFontSize(ZPDoc* doc, int on) {
 
 int zpDocIsFittingFontSize(const ZPDoc* doc) { return doc ? doc->fittingFontSize : 0; }
 
-void zpDocSetHyphenation(ZPDoc* doc, int on) {
-  if (!doc) return;
-  on = on ? 1 : 0;
-  if (zpDocGetHyphenation(doc) == on) return;
-  doc->hyphenation = on;
-  forLoadedPages(doc, [](ZPPage* page) {
-    forGalleys(page, [](ZPTextGalley* galley) {
-      for (ZPTLine* line = galley->firstLine; line && line->galley == galley; line = line->next) zpTLSetChanged(line);
-    });
-  });
-}
-
 int32_t zpDocGetStyleIdBase(ZPDoc* doc) { return doc ? doc->styleIdBase : 0; }
 
 int zpDocShadingWarned(ZPDoc* doc) { return doc ? doc->shadingWarned : 0; }
 
 void zpDocSetShadingWarned(ZPDoc* doc) {
   if (doc) doc->shadingWarned = 1;
-}
-
-int64_t zpDocGetImageBytes(ZPDoc* doc) { return zpImageGetPreloadedTotal(doc); }
-
-void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on) {
-  if (!doc) return;
-  on = on ? 1 : 0;
-  if (doc->ocrCorrection == on) return;
-  doc->ocrCorrection = on;
-  // Pages not parsed yet are read with the mode in force when they are parsed.
-  forLoadedPages(doc, [on](ZPPage* page) {
-    if (page->parsed) zpPageMarkVisuals(page, on ? 0 : 1);
-  });
 }
 
 int zpDocInOCRCorrectionMode(ZPDoc* doc) { return doc ? doc->ocrCorrection : 0; }
@@ -517,19 +453,6 @@ void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index) {
   if (doc) doc->anonParaStart = index;
 }
 
-int zpDocSettleAnonSpaceAfter(ZPDoc* doc) {
-  int32_t count = zpDocGetAnonDictCount(doc);
-  if (count == 0) return 0;
-  int32_t start = doc->anonParaStart >= 0 && doc->anonParaStart <= count ? doc->anonParaStart : 0;
-  ZPDict** dicts = reinterpret_cast<ZPDict**>(dvkBufferGetData(doc->anonParaDicts));
-  int first = 0;
-  for (int32_t i = start; i < count; i++) {
-    int rc = zpStatRecordAddFonts("AnonDict", dicts[i], "SpaceAfter");
-    if (rc && !first) first = rc;
-  }
-  return first;
-}
-
 int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley) {
   if (!doc || !galley) return 0;
   if (!doc->autofitQueue && !(doc->autofitQueue = dvkBufferCreateX())) return 0;
@@ -538,19 +461,6 @@ int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley) {
   for (int64_t i = 0; i < n; i++)
     if (queued[i] == galley) return 1;
   return dvkBufferPutPointer(doc->autofitQueue, galley) == 0 ? 1 : 0;
-}
-
-void zpDocRunQueuedAutoFits(ZPDoc* doc) {
-  if (!doc) return;
-  doc->autofitSuspended = 0;
-  DVKBuffer* queue = doc->autofitQueue;
-  doc->autofitQueue = nullptr;
-  if (!queue) return;
-  int64_t n = dvkBufferGetLength(queue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
-  auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(queue));
-  for (int64_t i = 0; i < n; i++)
-    if (queued[i] && zpTLReflow(queued[i]->firstLine, 0, nullptr) != 0) dvkErrorClear();
-  dvkBufferFree(queue);
 }
 
 void zpDocSetDeferAutoFit(ZPDoc* doc, int on) {
@@ -584,18 +494,6 @@ ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index) {
 
 int32_t zpDocGetLayoutGeneration(ZPDoc* doc) { return doc ? doc->layoutGeneration : 0; }
 
-ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley) {
-  if (!galley) return nullptr;
-  ZPPage* found = nullptr;
-  forLoadedPages(doc, [&](ZPPage* page) {
-    if (found) return;
-    forGalleys(page, [&](ZPTextGalley* g) {
-      if (g == galley) found = page;
-    });
-  });
-  return found;
-}
-
 int zpDocHasLayers(ZPDoc* doc) {
   if (!doc) return 0;
   if (doc->layers) return 1;
@@ -614,15 +512,6 @@ int zpDocHasLayers(ZPDoc* doc) {
 }
 
 ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc) { return doc ? doc->tagInfo : nullptr; }
-
-void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned) {
-  if (!doc) return;
-  if (doc->fontList2Owned && doc->fontList2 && doc->fontList2 != list)
-    zpFontListFree(doc->fontList2, doc->fontList2Count);
-  doc->fontList2 = list;
-  doc->fontList2Count = count;
-  doc->fontList2Owned = owned ? 1 : 0;
-}
 
 ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
   if (count) *count = doc ? doc->fontList2Count : 0;

@@ -102,24 +102,17 @@ void zpDocSetStructureValid(ZPDoc* doc, int valid);
 // Takes every page, parses its contents and counts an edit on it. 0, or the first error of a page
 // that cannot be had (the other pages are still marked).
 int zpDocMarkAllPagesEdited(ZPDoc* doc);
-// Marks every text visual of every page as changed and counts an edit on pages that hold text,
-// reporting the page position to the thread's progress object. 0, or DVK_ERR_CANCEL when the user
-// cancelled.
-int zpDocMarkAllTextChanged(ZPDoc* doc);
 // Frees the galley lists of the loaded pages and clears every loaded page's edit count.
 void zpDocReleaseTextLayout(ZPDoc* doc);
 
 // ---- Editing modes -----------------------------------------------------------------------------
-// When the switch changes: stores it and marks every text line of the loaded pages for layout.
-void zpDocSetHyphenation(ZPDoc* doc, int on);
+// The switches' setters that walk the pages are the layers' whose records they mark:
+// zpDocSetHyphenation (text/zptlreflow.h), zpDocSetOCRCorrectionMode (content/zpvisual.h).
 int zpDocGetHyphenation(ZPDoc* doc);
 // The font-size fitting switch: on while auto-fit tries font sizes, so that a size it sets is not
 // taken for the size the content gave. Gives the previous value.
 int zpDocSetFittingFontSize(ZPDoc* doc, int on);
 int zpDocIsFittingFontSize(const ZPDoc* doc);
-// When the mode changes: stores it and marks the visuals of every loaded page's display list with
-// the inverse of the mode.
-void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on);
 int zpDocInOCRCorrectionMode(ZPDoc* doc);
 
 // ---- Page callbacks ----------------------------------------------------------------------------
@@ -141,13 +134,8 @@ struct ZPTextGalley;
 struct ZPVisual;
 int32_t zpDocGetAnonDictCount(ZPDoc* doc);
 void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index);
-// Settles SpaceAfter of each anonymous paragraph dictionary from the start index. 0 or the first
-// error.
-int zpDocSettleAnonSpaceAfter(ZPDoc* doc);
 // Adds the galley to the auto-fit queue once; 1, or 0 when the queue cannot be made.
 int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley);
-// Clears the defer flag and reflows each queued galley in queue order; the queue is emptied.
-void zpDocRunQueuedAutoFits(ZPDoc* doc);
 void zpDocSetDeferAutoFit(ZPDoc* doc, int on);
 int zpDocDefersAutoFit(ZPDoc* doc);
 // Set by form fields while they generate appearance streams; the previous value (0 for NULL).
@@ -158,21 +146,14 @@ int zpDocInReplaceMode(ZPDoc* doc);
 void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index);
 ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index);
 int32_t zpDocGetLayoutGeneration(ZPDoc* doc);
-// Bytes of decoded image data held for the document.
-int64_t zpDocGetImageBytes(ZPDoc* doc);
 // An unsupported shading was reported once for the document.
 // Lowest value for new style ids of the text layout.
 int32_t zpDocGetStyleIdBase(ZPDoc* doc);
 int zpDocShadingWarned(ZPDoc* doc);
 void zpDocSetShadingWarned(ZPDoc* doc);
-// First loaded page whose galley list holds the galley; NULL when none.
-ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley);
 // 1 when the document has a layer list or its default optional-content configuration has Order.
 int zpDocHasLayers(ZPDoc* doc);
 struct ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc);
-// Gives the document its installed font list; an owned list it held before is freed (unless it is
-// the same list), and an owned list is freed when the document closes.
-void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned);
 ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
 void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache);
 ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc);

@@ -12,14 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/zptable.h"
-#include "annots/zpfannot.h"
-#include "annots/zpfield.h"
-#include "content/zpgstate.h"
-#include "content/zpimage.h"
 #include "document/zpdoc.h"
 #include "document/zppage_internal.h"
 #include "document/zpdocundo.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -40,7 +36,6 @@
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
 #include "runtime/utils.h"
-#include "text/zptext.h"
 
 namespace {
 
@@ -202,8 +197,8 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   }
   // The placed form was a visual of the list that goes.
   page->placedForm = nullptr;
-  zpGStateInit(&page->gstate, &page->baseMatrix);
   zpMatrixSetIdentity(&page->cmMatrix);
+  zpPageHooksListReset(page);
 }
 
 void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
@@ -218,26 +213,15 @@ void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
 }
 
 void destroyPage(ZPPage* page) {
-  zpAnnotListFree(page->annots);
   ZPDoc* doc = page->doc;
   if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
     doc->pages[page->index] = nullptr;
-  if (page->parsed) zpVisualListFreePixels(doc, page->head.next);
-  zpPageFreeFieldList(page, page->fields);
+  zpPageHooksListGoing(page);
   zpPageFreeGalleys(page);
-  if (page->tempDecorations) {
-    // Every add is matched by a remove; a page freed between them still gives its lines back.
-    auto* lines = reinterpret_cast<ZPPageTempLine*>(dvkBufferGetData(page->tempDecorations));
-    int64_t n = dvkBufferGetLength(page->tempDecorations) / int64_t(sizeof(ZPPageTempLine));
-    for (int64_t i = 0; lines && i < n; i++) {
-      if (ZPText* label = zpVisualAsText(lines[i].visual))
-        zpTextFree(label);
-      else
-        free(lines[i].visual);
-    }
-    dvkBufferFree(page->tempDecorations);
-    page->tempDecorations = nullptr;
-  }
+  // Then the layers above free what they hang on the page (edited images, text decorations,
+  // annotations and form fields): a temporary decoration line may still be linked into the display
+  // list, which the walks above read.
+  zpPageHooksFreeing(page);
   // The stamp lists go before the artwork pages whose state they refer to.
   for (ZPPageUserStamp* node = page->userStamps; node;) {
     ZPPageUserStamp* next = node->next;
@@ -272,7 +256,6 @@ void destroyPage(ZPPage* page) {
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   freeHeapTexts(page->tempImageFiles, true);
-  zpPageFreeEditList(page);
   dvkBufferFree(page->list);
   free(page);
 }
@@ -780,8 +763,7 @@ int interpretContents(ZPPage* page, bool* complete) {
       if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       result = zpPageExecStream(page, stream);
       zpPageCloseOpenGroups(page);
-      if (result == 0) result = zpPageSetupTextVisuals(page);
-      if (result == 0) result = zpPageJoinTextRuns(page);
+      result = zpPageHooksContentsRead(page, result);
       break;
     }
     case ZPOBJ_ARRAY: {
@@ -824,8 +806,7 @@ int interpretContents(ZPPage* page, bool* complete) {
       if (rc && rc != DVK_ERR_LIMIT_CHECK) return rc;
       result = rc;
       zpPageCloseOpenGroups(page);
-      if (result == 0) result = zpPageSetupTextVisuals(page);
-      if (result == 0) result = zpPageJoinTextRuns(page);
+      result = zpPageHooksContentsRead(page, result);
       break;
     }
     case ZPOBJ_NULL:
@@ -870,14 +851,10 @@ int zpPageParseContents(ZPPage* page) {
     zpPageRemoveEmptyClips(page);
     zpPageDropAllTextClips(page);
   }
-  zpPageUpdateLastVisual(page);
-  zpPageUpdateAlphas(page);
+  zpPageHooksContentsTidy(page);
   page->editCount = 0;
-  if (zpGetDetectTables()) {
-    int rc = zpPageComputeTables(page);
-    if (rc == 0) rc = zpPageFindTextGaps(page);
-    if (rc && result == 0) result = rc;
-  }
+  int rc = zpPageHooksContentsAnalyse(page);
+  if (rc && result == 0) result = rc;
   if (result && dvkErrorGetCode() != result) DVKERR(result, "%s", message.c_str());
   return result;
 }
@@ -888,7 +865,7 @@ void zpPageDiscardContents(ZPPage* page) {
   if (!page) return;
   // Undo records that name the visuals about to go forget them first.
   if (page->doc && page->doc->select) zpDocUndoForgetPageContents(page->doc->select, page, 0);
-  if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
+  zpPageHooksListGoing(page);
   resetDisplayList(page, true);
   page->parsed = 0;
 }

@@ -284,6 +284,10 @@ ZPRect* zpPageGetTrimBox(ZPPage* page, ZPRect* out);
 // number, else 1. Boxes and content are in these units; only a picture of the page applies it.
 double zpPageGetUserUnit(ZPPage* page);
 void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out);
+// Puts a new stream of before ahead of the page's content streams and one of after behind them
+// (the Contents becomes an array). 0 or an error code; DVK_ERR_SYNTAX for a Contents array holding
+// something other than streams.
+int zpPageWrapContents(ZPPage* page, const char* before, const char* after);
 int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name);
 int zpPageSetMediaBox(ZPPage* page, const ZPRect* rect);
 int zpPageSetCropBox(ZPPage* page, const ZPRect* rect);

@@ -10,11 +10,11 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "document/zpplace.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpserialise.h"
@@ -220,6 +220,61 @@ int scalePageContents(ZPPage* page, float fx, float fy, float x, float y) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new deflated stream of the text.
+ZPStream* newTextStream(ZPDoc* doc, const char* text, uint32_t* outRef) {
+  return zpStreamCreateDeflated(doc, text, strlen(text), outRef);
+}
+
+// The stream a value stands for (a reference resolved), or NULL.
+ZPStream* streamOf(ZPDoc* doc, ZPObj* value) {
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
+  return value && value->kind == ZPOBJ_STREAM ? value->payload.stream : nullptr;
+}
+
+}  // namespace
+
+int zpPageWrapContents(ZPPage* target, const char* before, const char* after) {
+  if (!target || !target->dict || !before || !after) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageWrapContents");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = target->doc;
+  uint32_t saveRef = 0, drawRef = 0;
+  if (!newTextStream(doc, before, &saveRef) || !newTextStream(doc, after, &drawRef))
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+
+  // The page's own streams go between the two, each checked to be a stream.
+  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj value{};
+  int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
+  ZPName* key = zpNameIntern("Contents");
+  ZPDictEntry* entry = zpDictFind(target->dict, key);
+  ZPObj old = entry ? entry->value : ZPObj{};
+  ZPObj* resolved = old.kind == ZPOBJ_REF ? zpDocGetObj(doc, old.payload.ref) : &old;
+  if (resolved && resolved->kind == ZPOBJ_ARRAY && resolved->payload.array) {
+    ZPArray* items = resolved->payload.array;
+    for (int32_t i = 0; !rc && i < zpArrayGetCount(items); i++) {
+      // The item as stored: a stream goes into the new array by its reference.
+      ZPObj* item = &items->items[i];
+      if (item->kind != ZPOBJ_REF || !streamOf(doc, item)) {
+        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
+        return DVK_ERR_SYNTAX;
+      }
+      rc = zpArrayAppend(array, item);
+    }
+  } else if (resolved && resolved->kind == ZPOBJ_STREAM && old.kind == ZPOBJ_REF) {
+    if (!rc) rc = zpArrayAppend(array, &old);
+  } else {
+    dvkErrorClear();  // no usable contents: the two streams stand alone
+  }
+  if (!rc) rc = zpArrayAppend(array, zpObjSetRef(drawRef, &value));
+  if (!rc) rc = zpDictPut(target->dict, key, zpObjSetArray(array, &value));
+  return rc;
+}
 
 int zpPageResize(ZPPage* page, ZPSelect* select, float fx, float fy, int mode, const DVKQuadSpace* space, int flags) {
   (void)flags;

@@ -23,6 +23,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
+#include "text/zpgalleywalk.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 

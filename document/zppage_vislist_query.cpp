@@ -29,6 +29,7 @@
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
+#include "text/zpgalleywalk.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"

@@ -8,13 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "content/zpcolourcat.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
-#include "fonts/zpfontlist.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -238,14 +237,6 @@ int zpDocHasResourcePages(ZPDoc* doc) {
   return listed && (listed->kind == ZPOBJ_DICT || listed->kind == ZPOBJ_ARRAY) ? 1 : 0;
 }
 
-void zpDocDropFontLists(ZPDoc* doc) {
-  if (!doc) return;
-  zpFontListFree(doc->fontList, doc->fontListCount);
-  doc->fontList = nullptr;
-  doc->fontListCount = 0;
-  zpDocFreeColourCatalogue(doc);
-}
-
 void zpDocFreeResourcePages(ZPDoc* doc) {
   if (!doc) return;
   releaseRecords(doc->resourcePages, doc->resourcePageCount);
@@ -255,7 +246,7 @@ void zpDocFreeResourcePages(ZPDoc* doc) {
 
 int zpDocRemoveResourcePages(ZPDoc* doc) {
   if (!doc) return 0;
-  zpDocDropFontLists(doc);
+  zpDocHooksResourcesChanged(doc);
   ZPDict* priv = existingPrivateDict(doc);
   if (!priv) return 0;
   int32_t count = 0;

@@ -29,8 +29,6 @@ int zpDocRemoveResourcePages(ZPDoc* doc);
 // zpDocRewritePageContents (1 or 2 leaves annotations out of rewritten pages). 0 or the error code:
 // DVK_ERR_TYPE_CHECK for a NULL document or path, or a document without resource pages.
 int zpDocExtractResourcePages(ZPDoc* doc, const char* path, int annotMode);
-// Drops the document's font list and colour catalogue so that they are built again.
-void zpDocDropFontLists(ZPDoc* doc);
 // Releases the loaded resource-page records and forgets them (the private dictionary is left as
 // it is). Used when the document closes.
 void zpDocFreeResourcePages(ZPDoc* doc);

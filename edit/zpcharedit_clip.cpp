@@ -10,6 +10,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "text/zpgalleywalk.h"
 #include "edit/zpselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"

@@ -17,6 +17,8 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "text/zpgalleywalk.h"
+#include "text/zptline.h"
 #include "edit/zpselect.h"
 #include "pdf/zpsettings.h"
 #include "edit/zpselect_internal.h"

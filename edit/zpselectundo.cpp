@@ -25,6 +25,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "text/zptlautofit.h"
 
 namespace {
 

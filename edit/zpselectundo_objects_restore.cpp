@@ -17,7 +17,7 @@
 #include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

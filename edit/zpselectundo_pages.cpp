@@ -13,7 +13,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

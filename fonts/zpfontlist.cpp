@@ -2,6 +2,8 @@
 #include "fonts/zpfontlist.h"
 #include <cstdlib>
 #include <cstring>
+#include "content/zpcolourcat.h"
+#include "document/zpdoc.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontname.h"
 #include "runtime/diag.h"
@@ -194,3 +196,21 @@ char* zpFontListNameToUTF8(const ichar* name16) {
   if (!name16) return nullptr;
   return istrtoUTF8Alloc(name16);
 }
+
+void zpDocDropFontLists(ZPDoc* doc) {
+  if (!doc) return;
+  zpFontListFree(doc->fontList, doc->fontListCount);
+  doc->fontList = nullptr;
+  doc->fontListCount = 0;
+  zpDocFreeColourCatalogue(doc);
+}
+
+void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned) {
+  if (!doc) return;
+  if (doc->fontList2Owned && doc->fontList2 && doc->fontList2 != list)
+    zpFontListFree(doc->fontList2, doc->fontList2Count);
+  doc->fontList2 = list;
+  doc->fontList2Count = count;
+  doc->fontList2Owned = owned ? 1 : 0;
+}
+

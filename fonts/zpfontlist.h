@@ -130,3 +130,11 @@ const char* zpFontGetCodeGlyphName(ZPFont* font, int32_t code);
 // ---- Display and names ----------------------------------------------------------------------
 int zpDocHighlightFont(ZPDoc* doc, const char* family, ZPVisual* visuals, const ZPRect* rect);
 char* zpFontNameStripNumericPrefix(char* name);
+
+// ---- The document's lists -----------------------------------------------------------------
+// Drops the document's font list and colour catalogue so that they are built again.
+void zpDocDropFontLists(ZPDoc* doc);
+
+// Gives the document its installed font list; an owned list it held before is freed (unless it is
+// the same list), and an owned list is freed when the document closes.
+void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned);

@@ -2,16 +2,22 @@
 // the operators of the layers above it, the PDFDocEncoding table, the settings, the editing layer's
 // hooks and FreeType.
 #include "pdf/zpd.h"
+#include "analysis/zpanalysishooks.h"
+#include "annots/zpannothooks.h"
+#include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
 #include "edit/zpedithooks.h"
+#include "fonts/zpfonthooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "save/zpsave.h"
+#include "security/zpsecurityhooks.h"
 #include "setup/zpsetup.h"
 #include "text/hyphenate.h"
+#include "text/zptexthooks.h"
 
 int zpdInit() {
   int level = zpGetGlobalLevel();
@@ -24,6 +30,13 @@ int zpdInit() {
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
   zpEditInstallHooks();  // documents get their selection object and undo stack through these
+  // What the layers above the document do when its documents and pages are read, tidied and freed.
+  zpContentInstallHooks();
+  zpFontsInstallHooks();
+  zpTextInstallHooks();
+  zpAnnotsInstallHooks();
+  zpSecurityInstallHooks();
+  zpAnalysisInstallHooks();
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 

@@ -1,4 +1,5 @@
 #include "text/zptlautofit.h"
+#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "text/zptltab.h"
 
@@ -16,6 +17,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
@@ -763,3 +765,17 @@ int zpTLAutofitReflow(ZPTLine* line, ZPJustifyFontCallback callback, void* conte
   if (s.doShrink || s.doStretch) return autofitScale(layout, s);
   return autofitFit(layout, s);
 }
+
+void zpDocRunQueuedAutoFits(ZPDoc* doc) {
+  if (!doc) return;
+  doc->autofitSuspended = 0;
+  DVKBuffer* queue = doc->autofitQueue;
+  doc->autofitQueue = nullptr;
+  if (!queue) return;
+  int64_t n = dvkBufferGetLength(queue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
+  auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(queue));
+  for (int64_t i = 0; i < n; i++)
+    if (queued[i] && zpTLReflow(queued[i]->firstLine, 0, nullptr) != 0) dvkErrorClear();
+  dvkBufferFree(queue);
+}
+

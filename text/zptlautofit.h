@@ -6,6 +6,7 @@
 #include "text/zptljustify.h"
 
 struct ZPDict;
+struct ZPDoc;
 struct ZPTextGalley;
 struct ZPTLine;
 
@@ -73,3 +74,6 @@ int zpTLUndoTextScale(ZPTLine* line);
 // changed, 0 when none did, or a negative error code.
 int zpGalleyLeadingToAuto(ZPTextGalley* box);
 int zpGalleyLeadingToExactly(ZPTextGalley* box);
+
+// Clears the defer flag and reflows each queued galley in queue order; the queue is emptied.
+void zpDocRunQueuedAutoFits(ZPDoc* doc);

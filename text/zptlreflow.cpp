@@ -29,6 +29,7 @@
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
+#include "text/zpgalleywalk.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
@@ -944,3 +945,28 @@ int zpPageReflowGalleys(ZPPage* page) {
 }
 
 int zpAlignIsJustified(int code) { return code == 'A' || code == 'F' || code == 'f' ? 1 : 0; }
+
+void zpDocSetHyphenation(ZPDoc* doc, int on) {
+  if (!doc) return;
+  on = on ? 1 : 0;
+  if (zpDocGetHyphenation(doc) == on) return;
+  doc->hyphenation = on;
+  forLoadedPages(doc, [](ZPPage* page) {
+    forGalleys(page, [](ZPTextGalley* galley) {
+      for (ZPTLine* line = galley->firstLine; line && line->galley == galley; line = line->next) zpTLSetChanged(line);
+    });
+  });
+}
+
+ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley) {
+  if (!galley) return nullptr;
+  ZPPage* found = nullptr;
+  forLoadedPages(doc, [&](ZPPage* page) {
+    if (found) return;
+    forGalleys(page, [&](ZPTextGalley* g) {
+      if (g == galley) found = page;
+    });
+  });
+  return found;
+}
+

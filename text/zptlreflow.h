@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+struct ZPDoc;
 struct ZPFont;
 struct ZPPage;
 struct ZPTextGalley;
@@ -80,3 +81,10 @@ void zpTLMoveCharsToPages(ZPTLine* first);
 int zpPageReflowGalleys(ZPPage* page);
 // 1 for 'A', 'F' and 'f'.
 int zpAlignIsJustified(int code);
+
+// ---- Over the document's loaded pages ---------------------------------------------------------
+// The hyphenation switch: when it changes, stores it and marks every text line of the loaded pages
+// for layout.
+void zpDocSetHyphenation(ZPDoc* doc, int on);
+// First loaded page whose galley list holds the galley; NULL when none.
+ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley);

@@ -514,3 +514,17 @@ int zpTLWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character, ZPTLParaMa
   if (prev && prev->hasTabTrailers) writeMark(file, "TabTrailers");
   return 0;
 }
+
+int zpDocSettleAnonSpaceAfter(ZPDoc* doc) {
+  int32_t count = zpDocGetAnonDictCount(doc);
+  if (count == 0) return 0;
+  int32_t start = doc->anonParaStart >= 0 && doc->anonParaStart <= count ? doc->anonParaStart : 0;
+  ZPDict** dicts = reinterpret_cast<ZPDict**>(dvkBufferGetData(doc->anonParaDicts));
+  int first = 0;
+  for (int32_t i = start; i < count; i++) {
+    int rc = zpStatRecordAddFonts("AnonDict", dicts[i], "SpaceAfter");
+    if (rc && !first) first = rc;
+  }
+  return first;
+}
+

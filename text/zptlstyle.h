@@ -11,6 +11,7 @@
 
 struct ZPColour;
 struct ZPDict;
+struct ZPDoc;
 struct ZPPage;
 struct ZPTextGalley;
 struct ZPTLine;
@@ -102,3 +103,7 @@ struct ZPTLParaMarkState {
 // line has them: 0. 0 (with a log line) when the character is not in the galley or its paragraph
 // has no dict; a write or resource failure is recorded and gives 0.
 int zpTLWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character, ZPTLParaMarkState* state);
+
+// Settles SpaceAfter of each anonymous paragraph dictionary from the start index. 0 or the first
+// error.
+int zpDocSettleAnonSpaceAfter(ZPDoc* doc);

@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 
 #include "content/zpvisual.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"

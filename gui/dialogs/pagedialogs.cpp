@@ -14,7 +14,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/croptool.h"

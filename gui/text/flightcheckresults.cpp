@@ -12,7 +12,7 @@
 #include <wx/utils.h>
 
 #include "content/zpvisual.h"
-#include "document/dvkproblemreport.h"
+#include "analysis/dvkproblemreport.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "gui/text/findresults.h"
 
 class wxCheckBox;

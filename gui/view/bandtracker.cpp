@@ -6,7 +6,7 @@
 #include <wx/dc.h>
 #include <wx/window.h>
 
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/refresh.h"
 

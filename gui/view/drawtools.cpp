@@ -10,7 +10,7 @@
 #include "content/zpvisual.h"
 #include "content/zppath.h"
 #include "document/zpdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/zppagedraw.h"
 #include "edit/zpselect.h"

@@ -20,7 +20,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "edit/zpredactimage.h"
 #include "edit/zpselect.h"
 #include "gui/annots/usernamedlg.h"

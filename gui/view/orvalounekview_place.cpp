@@ -11,9 +11,9 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "document/zpplace.h"
+#include "content/zpplace.h"
 #include "document/zpresourcepages.h"
-#include "document/zpwatermark.h"
+#include "content/zpwatermark.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/insertpagedialogs.h"
 #include "gui/view/orvalounekdoc.h"

@@ -20,7 +20,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
-#include "document/zpwatermark.h"
+#include "content/zpwatermark.h"
 #include "edit/zpselect.h"
 #include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"

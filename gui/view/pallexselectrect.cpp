@@ -12,7 +12,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "edit/zpselect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"

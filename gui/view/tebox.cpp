@@ -16,7 +16,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/dvktextblock.h"
 #include "text/zptlchars.h"

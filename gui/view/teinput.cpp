@@ -11,7 +11,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"

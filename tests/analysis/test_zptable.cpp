@@ -67,6 +67,19 @@ TEST_F(TextGapLines, FiveCharactersStackedExactlyMakeAnAlignmentLineFourDoNot) {
   }
 }
 
+// The passes run from the page's loading only while the thread's detection is on: the analysis
+// layer's hook of the page record, which the engine's set-up installs.
+TEST_F(TextGapLines, LoadingRunsThePassesWhileDetectionIsOn) {
+  std::string content;
+  for (int i = 0; i < 5; i++) content += show(100, 700 - i * 14, std::to_string(i));
+  for (uint8_t on : {0, 1}) {
+    SCOPED_TRACE(int(on));
+    zpSetDetectTables(on);
+    load(content);
+    EXPECT_EQ(gapLines(page).size(), on ? 2u : 0u);
+  }
+}
+
 TEST_F(TextGapLines, ATextBetweenStackedCharactersSplitsTheColumn) {
   std::string content;
   for (int i = 0; i < 10; i++) content += show(100, 700 - i * 30, std::to_string(i));

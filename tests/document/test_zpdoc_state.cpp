@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doc_testutil.h"
+#include "content/zpfuncs_image.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "document/zpprivdict.h"
@@ -13,7 +14,10 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkprogress.h"
+#include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "text/zptlreflow.h"
+#include "text/zptlstyle.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "analysis/zptable.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
+#include "text/zptlreflow.h"
 #include "tool_testutil.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/dvkproblemreport.h"
+#include "analysis/dvkproblemreport.h"
 #include "document/zpdoc.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
 #include "edit/dvkbeginedit.h"

@@ -10,6 +10,7 @@
 #include "content/content_testutil.h"
 #include "content/zpimage.h"
 #include "content/zplayer.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "document/zpdoc.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
 

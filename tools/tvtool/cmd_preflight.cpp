@@ -10,7 +10,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "runtime/diag.h"
 
 #include "tools/tvtool/cmd_edit_text.h"

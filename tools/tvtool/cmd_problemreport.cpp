@@ -5,8 +5,8 @@
 // page (every PDF member of a portfolio) preflighted. Prints one line per finding,
 // "page N: MESSAGE (object LOCATION)", then "findings: COUNT". A preparation or check that failed is
 // printed as an error after the findings, with exit status 1.
-#include "document/dvkproblemreport.h"
-#include "document/zpflightcheck.h"
+#include "analysis/dvkproblemreport.h"
+#include "text/zpflightcheck.h"
 
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/findings.h"

@@ -11,8 +11,8 @@
 #include <set>
 
 #include "document/zpdoc.h"
-#include "document/zpplace.h"
-#include "document/zpwatermark.h"
+#include "content/zpplace.h"
+#include "content/zpwatermark.h"
 #include "runtime/diag.h"
 
 #include "tools/tvtool/pageloop.h"

@@ -4,7 +4,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"

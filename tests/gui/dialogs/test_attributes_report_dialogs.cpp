@@ -21,7 +21,7 @@
 
 #include "document/doc_testutil.h"
 #include "document/zpdictattribs.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "document/zppage.h"
 #include "pdf_bytes_testutil.h"
 #include "text/zptlgalley.h"

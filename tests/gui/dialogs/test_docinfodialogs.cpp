@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"

@@ -18,7 +18,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"

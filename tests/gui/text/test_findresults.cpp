@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "gui/text/findresults.h"
 #include "gui/text/flightcheckresults.h"
 

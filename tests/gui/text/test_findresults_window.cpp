@@ -17,7 +17,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "text/zptlselect.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "text/zptlchars.h"
 #include "gui/gui_testutil.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content/content_testutil.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"

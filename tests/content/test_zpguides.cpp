@@ -8,7 +8,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc_state.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "runtime/quad.h"

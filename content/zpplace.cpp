@@ -1,6 +1,6 @@
 // Page placement: a source page put on a target page as a form XObject drawn around the target's
 // own contents, or as visuals moved into its display list; the matrices of a placement.
-#include "document/zpplace.h"
+#include "content/zpplace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -788,46 +788,6 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
   if (clipped) drawing += "Q\n";
 
   return zpPageWrapContents(target, "q\n", drawing.c_str());
-}
-
-int zpPageWrapContents(ZPPage* target, const char* before, const char* after) {
-  if (!target || !target->dict || !before || !after) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageWrapContents");
-    return DVK_ERR_INVALID_ARG;
-  }
-  ZPDoc* doc = target->doc;
-  uint32_t saveRef = 0, drawRef = 0;
-  if (!newTextStream(doc, before, &saveRef) || !newTextStream(doc, after, &drawRef))
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-
-  // The page's own streams go between the two, each checked to be a stream.
-  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
-  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj value{};
-  int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
-  ZPName* key = zpNameIntern("Contents");
-  ZPDictEntry* entry = zpDictFind(target->dict, key);
-  ZPObj old = entry ? entry->value : ZPObj{};
-  ZPObj* resolved = old.kind == ZPOBJ_REF ? zpDocGetObj(doc, old.payload.ref) : &old;
-  if (resolved && resolved->kind == ZPOBJ_ARRAY && resolved->payload.array) {
-    ZPArray* items = resolved->payload.array;
-    for (int32_t i = 0; !rc && i < zpArrayGetCount(items); i++) {
-      // The item as stored: a stream goes into the new array by its reference.
-      ZPObj* item = &items->items[i];
-      if (item->kind != ZPOBJ_REF || !streamOf(doc, item)) {
-        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
-        return DVK_ERR_SYNTAX;
-      }
-      rc = zpArrayAppend(array, item);
-    }
-  } else if (resolved && resolved->kind == ZPOBJ_STREAM && old.kind == ZPOBJ_REF) {
-    if (!rc) rc = zpArrayAppend(array, &old);
-  } else {
-    dvkErrorClear();  // no usable contents: the two streams stand alone
-  }
-  if (!rc) rc = zpArrayAppend(array, zpObjSetRef(drawRef, &value));
-  if (!rc) rc = zpDictPut(target->dict, key, zpObjSetArray(array, &value));
-  return rc;
 }
 
 int zpPlacementMakeForm(ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPStream* content,

@@ -121,10 +121,6 @@ int zpPlacementMakeForm(ZPPagePlacement* request, ZPPage* target, ZPPage* source
 // Puts "q" before and the drawing of the form after the target page's contents. 0 or an error code.
 int plagePageCreateContentsStream(ZPPagePlacement* request, ZPPage* target, const char* formName,
                                   const ZPMatrix* matrix);
-// Puts a new stream of before ahead of the page's content streams and one of after behind them
-// (the Contents becomes an array). 0 or an error code; DVK_ERR_SYNTAX for a Contents array holding
-// something other than streams.
-int zpPageWrapContents(ZPPage* page, const char* before, const char* after);
 // One new stream holding every stream of the contents array in order, or NULL with the error.
 ZPStream* placePageCombineContentsArray(ZPArray* contents, ZPPagePlacement* request, ZPPage* source);
 // The decoded data of a stream and a newline after it (heap, free()); *outLength its length. NULL

@@ -1,5 +1,5 @@
 // Preflight of a document's pages or of a portfolio's selected members.
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Ruler guides, the margin box and the grid of a page: refitting a guide line to the CropBox and
 // the guide arrays of the page's resources. Guide and margin visuals are built by the guide layer
 // of the page view; placement needs only that none is carried over from a source page.
-#include "document/zpguides.h"
+#include "content/zpguides.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -22,7 +22,7 @@
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "document/zpplace.h"
+#include "content/zpplace.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

@@ -1,7 +1,7 @@
 // Watermarks on pages: finding the drawings of watermark forms in a page's display list and taking
 // them off. The save writes an edited page again from its display list (zpSerialiseRewritePage), so
 // removing the visuals is all a removal does to the content.
-#include "document/zpwatermark.h"
+#include "content/zpwatermark.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // The problem report: preparation of the overset pages, then the preflight of every page.
-#include "document/dvkproblemreport.h"
+#include "analysis/dvkproblemreport.h"
 
 #include <cstdio>
 
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "runtime/diag.h"
 
 int dvkDocProblemReport(DVKDoc* doc, ZPFlightCheck** findings) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "doc_testutil.h"
+#include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
-#include "document/dvkproblemreport.h"
-#include "document/zpflightcheck.h"
+#include "analysis/dvkproblemreport.h"
 #include "analysis/runway.h"
+#include "text/zpflightcheck.h"
 #include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
 

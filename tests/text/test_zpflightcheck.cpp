@@ -8,7 +8,7 @@
 
 #include "content/content_testutil.h"
 #include "document/zpdoccollection.h"
-#include "document/zpflightcheck.h"
+#include "text/zpflightcheck.h"
 #include "pdf/zpfdict.h"
 #include "runtime/utils.h"
 #include "text/zpstyle.h"

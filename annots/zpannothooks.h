@@ -1,0 +1,7 @@
+// The annotation layer's part of the engine's set-up: a page frees its annotations and form fields
+// through the hooks of the document's records (document/zprecordhooks.h).
+#pragma once
+
+// Installs the hooks for the whole process (document/zprecordhooks.h); calling it again changes
+// nothing.
+void zpAnnotsInstallHooks();

@@ -1,0 +1,80 @@
+// What the layers above the document do when its records change: a document is opened or closes, a
+// page's contents have been read, a page's display list or the page itself goes. The document and
+// its pages hold records of those layers (the display list, text lines, fonts, annotations, the
+// security settings) but cannot call them by name, being below them: each layer installs its hooks
+// here once at the engine's set-up (its zp...InstallHooks, run by zpdInit) and the document runs
+// the hooks of every installed layer, the lowest layer first. A hook left NULL does nothing.
+#pragma once
+#include <cstdint>
+
+struct ZPDict;
+struct ZPDoc;
+struct ZPPage;
+struct ZPStream;
+struct ZPString;
+
+// The layers that install hooks, in the order their hooks run.
+enum ZPHookLayer : int {
+  ZPHOOKS_CONTENT,
+  ZPHOOKS_FONTS,
+  ZPHOOKS_TEXT,
+  ZPHOOKS_ANNOTS,
+  ZPHOOKS_SECURITY,
+  ZPHOOKS_ANALYSIS,
+  ZPHOOKS_LAYER_COUNT,
+};
+
+struct ZPRecordHooks {
+  // A document read from a file has its private dictionary and selection: the layer reads what it
+  // keeps of the file's state. 0, or the error that fails the open.
+  int (*docOpened)(ZPDoc* doc);
+  // A document closes: before its pages go, and after they went (its objects are still there).
+  void (*docClosing)(ZPDoc* doc);
+  void (*docClosed)(ZPDoc* doc);
+  // The document's resource pages changed: the layer drops the lists it built from the document's
+  // resources (fonts, colours), to be built again when next asked for.
+  void (*resourcesChanged)(ZPDoc* doc);
+  // The display list was emptied (a new page, a parse about to begin, the contents discarded).
+  void (*listReset)(ZPPage* page);
+  // The interpreter has filled the display list, with status (0 or the page's error so far); the
+  // layer finishes its records and returns the status (the first error stays).
+  int (*contentsRead)(ZPPage* page, int status);
+  // The clean-up of what the interpreter left, once the contents are complete.
+  void (*contentsTidy)(ZPPage* page);
+  // The analysis of a tidy page, when the thread's table detection is on (zpGetDetectTables). 0 or
+  // the error.
+  int (*contentsAnalyse)(ZPPage* page);
+  // The display list is about to go (discarded, or the page freed) while its visuals are intact.
+  void (*listGoing)(ZPPage* page);
+  // The page record is being freed, after listGoing and after its galleys went: the layer frees
+  // what it hangs on the page.
+  void (*pageFreeing)(ZPPage* page);
+};
+
+// Installs a layer's hooks for the whole process (NULL: none); calling again with the same table
+// changes nothing.
+void zpDocInstallRecordHooks(ZPHookLayer layer, const ZPRecordHooks* hooks);
+
+// The runs of every installed hook of a point, in layer order. The int forms stop at the first
+// error and return it.
+int zpDocHooksOpened(ZPDoc* doc);
+void zpDocHooksClosing(ZPDoc* doc);
+void zpDocHooksClosed(ZPDoc* doc);
+void zpDocHooksResourcesChanged(ZPDoc* doc);
+void zpPageHooksListReset(ZPPage* page);
+int zpPageHooksContentsRead(ZPPage* page, int status);
+void zpPageHooksContentsTidy(ZPPage* page);
+int zpPageHooksContentsAnalyse(ZPPage* page);
+void zpPageHooksListGoing(ZPPage* page);
+void zpPageHooksFreeing(ZPPage* page);
+
+// What the security layer does for the file record of a document: the file's reader asks the
+// document to set up decryption and to decrypt strings and streams (pdf/zpfile.h), and the document
+// passes the questions on. Without them an encrypted file cannot be read: its set-up fails.
+struct ZPDecryptHooks {
+  int (*setup)(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt);
+  int (*decryptString)(ZPDoc* doc, ZPString* string, uint32_t objNum, uint32_t gen);
+  int (*setupStreamDecrypt)(ZPDoc* doc, ZPStream* stream, uint32_t objNum, uint32_t gen);
+};
+void zpDocInstallDecryptHooks(const ZPDecryptHooks* hooks);
+const ZPDecryptHooks* zpDocGetDecryptHooks();
