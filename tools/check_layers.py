@@ -19,7 +19,10 @@ exactly the files that use it, so the list says what is true:
 - an allowance used by a file it does not list, or listing a file that does not use it, fails;
 - an allowance for engine code to include the window (`gui/`, `platform/gui/`) fails;
 - an allowance for a sealed layer (SEALED_LAYERS: the object layer `pdf`) fails: it includes nothing
-  above it, and what it needs of a higher layer comes through hooks of the records it owns.
+  above it, and what it needs of a higher layer comes through hooks of the records it owns;
+- a group of folders that include one another (the groups --cycles prints) fails unless the list
+  under "## Cycles that remain" of LAYERS.md names it ("- `A`, `B`: why"), and a named group that
+  the includes no longer make fails too.
 
 The window's state belongs to its application, frame and view objects: the check prints every
 mutable file-level variable it finds in `gui/` and fails on each one outside the test driver's
@@ -48,6 +51,45 @@ ALLOWANCE = re.compile(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`(.*)$')
 
 
 PROCESS_STATE_HEADING = '## Process-wide state of the window'
+CYCLES_HEADING = '## Cycles that remain'
+CYCLE_ITEM = re.compile(r'[-*]\s+((?:`[^`]+`,?\s*)+):')
+
+
+def read_named_cycles(path):
+    """The groups of layers LAYERS.md names, with why, under its cycles heading: [(set, line)]."""
+    named, inside = [], False
+    with open(path, encoding='utf-8') as f:
+        lines = list(enumerate(f, 1))
+    for i, (number, line) in enumerate(lines):
+        if line.startswith('#'):
+            inside = line.strip() == CYCLES_HEADING
+            continue
+        if not inside or not re.match(r'[-*]\s+`', line):
+            continue
+        # A list item's folders may run over to the next line before its colon.
+        text = line.rstrip('\n')
+        j = i + 1
+        while ':' not in text.split('`')[-1] and j < len(lines):
+            text += ' ' + lines[j][1].strip()
+            j += 1
+        m = CYCLE_ITEM.match(text)
+        if m:
+            named.append((set(re.findall(r'`([^`]+)`', m.group(1))), number))
+    return named
+
+
+def check_cycles(order, files, named):
+    """Every cycle of includes is named in LAYERS.md with its reason, and every named one exists."""
+    problems, found = [], cycles(order, files)
+    for group in found:
+        if not any(folders == set(group) for folders, _ in named):
+            problems.append('a cycle of includes that LAYERS.md does not name under "' + CYCLES_HEADING[3:] +
+                            '": ' + ', '.join(group))
+    for folders, number in named:
+        if not any(folders == set(group) for group in found):
+            problems.append(f'LAYERS.md:{number}: names a cycle of ' + ', '.join(sorted(folders)) +
+                            ' that the includes do not make')
+    return problems
 PROCESS_STATE = re.compile(r'\s*[-*]\s+`([^`]+)`:\s*`([^`]+)`')
 
 
@@ -338,6 +380,7 @@ def main():
             print(f'  {entry}')
     problems += global_problems
     problems += check_process_state(files, read_process_state(layers_file))
+    problems += check_cycles(order, files, read_named_cycles(layers_file))
     for p in problems:
         print(p)
     if problems:

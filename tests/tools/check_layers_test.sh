@@ -21,9 +21,9 @@ fresh() {
 
 MD
   echo '#include "runtime/a.h"' > "$tree/pdf/b.cpp"
-  echo '#include "pdf/b.h"' > "$tree/document/c.cpp"
-  echo '#include "document/c.h"' > "$tree/content/e.cpp"
-  echo '#include "content/e.h"' > "$tree/text/t.cpp"
+  # Includes of lower layers only, and no chain of them from the top down, so that a case's one
+  # upward include makes no cycle unless the case means it to.
+  echo '#include "pdf/b.h"' > "$tree/content/e.cpp"
   echo '#include "document/c.h"' > "$tree/gui/shell/app.cpp"
   python3 "$check" "$tree" >/dev/null || { echo "FAIL: a tree that keeps its layers was refused"; exit 1; }
 }
@@ -90,6 +90,20 @@ sealed() {
   allow '- `runtime` -> `content/e.h`: `runtime/a.h`'
   allow '- `pdf/b.cpp` -> `content/e.h`: `runtime/a.h`'
   fails_with "an allowance for a file of the object layer" '`pdf/b.cpp` -> `content/e.h` lets pdf include a higher layer'
+}
+
+named_cycles() {
+  # A cycle of includes stands only when LAYERS.md names it, and a named one must still be there.
+  fresh
+  echo '#include "content/e.h"' > "$tree/text/t.cpp"
+  echo '#include "text/t.h"' > "$tree/content/f.cpp"
+  allow '- `content` -> `text/t.h`: `content/f.cpp`'
+  fails_with "a cycle that LAYERS.md does not name" 'a cycle of includes that LAYERS.md does not name under "Cycles that remain": content, text'
+  sed -i 's/^## Upward includes$/## Cycles that remain\n\n- `content`, `text`: why they reach each other.\n\n## Upward includes/' "$tree/LAYERS.md"
+  passes "a named cycle"
+  echo '#include "runtime/a.h"' > "$tree/content/f.cpp"
+  sed -i '/^- `content` -> `text\/t.h`/d' "$tree/LAYERS.md"
+  fails_with "a named cycle that is gone" 'names a cycle of content, text that the includes do not make'
 }
 
 engine_to_window() {
@@ -164,6 +178,6 @@ CPP
   fails_with "a listing of a static that is gone" 'lists counter in gui/shell/app.cpp, which has no such static'
 }
 
-if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on sealed engine_to_window window_globals window_state_in_objects window_statics; fi
+if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on sealed named_cycles engine_to_window window_globals window_state_in_objects window_statics; fi
 for c in "$@"; do "$c"; done
 echo "$# passed, 0 failed"
