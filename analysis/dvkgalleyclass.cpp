@@ -18,7 +18,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "analysis/dvkentity.h"
-#include "analysis/dvkheading.h"
+#include "macros/dvkstorymacros.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"

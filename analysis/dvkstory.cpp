@@ -13,7 +13,7 @@
 #include "analysis/dvkstorybits.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkstats.h"
-#include "analysis/dvkheading.h"
+#include "macros/dvkstorymacros.h"
 #include "document/dvkdoc.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"

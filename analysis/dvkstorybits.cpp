@@ -20,7 +20,7 @@
 #include "analysis/dvkentity.h"
 #include "analysis/dvkproforma.h"
 #include "analysis/runway.h"
-#include "analysis/dvkdehyphen.h"
+#include "macros/dvkdehyphen.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"

@@ -1,3 +1,3 @@
-#include "analysis/dvkdehyphen.h"
+#include "macros/dvkdehyphen.h"
 
 int dehyphenJoin(Runway* /*runway*/, const ichar* /*lastWord*/, const ichar* /*nextText*/) { return 0; }

@@ -1,4 +1,4 @@
-#include "analysis/dvkheading.h"
+#include "macros/dvkstorymacros.h"
 
 #include <cstring>
 
