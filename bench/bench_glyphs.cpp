@@ -32,7 +32,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/global.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 #ifndef TAVELO_BUILD_TYPE
 #define TAVELO_BUILD_TYPE "unknown"

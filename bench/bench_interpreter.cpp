@@ -13,7 +13,7 @@
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 #ifndef TAVELO_BUILD_TYPE
 #define TAVELO_BUILD_TYPE "unknown"

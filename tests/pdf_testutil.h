@@ -14,7 +14,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "testutil.h"
 
 // The per-thread core context for the lifetime of a test.

@@ -24,7 +24,7 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 // Ruler units; a centimetre is 570 twips here (the rulers' tick spacing is built on it).
 const MeasureUnit MeasureUnitTable[kMeasureUnitCount] = {

@@ -37,7 +37,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 namespace {
 

@@ -50,7 +50,7 @@
 #include "runtime/file.h"
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

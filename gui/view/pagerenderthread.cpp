@@ -18,7 +18,7 @@
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 namespace {
 

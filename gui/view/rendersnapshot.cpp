@@ -18,7 +18,7 @@
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/zpcrypto.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "security/zpsecurity_save.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "analysis/dvkparabreaks.h"
 #include "paras_testutil.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "text/zpbidi.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"

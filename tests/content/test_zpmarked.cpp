@@ -15,7 +15,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "testutil.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpedithooks.h"
 #include "document/zpdoc_internal.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
@@ -39,7 +40,9 @@ inline void ensureStopOperators() {
 
 class MemDoc {
  public:
-  ZPDoc* doc = zpDocCreate();
+  // A document takes its selection object and undo stack through the editing layer's hooks, which
+  // the engine's set-up installs: a test that makes one without the set-up installs them first.
+  ZPDoc* doc = (zpEditInstallHooks(), zpDocCreate());
   std::map<std::string, uint32_t> refs;
   std::vector<ZPStream*> streams;
 

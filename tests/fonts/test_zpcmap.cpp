@@ -12,7 +12,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 

@@ -7,7 +7,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 

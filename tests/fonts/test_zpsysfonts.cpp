@@ -21,7 +21,7 @@
 #include "pdf_testutil.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/global.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "tool_testutil.h"
 
 namespace {

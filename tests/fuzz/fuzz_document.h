@@ -19,7 +19,7 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/utils.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "seekable_feed_testutil.h"
 
 // The machine's installed font list, made once at start. A document builds its own on first use

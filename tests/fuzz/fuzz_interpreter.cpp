@@ -10,7 +10,7 @@
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"

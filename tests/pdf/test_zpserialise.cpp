@@ -22,7 +22,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "security/zpsecurity_save.h"
 #include "tool_testutil.h"
 

@@ -11,7 +11,7 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "text/hyphenate.h"
 #include "tool_testutil.h"
 

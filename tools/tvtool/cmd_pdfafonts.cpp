@@ -17,7 +17,7 @@
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
 
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "security/zpsecurity_save.h"
 
 #include "tools/tvtool/tvtool.h"

@@ -28,7 +28,7 @@
 #include "runtime/range.h"
 #include "runtime/zpcrypto.h"
 
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "tools/tvtool/tvtool.h"
 
 #ifndef TAVELO_BUILD_TYPE

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdf/zpd.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 struct ZPDoc;
 struct ZPPage;

@@ -33,7 +33,7 @@
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "tool_testutil.h"
 
 using namespace viewtest;

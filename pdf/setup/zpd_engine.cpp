@@ -13,9 +13,9 @@
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "security/zpsecurityhooks.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 #include "text/hyphenate.h"
 #include "text/zptexthooks.h"
 

@@ -22,7 +22,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 
 namespace {
 

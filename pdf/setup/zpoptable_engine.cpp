@@ -11,7 +11,7 @@
 #include "fonts/zpfontprogramops.h"
 #include "pdf/zpfuncs.h"
 #include "pdf/zpoptable.h"
-#include "setup/zpsetup.h"
+#include "pdf/setup/zpsetup.h"
 
 namespace {
 

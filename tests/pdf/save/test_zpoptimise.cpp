@@ -12,8 +12,8 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
-#include "save/zpoptimise.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpoptimise.h"
+#include "pdf/save/zpsave.h"
 #include "tool_testutil.h"
 
 namespace {

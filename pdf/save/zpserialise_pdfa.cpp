@@ -13,7 +13,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 
 namespace {
 

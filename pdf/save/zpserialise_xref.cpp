@@ -31,9 +31,9 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
-#include "save/zpoptimise.h"
-#include "save/zpsave.h"
-#include "save/zpsave_internal.h"
+#include "pdf/save/zpoptimise.h"
+#include "pdf/save/zpsave.h"
+#include "pdf/save/zpsave_internal.h"
 #include "security/zpsecurity.h"
 #include "text/zpstyle.h"
 

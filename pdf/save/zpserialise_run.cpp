@@ -25,9 +25,9 @@
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
-#include "save/zpoptimise.h"
-#include "save/zpsave.h"
-#include "save/zpsave_internal.h"
+#include "pdf/save/zpoptimise.h"
+#include "pdf/save/zpsave.h"
+#include "pdf/save/zpsave_internal.h"
 #include "security/zpsecurity_save.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Optimised saves: marking the objects the document still reaches, and hiding the catalog entries
 // named by the private CleanUp dictionary while the document is written.
-#include "save/zpoptimise.h"
+#include "pdf/save/zpoptimise.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,7 @@
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "raster_testutil.h"
 #include "tool_testutil.h"
 

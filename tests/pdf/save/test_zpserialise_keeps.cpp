@@ -14,7 +14,7 @@
 #include "pdf/zpserialise.h"
 #include "runtime/dvkbuffer.h"
 #include "pdf/zpsettings.h"
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 #include "tool_testutil.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The save layer's part in the writer: the encryption of what a save writes, with the document's
 // save security, and the hooks through which the layers below save (pdf/zpserialise.h).
-#include "save/zpsave.h"
+#include "pdf/save/zpsave.h"
 
 #include <cstdlib>
 #include <cstring>
