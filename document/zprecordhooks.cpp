@@ -15,6 +15,14 @@ void forEachLayer(Call call) {
     if (const ZPRecordHooks* hooks = slot.load(std::memory_order_acquire)) call(*hooks);
 }
 
+// Every layer's hook of the one kind that gives nothing back, lowest layer first.
+template <typename Hook, typename Record>
+void callEach(Hook ZPRecordHooks::*hook, Record* record) {
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (h.*hook) (h.*hook)(record);
+  });
+}
+
 }  // namespace
 
 void zpDocInstallRecordHooks(ZPHookLayer layer, const ZPRecordHooks* hooks) {
@@ -29,29 +37,13 @@ int zpDocHooksOpened(ZPDoc* doc) {
   return rc;
 }
 
-void zpDocHooksClosing(ZPDoc* doc) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.docClosing) h.docClosing(doc);
-  });
-}
+void zpDocHooksClosing(ZPDoc* doc) { callEach(&ZPRecordHooks::docClosing, doc); }
 
-void zpDocHooksClosed(ZPDoc* doc) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.docClosed) h.docClosed(doc);
-  });
-}
+void zpDocHooksClosed(ZPDoc* doc) { callEach(&ZPRecordHooks::docClosed, doc); }
 
-void zpDocHooksResourcesChanged(ZPDoc* doc) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.resourcesChanged) h.resourcesChanged(doc);
-  });
-}
+void zpDocHooksResourcesChanged(ZPDoc* doc) { callEach(&ZPRecordHooks::resourcesChanged, doc); }
 
-void zpPageHooksListReset(ZPPage* page) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.listReset) h.listReset(page);
-  });
-}
+void zpPageHooksListReset(ZPPage* page) { callEach(&ZPRecordHooks::listReset, page); }
 
 int zpPageHooksContentsRead(ZPPage* page, int status) {
   forEachLayer([&](const ZPRecordHooks& h) {
@@ -60,11 +52,7 @@ int zpPageHooksContentsRead(ZPPage* page, int status) {
   return status;
 }
 
-void zpPageHooksContentsTidy(ZPPage* page) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.contentsTidy) h.contentsTidy(page);
-  });
-}
+void zpPageHooksContentsTidy(ZPPage* page) { callEach(&ZPRecordHooks::contentsTidy, page); }
 
 int zpPageHooksContentsAnalyse(ZPPage* page) {
   int rc = 0;
@@ -74,17 +62,9 @@ int zpPageHooksContentsAnalyse(ZPPage* page) {
   return rc;
 }
 
-void zpPageHooksListGoing(ZPPage* page) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.listGoing) h.listGoing(page);
-  });
-}
+void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, page); }
 
-void zpPageHooksFreeing(ZPPage* page) {
-  forEachLayer([&](const ZPRecordHooks& h) {
-    if (h.pageFreeing) h.pageFreeing(page);
-  });
-}
+void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
 void zpDocInstallDecryptHooks(const ZPDecryptHooks* hooks) { decryption.store(hooks, std::memory_order_release); }
 
