@@ -3,12 +3,16 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "content/zpform.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -207,6 +211,83 @@ int zpPageResourcesInUse(ZPDict* dict, ZPPage* page) {
   return 0;
 }
 
+namespace {
+
+// Which pages of a document hold each Resources dictionary as their own, found in one pass over the
+// page table. Writing every page of a long document asks this of each page; a pass over all pages
+// for each would make the whole write quadratic. The index holds while the file's resource links
+// and the page table are as they were when it was made (zpFileResourceLinks).
+struct ResourceHolder {
+  int32_t index;
+  const ZPDict* pageDict;
+};
+struct ResourceHolders {
+  const ZPDoc* doc = nullptr;
+  uint64_t links = 0;
+  uint64_t pagesDigest = 0;
+  int32_t pageCount = -1;
+  std::unordered_map<const ZPDict*, std::vector<ResourceHolder>> holders;
+};
+// The thread's engine context serves one thread; the index of the last document asked about.
+thread_local ResourceHolders t_holders;
+
+uint64_t pagesDigest(ZPDoc* doc, int32_t count) {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i < count; i++) h = (h ^ zpDocGetPageRef(doc, i)) * 1099511628211ull;
+  return h;
+}
+
+ResourceHolders& holdersOf(ZPDoc* doc) {
+  ResourceHolders& index = t_holders;
+  uint64_t links = zpFileResourceLinks(zpDocFile(doc));
+  int32_t count = zpDocGetPageCount(doc);
+  uint64_t digest = pagesDigest(doc, count);
+  if (index.doc == doc && index.links == links && index.pageCount == count && index.pagesDigest == digest)
+    return index;
+  index.holders.clear();
+  for (int32_t i = 0; i < count; i++) {
+    ZPDict* dict = zpDocGetPageDict(doc, i);
+    if (!dict) {
+      dvkErrorClear();
+      continue;
+    }
+    if (ZPDict* theirs = zpDictProbeDict(dict, "Resources")) index.holders[theirs].push_back({i, dict});
+  }
+  // Reading the page dictionaries may load them, which changes nothing the index depends on; the
+  // stamp read after the pass covers them.
+  index.doc = doc;
+  index.links = zpFileResourceLinks(zpDocFile(doc));
+  index.pageCount = count;
+  index.pagesDigest = digest;
+  return index;
+}
+
+bool heldByAnother(const std::vector<ResourceHolder>& holders, const ZPPage* page) {
+  for (const ResourceHolder& h : holders)
+    if (h.index != page->index && h.pageDict != page->dict) return true;
+  return false;
+}
+
+// After the page took fresh resources in place of shared ones: the index is brought up to date when
+// it was current before the change, so that the next page need not rebuild it.
+void resourcesReplaced(ZPPage* page, uint64_t linksBefore, const ZPDict* old, const ZPDict* fresh) {
+  ResourceHolders& index = t_holders;
+  if (index.doc != page->doc || index.links != linksBefore) return;
+  auto it = index.holders.find(old);
+  if (it != index.holders.end()) {
+    std::vector<ResourceHolder>& list = it->second;
+    for (size_t i = 0; i < list.size(); i++)
+      if (list[i].index == page->index && list[i].pageDict == page->dict) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+  }
+  index.holders[fresh].push_back({page->index, page->dict});
+  index.links = zpFileResourceLinks(zpDocFile(page->doc));
+}
+
+}  // namespace
+
 int zpPageResourcesArePrivate(ZPPage* page, const char* category) {
   if (!page || !page->dict) return 0;
   ZPDict* own = zpDictProbeDict(page->dict, "Resources");
@@ -215,6 +296,11 @@ int zpPageResourcesArePrivate(ZPPage* page, const char* category) {
   if (category && !ownCategory) return 0;
   // Comparing the page dictionaries answers the same as taking each page: a page that inherits its
   // resources gets a copy of its own when it is loaded, so it never shares them.
+  if (!category) {
+    ResourceHolders& index = holdersOf(page->doc);
+    auto it = index.holders.find(own);
+    return it == index.holders.end() || !heldByAnother(it->second, page);
+  }
   int32_t count = zpDocGetPageCount(page->doc);
   for (int32_t i = 0; i < count; i++) {
     if (i == page->index) continue;
@@ -226,7 +312,7 @@ int zpPageResourcesArePrivate(ZPPage* page, const char* category) {
     ZPDict* theirs = zpDictProbeDict(other, "Resources");
     if (!theirs) continue;
     if (theirs == own) return 0;
-    if (category && categoryOf(theirs, category) == ownCategory) return 0;
+    if (categoryOf(theirs, category) == ownCategory) return 0;
   }
   return 1;
 }
@@ -246,7 +332,10 @@ int zpPageMakeResourcesPrivate(ZPPage* page) {
     if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if ((rc = zpDictCopyEntries(copy, xobjects)) != 0 || (rc = zpDictPutDict(fresh, "XObject", copy)) != 0) return rc;
   }
+  ZPDict* old = zpDictProbeDict(page->dict, "Resources");
+  uint64_t linksBefore = zpFileResourceLinks(zpDocFile(page->doc));
   if ((rc = zpDictPutDict(page->dict, "Resources", fresh)) != 0) return rc;
+  resourcesReplaced(page, linksBefore, old, zpDictProbeDict(page->dict, "Resources"));
   page->resources = fresh;
   return 0;
 }

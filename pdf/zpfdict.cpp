@@ -61,6 +61,25 @@ ZPObj makeValue(uint8_t kind, void* pointer) {
 
 bool isDVUIDKey(const char* key) { return key == zpNameGetStr(zpValueNameDVUID()); }
 
+const char* nameText(ZPDict* dict, const char* key) {
+  ZPDictEntry* e = findEntry(dict, key);
+  return e && e->value.kind == ZPOBJ_NAME && e->value.payload.name ? e->value.payload.name->text : nullptr;
+}
+
+// A change of the Resources entry of a dictionary that may be a page changes the file's resource
+// links. Forms, Type 3 fonts and patterns have resources of their own and are told apart by their
+// type; a dictionary that says neither (a page being built, a malformed one) counts as a page.
+void resourcesChanging(ZPDict* dict, const char* key) {
+  static const char* const resources = zpNameIntern("Resources")->text;
+  if (key != resources || !dict->doc) return;
+  const char* type = nameText(dict, "Type");
+  const char* subtype = nameText(dict, "Subtype");
+  if ((type && (!strcmp(type, "XObject") || !strcmp(type, "Font") || !strcmp(type, "Pattern"))) ||
+      (subtype && !strcmp(subtype, "Form")))
+    return;
+  zpFileResourceLinksChanged(zpDocFile(dict->doc));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -148,6 +167,8 @@ int zpDictPut(ZPDict* dict, const ZPName* name, const ZPObj* value) {
     if (rc) return rc;
   }
   ZPDictEntry* entry = findEntry(dict, name->text);
+  if (!entry || entry->value.kind != stored.kind || entry->value.payload.raw != stored.payload.raw)
+    resourcesChanging(dict, name->text);
   if (!entry) {
     entry = static_cast<ZPDictEntry*>(dvkChainAllocr(dict->pool, sizeof(ZPDictEntry)));
     if (!entry) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -177,12 +198,14 @@ int zpDictPutObj(ZPObj* dictValue, const ZPName* name, const ZPObj* value) {
 void zpDictRemove(ZPDict* dict, const ZPName* name) {
   ZPDictEntry* entry = zpDictFind(dict, name);
   if (!entry) return;
+  resourcesChanging(dict, entry->key);
   rbTreeRemove(&entry->node, &dict->entries);
   dict->count--;
 }
 
 void zpDictEmpty(ZPDict* dict) {
   if (!dict) return;
+  if (ZPDictEntry* e = findEntry(dict, "Resources")) resourcesChanging(dict, e->key);
   rbTreeInit(&dict->entries, compareEntries);
   dict->count = 0;
 }

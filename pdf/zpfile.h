@@ -60,6 +60,7 @@ struct ZPFile {
   const ZPFileHooks* hooks;         // not owned; NULL: none
   int32_t* importPageRefs;          // owned; the pages an extraction source offers: a copy into
   int32_t importPageCount;          // another document takes no other page dictionary
+  uint64_t resourceLinks;           // see zpFileResourceLinks; 0 until first read or raised
 };
 
 // The file record of a document; NULL for NULL. The document record is standard-layout with the
@@ -69,6 +70,15 @@ inline const ZPFile* zpDocFile(const ZPDoc* doc) { return reinterpret_cast<const
 // The handle the object layer's functions take for a file record that no document holds (the
 // object layer's own tests). Those functions read no further than the file record and its hooks.
 inline ZPDoc* zpFileDoc(ZPFile* file) { return reinterpret_cast<ZPDoc*>(file); }
+
+// A stamp of which dictionaries the pages hold as their own resources: it changes whenever a
+// dictionary that may be a page gets, changes or loses its Resources entry, and whenever a loaded
+// dictionary object is replaced or forgotten. What a higher layer derives from the pages' resources
+// (who shares them) stays true while the stamp is the same. A file record's first stamp is one no
+// other file record of the process had, so a stamp kept for a freed file never matches a new one
+// made at its address.
+uint64_t zpFileResourceLinks(ZPFile* file);
+void zpFileResourceLinksChanged(ZPFile* file);
 
 // The file's hooks, NULL for none (or a NULL document).
 inline const ZPFileHooks* zpDocFileHooks(ZPDoc* doc) { return doc ? zpDocFile(doc)->hooks : nullptr; }

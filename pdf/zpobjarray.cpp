@@ -161,6 +161,15 @@ ZPObj* zpDocGetObj(ZPDoc* doc, uint32_t ref) {
   return zpDocLoadObjRepair(doc, ref, pool ? pool : file->pool);
 }
 
+namespace {
+
+// A page dictionary forgotten is read again as another one.
+void forgetting(ZPDoc* doc, const ZPObj* value) {
+  if (value && value->kind == ZPOBJ_DICT) zpFileResourceLinksChanged(zpDocFile(doc));
+}
+
+}  // namespace
+
 int zpDocPutObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* value) {
   if (!doc || !value) return 0;
   if (!zpDocFile(doc)->objects) {
@@ -191,6 +200,9 @@ int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* v
       old && old->kind == ZPOBJ_STREAM && old->payload.stream && old->payload.stream->doc == doc &&
       !(value->kind == ZPOBJ_STREAM && value->payload.stream == old->payload.stream))
     zpStreamCloseFeeds(old->payload.stream);
+  if (ZPObj* old = zpDocFile(doc)->objects->entries[i].value;
+      old && old->kind == ZPOBJ_DICT && !(record->kind == ZPOBJ_DICT && record->payload.dict == old->payload.dict))
+    zpFileResourceLinksChanged(zpDocFile(doc));
   zpDocFile(doc)->objects->entries[i].value = record;
   switch (record->kind) {
     case ZPOBJ_DICT:
@@ -222,13 +234,16 @@ ZPObj* zpDocAddObj(ZPDoc* doc, const ZPObj* value, uint32_t* outRef) {
 
 void zpDocForgetObj(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
-  if (i >= 0) zpDocFile(doc)->objects->entries[i].value = nullptr;
+  if (i < 0) return;
+  forgetting(doc, zpDocFile(doc)->objects->entries[i].value);
+  zpDocFile(doc)->objects->entries[i].value = nullptr;
 }
 
 void zpDocFreeObj(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
   if (i < 0) return;
   ZPObj* v = zpDocFile(doc)->objects->entries[i].value;
+  forgetting(doc, v);
   if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc) {
     zpxref::forgetObjectStream(v->payload.stream);
     zpStreamCloseFeeds(v->payload.stream);

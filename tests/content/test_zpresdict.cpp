@@ -199,6 +199,54 @@ TEST_F(ResDictPageTest, SharedResourcesAreMadePrivate) {
   zpPageRelease(c);
 }
 
+// The answer is kept between questions (a page at a time of a long document): every change of who
+// holds which resources must show in the next answer.
+TEST_F(ResDictPageTest, WhetherResourcesAreSharedFollowsEveryChangeOfThePages) {
+  m.define("shared", "<< /Font << >> >>");
+  m.define("root", "<< /Type /Pages /Kids [@a @b @c] /Count 3 >>");
+  m.define("a", "<< /Type /Page /Parent @root /Resources @shared >>");
+  m.define("b", "<< /Type /Page /Parent @root /Resources @shared >>");
+  m.define("c", "<< /Type /Page /Parent @root /Resources << >> >>");
+  ASSERT_EQ(m.loadPages("root"), 0);
+  ZPPage* a = take(0);
+  ZPPage* b = take(1);
+  ZPPage* c = take(2);
+  EXPECT_FALSE(zpPageResourcesArePrivate(b, nullptr));
+  ASSERT_EQ(zpPageMakeResourcesPrivate(a), 0) << dvkErrorGetMessage();
+  // The other page is now the only one that holds the shared dictionary.
+  EXPECT_TRUE(zpPageResourcesArePrivate(b, nullptr));
+  EXPECT_TRUE(zpPageResourcesArePrivate(a, nullptr));
+
+  // A page given another page's resources shares them.
+  ZPDict* ofA = zpDictProbeDict(a->dict, "Resources");
+  ASSERT_EQ(zpDictPutDict(c->dict, "Resources", ofA), 0);
+  EXPECT_FALSE(zpPageResourcesArePrivate(a, nullptr));
+  EXPECT_FALSE(zpPageResourcesArePrivate(c, nullptr));
+  ASSERT_EQ(zpDictPutDict(c->dict, "Resources", zpDictCreate(m.doc)), 0);
+  EXPECT_TRUE(zpPageResourcesArePrivate(a, nullptr));
+  zpDictRemove(c->dict, zpNameIntern("Resources"));
+  EXPECT_FALSE(zpPageResourcesArePrivate(c, nullptr));
+
+  // A form taking the page's resources shares nothing with a page.
+  ZPDict* form = zpDictCreate(m.doc);
+  ASSERT_EQ(zpDictPutName(form, "Subtype", "Form"), 0);
+  ASSERT_EQ(zpDictPutDict(form, "Resources", ofA), 0);
+  EXPECT_TRUE(zpPageResourcesArePrivate(a, nullptr));
+
+  // The page object replaced by one that holds the resources of the first page.
+  ZPObj value;
+  ZPDict* replacement = zpDictCreate(m.doc);
+  ASSERT_EQ(zpDictPutName(replacement, "Type", "Page"), 0);
+  ASSERT_EQ(zpDictPutDict(replacement, "Resources", ofA), 0);
+  uint32_t bRef = m.ref("b");
+  zpObjSetDict(replacement, &value);
+  ASSERT_EQ(zpDocSetObj(m.doc, zpRefNumber(bRef), zpRefGen(bRef), &value), 0);
+  EXPECT_FALSE(zpPageResourcesArePrivate(a, nullptr));
+  zpPageRelease(a);
+  zpPageRelease(b);
+  zpPageRelease(c);
+}
+
 TEST_F(ResDictPageTest, ExtGStateNamesGoToTheInnermostOpenFormOrThePage) {
   m.define("root", "<< /Type /Pages /Kids [@p] /Count 1 >>");
   m.define("p", "<< /Type /Page /Parent @root /Resources << /ExtGState << /ExtGState0 @gs >> >> >>");
