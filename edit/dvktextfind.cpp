@@ -251,11 +251,12 @@ bool setUp(Search& s, DVKFind* f, bool loose) {
 }
 
 // Reads the page's plain text. 0, or the error of reading its contents (recorded).
-int readPage(ZPPage* page, ZPPlainTextUnits* text) {
+// allText: what the page does not show too, for the pre-check.
+int readPage(ZPPage* page, ZPPlainTextUnits* text, bool allText) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return status;
-  zpPageGetPlainTextUnits(page, first, text);
+  zpPageGetPlainTextUnits(page, first, text, allText);
   return 0;
 }
 
@@ -310,7 +311,7 @@ int dvkTextFindPage(DVKFind* f, ZPPage* page, int32_t pageIndex, std::vector<DVK
     return DVK_ERR_INVALID_ARG;
   }
   ZPPlainTextUnits text;
-  if (int rc = readPage(page, &text)) return rc;
+  if (int rc = readPage(page, &text, false)) return rc;
   Search s;
   if (!setUp(s, f, false)) return 0;
   buildUnits(s, text);
@@ -360,7 +361,8 @@ int dvkTextFindDoc(DVKFind* f, ZPDoc* doc, DVKTextHits* out) {
 int dvkTextFindPageMayMatch(DVKFind* f, ZPPage* page) {
   if (!f || !page || !f->text || !*f->text || f->regex || f->fieldsMode) return 1;
   ZPPlainTextUnits text;
-  if (readPage(page, &text)) return 1;
+  // What the page does not show may be in its text lines too.
+  if (readPage(page, &text, true)) return 1;
   Search s;
   if (!setUp(s, f, true)) return 1;
   buildUnits(s, text);

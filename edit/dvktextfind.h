@@ -61,6 +61,7 @@ int dvkTextFindDoc(DVKFind* find, ZPDoc* doc, DVKTextHits* out);
 // hold a match of the find on the page's text lines, else 1. It is a loose search: letters either
 // case, white space and hyphens passed over on either side, whole words not asked, and at a line end
 // the match may go on at the start of any line of the page (text lines may join lines that the
-// content draws in another order). A page that cannot be read to its end may: 1, its error left
+// content draws in another order), and text the page does not show (outside its crop box, on layers
+// that are off) is searched too. A page that cannot be read to its end may: 1, its error left
 // recorded.
 int dvkTextFindPageMayMatch(DVKFind* find, ZPPage* page);

@@ -39,6 +39,7 @@ struct PageLines {
   // When the units and their boxes are asked for: the line's units beside its UTF-8, and the
   // page's so far (null: the text alone).
   ZPPlainTextUnits* units = nullptr;
+  bool allText = false;  // also what the crop box, hidden layers and hidden visuals leave out
   std::u16string line16;
   std::vector<ZPRect> lineBoxes;
   std::vector<int32_t> lineGlyphs;
@@ -188,7 +189,7 @@ struct PageLines {
       fallbackX = fx;
       fallbackY = fy;
     }
-    if (zpPageTextOutside(&crop, start, end)) return;
+    if (!allText && zpPageTextOutside(&crop, start, end)) return;
     const ZPPoint cellStart = start, cellEnd = end;
     if (vertical) {
       // A vertical glyph's points are the corners of its cell (its width across the column, its
@@ -329,11 +330,14 @@ bool zpPageTextOutside(const ZPPageTextCrop* crop, ZPPoint start, ZPPoint end) {
          std::max(start.y, end.y) < crop->bottom || std::min(start.y, end.y) > crop->top;
 }
 
-void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user) {
+namespace {
+
+// The walk of zpPageVisitShownText; allText: every text visual that is not removed, shown or not.
+void visitText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user, bool allText) {
   zpPageCacheParents(page);
   for (ZPVisual* v = first; v;) {
-    bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
-                (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
+    bool skip = zpVisualIsRemoved(v) ||
+                (!allText && (zpVisualIsHidden(page, v) || (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership))));
     if (skip) {
       // A hidden group hides all it holds.
       ZPVisual* next = zpVisualGetNext(v);
@@ -347,6 +351,12 @@ void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void*
   // the order of the page's annotations, as readers list it.
   AppearanceWalk appearances{page, fn, user};
   zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP | ZPANNOT_VISIT_WIDGETS, visitAppearance, &appearances);
+}
+
+}  // namespace
+
+void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user) {
+  visitText(page, first, fn, user, false);
 }
 
 std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters) {
@@ -374,7 +384,7 @@ namespace {
 
 void readLines(ZPPage* page, ZPVisual* first, PageLines* lines) {
   zpPageTextCropOf(page, &lines->crop);
-  zpPageVisitShownText(
+  visitText(
       page, first,
       [](int what, ZPText* t, const ZPMatrix* place, void* user) {
         auto* l = static_cast<PageLines*>(user);
@@ -382,7 +392,7 @@ void readLines(ZPPage* page, ZPVisual* first, PageLines* lines) {
         l->endLine();
         l->place = what == ZPSHOWN_APPEARANCE_START ? place : nullptr;
       },
-      lines);
+      lines, lines->allText);
   lines->endLine();
   dvkErrorClear();
 }
@@ -396,12 +406,13 @@ void zpPageAppendPlainText(ZPPage* page, ZPVisual* first, std::string* out, bool
   if (hasText) *hasText = lines.hasText;
 }
 
-void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out) {
+void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out, bool allText) {
   out->text.clear();
   out->boxes.clear();
   out->glyphs.clear();
   PageLines lines;
   lines.units = out;
+  lines.allText = allText;
   readLines(page, first, &lines);
   out->hasText = lines.hasText;
 }

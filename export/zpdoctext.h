@@ -67,7 +67,9 @@ struct ZPPlainTextUnits {
   std::vector<int32_t> glyphs;  // one per unit of text
   bool hasText = false;         // the page draws a text visual with glyphs
 };
-void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out);
+// allText: also the glyphs outside the crop box and the text on layers that are off or hidden
+// otherwise, all of which a page opened for editing may hold in its text lines.
+void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out, bool allText = false);
 
 // What zpDocGetPlainText read.
 struct ZPDocTextCount {
