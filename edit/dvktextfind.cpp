@@ -8,8 +8,11 @@
 #include "edit/dvktextfind.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "content/zpvisual.h"
@@ -318,11 +321,17 @@ int dvkTextFindPage(DVKFind* f, ZPPage* page, int32_t pageIndex, std::vector<DVK
   // Boxes as the page is shown, turned by its rotation, as the selections' boxes are.
   DVKQuadSpace space{};
   zpPageGetQuadSpace(page, &space);
+  // Text drawn twice in one place (a shadow, a bold made by drawing again) is one match, as the
+  // page's text lines keep it once.
+  std::set<std::tuple<long, long, long, long, std::u16string>> seen;
+  auto at = [](float v) { return std::lround(v * 2); };
   size_t a = 0, b = 0;
   for (size_t from = 0; s.next(from, &a, &b); from = b) {
     DVKTextHit hit = makeHit(text, s, a, b, pageIndex);
     for (ZPRect& box : hit.boxes) dvkQuadSpaceMapRect(&space, &box);
     dvkQuadSpaceMapRect(&space, &hit.bbox);
+    const ZPRect& box = hit.bbox;
+    if (!seen.emplace(at(box.left), at(box.bottom), at(box.right), at(box.top), hit.text).second) continue;
     hits->push_back(std::move(hit));
   }
   if (s.tooCostly) {

@@ -9,7 +9,7 @@ Four pages, each line drawn at a point of its own:
           that begins below the first one's last word ("sleeps.")
   page 2  two columns, the left one drawn before the right one
   page 3  a page shown turned by 90 degrees (its Rotate)
-  page 4  the word "alpha" again, for odd and even pages
+  page 4  the word "alpha" again, for odd and even pages, its line drawn twice in one place
   reportlab    the standard Helvetica, not embedded, and DejaVu Sans for the ligature line
   ghostscript  Helvetica through ps2pdf, the ligature from its standard encoding
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
@@ -32,7 +32,8 @@ PAGES = [
     [(72, 700, "Left column quick"), (72, 686, "brown words alpha"), (72, 672, "and more left text."),
      (320, 700, "Right column has"), (320, 686, "the dog alpha too"), (320, 672, "and its own end.")],
     [(72, 500, "A turned page with quick brown text and alpha.")],
-    [(72, 700, "Alpha on the last page, alpha again.")],
+    # Drawn twice in one place, as a shadow or a bold made by drawing again is.
+    [(72, 700, "Alpha on the last page, alpha again."), (72, 700, "Alpha on the last page, alpha again.")],
 ]
 ROTATED = 2  # index of the turned page
 
