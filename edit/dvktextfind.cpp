@@ -104,13 +104,21 @@ struct Search {
         return true;
       }
       if (starAt(p) && p + 1 == pat.size()) {
-        // A final star takes what it can: up to the line end, or with whole words to the end of the word.
+        // A final star takes what it can: up to the line end (on over a joined hyphen), or with
+        // whole words to the end of the word.
         if (loose) {
           *end = i;
           return true;
         }
         size_t j = i;
-        while (j < units.size() && !isLineEnd(units[j].u) && !(wholeWords && !icharIsAlnum(units[j].u))) j++;
+        while (j < units.size() && !isLineEnd(units[j].u)) {
+          if (j > 0 && joinAt(j)) {
+            j += 2;
+            continue;
+          }
+          if (wholeWords && !icharIsAlnum(units[j].u)) break;
+          j++;
+        }
         *end = j;
         return true;
       }

@@ -219,7 +219,7 @@ TEST(ToolFind, PageTextSearchFindsWhatTheEditedPagesFind) {
   TempDir dir;
   const char* cases[] = {
       "alpha --words", "alpha --odd", "alpha --even", "alpha --pages 2-3", "example", "office --words", "fi",
-      "\"dog's\"", "'qu?ck' --wildcards", "'gam*' --wildcards --words", "'the dog' --case", "'The dog' --case",
+      "\"dog's\"", "'qu?ck' --wildcards", "'gam*' --wildcards --words", "'exa*' --wildcards --words", "'the dog' --case", "'The dog' --case",
       "'dogsleeps' --skip-white-space", "'brown words alpha'", "'turned page'",
   };
   for (const char* producer : {"reportlab", "ghostscript"}) {
