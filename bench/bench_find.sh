@@ -1,9 +1,9 @@
 #!/bin/bash
 # Find benchmark: "tvtool find" of a common word (whole words, either case) over a text document
 # of PAGES pages made at run time, against "pdftotext FILE - | grep -c WORD" on the same file in the
-# same run; the time ratio is printed (target at or below 1.5). tvtool opens every page that holds
-# the word for editing (its text becomes text lines and galleys) before it searches it, as the
-# editor's find does; here every page holds it.
+# same run; the time ratio is printed (target at or below 1.5). tvtool reads each page's text once
+# and searches it, opening no page for editing; here every page holds the word. (tvtool find
+# --edit, the editor's Find Next that opens each page holding the word for editing, is not timed.)
 #
 # usage: bench/bench_find.sh [PAGES] [ROUNDS] [WORD]    (TVTOOL=path overrides the optimised build)
 set -euo pipefail

@@ -21,6 +21,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkregex.h"
+#include "edit/dvktextfind.h"
 #include "text/zptlchars.h"
 #include "edit/zpcharedit_clip.h"
 #include "content/zptextvisual.h"
@@ -1263,8 +1264,8 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
         releasePage(f);
         return nullptr;
       }
-      // The analysed text tells whether the page can hold the text only while it is the text the
-      // page shows: not once the page has lines of its own that may have been edited.
+      // The page's extracted text tells whether the page can hold the text only while it is the
+      // text the page shows: not once the page has lines of its own that may have been edited.
       const bool linesCurrent = core && !core->galleysBuilt && before == 0;
       dvkErrorClear();
       const bool mayMatch = !linesCurrent || dvkFindPageMayMatch(f, f->page);
@@ -1350,54 +1351,10 @@ ZPTLSelect* dvkFindOnPages(DVKFind* f) {
 }
 
 int dvkFindPageMayMatch(DVKFind* f, DVKPage* page) {
-  if (!f || !page || !f->text || !*f->text || f->regex || f->fieldsMode) return 1;
-  for (const ichar* p = f->text; *p; p++)
-    if (*p == u'\'' || *p == u'"') return 1;
-  const uint8_t tables = zpSetDetectTables(0);
-  ichar* text = dvkPageGetText(page);
-  zpSetDetectTables(tables);
-  // A page read only in part may hold the text past where its reading stopped: its error stays.
-  if (!text || dvkErrorGetCode() != 0) {
-    free(text);
-    return 1;
-  }
-  // White space and hyphens go from both sides: the analysis joins words broken at line ends.
-  auto squeeze = [&](const ichar* in) {
-    std::u16string out;
-    for (const ichar* p = in; *p; p++) {
-      const ichar c = *p;
-      if (icharIsSpace(c) || isWhite(c) || c == u'-' || c == 0xAD || c < 32) continue;
-      if (const char* letters = icharLigatureLetters(c)) {
-        for (const char* l = letters; *l; l++) out.push_back(static_cast<char16_t>(*l));
-      } else if (const ichar* spelled = f->map ? dvkOutputMapFind(f->map, c) : nullptr) {
-        for (const ichar* s = spelled; *s; s++) out.push_back(static_cast<char16_t>(*s));
-      } else {
-        out.push_back(static_cast<char16_t>(c));
-      }
-    }
-    return out;
-  };
-  const std::u16string hay = squeeze(text);
-  free(text);
-  // Each word of a search text that holds several must be on the page, as must each run of letters
-  // between wildcards: the analysed text runs its words in reading order, which need not be the
-  // order of the lines the search walks.
-  std::u16string word;
-  for (const ichar* p = f->text;; p++) {
-    const ichar c = *p;
-    const bool wildcard = f->wildcards && (c == u'*' || c == u'?');
-    if (c && !icharIsSpace(c) && !isWhite(c) && !wildcard) {
-      word.push_back(static_cast<char16_t>(c));
-      continue;
-    }
-    const std::u16string needle = squeeze(reinterpret_cast<const ichar*>(word.c_str()));
-    word.clear();
-    if (!needle.empty() &&
-        !istristr(reinterpret_cast<const ichar*>(hay.c_str()), reinterpret_cast<const ichar*>(needle.c_str())))
-      return 0;
-    if (!c) break;
-  }
-  return 1;
+  if (!f || !page || !page->corePage) return 1;
+  // The page's extracted text, read once: the search over it asks no more than the edited lines
+  // could give, so a page it finds nothing on holds no match.
+  return dvkTextFindPageMayMatch(f, page->corePage);
 }
 
 ZPTLSelect* dvkFindNext(DVKFind* f) {

@@ -158,8 +158,9 @@ ZPTLSelect* dvkFindInSelection(DVKFind* find);
 // Matches the run of characters[0..count) (characters[count] is the paragraph's last character,
 // which no match takes); 1 with find->found set, 0 without.
 int dvkFindMatchPara(ZPVisual** characters, int32_t count, DVKFind* find);
-// Whether the page can hold the search text (a cheap look at its analysed text). A page whose text
-// cannot be read to its end may: 1, with its error left recorded.
+// Whether the page can hold the search text: a loose search of its extracted text
+// (dvkTextFindPageMayMatch), so that only pages that hold a match are opened for editing. A page
+// whose text cannot be read to its end may: 1, with its error left recorded.
 int dvkFindPageMayMatch(DVKFind* find, DVKPage* page);
 // The page index adjusted for even or odd pages only.
 int32_t dvkFindNextPageIndex(DVKFind* find, int32_t index);

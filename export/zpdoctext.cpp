@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "annots/zpannot_appear.h"
 #include "content/zplayer.h"
@@ -35,6 +36,14 @@ struct PageLines {
   ZPPageTextCrop crop{};
   // While an annotation's appearance is read: the matrix that places its list on the page.
   const ZPMatrix* place = nullptr;
+  // When the units and their boxes are asked for: the line's units beside its UTF-8, and the
+  // page's so far (null: the text alone).
+  ZPPlainTextUnits* units = nullptr;
+  bool allText = false;  // also what the crop box, hidden layers and hidden visuals leave out
+  std::u16string line16;
+  std::vector<ZPRect> lineBoxes;
+  std::vector<int32_t> lineGlyphs;
+  int32_t glyphCount = 0;
 
   ZPPoint onPage(ZPPoint p) const {
     if (!place) return p;
@@ -47,12 +56,132 @@ struct PageLines {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (placed) text += line + "\n";
     line.clear();
+    if (units) {
+      while (!line16.empty() && line16.back() == u' ') {
+        line16.pop_back();
+        lineBoxes.pop_back();
+        lineGlyphs.pop_back();
+      }
+      if (placed) {
+        units->text += line16;
+        units->text += u'\n';
+        units->boxes.insert(units->boxes.end(), lineBoxes.begin(), lineBoxes.end());
+        units->boxes.push_back(lineEndBox());
+        units->glyphs.insert(units->glyphs.end(), lineGlyphs.begin(), lineGlyphs.end());
+        units->glyphs.push_back(glyphCount++);
+      }
+      line16.clear();
+      lineBoxes.clear();
+      lineGlyphs.clear();
+    }
     placed = false;
     breakPending = false;
   }
 
+  // Where the line's last glyph left off across its baseline, for the box of the line end.
+  float lastLo = 0, lastHi = 0;
+  bool lastVertical = false;
+
+  static ZPRect boxOf(const ZPPoint* corners, int32_t n) {
+    ZPRect box{corners[0].y, corners[0].x, corners[0].y, corners[0].x};
+    for (int32_t i = 1; i < n; i++) {
+      box.left = std::min(box.left, corners[i].x);
+      box.right = std::max(box.right, corners[i].x);
+      box.bottom = std::min(box.bottom, corners[i].y);
+      box.top = std::max(box.top, corners[i].y);
+    }
+    return box;
+  }
+
+  // A line end reads as a space after the line's last glyph: a quarter of the font size wide.
+  ZPRect lineEndBox() const {
+    if (lastVertical) return ZPRect{lastEnd.y, lastEnd.x, lastEnd.y, lastEnd.x};
+    const float nx = -dirY, ny = dirX, w = 0.25f * size;
+    const ZPPoint end{lastEnd.x + dirX * w, lastEnd.y + dirY * w};
+    const ZPPoint corners[4] = {{lastEnd.x + nx * lastLo, lastEnd.y + ny * lastLo},
+                                {lastEnd.x + nx * lastHi, lastEnd.y + ny * lastHi},
+                                {end.x + nx * lastLo, end.y + ny * lastLo},
+                                {end.x + nx * lastHi, end.y + ny * lastHi}};
+    return boxOf(corners, 4);
+  }
+
+  void space() {
+    line += ' ';
+    if (!units) return;
+    line16 += u' ';
+    lineBoxes.push_back(ZPRect{});
+    lineGlyphs.push_back(-1);
+  }
+
+  // The glyph's units with its box on the page: along the baseline from its start to its end, across
+  // it as far as the run's quad reaches (a vertical glyph: its cell).
+  void addUnits(const std::string& unicode, ZPPoint start, ZPPoint end, float dx, float dy, float em,
+                const ZPQuad* quad, bool vertical) {
+    ZPPoint corners[4];
+    int32_t n = 2;
+    corners[0] = start;
+    corners[1] = end;
+    if (!vertical) {
+      const float nx = -dy, ny = dx;
+      float lo = 0, hi = 0;
+      bool any = false;
+      for (const ZPPoint& q0 : quad->pt) {
+        const ZPPoint q = onPage(q0);
+        const float off = (q.x - start.x) * nx + (q.y - start.y) * ny;
+        lo = any ? std::min(lo, off) : off;
+        hi = any ? std::max(hi, off) : off;
+        any = true;
+      }
+      // A run without a quad of its own: the usual reach of a font above and below its baseline.
+      if (!(hi - lo > 1e-3f) || hi - lo > 4 * em) {
+        lo = -0.25f * em;
+        hi = 0.9f * em;
+      }
+      corners[0] = ZPPoint{start.x + nx * lo, start.y + ny * lo};
+      corners[1] = ZPPoint{start.x + nx * hi, start.y + ny * hi};
+      corners[2] = ZPPoint{end.x + nx * lo, end.y + ny * lo};
+      corners[3] = ZPPoint{end.x + nx * hi, end.y + ny * hi};
+      n = 4;
+      lastLo = lo;
+      lastHi = hi;
+    }
+    lastVertical = vertical;
+    const ZPRect box = boxOf(corners, n);
+    // The text is UTF-8 of our own making: decoded here, unit by unit.
+    const int32_t glyphIndex = glyphCount++;
+    for (size_t i = 0; i < unicode.size();) {
+      const auto b = static_cast<unsigned char>(unicode[i]);
+      uint32_t cp = b;
+      size_t len = 1;
+      if (b >= 0xf0) {
+        cp = b & 0x07u;
+        len = 4;
+      } else if (b >= 0xe0) {
+        cp = b & 0x0fu;
+        len = 3;
+      } else if (b >= 0xc0) {
+        cp = b & 0x1fu;
+        len = 2;
+      }
+      for (size_t k = 1; k < len && i + k < unicode.size(); k++)
+        cp = (cp << 6) | (static_cast<unsigned char>(unicode[i + k]) & 0x3fu);
+      i += len;
+      auto push = [&](char16_t u) {
+        line16 += u;
+        lineBoxes.push_back(box);
+        lineGlyphs.push_back(glyphIndex);
+      };
+      if (cp >= 0x10000) {
+        push(static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10)));
+        push(static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff)));
+      } else {
+        push(static_cast<char16_t>(cp));
+      }
+    }
+  }
+
   void glyph(const std::string& unicode, ZPPoint start, ZPPoint end, float fallbackX, float fallbackY,
-             float fontSize, bool vertical) {
+             float fontSize, bool vertical, const ZPQuad* quad) {
     if (place) {
       start = onPage(start);
       end = onPage(end);
@@ -60,7 +189,8 @@ struct PageLines {
       fallbackX = fx;
       fallbackY = fy;
     }
-    if (zpPageTextOutside(&crop, start, end)) return;
+    if (!allText && zpPageTextOutside(&crop, start, end)) return;
+    const ZPPoint cellStart = start, cellEnd = end;
     if (vertical) {
       // A vertical glyph's points are the corners of its cell (its width across the column, its
       // advance down it): its column line runs through their middle, from top to bottom.
@@ -97,11 +227,12 @@ struct PageLines {
       if (!(std::fabs(across) <= kLineShift * reach) || !(along >= -reach)) {
         endLine();
       } else if (breakPending || along > kWordGap * std::min(em, size)) {
-        line += ' ';
+        space();
       }
     }
     breakPending = false;
     line += unicode;
+    if (units) addUnits(unicode, vertical ? cellStart : start, vertical ? cellEnd : end, dx, dy, em, quad, vertical);
     placed = true;
     lastEnd = end;
     dirX = dx;
@@ -140,7 +271,7 @@ void PageLines::visual(ZPText* t) {
                          : letters            ? std::string(letters)
                                               : utf8Of(unit >= 0xdc00 && unit < 0xe000 ? high : 0, unit);
       high = 0;
-      glyph(text, zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, fontSize, vertical);
+      glyph(text, zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, fontSize, vertical, &t->header.quad);
     }
     free(unicode);
     return;
@@ -157,7 +288,7 @@ void PageLines::visual(ZPText* t) {
       continue;
     }
     glyph(zpTextCodeText(t->font, c, true), zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, fontSize,
-          vertical);
+          vertical, &t->header.quad);
   }
 }
 
@@ -199,11 +330,14 @@ bool zpPageTextOutside(const ZPPageTextCrop* crop, ZPPoint start, ZPPoint end) {
          std::max(start.y, end.y) < crop->bottom || std::min(start.y, end.y) > crop->top;
 }
 
-void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user) {
+namespace {
+
+// The walk of zpPageVisitShownText; allText: every text visual that is not removed, shown or not.
+void visitText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user, bool allText) {
   zpPageCacheParents(page);
   for (ZPVisual* v = first; v;) {
-    bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
-                (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
+    bool skip = zpVisualIsRemoved(v) ||
+                (!allText && (zpVisualIsHidden(page, v) || (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership))));
     if (skip) {
       // A hidden group hides all it holds.
       ZPVisual* next = zpVisualGetNext(v);
@@ -217,6 +351,12 @@ void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void*
   // the order of the page's annotations, as readers list it.
   AppearanceWalk appearances{page, fn, user};
   zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP | ZPANNOT_VISIT_WIDGETS, visitAppearance, &appearances);
+}
+
+}  // namespace
+
+void zpPageVisitShownText(ZPPage* page, ZPVisual* first, ZPShownTextFn fn, void* user) {
+  visitText(page, first, fn, user, false);
 }
 
 std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters) {
@@ -240,10 +380,11 @@ std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters) 
   return out;
 }
 
-void zpPageAppendPlainText(ZPPage* page, ZPVisual* first, std::string* out, bool* hasText) {
-  PageLines lines;
-  zpPageTextCropOf(page, &lines.crop);
-  zpPageVisitShownText(
+namespace {
+
+void readLines(ZPPage* page, ZPVisual* first, PageLines* lines) {
+  zpPageTextCropOf(page, &lines->crop);
+  visitText(
       page, first,
       [](int what, ZPText* t, const ZPMatrix* place, void* user) {
         auto* l = static_cast<PageLines*>(user);
@@ -251,11 +392,29 @@ void zpPageAppendPlainText(ZPPage* page, ZPVisual* first, std::string* out, bool
         l->endLine();
         l->place = what == ZPSHOWN_APPEARANCE_START ? place : nullptr;
       },
-      &lines);
-  lines.endLine();
+      lines, lines->allText);
+  lines->endLine();
+  dvkErrorClear();
+}
+
+}  // namespace
+
+void zpPageAppendPlainText(ZPPage* page, ZPVisual* first, std::string* out, bool* hasText) {
+  PageLines lines;
+  readLines(page, first, &lines);
   *out += lines.text;
   if (hasText) *hasText = lines.hasText;
-  dvkErrorClear();
+}
+
+void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out, bool allText) {
+  out->text.clear();
+  out->boxes.clear();
+  out->glyphs.clear();
+  PageLines lines;
+  lines.units = out;
+  lines.allText = allText;
+  readLines(page, first, &lines);
+  out->hasText = lines.hasText;
 }
 
 int zpDocGetPlainText(ZPDoc* doc, size_t maxUnits, std::u16string* out, ZPDocTextCount* counts) {

@@ -252,23 +252,25 @@ TEST(DvkFindPages, RangesAndEvenOrOddPages) {
   }
 }
 
-// A page whose text lacks a word of the search text, or a run of letters between its wildcards, is
-// passed over unopened; the pages that hold them are searched as ever.
-TEST(DvkFindPages, PagesWithoutEveryWordAreNotOpenedForEditing) {
+// A page whose extracted text holds no match is passed over unopened; the pages that hold one are
+// searched as ever, also a word the edited lines join over a hyphen at a line end (page 4).
+TEST(DvkFindPages, PagesWithoutAMatchAreNotOpenedForEditing) {
   struct Case {
     const char16_t* pattern;
     bool wildcards;
     std::vector<int32_t> pages;
     std::vector<bool> opened;
   } cases[] = {
-      {u"brown", false, {0, 2}, {true, false, true}},
-      {u"quick brown", false, {0}, {true, false, true}},  // page 3 holds both words, apart
-      {u"lazy dog", false, {1}, {false, true, false}},
-      {u"qu?ck*fox", true, {0}, {true, false, false}},
-      {u"l+y", true, {1}, {false, true, false}},  // single letters around the wildcards count too
+      {u"brown", false, {0, 2}, {true, false, true, false}},
+      {u"quick brown", false, {0}, {true, false, false, false}},  // page 3 holds both words, apart
+      {u"lazy dog", false, {1}, {false, true, false, false}},
+      {u"qu?ck*fox", true, {0}, {true, false, false, false}},
+      {u"l+y", true, {1}, {false, true, false, false}},
+      {u"example", false, {3}, {false, false, false, true}},
   };
   for (const Case& c : cases) {
-    EditDoc edit({line("the quick brown fox"), line("the lazy dog"), line("brown and quick, a dog")});
+    EditDoc edit({line("the quick brown fox"), line("the lazy dog"), line("brown and quick, a dog"),
+                  line("a good exam-", 700) + line("ple of it", 686)});
     ASSERT_NE(edit.doc, nullptr);
     DVKFind* find = dvkFindCreate(edit.doc, reinterpret_cast<const ichar*>(c.pattern), 0, 0);
     ASSERT_NE(find, nullptr);
@@ -276,7 +278,7 @@ TEST(DvkFindPages, PagesWithoutEveryWordAreNotOpenedForEditing) {
     EXPECT_EQ(pages(findAll(find)), c.pages) << utf8(c.pattern);
     dvkFindFree(find);
     ZPDoc* core = dvkDocGetZPDoc(edit.doc);
-    for (int32_t i = 0; i < 3; i++) {
+    for (int32_t i = 0; i < 4; i++) {
       ZPPage* page = core && i < core->pageCount ? core->pages[i] : nullptr;
       EXPECT_EQ(page && page->galleysBuilt, c.opened[static_cast<size_t>(i)]) << utf8(c.pattern) << " page " << i;
     }

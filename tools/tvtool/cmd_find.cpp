@@ -1,16 +1,20 @@
 // tvtool find FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space]
-//                       [--pages FIRST-LAST] [--even | --odd] [--password PW]
+//                       [--pages FIRST-LAST] [--even | --odd] [--edit] [--password PW]
 //
-// Searches the document's text as the editor's find does (a page whose read text lacks a word of
-// TEXT is passed over; the others are opened for editing, their galleys searched in order) and
-// prints one line per match:
+// Searches the text of each page, read once as `tvtool text` reads it, without opening any page
+// for editing, and prints one line per match:
 //   page N [LEFT BOTTOM RIGHT TOP]: BEFORE[MATCH]AFTER
 // (the page from 1, the bounds of the match on the page in points, and up to 30 characters of the
 // text on each side, line ends shown as spaces), then "matches: COUNT". Without --case letters
 // match either case; --words matches whole words only; --wildcards makes '?' one character, '*'
-// any run and '+' at least one; --regex takes TEXT as a regular expression. A page that cannot be
-// opened for editing (or read to its end) is passed over: the command then fails naming the first
-// such page, after what it found elsewhere.
+// any run and '+' at least one. The page's text knows lines, not paragraphs: a match may run over a
+// paragraph end. A page that cannot be read to its end is passed over: the command then fails
+// naming the first such page, after what it found elsewhere.
+//
+// --edit (and --regex, which matches within the paragraphs of edited text) searches as the
+// editor's Find Next does, giving text selections: a page whose text cannot hold TEXT is passed
+// over, the others are opened for editing and their galleys searched in order; a match then never
+// runs over a paragraph end. A page that cannot be opened for editing is passed over as above.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +23,7 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "edit/dvkfind.h"
+#include "edit/dvktextfind.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "text/zptlselect.h"
@@ -127,6 +132,12 @@ void printMatch(ZPTLSelect* match) {
   printf(": %s[%s]%s\n", utf8(before(sl, si)).c_str(), utf8(found).c_str(), utf8(after(el, ei)).c_str());
 }
 
+void printHit(const DVKTextHit& hit) {
+  const ZPRect& box = hit.bbox;
+  printf("page %d [%.1f %.1f %.1f %.1f]: %s[%s]%s\n", hit.pageIndex + 1, box.left, box.bottom, box.right, box.top,
+         utf8(hit.before).c_str(), utf8(hit.text).c_str(), utf8(hit.after).c_str());
+}
+
 // Frees each page the find is done with when nothing holds it: this command keeps none of its
 // matches and never comes back to a page (a search that wraps round to a start point would). A
 // page whose boxes run on into another page's stays for the chain to stay whole.
@@ -186,6 +197,20 @@ int tvtoolFind(TvArgs& args) {
   if (args.has("even")) dvkFindSetEvenPagesOnly(find);
   if (args.has("odd")) dvkFindSetOddPagesOnly(find);
   if (args.value("pages")) dvkFindSetPageRange(find, first, last);
+  if (!args.has("edit") && dvkTextFindApplies(find)) {
+    DVKTextHits found;
+    const int rc = dvkTextFindDoc(find, dvkDocGetZPDoc(edit.doc), &found);
+    dvkFindFree(find);
+    if (rc) return tvtoolError();
+    for (const DVKTextHit& hit : found.hits) printHit(hit);
+    printf("matches: %zu\n", found.hits.size());
+    if (found.failedPages > 0) {
+      DVKERR(DVK_ERR_NOT_AVAILABLE, "%d page(s) not searched: page %d could not be read: %s", found.failedPages,
+             found.firstFailedPage + 1, found.firstFailure.c_str());
+      return tvtoolError();
+    }
+    return 0;
+  }
   dvkFindSetPageDone(find, freeDonePage, nullptr);
   int32_t matches = 0;
   while (ZPTLSelect* match = dvkFindNext(find)) {

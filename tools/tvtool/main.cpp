@@ -131,18 +131,24 @@ const std::vector<TvCommand>& commands() {
        "so that its layout data is stored. A page that cannot be opened for editing fails the\n"
        "command and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolEditOpen},
-      {"find", "FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space] [--pages FIRST-LAST] [--even | --odd] [--password PW]",
-       "find text as the editor does and print each match",
-       "Each page is opened for editing and its galleys searched in order. One line per match:\n"
+      {"find", "FILE TEXT [--case] [--words] [--regex] [--wildcards] [--skip-white-space] [--pages FIRST-LAST] [--even | --odd] [--edit] [--password PW]",
+       "find text in each page's text and print each match",
+       "Each page's text is read once, as `tvtool text` reads it, and searched; no page is opened for\n"
+       "editing. One line per match:\n"
        "  page N [LEFT BOTTOM RIGHT TOP]: BEFORE[MATCH]AFTER\n"
        "then \"matches: COUNT\". Letters match either case unless --case is given; --words takes\n"
        "whole words only; --wildcards makes ? one character, * any run and + at least one;\n"
-       "--regex takes TEXT as a regular expression (PCRE); --skip-white-space passes over spaces\n"
-       "the text has and TEXT has not. --pages searches pages FIRST to LAST (from 1); --even and\n"
-       "--odd search only the even or odd page numbers.\n",
+       "--skip-white-space passes over spaces the text has and TEXT has not. --pages searches pages\n"
+       "FIRST to LAST (from 1); --even and --odd search only the even or odd page numbers. The text\n"
+       "knows lines, not paragraphs: a match may run over a paragraph end.\n"
+       "--edit searches as the editor's Find Next does, for callers that need its text selections:\n"
+       "the pages that may hold TEXT are opened for editing and their galleys searched in order, and\n"
+       "no match runs over a paragraph end. --regex takes TEXT as a regular expression (PCRE), matched\n"
+       "that way within each paragraph.\n",
        {"FILE", "TEXT"}, 2, 2,
        {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"wildcards", 0, nullptr},
-        {"skip-white-space", 0, nullptr}, {"pages", 1, nullptr}, {"even", 0, nullptr}, {"odd", 0, nullptr}},
+        {"skip-white-space", 0, nullptr}, {"pages", 1, nullptr}, {"even", 0, nullptr}, {"odd", 0, nullptr},
+        {"edit", 0, nullptr}},
        true, tvtoolFind},
       {"edit", "IN OUT --script FILE [--password PW]", "run a script of editing steps and save",
        "FILE holds one step a line (blank lines and lines starting with # are skipped):\n"
