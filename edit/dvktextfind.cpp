@@ -19,7 +19,6 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
-#include "export/zpdoctext.h"
 #include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -261,13 +260,19 @@ bool setUp(Search& s, DVKFind* f, bool loose) {
   return !s.pat.empty();
 }
 
+DVKPageTextReader gPageTextReader = nullptr;  // set once at the engine's set-up
+
 // Reads the page's plain text. 0, or the error of reading its contents (recorded).
 // allText: what the page does not show too, for the pre-check.
 int readPage(ZPPage* page, ZPPlainTextUnits* text, bool allText) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return status;
-  zpPageGetPlainTextUnits(page, first, text, allText);
+  if (!gPageTextReader) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "dvkTextFind: no reader of the pages' text is installed");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  gPageTextReader(page, first, text, allText);
   return 0;
 }
 
@@ -311,6 +316,8 @@ DVKTextHit makeHit(const ZPPlainTextUnits& text, const Search& s, size_t a, size
 }
 
 }  // namespace
+
+void dvkTextFindSetPageReader(DVKPageTextReader reader) { gPageTextReader = reader; }
 
 int dvkTextFindApplies(const DVKFind* f) {
   return f && f->text && *f->text && !f->regex && !f->fieldsMode && f->includeCropped && !formatActive(f) ? 1 : 0;

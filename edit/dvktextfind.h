@@ -21,6 +21,25 @@
 struct DVKFind;
 struct ZPDoc;
 struct ZPPage;
+struct ZPVisual;
+
+// The plain text of a page as the export's plain text reads it, in 16-bit units, each with the box
+// on the page of the glyph it comes from: along the baseline from the glyph's start to its end,
+// across it as far as its run reaches, in the page's own (unturned) coordinates. A space the
+// reading puts between words has an empty box and no glyph (-1); a line end reads as a space after
+// the line's last glyph (a quarter of its font size wide) and counts as a glyph; the units of one
+// glyph (a ligature's letters) share its number.
+struct ZPPlainTextUnits {
+  std::u16string text;
+  std::vector<ZPRect> boxes;    // one per unit of text
+  std::vector<int32_t> glyphs;  // one per unit of text
+  bool hasText = false;         // the page draws a text visual with glyphs
+};
+// The reader of that text stands above this layer (export/zpdoctext.h); the engine's set-up
+// installs it. allText: also the glyphs outside the crop box and the text on layers that are off.
+// Without one a page cannot be read (DVK_ERR_NOT_AVAILABLE).
+using DVKPageTextReader = void (*)(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out, bool allText);
+void dvkTextFindSetPageReader(DVKPageTextReader reader);
 
 struct DVKTextHit {
   int32_t pageIndex = -1;

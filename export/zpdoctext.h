@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/dvktextfind.h"
 #include "runtime/zpmatrix.h"
 
 struct ZPChar;
@@ -55,20 +56,10 @@ std::string zpTextCodeText(ZPFont* font, const ZPChar& c, bool ligatureLetters);
 // cannot give is read code by code from what its font maps.
 void zpPageAppendPlainText(ZPPage* page, ZPVisual* first, std::string* out, bool* hasText);
 
-// The plain text of a page as zpPageAppendPlainText reads it, in 16-bit units, each with the box
-// on the page of the glyph it comes from: along the baseline from the glyph's start to its end,
-// across it as far as its run reaches, in the page's own (unturned) coordinates. A space the
-// reading puts between words has an empty box and no glyph (-1); a line end reads as a space after
-// the line's last glyph (a quarter of its font size wide) and counts as a glyph; the units of one
-// glyph (a ligature's letters) share its number.
-struct ZPPlainTextUnits {
-  std::u16string text;
-  std::vector<ZPRect> boxes;    // one per unit of text
-  std::vector<int32_t> glyphs;  // one per unit of text
-  bool hasText = false;         // the page draws a text visual with glyphs
-};
-// allText: also the glyphs outside the crop box and the text on layers that are off or hidden
-// otherwise, all of which a page opened for editing may hold in its text lines.
+// The plain text of a page as zpPageAppendPlainText reads it, in 16-bit units with the box of each
+// glyph (ZPPlainTextUnits, edit/dvktextfind.h: the find over pages' text reads it through a hook
+// the set-up installs). allText: also the glyphs outside the crop box and the text on layers that
+// are off or hidden otherwise, all of which a page opened for editing may hold in its text lines.
 void zpPageGetPlainTextUnits(ZPPage* page, ZPVisual* first, ZPPlainTextUnits* out, bool allText = false);
 
 // What zpDocGetPlainText read.

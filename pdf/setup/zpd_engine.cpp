@@ -6,7 +6,9 @@
 #include "annots/zpannothooks.h"
 #include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
+#include "edit/dvktextfind.h"
 #include "edit/zpedithooks.h"
+#include "export/zpdoctext.h"
 #include "fonts/zpfonthooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
@@ -37,6 +39,7 @@ int zpdInit() {
   zpAnnotsInstallHooks();
   zpSecurityInstallHooks();
   zpAnalysisInstallHooks();
+  dvkTextFindSetPageReader(zpPageGetPlainTextUnits);  // the find over pages' text reads the export's
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 
