@@ -201,17 +201,6 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   zpPageHooksListReset(page);
 }
 
-void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
-  if (!buffer) return;
-  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(char*));
-  char** texts = reinterpret_cast<char**>(buffer->data);
-  for (int64_t i = 0; i < n; i++) {
-    if (unlinkFiles && texts[i] && dvkFileExists(texts[i])) dvkUnlink(texts[i]);
-    free(texts[i]);
-  }
-  dvkBufferFree(buffer);
-}
-
 void destroyPage(ZPPage* page) {
   ZPDoc* doc = page->doc;
   if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
@@ -240,23 +229,17 @@ void destroyPage(ZPPage* page) {
   }
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
-  dvkChainFree(page->smallPool);
   dvkChainFree(page->ripPool);
   free(page->quadSpace);
   if (doc) {
     if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
-    if (page->tempPath2[0]) zpDocAddTempFile(doc, page->tempPath2);
   }
   dvkChainFree(page->galleyPool);
   dvkBufferFree(page->extGStateCache);
   dvkBufferFree(page->visualList);
-  dvkChainFree(page->guidePool);
-  for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
   for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending}) dvkBufferFree(buffer);
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
-  freeHeapTexts(page->tempImageFiles, true);
-  dvkBufferFree(page->list);
   free(page);
 }
 
@@ -495,7 +478,6 @@ ZPPage* zpPageAlloc(ZPDoc* doc) {
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
             (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
-            (page->smallPool = dvkChainCreate(ZPPAGE_SMALL_POOL_BLOCK)) != nullptr &&
             (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr &&
             (page->visualList = dvkBufferCreateX()) != nullptr;
   if (!ok) {
@@ -504,8 +486,6 @@ ZPPage* zpPageAlloc(ZPDoc* doc) {
     return nullptr;
   }
   resetDisplayList(page, false);
-  memset(&page->guideHead, 0, sizeof(page->guideHead));
-  page->guideHead.pageIndex = -1;
   return page;
 }
 

@@ -33,9 +33,7 @@ enum {
   ZPPAGE_PATH_SIZE = 512,
   ZPPAGE_VIS_POOL_BLOCK = 262144,
   ZPPAGE_GALLEY_POOL_BLOCK = 16384,
-  ZPPAGE_SMALL_POOL_BLOCK = 1024,
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
-  ZPPAGE_GUIDE_POOL_BLOCK = 1024,
 };
 
 // One cached stamp appearance of a page: the list in the page's stamp pool and its bounds.
@@ -116,14 +114,12 @@ struct ZPPage {
   uint8_t linesInReadingOrder;        // right-to-left text of the text lines stands in reading order
                                       // (zpPageBidiToLogical) until put back (zpPageBidiToVisual)
   char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
-  char tempPath2[ZPPAGE_PATH_SIZE];
 
   // Display list.
   ZPVisual head;                      // sentinel; head.next is the first visual
   ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
   DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
   DVKChain* galleyPool;               // owned
-  DVKChain* smallPool;                // owned
   ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
   int32_t groupTop;                   // -1 when empty
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
@@ -146,23 +142,13 @@ struct ZPPage {
   DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
   int32_t extGStateCount;
   int32_t renderTime;
-  ZPArray* guidesX;                   // in the document's pool
-  ZPArray* guidesY;                   // in the document's pool
-  ZPArray* guideLayersX;              // in the document's pool
-  ZPArray* guideLayersY;              // in the document's pool
-  DVKChain* guidePool;                // owned; created on demand
-  ZPVisual guideHead;
   int32_t noMarginBox;
   int32_t groupUnlink;                // 1 after allocation
   int32_t layoutGeneration;
   DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
   DVKBuffer* visualList;              // owned; per-page list of the content layer
-  DVKBuffer* tempImageFiles;          // owned; heap texts, deleted with the page
-  int32_t tempImageFileCount;
-  DVKBuffer* pageBuffers[3];          // owned; further per-page lists
   DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
   uint8_t structureKept;              // the editor structure keeps its text-gap lines
-  DVKBuffer* list;                    // owned; the remaining per-page list
   uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
                                       // out upright (taken out of the quad space); 0 when none are parked
   DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
@@ -537,7 +523,6 @@ DVKChain* zpPageGetGalleyPool(ZPPage* page);
 void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool);
 DVKChain* zpPageGetRipPool(ZPPage* page);
 void zpPageSetRipPool(ZPPage* page, DVKChain* pool);
-ZPVisual* zpPageGetFirstGridVisual(ZPPage* page);
 ZPParseContext* zpPageGetParseContext(ZPPage* page);
 void zpPageResetParseState(ZPPage* page);
 void* zpPageGetParseNesting(ZPPage* page);

@@ -554,8 +554,6 @@ void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
   if (page) page->ripPool = pool;
 }
 
-ZPVisual* zpPageGetFirstGridVisual(ZPPage* page) { return page ? page->guideHead.next : nullptr; }
-
 ZPParseContext* zpPageGetParseContext(ZPPage* page) { return page ? page->parseContext : nullptr; }
 
 void zpPageResetParseState(ZPPage* page) {
