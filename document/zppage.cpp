@@ -208,25 +208,9 @@ void destroyPage(ZPPage* page) {
   zpPageHooksListGoing(page);
   zpPageFreeGalleys(page);
   // Then the layers above free what they hang on the page (edited images, text decorations,
-  // annotations and form fields): a temporary decoration line may still be linked into the display
-  // list, which the walks above read.
+  // annotations, form fields and stamp appearances): a temporary decoration line may still be
+  // linked into the display list, which the walks above read.
   zpPageHooksFreeing(page);
-  // The stamp lists go before the artwork pages whose state they refer to.
-  for (ZPPageUserStamp* node = page->userStamps; node;) {
-    ZPPageUserStamp* next = node->next;
-    free(node);
-    node = next;
-  }
-  page->userStamps = nullptr;
-  dvkChainFree(page->stampPool);
-  page->stampPool = nullptr;
-  if (page->stampSources) {
-    auto* sources = reinterpret_cast<ZPPageStampSource*>(dvkBufferGetData(page->stampSources));
-    int64_t n = dvkBufferGetLength(page->stampSources) / int64_t(sizeof(ZPPageStampSource));
-    for (int64_t i = 0; sources && i < n; i++) zpPageRelease(sources[i].page);
-    dvkBufferFree(page->stampSources);
-    page->stampSources = nullptr;
-  }
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
   dvkChainFree(page->ripPool);

@@ -36,27 +36,6 @@ enum {
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
 };
 
-// One cached stamp appearance of a page: the list in the page's stamp pool and its bounds.
-enum { ZPPAGE_STAMP_SLOTS = 24 };
-struct ZPPageStamp {
-  ZPVisual* list;
-  ZPRect box;
-};
-// The cached appearance of a user stamp (allocation tag "User Stamp annot"); name is the interned
-// Name of the stamp annotations that show it.
-struct ZPPageUserStamp {
-  ZPVisual* list;
-  ZPRect box;
-  ZPName* name;
-  ZPPageUserStamp* next;
-};
-// An artwork page read for a page's stamps or icons: the kept document of the file and the page
-// record imported from its first page.
-struct ZPPageStampSource {
-  ZPDoc* source;
-  ZPPage* page;
-};
-
 // The page record: one zero-filled allocation with its stacks embedded.
 struct ZPPage {
   int32_t index;                      // 0-based page number
@@ -136,8 +115,8 @@ struct ZPPage {
   ZPDict* writerDict;                 // content-writer state, in the document's pool
   int32_t writerCounters[4];
   uint32_t sourceObjId;               // packed id of the page this one was copied from
-  ZPAnnot* annots;                    // first annotation of the page's list; owned
-  ZPAcroForm* fields;                 // first form-field record of the page's list; owned
+  struct ZPPageAnnots* annotsPart;    // owned; the annotation layer's part (annots/zppageannots.h),
+                                      // made on first use
   ZPVisual* placedForm;               // in visPool
   DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
   int32_t extGStateCount;
@@ -153,14 +132,6 @@ struct ZPPage {
                                       // out upright (taken out of the quad space); 0 when none are parked
   DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
                                       // (text/zptldecorate_lines.h), NULL otherwise
-  // The stamp cache of the page's Stamp annotations (annots/zpannot_stamp.h): each stamp's list is
-  // read once per page and shared by every Stamp of that name on it.
-  DVKChain* stampPool;                // owned; holds every cached stamp list of the page
-  ZPPageStamp stamps[ZPPAGE_STAMP_SLOTS];  // the standard stamps in their order, then the fallback
-  ZPPageUserStamp* userStamps;        // owned (each freed); newest first
-  DVKBuffer* stampSources;            // owned; ZPPageStampSource entries: the artwork pages the lists
-                                      // were read from, each released with the page (the lists refer
-                                      // to their state)
   DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
   int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
 };
