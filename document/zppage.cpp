@@ -183,20 +183,10 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   memset(page->dravikGroupCounts, 0, sizeof(page->dravikGroupCounts));
   page->gstateDepth = 0;
   page->clipTextCount = 0;
-  page->idsAssigned = 0;
   page->tooComplex = 0;
   page->redactionCount = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
-  // The places go with the list they placed; a stream read into the page's list adds to them.
-  if (releasePool) {
-    for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending})
-      if (buffer) dvkBufferClear(buffer);
-    page->textPlaceLast = 0;
-    page->textPlaceState = 0;
-  }
-  // The placed form was a visual of the list that goes.
-  page->placedForm = nullptr;
   zpMatrixSetIdentity(&page->cmMatrix);
   zpPageHooksListReset(page);
 }
@@ -219,9 +209,6 @@ void destroyPage(ZPPage* page) {
     if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
   }
   dvkChainFree(page->galleyPool);
-  dvkBufferFree(page->extGStateCache);
-  dvkBufferFree(page->visualList);
-  for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending}) dvkBufferFree(buffer);
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   free(page);
@@ -462,8 +449,7 @@ ZPPage* zpPageAlloc(ZPDoc* doc) {
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
             (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
-            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr &&
-            (page->visualList = dvkBufferCreateX()) != nullptr;
+            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr;
   if (!ok) {
     page->doc = nullptr;  // nothing of the document to touch
     destroyPage(page);
@@ -794,8 +780,6 @@ int zpPageParseContents(ZPPage* page) {
   ZPDoc* doc = page->doc;
   zpParseContextResetObjState(page->parseContext);
   resetDisplayList(page, true);
-  if (page->extGStateCache) dvkBufferClear(page->extGStateCache);
-  page->extGStateCount = 0;
 
   bool complete = false;
   int result = interpretContents(page, &complete);

@@ -69,15 +69,6 @@ struct ZPPage {
   ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
   ZPPathWork* pathWork;               // path under construction
   ZPClipWork* clipWork;               // clip working list
-  // Where the contents placed their shown strings (content/zptextplace.h); a reset of the display
-  // list empties them.
-  DVKBuffer* textPlaces;              // owned; ZPTextPlace records
-  DVKBuffer* textPlaceMoves;          // owned; the text of their operators
-  DVKBuffer* textPlacePending;        // owned; the moves read since the last shown string
-  uint32_t textPlaceLast;             // the open text object's last place (1-based), 0 when none
-  uint8_t textPlaceState;             // the pending moves set the matrix (1), are lost (2)
-  uint32_t textPlaceReplayed;         // places whose moves the stream being written wrote again
-                                      // for a chain, which a budget bounds
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t tooComplex;                 // too many paths for the underline finder to look at
@@ -88,7 +79,6 @@ struct ZPPage {
   uint32_t tlineBuildCount;           // edit count at the last build of the text lines
   uint16_t placementCount;
   uint16_t styleCount;
-  int32_t placedFormWritten;
   uint8_t tlinesRebuilt;
   uint8_t linesInReadingOrder;        // right-to-left text of the text lines stands in reading order
                                       // (zpPageBidiToLogical) until put back (zpPageBidiToVisual)
@@ -104,9 +94,7 @@ struct ZPPage {
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
   int32_t dravikGroupLevel;           // -1 when none
   uint16_t currentCharId;
-  void* writtenDecoration;            // the decoration record the page writer marked last
   float privateWordSpacing;
-  uint8_t idsAssigned;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
   struct ZPTLine* bufferedLines;      // lines given a character buffer (text/zptline.h)
@@ -117,23 +105,18 @@ struct ZPPage {
   uint32_t sourceObjId;               // packed id of the page this one was copied from
   struct ZPPageAnnots* annotsPart;    // owned; the annotation layer's part (annots/zppageannots.h),
                                       // made on first use
-  ZPVisual* placedForm;               // in visPool
-  DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
-  int32_t extGStateCount;
   int32_t renderTime;
-  int32_t noMarginBox;
   int32_t groupUnlink;                // 1 after allocation
   int32_t layoutGeneration;
   DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
-  DVKBuffer* visualList;              // owned; per-page list of the content layer
   DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
   uint8_t structureKept;              // the editor structure keeps its text-gap lines
   uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
                                       // out upright (taken out of the quad space); 0 when none are parked
   DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
                                       // (text/zptldecorate_lines.h), NULL otherwise
-  DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
-  int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
+  struct ZPPageContent* contentPart;  // owned; the content layer's part (content/zppagecontent.h),
+                                      // made on first use
 };
 
 // One temporary underline or strike-through line of a page: a heap visual linked into the display
@@ -428,9 +411,6 @@ void zpPageClearFIDArray(ZPPage* page);
 // The next page after page (by number) whose FIDArray has items, taken (the caller releases it);
 // with wrap the search goes on from page 0 up to the page itself. NULL when none.
 ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap);
-int zpPageHasPlacedForm(ZPPage* page);
-int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual);
-int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out);
 int zpPageHasParaStyles(ZPPage* page);
 void zpPageStampRenderTime(ZPPage* page);
 // Appends the 32-bit value unless the buffer's 32-bit entries already hold it.
