@@ -80,8 +80,6 @@ struct ZPPage {
   uint16_t placementCount;
   uint16_t styleCount;
   uint8_t tlinesRebuilt;
-  uint8_t linesInReadingOrder;        // right-to-left text of the text lines stands in reading order
-                                      // (zpPageBidiToLogical) until put back (zpPageBidiToVisual)
   char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
 
   // Display list.
@@ -97,7 +95,8 @@ struct ZPPage {
   float privateWordSpacing;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
-  struct ZPTLine* bufferedLines;      // lines given a character buffer (text/zptline.h)
+  struct ZPPageText* textPart;        // owned; the text layer's part (text/zppagetext.h), made on
+                                      // first use
   DVKChain* resNamePool;              // owned; temporary resource map names
   int32_t refCount;
   ZPDict* writerDict;                 // content-writer state, in the document's pool
@@ -111,20 +110,8 @@ struct ZPPage {
   DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
   DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
   uint8_t structureKept;              // the editor structure keeps its text-gap lines
-  uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
-                                      // out upright (taken out of the quad space); 0 when none are parked
-  DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
-                                      // (text/zptldecorate_lines.h), NULL otherwise
   struct ZPPageContent* contentPart;  // owned; the content layer's part (content/zppagecontent.h),
                                       // made on first use
-};
-
-// One temporary underline or strike-through line of a page: a heap visual linked into the display
-// list, the slot and the character decoration record it was drawn from.
-struct ZPPageTempLine {
-  ZPVisual* visual;
-  void* record;
-  int32_t slot;
 };
 
 // ---- Page map ----------------------------------------------------------------------------------
