@@ -145,7 +145,7 @@ void pageAddGapLine(ZPPage* page, const ZPPoint* from, const ZPPoint* to) {
   zpPageGetGapLines(page, &before);
   if (zpPageAddGapPoint(page, from) || zpPageAddGapPoint(page, to)) {
     // Half a segment is no line: take the start back out.
-    if (page->pageBuffers[0]) page->pageBuffers[0]->length = static_cast<int64_t>(before) * sizeof(ZPPoint);
+    if (page->gapLines) page->gapLines->length = static_cast<int64_t>(before) * sizeof(ZPPoint);
     dvkErrorClear();
   }
 }

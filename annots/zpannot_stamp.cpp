@@ -9,6 +9,7 @@
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_write.h"
+#include "annots/zppageannots.h"
 #include "content/zpcolour.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -55,10 +56,12 @@ ZPVisual* lastOf(ZPVisual* list) {
 
 // The artwork page of the file kept by holder, imported (and kept) on first use.
 ZPPage* artworkPage(ZPDoc* doc, const char* path, ZPPage* holder) {
-  auto entries = [holder](int64_t* n) {
-    *n = holder->stampSources ? dvkBufferGetLength(holder->stampSources) / int64_t(sizeof(ZPPageStampSource)) : 0;
-    return holder->stampSources ? reinterpret_cast<ZPPageStampSource*>(dvkBufferGetData(holder->stampSources))
-                                : nullptr;
+  ZPPageAnnots* part = zpPageAnnots(holder);
+  if (!part) return nullptr;
+  auto entries = [part](int64_t* n) {
+    *n = part->stampSources ? dvkBufferGetLength(part->stampSources) / int64_t(sizeof(ZPPageStampSource)) : 0;
+    return part->stampSources ? reinterpret_cast<ZPPageStampSource*>(dvkBufferGetData(part->stampSources))
+                              : nullptr;
   };
   if (ZPDoc* source = zpDocFindSourceDoc(doc, path)) {
     int64_t n = 0;
@@ -72,11 +75,11 @@ ZPPage* artworkPage(ZPDoc* doc, const char* path, ZPPage* holder) {
   ZPPage* page = zpDocImportPageFromFile(doc, path, 0, 0);
   if (!page) return nullptr;
   ZPPageStampSource entry{zpDocFindSourceDoc(doc, path), page};
-  if (!holder->stampSources && !(holder->stampSources = dvkBufferCreateX())) {
+  if (!part->stampSources && !(part->stampSources = dvkBufferCreateX())) {
     zpPageRelease(page);
     return nullptr;
   }
-  if (dvkBufferAppend(holder->stampSources, &entry, sizeof entry) != 0) {
+  if (dvkBufferAppend(part->stampSources, &entry, sizeof entry) != 0) {
     zpPageRelease(page);
     return nullptr;
   }
@@ -123,7 +126,7 @@ ZPVisual* stampLoad(ZPPage* page, const std::string& path, const ZPRect* rect) {
   ZPVisual* list = nullptr;
   {
     ZPAnnotQuietPage quiet(page);
-    list = zpDocLoadAppearancePage(page->doc, path.c_str(), page->stampPool, rect, page);
+    list = zpDocLoadAppearancePage(page->doc, path.c_str(), zpPageAnnots(page)->stampPool, rect, page);
   }
   zpSetTightBounds(tight);
   if (!list) {
@@ -139,7 +142,7 @@ ZPVisual* stampLoad(ZPPage* page, const std::string& path, const ZPRect* rect) {
 ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect* rect, ZPRect* box, int32_t userStamp);
 
 ZPVisual* stampFallback(ZPPage* page, const ZPRect* rect, ZPRect* box) {
-  ZPPageStamp* slot = &page->stamps[ZPSTAMP_FALLBACK_SLOT];
+  ZPPageStamp* slot = &zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT];
   if (!slot->list) {
     ZPVisual* list = stampLoad(page, stampFolderFile("Confidential"), rect);
     if (!list) return nullptr;
@@ -234,7 +237,8 @@ void zpStampRotateForPage(ZPPage* page, ZPVisual* list, int quarterTurns) {
   const ZPMatrix turn{kCos[q], kSin[q], -kSin[q], kCos[q], shiftX, shiftY};
   ZPMatrix m;
   zpMatrixConcat(&m, &origin, &turn);
-  transformList(page, list, page->stampPool, m);
+  ZPPageAnnots* part = zpPageAnnots(page);
+  transformList(page, list, part ? part->stampPool : nullptr, m);
 }
 
 int zpStampSlotOf(const char* name) {
@@ -251,7 +255,8 @@ ZPVisual* zpStampGetAppearance(ZPPage* page, ZPAnnot* annot, ZPDict* dict, const
   ZPObj* nameObj = zpDictProbe(dict, "Name");
   if (!nameObj || nameObj->kind != ZPOBJ_NAME || !nameObj->payload.name) return nullptr;
   const char* name = zpNameGetStr(nameObj->payload.name);
-  if (!page->stampPool && !(page->stampPool = dvkChainCreate(kStampPoolBlock))) return nullptr;
+  ZPPageAnnots* part = zpPageAnnots(page);
+  if (!part || (!part->stampPool && !(part->stampPool = dvkChainCreate(kStampPoolBlock)))) return nullptr;
   ZPVisual* list = stampLookup(page, nameObj->payload.name, name, rect, box, userStamp);
   if (list && annot) {
     // The stamp's list is the page's, shared: the record's own pools (and what they held) go.
@@ -272,16 +277,17 @@ ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect*
   ZPVisual** list = nullptr;
   ZPRect* slotBox = nullptr;
   std::string path;
+  ZPPageAnnots* part = zpPageAnnots(page);  // made by zpStampGetAppearance
   if (userStamp != -1) {
-    ZPPageUserStamp* node = page->userStamps;
+    ZPPageUserStamp* node = part->userStamps;
     while (node && node->name != key) node = node->next;
     if (!node) {
       node = static_cast<ZPPageUserStamp*>(dvkMalloc(sizeof(ZPPageUserStamp), "User Stamp annot"));
       if (!node) return stampFallback(page, rect, box);
       memset(node, 0, sizeof *node);
       node->name = key;
-      node->next = page->userStamps;
-      page->userStamps = node;
+      node->next = part->userStamps;
+      part->userStamps = node;
     }
     list = &node->list;
     slotBox = &node->box;
@@ -289,8 +295,8 @@ ZPVisual* stampLookup(ZPPage* page, ZPName* key, const char* name, const ZPRect*
   } else {
     int index = zpStampSlotOf(name);
     if (index < 0) return stampFallback(page, rect, box);
-    list = &page->stamps[index].list;
-    slotBox = &page->stamps[index].box;
+    list = &part->stamps[index].list;
+    slotBox = &part->stamps[index].box;
     // The file is named from the table, never from the text of the PDF.
     if (!*list) path = stampFolderFile(kZPStampNames[index]);
   }

@@ -2,6 +2,7 @@
 #include "annots/zpfannot.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot_write.h"
+#include "annots/zppageannots.h"
 #include "pdf/zpserialise.h"
 
 #include <cmath>
@@ -300,7 +301,10 @@ ZPAnnot* parseTextAnnot(ZPPage* page, ZPDict* dict, ZPAnnot* next, uint8_t kind)
 // ---- List and lookup ----------------------------------------------------------------------------
 
 int zpPageParseAnnots(ZPPage* page) {
-  if (!page || page->annots) return 0;
+  if (!page) return 0;
+  ZPPageAnnots* part = zpPageAnnots(page);
+  if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (part->annots) return 0;
   // A save writes the appearances of records changed from now on.
   zpSetAppearanceWriter(zpPageUpdateAppearances);
   const int32_t count = zpPageGetAnnotCount(page);
@@ -325,35 +329,40 @@ int zpPageParseAnnots(ZPPage* page) {
     else dvkTrace(__FILE__, __LINE__, "Got bad/unsupported annot on page %d\n", page->index + 1);
   }
   dvkErrorClear();
-  page->annots = head;
+  part->annots = head;
   return 0;
 }
 
 ZPAnnot* zpPageGetAnnotList(ZPPage* page) {
-  if (!page) return nullptr;
-  if (!page->annots) zpPageParseAnnots(page);
-  return page->annots;
+  ZPPageAnnots* part = zpPageAnnots(page);
+  if (!part) return nullptr;
+  if (!part->annots) zpPageParseAnnots(page);
+  return part->annots;
 }
 
 ZPAnnot* zpPageFindAnnot(ZPPage* page, ZPDict* dict) {
   if (!page || !dict) return nullptr;
-  for (ZPAnnot* a = page->annots; a; a = a->next)
+  ZPPageAnnots* part = zpPageAnnots(page);
+  for (ZPAnnot* a = part ? part->annots : nullptr; a; a = a->next)
     if (a->dict == dict) return a;
   return nullptr;
 }
 
 int zpPageAppendAnnot(ZPPage* page, ZPAnnot* annot) {
   if (!page || !annot) return 0;
+  ZPPageAnnots* part = zpPageAnnots(page);
+  if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   annot->next = nullptr;
-  ZPAnnot** at = &page->annots;
+  ZPAnnot** at = &part->annots;
   while (*at) at = &(*at)->next;
   *at = annot;
   return 0;
 }
 
 int zpPageRemoveAnnot(ZPPage* page, ZPAnnot* annot, int mode) {
-  if (!page || !annot) return 0;
-  for (ZPAnnot** at = &page->annots; *at; at = &(*at)->next) {
+  ZPPageAnnots* part = page && annot ? zpPageAnnots(page) : nullptr;
+  if (!part) return 0;
+  for (ZPAnnot** at = &part->annots; *at; at = &(*at)->next) {
     if (*at != annot) continue;
     *at = annot->next;
     annot->next = nullptr;

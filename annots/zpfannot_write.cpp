@@ -9,6 +9,7 @@
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
+#include "annots/zppageannots.h"
 #include "content/zpcolour.h"
 #include "content/zpform.h"
 #include "content/zpgstate.h"
@@ -322,9 +323,10 @@ int zpStampAnnotSetName(ZPPage* page, ZPAnnot* annot, const char* name, const ZP
 }
 
 int zpPageUpdateAppearances(ZPPage* page) {
-  if (!page) return 0;
+  ZPPageAnnots* part = zpPageAnnots(page);
+  if (!part) return 0;
   int first = 0;
-  for (ZPAnnot* a = page->annots; a; a = a->next) {
+  for (ZPAnnot* a = part->annots; a; a = a->next) {
     // Only changed records: an annotation the user did not touch is saved as the file had it, even
     // one drawn here from its geometry because the file stores no appearance.
     if (!a->normal.list || !a->normal.changed) continue;

@@ -1,6 +1,7 @@
 // Form-field records of pages.
 #include "annots/zpfield.h"
 
+#include "annots/zppageannots.h"
 #include "content/zpgroup.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
@@ -10,7 +11,7 @@
 // an empty list.
 void zpPageFreeFieldList(ZPPage* page, ZPAcroForm* first) {
   (void)first;
-  if (page) page->fields = nullptr;
+  if (ZPPageAnnots* part = page ? page->annotsPart : nullptr) part->fields = nullptr;
 }
 
 int zpGroupSetupField(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* visual, const char* typeName) {

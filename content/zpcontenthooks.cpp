@@ -4,6 +4,7 @@
 #include "content/zpgstate.h"
 #include "content/zpiccprofile.h"
 #include "content/zpimage.h"
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zprecordhooks.h"
@@ -15,8 +16,12 @@ void docClosed(ZPDoc* doc) {
   zpIccFreeDocProfiles(doc);
 }
 
-// An empty display list starts from the initial graphics state.
-void listReset(ZPPage* page) { zpGStateInit(&page->gstate, &page->baseMatrix); }
+// An empty display list starts from the initial graphics state, without the records of the list
+// that went.
+void listReset(ZPPage* page) {
+  zpGStateInit(&page->gstate, &page->baseMatrix);
+  zpPageContentListReset(page);
+}
 
 void contentsTidy(ZPPage* page) {
   zpPageUpdateLastVisual(page);
@@ -32,7 +37,7 @@ constexpr ZPRecordHooks kHooks = {
     .listReset = listReset,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,
-    .pageFreeing = zpPageFreeEditList,
+    .pageFreeing = zpPageContentFree,
 };
 
 }  // namespace

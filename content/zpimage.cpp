@@ -10,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 #include "content/zpgstate.h"
+#include "content/zppagecontent.h"
 #include "document/zpdoc.h"
 #include "document/zpcontentrun.h"
 #include "document/zppage.h"
@@ -1314,33 +1315,36 @@ void zpImageReleaseExportMask(ZPExportMask* mask, ZPImageDetails* details) {
 
 DVKBuffer* zpPageGetEditList(ZPPage* page, int32_t* outCount) {
   if (outCount) *outCount = 0;
-  if (!page) return nullptr;
-  if (!page->editImages) {
-    page->editImages = dvkBufferCreateX();
-    page->editImageCount = 0;
-    if (!page->editImages) return nullptr;
+  ZPPageContent* part = zpPageContent(page);
+  if (!part) return nullptr;
+  if (!part->editImages) {
+    part->editImages = dvkBufferCreateX();
+    part->editImageCount = 0;
+    if (!part->editImages) return nullptr;
   }
-  if (outCount) *outCount = page->editImageCount;
-  return page->editImages;
+  if (outCount) *outCount = part->editImageCount;
+  return part->editImages;
 }
 
 ZPImageEditEntry* zpPageGetEditEntries(ZPPage* page, int32_t* outCount) {
   if (outCount) *outCount = 0;
-  if (!page || !page->editImages || page->editImageCount <= 0) return nullptr;
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part || !part->editImages || part->editImageCount <= 0) return nullptr;
   // The count is held apart from the buffer; never read past what the buffer holds.
-  int64_t held = dvkBufferGetLength(page->editImages) / int64_t(sizeof(ZPImageEditEntry));
-  int32_t n = static_cast<int32_t>(std::min<int64_t>(held, page->editImageCount));
+  int64_t held = dvkBufferGetLength(part->editImages) / int64_t(sizeof(ZPImageEditEntry));
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(held, part->editImageCount));
   if (outCount) *outCount = n;
-  return n > 0 ? reinterpret_cast<ZPImageEditEntry*>(dvkBufferGetData(page->editImages)) : nullptr;
+  return n > 0 ? reinterpret_cast<ZPImageEditEntry*>(dvkBufferGetData(part->editImages)) : nullptr;
 }
 
 void zpPageFreeEditList(ZPPage* page) {
-  if (!page || !page->editImages) return;
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part || !part->editImages) return;
   int32_t n = 0;
   ZPImageEditEntry* entries = zpPageGetEditEntries(page, &n);
   for (int32_t i = 0; i < n; i++)
     if (entries[i].path[0]) dvkUnlink(entries[i].path);
-  dvkBufferFree(page->editImages);
-  page->editImages = nullptr;
-  page->editImageCount = 0;
+  dvkBufferFree(part->editImages);
+  part->editImages = nullptr;
+  part->editImageCount = 0;
 }

@@ -19,6 +19,7 @@
 #include "content/zpimage.h"
 #include "content/zpimagetofile.h"
 #include "content/zplayer.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
 #include "content/zppattern.h"
@@ -468,8 +469,9 @@ void saveWriterState(ZPPage* page, SavedWriterState& s) {
   s.stack.assign(page->gstateStack, page->gstateStack + page->gstateDepth);
   s.last = lastStack(page, &s.lastDepth);
   memcpy(s.counters, page->writerCounters, sizeof s.counters);
-  s.decoration = page->writtenDecoration;
-  s.replayed = page->textPlaceReplayed;
+  const ZPPageContent* part = page->contentPart;
+  s.decoration = part ? part->writtenDecoration : nullptr;
+  s.replayed = part ? part->textPlaceReplayed : 0;
   ZPParseContext* ctx = page->parseContext;
   s.layerTop = ctx ? ctx->layerTop : -1;
   if (ctx && ctx->layerTop >= 0) s.layers.assign(ctx->layerStack, ctx->layerStack + ctx->layerTop + 1);
@@ -481,8 +483,10 @@ void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
   if (!s.stack.empty()) memcpy(page->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
   setLastStack(page, s.last, s.lastDepth);
   memcpy(page->writerCounters, s.counters, sizeof s.counters);
-  page->writtenDecoration = s.decoration;
-  page->textPlaceReplayed = s.replayed;
+  if (ZPPageContent* part = page->contentPart) {
+    part->writtenDecoration = s.decoration;
+    part->textPlaceReplayed = s.replayed;
+  }
   if (ZPParseContext* ctx = page->parseContext) {
     ctx->layerTop = s.layerTop;
     if (!s.layers.empty()) memcpy(ctx->layerStack, s.layers.data(), s.layers.size() * sizeof(void*));
@@ -521,8 +525,10 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   SavedWriterState saved;
   saveWriterState(page, saved);
   // A stream of its own starts with no decoration in force.
-  page->writtenDecoration = nullptr;
-  page->textPlaceReplayed = 0;
+  if (ZPPageContent* part = page->contentPart) {
+    part->writtenDecoration = nullptr;
+    part->textPlaceReplayed = 0;
+  }
   page->gstateDepth = 0;
   zpGStateInit(&page->gstate, &page->baseMatrix);
   setLastStack(page, nullptr, -1);

@@ -10,6 +10,7 @@
 
 #include "content/zpimage.h"
 #include "content/zpinsertimage.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -520,7 +521,8 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   }
   // No guide or margin visual of the source is carried over.
   zpPageClearGuideArrays(source);
-  source->noMarginBox = 1;
+  if (ZPPageContent* part = zpPageContent(source)) part->noMarginBox = 1;
+  else return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   ZPRect box{};
   int rc = visualsSourceBox(r, source, &box);
@@ -662,8 +664,10 @@ int zpPagePlaceAsFormVisual(ZPPage* target, ZPPagePlacement* request, ZPVisual* 
   if (request->opacity != 0 && std::fabs(request->opacity - 1) >= kTolerance) {
     if (int rc = zpVisualSetOpacity(target, first, request->opacity)) return rc;
   }
+  ZPPageContent* part = zpPageContent(target);
+  if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (request->watermark) zpVisualSetLocked(first, 1);
-  target->placedForm = first;
+  part->placedForm = first;
   if (request->placementRect && request->mode != ZPPLACE_TILE) *request->placementRect = normalised(first->bbox);
   return 0;
 }
@@ -833,7 +837,8 @@ int zpPlacementMakeForm(ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPSt
   if (rc) return rc;
   rc = plagePageCreateContentsStream(r, target, name.c_str(), m);
   if (rc) return rc;
-  target->placedFormWritten = 1;
+  if (ZPPageContent* part = zpPageContent(target)) part->placedFormWritten = 1;
+  else return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpDocSetModified(doc);
   return 0;
 }
@@ -970,7 +975,7 @@ int replaceByPdfPage(ZPImageInsert* request) {
   r.asForm = 1;
   int rc = zpPagePlaceVisualsGuarded(page, source, &r, 0);
   if (!rc) {
-    request->result = page->placedForm;
+    request->result = page->contentPart ? page->contentPart->placedForm : nullptr;
     if (request->changedArea) {
       ZPRect box = request->result ? normalised(request->result->bbox) : frame;
       dvkRectUnion(&box, &box, &oldBox);
@@ -1035,4 +1040,28 @@ int zpImageReplace(ZPImageInsert* request) {
     return DVK_ERR_INVALID_ARG;
   }
   return zpImageInsert(request);
+}
+
+// ---- The placed form ----------------------------------------------------------------------------
+
+int zpPageHasPlacedForm(ZPPage* page) {
+  return page && page->contentPart && page->contentPart->placedForm ? 1 : 0;
+}
+
+int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual) {
+  ZPVisual* form = zpPageHasPlacedForm(page) ? page->contentPart->placedForm : nullptr;
+  if (!form) return 0;
+  for (ZPVisual* v = visual; v; v = zpVisualGetParent(v))
+    if (v == form) return 1;
+  return 0;
+}
+
+int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out) {
+  if (!zpPageHasPlacedForm(page)) return 0;
+  ZPPageContent* part = page->contentPart;
+  if (out) *out = zpVisualGetBBox(part->placedForm);
+  if (zpPageHasVisual(page, part->placedForm)) zpPageUnlinkVisual(page, part->placedForm);
+  part->placedForm = nullptr;
+  zpPageSetEdited(page);
+  return 0;
 }

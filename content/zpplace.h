@@ -134,3 +134,9 @@ int zpImageInsertPdfPage(ZPImageInsert* request);
 // Replaces the request's image visual by the picture file, fitted into the old image's frame by the
 // scale mode and alignments (or into its quad, with the keep-orientation flag). 0 or an error code.
 int zpImageReplace(ZPImageInsert* request);
+
+// The page's placed form (the visual a placement put on it): whether it has one, whether visual is
+// inside it, and its removal (its bounds in out, the page marked edited; 0).
+int zpPageHasPlacedForm(ZPPage* page);
+int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual);
+int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out);

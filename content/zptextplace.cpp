@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/zpgstate.h"
+#include "content/zppagecontent.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
@@ -32,13 +33,13 @@ bool ensure(DVKBuffer** buffer) {
   return *buffer != nullptr;
 }
 
-int64_t placeCount(const ZPPage* page) {
-  return page->textPlaces ? dvkBufferGetLength(page->textPlaces) / int64_t(sizeof(ZPTextPlace)) : 0;
+int64_t placeCount(const ZPPageContent* part) {
+  return part && part->textPlaces ? dvkBufferGetLength(part->textPlaces) / int64_t(sizeof(ZPTextPlace)) : 0;
 }
 
-const ZPTextPlace* placeAt(ZPPage* page, uint32_t number) {
-  if (number == 0 || number > placeCount(page)) return nullptr;
-  return reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces)) + (number - 1);
+const ZPTextPlace* placeAt(const ZPPageContent* part, uint32_t number) {
+  if (number == 0 || number > placeCount(part)) return nullptr;
+  return reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(part->textPlaces)) + (number - 1);
 }
 
 bool unitMatrix(const ZPMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
@@ -48,64 +49,69 @@ bool same(float a, float b) { return std::fabs(a - b) <= kSameNoise; }
 }  // namespace
 
 void zpTextPlaceBegin(ZPPage* page) {
-  if (!page) return;
-  page->textPlaceLast = 0;
-  page->textPlaceState = 0;
-  if (page->textPlacePending) dvkBufferClear(page->textPlacePending);
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part) return;  // nothing placed yet
+  part->textPlaceLast = 0;
+  part->textPlaceState = 0;
+  if (part->textPlacePending) dvkBufferClear(part->textPlacePending);
 }
 
 void zpTextPlaceLose(ZPPage* page) {
-  if (page) page->textPlaceState |= kLost;
+  if (ZPPageContent* part = zpPageContent(page)) part->textPlaceState |= kLost;
 }
 
 void zpTextPlaceMove(ZPPage* page, const char* op, const float* operands, int count) {
   if (!page || !op || !operands) return;
+  ZPPageContent* part = zpPageContent(page);
+  if (!part) return;
   if (std::strcmp(op, "Tm") == 0) {
     // A matrix sets the line matrix whatever came before: the chain starts again at it.
-    if (page->textPlacePending) dvkBufferClear(page->textPlacePending);
-    page->textPlaceState = kSetsMatrix;
+    if (part->textPlacePending) dvkBufferClear(part->textPlacePending);
+    part->textPlaceState = kSetsMatrix;
   }
-  if (page->textPlaceState & kLost) return;
-  if (!ensure(&page->textPlacePending) || dvkBufferGetLength(page->textPlacePending) > kMovesMax) {
-    page->textPlaceState |= kLost;
+  if (part->textPlaceState & kLost) return;
+  if (!ensure(&part->textPlacePending) || dvkBufferGetLength(part->textPlacePending) > kMovesMax) {
+    part->textPlaceState |= kLost;
     return;
   }
   // The operands as read: the fewest digits that give their float back give the file's digits.
   std::string text;
-  if (dvkBufferGetLength(page->textPlacePending)) text += '\n';
+  if (dvkBufferGetLength(part->textPlacePending)) text += '\n';
   for (int i = 0; i < count; i++) {
     const char* number = dvkRealToShortest(operands[i]);
     if (!number) {
-      page->textPlaceState |= kLost;
+      part->textPlaceState |= kLost;
       return;
     }
     text += number;
     text += ' ';
   }
   text += op;
-  if (dvkBufferAppend(page->textPlacePending, text.data(), text.size())) page->textPlaceState |= kLost;
+  if (dvkBufferAppend(part->textPlacePending, text.data(), text.size())) part->textPlaceState |= kLost;
 }
 
 void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
   ZPPage* page = ctx ? static_cast<ZPPage*>(zpParseContextGetTarget(ctx)) : nullptr;
   if (!page || !text) return;
-  int64_t length = page->textPlacePending ? dvkBufferGetLength(page->textPlacePending) : 0;
-  if (page->textPlaceState & kLost) return;
+  ZPPageContent* part = zpPageContent(page);
+  if (!part) return;
+  int64_t length = part->textPlacePending ? dvkBufferGetLength(part->textPlacePending) : 0;
+  if (part->textPlaceState & kLost) return;
   // A string right after another goes on from where the reader's glyphs ended, on the line of the
   // last place.
   if (length == 0) {
-    text->place = page->textPlaceLast;
+    text->place = part->textPlaceLast;
     return;
   }
-  if (!ensure(&page->textPlaces) || !ensure(&page->textPlaceMoves)) return;
-  int64_t at = dvkBufferGetLength(page->textPlaceMoves);
-  if (placeCount(page) >= int64_t(UINT32_MAX) - 1 || at + length >= int64_t(UINT32_MAX)) return;
+  if (!ensure(&part->textPlaces) || !ensure(&part->textPlaceMoves)) return;
+  int64_t at = dvkBufferGetLength(part->textPlaceMoves);
+  if (placeCount(part) >= int64_t(UINT32_MAX) - 1 || at + length >= int64_t(UINT32_MAX)) return;
   const ZPGState& gs = page->gstate;
   ZPTextPlace place{};
-  place.previous = page->textPlaceLast;
+  place.previous = part->textPlaceLast;
   place.movesAt = static_cast<uint32_t>(at);
   place.movesLength = static_cast<uint32_t>(length);
-  place.setsMatrix = (page->textPlaceState & kSetsMatrix) ? 1 : 0;
+  place.setsMatrix = (part->textPlaceState & kSetsMatrix) ? 1 : 0;
   place.usable = unitMatrix(gs.ctm) && page->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
                  gs.horizontalScale == 100 && gs.textRise == 0 && gs.font && zpFontGetWMode(gs.font) == 0;
   place.fontSize = gs.fontSize;
@@ -114,21 +120,21 @@ void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
   ZPMatrix size{gs.fontSize * gs.horizontalScale / 100.0f, 0, 0, gs.fontSize, 0, gs.textRise};
   zpMatrixConcat(&place.at, &size, &gs.textMatrix);
   zpMatrixConcat(&place.at, &place.at, &gs.ctm);
-  if (dvkBufferAppend(page->textPlaceMoves, dvkBufferGetData(page->textPlacePending), size_t(length)) ||
-      dvkBufferAppend(page->textPlaces, &place, sizeof place)) {
+  if (dvkBufferAppend(part->textPlaceMoves, dvkBufferGetData(part->textPlacePending), size_t(length)) ||
+      dvkBufferAppend(part->textPlaces, &place, sizeof place)) {
     // Without its record the chain after it is not known.
-    page->textPlaceState |= kLost;
+    part->textPlaceState |= kLost;
     return;
   }
-  page->textPlaceLast = static_cast<uint32_t>(placeCount(page));
-  text->place = page->textPlaceLast;
-  dvkBufferClear(page->textPlacePending);
-  page->textPlaceState = 0;
+  part->textPlaceLast = static_cast<uint32_t>(placeCount(part));
+  text->place = part->textPlaceLast;
+  dvkBufferClear(part->textPlacePending);
+  part->textPlaceState = 0;
 }
 
 const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatrix& m) {
   if (!page || !text || !text->font) return nullptr;
-  const ZPTextPlace* place = placeAt(page, text->place);
+  const ZPTextPlace* place = placeAt(page->contentPart, text->place);
   if (!place || !place->usable || place->fontSize == 0) return nullptr;
   if (text->fontSize != place->fontSize || text->horizontalScale != 100 || text->rise != 0) return nullptr;
   if (zpFontGetWMode(text->font) != 0) return nullptr;
@@ -140,7 +146,7 @@ const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatr
 
 const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZPMatrix& m, double* tx) {
   if (!page || !text || !text->font || !tx) return nullptr;
-  const ZPTextPlace* place = placeAt(page, text->place);
+  const ZPTextPlace* place = placeAt(page->contentPart, text->place);
   if (!place || !place->usable || place->fontSize == 0) return nullptr;
   if (text->fontSize != place->fontSize || text->horizontalScale != 100 || text->rise != 0) return nullptr;
   if (zpFontGetWMode(text->font) != 0) return nullptr;
@@ -161,31 +167,32 @@ const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZP
 
 uint32_t zpTextPlaceAppendMoves(ZPPage* page, const ZPTextPlace* place, uint32_t chainAt, bool atStart,
                                 std::string& out) {
-  if (!page || !place || !page->textPlaces) return 0;
-  const auto* first = reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(page->textPlaces));
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part || !place || !part->textPlaces) return 0;
+  const auto* first = reinterpret_cast<const ZPTextPlace*>(dvkBufferGetData(part->textPlaces));
   uint32_t number = static_cast<uint32_t>(place - first) + 1;
-  if (placeAt(page, number) != place) return 0;
+  if (placeAt(part, number) != place) return 0;
   // The reader's line matrix is the place's already.
   if (number == chainAt) return number;
-  const char* moves = dvkBufferGetData(page->textPlaceMoves);
-  int64_t movesLength = dvkBufferGetLength(page->textPlaceMoves);
+  const char* moves = dvkBufferGetData(part->textPlaceMoves);
+  int64_t movesLength = dvkBufferGetLength(part->textPlaceMoves);
   // The places whose moves are written, last first: this one, and the chain before it back to its
   // start when the reader's line matrix is not that of the place before.
   std::vector<const ZPTextPlace*> chain{place};
   if (place->previous == 0 || place->previous != chainAt) {
-    int64_t budget = kReplayPerPlace * placeCount(page) + kReplayBase - int64_t(page->textPlaceReplayed);
+    int64_t budget = kReplayPerPlace * placeCount(part) + kReplayBase - int64_t(part->textPlaceReplayed);
     const ZPTextPlace* p = place;
     while (!p->setsMatrix && p->previous) {
       if (int64_t(chain.size()) >= budget) return 0;
       // Places name only places before them; anything else is not a chain to follow.
       uint32_t previous = p->previous;
-      const ZPTextPlace* before = previous < number ? placeAt(page, previous) : nullptr;
+      const ZPTextPlace* before = previous < number ? placeAt(part, previous) : nullptr;
       if (!before) return 0;
       number = previous;
       chain.push_back(before);
       p = before;
     }
-    page->textPlaceReplayed += static_cast<uint32_t>(chain.size());
+    part->textPlaceReplayed += static_cast<uint32_t>(chain.size());
     // A chain from the text object's start starts from its unit matrix.
     if (!p->setsMatrix && !atStart) out += "\n1 0 0 1 0 0 Tm";
   }

@@ -19,6 +19,7 @@
 
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
+#include "content/zppagecontent.h"
 #include "content/zppagestream.h"
 #include "content/zppathtofile.h"
 #include "content/zpresdict.h"
@@ -952,9 +953,13 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
         page->currentCharId = t->ci;
       }
-      if (zpGetAddPallexInfo() && !zpTDEqual(shownDecoration(t->decorations), shownDecoration(page->writtenDecoration))) {
-        if ((rc = zpTextWriteDecorationMark(file, t->decorations))) return finish(rc);
-        page->writtenDecoration = t->decorations;
+      if (zpGetAddPallexInfo()) {
+        ZPPageContent* part = zpPageContent(page);
+        if (!part) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+        if (!zpTDEqual(shownDecoration(t->decorations), shownDecoration(part->writtenDecoration))) {
+          if ((rc = zpTextWriteDecorationMark(file, t->decorations))) return finish(rc);
+          part->writtenDecoration = t->decorations;
+        }
       }
 
       // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps

@@ -6,6 +6,7 @@
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zplayer.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
@@ -519,12 +520,11 @@ int zpPageResetVisList(ZPPage* page, int releasePool) {
   if (releasePool) {
     zpGStateForgetClips(page, page->visPool);
     if (page->visPool) dvkChainReset(page->visPool);
-    if (page->visualList) dvkBufferClear(page->visualList);
     page->pathWork = nullptr;
     page->clipWork = nullptr;
     page->head.next = nullptr;
     page->lastVisual = &page->head;
-    page->idsAssigned = 0;
+    if (page->contentPart) page->contentPart->idsAssigned = 0;
     bump();
   }
   page->groupTop = -1;
@@ -553,13 +553,13 @@ int32_t zpVisualListRenumberIds(ZPVisual* v, int32_t count) {
 int32_t zpPageRenumberVisualIds(ZPPage* page) {
   if (!page) return 0;
   int32_t n = zpVisualListRenumberIds(&page->head, 0);
-  page->idsAssigned = 1;
+  if (ZPPageContent* part = zpPageContent(page)) part->idsAssigned = 1;
   return n;
 }
 
 uint32_t zpVisualGetPageId(ZPPage* page, ZPVisual* v) {
   if (!v) return 0;
-  if (page && !page->idsAssigned) zpPageRenumberVisualIds(page);
+  if (page && !(page->contentPart && page->contentPart->idsAssigned)) zpPageRenumberVisualIds(page);
   return v->id;
 }
 

@@ -9,6 +9,7 @@
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
@@ -444,9 +445,10 @@ int zpVisualOpacityDiffers(const ZPVisual* a, const ZPVisual* b) {
 }
 
 ZPDict* zpPageFindCachedExtGState(ZPPage* page, float opacity, ZPDict* dict) {
-  if (!page || !page->extGStateCache) return nullptr;
-  auto** cached = reinterpret_cast<ZPDict**>(page->extGStateCache->data);
-  int64_t count = dvkBufferGetLength(page->extGStateCache) / static_cast<int64_t>(sizeof(ZPDict*));
+  DVKBuffer* cache = page && page->contentPart ? page->contentPart->extGStateCache : nullptr;
+  if (!cache) return nullptr;
+  auto** cached = reinterpret_cast<ZPDict**>(cache->data);
+  int64_t count = dvkBufferGetLength(cache) / static_cast<int64_t>(sizeof(ZPDict*));
   for (int64_t i = 0; i < count; i++) {
     ZPDict* c = cached[i];
     if (!c) continue;
@@ -462,24 +464,28 @@ ZPDict* zpPageFindCachedExtGState(ZPPage* page, float opacity, ZPDict* dict) {
 
 int zpPageCacheExtGState(ZPPage* page, ZPDict* dict) {
   if (!page || !dict) return 0;
-  if (!page->extGStateCache && !(page->extGStateCache = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (int rc = dvkBufferPutPointer(page->extGStateCache, dict)) return rc;
-  page->extGStateCount++;
+  ZPPageContent* part = zpPageContent(page);
+  if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!part->extGStateCache && !(part->extGStateCache = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = dvkBufferPutPointer(part->extGStateCache, dict)) return rc;
+  part->extGStateCount++;
   return 0;
 }
 
 int zpPageResetExtGStateCache(ZPPage* page) {
   if (!page) return 0;
   zpPageFreeExtGStateCache(page);
-  page->extGStateCache = dvkBufferCreateX();
-  return page->extGStateCache ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPPageContent* part = zpPageContent(page);
+  if (part) part->extGStateCache = dvkBufferCreateX();
+  return part && part->extGStateCache ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 }
 
 void zpPageFreeExtGStateCache(ZPPage* page) {
-  if (!page) return;
-  dvkBufferFree(page->extGStateCache);
-  page->extGStateCache = nullptr;
-  page->extGStateCount = 0;
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part) return;
+  dvkBufferFree(part->extGStateCache);
+  part->extGStateCache = nullptr;
+  part->extGStateCount = 0;
 }
 
 ZPDict* zpPageGetOpacityExtGState(ZPPage* page, float opacity, ZPDict* base) {

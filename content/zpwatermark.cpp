@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -194,7 +195,7 @@ int zpPageRemoveWatermark(ZPPage* page, ZPRect* outRect, int32_t* outRemoved) {
     else
       dvkRectUnion(&area, &area, &box);
     if (ZPName* name = reinterpret_cast<ZPFormGroup*>(v)->resourceName) names.push_back(name);
-    if (page->placedForm == v) page->placedForm = nullptr;
+    if (page->contentPart && page->contentPart->placedForm == v) page->contentPart->placedForm = nullptr;
     zpPageUnlinkVisual(page, v);
   }
   zpPageUpdateLastVisual(page);

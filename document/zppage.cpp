@@ -183,33 +183,12 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   memset(page->dravikGroupCounts, 0, sizeof(page->dravikGroupCounts));
   page->gstateDepth = 0;
   page->clipTextCount = 0;
-  page->idsAssigned = 0;
   page->tooComplex = 0;
   page->redactionCount = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
-  // The places go with the list they placed; a stream read into the page's list adds to them.
-  if (releasePool) {
-    for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending})
-      if (buffer) dvkBufferClear(buffer);
-    page->textPlaceLast = 0;
-    page->textPlaceState = 0;
-  }
-  // The placed form was a visual of the list that goes.
-  page->placedForm = nullptr;
   zpMatrixSetIdentity(&page->cmMatrix);
   zpPageHooksListReset(page);
-}
-
-void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
-  if (!buffer) return;
-  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(char*));
-  char** texts = reinterpret_cast<char**>(buffer->data);
-  for (int64_t i = 0; i < n; i++) {
-    if (unlinkFiles && texts[i] && dvkFileExists(texts[i])) dvkUnlink(texts[i]);
-    free(texts[i]);
-  }
-  dvkBufferFree(buffer);
 }
 
 void destroyPage(ZPPage* page) {
@@ -219,44 +198,19 @@ void destroyPage(ZPPage* page) {
   zpPageHooksListGoing(page);
   zpPageFreeGalleys(page);
   // Then the layers above free what they hang on the page (edited images, text decorations,
-  // annotations and form fields): a temporary decoration line may still be linked into the display
-  // list, which the walks above read.
+  // annotations, form fields and stamp appearances): a temporary decoration line may still be
+  // linked into the display list, which the walks above read.
   zpPageHooksFreeing(page);
-  // The stamp lists go before the artwork pages whose state they refer to.
-  for (ZPPageUserStamp* node = page->userStamps; node;) {
-    ZPPageUserStamp* next = node->next;
-    free(node);
-    node = next;
-  }
-  page->userStamps = nullptr;
-  dvkChainFree(page->stampPool);
-  page->stampPool = nullptr;
-  if (page->stampSources) {
-    auto* sources = reinterpret_cast<ZPPageStampSource*>(dvkBufferGetData(page->stampSources));
-    int64_t n = dvkBufferGetLength(page->stampSources) / int64_t(sizeof(ZPPageStampSource));
-    for (int64_t i = 0; sources && i < n; i++) zpPageRelease(sources[i].page);
-    dvkBufferFree(page->stampSources);
-    page->stampSources = nullptr;
-  }
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
-  dvkChainFree(page->smallPool);
   dvkChainFree(page->ripPool);
   free(page->quadSpace);
   if (doc) {
     if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
-    if (page->tempPath2[0]) zpDocAddTempFile(doc, page->tempPath2);
   }
   dvkChainFree(page->galleyPool);
-  dvkBufferFree(page->extGStateCache);
-  dvkBufferFree(page->visualList);
-  dvkChainFree(page->guidePool);
-  for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
-  for (DVKBuffer* buffer : {page->textPlaces, page->textPlaceMoves, page->textPlacePending}) dvkBufferFree(buffer);
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
-  freeHeapTexts(page->tempImageFiles, true);
-  dvkBufferFree(page->list);
   free(page);
 }
 
@@ -495,17 +449,13 @@ ZPPage* zpPageAlloc(ZPDoc* doc) {
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
             (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
-            (page->smallPool = dvkChainCreate(ZPPAGE_SMALL_POOL_BLOCK)) != nullptr &&
-            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr &&
-            (page->visualList = dvkBufferCreateX()) != nullptr;
+            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr;
   if (!ok) {
     page->doc = nullptr;  // nothing of the document to touch
     destroyPage(page);
     return nullptr;
   }
   resetDisplayList(page, false);
-  memset(&page->guideHead, 0, sizeof(page->guideHead));
-  page->guideHead.pageIndex = -1;
   return page;
 }
 
@@ -830,8 +780,6 @@ int zpPageParseContents(ZPPage* page) {
   ZPDoc* doc = page->doc;
   zpParseContextResetObjState(page->parseContext);
   resetDisplayList(page, true);
-  if (page->extGStateCache) dvkBufferClear(page->extGStateCache);
-  page->extGStateCount = 0;
 
   bool complete = false;
   int result = interpretContents(page, &complete);

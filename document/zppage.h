@@ -33,30 +33,7 @@ enum {
   ZPPAGE_PATH_SIZE = 512,
   ZPPAGE_VIS_POOL_BLOCK = 262144,
   ZPPAGE_GALLEY_POOL_BLOCK = 16384,
-  ZPPAGE_SMALL_POOL_BLOCK = 1024,
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
-  ZPPAGE_GUIDE_POOL_BLOCK = 1024,
-};
-
-// One cached stamp appearance of a page: the list in the page's stamp pool and its bounds.
-enum { ZPPAGE_STAMP_SLOTS = 24 };
-struct ZPPageStamp {
-  ZPVisual* list;
-  ZPRect box;
-};
-// The cached appearance of a user stamp (allocation tag "User Stamp annot"); name is the interned
-// Name of the stamp annotations that show it.
-struct ZPPageUserStamp {
-  ZPVisual* list;
-  ZPRect box;
-  ZPName* name;
-  ZPPageUserStamp* next;
-};
-// An artwork page read for a page's stamps or icons: the kept document of the file and the page
-// record imported from its first page.
-struct ZPPageStampSource {
-  ZPDoc* source;
-  ZPPage* page;
 };
 
 // The page record: one zero-filled allocation with its stacks embedded.
@@ -92,15 +69,6 @@ struct ZPPage {
   ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
   ZPPathWork* pathWork;               // path under construction
   ZPClipWork* clipWork;               // clip working list
-  // Where the contents placed their shown strings (content/zptextplace.h); a reset of the display
-  // list empties them.
-  DVKBuffer* textPlaces;              // owned; ZPTextPlace records
-  DVKBuffer* textPlaceMoves;          // owned; the text of their operators
-  DVKBuffer* textPlacePending;        // owned; the moves read since the last shown string
-  uint32_t textPlaceLast;             // the open text object's last place (1-based), 0 when none
-  uint8_t textPlaceState;             // the pending moves set the matrix (1), are lost (2)
-  uint32_t textPlaceReplayed;         // places whose moves the stream being written wrote again
-                                      // for a chain, which a budget bounds
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t tooComplex;                 // too many paths for the underline finder to look at
@@ -111,80 +79,39 @@ struct ZPPage {
   uint32_t tlineBuildCount;           // edit count at the last build of the text lines
   uint16_t placementCount;
   uint16_t styleCount;
-  int32_t placedFormWritten;
   uint8_t tlinesRebuilt;
-  uint8_t linesInReadingOrder;        // right-to-left text of the text lines stands in reading order
-                                      // (zpPageBidiToLogical) until put back (zpPageBidiToVisual)
   char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
-  char tempPath2[ZPPAGE_PATH_SIZE];
 
   // Display list.
   ZPVisual head;                      // sentinel; head.next is the first visual
   ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
   DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
   DVKChain* galleyPool;               // owned
-  DVKChain* smallPool;                // owned
   ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
   int32_t groupTop;                   // -1 when empty
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
   int32_t dravikGroupLevel;           // -1 when none
   uint16_t currentCharId;
-  void* writtenDecoration;            // the decoration record the page writer marked last
   float privateWordSpacing;
-  uint8_t idsAssigned;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
-  struct ZPTLine* bufferedLines;      // lines given a character buffer (text/zptline.h)
+  struct ZPPageText* textPart;        // owned; the text layer's part (text/zppagetext.h), made on
+                                      // first use
   DVKChain* resNamePool;              // owned; temporary resource map names
   int32_t refCount;
   ZPDict* writerDict;                 // content-writer state, in the document's pool
   int32_t writerCounters[4];
   uint32_t sourceObjId;               // packed id of the page this one was copied from
-  ZPAnnot* annots;                    // first annotation of the page's list; owned
-  ZPAcroForm* fields;                 // first form-field record of the page's list; owned
-  ZPVisual* placedForm;               // in visPool
-  DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
-  int32_t extGStateCount;
+  struct ZPPageAnnots* annotsPart;    // owned; the annotation layer's part (annots/zppageannots.h),
+                                      // made on first use
   int32_t renderTime;
-  ZPArray* guidesX;                   // in the document's pool
-  ZPArray* guidesY;                   // in the document's pool
-  ZPArray* guideLayersX;              // in the document's pool
-  ZPArray* guideLayersY;              // in the document's pool
-  DVKChain* guidePool;                // owned; created on demand
-  ZPVisual guideHead;
-  int32_t noMarginBox;
   int32_t groupUnlink;                // 1 after allocation
   int32_t layoutGeneration;
   DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
-  DVKBuffer* visualList;              // owned; per-page list of the content layer
-  DVKBuffer* tempImageFiles;          // owned; heap texts, deleted with the page
-  int32_t tempImageFileCount;
-  DVKBuffer* pageBuffers[3];          // owned; further per-page lists
   DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
   uint8_t structureKept;              // the editor structure keeps its text-gap lines
-  DVKBuffer* list;                    // owned; the remaining per-page list
-  uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
-                                      // out upright (taken out of the quad space); 0 when none are parked
-  DVKBuffer* tempDecorations;         // owned; ZPPageTempLine entries while the page is drawn or written
-                                      // (text/zptldecorate_lines.h), NULL otherwise
-  // The stamp cache of the page's Stamp annotations (annots/zpannot_stamp.h): each stamp's list is
-  // read once per page and shared by every Stamp of that name on it.
-  DVKChain* stampPool;                // owned; holds every cached stamp list of the page
-  ZPPageStamp stamps[ZPPAGE_STAMP_SLOTS];  // the standard stamps in their order, then the fallback
-  ZPPageUserStamp* userStamps;        // owned (each freed); newest first
-  DVKBuffer* stampSources;            // owned; ZPPageStampSource entries: the artwork pages the lists
-                                      // were read from, each released with the page (the lists refer
-                                      // to their state)
-  DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
-  int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
-};
-
-// One temporary underline or strike-through line of a page: a heap visual linked into the display
-// list, the slot and the character decoration record it was drawn from.
-struct ZPPageTempLine {
-  ZPVisual* visual;
-  void* record;
-  int32_t slot;
+  struct ZPPageContent* contentPart;  // owned; the content layer's part (content/zppagecontent.h),
+                                      // made on first use
 };
 
 // ---- Page map ----------------------------------------------------------------------------------
@@ -471,9 +398,6 @@ void zpPageClearFIDArray(ZPPage* page);
 // The next page after page (by number) whose FIDArray has items, taken (the caller releases it);
 // with wrap the search goes on from page 0 up to the page itself. NULL when none.
 ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap);
-int zpPageHasPlacedForm(ZPPage* page);
-int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual);
-int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out);
 int zpPageHasParaStyles(ZPPage* page);
 void zpPageStampRenderTime(ZPPage* page);
 // Appends the 32-bit value unless the buffer's 32-bit entries already hold it.
@@ -537,7 +461,6 @@ DVKChain* zpPageGetGalleyPool(ZPPage* page);
 void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool);
 DVKChain* zpPageGetRipPool(ZPPage* page);
 void zpPageSetRipPool(ZPPage* page, DVKChain* pool);
-ZPVisual* zpPageGetFirstGridVisual(ZPPage* page);
 ZPParseContext* zpPageGetParseContext(ZPPage* page);
 void zpPageResetParseState(ZPPage* page);
 void* zpPageGetParseNesting(ZPPage* page);

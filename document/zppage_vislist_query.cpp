@@ -483,24 +483,6 @@ ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap) {
   return nullptr;
 }
 
-int zpPageHasPlacedForm(ZPPage* page) { return page && page->placedForm ? 1 : 0; }
-
-int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual) {
-  if (!page || !page->placedForm) return 0;
-  for (ZPVisual* v = visual; v; v = zpVisualGetParent(v))
-    if (v == page->placedForm) return 1;
-  return 0;
-}
-
-int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out) {
-  if (!page || !page->placedForm) return 0;
-  if (out) *out = zpVisualGetBBox(page->placedForm);
-  if (zpPageHasVisual(page, page->placedForm)) zpPageUnlinkVisual(page, page->placedForm);
-  page->placedForm = nullptr;
-  zpPageSetEdited(page);
-  return 0;
-}
-
 int zpPageHasParaStyles(ZPPage* page) {
   if (!page || !page->resources) return 0;
   ZPDictEntry* entry = zpDictFind(page->resources, zpNameIntern("Para"));
@@ -553,8 +535,6 @@ DVKChain* zpPageGetRipPool(ZPPage* page) { return page ? page->ripPool : nullptr
 void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
   if (page) page->ripPool = pool;
 }
-
-ZPVisual* zpPageGetFirstGridVisual(ZPPage* page) { return page ? page->guideHead.next : nullptr; }
 
 ZPParseContext* zpPageGetParseContext(ZPPage* page) { return page ? page->parseContext : nullptr; }
 

@@ -17,6 +17,7 @@
 #include "content/dvkwand.h"
 #include "content/zpimage.h"
 #include "content/zpinsertimage.h"
+#include "content/zppagecontent.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
@@ -448,11 +449,12 @@ DVKBuffer* zpImagesExportForEdit(DVKPage* page, ZPVisual** visuals, int32_t coun
       entry.visual = v;
       snprintf(entry.path, sizeof entry.path, "%s", path);
       entry.modTime = time;
-      if (dvkBufferAppend(core->editImages, &entry, sizeof entry) != 0) {
+      ZPPageContent* part = core->contentPart;  // made by zpPageGetEditList above
+      if (dvkBufferAppend(part->editImages, &entry, sizeof entry) != 0) {
         dvkUnlink(path);
         break;
       }
-      core->editImageCount++;
+      part->editImageCount++;
     }
     if (dvkBufferAppend(out, &entry, sizeof entry) != 0) break;
     handled++;

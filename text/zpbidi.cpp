@@ -20,6 +20,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zprawfont.h"
@@ -630,7 +631,11 @@ int zpBidiChainToLogical(ZPTLine* line) {
 int zpPageBidiToLogical(ZPPage* page) {
   if (!page) return 0;
   // Set first: a paragraph handled before a failure stands in reading order too.
-  if (zpGetBidi()) page->linesInReadingOrder = 1;
+  if (zpGetBidi()) {
+    ZPPageText* part = zpPageText(page);
+    if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    part->linesInReadingOrder = 1;
+  }
   size_t steps = 0;
   for (ZPTextGalley* g = page->galleys; g && steps++ < kMaxWalk; g = g->nextGalley)
     if (g->firstLine)
@@ -791,7 +796,7 @@ int zpPageBidiToVisual(ZPPage* page) {
     }
   }
   // A line that could not be put back still stands in reading order.
-  if (result == 0) page->linesInReadingOrder = 0;
+  if (result == 0 && page->textPart) page->textPart->linesInReadingOrder = 0;
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "document/zprecordhooks.h"
 #include "content/zptextvisual.h"
 #include "runtime/dvkbuffer.h"
+#include "text/zppagetext.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -26,27 +27,11 @@ int contentsRead(ZPPage* page, int status) {
   return status;
 }
 
-// The temporary decoration lines of a page being drawn or written: every add is matched by a
-// remove, and a page freed between them still gives its lines back.
-void pageFreeing(ZPPage* page) {
-  if (!page->tempDecorations) return;
-  auto* lines = reinterpret_cast<ZPPageTempLine*>(dvkBufferGetData(page->tempDecorations));
-  int64_t n = dvkBufferGetLength(page->tempDecorations) / int64_t(sizeof(ZPPageTempLine));
-  for (int64_t i = 0; lines && i < n; i++) {
-    if (ZPText* label = zpVisualAsText(lines[i].visual))
-      zpTextFree(label);
-    else
-      free(lines[i].visual);
-  }
-  dvkBufferFree(page->tempDecorations);
-  page->tempDecorations = nullptr;
-}
-
 constexpr ZPRecordHooks kHooks = {
     .docOpened = docOpened,
     .docClosing = zpDocFreeShapingErrors,
     .contentsRead = contentsRead,
-    .pageFreeing = pageFreeing,
+    .pageFreeing = zpPageTextFree,
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/randname.h"
+#include "text/zppagetext.h"
 #include "text/zptext.h"
 #include "text/zptldecorate.h"
 
@@ -337,10 +338,12 @@ struct Drawer {
 
 int zpPageAddTempDecorations(ZPPage* page, ZPVisual* first, ZPVisual* end) {
   if (!page || !first) return 0;
-  if (page->tempDecorations) return 0;
-  page->tempDecorations = dvkBufferCreateX();
-  if (!page->tempDecorations) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  TempList nodes{page->tempDecorations};
+  ZPPageText* part = zpPageText(page);
+  if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (part->tempDecorations) return 0;
+  part->tempDecorations = dvkBufferCreateX();
+  if (!part->tempDecorations) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  TempList nodes{part->tempDecorations};
   // The runs are found first and drawn afterwards: the walk never meets a line of its own.
   std::vector<Run> runs;
   Run run;
@@ -379,9 +382,9 @@ int zpPageAddTempDecorations(ZPPage* page, ZPVisual* first, ZPVisual* end) {
 }
 
 void zpPageRemoveTempDecorations(ZPPage* page) {
-  if (!page) return;
-  if (!page->tempDecorations) return;
-  TempList nodes{page->tempDecorations};
+  ZPPageText* part = page ? page->textPart : nullptr;
+  if (!part || !part->tempDecorations) return;
+  TempList nodes{part->tempDecorations};
   for (TempNode& n : nodes) {
     zpPageUnlinkVisual(page, n.visual);
     if (ZPText* label = zpVisualAsText(n.visual))
@@ -389,19 +392,20 @@ void zpPageRemoveTempDecorations(ZPPage* page) {
     else
       free(n.visual);
   }
-  dvkBufferFree(page->tempDecorations);
-  page->tempDecorations = nullptr;
+  dvkBufferFree(part->tempDecorations);
+  part->tempDecorations = nullptr;
 }
 
 int zpPageHasTempDecorations(ZPPage* page) {
-  return page && page->tempDecorations ? 1 : 0;
+  return page && page->textPart && page->textPart->tempDecorations ? 1 : 0;
 }
 
 int zpTempDecoGetUid(ZPPage* page, ZPVisual* path, char* out) {
   if (out) out[0] = 0;
   if (!page || !path || !out) return 0;
-  if (!page->tempDecorations) return 0;
-  TempList nodes{page->tempDecorations};
+  ZPPageText* part = page->textPart;
+  if (!part || !part->tempDecorations) return 0;
+  TempList nodes{part->tempDecorations};
   for (TempNode& n : nodes) {
     if (n.visual != path || zpVisualGetType(path) != ZPVISUAL_PATH || !n.record || (n.slot != 0 && n.slot != 1))
       continue;

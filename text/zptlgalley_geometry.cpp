@@ -11,6 +11,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -48,6 +49,9 @@ ZPDoc* docOf(ZPTextGalley* box) {
   return page ? page->doc : nullptr;
 }
 DVKQuadSpace* spaceOf(ZPPage* page) { return page ? page->quadSpace : nullptr; }
+
+// The quarter turns parked while the page's galleys stand upright; 0 when none are.
+uint8_t parkedTurns(const ZPPage* page) { return page && page->textPart ? page->textPart->parkedQuarterTurns : 0; }
 
 // The box's own lines in order; a non-zero answer of fn stops the walk and is returned.
 template <typename Fn>
@@ -204,11 +208,13 @@ int zpTLGalleyUnrotate(ZPTLine* line) {
       box->rotation = std::fabs(angle) < 1 ? 0 : angle;
     }
     if (DVKQuadSpace* space = spaceOf(page); space && space->quarterTurns != 0) {
-      page->parkedQuarterTurns = space->quarterTurns;
+      ZPPageText* part = zpPageText(page);
+      if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      part->parkedQuarterTurns = space->quarterTurns;
       space->quarterTurns = 0;
     }
     box->unrotateDepth++;
-    if (outermost && (box->rotation != 0 || (page && page->parkedQuarterTurns != 0)))
+    if (outermost && (box->rotation != 0 || parkedTurns(page) != 0))
       return applyBoxTurn(page, box, -box->rotation);
     return 0;
   });
@@ -223,9 +229,9 @@ int zpTLGalleyRerotate(ZPTLine* line) {
   std::unordered_set<ZPPage*> restored;
   const int rc = forChainBoxes(line, [&](ZPTextGalley* box) {
     ZPPage* page = pageOf(box);
-    if (box->unrotateDepth == 1 && page && page->parkedQuarterTurns != 0) {
-      if (page->quadSpace) page->quadSpace->quarterTurns = page->parkedQuarterTurns;
-      page->parkedQuarterTurns = 0;
+    if (box->unrotateDepth == 1 && parkedTurns(page) != 0) {
+      if (page->quadSpace) page->quadSpace->quarterTurns = page->textPart->parkedQuarterTurns;
+      page->textPart->parkedQuarterTurns = 0;
       restored.insert(page);
     }
     return rerotateBox(page, box, restored.count(page) != 0);
@@ -786,7 +792,7 @@ int growBox(ZPTextGalley* box, int32_t minHeight) {
   zpPageFillQuadSpace(&space, &page->mediaBox, side);
   const int rc = zpPageResize(page, nullptr, 1, (extent + growth) / extent, 2, &space, 0);
   // The resize fills the quad space again from the page's turns: keep them parked.
-  if (page->parkedQuarterTurns != 0 && page->quadSpace) page->quadSpace->quarterTurns = 0;
+  if (parkedTurns(page) != 0 && page->quadSpace) page->quadSpace->quarterTurns = 0;
   return rc;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -229,16 +230,19 @@ int zpTLEnsureCharBuf(ZPTLine* line) {
   if (line->charBuf) return 0;
   if (!(line->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (line->page && !line->bufferListed) {
+    ZPPageText* part = zpPageText(line->page);
+    if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     line->bufferListed = 1;
-    line->nextBuffered = line->page->bufferedLines;
-    line->page->bufferedLines = line;
+    line->nextBuffered = part->bufferedLines;
+    part->bufferedLines = line;
   }
   return 0;
 }
 
 void zpTLReleaseListedBuffers(ZPPage* page) {
-  if (!page) return;
-  for (ZPTLine* l = page->bufferedLines; l;) {
+  ZPPageText* part = page ? page->textPart : nullptr;
+  if (!part) return;
+  for (ZPTLine* l = part->bufferedLines; l;) {
     ZPTLine* next = l->nextBuffered;
     if (l->charBuf) {
       if (l->chars) zpTLFreeClusters(l);
@@ -251,7 +255,7 @@ void zpTLReleaseListedBuffers(ZPPage* page) {
     l->bufferListed = 0;
     l = next;
   }
-  page->bufferedLines = nullptr;
+  part->bufferedLines = nullptr;
 }
 
 int zpTLPutCharPtr(ZPTLine* line, int32_t index, ZPVisual* character) {

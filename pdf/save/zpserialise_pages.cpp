@@ -9,6 +9,7 @@
 
 #include "document/zpdoc.h"
 #include "content/zppagestream.h"
+#include "content/zppagecontent.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -124,9 +125,9 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
       dvkProgressSetPosition(progress, 1, i, doc->pageCount);
     }
     bool hadEdits = zpPageGetEditCount(page) > 0;
-    if (page->extGStateCache) {
-      dvkBufferClear(page->extGStateCache);
-      page->extGStateCount = 0;
+    if (ZPPageContent* part = page->contentPart; part && part->extGStateCache) {
+      dvkBufferClear(part->extGStateCache);
+      part->extGStateCount = 0;
     }
     zpPageSetStructureValid(page, 1);
     if (page->dict && zpDictFind(page->dict, editedKey)) {

@@ -16,6 +16,7 @@
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "annots/zpfannot_write.h"
+#include "annots/zppageannots.h"
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
@@ -86,7 +87,7 @@ TEST_F(StampTest, StampsAreReadOncePerPageSharedAndFallBackToConfidential) {
                               annot("Stamp", "/Name /Urgent"), annot("Stamp", "/Name /Confidential")});
   std::vector<ZPAnnot*> got = records();
   ASSERT_EQ(got.size(), 4u);
-  ZPVisual* draft = page->stamps[zpStampSlotOf("Draft")].list;
+  ZPVisual* draft = zpPageAnnots(page)->stamps[zpStampSlotOf("Draft")].list;
   ASSERT_NE(draft, nullptr);
   EXPECT_EQ(got[0]->normal.list, draft);
   EXPECT_EQ(got[1]->normal.list, draft);
@@ -94,17 +95,17 @@ TEST_F(StampTest, StampsAreReadOncePerPageSharedAndFallBackToConfidential) {
   EXPECT_EQ(got[0]->normal.pool, nullptr);
   EXPECT_EQ(got[0]->down.pool, nullptr);
   // The artwork lies at the origin with its own size (the file's MediaBox: 36 high).
-  ZPRect box = page->stamps[zpStampSlotOf("Draft")].box;
+  ZPRect box = zpPageAnnots(page)->stamps[zpStampSlotOf("Draft")].box;
   EXPECT_NEAR(box.left, 0, 0.01);
   EXPECT_NEAR(box.bottom, 0, 0.01);
   EXPECT_NEAR(box.top, 36, 0.01);
   EXPECT_GT(box.right, 60);
   EXPECT_NEAR(got[0]->normal.box.top, 36, 0.01);
   // An unknown name shows the fallback slot's Confidential; the real Confidential has its own slot.
-  ASSERT_NE(page->stamps[ZPSTAMP_FALLBACK_SLOT].list, nullptr);
-  EXPECT_EQ(got[2]->normal.list, page->stamps[ZPSTAMP_FALLBACK_SLOT].list);
-  EXPECT_EQ(got[3]->normal.list, page->stamps[zpStampSlotOf("Confidential")].list);
-  EXPECT_TRUE(dvkRectEqual(&page->stamps[ZPSTAMP_FALLBACK_SLOT].box, &page->stamps[zpStampSlotOf("Confidential")].box));
+  ASSERT_NE(zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list, nullptr);
+  EXPECT_EQ(got[2]->normal.list, zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list);
+  EXPECT_EQ(got[3]->normal.list, zpPageAnnots(page)->stamps[zpStampSlotOf("Confidential")].list);
+  EXPECT_TRUE(dvkRectEqual(&zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].box, &zpPageAnnots(page)->stamps[zpStampSlotOf("Confidential")].box));
   // A second read of the same stamp reads the kept list, with its box.
   ZPRect again{};
   EXPECT_EQ(zpStampGetAppearance(page, nullptr, got[1]->dict, &got[1]->rect, &again, -1), draft);
@@ -158,9 +159,9 @@ TEST_F(StampTest, MissingArtworkFallsBackAndAnotherLanguageUsesTheEnglishStamps)
     open(refs(kFirstExtra, 1), {annot("Stamp", "/Name /Draft")});
     std::vector<ZPAnnot*> got = records();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(page->stamps[zpStampSlotOf("Draft")].list, nullptr);
+    EXPECT_EQ(zpPageAnnots(page)->stamps[zpStampSlotOf("Draft")].list, nullptr);
     EXPECT_NE(got[0]->normal.list, nullptr);
-    EXPECT_EQ(got[0]->normal.list, page->stamps[ZPSTAMP_FALLBACK_SLOT].list);
+    EXPECT_EQ(got[0]->normal.list, zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list);
   }
   {
     // No artwork at all: a plain frame still shows where the stamp is.
@@ -169,14 +170,14 @@ TEST_F(StampTest, MissingArtworkFallsBackAndAnotherLanguageUsesTheEnglishStamps)
     open(refs(kFirstExtra, 1), {annot("Stamp", "/Name /Draft")});
     std::vector<ZPAnnot*> got = records();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(page->stamps[ZPSTAMP_FALLBACK_SLOT].list, nullptr);
+    EXPECT_EQ(zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list, nullptr);
     EXPECT_NE(got[0]->normal.list, nullptr);
   }
   SetAppLanguageProvider([]() -> const char* { return "DE"; });
   open(refs(kFirstExtra, 1), {annot("Stamp", "/Name /Approved")});
   EXPECT_EQ(records().size(), 1u);
   SetAppLanguageProvider(nullptr);
-  EXPECT_NE(page->stamps[zpStampSlotOf("Approved")].list, nullptr);
+  EXPECT_NE(zpPageAnnots(page)->stamps[zpStampSlotOf("Approved")].list, nullptr);
 }
 
 TEST_F(StampTest, RenamingPlacesTheNewArtworkAndUserStampsComeFromTheSettingsList) {
@@ -187,7 +188,7 @@ TEST_F(StampTest, RenamingPlacesTheNewArtworkAndUserStampsComeFromTheSettingsLis
   ASSERT_EQ(zpStampAnnotSetName(page, got[0], "Approved", nullptr, -1), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpDictProbe(got[0]->dict, "AP"), nullptr);
   EXPECT_STREQ(zpAnnotGetIcon(got[0]), "Approved");
-  EXPECT_EQ(got[0]->normal.list, page->stamps[zpStampSlotOf("Approved")].list);
+  EXPECT_EQ(got[0]->normal.list, zpPageAnnots(page)->stamps[zpStampSlotOf("Approved")].list);
   EXPECT_TRUE(got[0]->normal.changed);
   // The rectangle keeps its upper-left corner and takes the artwork's size.
   EXPECT_FLOAT_EQ(got[0]->rect.left, 40);
@@ -204,13 +205,13 @@ TEST_F(StampTest, RenamingPlacesTheNewArtworkAndUserStampsComeFromTheSettingsLis
   names[0] = istrdup(u"Mine");
   names[1] = istrdup(u"../Mine");
   EXPECT_EQ(zpStampAnnotSetName(page, got[0], "My Stamp", nullptr, 0), 0) << dvkErrorGetMessage();
-  ASSERT_NE(page->userStamps, nullptr);
-  EXPECT_STREQ(zpNameGetStr(page->userStamps->name), "My Stamp");
-  EXPECT_EQ(got[0]->normal.list, page->userStamps->list);
-  EXPECT_NE(got[0]->normal.list, page->stamps[ZPSTAMP_FALLBACK_SLOT].list);
+  ASSERT_NE(zpPageAnnots(page)->userStamps, nullptr);
+  EXPECT_STREQ(zpNameGetStr(zpPageAnnots(page)->userStamps->name), "My Stamp");
+  EXPECT_EQ(got[0]->normal.list, zpPageAnnots(page)->userStamps->list);
+  EXPECT_NE(got[0]->normal.list, zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list);
   // A listed name that would leave the folder is not read: the fallback shows.
   EXPECT_EQ(zpStampAnnotSetName(page, got[0], "Other", nullptr, 1), 0);
-  EXPECT_EQ(got[0]->normal.list, page->stamps[ZPSTAMP_FALLBACK_SLOT].list);
+  EXPECT_EQ(got[0]->normal.list, zpPageAnnots(page)->stamps[ZPSTAMP_FALLBACK_SLOT].list);
   EXPECT_EQ(zpStampAnnotSetName(page, got[0], "Third", nullptr, 5), DVK_ERR_OUT_OF_RANGE);
   zpFreeUserStamps();
   zpSetUserStampFolder("");

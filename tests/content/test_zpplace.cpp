@@ -17,6 +17,7 @@
 
 #include "content/zpimage.h"
 #include "content/zpinsertimage.h"
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/doc_testutil.h"
@@ -851,7 +852,7 @@ TEST_F(PagePlacementFiles, AWatermarkOnAnEditedPageIsOneLockedTranslucentForm) {
   r.watermark = 1;
   r.opacity = 0.5f;
   ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
-  ZPVisual* form = page->placedForm;
+  ZPVisual* form = zpPageContent(page)->placedForm;
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(zpVisualIsFormGroup(form));
   EXPECT_TRUE(zpVisualIsLocked(form));
@@ -923,7 +924,7 @@ TEST_F(PagePlacementFiles, VisualsPlacedBehindComeFirstAndAReplacedPlacementGoes
   ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
   ZPVisual* placed = zpPageGetVisList(page, &status);
   ASSERT_NE(placed, nullptr);
-  EXPECT_EQ(placed, page->placedForm);
+  EXPECT_EQ(placed, zpPageContent(page)->placedForm);
   EXPECT_TRUE(within(placed));
   EXPECT_FALSE(within(zpPageGetLastVisual(page)));  // the page's own text stays on top
   // A second placement replacing the first takes its place in the list.
@@ -934,7 +935,7 @@ TEST_F(PagePlacementFiles, VisualsPlacedBehindComeFirstAndAReplacedPlacementGoes
   ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
   EXPECT_FALSE(zpPageHasVisual(page, placed));
   ZPVisual* second = zpPageGetVisList(page, &status);
-  EXPECT_EQ(second, page->placedForm);
+  EXPECT_EQ(second, zpPageContent(page)->placedForm);
   EXPECT_NEAR(second->bbox.top, 50, 1);
   zpPageRelease(page);
   std::string out = save("behind.pdf");

@@ -4,6 +4,7 @@
 #include <vector>
 #include "content/zpimage.h"
 #include "content_testutil.h"
+#include "content/zppagecontent.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 
@@ -467,10 +468,10 @@ TEST_F(VisualTest, InsertingBetweenAndWalkingBackOverGuides) {
 
 TEST_F(VisualTest, IdsRenumberDepthFirstAndMakeObjectKeys) {
   build();
-  EXPECT_EQ(page->idsAssigned, 0);
+  EXPECT_EQ(zpPageContent(page)->idsAssigned, 0);
   uint32_t before = a->id;
   EXPECT_EQ(zpVisualGetPageId(page, a), a->id);
-  EXPECT_EQ(page->idsAssigned, 1);
+  EXPECT_EQ(zpPageContent(page)->idsAssigned, 1);
   EXPECT_GT(a->id, before);
   // A group before its children, head visual included.
   EXPECT_LT(g->id, c1->id);

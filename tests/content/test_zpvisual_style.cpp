@@ -5,6 +5,7 @@
 #include "content/zpcolourcat.h"
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
+#include "content/zppagecontent.h"
 #include "content/zppagestream.h"
 #include "content/zpvisual_style.h"
 #include "content_testutil.h"
@@ -455,7 +456,7 @@ TEST_F(VisualStyleTest, ApplyingOpacityAppendsOneCachedExtGState) {
   }
   ZPDict* made = a->extGStateStack[1];
   EXPECT_EQ(b->extGStateStack[1], made);
-  EXPECT_EQ(page->extGStateCount, 1);
+  EXPECT_EQ(zpPageContent(page)->extGStateCount, 1);
   EXPECT_NE(zpDictGetID(made), 0u);  // indirect, so that the page's resources can name it
   EXPECT_FLOAT_EQ(number(made, "ca"), 0.5f);
   EXPECT_FLOAT_EQ(number(made, "CA"), 0.5f);
@@ -477,7 +478,7 @@ TEST_F(VisualStyleTest, ApplyingOpacityAppendsOneCachedExtGState) {
   ASSERT_EQ(c->extGStateTop, 1);
   EXPECT_FLOAT_EQ(number(c->extGStateStack[1], "ca"), 0.2f);
   EXPECT_FLOAT_EQ(number(c->extGStateStack[1], "LW"), 3);
-  EXPECT_EQ(page->extGStateCount, 2);
+  EXPECT_EQ(zpPageContent(page)->extGStateCount, 2);
 
   // Without a base the cache is searched for a bare two-entry dictionary.
   ZPDict* bare = zpPageGetOpacityExtGState(page, 0.7f, nullptr);
@@ -487,7 +488,7 @@ TEST_F(VisualStyleTest, ApplyingOpacityAppendsOneCachedExtGState) {
   EXPECT_EQ(zpPageFindCachedExtGState(page, 0.71f, nullptr), nullptr);
 
   ASSERT_EQ(zpPageResetExtGStateCache(page), 0);
-  EXPECT_EQ(page->extGStateCount, 0);
+  EXPECT_EQ(zpPageContent(page)->extGStateCount, 0);
   EXPECT_EQ(zpPageFindCachedExtGState(page, 0.7f, nullptr), nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
+#include "content/zppagecontent.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zpplace.h"
@@ -156,12 +157,12 @@ TEST_F(WatermarkFiles, AWatermarkPlacedIntoAnEditedDisplayListGoesWithItsForm) {
   ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
   zpPageSetEdited(page);  // the placement then goes into the display list as a form visual
   place(doc, {0});
-  ASSERT_NE(page->placedForm, nullptr);
-  ASSERT_TRUE(zpVisualIsWatermark(page->placedForm));
+  ASSERT_NE(zpPageContent(page)->placedForm, nullptr);
+  ASSERT_TRUE(zpVisualIsWatermark(zpPageContent(page)->placedForm));
   int32_t removed = 0;
   ASSERT_EQ(zpDocRemoveWatermark(doc, 0, nullptr, &removed), 0) << dvkErrorGetMessage();
   EXPECT_EQ(removed, 1);
-  EXPECT_EQ(page->placedForm, nullptr);
+  EXPECT_EQ(zpPageContent(page)->placedForm, nullptr);
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) EXPECT_FALSE(zpVisualIsWatermark(v));
   zpPageRelease(page);
   std::string out = save(doc, "removed.pdf");

@@ -11,7 +11,9 @@
 
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
+#include "content/zpplace.h"
 #include "content/zpvisual.h"
 #include "doc_testutil.h"
 #include "document/zpdoc_state.h"
@@ -641,13 +643,13 @@ TEST_F(VisListTest, PlacedFormIsForgottenAndUnlinked) {
   ZPVisual* inner = image(0, 0, 5, 5);
   ZPVisual* form = group(ZPGROUP_FORM, {inner});
   add({form});
-  page->placedForm = form;
+  zpPageContent(page)->placedForm = form;
   EXPECT_EQ(zpPageIsInPlacedForm(page, inner), 1);
   EXPECT_EQ(zpPageIsInPlacedForm(page, page->head.next->next), 0);
   ZPRect out{};
   uint32_t edits = page->editCount;
   EXPECT_EQ(zpPageRemovePlacedForm(page, &out), 0);
-  EXPECT_EQ(page->placedForm, nullptr);
+  EXPECT_EQ(zpPageContent(page)->placedForm, nullptr);
   EXPECT_EQ(page->head.next, nullptr);
   EXPECT_EQ(page->editCount, edits + 1);
   page->editCount = 0;

@@ -14,6 +14,7 @@
 
 #include "content/zpgroup.h"
 #include "document/zpdoc.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
@@ -568,23 +569,23 @@ TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
   std::vector<ZPVisual*> display(l->chars, l->chars + l->count);  // the paragraph mark last
   ASSERT_EQ(listOrder(l), display);
 
-  EXPECT_EQ(page->linesInReadingOrder, 0);
+  EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 0);
   int rc = zpPageBidiToLogical(page);
   if (rc) {
     EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
   }
   EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
-  EXPECT_EQ(page->linesInReadingOrder, 1);
+  EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 1);
 
   // A line that cannot go back leaves the page in reading order.
   doc->pages[page->index] = nullptr;
   EXPECT_EQ(zpPageBidiToVisual(page), DVK_ERR_INTERNAL);
   doc->pages[page->index] = page;
-  EXPECT_EQ(page->linesInReadingOrder, 1);
+  EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 1);
   EXPECT_EQ(l->bidiPending, 1);
 
   ASSERT_EQ(zpPageBidiToVisual(page), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(page->linesInReadingOrder, 0);
+  EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 0);
   EXPECT_EQ(l->bidiPending, 0);
   EXPECT_EQ(listOrder(l), display);
 }

@@ -14,6 +14,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
+#include "text/zppagetext.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
@@ -195,13 +196,13 @@ TEST_F(GalleyGeometry, PageTurnsAreParkedWhileBoxesAreUpright) {
   ZPTLine* second = line(b, first, 120, 280);
   ASSERT_EQ(zpTLGalleyUnrotate(second), 0);
   EXPECT_EQ(page->quadSpace->quarterTurns, 0);
-  EXPECT_EQ(page->parkedQuarterTurns, 1);
+  EXPECT_EQ(zpPageText(page)->parkedQuarterTurns, 1);
   EXPECT_EQ(a->unrotateDepth, 1);
   EXPECT_EQ(b->unrotateDepth, 1);
   EXPECT_NEAR(second->baseline, 280, kNear);
   ASSERT_EQ(zpTLGalleyRerotate(first), 0);
   EXPECT_EQ(page->quadSpace->quarterTurns, 1);
-  EXPECT_EQ(page->parkedQuarterTurns, 0);
+  EXPECT_EQ(zpPageText(page)->parkedQuarterTurns, 0);
   // One quarter turn shows own x as height: baseline = displayed height − x.
   EXPECT_NEAR(first->baseline, page->quadSpace->height - 110, kNear);
   EXPECT_NEAR(second->baseline, page->quadSpace->height - 120, kNear);

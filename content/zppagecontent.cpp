@@ -1,0 +1,41 @@
+// The content layer's part of a page.
+#include "content/zppagecontent.h"
+
+#include <cstdlib>
+
+#include "content/zpimage.h"
+#include "document/zppage.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+
+ZPPageContent* zpPageContent(ZPPage* page) {
+  if (!page) return nullptr;
+  if (!page->contentPart)
+    page->contentPart = static_cast<ZPPageContent*>(dvkCalloc(sizeof(ZPPageContent), "ZPPageContent"));
+  return page->contentPart;
+}
+
+void zpPageContentListReset(ZPPage* page) {
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part) return;
+  // The places go with the list they placed.
+  for (DVKBuffer* buffer : {part->textPlaces, part->textPlaceMoves, part->textPlacePending})
+    if (buffer) dvkBufferClear(buffer);
+  part->textPlaceLast = 0;
+  part->textPlaceState = 0;
+  part->idsAssigned = 0;
+  // The placed form was a visual of the list that goes.
+  part->placedForm = nullptr;
+  if (part->extGStateCache) dvkBufferClear(part->extGStateCache);
+  part->extGStateCount = 0;
+}
+
+void zpPageContentFree(ZPPage* page) {
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  if (!part) return;
+  zpPageFreeEditList(page);
+  for (DVKBuffer* buffer : {part->textPlaces, part->textPlaceMoves, part->textPlacePending, part->extGStateCache})
+    dvkBufferFree(buffer);
+  free(part);
+  page->contentPart = nullptr;
+}

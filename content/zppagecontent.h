@@ -1,0 +1,40 @@
+// What a page holds of the content layer beside its display list: where the contents placed their
+// shown strings (content/zptextplace.h), the state the page writer keeps between the streams it
+// writes, the opacity ExtGState dictionaries of the visuals being made, the placed form, and the
+// images edited in an outside program. The page owns the part (ZPPage's contentPart); it is made on
+// first use, emptied with the display list and freed with the page (content/zpcontenthooks.h).
+#pragma once
+#include <cstdint>
+
+struct DVKBuffer;
+struct ZPPage;
+struct ZPVisual;
+
+struct ZPPageContent {
+  // Where the contents placed their shown strings; an empty display list empties them, and a
+  // stream read into the page's list adds to them.
+  DVKBuffer* textPlaces;              // owned; ZPTextPlace records
+  DVKBuffer* textPlaceMoves;          // owned; the text of their operators
+  DVKBuffer* textPlacePending;        // owned; the moves read since the last shown string
+  uint32_t textPlaceLast;             // the open text object's last place (1-based), 0 when none
+  uint8_t textPlaceState;             // the pending moves set the matrix (1), are lost (2)
+  uint32_t textPlaceReplayed;         // places whose moves the stream being written wrote again
+                                      // for a chain, which a budget bounds
+  void* writtenDecoration;            // the decoration record the page writer marked last
+  uint8_t idsAssigned;                // the visuals of the list have their page ids
+  DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
+  int32_t extGStateCount;
+  ZPVisual* placedForm;               // in the page's visual pool; NULL when none
+  int32_t placedFormWritten;          // the page was the target of a written placement
+  int32_t noMarginBox;                // the page was placed without its margin box
+  DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
+  int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
+};
+
+// The page's part, made (zero-filled) on first use; NULL for no page, or with DVK_ERR_NO_MEMORY
+// when it cannot be made.
+ZPPageContent* zpPageContent(ZPPage* page);
+// The display list was emptied: the places, the placed form, the ids and the ExtGState cache go.
+void zpPageContentListReset(ZPPage* page);
+// Frees the part and what it owns (the edited images' files deleted).
+void zpPageContentFree(ZPPage* page);
