@@ -7,9 +7,11 @@
 #include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
 #include "edit/zpedithooks.h"
+#include "export/zpexporthooks.h"
 #include "fonts/zpfonthooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
+#include "macros/zpmacroshooks.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -37,6 +39,10 @@ int zpdInit() {
   zpAnnotsInstallHooks();
   zpSecurityInstallHooks();
   zpAnalysisInstallHooks();
+  // Page analysis asks the macro engine its heading test and de-hyphenation decision.
+  zpMacrosInstallHooks();
+  // Beginning an edit styles its boxes through the export's output driver.
+  zpExportInstallHooks();
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 
