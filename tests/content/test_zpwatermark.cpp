@@ -12,7 +12,7 @@
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "document/watermark_fixtures.h"
 #include "content/zpwatermark.h"
 #include "pdf/zpfdict.h"
