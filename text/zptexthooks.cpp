@@ -5,8 +5,10 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zprecordhooks.h"
+#include "content/zppagestream.h"
 #include "content/zptextvisual.h"
 #include "runtime/dvkbuffer.h"
+#include "text/zpbidi.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -49,6 +51,11 @@ constexpr ZPRecordHooks kHooks = {
     .pageFreeing = pageFreeing,
 };
 
+constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisual};
+
 }  // namespace
 
-void zpTextInstallHooks() { zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks); }
+void zpTextInstallHooks() {
+  zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks);
+  zpPageStreamInstallHooks(&kPageStreamHooks);
+}
