@@ -18,7 +18,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "analysis/dvkentity.h"
-#include "macros/dvkstorymacros.h"
+#include "analysis/dvkmacrohooks.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
@@ -137,7 +137,7 @@ int classifyBreakOuts(int32_t entity, DVKPage* page) {
     DVKGalley* s = info->galleys[i];
     // 1.
     int32_t lines = galleyLineCount(s);
-    if (lines <= 1 || lines > maxLines || galleyChainWordCount(s) > maxWords || !galleyIsHeading(s)) continue;
+    if (lines <= 1 || lines > maxLines || galleyChainWordCount(s) > maxWords || !macroGalleyIsHeading(s)) continue;
     // 2.
     ichar first = lineTextEnd(firstLine(s), false), last = lineTextEnd(galleyLastLine(s), true);
     if (!first || !last || letterOrDigit(first) || letterOrDigit(last)) continue;
@@ -146,7 +146,7 @@ int classifyBreakOuts(int32_t entity, DVKPage* page) {
     if (int rc = neighboursOf(page, s, &around)) return rc;
     DVKGalley* a = around.offset(-1);
     DVKGalley* b = around.offset(1);
-    if (!a || !b || galleyIsHeading(a) || galleyIsHeading(b)) continue;
+    if (!a || !b || macroGalleyIsHeading(a) || macroGalleyIsHeading(b)) continue;
     // 4.
     DVKLine* aLast = galleyLastLine(a);
     DVKLine* bFirst = firstLine(b);
@@ -176,11 +176,11 @@ int classifyBylines(int32_t entity, DVKPage* page) {
     DVKGalley* s = around.offset(-1);
     DVKGalley* b = around.offset(1);
     if (!s || !b) continue;
-    if (galleyLineCount(b) == 1 && around.offset(2) && !galleyIsHeading(around.offset(2))) b = around.offset(2);
+    if (galleyLineCount(b) == 1 && around.offset(2) && !macroGalleyIsHeading(around.offset(2))) b = around.offset(2);
     // 3.
-    bool accepted = (galleyIsHeading(s) || isCaptionLike(s)) && !galleyIsHeading(b);
-    if (!accepted && galleyLineContact(s, b) == 4 && around.offset(-2) && galleyIsHeading(around.offset(-2)) &&
-        !galleyIsHeading(b)) {
+    bool accepted = (macroGalleyIsHeading(s) || isCaptionLike(s)) && !macroGalleyIsHeading(b);
+    if (!accepted && galleyLineContact(s, b) == 4 && around.offset(-2) && macroGalleyIsHeading(around.offset(-2)) &&
+        !macroGalleyIsHeading(b)) {
       accepted = true;
       s = around.offset(-2);
     }

@@ -21,6 +21,7 @@
 #include "analysis/runway.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptextunicode.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"

@@ -16,6 +16,7 @@
 #include "document/dvkdoc.h"
 #include "analysis/runway.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptextunicode.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

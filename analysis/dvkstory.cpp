@@ -13,7 +13,7 @@
 #include "analysis/dvkstorybits.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkstats.h"
-#include "macros/dvkstorymacros.h"
+#include "analysis/dvkmacrohooks.h"
 #include "document/dvkdoc.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"
@@ -272,7 +272,7 @@ int storyFindHeadlines(DVKGalley* galley) {
     float size = 0;
     const int32_t rank = fontRank(c, &size);
     const bool leftDiffers = std::fabs(c->hdr.box.left - box.left) >= 5e-4f;
-    if (rank <= 0 && !galleyIsHeading(c) && leftDiffers) break;
+    if (rank <= 0 && !macroGalleyIsHeading(c) && leftDiffers) break;
     if ((previous > size || bodySize * 1.05f > size) && (leftDiffers || galleyLineCount(c) > 2)) break;
     const bool fixedHeading = (firstLineFlags(c) & DVK_LINE_HEADING) && c->hdr.entityFixed &&
                               entityIsHeading(runway, c->hdr.entity);

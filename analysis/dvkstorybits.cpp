@@ -20,7 +20,7 @@
 #include "analysis/dvkentity.h"
 #include "analysis/dvkproforma.h"
 #include "analysis/runway.h"
-#include "macros/dvkdehyphen.h"
+#include "analysis/dvkmacrohooks.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -532,7 +532,7 @@ int fragmentIntoGalley(DVKWord* fragment, DVKGalley* galley) {
     const ichar* text = fragment->text;
     const bool hyphenStart = text && (text[0] == u'-' || text[0] == kSoftHyphen);
     if ((hyphenEnd || hyphenStart) && before && formerLast &&
-        dehyphenJoin(pageRunway(galley->hdr.page), formerLast->text, text))
+        macroDehyphenJoin(pageRunway(galley->hdr.page), formerLast->text, text))
       before->flags |= kLineHyphenJoin;
   } else if (fragment->box.right >= box.right) {
     lineAddWord(pageRunway(galley->hdr.page), match, fragment);

@@ -25,6 +25,7 @@
 #include "content/zptextvisual.h"
 #include "fonts/dvkcharmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptextunicode.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -15,7 +15,7 @@
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

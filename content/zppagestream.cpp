@@ -1,6 +1,7 @@
 // The page content-stream writer (see zppagestream.h).
 #include "content/zppagestream.h"
 
+#include <atomic>
 #include <array>
 #include <charconv>
 #include <cerrno>
@@ -49,7 +50,6 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
-#include "text/zpbidi.h"
 #include "text/zptldecorate_lines.h"
 
 namespace {
@@ -734,6 +734,16 @@ ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const c
 
 // ---- The page rewrite ---------------------------------------------------------------------------------
 
+namespace {
+
+std::atomic<const ZPPageStreamHooks*> pageStreamHooks{nullptr};
+
+}  // namespace
+
+void zpPageStreamInstallHooks(const ZPPageStreamHooks* hooks) {
+  pageStreamHooks.store(hooks, std::memory_order_release);
+}
+
 int zpPageStreamModify(ZPPage* page) {
   if (!page || !page->doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamModify");
@@ -747,7 +757,8 @@ int zpPageStreamModify(ZPPage* page) {
   int status = 0;
   // Lines a right-to-left edit left in reading order are written in display order, as readers
   // place glyphs.
-  if ((status = zpPageBidiToVisual(page))) return status;
+  const ZPPageStreamHooks* hooks = pageStreamHooks.load(std::memory_order_acquire);
+  if (hooks && hooks->beforeWrite && (status = hooks->beforeWrite(page))) return status;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return status;
   // Underlines and strike-throughs that characters hold as records are drawn as lines while the

@@ -42,6 +42,14 @@ int zpContentWriteFailed();
 // stream object registered with the document and becomes the only Contents. On any failure the
 // page keeps its previous Contents and the error is returned.
 int zpPageStreamModify(ZPPage* page);
+// What the text layer, above this one, does to a page before it is written again: lines that an
+// edit left in reading order go back into display order (zpPageBidiToVisual), as readers place
+// glyphs. It installs the hook at the engine's set-up (zpTextInstallHooks); 0 or the error.
+struct ZPPageStreamHooks {
+  int (*beforeWrite)(ZPPage* page);
+};
+// Installs the hooks for the whole process (NULL: none).
+void zpPageStreamInstallHooks(const ZPPageStreamHooks* hooks);
 // Writes the list from first (up to stop, exclusive; NULL: to the end) into a new file at path.
 // resourceOwner: a form's stream dictionary whose Resources are searched first, or NULL.
 int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char* path, void* value,

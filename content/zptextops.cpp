@@ -14,6 +14,7 @@
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -28,7 +28,6 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
-#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
@@ -229,18 +228,6 @@ void appendString(std::string& out, const uint8_t* bytes, size_t n, bool hex) {
     }
   }
   out += ')';
-}
-
-// The code length a reader of this font gives a code starting with the byte, as the text
-// operators split strings: the CID font's CMap decides; a CID font without one reads two bytes
-// when its program is a CID font, else one.
-int codeLength(ZPFont* font, uint32_t code) {
-  if (code > 0xff) return 2;
-  if (!font || !(zpFontGetKind(font) & ZPFONT_KIND_CID)) return 1;
-  ZPCMap* cmap = font->encodingCMap ? font->encodingCMap : font->toUnicode;
-  if (cmap) return zpCMapCodeLength(cmap, static_cast<int>(code));
-  int fileType = zpFontDictGetFileType(font->dict);
-  return fileType == ZPFONT_FILE_CIDTYPE0 || fileType == ZPFONT_FILE_CIDTYPE2 ? 2 : 1;
 }
 
 // The name of the font's dictionary in the resources that apply to the visual.
@@ -555,7 +542,7 @@ bool codeBytes(ZPFont* font, const ZPChar* glyphs, int64_t count, std::vector<ui
   for (int64_t i = 0; i < count; i++) {
     const ZPChar& c = glyphs[i];
     if (zpCharIsUnset(&c)) continue;
-    if (c.code > 0xff || (cid && codeLength(font, c.code) == 2)) {
+    if (c.code > 0xff || (cid && zpFontCodeLength(font, c.code) == 2)) {
       twoByte = true;
       bytes.push_back(static_cast<uint8_t>(c.code >> 8));
     }
@@ -1078,7 +1065,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         state->charSpacing = tcText ? static_cast<float>(tc) : static_cast<float>(number.asRead);
         if ((rc = zpContentPrintf(file, "\n%s Tc", tcText ? tcText : number.text))) return finish(rc);
       }
-      bool span = t->font->toUnicode && t->font->toUnicode->changed;
+      bool span = zpFontToUnicodeChanged(t->font) != 0;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
       const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
       fileOffset = 0;

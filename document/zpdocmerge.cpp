@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/zpgstate.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zppagestream.h"
 #include "document/zpdoc.h"
 #include "document/zpdocform.h"

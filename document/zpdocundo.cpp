@@ -67,6 +67,9 @@ int zpDocUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, con
 int zpDocUndoSaveInsertImage(ZPSelect* select, ZPVisual* image, ZPVisual* replaced, int32_t page) {
   return record(&ZPDocUndoHooks::saveInsertImage, select, image, replaced, page);
 }
+int zpDocUndoSaveAdd(ZPSelect* select, int32_t page, ZPVisual* visual, const char* label) {
+  return record(&ZPDocUndoHooks::saveAdd, select, page, visual, label);
+}
 int zpDocUndoSavePatternMatrix(ZPSelect* select, ZPVisual* path, const ZPMatrix* matrix) {
   return record(&ZPDocUndoHooks::savePatternMatrix, select, path, matrix);
 }

@@ -101,6 +101,7 @@ struct ZPDocUndoHooks {
   void (*suspend)(ZPSelect* select, int on);                                   // zpSelectUndoSuspend
   int (*saveRemove)(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag);
   int (*saveInsertImage)(ZPSelect* select, ZPVisual* image, ZPVisual* replaced, int32_t page);
+  int (*saveAdd)(ZPSelect* select, int32_t page, ZPVisual* visual, const char* label);  // zpSelectUndoSaveAdd
   int (*savePatternMatrix)(ZPSelect* select, ZPVisual* path, const ZPMatrix* matrix);
   int (*saveText)(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type,
                   int32_t page);                                               // zpTLUndoSave
@@ -149,6 +150,8 @@ int zpSelectUndoStatus(int rc);
 // none); the pattern matrix of a path's fill before a transform changes it.
 int zpDocUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag);
 int zpDocUndoSaveInsertImage(ZPSelect* select, ZPVisual* image, ZPVisual* replaced, int32_t page);
+// A visual just added to the page (a drawn shape), undone by taking it off again.
+int zpDocUndoSaveAdd(ZPSelect* select, int32_t page, ZPVisual* visual, const char* label);
 int zpDocUndoSavePatternMatrix(ZPSelect* select, ZPVisual* path, const ZPMatrix* matrix);
 // One text-line record of the type (ZPUNDO_TL_*) for the visual, holding a copy of count bytes of
 // data (type 0xC001: data is an array of count characters); page is the 0-based page index, -1 for

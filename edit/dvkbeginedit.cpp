@@ -2,6 +2,7 @@
 #include "edit/dvkbeginedit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -23,9 +24,7 @@
 #include "analysis/dvkdisplay.h"
 #include "content/zptextvisual.h"
 #include "fonts/dvkcharmap.h"
-#include "export/dvknozzle.h"
 #include "analysis/dvkstats.h"
-#include "export/dvkstyle.h"
 #include "analysis/runway.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -529,31 +528,21 @@ ZPTLine* dvkGalleyMakeTextLines(DVKGalley* box, int32_t first, int32_t count) {
   return head;
 }
 
+namespace {
+
+std::atomic<const DVKBeginEditHooks*> beginEditHooks{nullptr};
+
+}  // namespace
+
+void dvkInstallBeginEditHooks(const DVKBeginEditHooks* hooks) {
+  beginEditHooks.store(hooks, std::memory_order_release);
+}
+
 int dvkPageStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {
   if (!boxes || count <= 0) return 0;
-  DVKOutputMap* map = dvkOutputMapCreate();
-  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
-  if (!style) {
-    dvkOutputMapFree(map);
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  auto** items = reinterpret_cast<DVKDItem**>(boxes);
-  // What the pass writes is swallowed: only the styles it gives stay.
-  DVKNozzle* sink = runway ? nullNozzleCreate() : nullptr;
-  int rc = runway && !sink ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
-  if (!rc && sink && (rc = runwayPushNozzle(runway, sink)) != 0 && sink->close) sink->close(sink);
-  if (!rc) {
-    rc = runwayAddDisplayItems(runway, items, count);
-    dvkStyleSetOutputMap(style, map);
-    for (int32_t i = 0; i < count && !rc; i++)
-      if (boxes[i]) rc = ditemOutput(&boxes[i]->hdr, style, 0);
-    if (sink) runwayPopNozzle(runway);
-  }
-  dvkStyleFree(style);
-  dvkOutputMapFree(map);
-  runwayResetDisplayList(runway);
-  ditemClearMarks(items, count);
-  return rc;
+  const DVKBeginEditHooks* hooks = beginEditHooks.load(std::memory_order_acquire);
+  if (!hooks || !hooks->styleGalleys) return dvkErrorNotInVersion("dvkPageStyleGalleys");
+  return hooks->styleGalleys(runway, boxes, count);
 }
 
 // ---- The build -----------------------------------------------------------------------------------

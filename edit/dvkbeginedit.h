@@ -55,8 +55,15 @@ ichar dvkParaGetLastChar(const DVKLine* para);
 // Whether two pieces of one paragraph need the blank marker between them: not after a space, a
 // hyphen, a soft hyphen or a blank marker, nor before a leader run.
 int dvkParaPiecesNeedBlank(ichar lastChar, int nextStartsWithLeader);
-// Gives every paragraph of the boxes its style through the output driver. 0 or the error.
+// Gives every paragraph of the boxes its style through the export's output driver, which stands
+// above the editing layer and installs it here at the engine's set-up (zpExportInstallHooks). 0 or
+// the error; DVK_ERR_NOT_IN_VERSION without it.
 int dvkPageStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count);
+struct DVKBeginEditHooks {
+  int (*styleGalleys)(Runway* runway, DVKGalley** boxes, int32_t count);  // outputStyleGalleys
+};
+// Installs the hooks for the whole process (NULL: none).
+void dvkInstallBeginEditHooks(const DVKBeginEditHooks* hooks);
 // 1 when every text visual of the box (paragraph, line) is used only as a clip path (render mode 7);
 // an absent box, paragraph or line counts as clip text.
 int dvkGalleyIsClipText(const DVKGalley* box);

@@ -21,7 +21,7 @@
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "text/zptlchars.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "content/zptextvisual.h"
 #include "edit/dvktextblock.h"
 #include "text/zptlselect.h"

@@ -6,7 +6,7 @@
 
 #include "analysis/dvkpage.h"
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"

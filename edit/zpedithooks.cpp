@@ -19,6 +19,7 @@ const ZPDocUndoHooks kHooks = {
     .suspend = static_cast<void (*)(ZPSelect*, int)>(zpSelectUndoSuspend),
     .saveRemove = zpSelectUndoSaveRemove,
     .saveInsertImage = zpSelectUndoSaveInsertImage,
+    .saveAdd = zpSelectUndoSaveAdd,
     .savePatternMatrix = zpSelectUndoSavePatternMatrix,
     .saveText = zpTLUndoSave,
     .saveCharSpacing = zpTLUndoSaveCharSpacing,

@@ -12,7 +12,7 @@
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo_objects.h"

@@ -17,7 +17,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_copy.h"
 #include "edit/zpselect_internal.h"

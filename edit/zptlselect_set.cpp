@@ -16,6 +16,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "analysis/dvkstats.h"
+#include "fonts/zptextunicode.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvkgalley.h"
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "annots/zpbookmarks.h"
@@ -156,4 +158,31 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
 int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
   // Without headings found by page analysis the synthetic bookmark list is empty.
   return 0;
+}
+
+int outputStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {
+  if (!boxes || count <= 0) return 0;
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkOutputMapFree(map);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  auto** items = reinterpret_cast<DVKDItem**>(boxes);
+  // What the pass writes is swallowed: only the styles it gives stay.
+  DVKNozzle* sink = runway ? nullNozzleCreate() : nullptr;
+  int rc = runway && !sink ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+  if (!rc && sink && (rc = runwayPushNozzle(runway, sink)) != 0 && sink->close) sink->close(sink);
+  if (!rc) {
+    rc = runwayAddDisplayItems(runway, items, count);
+    dvkStyleSetOutputMap(style, map);
+    for (int32_t i = 0; i < count && !rc; i++)
+      if (boxes[i]) rc = ditemOutput(&boxes[i]->hdr, style, 0);
+    if (sink) runwayPopNozzle(runway);
+  }
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  runwayResetDisplayList(runway);
+  ditemClearMarks(items, count);
+  return rc;
 }

@@ -5,9 +5,11 @@
 #include "runtime/dvktypes.h"
 
 struct DVKDoc;
+struct DVKGalley;
 struct DVKPage;
 struct DVKOutputMap;
 struct DVKStyle;
+struct Runway;
 
 // The text expanded for the document through the output map, as a new text (free with free())
 // with its length in *length. A NULL text clears the error and gives NULL with length 0.
@@ -35,3 +37,8 @@ ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, i
 int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style);
 // Writes the synthetic bookmark list through the style. 0.
 int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style);
+
+// Gives every paragraph of the boxes its style: writes them through the output driver into a
+// nozzle of the run context that swallows the text, so that only the styles stay. Beginning an
+// edit asks it through its hooks (edit/dvkbeginedit.h). 0 or the error.
+int outputStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count);

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "analysis/dvkpage.h"
-#include "content/dvkwand.h"
+#include "content/pictures/dvkwand.h"
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zppagecontent.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"

@@ -1,12 +1,12 @@
 // Optimising a page's images: each image that needs work is exported to a picture file, resampled
-// (content/dvkdownsampleimg.h) and put back in place of the old image through the image insert;
-// the rendering of page areas into pictures, a safe resolution for rendering a whole page, and the
+// (content/pictures/dvkdownsampleimg.h) and put back in place of the old image through the image
+// insert; the rendering of page areas into pictures, a safe resolution for rendering a whole page, and the
 // pictures of images handed to an outside program for editing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "content/dvkdownsampleimg.h"
+#include "content/pictures/dvkdownsampleimg.h"
 #include "runtime/zpmatrix.h"
 
 struct DVKBuffer;

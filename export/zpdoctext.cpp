@@ -11,6 +11,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
+#include "fonts/zptextunicode.h"
 #include "fonts/zpunicode.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"

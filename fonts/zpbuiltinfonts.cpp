@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "content/zptextlayout.h"
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontsubst.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zprawfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

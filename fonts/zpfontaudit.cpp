@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
@@ -20,6 +21,7 @@
 #include "fonts/zpfontsearch.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
+#include "fonts/zptextunicode.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
@@ -29,7 +31,6 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
-#include "text/zptext.h"
 
 using namespace zpfont_detail;
 

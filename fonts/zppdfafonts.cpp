@@ -25,6 +25,7 @@
 #include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
+#include "fonts/zptextunicode.h"
 #include "fonts/zpunicode.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
@@ -43,7 +44,6 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
-#include "text/zptext.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <unordered_map>
 #include "content/zpdocencoding.h"
-#include "content/zptextlayout.h"
 #include "fonts/dvkcharmap.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zptruetype.h"
@@ -1143,4 +1143,17 @@ int zpFontReaderWidth(ZPFont* font, int32_t cid, int fallback, bool fresh) {
   int32_t triple[3] = {cid, cid, width};
   if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
   return width;
+}
+
+int zpFontCodeLength(ZPFont* font, uint32_t code) {
+  if (code > 0xff) return 2;
+  if (!font || !(zpFontGetKind(font) & ZPFONT_KIND_CID)) return 1;
+  ZPCMap* cmap = font->encodingCMap ? font->encodingCMap : font->toUnicode;
+  if (cmap) return zpCMapCodeLength(cmap, static_cast<int>(code));
+  int fileType = zpFontDictGetFileType(font->dict);
+  return fileType == ZPFONT_FILE_CIDTYPE0 || fileType == ZPFONT_FILE_CIDTYPE2 ? 2 : 1;
+}
+
+int zpFontToUnicodeChanged(const ZPFont* font) {
+  return font && font->toUnicode && font->toUnicode->changed ? 1 : 0;
 }

@@ -37,6 +37,13 @@ ZPCharArray* zpFontCharsToUnicode(ZPFont* font, const ZPCharArray* chars);
 ZPCharArray* zpFontCharsToUnicodeRaw(ZPFont* font, const ZPCharArray* chars);
 // 1 when the code stands for a space, else 0.
 int zpFontIsSpaceCode(ZPFont* font, uint32_t code);
+// The code length (1 or 2 bytes) a reader of the font gives a code starting with its first byte,
+// as the text operators split strings: the CID font's CMap decides; a CID font without one reads
+// two bytes when its program is a CID font, else one. 2 for a code above 255.
+int zpFontCodeLength(ZPFont* font, uint32_t code);
+// 1 when the font's ToUnicode map was changed since it was read (the writer then gives the text
+// its own ActualText).
+int zpFontToUnicodeChanged(const ZPFont* font);
 // Turns the values of characters whose glyphs draw nothing into the blank marker, in place.
 void zpFontMarkBlankCodes(ZPFont* font, ZPCharArray* chars);
 

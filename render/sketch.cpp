@@ -1,14 +1,13 @@
 // The display-list walk: per-band driver, culling walker and dispatch by visual kind.
 #include "render/sketch.h"
 
+#include <atomic>
 #include <vector>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "annots/zpannot_appear.h"
-#include "annots/zpfannot.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpgroup.h"
@@ -22,6 +21,7 @@
 #include "fonts/zpfont.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
+#include "render/ripappearances.h"
 #include "render/ripcallbacks.h"
 #include "render/ripcallbacks_text.h"
 #include "render/rip.h"
@@ -609,21 +609,31 @@ struct AppearanceWalk {
   const RipCallbacks* cb;
 };
 
-int drawVisited(ZPAnnot* record, ZPDict*, uint8_t kind, ZPVisual* list, const ZPMatrix* place, float opacity,
-                void* user) {
+int drawVisited(ZPVisual* list, const ZPMatrix* place, float opacity, int how, void* user) {
   auto* walk = static_cast<AppearanceWalk*>(user);
   // On screen the view draws the notes of Text annotations itself.
-  if (record && kind == ZPANNOT_TEXT && !walk->rs->job->outputMode) return 0;
-  return drawAppearance(walk->rs, walk->cb, list, *place, opacity, kind == ZPANNOT_HIGHLIGHT);
+  if ((how & ZPRIP_APPEARANCE_NOTE) && !walk->rs->job->outputMode) return 0;
+  return drawAppearance(walk->rs, walk->cb, list, *place, opacity, (how & ZPRIP_APPEARANCE_HIGHLIGHT) != 0);
 }
 
+std::atomic<const ZPRipAppearanceHooks*> appearanceHooks{nullptr};
+
 }  // namespace
+
+void zpRipInstallAppearanceHooks(const ZPRipAppearanceHooks* hooks) {
+  appearanceHooks.store(hooks, std::memory_order_release);
+}
+
+int zpRipVisitAppearances(ZPPage* page, int which, ZPRipAppearanceFn fn, void* user) {
+  const ZPRipAppearanceHooks* hooks = appearanceHooks.load(std::memory_order_acquire);
+  return hooks && hooks->visit ? hooks->visit(page, which, fn, user) : 0;
+}
 
 int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
   ZPPage* page = rs ? rs->job->page : nullptr;
   if (!page || !callbacks) return 0;
   AppearanceWalk walk{rs, callbacks};
-  return zpPageVisitAppearances(page, ZPANNOT_VISIT_MARKUP, drawVisited, &walk);
+  return zpRipVisitAppearances(page, ZPRIP_APPEARANCES_MARKUP, drawVisited, &walk);
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
@@ -632,5 +642,5 @@ int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   // Fields are drawn from their widgets' appearance streams (the state AS names for check boxes
   // and radio buttons); a field without one is not drawn from its value in this version.
   AppearanceWalk walk{rs, callbacks};
-  return zpPageVisitAppearances(page, ZPANNOT_VISIT_WIDGETS, drawVisited, &walk);
+  return zpRipVisitAppearances(page, ZPRIP_APPEARANCES_WIDGETS, drawVisited, &walk);
 }

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "content/zpglyphoutline.h"
+#include "fonts/zpglyphoutline.h"
 #include "content/zpgroup.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"

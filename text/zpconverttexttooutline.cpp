@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/zpglyphoutline.h"
+#include "fonts/zpglyphoutline.h"
 #include "content/zpgroup.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"

@@ -54,16 +54,7 @@ ichar* zpTextGetCodeStr(const ZPVisual* text);
 // A copy of the visual with its own copy of the codes, in the page's pool; the visual itself when
 // the copy cannot be made.
 ZPVisual* zpTextDupWithCodes(ZPVisual* text, ZPPage* page);
-// The characters as Unicode values through the font (codes below 32 read as space; the blank
-// marker as U+0020; break markers left out): a new heap array (free()); each entry keeps its code
-// and positions and holds its value in ZPChar::unicode (a code that maps to several values gives
-// several entries). NULL with the error.
-ZPCharArray* zpTextGetUnicode(const ZPVisual* text);
-// The same for a code array given with the visual's font. Codes that hold Unicode values and codes
-// of the control-character font are their own values (the blank marker still reads as a space in
-// the first; a tab of the second stays 9).
-ZPCharArray* zpTextCodesToUnicode(const ZPVisual* text, const ZPCharArray* codes);
-// zpTextGetUnicode as a zero-terminated 16-bit text (heap, free()); NULL with the error.
+// zpTextGetUnicode (fonts/zptextunicode.h) as a zero-terminated 16-bit text (heap, free()); NULL with the error.
 ichar* zpTextGetUnicodeStr(const ZPVisual* text);
 // The Unicode value of the first character: the code itself without a font or when the codes hold
 // Unicode, else the first unit of what the font maps the code to (0 when nothing).
@@ -167,8 +158,6 @@ int zpTextHasField(const ZPVisual* text);
 // out (a break marker).
 int zpTextPosIsUnset(const ZPChar* c);
 void zpTextPosSetUnset(ZPChar* c);
-// A copy of the codes without position-unset entries (heap, free()); NULL with the error.
-ZPCharArray* zpCharArrayFromCodes(const ZPCharArray* codes);
 
 // ---- Gaps between characters (laid-out entries only) ---------------------------------------------
 // Distance from the end point of from's last character to the start point of to's first; 0 when

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "content/zptextlayout.h"
 #include "content/zptexttofile.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"

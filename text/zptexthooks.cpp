@@ -5,8 +5,10 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zprecordhooks.h"
+#include "content/zppagestream.h"
 #include "content/zptextvisual.h"
 #include "runtime/dvkbuffer.h"
+#include "text/zpbidi.h"
 #include "text/zppagetext.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
@@ -34,6 +36,11 @@ constexpr ZPRecordHooks kHooks = {
     .pageFreeing = zpPageTextFree,
 };
 
+constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisual};
+
 }  // namespace
 
-void zpTextInstallHooks() { zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks); }
+void zpTextInstallHooks() {
+  zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks);
+  zpPageStreamInstallHooks(&kPageStreamHooks);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "fonts/zptextunicode.h"
 #include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "document/zpdoc.h"

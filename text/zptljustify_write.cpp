@@ -8,6 +8,7 @@
 #include "content/zptextlayout.h"
 #include "document/zpdocundo.h"
 #include "document/zppage.h"
+#include "fonts/zpfontwidths.h"
 #include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

@@ -12,7 +12,7 @@
 #include "document/zpdoc.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"

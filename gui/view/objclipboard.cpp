@@ -14,7 +14,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/dvkpage.h"
+#include "content/pictures/zpimage_edit.h"
 #include "content/zpimage.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"

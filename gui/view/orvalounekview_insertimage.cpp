@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

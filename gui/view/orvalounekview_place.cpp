@@ -11,7 +11,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "document/zpresourcepages.h"
 #include "content/zpwatermark.h"
 #include "gui/controls/messagebox.h"

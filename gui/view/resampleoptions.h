@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "content/dvkdownsampleimg.h"
+#include "content/pictures/dvkdownsampleimg.h"
 
 // The "Format as:" choices: colour and greyscale images, then monochrome images.
 enum : int32_t {

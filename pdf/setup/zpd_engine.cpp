@@ -6,12 +6,12 @@
 #include "annots/zpannothooks.h"
 #include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
-#include "edit/dvktextfind.h"
 #include "edit/zpedithooks.h"
-#include "export/zpdoctext.h"
+#include "export/zpexporthooks.h"
 #include "fonts/zpfonthooks.h"
 #include "fonts/zpft.h"
 #include "fonts/zpsysfonts.h"
+#include "macros/zpmacroshooks.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -39,7 +39,11 @@ int zpdInit() {
   zpAnnotsInstallHooks();
   zpSecurityInstallHooks();
   zpAnalysisInstallHooks();
-  dvkTextFindSetPageReader(zpPageGetPlainTextUnits);  // the find over pages' text reads the export's
+  // Page analysis asks the macro engine its heading test and de-hyphenation decision.
+  zpMacrosInstallHooks();
+  // Beginning an edit styles its boxes through the export's output driver; the find over pages' text
+  // reads them as the export's plain text does.
+  zpExportInstallHooks();
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/content_testutil.h"
+#include "content/pictures/zpimage_edit.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "content/dvkwand.h"
+#include "content/pictures/dvkwand.h"
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "document/doc_testutil.h"

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

@@ -8,6 +8,7 @@
 #include "content/zptextlayout.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zpunicode.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 #include "content/content_testutil.h"
-#include "content/zptextlayout.h"
 #include "content/zptextops.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

@@ -13,7 +13,7 @@
 #include "content/zppagecontent.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "document/watermark_fixtures.h"
 #include "content/zpwatermark.h"
 #include "pdf/zpfdict.h"

@@ -8,7 +8,7 @@
 
 #include "content/zpgstate.h"
 #include "content/zppath.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "runtime/diag.h"
 #include "test_zpselect_fixture.h"
 

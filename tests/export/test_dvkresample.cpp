@@ -12,7 +12,7 @@
 
 #include "analysis/dvkpage.h"
 #include "content/content_testutil.h"
-#include "content/dvkdownsampleimg.h"
+#include "content/pictures/dvkdownsampleimg.h"
 #include "content/zpimage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"

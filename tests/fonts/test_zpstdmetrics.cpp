@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "content/zptextlayout.h"
 #include "document/doc_testutil.h"
 #include "fonts/font_testutil.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstdmetrics.h"
 #include "fonts/zptype1.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "content/zptextlayout.h"
 #include "document/doc_testutil.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontwidths.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"

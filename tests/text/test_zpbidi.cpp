@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/zpgroup.h"
+#include "content/zppagestream.h"
 #include "document/zpdoc.h"
 #include "text/zppagetext.h"
 #include "text/zptlchars.h"
@@ -587,5 +588,15 @@ TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
   ASSERT_EQ(zpPageBidiToVisual(page), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 0);
   EXPECT_EQ(l->bidiPending, 0);
+  EXPECT_EQ(listOrder(l), display);
+
+  // Writing the page puts its lines back into display order first, as readers place glyphs.
+  rc = zpPageBidiToLogical(page);
+  if (rc) {
+    EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
+  }
+  ASSERT_EQ(page->linesInReadingOrder, 1);
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page->linesInReadingOrder, 0);
   EXPECT_EQ(listOrder(l), display);
 }

@@ -5,9 +5,9 @@
 #include <vector>
 #include "content/content_testutil.h"
 #include "content/zpgroup.h"
-#include "content/zptextlayout.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpsysfonts.h"
+#include "fonts/zptextunicode.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"

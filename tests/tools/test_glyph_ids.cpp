@@ -13,7 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "content/zpglyphoutline.h"
+#include "fonts/zpglyphoutline.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

@@ -7,7 +7,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpvisual.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_border.h"
 #include "runtime/diag.h"

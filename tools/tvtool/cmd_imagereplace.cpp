@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "content/pictures/zpimage_edit.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

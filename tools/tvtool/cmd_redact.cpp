@@ -37,7 +37,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "edit/zpredact.h"
 #include "edit/zpredactimage.h"
 #include "edit/zpselect.h"

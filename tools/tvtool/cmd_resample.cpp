@@ -14,7 +14,7 @@
 #include <string>
 
 #include "analysis/dvkpage.h"
-#include "content/dvkdownsampleimg.h"
+#include "content/pictures/dvkdownsampleimg.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"

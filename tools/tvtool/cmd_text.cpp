@@ -31,6 +31,7 @@
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "export/zpdoctext.h"
+#include "fonts/zptextunicode.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"
 

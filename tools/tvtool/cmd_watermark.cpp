@@ -11,7 +11,7 @@
 #include <set>
 
 #include "document/zpdoc.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "content/zpwatermark.h"
 #include "runtime/diag.h"
 

@@ -8,7 +8,7 @@
 
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"

@@ -33,7 +33,7 @@
 #include "document/zppage.h"
 #include "content/zpcolour.h"
 #include "content/zppath.h"
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/annots/usernamedlg.h"

@@ -7,7 +7,7 @@
 
 #include "document/watermark_fixtures.h"
 #include "document/zpdoc.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/test_place_fixtures.h"
 #include "pdf/zpserialise.h"

@@ -1,6 +1,6 @@
 // Page placement: a source page put on a target page as a form XObject drawn around the target's
 // own contents, or as visuals moved into its display list; the matrices of a placement.
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"

@@ -1,9 +1,11 @@
 // Taking back a picture that was edited in an outside program: its pixels go into the image
-// XObject the picture was exported from, in place (see zpimage.h).
+// XObject the picture was exported from, in place (see zpimage_edit.h).
+#include "content/pictures/zpimage_edit.h"
+
 #include <cstring>
 
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

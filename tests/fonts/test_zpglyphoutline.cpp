@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/zpglyphoutline.h"
+#include "fonts/zpglyphoutline.h"
 #include "fonts/ftface_testutil.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"

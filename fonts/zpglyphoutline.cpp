@@ -1,4 +1,4 @@
-#include "content/zpglyphoutline.h"
+#include "fonts/zpglyphoutline.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "content/dvkdownsampleimg.h"
+#include "content/pictures/dvkdownsampleimg.h"
 
 #include <wand/MagickWand.h>
 
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "content/dvkwand.h"
+#include "content/pictures/dvkwand.h"
 #include "content/zpimage.h"
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_style.h"

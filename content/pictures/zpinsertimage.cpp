@@ -1,5 +1,5 @@
 // Inserting picture files into pages.
-#include "content/zpinsertimage.h"
+#include "content/pictures/zpinsertimage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "content/dvkwand.h"
+#include "content/pictures/dvkwand.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
@@ -18,7 +18,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

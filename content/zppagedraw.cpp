@@ -1,4 +1,4 @@
-#include "edit/zppagedraw.h"
+#include "content/zppagedraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,9 +8,8 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdocundo.h"
 #include "document/zppage.h"
-#include "edit/zpselect.h"
-#include "edit/zpselectundo_objects.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
@@ -63,7 +62,7 @@ void setColours(ZPVisual* v, const ZPColour* stroke, const ZPColour* fill) {
 // Keeps a made path (record 1: recorded when labelled) or takes it off the page (record 0).
 int keepOrDetach(ZPPage* page, ZPSelect* select, ZPVisual* v, const char* label, int record) {
   if (record) {
-    if (label && *label) return zpSelectUndoSaveAdd(select, zpPageGetIndex(page), v, label);
+    if (label && *label) return zpDocUndoSaveAdd(select, zpPageGetIndex(page), v, label);
     return 0;
   }
   zpPageUnlinkVisual(page, v);

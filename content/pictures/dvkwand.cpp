@@ -4,7 +4,7 @@
 // a start of tvtool, and only a command that reads or writes a picture needs them. So the programs
 // do not link it: the MagickWand functions the engine and its tests call are defined here, and
 // each looks its real function up in the library the first time it is called.
-#include "content/dvkwand.h"
+#include "content/pictures/dvkwand.h"
 
 #include <wand/MagickWand.h>
 
@@ -98,7 +98,7 @@ DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageType, (MagickWand * wand, con
 DVK_WAND_FUNCTION(PixelWand*, NewPixelWand, (void))
 DVK_WAND_FUNCTION(PixelWand*, DestroyPixelWand, (PixelWand * pixel), pixel)
 DVK_WAND_FUNCTION(MagickBooleanType, PixelSetColor, (PixelWand * pixel, const char* color), pixel, color)
-// Resampling, cropping and grey conversion of pictures (content/dvkdownsampleimg).
+// Resampling, cropping and grey conversion of pictures (content/pictures/dvkdownsampleimg).
 DVK_WAND_FUNCTION(MagickBooleanType, MagickResampleImage,
                   (MagickWand * wand, const double x, const double y, const FilterTypes filter, const double blur),
                   wand, x, y, filter, blur)

@@ -1,0 +1,21 @@
+#include "analysis/dvkmacrohooks.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const DVKMacroHooks*> installed{nullptr};
+
+}  // namespace
+
+void dvkInstallMacroHooks(const DVKMacroHooks* hooks) { installed.store(hooks, std::memory_order_release); }
+
+int macroGalleyIsHeading(DVKGalley* galley) {
+  const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
+  return hooks && hooks->galleyIsHeading ? hooks->galleyIsHeading(galley) : 0;
+}
+
+int macroDehyphenJoin(Runway* runway, const ichar* lastWord, const ichar* nextText) {
+  const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
+  return hooks && hooks->dehyphenJoin ? hooks->dehyphenJoin(runway, lastWord, nextText) : 0;
+}

@@ -1,0 +1,17 @@
+#include "export/zpexporthooks.h"
+
+#include "edit/dvkbeginedit.h"
+#include "edit/dvktextfind.h"
+#include "export/dvkoutput.h"
+#include "export/zpdoctext.h"
+
+namespace {
+
+constexpr DVKBeginEditHooks kBeginEditHooks = {.styleGalleys = outputStyleGalleys};
+
+}  // namespace
+
+void zpExportInstallHooks() {
+  dvkInstallBeginEditHooks(&kBeginEditHooks);
+  dvkTextFindSetPageReader(zpPageGetPlainTextUnits);
+}
