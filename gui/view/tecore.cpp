@@ -161,6 +161,8 @@ CTextEditor* COrvaloUnekView::GetTextEditor() {
   return m_pTextEditor.get();
 }
 
+TextToolBar* CTextEditor::ToolBar() const { return HostTextToolBar(); }
+
 ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
 
 ZPSelect* CTextEditor::Select() const {
@@ -458,8 +460,7 @@ void CTextEditor::UpdateUI() {
   if (!view) return;
   // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
   // too); the layers pane shows the text's layer.
-  TextToolBar* bar = HostTextToolBar();
-  textToolBar = bar;
+  TextToolBar* bar = ToolBar();
   if (bar && bar->BindToView(view)) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
   else view->NotifyTextChanged();
   view->SyncLayersPane();
@@ -495,8 +496,7 @@ ZPDict* CTextEditor::EditedTextLayer() {
 
 void CTextEditor::ClearTextToolBar() {
   // No text at a caret: the bar shows no paragraph and no pending character format.
-  textToolBar = HostTextToolBar();
-  if (auto* bar = static_cast<TextToolBar*>(textToolBar)) {
+  if (TextToolBar* bar = ToolBar()) {
     bar->ClearCharState();
     bar->Clear();
   }

@@ -108,9 +108,7 @@ void CTextEditor::SetTextPlusMode(int on) {
 
 void CTextEditor::AttachTextToolBar() {
   // One bar serves every view of the frame: it is bound to this editor's view.
-  TextToolBar* bar = HostTextToolBar();
-  textToolBar = bar;
-  if (bar) bar->BindToView(view);
+  if (TextToolBar* bar = ToolBar()) bar->BindToView(view);
   UpdateUI();
 }
 

@@ -97,7 +97,7 @@ void CTextEditor::insertChar(uint32_t ch) {
   }
   // Switches changed with no text to change: the character takes them, and the font, size and
   // colours of the text where it goes.
-  if (const TextToolBar* bar = HostTextToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
+  if (const TextToolBar* bar = ToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
     auto* records = static_cast<ZPStyledChar*>(dvkMalloc(2 * sizeof(ZPStyledChar), "insertChar"));
     if (!records) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -31,6 +31,7 @@
 
 class COrvaloUnekView;
 class CUnekTextRect;
+class TextToolBar;
 class wxDC;
 class wxTimer;
 struct DVKPage;
@@ -162,7 +163,6 @@ class CTextEditor : public BandTracker {
   using BandTracker::tracking;
   using BandTracker::view;
   int dragCreating = 0;
-  void* textToolBar = nullptr;  // the main frame's text tool bar (AttachTextToolBar)
   ZPRect hoverRect{0, 0, 0, 0};
   ZPVisual* hoverGroup = nullptr;
   int linkFrameShown = 0;
@@ -193,7 +193,6 @@ class CTextEditor : public BandTracker {
   int typingRunOpen = 0;
   int32_t pageFrameCount = 0;
   std::vector<ZPVisual*> pageFrames;
-  void* ruler = nullptr;  // the main frame's horizontal ruler (AttachTextToolBar)
   int caretShown = 0;
   int blinkHidden = 1;
   uint32_t lastBlinkTime = 0;
@@ -263,6 +262,9 @@ class CTextEditor : public BandTracker {
   ZPDict* EditedTextLayer();
   void AttachTextToolBar();
   void ClearTextToolBar();
+  // The frame's text tool bar the editor drives (one for every view; null without a frame). The
+  // ruler above the page is the ruler bar's own: the editor only moves the caret it follows.
+  TextToolBar* ToolBar() const;
   void ShowRuler();
   void SetTextPlusMode(int on);
 
