@@ -7,7 +7,6 @@
 #include <map>
 
 #include <wx/defs.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -139,7 +138,7 @@ CTextEditor::CTextEditor(COrvaloUnekView* owner) : BandTracker(owner, -1) {
 }
 
 CTextEditor::~CTextEditor() {
-  StopTimers();
+  m_timers.StopAll();
   ForgetDocument();
 }
 
@@ -189,7 +188,7 @@ int CTextEditor::BeginEditing() {
 
 void CTextEditor::EndEditing() {
   if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
-  StopTimers();
+  m_timers.StopAll();
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
@@ -216,7 +215,7 @@ void CTextEditor::EndEditing() {
 void CTextEditor::ForgetDocument() {
   // The lines belong to the document about to go: nothing of them is touched. The analysis pages
   // held are given back while the document is still there (the view calls this before it goes).
-  StopTimers();
+  m_timers.StopAll();
   caretLine = anchorLine = runLine = nullptr;
   caretIndex = -1;
   selection = nullptr;
@@ -281,41 +280,6 @@ void CTextEditor::ReleaseEditData() {
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
-
-void CTextEditor::StartTimer(int id, int ms) {
-  if (timerHook) {
-    timerHook(id, ms);
-  } else {
-    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
-    if (!timer) {
-      timer = std::make_unique<wxTimer>();
-      timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) { OnTimer(id); });
-    }
-    if (id == TE_TIMER_LINK_FRAME) timer->Start(ms);
-    else timer->StartOnce(ms);
-  }
-  if (id == TE_TIMER_TYPING) typingTimer = id;
-  else if (id == TE_TIMER_HOLD) holdTimer = id;
-  else linkFrameTimer = id;
-}
-
-void CTextEditor::KillTimer(int id) {
-  if (timerHook) {
-    timerHook(id, 0);
-  } else {
-    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
-    if (timer) timer->Stop();
-  }
-  if (id == TE_TIMER_TYPING) typingTimer = 0;
-  else if (id == TE_TIMER_HOLD) holdTimer = 0;
-  else linkFrameTimer = 0;
-}
-
-void CTextEditor::StopTimers() {
-  if (typingTimer) KillTimer(TE_TIMER_TYPING);
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
-  if (linkFrameTimer) KillTimer(TE_TIMER_LINK_FRAME);
-}
 
 void CTextEditor::OnTimer(int id) {
   if (id == TE_TIMER_TYPING) {

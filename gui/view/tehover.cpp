@@ -169,7 +169,7 @@ void CTextEditor::StartLinkFrame(int32_t onPage) {
   hoverPage = onPage;
   linkFrameShown = 1;
   RefreshLinkFrame();
-  StartTimer(TE_TIMER_LINK_FRAME, 100);
+  m_timers.Start(TE_TIMER_LINK_FRAME, 100);
 }
 
 void CTextEditor::StepLinkFrame() {
@@ -187,7 +187,7 @@ void CTextEditor::KillLinkFrameTimer() {
   linkFrameShown = 0;
   checkBoxBox = 0;
   hoverRect = ZPRect{0, 0, 0, 0};
-  if (linkFrameTimer) KillTimer(TE_TIMER_LINK_FRAME);
+  if (m_timers.Running(TE_TIMER_LINK_FRAME)) m_timers.Kill(TE_TIMER_LINK_FRAME);
 }
 
 // ---- The Text Plus click ----------------------------------------------------------------------

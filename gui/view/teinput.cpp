@@ -161,7 +161,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   UpdateUI();
   if (!editingStarted) return BeginEditing();
   // Held still on the text, the press goes to the Object tool (OnHoldTimer).
-  StartTimer(TE_TIMER_HOLD, 400);
+  m_timers.Start(TE_TIMER_HOLD, 400);
   heldFlags = flags;
   heldPoint = client;
   return 1;
@@ -169,7 +169,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
 
 int CTextEditor::OnMouseMove(ViewPoint client) {
   if (view->GetCurPageNum() < 0) return 0;
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A new box dragged out where no block is edited (or from a link port).
   const bool linking = view->IsLinkDragging() && linkTarget;
   if (!dragCreating && !DraggedFrameMark() && ((!caretLine && !textPlus) || linking)) {
@@ -218,7 +218,7 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 
 int CTextEditor::OnLButtonUp() {
   view->EndMouseTracking();
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
   if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
     heldFlags = 0;

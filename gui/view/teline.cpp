@@ -108,7 +108,7 @@ void CTextEditor::insertChar(uint32_t ch) {
     records[0].character = ichar(ch);
     records[0].flags = bar->TypedFlags();
     InsertText(nullptr, records);
-    StartTimer(TE_TIMER_TYPING, 500);
+    m_timers.Start(TE_TIMER_TYPING, 500);
     return;
   }
   auto* text = static_cast<ichar*>(dvkMalloc(3 * sizeof(ichar), "insertChar"));
@@ -126,7 +126,7 @@ void CTextEditor::insertChar(uint32_t ch) {
     text[1] = 0;
   }
   InsertText(text, nullptr);
-  StartTimer(TE_TIMER_TYPING, 500);
+  m_timers.Start(TE_TIMER_TYPING, 500);
 }
 
 int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
@@ -336,7 +336,7 @@ void CTextEditor::DeleteSelectedText() {
 
 int CTextEditor::CheckTypedRun() {
   typingRunOpen = 0;
-  if (typingTimer) KillTimer(TE_TIMER_TYPING);
+  if (m_timers.Running(TE_TIMER_TYPING)) m_timers.Kill(TE_TIMER_TYPING);
   if (!caretLine || !runChar) return 1;
   int32_t runAt = 0;
   ZPTLine* line = zpTLFindCharLine(caretLine, runChar, &runAt);

@@ -26,6 +26,7 @@
 #include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/tetimers.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
@@ -33,7 +34,6 @@ class COrvaloUnekView;
 class CUnekTextRect;
 class TextToolBar;
 class wxDC;
-class wxTimer;
 struct DVKPage;
 struct EZXml;
 struct ZPColour;
@@ -189,7 +189,6 @@ class CTextEditor : public BandTracker {
   int32_t frameMarkCount = 0;
   int marksEnabled = 1;
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
-  int linkFrameTimer = 0, typingTimer = 0, holdTimer = 0;
   int typingRunOpen = 0;
   int32_t pageFrameCount = 0;
   std::vector<ZPVisual*> pageFrames;
@@ -461,11 +460,9 @@ class CTextEditor : public BandTracker {
   void RestorePendingCaret();
   int64_t undoCaretOffset = 0, undoChainLength = 0;
   void RestoreCaretAt(int32_t page, const ZPPoint& point);
-  void StartTimer(int id, int ms);
-  void KillTimer(int id);
-  void StopTimers();
+  // A tick of one of the editor's timers.
   void OnTimer(int id);
-  std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
+  TETimers& Timers() { return m_timers; }
   // Test runs: when each character key not yet shown came, and for each key the milliseconds until
   // the view had painted its change (the last 1000).
   std::vector<std::chrono::steady_clock::time_point> pendingKeys;
@@ -474,6 +471,7 @@ class CTextEditor : public BandTracker {
   // ---- Seams for tests
   // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.
   std::function<uint32_t()> clock;
-  // The timers started (id, milliseconds) and killed (id, 0): the view's timer calls by default.
-  std::function<void(int, int)> timerHook;
+
+ private:
+  TETimers m_timers{[this](int id) { OnTimer(id); }};
 };

@@ -121,7 +121,7 @@ TEST_F(MissingCharsOnDisplay, OKIsOfferedOnlyForAFontThatShowsTheCharacters) {
 TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   std::vector<std::pair<int, int>> timers;
   CTextEditor editor(nullptr);
-  editor.timerHook = [&](int id, int ms) { timers.emplace_back(id, ms); };
+  editor.Timers().SetHook([&](int id, int ms) { timers.emplace_back(id, ms); });
   std::vector<std::string> opened;
   SetModalHook([&](CDialog& dialog) {
     opened.push_back(dialog.GetTitle().utf8_string());
@@ -135,7 +135,8 @@ TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   editor.caretIndex = 3;
   editor.runChar = line->chars[1];
   editor.typingRunOpen = 1;
-  editor.typingTimer = TE_TIMER_TYPING;
+  editor.Timers().Start(TE_TIMER_TYPING, 500);
+  timers.clear();
   EXPECT_TRUE(opened.empty());
   editor.OnTimer(TE_TIMER_TYPING);
   ASSERT_EQ(opened.size(), 1u);
