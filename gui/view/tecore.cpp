@@ -206,8 +206,7 @@ void CTextEditor::EndEditing() {
   ClearPosition();
   caretLine = nullptr;
   caretIndex = -1;
-  runLine = nullptr;
-  typingRunOpen = 0;
+  m_typingRun.Close();
   editingStarted = 0;
   ReleaseEditedPage(false);
 }
@@ -216,7 +215,7 @@ void CTextEditor::ForgetDocument() {
   // The lines belong to the document about to go: nothing of them is touched. The analysis pages
   // held are given back while the document is still there (the view calls this before it goes).
   m_timers.StopAll();
-  caretLine = anchorLine = runLine = nullptr;
+  caretLine = anchorLine = nullptr;
   caretIndex = -1;
   selection = nullptr;
   selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
@@ -237,7 +236,7 @@ void CTextEditor::ForgetDocument() {
   pageFramesShown = false;
   hoverGroup = nullptr;
   linkFrameShown = 0;
-  typingRunOpen = 0;
+  m_typingRun.Forget();
   editingStarted = 0;
   hoverGroup = nullptr;
   linkTarget = nullptr;
@@ -556,7 +555,7 @@ bool COrvaloUnekView::UndoTextEdit() {
   if (!pdf || !zpSelectCanUndo(zpDocGetSelect(pdf))) return false;
   // The undone step rebuilds the lines the editor points into: it lets go of them first, the
   // view's undo goes on as for any step, and the idle processing finds the caret again.
-  if (editor->typingRunOpen) editor->CheckTypedRun();
+  if (editor->TypingRun().IsOpen()) editor->CheckTypedRun();
   editor->undoRestorePending = editor->RememberCaretPoint(&editor->undoPage, &editor->undoPoint);
   editor->HideCaretMark();
   editor->EraseFrameMarks(0);

@@ -68,7 +68,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   // timer, when it is armed below, hands on the same press.
   heldFlags = flags;
   // A press while characters were being typed only checks them for missing characters.
-  if (typingRunOpen) {
+  if (m_typingRun.IsOpen()) {
     CheckTypedRun();
     return 1;
   }
@@ -377,7 +377,7 @@ int CTextEditor::OnKeyDown(int vk) {
   if (!caretLine) return 0;
   const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
-  if (navigation && typingRunOpen && CheckTypedRun() == 0) return 1;
+  if (navigation && m_typingRun.IsOpen() && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
   // Shift as the key's own event had it: under load the key may be handled after Shift is up.
   const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
@@ -450,7 +450,7 @@ int CTextEditor::OnKeyUp(int vk) {
 
 void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
   if (!caretLine) return;
-  if (typingRunOpen) CheckTypedRun();
+  if (m_typingRun.IsOpen()) CheckTypedRun();
   HideCaretMark();
   if (extendSelection && !anchorLine) SetAnchorToCaret();
   if (anchorLine) HideSelection();

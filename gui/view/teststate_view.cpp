@@ -66,7 +66,7 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
   std::string keys;
   char number[32];
-  for (double ms : editor->keystrokeMs) {
+  for (double ms : editor->KeystrokeTimes().Milliseconds()) {
     snprintf(number, sizeof number, "%.3f", ms);
     keys += std::string(keys.empty() ? "" : ", ") + number;
   }
@@ -74,7 +74,7 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
          ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
          ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
          ", \"caretShown\": " + flag(editor->caretShown) + ", \"framesShown\": " + flag(editor->framesShown) +
-         ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
+         ", \"typingRun\": " + flag(editor->TypingRun().IsOpen()) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
 }
 
 std::string ViewTextLinkStateJson(COrvaloUnekView* view) {

@@ -26,7 +26,9 @@
 #include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/tekeystrokes.h"
 #include "gui/view/tetimers.h"
+#include "gui/view/tetypingrun.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
@@ -168,8 +170,6 @@ class CTextEditor : public BandTracker {
   int linkFrameShown = 0;
   int checkBoxBox = 0;
   int32_t hoverPage = -1;
-  ZPTLine* runLine = nullptr;
-  int32_t runIndex = 0;
   ZPTLine* caretLine = nullptr;
   int32_t caretIndex = -1;
   ZPTLine* anchorLine = nullptr;
@@ -189,7 +189,6 @@ class CTextEditor : public BandTracker {
   int32_t frameMarkCount = 0;
   int marksEnabled = 1;
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
-  int typingRunOpen = 0;
   int32_t pageFrameCount = 0;
   std::vector<ZPVisual*> pageFrames;
   int caretShown = 0;
@@ -425,8 +424,6 @@ class CTextEditor : public BandTracker {
   // The client rectangle of the marching frame (hover rectangle on the hover page).
   ViewRect LinkFrameClientRect();
   void RefreshLinkFrame();
-  // The first character of the open typing run (the run's start, wherever reflows put it).
-  ZPVisual* runChar = nullptr;
   // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
   std::vector<DVKPage*> heldPages;
   // Areas (page points) to draw again with the next repaint of changed lines.
@@ -463,10 +460,11 @@ class CTextEditor : public BandTracker {
   // A tick of one of the editor's timers.
   void OnTimer(int id);
   TETimers& Timers() { return m_timers; }
-  // Test runs: when each character key not yet shown came, and for each key the milliseconds until
-  // the view had painted its change (the last 1000).
-  std::vector<std::chrono::steady_clock::time_point> pendingKeys;
-  std::vector<double> keystrokeMs;
+  // The typing run open (the typing timer and the missing-characters check end it).
+  TETypingRun& TypingRun() { return m_typingRun; }
+  const TETypingRun& TypingRun() const { return m_typingRun; }
+  // Test runs: the time from each character key to the paint that showed it.
+  TEKeystrokeTimes& KeystrokeTimes() { return m_keystrokes; }
 
   // ---- Seams for tests
   // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.
@@ -474,4 +472,6 @@ class CTextEditor : public BandTracker {
 
  private:
   TETimers m_timers{[this](int id) { OnTimer(id); }};
+  TETypingRun m_typingRun;
+  TEKeystrokeTimes m_keystrokes;
 };

@@ -133,15 +133,15 @@ TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   });
   editor.caretLine = line;
   editor.caretIndex = 3;
-  editor.runChar = line->chars[1];
-  editor.typingRunOpen = 1;
+  editor.TypingRun().Open();
+  editor.TypingRun().SetFirstChar(line->chars[1]);
   editor.Timers().Start(TE_TIMER_TYPING, 500);
   timers.clear();
   EXPECT_TRUE(opened.empty());
   editor.OnTimer(TE_TIMER_TYPING);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "Missing Characters");
-  EXPECT_EQ(editor.typingRunOpen, 0);
+  EXPECT_FALSE(editor.TypingRun().IsOpen());
   ASSERT_EQ(timers.size(), 1u);
   EXPECT_EQ(timers[0], std::make_pair(int(TE_TIMER_TYPING), 0));
   EXPECT_EQ(text(line), u"ab\u0416\n");
