@@ -1298,7 +1298,7 @@ bool COrvaloUnekView::BlinkCaret() {
     if (m_pBlinkWake) m_pBlinkWake->Stop();
     return false;
   }
-  editor->BlinkCaret(editor->clock ? editor->clock() : 0);
+  editor->BlinkCaret(editor->Now());
   // The idle processing runs only when something happens: a wake-up lets the caret blink on.
   if (!m_pBlinkWake) {
     m_pBlinkWake = std::make_unique<wxTimer>();

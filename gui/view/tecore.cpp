@@ -133,7 +133,6 @@ uint32_t monotonicMs() {
 
 CTextEditor::CTextEditor(COrvaloUnekView* owner) : BandTracker(owner, -1) {
   // (The preferences keep no colour of their own for invisible characters: the engine's stays.)
-  clock = monotonicMs;
   options = TEPreferredOptions();
 }
 
@@ -161,6 +160,8 @@ CTextEditor* COrvaloUnekView::GetTextEditor() {
 }
 
 TextToolBar* CTextEditor::ToolBar() const { return HostTextToolBar(); }
+
+uint32_t CTextEditor::Now() const { return monotonicMs(); }
 
 ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
 
@@ -220,8 +221,8 @@ void CTextEditor::ForgetDocument() {
   selection = nullptr;
   selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
   lastSelection = selectionRecord;
-  caretShown = framesShown = 0;
-  shownCaret.reset();
+  framesShown = 0;
+  m_caret.Hide();
   shownSelection.clear();
   // The frame marks name boxes of the document going: they go without touching them.
   for (CUnekTextRect* mark : frameMarks) {

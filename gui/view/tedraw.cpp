@@ -120,45 +120,41 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
 }
 
 void CTextEditor::DrawCaret() {
-  if (!shownCaret) return;
-  refresh(view, quadClientRect(view, shownCaret->page, shownCaret->quad, 3));
+  const TECaretQuad* shown = m_caret.Shown();
+  if (!shown) return;
+  refresh(view, quadClientRect(view, shown->page, shown->quad, 3));
 }
 
 void CTextEditor::ShowCaretMark() {
-  if (caretShown || !marksEnabled) return;
+  if (m_caret.IsShown() || !marksEnabled) return;
   ShownCaret caret;
   if (!GetCaretPageQuad(&caret)) return;
-  shownCaret = caret;
-  caretShown = 1;
-  // A caret just placed or moved stays on for a whole blink period.
-  blinkHidden = 0;
-  lastBlinkTime = clock ? clock() : 0;
+  m_caret.Show(caret, Now());
   DrawCaret();
 }
 
 bool CTextEditor::HideCaretMark() {
-  if (!caretShown || !marksEnabled) return false;
+  if (!m_caret.IsShown() || !marksEnabled) return false;
   DrawCaret();
-  shownCaret.reset();
-  caretShown = 0;
+  m_caret.Hide();
   return true;
 }
 
 void CTextEditor::BlinkCaret(uint32_t now) {
   if (!caretLine) {
-    blinkHidden = 1;
-    lastBlinkTime = 0;
+    m_caret.ResetBlink();
     return;
   }
-  if (!CaretBlinkDue(now, lastBlinkTime)) return;
-  lastBlinkTime = now;
-  if (blinkHidden) {
-    ShowCaretMark();
-    blinkHidden = 0;
-    lastBlinkTime = now;
-  } else {
-    HideCaretMark();
-    blinkHidden = 1;
+  switch (m_caret.Step(now)) {
+    case TECaretMark::Blink::kShow:
+      ShowCaretMark();
+      m_caret.RestartBlink(now);
+      break;
+    case TECaretMark::Blink::kHide:
+      HideCaretMark();
+      break;
+    case TECaretMark::Blink::kNone:
+      break;
   }
 }
 
@@ -213,15 +209,15 @@ void CTextEditor::PaintMarks(wxDC& dc) {
       dc.DrawPolygon(4, p);
     }
   }
-  if (shownCaret) {
-    client(shownCaret->page, shownCaret->quad, p);
-    if (shownCaret->vertical) {
+  if (const TECaretQuad* caret = m_caret.Shown()) {
+    client(caret->page, caret->quad, p);
+    if (caret->vertical) {
       dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.DrawPolygon(4, p);
     } else {
       dc.SetPen(wxPen(*wxBLACK, 1));
-      if (shownCaret->farEdge) dc.DrawLine(p[2], p[3]);
+      if (caret->farEdge) dc.DrawLine(p[2], p[3]);
       else dc.DrawLine(p[1], p[0]);
     }
   }

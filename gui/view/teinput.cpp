@@ -101,7 +101,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   }
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
-  const uint32_t now = clock ? clock() : 0;
+  const uint32_t now = Now();
   if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
     dvkPageFree(analysed);
     ClearSelection();
@@ -257,7 +257,7 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   if (!line) return 0;
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
-  const uint32_t now = clock ? clock() : 0;
+  const uint32_t now = Now();
   if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
     HideCaretMark();
     caretLine = line;

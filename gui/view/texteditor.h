@@ -26,6 +26,7 @@
 #include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/tecaretmark.h"
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/tetimers.h"
 #include "gui/view/tetypingrun.h"
@@ -191,9 +192,6 @@ class CTextEditor : public BandTracker {
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
   int32_t pageFrameCount = 0;
   std::vector<ZPVisual*> pageFrames;
-  int caretShown = 0;
-  int blinkHidden = 1;
-  uint32_t lastBlinkTime = 0;
   int framesShown = 0;
   int32_t framesPage = -1;
   uint32_t lastDoubleClickTime = 0;
@@ -406,13 +404,8 @@ class CTextEditor : public BandTracker {
     int32_t page;
     ZPQuad quad;
   };
-  struct ShownCaret {
-    int32_t page = -1;
-    ZPQuad quad{};
-    int vertical = 0;
-    int farEdge = 0;  // the caret stands at the quad's right edge (after the line's last character)
-  };
-  std::optional<ShownCaret> shownCaret;
+  using ShownCaret = TECaretQuad;
+  const TECaretMark& CaretMark() const { return m_caret; }
   std::vector<ShownQuad> shownSelection;
   // The run-around outline of the edited block is shown with its frames.
   bool outlineShown = false;
@@ -466,12 +459,12 @@ class CTextEditor : public BandTracker {
   // Test runs: the time from each character key to the paint that showed it.
   TEKeystrokeTimes& KeystrokeTimes() { return m_keystrokes; }
 
-  // ---- Seams for tests
-  // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.
-  std::function<uint32_t()> clock;
+  // The clock of the blink and the click rules (milliseconds, monotonic).
+  uint32_t Now() const;
 
  private:
   TETimers m_timers{[this](int id) { OnTimer(id); }};
+  TECaretMark m_caret;
   TETypingRun m_typingRun;
   TEKeystrokeTimes m_keystrokes;
 };
