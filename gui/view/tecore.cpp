@@ -238,6 +238,7 @@ void CTextEditor::ForgetDocument() {
   hoverGroup = nullptr;
   linkFrameShown = 0;
   m_typingRun.Forget();
+  m_undoCaret.Forget();
   editingStarted = 0;
   hoverGroup = nullptr;
   linkTarget = nullptr;
@@ -468,80 +469,32 @@ void CTextEditor::ClearTextToolBar() {
 
 // ---- Undo -------------------------------------------------------------------------------------
 
-namespace {
-
-// Characters of the chain before the position, and the chain's length.
-int64_t chainOffset(ZPTLine* line, int32_t index) {
-  int64_t n = 0;
-  int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(line); l && l != line && guard < 10000000; l = l->next, guard++) n += l->count;
-  return n + index;
-}
-
-int64_t chainLength(ZPTLine* line) {
-  int64_t n = 0;
-  int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) n += l->count;
-  return n;
-}
-
-// The position offset characters into the chain (clamped to its end).
-void positionAt(ZPTLine* first, int64_t offset, ZPTLine** line, int32_t* index) {
-  ZPTLine* last = first;
-  int32_t guard = 0;
-  for (ZPTLine* l = first; l && guard < 10000000; l = l->next, guard++) {
-    if (l->count > 0) last = l;
-    if (offset < l->count || (offset == l->count && !l->next)) {
-      *line = l;
-      *index = int32_t(offset);
-      return;
-    }
-    offset -= l->count;
-  }
-  *line = last;
-  *index = last ? last->count : 0;
-}
-
-}  // namespace
-
-bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
+bool CTextEditor::RememberCaretForUndo() {
+  m_undoCaret.Forget();
   if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
   ZPRect box{0, 0, 0, 0};
   if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return false;
-  *page = zpTLGetPageNum(caretLine);
+  const int32_t page = zpTLGetPageNum(caretLine);
   // The box is as displayed; the lines are searched in the page's own orientation.
-  *point = ZPPoint{box.left, (box.top + box.bottom) / 2};
-  ToOwnOrientation(*page, point);
-  // The chain is found again by its first character (characters outlive the steps that remove
-  // them), the caret by its place in the text less what the step takes away.
-  ZPTLine* first = zpTLGetFirstLine(caretLine);
-  while (first && first->count == 0 && first->next) first = first->next;
-  undoAnchorChar = first && first->count > 0 ? first->chars[0] : nullptr;
-  undoCaretOffset = chainOffset(caretLine, std::min(caretIndex, caretLine->count));
-  undoChainLength = chainLength(caretLine);
-  return *page >= 0;
+  ZPPoint point{box.left, (box.top + box.bottom) / 2};
+  ToOwnOrientation(page, &point);
+  m_undoCaret.Remember(caretLine, caretIndex, page, point);
+  return page >= 0;
 }
 
 void CTextEditor::RestorePendingCaret() {
-  if (!undoRestorePending) return;
-  undoRestorePending = false;
-  RestoreCaretAt(undoPage, undoPoint);
+  int32_t page = -1;
+  ZPPoint point{0, 0};
+  if (m_undoCaret.TakePending(&page, &point)) RestoreCaretAt(page, point);
 }
 
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
   ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
   if (!core) return;
-  int32_t at = 0;
-  ZPTLine* line = undoAnchorChar ? zpPageFindCharLine(core, undoAnchorChar, &at) : nullptr;
+  ZPTLine* line = nullptr;
   int32_t index = 0;
-  if (line) {
-    ZPTLine* first = zpTLGetFirstLine(line);
-    const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
-    positionAt(first, offset, &line, &index);
-  } else if ((line = FindTextLineAt(core, point)) != nullptr) {
+  if (!m_undoCaret.FindInChain(core, &line, &index) && (line = FindTextLineAt(core, point)) != nullptr)
     index = zpTLGetCaretIndexAt(line, point.x, point.y);
-  }
-  undoAnchorChar = nullptr;
   if (!line || line->count == 0) return;
   caretLine = line;
   caretIndex = index;
@@ -557,7 +510,7 @@ bool COrvaloUnekView::UndoTextEdit() {
   // The undone step rebuilds the lines the editor points into: it lets go of them first, the
   // view's undo goes on as for any step, and the idle processing finds the caret again.
   if (editor->TypingRun().IsOpen()) editor->CheckTypedRun();
-  editor->undoRestorePending = editor->RememberCaretPoint(&editor->undoPage, &editor->undoPoint);
+  editor->RememberCaretForUndo();
   editor->HideCaretMark();
   editor->EraseFrameMarks(0);
   editor->ClearSelection();

@@ -30,6 +30,7 @@
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/tetimers.h"
 #include "gui/view/tetypingrun.h"
+#include "gui/view/teundocaret.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
@@ -440,15 +441,10 @@ class CTextEditor : public BandTracker {
   void MoveCaretBy(int vk);
   // Draws again the lines of the chain that changed (all: every line) and the pending areas.
   void InvalidateChain(ZPTLine* line, bool all);
-  // Before an undo: the caret as a page point; after it, the caret found again there.
-  bool RememberCaretPoint(int32_t* page, ZPPoint* point);
-  ZPVisual* undoAnchorChar = nullptr;
-  bool undoRestorePending = false;
-  int32_t undoPage = -1;
-  ZPPoint undoPoint{0, 0};
+  // Before an undo: the caret remembered (false when there is none to find again).
+  bool RememberCaretForUndo();
   // After an undo: the caret found again (the view's idle processing calls it).
   void RestorePendingCaret();
-  int64_t undoCaretOffset = 0, undoChainLength = 0;
   void RestoreCaretAt(int32_t page, const ZPPoint& point);
   // A tick of one of the editor's timers.
   void OnTimer(int id);
@@ -465,6 +461,7 @@ class CTextEditor : public BandTracker {
  private:
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
+  TEUndoCaret m_undoCaret;
   TETypingRun m_typingRun;
   TEKeystrokeTimes m_keystrokes;
 };
