@@ -235,12 +235,10 @@ void CTextEditor::ForgetDocument() {
   pageFrames.clear();
   pageFrameCount = 0;
   pageFramesShown = false;
-  hoverGroup = nullptr;
-  linkFrameShown = 0;
+  m_linkFrame.Forget();
   m_typingRun.Forget();
   m_undoCaret.Forget();
   editingStarted = 0;
-  hoverGroup = nullptr;
   linkTarget = nullptr;
   // The copied characters live on the held pages: they go first.
   TEReleaseCopiedText(this);

@@ -226,7 +226,7 @@ int CTextEditor::OnLButtonUp() {
     if (caretLine) RebuildFromVisuals();
     return 1;
   }
-  if (dragCreating && !checkBoxBox) {
+  if (dragCreating) {
     RemoveBand();
     dragCreating = 0;
     tracking = 0;

@@ -11,7 +11,12 @@
 // stay those of a mark drawn by inversion, so the rules read as if each draw toggled the screen.
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
-// life. The members are public: the attribute and clipboard files of the editor read them.
+// life. Its parts of one concern are classes of their own, held privately and reached through
+// methods: the caret mark and its blink (tecaretmark.h), the timers (tetimers.h), the typing run
+// (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus marching frame
+// (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The positions and the
+// frame marks of the edited block are still public members: the attribute and clipboard files of
+// the editor and the frame's text windows read and set them.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -28,6 +33,7 @@
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/tecaretmark.h"
 #include "gui/view/tekeystrokes.h"
+#include "gui/view/telinkframe.h"
 #include "gui/view/tetimers.h"
 #include "gui/view/tetypingrun.h"
 #include "gui/view/teundocaret.h"
@@ -167,11 +173,6 @@ class CTextEditor : public BandTracker {
   using BandTracker::tracking;
   using BandTracker::view;
   int dragCreating = 0;
-  ZPRect hoverRect{0, 0, 0, 0};
-  ZPVisual* hoverGroup = nullptr;
-  int linkFrameShown = 0;
-  int checkBoxBox = 0;
-  int32_t hoverPage = -1;
   ZPTLine* caretLine = nullptr;
   int32_t caretIndex = -1;
   ZPTLine* anchorLine = nullptr;
@@ -187,7 +188,6 @@ class CTextEditor : public BandTracker {
   int activity = 1;
   int32_t lastMouseX = 0, lastMouseY = 0;
   DVKPage* editedPage = nullptr;
-  int32_t linkFramePhase = 0;
   int32_t frameMarkCount = 0;
   int marksEnabled = 1;
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
@@ -417,6 +417,7 @@ class CTextEditor : public BandTracker {
   void PaintBoxMarks(wxDC& dc);
   // The client rectangle of the marching frame (hover rectangle on the hover page).
   ViewRect LinkFrameClientRect();
+  const TELinkFrame& LinkFrame() const { return m_linkFrame; }
   void RefreshLinkFrame();
   // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
   std::vector<DVKPage*> heldPages;
@@ -462,6 +463,7 @@ class CTextEditor : public BandTracker {
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
   TEUndoCaret m_undoCaret;
+  TELinkFrame m_linkFrame;
   TETypingRun m_typingRun;
   TEKeystrokeTimes m_keystrokes;
 };
