@@ -102,11 +102,10 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
     dvkPageFree(analysed);
     ClearSelection();
     SelectLine();
-    lastDoubleClickTime = 0;
     UpdateUI();
     return 1;
   }
@@ -258,13 +257,12 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
     HideCaretMark();
     caretLine = line;
     caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
     SelectParagraph();
     UpdateUI();
-    lastDoubleClickTime = 0;
     return 1;
   }
   HideCaretMark();
@@ -281,7 +279,7 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   DrawFrameMarks(1);
   ShowCaretMark();
   UpdateUI();
-  lastDoubleClickTime = now ? now : 1;
+  m_clicks.DoubleClicked(now);
   return 1;
 }
 

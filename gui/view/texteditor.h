@@ -12,7 +12,8 @@
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
 // life. Its parts of one concern are classes of their own, held privately and reached through
-// methods: the caret mark and its blink (tecaretmark.h), the timers (tetimers.h), the typing run
+// methods: the caret mark and its blink (tecaretmark.h), the clicks after a double click
+// (teclicks.h), the timers (tetimers.h), the typing run
 // (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus marching frame
 // (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The positions and the
 // frame marks of the edited block are still public members: the attribute and clipboard files of
@@ -32,6 +33,7 @@
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/tecaretmark.h"
+#include "gui/view/teclicks.h"
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/telinkframe.h"
 #include "gui/view/tetimers.h"
@@ -195,7 +197,6 @@ class CTextEditor : public BandTracker {
   std::vector<ZPVisual*> pageFrames;
   int framesShown = 0;
   int32_t framesPage = -1;
-  uint32_t lastDoubleClickTime = 0;
   uint8_t extend = 0;
   int textPlus = 0;
   std::vector<CUnekTextRect*> frameMarks;
@@ -464,6 +465,7 @@ class CTextEditor : public BandTracker {
   TECaretMark m_caret;
   TEUndoCaret m_undoCaret;
   TELinkFrame m_linkFrame;
+  TEClicks m_clicks;
   TETypingRun m_typingRun;
   TEKeystrokeTimes m_keystrokes;
 };
