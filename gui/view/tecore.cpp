@@ -223,7 +223,7 @@ void CTextEditor::ForgetDocument() {
   lastSelection = selectionRecord;
   framesShown = 0;
   m_caret.Hide();
-  shownSelection.clear();
+  m_selectionMark.Clear();
   // The frame marks name boxes of the document going: they go without touching them.
   for (CUnekTextRect* mark : frameMarks) {
     free(mark->galley);

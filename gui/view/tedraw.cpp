@@ -161,7 +161,7 @@ void CTextEditor::BlinkCaret(uint32_t now) {
 // ---- Selection --------------------------------------------------------------------------------
 
 void CTextEditor::ShowSelection() {
-  if (!anchorLine || caretIndex < 0 || !caretLine || !shownSelection.empty()) return;
+  if (!anchorLine || caretIndex < 0 || !caretLine || m_selectionMark.IsShown()) return;
   if (anchorLine == caretLine && anchorIndex == caretIndex) return;
   ZPTLSelect* made = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
   if (!made) return;
@@ -172,7 +172,7 @@ void CTextEditor::ShowSelection() {
     int32_t count = 0;
     ZPQuad* quads = zpTLSelectionGetQuads(selection, page, &count);
     for (int32_t k = 0; quads && k < count; k++) {
-      shownSelection.push_back(ShownQuad{page, quads[k]});
+      m_selectionMark.Add(page, quads[k]);
       refresh(view, quadClientRect(view, page, quads[k], 2));
     }
     free(quads);
@@ -180,8 +180,8 @@ void CTextEditor::ShowSelection() {
 }
 
 void CTextEditor::HideSelection() {
-  for (const ShownQuad& q : shownSelection) refresh(view, quadClientRect(view, q.page, q.quad, 2));
-  shownSelection.clear();
+  for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) refresh(view, quadClientRect(view, q.page, q.quad, 2));
+  m_selectionMark.Clear();
   selection = nullptr;
 }
 
@@ -201,10 +201,10 @@ void CTextEditor::PaintMarks(wxDC& dc) {
   // The frame marks themselves are the view's selection frames (PaintSelectRects).
   PaintBoxMarks(dc);
   paintExportFrames(*this, dc);
-  if (!shownSelection.empty()) {
+  if (m_selectionMark.IsShown()) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(51, 136, 255, 96)));
-    for (const ShownQuad& q : shownSelection) {
+    for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) {
       client(q.page, q.quad, p);
       dc.DrawPolygon(4, p);
     }

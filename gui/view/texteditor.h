@@ -12,12 +12,13 @@
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
 // life. Its parts of one concern are classes of their own, held privately and reached through
-// methods: the caret mark and its blink (tecaretmark.h), the clicks after a double click
-// (teclicks.h), the timers (tetimers.h), the typing run
-// (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus marching frame
-// (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The positions and the
-// frame marks of the edited block are still public members: the attribute and clipboard files of
-// the editor and the frame's text windows read and set them.
+// methods: the caret mark and its blink (tecaretmark.h), the selection highlight
+// (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h),
+// the typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus
+// marching frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The
+// positions and the frame marks of the edited block are still public members: the attribute and
+// clipboard files of the editor and the frame's text windows read and set them.
+
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/tecaretmark.h"
 #include "gui/view/teclicks.h"
+#include "gui/view/teselectionmark.h"
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/telinkframe.h"
 #include "gui/view/tetimers.h"
@@ -401,14 +403,8 @@ class CTextEditor : public BandTracker {
   void SelectAnchorToCaret();
 
   // ---- The editor's own state and helpers
-  // A mark shown: its page and its quadrilateral in page points (displayed orientation).
-  struct ShownQuad {
-    int32_t page;
-    ZPQuad quad;
-  };
   using ShownCaret = TECaretQuad;
   const TECaretMark& CaretMark() const { return m_caret; }
-  std::vector<ShownQuad> shownSelection;
   // The run-around outline of the edited block is shown with its frames.
   bool outlineShown = false;
   // The other boxes' frames shown ("Show Text Boxes"), and whether the marching frame is drawn.
@@ -463,6 +459,7 @@ class CTextEditor : public BandTracker {
  private:
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
+  TESelectionMark m_selectionMark;
   TEUndoCaret m_undoCaret;
   TELinkFrame m_linkFrame;
   TEClicks m_clicks;
