@@ -216,7 +216,7 @@ bool COrvaloUnekView::OnChar(int ch) {
   // Test runs time each key to the paint that shows it.
   const auto start = std::chrono::steady_clock::now();
   const bool consumed = m_pTextEditor->OnChar(uint32_t(ch)) != 0;
-  if (m_drawnHook && consumed) m_pTextEditor->pendingKeys.push_back(start);
+  if (m_drawnHook && consumed) m_pTextEditor->KeystrokeTimes().KeyCame(start);
   return consumed;
 }
 

@@ -1298,7 +1298,7 @@ bool COrvaloUnekView::BlinkCaret() {
     if (m_pBlinkWake) m_pBlinkWake->Stop();
     return false;
   }
-  editor->BlinkCaret(editor->clock ? editor->clock() : 0);
+  editor->BlinkCaret(editor->Now());
   // The idle processing runs only when something happens: a wake-up lets the caret blink on.
   if (!m_pBlinkWake) {
     m_pBlinkWake = std::make_unique<wxTimer>();
@@ -1312,13 +1312,7 @@ void COrvaloUnekView::PaintTextEditor(wxDC* dc) {
   if (!dc || !m_pTextEditor || !IsTextEditActive()) return;
   CTextEditor* editor = m_pTextEditor.get();
   editor->PaintMarks(*dc);
-  // Keys that came before the paint: each waited from its arrival until now.
-  const auto now = std::chrono::steady_clock::now();
-  for (const auto& start : editor->pendingKeys) {
-    if (editor->keystrokeMs.size() >= 1000) editor->keystrokeMs.erase(editor->keystrokeMs.begin());
-    editor->keystrokeMs.push_back(std::chrono::duration<double, std::milli>(now - start).count());
-  }
-  editor->pendingKeys.clear();
+  editor->KeystrokeTimes().Painted(std::chrono::steady_clock::now());
 }
 
 bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->caretLine; }

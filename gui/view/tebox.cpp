@@ -456,7 +456,7 @@ int CTextEditor::CreateTextBox(int minHeight) {
 // ---- Hold on text -----------------------------------------------------------------------------
 
 void CTextEditor::OnHoldTimer() {
-  KillTimer(TE_TIMER_HOLD);
+  m_timers.Kill(TE_TIMER_HOLD);
   if (!view->IsTextEditActive()) return;
   // Only a press still held is taken over. A release that the event queue has not delivered yet
   // (a busy moment) still leaves the view's own record saying "down", so the pointer's real state

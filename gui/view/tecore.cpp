@@ -7,7 +7,6 @@
 #include <map>
 
 #include <wx/defs.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -134,12 +133,11 @@ uint32_t monotonicMs() {
 
 CTextEditor::CTextEditor(COrvaloUnekView* owner) : BandTracker(owner, -1) {
   // (The preferences keep no colour of their own for invisible characters: the engine's stays.)
-  clock = monotonicMs;
   options = TEPreferredOptions();
 }
 
 CTextEditor::~CTextEditor() {
-  StopTimers();
+  m_timers.StopAll();
   ForgetDocument();
 }
 
@@ -160,6 +158,10 @@ CTextEditor* COrvaloUnekView::GetTextEditor() {
   if (!m_pTextEditor) m_pTextEditor.reset(new CTextEditor(this));
   return m_pTextEditor.get();
 }
+
+TextToolBar* CTextEditor::ToolBar() const { return HostTextToolBar(); }
+
+uint32_t CTextEditor::Now() const { return monotonicMs(); }
 
 ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
 
@@ -187,7 +189,7 @@ int CTextEditor::BeginEditing() {
 
 void CTextEditor::EndEditing() {
   if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
-  StopTimers();
+  m_timers.StopAll();
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
@@ -205,8 +207,7 @@ void CTextEditor::EndEditing() {
   ClearPosition();
   caretLine = nullptr;
   caretIndex = -1;
-  runLine = nullptr;
-  typingRunOpen = 0;
+  m_typingRun.Close();
   editingStarted = 0;
   ReleaseEditedPage(false);
 }
@@ -214,15 +215,15 @@ void CTextEditor::EndEditing() {
 void CTextEditor::ForgetDocument() {
   // The lines belong to the document about to go: nothing of them is touched. The analysis pages
   // held are given back while the document is still there (the view calls this before it goes).
-  StopTimers();
-  caretLine = anchorLine = runLine = nullptr;
+  m_timers.StopAll();
+  caretLine = anchorLine = nullptr;
   caretIndex = -1;
   selection = nullptr;
   selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
   lastSelection = selectionRecord;
-  caretShown = framesShown = 0;
-  shownCaret.reset();
-  shownSelection.clear();
+  framesShown = 0;
+  m_caret.Hide();
+  m_selectionMark.Clear();
   // The frame marks name boxes of the document going: they go without touching them.
   for (CUnekTextRect* mark : frameMarks) {
     free(mark->galley);
@@ -234,11 +235,10 @@ void CTextEditor::ForgetDocument() {
   pageFrames.clear();
   pageFrameCount = 0;
   pageFramesShown = false;
-  hoverGroup = nullptr;
-  linkFrameShown = 0;
-  typingRunOpen = 0;
+  m_linkFrame.Forget();
+  m_typingRun.Forget();
+  m_undoCaret.Forget();
   editingStarted = 0;
-  hoverGroup = nullptr;
   linkTarget = nullptr;
   // The copied characters live on the held pages: they go first.
   TEReleaseCopiedText(this);
@@ -279,41 +279,6 @@ void CTextEditor::ReleaseEditData() {
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
-
-void CTextEditor::StartTimer(int id, int ms) {
-  if (timerHook) {
-    timerHook(id, ms);
-  } else {
-    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
-    if (!timer) {
-      timer = std::make_unique<wxTimer>();
-      timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) { OnTimer(id); });
-    }
-    if (id == TE_TIMER_LINK_FRAME) timer->Start(ms);
-    else timer->StartOnce(ms);
-  }
-  if (id == TE_TIMER_TYPING) typingTimer = id;
-  else if (id == TE_TIMER_HOLD) holdTimer = id;
-  else linkFrameTimer = id;
-}
-
-void CTextEditor::KillTimer(int id) {
-  if (timerHook) {
-    timerHook(id, 0);
-  } else {
-    std::unique_ptr<wxTimer>& timer = id == TE_TIMER_TYPING ? typingTimerObject : id == TE_TIMER_HOLD ? holdTimerObject : linkTimerObject;
-    if (timer) timer->Stop();
-  }
-  if (id == TE_TIMER_TYPING) typingTimer = 0;
-  else if (id == TE_TIMER_HOLD) holdTimer = 0;
-  else linkFrameTimer = 0;
-}
-
-void CTextEditor::StopTimers() {
-  if (typingTimer) KillTimer(TE_TIMER_TYPING);
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
-  if (linkFrameTimer) KillTimer(TE_TIMER_LINK_FRAME);
-}
 
 void CTextEditor::OnTimer(int id) {
   if (id == TE_TIMER_TYPING) {
@@ -458,8 +423,7 @@ void CTextEditor::UpdateUI() {
   if (!view) return;
   // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
   // too); the layers pane shows the text's layer.
-  TextToolBar* bar = HostTextToolBar();
-  textToolBar = bar;
+  TextToolBar* bar = ToolBar();
   if (bar && bar->BindToView(view)) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
   else view->NotifyTextChanged();
   view->SyncLayersPane();
@@ -495,8 +459,7 @@ ZPDict* CTextEditor::EditedTextLayer() {
 
 void CTextEditor::ClearTextToolBar() {
   // No text at a caret: the bar shows no paragraph and no pending character format.
-  textToolBar = HostTextToolBar();
-  if (auto* bar = static_cast<TextToolBar*>(textToolBar)) {
+  if (TextToolBar* bar = ToolBar()) {
     bar->ClearCharState();
     bar->Clear();
   }
@@ -504,80 +467,32 @@ void CTextEditor::ClearTextToolBar() {
 
 // ---- Undo -------------------------------------------------------------------------------------
 
-namespace {
-
-// Characters of the chain before the position, and the chain's length.
-int64_t chainOffset(ZPTLine* line, int32_t index) {
-  int64_t n = 0;
-  int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(line); l && l != line && guard < 10000000; l = l->next, guard++) n += l->count;
-  return n + index;
-}
-
-int64_t chainLength(ZPTLine* line) {
-  int64_t n = 0;
-  int32_t guard = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard < 10000000; l = l->next, guard++) n += l->count;
-  return n;
-}
-
-// The position offset characters into the chain (clamped to its end).
-void positionAt(ZPTLine* first, int64_t offset, ZPTLine** line, int32_t* index) {
-  ZPTLine* last = first;
-  int32_t guard = 0;
-  for (ZPTLine* l = first; l && guard < 10000000; l = l->next, guard++) {
-    if (l->count > 0) last = l;
-    if (offset < l->count || (offset == l->count && !l->next)) {
-      *line = l;
-      *index = int32_t(offset);
-      return;
-    }
-    offset -= l->count;
-  }
-  *line = last;
-  *index = last ? last->count : 0;
-}
-
-}  // namespace
-
-bool CTextEditor::RememberCaretPoint(int32_t* page, ZPPoint* point) {
+bool CTextEditor::RememberCaretForUndo() {
+  m_undoCaret.Forget();
   if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
   ZPRect box{0, 0, 0, 0};
   if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return false;
-  *page = zpTLGetPageNum(caretLine);
+  const int32_t page = zpTLGetPageNum(caretLine);
   // The box is as displayed; the lines are searched in the page's own orientation.
-  *point = ZPPoint{box.left, (box.top + box.bottom) / 2};
-  ToOwnOrientation(*page, point);
-  // The chain is found again by its first character (characters outlive the steps that remove
-  // them), the caret by its place in the text less what the step takes away.
-  ZPTLine* first = zpTLGetFirstLine(caretLine);
-  while (first && first->count == 0 && first->next) first = first->next;
-  undoAnchorChar = first && first->count > 0 ? first->chars[0] : nullptr;
-  undoCaretOffset = chainOffset(caretLine, std::min(caretIndex, caretLine->count));
-  undoChainLength = chainLength(caretLine);
-  return *page >= 0;
+  ZPPoint point{box.left, (box.top + box.bottom) / 2};
+  ToOwnOrientation(page, &point);
+  m_undoCaret.Remember(caretLine, caretIndex, page, point);
+  return page >= 0;
 }
 
 void CTextEditor::RestorePendingCaret() {
-  if (!undoRestorePending) return;
-  undoRestorePending = false;
-  RestoreCaretAt(undoPage, undoPoint);
+  int32_t page = -1;
+  ZPPoint point{0, 0};
+  if (m_undoCaret.TakePending(&page, &point)) RestoreCaretAt(page, point);
 }
 
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
   ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
   if (!core) return;
-  int32_t at = 0;
-  ZPTLine* line = undoAnchorChar ? zpPageFindCharLine(core, undoAnchorChar, &at) : nullptr;
+  ZPTLine* line = nullptr;
   int32_t index = 0;
-  if (line) {
-    ZPTLine* first = zpTLGetFirstLine(line);
-    const int64_t offset = std::max<int64_t>(0, undoCaretOffset - (undoChainLength - chainLength(first)));
-    positionAt(first, offset, &line, &index);
-  } else if ((line = FindTextLineAt(core, point)) != nullptr) {
+  if (!m_undoCaret.FindInChain(core, &line, &index) && (line = FindTextLineAt(core, point)) != nullptr)
     index = zpTLGetCaretIndexAt(line, point.x, point.y);
-  }
-  undoAnchorChar = nullptr;
   if (!line || line->count == 0) return;
   caretLine = line;
   caretIndex = index;
@@ -592,8 +507,8 @@ bool COrvaloUnekView::UndoTextEdit() {
   if (!pdf || !zpSelectCanUndo(zpDocGetSelect(pdf))) return false;
   // The undone step rebuilds the lines the editor points into: it lets go of them first, the
   // view's undo goes on as for any step, and the idle processing finds the caret again.
-  if (editor->typingRunOpen) editor->CheckTypedRun();
-  editor->undoRestorePending = editor->RememberCaretPoint(&editor->undoPage, &editor->undoPoint);
+  if (editor->TypingRun().IsOpen()) editor->CheckTypedRun();
+  editor->RememberCaretForUndo();
   editor->HideCaretMark();
   editor->EraseFrameMarks(0);
   editor->ClearSelection();

@@ -120,52 +120,48 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
 }
 
 void CTextEditor::DrawCaret() {
-  if (!shownCaret) return;
-  refresh(view, quadClientRect(view, shownCaret->page, shownCaret->quad, 3));
+  const TECaretQuad* shown = m_caret.Shown();
+  if (!shown) return;
+  refresh(view, quadClientRect(view, shown->page, shown->quad, 3));
 }
 
 void CTextEditor::ShowCaretMark() {
-  if (caretShown || !marksEnabled) return;
+  if (m_caret.IsShown() || !marksEnabled) return;
   ShownCaret caret;
   if (!GetCaretPageQuad(&caret)) return;
-  shownCaret = caret;
-  caretShown = 1;
-  // A caret just placed or moved stays on for a whole blink period.
-  blinkHidden = 0;
-  lastBlinkTime = clock ? clock() : 0;
+  m_caret.Show(caret, Now());
   DrawCaret();
 }
 
 bool CTextEditor::HideCaretMark() {
-  if (!caretShown || !marksEnabled) return false;
+  if (!m_caret.IsShown() || !marksEnabled) return false;
   DrawCaret();
-  shownCaret.reset();
-  caretShown = 0;
+  m_caret.Hide();
   return true;
 }
 
 void CTextEditor::BlinkCaret(uint32_t now) {
   if (!caretLine) {
-    blinkHidden = 1;
-    lastBlinkTime = 0;
+    m_caret.ResetBlink();
     return;
   }
-  if (!CaretBlinkDue(now, lastBlinkTime)) return;
-  lastBlinkTime = now;
-  if (blinkHidden) {
-    ShowCaretMark();
-    blinkHidden = 0;
-    lastBlinkTime = now;
-  } else {
-    HideCaretMark();
-    blinkHidden = 1;
+  switch (m_caret.Step(now)) {
+    case TECaretMark::Blink::kShow:
+      ShowCaretMark();
+      m_caret.RestartBlink(now);
+      break;
+    case TECaretMark::Blink::kHide:
+      HideCaretMark();
+      break;
+    case TECaretMark::Blink::kNone:
+      break;
   }
 }
 
 // ---- Selection --------------------------------------------------------------------------------
 
 void CTextEditor::ShowSelection() {
-  if (!anchorLine || caretIndex < 0 || !caretLine || !shownSelection.empty()) return;
+  if (!anchorLine || caretIndex < 0 || !caretLine || m_selectionMark.IsShown()) return;
   if (anchorLine == caretLine && anchorIndex == caretIndex) return;
   ZPTLSelect* made = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
   if (!made) return;
@@ -176,7 +172,7 @@ void CTextEditor::ShowSelection() {
     int32_t count = 0;
     ZPQuad* quads = zpTLSelectionGetQuads(selection, page, &count);
     for (int32_t k = 0; quads && k < count; k++) {
-      shownSelection.push_back(ShownQuad{page, quads[k]});
+      m_selectionMark.Add(page, quads[k]);
       refresh(view, quadClientRect(view, page, quads[k], 2));
     }
     free(quads);
@@ -184,8 +180,8 @@ void CTextEditor::ShowSelection() {
 }
 
 void CTextEditor::HideSelection() {
-  for (const ShownQuad& q : shownSelection) refresh(view, quadClientRect(view, q.page, q.quad, 2));
-  shownSelection.clear();
+  for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) refresh(view, quadClientRect(view, q.page, q.quad, 2));
+  m_selectionMark.Clear();
   selection = nullptr;
 }
 
@@ -205,23 +201,23 @@ void CTextEditor::PaintMarks(wxDC& dc) {
   // The frame marks themselves are the view's selection frames (PaintSelectRects).
   PaintBoxMarks(dc);
   paintExportFrames(*this, dc);
-  if (!shownSelection.empty()) {
+  if (m_selectionMark.IsShown()) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(51, 136, 255, 96)));
-    for (const ShownQuad& q : shownSelection) {
+    for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) {
       client(q.page, q.quad, p);
       dc.DrawPolygon(4, p);
     }
   }
-  if (shownCaret) {
-    client(shownCaret->page, shownCaret->quad, p);
-    if (shownCaret->vertical) {
+  if (const TECaretQuad* caret = m_caret.Shown()) {
+    client(caret->page, caret->quad, p);
+    if (caret->vertical) {
       dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.DrawPolygon(4, p);
     } else {
       dc.SetPen(wxPen(*wxBLACK, 1));
-      if (shownCaret->farEdge) dc.DrawLine(p[2], p[3]);
+      if (caret->farEdge) dc.DrawLine(p[2], p[3]);
       else dc.DrawLine(p[1], p[0]);
     }
   }

@@ -108,9 +108,7 @@ void CTextEditor::SetTextPlusMode(int on) {
 
 void CTextEditor::AttachTextToolBar() {
   // One bar serves every view of the frame: it is bound to this editor's view.
-  TextToolBar* bar = HostTextToolBar();
-  textToolBar = bar;
-  if (bar) bar->BindToView(view);
+  if (TextToolBar* bar = ToolBar()) bar->BindToView(view);
   UpdateUI();
 }
 
@@ -121,7 +119,7 @@ void CTextEditor::ShowRuler() {
 
 // ---- The marching frame -----------------------------------------------------------------------
 
-ViewRect CTextEditor::LinkFrameClientRect() { return ownRectToClient(view, hoverPage, hoverRect, 0); }
+ViewRect CTextEditor::LinkFrameClientRect() { return ownRectToClient(view, m_linkFrame.Page(), m_linkFrame.Rect(), 0); }
 
 void CTextEditor::RefreshLinkFrame() {
   const ViewRect r = LinkFrameClientRect();
@@ -138,18 +136,15 @@ void CTextEditor::TrackHover(ViewPoint client) {
   if (!core || !zpPageFindTextPlusBox(core, point, kHoverFontSize, 0, &box)) {
     dvkErrorClear();
     StopLinkFrame();
-    hoverGroup = nullptr;
+    m_linkFrame.SetGroup(nullptr);
     return;
   }
-  const ZPRect before = hoverRect;
-  if (onPage == hoverPage && std::memcmp(&before, &box.rect, sizeof before) == 0) {
-    hoverGroup = box.group;
+  if (m_linkFrame.IsOver(onPage, box.rect)) {
+    m_linkFrame.SetGroup(box.group);
     return;
   }
   StopLinkFrame();
-  hoverPage = onPage;
-  hoverGroup = box.group;
-  hoverRect = box.rect;
+  m_linkFrame.HoverOver(onPage, box.rect, box.group);
   if (caretLine && caretLine->galley) {
     // Never the block being edited, nor a box mostly inside it.
     const ZPRect block = caretLine->galley->group.header.bbox;  // own space, as the box found
@@ -166,30 +161,28 @@ void CTextEditor::TrackHoverAtCursor() {
 }
 
 void CTextEditor::StartLinkFrame(int32_t onPage) {
-  if (!textPlus || linkFrameShown || !hoverGroup) return;
-  if (caretLine && caretLine->galley && hoverGroup == &caretLine->galley->group.header) return;
-  hoverPage = onPage;
-  linkFrameShown = 1;
+  ZPVisual* group = m_linkFrame.Group();
+  if (!textPlus || m_linkFrame.IsShown() || !group) return;
+  if (caretLine && caretLine->galley && group == &caretLine->galley->group.header) return;
+  m_linkFrame.Show(onPage);
   RefreshLinkFrame();
-  StartTimer(TE_TIMER_LINK_FRAME, 100);
+  m_timers.Start(TE_TIMER_LINK_FRAME, 100);
 }
 
 void CTextEditor::StepLinkFrame() {
-  if (!linkFrameShown) return;
-  linkFramePhase = (linkFramePhase + 1) % 5;
+  if (!m_linkFrame.IsShown()) return;
+  m_linkFrame.Step();
   RefreshLinkFrame();
 }
 
 void CTextEditor::StopLinkFrame() {
-  if (linkFrameShown) RefreshLinkFrame();
+  if (m_linkFrame.IsShown()) RefreshLinkFrame();
   KillLinkFrameTimer();
 }
 
 void CTextEditor::KillLinkFrameTimer() {
-  linkFrameShown = 0;
-  checkBoxBox = 0;
-  hoverRect = ZPRect{0, 0, 0, 0};
-  if (linkFrameTimer) KillTimer(TE_TIMER_LINK_FRAME);
+  m_linkFrame.Hide();
+  if (m_timers.Running(TE_TIMER_LINK_FRAME)) m_timers.Kill(TE_TIMER_LINK_FRAME);
 }
 
 // ---- The Text Plus click ----------------------------------------------------------------------
@@ -263,9 +256,9 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
   if (!core || !PagePointOn(onPage, client, &own)) return 0;
   // What the mouse is over now (the hover may not have followed it).
   ZPTextPlusBox box{};
-  hoverGroup = zpPageFindTextPlusBox(core, own, kHoverFontSize, 0, &box) ? box.group : nullptr;
+  m_linkFrame.SetGroup(zpPageFindTextPlusBox(core, own, kHoverFontSize, 0, &box) ? box.group : nullptr);
   dvkErrorClear();
-  if (!*line && hoverGroup) *line = zpVisualGetTLine(hoverGroup);
+  if (!*line && m_linkFrame.Group()) *line = zpVisualGetTLine(m_linkFrame.Group());
   if (!*line) {
     caretLine = nullptr;
     DrawFrameMarks(1);
@@ -415,12 +408,12 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
     dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
     paintRunaroundOutline(dc, view, caretLine);
   }
-  if (linkFrameShown) {
+  if (m_linkFrame.IsShown()) {
     const ViewRect r = LinkFrameClientRect();
     const wxPen edge(wxColour(80, 200, 220), 1), outer(wxColour(128, 128, 128), 1);
     int32_t k = 0;
     auto dot = [&](int32_t x, int32_t y, int32_t ox, int32_t oy) {
-      if (MarchingFrameDotOn(k++, linkFramePhase)) {
+      if (MarchingFrameDotOn(k++, m_linkFrame.Phase())) {
         dc.SetPen(edge);
         dc.DrawPoint(x, y);
         dc.SetPen(outer);

@@ -68,7 +68,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   // timer, when it is armed below, hands on the same press.
   heldFlags = flags;
   // A press while characters were being typed only checks them for missing characters.
-  if (typingRunOpen) {
+  if (m_typingRun.IsOpen()) {
     CheckTypedRun();
     return 1;
   }
@@ -101,12 +101,11 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   }
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
-  const uint32_t now = clock ? clock() : 0;
-  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+  const uint32_t now = Now();
+  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
     dvkPageFree(analysed);
     ClearSelection();
     SelectLine();
-    lastDoubleClickTime = 0;
     UpdateUI();
     return 1;
   }
@@ -161,7 +160,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   UpdateUI();
   if (!editingStarted) return BeginEditing();
   // Held still on the text, the press goes to the Object tool (OnHoldTimer).
-  StartTimer(TE_TIMER_HOLD, 400);
+  m_timers.Start(TE_TIMER_HOLD, 400);
   heldFlags = flags;
   heldPoint = client;
   return 1;
@@ -169,7 +168,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
 
 int CTextEditor::OnMouseMove(ViewPoint client) {
   if (view->GetCurPageNum() < 0) return 0;
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A new box dragged out where no block is edited (or from a link port).
   const bool linking = view->IsLinkDragging() && linkTarget;
   if (!dragCreating && !DraggedFrameMark() && ((!caretLine && !textPlus) || linking)) {
@@ -218,7 +217,7 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 
 int CTextEditor::OnLButtonUp() {
   view->EndMouseTracking();
-  if (holdTimer) KillTimer(TE_TIMER_HOLD);
+  if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
   if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
     heldFlags = 0;
@@ -226,7 +225,7 @@ int CTextEditor::OnLButtonUp() {
     if (caretLine) RebuildFromVisuals();
     return 1;
   }
-  if (dragCreating && !checkBoxBox) {
+  if (dragCreating) {
     RemoveBand();
     dragCreating = 0;
     tracking = 0;
@@ -257,14 +256,13 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   if (!line) return 0;
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
-  const uint32_t now = clock ? clock() : 0;
-  if (IsClickAfterDoubleClick(shift, anchorLine != nullptr, now, lastDoubleClickTime)) {
+  const uint32_t now = Now();
+  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
     HideCaretMark();
     caretLine = line;
     caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
     SelectParagraph();
     UpdateUI();
-    lastDoubleClickTime = 0;
     return 1;
   }
   HideCaretMark();
@@ -281,7 +279,7 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   DrawFrameMarks(1);
   ShowCaretMark();
   UpdateUI();
-  lastDoubleClickTime = now ? now : 1;
+  m_clicks.DoubleClicked(now);
   return 1;
 }
 
@@ -377,7 +375,7 @@ int CTextEditor::OnKeyDown(int vk) {
   if (!caretLine) return 0;
   const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
-  if (navigation && typingRunOpen && CheckTypedRun() == 0) return 1;
+  if (navigation && m_typingRun.IsOpen() && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
   // Shift as the key's own event had it: under load the key may be handled after Shift is up.
   const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
@@ -450,7 +448,7 @@ int CTextEditor::OnKeyUp(int vk) {
 
 void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
   if (!caretLine) return;
-  if (typingRunOpen) CheckTypedRun();
+  if (m_typingRun.IsOpen()) CheckTypedRun();
   HideCaretMark();
   if (extendSelection && !anchorLine) SetAnchorToCaret();
   if (anchorLine) HideSelection();

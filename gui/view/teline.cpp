@@ -88,16 +88,11 @@ void CTextEditor::insertChar(uint32_t ch) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
-  const bool opensRun = !typingRunOpen;
-  if (opensRun) {
-    runLine = caretLine;
-    runIndex = caretIndex;
-    runChar = nullptr;
-    typingRunOpen = 1;
-  }
+  const bool opensRun = !m_typingRun.IsOpen();
+  if (opensRun) m_typingRun.Open();
   // Switches changed with no text to change: the character takes them, and the font, size and
   // colours of the text where it goes.
-  if (const TextToolBar* bar = HostTextToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
+  if (const TextToolBar* bar = ToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
     auto* records = static_cast<ZPStyledChar*>(dvkMalloc(2 * sizeof(ZPStyledChar), "insertChar"));
     if (!records) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -108,7 +103,7 @@ void CTextEditor::insertChar(uint32_t ch) {
     records[0].character = ichar(ch);
     records[0].flags = bar->TypedFlags();
     InsertText(nullptr, records);
-    StartTimer(TE_TIMER_TYPING, 500);
+    m_timers.Start(TE_TIMER_TYPING, 500);
     return;
   }
   auto* text = static_cast<ichar*>(dvkMalloc(3 * sizeof(ichar), "insertChar"));
@@ -126,7 +121,7 @@ void CTextEditor::insertChar(uint32_t ch) {
     text[1] = 0;
   }
   InsertText(text, nullptr);
-  StartTimer(TE_TIMER_TYPING, 500);
+  m_timers.Start(TE_TIMER_TYPING, 500);
 }
 
 int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
@@ -177,14 +172,14 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
       lastNew = line->chars[at + count - 1];
     }
     // The first typed character of a run is where its check starts.
-    if (typingRunOpen && !runChar) runChar = firstNew;
+    if (m_typingRun.IsOpen() && !m_typingRun.FirstChar()) m_typingRun.SetFirstChar(firstNew);
     caretIndex = at + count;
   }
   if (ReflowAndAlign(2) != 0) ShowLastError();
   EnsureCaretVisible();
   // Inserted or pasted text that needed an alternate font: the user may choose another font for
   // it, or take the insertion back. Typing is checked when the run ends instead.
-  if (altFontUsed && !typingRunOpen && firstNew && lastNew && caretLine) {
+  if (altFontUsed && !m_typingRun.IsOpen() && firstNew && lastNew && caretLine) {
     int32_t firstAt = 0, lastAt = 0;
     ZPTLine* firstLine = zpTLFindCharLine(caretLine, firstNew, &firstAt);
     ZPTLine* lastLine = firstLine ? zpTLFindCharLine(caretLine, lastNew, &lastAt) : nullptr;
@@ -335,15 +330,12 @@ void CTextEditor::DeleteSelectedText() {
 }
 
 int CTextEditor::CheckTypedRun() {
-  typingRunOpen = 0;
-  if (typingTimer) KillTimer(TE_TIMER_TYPING);
-  if (!caretLine || !runChar) return 1;
+  m_typingRun.Close();
+  if (m_timers.Running(TE_TIMER_TYPING)) m_timers.Kill(TE_TIMER_TYPING);
+  if (!caretLine || !m_typingRun.FirstChar()) return 1;
   int32_t runAt = 0;
-  ZPTLine* line = zpTLFindCharLine(caretLine, runChar, &runAt);
-  runChar = nullptr;
+  ZPTLine* line = zpTLFindCharLine(caretLine, m_typingRun.TakeFirstChar(), &runAt);
   if (!line) return 1;
-  runLine = line;
-  runIndex = runAt;
   ZPTLSelect* run = zpTLSelectBetween(line, runAt, caretLine, caretIndex);
   if (!run) return 1;
   ichar missing = 0;
@@ -380,7 +372,7 @@ int CTextEditor::CheckTypedRunInSelection(ZPTLSelect* sel) {
   ZPTLine* line = nullptr;
   int32_t index = 0;
   if (!zpTLSelectGetStart(sel, &line, &index) || !line || index >= line->count) return 1;
-  runChar = line->chars[index];
+  m_typingRun.SetFirstChar(line->chars[index]);
   ZPTLSelect* kept = selection;
   selection = nullptr;
   const int result = CheckTypedRun();

@@ -66,15 +66,15 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
   auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
   std::string keys;
   char number[32];
-  for (double ms : editor->keystrokeMs) {
+  for (double ms : editor->KeystrokeTimes().Milliseconds()) {
     snprintf(number, sizeof number, "%.3f", ms);
     keys += std::string(keys.empty() ? "" : ", ") + number;
   }
   return "{\"editing\": " + flag(line != nullptr) + ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
          ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
          ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
-         ", \"caretShown\": " + flag(editor->caretShown) + ", \"framesShown\": " + flag(editor->framesShown) +
-         ", \"typingRun\": " + flag(editor->typingRunOpen) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
+         ", \"caretShown\": " + flag(editor->CaretMark().IsShown()) + ", \"framesShown\": " + flag(editor->framesShown) +
+         ", \"typingRun\": " + flag(editor->TypingRun().IsOpen()) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
 }
 
 std::string ViewTextLinkStateJson(COrvaloUnekView* view) {

@@ -11,7 +11,14 @@
 // stay those of a mark drawn by inversion, so the rules read as if each draw toggled the screen.
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
-// life. The members are public: the attribute and clipboard files of the editor read them.
+// life. Its parts of one concern are classes of their own, held privately and reached through
+// methods: the caret mark and its blink (tecaretmark.h), the selection highlight
+// (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h),
+// the typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus
+// marching frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The
+// positions and the frame marks of the edited block are still public members: the attribute and
+// clipboard files of the editor and the frame's text windows read and set them.
+
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -26,13 +33,21 @@
 #include "text/zptlselect.h"
 #include "gui/view/bandtracker.h"
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/tecaretmark.h"
+#include "gui/view/teclicks.h"
+#include "gui/view/teselectionmark.h"
+#include "gui/view/tekeystrokes.h"
+#include "gui/view/telinkframe.h"
+#include "gui/view/tetimers.h"
+#include "gui/view/tetypingrun.h"
+#include "gui/view/teundocaret.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
 class COrvaloUnekView;
 class CUnekTextRect;
+class TextToolBar;
 class wxDC;
-class wxTimer;
 struct DVKPage;
 struct EZXml;
 struct ZPColour;
@@ -162,14 +177,6 @@ class CTextEditor : public BandTracker {
   using BandTracker::tracking;
   using BandTracker::view;
   int dragCreating = 0;
-  void* textToolBar = nullptr;  // the main frame's text tool bar (AttachTextToolBar)
-  ZPRect hoverRect{0, 0, 0, 0};
-  ZPVisual* hoverGroup = nullptr;
-  int linkFrameShown = 0;
-  int checkBoxBox = 0;
-  int32_t hoverPage = -1;
-  ZPTLine* runLine = nullptr;
-  int32_t runIndex = 0;
   ZPTLine* caretLine = nullptr;
   int32_t caretIndex = -1;
   ZPTLine* anchorLine = nullptr;
@@ -185,21 +192,13 @@ class CTextEditor : public BandTracker {
   int activity = 1;
   int32_t lastMouseX = 0, lastMouseY = 0;
   DVKPage* editedPage = nullptr;
-  int32_t linkFramePhase = 0;
   int32_t frameMarkCount = 0;
   int marksEnabled = 1;
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
-  int linkFrameTimer = 0, typingTimer = 0, holdTimer = 0;
-  int typingRunOpen = 0;
   int32_t pageFrameCount = 0;
   std::vector<ZPVisual*> pageFrames;
-  void* ruler = nullptr;  // the main frame's horizontal ruler (AttachTextToolBar)
-  int caretShown = 0;
-  int blinkHidden = 1;
-  uint32_t lastBlinkTime = 0;
   int framesShown = 0;
   int32_t framesPage = -1;
-  uint32_t lastDoubleClickTime = 0;
   uint8_t extend = 0;
   int textPlus = 0;
   std::vector<CUnekTextRect*> frameMarks;
@@ -263,6 +262,9 @@ class CTextEditor : public BandTracker {
   ZPDict* EditedTextLayer();
   void AttachTextToolBar();
   void ClearTextToolBar();
+  // The frame's text tool bar the editor drives (one for every view; null without a frame). The
+  // ruler above the page is the ruler bar's own: the editor only moves the caret it follows.
+  TextToolBar* ToolBar() const;
   void ShowRuler();
   void SetTextPlusMode(int on);
 
@@ -401,19 +403,8 @@ class CTextEditor : public BandTracker {
   void SelectAnchorToCaret();
 
   // ---- The editor's own state and helpers
-  // A mark shown: its page and its quadrilateral in page points (displayed orientation).
-  struct ShownQuad {
-    int32_t page;
-    ZPQuad quad;
-  };
-  struct ShownCaret {
-    int32_t page = -1;
-    ZPQuad quad{};
-    int vertical = 0;
-    int farEdge = 0;  // the caret stands at the quad's right edge (after the line's last character)
-  };
-  std::optional<ShownCaret> shownCaret;
-  std::vector<ShownQuad> shownSelection;
+  using ShownCaret = TECaretQuad;
+  const TECaretMark& CaretMark() const { return m_caret; }
   // The run-around outline of the edited block is shown with its frames.
   bool outlineShown = false;
   // The other boxes' frames shown ("Show Text Boxes"), and whether the marching frame is drawn.
@@ -423,9 +414,8 @@ class CTextEditor : public BandTracker {
   void PaintBoxMarks(wxDC& dc);
   // The client rectangle of the marching frame (hover rectangle on the hover page).
   ViewRect LinkFrameClientRect();
+  const TELinkFrame& LinkFrame() const { return m_linkFrame; }
   void RefreshLinkFrame();
-  // The first character of the open typing run (the run's start, wherever reflows put it).
-  ZPVisual* runChar = nullptr;
   // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
   std::vector<DVKPage*> heldPages;
   // Areas (page points) to draw again with the next repaint of changed lines.
@@ -449,29 +439,30 @@ class CTextEditor : public BandTracker {
   void MoveCaretBy(int vk);
   // Draws again the lines of the chain that changed (all: every line) and the pending areas.
   void InvalidateChain(ZPTLine* line, bool all);
-  // Before an undo: the caret as a page point; after it, the caret found again there.
-  bool RememberCaretPoint(int32_t* page, ZPPoint* point);
-  ZPVisual* undoAnchorChar = nullptr;
-  bool undoRestorePending = false;
-  int32_t undoPage = -1;
-  ZPPoint undoPoint{0, 0};
+  // Before an undo: the caret remembered (false when there is none to find again).
+  bool RememberCaretForUndo();
   // After an undo: the caret found again (the view's idle processing calls it).
   void RestorePendingCaret();
-  int64_t undoCaretOffset = 0, undoChainLength = 0;
   void RestoreCaretAt(int32_t page, const ZPPoint& point);
-  void StartTimer(int id, int ms);
-  void KillTimer(int id);
-  void StopTimers();
+  // A tick of one of the editor's timers.
   void OnTimer(int id);
-  std::unique_ptr<wxTimer> typingTimerObject, holdTimerObject, linkTimerObject;
-  // Test runs: when each character key not yet shown came, and for each key the milliseconds until
-  // the view had painted its change (the last 1000).
-  std::vector<std::chrono::steady_clock::time_point> pendingKeys;
-  std::vector<double> keystrokeMs;
+  TETimers& Timers() { return m_timers; }
+  // The typing run open (the typing timer and the missing-characters check end it).
+  TETypingRun& TypingRun() { return m_typingRun; }
+  const TETypingRun& TypingRun() const { return m_typingRun; }
+  // Test runs: the time from each character key to the paint that showed it.
+  TEKeystrokeTimes& KeystrokeTimes() { return m_keystrokes; }
 
-  // ---- Seams for tests
-  // The clock of the blink and the click rules (milliseconds, monotonic); tests replace it.
-  std::function<uint32_t()> clock;
-  // The timers started (id, milliseconds) and killed (id, 0): the view's timer calls by default.
-  std::function<void(int, int)> timerHook;
+  // The clock of the blink and the click rules (milliseconds, monotonic).
+  uint32_t Now() const;
+
+ private:
+  TETimers m_timers{[this](int id) { OnTimer(id); }};
+  TECaretMark m_caret;
+  TESelectionMark m_selectionMark;
+  TEUndoCaret m_undoCaret;
+  TELinkFrame m_linkFrame;
+  TEClicks m_clicks;
+  TETypingRun m_typingRun;
+  TEKeystrokeTimes m_keystrokes;
 };

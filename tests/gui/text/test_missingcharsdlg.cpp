@@ -121,7 +121,7 @@ TEST_F(MissingCharsOnDisplay, OKIsOfferedOnlyForAFontThatShowsTheCharacters) {
 TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   std::vector<std::pair<int, int>> timers;
   CTextEditor editor(nullptr);
-  editor.timerHook = [&](int id, int ms) { timers.emplace_back(id, ms); };
+  editor.Timers().SetHook([&](int id, int ms) { timers.emplace_back(id, ms); });
   std::vector<std::string> opened;
   SetModalHook([&](CDialog& dialog) {
     opened.push_back(dialog.GetTitle().utf8_string());
@@ -133,14 +133,15 @@ TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   });
   editor.caretLine = line;
   editor.caretIndex = 3;
-  editor.runChar = line->chars[1];
-  editor.typingRunOpen = 1;
-  editor.typingTimer = TE_TIMER_TYPING;
+  editor.TypingRun().Open();
+  editor.TypingRun().SetFirstChar(line->chars[1]);
+  editor.Timers().Start(TE_TIMER_TYPING, 500);
+  timers.clear();
   EXPECT_TRUE(opened.empty());
   editor.OnTimer(TE_TIMER_TYPING);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "Missing Characters");
-  EXPECT_EQ(editor.typingRunOpen, 0);
+  EXPECT_FALSE(editor.TypingRun().IsOpen());
   ASSERT_EQ(timers.size(), 1u);
   EXPECT_EQ(timers[0], std::make_pair(int(TE_TIMER_TYPING), 0));
   EXPECT_EQ(text(line), u"ab\u0416\n");

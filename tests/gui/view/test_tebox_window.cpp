@@ -275,9 +275,9 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   const ViewPoint onText = at(view, float((inWord.xMin + inWord.xMax) / 2), float(kPageHeight - (inWord.yMin + inWord.yMax) / 2));
   click(view, onText);
   view.OnLButtonDown(kDown, onText);
-  ASSERT_NE(te.holdTimer, 0);
+  ASSERT_TRUE(te.Timers().Running(TE_TIMER_HOLD));
   te.OnHoldTimer();
-  EXPECT_EQ(te.holdTimer, 0);
+  EXPECT_FALSE(te.Timers().Running(TE_TIMER_HOLD));
   EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_TEXT_PLUS);
   view.OnLButtonUp(0, onText);
   EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_TEXT_PLUS);

@@ -132,7 +132,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   });
   std::vector<std::pair<int, int>> timers;
   CTextEditor editor(nullptr);
-  editor.timerHook = [&](int id, int ms) { timers.emplace_back(id, ms); };
+  editor.Timers().SetHook([&](int id, int ms) { timers.emplace_back(id, ms); });
 
   ZPTLine* l = placed("ab\n");
   {
@@ -151,15 +151,15 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   };
   for (const auto& c : cases) {
     shown.clear();
-    timers.clear();
     editor.caretLine = l;
     editor.caretIndex = c.caret;
-    editor.runChar = l->chars[c.runStart];
-    editor.typingRunOpen = 1;
-    editor.typingTimer = TE_TIMER_TYPING;
+    editor.TypingRun().Open();
+    editor.TypingRun().SetFirstChar(l->chars[c.runStart]);
+    editor.Timers().Start(TE_TIMER_TYPING, 500);
+    timers.clear();
     editor.OnTimer(TE_TIMER_TYPING);
-    EXPECT_EQ(editor.typingRunOpen, 0);
-    EXPECT_EQ(editor.typingTimer, 0);
+    EXPECT_FALSE(editor.TypingRun().IsOpen());
+    EXPECT_FALSE(editor.Timers().Running(TE_TIMER_TYPING));
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0], std::make_pair(int(TE_TIMER_TYPING), 0));
     ASSERT_EQ(shown.size(), c.messages) << c.runStart;
@@ -168,7 +168,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
       EXPECT_NE(shown[0].find("U+E000"), std::string::npos) << shown[0];
     }
     // A check with the run closed already finds nothing to do.
-    editor.typingRunOpen = 1;
+    editor.TypingRun().Open();
     EXPECT_EQ(editor.CheckTypedRun(), 1);
   }
   editor.caretLine = nullptr;
