@@ -1,6 +1,7 @@
 #include "annots/zpannothooks.h"
 
 #include "annots/zpannot_appear.h"
+#include "annots/zpfannot.h"
 #include "annots/zppageannots.h"
 #include "document/zprecordhooks.h"
 #include "render/ripappearances.h"

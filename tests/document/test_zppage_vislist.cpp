@@ -13,7 +13,7 @@
 #include "content/zpimage.h"
 #include "content/zppagecontent.h"
 #include "content/zppath.h"
-#include "content/zpplace.h"
+#include "content/pictures/zpplace.h"
 #include "content/zpvisual.h"
 #include "doc_testutil.h"
 #include "document/zpdoc_state.h"

@@ -595,8 +595,8 @@ TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
   if (rc) {
     EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
   }
-  ASSERT_EQ(page->linesInReadingOrder, 1);
+  ASSERT_EQ(zpPageText(page)->linesInReadingOrder, 1);
   ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(page->linesInReadingOrder, 0);
+  EXPECT_EQ(zpPageText(page)->linesInReadingOrder, 0);
   EXPECT_EQ(listOrder(l), display);
 }
