@@ -757,10 +757,38 @@ int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine* /*reference*/) {
 
 // ---- Page and box corrections ----------------------------------------------------------------------
 
+namespace {
+
+// A paragraph of one line says nothing of its alignment by itself, and was read as starting at its
+// own left. Between right-aligned paragraphs of its box, a line that ends at the box's right edge
+// and starts well inside it is one more right-aligned line: set so, its text grows to the left
+// within the box, as the lines around it would, rather than wrap at its own right end.
+void alignLoneLinesRight(ZPTextGalley* g) {
+  const ZPRect& box = g->group.header.bbox;
+  int32_t steps = 0;
+  for (ZPTLine* p = g->firstLine; p && p->galley == g && steps < kMaxWalk; p = p->next, steps++) {
+    const bool alone = endsPara(p) && (!p->prev || endsPara(p->prev));
+    if (!alone || p->count == 0 || firstIsBullet(p) || zpTLGetParaAlign(p) != 'L') continue;
+    ZPTLine* before = p->prev && p->prev->galley == g ? zpTLGetParaFirstLine(p->prev) : nullptr;
+    ZPTLine* after = p->next && p->next->galley == g ? p->next : nullptr;
+    if (!(before && zpTLGetParaAlign(before) == 'R') && !(after && zpTLGetParaAlign(after) == 'R')) continue;
+    zpTLMeasureLine(p);
+    const float x = zpTLGetIndentTolerance(p);
+    if (std::fabs(box.right - p->box.right) >= x || p->box.left - box.left <= x) continue;
+    if (zpTLSetParaAlign(p, 'R') || zpTLSetParaRealAttr(p, "StartIndent", 0) ||
+        zpTLSetParaRealAttr(p, "TextIndent", 0) ||
+        zpTLSetParaRealAttr(p, "EndIndent", std::max(0.0f, box.right - p->box.right)))
+      dvkErrorClear();
+  }
+}
+
+}  // namespace
+
 void zpPageDetectIndents(ZPPage* page) {
   int32_t boxes = 0;
   for (ZPTextGalley* g = page ? zpPageGetGalleyList(page) : nullptr; g && boxes < kMaxWalk; g = g->nextGalley, boxes++) {
     if (g->removed || !g->firstLine) continue;
+    alignLoneLinesRight(g);
     ZPTLine* lastLine = zpTLGetLastLine(g->firstLine);
     if (!lastLine || lastLine->galley != g) continue;
     ZPTLine* first = zpTLGetParaFirstLine(lastLine);

@@ -39,6 +39,9 @@ int zpTLDetectLeading(ZPTLine* p);
 // zpTLComputeIndentParaBreaks with the paragraph breaks.
 float zpTLComputeSpaceAfter(ZPTLine* last, ZPTLine* reference);
 float zpTLFixNegativeSpaceAfter(ZPTLine* line, float value);
+// Corrections over the boxes of a page once they are made: a box's last two-line paragraph ending
+// flush right under justified text is justified; a one-line paragraph ending at its box's right edge
+// between right-aligned paragraphs is right-aligned, free to grow to the box's left.
 void zpPageDetectIndents(ZPPage* page);
 void zpTLFixCentredParas(ZPTLine* line);
 

@@ -302,6 +302,41 @@ TEST_F(DetectTest, AShortLastParagraphUnderJustifiedTextIsJustified) {
   EXPECT_EQ(zpTLGetParaAlign(lines[3]), 'L');
 }
 
+// A paragraph of one line that ends at its box's right edge, between right-aligned paragraphs, is
+// right-aligned and may grow to the box's left; not so beside start-aligned text, nor when it ends
+// short of the edge.
+TEST_F(DetectTest, ALoneLineAtTheRightEdgeAmongRightAlignedParagraphsIsRightAligned) {
+  const struct Case {
+    const char* name;
+    int neighbours;
+    float past;  // how far the box's edge lies right of the line's end
+    int want;
+  } cases[] = {
+      {"among right-aligned paragraphs", 'R', 0.5f, 'R'},
+      {"among start-aligned paragraphs", 'L', 0.5f, 'L'},
+      {"ending short of the box's edge", 'R', 20, 'L'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZPTLine*> lines =
+        column({{"aaaa bbbb cccc", 50}, {"aaaa bbbb\n", 80}, {"aaaa bb\n", 120}, {"aaaa bbbb\n", 70}}, 250, 12);
+    zpTLMeasureLine(lines[2]);
+    ZPRect rect{300, 30, 0, lines[2]->box.right + c.past};
+    ZPTextGalley* g = zpTLMakeGalley(lines[0], &rect, 7);
+    ASSERT_NE(g, nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(zpTLSetParaAlign(lines[0], c.neighbours), 0);
+    ASSERT_EQ(zpTLSetParaAlign(lines[3], c.neighbours), 0);
+    ASSERT_EQ(zpTLSetParaAlign(lines[2], 'L'), 0);
+    ASSERT_EQ(zpTLSetParaRealAttr(lines[2], "StartIndent", 90), 0);
+    zpPageDetectIndents(page);
+    EXPECT_EQ(zpTLGetParaAlign(lines[2]), c.want);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(lines[2], "StartIndent"), c.want == 'R' ? 0 : 90);
+    if (c.want == 'R') {
+      EXPECT_NEAR(zpTLGetParaReal(lines[2], "EndIndent"), c.past, 1e-3);
+    }
+  }
+}
+
 TEST_F(DetectTest, BlankLinesAndInnerBreaks) {
   struct Case {
     std::string text;

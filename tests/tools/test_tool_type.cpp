@@ -641,6 +641,37 @@ TEST_F(ToolType, TypingIntoFlushRightTextKeepsTheProducersBreaksAfterTheTypedLin
     for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
 }
 
+// Stanzas set flush right with a stanza of one line between them: a word typed at its end or at
+// its start stays on its line, which still ends at the column's edge, rather than wrap into a line
+// of its own that pushes the stanza after it down.
+TEST_F(ToolType, TypingIntoALoneFlushRightLineKeepsItOnTheColumnsEdge) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("flush-right-stanzas.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ASSERT_EQ(wasLines.size(), 6u);
+  ASSERT_EQ(textOf(wasLines[3]), "And the best will come back to you.");
+  const Word& end = wasLines[3].back();
+  const struct {
+    const char* word;
+    double dx;  // from the word's left edge
+    const char* text;
+  } cases[] = {{"you.", end.x1 - end.x0 - 0.5, " Zq"}, {"And", 0.5, "Zq "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, c.word, c.dx) + " --text '" + c.text + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    ASSERT_EQ(now.size(), wasLines.size()) << "the typed line wrapped";
+    EXPECT_NE(textOf(now[3]).find("Zq"), std::string::npos) << textOf(now[3]);
+    EXPECT_NEAR(now[3].back().x1, wasLines[3].back().x1, 0.5) << "the line left the column's edge";
+    for (size_t i : {size_t(0), size_t(1), size_t(2), size_t(4), size_t(5)})
+      for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
+  }
+}
+
 // The widest line of ragged prose ends before a line that starts with "I": the next word would not
 // have fitted, so the end is a wrap. A word typed into that line pushes its last word on to the
 // next line, and the paragraph keeps its three lines rather than give the word a line of its own.

@@ -33,7 +33,8 @@ fonts after an edit is judged, each with the paragraph of PARAGRAPHS[0] on page 
 The sixth writes DIR/rounded-paragraphs.pdf: a long line and the three paragraphs in short lines of
 Helvetica 12.85 points apart, each baseline placed on its own and rounded to a tenth of a point, as
 some producers write them; and DIR/flush-right.pdf: three paragraphs set flush right in lines
-broken by hand (FLUSH_RIGHT); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
+broken by hand (FLUSH_RIGHT); DIR/flush-right-stanzas.pdf: stanzas set flush right, one of them a
+single line (FLUSH_RIGHT_STANZAS); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
 before a line that starts in upper case (UPPER_CASE_WRAP).
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
@@ -388,6 +389,15 @@ FLUSH_RIGHT = [
     ["Third paragraph stays as it was, untouched", "by the typing in the paragraph before it."],
 ]
 
+# Stanzas set flush right, the middle one a single line that ends at the column's edge, short of
+# the widest line to its left.
+FLUSH_RIGHT_STANZAS = [
+    ["There are loyal hearts, there are spirits brave,", "There are souls that are pure and true;",
+     "Then give to the world the best you have,"],
+    ["And the best will come back to you."],
+    ["Give love, and love to your life will flow,", "A strength in your utmost need;"],
+]
+
 # Ragged prose whose widest line wrapped before a line that starts in upper case ("I"): the word
 # would not have fitted within the paragraph, so the line end is a wrap, not the end of a
 # paragraph. The line above is 9 points longer: the column had room for the "I", not for more.
@@ -419,6 +429,15 @@ def rounded(folder):
             y -= 13
         y -= 8
     tp.write_pdf(os.path.join(folder, "flush-right.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
+    content, y = b"", 700.0
+    for paragraph in FLUSH_RIGHT_STANZAS:
+        for line in paragraph:
+            x = 400 - stringWidth(line, "Helvetica", 11)
+            content += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (x, y, line.encode("cp1252"))
+            y -= 13
+        y -= 8
+    tp.write_pdf(os.path.join(folder, "flush-right-stanzas.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
+                 [tp.HELVETICA])
     content, y = b"", 700.0
     for paragraph in UPPER_CASE_WRAP:
         for line in paragraph:
