@@ -233,7 +233,7 @@ namespace {
 ZPFont* defaultFont(ZPDoc* doc) {
   if (!doc) return nullptr;
   ZPName* key = zpNameIntern("DravikDefaultFont");
-  for (ZPFont* f = doc->fonts; f; f = f->next)
+  for (ZPFont* f = zpDocFirstFont(doc); f; f = f->next)
     if (f->dict && zpDictFind(f->dict, key)) return f;
   ZPDict* dict = zpDictCreate(doc);
   if (!dict) return nullptr;

@@ -14,6 +14,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

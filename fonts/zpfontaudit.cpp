@@ -30,6 +30,7 @@
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 #include "text/zptext.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

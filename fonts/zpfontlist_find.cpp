@@ -20,6 +20,7 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

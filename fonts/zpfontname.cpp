@@ -21,6 +21,7 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -274,7 +275,7 @@ ZPFontListEntry* zpDocFontListGet(ZPDoc* doc) {
   return list;
 }
 
-int32_t zpDocFontListCount(ZPDoc* doc) { return doc ? doc->fontListCount : 0; }
+int32_t zpDocFontListCount(ZPDoc* doc) { return doc ? zpDocFonts(doc)->fontListCount : 0; }
 
 ZPFontListEntry* zpFontListGetEntry(ZPFontListEntry* entries, int32_t n) {
   return entries && n >= 0 ? &entries[n] : nullptr;

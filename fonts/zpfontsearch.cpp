@@ -1,6 +1,7 @@
 // The searches for substitute fonts, the CJK fallback program and the style codes they compare.
 #include "fonts/zpfontsearch.h"
 
+#include "document/zpdoc.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
@@ -35,6 +35,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

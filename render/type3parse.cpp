@@ -32,6 +32,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

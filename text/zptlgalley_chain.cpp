@@ -26,6 +26,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

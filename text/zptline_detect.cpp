@@ -1,12 +1,12 @@
 // Paragraph attributes worked out from line geometry.
 #include "text/zptline_detect.h"
 
+#include "document/zpdoc.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
@@ -24,6 +24,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

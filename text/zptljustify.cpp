@@ -43,6 +43,7 @@
 #include "text/zptljustify.h"
 #include "text/zptljustify_internal.h"
 #include "text/zptlstyle.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "gui/dialogs/pagedialogs.h"
 
+#include "document/zpdoc.h"
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -12,7 +13,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"

@@ -1,6 +1,7 @@
 #include "gui/shell/helptopic.h"
 #include "gui/text/findrepfontsizedlg.h"
 
+#include "document/zpdoc.h"
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "document/zpdoc.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkfindfont.h"
 #include "edit/zpreplace.h"

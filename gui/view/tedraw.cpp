@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/zpdoc.h"
 #include <wx/dc.h>
 #include <wx/pen.h>
 #include <wx/brush.h>
 #include <wx/window.h>
 
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"
 #include "fonts/zpfont.h"

@@ -2,10 +2,10 @@
 // save security, and the hooks through which the layers below save (pdf/zpserialise.h).
 #include "pdf/save/zpsave.h"
 
+#include "document/zpdoc.h"
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
