@@ -14,7 +14,6 @@
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "document/zpcontentrun.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

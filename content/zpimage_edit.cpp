@@ -4,7 +4,6 @@
 
 #include "content/zpimage.h"
 #include "content/zpinsertimage.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

@@ -10,7 +10,6 @@
 #include "content/zptextlayout.h"
 #include "content/zptextplace.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

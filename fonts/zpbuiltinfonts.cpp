@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "content/zptextlayout.h"
-#include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontsubst.h"

@@ -2,7 +2,6 @@
 // before a save.
 #include "fonts/zpcidgiduni.h"
 
-#include "document/zpdoc.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "content/zpcolourcat.h"
-#include "document/zpdoc.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontname.h"
 #include "runtime/diag.h"

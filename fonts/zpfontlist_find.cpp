@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"

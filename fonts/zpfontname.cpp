@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontlist.h"

@@ -1,7 +1,6 @@
 // The searches for substitute fonts, the CJK fallback program and the style codes they compare.
 #include "fonts/zpfontsearch.h"
 
-#include "document/zpdoc.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"

@@ -11,7 +11,6 @@
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpencoding.h"

@@ -2,7 +2,6 @@
 // run's font, its glyphs hung on the characters as clusters.
 #include "text/zpshaping.h"
 
-#include "document/zpdoc.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>

@@ -1,5 +1,4 @@
 #include "text/zptlautofit.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "text/zptltab.h"
 

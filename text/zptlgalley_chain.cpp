@@ -10,7 +10,6 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"

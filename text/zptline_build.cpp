@@ -8,7 +8,6 @@
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "fonts/zpfont.h"

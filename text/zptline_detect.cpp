@@ -1,7 +1,6 @@
 // Paragraph attributes worked out from line geometry.
 #include "text/zptline_detect.h"
 
-#include "document/zpdoc.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpsysfonts.h"

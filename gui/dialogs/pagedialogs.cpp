@@ -1,6 +1,5 @@
 #include "gui/dialogs/pagedialogs.h"
 
-#include "document/zpdoc.h"
 #include <charconv>
 #include <cstring>
 #include <system_error>

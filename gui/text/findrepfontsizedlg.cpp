@@ -1,7 +1,6 @@
 #include "gui/shell/helptopic.h"
 #include "gui/text/findrepfontsizedlg.h"
 
-#include "document/zpdoc.h"
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/zpdoc.h"
 #include <wx/dc.h>
 #include <wx/pen.h>
 #include <wx/brush.h>

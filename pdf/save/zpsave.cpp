@@ -2,7 +2,6 @@
 // save security, and the hooks through which the layers below save (pdf/zpserialise.h).
 #include "pdf/save/zpsave.h"
 
-#include "document/zpdoc.h"
 #include <cstdlib>
 #include <cstring>
 
