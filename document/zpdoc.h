@@ -49,17 +49,18 @@ struct zpDigitalSig;
 enum { ZPDOC_PATH_SIZE = ZPFILE_PATH_SIZE, ZPDOC_IMPORT_ID_SIZE = ZPFILE_IMPORT_ID_SIZE, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
 enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
-// A part's memory, zeroed, for the accessor that makes it on first use. A part is a few dozen bytes
-// that a caller could not do without, so this never gives NULL: the process stops when memory
-// runs out.
+// A part's memory, zeroed, for the accessor of a record made without the layers' hooks (by a test).
+// A part is a few dozen bytes that a caller could not do without, so this never gives NULL: the
+// process stops when memory runs out.
 void* zpDocMakePart(size_t size, const char* what);
 
 // Default permission word of a document that is not encrypted.
 enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 
 // The document's own fields, and the handles of the parts the layers above keep of it: each layer
-// declares its part in its own folder, makes it on first use through its accessor and empties it in
-// its close hook; zpDocClose frees the parts last, as plain memory.
+// declares its part in its own folder, makes it with the record (its docMade hook), reaches it
+// through its accessor and empties it in its close hook; zpDocClose frees the parts last, as plain
+// memory.
 struct ZPDoc {
   ZPFile file;                      // the file's record, first: object-layer code reaches it
                                     // through zpDocFile without this declaration
@@ -79,7 +80,7 @@ struct ZPDoc {
   ZPSecurity securityRead;          // as read from the file
   ZPSecurity securitySave;          // used when the document is saved
 
-  // The parts of the layers (owned; NULL until first used).
+  // The parts (owned; made with the record).
   ZPDocFonts* fontPart;             // fonts/zpdocfonts.h: font objects, caches and font lists
   ZPDocText* textPart;              // text/zpdoctext.h: galley ids, styles, layout switches
   ZPDocContent* contentPart;        // content/zpdoccontent.h: colours, layers, profiles
