@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "text/zpflightcheck.h"
 #include "runtime/diag.h"

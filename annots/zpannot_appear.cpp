@@ -14,7 +14,6 @@
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "document/zpcontentrun.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -25,6 +24,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -83,12 +83,12 @@ ZPAnnotPoolScope::~ZPAnnotPoolScope() {
 
 ZPAnnotQuietPage::ZPAnnotQuietPage(ZPPage* page) : doc_(page ? page->doc : nullptr), saved_(0) {
   if (!doc_) return;
-  saved_ = doc_->ignoreChanges;
-  doc_->ignoreChanges = 1;
+  saved_ = zpDocChanges(doc_)->ignoreChanges;
+  zpDocChanges(doc_)->ignoreChanges = 1;
 }
 
 ZPAnnotQuietPage::~ZPAnnotQuietPage() {
-  if (doc_) doc_->ignoreChanges = saved_;
+  if (doc_) zpDocChanges(doc_)->ignoreChanges = saved_;
 }
 
 void zpAnnotAppearanceRequestFor(ZPAnnotAppearanceRequest* request, ZPPage* page, ZPAnnot* annot, int normal,

@@ -16,7 +16,6 @@
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"

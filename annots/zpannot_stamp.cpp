@@ -15,7 +15,6 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpcontentrun.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"

@@ -13,7 +13,6 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zppagedraw.h"
 #include "pdf/zpfarray.h"

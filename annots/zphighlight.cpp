@@ -11,7 +11,6 @@
 #include "annots/zpfannot_edit.h"
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

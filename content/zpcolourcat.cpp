@@ -20,6 +20,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "text/zptext.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ int offerDefaults(ZPParseContext* context, DVKBuffer* buffer, int32_t* count, in
 }
 
 void keep(ZPDoc* doc, DVKBuffer* buffer, int32_t count) {
-  doc->colourCatalogue = buffer;
-  doc->colourCount = count;
+  zpDocContent(doc)->colourCatalogue = buffer;
+  zpDocContent(doc)->colourCount = count;
 }
 
 }  // namespace
@@ -177,22 +178,23 @@ int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffe
 
 // ---- The document's catalogue -------------------------------------------------------------------
 
-int zpDocHasColourCatalogue(ZPDoc* doc) { return doc && doc->colourCatalogue ? 1 : 0; }
+int zpDocHasColourCatalogue(ZPDoc* doc) { return doc && zpDocContent(doc)->colourCatalogue ? 1 : 0; }
 
 ZPColourEntry* zpDocBuildColourCatalogue(ZPDoc* doc, int32_t* count, const char* message) {
+  ZPDocContent* docContent = zpDocContent(doc);
   int32_t ignored = 0;
   if (!count) count = &ignored;
   *count = 0;
   if (!doc || zpGetNoColourCatalogue()) return nullptr;
-  if (doc->colourCatalogue) {
-    *count = doc->colourCount;
-    return entriesOf(doc->colourCatalogue);
+  if (docContent->colourCatalogue) {
+    *count = docContent->colourCount;
+    return entriesOf(docContent->colourCatalogue);
   }
   // Page by page: the pages add their colours as they load.
   if (zpGetCollectColours()) return nullptr;
   DVKBuffer* buffer = dvkBufferCreateX();
   if (!buffer) return nullptr;
-  const int32_t offset = doc->colourIndexOffset;
+  const int32_t offset = docContent->colourIndexOffset;
   const int32_t pages = std::min(zpDocGetPageCount(doc), ZP_CATALOGUE_MAX_PAGES);
   DVKProgress* progress = zpGetTLocalProgress();
   int32_t n = 0, read = 0;
@@ -248,72 +250,77 @@ ZPColourEntry* zpDocRebuildColourCatalogue(ZPDoc* doc, int32_t* count) {
 }
 
 void zpDocFreeColourCatalogue(ZPDoc* doc) {
+  ZPDocContent* docContent = zpDocContent(doc);
   if (!doc) return;
-  freeEntries(doc->colourCatalogue, doc->colourCount);
-  doc->colourCatalogue = nullptr;
-  doc->colourCount = 0;
+  freeEntries(docContent->colourCatalogue, docContent->colourCount);
+  docContent->colourCatalogue = nullptr;
+  docContent->colourCount = 0;
 }
 
 void zpDocFreeColourList(ZPDoc* doc) {
   if (!doc) return;
   zpDocFreeColourCatalogue(doc);
-  free(doc->colourPageLoaded);
-  doc->colourPageLoaded = nullptr;
+  free(zpDocContent(doc)->colourPageLoaded);
+  zpDocContent(doc)->colourPageLoaded = nullptr;
 }
 
 int zpDocAddPageColours(ZPDoc* doc, ZPPage* page) {
+  ZPDocContent* docContent = zpDocContent(doc);
   if (!doc || !page || !zpGetCollectColours() || zpGetNoColourCatalogue()) return 0;
   const int32_t pages = zpDocGetPageCount(doc);
   if (page->index < 0 || page->index >= pages) return 0;
-  if (!doc->colourPageLoaded) {
-    doc->colourPageLoaded = static_cast<uint8_t*>(dvkCalloc(size_t(pages), "zpDocCreatePageColourLoadedArray"));
-    if (!doc->colourPageLoaded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!docContent->colourPageLoaded) {
+    docContent->colourPageLoaded = static_cast<uint8_t*>(dvkCalloc(size_t(pages), "zpDocCreatePageColourLoadedArray"));
+    if (!docContent->colourPageLoaded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  if (doc->colourPageLoaded[page->index]) return 0;
-  if (!doc->colourCatalogue) {
-    doc->colourCatalogue = dvkBufferCreateX();
-    if (!doc->colourCatalogue) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (docContent->colourPageLoaded[page->index]) return 0;
+  if (!docContent->colourCatalogue) {
+    docContent->colourCatalogue = dvkBufferCreateX();
+    if (!docContent->colourCatalogue) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  int32_t n = doc->colourCount;
-  int rc = zpPageCollectColours(page, nullptr, doc->colourIndexOffset, doc->colourCatalogue, &n);
-  if (rc == 0) rc = offerDefaults(zpPageGetParseContext(page), doc->colourCatalogue, &n, doc->colourIndexOffset);
-  doc->colourCount = n;
-  if (rc == 0) doc->colourPageLoaded[page->index] = 1;
-  if (doc->colourCount == 0) zpDocFreeColourCatalogue(doc);
+  int32_t n = docContent->colourCount;
+  int rc = zpPageCollectColours(page, nullptr, docContent->colourIndexOffset, docContent->colourCatalogue, &n);
+  if (rc == 0) rc = offerDefaults(zpPageGetParseContext(page), docContent->colourCatalogue, &n, docContent->colourIndexOffset);
+  docContent->colourCount = n;
+  if (rc == 0) docContent->colourPageLoaded[page->index] = 1;
+  if (docContent->colourCount == 0) zpDocFreeColourCatalogue(doc);
   return rc;
 }
 
 int zpDocAddCatalogueColour(ZPDoc* doc, const ZPColour* colour, int fromPath) {
-  if (!doc || !doc->colourCatalogue || !colour || colour->useMark == -1 || refused(colour)) return 0;
-  if (zpDocFindCatalogueColour(doc, colour, 0) >= 0 || doc->colourCount >= ZP_CATALOGUE_MAX_ENTRIES) return 0;
-  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
-  const int32_t index = doc->colourCount ? entries[doc->colourCount - 1].index + 1 : 0;
-  int32_t n = doc->colourCount;
-  int rc = appendEntry(doc->colourCatalogue, &n, colour, fromPath ? 0 : 1, index);
-  doc->colourCount = n;
+  ZPDocContent* docContent = zpDocContent(doc);
+  if (!doc || !docContent->colourCatalogue || !colour || colour->useMark == -1 || refused(colour)) return 0;
+  if (zpDocFindCatalogueColour(doc, colour, 0) >= 0 || docContent->colourCount >= ZP_CATALOGUE_MAX_ENTRIES) return 0;
+  const ZPColourEntry* entries = entriesOf(docContent->colourCatalogue);
+  const int32_t index = docContent->colourCount ? entries[docContent->colourCount - 1].index + 1 : 0;
+  int32_t n = docContent->colourCount;
+  int rc = appendEntry(docContent->colourCatalogue, &n, colour, fromPath ? 0 : 1, index);
+  docContent->colourCount = n;
   return rc;
 }
 
 int32_t zpDocFindCatalogueColour(ZPDoc* doc, const ZPColour* colour, int fallback) {
-  if (!doc || !doc->colourCatalogue || doc->colourCount <= 0) return -2;
+  ZPDocContent* docContent = zpDocContent(doc);
+  if (!doc || !docContent->colourCatalogue || docContent->colourCount <= 0) return -2;
   if (!colour || colour->useMark == -1) return -1;
-  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
-  int32_t at = findEqual(entries, doc->colourCount, colour);
+  const ZPColourEntry* entries = entriesOf(docContent->colourCatalogue);
+  int32_t at = findEqual(entries, docContent->colourCount, colour);
   if (at >= 0) return entries[at].index;
   if (!fallback) return -2;
-  for (int32_t i = 0; i < doc->colourCount; i++)
+  for (int32_t i = 0; i < docContent->colourCount; i++)
     if (zpColourIsNearBlack(entries[i].colour)) return entries[i].index;
   return entries[0].index;
 }
 
 int zpDocGetCatalogueColour(ZPColour* out, ZPDoc* doc, int32_t index) {
-  if (!out || !doc || !doc->colourCatalogue || doc->colourCount <= 0) return 0;
-  const ZPColourEntry* entries = entriesOf(doc->colourCatalogue);
+  ZPDocContent* docContent = zpDocContent(doc);
+  if (!out || !doc || !docContent->colourCatalogue || docContent->colourCount <= 0) return 0;
+  const ZPColourEntry* entries = entriesOf(docContent->colourCatalogue);
   const ZPColourEntry* found = nullptr;
   if (index == -1) {
     found = &entries[0];
   } else {
-    for (int32_t i = 0; i < doc->colourCount && !found; i++)
+    for (int32_t i = 0; i < docContent->colourCount && !found; i++)
       if (entries[i].index == index) found = &entries[i];
   }
   if (!found) return 0;
@@ -332,4 +339,4 @@ int zpDocGetCatalogueColour(ZPColour* out, ZPDoc* doc, int32_t index) {
   return 1;
 }
 
-int32_t zpDocCatalogueNextIndex(ZPDoc* doc) { return doc ? doc->colourIndexOffset + doc->colourCount : 0; }
+int32_t zpDocCatalogueNextIndex(ZPDoc* doc) { return doc ? zpDocContent(doc)->colourIndexOffset + zpDocContent(doc)->colourCount : 0; }

@@ -1,19 +1,36 @@
 #include "content/zpcontenthooks.h"
 
+#include <cstdlib>
+
 #include "content/zpcolourcat.h"
+#include "content/zpdoccontent.h"
 #include "content/zpgstate.h"
 #include "content/zpiccprofile.h"
 #include "content/zpimage.h"
 #include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
+#include "runtime/diag.h"
 
 namespace {
+
+int docMade(ZPDoc* doc) {
+  doc->contentPart = static_cast<ZPDocContent*>(zpDocTryMakePart(sizeof(ZPDocContent), "document content"));
+  return doc->contentPart ? 0 : DVK_ERR_NO_MEMORY;
+}
 
 void docClosed(ZPDoc* doc) {
   zpDocFreeColourList(doc);
   zpIccFreeDocProfiles(doc);
+}
+
+// The per-page colour cache is indexed by page.
+void pagesReordered(ZPDoc* doc) {
+  ZPDocContent* part = zpDocContent(doc);
+  free(part->colourPageLoaded);
+  part->colourPageLoaded = nullptr;
 }
 
 // An empty display list starts from the initial graphics state, without the records of the list
@@ -33,7 +50,9 @@ void listGoing(ZPPage* page) {
 }
 
 constexpr ZPRecordHooks kHooks = {
+    .docMade = docMade,
     .docClosed = docClosed,
+    .pagesReordered = pagesReordered,
     .listReset = listReset,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,

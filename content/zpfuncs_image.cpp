@@ -23,6 +23,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -159,10 +160,10 @@ int64_t zpImageSampleBytes(int64_t bits, int64_t components, int64_t width, int6
 
 // ---- Budget ----------------------------------------------------------------------------------------
 
-int64_t zpImageGetPreloadedTotal(ZPDoc* doc) { return doc ? doc->imageBytes : 0; }
+int64_t zpImageGetPreloadedTotal(ZPDoc* doc) { return doc ? zpDocContent(doc)->imageBytes : 0; }
 
 void zpImageAddPreloadedTotal(ZPDoc* doc, int64_t delta) {
-  if (doc) doc->imageBytes = std::max<int64_t>(0, doc->imageBytes + delta);
+  if (doc) zpDocContent(doc)->imageBytes = std::max<int64_t>(0, zpDocContent(doc)->imageBytes + delta);
 }
 
 int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size) {

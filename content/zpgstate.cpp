@@ -14,6 +14,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "content/zpdoccontent.h"
 
 // The page's shared ExtGState array: visuals made under the same stack share one array. It lives
 // in the page's pool, whose reset clears the page's pointer to it.
@@ -549,9 +550,10 @@ ZPDict* zpDocCreateDefaultExtGState(ZPDoc* doc) {
 }
 
 ZPDict* zpDocGetDefaultExtGState(ZPDoc* doc) {
+  ZPDocContent* docContent = zpDocContent(doc);
   if (!doc) return nullptr;
-  if (!doc->defaultExtGState) doc->defaultExtGState = zpDocCreateDefaultExtGState(doc);
-  return doc->defaultExtGState;
+  if (!docContent->defaultExtGState) docContent->defaultExtGState = zpDocCreateDefaultExtGState(doc);
+  return docContent->defaultExtGState;
 }
 
 int zpVisualSetDefaultExtGState(ZPPage* page, ZPVisual* visual) {

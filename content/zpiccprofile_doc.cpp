@@ -13,6 +13,7 @@
 #include "document/zpdoc.h"
 #include "pdf/zpfstream.h"
 #include "runtime/diag.h"
+#include "content/zpdoccontent.h"
 
 // One document's profiles: by the stream that holds them, and each different profile once.
 struct ZPIccCache {
@@ -27,10 +28,11 @@ namespace {
 std::mutex gCacheCreation;
 
 ZPIccCache* cacheOf(ZPDoc* doc) {
+  ZPDocContent* docContent = zpDocContent(doc);
   if (!doc) return nullptr;
   std::lock_guard<std::mutex> hold(gCacheCreation);
-  if (!doc->colourProfiles) doc->colourProfiles = new (std::nothrow) ZPIccCache;
-  return doc->colourProfiles;
+  if (!docContent->colourProfiles) docContent->colourProfiles = new (std::nothrow) ZPIccCache;
+  return docContent->colourProfiles;
 }
 
 // The stream's bytes, at most ZP_ICC_MAX_BYTES + 1 of them; empty when it cannot be read.
@@ -82,8 +84,9 @@ ZPIccProfile* zpIccProfileOf(ZPStream* stream, int n) {
 }
 
 void zpIccFreeDocProfiles(ZPDoc* doc) {
-  if (!doc || !doc->colourProfiles) return;
-  for (auto& entry : doc->colourProfiles->byContent) zpIccProfileClose(entry.second);
-  delete doc->colourProfiles;
-  doc->colourProfiles = nullptr;
+  ZPDocContent* docContent = zpDocContent(doc);
+  if (!doc || !docContent->colourProfiles) return;
+  for (auto& entry : docContent->colourProfiles->byContent) zpIccProfileClose(entry.second);
+  delete docContent->colourProfiles;
+  docContent->colourProfiles = nullptr;
 }

@@ -13,7 +13,6 @@
 #include "content/zppathtofile.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

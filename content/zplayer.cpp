@@ -15,6 +15,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ ZPDict* dictValue(ZPObj* value) { return value && value->kind == ZPOBJ_DICT ? va
 // The default configuration is applied once per document, before the first state is read or set,
 // so that a switch made by the user is never overwritten by it afterwards.
 void ensureStates(ZPDoc* doc) {
-  if (!doc || doc->layerStatesLoaded) return;
+  if (!doc || zpDocContent(doc)->layerStatesLoaded) return;
   zpDocLoadLayerStates(doc);
 }
 
@@ -45,7 +46,7 @@ void storeState(ZPDict* dict, int on) {
   value.kind = ZPOBJ_OPERATOR;
   value.payload.op = on ? stateOn : stateOff;
   zpDictPut(dict, zpNameIntern("State"), &value);
-  if (ZPDoc* doc = zpDictGetDoc(dict)) doc->layerStates++;
+  if (ZPDoc* doc = zpDictGetDoc(dict)) zpDocContent(doc)->layerStates++;
 }
 
 int isOn(ZPDict* dict, int depth);
@@ -179,7 +180,7 @@ ZPDict* zpDocGetLayerConfig(ZPDoc* doc) {
   ZPDict* catalog = doc ? zpDocGetCatalog(doc) : nullptr;
   ZPDict* properties = catalog ? zpDictProbeDict(catalog, "OCProperties") : nullptr;
   if (!properties) return nullptr;
-  doc->ocProperties = properties;
+  zpDocContent(doc)->ocProperties = properties;
   return zpDictProbeDict(properties, "D");
 }
 
@@ -187,7 +188,7 @@ ZPArray* zpDocGetLayerOrder(ZPDoc* doc) { return arrayOf(zpDocGetLayerConfig(doc
 
 int zpDocLoadLayerStates(ZPDoc* doc) {
   if (!doc) return 0;
-  doc->layerStatesLoaded = 1;
+  zpDocContent(doc)->layerStatesLoaded = 1;
   ZPDict* config = zpDocGetLayerConfig(doc);
   if (!config) return 0;
   ZPObj* base = zpDictProbe(config, "BaseState");
@@ -199,7 +200,7 @@ int zpDocLoadLayerStates(ZPDoc* doc) {
     std::unordered_set<const ZPDict*> met;
     std::vector<ZPDict*> groups;
     listGroups(arrayOf(config, "Order"), 0, seen, groups, met);
-    listGroups(arrayOf(doc->ocProperties, "OCGs"), 0, seen, groups, met);
+    listGroups(arrayOf(zpDocContent(doc)->ocProperties, "OCGs"), 0, seen, groups, met);
     int on = strcmp(baseName, "ON") == 0;
     for (ZPDict* g : groups) zpLayerSetState(g, on);
   }
@@ -225,7 +226,7 @@ void zpLayerSetState(ZPDict* dict, int on) {
   storeState(dict, on);
 }
 
-uint32_t zpDocGetLayerStateCounter(ZPDoc* doc) { return doc ? doc->layerStates : 0; }
+uint32_t zpDocGetLayerStateCounter(ZPDoc* doc) { return doc ? zpDocContent(doc)->layerStates : 0; }
 
 // ---- States and visibility ------------------------------------------------------------------------
 
@@ -388,6 +389,6 @@ int zpDocRemoveOCProperties(ZPDoc* doc) {
   ZPDict* catalog = doc ? zpDocGetCatalog(doc) : nullptr;
   if (!catalog) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   zpDictRemove(catalog, zpNameIntern("OCProperties"));
-  doc->ocProperties = nullptr;
+  zpDocContent(doc)->ocProperties = nullptr;
   return 0;
 }

@@ -10,7 +10,6 @@
 #include "content/zptextlayout.h"
 #include "content/zptextplace.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
@@ -234,7 +233,7 @@ namespace {
 ZPFont* defaultFont(ZPDoc* doc) {
   if (!doc) return nullptr;
   ZPName* key = zpNameIntern("DravikDefaultFont");
-  for (ZPFont* f = doc->fonts; f; f = f->next)
+  for (ZPFont* f = zpDocFirstFont(doc); f; f = f->next)
     if (f->dict && zpDictFind(f->dict, key)) return f;
   ZPDict* dict = zpDictCreate(doc);
   if (!dict) return nullptr;

@@ -24,7 +24,6 @@
 #include "content/zppathtofile.h"
 #include "content/zpresdict.h"
 #include "content/zptextplace.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"

@@ -26,6 +26,7 @@
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
+#include "content/zpdoccontent.h"
 
 // Link changes bump the thread's display-list change counter, which invalidates every cached
 // parent at once; the setters below are the only place where links change.
@@ -1335,8 +1336,8 @@ int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path) {
 void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on) {
   if (!doc) return;
   on = on ? 1 : 0;
-  if (doc->ocrCorrection == on) return;
-  doc->ocrCorrection = on;
+  if (zpDocContent(doc)->ocrCorrection == on) return;
+  zpDocContent(doc)->ocrCorrection = on;
   // Pages not parsed yet are read with the mode in force when they are parsed.
   forLoadedPages(doc, [on](ZPPage* page) {
     if (page->parsed) zpPageMarkVisuals(page, on ? 0 : 1);

@@ -20,6 +20,7 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "text/zptlgalley.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

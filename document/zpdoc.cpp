@@ -106,6 +106,17 @@ void rebuilt(ZPDoc* doc, ZPDict* catalog, bool madeCatalog) {
 constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, decryptString, decryptStream, tagPushed, rebuilt};
 
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
+// The parts last: their layers emptied them in the close hooks, and what ran since may have asked
+// for one again.
+void freeParts(ZPDoc* doc) {
+  free(doc->fontPart);
+  free(doc->textPart);
+  free(doc->contentPart);
+  free(doc->viewPart);
+  free(doc->portfolioPart);
+  free(doc->changePart);
+}
+
 ZPDoc* allocDoc(size_t poolBlock) {
   ZPDoc* doc = static_cast<ZPDoc*>(dvkCalloc(sizeof(ZPDoc), "ZPDoc"));
   if (!doc) return nullptr;
@@ -122,6 +133,17 @@ ZPDoc* allocDoc(size_t poolBlock) {
     return nullptr;
   }
   zpParseContextReset(doc->file.parseContext);
+  // The parts are made with the record, so that no accessor has to make one when memory is short.
+  doc->viewPart = static_cast<ZPDocView*>(zpDocTryMakePart(sizeof(ZPDocView), "view settings"));
+  doc->portfolioPart = static_cast<ZPDocPortfolio*>(zpDocTryMakePart(sizeof(ZPDocPortfolio), "portfolio"));
+  doc->changePart = static_cast<ZPDocChanges*>(zpDocTryMakePart(sizeof(ZPDocChanges), "change state"));
+  if (!doc->viewPart || !doc->portfolioPart || !doc->changePart || zpDocHooksMade(doc) != 0) {
+    zpParseContextFree(doc->file.parseContext);
+    dvkChainFree(doc->file.pool);
+    freeParts(doc);
+    free(doc);
+    return nullptr;
+  }
   return doc;
 }
 
@@ -300,12 +322,6 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // editor structure's stamp and the default tab stops).
   rc = zpDocHooksOpened(doc);
   if (rc) return rc;
-  if (!doc->namedStyles) {
-    doc->namedStyles = zpDictCreate(doc);
-    if (!doc->namedStyles) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  doc->cmapCache = zpDictCreate(doc);
-  if (!doc->cmapCache) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   ZPDict* priv = privateDict(doc);
   int32_t changes = 0;
@@ -313,35 +329,20 @@ int zpDocLoadFromStream(ZPDoc* doc) {
     ZPObj* list = zpDictGet(priv, "Changes", ZPOBJ_ARRAY);
     if (list) changes = zpArrayGetCount(list->payload.array);
   }
-  doc->changeNumber = static_cast<uint16_t>(changes + 1);
+  zpDocChanges(doc)->changeNumber = static_cast<uint16_t>(changes + 1);
 
   ZPGlobal* global = zpGetGlobal();
   doc->fontEngine = global ? global->ftLibrary : nullptr;
-
-  doc->anonParaDicts = dvkBufferCreateX();
-  doc->derivedStyles = dvkBufferCreateX();
-  if (!doc->anonParaDicts || !doc->derivedStyles) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // A damaged open action or view setting leaves the defaults; only a lack of memory stops the open.
   rc = zpDocLoadViewSettings(doc);
   if (rc == DVK_ERR_NO_MEMORY) return rc;
 
-  int32_t serial = zpGetDocCounter();
-  doc->documentSerial = serial;
-  zpSetDocCounter(serial + 1);
+  zpSetDocCounter(zpGetDocCounter() + 1);
 
   doc->pageKeyNotes = dvkBufferCreateX();
   if (!doc->pageKeyNotes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpDocLoadGridSettings(doc);
-
-  if (priv) {
-    ZPObj* maxGid = zpDictGet(priv, "MaxGID", ZPOBJ_INT);
-    if (maxGid) {
-      // Old-form galley dicts read with the named styles may have raised the id already.
-      doc->maxGalleyId = std::max(doc->maxGalleyId, zpObjGetInt(maxGid));
-      doc->maxGalleyIdAtLoad = doc->maxGalleyId;
-    }
-  }
 
   rc = zpDocLoadCollection(doc);
   if (rc == DVK_ERR_NO_MEMORY) return rc;
@@ -433,7 +434,7 @@ ZPDoc* zpDocCreate() {
   memset(doc->pageRefs, 0, bytes);
   doc->pageCapacity = ZPDOC_PAGE_CAPACITY_CREATED;
   doc->pageCount = 0;
-  doc->structureValid = 1;
+  zpDocChanges(doc)->structureValid = 1;
   doc->select = zpDocSelectCreate(doc);
   if (!doc->select) {
     zpDocClose(doc);
@@ -447,7 +448,8 @@ ZPDoc* zpDocCreate() {
 void zpDocClose(ZPDoc* doc) {
   if (!doc) return;
   // Closing a member of a portfolio closes the whole portfolio.
-  for (int guard = 0; doc->portfolioParent && guard < 64; guard++) doc = doc->portfolioParent;
+  for (int guard = 0; doc->portfolioPart && doc->portfolioPart->parent && guard < 64; guard++)
+    doc = doc->portfolioPart->parent;
   zpDocFreeCollection(doc);
 
   // The undo records give back the pages they hold while the pages are still there.
@@ -476,8 +478,6 @@ void zpDocClose(ZPDoc* doc) {
     dvkBufferFree(doc->keptDocs);
   }
   if (doc->autosavePath[0]) dvkUnlink(doc->autosavePath);
-  zpDocClose(doc->compareDoc1);
-  zpDocClose(doc->compareDoc2);
   // The layers above free what the document holds of theirs: the fonts' CMaps, faces and tables
   // and their temporary font files (before the list of temporary files goes), the font lists, the
   // colour lists and profiles, the security settings.
@@ -496,30 +496,61 @@ void zpDocClose(ZPDoc* doc) {
   zpDocFreeDeletedPages(doc);
   zpObjArrayFree(doc);
   if (doc->file.xref) zpXRefFreeImports(doc->file.xref);
-  dvkBufferFree(doc->anonParaDicts);
-  dvkBufferFree(doc->galleyIndex);
-  dvkBufferFree(doc->derivedStyles);
   dvkBufferFree(doc->pageKeyNotes);
   dvkBufferFree(doc->deletedPages);
-  dvkBufferFree(doc->differences);
-  dvkBufferFree(doc->autofitQueue);
-  dvkBufferFree(doc->addedFontNames);
-  dvkBufferFree(doc->fontNameChanges);
   zpParseContextFree(doc->file.parseContext);
   dvkChainFree(doc->file.pool);
+  freeParts(doc);
   free(doc);
+}
+
+// ---- Parts -------------------------------------------------------------------------------------
+
+void* zpDocTryMakePart(size_t size, const char* what) {
+  void* part = dvkCalloc(size, what);
+  if (!part) DVKERR(DVK_ERR_NO_MEMORY, "out of memory for a document's %s", what);
+  return part;
+}
+
+// A record made without the layers' hooks (by a test) gets its parts on first use.
+void* zpDocMakePart(size_t size, const char* what) {
+  void* part = zpDocTryMakePart(size, what);
+  if (!part) {
+    fprintf(stderr, "out of memory for a document's %s\n", what);
+    abort();
+  }
+  return part;
+}
+
+ZPDocView* zpDocView(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->viewPart) doc->viewPart = static_cast<ZPDocView*>(zpDocMakePart(sizeof(ZPDocView), "view settings"));
+  return doc->viewPart;
+}
+
+ZPDocPortfolio* zpDocPortfolio(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->portfolioPart)
+    doc->portfolioPart = static_cast<ZPDocPortfolio*>(zpDocMakePart(sizeof(ZPDocPortfolio), "portfolio"));
+  return doc->portfolioPart;
+}
+
+ZPDocChanges* zpDocChanges(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->changePart) doc->changePart = static_cast<ZPDocChanges*>(zpDocMakePart(sizeof(ZPDocChanges), "change state"));
+  return doc->changePart;
 }
 
 // ---- Change state ------------------------------------------------------------------------------
 
 void zpDocSetModified(ZPDoc* doc) {
-  if (!doc || doc->ignoreChanges) return;
-  doc->modified = 1;
+  if (!doc || zpDocChanges(doc)->ignoreChanges) return;
+  zpDocChanges(doc)->modified = 1;
   zpDocSelectCountChange(doc);
 }
-int zpDocIsModified(ZPDoc* doc) { return doc ? doc->modified : 0; }
-int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? doc->ignoreChanges : 0; }
-int zpDocStructureIsValid(ZPDoc* doc) { return doc ? doc->structureValid : 0; }
+int zpDocIsModified(ZPDoc* doc) { return doc ? zpDocChanges(doc)->modified : 0; }
+int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? zpDocChanges(doc)->ignoreChanges : 0; }
+int zpDocStructureIsValid(ZPDoc* doc) { return doc ? zpDocChanges(doc)->structureValid : 0; }
 int zpDocWasRepaired(ZPDoc* doc) { return doc && doc->repaired ? 1 : 0; }
 
 int zpDocAddTempFile(ZPDoc* doc, const char* path) {

@@ -18,6 +18,12 @@ struct FT_LibraryRec_;
 struct ZPArray;
 struct ZPBuiltinFonts;
 struct ZPDict;
+struct ZPDocChanges;
+struct ZPDocContent;
+struct ZPDocFonts;
+struct ZPDocPortfolio;
+struct ZPDocText;
+struct ZPDocView;
 struct ZPExternalFile;
 struct ZPFont;
 struct ZPFontListEntry;
@@ -43,10 +49,18 @@ struct zpDigitalSig;
 enum { ZPDOC_PATH_SIZE = ZPFILE_PATH_SIZE, ZPDOC_IMPORT_ID_SIZE = ZPFILE_IMPORT_ID_SIZE, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
 enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
+// A part's memory, zeroed, for the accessor of a record made without the layers' hooks (by a test).
+// A part is a few dozen bytes that a caller could not do without, so this never gives NULL: the
+// process stops when memory runs out.
+void* zpDocMakePart(size_t size, const char* what);
+
 // Default permission word of a document that is not encrypted.
 enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 
-// Fields of other subsystems are kept here so that the record is complete; their owners fill them.
+// The document's own fields, and the handles of the parts the layers above keep of it: each layer
+// declares its part in its own folder, makes it with the record (its docMade hook), reaches it
+// through its accessor and empties it in its close hook; zpDocClose frees the parts last, as plain
+// memory.
 struct ZPDoc {
   ZPFile file;                      // the file's record, first: object-layer code reaches it
                                     // through zpDocFile without this declaration
@@ -59,7 +73,6 @@ struct ZPDoc {
   int32_t pageCapacity;             // entries of pageRefs
   uint8_t pageTreeChanged;          // the page map no longer matches the Pages tree
   uint8_t hasPageNodes;             // an intermediate Pages node was walked, or the tree rebuilt
-  uint8_t pageTreeWalkMark;         // page-tree walk mark of the page-map edits
   uint8_t repaired;                 // cross-reference data rebuilt by a scan, or pages gathered
                                     // from the page objects when the tree gave none
 
@@ -67,146 +80,38 @@ struct ZPDoc {
   ZPSecurity securityRead;          // as read from the file
   ZPSecurity securitySave;          // used when the document is saved
 
-  // Fonts (font subsystem).
-  ZPFont* fonts;                    // owned chain of the document's font objects
-  ZPBuiltinFonts* discFonts;        // disc-font table; owned
-  ZPPendingGlyphMap* uniGidMaps;    // first pending CID/GID/Unicode map; owned
-  ZPFont* controlFont;              // control-character font; owned (in the font chain)
-  ZPRawFontStore* rawFontStore;     // owned: the raw font programs made for the document and the
-                                    // context their Type 1 programs run in; NULL until the first
-  uint8_t* controlFontBuffer;       // its work buffer; owned
-  float pathValue;                  // value used by the path operators of the content interpreter
+  // The parts (owned; made with the record).
+  ZPDocFonts* fontPart;             // fonts/zpdocfonts.h: font objects, caches and font lists
+  ZPDocText* textPart;              // text/zpdoctext.h: galley ids, styles, layout switches
+  ZPDocContent* contentPart;        // content/zpdoccontent.h: colours, layers, profiles
+  ZPDocView* viewPart;              // document/zpdoc_view.h: how the document asks to be shown
+  ZPDocPortfolio* portfolioPart;    // document/zpdoccollection.h: the portfolio's members
+  ZPDocChanges* changePart;         // document/zpdoc_state.h: change numbers and flags
 
-  int32_t maxGalleyId;              // highest text-galley id in use ("MaxGID")
-  int32_t maxGalleyIdAtLoad;
-  ZPDict* namedStyles;              // named paragraph and character styles, in the document's pool
-  DVKBuffer* galleyIndex;           // owned: of each galley id, its first place in the Galley
-                                    // styles plus 1 (0: none), up to date with galleyIndexed of
-                                    // them; made on first use
-  ZPArray* galleyIndexArray;        // the Galley styles it indexes
-  int32_t galleyIndexed;
-  uint8_t galleyIndexPartial;       // ids too large for it were left out (looked for by a scan)
-  int32_t documentSerial;           // number of this document among those opened on the thread
-  DVKBuffer* anonParaDicts;         // owned; layout: anonymous paragraph dictionaries
-  int32_t anonParaStart;
-  DVKBuffer* derivedStyles;         // owned; layout: derived style dictionaries
-  uint32_t paraStyleCounter;        // last number of a "PStyle%d" name made since the open
-  uint8_t newParaStyles;            // new paragraph styles were made; a text-line build of text
-                                    // without marked content clears it
-  int32_t transformPass;            // galley dicts are transformed once per pass (their ModCount)
-  uint8_t renumberGalleys;          // galley dicts being registered get fresh ids (page placement)
-  uint8_t reflowing;                // the layout engine is moving text: no undo is recorded for it
   ZPVisual* editChar;               // character visual being edited, borrowed from its page
   int32_t editCharIndex;
-  ZPDict* cmapCache;                // CMaps already loaded, by name; in the document's pool
-  ZPStoredFonts* fontLookup;        // font lookup cache (stored fonts); owned
+  int32_t layoutGeneration;         // advanced whenever the document's text layout changes
   ZPSelect* select;                 // selection and undo object; owned
 
   DVKBuffer* keptDocs;              // owned, with its documents: sources kept for page imports (ZPDoc*)
   DVKBuffer* deletedPages;          // owned; records of deleted pages
   DVKBuffer* tempFiles;             // owned; temporary files deleted at close (heap texts)
-  ZPFontListEntry* fontList;        // owned; document font list, built on first use
-  int32_t fontListCount;
-  ZPFontProblem* shapingErrors;     // first text-shaping error record; owned
-  ZPFontListEntry* fontList2;       // installed font list; owned when fontList2Owned
-  int32_t fontList2Count;
-  uint8_t fontList2Owned;
-  ZPFontListEntry* pdfaFontList;    // owned; installed OpenType fonts for PDF/A, built on first use
-  int32_t pdfaFontListCount;
-  DVKBuffer* colourCatalogue;       // owned; document colour catalogue entries
-  int32_t colourCount;
-  int32_t colourIndexOffset;
-  uint8_t* colourPageLoaded;        // owned; one byte per page
-  ZPDict* defaultExtGState;         // created on first use, in the document's pool
-  ZPLayer* layers;                  // first optional-content layer; owned
-  uint32_t layerStates;             // layer-state change counter: raised by every layer switch
-  uint8_t layerStatesLoaded;        // the default layer configuration has been applied
-  ZPDict* ocProperties;             // the catalog's OCProperties, remembered when D is read
   ZPTagInfo* tagInfo;               // structure-tree summary; owned
+  ZPPage** resourcePages;           // owned; hidden resource pages
+  int32_t resourcePageCount;
+  DVKBuffer* pageKeyNotes;          // owned; (page, key) notes
+  ZPPageCallbacks* pageCallback;    // copy of the translation import's, in the document's pool
+  DVKLock* lock;                    // owned
 
-  // Change state.
-  uint16_t changeNumber;
-  uint16_t modified;
-  int16_t showChanges1;
-  int16_t showChanges2;
-  uint8_t ignoreChanges;
   uint32_t outputMode;
 
   FT_LibraryRec_* fontEngine;       // the thread's FreeType library when the document was made;
                                     // borrowed from the core context
-
-  ZPPage** resourcePages;           // owned; hidden resource pages
-  int32_t resourcePageCount;
-  uint8_t resourcePageWalk;
-
-  // Portfolio.
-  ZPExternalFile* portfolioEntries; // array of portfolioCount entries; owned
-  int32_t portfolioCount;
-  int32_t portfolioSelection;
-  ZPDoc* portfolioParent;           // borrowed: the parent owns this member
-
-  int32_t structureValid;           // the editor structure saved in the file is valid
-  int32_t structureInvalidated;     // it was invalidated since loading
-
-  // View state.
-  ZPViewDest* openView;             // in the document's pool; NULL: the catalog sets no open view
-  int32_t pageMode;
-  int32_t hideToolbar;
-  int32_t showGrid;
-  int32_t showGuides;
-  int32_t snapToGrid;
-  float gridSpacing;
-  int32_t gridDivisions;
-
-  ZPUniFont* uniFont;               // owned; NULL until the UniFont is first opened
-  DVKBuffer* addedFontNames;        // owned
-  int32_t addedFontNameCount;
-  DVKBuffer* fontNameChanges;       // owned
-  int32_t fontNameChangeCount;
-  ZPDict* defaultTabs;              // default paragraph style: 50 left tabs every 72 points; in the
-                                    // document's pool
-  int32_t ocrCorrection;
-  int32_t hyphenation;
-  uint8_t fittingFontSize;          // auto-fit is trying font sizes: a size set is not the content's
-  uint8_t shadingWarned;            // an unsupported shading was reported once
-  int64_t imageBytes;               // decoded image samples held for the document's pages
-  ZPIccCache* colourProfiles;       // owned; the embedded colour profiles opened for drawing
-  int32_t styleIdBase;              // lowest value for new style ids
-
-  DVKBuffer* pageKeyNotes;          // owned; (page, key) notes
-
   int32_t targetLang;
   char docUid[ZPDOC_UID_SIZE];
 
-  // Comparison.
-  char comparePath[ZPDOC_PATH_SIZE];
-  ZPDoc* compareDoc1;               // owned
-  ZPDoc* compareDoc2;               // owned
-  DVKBuffer* differences;           // owned
-
-  int32_t layoutGeneration;         // advanced whenever the document's text layout changes
-  int32_t queueCounter;
-  uint8_t replaceRun;
-  uint8_t autofitSuspended;
-  DVKBuffer* autofitQueue;          // owned
-
-  DVKLock* lock;                    // owned
-  DVKBuffer* locks;                 // owned
-
-  zpDigitalSig* signingIdentity;    // pending signing identity; owned
-
   uint8_t incrementalSign;          // the next save appends an incremental update
-
-  ZPPageCallbacks* pageCallback;    // copy of the translation import's, in the document's pool
-  DVKCompareJob* compareSettings;   // finished comparison with its value array; owned
-
-  int32_t pageLayout;               // 6: the catalog asks for a two-page layout
-
   int32_t saveOmitted;              // objects the last save left out (they could not be read)
-
-  uint8_t buildingAppearances;      // form fields are making appearance streams: reflow leaves the
-                                    // boxes' overset state alone
-  uint8_t keepCharSpacing;          // character spacing survives layout resets (line-mode replacement)
 };
 // zpDocFile relies on these: a document's address is its file's address.
 static_assert(std::is_standard_layout_v<ZPDoc> && offsetof(ZPDoc, file) == 0);

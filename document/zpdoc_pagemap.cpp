@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zprecordhooks.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zppagelabel.h"
@@ -67,13 +68,12 @@ void writeCount(ZPDoc* doc) {
   zpDictPutInt(pages->payload.dict, "Count", doc->pageCount);
 }
 
-// What every edit of the order does at its end. The per-page colour cache is indexed by page, so
-// it no longer fits the map.
+// What every edit of the order does at its end: what the layers keep by page index no longer fits
+// the map.
 void afterEdit(ZPDoc* doc) {
   doc->pageTreeChanged = 1;
   zpDocSetModified(doc);
-  free(doc->colourPageLoaded);
-  doc->colourPageLoaded = nullptr;
+  zpDocHooksPagesReordered(doc);
 }
 
 // Page labels belong to pages, not to places: an edit of the order takes each page's label along.

@@ -34,6 +34,7 @@
 #include "pdf/zputils.h"
 #include "platform/folders.h"
 #include "runtime/file.h"
+#include "document/zpdoc_view.h"
 
 namespace {
 }  // namespace
@@ -76,8 +77,8 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
 
 int zpDocSetIgnoreChanges(ZPDoc* doc, int on) {
   if (!doc) return 0;
-  int old = doc->ignoreChanges;
-  doc->ignoreChanges = on ? 1 : 0;
+  int old = zpDocChanges(doc)->ignoreChanges;
+  zpDocChanges(doc)->ignoreChanges = on ? 1 : 0;
   return old;
 }
 
@@ -100,15 +101,15 @@ void zpDocClearEdited(ZPDoc* doc) {
   if (!doc) return;
   for (int32_t i = 0; doc->pages && i < doc->pageCount; i++)
     if (doc->pages[i]) doc->pages[i]->editCount = 0;
-  doc->modified = 0;
+  zpDocChanges(doc)->modified = 0;
 }
 
-int zpDocShowsChanges(ZPDoc* doc) { return doc && (doc->showChanges1 || doc->showChanges2) ? 1 : 0; }
+int zpDocShowsChanges(ZPDoc* doc) { return doc && (zpDocChanges(doc)->showChanges1 || zpDocChanges(doc)->showChanges2) ? 1 : 0; }
 
 int zpDocSetShowChanges(ZPDoc* doc, int /*reserved*/, int value) {
   if (!doc) return 0;
-  doc->showChanges1 = 0;
-  doc->showChanges2 = static_cast<int16_t>(value);
+  zpDocChanges(doc)->showChanges1 = 0;
+  zpDocChanges(doc)->showChanges2 = static_cast<int16_t>(value);
   return 0;
 }
 
@@ -129,15 +130,6 @@ int zpDocSetIncrementalSign(ZPDoc* doc, int on) {
 }
 
 int zpDocGetIncrementalSign(ZPDoc* doc) { return doc ? doc->incrementalSign : 0; }
-
-int zpDocSetKeepCharSpacing(ZPDoc* doc, int on) {
-  if (!doc) return 0;
-  int old = doc->keepCharSpacing;
-  doc->keepCharSpacing = on ? 1 : 0;
-  return old;
-}
-
-int zpDocGetKeepCharSpacing(ZPDoc* doc) { return doc ? doc->keepCharSpacing : 0; }
 
 // ---- Autosave ----------------------------------------------------------------------------------
 
@@ -296,34 +288,27 @@ void zpDocDeleteTempFiles(ZPDoc* doc) {
 
 void zpDocSetGrid(ZPDoc* doc, float spacing, int32_t divisions) {
   if (!doc) return;
-  doc->gridSpacing = spacing;
-  doc->gridDivisions = divisions;
+  zpDocView(doc)->gridSpacing = spacing;
+  zpDocView(doc)->gridDivisions = divisions;
 }
 
 float zpDocGetGrid(ZPDoc* doc, int32_t* divisions) {
   if (!doc) return 72.0f;
-  if (divisions) *divisions = doc->gridDivisions;
-  return doc->gridSpacing;
+  if (divisions) *divisions = zpDocView(doc)->gridDivisions;
+  return zpDocView(doc)->gridSpacing;
 }
 
-int zpDocGetShowGrid(ZPDoc* doc) { return doc ? doc->showGrid : 0; }
+int zpDocGetShowGrid(ZPDoc* doc) { return doc ? zpDocView(doc)->showGrid : 0; }
 void zpDocSetShowGrid(ZPDoc* doc, int on) {
-  if (doc) doc->showGrid = on ? 1 : 0;
+  if (doc) zpDocView(doc)->showGrid = on ? 1 : 0;
 }
-int zpDocGetShowGuides(ZPDoc* doc) { return doc ? doc->showGuides : 0; }
+int zpDocGetShowGuides(ZPDoc* doc) { return doc ? zpDocView(doc)->showGuides : 0; }
 void zpDocSetShowGuides(ZPDoc* doc, int on) {
-  if (doc) doc->showGuides = on ? 1 : 0;
+  if (doc) zpDocView(doc)->showGuides = on ? 1 : 0;
 }
-int zpDocGetSnapToGrid(ZPDoc* doc) { return doc ? doc->snapToGrid : 0; }
+int zpDocGetSnapToGrid(ZPDoc* doc) { return doc ? zpDocView(doc)->snapToGrid : 0; }
 void zpDocSetSnapToGrid(ZPDoc* doc, int on) {
-  if (doc) doc->snapToGrid = on ? 1 : 0;
-}
-
-int32_t zpDocNewGalleyId(ZPDoc* doc) { return doc ? ++doc->maxGalleyId : 0; }
-
-void zpDocGetMaxGalleyIds(ZPDoc* doc, int32_t* atLoad, int32_t* current) {
-  if (atLoad) *atLoad = doc ? doc->maxGalleyIdAtLoad : 0;
-  if (current) *current = doc ? doc->maxGalleyId : 0;
+  if (doc) zpDocView(doc)->snapToGrid = on ? 1 : 0;
 }
 
 // ---- Kept source documents and structure flags -------------------------------------------------
@@ -361,12 +346,13 @@ void zpDocCloseSourceDocs(ZPDoc* doc) {
   if (doc && doc->keptDocs) dvkBufferClear(doc->keptDocs);
 }
 
-int zpDocStructureWasInvalidated(ZPDoc* doc) { return doc ? doc->structureInvalidated : 0; }
+int zpDocStructureWasInvalidated(ZPDoc* doc) { return doc ? zpDocChanges(doc)->structureInvalidated : 0; }
 
 void zpDocSetStructureValid(ZPDoc* doc, int valid) {
+  ZPDocChanges* changes = zpDocChanges(doc);
   if (!doc) return;
-  if (!valid && doc->structureValid) doc->structureInvalidated = 1;
-  doc->structureValid = valid ? 1 : 0;
+  if (!valid && changes->structureValid) changes->structureInvalidated = 1;
+  changes->structureValid = valid ? 1 : 0;
 }
 
 // ---- Change marking over pages -----------------------------------------------------------------
@@ -398,27 +384,6 @@ void zpDocReleaseTextLayout(ZPDoc* doc) {
 
 // ---- Editing modes -----------------------------------------------------------------------------
 
-int zpDocGetHyphenation(ZPDoc* doc) { return doc ? doc->hyphenation : 0; }
-
-int zpDocSetFittingFontSize(ZPDoc* doc, int on) {
-  if (!doc) return 0;
-  int was = doc->fittingFontSize;
-  doc->fittingFontSize = on ? 1 : 0;
-  return was;
-}
-
-int zpDocIsFittingFontSize(const ZPDoc* doc) { return doc ? doc->fittingFontSize : 0; }
-
-int32_t zpDocGetStyleIdBase(ZPDoc* doc) { return doc ? doc->styleIdBase : 0; }
-
-int zpDocShadingWarned(ZPDoc* doc) { return doc ? doc->shadingWarned : 0; }
-
-void zpDocSetShadingWarned(ZPDoc* doc) {
-  if (doc) doc->shadingWarned = 1;
-}
-
-int zpDocInOCRCorrectionMode(ZPDoc* doc) { return doc ? doc->ocrCorrection : 0; }
-
 // ---- Page callbacks ----------------------------------------------------------------------------
 
 int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
@@ -444,43 +409,6 @@ ZPPageCallbacks* zpDocGetPageCallback(ZPDoc* doc) {
 
 // ---- Text-layout and rendering bookkeeping -----------------------------------------------------
 
-int32_t zpDocGetAnonDictCount(ZPDoc* doc) {
-  if (!doc || !doc->anonParaDicts) return 0;
-  return static_cast<int32_t>(dvkBufferGetLength(doc->anonParaDicts) / static_cast<int64_t>(sizeof(ZPDict*)));
-}
-
-void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index) {
-  if (doc) doc->anonParaStart = index;
-}
-
-int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley) {
-  if (!doc || !galley) return 0;
-  if (!doc->autofitQueue && !(doc->autofitQueue = dvkBufferCreateX())) return 0;
-  int64_t n = dvkBufferGetLength(doc->autofitQueue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
-  auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(doc->autofitQueue));
-  for (int64_t i = 0; i < n; i++)
-    if (queued[i] == galley) return 1;
-  return dvkBufferPutPointer(doc->autofitQueue, galley) == 0 ? 1 : 0;
-}
-
-void zpDocSetDeferAutoFit(ZPDoc* doc, int on) {
-  if (doc) doc->autofitSuspended = on ? 1 : 0;
-}
-int zpDocDefersAutoFit(ZPDoc* doc) { return doc ? doc->autofitSuspended : 0; }
-
-int zpDocSetBuildingAppearances(ZPDoc* doc, int on) {
-  if (!doc) return 0;
-  int was = doc->buildingAppearances;
-  doc->buildingAppearances = on ? 1 : 0;
-  return was;
-}
-int zpDocIsBuildingAppearances(ZPDoc* doc) { return doc ? doc->buildingAppearances : 0; }
-
-void zpDocSetReplaceMode(ZPDoc* doc) {
-  if (doc) doc->replaceRun = 1;
-}
-int zpDocInReplaceMode(ZPDoc* doc) { return doc ? doc->replaceRun : 0; }
-
 void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index) {
   if (!doc) return;
   doc->editChar = visual;
@@ -494,72 +422,7 @@ ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index) {
 
 int32_t zpDocGetLayoutGeneration(ZPDoc* doc) { return doc ? doc->layoutGeneration : 0; }
 
-int zpDocHasLayers(ZPDoc* doc) {
-  if (!doc) return 0;
-  if (doc->layers) return 1;
-  ZPDictEntry* oc = doc->catalog ? zpDictFind(doc->catalog, zpNameIntern("OCProperties")) : nullptr;
-  ZPDict* properties = oc ? zpDocGetDict(doc, &oc->value) : nullptr;
-  ZPDictEntry* d = properties ? zpDictFind(properties, zpNameIntern("D")) : nullptr;
-  ZPDict* config = d ? zpDocGetDict(doc, &d->value) : nullptr;
-  ZPDictEntry* order = config ? zpDictFind(config, zpNameIntern("Order")) : nullptr;
-  ZPObj* value = !order ? nullptr
-                 : order->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, order->value.payload.ref)
-                                                  : &order->value;
-  int has = value && value->kind == ZPOBJ_ARRAY ? 1 : 0;
-  // The look-up only probes: a missing or damaged configuration is no error of the caller's.
-  if (!has) dvkErrorClear();
-  return has;
-}
-
 ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc) { return doc ? doc->tagInfo : nullptr; }
-
-ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
-  if (count) *count = doc ? doc->fontList2Count : 0;
-  return doc ? doc->fontList2 : nullptr;
-}
-
-void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache) {
-  if (doc) doc->fontLookup = cache;
-}
-ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc) { return doc ? doc->fontLookup : nullptr; }
-
-int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
-  if (!doc || !name) return 0;
-  if (!doc->addedFontNames && !(doc->addedFontNames = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int64_t now = static_cast<int64_t>(time(nullptr));
-  int32_t n = doc->addedFontNameCount;
-  auto* names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
-  ZPAddedFontName* entry = nullptr;
-  for (int32_t i = 0; i < n && !entry; i++)
-    if (istrcmp(names[i].name, name) == 0) entry = &names[i];
-  if (entry) {
-    entry->time = now;
-  } else {
-    // Names live in the document's pool, so they go with the document however it ends.
-    size_t bytes = (istrlen(name) + 1) * sizeof(ichar);
-    auto* copy = static_cast<ichar*>(dvkChainMemdup(doc->file.pool, name, bytes));
-    if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPAddedFontName record{copy, now};
-    if (dvkBufferAppend(doc->addedFontNames, &record, sizeof(record)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    doc->addedFontNameCount = ++n;
-    names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
-  }
-  std::stable_sort(names, names + n, [](const ZPAddedFontName& a, const ZPAddedFontName& b) { return a.time > b.time; });
-  return 0;
-}
-
-ZPAddedFontName* zpDocGetRecentlyAddedFontNames(ZPDoc* doc, int32_t* count) {
-  int32_t n = doc && doc->addedFontNames ? doc->addedFontNameCount : 0;
-  if (count) *count = n;
-  return n ? reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames)) : nullptr;
-}
-
-void zpDocFreeRecentlyAddedFontNames(ZPDoc* doc) {
-  if (!doc) return;
-  dvkBufferFree(doc->addedFontNames);
-  doc->addedFontNames = nullptr;
-  doc->addedFontNameCount = 0;
-}
 
 void zpDocGetPageQuadSpace(ZPDoc* doc, int32_t index, DVKQuadSpace* out) {
   if (!doc || !out || index < 0 || index >= doc->pageCount) return;

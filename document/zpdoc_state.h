@@ -26,6 +26,18 @@ struct ZPSaveOptions;
 enum { ZPDOC_AUTOSAVE_PATH_SIZE = 512 };
 
 // ---- Modified state and modes ------------------------------------------------------------------
+// The document's change state, a part of it made on first use (zpDocChanges, never NULL for a
+// document).
+struct ZPDocChanges {
+  uint16_t changeNumber;
+  uint16_t modified;
+  int16_t showChanges1;
+  int16_t showChanges2;
+  uint8_t ignoreChanges;
+  int32_t structureValid;           // the editor structure saved in the file is valid
+  int32_t structureInvalidated;     // it was invalidated since loading
+};
+ZPDocChanges* zpDocChanges(ZPDoc* doc);
 // Suspends (on 1) or resumes change marking; the previous value.
 int zpDocSetIgnoreChanges(ZPDoc* doc, int on);
 // 1 when any page has unsaved edits (each page is taken in turn to look).
@@ -38,10 +50,6 @@ int zpDocSetOutputMode(ZPDoc* doc, int on);
 int zpDocInOutputMode(ZPDoc* doc);
 int zpDocSetIncrementalSign(ZPDoc* doc, int on);
 int zpDocGetIncrementalSign(ZPDoc* doc);
-// While on, clearing a line range's character spacing leaves it as it is: a line-mode replacement
-// keeps the spacing the original text was set with. The setter gives the previous value.
-int zpDocSetKeepCharSpacing(ZPDoc* doc, int on);
-int zpDocGetKeepCharSpacing(ZPDoc* doc);
 
 // ---- Autosave ----------------------------------------------------------------------------------
 // The autosave path of a document path: "<base> (autosave).<ext>" in the per-user data folder,
@@ -84,8 +92,6 @@ int zpDocGetShowGuides(ZPDoc* doc);
 void zpDocSetShowGuides(ZPDoc* doc, int on);
 int zpDocGetSnapToGrid(ZPDoc* doc);
 void zpDocSetSnapToGrid(ZPDoc* doc, int on);
-int32_t zpDocNewGalleyId(ZPDoc* doc);
-void zpDocGetMaxGalleyIds(ZPDoc* doc, int32_t* atLoad, int32_t* current);
 
 // ---- Kept source documents and structure flags -------------------------------------------------
 // Keeps an opened source document (closed with doc); one with the path of a kept one is not added.
@@ -105,16 +111,6 @@ int zpDocMarkAllPagesEdited(ZPDoc* doc);
 // Frees the galley lists of the loaded pages and clears every loaded page's edit count.
 void zpDocReleaseTextLayout(ZPDoc* doc);
 
-// ---- Editing modes -----------------------------------------------------------------------------
-// The switches' setters that walk the pages are the layers' whose records they mark:
-// zpDocSetHyphenation (text/zptlreflow.h), zpDocSetOCRCorrectionMode (content/zpvisual.h).
-int zpDocGetHyphenation(ZPDoc* doc);
-// The font-size fitting switch: on while auto-fit tries font sizes, so that a size it sets is not
-// taken for the size the content gave. Gives the previous value.
-int zpDocSetFittingFontSize(ZPDoc* doc, int on);
-int zpDocIsFittingFontSize(const ZPDoc* doc);
-int zpDocInOCRCorrectionMode(ZPDoc* doc);
-
 // ---- Page callbacks ----------------------------------------------------------------------------
 // Called with the user data and a 0-based page number; non-zero refuses (load) or is an error.
 typedef int (*ZPPageCallbackFn)(void* user, int32_t page);
@@ -132,41 +128,10 @@ ZPPageCallbacks* zpDocGetPageCallback(ZPDoc* doc);
 // ---- Text-layout and rendering bookkeeping -----------------------------------------------------
 struct ZPTextGalley;
 struct ZPVisual;
-int32_t zpDocGetAnonDictCount(ZPDoc* doc);
-void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index);
-// Adds the galley to the auto-fit queue once; 1, or 0 when the queue cannot be made.
-int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley);
-void zpDocSetDeferAutoFit(ZPDoc* doc, int on);
-int zpDocDefersAutoFit(ZPDoc* doc);
-// Set by form fields while they generate appearance streams; the previous value (0 for NULL).
-int zpDocSetBuildingAppearances(ZPDoc* doc, int on);
-int zpDocIsBuildingAppearances(ZPDoc* doc);
-void zpDocSetReplaceMode(ZPDoc* doc);
-int zpDocInReplaceMode(ZPDoc* doc);
 void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index);
 ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index);
 int32_t zpDocGetLayoutGeneration(ZPDoc* doc);
-// An unsupported shading was reported once for the document.
-// Lowest value for new style ids of the text layout.
-int32_t zpDocGetStyleIdBase(ZPDoc* doc);
-int zpDocShadingWarned(ZPDoc* doc);
-void zpDocSetShadingWarned(ZPDoc* doc);
-// 1 when the document has a layer list or its default optional-content configuration has Order.
-int zpDocHasLayers(ZPDoc* doc);
 struct ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc);
-ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
-void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache);
-ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc);
-// A recently added font name: the 16-bit name and when it was added (seconds since 1970).
-struct ZPAddedFontName {
-  ichar* name;
-  int64_t time;
-};
-// Adds the name (or finds it), stamps it with the current time and sorts the list newest first.
-// 0 or an error code.
-int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name);
-ZPAddedFontName* zpDocGetRecentlyAddedFontNames(ZPDoc* doc, int32_t* count);
-void zpDocFreeRecentlyAddedFontNames(ZPDoc* doc);
 // Copies the quad space of page index (loaded for the call); nothing for an index out of range.
 void zpDocGetPageQuadSpace(ZPDoc* doc, int32_t index, DVKQuadSpace* out);
 // Closes a C file; 0 or EOF as fclose.

@@ -85,14 +85,15 @@ ZPViewDest* resolveArray(ZPDoc* doc, ZPArray* array) {
 }  // namespace
 
 int zpDocLoadOpenAction(ZPDoc* doc) {
+  ZPDocView* view = zpDocView(doc);
   if (!doc) return 0;
-  doc->openView = nullptr;
+  view->openView = nullptr;
   ZPObj* action = catalogValue(doc, "OpenAction");
   if (!action) return 0;
   if (action->kind == ZPOBJ_ARRAY) {
     ZPViewDest* dest = resolveArray(doc, action->payload.array);
     if (dest) dest->destKind = 2;
-    doc->openView = dest;
+    view->openView = dest;
     dvkErrorClear();
     return 0;
   }
@@ -110,7 +111,7 @@ int zpDocLoadOpenAction(ZPDoc* doc) {
   // Named destinations need the document's name tree; an unresolved destination opens on page 1.
   ZPViewDest* dest = d ? resolveArray(doc, d->payload.array) : nullptr;
   if (dest) dest->destKind = 2;
-  doc->openView = dest;
+  view->openView = dest;
   dvkErrorClear();
   return 0;
 }
@@ -120,21 +121,21 @@ int zpDocLoadViewSettings(ZPDoc* doc) {
   int rc = zpDocLoadOpenAction(doc);
   if (rc) return rc;
   const char* mode = nameOf(catalogValue(doc, "PageMode"));
-  doc->pageMode = 0;
-  if (mode && strcmp(mode, "UseOutlines") == 0) doc->pageMode = 1;
-  if (mode && strcmp(mode, "UseOC") == 0) doc->pageMode = 4;
-  if (mode && strcmp(mode, "UseThumbs") == 0) doc->pageMode = 2;
+  zpDocView(doc)->pageMode = 0;
+  if (mode && strcmp(mode, "UseOutlines") == 0) zpDocView(doc)->pageMode = 1;
+  if (mode && strcmp(mode, "UseOC") == 0) zpDocView(doc)->pageMode = 4;
+  if (mode && strcmp(mode, "UseThumbs") == 0) zpDocView(doc)->pageMode = 2;
   ZPObj* prefs = catalogValue(doc, "ViewerPreferences");
   if (prefs && prefs->kind == ZPOBJ_DICT) {
     ZPDictEntry* hide = zpDictFind(prefs->payload.dict, zpNameIntern("HideToolbar"));
-    if (hide && hide->value.kind == ZPOBJ_BOOL) doc->hideToolbar = hide->value.payload.i ? 1 : 0;
+    if (hide && hide->value.kind == ZPOBJ_BOOL) zpDocView(doc)->hideToolbar = hide->value.payload.i ? 1 : 0;
   }
   const char* layout = nameOf(catalogValue(doc, "PageLayout"));
   if (layout && (strcmp(layout, "TwoPageLeft") == 0 || strcmp(layout, "TwoPageRight") == 0)) {
-    if (auto* view = doc->openView)
+    if (auto* view = zpDocView(doc)->openView)
       view->fitKind = ZPVIEW_TWO_PAGE;
     else
-      doc->pageLayout = 6;
+      zpDocView(doc)->pageLayout = 6;
   }
   return 0;
 }
@@ -143,7 +144,7 @@ void zpDocGetOpenView(ZPDoc* doc, int32_t* page, int32_t* fitKind, float* zoom, 
   int32_t p = 0, kind = 0, mode = 0;
   float z = 1.0f;
   if (doc) {
-    if (auto* view = doc->openView) {
+    if (auto* view = zpDocView(doc)->openView) {
       p = view->page;
       kind = view->fitKind;
       if (kind == ZPVIEW_XYZ && view->zoom > 0.0f) z = view->zoom;
@@ -158,7 +159,7 @@ void zpDocGetOpenView(ZPDoc* doc, int32_t* page, int32_t* fitKind, float* zoom, 
 
 int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int32_t pageMode) {
   if (!doc || !doc->catalog) return DVK_ERR_CANCEL;
-  auto* view = doc->openView;
+  auto* view = zpDocView(doc)->openView;
   // The zoom is part of an XYZ destination only; the other kinds do not hold one.
   bool sameZoom = fitKind != ZPVIEW_XYZ || (view && view->zoom == zoom);
   bool actionChanged = !(view && view->fitKind == fitKind && sameZoom && view->page == page);
@@ -180,7 +181,7 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
       if (layout && (strcmp(layout, "TwoColumnLeft") == 0 || strcmp(layout, "TwoColumnRight") == 0 ||
                      strcmp(layout, "TwoPageLeft") == 0 || strcmp(layout, "TwoPageRight") == 0))
         zpDictRemove(doc->catalog, zpNameIntern("PageLayout"));
-      doc->pageLayout = 0;
+      zpDocView(doc)->pageLayout = 0;
     }
     if (!rc) rc = zpArrayAppend(dest, zpObjSetRef(pageRef, &value));
     switch (fitKind) {
@@ -206,7 +207,7 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
     if (rc) return rc;
     // The record read back says XYZ; the two-page request is what the caller asked for.
     if (fitKind == ZPVIEW_TWO_PAGE)
-      if (auto* reread = doc->openView) reread->fitKind = ZPVIEW_TWO_PAGE;
+      if (auto* reread = zpDocView(doc)->openView) reread->fitKind = ZPVIEW_TWO_PAGE;
   }
   bool modeChanged = catalogPageMode(doc) != pageMode;
   if (modeChanged) {
@@ -225,6 +226,6 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
   return 0;
 }
 
-ZPViewDest* zpDocGetOpenViewRecord(ZPDoc* doc) { return doc ? doc->openView : nullptr; }
-int32_t zpDocGetPageLayout(ZPDoc* doc) { return doc ? doc->pageLayout : 0; }
-int32_t zpDocGetPageMode(ZPDoc* doc) { return doc ? doc->pageMode : 0; }
+ZPViewDest* zpDocGetOpenViewRecord(ZPDoc* doc) { return doc ? zpDocView(doc)->openView : nullptr; }
+int32_t zpDocGetPageLayout(ZPDoc* doc) { return doc ? zpDocView(doc)->pageLayout : 0; }
+int32_t zpDocGetPageMode(ZPDoc* doc) { return doc ? zpDocView(doc)->pageMode : 0; }

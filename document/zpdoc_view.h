@@ -7,6 +7,20 @@
 
 struct ZPDoc;
 
+// The document's view part, made on first use (zpDocView, never NULL for a document).
+struct ZPDocView {
+  ZPViewDest* openView;             // in the document's pool; NULL: the catalog sets no open view
+  int32_t pageMode;
+  int32_t hideToolbar;
+  int32_t showGrid;
+  int32_t showGuides;
+  int32_t snapToGrid;
+  float gridSpacing;
+  int32_t gridDivisions;
+  int32_t pageLayout;               // 6: the catalog asks for a two-page layout
+};
+ZPDocView* zpDocView(ZPDoc* doc);
+
 int zpDocLoadViewSettings(ZPDoc* doc);
 int zpDocLoadOpenAction(ZPDoc* doc);
 // Page 0, fit 0, zoom 1 and page mode 0 by default. Any output may be NULL.

@@ -324,12 +324,12 @@ int compressFile(ZPDoc* doc, const char* path, uint32_t* outRef, ZPStream** outS
 // ---- Entries --------------------------------------------------------------------------------------
 
 ZPExternalFile* entriesOf(ZPDoc* doc, int32_t* count) {
-  *count = doc ? doc->portfolioCount : 0;
-  return doc ? doc->portfolioEntries : nullptr;
+  *count = doc ? zpDocPortfolio(doc)->count : 0;
+  return doc ? zpDocPortfolio(doc)->entries : nullptr;
 }
 
 // The portfolio a document belongs to: its parent, or itself.
-ZPDoc* portfolioOf(ZPDoc* doc) { return doc && doc->portfolioParent ? doc->portfolioParent : doc; }
+ZPDoc* portfolioOf(ZPDoc* doc) { return doc && zpDocPortfolio(doc)->parent ? zpDocPortfolio(doc)->parent : doc; }
 
 int loadEntry(ZPDoc* doc, ZPArray* names, int32_t n, ZPExternalFile* entry) {
   ZPObj* key = zpArrayGet(names, 2 * n);
@@ -603,15 +603,15 @@ ZPDict* collectionDict(ZPDoc* doc) { return dictOf(zpDocGetCatalog(doc), "Collec
 
 // ---- Accessors ------------------------------------------------------------------------------------
 
-ZPDoc* zpDocGetCollectionParent(ZPDoc* doc) { return doc ? doc->portfolioParent : nullptr; }
+ZPDoc* zpDocGetCollectionParent(ZPDoc* doc) { return doc ? zpDocPortfolio(doc)->parent : nullptr; }
 
 void zpDocSetCollectionParent(ZPDoc* doc, ZPDoc* parent) {
-  if (doc) doc->portfolioParent = parent;
+  if (doc) zpDocPortfolio(doc)->parent = parent;
 }
 
-int zpDocIsCollection(ZPDoc* doc) { return doc && doc->portfolioEntries && doc->portfolioCount > 0 ? 1 : 0; }
+int zpDocIsCollection(ZPDoc* doc) { return doc && zpDocPortfolio(doc)->entries && zpDocPortfolio(doc)->count > 0 ? 1 : 0; }
 
-int32_t zpDocGetCollectionCount(ZPDoc* doc) { return doc ? doc->portfolioCount : 0; }
+int32_t zpDocGetCollectionCount(ZPDoc* doc) { return doc ? zpDocPortfolio(doc)->count : 0; }
 
 ZPExternalFile* zpDocGetCollectionFiles(ZPDoc* doc, int32_t* outCount) {
   int32_t count = 0;
@@ -631,7 +631,7 @@ int zpDocCollectionIsModified(ZPDoc* doc) {
 
 const char* zpDocGetCollectionFileName(ZPDoc* doc, ZPDoc* portfolio) {
   if (!doc) return nullptr;
-  if (!portfolio) portfolio = doc->portfolioParent;
+  if (!portfolio) portfolio = zpDocPortfolio(doc)->parent;
   int32_t count = 0;
   ZPExternalFile* files = entriesOf(portfolio, &count);
   for (int32_t i = 0; i < count; i++)
@@ -642,7 +642,7 @@ const char* zpDocGetCollectionFileName(ZPDoc* doc, ZPDoc* portfolio) {
 int32_t zpDocGetCollectionIndex(ZPDoc* doc) {
   if (!doc) return -1;
   int32_t count = 0;
-  ZPExternalFile* files = entriesOf(doc->portfolioParent, &count);
+  ZPExternalFile* files = entriesOf(zpDocPortfolio(doc)->parent, &count);
   for (int32_t i = 0; i < count; i++)
     if (files[i].doc == doc) return i;
   return -1;
@@ -691,7 +691,7 @@ ZPDoc* zpDocOpenCollectionFile(ZPDoc* portfolio, int32_t index) {
   if (entry.doc) return entry.doc;
   ZPDoc* member = zpDocOpen(entry.openPath);
   if (!member) return nullptr;
-  member->portfolioParent = portfolio;
+  zpDocPortfolio(member)->parent = portfolio;
   entry.doc = member;
   return member;
 }
@@ -699,11 +699,11 @@ ZPDoc* zpDocOpenCollectionFile(ZPDoc* portfolio, int32_t index) {
 ZPDoc* zpDocOpenNextCollectionFile(ZPDoc* member) {
   int32_t index = zpDocGetCollectionIndex(member);
   if (index < 0) return nullptr;
-  ZPDoc* portfolio = member->portfolioParent;
-  return zpDocOpenCollectionFile(portfolio, (index + 1) % portfolio->portfolioCount);
+  ZPDoc* portfolio = zpDocPortfolio(member)->parent;
+  return zpDocOpenCollectionFile(portfolio, (index + 1) % zpDocPortfolio(portfolio)->count);
 }
 
-int32_t zpDocGetInitialCollectionIndex(ZPDoc* doc) { return doc ? doc->portfolioSelection : 0; }
+int32_t zpDocGetInitialCollectionIndex(ZPDoc* doc) { return doc ? zpDocPortfolio(doc)->selection : 0; }
 
 void zpDocMarkPdfCollectionFiles(ZPDoc* doc) {
   int32_t count = 0;
@@ -748,6 +748,7 @@ ZPDict* zpEmbeddedNamesGetEntry(ZPArray* names, int32_t n, ZPDict** outItem, ZPD
 // ---- Loading -------------------------------------------------------------------------------------
 
 int zpDocLoadCollection(ZPDoc* doc) {
+  ZPDocPortfolio* portfolio = zpDocPortfolio(doc);
   if (!doc) return 0;
   ZPDict* collection = collectionDict(doc);
   if (!collection) {
@@ -770,14 +771,14 @@ int zpDocLoadCollection(ZPDoc* doc) {
     }
   }
   zpDocFreeCollection(doc);
-  doc->portfolioEntries = files;
-  doc->portfolioCount = count;
+  portfolio->entries = files;
+  portfolio->count = count;
   zpDocSortCollection(doc);
   // The initial file is found after sorting, so the index names the right entry.
-  doc->portfolioSelection = 0;
+  portfolio->selection = 0;
   for (int32_t i = 0; i < count; i++) {
     if (initial[0] && strcmp(files[i].name, initial) == 0) {
-      doc->portfolioSelection = i;
+      portfolio->selection = i;
       break;
     }
   }
@@ -791,13 +792,13 @@ void zpDocFreeCollection(ZPDoc* doc) {
   ZPExternalFile* files = entriesOf(doc, &count);
   for (int32_t i = 0; i < count; i++) {
     if (!files[i].doc) continue;
-    files[i].doc->portfolioParent = nullptr;  // closes the member only
+    zpDocPortfolio(files[i].doc)->parent = nullptr;  // closes the member only
     zpDocClose(files[i].doc);
     files[i].doc = nullptr;
   }
   free(files);
-  doc->portfolioEntries = nullptr;
-  doc->portfolioCount = 0;
+  zpDocPortfolio(doc)->entries = nullptr;
+  zpDocPortfolio(doc)->count = 0;
 }
 
 void zpDocSortCollection(ZPDoc* doc) {
@@ -882,7 +883,7 @@ ZPCollectionData* createCollectionData(const char* const* paths, int32_t count, 
     const char* path = paths[i];
     if (!path || !*path || strlen(path) >= ZPCOLLECTION_PATH_SIZE) continue;
     ZPDoc* source = zpDocCanOpen(path) ? zpDocOpen(path) : nullptr;
-    if (source && !source->portfolioEntries) zpDocLoadCollection(source);
+    if (source && !zpDocPortfolio(source)->entries) zpDocLoadCollection(source);
     if (source && zpDocIsCollection(source)) {
       // Every file of a portfolio, from its extracted copies moved out of its hands.
       int32_t n = 0;
@@ -1122,13 +1123,14 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
       oldFiles[e].doc = nullptr;
     }
   free(oldFiles);
-  doc->portfolioEntries = files;
-  doc->portfolioCount = oldCount + n;
+  zpDocPortfolio(doc)->entries = files;
+  zpDocPortfolio(doc)->count = oldCount + n;
   zpDocSetModified(doc);
   return 0;
 }
 
 int zpDocDeletePortfolio(ZPDoc* doc, int32_t index) {
+  ZPDocPortfolio* portfolio = zpDocPortfolio(doc);
   if (!doc) return 0;
   int32_t count = 0;
   ZPExternalFile* files = entriesOf(doc, &count);
@@ -1157,12 +1159,12 @@ int zpDocDeletePortfolio(ZPDoc* doc, int32_t index) {
     if (rc) return rc;
   }
   if (ZPDoc* member = files[index].doc) {
-    member->portfolioParent = nullptr;
+    zpDocPortfolio(member)->parent = nullptr;
     zpDocClose(member);
   }
   memmove(static_cast<void*>(&files[index]), &files[index + 1], static_cast<size_t>(count - index - 1) * sizeof(ZPExternalFile));
-  doc->portfolioCount = count - 1;
-  if (doc->portfolioSelection >= doc->portfolioCount) doc->portfolioSelection = 0;
+  portfolio->count = count - 1;
+  if (portfolio->selection >= portfolio->count) portfolio->selection = 0;
   zpDocSetModified(doc);
   return 0;
 }

@@ -27,7 +27,7 @@ enum : uint8_t {
   ZPEXTFILE_OTHER = 4,
 };
 
-// One embedded file of a portfolio (array tag "ZPExternalFiels", kept in doc->portfolioEntries).
+// One embedded file of a portfolio (array tag "ZPExternalFiels", kept in the portfolio part's entries).
 struct ZPExternalFile {
   uint8_t kind;
   char name[ZPCOLLECTION_PATH_SIZE];           // display name (UTF-8) from the name-tree key
@@ -39,6 +39,15 @@ struct ZPExternalFile {
   ZPDoc* doc;                                  // the opened member, else NULL
   int32_t mark;                                // selection mark of the portfolio pane
 };
+
+// The document's portfolio part, made on first use (zpDocPortfolio, never NULL for a document).
+struct ZPDocPortfolio {
+  ZPExternalFile* entries;          // array of count entries; owned
+  int32_t count;
+  int32_t selection;
+  ZPDoc* parent;                    // borrowed: the parent owns this member
+};
+ZPDocPortfolio* zpDocPortfolio(ZPDoc* doc);
 
 // A file to embed (array tag "createCollectionData").
 struct ZPCollectionData {

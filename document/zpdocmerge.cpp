@@ -858,7 +858,7 @@ void loadResourceUIDs(ZPDoc* doc) {
 
 // Whether doc is a portfolio, reading its list of files when the load did not.
 bool isPortfolio(ZPDoc* doc) {
-  if (!zpDocIsCollection(doc) && !doc->portfolioEntries && doc->catalog && ownEntry(doc->catalog, "Collection") &&
+  if (!zpDocIsCollection(doc) && !zpDocPortfolio(doc)->entries && doc->catalog && ownEntry(doc->catalog, "Collection") &&
       zpDocLoadCollection(doc) != 0)
     dvkErrorClear();
   return zpDocIsCollection(doc) != 0;

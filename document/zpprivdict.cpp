@@ -18,6 +18,8 @@
 #include "runtime/gstr.h"
 #include "runtime/pdfdate.h"
 #include "runtime/utils.h"
+#include "document/zpdoc_state.h"
+#include "document/zpdoc_view.h"
 
 namespace {
 
@@ -169,29 +171,31 @@ int zpDocSetDisplayUnits(ZPDoc* doc, const char* units) {
 }
 
 int zpDocSaveGridSettings(ZPDoc* doc) {
+  ZPDocView* view = zpDocView(doc);
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int rc = zpDictPutBool(priv, "ShowGuides", doc->showGuides);
-  if (!rc) rc = zpDictPutBool(priv, "SnapToGrid", doc->snapToGrid);
-  if (!rc) rc = zpDictPutBool(priv, "ShowGrid", doc->showGrid);
-  if (!rc) rc = zpDictPutReal(priv, "GridSpacing", doc->gridSpacing);
-  if (!rc) rc = zpDictPutInt(priv, "GridDivisions", doc->gridDivisions);
+  int rc = zpDictPutBool(priv, "ShowGuides", view->showGuides);
+  if (!rc) rc = zpDictPutBool(priv, "SnapToGrid", view->snapToGrid);
+  if (!rc) rc = zpDictPutBool(priv, "ShowGrid", view->showGrid);
+  if (!rc) rc = zpDictPutReal(priv, "GridSpacing", view->gridSpacing);
+  if (!rc) rc = zpDictPutInt(priv, "GridDivisions", view->gridDivisions);
   return rc;
 }
 
 void zpDocLoadGridSettings(ZPDoc* doc) {
+  ZPDocView* view = zpDocView(doc);
   if (!doc) return;
-  doc->gridSpacing = 72.0f;
-  doc->gridDivisions = 8;
+  view->gridSpacing = 72.0f;
+  view->gridDivisions = 8;
   ZPDict* priv = existingPrivate(doc);
-  flag(priv, "ShowGuides", &doc->showGuides);
-  flag(priv, "SnapToGrid", &doc->snapToGrid);
-  flag(priv, "ShowGrid", &doc->showGrid);
+  flag(priv, "ShowGuides", &view->showGuides);
+  flag(priv, "SnapToGrid", &view->snapToGrid);
+  flag(priv, "ShowGrid", &view->showGrid);
   ZPObj* spacing = lookUp(priv, "GridSpacing");
-  if (spacing && (spacing->kind == ZPOBJ_REAL || spacing->kind == ZPOBJ_INT)) doc->gridSpacing = zpObjGetReal(spacing);
+  if (spacing && (spacing->kind == ZPOBJ_REAL || spacing->kind == ZPOBJ_INT)) view->gridSpacing = zpObjGetReal(spacing);
   ZPObj* divisions = lookUp(priv, "GridDivisions");
-  if (divisions && divisions->kind == ZPOBJ_INT) doc->gridDivisions = divisions->payload.i;
+  if (divisions && divisions->kind == ZPOBJ_INT) view->gridDivisions = divisions->payload.i;
   dvkErrorClear();
 }
 
@@ -265,7 +269,7 @@ int zpDocSetChangePages(ZPDoc* doc, ZPDict* record, const int32_t* pages, int32_
 }
 
 int zpDocAddChangeInfo(ZPDoc* doc) {
-  if (!doc || doc->changeNumber == 0 || zpGetSaveFinal()) return 0;
+  if (!doc || zpDocChanges(doc)->changeNumber == 0 || zpGetSaveFinal()) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPArray* list = zpDocGetChangeLog(doc);
@@ -279,7 +283,7 @@ int zpDocAddChangeInfo(ZPDoc* doc) {
     list = zpDocGetChangeLog(doc);
     if (!list) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  int32_t index = doc->changeNumber - 1;
+  int32_t index = zpDocChanges(doc)->changeNumber - 1;
   while (list->count <= index)
     if (zpArrayAppend(list, &null) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPDict* record = recordDict(list, index);

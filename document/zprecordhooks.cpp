@@ -29,6 +29,14 @@ void zpDocInstallRecordHooks(ZPHookLayer layer, const ZPRecordHooks* hooks) {
   if (layer >= 0 && layer < ZPHOOKS_LAYER_COUNT) installed[layer].store(hooks, std::memory_order_release);
 }
 
+int zpDocHooksMade(ZPDoc* doc) {
+  int rc = 0;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!rc && h.docMade) rc = h.docMade(doc);
+  });
+  return rc;
+}
+
 int zpDocHooksOpened(ZPDoc* doc) {
   int rc = 0;
   forEachLayer([&](const ZPRecordHooks& h) {
@@ -42,6 +50,8 @@ void zpDocHooksClosing(ZPDoc* doc) { callEach(&ZPRecordHooks::docClosing, doc); 
 void zpDocHooksClosed(ZPDoc* doc) { callEach(&ZPRecordHooks::docClosed, doc); }
 
 void zpDocHooksResourcesChanged(ZPDoc* doc) { callEach(&ZPRecordHooks::resourcesChanged, doc); }
+
+void zpDocHooksPagesReordered(ZPDoc* doc) { callEach(&ZPRecordHooks::pagesReordered, doc); }
 
 void zpPageHooksListReset(ZPPage* page) { callEach(&ZPRecordHooks::listReset, page); }
 

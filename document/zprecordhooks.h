@@ -5,6 +5,7 @@
 // here once at the engine's set-up (its zp...InstallHooks, run by zpdInit) and the document runs
 // the hooks of every installed layer, the lowest layer first. A hook left NULL does nothing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ZPDict;
@@ -25,6 +26,9 @@ enum ZPHookLayer : int {
 };
 
 struct ZPRecordHooks {
+  // A document record was made (to be opened or created): the layer makes its part of it, so that
+  // its accessor finds it there. 0, or DVK_ERR_NO_MEMORY, which fails the record.
+  int (*docMade)(ZPDoc* doc);
   // A document read from a file has its private dictionary and selection: the layer reads what it
   // keeps of the file's state. 0, or the error that fails the open.
   int (*docOpened)(ZPDoc* doc);
@@ -34,6 +38,9 @@ struct ZPRecordHooks {
   // The document's resource pages changed: the layer drops the lists it built from the document's
   // resources (fonts, colours), to be built again when next asked for.
   void (*resourcesChanged)(ZPDoc* doc);
+  // The page map changed order (pages moved, inserted or deleted): the layer drops what it keeps by
+  // page index.
+  void (*pagesReordered)(ZPDoc* doc);
   // The display list was emptied (a new page, a parse about to begin, the contents discarded).
   void (*listReset)(ZPPage* page);
   // The interpreter has filled the display list, with status (0 or the page's error so far); the
@@ -57,16 +64,21 @@ void zpDocInstallRecordHooks(ZPHookLayer layer, const ZPRecordHooks* hooks);
 
 // The runs of every installed hook of a point, in layer order. The int forms stop at the first
 // error and return it.
+int zpDocHooksMade(ZPDoc* doc);
 int zpDocHooksOpened(ZPDoc* doc);
 void zpDocHooksClosing(ZPDoc* doc);
 void zpDocHooksClosed(ZPDoc* doc);
 void zpDocHooksResourcesChanged(ZPDoc* doc);
+void zpDocHooksPagesReordered(ZPDoc* doc);
 void zpPageHooksListReset(ZPPage* page);
 int zpPageHooksContentsRead(ZPPage* page, int status);
 void zpPageHooksContentsTidy(ZPPage* page);
 int zpPageHooksContentsAnalyse(ZPPage* page);
 void zpPageHooksListGoing(ZPPage* page);
 void zpPageHooksFreeing(ZPPage* page);
+
+// A part's memory, zeroed, for a docMade hook: NULL when memory runs out, with the error recorded.
+void* zpDocTryMakePart(size_t size, const char* what);
 
 // What the security layer does for the file record of a document: the file's reader asks the
 // document to set up decryption and to decrypt strings and streams (pdf/zpfile.h), and the document

@@ -50,6 +50,7 @@
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -569,13 +570,13 @@ int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
   }
   ZPDoc* doc = zpPageGetDoc(page->corePage);
   if (paraSlots(box) > 1 && zpTLDetectSpaceAfter(first, nullptr) != 0) {
-    if (doc) doc->newParaStyles = 0;
+    if (doc) zpDocText(doc)->newParaStyles = 0;
     return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   }
   // Styles made for paragraphs without marked content are the page's own, nothing new to keep.
   if (doc && paraSlots(box) > 0) {
     ZPVisual* last = firstVisual(box->paras[paraSlots(box) - 1]);
-    if (!last || !zpTextGetMarkedDict(last)) doc->newParaStyles = 0;
+    if (!last || !zpTextGetMarkedDict(last)) zpDocText(doc)->newParaStyles = 0;
   }
   // The lines stand where the page drew them: setting the detected spacing marks paragraphs for
   // reflow, which would move them at the first edit anywhere in the story.

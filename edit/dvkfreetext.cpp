@@ -17,7 +17,6 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "text/zptlchars.h"

@@ -41,6 +41,7 @@
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
 #include "edit/zptlselect_edit.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

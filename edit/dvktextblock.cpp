@@ -3,7 +3,6 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "text/zptlchars.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"

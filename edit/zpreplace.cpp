@@ -39,6 +39,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptltab.h"
 #include "edit/zpcharedit_type.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
+#include "content/zpdoccontent.h"
 
 void zpSelectClear(ZPSelect* select) {
   if (!select || select->count <= 0) return;

@@ -29,6 +29,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

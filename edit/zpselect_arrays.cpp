@@ -9,7 +9,6 @@
 #include "content/zpgroup.h"
 #include "content/zppattern.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

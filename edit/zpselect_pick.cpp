@@ -5,7 +5,6 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
@@ -14,6 +13,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

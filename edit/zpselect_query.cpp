@@ -15,7 +15,6 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

@@ -12,7 +12,6 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

@@ -26,6 +26,7 @@
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 #include "text/zptlautofit.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

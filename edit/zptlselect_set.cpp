@@ -48,6 +48,7 @@
 #include "text/zptlstyle.h"
 #include "fonts/zptypedcode.h"
 #include "edit/zptlselect_edit.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -804,7 +805,7 @@ int zpTLSelectMarkChanged(ZPTLSelect* s, int relayout) {
   ZPDoc* doc = docOf(line);
   if (doc) {
     ZPObj ci;
-    zpObjSetInt(doc->changeNumber, &ci);
+    zpObjSetInt(zpDocChanges(doc)->changeNumber, &ci);
     if (int rc = zpTLSelectSetParaAttr(s, "CI", &ci, relayout)) return rc;
   }
   return eachChar(s, [&](ZPText* t, ZPTLine* l, int32_t) {

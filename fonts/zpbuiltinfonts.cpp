@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontsubst.h"

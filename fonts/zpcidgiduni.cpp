@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "document/zpdoc.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
@@ -15,6 +14,7 @@
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int zpFontCheckGlyphMapping(ZPFont* font, int32_t cid, int32_t gid, int32_t uni)
 
 ZPPendingGlyphMap* zpDocFindPendingGlyphMap(ZPDoc* doc, const char* key) {
   if (!doc || !key) return nullptr;
-  for (ZPPendingGlyphMap* p = doc->uniGidMaps; p; p = p->next)
+  for (ZPPendingGlyphMap* p = zpDocFonts(doc)->uniGidMaps; p; p = p->next)
     if (strcmp(p->key, key) == 0) return p;
   return nullptr;
 }
@@ -162,7 +162,7 @@ int pendingToMapping(ZPFont* font, ZPPendingGlyphMap* pending) {
 
 int zpFontApplyPendingGlyphMap(ZPFont* font) {
   ZPDoc* doc = docOf(font);
-  if (!doc || !doc->uniGidMaps) return 0;
+  if (!doc || !zpDocFonts(doc)->uniGidMaps) return 0;
   char key[ZP_PENDING_UID_MAX + 1] = {0};
   if (!zpDictGetUID(key, sizeof key, font->dict)) return 0;
   ZPPendingGlyphMap* pending = zpDocFindPendingGlyphMap(doc, key);
@@ -171,7 +171,7 @@ int zpFontApplyPendingGlyphMap(ZPFont* font) {
 
 int zpDocRebuildChangedFontMaps(ZPDoc* doc) {
   if (!doc) return 0;
-  for (ZPFont* font = doc->fonts; font; font = font->next) {
+  for (ZPFont* font = zpDocFonts(doc)->fonts; font; font = font->next) {
     if (int rc = zpFontRebuildCIDToGIDMap(font)) return rc;
     if (int rc = zpFontRebuildToUnicode(font)) return rc;
   }
@@ -180,12 +180,12 @@ int zpDocRebuildChangedFontMaps(ZPDoc* doc) {
 
 void zpDocFreePendingGlyphMaps(ZPDoc* doc) {
   if (!doc) return;
-  ZPPendingGlyphMap* p = doc->uniGidMaps;
+  ZPPendingGlyphMap* p = zpDocFonts(doc)->uniGidMaps;
   while (p) {
     ZPPendingGlyphMap* next = p->next;
     free(p->mapText);
     free(p);
     p = next;
   }
-  doc->uniGidMaps = nullptr;
+  zpDocFonts(doc)->uniGidMaps = nullptr;
 }

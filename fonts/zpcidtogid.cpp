@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "document/zpdoc.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ ZPCMap* zpCMapLoad(ZPDoc* doc, const char* name) {
 }
 
 ZPCMap* zpCMapLoadIn(ZPParseContext* ctx, ZPDoc* doc, const char* name) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc || !name) {
     fail(DVK_ERR_INVALID_ARG, "zpCMapLoad");
     return nullptr;
@@ -201,9 +203,9 @@ ZPCMap* zpCMapLoadIn(ZPParseContext* ctx, ZPDoc* doc, const char* name) {
   if (!zpCMapNameIsSafe(name, strlen(name))) return nullptr;
   ZPName* key = zpNameIntern(name);
   if (!key) return nullptr;
-  if (!doc->cmapCache) doc->cmapCache = zpDictCreate(doc);  // documents made in memory have none yet
-  if (doc->cmapCache) {
-    ZPDictEntry* entry = zpDictFind(doc->cmapCache, key);
+  if (!docFonts->cmapCache) docFonts->cmapCache = zpDictCreate(doc);  // documents made in memory have none yet
+  if (docFonts->cmapCache) {
+    ZPDictEntry* entry = zpDictFind(docFonts->cmapCache, key);
     if (entry && entry->value.kind == ZPOBJ_OPERATOR && entry->value.payload.p) {
       auto* cmap = static_cast<ZPCMap*>(entry->value.payload.p);
       zpCMapAddRef(cmap);
@@ -221,21 +223,22 @@ ZPCMap* zpCMapLoadIn(ZPParseContext* ctx, ZPDoc* doc, const char* name) {
     cmap = readCMapFile(ctx, doc, name);
   }
   if (!cmap) return nullptr;
-  if (doc->cmapCache) {
+  if (docFonts->cmapCache) {
     // The table keeps a reference of its own until the document closes.
     ZPObj value{};
     value.kind = ZPOBJ_OPERATOR;
     value.payload.p = cmap;
-    if (zpDictPut(doc->cmapCache, key, &value) == 0) zpCMapAddRef(cmap);
+    if (zpDictPut(docFonts->cmapCache, key, &value) == 0) zpCMapAddRef(cmap);
   }
   dvkTrace(__FILE__, __LINE__, "Cmap '%s' loaded.\n", name);
   return cmap;
 }
 
 void zpDocFreeCMaps(ZPDoc* doc) {
-  if (!doc || !doc->cmapCache) return;
-  for (ZPDictEntry* entry = zpDictFirstEntry(doc->cmapCache); entry; entry = zpDictNextEntry(entry)) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
+  if (!doc || !docFonts->cmapCache) return;
+  for (ZPDictEntry* entry = zpDictFirstEntry(docFonts->cmapCache); entry; entry = zpDictNextEntry(entry)) {
     if (entry->value.kind == ZPOBJ_OPERATOR) zpCMapFree(static_cast<ZPCMap*>(entry->value.payload.p));
   }
-  zpDictEmpty(doc->cmapCache);
+  zpDictEmpty(docFonts->cmapCache);
 }

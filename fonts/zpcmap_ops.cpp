@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "document/zpdoc.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpcmap_internal.h"
 #include "pdf/zpfarray.h"

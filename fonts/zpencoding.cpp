@@ -28,6 +28,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 constexpr int kNoBase = -1;  // baseKind of an encoding without a base of its own (trimming applies)
@@ -797,7 +798,7 @@ int zpFontWriteToUnicode(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const char
   // The old CMap goes unless another font of the document still reads through it.
   if (ZPCMap* old = font->toUnicode) {
     bool shared = false;
-    for (ZPFont* other = doc->fonts; other && !shared; other = other->next)
+    for (ZPFont* other = zpDocFonts(doc)->fonts; other && !shared; other = other->next)
       shared = other != font && other->toUnicode == old;
     font->toUnicode = nullptr;
     if (!shared) zpCMapFree(old);

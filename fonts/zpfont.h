@@ -206,6 +206,8 @@ ZPFont* zpDocFindFont(ZPDoc* doc, ZPDict* fontDict);
 // the document's table of named CMaps, and deletes those font files that are temporary files
 // registered with the document (never any other path). The records stay in the pool.
 void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont);
+// The first font of the document's chain (linked by next); NULL when it has none.
+ZPFont* zpDocFirstFont(ZPDoc* doc);
 void zpDocClearFontMarks(ZPDoc* doc);
 // "definefont": key dict definefont -> dict.
 int zpDefineFontOp(ZPParseContext* context, ZPObj* op);

@@ -12,6 +12,7 @@
 #include "fonts/zpunifont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
+#include "fonts/zpdocfonts.h"
 
 #if __has_include(<ft2build.h>)
 #include <ft2build.h>
@@ -105,7 +106,7 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
 
 void zpDocClearFontMarks(ZPDoc* doc) {
   if (!doc) return;
-  for (ZPFont* font = doc->fonts; font; font = font->next) {
+  for (ZPFont* font = zpDocFonts(doc)->fonts; font; font = font->next) {
     font->translationMark = 0;
     font->translationData = 0;
   }

@@ -21,6 +21,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -37,7 +38,7 @@ void spaceBlankState(ZPFont* font) {
 // its chain, so names stay distinct without a counter in the document record.
 int32_t nextUnnamedNumber(ZPDoc* doc) {
   int32_t next = 0;
-  for (ZPFont* font = doc ? doc->fonts : nullptr; font; font = font->next) {
+  for (ZPFont* font = doc ? zpDocFonts(doc)->fonts : nullptr; font; font = font->next) {
     const char* name = probeName(font->dict, "Name");
     int n = -1;
     if (name && sscanf(name, "UnnamedFont_%d", &n) == 1 && n >= next && n < INT32_MAX) next = n + 1;
@@ -49,7 +50,7 @@ int32_t nextUnnamedNumber(ZPDoc* doc) {
 
 ZPFont* zpDocFindFont(ZPDoc* doc, ZPDict* fontDict) {
   if (!doc || !fontDict) return nullptr;
-  for (ZPFont* font = doc->fonts; font; font = font->next)
+  for (ZPFont* font = zpDocFonts(doc)->fonts; font; font = font->next)
     if (font->dict == fontDict) return font;
   return nullptr;
 }
@@ -285,8 +286,8 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   }
   zpFontLoadBBox(font);
   zpFontLoadMatrix(font);
-  font->next = doc->fonts;
-  doc->fonts = font;
+  font->next = zpDocFonts(doc)->fonts;
+  zpDocFonts(doc)->fonts = font;
   // Whether the space glyph inks anything needs its outline; until then a space that maps to
   // U+0020 is known blank only by the outline reader, so the state stays "not yet known".
   // A program already known (given for the font) gets its face now; otherwise both come on first use.

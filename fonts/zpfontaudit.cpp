@@ -31,6 +31,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

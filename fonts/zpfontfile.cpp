@@ -39,6 +39,7 @@
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -362,6 +363,7 @@ int zpFontDrawSubsetTag(char* tag) {
 }
 
 int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const char* name, int record) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!fontDict || !name) return DVK_ERR_INVALID_ARG;
   const char* plus = strchr(name, '+');
   std::string base = plus ? plus + 1 : name;
@@ -371,21 +373,21 @@ int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const
     if (int rc = zpFontDrawSubsetTag(tag)) return rc;
     fresh = std::string(tag) + "+" + base;
     bool clash = false;
-    if (doc && doc->fontList) {
-      for (int32_t i = 0; i < doc->fontListCount && !clash; ++i)
-        clash = strncmp(doc->fontList[i].name, fresh.c_str(), sizeof doc->fontList[i].name) == 0;
+    if (doc && docFonts->fontList) {
+      for (int32_t i = 0; i < docFonts->fontListCount && !clash; ++i)
+        clash = strncmp(docFonts->fontList[i].name, fresh.c_str(), sizeof docFonts->fontList[i].name) == 0;
     }
     if (!clash) break;
   }
   if (record && doc) {
-    if (!doc->fontNameChanges && !(doc->fontNameChanges = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!docFonts->fontNameChanges && !(docFonts->fontNameChanges = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPFontRename rename{};
     rename.fontDict = fontDict;
     char old[ZPFONTFILE_OLD_NAME_SIZE] = {0};
     zpFontDictGetName(fontDict, old, sizeof old);
     memcpy(rename.oldName, old, sizeof old);
-    if (dvkBufferAppend(doc->fontNameChanges, &rename, sizeof rename)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    doc->fontNameChangeCount++;
+    if (dvkBufferAppend(docFonts->fontNameChanges, &rename, sizeof rename)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    docFonts->fontNameChangeCount++;
   }
   if (zpDictPutName(fontDict, "BaseFont", fresh.c_str())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (descriptor && zpDictPutName(descriptor, "FontName", fresh.c_str())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

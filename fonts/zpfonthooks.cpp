@@ -2,24 +2,31 @@
 
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
-#include "fonts/zpfont.h"
+#include "fonts/zpdocfonts.h"
 #include "fonts/zpfontlist.h"
+#include "pdf/zpfdict.h"
+#include "runtime/diag.h"
 
 namespace {
 
-void docClosed(ZPDoc* doc) {
-  zpDocFreeFonts(doc, doc->fonts);
-  doc->fonts = nullptr;
-  // The font lists only name the fonts; their texts, buffers and temporary files are their own.
-  zpDocDropFontLists(doc);
-  if (doc->fontList2Owned) zpFontListFree(doc->fontList2, doc->fontList2Count);
-  doc->fontList2 = nullptr;
-  doc->fontList2Count = 0;
-  zpFontListFree(doc->pdfaFontList, doc->pdfaFontListCount);
-  doc->pdfaFontList = nullptr;
+int docMade(ZPDoc* doc) {
+  doc->fontPart = static_cast<ZPDocFonts*>(zpDocTryMakePart(sizeof(ZPDocFonts), "document fonts"));
+  return doc->fontPart ? 0 : DVK_ERR_NO_MEMORY;
 }
 
-constexpr ZPRecordHooks kHooks = {.docClosed = docClosed, .resourcesChanged = zpDocDropFontLists};
+// The CMaps the document's fonts load are kept by name in its pool.
+int docOpened(ZPDoc* doc) {
+  ZPDocFonts* part = zpDocFonts(doc);
+  part->cmapCache = zpDictCreate(doc);
+  return part->cmapCache ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+constexpr ZPRecordHooks kHooks = {
+    .docMade = docMade,
+    .docOpened = docOpened,
+    .docClosed = zpDocFontsClear,
+    .resourcesChanged = zpDocDropFontLists,
+};
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "content/zpcolourcat.h"
-#include "document/zpdoc.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontname.h"
 #include "runtime/diag.h"
@@ -13,6 +12,7 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -198,19 +198,21 @@ char* zpFontListNameToUTF8(const ichar* name16) {
 }
 
 void zpDocDropFontLists(ZPDoc* doc) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) return;
-  zpFontListFree(doc->fontList, doc->fontListCount);
-  doc->fontList = nullptr;
-  doc->fontListCount = 0;
+  zpFontListFree(docFonts->fontList, docFonts->fontListCount);
+  docFonts->fontList = nullptr;
+  docFonts->fontListCount = 0;
   zpDocFreeColourCatalogue(doc);
 }
 
 void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) return;
-  if (doc->fontList2Owned && doc->fontList2 && doc->fontList2 != list)
-    zpFontListFree(doc->fontList2, doc->fontList2Count);
-  doc->fontList2 = list;
-  doc->fontList2Count = count;
-  doc->fontList2Owned = owned ? 1 : 0;
+  if (docFonts->fontList2Owned && docFonts->fontList2 && docFonts->fontList2 != list)
+    zpFontListFree(docFonts->fontList2, docFonts->fontList2Count);
+  docFonts->fontList2 = list;
+  docFonts->fontList2Count = count;
+  docFonts->fontList2Owned = owned ? 1 : 0;
 }
 

@@ -23,6 +23,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -155,9 +156,9 @@ int takeName(ZPFontListEntry* entry, const char* name) {
 ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
   if (count) *count = 0;
   if (!doc) return nullptr;
-  if (doc->fontList) {
-    if (count) *count = doc->fontListCount;
-    return doc->fontList;
+  if (zpDocFonts(doc)->fontList) {
+    if (count) *count = zpDocFonts(doc)->fontListCount;
+    return zpDocFonts(doc)->fontList;
   }
   DVKProgress* progress = zpGetTLocalProgress();
   if (progress) dvkProgressMessage(progress, 1, "%s", "");
@@ -245,8 +246,8 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
   }
   int32_t keptCount = static_cast<int32_t>(kept.size());
   zpFontListCopyEntries(list, kept.data(), keptCount);
-  doc->fontList = list;
-  doc->fontListCount = keptCount;
+  zpDocFonts(doc)->fontList = list;
+  zpDocFonts(doc)->fontListCount = keptCount;
   if (count) *count = keptCount;
   return list;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
@@ -20,6 +19,7 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
@@ -21,6 +20,7 @@
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -123,15 +123,15 @@ ZPFontListEntry* zpDocGetFontListX(ZPDoc* doc, ZPVisual* displayList, int32_t* c
   }
   // The old array's entries moved into the new list; only the array itself goes.
   free(old);
-  doc->fontList = list;
-  doc->fontListCount = kept;
+  zpDocFonts(doc)->fontList = list;
+  zpDocFonts(doc)->fontListCount = kept;
   if (count) *count = kept;
   return list;
 }
 
 int zpDocRelinkTextFonts(ZPDoc* doc, ZPVisual* visuals) {
-  ZPFontListEntry* list = doc ? doc->fontList : nullptr;
-  int32_t count = doc ? doc->fontListCount : 0;
+  ZPFontListEntry* list = doc ? zpDocFonts(doc)->fontList : nullptr;
+  int32_t count = doc ? zpDocFonts(doc)->fontListCount : 0;
   if (!list || count <= 0) {
     DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("No fonts in the document"));
     return DVK_ERR_DOES_NOT_EXIST;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontlist.h"
@@ -21,6 +20,7 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -274,7 +274,7 @@ ZPFontListEntry* zpDocFontListGet(ZPDoc* doc) {
   return list;
 }
 
-int32_t zpDocFontListCount(ZPDoc* doc) { return doc ? doc->fontListCount : 0; }
+int32_t zpDocFontListCount(ZPDoc* doc) { return doc ? zpDocFonts(doc)->fontListCount : 0; }
 
 ZPFontListEntry* zpFontListGetEntry(ZPFontListEntry* entries, int32_t n) {
   return entries && n >= 0 ? &entries[n] : nullptr;

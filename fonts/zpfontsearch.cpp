@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
@@ -35,6 +34,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 

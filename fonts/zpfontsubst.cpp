@@ -25,6 +25,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -672,7 +673,7 @@ void type1Lengths(const uint8_t* b, size_t n, int64_t* l1, int64_t* l2, int64_t*
 }
 
 ZPSystemProgram* findProgram(ZPDoc* doc, const ZPFontSubstFile& file) {
-  ZPBuiltinFonts* table = doc->discFonts;
+  ZPBuiltinFonts* table = zpDocFonts(doc)->discFonts;
   for (int32_t i = 0; table && i < table->programCount; i++)
     if (table->programs[i].face == file.faceIndex && strcmp(table->programs[i].path, file.path) == 0)
       return &table->programs[i];
@@ -831,14 +832,15 @@ ZPRawFont* zpDocLoadSystemFile(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile* 
 }
 
 ZPBuiltinFonts* zpDocBuiltinFonts(ZPDoc* doc) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) return nullptr;
-  if (!doc->discFonts) doc->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "built in fonts"));
-  return doc->discFonts;
+  if (!docFonts->discFonts) docFonts->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "built in fonts"));
+  return docFonts->discFonts;
 }
 
 int64_t zpFontSubstFileSize(const char* path) { return path ? dvkFileSize(path) : -1; }
 
-const char* zpDocCJKDefaultName(ZPDoc* doc) { return doc && doc->discFonts ? doc->discFonts->cjkDefaultName : nullptr; }
+const char* zpDocCJKDefaultName(ZPDoc* doc) { return doc && zpDocFonts(doc)->discFonts ? zpDocFonts(doc)->discFonts->cjkDefaultName : nullptr; }
 
 const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name) {
   ZPBuiltinFonts* table = doc && name ? zpDocBuiltinFonts(doc) : nullptr;
@@ -850,8 +852,9 @@ const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name) {
 }
 
 void zpDocFreeBuiltinFonts(ZPDoc* doc) {
-  if (!doc || !doc->discFonts) return;
-  ZPBuiltinFonts* table = doc->discFonts;
+  ZPDocFonts* docFonts = zpDocFonts(doc);
+  if (!doc || !docFonts->discFonts) return;
+  ZPBuiltinFonts* table = docFonts->discFonts;
   for (int32_t i = 0; i < table->programCount; i++) {
     zpStreamCloseFeeds(table->programs[i].stream);
     free(table->programs[i].path);
@@ -860,5 +863,5 @@ void zpDocFreeBuiltinFonts(ZPDoc* doc) {
   zpBuiltinFontsFreeEntries(table);
   free(table->cjkDefaultName);
   free(table);
-  doc->discFonts = nullptr;
+  docFonts->discFonts = nullptr;
 }

@@ -22,6 +22,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "fonts/zpdocfonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -439,7 +440,7 @@ FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font) {
     bytes = raw->programBytes;
     length = raw->programLength;
   } else if (stream) {
-    for (ZPFont* other = doc->fonts; other && !bytes; other = other->next)
+    for (ZPFont* other = zpDocFonts(doc)->fonts; other && !bytes; other = other->next)
       if (other != font && other->ftFace && other->ftFace->stream && programStream(other, programKind(other)) == stream) {
         bytes = other->ftFace->stream->base;
         length = other->ftFace->stream->size;

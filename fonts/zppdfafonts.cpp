@@ -44,6 +44,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -439,20 +440,22 @@ int addCidSet(ZPDoc* doc, const ZPSubSetFontData& request) {
 // ---- Interfaces ------------------------------------------------------------------------------
 
 ZPFontListEntry* zpDocGetPdfaFontList(ZPDoc* doc, int32_t* count) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (count) *count = 0;
   if (!doc) return nullptr;
   // An empty search keeps nothing, so a font installed later is found at the next need.
-  if (!doc->pdfaFontList) doc->pdfaFontList = buildPdfaList(&doc->pdfaFontListCount);
-  if (!doc->pdfaFontList) return nullptr;
-  if (count) *count = doc->pdfaFontListCount;
-  return doc->pdfaFontList;
+  if (!docFonts->pdfaFontList) docFonts->pdfaFontList = buildPdfaList(&docFonts->pdfaFontListCount);
+  if (!docFonts->pdfaFontList) return nullptr;
+  if (count) *count = docFonts->pdfaFontListCount;
+  return docFonts->pdfaFontList;
 }
 
 void zpDocDropPdfaFontList(ZPDoc* doc) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) return;
-  zpFontListFree(doc->pdfaFontList, doc->pdfaFontListCount);
-  doc->pdfaFontList = nullptr;
-  doc->pdfaFontListCount = 0;
+  zpFontListFree(docFonts->pdfaFontList, docFonts->pdfaFontListCount);
+  docFonts->pdfaFontList = nullptr;
+  docFonts->pdfaFontListCount = 0;
 }
 
 int zpFontSymbolicFlagCheck(ZPDoc* doc, ZPFont* font, int set) {

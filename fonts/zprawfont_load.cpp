@@ -22,16 +22,18 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "fonts/zpdocfonts.h"
 
 // ---- The store --------------------------------------------------------------------------------------
 
 ZPRawFontStore* zpRawFontStoreGet(ZPDoc* doc) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) return nullptr;
-  if (!doc->rawFontStore) {
-    doc->rawFontStore = new (std::nothrow) ZPRawFontStore;
-    if (!doc->rawFontStore) DVKERR(DVK_ERR_NO_MEMORY, "ZPRawFontStore");
+  if (!docFonts->rawFontStore) {
+    docFonts->rawFontStore = new (std::nothrow) ZPRawFontStore;
+    if (!docFonts->rawFontStore) DVKERR(DVK_ERR_NO_MEMORY, "ZPRawFontStore");
   }
-  return doc->rawFontStore;
+  return docFonts->rawFontStore;
 }
 
 ZPParseContext* zpRawFontStoreContext(ZPDoc* doc) {
@@ -62,16 +64,17 @@ void zpRawFontStoreAdd(ZPDoc* doc, ZPRawFont* raw) {
 }
 
 void zpDocFreeRawFonts(ZPDoc* doc) {
-  if (!doc || !doc->rawFontStore) return;
-  ZPRawFontStore* store = doc->rawFontStore;
+  ZPDocFonts* docFonts = zpDocFonts(doc);
+  if (!doc || !docFonts->rawFontStore) return;
+  ZPRawFontStore* store = docFonts->rawFontStore;
   // Each record once; every font that shares it forgets it.
-  for (ZPFont* font = doc->fonts; font; font = font->next)
+  for (ZPFont* font = docFonts->fonts; font; font = font->next)
     if (font->rawFont && std::find(store->fonts.begin(), store->fonts.end(), font->rawFont) != store->fonts.end())
       font->rawFont = nullptr;
   for (ZPRawFont* raw : store->fonts) zpRawFontFree(raw);
   zpParseContextFree(store->context);
   delete store;
-  doc->rawFontStore = nullptr;
+  docFonts->rawFontStore = nullptr;
 }
 
 // ---- Program streams and sharing --------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zprawfont_internal.h"

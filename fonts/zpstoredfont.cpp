@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"
@@ -12,6 +11,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

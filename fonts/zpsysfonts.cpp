@@ -35,6 +35,7 @@
 #include "runtime/global.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

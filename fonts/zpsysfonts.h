@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "pdf/zpd.h"
+#include "fonts/zpdocfonts.h"
 
 struct DVKBuffer;
 struct ZPDoc;

@@ -18,6 +18,7 @@
 #include "pdf/zpobjarray.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -99,11 +100,12 @@ int restoreProgram(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* sub
 }  // namespace
 
 ZPFont* zpDocCreateControlFont(ZPDoc* doc) {
+  ZPDocFonts* docFonts = zpDocFonts(doc);
   if (!doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpDocCreateControlFont: no document");
     return nullptr;
   }
-  if (doc->controlFont) return doc->controlFont;
+  if (docFonts->controlFont) return docFonts->controlFont;
   auto* font = static_cast<ZPFont*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFont)));
   ZPDict* dict = font ? zpDictCreate(doc) : nullptr;
   if (!font || !dict) {
@@ -126,9 +128,9 @@ ZPFont* zpDocCreateControlFont(ZPDoc* doc) {
       zpDictPutName(dict, "FontName", "Dravik-Unifont"))
     return nullptr;
   font->dict = dict;
-  font->next = doc->fonts;
-  doc->fonts = font;
-  doc->controlFont = font;
+  font->next = docFonts->fonts;
+  docFonts->fonts = font;
+  docFonts->controlFont = font;
   return font;
 }
 
@@ -146,7 +148,7 @@ void zpFontReleaseRawFont(ZPDoc* doc, ZPFont* chain, ZPFont* font) {
     if (other != font && other->rawFont == raw) return;  // still in use: only let go
   // Only a program the document made and keeps in its store is freed here (taken out of the
   // store, so that closing the document does not free it again); any other is only forgotten.
-  ZPRawFontStore* store = doc ? doc->rawFontStore : nullptr;
+  ZPRawFontStore* store = doc ? zpDocFonts(doc)->rawFontStore : nullptr;
   if (!store) return;
   auto at = std::find(store->fonts.begin(), store->fonts.end(), raw);
   if (at == store->fonts.end()) return;
@@ -194,7 +196,7 @@ int zpFontRestoreFileProgram(ZPDoc* doc, ZPFont* font) {
     if (int rc = putValue(font->dict, "LastChar", zpObjSetInt(saved.lastChar, &value))) return rc;
   }
   if (saved.glyphNames) memcpy(font->glyphNames, saved.glyphNames, sizeof font->glyphNames);
-  zpFontReleaseRawFont(doc, doc ? doc->fonts : nullptr, font);
+  zpFontReleaseRawFont(doc, doc ? zpDocFonts(doc)->fonts : nullptr, font);
   saved = ZPFontSaved{};
   return 0;
 }
@@ -204,7 +206,7 @@ int zpDocRestoreFileFonts(ZPDoc* doc) {
   bool restored = false;
   const int64_t limit = 1 << 24;
   int64_t walked = 0;
-  for (ZPFont* font = doc->fonts; font && walked < limit; font = font->next, walked++) {
+  for (ZPFont* font = zpDocFonts(doc)->fonts; font && walked < limit; font = font->next, walked++) {
     if (!font->saved.flag) continue;
     if (int rc = zpFontRestoreFileProgram(doc, font)) return rc;
     restored = true;

@@ -52,6 +52,7 @@
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
 #include "runtime/zpmatrix.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace zpfont_detail;
 
@@ -78,7 +79,7 @@ ZPDict* descriptorOf(ZPFont* font) { return zpDictProbeDict(programFont(font), "
 // Whether a font of the document other than font refers to the object under key of the
 // descriptor or descendant.
 bool sharedByAnother(ZPDoc* doc, ZPFont* font, uint32_t ref, bool inDescriptor, const char* key) {
-  for (ZPFont* other = doc->fonts; other; other = other->next) {
+  for (ZPFont* other = zpDocFonts(doc)->fonts; other; other = other->next) {
     if (other == font || !other->dict) continue;
     ZPDict* holder = inDescriptor ? descriptorOf(other) : programFont(other);
     if (holder && refOf(holder, key) == ref) return true;
@@ -103,7 +104,7 @@ int newStream(ZPDoc* doc, const uint8_t* bytes, size_t length, ZPDict* dict, uin
 // Six random capitals that no font of the document carries as its tag yet.
 int makeTag(ZPDoc* doc, char* tag) {
   std::set<std::string> taken;
-  for (ZPFont* f = doc->fonts; f; f = f->next) {
+  for (ZPFont* f = zpDocFonts(doc)->fonts; f; f = f->next) {
     char name[ZPFONT_NAME_WORK] = {0};
     zpFontGetName(f, name, sizeof name);
     if (strlen(name) > kTagLength && name[kTagLength] == '+') taken.insert(std::string(name, kTagLength));
@@ -216,7 +217,7 @@ int trimCidFont(ZPDoc* doc, ZPFont* font, ZPDict* descendant, const ZPSubSetFont
   if (int rc = writeToUnicode(doc, unicodes, &ref)) return rc;
   if (int rc = zpDictPutRef(font->dict, "ToUnicode", ref)) return rc;
   bool shared = false;
-  for (ZPFont* other = doc->fonts; other && !shared; other = other->next)
+  for (ZPFont* other = zpDocFonts(doc)->fonts; other && !shared; other = other->next)
     shared = other != font && other->dict && refOf(other->dict, "ToUnicode") == oldToUnicode;
   if (oldToUnicode && !shared) zpXRefDeleteObj(doc, oldToUnicode);
   return 0;
@@ -231,7 +232,7 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
     return 0;
   }
   // A descriptor (or CID font) that another font shares would get one font's subset for both.
-  for (ZPFont* other = doc->fonts; other; other = other->next) {
+  for (ZPFont* other = zpDocFonts(doc)->fonts; other; other = other->next) {
     if (other != font && other->dict && (descriptorOf(other) == descriptor || programFont(other) == descendant)) {
       dvkTrace(__FILE__, __LINE__, "Font program shared through its descriptor: left whole\n");
       return 0;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/zpcontentrun.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpencoding.h"

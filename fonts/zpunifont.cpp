@@ -25,6 +25,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -106,15 +107,16 @@ void freeRecord(ZPUniFont* uniFont) {
 }  // namespace
 
 void zpDocFreeUniFont(ZPDoc* doc) {
-  if (!doc || !doc->uniFont) return;
-  freeRecord(doc->uniFont);
-  doc->uniFont = nullptr;
+  ZPDocFonts* docFonts = zpDocFonts(doc);
+  if (!doc || !docFonts->uniFont) return;
+  freeRecord(docFonts->uniFont);
+  docFonts->uniFont = nullptr;
 }
 
-ZPUniFont* zpDocGetUniFont(ZPDoc* doc) { return doc ? doc->uniFont : nullptr; }
+ZPUniFont* zpDocGetUniFont(ZPDoc* doc) { return doc ? zpDocFonts(doc)->uniFont : nullptr; }
 
 void zpDocSetUniFont(ZPDoc* doc, ZPUniFont* uniFont) {
-  if (doc) doc->uniFont = uniFont;
+  if (doc) zpDocFonts(doc)->uniFont = uniFont;
 }
 
 int zpUniFontFindPath(char* path, size_t size) {
@@ -261,7 +263,7 @@ int zpFontLoadUniFont(ZPUniFont* uniFont) {
 
 ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font) {
   if (!doc) return nullptr;
-  if (doc->uniFont) return doc->uniFont->rawFont;
+  if (zpDocFonts(doc)->uniFont) return zpDocFonts(doc)->uniFont->rawFont;
   char path[4096];
   if (zpUniFontFindPath(path, sizeof path) != 0) {
     dvkTrace(__FILE__, __LINE__, "*** Failed to open UniFont '%s'\n", path);
@@ -296,7 +298,7 @@ ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font) {
     freeRecord(uniFont);
     return nullptr;
   }
-  doc->uniFont = uniFont;
+  zpDocFonts(doc)->uniFont = uniFont;
   return uniFont->rawFont;
 }
 

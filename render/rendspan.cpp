@@ -12,6 +12,7 @@
 #include "render/rendpixel.h"
 #include "render/rendtype1pattern.h"
 #include "runtime/diag.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

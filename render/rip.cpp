@@ -12,7 +12,6 @@
 
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpstoredfont.h"
 #include "pdf/zpsettings.h"

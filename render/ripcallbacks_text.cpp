@@ -30,6 +30,7 @@
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

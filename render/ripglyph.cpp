@@ -22,6 +22,7 @@
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

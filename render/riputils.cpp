@@ -24,6 +24,7 @@
 #include "runtime/quad.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "content/zpdoccontent.h"
 
 int ripCheckOutputSize(double width, double height) {
   if (std::isnan(width) || std::isnan(height) || width > RIP_MAX_SIDE || height > RIP_MAX_SIDE ||
@@ -308,7 +309,7 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
   int rc = rendImageDraw(image, quad, rs, inverse);
   // A page of many large images would hold them all: past the budget this one lets go.
   ZPDoc* doc = rs->job->page ? zpPageGetDoc(rs->job->page) : nullptr;
-  if (doc && doc->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);
+  if (doc && zpDocContent(doc)->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);
   return rc;
 }
 

@@ -33,6 +33,7 @@
 #include "runtime/quad.h"
 #include "text/zptldecorate_lines.h"
 #include "text/zptext.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpencoding.h"
@@ -32,6 +31,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

@@ -24,22 +24,22 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 
-#include "document/zpdoc.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "document/zppage.h"
 #include "text/zptline.h"
+#include "text/zpdoctext.h"
 
-ZPFontProblem* zpDocGetFontProblems(ZPDoc* doc) { return doc ? doc->shapingErrors : nullptr; }
+ZPFontProblem* zpDocGetFontProblems(ZPDoc* doc) { return doc ? zpDocText(doc)->shapingErrors : nullptr; }
 
 int zpDocAddFontProblem(ZPDoc* doc, ZPFont* font, int32_t code) {
   if (!doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocAddFontProblem: no document");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPFontProblem** tail = &doc->shapingErrors;
+  ZPFontProblem** tail = &zpDocText(doc)->shapingErrors;
   for (; *tail; tail = &(*tail)->next)
     if ((*tail)->font == font && (*tail)->code == code) return 0;
   auto* problem = static_cast<ZPFontProblem*>(dvkCalloc(sizeof(ZPFontProblem), "zpDocAddFontProblem"));
@@ -52,12 +52,12 @@ int zpDocAddFontProblem(ZPDoc* doc, ZPFont* font, int32_t code) {
 
 void zpDocFreeFontProblems(ZPDoc* doc) {
   if (!doc) return;
-  for (ZPFontProblem* p = doc->shapingErrors; p;) {
+  for (ZPFontProblem* p = zpDocText(doc)->shapingErrors; p;) {
     ZPFontProblem* next = p->next;
     free(p);
     p = next;
   }
-  doc->shapingErrors = nullptr;
+  zpDocText(doc)->shapingErrors = nullptr;
 }
 
 void zpDocFreeShapingErrors(ZPDoc* doc) { zpDocFreeFontProblems(doc); }

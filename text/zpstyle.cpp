@@ -31,6 +31,8 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/zpmatrix.h"
+#include "text/zpdoctext.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -99,8 +101,8 @@ ZPDict* styleAt(ZPArray* array, int32_t i) {
 
 // The kind's array when it exists (no array is made).
 ZPArray* existingStyles(ZPDoc* doc, const char* kind) {
-  if (!doc || !doc->namedStyles || !kind) return nullptr;
-  ZPObj* value = ownValue(doc->namedStyles, name(kind));
+  if (!doc || !zpDocText(doc)->namedStyles || !kind) return nullptr;
+  ZPObj* value = ownValue(zpDocText(doc)->namedStyles, name(kind));
   return value && value->kind == ZPOBJ_ARRAY ? value->payload.array : nullptr;
 }
 
@@ -288,7 +290,7 @@ ZPFont* zpStyleGetFontX(ZPDict* dict, int allowLoad) {
   if (!fontName || !doc) return nullptr;
   ZPFont* font = nullptr;
   char text[100];
-  for (ZPFont* f = doc->fonts; f && !font; f = f->next)
+  for (ZPFont* f = zpDocFonts(doc)->fonts; f && !font; f = f->next)
     if (zpFontGetName(f, text, sizeof text) > 0 && strcmp(text, fontName->text) == 0) font = f;
   if (!font) font = zpDocGetFontByName(doc, fontName->text, 1, 0);
   if (font && zpStyleSetFont(dict, font) != 0) return nullptr;
@@ -418,12 +420,13 @@ int zpStyleMatches(ZPDict* reference, ZPDict* dict) {
 // ---- Named styles -----------------------------------------------------------------------------
 
 ZPArray* zpDocGetNamedStyles(ZPDoc* doc, const ZPName* kind) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc || !kind) return nullptr;
-  if (!doc->namedStyles && !(doc->namedStyles = attachedStyles(doc))) return nullptr;
+  if (!docText->namedStyles && !(docText->namedStyles = attachedStyles(doc))) return nullptr;
   if (ZPArray* array = existingStyles(doc, kind->text)) return array;
   // Missing, or a value of another kind in a damaged file: a new empty array takes its place.
   ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
-  if (!array || zpDictPutArray(doc->namedStyles, kind->text, array) != 0) return nullptr;
+  if (!array || zpDictPutArray(docText->namedStyles, kind->text, array) != 0) return nullptr;
   return array;
 }
 
@@ -449,8 +452,8 @@ ZPDict* zpDocFindNamedStyle(ZPDoc* doc, const char* kind, const char* key, const
     if (style && zpObjEqual(ownValue(style, k), value)) return style;
   }
   if (strcmp(kind, "Para") != 0) return nullptr;
-  for (int32_t i = 0; i < listCount(doc->anonParaDicts); i++) {
-    ZPDict* style = listAt(doc->anonParaDicts, i);
+  for (int32_t i = 0; i < listCount(zpDocText(doc)->anonParaDicts); i++) {
+    ZPDict* style = listAt(zpDocText(doc)->anonParaDicts, i);
     if (zpObjEqual(ownValue(style, k), value)) return style;
   }
   return nullptr;
@@ -477,32 +480,33 @@ namespace {
 // hostile files have them) are left out, and then a search that misses scans. False when the
 // index cannot be made.
 bool updateGalleyIndex(ZPDoc* doc, ZPArray* array, const ZPName* key) {
-  if (!doc->galleyIndex && !(doc->galleyIndex = dvkBufferCreateX())) return false;
-  if (doc->galleyIndexArray != array || doc->galleyIndexed > array->count) {
-    dvkBufferClear(doc->galleyIndex);
-    doc->galleyIndexArray = array;
-    doc->galleyIndexed = 0;
-    doc->galleyIndexPartial = 0;
+  ZPDocText* text = zpDocText(doc);
+  if (!text->galleyIndex && !(text->galleyIndex = dvkBufferCreateX())) return false;
+  if (text->galleyIndexArray != array || text->galleyIndexed > array->count) {
+    dvkBufferClear(text->galleyIndex);
+    text->galleyIndexArray = array;
+    text->galleyIndexed = 0;
+    text->galleyIndexPartial = 0;
   }
-  for (; doc->galleyIndexed < array->count; doc->galleyIndexed++) {
-    int32_t at = doc->galleyIndexed;
+  for (; text->galleyIndexed < array->count; text->galleyIndexed++) {
+    int32_t at = text->galleyIndexed;
     ZPObj* n = ownValue(styleAt(array, at), key);
     if (!n || n->kind != ZPOBJ_INT || n->payload.i <= 0) continue;
     int64_t id = n->payload.i;
     if (id > 2 * static_cast<int64_t>(array->count) + 1024) {
-      doc->galleyIndexPartial = 1;
+      text->galleyIndexPartial = 1;
       continue;
     }
-    int64_t slots = dvkBufferGetLength(doc->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
+    int64_t slots = dvkBufferGetLength(text->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
     if (id >= slots) {
       std::vector<int32_t> zeros(static_cast<size_t>(id + 1 - slots + slots / 2), 0);
-      if (dvkBufferAppend(doc->galleyIndex, zeros.data(), zeros.size() * sizeof(int32_t)) != 0) {
-        dvkBufferClear(doc->galleyIndex);
-        doc->galleyIndexArray = nullptr;
+      if (dvkBufferAppend(text->galleyIndex, zeros.data(), zeros.size() * sizeof(int32_t)) != 0) {
+        dvkBufferClear(text->galleyIndex);
+        text->galleyIndexArray = nullptr;
         return false;
       }
     }
-    int32_t* place = reinterpret_cast<int32_t*>(dvkBufferGetData(doc->galleyIndex)) + id;
+    int32_t* place = reinterpret_cast<int32_t*>(dvkBufferGetData(text->galleyIndex)) + id;
     if (*place == 0) *place = at + 1;
   }
   return true;
@@ -511,20 +515,21 @@ bool updateGalleyIndex(ZPDoc* doc, ZPArray* array, const ZPName* key) {
 }  // namespace
 
 ZPDict* zpDocGetGalleyDict(ZPDoc* doc, int32_t id) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc || id == 0) return nullptr;
   int64_t wanted = std::llabs(static_cast<int64_t>(id));
   ZPArray* array = existingStyles(doc, "Galley");
   if (!array) return nullptr;
   const ZPName* key = name("ID");
   if (updateGalleyIndex(doc, array, key)) {
-    int64_t slots = dvkBufferGetLength(doc->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
-    int32_t at = wanted < slots ? reinterpret_cast<int32_t*>(dvkBufferGetData(doc->galleyIndex))[wanted] : 0;
+    int64_t slots = dvkBufferGetLength(docText->galleyIndex) / static_cast<int64_t>(sizeof(int32_t));
+    int32_t at = wanted < slots ? reinterpret_cast<int32_t*>(dvkBufferGetData(docText->galleyIndex))[wanted] : 0;
     if (at > 0) {
       // A style changed in place since it was indexed is found by the scan below.
       ZPDict* style = styleAt(array, at - 1);
       ZPObj* n = ownValue(style, key);
       if (n && n->kind == ZPOBJ_INT && n->payload.i == wanted) return style;
-    } else if (!doc->galleyIndexPartial) {
+    } else if (!docText->galleyIndexPartial) {
       return nullptr;
     }
   }
@@ -578,6 +583,7 @@ bool namesFont(ZPDict* style, ZPFont* font) {
 }  // namespace
 
 ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc || !font) return nullptr;
   ZPArray* array = nullptr;
   {
@@ -597,8 +603,8 @@ ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
   char text[32];
   ZPObj wanted;
   do {
-    doc->paraStyleCounter++;
-    snprintf(text, sizeof text, "PStyle%u", doc->paraStyleCounter);
+    docText->paraStyleCounter++;
+    snprintf(text, sizeof text, "PStyle%u", docText->paraStyleCounter);
   } while (zpDocFindNamedStyle(doc, "Para", "Name", zpObjSetName(text, &wanted)));
   ZPDict* style = zpDictCreateIndirect(doc);
   if (!style) return nullptr;
@@ -607,7 +613,7 @@ ZPDict* zpDocGetParaStyle(ZPDoc* doc, ZPFont* font, float size) {
                 zpDictPutReal(style, "FontSize", size) == 0 && zpStyleSetFont(style, font) == 0 &&
                 zpDictPutKey(style, "LeadingMode", zpObjSetName("Auto", &autoMode)) == 0 &&
                 zpDictPutReal(style, "Leading", 1.2f) == 0 && zpStyleRegisterPara(nullptr, style) == 0;
-  if (stored) doc->newParaStyles = 1;
+  if (stored) docText->newParaStyles = 1;
   return stored ? style : nullptr;
 }
 
@@ -636,7 +642,7 @@ int zpStyleRegisterPara(ZPParseContext* context, ZPDict* dict) {
   }
   if (context) context->textParaStyle = dict;
   zpDictRemove(dict, name("EditCount"));
-  return doc ? listAppend(&doc->anonParaDicts, dict) : 0;
+  return doc ? listAppend(&zpDocText(doc)->anonParaDicts, dict) : 0;
 }
 
 // The parent is a named style of the document, whichever page is being read.
@@ -669,9 +675,9 @@ int registerGalley(ZPParseContext* context, ZPDict* dict) {
   // An id defined on two pages (a copied box) or a placed page's boxes: the box leaves its chain.
   ZPDict* known = zpDocGetGalleyDict(doc, id);
   bool otherPage = known && known != dict && zpStyleGetIntDef(known, "Pg", pageIndex) != pageIndex;
-  if (doc->renumberGalleys || otherPage || id == INT32_MIN) {
+  if (zpDocText(doc)->renumberGalleys || otherPage || id == INT32_MIN) {
     // A MaxGID read from a file may leave no id to give.
-    if (doc->maxGalleyId == INT32_MAX) {
+    if (zpDocText(doc)->maxGalleyId == INT32_MAX) {
       DVKERR(DVK_ERR_LIMIT_CHECK, "No galley id is left");
       return DVK_ERR_LIMIT_CHECK;
     }
@@ -682,7 +688,7 @@ int registerGalley(ZPParseContext* context, ZPDict* dict) {
   }
   if (int rc = zpDictPutInt(dict, "Pg", pageIndex)) return rc;
   if (context) context->textGalleyId = id;
-  doc->maxGalleyId = std::max(doc->maxGalleyId, id < 0 ? -id : id);
+  zpDocText(doc)->maxGalleyId = std::max(zpDocText(doc)->maxGalleyId, id < 0 ? -id : id);
   if (int rc = pageRefOf(dict, "NextPg")) return rc;
   if (int rc = pageRefOf(dict, "PrevPg")) return rc;
   return zpDocAddNamedStyle(name("Galley"), dict);
@@ -730,7 +736,7 @@ ZPDict* zpStyleDeriveFromPara(ZPDict* style) {
   ZPDict* derived = zpDictCreate(doc);
   if (!derived) return nullptr;
   int rc = para && hasParent ? zpDictCopyEntries(derived, style) : zpDictPutDict(derived, "Parent", style);
-  if (!rc) rc = listAppend(para ? &doc->anonParaDicts : &doc->derivedStyles, derived);
+  if (!rc) rc = listAppend(para ? &zpDocText(doc)->anonParaDicts : &zpDocText(doc)->derivedStyles, derived);
   return rc ? nullptr : derived;
 }
 
@@ -755,7 +761,7 @@ ZPDict* zpStyleDeriveChild(ZPDict* dict) {
 int zpGalleyDictSetGeometry(ZPDoc* doc, ZPDict* galley, const ZPMatrix* matrix) {
   if (!doc || !galley || !matrix) return 0;
   ZPObj* stamp = ownValue(galley, name("ModCount"));
-  if (stamp && stamp->kind == ZPOBJ_INT && stamp->payload.i == doc->transformPass) return 0;
+  if (stamp && stamp->kind == ZPOBJ_INT && stamp->payload.i == zpDocText(doc)->transformPass) return 0;
   float box[4];
   float quad[8];
   if (!readNumbers(galley, "BBox", box, 4) || !readNumbers(galley, "Quad", quad, 8)) {
@@ -774,7 +780,7 @@ int zpGalleyDictSetGeometry(ZPDoc* doc, ZPDict* galley, const ZPMatrix* matrix) 
   }
   int rc = writeNumbers(galley, "BBox", newBox, 4);
   if (!rc) rc = writeNumbers(galley, "Quad", quad, 8);
-  if (!rc) rc = zpDictPutInt(galley, "ModCount", doc->transformPass);
+  if (!rc) rc = zpDictPutInt(galley, "ModCount", zpDocText(doc)->transformPass);
   return rc;
 }
 
@@ -784,22 +790,23 @@ int zpDocTransformGalleyDict(ZPDoc* doc, int32_t id, const ZPMatrix* matrix) {
 }
 
 void zpDocAdvanceTransformPass(ZPDoc* doc) {
-  if (doc) doc->transformPass++;
+  if (doc) zpDocText(doc)->transformPass++;
 }
 
 void zpDocSetRenumberGalleys(ZPDoc* doc, int on) {
-  if (doc) doc->renumberGalleys = on ? 1 : 0;
+  if (doc) zpDocText(doc)->renumberGalleys = on ? 1 : 0;
 }
 
 // ---- Loading and saving -----------------------------------------------------------------------
 
 void zpDocLoadNamedStyles(ZPDoc* doc) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc) return;
-  doc->paraStyleCounter = 0;
-  doc->structureValid = zpDocLayoutStampIsCurrent(doc);
+  docText->paraStyleCounter = 0;
+  zpDocChanges(doc)->structureValid = zpDocLayoutStampIsCurrent(doc);
   ZPDict* priv = privateDict(doc);
   ZPDict* styles = asDict(ownValue(priv, name("NamedStyles")));
-  doc->namedStyles = styles ? styles : attachedStyles(doc);
+  docText->namedStyles = styles ? styles : attachedStyles(doc);
   dvkErrorClear();  // a damaged private dictionary leaves empty named styles
   if (!styles) return;
   // Galley dictionaries of the old form: their largest id is kept and the array emptied; galleys
@@ -807,7 +814,7 @@ void zpDocLoadNamedStyles(ZPDoc* doc) {
   ZPArray* galleys = existingStyles(doc, "Galley");
   for (int32_t i = 0; galleys && i < galleys->count; i++) {
     ZPObj* id = ownValue(styleAt(galleys, i), name("ID"));
-    if (id && id->kind == ZPOBJ_INT) doc->maxGalleyId = std::max(doc->maxGalleyId, zpObjGetInt(id));
+    if (id && id->kind == ZPOBJ_INT) docText->maxGalleyId = std::max(docText->maxGalleyId, zpObjGetInt(id));
   }
   if (galleys) zpArrayClear(galleys);
   dvkErrorClear();
@@ -826,6 +833,7 @@ int zpDocWriteLayoutStamp(ZPDoc* doc) {
 }
 
 int zpDocSaveNamedStyles(ZPDoc* doc) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -833,10 +841,10 @@ int zpDocSaveNamedStyles(ZPDoc* doc) {
   // and the document keeps its own array untouched by the save.
   ZPDict* written = zpDictCreate(doc);
   if (!written) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int rc = doc->namedStyles ? zpDictCopyEntries(written, doc->namedStyles) : 0;
+  int rc = docText->namedStyles ? zpDictCopyEntries(written, docText->namedStyles) : 0;
   zpDictRemove(written, name("Galley"));
   if (!rc) rc = zpDictPutDict(priv, "NamedStyles", written);
-  if (!rc) rc = zpDictPutInt(priv, "MaxGID", doc->maxGalleyId);
+  if (!rc) rc = zpDictPutInt(priv, "MaxGID", docText->maxGalleyId);
   if (!rc) rc = zpDocWriteLayoutStamp(doc);
   return rc;
 }

@@ -28,6 +28,7 @@
 #include "runtime/dvkmalloc.h"
 #include "text/zptlgalley.h"
 #include "text/zpstyle.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke)
   if (stroke) *stroke = -2;
   const ZPText* t = asText(text);
   ZPDoc* doc = t ? docOf(t) : nullptr;
-  if (!doc || !doc->colourCatalogue) return 0;
+  if (!doc || !zpDocContent(doc)->colourCatalogue) return 0;
   ZPColour fc{}, sc{};
   zpTextGetColours(text, &fc, &sc);
   if (fill) *fill = zpDocColourIndex(doc, &fc);

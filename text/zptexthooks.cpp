@@ -2,25 +2,34 @@
 
 #include <cstdlib>
 
-#include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
 #include "content/zppagestream.h"
+#include "runtime/diag.h"
 #include "content/zptextvisual.h"
 #include "runtime/dvkbuffer.h"
 #include "text/zpbidi.h"
 #include "text/zppagetext.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
+#include "text/zpdoctext.h"
 #include "text/zptext.h"
 #include "text/zptltab.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
+int docMade(ZPDoc* doc) {
+  doc->textPart = static_cast<ZPDocText*>(zpDocTryMakePart(sizeof(ZPDocText), "document text"));
+  return doc->textPart ? 0 : DVK_ERR_NO_MEMORY;
+}
+
 int docOpened(ZPDoc* doc) {
-  doc->structureValid = zpDocEditorStructureValid(doc);
+  zpDocChanges(doc)->structureValid = zpDocEditorStructureValid(doc);
   zpDocLoadNamedStyles(doc);
-  return zpDocBuildDefaultTabs(doc);
+  int rc = zpDocBuildDefaultTabs(doc);
+  return rc ? rc : zpDocTextOpened(doc);
 }
 
 int contentsRead(ZPPage* page, int status) {
@@ -30,8 +39,10 @@ int contentsRead(ZPPage* page, int status) {
 }
 
 constexpr ZPRecordHooks kHooks = {
+    .docMade = docMade,
     .docOpened = docOpened,
     .docClosing = zpDocFreeShapingErrors,
+    .docClosed = zpDocTextClear,
     .contentsRead = contentsRead,
     .pageFreeing = zpPageTextFree,
 };

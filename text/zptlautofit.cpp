@@ -1,5 +1,4 @@
 #include "text/zptlautofit.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "text/zptltab.h"
 
@@ -24,6 +23,8 @@
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
+#include "content/zpdoccontent.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -767,10 +768,11 @@ int zpTLAutofitReflow(ZPTLine* line, ZPJustifyFontCallback callback, void* conte
 }
 
 void zpDocRunQueuedAutoFits(ZPDoc* doc) {
+  ZPDocText* docText = zpDocText(doc);
   if (!doc) return;
-  doc->autofitSuspended = 0;
-  DVKBuffer* queue = doc->autofitQueue;
-  doc->autofitQueue = nullptr;
+  docText->autofitSuspended = 0;
+  DVKBuffer* queue = docText->autofitQueue;
+  docText->autofitQueue = nullptr;
   if (!queue) return;
   int64_t n = dvkBufferGetLength(queue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
   auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(queue));

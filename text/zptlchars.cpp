@@ -46,6 +46,8 @@
 #include "text/zptlreflow.h"
 #include "text/zptlselect.h"
 #include "text/zptlstyle.h"
+#include "text/zpdoctext.h"
+#include "fonts/zpdocfonts.h"
 
 // ---- Line ends and characters in a line --------------------------------------------------------
 
@@ -91,7 +93,7 @@ ZPText* newControlChar(ZPTLine* line, int32_t code) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLSetEndMark: the line has no page");
     return nullptr;
   }
-  ZPFont* control = doc->controlFont ? doc->controlFont : zpDocCreateControlFont(doc);
+  ZPFont* control = zpDocFonts(doc)->controlFont ? zpDocFonts(doc)->controlFont : zpDocCreateControlFont(doc);
   if (!control) return nullptr;
   ZPText* model = nullptr;
   for (ZPTLine* l = line; l && !model; l = l->prev)
@@ -293,8 +295,8 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
   // for typing, so it keeps its end; deleting one the page drew frees room for the next line's words.
   {
     ZPText* t = zpVisualAsText(line->chars[index]);
-    const ZPDoc* d = line->page ? line->page->doc : nullptr;
-    const bool typed = t && d && t->ci == d->changeNumber && !zpTLIsControlChar(line, index);
+    ZPDoc* d = line->page ? line->page->doc : nullptr;
+    const bool typed = t && d && t->ci == zpDocChanges(d)->changeNumber && !zpTLIsControlChar(line, index);
     line->typedInto = typed && (!line->needsReflow || line->typedInto) ? 1 : 0;
   }
   // Deleting the mark that ends a line's paragraph joins the next paragraph to it, which takes
@@ -544,7 +546,7 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   zpVisualSetNext(&t->header, nullptr);
   zpVisualSetPrev(&t->header, nullptr);
   if (setCode(page, t, code) != 0) return nullptr;
-  t->font = control ? line->page->doc->controlFont : font;
+  t->font = control ? zpDocFonts(line->page->doc)->controlFont : font;
   t->tabWidth = 0;
   t->wordSpacing = 0;
   // Typed text takes the underline and strike-through of the text it is typed into; a control
@@ -633,7 +635,7 @@ ZPVisual* zpTextCreateInLine(ZPTLine* line, ZPVisual* templ, int32_t ch, ZPFont*
   }
   const bool copy = ch == ZPTL_COPY_TEMPLATE;
   const bool control = !copy && (ch == ZPTL_BLANK || ch == 0x200E || (!keepAttributes && ch < 32));
-  if (control && !doc->controlFont && !zpDocCreateControlFont(doc)) return nullptr;
+  if (control && !zpDocFonts(doc)->controlFont && !zpDocCreateControlFont(doc)) return nullptr;
   const bool unicode = code == ch && !copy && ch >= 32 && zpTypingOptions().unicodeChars;
   ZPText* t = newCharLike(line, model, ichar(copy ? 0 : ch), code, font ? font : model->font, control, unicode,
                           fill, stroke);
@@ -720,7 +722,7 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   bool control = ch < 32 || ch == ZPTL_BLANK || ch == 0x200E;
   bool unicode = false;
   int32_t code = ch;
-  if (!doc->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!zpDocFonts(doc)->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!control && zpTypingOptions().unicodeChars) {
     if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
     if (!font) font = model->font;
@@ -1152,7 +1154,7 @@ ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFon
     return nullptr;
   }
   if (!font) font = zpStyleGetFont(paraStyle);
-  if (mark) font = doc->controlFont ? doc->controlFont : zpDocCreateControlFont(doc);
+  if (mark) font = zpDocFonts(doc)->controlFont ? zpDocFonts(doc)->controlFont : zpDocCreateControlFont(doc);
   if (!font) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_INVALID_ARG, "zpTLNewStyledChar: no font");
     return nullptr;

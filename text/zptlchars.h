@@ -7,6 +7,7 @@
 
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
+#include "text/zpdoctext.h"
 
 struct DVKChain;
 struct ZPColour;

@@ -612,7 +612,7 @@ int zpTextSetDecoration(ZPPage* page, ZPVisual* character, int slot, int on) {
   ZPDoc* doc = page ? page->doc : nullptr;
   if (doc && zpDocNotReflowing(doc) && !zpDocIgnoresChanges(doc)) {
     zpTextRecordUndo(doc, character);
-    t->ci = doc->changeNumber;
+    t->ci = zpDocChanges(doc)->changeNumber;
   }
   return 0;
 }

@@ -10,7 +10,6 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
@@ -26,6 +25,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 #include "text/zptext.h"
+#include "text/zpdoctext.h"
 
 namespace {
 // The editing layer's frame rebuild, installed once at the engine's set-up.

@@ -33,6 +33,8 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlstyle.h"
+#include "document/zpdoc_state.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -754,7 +756,7 @@ void zpTLFixPosition(ZPTLine** line, int32_t* index) {
   if ((*line)->count != 0) return;
   // The whole chain is empty: it gets the named paragraph styles and a paragraph mark.
   ZPDoc* doc = docOf(*line);
-  ZPDictEntry* styles = doc && doc->namedStyles ? zpDictFind(doc->namedStyles, zpNameIntern("Para")) : nullptr;
+  ZPDictEntry* styles = doc && zpDocText(doc)->namedStyles ? zpDictFind(zpDocText(doc)->namedStyles, zpNameIntern("Para")) : nullptr;
   if (styles && styles->value.kind == ZPOBJ_DICT)
       for (ZPDictEntry* e = zpDictFirstEntry(styles->value.payload.dict); e; e = zpDictNextEntry(e))
       if (e->value.kind == ZPOBJ_DICT) zpTLSetParaAttribs(*line, e->value.payload.dict);
@@ -937,18 +939,18 @@ int zpTLIsAllClipped(ZPTLine* line) {
 
 int zpDocSetReflowing(ZPDoc* doc, int on) {
   if (!doc) return 0;
-  int was = doc->reflowing;
-  doc->reflowing = on ? 1 : 0;
+  int was = zpDocText(doc)->reflowing;
+  zpDocText(doc)->reflowing = on ? 1 : 0;
   return was;
 }
 
-int zpDocNotReflowing(ZPDoc* doc) { return doc && !doc->reflowing ? 1 : 0; }
+int zpDocNotReflowing(ZPDoc* doc) { return doc && !zpDocText(doc)->reflowing ? 1 : 0; }
 
 void zpTextStampChangeId(ZPDoc* doc, ZPVisual* text) {
   ZPText* t = zpVisualAsText(text);
   if (!doc || !t || !zpDocNotReflowing(doc)) return;
   zpTextRecordUndo(doc, text);
-  t->ci = doc->changeNumber;
+  t->ci = zpDocChanges(doc)->changeNumber;
 }
 
 void zpTLShowInvisibles(ZPTLine* line) {

@@ -8,7 +8,6 @@
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "fonts/zpfont.h"
@@ -28,6 +27,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ ZPVisual* zpTextCreateGapMarker(ZPPage* page, ZPVisual* c, float x, float y) {
     return nullptr;
   }
   ZPDoc* doc = page->doc;
-  ZPFont* control = doc->controlFont ? doc->controlFont : zpDocCreateControlFont(doc);
+  ZPFont* control = zpDocFonts(doc)->controlFont ? zpDocFonts(doc)->controlFont : zpDocCreateControlFont(doc);
   if (!control) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "zpTextCreateGapMarker");
     return nullptr;

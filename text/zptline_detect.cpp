@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
@@ -24,6 +23,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

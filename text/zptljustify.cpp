@@ -14,7 +14,6 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
@@ -43,6 +42,7 @@
 #include "text/zptljustify.h"
 #include "text/zptljustify_internal.h"
 #include "text/zptlstyle.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

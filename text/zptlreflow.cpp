@@ -36,6 +36,8 @@
 #include "text/zptline_build.h"
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
+#include "text/zpdoctext.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -950,7 +952,7 @@ void zpDocSetHyphenation(ZPDoc* doc, int on) {
   if (!doc) return;
   on = on ? 1 : 0;
   if (zpDocGetHyphenation(doc) == on) return;
-  doc->hyphenation = on;
+  zpDocText(doc)->hyphenation = on;
   forLoadedPages(doc, [](ZPPage* page) {
     forGalleys(page, [](ZPTextGalley* galley) {
       for (ZPTLine* line = galley->firstLine; line && line->galley == galley; line = line->next) zpTLSetChanged(line);

@@ -12,7 +12,6 @@
 
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"

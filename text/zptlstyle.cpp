@@ -24,6 +24,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlreflow.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -516,10 +517,11 @@ int zpTLWriteParaMarks(FILE* file, ZPPage* page, ZPVisual* character, ZPTLParaMa
 }
 
 int zpDocSettleAnonSpaceAfter(ZPDoc* doc) {
+  ZPDocText* docText = zpDocText(doc);
   int32_t count = zpDocGetAnonDictCount(doc);
   if (count == 0) return 0;
-  int32_t start = doc->anonParaStart >= 0 && doc->anonParaStart <= count ? doc->anonParaStart : 0;
-  ZPDict** dicts = reinterpret_cast<ZPDict**>(dvkBufferGetData(doc->anonParaDicts));
+  int32_t start = docText->anonParaStart >= 0 && docText->anonParaStart <= count ? docText->anonParaStart : 0;
+  ZPDict** dicts = reinterpret_cast<ZPDict**>(dvkBufferGetData(docText->anonParaDicts));
   int first = 0;
   for (int32_t i = start; i < count; i++) {
     int rc = zpStatRecordAddFonts("AnonDict", dicts[i], "SpaceAfter");

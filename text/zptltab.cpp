@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpsysfonts.h"
@@ -34,6 +33,7 @@
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "fonts/zptypedcode.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ ZPDict* zpStyleGetNextTab(ZPDict* dict, float x) {
   ZPArray* tabs = ownTabs(dict);
   if (!tabs) {
     ZPDoc* doc = dict->doc;
-    if (!doc || dict == doc->defaultTabs) return nullptr;
-    if (!doc->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
-    return zpStyleGetNextTab(doc->defaultTabs, x);
+    if (!doc || dict == zpDocText(doc)->defaultTabs) return nullptr;
+    if (!zpDocText(doc)->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
+    return zpStyleGetNextTab(zpDocText(doc)->defaultTabs, x);
   }
   ZPDict* best = nullptr;
   float bestPos = 0;
@@ -210,7 +210,7 @@ int zpDocBuildDefaultTabs(ZPDoc* doc) {
   for (int i = 1; i <= 50; i++) {
     if (!appendTab(style, tabs, ZPTAB_LEFT, 72.0f * i)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  doc->defaultTabs = style;
+  zpDocText(doc)->defaultTabs = style;
   return 0;
 }
 
@@ -652,13 +652,13 @@ ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect* selection) {
   ZPArray* tabs = ownTabs(first);
   ZPDoc* doc = first ? first->doc : nullptr;
   if (!tabs || !doc) return nullptr;
-  if (!doc->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
+  if (!zpDocText(doc)->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
   // The scratch array lives with the document's default stops, made once with room for 128.
-  ZPDictEntry* held = zpDictFind(doc->defaultTabs, zpNameIntern("CommonTabs"));
+  ZPDictEntry* held = zpDictFind(zpDocText(doc)->defaultTabs, zpNameIntern("CommonTabs"));
   ZPArray* common = held && held->value.kind == ZPOBJ_ARRAY ? held->value.payload.array : nullptr;
   if (!common) {
     common = zpArrayCreate(doc, 128);
-    if (!common || zpDictPutArray(doc->defaultTabs, "CommonTabs", common) != 0) return nullptr;
+    if (!common || zpDictPutArray(zpDocText(doc)->defaultTabs, "CommonTabs", common) != 0) return nullptr;
   }
   common->count = 0;
   for (int32_t i = 0; i < tabs->count && common->count < 128; i++) {

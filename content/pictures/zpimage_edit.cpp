@@ -6,7 +6,6 @@
 
 #include "content/zpimage.h"
 #include "content/pictures/zpinsertimage.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

@@ -15,7 +15,6 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"

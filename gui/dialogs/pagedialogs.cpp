@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"

@@ -9,7 +9,6 @@
 #include "content/zpcolour.h"
 #include "content/zpcolourcat.h"
 #include "content/zpgstate.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/annots/swatchesdlg.h"
 #include "gui/shell/activedoc.h"

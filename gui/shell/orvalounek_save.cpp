@@ -1,6 +1,5 @@
 // The application's saving commands beyond Save and Save As.
 
-#include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "gui/controls/filewindows.h"
 #include "gui/shell/mainfrm.h"

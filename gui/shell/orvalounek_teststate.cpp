@@ -79,7 +79,6 @@
 #include "gui/controls/resource.h"
 #include "gui/shell/singleinstance.h"
 #include "gui/shell/teststate_toolrects.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"

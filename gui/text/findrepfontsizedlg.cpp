@@ -13,7 +13,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "document/zpdoc.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkfindfont.h"
 #include "edit/zpreplace.h"

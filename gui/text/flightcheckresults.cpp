@@ -13,7 +13,6 @@
 
 #include "content/zpvisual.h"
 #include "analysis/dvkproblemreport.h"
-#include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

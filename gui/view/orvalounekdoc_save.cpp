@@ -53,6 +53,7 @@
 #include "pdf/save/zpsave.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

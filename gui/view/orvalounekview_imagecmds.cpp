@@ -9,7 +9,6 @@
 #include <wx/utils.h>
 
 #include "content/zpimage.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "export/dvkimageattribs.h"

@@ -5,7 +5,6 @@
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_style.h"

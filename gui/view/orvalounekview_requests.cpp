@@ -2,7 +2,6 @@
 // the tools' notifications to the frame. Each hands its work to the tool that owns it.
 #include <cstdlib>
 
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"

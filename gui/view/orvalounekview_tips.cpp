@@ -8,7 +8,6 @@
 
 #include "content/zpimage.h"
 #include "document/zpdictattribs.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekview_public.h"

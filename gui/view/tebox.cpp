@@ -15,7 +15,6 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/dvktextblock.h"

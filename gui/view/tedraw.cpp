@@ -11,7 +11,6 @@
 #include <wx/brush.h>
 #include <wx/window.h>
 
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"
 #include "fonts/zpfont.h"

@@ -17,7 +17,6 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zptextplus.h"

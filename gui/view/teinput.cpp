@@ -29,6 +29,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 constexpr int32_t kMaxLines = 10000000;

@@ -15,7 +15,6 @@
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/zpnumbering.h"

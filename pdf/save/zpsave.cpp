@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"

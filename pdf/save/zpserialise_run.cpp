@@ -179,7 +179,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   // A context marked pdfa before the run asks for the PDF/A font step alone; the file claims no
   // conformance (the header takes the mode from the thread's save-as-PDF/A setting).
   const bool pdfaFonts = ctx->pdfa != 0;
-  if (!opt[ZPSAVE_OPT_MEMBER] && (doc->portfolioParent || doc->portfolioCount > 0)) {
+  if (!opt[ZPSAVE_OPT_MEMBER] && (zpDocPortfolio(doc)->parent || zpDocPortfolio(doc)->count > 0)) {
     // The portfolio save re-embeds the changed members and then saves the portfolio as a member
     // save, which comes back here without the hand-off.
     char path[ZPSER_PATH_SIZE];

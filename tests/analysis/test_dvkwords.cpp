@@ -26,6 +26,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "tool_testutil.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -469,7 +470,7 @@ TEST(WordList, StructureTagsNameTheWordsEntities) {
                     0x800000);
   ASSERT_NE(file.page, nullptr) << dvkErrorGetMessage();
   ZPDoc* doc = file.doc->doc;
-  doc->structureValid = 1;
+  zpDocChanges(doc)->structureValid = 1;
   const int32_t headline = entityAdd(file.runway, "H1");
   ASSERT_GT(headline, 0);
   ASSERT_EQ(wordlistBuild(file.page, 0), 0) << dvkErrorGetMessage();

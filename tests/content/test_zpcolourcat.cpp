@@ -13,6 +13,7 @@
 #include "content/zpvisual_style.h"
 #include "content_testutil.h"
 #include "pdf/zpsettings.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(ColourCatalogueTest, SwitchesAndPageByPageMode) {
   ASSERT_EQ(zpDocAddPageColours(doc, page), 0);
   ASSERT_EQ(zpDocAddPageColours(doc, page), 0);  // a page adds its colours once
   EXPECT_TRUE(zpDocHasColourCatalogue(doc));
-  EXPECT_EQ(doc->colourCount, 3);
+  EXPECT_EQ(zpDocContent(doc)->colourCount, 3);
   zpDocFreeColourCatalogue(doc);
   // Asked for now, it is built in one go although the mode is on.
   EXPECT_NE(zpDocGetColourCatalogueNow(doc, &n), nullptr);

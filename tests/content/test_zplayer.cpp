@@ -12,6 +12,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/ichar.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ class LayerTest : public MemDocTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MemDocTest::SetUp());
     for (const char* name : {"A", "B", "C"}) m.define(name, std::string("<< /Type /OCG /Name (") + name + ") >>");
-    m.doc->layerStatesLoaded = 1;  // no configuration: states as set here
+    zpDocContent(m.doc)->layerStatesLoaded = 1;  // no configuration: states as set here
   }
   ZPDict* d(const char* label) { return m.dict(label); }
   void setProperties(const std::string& text) {
     ZPObj value = m.value(text, ZPOBJ_DICT);
     zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), &value);
-    m.doc->layerStatesLoaded = 0;
+    zpDocContent(m.doc)->layerStatesLoaded = 0;
   }
   std::u16string name(ZPDict* dict) {
     ichar* text = zpLayerGetName(dict);
@@ -147,7 +148,7 @@ TEST_F(LayerTest, LayerConfigAppliesBaseStateThenOnThenOff) {
   ASSERT_NE(zpDocGetLayerOrder(m.doc), nullptr);
   EXPECT_EQ(zpDocSetOrderLayersState(m.doc, 1), 0);
   EXPECT_TRUE(zpLayerIsOn(d("A")));
-  EXPECT_EQ(m.doc->ocProperties, zpDictProbeDict(m.doc->catalog, "OCProperties"));
+  EXPECT_EQ(zpDocContent(m.doc)->ocProperties, zpDictProbeDict(m.doc->catalog, "OCProperties"));
 
   // An Order tree that holds itself is walked once.
   m.define("Loop", "[@A @Loop]", ZPOBJ_ARRAY);

@@ -11,6 +11,7 @@
 #include "content/zplayer.h"
 #include "document/doc_testutil.h"
 #include "runtime/ichar.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class LayerOrderTest : public MemDocTest {
   void setOrder(const std::string& order, const std::string& extra = "") {
     ZPObj value = m.value("<< /OCGs [@A @B @C @D] /D << /Order " + order + " " + extra + " >> >>", ZPOBJ_DICT);
     zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), &value);
-    m.doc->layerStatesLoaded = 0;
+    zpDocContent(m.doc)->layerStatesLoaded = 0;
   }
   // "LEVEL NAME" per item ("LEVEL [LABEL]" for a label), joined by '|'.
   std::string shown() {

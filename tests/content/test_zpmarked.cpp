@@ -17,6 +17,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/setup/zpsetup.h"
 #include "testutil.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 class MarkedTest : public ::testing::Test {
@@ -294,11 +295,11 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   // Text markers count only on a page whose editor structure is valid; otherwise named points are
   // passed over altogether.
   ASSERT_EQ(zpPageResetVisList(page, 1), 0);
-  m.doc->structureValid = 0;
+  zpDocChanges(m.doc)->structureValid = 0;
   ASSERT_EQ(run("/LineBreak MP /Other MP"), 0);
   EXPECT_EQ(list(), "");
   EXPECT_EQ(page->parseContext->textFlags, 0u);
-  m.doc->structureValid = 1;
+  zpDocChanges(m.doc)->structureValid = 1;
   zpPageSetStructureValid(page, 1);
   ASSERT_EQ(run("/LineBreak MP /Tab MP /Tab MP /RTL MP /Other MP"), 0);
   EXPECT_EQ(page->parseContext->textFlags, ZP_TEXT_LINE_BREAK | ZP_TEXT_TAB | ZP_TEXT_RTL);

@@ -15,6 +15,7 @@
 #include "pdf/zpserialise.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(VisualStyleTest, ChangesMarkEnclosingFormsAndPageEdited) {
   EXPECT_EQ(read.useMark, -1);
 
   // While a colour catalogue exists the new colour joins it.
-  doc->colourCatalogue = dvkBufferCreateX();
+  zpDocContent(doc)->colourCatalogue = dvkBufferCreateX();
   ZPVisual* lone = path(ZPPAINT_FILL);
   EXPECT_EQ(zpVisualChangeFillColour(page, lone, &red, 2, 0), 0);
   EXPECT_EQ(asPath(lone)->fillColour.kind, ZP_CS_DEVICE_RGB);

@@ -16,6 +16,7 @@
 #include "content/zptextvisual.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "tool_testutil.h"
 #include "document/zpdoc_internal.h"
 #include "runtime/ichar.h"
+#include "document/zpdoc_state.h"
+#include "text/zpdoctext.h"
+#include "document/zpdoc_view.h"
 
 #include <fstream>
 #include <sstream>
@@ -183,7 +186,7 @@ TEST_F(DocTest, InfoStringsReadWriteAndReset) {
   ichar* author = zpDocGetInfoString(m.doc, "Author");
   EXPECT_EQ(std::u16string(author), u"\u4e2d\u6587");
   free(author);
-  EXPECT_EQ(m.doc->modified, 1);
+  EXPECT_EQ(zpDocChanges(m.doc)->modified, 1);
   EXPECT_EQ(zpDocSetInfoStrings(nullptr, u"a", u"b", u"c", u"d"), DVK_ERR_NO_SUCH_OBJECT);
   EXPECT_STREQ(dvkErrorGetMessage(), "Unable to add to info dict");
 
@@ -257,9 +260,9 @@ TEST_F(OpenTest, ViewAndGridSettingsAreReadAtOpenAndDamagedOnesAreIgnored) {
                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>"});
   ZPDoc* doc = open(bytes);
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->pageMode, 1);
-  EXPECT_EQ(doc->showGrid, 1);
-  EXPECT_FLOAT_EQ(doc->gridSpacing, 36.0f);
+  EXPECT_EQ(zpDocView(doc)->pageMode, 1);
+  EXPECT_EQ(zpDocView(doc)->showGrid, 1);
+  EXPECT_FLOAT_EQ(zpDocView(doc)->gridSpacing, 36.0f);
   zpDocClose(doc);
   // An open action that names nothing usable still opens the document.
   bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R /OpenAction [ 99 0 R /Nonsense ] >>",
@@ -285,9 +288,9 @@ TEST_F(OpenTest, OpensWithJunkAndClearsWarnings) {
   EXPECT_EQ(strlen(doc->file.importId), 19u);
   EXPECT_EQ(doc->securityRead.permissions, 0xfffc);
   EXPECT_EQ(doc->securityRead.encrypted, 0);
-  EXPECT_NE(doc->defaultTabs, nullptr);
-  EXPECT_NE(doc->namedStyles, nullptr);
-  EXPECT_EQ(doc->changeNumber, 1);
+  EXPECT_NE(zpDocText(doc)->defaultTabs, nullptr);
+  EXPECT_NE(zpDocText(doc)->namedStyles, nullptr);
+  EXPECT_EQ(zpDocChanges(doc)->changeNumber, 1);
   EXPECT_EQ(zpDocGetRootObj(doc)->payload.dict, doc->catalog);
   ZPPage* page = zpDocGetPage(doc, 1);
   ASSERT_NE(page, nullptr);

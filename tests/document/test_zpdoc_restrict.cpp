@@ -3,6 +3,7 @@
 #include "doc_testutil.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpprivdict.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(RestrictTest, OnlyAChangeMarksTheDocumentModified) {
   ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 1), 0);
   EXPECT_EQ(zpDocGetUserRestriction(m.doc, "LockLeft"), 1);
   EXPECT_TRUE(zpDocIsModified(m.doc));
-  m.doc->modified = 0;
+  zpDocChanges(m.doc)->modified = 0;
   ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 1), 0);
   EXPECT_FALSE(zpDocIsModified(m.doc));
   ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 0), 0);

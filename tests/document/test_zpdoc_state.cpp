@@ -18,6 +18,9 @@
 #include "text/zptlgalley.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
+#include "text/zpdoctext.h"
+#include "content/zpdoccontent.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ TEST_F(StateTest, SuspendedChangeMarkingLeavesTheDocumentUnmodified) {
   zpDocSetShowChanges(m.doc, 99, 2);
   EXPECT_EQ(zpDocShowsChanges(m.doc), 1);
   EXPECT_FLOAT_EQ(zpDocGetGrid(nullptr, nullptr), 72.0f);
-  int32_t before = m.doc->maxGalleyId;
+  int32_t before = zpDocText(m.doc)->maxGalleyId;
   EXPECT_EQ(zpDocNewGalleyId(m.doc), before + 1);
 }
 
@@ -317,10 +320,10 @@ TEST_F(StateTest, QueuedAutoFitsRunOnceAndEndTheDeferral) {
   EXPECT_EQ(zpDocQueueAutoFit(m.doc, &a), 1);
   EXPECT_EQ(zpDocQueueAutoFit(m.doc, &b), 1);
   EXPECT_EQ(zpDocQueueAutoFit(m.doc, &a), 1);
-  EXPECT_EQ(dvkBufferGetLength(m.doc->autofitQueue), static_cast<int64_t>(2 * sizeof(void*)));
+  EXPECT_EQ(dvkBufferGetLength(zpDocText(m.doc)->autofitQueue), static_cast<int64_t>(2 * sizeof(void*)));
   zpDocRunQueuedAutoFits(m.doc);
   EXPECT_EQ(zpDocDefersAutoFit(m.doc), 0);
-  EXPECT_EQ(m.doc->autofitQueue, nullptr);
+  EXPECT_EQ(zpDocText(m.doc)->autofitQueue, nullptr);
 
   zpDocSetEditChar(m.doc, reinterpret_cast<ZPVisual*>(&a), 4);
   int32_t index = 0;

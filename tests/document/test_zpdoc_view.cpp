@@ -4,6 +4,7 @@
 
 #include "doc_testutil.h"
 #include "document/zpdoc_view.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ TEST_F(ViewTest, PageModeToolbarAndTwoPageLayout) {
   catalogPut("ViewerPreferences", "<< /HideToolbar true >>", ZPOBJ_DICT);
   ASSERT_EQ(zpDocLoadViewSettings(m.doc), 0);
   EXPECT_EQ(zpDocGetPageMode(m.doc), 2);
-  EXPECT_EQ(m.doc->hideToolbar, 1);
+  EXPECT_EQ(zpDocView(m.doc)->hideToolbar, 1);
   EXPECT_EQ(zpDocGetPageLayout(m.doc), 6);
   EXPECT_EQ(zpDocGetOpenViewRecord(m.doc), nullptr);
 
   catalogPut("OpenAction", "[@p1 /Fit]", ZPOBJ_ARRAY);
   catalogPut("PageMode", "/UseAttachments", ZPOBJ_NAME);
-  m.doc->pageLayout = 0;
+  zpDocView(m.doc)->pageLayout = 0;
   ASSERT_EQ(zpDocLoadViewSettings(m.doc), 0);
   EXPECT_EQ(zpDocGetOpenViewRecord(m.doc)->fitKind, ZPVIEW_TWO_PAGE);
   EXPECT_EQ(zpDocGetPageLayout(m.doc), 0);
@@ -93,7 +94,7 @@ TEST_F(ViewTest, SettingTheOpenViewWritesOnlyChanges) {
   EXPECT_EQ(fit, ZPVIEW_FIT);
   EXPECT_EQ(mode, 1);
 
-  m.doc->modified = 0;
+  zpDocChanges(m.doc)->modified = 0;
   EXPECT_EQ(zpDocSetOpenView(m.doc, 1, ZPVIEW_FIT, 1.0f, 1), DVK_ERR_CANCEL);
   EXPECT_FALSE(zpDocIsModified(m.doc));
 

@@ -11,6 +11,7 @@
 #include "pdf/zpparsecontext.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ TEST_F(PageTest, BoxWritesAndResizeKeepRecordAndDictionaryTogether) {
                                                        : &page->trimBox;
     EXPECT_TRUE(dvkRectEqual(&fromDict, record)) << name;
   }
-  EXPECT_EQ(m.doc->modified, 1);
+  EXPECT_EQ(zpDocChanges(m.doc)->modified, 1);
   EXPECT_EQ(zpPageResize(page, nullptr, 1, 1, 7, nullptr, 0), DVK_ERR_INVALID_ARG);
 
   // A short own array is replaced, not overrun.

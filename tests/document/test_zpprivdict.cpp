@@ -7,6 +7,8 @@
 #include "doc_testutil.h"
 #include "document/zpprivdict.h"
 #include "pdf/zpfarray.h"
+#include "document/zpdoc_state.h"
+#include "document/zpdoc_view.h"
 
 namespace {
 
@@ -93,29 +95,29 @@ TEST_F(PrivateTest, SwitchesAndGridSettingsRoundTrip) {
   ASSERT_EQ(zpDocSetDisplayUnits(m.doc, "mm"), 0);
   EXPECT_STREQ(zpNameGetStr(zpDictGet(zpDocGetPrivateDict(m.doc), "DisplayUnits", ZPOBJ_NAME)->payload.name), "mm");
 
-  m.doc->showGuides = 1;
-  m.doc->snapToGrid = 0;
-  m.doc->showGrid = 1;
-  m.doc->gridSpacing = 36.5f;
-  m.doc->gridDivisions = 4;
+  zpDocView(m.doc)->showGuides = 1;
+  zpDocView(m.doc)->snapToGrid = 0;
+  zpDocView(m.doc)->showGrid = 1;
+  zpDocView(m.doc)->gridSpacing = 36.5f;
+  zpDocView(m.doc)->gridDivisions = 4;
   ASSERT_EQ(zpDocSaveGridSettings(m.doc), 0);
-  m.doc->showGuides = m.doc->showGrid = 0;
-  m.doc->gridSpacing = 0;
-  m.doc->gridDivisions = 0;
+  zpDocView(m.doc)->showGuides = zpDocView(m.doc)->showGrid = 0;
+  zpDocView(m.doc)->gridSpacing = 0;
+  zpDocView(m.doc)->gridDivisions = 0;
   zpDocLoadGridSettings(m.doc);
-  EXPECT_EQ(m.doc->showGuides, 1);
-  EXPECT_EQ(m.doc->showGrid, 1);
-  EXPECT_EQ(m.doc->snapToGrid, 0);
-  EXPECT_FLOAT_EQ(m.doc->gridSpacing, 36.5f);
-  EXPECT_EQ(m.doc->gridDivisions, 4);
+  EXPECT_EQ(zpDocView(m.doc)->showGuides, 1);
+  EXPECT_EQ(zpDocView(m.doc)->showGrid, 1);
+  EXPECT_EQ(zpDocView(m.doc)->snapToGrid, 0);
+  EXPECT_FLOAT_EQ(zpDocView(m.doc)->gridSpacing, 36.5f);
+  EXPECT_EQ(zpDocView(m.doc)->gridDivisions, 4);
 
   // Defaults without entries; an integer spacing is accepted.
   zpDictRemove(zpDocGetPrivateDict(m.doc), zpNameIntern("GridDivisions"));
   ZPObj value;
   zpDictPut(zpDocGetPrivateDict(m.doc), zpNameIntern("GridSpacing"), zpObjSetInt(18, &value));
   zpDocLoadGridSettings(m.doc);
-  EXPECT_FLOAT_EQ(m.doc->gridSpacing, 18.0f);
-  EXPECT_EQ(m.doc->gridDivisions, 8);
+  EXPECT_FLOAT_EQ(zpDocView(m.doc)->gridSpacing, 18.0f);
+  EXPECT_EQ(zpDocView(m.doc)->gridDivisions, 8);
   EXPECT_EQ(dvkErrorGetCode(), 0);
 }
 
@@ -144,7 +146,7 @@ TEST_F(PrivateTest, OnePeriodKeepsOneRecordMergingEditedPages) {
   makePages(6);
   EXPECT_EQ(zpDocAddChangeInfo(m.doc), 0);  // a created document records nothing
   EXPECT_EQ(zpDocGetChangeLog(m.doc), nullptr);
-  m.doc->changeNumber = 1;
+  zpDocChanges(m.doc)->changeNumber = 1;
 
   edit({1});
   ASSERT_EQ(zpDocAddChangeInfo(m.doc), 0) << dvkErrorGetMessage();
@@ -181,7 +183,7 @@ TEST_F(PrivateTest, OpenedDocumentWritesAfterEarlierRecords) {
   });
   ZPDoc* doc = zpDocOpenStream(seekableFeed(pdf), "mem.pdf");
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->changeNumber, 3);
+  EXPECT_EQ(zpDocChanges(doc)->changeNumber, 3);
   EXPECT_EQ(zpDocGetNextChangeNum(doc), 3);
   ZPPage* page = zpDocGetPage(doc, 0);
   ASSERT_NE(page, nullptr);

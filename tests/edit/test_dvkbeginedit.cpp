@@ -32,6 +32,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "edit/zpcharedit_type.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST(DvkBeginEdit, ALoneLineFitsUnlessTheSettingSaysNo) {
     ASSERT_NE(e.page, nullptr);
     const uint8_t was = zpSetNoInitialFit(c.noInitialFit);
     ZPDoc* core = dvkDocGetZPDoc(e.doc);
-    core->newParaStyles = 1;
+    zpDocText(core)->newParaStyles = 1;
     ASSERT_EQ(dvkPageBeginEdit(e.page, nullptr), 0) << dvkErrorGetMessage();
     zpSetNoInitialFit(was);
     ZPTextGalley* g = zpPageGetGalleyList(e.page->corePage);
@@ -232,7 +233,7 @@ TEST(DvkBeginEdit, ALoneLineFitsUnlessTheSettingSaysNo) {
     ASSERT_NE(g->firstLine, nullptr);
     ASSERT_EQ(g->nextGalley, nullptr);
     EXPECT_EQ(g->firstLine->fitState, c.state);
-    EXPECT_EQ(core->newParaStyles, 0);
+    EXPECT_EQ(zpDocText(core)->newParaStyles, 0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 #include "edit/zpcharedit_type.h"
+#include "text/zpdoctext.h"
 
 namespace {
 

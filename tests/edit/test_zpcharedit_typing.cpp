@@ -18,6 +18,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ TEST_F(CharTyping, AnotherFontOfTheSameFace) {
 
 TEST_F(CharTyping, StampingAChangeId) {
   ZPTLine* l = placed("ab");
-  doc->changeNumber = 7;
+  zpDocChanges(doc)->changeNumber = 7;
   zpTextStampChangeId(doc, l->chars[0]);
   EXPECT_EQ(at(l, 0)->ci, 7);
   EXPECT_EQ(at(l, 1)->ci, 0);

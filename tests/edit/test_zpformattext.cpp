@@ -25,6 +25,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/xml.h"
 #include "fonts/zptypedcode.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "text/zptldecorate.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(SetCharAttrs, LineWidthStrokesAndChangeStampsReachEveryCharacter) {
   EXPECT_FLOAT_EQ(at(l, 0)->lineWidth, 0.5f);
   EXPECT_EQ(at(l, 0)->renderMode & ZPTEXT_RENDER_MODE_MASK, 2);  // filled and stroked
 
-  doc->changeNumber = 7;
+  zpDocChanges(doc)->changeNumber = 7;
   ASSERT_EQ(grouped([&] { return zpTLSelectMarkChanged(s.get(), 0); }), 0) << dvkErrorGetMessage();
   EXPECT_EQ(at(l, 0)->ci, 7);
   EXPECT_EQ(at(l, 1)->ci, 7);

@@ -15,6 +15,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "tool_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ class CidFonts : public MemDocTest {
  protected:
   void TearDown() override {
     // Every font holds a reference of its own on each of its CMaps, shared or not.
-    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+    for (ZPFont* font = zpDocFonts(m.doc)->fonts; font; font = font->next) {
       for (ZPCMap** cmap : {&font->encodingCMap, &font->ucs2CMap, &font->toUnicode}) {
         zpCMapFree(*cmap);
         *cmap = nullptr;
       }
     }
-    zpDocFreeFonts(m.doc, m.doc->fonts);
+    zpDocFreeFonts(m.doc, zpDocFonts(m.doc)->fonts);
     zpDocFreeCMaps(m.doc);
   }
 

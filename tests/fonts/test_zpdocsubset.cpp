@@ -28,6 +28,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "tt_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct OpenDoc {
   }
   int subsetCount() const {
     int n = 0;
-    for (ZPFont* f = doc->fonts; f; f = f->next) n += f->subsetFlag != 0;
+    for (ZPFont* f = zpDocFonts(doc)->fonts; f; f = f->next) n += f->subsetFlag != 0;
     return n;
   }
 };
@@ -145,7 +146,7 @@ TEST_F(DocSubset, OnlyEditedPagesCountUnlessTheWholeDocumentIsAsked) {
   EXPECT_EQ(zpDocSubsetFonts(open.doc, 1), 0);
   EXPECT_EQ(open.subsetCount(), 3);
   // A font is subset once: a second run leaves the subset programs alone.
-  ZPDict* descriptor = zpDictProbeDict(open.doc->fonts->dict, "FontDescriptor");
+  ZPDict* descriptor = zpDictProbeDict(zpDocFonts(open.doc)->fonts->dict, "FontDescriptor");
   ZPObj* before = descriptor ? zpDictProbe(descriptor, "FontFile2") : nullptr;
   EXPECT_EQ(zpDocSubsetFonts(open.doc, 1), 0);
   if (before) {
@@ -168,7 +169,7 @@ TEST(DocSubsetWidths, AFontOnBuiltInMetricsGetsAllTwoHundredFiftySixWidths) {
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(zpPageLoadContents(page), 0);
   zpPageSetEdited(page);
-  ZPFont* font = open.doc->fonts;
+  ZPFont* font = zpDocFonts(open.doc)->fonts;
   while (font && !(font->kind & ZPFONT_KIND_BUILTIN)) font = font->next;
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(zpDocSubsetFonts(open.doc, 0), 0);
@@ -286,7 +287,7 @@ ZPFont* pageFont(ZPDoc* doc, const char* name) {
   if (!page) return nullptr;
   zpPageLoadContents(page);
   zpPageRelease(page);
-  for (ZPFont* f = doc->fonts; f; f = f->next) {
+  for (ZPFont* f = zpDocFonts(doc)->fonts; f; f = f->next) {
     char have[64] = {0};
     zpFontGetName(f, have, sizeof have);
     if (strcmp(have, name) == 0) return f;

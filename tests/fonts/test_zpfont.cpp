@@ -19,6 +19,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST_F(FontLoad, MissingSubtypeLoadsNothing) {
   m.define("f", "<< /Type /Font /BaseFont /Helvetica >>");
   EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("f"), nullptr), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_MISSING_KEY);
-  EXPECT_EQ(m.doc->fonts, nullptr);
+  EXPECT_EQ(zpDocFonts(m.doc)->fonts, nullptr);
 }
 
 // ---- Type texts, embedded and ToUnicode --------------------------------------------------------
@@ -489,7 +490,7 @@ TEST_F(FontLoad, ClosingTheDocumentFreesItsFonts) {
   ASSERT_NE(doc, nullptr);
   ZPFont* font = zeroFontRecord(doc, nullptr);
   font->fontFilePath = strdup(path.c_str());  // freed (not deleted) at close: the leak checker sees it
-  doc->fonts = font;
+  zpDocFonts(doc)->fonts = font;
   zpDocClose(doc);
   EXPECT_EQ(access(path.c_str(), F_OK), 0);
   unlink(path.c_str());
@@ -514,7 +515,7 @@ TEST_F(FontLoad, StandardFontLoadsOnceOnBuiltinMetrics) {
   ASSERT_NE(font->glyphNames[65], nullptr);
   EXPECT_STREQ(font->glyphNames[65], "A");
   EXPECT_EQ(font->blankState[66], ZPFONT_GLYPH_UNKNOWN);
-  EXPECT_EQ(m.doc->fonts, font);
+  EXPECT_EQ(zpDocFonts(m.doc)->fonts, font);
   EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("f"), nullptr), font);  // the same record again
   EXPECT_EQ(zpDocFindFont(m.doc, m.dict("f")), font);
   EXPECT_EQ(font->next, nullptr);
@@ -549,7 +550,7 @@ TEST_F(FontLoad, MissingWidthDefaultsByKind) {
   }
   // Every load is in the chain, newest first.
   int count = 0;
-  for (ZPFont* f = m.doc->fonts; f; f = f->next) count++;
+  for (ZPFont* f = zpDocFonts(m.doc)->fonts; f; f = f->next) count++;
   EXPECT_EQ(count, 4);
 }
 
@@ -569,7 +570,7 @@ TEST_F(FontLoad, FailedLoadsAreNotLinked) {
   m.define("f", "<< /Subtype /TrueType /BaseFont /X /FirstChar /A /LastChar 32 /Widths [250] >>");
   EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("f"), nullptr), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_TYPE_CHECK);
-  EXPECT_EQ(m.doc->fonts, nullptr);
+  EXPECT_EQ(zpDocFonts(m.doc)->fonts, nullptr);
   EXPECT_EQ(zpFontLoadFromDict(m.doc, nullptr, nullptr), nullptr);
   EXPECT_EQ(zpFontLoadFromDict(nullptr, m.dict("f"), nullptr), nullptr);
 }

@@ -27,6 +27,7 @@
 #include "pdf/zpfstream.h"
 #include "runtime/dvkbuffer.h"
 #include "tool_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -406,8 +407,8 @@ TEST_F(FontFile, UniqueNamesGetSixRandomCapitalsAndTheOldNameIsRecorded) {
     seen.insert(name);
   }
   EXPECT_GT(seen.size(), 1u);
-  ASSERT_EQ(m.doc->fontNameChangeCount, 5);
-  auto* renames = reinterpret_cast<ZPFontRename*>(dvkBufferGetData(m.doc->fontNameChanges));
+  ASSERT_EQ(zpDocFonts(m.doc)->fontNameChangeCount, 5);
+  auto* renames = reinterpret_cast<ZPFontRename*>(dvkBufferGetData(zpDocFonts(m.doc)->fontNameChanges));
   EXPECT_EQ(renames[0].fontDict, font);
   EXPECT_STREQ(renames[0].oldName, "ABCDEF+Old Name");
 }

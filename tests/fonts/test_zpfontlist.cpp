@@ -13,6 +13,7 @@
 #include "tool_testutil.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -168,9 +169,9 @@ TEST_F(FontListRecords, DocumentFreesItsListsWhenReplacedAndAtClose) {
   zpDocSetFontList2(doc, second, 2, 1);  // the same list again stays
   EXPECT_EQ(zpDocGetFontList2(doc, &count), second);
 
-  doc->fontList = zpFontListCreate(1);
-  doc->fontListCount = 1;
-  ASSERT_EQ(zpFontListSetEntry(doc->fontList, 0, "Doc", nullptr, "Doc", nullptr, 0, 0), 0);
+  zpDocFonts(doc)->fontList = zpFontListCreate(1);
+  zpDocFonts(doc)->fontListCount = 1;
+  ASSERT_EQ(zpFontListSetEntry(zpDocFonts(doc)->fontList, 0, "Doc", nullptr, "Doc", nullptr, 0, 0), 0);
   // TearDown closes the document.
 }
 

@@ -32,6 +32,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "fonts/zptypedcode.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(PdfaFonts, ProgramWhoseSpaceHasNoAdvanceIsConvertedAgainWithTheSpacesWidt
   ASSERT_TRUE(dw && dw->kind == ZPOBJ_INT);
   EXPECT_EQ(dw->payload.i, spaceWidth);
   // Read afresh, the new program gives the space the width W gave it, and A keeps its own.
-  zpFontReleaseRawFont(doc, doc->fonts, font);
+  zpFontReleaseRawFont(doc, zpDocFonts(doc)->fonts, font);
   ASSERT_NE(zpFontGetRawFont(font, zpGetFontFolder()), nullptr);
   EXPECT_EQ(zpFtGetCidAdvance(doc, font, space), spaceWidth);
   EXPECT_EQ(zpFtGetCidAdvance(doc, font, 0x41), 600);

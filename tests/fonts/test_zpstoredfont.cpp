@@ -11,6 +11,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf_testutil.h"
 #include "runtime/dvkmalloc.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class StoredFontTest : public DocTest {
   void SetUp() override {
     DocTest::SetUp();
     ASSERT_EQ(zpDocCreateStoredFonts(doc), 0);
-    head = doc->fontLookup;
+    head = zpDocFonts(doc)->fontLookup;
     ASSERT_NE(head, nullptr);
   }
   void TearDown() override {
@@ -181,15 +182,15 @@ TEST_F(StoredFontTest, WithoutProgramNameOrHeadRecordGetGivesNothing) {
   EXPECT_EQ(id, -1);
   ZPStoredFontRequest named = request(font(), rawFont("Gentium-Regular"));
   zpDocFreeStoredFonts(doc);
-  EXPECT_EQ(doc->fontLookup, nullptr);
+  EXPECT_EQ(zpDocFonts(doc)->fontLookup, nullptr);
   EXPECT_EQ(zpStoredFontGet(&named, &counter, nullptr, &id), nullptr);
   EXPECT_EQ(id, -1);
   EXPECT_EQ(counter, 3u);
   // Creating twice keeps the one record.
   ASSERT_EQ(zpDocCreateStoredFonts(doc), 0);
-  ZPStoredFonts* first = doc->fontLookup;
+  ZPStoredFonts* first = zpDocFonts(doc)->fontLookup;
   ASSERT_EQ(zpDocCreateStoredFonts(doc), 0);
-  EXPECT_EQ(doc->fontLookup, first);
+  EXPECT_EQ(zpDocFonts(doc)->fontLookup, first);
 }
 
 TEST_F(StoredFontTest, FindWantsTheExactSizeIdAndWithANameTheSameProgramAndFont) {

@@ -23,6 +23,7 @@
 #include "runtime/global.h"
 #include "pdf/setup/zpsetup.h"
 #include "tool_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_F(FontRestore, ControlFontIsMadeOncePerDocument) {
   EXPECT_FLOAT_EQ(font->bbox.left, -150);
   EXPECT_EQ(font->blankState[65], ZPFONT_GLYPH_UNKNOWN);
   EXPECT_STREQ(subtype(font->dict), "Type1");
-  EXPECT_EQ(doc->fonts, font);
-  EXPECT_EQ(doc->controlFont, font);
+  EXPECT_EQ(zpDocFonts(doc)->fonts, font);
+  EXPECT_EQ(zpDocFonts(doc)->controlFont, font);
   EXPECT_EQ(zpDocCreateControlFont(doc), font);
   EXPECT_TRUE(zpFontIsSpecial(font));
 }
@@ -74,7 +75,7 @@ TEST_F(FontRestore, FileFontNamedEditControlIsTheDocumentsControlFont) {
   ZPDict* first = fileFont("Type1");
   ZPFont* font = zpFontLoad(doc, first, nullptr);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(font, doc->controlFont);
+  EXPECT_EQ(font, zpDocFonts(doc)->controlFont);
   EXPECT_TRUE(zpFontIsSpecial(font));
   EXPECT_EQ(font->dict, first);
   EXPECT_EQ(zpFontLoad(doc, fileFont("Type1"), nullptr), font);
@@ -88,17 +89,17 @@ TEST_F(FontRestore, SharedProgramIsFreedOnlyByItsLastFont) {
   ZPFont* a = zeroFontRecord(doc, zpDictCreate(doc));
   ZPFont* b = zeroFontRecord(doc, zpDictCreate(doc));
   a->next = b;
-  doc->fonts = a;
+  zpDocFonts(doc)->fonts = a;
   ZPRawFont* raw = zpRawFontAlloc(doc, ZPFONT_FILE_TRUETYPE, "test");
   ASSERT_NE(raw, nullptr);
   zpRawFontStoreAdd(doc, raw);
   a->rawFont = b->rawFont = raw;
-  zpFontReleaseRawFont(doc, doc->fonts, a);
+  zpFontReleaseRawFont(doc, zpDocFonts(doc)->fonts, a);
   EXPECT_EQ(a->rawFont, nullptr);
   EXPECT_EQ(b->rawFont, raw);
-  ZPRawFontStore* store = doc->rawFontStore;
+  ZPRawFontStore* store = zpDocFonts(doc)->rawFontStore;
   EXPECT_NE(std::find(store->fonts.begin(), store->fonts.end(), raw), store->fonts.end());
-  zpFontReleaseRawFont(doc, doc->fonts, b);
+  zpFontReleaseRawFont(doc, zpDocFonts(doc)->fonts, b);
   EXPECT_EQ(b->rawFont, nullptr);
   // Gone from the store, so closing the document does not free it a second time.
   EXPECT_EQ(std::find(store->fonts.begin(), store->fonts.end(), raw), store->fonts.end());
@@ -133,8 +134,8 @@ TEST_F(FontRestore, FileProgramGoesAndTheSavedOneReturns) {
     zpArrayAppend(widths, zpObjSetInt(610, &w));
 
     ZPFont* font = zeroFontRecord(doc, dict);
-    font->next = doc->fonts;
-    doc->fonts = font;
+    font->next = zpDocFonts(doc)->fonts;
+    zpDocFonts(doc)->fonts = font;
     font->kind = ZPFONT_KIND_OTHER;
     font->encodingKind = ZPENC_KIND_OTHER;
     font->unicodeCache[65] = 0x41;

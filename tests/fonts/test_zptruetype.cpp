@@ -19,6 +19,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "tt_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 using namespace tttest;
 
@@ -284,7 +285,7 @@ class TrueTypeProgramFonts : public MemDocTest {
  protected:
   std::vector<ZPRawFont*> raws;
   void TearDown() override {
-    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+    for (ZPFont* font = zpDocFonts(m.doc)->fonts; font; font = font->next) {
       font->rawFont = nullptr;
       // Closing the document does not free the undo copy of an extended map yet.
       zpFontDropSavedCidToGid(font);

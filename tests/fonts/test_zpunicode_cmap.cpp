@@ -15,6 +15,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ class ToUnicodeCMaps : public MemDocTest {
  protected:
   int count = 0;
   void TearDown() override {
-    zpDocFreeFonts(m.doc, m.doc->fonts);
-    m.doc->fonts = nullptr;
+    zpDocFreeFonts(m.doc, zpDocFonts(m.doc)->fonts);
+    zpDocFonts(m.doc)->fonts = nullptr;
     zpDocFreeCMaps(m.doc);
   }
   // A WinAnsi TrueType font with a ToUnicode stream of the program, and the descriptor's Flags.

@@ -20,6 +20,7 @@
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ TEST_F(RendImageDrawTest, ALargePictureIsHeldOnlyUntilItsLastPlacement) {
   EXPECT_EQ(px(8, 12), (std::vector<int>{0xc0, 0xc0, 0xc0}));
   ASSERT_EQ(draw(list[2]), 0) << dvkErrorGetMessage();
   EXPECT_EQ(a->data, nullptr);
-  EXPECT_EQ(doc->imageBytes, 0);
+  EXPECT_EQ(zpDocContent(doc)->imageBytes, 0);
   EXPECT_EQ(px(8, 8), (std::vector<int>{0x40, 0x40, 0x40}));
 }
 

@@ -13,6 +13,7 @@
 #include "fonts/zpstoredfont.h"
 #include "render/rendspan.h"
 #include "render/rendwriter_testutil.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "tools/text_fixtures.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 

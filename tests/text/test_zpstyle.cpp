@@ -20,6 +20,7 @@
 #include "runtime/zpmatrix.h"
 #include "text/zpstyle.h"
 #include "tool_testutil.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ TEST_F(StyleTest, PropertyDictsOfPageContentAreFiledByType) {
   ASSERT_TRUE(page1 && page3);
   ZPParseContext* on1 = zpParseContextCreate(m.doc, page1, m.doc->file.pool);
   ZPParseContext* on3 = zpParseContextCreate(m.doc, page3, m.doc->file.pool);
-  m.doc->maxGalleyId = 5;
+  zpDocText(m.doc)->maxGalleyId = 5;
 
   ZPDict* first = dict("<< /Type /Galley /ID 5 /NextID 6 /NextPg 3 /PrevPg 9 >>");
   ASSERT_EQ(zpStyleRegister(on1, first), 0);
@@ -354,17 +355,17 @@ TEST_F(StyleTest, PropertyDictsOfPageContentAreFiledByType) {
   EXPECT_EQ(zpStyleGetInt(copy, "Pg"), 2);
   EXPECT_EQ(zpStyleGetObj(copy, "NextID"), nullptr);
   EXPECT_EQ(zpStyleGetObj(copy, "PrevID"), nullptr);
-  EXPECT_EQ(m.doc->maxGalleyId, 6);
+  EXPECT_EQ(zpDocText(m.doc)->maxGalleyId, 6);
   // Met again on its own page it keeps its id.
   ZPDict* again = dict("<< /Type /Galley /ID 5 /NextID 6 >>");
   ASSERT_EQ(zpStyleRegister(on1, again), 0);
   EXPECT_EQ(zpStyleGetInt(again, "ID"), 5);
   EXPECT_EQ(kind("Galley")->count, 3);
   // A file whose MaxGID leaves no fresh id: the copy is refused rather than the count wrapping.
-  m.doc->maxGalleyId = INT32_MAX;
+  zpDocText(m.doc)->maxGalleyId = INT32_MAX;
   EXPECT_EQ(zpStyleRegister(on3, dict("<< /Type /Galley /ID 5 >>")), DVK_ERR_LIMIT_CHECK);
-  EXPECT_EQ(m.doc->maxGalleyId, INT32_MAX);
-  m.doc->maxGalleyId = 6;
+  EXPECT_EQ(zpDocText(m.doc)->maxGalleyId, INT32_MAX);
+  zpDocText(m.doc)->maxGalleyId = 6;
 
   // A paragraph mark names its style from the page resources, once however often it is met.
   ASSERT_EQ(zpStyleRegister(on1, dict("<< /Type /Para /Name /PS1 >>")), 0);
@@ -390,7 +391,7 @@ TEST_F(StyleTest, PropertyDictsOfPageContentAreFiledByType) {
   ASSERT_EQ(zpStyleRegister(on1, dict("<< /N 1 >>")), 0);  // no Type: nothing
 
   // A paragraph mark without a name makes the layout data untrustworthy.
-  m.doc->structureValid = 1;
+  zpDocChanges(m.doc)->structureValid = 1;
   EXPECT_EQ(zpStyleRegister(on1, dict("<< /Type /Para >>")), DVK_ERR_NO_SUCH_OBJECT);
   EXPECT_STREQ(dvkErrorGetMessage(), "Name for para");
   EXPECT_EQ(zpDocStructureIsValid(m.doc), 0);
@@ -414,15 +415,15 @@ TEST_F(StyleTest, LayoutStampNeedsEqualModDates) {
 
 TEST_F(StyleTest, NamedStylesAreTakenFromThePrivateDictionary) {
   zpDocLoadNamedStyles(m.doc);
-  ASSERT_NE(m.doc->namedStyles, nullptr);
-  EXPECT_EQ(zpDictGetCount(m.doc->namedStyles), 0);
+  ASSERT_NE(zpDocText(m.doc)->namedStyles, nullptr);
+  EXPECT_EQ(zpDictGetCount(zpDocText(m.doc)->namedStyles), 0);
   setPrivate("<< /NamedStyles << /Para [] /Galley [<< /ID 7 >> << /ID 12 >> 5] >> >>");
-  m.doc->maxGalleyId = 9;
+  zpDocText(m.doc)->maxGalleyId = 9;
   zpDocLoadNamedStyles(m.doc);
-  ASSERT_NE(m.doc->namedStyles, nullptr);
-  EXPECT_NE(zpDictGet(m.doc->namedStyles, "Para", ZPOBJ_ARRAY), nullptr);
-  EXPECT_EQ(m.doc->maxGalleyId, 12);
-  EXPECT_EQ(zpDictGet(m.doc->namedStyles, "Galley", ZPOBJ_ARRAY)->payload.array->count, 0);
+  ASSERT_NE(zpDocText(m.doc)->namedStyles, nullptr);
+  EXPECT_NE(zpDictGet(zpDocText(m.doc)->namedStyles, "Para", ZPOBJ_ARRAY), nullptr);
+  EXPECT_EQ(zpDocText(m.doc)->maxGalleyId, 12);
+  EXPECT_EQ(zpDictGet(zpDocText(m.doc)->namedStyles, "Galley", ZPOBJ_ARRAY)->payload.array->count, 0);
 }
 
 // The named styles go into the private dictionary of a real save (without the galley array, which
@@ -437,7 +438,7 @@ TEST_F(StyleTest, NamedStylesSurviveASaveAndReopen) {
                          "<< /Type /Para /Name /PStyle1 /FontSize 11 /TextAlign /Center >>"}));
   ZPDoc* doc = zpDocOpen(in.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->maxGalleyId, 8);  // the old-form galley array raises MaxGID
+  EXPECT_EQ(zpDocText(doc)->maxGalleyId, 8);  // the old-form galley array raises MaxGID
   EXPECT_EQ(zpDocStructureIsValid(doc), 0);  // no stamp in the file
   ZPDict* bullet = zpDocNewNamedStyle(doc, zpNameIntern("Bullet"));
   ASSERT_NE(bullet, nullptr);
@@ -457,8 +458,8 @@ TEST_F(StyleTest, NamedStylesSurviveASaveAndReopen) {
   ZPDoc* again = zpDocOpen(out.c_str());
   ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(zpDocStructureIsValid(again), 1);
-  EXPECT_EQ(again->maxGalleyId, 8);
-  EXPECT_EQ(zpDictProbe(again->namedStyles, "Galley"), nullptr);
+  EXPECT_EQ(zpDocText(again)->maxGalleyId, 8);
+  EXPECT_EQ(zpDictProbe(zpDocText(again)->namedStyles, "Galley"), nullptr);
   ZPObj center;
   ZPDict* para = zpDocFindNamedStyle(again, "Para", "Name", zpObjSetName("PStyle1", &center));
   ASSERT_NE(para, nullptr);

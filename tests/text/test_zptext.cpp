@@ -15,6 +15,8 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "text/test_zptext_fixture.h"
+#include "document/zpdoc_state.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -523,7 +525,7 @@ TEST_F(TextAccess, MarkedContentIsToldOnlyWhileTheSavedStructureHolds) {
   t->markedDict = zpDictCreate(doc);
   for (int valid : {0, 1}) {
     SCOPED_TRACE(valid);
-    doc->structureValid = valid;
+    zpDocChanges(doc)->structureValid = valid;
     EXPECT_EQ(zpTextHasMCID(v), valid);
     EXPECT_EQ(zpTextGetMarkedDict(v), valid ? t->markedDict : nullptr);
     EXPECT_EQ(zpTextHasMarkedDict(v), 1);
@@ -557,11 +559,11 @@ TEST_F(TextAccess, StyleFieldAndRecordFlags) {
   EXPECT_EQ(zpTextGetFieldColour(v, &colour), 1);
   zpColourFromIndex(&distinct, 3);
   EXPECT_EQ(zpColourCompare(&colour, &distinct), 0);
-  doc->namedStyles = eval("<< /Field [ << /ID 2 /Colour [0 0 1] >> << /ID 3 /Colour [1 0.5 0] >> ] >>", ZPOBJ_DICT).payload.dict;
+  zpDocText(doc)->namedStyles = eval("<< /Field [ << /ID 2 /Colour [0 0 1] >> << /ID 3 /Colour [1 0.5 0] >> ] >>", ZPOBJ_DICT).payload.dict;
   EXPECT_EQ(zpTextGetFieldColour(v, &colour), 1);
   EXPECT_EQ(colour.kind, ZP_CS_DEVICE_RGB);
   EXPECT_FLOAT_EQ(colour.components[1], 0.5f);
-  doc->namedStyles = nullptr;
+  zpDocText(doc)->namedStyles = nullptr;
   // Blank characters: every glyph draws nothing.
   EXPECT_EQ(zpTextIsBlank(v), 0);
   zpFontSetBlankGlyph(t->font, 65, 1);

@@ -20,6 +20,7 @@
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "text/zptext.h"
+#include "content/zpdoccontent.h"
 
 namespace {
 

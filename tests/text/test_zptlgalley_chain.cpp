@@ -24,6 +24,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline_caret.h"
 #include "edit/zptlselect_set.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -454,10 +455,10 @@ TEST_F(GalleyChainTest, StampsMarkWholeWordsWithTheChangeNumber) {
     for (int32_t i = 0; i < l->count - 1; i++) out += char('0' + zpVisualAsText(l->chars[i])->ci);
     return out;
   };
-  doc->changeNumber = 7;
+  zpDocChanges(doc)->changeNumber = 7;
   ASSERT_EQ(zpTLStampWordAt(l, 4), 0);
   EXPECT_EQ(stamps(), "00077000");
-  doc->changeNumber = 3;
+  zpDocChanges(doc)->changeNumber = 3;
   ZPTLSelect* s = zpTLSelectRange(l, 1, l, 6);  // from inside "ab" to inside "ef"
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(zpTLStampSelectionWords(s), 0);

@@ -13,6 +13,7 @@
 #include "runtime/diag.h"
 #include "fonts/zpfont.h"
 #include "text/test_zptline_fixture.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -415,7 +416,7 @@ TEST_F(TextLineTest, ClearingAChainFreesItsBuffers) {
 TEST_F(TextLineTest, StampingAnEditRecordsItsUndo) {
   ZPTLine* l = line("ab\n");
   ASSERT_NE(zpDocGetSelect(doc), nullptr);
-  doc->changeNumber = 4;
+  zpDocChanges(doc)->changeNumber = 4;
   int32_t before = zpDocGetUndoCount(doc);
   zpTLStampCharEdit(l, 1);
   EXPECT_EQ(zpVisualAsText(l->chars[1])->ci, 4);

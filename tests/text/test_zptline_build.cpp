@@ -16,6 +16,7 @@
 #include "test_zptline_fixture.h"
 #include "text/zptline_build.h"
 #include "text/zptlreflow.h"
+#include "fonts/zpdocfonts.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(BuildFromPageTest, PageWordsBecomeCharactersWithMarkersAtWordGaps) {
     SCOPED_TRACE(at);
     ZPVisual* marker = l->chars[at];
     EXPECT_TRUE(zpTextIsBlankMarker(marker));
-    EXPECT_EQ(zpVisualAsText(marker)->font, doc->controlFont);
+    EXPECT_EQ(zpVisualAsText(marker)->font, zpDocFonts(doc)->controlFont);
     ZPPoint s = startOf(marker), before = endOf(l->chars[at - 1]);
     EXPECT_FLOAT_EQ(s.x, before.x);
     EXPECT_FLOAT_EQ(s.y, before.y);
@@ -137,7 +138,7 @@ TEST_F(BuildFromPageTest, GapMarkerSpansFromCharacterEndToPoint) {
   ZPVisual* v = zpTextCreateGapMarker(page, &c->header, 120, 200);
   ASSERT_NE(v, nullptr) << dvkErrorGetMessage();
   ZPText* m = zpVisualAsText(v);
-  EXPECT_EQ(m->font, doc->controlFont);
+  EXPECT_EQ(m->font, zpDocFonts(doc)->controlFont);
   ASSERT_EQ(m->chars->count, 1u);
   EXPECT_EQ(m->chars->chars[0].code, ZPTL_BLANK);
   EXPECT_EQ(m->chars->chars[0].unicode, ZPTL_BLANK);

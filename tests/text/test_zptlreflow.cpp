@@ -18,6 +18,7 @@
 #include "text/zpstyle.h"
 #include "text/zptllist.h"
 #include "text/zptlreflow.h"
+#include "text/zpdoctext.h"
 
 
 namespace {
@@ -339,7 +340,7 @@ TEST_F(ReflowTest, ReflowOfNothingIsNothingAndAFailedReflowLeavesTheDocumentAsIt
   int rc = zpTLReflow(l, 0, nullptr);
   EXPECT_NE(rc, 0);
   EXPECT_NE(dvkErrorGetMessage()[0], 0);
-  EXPECT_EQ(doc->reflowing, 0);
+  EXPECT_EQ(zpDocText(doc)->reflowing, 0);
   EXPECT_EQ(zpSelectUndoIsSuspended(zpDocGetSelect(doc)), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/diag.h"
 #include "test_zptline_fixture.h"
 #include "text/zptltab.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(TabStops, DefaultTabsAreFiftyLeftStopsAnInchApart) {
   ScopedZpd zpd;
   MemDoc m;
   ASSERT_EQ(zpDocBuildDefaultTabs(m.doc), 0);
-  ZPArray* tabs = zpDictGet(m.doc->defaultTabs, "Tabs", ZPOBJ_ARRAY)->payload.array;
+  ZPArray* tabs = zpDictGet(zpDocText(m.doc)->defaultTabs, "Tabs", ZPOBJ_ARRAY)->payload.array;
   ASSERT_EQ(tabs->count, 50);
   for (int i = 0; i < 50; i++) {
     EXPECT_FLOAT_EQ(posOf(&tabs->items[i]), 72.0f * (i + 1));

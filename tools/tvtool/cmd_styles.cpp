@@ -20,6 +20,7 @@
 #include "text/zpstyle.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "text/zpdoctext.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int tvtoolStyles(TvArgs& args) {
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolOpenError();
   printf("layout stamp: %s\n", zpDocLayoutStampIsCurrent(doc) ? "current" : "not current");
-  for (ZPDictEntry* e = doc->namedStyles ? zpDictFirstEntry(doc->namedStyles) : nullptr; e; e = zpDictNextEntry(e)) {
+  for (ZPDictEntry* e = zpDocText(doc)->namedStyles ? zpDictFirstEntry(zpDocText(doc)->namedStyles) : nullptr; e; e = zpDictNextEntry(e)) {
     if (e->value.kind != ZPOBJ_ARRAY) continue;
     printf("%s: %d\n", e->key, zpArrayGetCount(e->value.payload.array));
     // Enumeration goes last first; the listing keeps the file's order.

@@ -11,6 +11,7 @@
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "fonts/zpdocfonts.h"
 
 int tvtoolSubsetFonts(TvArgs& args) {
   const char* in = args.positional[0];
@@ -28,7 +29,7 @@ int tvtoolSubsetFonts(TvArgs& args) {
     return tvtoolError();
   }
   int subset = 0;
-  for (ZPFont* font = doc->fonts; font; font = font->next) subset += font->subsetFlag != 0;
+  for (ZPFont* font = zpDocFonts(doc)->fonts; font; font = font->next) subset += font->subsetFlag != 0;
   zpDocClose(doc);
   printf("subset: %d font%s\n", subset, subset == 1 ? "" : "s");
   printf("saved: %s\n", out);
