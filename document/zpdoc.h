@@ -82,7 +82,7 @@ struct ZPDoc {
 
   // The parts (owned; made with the record).
   ZPDocFonts* fontPart;             // fonts/zpdocfonts.h: font objects, caches and font lists
-  ZPDocText* textPart;              // text/zpdoctext.h: galley ids, styles, layout switches
+  ZPDocText* textPart;              // text/zpdoclayout.h: galley ids, styles, layout switches
   ZPDocContent* contentPart;        // content/zpdoccontent.h: colours, layers, profiles
   ZPDocView* viewPart;              // document/zpdoc_view.h: how the document asks to be shown
   ZPDocPortfolio* portfolioPart;    // document/zpdoccollection.h: the portfolio's members

@@ -50,7 +50,7 @@
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

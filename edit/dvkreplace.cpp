@@ -41,7 +41,7 @@
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
 #include "edit/zptlselect_edit.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

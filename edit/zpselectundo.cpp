@@ -26,7 +26,7 @@
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 #include "text/zptlautofit.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "runtime/dvkmalloc.h"
 #include "document/zppage.h"
 #include "text/zptline.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 ZPFontProblem* zpDocGetFontProblems(ZPDoc* doc) { return doc ? zpDocText(doc)->shapingErrors : nullptr; }
 

@@ -31,7 +31,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/zpmatrix.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "fonts/zpdocfonts.h"
 
 namespace {

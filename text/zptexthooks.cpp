@@ -13,7 +13,7 @@
 #include "text/zppagetext.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "text/zptext.h"
 #include "text/zptltab.h"
 #include "document/zpdoc_state.h"

@@ -24,7 +24,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 #include "content/zpdoccontent.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

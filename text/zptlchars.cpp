@@ -46,7 +46,7 @@
 #include "text/zptlreflow.h"
 #include "text/zptlselect.h"
 #include "text/zptlstyle.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "fonts/zpdocfonts.h"
 
 // ---- Line ends and characters in a line --------------------------------------------------------

@@ -7,7 +7,7 @@
 
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 struct DVKChain;
 struct ZPColour;

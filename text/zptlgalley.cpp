@@ -53,7 +53,7 @@
 #include "text/zptextcluster.h"
 #include "text/zptldecorate.h"
 #include "text/zptlreflow.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

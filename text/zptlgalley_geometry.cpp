@@ -30,7 +30,7 @@
 #include "text/zptlrunaround.h"
 #include "text/zptlstyle.h"
 #include "text/zptext.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 // The editing layer's frame rebuild, installed once at the engine's set-up.

@@ -34,7 +34,7 @@
 #include "text/zptext.h"
 #include "text/zptlstyle.h"
 #include "document/zpdoc_state.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

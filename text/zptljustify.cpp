@@ -42,7 +42,7 @@
 #include "text/zptljustify.h"
 #include "text/zptljustify_internal.h"
 #include "text/zptlstyle.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "text/zptline_build.h"
 #include "text/zptllist.h"
 #include "text/zptlstyle.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "content/zpdoccontent.h"
 
 namespace {

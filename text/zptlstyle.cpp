@@ -24,7 +24,7 @@
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlreflow.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

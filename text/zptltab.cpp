@@ -33,7 +33,7 @@
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "fonts/zptypedcode.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -53,7 +53,7 @@
 #include "pdf/save/zpsave.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "document/zpdoc_internal.h"
 #include "runtime/ichar.h"
 #include "document/zpdoc_state.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "document/zpdoc_view.h"
 
 #include <fstream>

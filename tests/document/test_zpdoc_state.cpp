@@ -18,7 +18,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 #include "content/zpdoccontent.h"
 #include "fonts/zpdocfonts.h"
 

@@ -32,7 +32,7 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 #include "edit/zpcharedit_type.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

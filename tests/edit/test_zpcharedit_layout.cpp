@@ -15,7 +15,7 @@
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 #include "edit/zpcharedit_type.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

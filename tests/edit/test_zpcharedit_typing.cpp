@@ -18,7 +18,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "runtime/zpmatrix.h"
 #include "text/zpstyle.h"
 #include "tool_testutil.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

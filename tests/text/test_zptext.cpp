@@ -16,7 +16,7 @@
 #include "text/zptextcluster.h"
 #include "text/test_zptext_fixture.h"
 #include "document/zpdoc_state.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "text/zptlflowoverset.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

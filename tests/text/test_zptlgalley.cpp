@@ -24,7 +24,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
 #include "edit/zptlselect_edit.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline_caret.h"
 #include "edit/zptlselect_set.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

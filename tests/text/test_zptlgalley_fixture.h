@@ -8,7 +8,7 @@
 #include "document/zpdoc_state.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlgalley.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 class GalleyBoxTest : public TextLineTest {
  protected:

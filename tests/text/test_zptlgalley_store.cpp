@@ -21,7 +21,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_store.h"
 #include "tool_testutil.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "text/zpstyle.h"
 #include "text/zptllist.h"
 #include "text/zptlreflow.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/diag.h"
 #include "test_zptline_fixture.h"
 #include "text/zptltab.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "text/zpstyle.h"
 
 #include "tools/tvtool/tvtool.h"
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 namespace {
 

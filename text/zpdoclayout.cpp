@@ -1,5 +1,5 @@
 // The text layer's part of a document.
-#include "text/zpdoctext.h"
+#include "text/zpdoclayout.h"
 
 #include <algorithm>
 
