@@ -27,7 +27,12 @@ bool makeFindPdf(const TempDir& dir, const std::string& path, int pages, const s
             "    if dense:\n"
             "        c.setFont('Helvetica', 4)\n"
             "        for line in range(120):\n"
-            "            c.drawString(20, 780 - line * 6.2, ' '.join((w * 8)[line % 7:line % 7 + 32]))\n"
+            "            words = (w * 8)[line % 7:line % 7 + 32]\n"
+            // A line ending "Zephyr" and one starting "blows" that are not one after the other: the
+            // page may hold "Zephyr blows" as far as its plain text tells, so the find opens it.
+            "            if line == 0: words = ['blows'] + words\n"
+            "            if line == 119: words = words + ['Zephyr']\n"
+            "            c.drawString(20, 780 - line * 6.2, ' '.join(words))\n"
             "    else:\n"
             "        c.setFont('Helvetica', 14)\n"
             "        c.drawString(72, 600, 'Sphinx of black quartz judge my vow on page %d' % p)\n"
@@ -194,7 +199,7 @@ TEST(FindCommandsXdo, ALongSearchReportsItsPagesAndEscapeStopsIt) {
   if (!makeFindPdf(dir, pdf, 100, "100", true)) GTEST_SKIP() << "reportlab is not installed";
   FindRun r(pdf);
   ASSERT_TRUE(r.openBar()) << r.why();
-  // A text with a space in it may be on any page: each one is read.
+  // Every page may hold the text as far as its plain text tells: each one is opened and read.
   ASSERT_EQ(xdo(r.state, "type --delay 60 'Zephyr blows'").status, 0);
   ASSERT_EQ(xdo(r.state, "key Return").status, 0);
   ASSERT_TRUE(r.statusSays("Searching page", 60)) << r.why();
