@@ -244,7 +244,12 @@ TEST(RendSpanGlyphMap, InkGoesIntoTheGlyphSlotAndStaysInsideIt) {
 TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
   WriterBand band(RIP_DEVICE_GREY, 4, 4);
   std::unique_ptr<ZPStoredFont, decltype(&free)> font(static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))), &free);
-  std::unique_ptr<ZPDoc, decltype(&free)> doc(static_cast<ZPDoc*>(calloc(1, sizeof(ZPDoc))), &free);
+  // A bare record without the engine's set-up: the font part it makes on first use is freed here.
+  auto freeDoc = [](ZPDoc* d) {
+    free(d->fontPart);
+    free(d);
+  };
+  std::unique_ptr<ZPDoc, decltype(freeDoc)> doc(static_cast<ZPDoc*>(calloc(1, sizeof(ZPDoc))), freeDoc);
   std::unique_ptr<ZPPage, decltype(&free)> page(static_cast<ZPPage*>(calloc(1, sizeof(ZPPage))), &free);
   ZPStoredFonts lookup{};
   zpDocSetFontLookup(doc.get(), &lookup);
