@@ -63,6 +63,15 @@ size_t trimmedLength(const ichar* text, size_t limit) {
   return n;
 }
 
+// The number of the listed footnote whose text is the first length units of text, 0 when none.
+int32_t listedFootnote(const DVKDocStats* stats, const ichar* text, size_t length) {
+  for (int32_t i = 1; i <= stats->footnoteCount; i++) {
+    const ichar* listed = stats->footnotes[i].text;
+    if (istrlen(listed) == length && memcmp(listed, text, length * sizeof(ichar)) == 0) return i;
+  }
+  return 0;
+}
+
 // The serif test of a font name: names of the common serif families, never a "Sans" name.
 bool fontNameIsSerif(const char* name) {
   if (!name) return false;
@@ -495,10 +504,7 @@ int32_t statsAddFootnote(DVKDoc* doc, const ichar* text) {
   DVKDocStats* stats = statsGet(doc);
   if (!stats || !text) return 0;
   size_t length = trimmedLength(text, SIZE_MAX);
-  for (int32_t i = 1; i <= stats->footnoteCount; i++) {
-    const ichar* listed = stats->footnotes[i].text;
-    if (istrlen(listed) == length && memcmp(listed, text, length * sizeof(ichar)) == 0) return i;
-  }
+  if (int32_t listed = listedFootnote(stats, text, length)) return listed;
   if (stats->footnoteCount >= DVK_STATS_MAX_FOOTNOTES) {
     char message[96];
     snprintf(message, sizeof message, zpGStrTr("Too many footnotes in document (%d)\n"), 1000);
@@ -520,15 +526,9 @@ int32_t statsAddFootnote(DVKDoc* doc, const ichar* text) {
 int32_t statsFindFootnoteRef(DVKDoc* doc, const ichar* text) {
   DVKDocStats* stats = existing(doc);
   if (!stats || !text) return 0;
-  size_t length = trimmedLength(text, kFootnoteCompareUnits);
-  for (int32_t i = 1; i <= stats->footnoteCount; i++) {
-    const ichar* listed = stats->footnotes[i].text;
-    if (istrlen(listed) == length && memcmp(listed, text, length * sizeof(ichar)) == 0) {
-      stats->footnotes[i].uses++;
-      return i;
-    }
-  }
-  return 0;
+  int32_t listed = listedFootnote(stats, text, trimmedLength(text, kFootnoteCompareUnits));
+  if (listed) stats->footnotes[listed].uses++;
+  return listed;
 }
 
 int32_t statsMarkFootnoteFont(DVKDoc* doc, const char* name, float size) {
