@@ -71,8 +71,7 @@ int buildEmpty(ZPDoc* doc) {
 // ---- What the file record's reader asks of the document ----------------------------------------
 
 int setupDecryption(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt) {
-  doc->securityRead.encrypted = 1;
-  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  const ZPSecurityHooks* hooks = zpDocGetSecurityHooks();
   if (!hooks || !hooks->setup) {
     DVKERR(DVK_ERR_NOT_READY, "%s", "no security layer to decrypt the file with");
     return DVK_ERR_NOT_READY;
@@ -82,16 +81,19 @@ int setupDecryption(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt) {
 
 // Set up only once the file is encrypted, which needed the security layer's hooks.
 int decryptString(ZPDoc* doc, ZPString* string, uint32_t number, uint32_t generation) {
-  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  const ZPSecurityHooks* hooks = zpDocGetSecurityHooks();
   return hooks && hooks->decryptString ? hooks->decryptString(doc, string, number, generation) : 0;
 }
 
 int decryptStream(ZPDoc* doc, ZPStream* stream, uint32_t number, uint32_t generation) {
-  const ZPDecryptHooks* hooks = zpDocGetDecryptHooks();
+  const ZPSecurityHooks* hooks = zpDocGetSecurityHooks();
   return hooks && hooks->setupStreamDecrypt ? hooks->setupStreamDecrypt(doc, stream, number, generation) : 0;
 }
 
-bool encrypted(ZPDoc* doc) { return doc->securityRead.encrypted; }
+bool encrypted(ZPDoc* doc) {
+  const ZPSecurityHooks* hooks = zpDocGetSecurityHooks();
+  return hooks && hooks->encrypted && hooks->encrypted(doc);
+}
 
 int tagPushed(ZPDoc* doc, const ZPObj* tag) { return zpTagCatalogueAdd(doc->tagInfo, tag); }
 
@@ -108,7 +110,14 @@ constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, decryptString, d
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
 // The parts last: their layers emptied them in the close hooks, and what ran since may have asked
 // for one again.
+// A document read from a file starts with the permissions of one that is not encrypted.
+void fileReading(ZPDoc* doc) {
+  const ZPSecurityHooks* hooks = zpDocGetSecurityHooks();
+  if (hooks && hooks->fileReading) hooks->fileReading(doc);
+}
+
 void freeParts(ZPDoc* doc) {
+  free(doc->securityPart);
   free(doc->fontPart);
   free(doc->textPart);
   free(doc->contentPart);
@@ -244,8 +253,7 @@ int zpDocCheckHeader(ZPDoc* doc) {
 int zpDocLoad(ZPDoc* doc, const char* path) {
   if (!doc) return 0;
   writeLastOpened(path);
-  doc->securityRead.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
-  doc->securitySave.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+  fileReading(doc);
 
   // The engine has no active document of its own to fall back on, and a cut path would name
   // another file.
@@ -382,8 +390,7 @@ ZPDoc* zpDocOpenStream(ZPFeed* feed, const char* name) {
     return nullptr;
   }
   if (name) snprintf(doc->file.path, sizeof(doc->file.path), "%s", name);
-  doc->securityRead.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
-  doc->securitySave.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+  fileReading(doc);
   doc->file.stream = zpStreamCreate(doc, doc->file.pool);
   if (!doc->file.stream) {
     zpFeedFree(feed);

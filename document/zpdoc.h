@@ -8,7 +8,6 @@
 #include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
 #include "runtime/dvktypes.h"
-#include "security/zpsecurity.h"
 
 struct DVKBuffer;
 struct DVKChain;
@@ -22,6 +21,7 @@ struct ZPDocChanges;
 struct ZPDocContent;
 struct ZPDocFonts;
 struct ZPDocPortfolio;
+struct ZPDocSecurity;
 struct ZPDocText;
 struct ZPDocView;
 struct ZPExternalFile;
@@ -54,9 +54,6 @@ enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
 // process stops when memory runs out.
 void* zpDocMakePart(size_t size, const char* what);
 
-// Default permission word of a document that is not encrypted.
-enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
-
 // The document's own fields, and the handles of the parts the layers above keep of it: each layer
 // declares its part in its own folder, makes it with the record (its docMade hook), reaches it
 // through its accessor and empties it in its close hook; zpDocClose frees the parts last, as plain
@@ -77,8 +74,6 @@ struct ZPDoc {
                                     // from the page objects when the tree gave none
 
   ZPDict* catalog;                  // in the document's pool
-  ZPSecurity securityRead;          // as read from the file
-  ZPSecurity securitySave;          // used when the document is saved
 
   // The parts (owned; made with the record).
   ZPDocFonts* fontPart;             // fonts/zpdocfonts.h: font objects, caches and font lists
@@ -87,6 +82,7 @@ struct ZPDoc {
   ZPDocView* viewPart;              // document/zpdoc_view.h: how the document asks to be shown
   ZPDocPortfolio* portfolioPart;    // document/zpdoccollection.h: the portfolio's members
   ZPDocChanges* changePart;         // document/zpdoc_state.h: change numbers and flags
+  ZPDocSecurity* securityPart;      // security/zpdocsecurity.h: the settings read and to save
 
   ZPVisual* editChar;               // character visual being edited, borrowed from its page
   int32_t editCharIndex;
@@ -141,8 +137,6 @@ float zpDocGetVersion(ZPDoc* doc);
 ZPStream* zpDocGetMetadata(ZPDoc* doc);
 // The Encrypt dictionary named by the cross-reference table; NULL when not encrypted.
 ZPDict* zpDocGetEncryptDict(ZPDoc* doc);
-int32_t zpDocGetPermissions(ZPDoc* doc);
-int zpDocCanCopy(ZPDoc* doc);
 int zpDocIsLinearized(ZPDoc* doc);
 int zpDocIsMarked(ZPDoc* doc);
 int zpDocHasFormFields(ZPDoc* doc);

@@ -60,14 +60,6 @@ ZPDict* zpDocGetEncryptDict(ZPDoc* doc) {
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
 }
 
-int32_t zpDocGetPermissions(ZPDoc* doc) { return doc ? doc->securitySave.permissions : 0; }
-
-int zpDocCanCopy(ZPDoc* doc) {
-  if (!doc) return 0;
-  if (doc->securitySave.encrypted) return (doc->securitySave.permissions & 0x10) ? 1 : 0;
-  return 1;
-}
-
 int zpDocIsLinearized(ZPDoc* doc) {
   if (!doc) return 0;
   uint32_t first = zpXRefGetFirstRef(doc);

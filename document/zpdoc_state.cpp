@@ -5,6 +5,7 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "document/zpdocundo.h"
+#include "document/zprecordhooks.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
@@ -208,11 +209,12 @@ int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* opti
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
   ZPDict* encryptCopy = encrypt ? zpDictCopy(encrypt) : nullptr;
   if (encrypt && !encryptCopy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPSecurity security = doc->securitySave;
+  const ZPSecurityHooks* security = zpDocGetSecurityHooks();
+  if (security && security->keepSaveSettings) security->keepSaveSettings(doc);
   int32_t pallex = zpSetAddPallexInfo(1);
   int rc = zpSerialise(target, doc, option1, 0, 1, 0, 0, options, 0);
   zpSetAddPallexInfo(pallex);
-  doc->securitySave = security;
+  if (security && security->restoreSaveSettings) security->restoreSaveSettings(doc);
   if (encrypt && encryptCopy) zpDictCopyEntries(encrypt, encryptCopy);
   return rc;
 }

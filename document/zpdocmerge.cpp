@@ -21,6 +21,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zppagelabel.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -368,8 +369,8 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
   if (!rc) {
     emptyProgressMessage();
     // The extract is encrypted as its source was.
-    target->securitySave = doc->securityRead;
-    target->securityRead = doc->securityRead;
+    const ZPSecurityHooks* security = zpDocGetSecurityHooks();
+    if (security && security->carrySettings) security->carrySettings(target, doc);
     if (doc->file.xref && doc->file.xref->encryptRef) {
       ZPDict* encrypt = zpDocGetEncryptDict(doc);
       dvkErrorClear();

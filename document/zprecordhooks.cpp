@@ -7,7 +7,7 @@
 namespace {
 
 std::atomic<const ZPRecordHooks*> installed[ZPHOOKS_LAYER_COUNT];
-std::atomic<const ZPDecryptHooks*> decryption{nullptr};
+std::atomic<const ZPSecurityHooks*> security{nullptr};
 
 template <typename Call>
 void forEachLayer(Call call) {
@@ -76,6 +76,6 @@ void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, pa
 
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
-void zpDocInstallDecryptHooks(const ZPDecryptHooks* hooks) { decryption.store(hooks, std::memory_order_release); }
+void zpDocInstallSecurityHooks(const ZPSecurityHooks* hooks) { security.store(hooks, std::memory_order_release); }
 
-const ZPDecryptHooks* zpDocGetDecryptHooks() { return decryption.load(std::memory_order_acquire); }
+const ZPSecurityHooks* zpDocGetSecurityHooks() { return security.load(std::memory_order_acquire); }

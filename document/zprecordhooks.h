@@ -80,13 +80,27 @@ void zpPageHooksFreeing(ZPPage* page);
 // A part's memory, zeroed, for a docMade hook: NULL when memory runs out, with the error recorded.
 void* zpDocTryMakePart(size_t size, const char* what);
 
-// What the security layer does for the file record of a document: the file's reader asks the
-// document to set up decryption and to decrypt strings and streams (pdf/zpfile.h), and the document
-// passes the questions on. Without them an encrypted file cannot be read: its set-up fails.
-struct ZPDecryptHooks {
+// What the security layer does for a document, whose security settings are its part
+// (security/zpdocsecurity.h): the file's reader asks the document to set up decryption and to
+// decrypt strings and streams (pdf/zpfile.h), and the document passes the questions on; the
+// document's own steps that touch the settings (a file's load, an autosave, an extract) ask here.
+// Without them an encrypted file cannot be read: its set-up fails.
+struct ZPSecurityHooks {
+  // Marks the document encrypted and sets up decryption from the trailer and Encrypt dictionary.
   int (*setup)(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt);
   int (*decryptString)(ZPDoc* doc, ZPString* string, uint32_t objNum, uint32_t gen);
   int (*setupStreamDecrypt)(ZPDoc* doc, ZPStream* stream, uint32_t objNum, uint32_t gen);
+  // Whether the file as read is encrypted.
+  bool (*encrypted)(ZPDoc* doc);
+  // A document is about to be read from a file: it starts with every permission of one that is
+  // not encrypted, until its Encrypt dictionary says otherwise.
+  void (*fileReading)(ZPDoc* doc);
+  // Around a save that must not change the settings of the next save (an autosave): keeps them,
+  // and puts back what was kept.
+  void (*keepSaveSettings)(ZPDoc* doc);
+  void (*restoreSaveSettings)(ZPDoc* doc);
+  // An extract of source is encrypted as its source was read.
+  void (*carrySettings)(ZPDoc* target, ZPDoc* source);
 };
-void zpDocInstallDecryptHooks(const ZPDecryptHooks* hooks);
-const ZPDecryptHooks* zpDocGetDecryptHooks();
+void zpDocInstallSecurityHooks(const ZPSecurityHooks* hooks);
+const ZPSecurityHooks* zpDocGetSecurityHooks();

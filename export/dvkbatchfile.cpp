@@ -17,6 +17,7 @@
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "edit/dvkreplace.h"

@@ -42,7 +42,8 @@ struct ZPSecPasswordTest {
   ichar password[ZPSEC_PASSWORD_UNITS];
 };
 
-// The security record of a document; every ZPDoc holds two (open side and save side). Key material
+// The security record of a document; its part holds two (open side and save side,
+// security/zpdocsecurity.h). Key material
 // and passwords: wipe with zpSecurityClear before the memory is released.
 struct ZPSecurity {
   uint8_t fileKey[ZPSEC_KEY_MAX];  // RC4 and AES-128 use the first keyLength bytes, AES-256 all 32
@@ -124,7 +125,8 @@ int zpDecryptString(ZPDoc* doc, ZPString* string, uint32_t objectNumber, uint32_
 // Encryption version V of the save-side record, 0 when not encrypted; revision (may be NULL) gets R
 // (0 when not encrypted). NULL document: 0.
 int32_t zpDocGetEncryption(ZPDoc* doc, int32_t* revision);
-// The document's security records (saveSide 0: open side); NULL for a NULL document.
+// The document's security records (saveSide 0: open side), in its security part; NULL for a NULL
+// document.
 ZPSecurity* zpDocGetSecurity(ZPDoc* doc, int saveSide);
 
 // ---- Record level (set-up steps and the checks) ------------------------------------------------

@@ -3,6 +3,7 @@
 #include "security/zpsecurity.h"
 
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -10,7 +11,19 @@
 
 ZPSecurity* zpDocGetSecurity(ZPDoc* doc, int saveSide) {
   if (!doc) return nullptr;
-  return saveSide ? &doc->securitySave : &doc->securityRead;
+  // A record made without the layer's hooks (by a test) gets its part here.
+  if (!doc->securityPart)
+    doc->securityPart = static_cast<ZPDocSecurity*>(zpDocMakePart(sizeof(ZPDocSecurity), "security settings"));
+  return saveSide ? &doc->securityPart->save : &doc->securityPart->read;
+}
+
+int32_t zpDocGetPermissions(ZPDoc* doc) { return doc ? zpDocGetSecurity(doc, 1)->permissions : 0; }
+
+int zpDocCanCopy(ZPDoc* doc) {
+  if (!doc) return 0;
+  const ZPSecurity* save = zpDocGetSecurity(doc, 1);
+  if (save->encrypted) return (save->permissions & 0x10) ? 1 : 0;
+  return 1;
 }
 
 int zpDecryptSetup(ZPDoc* doc, ZPDict* trailer, ZPDict* encryptDict) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -50,10 +50,10 @@ void decryptCopy(ZPFeed* base, const ZPSecStreamDecrypt& plan) {
 }  // namespace
 
 int zpSecSetupStreamDecrypt(ZPDoc* doc, ZPStream* stream, uint32_t objectNumber, uint32_t generation) {
-  if (!doc || !stream || !doc->securityRead.encrypted) return 0;
+  if (!doc || !stream || !zpDocGetSecurity(doc, 0)->encrypted) return 0;
   ZPFeed* base = zpStreamGetBaseFeed(stream);
   if (!base) return 0;
-  ZPSecurity* security = &doc->securityRead;
+  ZPSecurity* security = zpDocGetSecurity(doc, 0);
   ZPDict* dict = zpStreamGetDict(stream);
   // Cross-reference streams are never encrypted, and metadata stays readable when the document
   // says so.

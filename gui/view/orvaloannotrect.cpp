@@ -16,6 +16,7 @@
 #include "annots/zpannot.h"
 #include "annots/zpfannot_edit.h"
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "document/zppage.h"
 #include "export/dvklinkexport.h"
 #include "export/dvkpagerender.h"

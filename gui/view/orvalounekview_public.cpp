@@ -18,6 +18,7 @@
 #include "content/zplayer.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "content/zpwatermark.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "document/zpdoc.h"
+#include "security/zpdocsecurity.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
@@ -230,8 +231,8 @@ TEST_F(DocTest, CatalogQueries) {
   EXPECT_EQ(zpDictFind(m.doc->catalog, zpNameIntern("Perms")), nullptr);
 
   EXPECT_EQ(zpDocCanCopy(m.doc), 1);
-  m.doc->securitySave.encrypted = 1;
-  m.doc->securitySave.permissions = ~0x10;
+  zpDocGetSecurity(m.doc, 1)->encrypted = 1;
+  zpDocGetSecurity(m.doc, 1)->permissions = ~0x10;
   EXPECT_EQ(zpDocCanCopy(m.doc), 0);
   EXPECT_EQ(zpDocCanCopy(nullptr), 0);
 
@@ -286,8 +287,8 @@ TEST_F(OpenTest, OpensWithJunkAndClearsWarnings) {
   EXPECT_FLOAT_EQ(doc->file.version, 1.6f);
   EXPECT_EQ(doc->pageCount, 2);
   EXPECT_EQ(strlen(doc->file.importId), 19u);
-  EXPECT_EQ(doc->securityRead.permissions, 0xfffc);
-  EXPECT_EQ(doc->securityRead.encrypted, 0);
+  EXPECT_EQ(zpDocGetSecurity(doc, 0)->permissions, 0xfffc);
+  EXPECT_EQ(zpDocGetSecurity(doc, 0)->encrypted, 0);
   EXPECT_NE(zpDocText(doc)->defaultTabs, nullptr);
   EXPECT_NE(zpDocText(doc)->namedStyles, nullptr);
   EXPECT_EQ(zpDocChanges(doc)->changeNumber, 1);
@@ -397,7 +398,7 @@ TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
       bool good = password == std::u16string(u"user") || password == std::u16string(u"owner");
       if (good) {
         ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-        EXPECT_EQ(doc->securityRead.encrypted, 1);
+        EXPECT_EQ(zpDocGetSecurity(doc, 0)->encrypted, 1);
         EXPECT_EQ(doc->pageCount, 2);
         // Strings are decrypted as they are read.
         ichar* title = zpDocGetInfoString(doc, "Title");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "security/zpsecurity.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -446,7 +447,7 @@ TEST_F(XRefReadTest, RebuildRulesForHeaders) {
 TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
   ZPDoc* doc = attach(make(2, "--object-streams=disable --encrypt '' owner 128 --use-aes=y --"));
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->securityRead.encrypted, 1);
+  EXPECT_EQ(zpDocGetSecurity(doc, 0)->encrypted, 1);
   EXPECT_NE(doc->file.xref->encryptRef, 0u);
   EXPECT_EQ(countPages(doc), 2);
 
@@ -459,7 +460,7 @@ TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
 
   doc = attach(make(2, "--object-streams=disable --encrypt user owner 256 --"));
   EXPECT_EQ(zpDocReadXRef(doc), DVK_ERR_MISMATCH);
-  EXPECT_EQ(doc->securityRead.encrypted, 1);
+  EXPECT_EQ(zpDocGetSecurity(doc, 0)->encrypted, 1);
 }
 
 namespace {

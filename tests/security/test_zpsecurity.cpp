@@ -350,7 +350,7 @@ TEST_F(SecurityFiles, DocumentSetUpUsesAndUpdatesTheThreadPasswords) {
   EncryptedFile file = encrypt("enc.pdf", "user", "owner", "128 --use-aes=n");
   ZPDict* encryptDict = parseDict(doc, file.encryptText);
   ZPDict* trailer = parseDict(doc, file.trailerText);
-  doc->securityRead.encrypted = 1;
+  zpDocGetSecurity(doc, 0)->encrypted = 1;
 
   // The owner password typed in the password dialog lands in the user slot.
   zpSetUserPassword(u"owner", 5);
@@ -367,7 +367,7 @@ TEST_F(SecurityFiles, DocumentSetUpUsesAndUpdatesTheThreadPasswords) {
   int32_t revision = 0;
   EXPECT_EQ(zpDocGetEncryption(doc, &revision), 2);
   EXPECT_EQ(revision, 3);
-  EXPECT_EQ(std::memcmp(&doc->securityRead, &doc->securitySave, sizeof(ZPSecurity)), 0);
+  EXPECT_EQ(std::memcmp(zpDocGetSecurity(doc, 0), zpDocGetSecurity(doc, 1), sizeof(ZPSecurity)), 0);
 
   ZPString* title = zpStringCreate(doc->file.pool, file.titleCipher.data(), file.titleCipher.size());
   ASSERT_EQ(zpDecryptString(doc, title, file.titleNumber, file.titleGeneration), 0);

@@ -10,6 +10,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "security/zpdocsecurity.h"
 #include "security/zpsecurity_save.h"
 #include "tool_testutil.h"
 

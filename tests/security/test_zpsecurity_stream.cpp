@@ -68,7 +68,7 @@ class SecStreamTest : public DocTest {
 
   // An encrypted record whose stream filter has the method (V 4 style table).
   void encrypted(int method) {
-    ZPSecurity& sec = doc->securityRead;
+    ZPSecurity& sec = *zpDocGetSecurity(doc, 0);
     sec.encrypted = 1;
     sec.encryptMetadata = 1;
     sec.keyLength = method == ZPCRYPT_AES256 ? 32 : 16;
@@ -118,7 +118,7 @@ TEST_F(SecStreamTest, EachMethodDecryptsWithItsKey) {
     for (bool inMemory : {false, true}) {
       SCOPED_TRACE(std::to_string(method) + (inMemory ? " memory" : " file"));
       encrypted(method);
-      makeStream(encrypt(doc->securityRead, method, kPlain), nullptr, inMemory);
+      makeStream(encrypt(*zpDocGetSecurity(doc, 0), method, kPlain), nullptr, inMemory);
       ASSERT_EQ(zpSecSetupStreamDecrypt(doc, stream, kNumber, kGeneration), 0);
       EXPECT_EQ(zpFileFeedIsDecrypting(zpStreamGetBaseFeed(stream)), inMemory ? 0 : 1);
       EXPECT_EQ(read(), kPlain);
@@ -130,7 +130,7 @@ TEST_F(SecStreamTest, EachMethodDecryptsWithItsKey) {
   }
   // The object number takes part in the RC4 and AES-128 keys.
   encrypted(ZPCRYPT_AES128);
-  makeStream(encrypt(doc->securityRead, ZPCRYPT_AES128, kPlain));
+  makeStream(encrypt(*zpDocGetSecurity(doc, 0), ZPCRYPT_AES128, kPlain));
   ASSERT_EQ(zpSecSetupStreamDecrypt(doc, stream, kNumber + 1, kGeneration), 0);
   EXPECT_NE(read(), kPlain);
 }
@@ -152,8 +152,8 @@ TEST_F(SecStreamTest, StreamsLeftInClear) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     encrypted(ZPCRYPT_RC4);
-    doc->securityRead.encryptMetadata = static_cast<uint8_t>(c.encryptMetadata);
-    makeStream(c.decrypts ? encrypt(doc->securityRead, ZPCRYPT_RC4, kPlain) : kPlain, c.type);
+    zpDocGetSecurity(doc, 0)->encryptMetadata = static_cast<uint8_t>(c.encryptMetadata);
+    makeStream(c.decrypts ? encrypt(*zpDocGetSecurity(doc, 0), ZPCRYPT_RC4, kPlain) : kPlain, c.type);
     if (c.cryptFilter) stream->cryptFilter = zpNameIntern(c.cryptFilter);
     ASSERT_EQ(zpSecSetupStreamDecrypt(doc, stream, kNumber, kGeneration), 0);
     EXPECT_EQ(zpFileFeedIsDecrypting(zpStreamGetBaseFeed(stream)), c.decrypts ? 1 : 0);
@@ -173,7 +173,7 @@ TEST_F(SecStreamTest, StreamsLeftInClear) {
 
 TEST_F(SecStreamTest, DamagedAESCopiesInMemory) {
   encrypted(ZPCRYPT_AES128);
-  std::string good = encrypt(doc->securityRead, ZPCRYPT_AES128, kPlain);
+  std::string good = encrypt(*zpDocGetSecurity(doc, 0), ZPCRYPT_AES128, kPlain);
   struct Case {
     const char* name;
     std::string data;

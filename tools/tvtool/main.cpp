@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "security/zpsecurity.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfstream.h"
@@ -1107,7 +1108,7 @@ int tvtoolInfo(TvArgs& args) {
   if (!doc) return tvtoolError();
   printf("pages: %d\n", doc->pageCount);
   printf("version: %.1f\n", static_cast<double>(doc->file.version));
-  printf("encrypted: %s\n", doc->securityRead.encrypted ? "yes" : "no");
+  printf("encrypted: %s\n", zpDocGetSecurity(doc, 0)->encrypted ? "yes" : "no");
   printf("repaired: %s\n", zpDocWasRepaired(doc) ? "yes" : "no");
   zpDocClose(doc);
   return 0;
