@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "content/zpgstate.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdocdest.h"
 #include "pdf/zpfarray.h"

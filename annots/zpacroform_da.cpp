@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"

@@ -13,7 +13,7 @@
 #include "annots/zpannot_internal.h"
 #include "content/zpdocencoding.h"
 #include "content/zpgstate.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -44,10 +44,10 @@ int zpAnnotError(int code, const char* english) {
   return code;
 }
 
-ZPArray* zpAnnotNewArray(ZPDoc* doc, int32_t n) { return doc ? zpArrayCreateInPool(doc, n, doc->file.pool) : nullptr; }
+ZPArray* zpAnnotNewArray(ZPDoc* doc, int32_t n) { return doc ? zpArrayCreateInPool(doc, n, zpDocFile(doc)->pool) : nullptr; }
 
 ZPString* zpAnnotNewBytes(ZPDoc* doc, const char* bytes, size_t n) {
-  return doc ? zpStringCreate(doc->file.pool, bytes, n) : nullptr;
+  return doc ? zpStringCreate(zpDocFile(doc)->pool, bytes, n) : nullptr;
 }
 
 bool zpAnnotNameIs(const ZPObj* value, const char* text) {
@@ -385,8 +385,8 @@ int zpAnnotSetString(ZPDoc* doc, ZPDict* dict, const char* text, const ichar* wi
   if (!text && !wideText) return zpAnnotRemoveKey(dict, key);
   // A text string: single bytes when every character is plain ASCII, else UTF-16BE with its mark;
   // UTF-8 bytes as they are would read as other characters.
-  ZPString* string = text ? zpStringCreateFromUTF8(doc->file.pool, text)
-                          : zpStringCreateFromIStr(doc->file.pool, wideText, istrlen(wideText));
+  ZPString* string = text ? zpStringCreateFromUTF8(zpDocFile(doc)->pool, text)
+                          : zpStringCreateFromIStr(zpDocFile(doc)->pool, wideText, istrlen(wideText));
   if (!string) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutString(dict, key, string);
 }
@@ -409,7 +409,7 @@ int zpAnnotSetIconName(ZPDoc* doc, ZPDict* dict, const char* name) {
 int zpAnnotSetIID(ZPDict* dict, const char* label) {
   if (!dict) return zpAnnotError(DVK_ERR_TYPE_CHECK, "zpAnnotAddAction: Not an annot");
   if (!label || !*label) return zpAnnotRemoveKey(dict, "IID");
-  ZPString* string = zpStringCreateFromUTF8(dict->doc ? dict->doc->file.pool : nullptr, label);
+  ZPString* string = zpStringCreateFromUTF8(dict->doc ? zpDocFile(dict->doc)->pool : nullptr, label);
   if (!string) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutString(dict, "IID", string);
 }

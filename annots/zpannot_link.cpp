@@ -8,7 +8,7 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpannot_internal.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -140,7 +140,7 @@ int zpAnnotSetFile(ZPDict* dict, const char* path) {
   int rc;
   if (ZPDict* spec = zpDictProbeDict(action, "F")) {
     // UF is a text string: the UTF-8 path is written as one, never as raw bytes.
-    ZPString* text = zpStringCreateFromUTF8(dict->doc->file.pool, file.c_str());
+    ZPString* text = zpStringCreateFromUTF8(zpDocFile(dict->doc)->pool, file.c_str());
     if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     rc = zpDictPutString(spec, "F", bytes);
     if (!rc) rc = zpDictPutString(spec, "UF", text);

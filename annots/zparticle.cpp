@@ -7,7 +7,7 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpannot_internal.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -349,7 +349,7 @@ int zpThreadSetInfo(ZPDoc* doc, ZPDict* thread, const char* key, const ichar* te
     info = zpDictProbeDict(thread, "I");
     if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  ZPString* string = zpStringCreateFromIChar(doc->file.pool, text ? text : u"", istrlen(text));
+  ZPString* string = zpStringCreateFromIChar(zpDocFile(doc)->pool, text ? text : u"", istrlen(text));
   if (!string) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpDictPutString(info, key, string)) return rc;
   zpDocSetModified(doc);

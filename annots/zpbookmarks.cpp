@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/zpdocencoding.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -18,7 +18,7 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "text/zptext.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"

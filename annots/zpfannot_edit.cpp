@@ -20,7 +20,7 @@
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"

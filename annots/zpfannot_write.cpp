@@ -17,7 +17,7 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zppagedraw.h"
 #include "pdf/zpfarray.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr float kEpsilon = 0.0005f;
 
 ZPArray* realArray(ZPDoc* doc, const float* values, int32_t n) {
-  ZPArray* a = zpArrayCreateInPool(doc, n, doc->file.pool);
+  ZPArray* a = zpArrayCreateInPool(doc, n, zpDocFile(doc)->pool);
   if (!a) return nullptr;
   ZPObj v;
   for (int32_t i = 0; i < n; i++)
@@ -178,7 +178,7 @@ int zpAnnotWriteAppearance(ZPPage* page, ZPAnnot* annot, ZPVisual* list, int whi
   }
   ZPDict* ap = nullptr;
   if (int rc = appearanceDictOf(doc, dict, &ap)) return rc;
-  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+  ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpAnnotCreateAppearanceForm(doc, stream, width, height)) return rc;
   ZPDict* form = stream->dict;
@@ -384,7 +384,7 @@ int zpAnnotWriteIconAppearance(ZPPage* page, ZPAnnot* annot, const float newColo
     ZPDict* ap = nullptr;
     if (int rc = appearanceDictOf(doc, dict, &ap)) return rc;
     // A new form object each time: an old stream may be shared with other annotations.
-    ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+    ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
     if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (zpAnnotCreateAppearanceForm(doc, stream, width, height) != 0) {
       dvkErrorClear();

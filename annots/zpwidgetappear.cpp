@@ -7,7 +7,7 @@
 #include "annots/zpfannot_write.h"
 #include "content/zpform.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
@@ -46,7 +46,7 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
   }
   ZPDoc* doc = job->doc;
   ZPPage* page = job->page;
-  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+  ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpAnnotCreateAppearanceForm(doc, stream, std::trunc(width), std::trunc(height))) return rc;
   ZPDict* form = stream->dict;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zpfunction.h"
 #include "content/zpiccprofile.h"
@@ -39,7 +39,7 @@ constexpr KindName kKindNames[] = {
 
 bool isDeviceKind(uint8_t kind) { return kind >= ZP_CS_DEVICE_GRAY && kind <= ZP_CS_CAL_CMYK; }
 
-DVKChain* docPool(ZPPage* page) { return page && page->doc ? page->doc->file.pool : nullptr; }
+DVKChain* docPool(ZPPage* page) { return page && page->doc ? zpDocFile(page->doc)->pool : nullptr; }
 
 int failWith(int code, const char* message) {
   DVKERR(code, "%s", message);
@@ -363,7 +363,7 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
       int rc = zpColourSpaceFromObj(page, zpArrayGet(array, 2), base);
       if (rc) return rc;
       ZPObj* f = zpArrayGet(array, 3);
-      ZPParseContext* context = page && page->doc ? page->doc->file.parseContext : nullptr;
+      ZPParseContext* context = page && page->doc ? zpDocFile(page->doc)->parseContext : nullptr;
       if (f && f->kind == ZPOBJ_NAME) colour->tintTransform = zpFunctionCreateIdentity(page ? page->doc : nullptr);
       else if (f && f->kind == ZPOBJ_STREAM) colour->tintTransform = zpFunctionLoad(context, f->payload.stream, nullptr);
       else if (f && f->kind == ZPOBJ_DICT) colour->tintTransform = zpFunctionLoad(context, nullptr, f->payload.dict);
@@ -449,7 +449,7 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   int perEntry = base->count ? base->count : 1;
   int64_t size = static_cast<int64_t>(colour->lookupCount) * perEntry;
-  auto* table = static_cast<uint8_t*>(dvkChainAlloc(page->doc->file.pool, size));
+  auto* table = static_cast<uint8_t*>(dvkChainAlloc(zpDocFile(page->doc)->pool, size));
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(table, 0, size);
   ZPObj* item = zpArrayGet(colour->spaceOperand->payload.array, 3);
@@ -503,7 +503,7 @@ int zpColourConvertLookup(ZPPage* page, ZPColour* base) {
     int count = base->lookupCount;
     ZPIccProfile* profile = profileOf(from);
     if (profile) outCount = zpIccProfileOutputCount(profile);
-    auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->file.pool, static_cast<size_t>(count) * outCount));
+    auto* next = static_cast<uint8_t*>(dvkChainAlloc(zpDocFile(page->doc)->pool, static_cast<size_t>(count) * outCount));
     if (!next) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (profile) {
       // The table goes through the embedded profile in one run; its entries are sRGB (or grey) from
@@ -519,7 +519,7 @@ int zpColourConvertLookup(ZPPage* page, ZPColour* base) {
     for (int e = 0; e < count; e++) {
       for (int i = 0; i < inCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) entry.components[i] = from->lookup[e * inCount + i] / 255.0f;
       float out[ZP_COLOUR_MAX_COMPONENTS] = {};
-      if (zpColourEvalBase(page->doc->file.parseContext, &entry, out) != 0) dvkErrorClear();
+      if (zpColourEvalBase(zpDocFile(page->doc)->parseContext, &entry, out) != 0) dvkErrorClear();
       for (int j = 0; j < outCount; j++) next[e * outCount + j] = static_cast<uint8_t>(clamp01(out[j]) * 255.0f);
     }
     to->lookup = next;
@@ -570,7 +570,7 @@ int zpColourResolveFor(ZPPage* page, ZPColour* out, const ZPColour* colour, int*
           return status;
         }
         float values[ZP_COLOUR_MAX_COMPONENTS] = {};
-        if (!c->base || !page || zpColourEvalBase(page->doc ? page->doc->file.parseContext : nullptr, c, values) != 0) {
+        if (!c->base || !page || zpColourEvalBase(page->doc ? zpDocFile(page->doc)->parseContext : nullptr, c, values) != 0) {
           dvkErrorClear();
           setBlack(out);
           return 1;

@@ -7,7 +7,7 @@
 
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
@@ -329,7 +329,7 @@ int zpDocGetCatalogueColour(ZPColour* out, ZPDoc* doc, int32_t index) {
   ZPColour copy = *found->colour;
   ZPColour** link = &copy.base;
   for (const ZPColour* b = found->colour->base; b; b = b->base) {
-    auto* kept = static_cast<ZPColour*>(dvkChainMemdup(doc->file.pool, b, sizeof(ZPColour)));
+    auto* kept = static_cast<ZPColour*>(dvkChainMemdup(zpDocFile(doc)->pool, b, sizeof(ZPColour)));
     if (!kept) return 0;
     *link = kept;
     link = &kept->base;

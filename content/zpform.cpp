@@ -13,7 +13,7 @@
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -264,7 +264,7 @@ ZPStream* compressInto(ZPDoc* doc, char* path, ZPStream* stream, const char* cal
 
 // A new array of four reals [left bottom right top].
 ZPArray* boxArray(ZPDoc* doc, const ZPRect& box) {
-  ZPArray* a = zpArrayCreateInPool(doc, 4, doc->file.pool);
+  ZPArray* a = zpArrayCreateInPool(doc, 4, zpDocFile(doc)->pool);
   if (!a) return nullptr;
   ZPObj v;
   float values[4] = {box.left, box.bottom, box.right, box.top};
@@ -334,7 +334,7 @@ int zpFormModifyStream(ZPPage* page, ZPVisual* form) {
   if (!bbox) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if ((rc = zpDictPutArray(fresh->dict, "BBox", bbox)) != 0) return rc;
   // The old Matrix now lives in the visuals, which are written in page space.
-  ZPArray* identity = zpArrayCreateInPool(doc, 6, doc->file.pool);
+  ZPArray* identity = zpArrayCreateInPool(doc, 6, zpDocFile(doc)->pool);
   ZPObj v;
   for (int i = 0; identity && i < 6; i++)
     if (zpArraySet(identity, i, zpObjSetInt(i == 0 || i == 3 ? 1 : 0, &v)) != 0) identity = nullptr;
@@ -423,7 +423,7 @@ ZPVisual* zpFormCreateFromVisuals(ZPDoc* doc, ZPPage* page, ZPDict* resources, Z
     return g;
   }
 
-  ZPStream* fresh = zpStreamCreate(doc, doc->file.pool);
+  ZPStream* fresh = zpStreamCreate(doc, zpDocFile(doc)->pool);
   ZPDict* dict = fresh ? zpDictCreate(doc) : nullptr;
   ZPDict* formResources = dict ? zpDictCreate(doc) : nullptr;
   if (!formResources) return nullptr;

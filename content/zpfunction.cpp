@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfile.h"
@@ -121,12 +121,12 @@ thread_local int tLoadDepth = 0;
 
 ZPFunction* loadAt(ZPParseContext* context, ZPStream* stream, ZPDict* dict, int depth) {
   if (!dict && stream) dict = stream->dict;
-  if (!dict || !dict->doc || !dict->doc->file.pool) {
+  if (!dict || !dict->doc || !zpDocFile(dict->doc)->pool) {
     fail(DVK_ERR_INVALID_ARG, zpGStrTr("Function without a dictionary"));
     return nullptr;
   }
   ZPDoc* doc = dict->doc;
-  DVKChain* pool = doc->file.pool;
+  DVKChain* pool = zpDocFile(doc)->pool;
   if (ZPDictEntry* cached = zpDictFind(dict, zpNameFind(kCacheKey));
       cached && cached->value.kind == ZPOBJ_OPERATOR && dvkChainContains(pool, cached->value.payload.p))
     return static_cast<ZPFunction*>(cached->value.payload.p);
@@ -213,11 +213,11 @@ ZPFunction* zpFunctionLoad(ZPParseContext* context, ZPStream* stream, ZPDict* di
 }
 
 ZPFunction* zpFunctionCreateIdentity(ZPDoc* doc) {
-  if (!doc || !doc->file.pool) {
+  if (!doc || !zpDocFile(doc)->pool) {
     fail(DVK_ERR_INVALID_ARG, zpGStrTr("Function without a document"));
     return nullptr;
   }
-  auto* f = static_cast<ZPFunction*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFunction)));
+  auto* f = static_cast<ZPFunction*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFunction)));
   if (!f) return nullptr;
   memset(f, 0, sizeof(*f));
   f->type = ZP_FUNCTION_IDENTITY;
@@ -228,7 +228,7 @@ ZPFunction* zpFunctionCreateIdentity(ZPDoc* doc) {
 int zpFunctionLoadSampled(ZPDoc* doc, ZPStream* stream, ZPFunction* f) {
   if (!doc || !stream || !f || !stream->dict) return DVK_ERR_INVALID_ARG;
   ZPDict* dict = stream->dict;
-  DVKChain* pool = doc->file.pool;
+  DVKChain* pool = zpDocFile(doc)->pool;
   ZPObj* bps = zpDictGet(dict, "BitsPerSample", ZPOBJ_INT);
   if (!bps) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
   switch (bps->payload.i) {
@@ -311,8 +311,8 @@ int zpFunctionLoadExponential(ZPDoc* doc, ZPDict* dict, ZPFunction* f) {
   ZPObj* exponent = zpDictGetNumber(dict, "N");
   if (!exponent) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/N Missing from dictionary"));
   f->exponent = finiteOr(zpObjGetReal(exponent), 1);
-  f->c0 = poolFloats(doc->file.pool, c0);
-  f->c1 = poolFloats(doc->file.pool, c1);
+  f->c0 = poolFloats(zpDocFile(doc)->pool, c0);
+  f->c1 = poolFloats(zpDocFile(doc)->pool, c1);
   if (!f->c0 || !f->c1) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!f->range) f->n = static_cast<int32_t>(n);
   else f->n = static_cast<int32_t>(std::min<size_t>(n, f->n));
@@ -332,13 +332,13 @@ int zpFunctionLoadStitching(ZPDoc* doc, ZPDict* dict, ZPFunction* f) {
   }
   if (k < 1) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("A stitching function needs sub-functions"));
   f->k = k;
-  f->functions = static_cast<ZPFunction**>(dvkChainAlloc(doc->file.pool, sizeof(ZPFunction*) * k));
+  f->functions = static_cast<ZPFunction**>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFunction*) * k));
   if (!f->functions) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int outputs = 0;
   for (int32_t i = 0; i < k; i++) {
     ZPObj* item = zpArrayGet(array, i);
     if (!item) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    ZPFunction* sub = loadSubFunction(doc->file.parseContext, item, tLoadDepth);
+    ZPFunction* sub = loadSubFunction(zpDocFile(doc)->parseContext, item, tLoadDepth);
     if (!sub) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (sub->m != 1) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("A stitched function takes one input"));
     // Cached sub-functions were checked on their own: their height bounds the evaluation's depth.
@@ -347,10 +347,10 @@ int zpFunctionLoadStitching(ZPDoc* doc, ZPDict* dict, ZPFunction* f) {
     f->functions[i] = sub;
     outputs = std::max(outputs, zpFunctionOutputCount(sub));
   }
-  if (k > 1 && optionalArray(doc->file.pool, dict, "Bounds", static_cast<size_t>(k - 1), &f->bounds) != 0)
+  if (k > 1 && optionalArray(zpDocFile(doc)->pool, dict, "Bounds", static_cast<size_t>(k - 1), &f->bounds) != 0)
     return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
   if (k > 1 && !f->bounds) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/Bounds Missing from dictionary"));
-  if (optionalArray(doc->file.pool, dict, "Encode", 2 * static_cast<size_t>(k), &f->encode) != 0) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
+  if (optionalArray(zpDocFile(doc)->pool, dict, "Encode", 2 * static_cast<size_t>(k), &f->encode) != 0) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
   if (!f->encode) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/Encode Missing from dictionary"));
   if (!f->range) f->n = outputs;
   return 0;
@@ -432,7 +432,7 @@ int zpFunctionEvalStitching(const ZPFunction* f, float x, float* out) {
   float values[ZP_FUNCTION_MAX_IO] = {};
   const ZPFunction* sub = f->functions[b];
   int count = zpFunctionOutputCount(sub);
-  int rc = zpFunctionEval(f->doc ? f->doc->file.parseContext : nullptr, sub, &t, values, 1, count);
+  int rc = zpFunctionEval(f->doc ? zpDocFile(f->doc)->parseContext : nullptr, sub, &t, values, 1, count);
   if (rc) return rc;
   for (int j = 0; j < count; j++) out[j] = values[j];
   clipOutputs(f, out, count);

@@ -3,7 +3,7 @@
 #include "content/zpcontent_internal.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"
@@ -560,7 +560,7 @@ int zpVisualSetDefaultExtGState(ZPPage* page, ZPVisual* visual) {
   if (!page || !visual) return 0;
   ZPDict* dict = zpDocGetDefaultExtGState(page->doc);
   if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->doc->file.pool, sizeof(ZPDict*)));
+  auto* array = static_cast<ZPDict**>(dvkChainAlloc(zpDocFile(page->doc)->pool, sizeof(ZPDict*)));
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   array[0] = dict;
   visual->extGStateStack = array;

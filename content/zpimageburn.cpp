@@ -13,7 +13,7 @@
 #include "content/zpimage.h"
 #include "content/zppagestream.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

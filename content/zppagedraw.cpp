@@ -7,7 +7,7 @@
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdocundo.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"

@@ -16,7 +16,7 @@
 #include "content/zpvisual_style.h"
 #include "content/zpshading.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "document/zpdocundo.h"
 #include "pdf/zpfarray.h"
@@ -465,8 +465,8 @@ int zpPathTransformPattern(ZPVisual* v, const ZPMatrix* matrix, int flag) {
   if (zpDictProbe(dict, "Matrix") && zpDictGetMatrix(dict, "Matrix", &old))
     return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
   ZPDoc* doc = zpDictGetDoc(dict);
-  if (doc && doc->select) {
-    if (int rc = zpSelectUndoStatus(zpDocUndoSavePatternMatrix(doc->select, v, &old))) return rc;
+  if (doc && zpDocGetSelect(doc)) {
+    if (int rc = zpSelectUndoStatus(zpDocUndoSavePatternMatrix(zpDocGetSelect(doc), v, &old))) return rc;
   }
   if (patternShared(v, fill, dict)) {
     if (int rc = giveOwnPattern(fill, dict)) return rc;

@@ -14,7 +14,7 @@
 #include "content/zpfunction.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -54,7 +54,7 @@ bool finiteMatrix(const ZPMatrix& m) {
          std::isfinite(m.e) && std::isfinite(m.f);
 }
 
-ZPParseContext* docContext(ZPPage* page) { return page && page->doc ? page->doc->file.parseContext : nullptr; }
+ZPParseContext* docContext(ZPPage* page) { return page && page->doc ? zpDocFile(page->doc)->parseContext : nullptr; }
 
 // ShadingType (1 to 7) and ColorSpace into the record.
 int loadTypeAndSpace(ZPPage* page, ZPDict* shading, ZPT2P* record, int missingTypeCode, const char* missingType) {
@@ -381,7 +381,7 @@ int zpShadingPaintVisual(ZPPage* page, ZPVisual* visual, ZPColour* dest, const Z
 int zpShadingStrokeVisual(ZPPage* page, ZPVisual* visual, ZPColour* dest, ZPColour* shadingColour) {
   if (!page || !page->doc || !visual || !dest || !shadingColour) return fail(DVK_ERR_INVALID_ARG, "zpShadingStrokeVisual");
   if (visual->type != ZPVISUAL_PATH) return dvkErrorNotInVersion("zpShadingStrokeVisual");
-  auto* base = static_cast<ZPColour*>(dvkChainAlloc(page->doc->file.pool, sizeof(ZPColour)));
+  auto* base = static_cast<ZPColour*>(dvkChainAlloc(zpDocFile(page->doc)->pool, sizeof(ZPColour)));
   if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   *base = *dest;
   shadingColour->base = base;

@@ -9,7 +9,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpparsecontext.h"
@@ -52,7 +52,7 @@ bool colourIsWhite(ZPPage* page, const ZPColour& colour) {
     }
     return deviceWhite(device);
   }
-  return zpColourIsWhite(page && page->doc ? page->doc->file.parseContext : nullptr, &colour) != 0;
+  return zpColourIsWhite(page && page->doc ? zpDocFile(page->doc)->parseContext : nullptr, &colour) != 0;
 }
 
 bool isRGB(uint8_t kind) { return kind == ZP_CS_DEVICE_RGB || kind == ZP_CS_CAL_RGB; }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfdict.h"
 #include "platform/folders.h"
 #include "pdf/zpstring.h"
@@ -75,7 +75,7 @@ std::string realText(double value) {
 }
 
 // A text string of the document from UTF-8: plain bytes for ASCII, else UTF-16BE with its mark.
-ZPString* textString(ZPDoc* doc, const char* utf8) { return zpStringCreateFromUTF8(doc->file.pool, utf8); }
+ZPString* textString(ZPDoc* doc, const char* utf8) { return zpStringCreateFromUTF8(zpDocFile(doc)->pool, utf8); }
 
 // A string's text for editing: its UTF-8 form when its bytes are at most 511, else "".
 std::string stringText(const ZPObj* value) {

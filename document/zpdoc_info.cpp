@@ -48,6 +48,13 @@ const char* zpDocGetPath(ZPDoc* doc) { return doc ? doc->file.path : nullptr; }
 float zpDocGetVersion(ZPDoc* doc) { return doc ? doc->file.version : 0.0f; }
 ZPSelect* zpDocGetSelect(ZPDoc* doc) { return doc ? doc->select : nullptr; }
 
+int32_t zpDocPageMapCount(ZPDoc* doc) { return doc ? doc->pageCount : 0; }
+
+ZPPage* zpDocLoadedPage(ZPDoc* doc, int32_t index) {
+  if (!doc || !doc->pages || index < 0 || index >= doc->pageCount) return nullptr;
+  return doc->pages[index];
+}
+
 ZPStream* zpDocGetMetadata(ZPDoc* doc) {
   if (!doc || !doc->catalog) return nullptr;
   ZPObj* value = zpDictGet(doc->catalog, "Metadata", ZPOBJ_STREAM);

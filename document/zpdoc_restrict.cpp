@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpprivdict.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"

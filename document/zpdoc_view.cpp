@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -15,7 +15,7 @@ namespace {
 
 // The catalog value under key, references resolved; NULL without recording an error.
 ZPObj* catalogValue(ZPDoc* doc, const char* key) {
-  ZPDictEntry* entry = doc->catalog ? zpDictFind(doc->catalog, zpNameIntern(key)) : nullptr;
+  ZPDictEntry* entry = zpDocGetCatalog(doc) ? zpDictFind(zpDocGetCatalog(doc), zpNameIntern(key)) : nullptr;
   if (!entry) return nullptr;
   if (entry->value.kind == ZPOBJ_REF) return zpDocGetObj(doc, entry->value.payload.ref);
   return &entry->value;
@@ -49,7 +49,7 @@ ZPViewDest* resolveArray(ZPDoc* doc, ZPArray* array) {
     page = zpDocGetPageIndexOfRef(doc, target.payload.ref);
   else if (target.kind == ZPOBJ_INT)  // a page number, as remote destinations give it
     page = target.payload.i;
-  if (page < 0 || page >= doc->pageCount) return nullptr;
+  if (page < 0 || page >= zpDocPageMapCount(doc)) return nullptr;
   const char* kind = nameOf(&array->items[1]);
   if (!kind) return nullptr;
   auto arg = [&](int32_t i) { return i < array->count ? number(&array->items[i]) : 0.0f; };
@@ -76,7 +76,7 @@ ZPViewDest* resolveArray(ZPDoc* doc, ZPArray* array) {
     return nullptr;
   }
   // The record lives as long as the document: its pool frees it.
-  auto* record = static_cast<ZPViewDest*>(dvkChainAlloc(doc->file.pool, sizeof(ZPViewDest)));
+  auto* record = static_cast<ZPViewDest*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPViewDest)));
   if (!record) return nullptr;
   *record = dest;
   return record;
@@ -158,7 +158,7 @@ void zpDocGetOpenView(ZPDoc* doc, int32_t* page, int32_t* fitKind, float* zoom, 
 }
 
 int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int32_t pageMode) {
-  if (!doc || !doc->catalog) return DVK_ERR_CANCEL;
+  if (!doc || !zpDocGetCatalog(doc)) return DVK_ERR_CANCEL;
   auto* view = zpDocView(doc)->openView;
   // The zoom is part of an XYZ destination only; the other kinds do not hold one.
   bool sameZoom = fitKind != ZPVIEW_XYZ || (view && view->zoom == zoom);
@@ -174,13 +174,13 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
     if (!dest) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj value;
     ZPObj null{};
-    int rc = zpDictPutRef(doc->catalog, "OpenAction", action->id);
+    int rc = zpDictPutRef(zpDocGetCatalog(doc), "OpenAction", action->id);
     if (!rc) rc = zpDictPutName(action, "S", "GoTo");
     if (!rc && fitKind != ZPVIEW_TWO_PAGE) {
       const char* layout = nameOf(catalogValue(doc, "PageLayout"));
       if (layout && (strcmp(layout, "TwoColumnLeft") == 0 || strcmp(layout, "TwoColumnRight") == 0 ||
                      strcmp(layout, "TwoPageLeft") == 0 || strcmp(layout, "TwoPageRight") == 0))
-        zpDictRemove(doc->catalog, zpNameIntern("PageLayout"));
+        zpDictRemove(zpDocGetCatalog(doc), zpNameIntern("PageLayout"));
       zpDocView(doc)->pageLayout = 0;
     }
     if (!rc) rc = zpArrayAppend(dest, zpObjSetRef(pageRef, &value));
@@ -199,7 +199,7 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
         if (!rc) rc = zpArrayAppend(dest, &null);
         if (!rc) rc = zpArrayAppend(dest, zpObjSetReal(fitKind == ZPVIEW_TWO_PAGE ? 0.0f : zoom, &value));
         if (!rc && fitKind == ZPVIEW_TWO_PAGE)
-          rc = zpDictPutName(doc->catalog, "PageLayout", "TwoPageLeft");
+          rc = zpDictPutName(zpDocGetCatalog(doc), "PageLayout", "TwoPageLeft");
         break;
     }
     if (!rc) rc = zpDictPutArray(action, "D", dest);
@@ -213,10 +213,10 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
   if (modeChanged) {
     static const char* const names[] = {nullptr, "UseOutlines", "UseThumbs", "UseAttachments", "UseOC"};
     if (pageMode >= 1 && pageMode <= 4) {
-      int rc = zpDictPutName(doc->catalog, "PageMode", names[pageMode]);
+      int rc = zpDictPutName(zpDocGetCatalog(doc), "PageMode", names[pageMode]);
       if (rc) return rc;
-    } else if (zpDictFind(doc->catalog, zpNameIntern("PageMode"))) {
-      zpDictRemove(doc->catalog, zpNameIntern("PageMode"));
+    } else if (zpDictFind(zpDocGetCatalog(doc), zpNameIntern("PageMode"))) {
+      zpDictRemove(zpDocGetCatalog(doc), zpNameIntern("PageMode"));
     } else {
       modeChanged = false;
     }

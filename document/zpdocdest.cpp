@@ -1,6 +1,6 @@
 #include "document/zpdocdest.h"
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpnametree.h"
 #include "runtime/diag.h"

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -51,7 +51,7 @@ void zpDocUndoForgetPageContents(ZPSelect* select, ZPPage* page, int textOnly) {
 
 void zpDocUndoSuspend(ZPDoc* doc, int on) {
   const ZPDocUndoHooks* h = hooks();
-  if (doc && doc->select && h && h->suspend) h->suspend(doc->select, on);
+  if (doc && zpDocGetSelect(doc) && h && h->suspend) h->suspend(zpDocGetSelect(doc), on);
 }
 
 int zpSelectUndoStatus(int rc) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -131,7 +131,7 @@ void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out) {
 int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name) {
   if (!page || !page->dict || !name) return 0;
   const ZPRect* box = rect ? rect : &page->mediaBox;
-  ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(page->doc, 4, zpDocFile(page->doc)->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, box);
   int rc = zpDictPutArray(page->dict, name, array);
@@ -176,7 +176,7 @@ int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect) {
     fillBoxArray(array, rect);
     return 0;
   }
-  array = zpArrayCreateInPool(page->doc, 4, page->doc->file.pool);
+  array = zpArrayCreateInPool(page->doc, 4, zpDocFile(page->doc)->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, rect);
   return zpDictPutArray(page->dict, name, array);
@@ -247,7 +247,7 @@ int zpPageWrapContents(ZPPage* target, const char* before, const char* after) {
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // The page's own streams go between the two, each checked to be a stream.
-  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));

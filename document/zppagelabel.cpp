@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -95,7 +95,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   ZPDict* target = nullptr;
   if (!probe(labels, "Nums", ZPOBJ_ARRAY) && !probe(labels, "Kids", ZPOBJ_ARRAY)) {
     // A new tree starts with an unnumbered range at the first page.
-    ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->file.pool);
+    ZPArray* nums = zpArrayCreateInPool(doc, 2, zpDocFile(doc)->pool);
     ZPDict* empty = zpDictCreate(doc);
     if (!nums || !empty) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj k{}, e{};
@@ -132,7 +132,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   if (!rc) rc = zpDictPutInt(target, "St", firstNumber > 0 ? firstNumber : 1);
   if (!rc) {
     if (prefix) {
-      ZPString* text = zpStringCreateFromIStr(doc->file.pool, prefix, istrlen(prefix));
+      ZPString* text = zpStringCreateFromIStr(zpDocFile(doc)->pool, prefix, istrlen(prefix));
       rc = text ? zpDictPutString(target, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       zpDictRemove(target, zpNameIntern("P"));
@@ -328,8 +328,8 @@ int zpDocGetPageLabelList(ZPDoc* doc, std::vector<ZPPageLabelOf>* out) {
     dvkErrorClear();
     return 0;
   }
-  out->reserve(static_cast<size_t>(doc->pageCount));
-  for (int32_t i = 0; i < doc->pageCount; i++) {
+  out->reserve(static_cast<size_t>(zpDocPageMapCount(doc)));
+  for (int32_t i = 0; i < zpDocPageMapCount(doc); i++) {
     ZPPageLabelOf label;
     label.style.clear();
     int32_t first = 0;
@@ -376,7 +376,7 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Too many page label ranges");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), doc->file.pool);
+  ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), zpDocFile(doc)->pool);
   if (!nums) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   for (size_t k = 0; k < starts.size(); k++) {
@@ -390,7 +390,7 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
         rc = zpDictPutInt(range, "St", label.number > 0 ? label.number : 1);
     }
     if (!rc && label.hasPrefix) {
-      ZPString* text = zpStringCreate(doc->file.pool, label.prefix.data(), label.prefix.size());
+      ZPString* text = zpStringCreate(zpDocFile(doc)->pool, label.prefix.data(), label.prefix.size());
       rc = text ? zpDictPutString(range, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k), zpObjSetInt(starts[k], &value));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"

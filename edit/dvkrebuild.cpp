@@ -7,7 +7,7 @@
 #include "content/zpgroup.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"

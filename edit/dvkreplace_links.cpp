@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkregex.h"

@@ -9,7 +9,7 @@
 #include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "fonts/dvkcharmap.h"
@@ -361,7 +361,7 @@ int dvkTextFindDoc(DVKFind* f, ZPDoc* doc, DVKTextHits* out) {
     DVKERR(DVK_ERR_INVALID_ARG, "dvkTextFindDoc: no search of extracted text");
     return DVK_ERR_INVALID_ARG;
   }
-  const int32_t last = std::min(f->lastPage, doc->pageCount - 1);
+  const int32_t last = std::min(f->lastPage, zpDocPageMapCount(doc) - 1);
   for (int32_t n = dvkFindNextPageIndex(f, std::max(f->currentPage, 0)); n <= last;
        n = dvkFindNextPageIndex(f, n + 1)) {
     if (dvkFindReportProgress(f, n + 1)) return 0;

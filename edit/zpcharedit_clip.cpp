@@ -7,7 +7,7 @@
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "text/zpgalleywalk.h"
@@ -174,7 +174,7 @@ int zpPageHasClippedText(ZPPage* page) {
 
 void zpPageDeleteTextClips(ZPPage* page) {
   if (!page || !zpGetDeleteTextClips()) return;
-  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  ZPSelect* select = page->doc ? zpDocGetSelect(page->doc) : nullptr;
   zpSelectUndoBegin(select, zpGStrTr("Delete clips"));
   forGalleys(page, [](ZPTextGalley* g) { zpTLRemoveTextClips(g->firstLine); });
   zpSelectUndoEndMark(select);

@@ -1,7 +1,7 @@
 // Typing strings into text lines.
 #include "edit/zpcharedit_type.h"
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -16,7 +16,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpcolourcat.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"

@@ -7,7 +7,7 @@
 
 #include "content/zpgroup.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"

@@ -1,7 +1,7 @@
 #include "edit/zphidetext.h"
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpd.h"

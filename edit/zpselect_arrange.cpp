@@ -13,7 +13,7 @@
 #include "content/zpvisual_arrange.h"
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
@@ -857,7 +857,7 @@ void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect
 int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out) {
   if (out) *out = ZPRect{};
   if (!page || !rects || count <= 0) return 0;
-  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  ZPSelect* select = page->doc ? zpDocGetSelect(page->doc) : nullptr;
   zpSelectClear(select);
   if (zpSelectInRects(select, page->index, rects, count) != 0) dvkErrorClear();
   if (zpSelectDeleteWithUndo(select, page->index, text, out) != 0) dvkErrorClear();

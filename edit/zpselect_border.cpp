@@ -10,7 +10,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zppagedraw.h"
 #include "edit/zpselect.h"

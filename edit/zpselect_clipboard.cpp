@@ -14,7 +14,7 @@
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "content/pictures/zpplace.h"
@@ -214,7 +214,7 @@ int pasteCopy(ZPSelect* select, int32_t pageIndex, const ZPRect* target, ZPRect*
   targetCrop = normalisedRect(targetCrop);
   sourceCrop = targetCrop;
   int32_t from = static_cast<int32_t>(select->copyPageNum);
-  if (from != pageIndex && from >= 0 && from < select->doc->pageCount) {
+  if (from != pageIndex && from >= 0 && from < zpDocPageMapCount(select->doc)) {
     if (ZPPage* source = zpDocGetPage(select->doc, from)) {
       zpPageGetCropBox(source, &sourceCrop);
       sourceCrop = normalisedRect(sourceCrop);

@@ -9,7 +9,7 @@
 #include "content/zpgroup.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_clipboard.h"
@@ -397,7 +397,7 @@ int zpPagePlaceSignatureGroup(ZPPage* page, ZPVisual* group, const ZPMatrix* mat
   zpPageGetCropBox(page, &crop);
   dvkRectNormalise(&crop);
   dvkRectIntersect(&extent, &extent, &crop);
-  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  ZPSelect* select = page->doc ? zpDocGetSelect(page->doc) : nullptr;
   ZPRect placed{};
   if (int rc = zpSelectPasteCentre(select, page, &extent, target, &placed, page->index)) return rc;
   if (out) *out = boxOf(group);

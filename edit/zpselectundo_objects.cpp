@@ -16,7 +16,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
@@ -33,7 +33,7 @@ namespace {
 
 ZPPage* loadedPage(ZPSelect* select, int32_t page) {
   ZPDoc* doc = select ? select->doc : nullptr;
-  if (!doc || page < 0 || page >= doc->pageCount) return nullptr;
+  if (!doc || page < 0 || page >= zpDocPageMapCount(doc)) return nullptr;
   return zpDocGetLoadedPage(doc, page);
 }
 
@@ -114,7 +114,7 @@ int recordOpacity(ZPSelect* select, ZPVisual* v, int32_t page, ZPPage* p, const 
 // The loaded page whose pools hold the visual, or NULL.
 ZPPage* pageOwning(ZPSelect* select, const ZPVisual* v) {
   ZPDoc* doc = select->doc;
-  for (int32_t i = 0; doc && i < doc->pageCount; i++) {
+  for (int32_t i = 0; doc && i < zpDocPageMapCount(doc); i++) {
     ZPPage* p = zpDocGetLoadedPage(doc, i);
     if (p && zpPageOwnsMemory(p, v)) return p;
   }

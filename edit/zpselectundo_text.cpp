@@ -12,7 +12,7 @@
 #include "content/zppath.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"

@@ -13,7 +13,7 @@
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "analysis/dvkstats.h"
 #include "fonts/zptextunicode.h"

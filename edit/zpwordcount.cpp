@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "export/dvkpagerender.h"
 #include "export/dvkstyle.h"
@@ -23,7 +23,7 @@ ZPRect ordered(const ZPRect& box) {
 
 int dvkLinkExportImage(ZPDoc* doc, int32_t pageIndex, const ZPRect& box, const DVKBoxImageSettings& settings,
                        const char* path) {
-  if (!doc || !path || !*path || pageIndex < 0 || pageIndex >= doc->pageCount) {
+  if (!doc || !path || !*path || pageIndex < 0 || pageIndex >= zpDocPageMapCount(doc)) {
     DVKERR(DVK_ERR_INVALID_ARG, "Box picture: no document, file or page");
     return DVK_ERR_INVALID_ARG;
   }

@@ -5,7 +5,7 @@
 #include <vector>
 #include <cstdio>
 #include <cstring>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptruetype.h"
 #include "runtime/dvkmalloc.h"
@@ -41,14 +41,14 @@ int readStrings(ZPDoc* doc, ZPCffCursor* c, const char* what, int32_t* countOut,
                 ZPString*** stringsOut) {
   uint32_t* offsets = nullptr;
   int32_t count = 0;
-  if (int rc = zpType1cReadIndex(c, doc->file.pool, what, &count, &offsets)) return rc;
+  if (int rc = zpType1cReadIndex(c, zpDocFile(doc)->pool, what, &count, &offsets)) return rc;
   *countOut = count;
   *stringsOut = nullptr;
   if (count == 0) return 0;
-  auto** strings = static_cast<ZPString**>(dvkChainAlloc(doc->file.pool, sizeof(ZPString*) * count));
+  auto** strings = static_cast<ZPString**>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPString*) * count));
   if (!strings) return dvkErrorCodeOr(4);
   for (int32_t i = 0; i < count; ++i) {
-    strings[i] = zpStringCreate(doc->file.pool, c->data + offsets[i], offsets[i + 1] - offsets[i]);
+    strings[i] = zpStringCreate(zpDocFile(doc)->pool, c->data + offsets[i], offsets[i + 1] - offsets[i]);
     if (!strings[i]) return dvkErrorCodeOr(4);
   }
   *stringsOut = strings;
@@ -56,13 +56,13 @@ int readStrings(ZPDoc* doc, ZPCffCursor* c, const char* what, int32_t* countOut,
 }
 
 int putStringKey(ZPDoc* doc, ZPDict* dict, const char* key, const uint8_t* bytes, size_t n) {
-  ZPString* s = zpStringCreate(doc->file.pool, bytes, n);
+  ZPString* s = zpStringCreate(zpDocFile(doc)->pool, bytes, n);
   if (!s) return dvkErrorCodeOr(4);
   return zpDictPutString(dict, key, s);
 }
 
 int putSubrs(ZPDoc* doc, ZPDict* dict, ZPString** strings, int32_t count, const char* key) {
-  ZPArray* array = zpArrayCreateInPool(doc, count, doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(doc, count, zpDocFile(doc)->pool);
   if (!array) return dvkErrorCodeOr(4);
   for (int32_t i = 0; i < count; ++i) {
     ZPObj value;
@@ -243,15 +243,15 @@ int zpType1cResolveStrings(ZPDoc* doc, ZPDict* topDict, const int32_t* slots,
 ZPString** zpType1cReadCharStrings(ZPDoc* doc, ZPCffCursor* c, int32_t* countOut) {
   uint32_t* offsets = nullptr;
   int32_t count = 0;
-  if (zpType1cReadIndex(c, doc->file.pool, "charstrings index", &count, &offsets)) return nullptr;
+  if (zpType1cReadIndex(c, zpDocFile(doc)->pool, "charstrings index", &count, &offsets)) return nullptr;
   if (count == 0) {
     corrupt("no charstrings");
     return nullptr;
   }
-  auto** strings = static_cast<ZPString**>(dvkChainAlloc(doc->file.pool, sizeof(ZPString*) * count));
+  auto** strings = static_cast<ZPString**>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPString*) * count));
   // The charstrings stay where they are in the program's bytes, which live as long as the pool:
   // a CJK face has tens of thousands, and copying each one cost more than reading the file.
-  auto* records = static_cast<ZPString*>(dvkChainAlloc(doc->file.pool, sizeof(ZPString) * count));
+  auto* records = static_cast<ZPString*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPString) * count));
   if (!strings || !records) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t n = offsets[i + 1] - offsets[i];
@@ -270,7 +270,7 @@ int zpType1cReadCharset(ZPDoc* doc, ZPRawFont* font, ZPString** charstrings, int
                         ZPCffCursor* c, int64_t charsetOffset, const ZPCffCursor* strings,
                         const uint32_t* stringOffsets, int32_t stringCount) {
   ZPCffProgram* program = zpCffProgramOf(font);
-  auto* charset = static_cast<uint32_t*>(dvkChainAlloc(doc->file.pool, sizeof(uint32_t) * n));
+  auto* charset = static_cast<uint32_t*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(uint32_t) * n));
   if (!charset || !program) return dvkErrorCodeOr(4);
   program->charset = charset;
   // Glyphs the charset leaves out (beyond a predefined one, or past a short custom one) get no
@@ -317,14 +317,14 @@ int zpType1cReadCharset(ZPDoc* doc, ZPRawFont* font, ZPString** charstrings, int
     }
     return 0;
   }
-  auto** names = static_cast<const char**>(dvkChainAlloc(doc->file.pool, sizeof(char*) * n));
+  auto** names = static_cast<const char**>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(char*) * n));
   if (!names) return dvkErrorCodeOr(4);
   names[0] = ".notdef";
   zpDictPutString(font->charStrings, ".notdef", charstrings[0]);
   for (int32_t g = 1; g < n; ++g) {
     names[g] = charset[g] == UINT32_MAX
                    ? nullptr
-                   : zpType1cCharsetGlyphName(doc->file.pool, charset[g], strings, stringOffsets,
+                   : zpType1cCharsetGlyphName(zpDocFile(doc)->pool, charset[g], strings, stringOffsets,
                                               stringCount);
     if (names[g] && strlen(names[g]) <= ZPNAME_MAX)
       zpDictPutString(font->charStrings, names[g], charstrings[g]);
@@ -375,7 +375,7 @@ int zpType1cReadEncoding(ZPDoc* doc, ZPRawFont* font, ZPCffCursor* c, int64_t en
       }
     }
   }
-  ZPArray* array = zpArrayCreateInPool(doc, 256, doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 256, zpDocFile(doc)->pool);
   if (!array) return dvkErrorCodeOr(4);
   for (int code = 0; code < 256; ++code) {
     ZPObj value;
@@ -390,7 +390,7 @@ int zpType1cReadFDArray(ZPDoc* doc, ZPCffCursor* c, ZPCffData* cff, int64_t fdAr
   ZPCffCursor at = cursorAt(*c, fdArrayOffset);
   uint32_t* offsets = nullptr;
   int32_t count = 0;
-  if (int rc = zpType1cReadIndex(&at, doc->file.pool, "font dict index", &count, &offsets)) return rc;
+  if (int rc = zpType1cReadIndex(&at, zpDocFile(doc)->pool, "font dict index", &count, &offsets)) return rc;
   if (count == 0) return corrupt("no font DICTs");
   auto* records = static_cast<ZPCffFdRecord*>(
       dvkCalloc(sizeof(ZPCffFdRecord) * count, "CID font dict array"));
@@ -487,10 +487,10 @@ ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffProgram* program, ZPCffSubr**
   ZPCffCursor c{bytes, size, privateOffset + subrsOffset, 0};
   uint32_t* offsets = nullptr;
   int32_t count = 0;
-  if (zpType1cReadIndex(&c, doc->file.pool, "subrs index", &count, &offsets)) return nullptr;
+  if (zpType1cReadIndex(&c, zpDocFile(doc)->pool, "subrs index", &count, &offsets)) return nullptr;
   if (count == 0) return dict;
   auto* items = static_cast<ZPCffSubr*>(dvkMalloc(sizeof(ZPCffSubr) * count, "subroutine location array"));
-  ZPArray* array = zpArrayCreateInPool(doc, count, doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(doc, count, zpDocFile(doc)->pool);
   if (!items || !array) {
     free(items);
     dvkErrorCodeOr(4);
@@ -514,7 +514,7 @@ ZPString* zpType1cLoadSubr(ZPDoc* doc, ZPRawFont* rawFont, int32_t number) {
   const ZPCffSubr& s = subrs[number];
   // The locations were checked when read; checked again as the record is shared and writable.
   if (uint64_t(s.offset) + s.length > program->data->length) return nullptr;
-  return zpStringCreate(doc->file.pool, program->data->bytes + s.offset, s.length);
+  return zpStringCreate(zpDocFile(doc)->pool, program->data->bytes + s.offset, s.length);
 }
 
 ZPDict* zpCffLoadFDPrivate(ZPDoc* doc, ZPRawFont* rawFont, ZPCffFdRecord* fdRecord) {
@@ -609,10 +609,10 @@ int parseProgram(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
   raw->extraFree = zpCffProgramFree;
   program->infoTarget = infoTarget;
   if (pooled) {
-    program->data = static_cast<ZPString*>(dvkChainAlloc(doc->file.pool, sizeof(ZPString)));
+    program->data = static_cast<ZPString*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPString)));
     if (program->data) *program->data = ZPString{0, n, const_cast<char*>(reinterpret_cast<const char*>(bytes))};
   } else {
-    program->data = zpStringCreate(doc->file.pool, bytes, n);
+    program->data = zpStringCreate(zpDocFile(doc)->pool, bytes, n);
   }
   if (!program->data) return dvkErrorCodeOr(4);
   const auto* d = reinterpret_cast<const uint8_t*>(program->data->bytes);
@@ -626,7 +626,7 @@ int parseProgram(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
 
   uint32_t* offsets = nullptr;
   int32_t count = 0;
-  if (int rc = zpType1cReadIndex(&c, doc->file.pool, "top dict", &count, &offsets)) return rc;
+  if (int rc = zpType1cReadIndex(&c, zpDocFile(doc)->pool, "top dict", &count, &offsets)) return rc;
   if (fontIndex >= count) return corrupt("no top DICT for the font");
   int32_t slots[ZP_CFF_SLOT_COUNT];
   ZPDict* top = zpType1cParseDict(doc, infoTarget, d + offsets[fontIndex], slots,
@@ -637,7 +637,7 @@ int parseProgram(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
 
   uint32_t* stringOffsets = nullptr;
   int32_t stringCount = 0;
-  if (int rc = zpType1cReadIndex(&c, doc->file.pool, "string index", &stringCount, &stringOffsets))
+  if (int rc = zpType1cReadIndex(&c, zpDocFile(doc)->pool, "string index", &stringCount, &stringOffsets))
     return rc;
   program->cidKeyed = slots[ZP_CFF_SLOT_REGISTRY] != -1;
   ZPCffCursor strings = c;
@@ -705,7 +705,7 @@ uint8_t* readUnfilteredIntoPool(ZPDoc* doc, ZPStream* stream, size_t* n) {
   constexpr int64_t kMaxProgram = 128LL << 20;
   if (stream->length <= 0 || stream->length > kMaxProgram || zpDictProbe(stream->dict, "Filter")) return nullptr;
   size_t length = static_cast<size_t>(stream->length);
-  auto* out = static_cast<uint8_t*>(dvkChainAllocr(doc->file.pool, length));
+  auto* out = static_cast<uint8_t*>(dvkChainAllocr(zpDocFile(doc)->pool, length));
   if (!out) return nullptr;
   size_t have = 0;
   while (have < length) {
@@ -751,7 +751,7 @@ ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream*
   }
   if (!pooled) {
     size = bytes.size();
-    pooled = static_cast<uint8_t*>(dvkChainMemdup(doc->file.pool, bytes.data(), size));
+    pooled = static_cast<uint8_t*>(dvkChainMemdup(zpDocFile(doc)->pool, bytes.data(), size));
   }
   if (!pooled) {
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

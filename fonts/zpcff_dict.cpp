@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cstring>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
@@ -48,7 +48,7 @@ int readReal(const uint8_t* bytes, int64_t length, int64_t* pos, float* out) {
 }
 
 ZPArray* newArray(ZPDoc* doc, int n) {
-  return n > 0 ? zpArrayCreateInPool(doc, n, doc->file.pool) : nullptr;
+  return n > 0 ? zpArrayCreateInPool(doc, n, zpDocFile(doc)->pool) : nullptr;
 }
 
 // Records that an operand of key (or its running sum) is out of its range; the DICT is then refused.
@@ -101,7 +101,7 @@ int putArray(ZPDoc* doc, ZPDict* dict, const char* key, const ZPCffOperand* oper
 int putStandardString(ZPDoc* doc, ZPDict* dict, const char* key, int32_t sid) {
   const char* text = zpCffStandardString(static_cast<uint32_t>(sid));
   if (!text) return 0;
-  ZPString* string = zpStringCreate(doc->file.pool, text, strlen(text));
+  ZPString* string = zpStringCreate(zpDocFile(doc)->pool, text, strlen(text));
   if (!string) return dvkErrorCodeOr(4);
   return zpDictPutString(dict, key, string);
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
@@ -81,7 +81,7 @@ ZPCMap* encodingCMap(ZPDoc* doc, ZPDict* type0Dict, bool* missing) {
     return fallback;
   }
   if (encoding && encoding->kind == ZPOBJ_STREAM && encoding->payload.stream) {
-    ZPCMap* cmap = zpCMapReadStream(doc->file.parseContext, encoding->payload.stream);
+    ZPCMap* cmap = zpCMapReadStream(zpDocFile(doc)->parseContext, encoding->payload.stream);
     if (cmap) return cmap;
     int code = dvkErrorCodeOr(DVK_ERR_PARSING);
     ZPCMap* fallback = zpCMapLoad(doc, "Identity-H");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
@@ -105,7 +105,7 @@ ZPCidWidths* zpCidWidthListCreate(ZPDoc* doc, uint32_t firstCid, ZPArray* array)
   // CIDs end at 65535: a longer list gives its widths up to there.
   int32_t count = std::min<int32_t>(zpArrayGetCount(array), static_cast<int32_t>(ZP_CID_MAX - firstCid + 1));
   if (count < 1) return nullptr;
-  auto* list = static_cast<ZPCidWidths*>(dvkChainAlloc(doc->file.pool, sizeof(ZPCidWidths) + sizeof(int16_t) * count));
+  auto* list = static_cast<ZPCidWidths*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPCidWidths) + sizeof(int16_t) * count));
   if (!list) return nullptr;
   list->first = static_cast<uint16_t>(firstCid);
   list->last = static_cast<uint16_t>(firstCid + count - 1);
@@ -144,7 +144,7 @@ int zpCidFontLoadWidths(ZPDoc* doc, ZPFont* font) {
   ZPArray* array = w && w->kind == ZPOBJ_ARRAY ? w->payload.array : nullptr;
   int groups = array ? zpWidthArrayCountGroups(array) : 0;
   if (groups == 0) return 0;
-  auto** records = static_cast<ZPCidWidths**>(dvkChainAlloc(doc->file.pool, sizeof(ZPCidWidths*) * groups));
+  auto** records = static_cast<ZPCidWidths**>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPCidWidths*) * groups));
   if (!records) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int32_t kept = 0;
   walkGroups(doc, array, [&](int32_t i, ZPArray* list) {
@@ -158,7 +158,7 @@ int zpCidFontLoadWidths(ZPDoc* doc, ZPFont* font) {
       numberAt(doc, array, i + 1, &high);
       numberAt(doc, array, i + 2, &width);
       if (high < first) return;  // a reversed range holds no CID
-      record = static_cast<ZPCidWidths*>(dvkChainAlloc(doc->file.pool, sizeof(ZPCidWidths)));
+      record = static_cast<ZPCidWidths*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPCidWidths)));
       if (!record) return;
       record->first = static_cast<uint16_t>(first);
       record->last = static_cast<uint16_t>(std::min<double>(high, static_cast<double>(ZP_CID_MAX)));
@@ -291,7 +291,7 @@ int zpFontFlushAddedWidths(ZPFont* font) {
     ZPObj* w = zpDictProbe(descendant, "W");
     ZPArray* array = w && w->kind == ZPOBJ_ARRAY ? w->payload.array : nullptr;
     if (!array) {
-      array = zpArrayCreateInPool(doc, 0, doc->file.pool);
+      array = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
       if (!array || zpDictPutArray(descendant, "W", array)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     const auto* triples = reinterpret_cast<const int32_t*>(dvkBufferGetData(font->addedWidths));
@@ -359,13 +359,13 @@ int zpCidWidthsWrite(ZPDoc* doc, ZPDict* dict, const int32_t* widths, int32_t co
     s = e + 1;
   }
 
-  ZPArray* w = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* w = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (const Item& item : items) {
     ZPObj value{};
     if (item.list >= 0) {
       const std::vector<int32_t>& list = lists[static_cast<size_t>(item.list)];
-      ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
+      ZPArray* array = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
       if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       for (int32_t width : list) {
         ZPObj v{};

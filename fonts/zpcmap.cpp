@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 #include <numeric>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcmap_internal.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
@@ -310,7 +310,7 @@ ZPString* keepString(ZPCMap* cmap, const void* bytes, size_t n) {
     fail(DVK_ERR_INVALID_ARG, "CMap without document");
     return nullptr;
   }
-  ZPString* copy = zpStringCreate(cmap->document->file.pool, bytes, n);
+  ZPString* copy = zpStringCreate(zpDocFile(cmap->document)->pool, bytes, n);
   if (!copy) fail(DVK_ERR_NO_MEMORY, "CMap string");
   return copy;
 }

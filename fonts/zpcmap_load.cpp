@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpcmap_internal.h"
 #include "pdf/zpfdict.h"
@@ -39,8 +39,8 @@ ZPCMap* identityCMap(ZPDoc* doc, const char* name, int vertical) {
   if (!cmap) return nullptr;
   ZPDict* dict = zpDictCreate(doc);
   ZPDict* info = zpDictCreate(doc);
-  ZPString* registry = zpStringCreate(doc->file.pool, "Adobe", 5);
-  ZPString* ordering = zpStringCreate(doc->file.pool, "Identity", 8);
+  ZPString* registry = zpStringCreate(zpDocFile(doc)->pool, "Adobe", 5);
+  ZPString* ordering = zpStringCreate(zpDocFile(doc)->pool, "Identity", 8);
   if (!dict || !info || !registry || !ordering || zpCMapAddCodespace(cmap, 0, 0xFFFF, 2) ||
       zpCMapAddRange(cmap, 0, 0xFFFF, 0) || zpDictPutString(info, "Registry", registry) ||
       zpDictPutString(info, "Ordering", ordering) || zpDictPutInt(info, "Supplement", 0) ||
@@ -158,7 +158,7 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream, int keepPart) {
   ctx->cmapMode = 1;
   // Values defined outside range blocks (CIDSystemInfo, the CMap dictionary) live as long as the
   // document; a nested read must not put them in the scratch pool of the CMap that named it.
-  DVKChain* pool = zpParseContextSetPool(ctx, ctx->doc->file.pool);
+  DVKChain* pool = zpParseContextSetPool(ctx, zpDocFile(ctx->doc)->pool);
   int rc = zpStreamExec(ctx, stream, 0);
   zpParseContextSetPool(ctx, pool);
   ctx->cmapMode = cmapMode;
@@ -191,7 +191,7 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream, int keepPart) {
 }
 
 ZPCMap* zpCMapLoad(ZPDoc* doc, const char* name) {
-  return zpCMapLoadIn(doc ? doc->file.parseContext : nullptr, doc, name);
+  return zpCMapLoadIn(doc ? zpDocFile(doc)->parseContext : nullptr, doc, name);
 }
 
 ZPCMap* zpCMapLoadIn(ZPParseContext* ctx, ZPDoc* doc, const char* name) {

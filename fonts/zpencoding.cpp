@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
@@ -184,9 +184,9 @@ int zpFontEncodingIsNull(ZPFont* font) {
 }
 
 int zpDocGuessPlatformEncoding(ZPDoc* doc) {
-  if (!doc || !doc->file.xref) return ZP_ENC_STANDARD;
+  if (!doc || !zpDocFile(doc)->xref) return ZP_ENC_STANDARD;
   // The Info dictionary as the file has it; a guess must not create one.
-  ZPXRef* table = doc->file.xref;
+  ZPXRef* table = zpDocFile(doc)->xref;
   ZPDict* info = nullptr;
   if (table->info.kind == ZPOBJ_DICT) {
     info = table->info.payload.dict;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontname.h"
@@ -160,7 +160,7 @@ const char* zpFontProgramGetFontName(ZPDoc* doc, ZPDict* programDict) {
   if (value->kind != ZPOBJ_STRING || !doc) return nullptr;
   size_t length = 0;
   const char* bytes = zpObjGetString(value, &length);
-  char* text = static_cast<char*>(dvkChainAlloc(doc->file.pool, 256));
+  char* text = static_cast<char*>(dvkChainAlloc(zpDocFile(doc)->pool, 256));
   if (!bytes || !text) return nullptr;
   size_t n = length < 255 ? length : 255;
   memcpy(text, bytes, n);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
@@ -100,7 +100,7 @@ int zpFontLoadWidths(ZPDoc* doc, ZPFont* font, int* noWidths) {
       widths = nullptr;  // the metrics search below supplies them
     } else {
       int64_t count = to - from + 1;
-      ZPFontWidth* table = static_cast<ZPFontWidth*>(dvkChainAlloc(doc ? doc->file.pool : nullptr, sizeof(ZPFontWidth) * count));
+      ZPFontWidth* table = static_cast<ZPFontWidth*>(dvkChainAlloc(doc ? zpDocFile(doc)->pool : nullptr, sizeof(ZPFontWidth) * count));
       if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       font->widthCount = static_cast<uint16_t>(count);
       font->firstChar = static_cast<uint16_t>(from);
@@ -244,7 +244,7 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
     return font;
   }
 
-  ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFont)));
+  ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFont)));
   if (!font) {
     if (toUnicode) zpCMapFree(toUnicode);
     DVKERR(DVK_ERR_NO_MEMORY, "Out of memory");

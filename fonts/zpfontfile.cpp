@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpcffcid.h"
@@ -100,7 +100,7 @@ int writeTempFile(ZPDoc* doc, const uint8_t* bytes, size_t n, char* out, size_t 
 
 // A zeroed font record of the document's pool over a dictionary.
 ZPFont* scratchFont(ZPDoc* doc, ZPDict* dict, const char* tag) {
-  auto* font = static_cast<ZPFont*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFont)));
+  auto* font = static_cast<ZPFont*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFont)));
   if (!font) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", tag);
     return nullptr;
@@ -462,7 +462,7 @@ ZPFontWidth* zpFontMakeWidthTable(ZPDoc* doc, ZPFont* font, ZPFont* existingFont
     return nullptr;
   }
   size_t n = static_cast<size_t>(last - first + 1);
-  auto* table = static_cast<ZPFontWidth*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFontWidth) * n));
+  auto* table = static_cast<ZPFontWidth*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFontWidth) * n));
   if (!table) {
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;

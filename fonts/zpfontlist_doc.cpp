@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "document/zpresfonts.h"
 #include "document/zpresourcepages.h"
@@ -174,10 +174,10 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
     if (resourcePages[i]) builder.status = walkResources(builder, zpPageGetResources(resourcePages[i]), nullptr);
   for (ZPFontListEntry& e : builder.entries) e.resourcePageFont = 1;
 
-  for (int32_t i = 0; i < doc->pageCount && builder.status == 0; i++) {
+  for (int32_t i = 0; i < zpDocPageMapCount(doc) && builder.status == 0; i++) {
     if (progress) {
-      dvkProgressMessage(progress, 1, zpGStrTr("Recording fonts from page %d / %d"), i + 1, doc->pageCount);
-      dvkProgressSetPosition(progress, 1, i, doc->pageCount);
+      dvkProgressMessage(progress, 1, zpGStrTr("Recording fonts from page %d / %d"), i + 1, zpDocPageMapCount(doc));
+      dvkProgressSetPosition(progress, 1, i, zpDocPageMapCount(doc));
     }
     // A loaded page's record holds its resources as edited; any other page's are in its dictionary.
     if (ZPPage* page = zpDocGetLoadedPage(doc, i)) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
@@ -40,7 +40,7 @@ ZPParseContext* zpRawFontStoreContext(ZPDoc* doc) {
   ZPRawFontStore* store = zpRawFontStoreGet(doc);
   if (!store) return nullptr;
   if (!store->context) {
-    ZPParseContext* ctx = zpParseContextCreate(doc, nullptr, doc->file.pool);
+    ZPParseContext* ctx = zpParseContextCreate(doc, nullptr, zpDocFile(doc)->pool);
     ZPDict* bottom = ctx ? zpDictCreate(doc) : nullptr;
     if (!bottom || zpParseContextDictPush(ctx, bottom) != 0) {
       zpParseContextFree(ctx);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpprivdict.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
@@ -71,7 +71,7 @@ void copyUid(const Entry& entry, char* out) {
 
 ZPString* uidString(ZPDoc* doc, const char* uid) {
   const char* text = uid && uid[0] ? uid : "0";
-  return zpStringCreate(doc->file.pool, text, strlen(text));
+  return zpStringCreate(zpDocFile(doc)->pool, text, strlen(text));
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ int zpReplaceDictAdd(ZPDoc* doc, const char* fontName, const char* replacementNa
   }
   ZPDict* dict = zpReplaceDictGet(doc);
   if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPArray* entry = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* entry = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
   ZPString* uidText = uidString(doc, uid);
   if (!entry || !uidText) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
@@ -166,7 +166,7 @@ ZPArray* zpReplaceDictGetUsedCharArray(ZPDoc* doc, const char* fontName) {
     return nullptr;
   }
   if (entry.array->count == 2) {
-    ZPArray* used = zpArrayCreateInPool(doc, 0, doc->file.pool);
+    ZPArray* used = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
     ZPObj value;
     if (!used || zpArrayAppend(entry.array, zpObjSetArray(used, &value)) != 0) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

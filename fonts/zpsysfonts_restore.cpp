@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
@@ -106,7 +106,7 @@ ZPFont* zpDocCreateControlFont(ZPDoc* doc) {
     return nullptr;
   }
   if (docFonts->controlFont) return docFonts->controlFont;
-  auto* font = static_cast<ZPFont*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFont)));
+  auto* font = static_cast<ZPFont*>(dvkChainAlloc(zpDocFile(doc)->pool, sizeof(ZPFont)));
   ZPDict* dict = font ? zpDictCreate(doc) : nullptr;
   if (!font || !dict) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "zpDocCreateControlFont");

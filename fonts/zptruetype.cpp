@@ -10,7 +10,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zptt_reader.h"
 #include "fonts/zpttglyph.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfilefeed.h"
@@ -976,7 +976,7 @@ ZPStream* programStream(ZPDict* descriptor) {
 ZPRawFont* zpTrueTypeRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor) {
   ZPStream* stream = programStream(descriptor);
   size_t length = 0;
-  uint8_t* bytes = stream ? loadFontToBuffer(stream, doc ? doc->file.pool : nullptr, &length) : nullptr;
+  uint8_t* bytes = stream ? loadFontToBuffer(stream, doc ? zpDocFile(doc)->pool : nullptr, &length) : nullptr;
   if (!bytes || length < 4) {
     if (bytes && !doc) free(bytes);
     DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Cannot parse font file"));
@@ -1016,7 +1016,7 @@ ZPRawFont* zpTrueTypeReadFont(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPSt
     bytes.insert(bytes.end(), chunk, chunk + got);
     if (bytes.size() > static_cast<size_t>(ZPTT_MAX_REACH) + 4) break;
   }
-  DVKChain* pool = doc && rawFont ? doc->file.pool : nullptr;
+  DVKChain* pool = doc && rawFont ? zpDocFile(doc)->pool : nullptr;
   auto* block = static_cast<uint8_t*>(pool ? dvkChainAlloc(pool, bytes.size()) : dvkMalloc(bytes.size(), "loadFontToBuffer"));
   if (!block) return nullptr;
   memcpy(block, bytes.data(), bytes.size());

@@ -14,7 +14,7 @@
 #include "content/zppath.h"
 #include "content/zppattern.h"
 #include "content/zpshading.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -43,7 +43,7 @@ ZPDict* shadingDictOf(const ZPColour* colour) {
 }
 
 ZPParseContext* contextOf(const RendStruct* rs) {
-  return rs->job->page && rs->job->page->doc ? rs->job->page->doc->file.parseContext : nullptr;
+  return rs->job->page && rs->job->page->doc ? zpDocFile(rs->job->page->doc)->parseContext : nullptr;
 }
 
 struct RecordFree {

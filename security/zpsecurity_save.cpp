@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "security/zpdocsecurity.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -36,7 +36,7 @@ ZPObj* entry(ZPDict* dict, const char* key) {
 }
 
 int putBytes(ZPDict* dict, const char* key, const uint8_t* bytes, size_t n) {
-  ZPString* s = zpStringCreate(dict->doc ? dict->doc->file.pool : dict->pool, bytes, n);
+  ZPString* s = zpStringCreate(dict->doc ? zpDocFile(dict->doc)->pool : dict->pool, bytes, n);
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   s->hex = 1;
   return zpDictPutString(dict, key, s);
@@ -113,8 +113,8 @@ int setMetadataCrypt(ZPDoc* doc, bool encrypt) {
   ZPDict* dict = metadata->dict;
   ZPObj* filter = entry(dict, "Filter");
   ZPObj* parms = entry(dict, "DecodeParms");
-  ZPArray* filters = zpArrayCreateInPool(doc, 0, doc->file.pool);
-  ZPArray* params = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* filters = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
+  ZPArray* params = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
   if (!filters || !params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   auto parmAt = [&](int32_t i) -> ZPObj {
     ZPObj none{};
@@ -599,7 +599,7 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
   if (!encrypt) {
     encrypt = zpDictCreateIndirect(doc);
     if (!encrypt) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpXRefSetEncryptRef(doc->file.xref, encrypt->id);
+    zpXRefSetEncryptRef(zpDocFile(doc)->xref, encrypt->id);
     int rc = zpDictPutName(encrypt, "Filter", "Standard");
     if (rc) return rc;
     s->encrypted = 1;

@@ -11,7 +11,7 @@
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"

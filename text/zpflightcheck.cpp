@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"

@@ -12,7 +12,7 @@
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptextunicode.h"

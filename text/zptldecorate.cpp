@@ -10,7 +10,7 @@
 
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

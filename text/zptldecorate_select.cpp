@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"
 #include "runtime/diag.h"

@@ -10,7 +10,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -316,7 +316,7 @@ ZPPage* zpDocFindFieldPage(ZPPage* page, int32_t id) {
   // Each step takes the next page with ids; the walk ends when it comes round to the start, and in
   // any case after one step per page.
   ZPPage* at = zpDocFindNextPageWithFIDs(page, 1);
-  for (int32_t n = 0; at && n <= page->doc->pageCount; n++) {
+  for (int32_t n = 0; at && n <= zpDocPageMapCount(page->doc); n++) {
     if (at->index == page->index) break;
     if (pageListsId(at, id)) return at;
     ZPPage* next = zpDocFindNextPageWithFIDs(at, 1);
@@ -344,7 +344,7 @@ ZPTLSelect* zpDocSelectField(ZPPage* page, int32_t id) {
   if (!page || !page->doc) return nullptr;
   ZPPage* holder = page;
   ZPVisual* c = zpPageFindFieldChar(page, id);
-  for (int32_t i = 0; !c && i < page->doc->pageCount; i++) {
+  for (int32_t i = 0; !c && i < zpDocPageMapCount(page->doc); i++) {
     ZPPage* other = zpDocGetLoadedPage(page->doc, i);
     if (!other || other == page) continue;
     c = zpPageFindFieldChar(other, id);

@@ -15,7 +15,7 @@
 
 #include "content/zppagestream.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -10,7 +10,7 @@
 #include "content/zpform.h"
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontsearch.h"

@@ -10,7 +10,7 @@
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
 #include "document/zpdocundo.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"

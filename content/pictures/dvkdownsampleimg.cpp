@@ -15,7 +15,7 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "content/zpvisual_style.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

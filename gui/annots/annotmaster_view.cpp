@@ -14,7 +14,7 @@
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

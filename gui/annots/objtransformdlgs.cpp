@@ -17,7 +17,7 @@
 #include <wx/utils.h>
 #include <wx/valtext.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"

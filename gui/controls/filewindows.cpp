@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 #include <wx/settings.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/themecolours.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"

@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "annots/zparticle.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/helptopic.h"
 #include "pdf/zpfdict.h"

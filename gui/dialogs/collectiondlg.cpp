@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
 
 CollectionDlg::CollectionDlg(ZPDoc* portfolio, int exportMode, wxWindow* parent)

@@ -11,7 +11,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdictattribs.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/productdefs.h"

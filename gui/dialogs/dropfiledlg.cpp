@@ -9,7 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/dravikwinutils.h"

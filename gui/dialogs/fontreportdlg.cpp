@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "content/zpcolourspaces.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkfindfont.h"
 #include "edit/zptlselect_attribs.h"

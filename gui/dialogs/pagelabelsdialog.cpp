@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppagelabel.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"

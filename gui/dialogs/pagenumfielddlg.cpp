@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "text/zptlselect.h"
 #include "gui/dialogs/docdlgs_help.h"

@@ -3,13 +3,13 @@
 
 #include <wx/checkbox.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
 
 ResizePageDialog::ResizePageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf)
     : PageFormDialog(parent, "Resize Pages"), m_view(view), m_pdf(pdf) {
-  const int32_t count = pdf ? pdf->pageCount : 0;
+  const int32_t count = pdf ? zpDocPageMapCount(pdf) : 0;
   const int32_t current = view && view->GetCurPageNum() >= 0 ? view->GetCurPageNum() + 1 : 1;
   AddNumberField("&Width", 100, 0.01, 100000, false);
   AddNumberField("&Height", 100, 0.01, 100000, false);

@@ -3,7 +3,7 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdocmerge.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"

@@ -16,7 +16,7 @@
 #include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/dravikwinutils.h"

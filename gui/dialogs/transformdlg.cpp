@@ -14,7 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpwordcount.h"
 #include "analysis/runway.h"

@@ -1,5 +1,5 @@
 // Document information commands: properties, user configuration, field macros, hiding text.
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/zphidetext.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"

@@ -1,6 +1,6 @@
 // The frame's document commands: saving every open document and going back to the saved file.
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc_state.h"
 #include "gui/shell/mainfrm.h"

@@ -6,7 +6,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
 #include "gui/annots/colourexchange.h"

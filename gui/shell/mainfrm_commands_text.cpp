@@ -14,7 +14,7 @@
 #include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpsysfonts.h"

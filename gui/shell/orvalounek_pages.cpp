@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zpprivdict.h"
 #include "document/zpresourcepages.h"

@@ -14,7 +14,7 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"

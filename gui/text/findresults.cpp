@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
 #include "edit/zpselect.h"

@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 #include "document/dvkspell.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"

@@ -9,7 +9,7 @@
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "content/zppath.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "content/zppagedraw.h"

@@ -15,7 +15,7 @@
 #include <wx/window.h>
 
 #include "content/pictures/zpinsertimage.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"

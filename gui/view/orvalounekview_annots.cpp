@@ -9,7 +9,7 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"

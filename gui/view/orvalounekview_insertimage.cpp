@@ -9,7 +9,7 @@
 
 #include "content/zpimage.h"
 #include "content/pictures/zpinsertimage.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"

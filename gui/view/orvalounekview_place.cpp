@@ -9,7 +9,7 @@
 
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/pictures/zpplace.h"
 #include "document/zpresourcepages.h"
@@ -52,7 +52,7 @@ Utf8Path utf8Path(const char16_t* path) { return Utf8Path(path ? istrtoUTF8Alloc
 int32_t countPages(const char* path) {
   ZPDoc* doc = path ? zpDocOpen(path) : nullptr;
   if (!doc) return -1;
-  int32_t count = doc->pageCount;
+  int32_t count = zpDocPageMapCount(doc);
   zpDocClose(doc);
   return count;
 }
@@ -117,7 +117,7 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
   if (!pdf || !file) return;
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
-  InsertPagesDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
+  InsertPagesDialog dialog(GetCanvas(), sourceCount, zpDocPageMapCount(pdf), GetCurPageNum());
   if (RunModalOverView(dialog) != IDOK) return;
   InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
 }
@@ -128,14 +128,14 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
   if (!pdf || !file) return;
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
-  ReplacePageDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
+  ReplacePageDialog dialog(GetCanvas(), sourceCount, zpDocPageMapCount(pdf), GetCurPageNum());
   if (RunModalOverView(dialog) != IDOK) return;
   // The new pages go in after the run first, so the old ones go only when the new ones are there.
   // Counts are the page map's: the Pages tree follows it only when the document is saved.
   const int32_t from = dialog.From() - 1, to = dialog.To() - 1;
-  const int32_t before = pdf->pageCount;
+  const int32_t before = zpDocPageMapCount(pdf);
   InsertPages(pdf, file.get(), to, 0, dialog.SourceFirst() - 1, dialog.SourceFirst() - 1 + (to - from));
-  if (pdf->pageCount != before + (to - from + 1)) return;  // the insertion failed and said so
+  if (zpDocPageMapCount(pdf) != before + (to - from + 1)) return;  // the insertion failed and said so
   std::vector<int32_t> pages;
   for (int32_t i = from; i <= to; i++) pages.push_back(i);
   DeletePages(pages.data(), static_cast<int32_t>(pages.size()));
@@ -153,7 +153,7 @@ int COrvaloUnekView::InsertBlankPages() {
     height = crop.top - crop.bottom;
     zpPageRelease(page);
   }
-  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, pdf->pageCount, GetCurPageNum());
+  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, zpDocPageMapCount(pdf), GetCurPageNum());
   int answer = RunModalOverView(dialog);
   if (answer != IDOK) return answer;
   float w = dialog.Width(), h = dialog.Height();
@@ -161,9 +161,9 @@ int COrvaloUnekView::InsertBlankPages() {
   for (int32_t i = 0; i < dialog.Count(); i++) {
     // Each new page goes after the one inserted before it.
     const int32_t position = dialog.Position() - 1 + (dialog.Before() ? 0 : i);
-    const int32_t count = pdf->pageCount;
+    const int32_t count = zpDocPageMapCount(pdf);
     InsertBlankPage(pdf, position, dialog.Before() ? 1 : 0, 0, w, h);
-    if (pdf->pageCount == count) break;  // failed and said so
+    if (zpDocPageMapCount(pdf) == count) break;  // failed and said so
   }
   return answer;
 }
@@ -219,7 +219,7 @@ void COrvaloUnekView::AddWatermark() {
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf) return;
   CViewPresetBracket preset(this);
-  WatermarkDialog dialog(GetCanvas(), pdf->pageCount, GetCurPageNum());
+  WatermarkDialog dialog(GetCanvas(), zpDocPageMapCount(pdf), GetCurPageNum());
   if (RunModalOverView(dialog) != IDOK) return;
   const std::string path = dialog.Path().utf8_string();
   const int32_t sourceCount = countPages(path.c_str());
@@ -250,9 +250,9 @@ void COrvaloUnekView::RemoveWatermarks() {
   if (!pdf || AfxMessageBox(IDS_REMOVE_WATERMARKS, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
   const wxString processing = LoadString(IDS_PROCESSING);
-  for (int32_t page = 0; page < pdf->pageCount; page++) {
+  for (int32_t page = 0; page < zpDocPageMapCount(pdf); page++) {
     if (ViewHost* frame = ViewHost::Get())
-      frame->ShowStatusText(wxString::Format("%s%d / %d", processing, page + 1, pdf->pageCount));
+      frame->ShowStatusText(wxString::Format("%s%d / %d", processing, page + 1, zpDocPageMapCount(pdf)));
     RemoveWatermarkOnPage(pdf, page);
   }
 }

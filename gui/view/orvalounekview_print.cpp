@@ -15,7 +15,7 @@
 #include <wx/printdlg.h>
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "export/dvkpagerender.h"
 #include "gui/controls/messagebox.h"
@@ -240,7 +240,7 @@ bool COrvaloUnekView::OnPreparePrinting(CPrintInfo* info) {
   // the preview's dialog, never shown, has none.
   info->m_pPD = std::make_unique<CPallexPrintDialog>(info->m_bPreview ? nullptr : GetChildFrame(), fit, grey, annots);
   ZPDoc* pdf = Pdf();
-  const int count = pdf ? pdf->pageCount : 0;
+  const int count = pdf ? zpDocPageMapCount(pdf) : 0;
   info->SetMaxPage(count);
   info->m_pPD->SetMinMaxPage(minPage, count);
   if (!pdf || count < 1) return false;
@@ -293,7 +293,7 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
   wxBusyCursor wait;
   ZPDoc* pdf = Pdf();
   const int32_t g = info->m_nCurPage - 1;
-  ZPPage* page = pdf && g >= 0 && g < pdf->pageCount ? zpDocGetPage(pdf, g) : nullptr;
+  ZPPage* page = pdf && g >= 0 && g < zpDocPageMapCount(pdf) ? zpDocGetPage(pdf, g) : nullptr;
   CPallexPrintDialog* dialog = info->m_pPD.get();
   bool turned = false;
   // A loop that runs again (the preview drawing another page) makes its stripe file anew.

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "content/zpvisual.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -51,7 +51,7 @@ bool meets(const ViewRect& a, const ViewRect& b) {
 class PageTake {
  public:
   PageTake(ZPDoc* doc, int32_t n) {
-    if (!doc || n < 0 || n >= doc->pageCount) return;
+    if (!doc || n < 0 || n >= zpDocPageMapCount(doc)) return;
     m_page = zpDocGetLoadedPage(doc, n);
     if (!m_page) {
       m_page = zpDocGetPage(doc, n);
@@ -76,7 +76,7 @@ class PageTake {
 
 int32_t ZPDocPageSource::GetPageCount() {
   // The page map's count: the pages really found in the tree, not the file's /Count.
-  return m_pDoc && m_pDoc->pageCount > 0 ? m_pDoc->pageCount : 0;
+  return m_pDoc && zpDocPageMapCount(m_pDoc) > 0 ? zpDocPageMapCount(m_pDoc) : 0;
 }
 
 namespace {

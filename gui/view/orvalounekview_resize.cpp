@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
@@ -113,7 +113,7 @@ void SizeToScaleFactors(ZPPage* page, int unit, float horizontal, float vertical
 int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height, int32_t firstPage, int32_t count,
                                  bool undoable, bool scaleContent) {
   CViewPresetBracket preset(this);
-  if (!pdf || count <= 0 || firstPage < 1 || firstPage - 1 > pdf->pageCount - count) {
+  if (!pdf || count <= 0 || firstPage < 1 || firstPage - 1 > zpDocPageMapCount(pdf) - count) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "Pages %d to %d are not in the document", firstPage, firstPage + count - 1);
     return DVK_ERR_OUT_OF_RANGE;
   }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"

@@ -14,7 +14,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/zpcharedit_clip.h"

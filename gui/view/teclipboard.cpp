@@ -14,7 +14,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zptlcopy.h"

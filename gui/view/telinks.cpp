@@ -4,7 +4,7 @@
 
 #include <wx/utils.h>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "gui/controls/messagebox.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
@@ -122,7 +122,7 @@ bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
 }  // namespace
 
 int zpDocRemovePDFAClaim(ZPDoc* doc) {
-  if (!doc || !doc->catalog) return 0;
+  if (!doc || !zpDocGetCatalog(doc)) return 0;
   ZPStream* metadata = zpDocGetMetadata(doc);
   dvkErrorClear();  // a catalog without metadata is no error of the save
   if (!metadata || !metadata->dict) return 0;

@@ -18,7 +18,7 @@
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot_edit.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/shell/helptopic.h"

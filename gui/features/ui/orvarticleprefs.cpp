@@ -12,7 +12,7 @@
 #include <wx/valtext.h>
 
 #include "annots/zparticle.h"
-#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
