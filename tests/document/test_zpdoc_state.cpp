@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,8 @@
 #include "text/zpdoclayout.h"
 #include "content/zpdoccontent.h"
 #include "fonts/zpdocfonts.h"
+#include "security/zpsecurity.h"
+#include "security/zpsecurity_save.h"
 
 namespace {
 
@@ -108,6 +111,30 @@ TEST_F(StateTest, AutosaveWritesANewerCopyAndDeletesIt) {
   EXPECT_EQ(std::string(doc->file.path), original);
   EXPECT_EQ(zpDocDeleteAutosave(doc, original.c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(autosave));
+  zpDocClose(doc);
+}
+
+// An autosave writes the document as the next save would, encryption included, but the next save
+// must still find the settings the user gave (new passwords to compute its keys from).
+TEST_F(StateTest, AnAutosaveLeavesTheNextSavesEncryptionAsItWas) {
+  ensureStopOperators();
+  std::string original = dir.file("secret.pdf");
+  std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
+  FILE* f = fopen(original.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  ZPDoc* doc = zpDocOpen(original.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  zpDocSetEncryptVersion(doc, 4);
+  zpDocSetUseAES(doc, 1);
+  zpDocSetUserPassword(doc, u"user", 4, 1);
+  zpDocSetOwnerPassword(doc, u"owner", 5, 1);
+  const ZPSecurity before = *zpDocGetSecurity(doc, 1);
+  ASSERT_EQ(zpDocAutosave(doc, nullptr, 0, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(std::memcmp(&before, zpDocGetSecurity(doc, 1), sizeof(ZPSecurity)), 0);
+  EXPECT_EQ(zpDocDeleteAutosave(doc, original.c_str()), 0);
   zpDocClose(doc);
 }
 
