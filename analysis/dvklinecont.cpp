@@ -23,6 +23,7 @@
 #include "content/zpvisual.h"
 #include "content/zptextvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "fonts/zpcmap.h"

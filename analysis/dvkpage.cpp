@@ -22,6 +22,7 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoccollection.h"
 #include "text/zpflightcheck.h"
 #include "runtime/diag.h"

@@ -14,6 +14,7 @@
 #include "analysis/dvkwords.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/runway.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptextunicode.h"

@@ -15,6 +15,7 @@
 #include "analysis/dvkstats.h"
 #include "analysis/dvkmacrohooks.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"

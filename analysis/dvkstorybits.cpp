@@ -17,6 +17,7 @@
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkproforma.h"
 #include "analysis/runway.h"

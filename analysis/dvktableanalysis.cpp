@@ -13,6 +13,7 @@
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"

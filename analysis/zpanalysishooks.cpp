@@ -1,5 +1,6 @@
 #include "analysis/zpanalysishooks.h"
 
+#include "analysis/dvkdocpages.h"
 #include "analysis/zptable.h"
 #include "document/zprecordhooks.h"
 #include "pdf/zpsettings.h"
@@ -13,7 +14,12 @@ int contentsAnalyse(ZPPage* page) {
   return rc;
 }
 
-constexpr ZPRecordHooks kHooks = {.contentsAnalyse = contentsAnalyse};
+constexpr ZPRecordHooks kHooks = {
+    .contentsAnalyse = contentsAnalyse,
+    .editorDocMade = dvkDocAnalysisMade,
+    .editorDocClosing = dvkDocFreePageObjects,
+    .editorDocClosed = dvkDocFreeAnalysis,
+};
 
 }  // namespace
 

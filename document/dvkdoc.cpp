@@ -6,17 +6,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "analysis/dvkpage.h"
-#include "annots/dvkannot.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "export/dvknozzle.h"
-#include "export/dvkoutput.h"
-#include "analysis/dvkdisplay.h"
-#include "analysis/dvkstats.h"
-#include "export/dvkstyle.h"
-#include "analysis/runway.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
@@ -177,13 +170,13 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
   }
   dvkdoc->tagged = zpDocIsMarked(dvkdoc->doc) ? 1 : 0;
 
-  if (dvkDocLoadAnnots(dvkdoc) != 0) {
+  // The layers above load what they keep of the document (its annotation items).
+  if (zpEditorDocHooksMade(dvkdoc) != 0) {
     dvkDocFree(dvkdoc);
     return nullptr;
   }
   dvkdoc->currentPage = -1;
   dvkdoc->currentThread = -1;
-  zpSetComplexityLimit(runwayGetLimit(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY));
   // Probes of optional entries leave codes behind; the document was made.
   dvkErrorClear();
   return dvkdoc;
@@ -202,12 +195,8 @@ void dvkDocFree(DVKDoc* dvkdoc) {
   // Jobs on other threads lower the count when they are done with the document.
   while (std::atomic_ref<int32_t>(dvkdoc->userCount).load() > 0) dvkSleepSecond();
 
-  if (dvkdoc->pages) {
-    for (uint32_t i = 0; i < dvkdoc->pageCount; i++) {
-      // Each call gives one reference back; the page object clears its entry when it goes.
-      while (dvkdoc->pages[i]) dvkPageFree(dvkdoc->pages[i]);
-    }
-  }
+  // The page objects go while the document they read is still open.
+  zpEditorDocHooksClosing(dvkdoc);
   free(dvkdoc->usageMap);
   free(dvkdoc->statMap);
   free(dvkdoc->pages);
@@ -217,14 +206,9 @@ void dvkDocFree(DVKDoc* dvkdoc) {
   if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
   dvkdoc->doc = nullptr;
 
-  dvkDocFreeSynthBookmarks(dvkdoc);
+  zpEditorDocHooksClosed(dvkdoc);
   dvkChainFree(dvkdoc->pool);
   dvkBufferFree(dvkdoc->annotBuffer);
-  dvkAnnotListFree(dvkdoc->itemList);
-  statsFree(dvkdoc);
-  dvkDocFreeBookmarkFonts(dvkdoc);
-  dvkDocFreeHyperDestLists(dvkdoc);
-  dvkDocFreeHyperSrcLists(dvkdoc);
   free(dvkdoc);
 }
 
@@ -242,44 +226,10 @@ ZPDoc* dvkDocGetZPDoc(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->doc : nullptr; }
 
 // ---- Pages ----------------------------------------------------------------------------------
 
-DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index) {
-  if (!dvkdoc) return nullptr;
-  if (!validIndex(dvkdoc, index) || !dvkdoc->pages) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Invalid page number - %d"), index);
-    return nullptr;
-  }
-  DVKPage* page = dvkdoc->pages[index];
-  if (!page) {
-    page = dvkPageCreate(dvkdoc, index);
-    if (!page) return nullptr;
-    dvkdoc->currentPage = index;
-  }
-  dvkPageAddRef(page);
-  return page;
-}
+int dvkDocHasPage(const DVKDoc* dvkdoc, int32_t index) { return validIndex(dvkdoc, index) ? 1 : 0; }
 
 int dvkDocPageIsLoaded(DVKDoc* dvkdoc, int32_t index) {
   return validIndex(dvkdoc, index) && dvkdoc->pages && dvkdoc->pages[index] ? 1 : 0;
-}
-
-void dvkDocFreePages(DVKDoc* dvkdoc) {
-  if (!dvkdoc || !dvkdoc->pages) return;
-  for (uint32_t i = 0; i < dvkdoc->pageCount; i++) {
-    DVKPage* page = dvkdoc->pages[i];
-    if (!page) continue;
-    dvkdoc->pages[i] = nullptr;
-    dvkPageFree(page);
-  }
-}
-
-void dvkDocGetPageQuadSpace(DVKQuadSpace* out, DVKDoc* dvkdoc, int32_t index) {
-  if (!out) return;
-  memset(out, 0, sizeof(*out));
-  if (!dvkdoc || index == -1) return;
-  DVKPage* page = dvkDocGetPage(dvkdoc, index);
-  if (!page) return;
-  if (DVKQuadSpace* space = dvkPageGetQuadSpace(page)) *out = *space;
-  dvkPageFree(page);
 }
 
 uint32_t dvkDocGetPageCount(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->pageCount : 0; }
@@ -294,55 +244,6 @@ void dvkDocSetCurrentThread(DVKDoc* dvkdoc, int32_t index) {
 
 uint8_t dvkDocGetPageStat(DVKDoc* dvkdoc, int32_t index) {
   return validIndex(dvkdoc, index) && dvkdoc->statMap ? dvkdoc->statMap[index] : 0;
-}
-
-void dvkDocSetPageStat(DVKDoc* dvkdoc, int32_t index, uint8_t value) {
-  if (!validIndex(dvkdoc, index) || !dvkdoc->statMap) return;
-  dvkdoc->statMap[index] = value;
-  dvkdoc->latestStat = value;
-  if (value && dvkdoc->stats) dvkdoc->stats->resort = 1;
-}
-
-void dvkDocGetPageCallbacks(DVKDoc* dvkdoc, ZPPageCallbacks* record) {
-  if (!record) return;
-  record->loadPage = dvkDocPageCbBeginEdit;
-  record->releasePage = dvkDocPageCbRelease;
-  record->releasePageCompletely = dvkDocPageCbReleaseAll;
-  record->user = dvkdoc;
-}
-
-int dvkDocPageCbBeginEdit(void* user, int32_t page) {
-  auto* dvkdoc = static_cast<DVKDoc*>(user);
-  if (!dvkdoc) return 0;
-  // The reference stays with the page until the release callback gives it back.
-  DVKPage* object = dvkDocGetPage(dvkdoc, page);
-  if (!object) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-  return dvkPageBeginEdit(object, 0);
-}
-
-int dvkDocPageCbRelease(void* user, int32_t page) {
-  auto* dvkdoc = static_cast<DVKDoc*>(user);
-  if (!dvkdoc) return 0;
-  if (dvkDocPageIsLoaded(dvkdoc, page)) {
-    // The look-up's reference and one more: one reference less in all.
-    dvkPageFree(dvkdoc->pages[page]);
-    return 0;
-  }
-  if (ZPPage* core = zpDocGetLoadedPage(dvkdoc->doc, page)) zpPageRelease(core);
-  return 0;
-}
-
-int dvkDocPageCbReleaseAll(void* user, int32_t page) {
-  auto* dvkdoc = static_cast<DVKDoc*>(user);
-  if (!dvkdoc) return 0;
-  while (dvkDocPageIsLoaded(dvkdoc, page)) dvkPageFree(dvkdoc->pages[page]);
-  return 0;
-}
-
-void dvkPageClearStories(DVKPage* page) {
-  if (!page) return;
-  memset(page->stories, 0, sizeof(page->stories));
-  page->storyCount = 0;
 }
 
 // ---- Options --------------------------------------------------------------------------------
@@ -423,176 +324,4 @@ int dvkDocSetAutosaveName(DVKDoc* dvkdoc, const char* name) {
   return dvkdoc ? zpDocSetAutosaveName(dvkdoc->doc, name) : 0;
 }
 
-int32_t dvkDocGetThreadCount(DVKDoc* dvkdoc) { return dvkdoc ? zpDocGetThreadCount(dvkdoc->doc) : 0; }
-
-int32_t dvkDocCountBookmarks(DVKDoc* dvkdoc) {
-  int32_t count = 0;
-  return dvkDocCountOutlineItems(dvkdoc, &count) == 0 ? count : -1;
-}
-
-float dvkDocGetBodyFontSize(DVKDoc* dvkdoc) { return dvkdoc && dvkdoc->stats ? dvkdoc->stats->bodySize : 0.0f; }
-
 DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->hyperSrc : nullptr; }
-
-DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n) {
-  if (!validIndex(dvkdoc, page) || !dvkdoc->hyperSrc || n < 0) return nullptr;
-  DVKHyperLink* link = dvkdoc->hyperSrc[page];
-  for (int32_t i = 0; link && i < n; i++) link = link->next;
-  return link ? link->item : nullptr;
-}
-
-void dvkDocAddHyperLinks(DVKDoc* dvkdoc) {
-  if (!dvkdoc || dvkdoc->hyperGathered) return;
-  dvkdoc->hyperCount = 0;
-  dvkDocGatherLinks(dvkdoc, -1, runwayGetProgress(dvkdoc->runway));
-  dvkdoc->hyperGathered = 1;
-}
-
-void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page) {
-  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page, runwayGetProgress(dvkdoc->runway));
-}
-
-// ---- Annotations ----------------------------------------------------------------------------
-
-int dvkDocLoadAnnots(DVKDoc* dvkdoc) {
-  if (!dvkdoc || dvkdoc->annotsLoaded) return 0;
-  int before = dvkErrorGetCode();
-  if (before) dvkErrorClear();
-  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc, runwayGetProgress(dvkdoc->runway));
-  if (!list && dvkErrorGetCode() != 0) return dvkErrorGetCode();
-  dvkdoc->itemList = dvkAnnotJoinLists(list, dvkdoc->runway ? dvkdoc->runway->cropBoxes : nullptr);
-  dvkdoc->annotsLoaded = 1;
-  return 0;
-}
-
-// ---- Export and macros ------------------------------------------------------------------------
-
-ichar* dvkDocExpandMacrosIStr(DVKDoc* dvkdoc, DVKStyle* style, const ichar* text, int64_t* length) {
-  if (length) *length = 0;
-  if (!text) {
-    dvkErrorClear();
-    return nullptr;
-  }
-  if (!dvkdoc) return nullptr;
-  Runway* runway = dvkdoc->runway;
-  runwaySetDoc(runway, dvkdoc);
-  dvkdoc->currentPage = -1;
-  runwaySetStyle(runway, style);
-  runwaySetSchemeScan(runway, 0);
-  return expandMacroText(dvkdoc, dvkStyleGetOutputMap(style), text, length);
-}
-
-ichar* dvkDocExpandMacros(DVKDoc* dvkdoc, DVKStyle* style, const char* text, int64_t* length) {
-  if (length) *length = 0;
-  if (!text) {
-    dvkErrorClear();
-    return nullptr;
-  }
-  if (!dvkdoc) return nullptr;
-  ichar* wide = istrFromC(text);
-  if (!wide) return nullptr;
-  ichar* out = dvkDocExpandMacrosIStr(dvkdoc, style, wide, length);
-  free(wide);
-  return out;
-}
-
-int dvkDocOutputMacroText(DVKDoc* dvkdoc, DVKStyle* style, const char* text) {
-  if (!dvkdoc) return 0;
-  Runway* runway = dvkdoc->runway;
-  DVKDoc* previous = runwayGetDoc(runway);
-  runwaySetDoc(runway, dvkdoc);
-  int rc = outputMacroTextC(dvkdoc, style, text);
-  runwaySetDoc(runway, previous);
-  return rc;
-}
-
-ichar* dvkDocExportToMemory(DVKDoc* dvkdoc, DVKStyle* style, int64_t* length, int mode) {
-  if (length) *length = 0;
-  if (!dvkdoc) return nullptr;
-  Runway* runway = dvkdoc->runway;
-  DVKNozzle* nozzle = dvkMemNozzleCreate(runway);
-  if (!nozzle) return nullptr;
-  if (runwayPushNozzle(runway, nozzle) != 0) {
-    nozzle->close(nozzle);
-    return nullptr;
-  }
-  runwaySetDoc(runway, dvkdoc);
-  runwaySetStyle(runway, style);
-  int rc = mode ? dvkDocExportSynthBookmarks(dvkdoc, style) : dvkDocExportOutline(dvkdoc, style);
-  ichar* text = nullptr;
-  if (rc == 0) {
-    int64_t n = 0;
-    text = dvkMemNozzleGetText(nozzle, &n);
-    if (text && length) *length = n;
-  }
-  runwayPopNozzle(runway);
-  return text;
-}
-
-int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style) {
-  if (!dvkdoc) return 0;
-  Runway* runway = dvkdoc->runway;
-  if (id < 0 || id >= runwayGetProFormaCount(runway)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ProForma id out of range"));
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  if (!runway || runway->displayCount <= 0 || !runway->displayList) return 0;
-  ditemClearMarks(runway->displayList, runway->displayCount);
-  runway->currentProForma = id;
-  if (runway->displayList[0]) dvkdoc->currentPage = runway->displayList[0]->pageIndex;
-  runwayClearDisplayMarks(runway);
-  const ichar* layout = nullptr;
-  int rc = proformaGetLayout(runway, id, &layout);
-  if (rc != 0) return rc;
-  return outputMacroText(dvkdoc, style, layout);
-}
-
-int dvkDocAnalysePages(DVKDoc* dvkdoc, int32_t first, int32_t last, DVKProgress* progress, float step) {
-  if (!dvkdoc) return 0;
-  if (first < 0 || last < first || static_cast<uint32_t>(last) >= dvkdoc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Invalid page range - %d, %d"), first, last);
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  uint8_t detect = zpSetDetectTables(0);
-  int rc = 0;
-  for (int32_t page = first; page <= last && rc == 0; page++) {
-    if (progress) dvkProgressMessage(progress, 1, zpGStrTr("Analysing page...%d"), page + 1);
-    if (dvkProgressCancelled(progress)) {
-      rc = DVK_ERR_CANCEL;
-      break;
-    }
-    rc = statsGatherPage(dvkdoc, page);
-    if (rc == 0 && progress && dvkProgressStep(progress, step) && dvkProgressCancelled(progress)) {
-      rc = DVK_ERR_CANCEL;
-    }
-  }
-  zpSetDetectTables(detect);
-  if (rc != 0) return rc;
-  statsReorder(dvkdoc);
-  if (dvkdoc->tagged) rc = dvkDocRegisterRoleEntities(dvkdoc);
-  return rc;
-}
-
-int dvkDocPrepareOversetPages(DVKDoc* dvkdoc) {
-  if (!dvkdoc || !dvkdoc->doc) return 0;
-  DVKProgress* progress = runwayGetProgress(dvkdoc->runway);
-  int32_t count = static_cast<int32_t>(dvkdoc->pageCount);
-  for (int32_t i = 0; i < count; i++) {
-    dvkProgressMessage(progress, 1, zpGStrTr("Examining page %d for overset text..."), i + 1);
-    dvkProgressSetPosition(progress, 1, i, count);
-    if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
-    ZPPage* core = zpDocGetPage(dvkdoc->doc, i);
-    if (!core) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    int overset = zpPageIsOverset(core);
-    zpPageRelease(core);
-    if (!overset) continue;
-    dvkProgressMessage(progress, 1, "%s", zpGStrTr("Overset text detected"));
-    DVKPage* page = dvkDocGetPage(dvkdoc, i);
-    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    // The page keeps this reference so that its prepared text lines stay; dvkDocFree or the
-    // release callbacks give it back.
-    int rc = dvkPageBeginEdit(page, 0);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}

@@ -136,31 +136,17 @@ void dvkDocOwnZPDoc(DVKDoc* dvkdoc);
 ZPDoc* dvkDocGetZPDoc(DVKDoc* dvkdoc);
 
 // ---- Pages --------------------------------------------------------------------------------
-// The page object with one more reference (made on first use; currentPage then becomes index).
-// NULL with DVK_ERR_OUT_OF_RANGE "Invalid page number - %d" for an index outside the document.
-DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index);
+// The page objects (made on demand) and what the document holds of the analysis, annotation and
+// export layers are declared by those layers: analysis/dvkdocpages.h, export/dvkdocoutput.h.
+// Whether index names a page of the document (0 for a NULL document).
+int dvkDocHasPage(const DVKDoc* dvkdoc, int32_t index);
 int dvkDocPageIsLoaded(DVKDoc* dvkdoc, int32_t index);
-void dvkDocFreePages(DVKDoc* dvkdoc);
-// The quad space of the page's page object (zeros when there is none or for index -1).
-void dvkDocGetPageQuadSpace(DVKQuadSpace* out, DVKDoc* dvkdoc, int32_t index);
 uint32_t dvkDocGetPageCount(DVKDoc* dvkdoc);
 void dvkDocSetCurrentPage(DVKDoc* dvkdoc, int32_t index);
 void dvkDocSetCurrentThread(DVKDoc* dvkdoc, int32_t index);
 // The stat-map byte (0 outside the document): 1 once the page's words went into the font
-// statistics. Setting a page's byte marks the statistics for re-sorting.
+// statistics (set by dvkDocSetPageStat, analysis/dvkdocpages.h).
 uint8_t dvkDocGetPageStat(DVKDoc* dvkdoc, int32_t index);
-void dvkDocSetPageStat(DVKDoc* dvkdoc, int32_t index, uint8_t value);
-// Fills the record with the three page callbacks below and the document as user data.
-void dvkDocGetPageCallbacks(DVKDoc* dvkdoc, ZPPageCallbacks* record);
-// The page callbacks (user data: the DVKDoc). Begin-edit takes a reference of the page object
-// and prepares it for text editing; release gives back the look-up's reference and one more (or,
-// without a page object, one reference of the loaded engine page); release-all gives back every
-// reference of the page object.
-int dvkDocPageCbBeginEdit(void* dvkdoc, int32_t page);
-int dvkDocPageCbRelease(void* dvkdoc, int32_t page);
-int dvkDocPageCbReleaseAll(void* dvkdoc, int32_t page);
-// Empties the story table of the page object and sets its story count to 0.
-void dvkPageClearStories(DVKPage* page);
 
 // ---- Options ------------------------------------------------------------------------------
 uint32_t dvkDocDefaultFeatures();
@@ -187,33 +173,4 @@ void dvkDocSetPath(DVKDoc* dvkdoc, const char* path);
 // Copies path into a buffer of DVKDOC_PATH_SIZE bytes, terminated.
 void dvkDocCopyPath(DVKDoc* dvkdoc, char* buffer);
 int dvkDocSetAutosaveName(DVKDoc* dvkdoc, const char* name);
-int32_t dvkDocGetThreadCount(DVKDoc* dvkdoc);
-// Items of the document outline; -1 when counting fails.
-int32_t dvkDocCountBookmarks(DVKDoc* dvkdoc);
-float dvkDocGetBodyFontSize(DVKDoc* dvkdoc);
 DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc);
-// The annotation item of the n-th hyperlink source of the page; NULL when out of range.
-DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n);
-// Gathers the hyperlinks of every page, once per document (the counter is reset first).
-void dvkDocAddHyperLinks(DVKDoc* dvkdoc);
-void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page);
-
-// ---- Annotations --------------------------------------------------------------------------
-// Builds the annotation item list once and appends the run context's items. 0 on a second call;
-// otherwise the pending error code.
-int dvkDocLoadAnnots(DVKDoc* dvkdoc);
-
-// ---- Export and macros ----------------------------------------------------------------------
-ichar* dvkDocExpandMacrosIStr(DVKDoc* dvkdoc, DVKStyle* style, const ichar* text, int64_t* length);
-ichar* dvkDocExpandMacros(DVKDoc* dvkdoc, DVKStyle* style, const char* text, int64_t* length);
-int dvkDocOutputMacroText(DVKDoc* dvkdoc, DVKStyle* style, const char* text);
-// The synthetic bookmark list (mode non-zero) or the outline (mode 0) written through the style
-// into memory: a new text (free with free()) and its length; NULL and 0 on failure.
-ichar* dvkDocExportToMemory(DVKDoc* dvkdoc, DVKStyle* style, int64_t* length, int mode);
-// 0, or DVK_ERR_OUT_OF_RANGE "ProForma id out of range", or the error of the output.
-int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style);
-// Analyses pages first..last (0-based, inclusive). 0, DVK_ERR_OUT_OF_RANGE "Invalid page range -
-// %d, %d", DVK_ERR_CANCEL when the user cancels, or the error of a page.
-int dvkDocAnalysePages(DVKDoc* dvkdoc, int32_t first, int32_t last, DVKProgress* progress, float step);
-// Prepares every page with overset text for editing. 0, DVK_ERR_CANCEL on cancel, or an error code.
-int dvkDocPrepareOversetPages(DVKDoc* dvkdoc);

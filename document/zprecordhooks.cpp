@@ -76,6 +76,18 @@ void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, pa
 
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
+int zpEditorDocHooksMade(DVKDoc* doc) {
+  int rc = 0;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!rc && h.editorDocMade) rc = h.editorDocMade(doc);
+  });
+  return rc;
+}
+
+void zpEditorDocHooksClosing(DVKDoc* doc) { callEach(&ZPRecordHooks::editorDocClosing, doc); }
+
+void zpEditorDocHooksClosed(DVKDoc* doc) { callEach(&ZPRecordHooks::editorDocClosed, doc); }
+
 void zpDocInstallSecurityHooks(const ZPSecurityHooks* hooks) { security.store(hooks, std::memory_order_release); }
 
 const ZPSecurityHooks* zpDocGetSecurityHooks() { return security.load(std::memory_order_acquire); }

@@ -1,5 +1,6 @@
 // What the layers above the document do when its records change: a document is opened or closes, a
-// page's contents have been read, a page's display list or the page itself goes. The document and
+// page's contents have been read, a page's display list or the page itself goes, an editor document
+// is made or goes. The document and
 // its pages hold records of those layers (the display list, text lines, fonts, annotations, the
 // security settings) but cannot call them by name, being below them: each layer installs its hooks
 // here once at the engine's set-up (its zp...InstallHooks, run by zpdInit) and the document runs
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct DVKDoc;
 struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
@@ -56,6 +58,13 @@ struct ZPRecordHooks {
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
+  // An editor document (document/dvkdoc.h) was made over its document: the layer makes what it
+  // keeps of it. 0, or the error that fails it.
+  int (*editorDocMade)(DVKDoc* doc);
+  // An editor document goes: before its document closes (what reads the document, such as its page
+  // objects), and after (the rest of what the layer made of it).
+  void (*editorDocClosing)(DVKDoc* doc);
+  void (*editorDocClosed)(DVKDoc* doc);
 };
 
 // Installs a layer's hooks for the whole process (NULL: none); calling again with the same table
@@ -76,6 +85,9 @@ void zpPageHooksContentsTidy(ZPPage* page);
 int zpPageHooksContentsAnalyse(ZPPage* page);
 void zpPageHooksListGoing(ZPPage* page);
 void zpPageHooksFreeing(ZPPage* page);
+int zpEditorDocHooksMade(DVKDoc* doc);
+void zpEditorDocHooksClosing(DVKDoc* doc);
+void zpEditorDocHooksClosed(DVKDoc* doc);
 
 // A part's memory, zeroed, for a docMade hook: NULL when memory runs out, with the error recorded.
 void* zpDocTryMakePart(size_t size, const char* what);

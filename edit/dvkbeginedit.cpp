@@ -16,6 +16,7 @@
 #include "analysis/dvkwords.h"
 #include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpgalleyfit.h"

@@ -9,6 +9,7 @@
 #include "content/pictures/zpinsertimage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"

@@ -3,6 +3,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "text/zptlchars.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsubst.h"

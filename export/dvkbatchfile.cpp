@@ -16,6 +16,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "security/zpdocsecurity.h"
 #include "document/zpdoccollection.h"

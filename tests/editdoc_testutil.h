@@ -5,6 +5,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "pdf_testutil.h"

@@ -12,6 +12,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "fonts/zpfontname.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/docdlgs_help.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpwordcount.h"

@@ -4,6 +4,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/dvkspell.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"

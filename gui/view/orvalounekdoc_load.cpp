@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"

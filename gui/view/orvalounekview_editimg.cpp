@@ -8,6 +8,7 @@
 #include "content/pictures/zpimage_edit.h"
 #include "content/zpimage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "export/dvkresample.h"

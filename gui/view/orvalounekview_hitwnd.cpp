@@ -11,6 +11,7 @@
 #include "annots/viewdest.h"
 #include "annots/zpannot.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalohitwnd.h"
 #include "gui/view/orvalounekdoc.h"

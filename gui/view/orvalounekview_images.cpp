@@ -13,6 +13,7 @@
 #include "analysis/dvkpage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "export/dvkresample.h"

@@ -8,6 +8,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/zpnumbering.h"

@@ -17,6 +17,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdocmerge.h"

@@ -14,6 +14,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"

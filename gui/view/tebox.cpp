@@ -15,6 +15,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "edit/dvktextblock.h"

@@ -17,6 +17,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zptextplus.h"

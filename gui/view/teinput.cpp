@@ -11,6 +11,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "content/zpguides.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

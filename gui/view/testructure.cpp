@@ -16,6 +16,7 @@
 #include "edit/dvkrebuild.h"
 #include "content/zpcolour.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "edit/zpgather.h"
 #include "edit/zpredact.h"

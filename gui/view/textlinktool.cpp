@@ -12,6 +12,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

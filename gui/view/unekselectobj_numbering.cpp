@@ -15,6 +15,7 @@
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/zpnumbering.h"

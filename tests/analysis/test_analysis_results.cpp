@@ -15,6 +15,7 @@
 #include "analysis/dvkzones.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"

@@ -14,6 +14,7 @@
 #include "analysis/dvktextscan.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"

@@ -8,6 +8,7 @@
 #include "analysis/dvkpage.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"

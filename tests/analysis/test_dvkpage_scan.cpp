@@ -8,6 +8,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zppage.h"
 #include "fonts/dvkcharmap.h"
 #include "export/dvkoutput.h"

@@ -7,6 +7,7 @@
 #include "analysis/dvkpage.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"

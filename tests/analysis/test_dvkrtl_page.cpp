@@ -8,6 +8,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"

@@ -8,6 +8,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkwords.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "pdf_bytes_testutil.h"

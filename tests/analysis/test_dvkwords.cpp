@@ -11,6 +11,7 @@
 #include "analysis/dvkwords.h"
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

@@ -13,6 +13,7 @@
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "analysis/runway.h"

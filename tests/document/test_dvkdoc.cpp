@@ -12,6 +12,8 @@
 #include "doc_testutil.h"
 #include "tool_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
+#include "export/dvkdocoutput.h"
 #include "document/zpdoc_state.h"
 #include "analysis/dvkstats.h"
 #include "export/dvkstyle.h"

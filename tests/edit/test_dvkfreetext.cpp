@@ -11,6 +11,7 @@
 #include "content/zpcolour.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"

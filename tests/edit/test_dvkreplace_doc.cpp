@@ -11,6 +11,7 @@
 #include "boxtext_testutil.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkfind.h"

@@ -15,6 +15,7 @@
 #include "content/pictures/dvkdownsampleimg.h"
 #include "content/zpimage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "export/dvkimageextract.h"

@@ -16,6 +16,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"

@@ -36,6 +36,7 @@
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"

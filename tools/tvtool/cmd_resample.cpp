@@ -17,6 +17,7 @@
 #include "content/pictures/dvkdownsampleimg.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "export/dvkresample.h"

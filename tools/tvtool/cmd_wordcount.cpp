@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpwordcount.h"

@@ -11,6 +11,7 @@
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
+#include "analysis/dvkdocpages.h"
 #include "document/dvkspell.h"
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
