@@ -8,17 +8,13 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
-#include "document/zppage.h"
 #include "document/zprecordhooks.h"
-#include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
-#include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
-#include "runtime/ichar.h"
 #include "runtime/prefsread.h"
 #include "runtime/utils.h"
 
