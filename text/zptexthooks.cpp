@@ -8,6 +8,8 @@
 #include "content/zppagestream.h"
 #include "runtime/diag.h"
 #include "content/zptextvisual.h"
+#include "content/zptextvisualhooks.h"
+#include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "text/zpbidi.h"
 #include "text/zppagetext.h"
@@ -15,6 +17,7 @@
 #include "text/zpstyle.h"
 #include "text/zpdoclayout.h"
 #include "text/zptext.h"
+#include "text/zptlgalley.h"
 #include "text/zptltab.h"
 #include "document/zpdoc_state.h"
 
@@ -47,6 +50,21 @@ constexpr ZPRecordHooks kHooks = {
     .pageFreeing = zpPageTextFree,
 };
 
+// A galley's record is a group record followed by the galley's own fields.
+ZPTextGalley* galleyOf(ZPVisual* group) { return reinterpret_cast<ZPTextGalley*>(group); }
+
+constexpr ZPTextVisualHooks kTextVisualHooks = {
+    .galleySize = sizeof(ZPTextGalley),
+    .galleyChanged = [](ZPVisual* galley) { zpGalleyMarkDirty(galleyOf(galley)); },
+    .galleyLeaving = [](ZPVisual* galley) { zpGalleyUnlink(galleyOf(galley)); },
+    .galleyChars = [](ZPVisual* galley, int (*fn)(ZPVisual*, void*), void* data) {
+      return zpGalleyEnumChars(galleyOf(galley), fn, data);
+    },
+    .galleyAttribs = [](ZPVisual* galley, int make) { return make ? zpGalleyGetAttribs(galley) : galleyOf(galley)->attribs; },
+    .deriveCharStyle = zpStyleDeriveFromPara,
+    .isControlChar = [](const ZPVisual* text) { return zpFontIsSpecial(zpTextGetFont(text)); },
+};
+
 constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisual};
 
 }  // namespace
@@ -54,4 +72,5 @@ constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisua
 void zpTextInstallHooks() {
   zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks);
   zpPageStreamInstallHooks(&kPageStreamHooks);
+  zpVisualInstallTextHooks(&kTextVisualHooks);
 }

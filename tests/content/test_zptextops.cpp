@@ -10,6 +10,7 @@
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "text/zptext.h"
 
 namespace {
 

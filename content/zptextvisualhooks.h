@@ -1,0 +1,34 @@
+// What the display list asks of the text layer, which stands above it, about the visuals that
+// layer makes: the text galleys (groups of kind Text whose records the text layer extends) and the
+// characters of its control-character font. The text layer installs the table at the engine's
+// set-up (zpTextInstallHooks); without it no galley can be made and no character is a control
+// character.
+#pragma once
+#include <cstddef>
+
+struct ZPDict;
+struct ZPVisual;
+
+struct ZPTextVisualHooks {
+  // The size of a galley's record (ZPVISUAL_TEXT_GALLEY), which begins with its group record.
+  size_t galleySize;
+  // The galley's characters moved or changed: it is laid out again when next asked for.
+  void (*galleyChanged)(ZPVisual* galley);
+  // The galley leaves its page's list: it leaves its text flow.
+  void (*galleyLeaving)(ZPVisual* galley);
+  // Calls fn for every character of the galley's lines in text order; a non-zero result stops the
+  // walk and is returned.
+  int (*galleyChars)(ZPVisual* galley, int (*fn)(ZPVisual* c, void* data), void* data);
+  // The galley's attribute dictionary; without one, NULL, or when make is set a new one.
+  ZPDict* (*galleyAttribs)(ZPVisual* galley, int make);
+  // A character's own style dictionary, derived from the paragraph style it names; NULL with the
+  // error.
+  ZPDict* (*deriveCharStyle)(ZPDict* paraStyle);
+  // Whether the text visual shows the control-character font (paragraph marks, tabs, breaks).
+  int (*isControlChar)(const ZPVisual* text);
+};
+
+// Installs the table for the whole process (NULL: none).
+void zpVisualInstallTextHooks(const ZPTextVisualHooks* hooks);
+// The installed table, or NULL.
+const ZPTextVisualHooks* zpVisualTextHooks();
