@@ -149,3 +149,14 @@ float zpTextGetStrokeWidth(const ZPVisual* text) {
   const ZPText* t = zpVisualAsText(text);
   return t && strokes(t) ? t->lineWidth : 0;
 }
+
+int zpTextRenderModeToPaint(int renderMode) {
+  switch (renderMode) {
+    case 1:
+    case 5: return 15;
+    case 2:
+    case 6: return 1;
+    case 7: return 18;
+    default: return 5;
+  }
+}

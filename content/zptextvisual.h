@@ -60,7 +60,7 @@ struct ZPText {
   float charSpacing;          // Tc
   float rise;                 // Ts
   ZPMatrix matrix;            // glyph matrix: the text rendering matrix at the start of the run
-  uint32_t place;             // where the contents placed the string (content/zptextplace.h,
+  uint32_t place;             // where the contents placed the string (content/text/zptextplace.h,
                               // 1-based in the page's places), 0 when none
   float wordSpacing;          // Tw as applied (0 when the codes were not single bytes)
   uint16_t galleyId;
@@ -183,3 +183,5 @@ int zpTextIsClipped(const ZPVisual* text);
 void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force = 1);
 // The line width when the character strokes, else 0.
 float zpTextGetStrokeWidth(const ZPVisual* text);
+// Path paint code of a render mode: 15 for 1 and 5, 1 for 2 and 6, 18 for 7, else 5.
+int zpTextRenderModeToPaint(int renderMode);

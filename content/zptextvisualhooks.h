@@ -7,6 +7,9 @@
 #include <cstddef>
 
 struct ZPDict;
+struct ZPPage;
+struct ZPParseContext;
+struct ZPText;
 struct ZPVisual;
 
 struct ZPTextVisualHooks {
@@ -26,6 +29,12 @@ struct ZPTextVisualHooks {
   ZPDict* (*deriveCharStyle)(ZPDict* paraStyle);
   // Whether the text visual shows the control-character font (paragraph marks, tabs, breaks).
   int (*isControlChar)(const ZPVisual* text);
+  // A shaped character is as wide as its glyphs together: when text is shaped, its glyphs' advance
+  // in x and y (thousandths of text space) and 1; else 0 and nothing written.
+  int (*shapedAdvance)(const ZPText* text, float* x, float* y);
+  // A DravikObject mark of the contents being read holds a galley's or paragraph's stored
+  // dictionary: the text layer takes it (zpPageTakeStoredGalley). 1 when the mark is to be dropped.
+  int (*takeStoredGalley)(ZPParseContext* context, ZPPage* page, ZPDict* props);
 };
 
 // Installs the table for the whole process (NULL: none).

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 #include "content/zpcolourcat.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"

@@ -194,6 +194,10 @@ int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** c
 // Whether next continues prev on the page rotated by rotation quarter turns; gap receives the space
 // between them along the baseline.
 int zpTextIsAdjacent(const ZPVisual* prev, const ZPVisual* next, int rotation, float* gap);
+// Page units under which two baselines count as one.
+constexpr double ZP_TEXT_BASELINE_NOISE = 0.005;
+// 1 when next lies on text's baseline (angles within 0.025 degrees, offset within ZP_TEXT_BASELINE_NOISE).
+int zpTextBaselineCompatible(ZPVisual* text, ZPVisual* next);
 // Whether next can join prev's run without changing how either shows: the same state and paint, the
 // same baseline, adjacent with a gap below a 17.5th of the size (0.8 of that above size 40), and
 // neither a single character.

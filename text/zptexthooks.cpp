@@ -5,7 +5,6 @@
 #include "document/zppage.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
-#include "content/zppagestream.h"
 #include "runtime/diag.h"
 #include "content/zptextvisual.h"
 #include "content/zptextvisualhooks.h"
@@ -17,7 +16,9 @@
 #include "text/zpstyle.h"
 #include "text/zpdoclayout.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_store.h"
 #include "text/zptltab.h"
 #include "document/zpdoc_state.h"
 
@@ -63,14 +64,18 @@ constexpr ZPTextVisualHooks kTextVisualHooks = {
     .galleyAttribs = [](ZPVisual* galley, int make) { return make ? zpGalleyGetAttribs(galley) : galleyOf(galley)->attribs; },
     .deriveCharStyle = zpStyleDeriveFromPara,
     .isControlChar = [](const ZPVisual* text) { return zpFontIsSpecial(zpTextGetFont(text)); },
+    .shapedAdvance = [](const ZPText* text, float* x, float* y) {
+      if (!zpTextIsShaped(text)) return 0;
+      zpClusterGetAdvance(zpTextGetClusterHead(text), x, y);
+      return 1;
+    },
+    .takeStoredGalley = zpPageTakeStoredGalley,
 };
 
-constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisual};
 
 }  // namespace
 
 void zpTextInstallHooks() {
   zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks);
-  zpPageStreamInstallHooks(&kPageStreamHooks);
   zpVisualInstallTextHooks(&kTextVisualHooks);
 }
