@@ -1,8 +1,9 @@
-// What the display list asks of the text layer, which stands above it, about the visuals that
-// layer makes: the text galleys (groups of kind Text whose records the text layer extends) and the
-// characters of its control-character font. The text layer installs the table at the engine's
-// set-up (zpTextInstallHooks); without it no galley can be made and no character is a control
-// character.
+// What the content layers below the text layer ask of it about the visuals and records it makes:
+// the display list about the text galleys (groups of kind Text whose records the text layer
+// extends) and the characters of its control-character font, the glyph layout about shaped
+// characters, the content reader about the galleys' stored dictionaries. The text layer installs
+// the table at the engine's set-up (zpTextInstallHooks); without it no galley can be made and no
+// character is a control character or shaped.
 #pragma once
 #include <cstddef>
 
