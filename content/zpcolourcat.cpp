@@ -10,7 +10,6 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
-#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -19,7 +18,6 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
-#include "text/zptext.h"
 #include "content/zpdoccontent.h"
 
 namespace {
@@ -157,7 +155,7 @@ int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffe
   for (; v; v = zpVisualWalkNext(v)) {
     if (v->removed) continue;
     if (const ZPText* text = zpVisualAsText(v)) {
-      if (zpFontIsSpecial(text->font)) continue;
+      if (zpTextIsSpecialFontChar(v)) continue;
       const int mode = zpTextGetRenderMode(v);
       if (zpTextModeFills(mode))
         if (int rc = zpCatalogueAddColour(context, buffer, count, &text->fillColour, 0, offset)) return rc;

@@ -11,6 +11,7 @@
 #include "content/zppagestream.h"
 #include "content/zppattern.h"
 #include "content/zpresdict.h"
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zpdocapi.h"
@@ -24,7 +25,6 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
-#include "text/zptext.h"
 
 namespace {
 

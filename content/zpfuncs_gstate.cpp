@@ -12,7 +12,6 @@
 #include "content/zpimage.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
-#include "content/zptextops.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
 #include "document/zppage.h"
@@ -294,7 +293,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
     gs->maskCtm = ctm;
   }
   // The font is set again each time: a Tf may have replaced it since.
-  if (dict == gs->extGState) return zpGStateSetFontFromExtGState(page, dict);
+  if (dict == gs->extGState) return zpGStateApplyExtGStateFont(page, dict);
 
   // The merged dictionary lives with the display list, in this context's value pool.
   ZPDoc* doc = page->doc ? page->doc : ctx->doc;
@@ -312,7 +311,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
     gs->extGStateTop = prefix;
   else if (gs->extGStateTop < ZP_EXTGSTATE_STACK_SIZE - 1)
     gs->extGStateStack[++gs->extGStateTop] = dict;
-  return zpGStateSetFontFromExtGState(page, dict);
+  return zpGStateApplyExtGStateFont(page, dict);
 }
 
 // ---- XObjects -------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "content/zpgroup.h"
+#include "content/zptextvisualhooks.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
-#include "text/zptlgalley.h"
 
 namespace {
 
@@ -509,38 +509,47 @@ int zpVisualUngroupForms(ZPPage* page, ZPVisual* v) {
 }
 
 void zpVisualListMarkGalleysDirty(ZPPage* page, ZPVisual* from, ZPVisual* to) {
+  const ZPTextVisualHooks* hooks = zpVisualTextHooks();
   ZPVisual* v = from ? from : zpPageGetFirstVisual(page);
   for (; v; v = zpVisualWalkNext(v)) {
-    if (zpGroupIsText(v)) zpGalleyMarkDirty(reinterpret_cast<ZPTextGalley*>(v));
+    if (zpGroupIsText(v) && hooks && hooks->galleyChanged) hooks->galleyChanged(v);
     if (v == to) break;
   }
 }
 
 namespace {
 
-// The galley's characters in text order.
+// A galley's record begins with its group record (content/zptextvisualhooks.h).
+ZPGroup* galleyGroup(ZPTextGalley* galley) { return reinterpret_cast<ZPGroup*>(galley); }
+
+// The galley's characters in text order, as the text layer walks them.
 int galleyChars(ZPTextGalley* galley, std::vector<ZPVisual*>* out) {
-  return zpGalleyEnumChars(galley,
-                           [](ZPVisual* c, void* data) {
-                             static_cast<std::vector<ZPVisual*>*>(data)->push_back(c);
-                             return 0;
-                           },
-                           out);
+  const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+  if (!hooks || !hooks->galleyChars) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "zpGalleyCollectChars: no text layer walks the galley's characters");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  return hooks->galleyChars(&galleyGroup(galley)->header,
+                            [](ZPVisual* c, void* data) {
+                              static_cast<std::vector<ZPVisual*>*>(data)->push_back(c);
+                              return 0;
+                            },
+                            out);
 }
 
 void setGalleyMatrix(ZPTextGalley* galley, const std::vector<ZPVisual*>& chars) {
   const ZPMatrix* m = chars.empty() ? nullptr : zpVisualGetMatrix(chars.front());
-  if (m) galley->group.matrix = *m;
-  else zpMatrixSetIdentity(&galley->group.matrix);
+  if (m) galleyGroup(galley)->matrix = *m;
+  else zpMatrixSetIdentity(&galleyGroup(galley)->matrix);
 }
 
 }  // namespace
 
 int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   if (!galley) return 0;
-  ZPVisual* g = &galley->group.header;
+  ZPVisual* g = &galleyGroup(galley)->header;
   g->type = ZPVISUAL_GROUP;
-  galley->group.kind = ZPGROUP_TEXT;
+  galleyGroup(galley)->kind = ZPGROUP_TEXT;
   std::vector<ZPVisual*> chars;
   int rc = galleyChars(galley, &chars);
   if (rc) return rc;
@@ -615,9 +624,9 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
 
 int zpGalleyAdoptChars(ZPPage* page, ZPTextGalley* galley, int link) {
   if (!galley) return 0;
-  ZPVisual* g = &galley->group.header;
+  ZPVisual* g = &galleyGroup(galley)->header;
   g->type = ZPVISUAL_GROUP;
-  galley->group.kind = ZPGROUP_TEXT;
+  galleyGroup(galley)->kind = ZPGROUP_TEXT;
   if (link && page) {
     zpVisualSetNext(g, nullptr);
   } else {
@@ -701,9 +710,9 @@ const std::vector<ZPVisual*>* ZPGalleyPlaces::childrenAt(const ZPVisual* place) 
 
 void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) {
   if (!page || !after || !galley) return;
-  ZPVisual* g = &galley->group.header;
+  ZPVisual* g = &galleyGroup(galley)->header;
   // As a Select group for the move, so that unlinking leaves its children attached.
-  galley->group.kind = ZPGROUP_SELECT;
+  galleyGroup(galley)->kind = ZPGROUP_SELECT;
   ZPVisual* p = g->prev;
   ZPVisual* n = g->next;
   if (p) replaceInPrev(g, n);
@@ -711,7 +720,7 @@ void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) 
   if (page->lastVisual == g) page->lastVisual = p ? p : &page->head;
   zpVisualSetNext(g, nullptr);
   zpPageInsertVisualAfter(page, after, g);
-  galley->group.kind = ZPGROUP_TEXT;
+  galleyGroup(galley)->kind = ZPGROUP_TEXT;
 }
 
 // ---- Transform hooks ----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "content/zpgstate.h"
+#include <atomic>
 #include <cstring>
 #include "content/zpcontent_internal.h"
 #include "content/zppath.h"
@@ -635,4 +636,75 @@ int zpQuadToArray(const ZPQuad* quad, ZPArray* array) {
     zpArraySet(array, 2 * i + 1, zpObjSetReal(quad->pt[kCorner[i]].y, &item));
   }
   return 0;
+}
+
+// ---- Text matrices ------------------------------------------------------------------------------
+
+void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty) {
+  if (!matrix) return;
+  ZPMatrix t{1, 0, 0, 1, tx, ty};
+  zpMatrixConcat(matrix, &t, matrix);
+}
+
+void zpGStateUpdateTextMatrix(ZPGState* gs) {
+  if (!gs) return;
+  float h = gs->fontSize * gs->horizontalScale / 100.0f;
+  ZPMatrix s{h, 0, 0, gs->fontSize, 0, gs->textRise};
+  zpMatrixConcat(&gs->textRenderingMatrix, &s, &gs->textMatrix);
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
+}
+
+void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs) {
+  if (!gs) return;
+  float e = gs->textRenderingMatrix.e, f = gs->textRenderingMatrix.f;
+  zpGStateUpdateTextMatrix(gs);
+  gs->textRenderingMatrix.e = e;
+  gs->textRenderingMatrix.f = f;
+}
+
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm) {
+  if (!gs || !oldCtm) return;
+  ZPMatrix inverse{};
+  if (calcInverseMatrix(&inverse, oldCtm) != 0) {
+    // Nothing was drawn under a singular matrix: start again from the text matrix.
+    dvkErrorClear();
+    zpGStateUpdateTextMatrix(gs);
+    return;
+  }
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &inverse);
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
+}
+
+void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
+  if (!gs) return;
+  const ZPMatrix& m = gs->textLineMatrix;
+  double e = gs->textLineOrigin[0] + double(tx) * m.a + double(ty) * m.c;
+  double f = gs->textLineOrigin[1] + double(tx) * m.b + double(ty) * m.d;
+  gs->textLineOrigin[0] = e;
+  gs->textLineOrigin[1] = f;
+  gs->textMatrix = gs->textLineMatrix;
+  gs->textMatrix.e = static_cast<float>(e);
+  gs->textMatrix.f = static_cast<float>(f);
+  gs->textLineMatrix = gs->textMatrix;
+}
+
+void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m) {
+  if (!gs || !m) return;
+  gs->textMatrix = *m;
+  gs->textLineMatrix = *m;
+  gs->textLineOrigin[0] = m->e;
+  gs->textLineOrigin[1] = m->f;
+}
+
+// ---- The text state of an ExtGState ------------------------------------------------------------
+
+namespace {
+std::atomic<ZPGStateFontFn> extGStateFontHook{nullptr};
+}  // namespace
+
+void zpGStateInstallFontHook(ZPGStateFontFn fn) { extGStateFontHook.store(fn, std::memory_order_release); }
+
+int zpGStateApplyExtGStateFont(ZPPage* page, ZPDict* extGState) {
+  ZPGStateFontFn fn = extGStateFontHook.load(std::memory_order_acquire);
+  return fn ? fn(page, extGState) : 0;
 }

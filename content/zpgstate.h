@@ -191,3 +191,27 @@ int zpRectFromArray(ZPRect* rect, const ZPArray* array);
 int zpRectToArray(const ZPRect* rect, ZPArray* array);
 int zpQuadFromArray(ZPQuad* quad, const ZPArray* array);
 int zpQuadToArray(const ZPQuad* quad, ZPArray* array);
+
+// ---- Text matrices ------------------------------------------------------------------------------
+// Trm = [Tfs·Tz/100 0 0 Tfs 0 Ts] × Tm × CTM.
+void zpGStateUpdateTextMatrix(ZPGState* gs);
+// The same, keeping Trm's translation (the current glyph origin).
+void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs);
+// Tm = [1 0 0 1 tx ty] × Tlm, then Tlm = Tm (the caller recomputes Trm).
+void zpGStateTextMove(ZPGState* gs, float tx, float ty);
+// Tm: the text matrix and the line matrix become m.
+void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m);
+// A cm met inside a text object: the current text position (held in page space by the text
+// rendering matrix) is carried from the old current matrix to the one now in gs->ctm, as the
+// glyphs that follow are drawn under it.
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm);
+// matrix = [1 0 0 1 tx ty] × matrix.
+void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty);
+
+// ---- The text state of an ExtGState ------------------------------------------------------------
+// An ExtGState's Font entry ([font size]) selects the font and size as Tf does: the text operators'
+// layer (content/text), above this one, loads the font and installs the hook at the engine's set-up
+// (zpTextOpsInstallHooks). 0 without a Font entry or without the hook, else its answer.
+typedef int (*ZPGStateFontFn)(ZPPage* page, ZPDict* extGState);
+void zpGStateInstallFontHook(ZPGStateFontFn fn);
+int zpGStateApplyExtGStateFont(ZPPage* page, ZPDict* extGState);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/zptlgalley_store.h"
+#include "content/zptextvisualhooks.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zptag.h"
@@ -137,7 +137,10 @@ bool privateDP(ZPParseContext* context, ZPPage* page, const ZPObj* tag, ZPDict* 
   }
   // Stored galley dicts are registered (or, stale, dropped); other DravikObject dicts stay DP
   // visuals, so that they are written back as they came.
-  if (nameIs(tag, "DravikObject")) return zpPageTakeStoredGalley(context, page, props) != 0;
+  if (nameIs(tag, "DravikObject")) {
+    const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+    return hooks && hooks->takeStoredGalley && hooks->takeStoredGalley(context, page, props) != 0;
+  }
   return false;
 }
 

@@ -1,5 +1,5 @@
 // What a page holds of the content layer beside its display list: where the contents placed their
-// shown strings (content/zptextplace.h), the state the page writer keeps between the streams it
+// shown strings (content/text/zptextplace.h), the state the page writer keeps between the streams it
 // writes, the opacity ExtGState dictionaries of the visuals being made, the placed form, and the
 // images edited in an outside program. The page owns the part (ZPPage's contentPart); it is made on
 // first use, emptied with the display list and freed with the page (content/zpcontenthooks.h).

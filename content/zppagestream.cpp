@@ -24,16 +24,13 @@
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
 #include "content/zppattern.h"
-#include "text/zptlgalley_store.h"
 #include "content/zpresdict.h"
-#include "content/zptexttofile.h"
 #include "content/zpvisual_style.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
-#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -50,7 +47,6 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
-#include "text/zptldecorate_lines.h"
 
 namespace {
 
@@ -198,6 +194,26 @@ ZPFormGroup* asForm(ZPVisual* v) { return reinterpret_cast<ZPFormGroup*>(v); }
 
 bool isTextClipGroup(ZPVisual* g) { return zpGroupIsTextClip(g) != 0; }
 
+void beginGalleyMarks(ZPPage* page) {
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  if (hooks && hooks->beginGalleyMarks) hooks->beginGalleyMarks(page);
+}
+
+int writeGalleyMark(FILE* file, ZPPage* page, ZPVisual* v) {
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  return hooks && hooks->writeGalleyMark ? hooks->writeGalleyMark(file, page, v) : 0;
+}
+
+int writeEmptyGalleys(FILE* file, ZPPage* page) {
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  return hooks && hooks->writeEmptyGalleys ? hooks->writeEmptyGalleys(file, page) : 0;
+}
+
+bool storedGalleyMark(ZPVisual* v) {
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  return hooks && hooks->isStoredGalleyMark && hooks->isStoredGalleyMark(v);
+}
+
 // What a write of one list shares with its nested lists.
 struct ListWrite {
   ZPPage* page;
@@ -266,8 +282,13 @@ int writeGalleyPlace(ListWrite& w, ZPVisual* place, ZPVisual* galley) {
 
 // Text runs, images and form invocations have writers of their own.
 int writeTextRun(ListWrite& w, ZPVisual** v) {
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  if (!hooks || !hooks->writeText) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "No text writer is installed to write the page's text");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
   ZPVisual* cont = nullptr;
-  int rc = zpTextWrite(w.page, *v, w.file, &w.page->gstate, w.owner, &cont);
+  int rc = hooks->writeText(w.page, *v, w.file, &w.page->gstate, w.owner, &cont);
   if (!rc && cont) *v = cont;
   return rc;
 }
@@ -379,7 +400,7 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
     const bool galleyPlace = zpGroupIsText(v) || zpVisualIsGalleyPart(v);
     int rc = galleyPlace ? 0 : zpWriteOCTransition(page, v, file);
     if (rc) return rc;
-    if (!group && !galleyPlace && (rc = zpPageWriteGalleyMark(file, page, v))) return rc;
+    if (!group && !galleyPlace && (rc = writeGalleyMark(file, page, v))) return rc;
     switch (v->type) {
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;
@@ -429,7 +450,7 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         break;
       case ZPVISUAL_DP:
         // Once the boxes are built their marks are written from them.
-        if (page->galleysBuilt && zpMarkIsStoredGalley(v)) break;
+        if (page->galleysBuilt && storedGalleyMark(v)) break;
         rc = zpWriteDP(file, page, v);
         break;
       case ZPVISUAL_EMC:
@@ -559,7 +580,7 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   bool reached = false;
   int rc = writeList(w, first, stop, &reached);
   if (!rc) rc = zpWriteOCEndAll(page, file);
-  if (!rc && pageEnd) rc = zpPageWriteEmptyGalleys(file, page);
+  if (!rc && pageEnd) rc = writeEmptyGalleys(file, page);
   if (!rc) {
     if (page->gstate.writerBase == 0) {
       fputs("\n Q", file);
@@ -602,7 +623,7 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
   // A form's content is written through here too, also while its page is being written: only a
   // whole page's list starts and ends the page's galley marks.
   const bool wholePage = !stop && !resourceOwner;
-  if (wholePage) zpPageBeginGalleyMarks(page);
+  if (wholePage) beginGalleyMarks(page);
   return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path, wholePage);
 }
 
@@ -744,6 +765,8 @@ void zpPageStreamInstallHooks(const ZPPageStreamHooks* hooks) {
   pageStreamHooks.store(hooks, std::memory_order_release);
 }
 
+const ZPPageStreamHooks* zpPageStreamGetHooks() { return pageStreamHooks.load(std::memory_order_acquire); }
+
 int zpPageStreamModify(ZPPage* page) {
   if (!page || !page->doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamModify");
@@ -756,19 +779,18 @@ int zpPageStreamModify(ZPPage* page) {
   }
   int status = 0;
   // Lines a right-to-left edit left in reading order are written in display order, as readers
-  // place glyphs.
-  const ZPPageStreamHooks* hooks = pageStreamHooks.load(std::memory_order_acquire);
+  // place glyphs; underlines and strike-throughs that characters hold as records are drawn as
+  // lines while the page is written, and only then.
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  struct AfterWrite {
+    ZPPage* page;
+    const ZPPageStreamHooks* hooks;
+    ~AfterWrite() {
+      if (hooks && hooks->afterWrite) hooks->afterWrite(page);
+    }
+  } afterWrite{page, hooks};
   if (hooks && hooks->beforeWrite && (status = hooks->beforeWrite(page))) return status;
   ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) return status;
-  // Underlines and strike-throughs that characters hold as records are drawn as lines while the
-  // page is written, and only then.
-  struct TempLines {
-    ZPPage* page;
-    ~TempLines() { zpPageRemoveTempDecorations(page); }
-  } tempLines{page};
-  if ((status = zpPageAddTempDecorations(page, first, nullptr))) return status;
-  first = zpPageGetVisList(page, &status);
   if (status) return status;
   // The resources the writers add must not reach other pages that share them.
   if (page->resources && (status = zpPageMakeResourcesPrivate(page))) return status;
@@ -806,7 +828,7 @@ int zpPageStreamModify(ZPPage* page) {
   if (rc) {
     fclose(file);
   } else {
-    zpPageBeginGalleyMarks(page);
+    beginGalleyMarks(page);
     rc = writeStreamAndClose(page, first, nullptr, file, nullptr, nullptr, "zpPageStreamModify", true);
   }
   // fclose has set text and textSize for the last time.
@@ -1261,8 +1283,8 @@ int addResources(ZPPage* page, ZPVisual* v, int depth) {
       continue;
     }
     if (v->type == ZPVISUAL_TEXT) {
-      ZPFont* font = reinterpret_cast<ZPText*>(v)->font;
-      ZPDict* dict = font ? font->dict : nullptr;
+      const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+      ZPDict* dict = hooks && hooks->fontDict ? hooks->fontDict(v) : nullptr;
       if (!dict || named(page, v, dict, "Font")) continue;
       if (!zpDocInOutputMode(doc)) zpDictRemove(dict, zpNameIntern("OffDisc"));
       if (!zpDictGetID(dict)) {

@@ -42,14 +42,40 @@ int zpContentWriteFailed();
 // stream object registered with the document and becomes the only Contents. On any failure the
 // page keeps its previous Contents and the error is returned.
 int zpPageStreamModify(ZPPage* page);
-// What the text layer, above this one, does to a page before it is written again: lines that an
-// edit left in reading order go back into display order (zpPageBidiToVisual), as readers place
-// glyphs. It installs the hook at the engine's set-up (zpTextInstallHooks); 0 or the error.
+// What the writer asks of the text writer (content/write), which stands above the text layer and
+// this one: it writes text visuals and prepares what the text layer keeps of a page for the write.
+// The text writer installs the hooks at the engine's set-up (zpContentWriteInstallHooks); without
+// them a page with text cannot be written (DVK_ERR_NOT_AVAILABLE).
+enum { ZPPAGESTREAM_UID_SIZE = 10 };  // a decoration line's uid with its terminating zero
 struct ZPPageStreamHooks {
+  // Before a page is written again: lines that an edit left in reading order go back into display
+  // order, as readers place glyphs, and the underlines and strike-throughs that characters hold as
+  // records become lines to be written. 0 or the error; afterWrite runs in any case.
   int (*beforeWrite)(ZPPage* page);
+  // After the write (or its failure): the lines made for the decorations go.
+  void (*afterWrite)(ZPPage* page);
+  // Writes the text run first and the runs that one text object can show with it; *outContinue
+  // receives the last visual written when more than first was. 0 or the error.
+  int (*writeText)(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDict* resourceOwner,
+                   ZPVisual** outContinue);
+  // Whether a DP mark holds a stored galley or paragraph dictionary, which is written again from
+  // the boxes once they are built.
+  int (*isStoredGalleyMark)(ZPVisual* mark);
+  // The marks of the text layer's galleys: a whole page's write begins (no box written yet), the
+  // attributes of the box of each visual written (when it is not the box written last), and at the
+  // page's end the boxes not written yet. 0 or the error.
+  void (*beginGalleyMarks)(ZPPage* page);
+  int (*writeGalleyMark)(FILE* file, ZPPage* page, ZPVisual* visual);
+  int (*writeEmptyGalleys)(FILE* file, ZPPage* page);
+  // The dictionary of the font a text visual shows; NULL when none.
+  ZPDict* (*fontDict)(const ZPVisual* text);
+  // The uid that ties a line drawn for a decoration to its slot (out: ZPPAGESTREAM_UID_SIZE bytes):
+  // 1 when path is such a line, else 0.
+  int (*decorationUid)(ZPPage* page, ZPVisual* path, char* out);
 };
-// Installs the hooks for the whole process (NULL: none).
+// Installs the hooks for the whole process (NULL: none); the installed ones, or NULL.
 void zpPageStreamInstallHooks(const ZPPageStreamHooks* hooks);
+const ZPPageStreamHooks* zpPageStreamGetHooks();
 // Writes the list from first (up to stop, exclusive; NULL: to the end) into a new file at path.
 // resourceOwner: a form's stream dictionary whose Resources are searched first, or NULL.
 int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char* path, void* value,

@@ -22,8 +22,6 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
-#include "text/zptldecorate.h"
-#include "text/zptldecorate_lines.h"
 
 namespace {
 
@@ -424,8 +422,9 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
   if (path->guideFlags) return v;
   // A line the writer draws for underlined or struck-through text: the mark ties it to its slot,
   // so that reading takes its colour back and drops it, and the text's decoration draws it again.
-  char uid[ZPTD_UID_SIZE];
-  if (zpGetAddPallexInfo() && zpPageHasTempDecorations(page) && zpTempDecoGetUid(page, v, uid) &&
+  char uid[ZPPAGESTREAM_UID_SIZE];
+  const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
+  if (zpGetAddPallexInfo() && hooks && hooks->decorationUid && hooks->decorationUid(page, v, uid) &&
       zpContentPrintf(file, "\n/%s << /uid /%s >> DP\n", "DvkTDA", uid))
     return nullptr;
 

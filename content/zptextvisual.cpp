@@ -1,7 +1,10 @@
-// The text visual record: creation on the heap, copies, freeing.
+// The text visual record: creation on the heap, copies, freeing, and the reads of its own fields.
 #include "content/zptextvisual.h"
 #include <cstdlib>
 #include <cstring>
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -64,4 +67,96 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text) {
     return nullptr;
   }
   return copy;
+}
+
+int32_t zpTextGetCode(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && t->chars && t->chars->count > 0 ? t->chars->chars[0].code : -1;
+}
+
+int zpTextIsBlankMarker(const ZPVisual* text) { return zpTextGetCode(text) == ZPTEXT_BLANK ? 1 : 0; }
+
+int zpTextGetRenderMode(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t ? t->renderMode & ZPTEXT_RENDER_MODE_MASK : 0;
+}
+
+void zpTextSetRenderMode(ZPVisual* text, int mode) {
+  if (ZPText* t = zpVisualAsText(text))
+    t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (mode & ZPTEXT_RENDER_MODE_MASK));
+}
+
+int zpTextHasField(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && t->textAttribs && zpDictFind(t->textAttribs, zpNameIntern("FID")) ? 1 : 0;
+}
+
+namespace {
+
+// Any text counts as filled while outlines are shown, so that it can be seen and picked.
+bool fills(const ZPText* t) { return zpTextModeFills(t->renderMode) || zpGetShowOutlines(); }
+bool strokes(const ZPText* t) { return zpTextModeStrokes(t->renderMode) != 0; }
+
+}  // namespace
+
+int zpTextIsFilled(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && fills(t) ? 1 : 0;
+}
+
+int zpTextIsStroked(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && strokes(t) ? 1 : 0;
+}
+
+int zpTextIsClipped(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
+}
+
+int zpTextModeFills(int mode) {
+  mode &= ZPTEXT_RENDER_MODE_MASK;
+  return mode == 0 || mode == 2 || mode == 4 || mode == 6 ? 1 : 0;
+}
+
+int zpTextModeStrokes(int mode) {
+  mode &= ZPTEXT_RENDER_MODE_MASK;
+  return mode == 1 || mode == 2 || mode == 5 || mode == 6 ? 1 : 0;
+}
+
+void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force) {
+  const ZPText* t = zpVisualAsText(text);
+  if (!t) return;
+  if (!force && zpGetShowOutlines()) {
+    for (ZPColour* c : {fill, stroke})
+      if (c) {
+        zpColourSetGray(c, 0);
+        c->useMark = -1;
+      }
+    return;
+  }
+  if (fill) {
+    *fill = t->fillColour;
+    fill->useMark = fills(t) ? -3 : -1;
+  }
+  if (stroke) {
+    *stroke = t->strokeColour;
+    stroke->useMark = strokes(t) ? -3 : -1;
+  }
+}
+
+float zpTextGetStrokeWidth(const ZPVisual* text) {
+  const ZPText* t = zpVisualAsText(text);
+  return t && strokes(t) ? t->lineWidth : 0;
+}
+
+int zpTextRenderModeToPaint(int renderMode) {
+  switch (renderMode) {
+    case 1:
+    case 5: return 15;
+    case 2:
+    case 6: return 1;
+    case 7: return 18;
+    default: return 5;
+  }
 }

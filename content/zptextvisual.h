@@ -60,7 +60,7 @@ struct ZPText {
   float charSpacing;          // Tc
   float rise;                 // Ts
   ZPMatrix matrix;            // glyph matrix: the text rendering matrix at the start of the run
-  uint32_t place;             // where the contents placed the string (content/zptextplace.h,
+  uint32_t place;             // where the contents placed the string (content/text/zptextplace.h,
                               // 1-based in the page's places), 0 when none
   float wordSpacing;          // Tw as applied (0 when the codes were not single bytes)
   uint16_t galleyId;
@@ -155,3 +155,33 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text);
 // Gives a copied record its own copy of the character array from the pool (heap without one).
 // 0 or DVK_ERR_NO_MEMORY.
 int zpTextCopyChars(ZPText* text, DVKChain* pool);
+
+// ---- The record's own fields (NULL or another visual: -1 or 0) ---------------------------------
+// The first code; -1 when the visual has none.
+int32_t zpTextGetCode(const ZPVisual* text);
+// Whether the first code is the blank marker 0xE001.
+int zpTextIsBlankMarker(const ZPVisual* text);
+// The PDF render mode (the low four bits of the render byte).
+int zpTextGetRenderMode(const ZPVisual* text);
+// Sets the PDF mode (low four bits), keeping bit 4.
+void zpTextSetRenderMode(ZPVisual* text, int mode);
+// Whether the character belongs to a text field: fields are built by the layout engine, so a run
+// of the content stream belongs to none.
+int zpTextHasField(const ZPVisual* text);
+
+// ---- Paint ----------------------------------------------------------------------------------------
+// Whether the mode fills (0, 2, 4, 6) or strokes (1, 2, 5, 6).
+int zpTextModeFills(int mode);
+int zpTextModeStrokes(int mode);
+// Whether the text fills (any text does while outlines are shown, so that it can be seen and picked),
+// strokes (modes 1, 2, 6), or lies outside its box (the clipped-away flag).
+int zpTextIsFilled(const ZPVisual* text);
+int zpTextIsStroked(const ZPVisual* text);
+int zpTextIsClipped(const ZPVisual* text);
+// Copies of both colours, each marked -3 when the character paints with it and -1 otherwise. While
+// outlines are shown both read as no-colour gray unless force is set.
+void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force = 1);
+// The line width when the character strokes, else 0.
+float zpTextGetStrokeWidth(const ZPVisual* text);
+// Path paint code of a render mode: 15 for 1 and 5, 1 for 2 and 6, 18 for 7, else 5.
+int zpTextRenderModeToPaint(int renderMode);

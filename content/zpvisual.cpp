@@ -11,7 +11,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "content/zptextvisual.h"
-#include "fonts/zpfont.h"
+#include "content/zptextvisualhooks.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
@@ -24,8 +24,6 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/utils.h"
 #include "runtime/quad.h"
-#include "text/zptlgalley.h"
-#include "text/zptext.h"
 #include "content/zpdoccontent.h"
 
 // Link changes bump the thread's display-list change counter, which invalidates every cached
@@ -91,6 +89,16 @@ bool pathHasPaint(const ZPVisual* v, uint16_t lo, uint16_t hi) {
 
 }  // namespace
 
+namespace {
+std::atomic<const ZPTextVisualHooks*> textVisualHooks{nullptr};
+}  // namespace
+
+void zpVisualInstallTextHooks(const ZPTextVisualHooks* hooks) {
+  textVisualHooks.store(hooks, std::memory_order_release);
+}
+
+const ZPTextVisualHooks* zpVisualTextHooks() { return textVisualHooks.load(std::memory_order_acquire); }
+
 // ---- Creation and description -------------------------------------------------------------------
 
 size_t zpVisualSizeOfType(uint8_t type) {
@@ -107,7 +115,10 @@ size_t zpVisualSizeOfType(uint8_t type) {
     case ZPVISUAL_MP:
     case ZPVISUAL_DP: return sizeof(ZPMarkVisual);
     case ZPVISUAL_GROUP: return sizeof(ZPGroup);
-    case ZPVISUAL_TEXT_GALLEY: return sizeof(ZPTextGalley);
+    case ZPVISUAL_TEXT_GALLEY: {
+      const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+      return hooks ? hooks->galleySize : 0;
+    }
     case ZPVISUAL_TEXT: return sizeof(ZPText);
     default: return 0;  // 4, 5, 14, 15 have none
   }
@@ -132,6 +143,17 @@ ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership) {
   v->id = zpNewVisualId();
   if (v->type == ZPVISUAL_GROUP) zpMatrixSetIdentity(&reinterpret_cast<ZPGroup*>(v)->matrix);
   return v;
+}
+
+ZPMatrix* zpVisualGetMatrix(ZPVisual* v) {
+  switch (zpVisualGetType(v)) {
+    case ZPVISUAL_PATH: return &reinterpret_cast<ZPPath*>(v)->editMatrix;
+    case ZPVISUAL_IMAGE:
+    case ZPVISUAL_INLINE_IMAGE: return &reinterpret_cast<ZPImageVisual*>(v)->image.matrix;
+    case ZPVISUAL_GROUP: return zpGroupGetMatrix(v);
+    case ZPVISUAL_TEXT: return &reinterpret_cast<ZPText*>(v)->matrix;
+    default: return nullptr;
+  }
 }
 
 const char* zpVisualTypeName(const ZPVisual* v) {
@@ -396,12 +418,13 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
     if (page->lastVisual == g || page->lastVisual == v) zpPageUpdateLastVisual(page);
     return;
   }
+  const ZPTextVisualHooks* textHooks = zpVisualTextHooks();
   if (asGroup(v) && page->groupUnlink) {
     // Text galleys leave their text flow with the group that holds them.
     // The walk leaves v's subtree before the check: what follows v stays in its flow.
     for (ZPVisual* x = v; x; x = zpVisualWalkNext(x)) {
       if (x != v && !zpVisualIsInside(x, v)) break;
-      if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
+      if (zpGroupIsText(x) && textHooks && textHooks->galleyLeaving) textHooks->galleyLeaving(x);
     }
   }
   ZPVisual* p = v->prev;
@@ -732,39 +755,13 @@ int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count) {
 }
 
 int zpTextIsSpecialFontChar(const ZPVisual* v) {
-  const ZPText* text = zpVisualAsText(v);
-  return text && zpFontIsSpecial(text->font) ? 1 : 0;
-}
-
-int zpTextUsesChartwellFont(const ZPVisual* v) {
-  const ZPText* text = zpVisualAsText(v);
-  if (!text || !text->font) return 0;
-  char name[ZPFONT_NAME_WORK] = {0};
-  zpFontGetName(text->font, name, sizeof name);
-  return dvkStristr(name, "chartwell") ? 1 : 0;
+  const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+  return zpVisualAsText(v) && hooks && hooks->isControlChar && hooks->isControlChar(v) ? 1 : 0;
 }
 
 // A yes/no query, so it cannot answer "not available": until the undo stack exists no undo range
 // does, and "no" is the true answer for every character.
 int zpTextIsInUndoRange(ZPPage*, const ZPVisual*) { return 0; }
-
-int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
-  if (!page || !zpVisualAsText(v)) return -1;
-  int32_t count = 0;
-  ZPVisual** parts = zpTextExplode(page->visPool, v, &count);
-  if (!parts) return -1;
-  if (count > 0) zpPageReplaceVisual(page, v, parts, count);
-  int32_t result = count;
-  for (int32_t i = 0; buffer && i < count; i++)
-    if (dvkBufferPutPointer(buffer, parts[i]) != 0) result = -1;
-  free(parts);
-  return result;
-}
-
-int zpTextLineDropWideSpaces(ZPTLine* line) {
-  if (!line || line->count <= 2) return 0;
-  return dvkErrorNotInVersion("zpTextLineDropWideSpaces");
-}
 
 namespace {
 

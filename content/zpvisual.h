@@ -128,10 +128,14 @@ struct ZPParseContext;
 // NULL with DVK_ERR_NO_MEMORY when memory runs out, or DVK_ERR_OUT_OF_RANGE for a type without a
 // record.
 ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership);
-// Record size of a type; 0 for the codes without a record.
+// Record size of a type; 0 for the codes without a record (a galley's is the text layer's,
+// content/zptextvisualhooks.h: 0 without it).
 size_t zpVisualSizeOfType(uint8_t type);
 const char* zpVisualTypeName(const ZPVisual* v);
 uint8_t zpVisualGetType(const ZPVisual* v);          // 0 for NULL
+// The text rendering matrix of a character, the edit matrix of a path, the image matrix of an
+// image or the matrix of a group; NULL for other visuals.
+ZPMatrix* zpVisualGetMatrix(ZPVisual* v);
 ZPObj* zpVisualGetTag(ZPVisual* v);                   // NULL when the tag is empty
 enum { ZP_VISUAL_DESCRIBE_SIZE = 320 };
 // One line into a buffer of ZP_VISUAL_DESCRIBE_SIZE bytes: "KIND Group" for groups, "MP TAG" for MP
@@ -241,19 +245,11 @@ int zpVisualIsCharIdSpan(const ZPVisual* v);
 int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
 // A path whose used fill and stroke colours are white (other spaces judged through their alternate).
 int zpPathIsWhite(ZPPage* page, const ZPVisual* v);
-// Character tests: a character of the document's control-character font; a character whose font's
-// name holds "chartwell" (any case). Undo stamps are records of the editor: until it keeps them no
+// Character tests: a character of the document's control-character font (as the text layer says,
+// content/zptextvisualhooks.h). Undo stamps are records of the editor: until it keeps them no
 // character is in an undo range (0).
 int zpTextIsSpecialFontChar(const ZPVisual* v);
-int zpTextUsesChartwellFont(const ZPVisual* v);
 int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);
-// Splits a text visual into one visual per character in its place (appended to buffer when given)
-// and returns their number; -1 on failure.
-int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
-// Removes the spaces of a text line that the previous character's glyphs overlap. 0 for a line
-// with nothing between its first and last character; 69 "not available in this version" otherwise,
-// until the text layer gives characters their glyph positions.
-int zpTextLineDropWideSpaces(struct ZPTLine* line);
 // Whether v is the page's first (last) visual in depth-first order that is selectable, not a guide
 // and not an unpainted path.
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);

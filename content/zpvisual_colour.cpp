@@ -16,8 +16,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkcolor.h"
-#include "text/zptlgalley.h"
-#include "text/zptext.h"
 
 namespace {
 

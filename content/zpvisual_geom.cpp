@@ -11,7 +11,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
-#include "text/zptlgalley.h"
 
 namespace {
 

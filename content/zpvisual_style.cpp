@@ -13,6 +13,7 @@
 #include "content/zppath.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
+#include "content/zptextvisualhooks.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -20,9 +21,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
-#include "text/zptlgalley.h"
-#include "text/zpstyle.h"
-#include "text/zptext.h"
 
 namespace {
 
@@ -100,11 +98,12 @@ int zpTextSetStyleObj(ZPDoc* doc, ZPVisual* v, const char* key, const ZPObj* val
   // The character's own entries hang from its paragraph style, so a dictionary that is a style
   // itself (no Parent) gets a private one derived from it first.
   if (!parentDict(dict)) {
-    ZPDict* derived = zpStyleDeriveFromPara(dict);
+    const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+    ZPDict* derived = hooks && hooks->deriveCharStyle ? hooks->deriveCharStyle(dict) : nullptr;
     if (!derived) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     v->tag.payload.dict = dict = derived;
   }
-  return zpStyleSetObj(dict, key, value);
+  return zpDictPutKey(dict, key, value);
 }
 
 int zpTextSetStyleInt(ZPDoc* doc, ZPVisual* v, const char* key, int32_t n) {
@@ -134,8 +133,10 @@ namespace {
 // gets its attribute dict made only when a value is stored.
 ZPDict* styleValueDict(ZPVisual* v, bool make) {
   if (zpVisualAsImage(v)) return zpImageGetDict(v);
-  if (zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_TEXT)
-    return make ? zpGalleyGetAttribs(v) : reinterpret_cast<ZPTextGalley*>(v)->attribs;
+  if (zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_TEXT) {
+    const ZPTextVisualHooks* hooks = zpVisualTextHooks();
+    return hooks && hooks->galleyAttribs ? hooks->galleyAttribs(v, make) : nullptr;
+  }
   return nullptr;
 }
 

@@ -15,11 +15,11 @@
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
+#include "content/zptextvisualhooks.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
-#include "text/zptlgalley.h"
 #include "content/zpdoccontent.h"
 
 namespace {
@@ -261,8 +261,9 @@ void zpVisualListClearTextLinks(ZPVisual* from, ZPVisual* to) {
 }
 
 void zpVisualMarkGalleysDirty(ZPVisual* v, int onlyThis) {
+  const ZPTextVisualHooks* hooks = zpVisualTextHooks();
   for (ZPVisual* x = v; x; x = onlyThis ? nullptr : zpVisualGetNext(x)) {
-    if (zpGroupIsText(x)) zpGalleyMarkDirty(reinterpret_cast<ZPTextGalley*>(x));
+    if (zpGroupIsText(x) && hooks && hooks->galleyChanged) hooks->galleyChanged(x);
     if (zpVisualIsGroup(x)) zpVisualMarkGalleysDirty(zpGroupGetFirstChild(x), 0);
   }
 }

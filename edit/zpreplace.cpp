@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"

@@ -10,7 +10,7 @@
 
 #include "content/zpgroup.h"
 #include "content/zppath.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"

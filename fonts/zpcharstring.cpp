@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "content/zppath.h"
-#include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

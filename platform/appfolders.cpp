@@ -130,7 +130,7 @@ const FilePlace kFiles[] = {
 
 // The UTF-8 path as 16-bit text in 512 units (characters above U+FFFF as surrogate pairs, bytes
 // that are no UTF-8 as U+FFFD); empty when it needs more.
-ichar* widen(const char* path, ichar* destination) {
+char16_t* widen(const char* path, char16_t* destination) {
   size_t out = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
   while (*p) {
@@ -157,10 +157,10 @@ ichar* widen(const char* path, ichar* destination) {
     }
     if (units == 2) {
       c -= 0x10000;
-      destination[out++] = ichar(0xD800 | (c >> 10));
-      destination[out++] = ichar(0xDC00 | (c & 0x3FF));
+      destination[out++] = char16_t(0xD800 | (c >> 10));
+      destination[out++] = char16_t(0xDC00 | (c & 0x3FF));
     } else {
-      destination[out++] = ichar(c);
+      destination[out++] = char16_t(c);
     }
   }
   destination[out] = 0;
@@ -191,14 +191,14 @@ char* GetAppFile(unsigned kind, char* destination) {
   return put(destination, folder(platProgramFolder));
 }
 
-ichar* GetAppFolderW(unsigned kind, ichar* destination) {
+char16_t* GetAppFolderW(unsigned kind, char16_t* destination) {
   if (!destination) return nullptr;
   char path[APP_PATH_SIZE];
   GetAppFolder(kind, path);
   return widen(path, destination);
 }
 
-ichar* GetAppFileW(unsigned kind, ichar* destination) {
+char16_t* GetAppFileW(unsigned kind, char16_t* destination) {
   if (!destination) return nullptr;
   char path[APP_PATH_SIZE];
   GetAppFile(kind, path);
@@ -233,7 +233,7 @@ NewDocTemplatePathProvider g_newDocTemplate = nullptr;
 NewDocNumberProvider g_newDocNumber = nullptr;
 
 struct FreeText {
-  void operator()(ichar* text) const { free(text); }
+  void operator()(char16_t* text) const { free(text); }
 };
 }  // namespace
 
@@ -242,9 +242,9 @@ void SetNewDocProviders(NewDocTemplatePathProvider templatePath, NewDocNumberPro
   g_newDocNumber = number;
 }
 
-const ichar* GetNewDocTemplatePath() {
+const char16_t* GetNewDocTemplatePath() {
   // Each thread keeps its last answer, so a caller's pointer stays valid while it works.
-  thread_local std::unique_ptr<ichar, FreeText> last;
+  thread_local std::unique_ptr<char16_t, FreeText> last;
   last.reset(g_newDocTemplate ? g_newDocTemplate() : nullptr);
   return last.get();
 }

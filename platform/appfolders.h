@@ -1,6 +1,6 @@
 // Program folders and data files by kind, and what the engine asks of the application shell.
 // Paths are UTF-8 with '/', at most 511 bytes, in caller buffers of 512 bytes; the 16-bit forms
-// give the same paths in buffers of 512 units.
+// give the same paths in buffers of 512 units (char16_t, which the engine names ichar).
 //
 // Three bases: the program folder (the running executable's folder: programs of ours), the
 // program's data folder (fonts, profiles, tables, templates: platDataFolder) and the two data
@@ -9,7 +9,6 @@
 // user's preference file is in the per-user config folder ($XDG_CONFIG_HOME/TaveloPDF, mode 0700).
 #pragma once
 #include <cstddef>
-#include "runtime/dvktypes.h"
 
 enum : unsigned {
   APP_FOLDER_PROGRAM = 1,
@@ -82,8 +81,8 @@ char* GetAppFolder(unsigned kind, char* destination);
 // The data file of a kind into destination (512 bytes); kinds without a file give the program folder.
 char* GetAppFile(unsigned kind, char* destination);
 // The same as 16-bit text in 512 units; an unknown folder kind gives the program folder.
-ichar* GetAppFolderW(unsigned kind, ichar* destination);
-ichar* GetAppFileW(unsigned kind, ichar* destination);
+char16_t* GetAppFolderW(unsigned kind, char16_t* destination);
+char16_t* GetAppFileW(unsigned kind, char16_t* destination);
 // The spelling dictionaries' folders ("Aspell" below the all-users and the per-user data folders);
 // either destination (512 bytes) may be NULL; a folder that cannot be had leaves it empty.
 void GetDictionaryPath(char* allUsers, char* perUser);
@@ -97,10 +96,10 @@ const char* GetActiveDocPath();
 char* GetActiveDocName(char* buffer, size_t size);
 // The template and number of a new untitled document, as the window answers them: the template
 // provider returns a new copy (malloc) that this module owns from then on.
-using NewDocTemplatePathProvider = ichar* (*)();
+using NewDocTemplatePathProvider = char16_t* (*)();
 using NewDocNumberProvider = int (*)();
 void SetNewDocProviders(NewDocTemplatePathProvider templatePath, NewDocNumberProvider number);
 // The template's path, valid on this thread until the next call; null without one.
-const ichar* GetNewDocTemplatePath();
+const char16_t* GetNewDocTemplatePath();
 // The number of the next untitled document; 0 without the window.
 int GetNewDocNumber();

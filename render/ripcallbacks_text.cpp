@@ -19,7 +19,7 @@
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpstoredfont.h"
-#include "content/zptexttofile.h"
+#include "content/write/zptexttofile.h"
 #include "render/rendpixel.h"
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"

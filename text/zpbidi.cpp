@@ -16,7 +16,7 @@
 
 #include "fonts/zpglyphoutline.h"
 #include "content/zpgroup.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

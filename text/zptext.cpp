@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 #include "content/zpcolourcat.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
@@ -25,7 +25,9 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/utils.h"
 #include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "content/zpdoccontent.h"
@@ -148,11 +150,6 @@ int zpTextIsSkewed(const ZPVisual* text) {
   return t && zpMatrixIsSkewed(&t->matrix) ? 1 : 0;
 }
 
-int32_t zpTextGetCode(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && t->chars && t->chars->count > 0 ? t->chars->chars[0].code : -1;
-}
-
 int32_t zpTextGetCodeCount(const ZPVisual* text) {
   const ZPText* t = asText(text);
   return t && t->chars ? static_cast<int32_t>(t->chars->count) : 0;
@@ -224,30 +221,8 @@ int zpTextNoteChar(const ZPVisual* text) {
 
 // ---- Paint --------------------------------------------------------------------------------------
 
-int zpTextGetRenderMode(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? renderModeOf(t) : 0;
-}
 
-int zpTextIsFilled(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && fillTest(t) ? 1 : 0;
-}
 
-int zpTextIsStroked(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && strokeTest(t) ? 1 : 0;
-}
-
-int zpTextIsClipped(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
-}
-
-void zpTextSetRenderMode(ZPVisual* text, int mode) {
-  if (ZPText* t = zpVisualAsText(text))
-    t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (mode & ZPTEXT_RENDER_MODE_MASK));
-}
 
 void zpTextGroupSetRenderMode(ZPVisual* group, int mode) {
   ZPVisual* v = group;
@@ -263,15 +238,7 @@ void zpTextGroupSetRenderMode(ZPVisual* group, int mode) {
   }
 }
 
-int zpTextModeFills(int mode) {
-  mode &= ZPTEXT_RENDER_MODE_MASK;
-  return mode == 0 || mode == 2 || mode == 4 || mode == 6 ? 1 : 0;
-}
 
-int zpTextModeStrokes(int mode) {
-  mode &= ZPTEXT_RENDER_MODE_MASK;
-  return mode == 1 || mode == 2 || mode == 5 || mode == 6 ? 1 : 0;
-}
 
 const ZPColour* zpTextGetColour(const ZPVisual* text) {
   const ZPText* t = asText(text);
@@ -280,26 +247,6 @@ const ZPColour* zpTextGetColour(const ZPVisual* text) {
   return mode == 1 || mode == 5 || (mode & 8) ? &t->strokeColour : &t->fillColour;
 }
 
-void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force) {
-  const ZPText* t = asText(text);
-  if (!t) return;
-  if (!force && zpGetShowOutlines()) {
-    for (ZPColour* c : {fill, stroke})
-      if (c) {
-        zpColourSetGray(c, 0);
-        c->useMark = -1;
-      }
-    return;
-  }
-  if (fill) {
-    *fill = t->fillColour;
-    fill->useMark = fillTest(t) ? -3 : -1;
-  }
-  if (stroke) {
-    *stroke = t->strokeColour;
-    stroke->useMark = strokeTest(t) ? -3 : -1;
-  }
-}
 
 void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stroke) {
   ZPText* t = zpVisualAsText(text);
@@ -340,10 +287,6 @@ int zpTextHasPatternColour(const ZPVisual* text) {
   return (fillTest(t) && isPatternKind(t->fillColour)) || (strokeTest(t) && isPatternKind(t->strokeColour)) ? 1 : 0;
 }
 
-float zpTextGetStrokeWidth(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && strokeTest(t) ? t->lineWidth : 0;
-}
 
 int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out) {
   ZPColour colour{};
@@ -376,8 +319,6 @@ int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out) {
 }
 
 // ---- Marks and flags ----------------------------------------------------------------------------
-
-int zpTextIsBlankMarker(const ZPVisual* text) { return zpTextGetCode(text) == ZPTEXT_BLANK ? 1 : 0; }
 
 int zpTextIsBlank(const ZPVisual* text) {
   const ZPText* t = asText(text);
@@ -516,11 +457,6 @@ void zpTextClearMCID(ZPVisual* text) {
     t->hasMcid = 0;
     t->mcid = 0;
   }
-}
-
-int zpTextHasField(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && t->textAttribs && zpDictFind(t->textAttribs, zpNameIntern("FID")) ? 1 : 0;
 }
 
 int zpTextPosIsUnset(const ZPChar* c) { return c && zpCharIsUnset(c) ? 1 : 0; }
@@ -684,4 +620,25 @@ ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count) {
   }
   if (count) *count = made;
   return out;
+}
+
+int zpTextUsesChartwellFont(const ZPVisual* v) {
+  const ZPText* text = zpVisualAsText(v);
+  if (!text || !text->font) return 0;
+  char name[ZPFONT_NAME_WORK] = {0};
+  zpFontGetName(text->font, name, sizeof name);
+  return dvkStristr(name, "chartwell") ? 1 : 0;
+}
+
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
+  if (!page || !zpVisualAsText(v)) return -1;
+  int32_t count = 0;
+  ZPVisual** parts = zpTextExplode(page->visPool, v, &count);
+  if (!parts) return -1;
+  if (count > 0) zpPageReplaceVisual(page, v, parts, count);
+  int32_t result = count;
+  for (int32_t i = 0; buffer && i < count; i++)
+    if (dvkBufferPutPointer(buffer, parts[i]) != 0) result = -1;
+  free(parts);
+  return result;
 }

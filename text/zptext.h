@@ -40,8 +40,6 @@ float zpTextGetHorizScale(const ZPVisual* text);
 // out again.
 void zpTextSetHorizScale(ZPVisual* text, float percent);
 int zpTextIsSkewed(const ZPVisual* text);
-// The first code; -1 when the visual has none.
-int32_t zpTextGetCode(const ZPVisual* text);
 // Number of codes (break markers included).
 int32_t zpTextGetCodeCount(const ZPVisual* text);
 // A heap copy of the character array (free()); NULL for no text (DVK_ERR_INVALID_ARG) or
@@ -62,30 +60,17 @@ ichar zpTextGetUnichar(const ZPVisual* text);
 // Adding the first character to its font's list of noted characters needs that list, which fonts do
 // not keep yet: DVK_ERR_NOT_IN_VERSION for a character with a font, else 0.
 int zpTextNoteChar(const ZPVisual* text);
+// Whether the character's font's name holds "chartwell" (any case).
+int zpTextUsesChartwellFont(const ZPVisual* v);
 
 // ---- Paint ----------------------------------------------------------------------------------------
-// The PDF render mode (the low four bits of the render byte).
-int zpTextGetRenderMode(const ZPVisual* text);
-// Sets the PDF mode (low four bits), keeping bit 4.
-void zpTextSetRenderMode(ZPVisual* text, int mode);
 // Sets the mode of every text visual from the given one on through its following siblings; a group
 // is entered at its first child (a Text group inside it at the Text group's first child). Text
 // outside the control-character font is also given a black DeviceGray fill.
 void zpTextGroupSetRenderMode(ZPVisual* group, int mode);
-// Whether the mode fills (0, 2, 4, 6) or strokes (1, 2, 5, 6).
-int zpTextModeFills(int mode);
-// Whether the text fills (any text does while outlines are shown, so that it can be seen and picked),
-// strokes (modes 1, 2, 6), or lies outside its box (the clipped-away flag).
-int zpTextIsFilled(const ZPVisual* text);
-int zpTextIsStroked(const ZPVisual* text);
-int zpTextIsClipped(const ZPVisual* text);
-int zpTextModeStrokes(int mode);
 // The colour the character shows: the stroke colour for the modes that stroke without filling (1, 5
 // and any mode with bit 3), else the fill colour. NULL for NULL.
 const ZPColour* zpTextGetColour(const ZPVisual* text);
-// Copies of both colours, each marked -3 when the character paints with it and -1 otherwise. While
-// outlines are shown both read as no-colour gray unless force is set.
-void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force = 1);
 // Copies the given colours (NULL: left alone) into the character.
 void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stroke);
 // 1 when two characters differ in a colour they paint with.
@@ -95,16 +80,12 @@ int zpTextColoursDiffer(const ZPVisual* a, const ZPVisual* b);
 int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke);
 // 1 when the character fills or strokes with a Pattern or Shade colour.
 int zpTextHasPatternColour(const ZPVisual* text);
-// The line width when the character strokes, else 0.
-float zpTextGetStrokeWidth(const ZPVisual* text);
 // The colour the characters of a form field are shown in: the field's Colour (RGB), else the
 // distinct colour of its ID; 1. Without a field (or without the field's dictionary): the distinct
 // colour of index 0 and 0.
 int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out);
 
 // ---- Marks and flags ------------------------------------------------------------------------------
-// Whether the first code is the blank marker 0xE001.
-int zpTextIsBlankMarker(const ZPVisual* text);
 // Whether every code draws nothing in its font (no codes count as blank).
 int zpTextIsBlank(const ZPVisual* text);
 // Whether the codes are Unicode values instead of codes of the font (never for the control-character
@@ -151,9 +132,6 @@ ZPDict* zpTextGetMarkedDict(const ZPVisual* text);
 int zpTextHasMarkedDict(const ZPVisual* text);
 void zpTextClearMarkedDict(ZPVisual* text);
 void zpTextClearMCID(ZPVisual* text);
-// Whether the character belongs to a text field: fields are built by the layout engine, so a run
-// of the content stream belongs to none.
-int zpTextHasField(const ZPVisual* text);
 // The position-unset marker of a character entry (start 99, 98; end 97, 96): an entry never laid
 // out (a break marker).
 int zpTextPosIsUnset(const ZPChar* c);
@@ -182,6 +160,9 @@ int zpTextIsStruck(const ZPVisual* text);
 // its glyph's position; the first carries the run's flags and break count. A dvkMalloc array
 // (free()); *count visuals. NULL with the error.
 ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count);
+// Splits a text visual into one visual per character in its place (appended to buffer when given)
+// and returns their number; -1 on failure.
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
 
 // ---- Splitting and merging runs (text/zptext_runs.cpp) ----------------------------------------------
 // None of these moves a glyph: every character keeps its start and end point, and a visual cut off
@@ -213,6 +194,10 @@ int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** c
 // Whether next continues prev on the page rotated by rotation quarter turns; gap receives the space
 // between them along the baseline.
 int zpTextIsAdjacent(const ZPVisual* prev, const ZPVisual* next, int rotation, float* gap);
+// Page units under which two baselines count as one.
+constexpr double ZP_TEXT_BASELINE_NOISE = 0.005;
+// 1 when next lies on text's baseline (angles within 0.025 degrees, offset within ZP_TEXT_BASELINE_NOISE).
+int zpTextBaselineCompatible(ZPVisual* text, ZPVisual* next);
 // Whether next can join prev's run without changing how either shows: the same state and paint, the
 // same baseline, adjacent with a gap below a 17.5th of the size (0.8 of that above size 40), and
 // neither a single character.

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "content/zptexttofile.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -616,4 +615,23 @@ int zpTextGetCharQuad(ZPQuad* out, ZPVisual* text, int64_t n) {
   }
   dvkChainFree(scratch);
   return rc;
+}
+
+
+int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
+  ZPText* t = zpVisualAsText(a);
+  ZPText* n = zpVisualAsText(b);
+  if (!t || !n) return 0;
+  double angleA = zpMatrixGetRotation(&t->matrix), angleB = zpMatrixGetRotation(&n->matrix);
+  double diff = std::fabs(dvkRadToDeg(angleA - angleB));
+  diff = std::fmod(diff, 360.0);
+  if (std::min(diff, 360.0 - diff) > 0.025) return 0;
+  // The next run's origin turned back by the first's angle lies on the first's baseline (or, for
+  // vertical writing, on its vertical line).
+  ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
+  zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
+  bool isVertical = t->font && zpFontGetWMode(t->font) == 1;
+  // A TJ cannot move across its line: any offset a reader would show (a superscript set by Td or
+  // Tm, however small) keeps the runs apart; only rounding noise is joined.
+  return std::fabs(isVertical ? d.x : d.y) <= ZP_TEXT_BASELINE_NOISE ? 1 : 0;
 }

@@ -5,9 +5,10 @@
 #include "document/zppage.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
-#include "content/zppagestream.h"
 #include "runtime/diag.h"
 #include "content/zptextvisual.h"
+#include "content/zptextvisualhooks.h"
+#include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "text/zpbidi.h"
 #include "text/zppagetext.h"
@@ -15,6 +16,9 @@
 #include "text/zpstyle.h"
 #include "text/zpdoclayout.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_store.h"
 #include "text/zptltab.h"
 #include "document/zpdoc_state.h"
 
@@ -47,11 +51,31 @@ constexpr ZPRecordHooks kHooks = {
     .pageFreeing = zpPageTextFree,
 };
 
-constexpr ZPPageStreamHooks kPageStreamHooks = {.beforeWrite = zpPageBidiToVisual};
+// A galley's record is a group record followed by the galley's own fields.
+ZPTextGalley* galleyOf(ZPVisual* group) { return reinterpret_cast<ZPTextGalley*>(group); }
+
+constexpr ZPTextVisualHooks kTextVisualHooks = {
+    .galleySize = sizeof(ZPTextGalley),
+    .galleyChanged = [](ZPVisual* galley) { zpGalleyMarkDirty(galleyOf(galley)); },
+    .galleyLeaving = [](ZPVisual* galley) { zpGalleyUnlink(galleyOf(galley)); },
+    .galleyChars = [](ZPVisual* galley, int (*fn)(ZPVisual*, void*), void* data) {
+      return zpGalleyEnumChars(galleyOf(galley), fn, data);
+    },
+    .galleyAttribs = [](ZPVisual* galley, int make) { return make ? zpGalleyGetAttribs(galley) : galleyOf(galley)->attribs; },
+    .deriveCharStyle = zpStyleDeriveFromPara,
+    .isControlChar = [](const ZPVisual* text) { return zpFontIsSpecial(zpTextGetFont(text)); },
+    .shapedAdvance = [](const ZPText* text, float* x, float* y) {
+      if (!zpTextIsShaped(text)) return 0;
+      zpClusterGetAdvance(zpTextGetClusterHead(text), x, y);
+      return 1;
+    },
+    .takeStoredGalley = zpPageTakeStoredGalley,
+};
+
 
 }  // namespace
 
 void zpTextInstallHooks() {
   zpDocInstallRecordHooks(ZPHOOKS_TEXT, &kHooks);
-  zpPageStreamInstallHooks(&kPageStreamHooks);
+  zpVisualInstallTextHooks(&kTextVisualHooks);
 }

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"

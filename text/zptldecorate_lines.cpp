@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/zppath.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"

@@ -401,16 +401,6 @@ void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint
 
 // ---- Galleys as groups and character queries --------------------------------------------------
 
-ZPMatrix* zpVisualGetMatrix(ZPVisual* v) {
-  switch (zpVisualGetType(v)) {
-    case ZPVISUAL_PATH: return &reinterpret_cast<ZPPath*>(v)->editMatrix;
-    case ZPVISUAL_IMAGE:
-    case ZPVISUAL_INLINE_IMAGE: return &reinterpret_cast<ZPImageVisual*>(v)->image.matrix;
-    case ZPVISUAL_GROUP: return zpGroupGetMatrix(v);
-    case ZPVISUAL_TEXT: return &reinterpret_cast<ZPText*>(v)->matrix;
-    default: return nullptr;
-  }
-}
 
 int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), void* data) {
   if (!galley || !fn) return 0;

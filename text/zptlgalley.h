@@ -224,9 +224,6 @@ void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint
 int zpTLLineNearPoint(ZPTLine* line, ZPPage* page, float x, float y, float distance);
 
 // ---- Galleys as groups and character queries the display list uses ---------------------------
-// The text rendering matrix of a character, the edit matrix of a path, the image matrix of an
-// image or the matrix of a group; NULL for other visuals.
-ZPMatrix* zpVisualGetMatrix(ZPVisual* v);
 // Calls fn for every character of the galley's lines in text order; a non-zero result stops the
 // walk and is returned.
 int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), void* data);

@@ -1047,3 +1047,8 @@ void zpTLAdoptChars(ZPTLine* line) {
 ZPVisual* zpPageAdoptVisual(ZPPage* page, ZPVisual* visual) {
   return adoptVisual(page, visual, page && visual && zpPageHasVisual(page, visual));
 }
+
+int zpTextLineDropWideSpaces(ZPTLine* line) {
+  if (!line || line->count <= 2) return 0;
+  return dvkErrorNotInVersion("zpTextLineDropWideSpaces");
+}

@@ -319,3 +319,7 @@ float zpTLGetSpaceAfter(ZPTLine* line);
 // geometry of the built lines (text/zptline_detect.cpp). 0 or the error code; 0 for NULL.
 int zpTLDetectIndents(ZPTLine* line);
 int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine* reference);
+// Removes the spaces of a text line that the previous character's glyphs overlap. 0 for a line
+// with nothing between its first and last character; 69 "not available in this version" otherwise,
+// until the text layer gives characters their glyph positions.
+int zpTextLineDropWideSpaces(ZPTLine* line);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
 #include "document/zppage.h"

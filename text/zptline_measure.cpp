@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdocundo.h"
 #include "document/zpdoc.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "document/zpdocundo.h"
 #include "document/zppage.h"
 #include "fonts/zpfontwidths.h"

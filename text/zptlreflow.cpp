@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"

@@ -22,7 +22,7 @@
 #include "runtime/ichar.h"
 #include "runtime/zpmatrix.h"
 #include "fonts/zpfont.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpfarray.h"

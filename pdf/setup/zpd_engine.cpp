@@ -6,6 +6,8 @@
 #include "annots/zpannothooks.h"
 #include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
+#include "content/text/zptextops.h"
+#include "content/write/zpwritehooks.h"
 #include "edit/zpedithooks.h"
 #include "export/zpexporthooks.h"
 #include "fonts/zpfonthooks.h"
@@ -35,7 +37,9 @@ int zpdInit() {
   // What the layers above the document do when its documents and pages are read, tidied and freed.
   zpContentInstallHooks();
   zpFontsInstallHooks();
+  zpTextOpsInstallHooks();  // the gs operator sets an ExtGState's font through these
   zpTextInstallHooks();
+  zpContentWriteInstallHooks();  // the page writer writes text visuals through these
   zpAnnotsInstallHooks();
   zpSecurityInstallHooks();
   zpAnalysisInstallHooks();

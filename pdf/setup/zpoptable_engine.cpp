@@ -5,7 +5,7 @@
 #include "content/zpgstate.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
-#include "content/zptextops.h"
+#include "content/text/zptextops.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontprogramops.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "content/content_testutil.h"
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontwidths.h"

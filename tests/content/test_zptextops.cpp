@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 #include "content/content_testutil.h"
-#include "content/zptextops.h"
+#include "content/text/zptextops.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "text/zptext.h"
 
 namespace {
 

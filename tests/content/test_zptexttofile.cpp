@@ -11,7 +11,7 @@
 
 #include "content/zpgstate.h"
 #include "content/zppagestream.h"
-#include "content/zptexttofile.h"
+#include "content/write/zptexttofile.h"
 #include "content_testutil.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

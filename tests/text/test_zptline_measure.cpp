@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"

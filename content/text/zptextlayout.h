@@ -27,7 +27,5 @@ ZPPoint zpTextPlaceOnBaseline(ZPText* text, ZPPoint pen);
 // The quad of a run: bottom-left, top-left, top-right, bottom-right, mapped by matrix.
 void zpTextComputeQuad(int vertical, const ZPFont* font, float lastWidth, float verticalAdvance, float rightX,
                        ZPQuad* quad, const ZPMatrix* matrix, float height);
-// Path paint code of a render mode: 15 for 1 and 5, 1 for 2 and 6, 18 for 7, else 5.
-int zpTextRenderModeToPaint(int renderMode);
 // 1 when the visual's flags hold LineWrap.
 int zpTextEndsLineWrap(const ZPVisual* text);

@@ -7,7 +7,7 @@
 // follows a move, the moves since the string before it (operands as read), and the writer writes a
 // line that still starts where it was read with those moves again, after the moves of the strings
 // before it in its text object, rather than with a matrix of its own; a run along such a line goes
-// on from it (content/zptexttofile.cpp).
+// on from it (content/write/zptexttofile.cpp).
 #pragma once
 #include <cstdint>
 #include <string>

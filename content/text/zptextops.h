@@ -1,6 +1,6 @@
 // The text-state and text-showing operators of content streams. The text state lives in the page's
 // current graphics state; every shown string becomes a text visual (content/zptextvisual.h) whose glyphs are
-// laid out at once (content/zptextlayout.h).
+// laid out at once (content/text/zptextlayout.h).
 #pragma once
 #include <cstdint>
 #include "runtime/zpmatrix.h"
@@ -52,20 +52,8 @@ ZPCharArray* zpCharArrayConcat(const ZPCharArray* first, const ZPCharArray* seco
 // next than a space is wide. A new heap array, or NULL when nothing changed.
 ZPCharArray* adjustText(ZPParseContext* ctx, const ZPCharArray* chars);
 
-// ---- Text matrices ------------------------------------------------------------------------------
-// Trm = [Tfs·Tz/100 0 0 Tfs 0 Ts] × Tm × CTM.
-void zpGStateUpdateTextMatrix(ZPGState* gs);
-// The same, keeping Trm's translation (the current glyph origin).
-void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs);
-// Tm = [1 0 0 1 tx ty] × Tlm, then Tlm = Tm (the caller recomputes Trm).
-void zpGStateTextMove(ZPGState* gs, float tx, float ty);
-// Tm: the text matrix and the line matrix become m.
-void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m);
-// A cm met inside a text object: the current text position (held in page space by the text
-// rendering matrix) is carried from the old current matrix to the one now in gs->ctm, as the
-// glyphs that follow are drawn under it.
-void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm);
 // An ExtGState's Font entry ([font size]) selects the font and size as Tf does; 0 without one.
 int zpGStateSetFontFromExtGState(ZPPage* page, ZPDict* extGState);
-// matrix = [1 0 0 1 tx ty] × matrix.
-void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty);
+// Installs what the graphics state asks of the text operators (the Font entry of an ExtGState,
+// content/zpgstate.h) for the whole process; calling it again changes nothing.
+void zpTextOpsInstallHooks();

@@ -1,14 +1,14 @@
 // The text-state and text-showing operators: the text state in the page's graphics state, and one
 // text visual per shown string with every glyph laid out.
-#include "content/zptextops.h"
+#include "content/text/zptextops.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "content/zpgstate.h"
-#include "content/zptextlayout.h"
-#include "content/zptextplace.h"
+#include "content/text/zptextlayout.h"
+#include "content/text/zptextplace.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
@@ -98,62 +98,6 @@ int vertical(ZPFont* font) { return font && zpFontGetWMode(font) == 1 ? 1 : 0; }
 }  // namespace
 
 // ---- Text matrices ------------------------------------------------------------------------------
-
-void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty) {
-  if (!matrix) return;
-  ZPMatrix t{1, 0, 0, 1, tx, ty};
-  zpMatrixConcat(matrix, &t, matrix);
-}
-
-void zpGStateUpdateTextMatrix(ZPGState* gs) {
-  if (!gs) return;
-  float h = gs->fontSize * gs->horizontalScale / 100.0f;
-  ZPMatrix s{h, 0, 0, gs->fontSize, 0, gs->textRise};
-  zpMatrixConcat(&gs->textRenderingMatrix, &s, &gs->textMatrix);
-  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
-}
-
-void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs) {
-  if (!gs) return;
-  float e = gs->textRenderingMatrix.e, f = gs->textRenderingMatrix.f;
-  zpGStateUpdateTextMatrix(gs);
-  gs->textRenderingMatrix.e = e;
-  gs->textRenderingMatrix.f = f;
-}
-
-void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm) {
-  if (!gs || !oldCtm) return;
-  ZPMatrix inverse{};
-  if (calcInverseMatrix(&inverse, oldCtm) != 0) {
-    // Nothing was drawn under a singular matrix: start again from the text matrix.
-    dvkErrorClear();
-    zpGStateUpdateTextMatrix(gs);
-    return;
-  }
-  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &inverse);
-  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
-}
-
-void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
-  if (!gs) return;
-  const ZPMatrix& m = gs->textLineMatrix;
-  double e = gs->textLineOrigin[0] + double(tx) * m.a + double(ty) * m.c;
-  double f = gs->textLineOrigin[1] + double(tx) * m.b + double(ty) * m.d;
-  gs->textLineOrigin[0] = e;
-  gs->textLineOrigin[1] = f;
-  gs->textMatrix = gs->textLineMatrix;
-  gs->textMatrix.e = static_cast<float>(e);
-  gs->textMatrix.f = static_cast<float>(f);
-  gs->textLineMatrix = gs->textMatrix;
-}
-
-void zpGStateSetTextLineMatrix(ZPGState* gs, const ZPMatrix* m) {
-  if (!gs || !m) return;
-  gs->textMatrix = *m;
-  gs->textLineMatrix = *m;
-  gs->textLineOrigin[0] = m->e;
-  gs->textLineOrigin[1] = m->f;
-}
 
 // ---- Text state -----------------------------------------------------------------------------------
 
@@ -680,3 +624,5 @@ int zpfShowTextArray(ZPParseContext* ctx, ZPObj*) {
   if (ours) zpTextFinishLast(page);
   return rc;
 }
+
+void zpTextOpsInstallHooks() { zpGStateInstallFontHook(zpGStateSetFontFromExtGState); }

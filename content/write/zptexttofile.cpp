@@ -5,7 +5,7 @@
 // scaling and rise are then part of the matrix, so Tz and Ts stay at their defaults (Ts moves only
 // the shaped glyphs a cluster places off the baseline, and comes back after them), and the gaps
 // between glyphs are measured in thousandths of that text space, the unit of TJ numbers.
-#include "content/zptexttofile.h"
+#include "content/write/zptexttofile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,7 +23,7 @@
 #include "content/zppagestream.h"
 #include "content/zppathtofile.h"
 #include "content/zpresdict.h"
-#include "content/zptextplace.h"
+#include "content/text/zptextplace.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
@@ -303,27 +303,6 @@ int zpTextIsNbspAsSpace(ZPPage* page, ZPVisual* v) {
   (void)page;
   (void)v;
   return 0;
-}
-
-// Page units under which two baselines count as one.
-constexpr double kBaselineNoise = 0.005;
-
-int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
-  ZPText* t = textOf(a);
-  ZPText* n = textOf(b);
-  if (!t || !n) return 0;
-  double angleA = zpMatrixGetRotation(&t->matrix), angleB = zpMatrixGetRotation(&n->matrix);
-  double diff = std::fabs(dvkRadToDeg(angleA - angleB));
-  diff = std::fmod(diff, 360.0);
-  if (std::min(diff, 360.0 - diff) > 0.025) return 0;
-  // The next run's origin turned back by the first's angle lies on the first's baseline (or, for
-  // vertical writing, on its vertical line).
-  ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
-  zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
-  bool isVertical = t->font && vertical(t->font);
-  // A TJ cannot move across its line: any offset a reader would show (a superscript set by Td or
-  // Tm, however small) keeps the runs apart; only rounding noise is joined.
-  return std::fabs(isVertical ? d.x : d.y) <= kBaselineNoise ? 1 : 0;
 }
 
 ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes) {
@@ -814,7 +793,7 @@ bool continuesLine(ZPText* t, const ZPMatrix& m, const ZPMatrix& before, ZPPoint
   ZPPoint start{m.e, m.f};
   // Across the line in page units (the glyph space's unit across is the height of the matrix).
   double across = (along(&inverse, start, true) - along(&inverse, end, true)) / 1000.0;
-  if (std::fabs(across) * std::hypot(before.c, before.d) > kBaselineNoise) return false;
+  if (std::fabs(across) * std::hypot(before.c, before.d) > ZP_TEXT_BASELINE_NOISE) return false;
   double gap = along(&inverse, start, false) - along(&inverse, end, false);
   if (!std::isfinite(gap)) return false;
   *lead = charSpacing / size * 1000.0 - gap;
@@ -843,7 +822,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   int rc = 0;
   uint32_t leftOut = 0;  // the first character left out: no code of its font draws it
   // Text that stands where the contents placed it is written in the file's text space with the
-  // file's moves (content/zptextplace.h): chainAt is the place whose moves the reader's line matrix
+  // file's moves (content/text/zptextplace.h): chainAt is the place whose moves the reader's line matrix
   // has (0 when none), and while inFileSpace the reader's text position runs on from the end of
   // the last run written (fileEnd, its glyph matrix fileMatrix) in the file's text space.
   uint32_t chainAt = 0;

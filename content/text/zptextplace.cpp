@@ -1,5 +1,5 @@
 // Where the content stream placed its shown strings (see the header).
-#include "content/zptextplace.h"
+#include "content/text/zptextplace.h"
 
 #include <cmath>
 #include <cstring>

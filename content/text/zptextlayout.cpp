@@ -1,12 +1,13 @@
 // Glyph widths with their fallbacks, and the layout of text visuals: where each glyph of a run
 // starts and ends on the page, and the run's quad and box.
-#include "content/zptextlayout.h"
+#include "content/text/zptextlayout.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "content/zpgstate.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
+#include "content/zptextvisualhooks.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontwidths.h"
 #include "fonts/zpunicode.h"
@@ -16,7 +17,6 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "runtime/utils.h"
-#include "text/zptextcluster.h"
 
 // ---- Layout ---------------------------------------------------------------------------------------
 
@@ -148,6 +148,7 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
   ZPCharArray* chars = text->chars;
   uint64_t n = chars ? chars->count : 0;
   bool first = true;
+  const ZPTextVisualHooks* textHooks = zpVisualTextHooks();
   for (uint64_t i = 0; i < n; i++) {
     ZPChar* c = &chars->chars[i];
     if (zpCharIsUnset(c)) continue;
@@ -155,9 +156,9 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
     if (w == 0 && unicode) w = 1000;
     // A shaped character is as wide as its glyphs together (a joined or conjunct form, not the
     // isolated letter its code names).
-    if (n == 1 && zpTextIsShaped(text)) {
+    if (n == 1 && textHooks && textHooks->shapedAdvance) {
       float ay = 0;
-      zpClusterGetAdvance(zpTextGetClusterHead(text), &w, &ay);
+      textHooks->shapedAdvance(text, &w, &ay);
     }
     lastS = text->charSpacing + (c->code == 32 || c->code == ZPTEXT_BLANK ? text->wordSpacing : 0);
     if (first && text->tabWidth != 0 && zpFontIsSpecial(font) && c->code == 9) {
@@ -199,17 +200,6 @@ ZPPoint zpTextPlaceOnBaseline(ZPText* text, ZPPoint pen) {
     end.y -= r.y;
   }
   return end;
-}
-
-int zpTextRenderModeToPaint(int renderMode) {
-  switch (renderMode) {
-    case 1:
-    case 5: return 15;
-    case 2:
-    case 6: return 1;
-    case 7: return 18;
-    default: return 5;
-  }
 }
 
 int zpTextEndsLineWrap(const ZPVisual* text) {

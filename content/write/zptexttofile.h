@@ -75,5 +75,3 @@ int zpTextWriteET(ZPVisual* text, FILE* file, ZPGState* state);
 ZPName* zpTextFontResourceName(ZPPage* page, ZPFont* font);
 // 1 when the character, outside output mode, shows a no-break space as a space.
 int zpTextIsNbspAsSpace(ZPPage* page, ZPVisual* text);
-// 1 when next lies on text's baseline (angles within 0.025 degrees, offset within 0.005).
-int zpTextBaselineCompatible(ZPVisual* text, ZPVisual* next);
