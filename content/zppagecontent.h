@@ -5,6 +5,7 @@
 // first use, emptied with the display list and freed with the page (content/zpcontenthooks.h).
 #pragma once
 #include <cstdint>
+#include "runtime/zpmatrix.h"
 
 struct DVKBuffer;
 struct ZPPage;
@@ -27,6 +28,8 @@ struct ZPPageContent {
   ZPVisual* placedForm;               // in the page's visual pool; NULL when none
   int32_t placedFormWritten;          // the page was the target of a written placement
   int32_t noMarginBox;                // the page was placed without its margin box
+  ZPMatrix baseMatrix;                // the initial CTM of the page's content when baseMatrixSet,
+  uint8_t baseMatrixSet;              // else the identity
   DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
   int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
 };
@@ -36,5 +39,9 @@ struct ZPPageContent {
 ZPPageContent* zpPageContent(ZPPage* page);
 // The display list was emptied: the places, the placed form, the ids and the ExtGState cache go.
 void zpPageContentListReset(ZPPage* page);
+// The initial CTM of the page's content: the identity unless one was set.
+ZPMatrix zpPageGetBaseMatrix(ZPPage* page);
+// Sets it; 0, or DVK_ERR_NO_MEMORY when the part cannot be made.
+int zpPageSetBaseMatrix(ZPPage* page, const ZPMatrix* matrix);
 // Frees the part and what it owns (the edited images' files deleted).
 void zpPageContentFree(ZPPage* page);

@@ -178,16 +178,7 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   memset(&page->head, 0, sizeof(page->head));
   page->head.pageIndex = -1;
   page->lastVisual = &page->head;
-  page->groupTop = -1;
-  page->dravikGroupLevel = -1;
-  memset(page->dravikGroupCounts, 0, sizeof(page->dravikGroupCounts));
-  page->gstateDepth = 0;
-  page->clipTextCount = 0;
   page->tooComplex = 0;
-  page->redactionCount = 0;
-  page->pathWork = nullptr;
-  page->clipWork = nullptr;
-  zpMatrixSetIdentity(&page->cmMatrix);
   zpPageHooksListReset(page);
 }
 
@@ -211,6 +202,10 @@ void destroyPage(ZPPage* page) {
   dvkChainFree(page->galleyPool);
   dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
+  // The content layer's run state goes last: the pools freed before it (the visual pool, and the
+  // appearance pools of annotations read while one was swapped in) clear the working-record slots
+  // it holds. It owns nothing.
+  free(page->run);
   free(page);
 }
 
@@ -431,25 +426,15 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
 
 ZPPage* zpPageAlloc(ZPDoc* doc) {
   if (!doc) return nullptr;
-  // Everything but the graphics-state stack is cleared: the stack is most of the record and only
-  // its entries below the depth are ever read, so its memory is touched only as a page nests q.
-  auto* page = static_cast<ZPPage*>(dvkMalloc(sizeof(ZPPage), "ZPPage"));
+  auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
   if (!page) return nullptr;
-  auto* bytes = reinterpret_cast<unsigned char*>(page);
-  const size_t stackStart = offsetof(ZPPage, gstateStack);
-  const size_t stackEnd = stackStart + sizeof(page->gstateStack);
-  memset(bytes, 0, stackStart);
-  memset(bytes + stackEnd, 0, sizeof(ZPPage) - stackEnd);
   page->doc = doc;
-  page->formResourceTop = -1;
-  page->gstateMark = -1;
   page->groupUnlink = 1;
-  zpMatrixSetIdentity(&page->baseMatrix);
   bool ok = (page->visPool = dvkChainCreate(ZPPAGE_VIS_POOL_BLOCK)) != nullptr &&
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
             (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
-            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr;
+            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr && zpPageHooksMade(page) == 0;
   if (!ok) {
     page->doc = nullptr;  // nothing of the document to touch
     destroyPage(page);

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "pdf/zpfobject.h"
 #include "runtime/quad.h"
@@ -17,26 +16,22 @@ struct DVKChain;
 struct ZPAcroForm;
 struct ZPAnnot;
 struct ZPArray;
-struct ZPClipWork;
 struct ZPDict;
 struct ZPDoc;
-struct ZPExtGStateCache;
 struct ZPName;
 struct ZPPage;
 struct ZPParseContext;
-struct ZPPathWork;
 struct ZPSelect;
 struct ZPTextGalley;
 
 enum {
-  ZPPAGE_FORM_RESOURCE_STACK = 50,
   ZPPAGE_PATH_SIZE = 512,
   ZPPAGE_VIS_POOL_BLOCK = 262144,
   ZPPAGE_GALLEY_POOL_BLOCK = 16384,
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
 };
 
-// The page record: one zero-filled allocation with its stacks embedded.
+// The page record: one zero-filled allocation; the layers above hang their parts on it.
 struct ZPPage {
   int32_t index;                      // 0-based page number
   ZPDoc* doc;                         // owning document, borrowed
@@ -45,8 +40,6 @@ struct ZPPage {
                                       // the document's pool
   ZPArray* gidArray;                  // private GIDArray, in the document's pool; NULL when absent
   ZPArray* fidArray;                  // private FIDArray, in the document's pool; NULL when absent
-  ZPDict* formResources[ZPPAGE_FORM_RESOURCE_STACK];  // borrowed: forms being interpreted, innermost last
-  int32_t formResourceTop;            // -1 when none
   ZPRect mediaBox;
   ZPRect cropBox;                     // inside mediaBox after load
   int32_t bleedPresent;
@@ -57,22 +50,12 @@ struct ZPPage {
   DVKQuadSpace* quadSpace;            // owned
   ZPParseContext* parseContext;       // owned; target this page, memory visPool
 
-  // Graphics state while the contents are interpreted.
-  ZPGState gstate;
-  ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
-  int32_t gstateDepth;                // saved states
-  ZPMatrix baseMatrix;                // initial CTM
-  ZPMatrix cmMatrix;                  // the cm operators' matrices in the order they ran
-  int32_t clipTextCount;
-  int32_t gstateMark;                 // -1 after allocation
-  // Working records of the interpreter, in visPool: a reset of the display list clears them.
-  ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
-  ZPPathWork* pathWork;               // path under construction
-  ZPClipWork* clipWork;               // clip working list
+  // The interpreter's and page writer's state (content/zpcontentstate.h): owned, made with the page
+  // by the content layer's page hook; NULL without the content layer.
+  struct ZPContentState* run;
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t tooComplex;                 // too many paths for the underline finder to look at
-  int32_t redactionCount;             // paths read inside Redact marked content
   uint8_t galleysBuilt;
   uint8_t ripState;
   uint32_t editCount;                 // edits since the last save or reload
@@ -87,12 +70,6 @@ struct ZPPage {
   ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
   DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
   DVKChain* galleyPool;               // owned
-  ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
-  int32_t groupTop;                   // -1 when empty
-  int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
-  int32_t dravikGroupLevel;           // -1 when none
-  uint16_t currentCharId;
-  float privateWordSpacing;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
   struct ZPPageText* textPart;        // owned; the text layer's part (text/zppagetext.h), made on

@@ -1,3 +1,4 @@
+#include "content/zppagecontent.h"
 #include "text/zptlchars.h"
 
 #include <algorithm>
@@ -1191,7 +1192,8 @@ ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float siz
   ZPText* t = zpVisualAsText(zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, nullptr, size, 1));
   if (!t) return nullptr;
   // Set like the page's other text: the glyph scale through the page's matrix, placed at (x, y).
-  zpMatrixConcat(&t->matrix, &t->matrix, &page->baseMatrix);
+  ZPMatrix base = zpPageGetBaseMatrix(page);
+  zpMatrixConcat(&t->matrix, &t->matrix, &base);
   t->matrix.e = x;
   t->matrix.f = y;
   if (ZPColour* invisible = zpGetInvisibleCol()) t->strokeColour = *invisible;
