@@ -37,6 +37,7 @@ struct ZPContentState {
   int32_t dravikGroupLevel;           // -1 when none
   uint16_t currentCharId;
   float privateWordSpacing;
+  int32_t writerCounters[4];          // the page writer's counts (content/zppagestream.h ZPWRITER_...)
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
   ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
   // Last: most of the record, and only the entries below the depth are ever read, so its memory

@@ -197,7 +197,7 @@ class SavedParseState {
     f.clipWork = page->run->clipWork;
     f.formResourceTop = page->run->formResourceTop;
     std::copy(std::begin(page->run->formResources), std::end(page->run->formResources), std::begin(f.formResources));
-    std::copy(std::begin(page->writerCounters), std::end(page->writerCounters), std::begin(f.writerCounters));
+    std::copy(std::begin(page->run->writerCounters), std::end(page->run->writerCounters), std::begin(f.writerCounters));
     f.currentCharId = page->run->currentCharId;
   }
   SavedParseState(const SavedParseState&) = delete;
@@ -218,7 +218,7 @@ class SavedParseState {
     page_->run->clipWork = f.clipWork;
     page_->run->formResourceTop = f.formResourceTop;
     std::copy(std::begin(f.formResources), std::end(f.formResources), std::begin(page_->run->formResources));
-    std::copy(std::begin(f.writerCounters), std::end(f.writerCounters), std::begin(page_->writerCounters));
+    std::copy(std::begin(f.writerCounters), std::end(f.writerCounters), std::begin(page_->run->writerCounters));
     page_->run->currentCharId = f.currentCharId;
     saved_.reset();
   }

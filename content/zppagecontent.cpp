@@ -32,6 +32,25 @@ int zpPageSetBaseMatrix(ZPPage* page, const ZPMatrix* matrix) {
   return 0;
 }
 
+int zpPageGetGroupUnlink(ZPPage* page) {
+  ZPPageContent* part = page ? page->contentPart : nullptr;
+  return part && part->keepGroupFlows ? 0 : 1;
+}
+
+void zpPageSetGroupUnlink(ZPPage* page, int unlink) {
+  if (unlink && (!page || !page->contentPart)) return;
+  if (ZPPageContent* part = zpPageContent(page)) part->keepGroupFlows = unlink ? 0 : 1;
+  else dvkErrorClear();
+}
+
+DVKChain* zpPageGetRipPool(ZPPage* page) { return page && page->contentPart ? page->contentPart->ripPool : nullptr; }
+
+void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
+  if (!pool && (!page || !page->contentPart)) return;
+  if (ZPPageContent* part = zpPageContent(page)) part->ripPool = pool;
+  else dvkErrorClear();
+}
+
 void zpPageContentListReset(ZPPage* page) {
   ZPPageContent* part = page ? page->contentPart : nullptr;
   if (!part) return;

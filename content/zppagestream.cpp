@@ -95,7 +95,7 @@ void writeName(FILE* file, const char* format, const char* name) {
   fprintf(file, format, zpNameEscape(name, buffer));
 }
 
-int32_t& counter(ZPPage* page, int slot) { return page->writerCounters[slot]; }
+int32_t& counter(ZPPage* page, int slot) { return page->run->writerCounters[slot]; }
 
 // The writer's q and Q: the page's state stack records what the output has established.
 int writerSave(ZPPage* page) {
@@ -469,7 +469,7 @@ void saveWriterState(ZPPage* page, SavedWriterState& s) {
   s.gstate = page->run->gstate;
   s.stack.assign(page->run->gstateStack, page->run->gstateStack + page->run->gstateDepth);
   s.last = lastStack(page, &s.lastDepth);
-  memcpy(s.counters, page->writerCounters, sizeof s.counters);
+  memcpy(s.counters, page->run->writerCounters, sizeof s.counters);
   const ZPPageContent* part = page->contentPart;
   s.decoration = part ? part->writtenDecoration : nullptr;
   s.replayed = part ? part->textPlaceReplayed : 0;
@@ -483,7 +483,7 @@ void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
   page->run->gstateDepth = static_cast<int32_t>(s.stack.size());
   if (!s.stack.empty()) memcpy(page->run->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
   setLastStack(page, s.last, s.lastDepth);
-  memcpy(page->writerCounters, s.counters, sizeof s.counters);
+  memcpy(page->run->writerCounters, s.counters, sizeof s.counters);
   if (ZPPageContent* part = page->contentPart) {
     part->writtenDecoration = s.decoration;
     part->textPlaceReplayed = s.replayed;
@@ -797,7 +797,7 @@ int zpPageStreamModify(ZPPage* page) {
   void* workData = ctx ? ctx->workData : nullptr;
   int32_t workIndex = ctx ? ctx->workIndex : -1;
 
-  memset(page->writerCounters, 0, sizeof page->writerCounters);
+  memset(page->run->writerCounters, 0, sizeof page->run->writerCounters);
   counter(page, ZPWRITER_OPEN_MARKS) = -1;
   counter(page, ZPWRITER_TOP_LEVEL) = 1;
   if (ctx) ctx->layerTop = -1;
@@ -848,11 +848,6 @@ int zpPageStreamModify(ZPPage* page) {
     ZPObj value;
     rc = zpDictPut(page->dict, contents, zpObjSetRef(ref, &value));
     if (rc) return rc;
-  }
-  // An earlier rewrite's content file is no longer the page's.
-  if (page->contentPath[0]) {
-    zpDocAddTempFile(doc, page->contentPath);
-    page->contentPath[0] = 0;
   }
   // The names the writers gave through the temporary map become real resources.
   if ((rc = zpPageFlushTmpResources(page))) return rc;

@@ -397,7 +397,7 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
     if (page->lastVisual == g || page->lastVisual == v) zpPageUpdateLastVisual(page);
     return;
   }
-  if (asGroup(v) && page->groupUnlink) {
+  if (asGroup(v) && zpPageGetGroupUnlink(page)) {
     // Text galleys leave their text flow with the group that holds them.
     // The walk leaves v's subtree before the check: what follows v stays in its flow.
     for (ZPVisual* x = v; x; x = zpVisualWalkNext(x)) {

@@ -194,13 +194,8 @@ void destroyPage(ZPPage* page) {
   zpPageHooksFreeing(page);
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
-  dvkChainFree(page->ripPool);
   free(page->quadSpace);
-  if (doc) {
-    if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
-  }
   dvkChainFree(page->galleyPool);
-  dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   // The content layer's run state goes last: the pools freed before it (the visual pool, and the
   // appearance pools of annotations read while one was swapped in) clear the working-record slots
@@ -429,7 +424,6 @@ ZPPage* zpPageAlloc(ZPDoc* doc) {
   auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
   if (!page) return nullptr;
   page->doc = doc;
-  page->groupUnlink = 1;
   bool ok = (page->visPool = dvkChainCreate(ZPPAGE_VIS_POOL_BLOCK)) != nullptr &&
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
@@ -846,22 +840,6 @@ void zpPageSetEdited(ZPPage* page) {
   zpDocSetModified(page->doc);
 }
 
-int zpPageTLinesStale(ZPPage* page, int check) {
-  if (!page) return 0;
-  if (!check) return 1;
-  if (page->tlineBuildCount != 0 && page->tlineBuildCount == page->editCount && page->doc &&
-      page->layoutGeneration == page->doc->layoutGeneration)
-    return 0;
-  page->tlinesRebuilt = 1;
-  return 1;
-}
-void zpPageSetTLinesGeneration(ZPPage* page, int32_t generation) {
-  if (page) page->layoutGeneration = generation;
-}
-int zpPageGetTLinesRebuilt(ZPPage* page) { return page ? page->tlinesRebuilt : 0; }
-void zpPageSetTLinesRebuilt(ZPPage* page, int flag) {
-  if (page) page->tlinesRebuilt = flag ? 1 : 0;
-}
 void zpPageCountPlacements(ZPPage* page) {
   if (page) page->placementCount++;
 }
@@ -872,35 +850,6 @@ void zpPageSetRipState(ZPPage* page, uint8_t value) {
   if (page) page->ripState = value;
 }
 
-int zpPageGetStructureKept(ZPPage* page) { return page ? page->structureKept : 0; }
-
-void zpPageSetStructureKept(ZPPage* page, int flag) {
-  if (page) page->structureKept = flag ? 1 : 0;
-}
-
-ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count) {
-  if (count) *count = 0;
-  if (!page || !page->gapLines || dvkBufferGetLength(page->gapLines) <= 0) return nullptr;
-  if (count) *count = static_cast<int32_t>(dvkBufferGetLength(page->gapLines) / static_cast<int64_t>(sizeof(ZPPoint)));
-  return reinterpret_cast<ZPPoint*>(dvkBufferGetData(page->gapLines));
-}
-
-void zpPageClearGapPoint(ZPPage* page, int32_t i) {
-  int32_t count = 0;
-  ZPPoint* points = zpPageGetGapLines(page, &count);
-  if (points && i >= 0 && i < count) points[i] = ZPPoint{-1000000, -1000000};
-}
-
-void zpPageClearGapLines(ZPPage* page) {
-  if (page && page->gapLines) dvkBufferClear(page->gapLines);
-}
-
-int zpPageAddGapPoint(ZPPage* page, const ZPPoint* point) {
-  if (!page || !point) return 0;
-  if (!page->gapLines) page->gapLines = dvkBufferCreateX();
-  if (!page->gapLines) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return dvkBufferAppend(page->gapLines, point, sizeof(ZPPoint));
-}
 
 int zpPageHasValidStructure(ZPPage* page) {
   if (!page) return 1;

@@ -531,11 +531,6 @@ void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool) {
   zpParseContextSetPool(page->parseContext, pool);
 }
 
-DVKChain* zpPageGetRipPool(ZPPage* page) { return page ? page->ripPool : nullptr; }
-
-void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
-  if (page) page->ripPool = pool;
-}
 
 ZPParseContext* zpPageGetParseContext(ZPPage* page) { return page ? page->parseContext : nullptr; }
 

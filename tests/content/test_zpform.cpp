@@ -367,7 +367,7 @@ TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
     page->run->gstateStack[2].lineWidth = 6.5f;
     page->run->cmMatrix = ZPMatrix{1, 0, 0, 1, 11, 12};
     page->run->clipTextCount = 5;
-    page->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
+    page->run->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
 
     ZPDeflateFn before = zpSetDeflateFn(c.deflate);
     EXPECT_EQ(zpFormModifyStream(page, outer), c.rc) << dvkErrorGetMessage();
@@ -381,7 +381,7 @@ TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
     EXPECT_FLOAT_EQ(page->run->gstateStack[2].lineWidth, 6.5f);
     expectMatrix(page->run->cmMatrix, {1, 0, 0, 1, 11, 12});
     EXPECT_EQ(page->run->clipTextCount, 5);
-    EXPECT_EQ(page->writerCounters[ZPWRITER_OPEN_MARKS], 2);
+    EXPECT_EQ(page->run->writerCounters[ZPWRITER_OPEN_MARKS], 2);
     // The form keeps its stream, its name and its mark.
     EXPECT_EQ(f->stream, old);
     EXPECT_STREQ(zpNameGetStr(f->resourceName), "Outer");
