@@ -19,6 +19,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/zppagetext.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "content/zpgroup.h"
 #include "document/zppage.h"
 #include "fonts/zptextunicode.h"
+#include "text/zppagetext.h"
 #include "text/zptext.h"
 #include "fonts/zpglyphoutline.h"
 #include "content/zpvisual.h"

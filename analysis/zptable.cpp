@@ -19,6 +19,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
+#include "text/zppagetext.h"
 #include "text/zptext.h"
 
 namespace {
@@ -145,7 +146,7 @@ void pageAddGapLine(ZPPage* page, const ZPPoint* from, const ZPPoint* to) {
   zpPageGetGapLines(page, &before);
   if (zpPageAddGapPoint(page, from) || zpPageAddGapPoint(page, to)) {
     // Half a segment is no line: take the start back out.
-    if (page->gapLines) page->gapLines->length = static_cast<int64_t>(before) * sizeof(ZPPoint);
+    zpPageTruncateGapLines(page, before);
     dvkErrorClear();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -16,10 +17,10 @@ class PageStateGuard {
  public:
   explicit PageStateGuard(ZPPage* page)
       : page_(page),
-        gstate_(page->gstate),
-        depth_(page->gstateDepth),
-        saved_(page->gstateStack, page->gstateStack + clampDepth(page->gstateDepth)),
-        groupTop_(page->groupTop),
+        gstate_(page->run->gstate),
+        depth_(page->run->gstateDepth),
+        saved_(page->run->gstateStack, page->run->gstateStack + clampDepth(page->run->gstateDepth)),
+        groupTop_(page->run->groupTop),
         last_(zpPageGetLastVisual(page)),
         context_(page->parseContext),
         daMode_(zpParseContextGetDAMode(page->parseContext)) {}
@@ -27,10 +28,10 @@ class PageStateGuard {
     // A fragment that painted (or opened marked content) leaves visuals after the old end.
     if (zpPageGetLastVisual(page_) != last_) zpPageUnlinkVisualRange(page_, last_, nullptr);
     page_->lastVisual = last_;
-    page_->groupTop = groupTop_;
-    for (size_t i = 0; i < saved_.size(); i++) page_->gstateStack[i] = saved_[i];
-    page_->gstateDepth = depth_;
-    page_->gstate = gstate_;
+    page_->run->groupTop = groupTop_;
+    for (size_t i = 0; i < saved_.size(); i++) page_->run->gstateStack[i] = saved_[i];
+    page_->run->gstateDepth = depth_;
+    page_->run->gstate = gstate_;
     zpParseContextClearStacks(context_);
     zpParseContextResetObjState(context_);
     zpParseContextSetDAMode(context_, daMode_);
@@ -60,13 +61,13 @@ int zpPageRunDA(ZPPage* page, const char* da, ZPGState* out) {
     return DVK_ERR_INVALID_ARG;
   }
   PageStateGuard guard(page);
-  zpGStateInit(&page->gstate, nullptr);
+  zpGStateInit(&page->run->gstate, nullptr);
   // The fragment's operators run against a fresh nesting record and a renewed work budget, as a
   // page's interpretation does, so that a looping or oversized string ends with an error.
   zpParseContextResetObjState(page->parseContext);
   zpParseContextSetDAMode(page->parseContext, 1);
   int rc = zpDocEvalString(page->doc, page->parseContext, nullptr, da, 0);
   if (rc) return rc;
-  *out = page->gstate;
+  *out = page->run->gstate;
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/zpcolourcat.h"
+#include "content/zpcontentstate.h"
 #include "content/zpdoccontent.h"
 #include "content/zpgstate.h"
 #include "content/zpiccprofile.h"
@@ -36,7 +37,7 @@ void pagesReordered(ZPDoc* doc) {
 // An empty display list starts from the initial graphics state, without the records of the list
 // that went.
 void listReset(ZPPage* page) {
-  zpGStateInit(&page->gstate, &page->baseMatrix);
+  zpContentStateListReset(page);
   zpPageContentListReset(page);
 }
 
@@ -53,6 +54,7 @@ constexpr ZPRecordHooks kHooks = {
     .docMade = docMade,
     .docClosed = docClosed,
     .pagesReordered = pagesReordered,
+    .pageMade = zpContentStateMake,
     .listReset = listReset,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,

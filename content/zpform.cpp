@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "content/zpcontentstate.h"
 #include "content/zppagestream.h"
 #include "content/zppattern.h"
 #include "content/zpresdict.h"
@@ -184,21 +185,20 @@ class SavedParseState {
  public:
   explicit SavedParseState(ZPPage* page) : page_(page), saved_(std::make_unique<Fields>()) {
     Fields& f = *saved_;
-    f.gstate = page->gstate;
-    f.gstateDepth = page->gstateDepth;
+    f.gstate = page->run->gstate;
+    f.gstateDepth = page->run->gstateDepth;
     // Only the saved states below the depth are live.
-    std::copy(page->gstateStack, page->gstateStack + liveStates(f.gstateDepth), f.gstateStack);
-    f.baseMatrix = page->baseMatrix;
-    f.cmMatrix = page->cmMatrix;
-    f.clipTextCount = page->clipTextCount;
-    f.gstateMark = page->gstateMark;
-    f.gstateWork = page->gstateWork;
-    f.pathWork = page->pathWork;
-    f.clipWork = page->clipWork;
-    f.formResourceTop = page->formResourceTop;
-    std::copy(std::begin(page->formResources), std::end(page->formResources), std::begin(f.formResources));
-    std::copy(std::begin(page->writerCounters), std::end(page->writerCounters), std::begin(f.writerCounters));
-    f.currentCharId = page->currentCharId;
+    std::copy(page->run->gstateStack, page->run->gstateStack + liveStates(f.gstateDepth), f.gstateStack);
+    f.cmMatrix = page->run->cmMatrix;
+    f.clipTextCount = page->run->clipTextCount;
+    f.gstateMark = page->run->gstateMark;
+    f.gstateWork = page->run->gstateWork;
+    f.pathWork = page->run->pathWork;
+    f.clipWork = page->run->clipWork;
+    f.formResourceTop = page->run->formResourceTop;
+    std::copy(std::begin(page->run->formResources), std::end(page->run->formResources), std::begin(f.formResources));
+    std::copy(std::begin(page->run->writerCounters), std::end(page->run->writerCounters), std::begin(f.writerCounters));
+    f.currentCharId = page->run->currentCharId;
   }
   SavedParseState(const SavedParseState&) = delete;
   SavedParseState& operator=(const SavedParseState&) = delete;
@@ -207,20 +207,19 @@ class SavedParseState {
   void restore() {
     if (!saved_) return;
     const Fields& f = *saved_;
-    page_->gstate = f.gstate;
-    std::copy(f.gstateStack, f.gstateStack + liveStates(f.gstateDepth), page_->gstateStack);
-    page_->gstateDepth = f.gstateDepth;
-    page_->baseMatrix = f.baseMatrix;
-    page_->cmMatrix = f.cmMatrix;
-    page_->clipTextCount = f.clipTextCount;
-    page_->gstateMark = f.gstateMark;
-    page_->gstateWork = f.gstateWork;
-    page_->pathWork = f.pathWork;
-    page_->clipWork = f.clipWork;
-    page_->formResourceTop = f.formResourceTop;
-    std::copy(std::begin(f.formResources), std::end(f.formResources), std::begin(page_->formResources));
-    std::copy(std::begin(f.writerCounters), std::end(f.writerCounters), std::begin(page_->writerCounters));
-    page_->currentCharId = f.currentCharId;
+    page_->run->gstate = f.gstate;
+    std::copy(f.gstateStack, f.gstateStack + liveStates(f.gstateDepth), page_->run->gstateStack);
+    page_->run->gstateDepth = f.gstateDepth;
+    page_->run->cmMatrix = f.cmMatrix;
+    page_->run->clipTextCount = f.clipTextCount;
+    page_->run->gstateMark = f.gstateMark;
+    page_->run->gstateWork = f.gstateWork;
+    page_->run->pathWork = f.pathWork;
+    page_->run->clipWork = f.clipWork;
+    page_->run->formResourceTop = f.formResourceTop;
+    std::copy(std::begin(f.formResources), std::end(f.formResources), std::begin(page_->run->formResources));
+    std::copy(std::begin(f.writerCounters), std::end(f.writerCounters), std::begin(page_->run->writerCounters));
+    page_->run->currentCharId = f.currentCharId;
     saved_.reset();
   }
 
@@ -231,7 +230,6 @@ class SavedParseState {
     ZPGState gstate;
     ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
     int32_t gstateDepth;
-    ZPMatrix baseMatrix;
     ZPMatrix cmMatrix;
     int32_t clipTextCount;
     int32_t gstateMark;

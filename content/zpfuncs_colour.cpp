@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "content/zpcolour.h"
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -177,7 +178,7 @@ using StackSetter = int (*)(ZPParseContext*, ZPColour*);
 int onTarget(ZPParseContext* context, StackSetter setter, bool fill, const char* handler) {
   ZPPage* page = targetOf(context);
   if (!page) return fail(DVK_ERR_SYNTAX, handler);
-  return setter(context, fill ? &page->gstate.fillColour : &page->gstate.strokeColour);
+  return setter(context, fill ? &page->run->gstate.fillColour : &page->run->gstate.strokeColour);
 }
 
 }  // namespace
@@ -239,7 +240,7 @@ int zpColourSetPatternFromStack(ZPParseContext* context, ZPColour* colour) {
     if (wanted < 0) return -wanted;
   }
   if (wanted > ZP_COLOUR_MAX_COMPONENTS) wanted = ZP_COLOUR_MAX_COMPONENTS;
-  if (ZPPage* page = targetOf(context)) colour->patternMatrix = page->gstate.ctm;
+  if (ZPPage* page = targetOf(context)) colour->patternMatrix = page->run->gstate.ctm;
   // Some producers write a pattern name after the components of a colour that is no pattern.
   if (zpParseContextCount(context) == wanted + 1) {
     ZPObj* top = zpParseContextPeek(context, 0);

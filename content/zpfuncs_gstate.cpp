@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
@@ -86,12 +87,12 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&m));
   ZPMatrix old = gs->ctm;
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
   zpGStateTextFollowMatrix(gs, &old);
-  zpMatrixConcat(&page->cmMatrix, &page->cmMatrix, &m);
+  zpMatrixConcat(&page->run->cmMatrix, &page->run->cmMatrix, &m);
   return 0;
 }
 
@@ -110,12 +111,12 @@ int zpfSetLineWidth(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   // Wide lines are kept as they are; only a width past every number is refused.
-  float pageWidth = width * largerScale(&page->gstate.ctm);
+  float pageWidth = width * largerScale(&page->run->gstate.ctm);
   if (!std::isfinite(pageWidth)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth must be finite"));
-  page->gstate.lineWidth = pageWidth;
-  page->gstate.widthSet = 1;
-  page->gstate.userLineWidth = width;
-  page->gstate.userWidthSet = 1;
+  page->run->gstate.lineWidth = pageWidth;
+  page->run->gstate.widthSet = 1;
+  page->run->gstate.userLineWidth = width;
+  page->run->gstate.userWidthSet = 1;
   return 0;
 }
 
@@ -124,7 +125,7 @@ int zpfSetLineCap(ZPParseContext* ctx, ZPObj*) {
   uint8_t cap = 0;
   int rc = popCapOrJoin(ctx, &cap, "LineCap should be an integer", "LineCap ranges from 0 to 2");
   if (rc) return rc;
-  if (ZPPage* page = targetOf(ctx)) page->gstate.lineCap = cap;
+  if (ZPPage* page = targetOf(ctx)) page->run->gstate.lineCap = cap;
   return 0;
 }
 
@@ -133,7 +134,7 @@ int zpfSetLineJoin(ZPParseContext* ctx, ZPObj*) {
   uint8_t join = 0;
   int rc = popCapOrJoin(ctx, &join, "LineJoin should be an integer", "LineJoin ranges from 0 to 2");
   if (rc) return rc;
-  if (ZPPage* page = targetOf(ctx)) page->gstate.lineJoin = join;
+  if (ZPPage* page = targetOf(ctx)) page->run->gstate.lineJoin = join;
   return 0;
 }
 
@@ -146,7 +147,7 @@ int zpfSetMitreLimit(ZPParseContext* ctx, ZPObj*) {
   if (!page) return fail(DVK_ERR_PARSING, zpGStrTr("Page NULL for zpfSetMitreLimit"));
   if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, zpGStrTr("MiterLimit should be a number"));
   float limit = zpObjRealValue(&v);
-  page->gstate.miterLimit = limit == 0 ? 10.0f : limit;
+  page->run->gstate.miterLimit = limit == 0 ? 10.0f : limit;
   return 0;
 }
 
@@ -159,7 +160,7 @@ int zpfSetFlatness(ZPParseContext* ctx, ZPObj*) {
   // Truncated toward zero; a real too large for an integer is out of range as well.
   double value = v.kind == ZPOBJ_INT ? v.payload.i : std::trunc(static_cast<double>(v.payload.f));
   if (!(value >= 0 && value <= 100)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Flatness ranges from 0 to 100"));
-  if (ZPPage* page = targetOf(ctx)) page->gstate.flatness = static_cast<uint8_t>(value);
+  if (ZPPage* page = targetOf(ctx)) page->run->gstate.flatness = static_cast<uint8_t>(value);
   return 0;
 }
 
@@ -170,7 +171,7 @@ int zpfSetRenderingIntent(ZPParseContext* ctx, ZPObj*) {
     dvkTrace(__FILE__, __LINE__, "Bogus Rendering intent, look into this!\n");
     return dvkErrorGetCode();
   }
-  if (ZPPage* page = targetOf(ctx)) page->gstate.renderingIntent = v->payload.name;
+  if (ZPPage* page = targetOf(ctx)) page->run->gstate.renderingIntent = v->payload.name;
   return 0;
 }
 
@@ -221,12 +222,12 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   if (!std::isfinite(phase)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Dash phase must be finite"));
   // A pattern of zero length would never advance along the path: the line is solid.
   if (!items.empty() && total == 0) {
-    page->gstate.dashPhase = 0;
-    page->gstate.dashArray = nullptr;
+    page->run->gstate.dashPhase = 0;
+    page->run->gstate.dashArray = nullptr;
     return 0;
   }
 
-  float s = smallerScale(&page->gstate.ctm);
+  float s = smallerScale(&page->run->gstate.ctm);
   for (size_t i = 0; i < items.size(); i++) {
     ZPObj real{};
     zpObjSetReal(items[i] * s, &real);
@@ -235,10 +236,10 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   }
   // The phase is a length along the line like the dashes: it takes their scale.
   float scaledPhase = phase * s;
-  page->gstate.dashPhase = std::isfinite(scaledPhase) ? scaledPhase : 0.0f;
-  page->gstate.dashArray = array;
-  page->gstate.dashScale = s;
-  page->gstate.dashScaled = array;
+  page->run->gstate.dashPhase = std::isfinite(scaledPhase) ? scaledPhase : 0.0f;
+  page->run->gstate.dashArray = array;
+  page->run->gstate.dashScale = s;
+  page->run->gstate.dashScaled = array;
   return 0;
 }
 
@@ -284,7 +285,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   ZPDict* dict = found->payload.dict;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   // A soft mask lies in the space of the gs that sets it, not in that of the visuals painted later.
   if (zpDictProbe(dict, "SMask")) {
     auto* ctm = static_cast<ZPMatrix*>(dvkChainAlloc(zpParseContextGetPool(ctx), sizeof(ZPMatrix)));
@@ -327,11 +328,11 @@ int formMatrix(ZPDict* form, ZPMatrix* out) { return zpDictGetMatrix(form, "Matr
 // Restores saved graphics states until depth of them are left.
 int restoreToDepth(ZPPage* page, int32_t depth) {
   int result = 0;
-  while (page->gstateDepth > depth) {
-    int32_t before = page->gstateDepth;
+  while (page->run->gstateDepth > depth) {
+    int32_t before = page->run->gstateDepth;
     int rc = zpGStateRestore(page);
     if (rc && !result) result = rc;
-    if (page->gstateDepth >= before) break;  // nothing was popped: never loop
+    if (page->run->gstateDepth >= before) break;  // nothing was popped: never loop
   }
   return result;
 }
@@ -424,9 +425,9 @@ int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested fo
 // Whether the form is being drawn already (the page's stack of forms being interpreted holds it): a
 // form reached again inside itself, directly or through other forms, would draw without end.
 bool formIsOpen(const ZPPage* page, const ZPDict* dict) {
-  int32_t top = std::min<int32_t>(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
+  int32_t top = std::min<int32_t>(page->run->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
   for (int32_t i = top; dict && i >= 0; i--)
-    if (page->formResources[i] == dict) return true;
+    if (page->run->formResources[i] == dict) return true;
   return false;
 }
 
@@ -452,7 +453,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
     dvkTrace(__FILE__, __LINE__, "Form drawn inside itself is not drawn again\n");
     return 0;
   }
-  int32_t depth = page->formResourceTop + 1;
+  int32_t depth = page->run->formResourceTop + 1;
   if (depth >= ZPF_FORM_DEPTH_MAX || zpParseContextFormFailedDepth(ctx, form) <= depth) {
     ctx->formDepthFailures++;
     zpParseContextNoteFormDepthFailure(ctx, form, depth);
@@ -476,7 +477,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   int32_t tagTop = ctx->tagTop, tagFloor = ctx->tagFloor;
   ctx->tagFloor = tagTop + 1;
 
-  int32_t savedDepth = page->gstateDepth;
+  int32_t savedDepth = page->run->gstateDepth;
   rc = zpGStateSave(ctx, nullptr);
   if (rc) {
     ctx->layerTop = layerTop;
@@ -486,13 +487,13 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   ctx->formNumber = 0;
   ctx->formData = nullptr;
   ctx->formResources = nullptr;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   // The state at Do, kept in the form record: a form written back as its own stream is drawn in it.
   auto atDo = std::make_unique<ZPGState>(*gs);
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&matrix));
   zpMatrixConcat(&gs->ctm, &matrix, &gs->ctm);
   ZPMatrix formCtm = gs->ctm;
-  page->formResources[++page->formResourceTop] = dict;
+  page->run->formResources[++page->run->formResourceTop] = dict;
   ZPVisual* before = page->lastVisual ? page->lastVisual : &page->head;
 
   // The form starts with no ExtGState of its own.
@@ -501,15 +502,15 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   gs->extGState = nullptr;
   gs->mergedExtGState = nullptr;
   gs->extGStateTop = -1;
-  uint16_t charId = page->currentCharId;
+  uint16_t charId = page->run->currentCharId;
   int64_t depthFailures = ctx->formDepthFailures;
   int result = runFormContent(ctx, form);
   // A form that met the nesting limit inside failed for depth: noted, so that it is not run again.
   bool failedForDepth = ctx->formDepthFailures > depthFailures;
   if (failedForDepth) zpParseContextNoteFormDepthFailure(ctx, form, depth);
   if (failedForDepth && result == 0) result = tooDeep();
-  page->currentCharId = charId;
-  restoreExtGState(&page->gstate, saved.get());
+  page->run->currentCharId = charId;
+  restoreExtGState(&page->run->gstate, saved.get());
   ctx->layerTop = layerTop;
   if (ctx->tagTop > tagTop) ctx->tagTop = tagTop;
   ctx->tagFloor = tagFloor;
@@ -517,7 +518,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   ZPVisual* first = before->next;
   if (!first) {
     restoreToDepth(page, savedDepth);
-    page->formResourceTop--;
+    page->run->formResourceTop--;
     int spent = zpParseContextFormRunEnd(ctx, page->visPool, memory);
     return result ? result : spent;
   }
@@ -538,7 +539,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   // What the run left in the display list, its group included, counts against the page's work.
   int spent = zpParseContextFormRunEnd(ctx, page->visPool, memory);
   if (spent && !result) result = spent;
-  page->formResourceTop--;
+  page->run->formResourceTop--;
   int restoreRc = restoreToDepth(page, savedDepth);
   if (!formGroup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* g = &formGroup->group.header;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstring>
 #include "content/zpcontent_internal.h"
+#include "content/zpcontentstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
@@ -28,8 +29,8 @@ struct ZPExtGStateCache {
 namespace {
 
 ZPExtGStateCache* extCache(ZPPage* page, bool create) {
-  if (!create) return page->gstateWork;
-  ZPExtGStateCache* cache = zpPageWorkRecord(page, &page->gstateWork);
+  if (!create) return page->run->gstateWork;
+  ZPExtGStateCache* cache = zpPageWorkRecord(page, &page->run->gstateWork);
   if (cache && !cache->array) cache->top = -1;
   return cache;
 }
@@ -182,36 +183,36 @@ void zpvGStateEnsureStrokeColour(ZPGState* state) {
 
 int zpGStatePush(ZPPage* page) {
   if (!page) return 0;
-  if (page->gstateDepth >= ZP_GSTATE_STACK_SIZE || page->gstateDepth < 0) {
+  if (page->run->gstateDepth >= ZP_GSTATE_STACK_SIZE || page->run->gstateDepth < 0) {
     DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("GState stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
-  page->gstateStack[page->gstateDepth] = page->gstate;
-  if (page->gstate.clip && page->gstate.clip->type == ZPVISUAL_TEXT) {
+  page->run->gstateStack[page->run->gstateDepth] = page->run->gstate;
+  if (page->run->gstate.clip && page->run->gstate.clip->type == ZPVISUAL_TEXT) {
     // The inner level starts without the text clip.
-    page->gstate.clip = nullptr;
-    page->clipTextCount++;
+    page->run->gstate.clip = nullptr;
+    page->run->clipTextCount++;
   }
-  page->gstateDepth++;
-  if (page->gstate.extGStateTop >= 0) {
-    if (ZPDict* merged = zpfMergeExtGStates(page->doc, &page->gstate, page->visPool))
-      page->gstate.mergedExtGState = merged;
+  page->run->gstateDepth++;
+  if (page->run->gstate.extGStateTop >= 0) {
+    if (ZPDict* merged = zpfMergeExtGStates(page->doc, &page->run->gstate, page->visPool))
+      page->run->gstate.mergedExtGState = merged;
     dvkErrorClear();
   }
   return 0;
 }
 
 int zpGStateRestore(ZPPage* page) {
-  if (!page || page->gstateDepth <= 0) return 0;
-  page->gstateDepth--;
-  page->gstate = page->gstateStack[page->gstateDepth];
-  if (page->gstate.writerBase) {
+  if (!page || page->run->gstateDepth <= 0) return 0;
+  page->run->gstateDepth--;
+  page->run->gstate = page->run->gstateStack[page->run->gstateDepth];
+  if (page->run->gstate.writerBase) {
     if (ZPExtGStateCache* cache = extCache(page, false)) {
       cache->array = nullptr;
       cache->top = -1;
     }
   }
-  return zpPageCloseGroupsToDepth(page, page->gstateDepth);
+  return zpPageCloseGroupsToDepth(page, page->run->gstateDepth);
 }
 
 int zpGStateSave(ZPParseContext* context, ZPObj*) {
@@ -223,10 +224,10 @@ int zpfGRestore(ZPParseContext* context, ZPObj*) { return zpGStateRestore(target
 
 void zpGStateForgetClips(ZPPage* page, DVKChain* pool) {
   if (!page || !pool) return;
-  if (page->gstate.clip && dvkChainContains(pool, page->gstate.clip)) page->gstate.clip = nullptr;
+  if (page->run->gstate.clip && dvkChainContains(pool, page->run->gstate.clip)) page->run->gstate.clip = nullptr;
   // Only the saved states below the depth are live (the rest are never read).
-  for (int32_t i = 0; i < page->gstateDepth && i < ZP_GSTATE_STACK_SIZE; i++) {
-    ZPGState& state = page->gstateStack[i];
+  for (int32_t i = 0; i < page->run->gstateDepth && i < ZP_GSTATE_STACK_SIZE; i++) {
+    ZPGState& state = page->run->gstateStack[i];
     if (state.clip && dvkChainContains(pool, state.clip)) state.clip = nullptr;
   }
 }
@@ -235,7 +236,7 @@ void zpGStateForgetClips(ZPPage* page, DVKChain* pool) {
 
 int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
   if (!page || !visual) return 0;
-  const ZPGState& state = page->gstate;
+  const ZPGState& state = page->run->gstate;
   visual->renderingIntent = state.renderingIntent;
   visual->maskMatrix = state.maskCtm;
   int32_t top = state.extGStateTop;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
 #include "document/zpdoc.h"
@@ -84,8 +85,8 @@ int readSize(ZPDict* dict, const char* key, const char* abbreviation, uint32_t* 
 }
 
 void recordFill(ZPPage* page, ZPImage* image) {
-  image->fillColour = page->gstate.fillColour;
-  image->fillRGB = zpColourGetRGBValue(page, &page->gstate.fillColour);
+  image->fillColour = page->run->gstate.fillColour;
+  image->fillRGB = zpColourGetRGBValue(page, &page->run->gstate.fillColour);
 }
 
 ZPName* picInfoKey() { return zpNameIntern("PicInfo"); }
@@ -155,8 +156,8 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
       if (iv->image.savedWidth) iv->image.width = iv->image.savedWidth;
       iv->image.savedHeight = 0;
       iv->image.savedWidth = 0;
-      iv->image.matrix = page->gstate.ctm;
-      iv->placedMatrix = page->gstate.ctm;
+      iv->image.matrix = page->run->gstate.ctm;
+      iv->placedMatrix = page->run->gstate.ctm;
       zpImageComputeQuad(visual);
       recordFill(page, &iv->image);
       return 0;
@@ -222,8 +223,8 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
     dvkErrorClear();
   }
 
-  iv->image.matrix = page->gstate.ctm;
-  iv->placedMatrix = page->gstate.ctm;
+  iv->image.matrix = page->run->gstate.ctm;
+  iv->placedMatrix = page->run->gstate.ctm;
   zpImageComputeQuad(visual);
 
   if (xdict && (rc = completeFromJPX(doc, stream, &iv->image)) != 0) return rc;
@@ -606,8 +607,8 @@ int zpDoImage(ZPParseContext* context, ZPStream* image, ZPName* name) {
   if (rc) return rc;
   // OPI: the image's own, else that of the innermost form being run that has one.
   ZPDict* opi = zpDictProbeDict(image->dict, "OPI");
-  for (int32_t i = std::min<int32_t>(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1); !opi && i >= 0; i--)
-    opi = zpDictProbeDict(page->formResources[i], "OPI");
+  for (int32_t i = std::min<int32_t>(page->run->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1); !opi && i >= 0; i--)
+    opi = zpDictProbeDict(page->run->formResources[i], "OPI");
   if (opi) {
     iv->opi = zpDictProbeDict(opi, "1.3");
     if (!iv->opi) iv->opi = zpDictProbeDict(opi, "2.0");

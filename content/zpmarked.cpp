@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/zpcontentstate.h"
 #include "content/zptextvisualhooks.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -121,13 +122,13 @@ bool privateDP(ZPParseContext* context, ZPPage* page, const ZPObj* tag, ZPDict* 
   if (!props || !tag || tag->kind != ZPOBJ_NAME) return false;
   float value = 0;
   if (nameIs(tag, "DravikTw") && numberOf(props, "Tw", &value)) {
-    page->privateWordSpacing = value;
+    page->run->privateWordSpacing = value;
     return true;
   }
   if (nameIs(tag, "DravikCID")) {
     ZPObj* ci = zpDictProbe(props, "CI");
     if (ci && ci->kind == ZPOBJ_INT) {
-      page->currentCharId = static_cast<uint16_t>(ci->payload.i);
+      page->run->currentCharId = static_cast<uint16_t>(ci->payload.i);
       return true;
     }
   }
@@ -215,11 +216,11 @@ int zpfBDC(ZPParseContext* context, ZPObj*) {
 
   if (nameIs(&tag, "DravikGroup")) {
     uint8_t marks = ZP_MARK_NO_VISUAL;
-    int32_t level = page->dravikGroupLevel + 1;
+    int32_t level = page->run->dravikGroupLevel + 1;
     if (zpPageHasValidStructure(page) && level >= 0 && level < ZP_DRAVIK_GROUP_LEVELS) {
       if (!zpPageBeginGroup(page, ZPGROUP_OPEN, &props)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      page->dravikGroupLevel = level;
-      page->dravikGroupCounts[level] = 1;
+      page->run->dravikGroupLevel = level;
+      page->run->dravikGroupCounts[level] = 1;
       marks |= ZP_MARK_OPENED_GROUP;
     }
     return pushProperties(context, page, &tag, &props, marks);
@@ -300,13 +301,13 @@ int zpfEMC(ZPParseContext* context, ZPObj*) {
   if (!page) return 0;
   if ((marks & ZP_MARK_PUSHED_LAYER) && context->layerTop >= 0) zpParseContextLayerPop(context);
   if (marks & ZP_MARK_OPENED_GROUP) {
-    int32_t level = page->dravikGroupLevel;
-    if (level >= 0 && level < ZP_DRAVIK_GROUP_LEVELS && --page->dravikGroupCounts[level] <= 0) {
-      page->dravikGroupLevel = level - 1;
-      if (page->groupTop >= 0 && page->groupTop < ZP_GROUP_STACK_SIZE) {
-        int rc = zpPageEndGroup(page, &page->groupStack[page->groupTop].group->header);
+    int32_t level = page->run->dravikGroupLevel;
+    if (level >= 0 && level < ZP_DRAVIK_GROUP_LEVELS && --page->run->dravikGroupCounts[level] <= 0) {
+      page->run->dravikGroupLevel = level - 1;
+      if (page->run->groupTop >= 0 && page->run->groupTop < ZP_GROUP_STACK_SIZE) {
+        int rc = zpPageEndGroup(page, &page->run->groupStack[page->run->groupTop].group->header);
         if (rc) return rc;
-        return zpPageCloseGroupsToDepth(page, page->gstateDepth);
+        return zpPageCloseGroupsToDepth(page, page->run->gstateDepth);
       }
     }
     return 0;

@@ -5,8 +5,10 @@
 // first use, emptied with the display list and freed with the page (content/zpcontenthooks.h).
 #pragma once
 #include <cstdint>
+#include "runtime/zpmatrix.h"
 
 struct DVKBuffer;
+struct DVKChain;
 struct ZPPage;
 struct ZPVisual;
 
@@ -27,6 +29,10 @@ struct ZPPageContent {
   ZPVisual* placedForm;               // in the page's visual pool; NULL when none
   int32_t placedFormWritten;          // the page was the target of a written placement
   int32_t noMarginBox;                // the page was placed without its margin box
+  ZPMatrix baseMatrix;                // the initial CTM of the page's content when baseMatrixSet,
+  uint8_t baseMatrixSet;              // else the identity
+  DVKChain* ripPool;                  // borrowed; the rasteriser's memory while it renders the page
+  uint8_t keepGroupFlows;             // unlinking a group leaves its galleys' flows alone (while set)
   DVKBuffer* editImages;              // owned; ZPImageEditEntry records of images edited outside
   int32_t editImageCount;             // (content/zpimage.h), their files deleted with the page
 };
@@ -36,5 +42,19 @@ struct ZPPageContent {
 ZPPageContent* zpPageContent(ZPPage* page);
 // The display list was emptied: the places, the placed form, the ids and the ExtGState cache go.
 void zpPageContentListReset(ZPPage* page);
+// The initial CTM of the page's content: the identity unless one was set.
+ZPMatrix zpPageGetBaseMatrix(ZPPage* page);
+// Sets it; 0, or DVK_ERR_NO_MEMORY when the part cannot be made.
+int zpPageSetBaseMatrix(ZPPage* page, const ZPMatrix* matrix);
+// Whether unlinking a group of the page also detaches its galleys from their flows: 1 unless set
+// to 0 (an editor moving a whole box). Setting 1 without a part changes nothing; 0 without memory
+// for the part is not kept.
+int zpPageGetGroupUnlink(ZPPage* page);
+void zpPageSetGroupUnlink(ZPPage* page, int unlink);
+// The memory the rasteriser puts the temporary visuals of a picture of the page in, while it draws
+// one (NULL otherwise); set for a drawing and put back after it. A pool that cannot be set for want
+// of memory for the part leaves none.
+DVKChain* zpPageGetRipPool(ZPPage* page);
+void zpPageSetRipPool(ZPPage* page, DVKChain* pool);
 // Frees the part and what it owns (the edited images' files deleted).
 void zpPageContentFree(ZPPage* page);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/zpcolour.h"
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -26,14 +27,14 @@ const ZPColour kWhite = zpColourMakeGray(1);
 // see it as it was.
 class BuilderScope {
  public:
-  explicit BuilderScope(ZPPage* page) : page_(page), saved_(page->gstate) {
+  explicit BuilderScope(ZPPage* page) : page_(page), saved_(page->run->gstate) {
     zpPathResetWork(page);
-    zpGStateInit(&page->gstate, nullptr);
+    zpGStateInit(&page->run->gstate, nullptr);
   }
-  ~BuilderScope() { page_->gstate = saved_; }
+  ~BuilderScope() { page_->run->gstate = saved_; }
   BuilderScope(const BuilderScope&) = delete;
   BuilderScope& operator=(const BuilderScope&) = delete;
-  ZPGState& state() { return page_->gstate; }
+  ZPGState& state() { return page_->run->gstate; }
 
  private:
   ZPPage* page_;

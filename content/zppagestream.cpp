@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpform.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
@@ -90,20 +91,20 @@ void writeName(FILE* file, const char* format, const char* name) {
   fprintf(file, format, zpNameEscape(name, buffer));
 }
 
-int32_t& counter(ZPPage* page, int slot) { return page->writerCounters[slot]; }
+int32_t& counter(ZPPage* page, int slot) { return page->run->writerCounters[slot]; }
 
 // The writer's q and Q: the page's state stack records what the output has established.
 int writerSave(ZPPage* page) {
-  if (page->gstateDepth >= ZP_GSTATE_STACK_SIZE) {
+  if (page->run->gstateDepth >= ZP_GSTATE_STACK_SIZE) {
     DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", "GState stack");
     return DVK_ERR_STACK_OVERFLOW;
   }
-  page->gstateStack[page->gstateDepth++] = page->gstate;
+  page->run->gstateStack[page->run->gstateDepth++] = page->run->gstate;
   return 0;
 }
 
 void writerRestore(ZPPage* page) {
-  if (page->gstateDepth > 0) page->gstate = page->gstateStack[--page->gstateDepth];
+  if (page->run->gstateDepth > 0) page->run->gstate = page->run->gstateStack[--page->run->gstateDepth];
 }
 
 ZPDict** lastStack(ZPPage* page, int32_t* depth) {
@@ -288,15 +289,15 @@ int writeTextRun(ListWrite& w, ZPVisual** v) {
     return DVK_ERR_NOT_AVAILABLE;
   }
   ZPVisual* cont = nullptr;
-  int rc = hooks->writeText(w.page, *v, w.file, &w.page->gstate, w.owner, &cont);
+  int rc = hooks->writeText(w.page, *v, w.file, &w.page->run->gstate, w.owner, &cont);
   if (!rc && cont) *v = cont;
   return rc;
 }
 
-int writeImage(ListWrite& w, ZPVisual* v) { return zpImageWrite(w.page, v, w.file, &w.page->gstate, w.owner); }
+int writeImage(ListWrite& w, ZPVisual* v) { return zpImageWrite(w.page, v, w.file, &w.page->run->gstate, w.owner); }
 
 int invokeForm(ListWrite& w, ZPVisual* form, int withMatrix) {
-  return zpFormWriteDo(w.page, form, w.file, &w.page->gstate, withMatrix, w.owner);
+  return zpFormWriteDo(w.page, form, w.file, &w.page->run->gstate, withMatrix, w.owner);
 }
 
 int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
@@ -304,7 +305,7 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
   FILE* file = w.file;
   uint8_t kind = zpGroupGetKind(g);
   if (kind == ZPGROUP_FORM_CONTROL) return 0;
-  if (kind == ZPGROUP_FORM) return zpFormWriteToStream(page, g, file, &page->gstate, w.owner);
+  if (kind == ZPGROUP_FORM) return zpFormWriteToStream(page, g, file, &page->run->gstate, w.owner);
   bool clip = kind == ZPGROUP_CLIP;
   bool shade = kind == ZPGROUP_SHADE;
   bool textclip = isTextClipGroup(g);
@@ -317,7 +318,7 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
   bool wroteDravikGroup = false;
   int rc = 0;
   if (!removed && bracketed) {
-    if (page->gstate.writerBase == 0) {
+    if (page->run->gstate.writerBase == 0) {
       fputs(" Q", file);
       writerRestore(page);
     }
@@ -329,7 +330,7 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
       if (source) {
         ZPMatrix identity;
         zpMatrixSetIdentity(&identity);
-        ZPExtGStateBlock block{file, page, source, &page->gstate, w.owner, 0, 0, identity};
+        ZPExtGStateBlock block{file, page, source, &page->run->gstate, w.owner, 0, 0, identity};
         rc = zpWriteExtGStateStack(&block);
         if (rc) return rc;
       }
@@ -340,7 +341,7 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
         wroteDravikGroup = true;
       }
       if (kind != ZPGROUP_ARROWS && kind != ZPGROUP_BORDER) {
-        rc = zpWriteLineStyle(file, page, &page->gstate);
+        rc = zpWriteLineStyle(file, page, &page->run->gstate);
         if (rc) return rc;
       }
     }
@@ -348,8 +349,8 @@ int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
   rc = writeChildren(w, zpGroupGetFirstChild(g), stop, reachedStop);
   if (rc) return rc;
   if (!removed && bracketed) {
-    if (textclip) page->gstate.writerTextBytes[1] = 0;
-    if (page->gstate.writerBase == 0) {
+    if (textclip) page->run->gstate.writerTextBytes[1] = 0;
+    if (page->run->gstate.writerBase == 0) {
       fputs(" Q", file);
       writerRestore(page);
       setLastStack(page, remembered, rememberedDepth);
@@ -416,7 +417,7 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
         break;
       }
       case ZPVISUAL_PATH: {
-        ZPVisual* last = zpPathWrite(page, v, file, &page->gstate, w.owner);
+        ZPVisual* last = zpPathWrite(page, v, file, &page->run->gstate, w.owner);
         if (!last) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
         // The walk goes on after the last visual the path writer took, but never past the stop.
         for (ZPVisual* s = v->next; s && s != last->next; s = s->next)
@@ -486,10 +487,10 @@ struct SavedWriterState {
 };
 
 void saveWriterState(ZPPage* page, SavedWriterState& s) {
-  s.gstate = page->gstate;
-  s.stack.assign(page->gstateStack, page->gstateStack + page->gstateDepth);
+  s.gstate = page->run->gstate;
+  s.stack.assign(page->run->gstateStack, page->run->gstateStack + page->run->gstateDepth);
   s.last = lastStack(page, &s.lastDepth);
-  memcpy(s.counters, page->writerCounters, sizeof s.counters);
+  memcpy(s.counters, page->run->writerCounters, sizeof s.counters);
   const ZPPageContent* part = page->contentPart;
   s.decoration = part ? part->writtenDecoration : nullptr;
   s.replayed = part ? part->textPlaceReplayed : 0;
@@ -499,11 +500,11 @@ void saveWriterState(ZPPage* page, SavedWriterState& s) {
 }
 
 void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
-  page->gstate = s.gstate;
-  page->gstateDepth = static_cast<int32_t>(s.stack.size());
-  if (!s.stack.empty()) memcpy(page->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
+  page->run->gstate = s.gstate;
+  page->run->gstateDepth = static_cast<int32_t>(s.stack.size());
+  if (!s.stack.empty()) memcpy(page->run->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
   setLastStack(page, s.last, s.lastDepth);
-  memcpy(page->writerCounters, s.counters, sizeof s.counters);
+  memcpy(page->run->writerCounters, s.counters, sizeof s.counters);
   if (ZPPageContent* part = page->contentPart) {
     part->writtenDecoration = s.decoration;
     part->textPlaceReplayed = s.replayed;
@@ -550,8 +551,8 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
     part->writtenDecoration = nullptr;
     part->textPlaceReplayed = 0;
   }
-  page->gstateDepth = 0;
-  zpGStateInit(&page->gstate, &page->baseMatrix);
+  page->run->gstateDepth = 0;
+  zpContentStateInitGState(page);
   setLastStack(page, nullptr, -1);
   counter(page, ZPWRITER_OPEN_MARKS) = -1;
   if (page->parseContext) page->parseContext->layerTop = -1;
@@ -564,7 +565,7 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
        hasResource(page->resources, "ExtGState", "GsBlendMultiplyId")))
     fputs("\n/GsBlendMultiplyId gs", file);
   dvkErrorClear();
-  fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
+  fprintf(file, "\n%d Tr", page->run->gstate.textRenderMode);
   // A nested write (a form's stream) keeps the places its page's write found.
   PlacesWrite* outerPlaces = tPlaces;
   std::unique_ptr<PlacesWrite> places;
@@ -582,12 +583,12 @@ int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* fil
   if (!rc) rc = zpWriteOCEndAll(page, file);
   if (!rc && pageEnd) rc = writeEmptyGalleys(file, page);
   if (!rc) {
-    if (page->gstate.writerBase == 0) {
+    if (page->run->gstate.writerBase == 0) {
       fputs("\n Q", file);
       writerRestore(page);
     }
     // Every q that a group left open is closed too, so that the stream is balanced.
-    while (page->gstateDepth > 0) {
+    while (page->run->gstateDepth > 0) {
       fputs("\n Q", file);
       writerRestore(page);
     }
@@ -812,13 +813,13 @@ int zpPageStreamModify(ZPPage* page) {
   std::unique_ptr<char, decltype(&free)> textOwner(nullptr, &free);
 
   // The interpreter's state is the writer's while it writes; the page gets it back afterwards.
-  ZPGState parseState = page->gstate;
-  int32_t parseDepth = page->gstateDepth;
+  ZPGState parseState = page->run->gstate;
+  int32_t parseDepth = page->run->gstateDepth;
   ZPParseContext* ctx = page->parseContext;
   void* workData = ctx ? ctx->workData : nullptr;
   int32_t workIndex = ctx ? ctx->workIndex : -1;
 
-  memset(page->writerCounters, 0, sizeof page->writerCounters);
+  memset(page->run->writerCounters, 0, sizeof page->run->writerCounters);
   counter(page, ZPWRITER_OPEN_MARKS) = -1;
   counter(page, ZPWRITER_TOP_LEVEL) = 1;
   if (ctx) ctx->layerTop = -1;
@@ -836,8 +837,8 @@ int zpPageStreamModify(ZPPage* page) {
 
   int32_t overset = counter(page, ZPWRITER_OVERSET);
   counter(page, ZPWRITER_TOP_LEVEL) = 0;
-  page->gstate = parseState;
-  page->gstateDepth = parseDepth;
+  page->run->gstate = parseState;
+  page->run->gstateDepth = parseDepth;
   if (ctx) {
     ctx->workData = workData;
     ctx->workIndex = workIndex;
@@ -869,11 +870,6 @@ int zpPageStreamModify(ZPPage* page) {
     ZPObj value;
     rc = zpDictPut(page->dict, contents, zpObjSetRef(ref, &value));
     if (rc) return rc;
-  }
-  // An earlier rewrite's content file is no longer the page's.
-  if (page->contentPath[0]) {
-    zpDocAddTempFile(doc, page->contentPath);
-    page->contentPath[0] = 0;
   }
   // The names the writers gave through the temporary map become real resources.
   if ((rc = zpPageFlushTmpResources(page))) return rc;
@@ -948,14 +944,14 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
         if (state->writerBase == 0) {
           fputs("\nQ", file);
           writerRestore(page);
-          state = &page->gstate;
+          state = &page->run->gstate;
         }
         fputs("\nq", file);
         int rc = writerSave(page);
         if (rc) return rc;
         if (masked && !zpMatrixIsIdentity(&m)) wroteMatrix = writeBlockMatrix(file, m, inverse);
         dvkErrorClear();
-        page->gstate.writerBase = 0;
+        page->run->gstate.writerBase = 0;
       }
     }
     writeName(file, "\n%s gs ", name);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include "content/zpcontent_internal.h"
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath_internal.h"
 #include "document/zppage.h"
@@ -18,7 +19,7 @@
 
 ZPPathWork* zpPathGetWork(ZPPage* page) {
   if (!page) return nullptr;
-  ZPPathWork* w = zpPageWorkRecord(page, &page->pathWork);
+  ZPPathWork* w = zpPageWorkRecord(page, &page->run->pathWork);
   if (w && !w->tail) w->tail = &w->head;
   return w;
 }
@@ -439,7 +440,7 @@ int zpPathCloseSubpath(ZPPage* page) {
 
 void zpPathResetWork(ZPPage* page) {
   if (!page) return;
-  if (auto* w = page->pathWork) {
+  if (auto* w = page->run->pathWork) {
     w->head.next = nullptr;
     w->tail = &w->head;
     w->open = 0;
@@ -498,7 +499,7 @@ bool strokeToRectangle(ZPPage* page, ZPPath* path, const ZPGState& gs) {
   }
   for (ZPPoint& c : corners) zpMatrixTransformPoint(&c, &gs.ctm, &c);
   if (buildPolyPath(page, corners, 4, 1) != 0) return false;
-  path->segments = page->pathWork->head.next;
+  path->segments = page->run->pathWork->head.next;
   path->paintType = ZPPAINT_FILL_EO;
   return true;
 }
@@ -513,7 +514,7 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
   }
   ZPPathWork* w = work(page);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPGState& gs = page->gstate;
+  ZPGState& gs = page->run->gstate;
   auto* layer = static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext));
   ZPVisual* v = zpVisualCreate(detached ? nullptr : page->visPool, ZPVISUAL_PATH, layer);
   if (!v) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -546,7 +547,7 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     if (locked) v->locked = 1;
     if (redacted) {
       path->redactMark = 1;
-      page->redactionCount++;
+      page->run->redactionCount++;
     }
   }
 

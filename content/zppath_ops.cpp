@@ -2,6 +2,7 @@
 // b b* n), clipping (W W*) and shading regions (sh). Each acts on the parse context's target page.
 #include <cmath>
 #include <cstring>
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zppath_internal.h"
@@ -30,7 +31,7 @@ int addPoints(ZPParseContext* ctx, uint8_t kind, int n) {
   if (!page) return 0;
   ZPPoint points[3];
   for (int i = 0; i < n / 2; i++) points[i] = {values[2 * i], values[2 * i + 1]};
-  rc = zpPathTransformPoints(page, points, points, n / 2, &page->gstate);
+  rc = zpPathTransformPoints(page, points, points, n / 2, &page->run->gstate);
   if (rc) return rc;
   for (int i = 0; i < n / 2; i++) {
     values[2 * i] = points[i].x;
@@ -39,7 +40,7 @@ int addPoints(ZPParseContext* ctx, uint8_t kind, int n) {
   rc = zpPathAddSegment(page, kind, values, n);
   if (rc) return rc;
   const ZPPoint& last = points[n / 2 - 1];
-  zpGStateSetCurrentPoint(&page->gstate, last.x, last.y);
+  zpGStateSetCurrentPoint(&page->run->gstate, last.x, last.y);
   if (kind != ZPSEG_MOVE) {
     if (ZPPathWork* w = zpPathGetWork(page)) w->open = 1;
   }
@@ -48,9 +49,9 @@ int addPoints(ZPParseContext* ctx, uint8_t kind, int n) {
 
 // Takes the Clip group opened for a clip that was not made out of the list again.
 void dropClipGroup(ZPPage* page, ZPVisual* group) {
-  if (page->groupTop >= 0 && page->groupTop < ZP_GROUP_STACK_SIZE &&
-      &page->groupStack[page->groupTop].group->header == group)
-    page->groupTop--;
+  if (page->run->groupTop >= 0 && page->run->groupTop < ZP_GROUP_STACK_SIZE &&
+      &page->run->groupStack[page->run->groupTop].group->header == group)
+    page->run->groupTop--;
   zpPageUnlinkVisual(page, group);
 }
 
@@ -61,7 +62,7 @@ void dropClipGroup(ZPPage* page, ZPVisual* group) {
 int makeClip(ZPPage* page, uint16_t clipType) {
   ZPPathWork* w = zpPathGetWork(page);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPGState& gs = page->gstate;
+  ZPGState& gs = page->run->gstate;
   ZPVisual* group = zpPageBeginGroup(page, ZPGROUP_CLIP, nullptr);
   if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* clip = nullptr;
@@ -120,7 +121,7 @@ int paint(ZPParseContext* ctx, uint16_t paintType, bool closeFirst) {
   }
   int rc = makeClip(page, clipType);
   // The clip has been dealt with here; an empty one must not turn a later n into a clip.
-  page->gstate.emptyClipPending = 0;
+  page->run->gstate.emptyClipPending = 0;
   zpPathResetWork(page);
   return rc;
 }
@@ -152,14 +153,14 @@ int zpfRectangle(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   ZPPoint corners[5] = {{v[0], v[1]}, {v[0] + v[2], v[1]}, {v[0] + v[2], v[1] + v[3]}, {v[0], v[1] + v[3]}, {v[0], v[1]}};
-  rc = zpPathTransformPoints(page, corners, corners, 5, &page->gstate);
+  rc = zpPathTransformPoints(page, corners, corners, 5, &page->run->gstate);
   if (rc) return rc;
   for (int i = 0; i < 4; i++) {
     const float xy[2] = {corners[i].x, corners[i].y};
     rc = zpPathAddSegment(page, i == 0 ? ZPSEG_MOVE : ZPSEG_LINE, xy, 2);
     if (rc) return rc;
   }
-  zpGStateSetCurrentPoint(&page->gstate, corners[4].x, corners[4].y);
+  zpGStateSetCurrentPoint(&page->run->gstate, corners[4].x, corners[4].y);
   rc = zpPathAddSegment(page, ZPSEG_CLOSE, nullptr, 0);
   if (rc) return rc;
   if (ZPPathWork* w = zpPathGetWork(page)) w->open = 0;
@@ -195,7 +196,7 @@ int zpfShadeFill(ZPParseContext* ctx, ZPObj*) {
     DVKERR(DVK_ERR_PARSING, "Bad context for page marking command");
     return 0;
   }
-  ZPGState& gs = page->gstate;
+  ZPGState& gs = page->run->gstate;
   // Under a single-line clip the region is still recorded: the clip it lies in shows nothing of it.
   ZPObj* nameObj = zpParseContextPop(ctx);
   if (!nameObj || nameObj->kind != ZPOBJ_NAME) {
@@ -259,7 +260,7 @@ int zpfShadeFill(ZPParseContext* ctx, ZPObj*) {
   if (locked) v->locked = 1;
   if (redacted) {
     path->redactMark = 1;
-    page->redactionCount++;
+    page->run->redactionCount++;
   }
   zpPageAddVisual(page, v);
   if (ZPPathWork* w = zpPathGetWork(page)) {

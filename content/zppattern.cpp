@@ -1,6 +1,7 @@
 // Pattern colours on the page: pattern matrices, stroked lines painted with a shading made into
 // rectangles, the image inside a tiling pattern, the count of pattern-painted visuals, and the
 // approximation of one shading-painted visual.
+#include "content/zppagecontent.h"
 #include "content/zppattern.h"
 #include <cmath>
 #include <cstdio>
@@ -326,7 +327,7 @@ int zpPatternTransformMatrix(ZPColour* colour, const ZPMatrix* matrix) {
 
 int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
   if (!page || !out) return fail(DVK_ERR_INVALID_ARG, "zpPatternBaseMatrix");
-  *out = page->baseMatrix;
+  *out = zpPageGetBaseMatrix(page);
   ZPVisual* form = painted ? zpVisualGetParentForm(painted) : nullptr;
   if (form && zpVisualIsGroup(form) && reinterpret_cast<ZPGroup*>(form)->kind == ZPGROUP_FORM) {
     const auto* group = reinterpret_cast<const ZPFormGroup*>(form);
@@ -341,7 +342,7 @@ namespace {
 // Do it was read at: its content stands in the space of the content that draws it, moved by its
 // Matrix alone.
 ZPMatrix contentBase(ZPPage* page, ZPVisual* form) {
-  ZPMatrix base = page->baseMatrix;
+  ZPMatrix base = zpPageGetBaseMatrix(page);
   std::vector<const ZPFormGroup*> made;
   for (int steps = 0; form && steps <= ZP_GROUP_STACK_SIZE; form = zpVisualGetParentForm(form), steps++) {
     const auto* f = reinterpret_cast<const ZPFormGroup*>(form);
@@ -365,7 +366,7 @@ ZPMatrix contentBase(ZPPage* page, ZPVisual* form) {
 int zpPatternFormPlacement(ZPPage* page, ZPVisual* form, int toPage, ZPMatrix* out) {
   if (!page || !out || !form || !zpVisualIsFormGroup(form)) return fail(DVK_ERR_INVALID_ARG, "zpPatternFormPlacement");
   ZPMatrix content = contentBase(page, form);
-  ZPMatrix target = toPage ? page->baseMatrix : contentBase(page, zpVisualGetParentForm(form));
+  ZPMatrix target = toPage ? zpPageGetBaseMatrix(page) : contentBase(page, zpVisualGetParentForm(form));
   ZPMatrix inverse;
   if (calcInverseMatrix(&inverse, &target)) return fail(DVK_ERR_OUT_OF_RANGE, "zpPatternFormPlacement: singular space");
   zpMatrixConcat(out, &content, &inverse);

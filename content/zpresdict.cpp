@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpform.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -45,8 +46,8 @@ void makeName(char* out, size_t size, const char* category, int64_t counter) {
 ZPDict* ownerResources(ZPDict* owner) { return owner ? zpDictProbeDict(owner, "Resources") : nullptr; }
 
 ZPDict* innermostOpenResources(ZPPage* page) {
-  for (int32_t i = page->formResourceTop; i >= 0; i--)
-    if (ZPDict* r = ownerResources(page->formResources[i])) return r;
+  for (int32_t i = page->run->formResourceTop; i >= 0; i--)
+    if (ZPDict* r = ownerResources(page->run->formResources[i])) return r;
   return page->resources;
 }
 
@@ -204,8 +205,8 @@ int zpPageAddFormResource(ZPPage* page, ZPVisual* v, ZPDict* dict, const char* c
 
 int zpPageResourcesInUse(ZPDict* dict, ZPPage* page) {
   if (!dict || !page) return 0;
-  for (int32_t i = page->formResourceTop; i >= 0; i--) {
-    ZPDict* owner = page->formResources[i];
+  for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
+    ZPDict* owner = page->run->formResources[i];
     if (owner == dict || (owner && ownerResources(owner) == dict)) return 1;
   }
   return 0;

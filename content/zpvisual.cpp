@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdio>
+#include "content/zpcontentstate.h"
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zplayer.h"
@@ -419,7 +420,7 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
     return;
   }
   const ZPTextVisualHooks* textHooks = zpVisualTextHooks();
-  if (asGroup(v) && page->groupUnlink) {
+  if (asGroup(v) && zpPageGetGroupUnlink(page)) {
     // Text galleys leave their text flow with the group that holds them.
     // The walk leaves v's subtree before the check: what follows v stays in its flow.
     for (ZPVisual* x = v; x; x = zpVisualWalkNext(x)) {
@@ -537,22 +538,22 @@ int zpPageGetContentBox(ZPPage* page, ZPRect* out) {
 
 int zpPageResetVisList(ZPPage* page, int releasePool) {
   if (!page) return 0;
-  page->gstateDepth = 0;
-  page->clipTextCount = 0;
-  zpGStateInit(&page->gstate, &page->baseMatrix);
-  zpMatrixSetIdentity(&page->cmMatrix);
+  page->run->gstateDepth = 0;
+  page->run->clipTextCount = 0;
+  zpContentStateInitGState(page);
+  zpMatrixSetIdentity(&page->run->cmMatrix);
   if (releasePool) {
     zpGStateForgetClips(page, page->visPool);
     if (page->visPool) dvkChainReset(page->visPool);
-    page->pathWork = nullptr;
-    page->clipWork = nullptr;
+    page->run->pathWork = nullptr;
+    page->run->clipWork = nullptr;
     page->head.next = nullptr;
     page->lastVisual = &page->head;
     if (page->contentPart) page->contentPart->idsAssigned = 0;
     bump();
   }
-  page->groupTop = -1;
-  page->dravikGroupLevel = -1;
+  page->run->groupTop = -1;
+  page->run->dravikGroupLevel = -1;
   return 0;
 }
 
@@ -1217,10 +1218,10 @@ ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties) 
   zpGStateSetVisualExtGState(page, v);
   zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
   page->lastVisual = v;
-  page->groupTop = page->groupTop < 0 ? 0 : page->groupTop + 1;
-  if (page->groupTop < ZP_GROUP_STACK_SIZE) {
-    page->groupStack[page->groupTop].group = reinterpret_cast<ZPGroup*>(v);
-    page->groupStack[page->groupTop].gstateDepth = page->gstateDepth - 1;
+  page->run->groupTop = page->run->groupTop < 0 ? 0 : page->run->groupTop + 1;
+  if (page->run->groupTop < ZP_GROUP_STACK_SIZE) {
+    page->run->groupStack[page->run->groupTop].group = reinterpret_cast<ZPGroup*>(v);
+    page->run->groupStack[page->run->groupTop].gstateDepth = page->run->gstateDepth - 1;
     reinterpret_cast<ZPGroup*>(v)->kind = kind;
   }
   if (properties && properties->kind == ZPOBJ_DICT && zpGroupSetAttributes(page->doc, v, properties->payload.dict))
@@ -1254,7 +1255,7 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   ZPGroup* g = asGroup(group);
   if (!page || !g) return 0;
   if (!group->next) {
-    if (page->groupTop >= 0) page->groupTop--;
+    if (page->run->groupTop >= 0) page->run->groupTop--;
     return 0;
   }
   if (g->kind == ZPGROUP_OPEN) g->kind = ZPGROUP_SELECT;
@@ -1267,14 +1268,14 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   if (!zpVisualIsClipPath(first) && !zpVisualIsTextClip(first) && !keepsKind) {
     ZPVisual* clip = unitClip(page);
     if (!clip) {
-      if (page->groupTop >= 0) page->groupTop--;
+      if (page->run->groupTop >= 0) page->run->groupTop--;
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     zpGroupSetFirstChild(group, clip);
     zpVisualLink(clip, first);
   }
   zpGroupComputeQuad(group, 0);
-  if (page->groupTop >= 0) page->groupTop--;
+  if (page->run->groupTop >= 0) page->run->groupTop--;
   ZPVisual* clipPath = g->firstChild;
   if (!zpVisualIsClipPath(clipPath)) return 0;
   ZPVisual* x = clipPath->next;
@@ -1305,13 +1306,13 @@ int zpPageHasObjectAfter(ZPPage* page, ZPVisual* v) {
 
 int zpPageCloseGroupsToDepth(ZPPage* page, int32_t depth) {
   if (!page) return 0;
-  while (page->groupTop >= 0) {
-    if (page->groupTop >= ZP_GROUP_STACK_SIZE) {
+  while (page->run->groupTop >= 0) {
+    if (page->run->groupTop >= ZP_GROUP_STACK_SIZE) {
       // Groups past the stack's room were never entered: only the top drops.
-      page->groupTop--;
+      page->run->groupTop--;
       continue;
     }
-    ZPGroupStackEntry& top = page->groupStack[page->groupTop];
+    ZPGroupStackEntry& top = page->run->groupStack[page->run->groupTop];
     if (top.gstateDepth < depth) break;
     if (top.group->kind == ZPGROUP_OPEN) break;
     int rc = zpPageEndGroup(page, &top.group->header);

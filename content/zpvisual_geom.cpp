@@ -3,6 +3,7 @@
 #include "content/zpvisual_geom.h"
 #include <cmath>
 #include <cstring>
+#include "content/zpcontentstate.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
@@ -271,7 +272,7 @@ ZPVisual* zpPageMakeGroupClipPath(ZPPage* page, const ZPPoint* points, int32_t c
   // The path is made where the content layer appends paths and taken out again at once; the
   // graphics state keeps its own clip and the append position stays where it was.
   ZPVisual* lastBefore = page->lastVisual;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   ZPVisual* clipBefore = gs->clip;
   uint8_t emptyClipPending = gs->emptyClipPending, lineClip = gs->lineClip;
   ZPVisual* path = zpPathCreateFromPoints(page, 0, points, count, paintType, closed, 0);

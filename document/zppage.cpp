@@ -178,16 +178,7 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   memset(&page->head, 0, sizeof(page->head));
   page->head.pageIndex = -1;
   page->lastVisual = &page->head;
-  page->groupTop = -1;
-  page->dravikGroupLevel = -1;
-  memset(page->dravikGroupCounts, 0, sizeof(page->dravikGroupCounts));
-  page->gstateDepth = 0;
-  page->clipTextCount = 0;
   page->tooComplex = 0;
-  page->redactionCount = 0;
-  page->pathWork = nullptr;
-  page->clipWork = nullptr;
-  zpMatrixSetIdentity(&page->cmMatrix);
   zpPageHooksListReset(page);
 }
 
@@ -203,14 +194,13 @@ void destroyPage(ZPPage* page) {
   zpPageHooksFreeing(page);
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
-  dvkChainFree(page->ripPool);
   free(page->quadSpace);
-  if (doc) {
-    if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
-  }
   dvkChainFree(page->galleyPool);
-  dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
+  // The content layer's run state goes last: the pools freed before it (the visual pool, and the
+  // appearance pools of annotations read while one was swapped in) clear the working-record slots
+  // it holds. It owns nothing.
+  free(page->run);
   free(page);
 }
 
@@ -431,25 +421,14 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
 
 ZPPage* zpPageAlloc(ZPDoc* doc) {
   if (!doc) return nullptr;
-  // Everything but the graphics-state stack is cleared: the stack is most of the record and only
-  // its entries below the depth are ever read, so its memory is touched only as a page nests q.
-  auto* page = static_cast<ZPPage*>(dvkMalloc(sizeof(ZPPage), "ZPPage"));
+  auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
   if (!page) return nullptr;
-  auto* bytes = reinterpret_cast<unsigned char*>(page);
-  const size_t stackStart = offsetof(ZPPage, gstateStack);
-  const size_t stackEnd = stackStart + sizeof(page->gstateStack);
-  memset(bytes, 0, stackStart);
-  memset(bytes + stackEnd, 0, sizeof(ZPPage) - stackEnd);
   page->doc = doc;
-  page->formResourceTop = -1;
-  page->gstateMark = -1;
-  page->groupUnlink = 1;
-  zpMatrixSetIdentity(&page->baseMatrix);
   bool ok = (page->visPool = dvkChainCreate(ZPPAGE_VIS_POOL_BLOCK)) != nullptr &&
             (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
             (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
             (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
-            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr;
+            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr && zpPageHooksMade(page) == 0;
   if (!ok) {
     page->doc = nullptr;  // nothing of the document to touch
     destroyPage(page);
@@ -861,22 +840,6 @@ void zpPageSetEdited(ZPPage* page) {
   zpDocSetModified(page->doc);
 }
 
-int zpPageTLinesStale(ZPPage* page, int check) {
-  if (!page) return 0;
-  if (!check) return 1;
-  if (page->tlineBuildCount != 0 && page->tlineBuildCount == page->editCount && page->doc &&
-      page->layoutGeneration == page->doc->layoutGeneration)
-    return 0;
-  page->tlinesRebuilt = 1;
-  return 1;
-}
-void zpPageSetTLinesGeneration(ZPPage* page, int32_t generation) {
-  if (page) page->layoutGeneration = generation;
-}
-int zpPageGetTLinesRebuilt(ZPPage* page) { return page ? page->tlinesRebuilt : 0; }
-void zpPageSetTLinesRebuilt(ZPPage* page, int flag) {
-  if (page) page->tlinesRebuilt = flag ? 1 : 0;
-}
 void zpPageCountPlacements(ZPPage* page) {
   if (page) page->placementCount++;
 }
@@ -887,35 +850,6 @@ void zpPageSetRipState(ZPPage* page, uint8_t value) {
   if (page) page->ripState = value;
 }
 
-int zpPageGetStructureKept(ZPPage* page) { return page ? page->structureKept : 0; }
-
-void zpPageSetStructureKept(ZPPage* page, int flag) {
-  if (page) page->structureKept = flag ? 1 : 0;
-}
-
-ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count) {
-  if (count) *count = 0;
-  if (!page || !page->gapLines || dvkBufferGetLength(page->gapLines) <= 0) return nullptr;
-  if (count) *count = static_cast<int32_t>(dvkBufferGetLength(page->gapLines) / static_cast<int64_t>(sizeof(ZPPoint)));
-  return reinterpret_cast<ZPPoint*>(dvkBufferGetData(page->gapLines));
-}
-
-void zpPageClearGapPoint(ZPPage* page, int32_t i) {
-  int32_t count = 0;
-  ZPPoint* points = zpPageGetGapLines(page, &count);
-  if (points && i >= 0 && i < count) points[i] = ZPPoint{-1000000, -1000000};
-}
-
-void zpPageClearGapLines(ZPPage* page) {
-  if (page && page->gapLines) dvkBufferClear(page->gapLines);
-}
-
-int zpPageAddGapPoint(ZPPage* page, const ZPPoint* point) {
-  if (!page || !point) return 0;
-  if (!page->gapLines) page->gapLines = dvkBufferCreateX();
-  if (!page->gapLines) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return dvkBufferAppend(page->gapLines, point, sizeof(ZPPoint));
-}
 
 int zpPageHasValidStructure(ZPPage* page) {
   if (!page) return 1;

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "pdf/zpfobject.h"
 #include "runtime/quad.h"
@@ -17,26 +16,22 @@ struct DVKChain;
 struct ZPAcroForm;
 struct ZPAnnot;
 struct ZPArray;
-struct ZPClipWork;
 struct ZPDict;
 struct ZPDoc;
-struct ZPExtGStateCache;
 struct ZPName;
 struct ZPPage;
 struct ZPParseContext;
-struct ZPPathWork;
 struct ZPSelect;
 struct ZPTextGalley;
 
 enum {
-  ZPPAGE_FORM_RESOURCE_STACK = 50,
   ZPPAGE_PATH_SIZE = 512,
   ZPPAGE_VIS_POOL_BLOCK = 262144,
   ZPPAGE_GALLEY_POOL_BLOCK = 16384,
   ZPPAGE_RESNAME_POOL_BLOCK = 16384,
 };
 
-// The page record: one zero-filled allocation with its stacks embedded.
+// The page record: one zero-filled allocation; the layers above hang their parts on it.
 struct ZPPage {
   int32_t index;                      // 0-based page number
   ZPDoc* doc;                         // owning document, borrowed
@@ -45,8 +40,6 @@ struct ZPPage {
                                       // the document's pool
   ZPArray* gidArray;                  // private GIDArray, in the document's pool; NULL when absent
   ZPArray* fidArray;                  // private FIDArray, in the document's pool; NULL when absent
-  ZPDict* formResources[ZPPAGE_FORM_RESOURCE_STACK];  // borrowed: forms being interpreted, innermost last
-  int32_t formResourceTop;            // -1 when none
   ZPRect mediaBox;
   ZPRect cropBox;                     // inside mediaBox after load
   int32_t bleedPresent;
@@ -57,42 +50,24 @@ struct ZPPage {
   DVKQuadSpace* quadSpace;            // owned
   ZPParseContext* parseContext;       // owned; target this page, memory visPool
 
-  // Graphics state while the contents are interpreted.
-  ZPGState gstate;
-  ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
-  int32_t gstateDepth;                // saved states
-  ZPMatrix baseMatrix;                // initial CTM
-  ZPMatrix cmMatrix;                  // the cm operators' matrices in the order they ran
-  int32_t clipTextCount;
-  int32_t gstateMark;                 // -1 after allocation
-  // Working records of the interpreter, in visPool: a reset of the display list clears them.
-  ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
-  ZPPathWork* pathWork;               // path under construction
-  ZPClipWork* clipWork;               // clip working list
+  // The interpreter's and page writer's state (content/zpcontentstate.h): owned, made with the page
+  // by the content layer's page hook, freed last with the page (it owns nothing); NULL without the
+  // content layer.
+  struct ZPContentState* run;
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t tooComplex;                 // too many paths for the underline finder to look at
-  int32_t redactionCount;             // paths read inside Redact marked content
   uint8_t galleysBuilt;
   uint8_t ripState;
   uint32_t editCount;                 // edits since the last save or reload
-  uint32_t tlineBuildCount;           // edit count at the last build of the text lines
   uint16_t placementCount;
   uint16_t styleCount;
-  uint8_t tlinesRebuilt;
-  char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
 
   // Display list.
   ZPVisual head;                      // sentinel; head.next is the first visual
   ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
   DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
   DVKChain* galleyPool;               // owned
-  ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
-  int32_t groupTop;                   // -1 when empty
-  int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
-  int32_t dravikGroupLevel;           // -1 when none
-  uint16_t currentCharId;
-  float privateWordSpacing;
 
   ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
   struct ZPPageText* textPart;        // owned; the text layer's part (text/zppagetext.h), made on
@@ -100,16 +75,10 @@ struct ZPPage {
   DVKChain* resNamePool;              // owned; temporary resource map names
   int32_t refCount;
   ZPDict* writerDict;                 // content-writer state, in the document's pool
-  int32_t writerCounters[4];
   uint32_t sourceObjId;               // packed id of the page this one was copied from
   struct ZPPageAnnots* annotsPart;    // owned; the annotation layer's part (annots/zppageannots.h),
                                       // made on first use
   int32_t renderTime;
-  int32_t groupUnlink;                // 1 after allocation
-  int32_t layoutGeneration;
-  DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
-  DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
-  uint8_t structureKept;              // the editor structure keeps its text-gap lines
   struct ZPPageContent* contentPart;  // owned; the content layer's part (content/zppagecontent.h),
                                       // made on first use
 };
@@ -165,10 +134,6 @@ uint32_t zpPageGetEditCount(ZPPage* page);
 void zpPageSetEditCount(ZPPage* page, uint32_t count);
 void zpPageClearEdited(ZPPage* page);
 void zpPageSetEdited(ZPPage* page);
-int zpPageTLinesStale(ZPPage* page, int check);
-void zpPageSetTLinesGeneration(ZPPage* page, int32_t generation);
-int zpPageGetTLinesRebuilt(ZPPage* page);
-void zpPageSetTLinesRebuilt(ZPPage* page, int flag);
 void zpPageCountPlacements(ZPPage* page);
 uint16_t zpPageGetPlacementCount(ZPPage* page);
 uint16_t zpPageGetStyleCount(ZPPage* page);
@@ -176,20 +141,6 @@ uint8_t zpPageGetRipState(ZPPage* page);
 void zpPageSetRipState(ZPPage* page, uint8_t value);
 int zpPageHasValidStructure(ZPPage* page);
 void zpPageSetStructureValid(ZPPage* page, int flag);
-// The mark that keeps an editor structure's text-gap lines; together with a valid structure the
-// text-gap passes leave the page alone. 0 for NULL.
-int zpPageGetStructureKept(ZPPage* page);
-void zpPageSetStructureKept(ZPPage* page, int flag);
-
-// The page's text-gap line list: its points (two a line, page space) and their count; NULL and 0
-// when the page has none.
-ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count);
-// Sets point i to (-1000000, -1000000); nothing for an index outside the list.
-void zpPageClearGapPoint(ZPPage* page, int32_t i);
-// Empties the list (a new parse finds its lines again).
-void zpPageClearGapLines(ZPPage* page);
-// Appends one point; 0 or DVK_ERR_NO_MEMORY.
-int zpPageAddGapPoint(ZPPage* page, const ZPPoint* point);
 // 19 random-name characters and a zero, stored once as the page's DVOID.
 void zpPageGetObjectId(ZPPage* page, char* out20);
 // Writes MediaBox, CropBox and a copy of the resources into the page dictionary.
@@ -459,8 +410,6 @@ DVKChain* zpPageGetVisPool(ZPPage* page);
 void zpPageSetVisPool(ZPPage* page, DVKChain* pool);
 DVKChain* zpPageGetGalleyPool(ZPPage* page);
 void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool);
-DVKChain* zpPageGetRipPool(ZPPage* page);
-void zpPageSetRipPool(ZPPage* page, DVKChain* pool);
 ZPParseContext* zpPageGetParseContext(ZPPage* page);
 void zpPageResetParseState(ZPPage* page);
 void* zpPageGetParseNesting(ZPPage* page);

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "content/zpcontentstate.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
@@ -381,7 +382,7 @@ int zpPageSetRotation(ZPPage* page, int32_t degrees) {
   int rc = zpDictPutInt(page->dict, "Rotate", stored);
   if (rc) return rc;
   page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
-  page->formResourceTop = -1;
+  page->run->formResourceTop = -1;
   free(page->quadSpace);
   page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs3"));
   if (!page->quadSpace) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -488,8 +489,8 @@ ZPObj* zpPageFindResourceIn(ZPPage* page, const char* category, const char* name
   if (!page || !category || !name) return nullptr;
   ZPObj* found = nullptr;
   ZPDict* holder = nullptr;
-  for (int32_t i = page->formResourceTop; i >= 0 && !found; i--) {
-    ZPDict* form = page->formResources[i];
+  for (int32_t i = page->run->formResourceTop; i >= 0 && !found; i--) {
+    ZPDict* form = page->run->formResources[i];
     ZPObj* resources = form ? zpDictGet(form, "Resources", ZPOBJ_DICT) : nullptr;
     if (!resources) continue;
     holder = resources->payload.dict;
@@ -556,8 +557,8 @@ const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPO
     }
     return nullptr;
   };
-  for (int32_t i = page->formResourceTop; i >= 0; i--) {
-    ZPObj* resources = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+  for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
+    ZPObj* resources = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
     if (const char* key = resources ? search(resources->payload.dict) : nullptr) return key;
   }
   return search(page->resources);
@@ -800,8 +801,8 @@ namespace {
 bool resourcesInScope(ZPPage* page, ZPDict* resources) {
   if (!resources) return false;
   if (resources == page->resources) return true;
-  for (int32_t i = page->formResourceTop; i >= 0; i--) {
-    ZPObj* r = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+  for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
+    ZPObj* r = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
     if (r && r->payload.dict == resources) return true;
   }
   dvkErrorClear();
@@ -835,8 +836,8 @@ ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZP
   if (!page->resNamePool && !(page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK))) return nullptr;
   ZPDict* target = page->resources;
   if (pattern) {
-    for (int32_t i = page->formResourceTop; i >= 0; i--) {
-      ZPObj* r = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+    for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
+      ZPObj* r = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
       if (!r) continue;
       if (ZPName* given = zpResDictAddTmpResourcePlain(r->payload.dict, defining->doc, &entry, category, page->resNamePool))
         return given;

@@ -7,6 +7,7 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpfield.h"
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
@@ -51,12 +52,12 @@ bool rectWithin(const ZPRect& inner, const ZPRect& outer) { return dvkRectWithin
 
 void zpPageCloseOpenGroups(ZPPage* page) {
   if (!page) return;
-  while (page->groupTop >= 0) {
-    int32_t top = page->groupTop;
-    ZPGroup* group = page->groupStack[top].group;
+  while (page->run->groupTop >= 0) {
+    int32_t top = page->run->groupTop;
+    ZPGroup* group = page->run->groupStack[top].group;
     if (group && zpPageEndGroup(page, &group->header) != 0) dvkErrorClear();
     // Whatever closing did, the stack gets shorter, so the loop ends.
-    if (page->groupTop >= top) page->groupTop = top - 1;
+    if (page->run->groupTop >= top) page->run->groupTop = top - 1;
   }
 }
 
@@ -311,30 +312,30 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
   ZPVisual* savedFirst = page->head.next;
   ZPVisual* savedLast = page->lastVisual;
   DVKChain* savedPool = page->visPool;
-  int32_t savedDepth = page->gstateDepth;
+  int32_t savedDepth = page->run->gstateDepth;
   // The current graphics state is large; it is put back whole so that the page is as before.
   auto* savedState = static_cast<ZPGState*>(malloc(sizeof(ZPGState)));
   if (!savedState) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpPageParseStreamToVisuals");
     return nullptr;
   }
-  *savedState = page->gstate;
+  *savedState = page->run->gstate;
   // The path under construction and the ExtGState cache of the run are made in the caller's pool:
   // the run gets records of its own, so that a path it leaves unpainted or a cache array it grows
   // never reaches the page's records, which outlive that pool.
-  ZPPathWork* savedPathWork = page->pathWork;
-  ZPExtGStateCache* savedGStateWork = page->gstateWork;
-  page->pathWork = nullptr;
-  page->gstateWork = nullptr;
+  ZPPathWork* savedPathWork = page->run->pathWork;
+  ZPExtGStateCache* savedGStateWork = page->run->gstateWork;
+  page->run->pathWork = nullptr;
+  page->run->gstateWork = nullptr;
 
   page->visPool = pool;
   zpParseContextSetPool(page->parseContext, pool);
   ZPVisual* chain = nullptr;
   if (zpPageResetVisList(page, 0) == 0) {
     ZPMatrix ctm;
-    zpMatrixConcat(&ctm, matrix, &page->gstate.ctm);
-    if (gstate) page->gstate = *gstate;
-    page->gstate.ctm = ctm;
+    zpMatrixConcat(&ctm, matrix, &page->run->gstate.ctm);
+    if (gstate) page->run->gstate = *gstate;
+    page->run->gstate.ctm = ctm;
     page->head.next = nullptr;
     page->lastVisual = &page->head;
     bool ok = zpStreamReset(stream) == 0;
@@ -358,12 +359,15 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
   zpParseContextSetPool(page->parseContext, savedPool);
   // Working records the run made for the page came from the caller's pool: the page must not
   // keep them, and that pool must not clear the page's slots after the page is gone.
-  if (pool != savedPool) dvkChainForgetClearPointersIn(pool, page, sizeof(ZPPage));
-  page->pathWork = savedPathWork;
-  page->gstateWork = savedGStateWork;
-  page->gstate = *savedState;
-  page->gstateDepth = savedDepth;
-  page->groupTop = -1;
+  if (pool != savedPool) {
+    dvkChainForgetClearPointersIn(pool, page, sizeof(ZPPage));
+    dvkChainForgetClearPointersIn(pool, page->run, sizeof(ZPContentState));
+  }
+  page->run->pathWork = savedPathWork;
+  page->run->gstateWork = savedGStateWork;
+  page->run->gstate = *savedState;
+  page->run->gstateDepth = savedDepth;
+  page->run->groupTop = -1;
   free(savedState);
   return chain;
 }
@@ -470,7 +474,7 @@ void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v) {
 void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {
   if (!page || !file) return;
   fprintf(file, zpGStrTr("\n/%s <</%s %d>> DP\n"), "DravikCID", "CI", static_cast<int>(cid));
-  page->currentCharId = cid;
+  page->run->currentCharId = cid;
 }
 
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -510,8 +511,8 @@ void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value) {
 
 void zpPageResetGStateStack(ZPPage* page) {
   if (!page) return;
-  page->gstateDepth = 0;
-  zpGStateInit(&page->gstateStack[0], nullptr);
+  page->run->gstateDepth = 0;
+  zpGStateInit(&page->run->gstateStack[0], nullptr);
 }
 
 DVKChain* zpPageGetVisPool(ZPPage* page) { return page ? page->visPool : nullptr; }
@@ -530,11 +531,6 @@ void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool) {
   zpParseContextSetPool(page->parseContext, pool);
 }
 
-DVKChain* zpPageGetRipPool(ZPPage* page) { return page ? page->ripPool : nullptr; }
-
-void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
-  if (page) page->ripPool = pool;
-}
 
 ZPParseContext* zpPageGetParseContext(ZPPage* page) { return page ? page->parseContext : nullptr; }
 
@@ -552,16 +548,16 @@ void zpPageSetParseNesting(ZPPage* page, void* record) {
 
 int zpPagePushFormResources(ZPPage* page, ZPDict* resources) {
   if (!page) return 0;
-  if (page->formResourceTop + 1 >= ZPPAGE_FORM_RESOURCE_STACK) {
+  if (page->run->formResourceTop + 1 >= ZPPAGE_FORM_RESOURCE_STACK) {
     DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", "Form resource stack");
     return DVK_ERR_STACK_OVERFLOW;
   }
-  page->formResources[++page->formResourceTop] = resources;
+  page->run->formResources[++page->run->formResourceTop] = resources;
   return 0;
 }
 
 void zpPagePopFormResources(ZPPage* page) {
-  if (page && page->formResourceTop > -1) page->formResources[page->formResourceTop--] = nullptr;
+  if (page && page->run->formResourceTop > -1) page->run->formResources[page->run->formResourceTop--] = nullptr;
 }
 
 // ---- Display-list operations of the page -------------------------------------------------------

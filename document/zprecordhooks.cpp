@@ -53,6 +53,14 @@ void zpDocHooksResourcesChanged(ZPDoc* doc) { callEach(&ZPRecordHooks::resources
 
 void zpDocHooksPagesReordered(ZPDoc* doc) { callEach(&ZPRecordHooks::pagesReordered, doc); }
 
+int zpPageHooksMade(ZPPage* page) {
+  int rc = 0;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!rc && h.pageMade) rc = h.pageMade(page);
+  });
+  return rc;
+}
+
 void zpPageHooksListReset(ZPPage* page) { callEach(&ZPRecordHooks::listReset, page); }
 
 int zpPageHooksContentsRead(ZPPage* page, int status) {

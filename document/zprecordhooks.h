@@ -43,6 +43,9 @@ struct ZPRecordHooks {
   // The page map changed order (pages moved, inserted or deleted): the layer drops what it keeps by
   // page index.
   void (*pagesReordered)(ZPDoc* doc);
+  // A page record was made, before its display list is first reset: the layer makes the records
+  // the page holds of it from the start. 0, or DVK_ERR_NO_MEMORY, which fails the record.
+  int (*pageMade)(ZPPage* page);
   // The display list was emptied (a new page, a parse about to begin, the contents discarded).
   void (*listReset)(ZPPage* page);
   // The interpreter has filled the display list, with status (0 or the page's error so far); the
@@ -79,6 +82,7 @@ void zpDocHooksClosing(ZPDoc* doc);
 void zpDocHooksClosed(ZPDoc* doc);
 void zpDocHooksResourcesChanged(ZPDoc* doc);
 void zpDocHooksPagesReordered(ZPDoc* doc);
+int zpPageHooksMade(ZPPage* page);
 void zpPageHooksListReset(ZPPage* page);
 int zpPageHooksContentsRead(ZPPage* page, int status);
 void zpPageHooksContentsTidy(ZPPage* page);

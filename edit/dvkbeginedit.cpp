@@ -20,6 +20,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpgalleyfit.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "analysis/dvkdisplay.h"
@@ -591,8 +592,8 @@ int finishBoxGalley(DVKPage* page, DVKGalley* box, ZPTLine* first) {
 // back to 0 after the build and its build counts with it (building is no edit), which the engine
 // page's build count cannot tell from a page never built; a rebuild would drop the lines it has.
 bool untouchedLinesCurrent(const DVKPage* page, ZPPage* core) {
-  return core->galleysBuilt && zpPageGetEditCount(core) == 0 && core->tlineBuildCount == 0 &&
-         page->analysedEditCount == 0 && core->doc && core->layoutGeneration == core->doc->layoutGeneration;
+  return core->galleysBuilt && zpPageGetEditCount(core) == 0 && zpPageGetTLinesBuildCount(core) == 0 &&
+         page->analysedEditCount == 0 && core->doc && zpPageGetTLinesGeneration(core) == core->doc->layoutGeneration;
 }
 
 // Pages whose boxes are linked to a page being built are built too. A linked page's build finds
@@ -686,7 +687,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   GalleyInfo* info = page->galleyInfo;
   int32_t count = info && info->galleys ? info->count : 0;
   if (count <= 0) {
-    core->tlineBuildCount = zpPageGetEditCount(core);
+    zpPageSetTLinesBuildCount(core, zpPageGetEditCount(core));
     return 0;
   }
   rc = dvkPageStyleGalleys(runway, info->galleys, count);
@@ -795,7 +796,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   zpPageSetTLinesGeneration(core, doc ? doc->layoutGeneration : 0);
   if (!cancelled) {
     page->analysedEditCount = static_cast<int32_t>(zpPageGetEditCount(core));
-    core->tlineBuildCount = zpPageGetEditCount(core);
+    zpPageSetTLinesBuildCount(core, zpPageGetEditCount(core));
   } else {
     // Half the boxes have lines: the next begin-edit builds again, even on an untouched page.
     page->analysedEditCount = -1;
@@ -840,8 +841,8 @@ int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
   // A cancelled build leaves counts that make the next begin-edit build again.
   if ((!rc || rc == DVK_ERR_CANCEL) && before == 0 && core) {
     const uint32_t built = zpPageGetEditCount(core);
-    if (core->tlineBuildCount == built && page->analysedEditCount == static_cast<int32_t>(built)) {
-      core->tlineBuildCount = 0;
+    if (zpPageGetTLinesBuildCount(core) == built && page->analysedEditCount == static_cast<int32_t>(built)) {
+      zpPageSetTLinesBuildCount(core, 0);
       page->analysedEditCount = 0;
     }
     zpPageSetEditCount(core, 0);

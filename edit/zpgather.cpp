@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/zpgroup.h"
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -195,8 +196,8 @@ int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
   const ZPRunPlace at = zpRunPlaceOf(found.items.front());
   ZPSelect* select = withUndo && page->doc ? zpDocGetSelect(page->doc) : nullptr;
   const int32_t index = zpPageGetIndex(page);
-  const auto savedUnlink = page->groupUnlink;
-  page->groupUnlink = 0;  // a box leaves whole, its lines untouched
+  const auto savedUnlink = zpPageGetGroupUnlink(page);
+  zpPageSetGroupUnlink(page, 0);  // a box leaves whole, its lines untouched
   int rc = 0;
   for (auto it = found.items.rbegin(); it != found.items.rend() && !rc; ++it) {
     ZPVisual* item = *it;
@@ -213,7 +214,7 @@ int gather(ZPPage* page, const ZPRect* rect, ZPGatherRun* run, bool withUndo) {
     }
     if (!rc) zpPageDeleteVisual(page, item);
   }
-  page->groupUnlink = savedUnlink;
+  zpPageSetGroupUnlink(page, savedUnlink);
   if (rc) return rc;  // what was taken off is in the open undo group, which puts it back
   sortReadingOrder(copies);
   linkRun(page, at, copies, run);

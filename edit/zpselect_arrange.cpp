@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/zpgroup.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_arrange.h"
@@ -82,11 +83,11 @@ int record(ZPSelect* select, Call call) {
 struct NoGalleyDetach {
   ZPPage* page;
   int32_t saved;
-  explicit NoGalleyDetach(ZPPage* p) : page(p), saved(p ? p->groupUnlink : 0) {
-    if (page) page->groupUnlink = 0;
+  explicit NoGalleyDetach(ZPPage* p) : page(p), saved(p ? zpPageGetGroupUnlink(p) : 0) {
+    if (page) zpPageSetGroupUnlink(page, 0);
   }
   ~NoGalleyDetach() {
-    if (page) page->groupUnlink = saved;
+    if (page) zpPageSetGroupUnlink(page, saved);
   }
   NoGalleyDetach(const NoGalleyDetach&) = delete;
   NoGalleyDetach& operator=(const NoGalleyDetach&) = delete;

@@ -7,6 +7,7 @@
 #include "content/zpcolour.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -65,8 +66,8 @@ ZPVisual* objectOf(ZPVisual* group) {
 // for that is off while a scope lives.
 class KeepFlows {
  public:
-  explicit KeepFlows(ZPPage* page) : page_(page), saved_(page->groupUnlink) { page->groupUnlink = 0; }
-  ~KeepFlows() { page_->groupUnlink = saved_; }
+  explicit KeepFlows(ZPPage* page) : page_(page), saved_(zpPageGetGroupUnlink(page)) { zpPageSetGroupUnlink(page, 0); }
+  ~KeepFlows() { zpPageSetGroupUnlink(page_, saved_); }
   KeepFlows(const KeepFlows&) = delete;
   KeepFlows& operator=(const KeepFlows&) = delete;
 

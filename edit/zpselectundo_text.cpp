@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/zpgroup.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
@@ -817,10 +818,10 @@ int restoreSplit(const SplitPayload& p, ZPUndoInfo* info) {
     leaveGalleyList(page, gb);
     zpGalleyReorderVisuals(p.a);
     // The box leaves without its chain, which its lines have left already.
-    const auto saved = page->groupUnlink;
-    page->groupUnlink = 0;
+    const auto saved = zpPageGetGroupUnlink(page);
+    zpPageSetGroupUnlink(page, 0);
     if (zpPageHasVisual(page, &gb->group.header)) zpPageUnlinkVisual(page, &gb->group.header);
-    page->groupUnlink = saved;
+    zpPageSetGroupUnlink(page, saved);
   }
   info->textChanged = 1;
   if (dvkRectIsEmpty(&p.box)) return 0;
@@ -891,10 +892,10 @@ int restoreNewGalley(ZPTLine* line, bool isNew, ZPUndoInfo* info) {
   }
   for (ZPTLine* l : own) zpTLClearGalleyLines(l);
   info->rect = zpVisualGetBBox(&galley->group.header);
-  const auto saved = page->groupUnlink;
-  page->groupUnlink = 0;
+  const auto saved = zpPageGetGroupUnlink(page);
+  zpPageSetGroupUnlink(page, 0);
   if (zpPageHasVisual(page, &galley->group.header)) zpPageUnlinkVisual(page, &galley->group.header);
-  page->groupUnlink = saved;
+  zpPageSetGroupUnlink(page, saved);
   galley->firstLine = nullptr;
   galley->removed = 1;
   info->textCleared = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "content/zpcontentstate.h"
 #include "content/zppattern.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
@@ -261,8 +262,8 @@ ZPVisual* parseContent(RendStruct* rs, ZPStream* stream, ZPDict* dict, DVKChain*
   zpMatrixSetIdentity(&identity);
   zpGStateInit(gstate.get(), &identity);
   // The run takes its CTM from the page's current one; the content starts in pattern space.
-  ZPMatrix kept = page->gstate.ctm;
-  page->gstate.ctm = identity;
+  ZPMatrix kept = page->run->gstate.ctm;
+  page->run->gstate.ctm = identity;
   *rc = zpPagePushFormResources(page, dict);
   ZPVisual* first = nullptr;
   if (!*rc) {
@@ -271,7 +272,7 @@ ZPVisual* parseContent(RendStruct* rs, ZPStream* stream, ZPDict* dict, DVKChain*
     // Content that cannot be read draws what was read of it, as a page does.
     if (!first) dvkErrorClear();
   }
-  page->gstate.ctm = kept;
+  page->run->gstate.ctm = kept;
   return first;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/zpimage.h"
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpstoredfont.h"

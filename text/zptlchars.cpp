@@ -1,3 +1,4 @@
+#include "content/zppagecontent.h"
 #include "text/zptlchars.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "fonts/zptypedcode.h"
 
 #include "content/zptextvisual.h"
+#include "text/zppagetext.h"
 #include "text/zptyping.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
@@ -1191,7 +1193,8 @@ ZPVisual* zpPageNewParaMark(ZPPage* page, ZPDict* style, ZPFont* font, float siz
   ZPText* t = zpVisualAsText(zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, nullptr, size, 1));
   if (!t) return nullptr;
   // Set like the page's other text: the glyph scale through the page's matrix, placed at (x, y).
-  zpMatrixConcat(&t->matrix, &t->matrix, &page->baseMatrix);
+  ZPMatrix base = zpPageGetBaseMatrix(page);
+  zpMatrixConcat(&t->matrix, &t->matrix, &base);
   t->matrix.e = x;
   t->matrix.f = y;
   if (ZPColour* invisible = zpGetInvisibleCol()) t->strokeColour = *invisible;
@@ -1228,14 +1231,15 @@ float zpTextGetShownSize(const ZPText* character) {
 }
 
 int zpPageTLinesCurrent(const ZPPage* page) {
-  return page && page->galleysBuilt && page->tlineBuildCount == page->editCount && page->doc &&
-                 page->layoutGeneration == page->doc->layoutGeneration
-             ? 1
-             : 0;
+  if (!page || !page->galleysBuilt || !page->doc) return 0;
+  const ZPPageText* part = page->textPart;  // none: never built, generation 0
+  uint32_t built = part ? part->tlineBuildCount : 0;
+  int32_t generation = part ? part->layoutGeneration : 0;
+  return built == page->editCount && generation == page->doc->layoutGeneration ? 1 : 0;
 }
 
 void zpPageTLinesKeepCurrent(ZPPage* page, int wasCurrent) {
-  if (page && wasCurrent) page->tlineBuildCount = page->editCount;
+  if (page && wasCurrent) zpPageSetTLinesBuildCount(page, page->editCount);
 }
 
 void zpCharSetFontSize(ZPText* t, float size) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zppath.h"
 #include "content/text/zptextlayout.h"
 #include "content/zpvisual.h"
@@ -70,10 +71,10 @@ void insertBefore(ZPPage* page, ZPVisual* path, ZPVisual* before) {
 ZPVisual* strokedPath(ZPPage* page, const std::vector<ZPPoint>& points, float width, const ZPColour& colour,
                       ZPVisual* model) {
   // Made in page space: a skewed matrix left by the content would turn the stroke into a fill.
-  ZPMatrix ctm = page->gstate.ctm;
-  zpMatrixSetIdentity(&page->gstate.ctm);
+  ZPMatrix ctm = page->run->gstate.ctm;
+  zpMatrixSetIdentity(&page->run->gstate.ctm);
   ZPVisual* v = zpPathCreateFromPoints(page, 1, points.data(), int32_t(points.size()), ZPPAINT_STROKE, 0, 0);
-  page->gstate.ctm = ctm;
+  page->run->gstate.ctm = ctm;
   if (!v) return nullptr;
   auto* path = reinterpret_cast<ZPPath*>(v);
   path->paintType = ZPPAINT_STROKE;

@@ -7,11 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zppagecontent.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocundo.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "text/zptlselect.h"
 #include "fonts/zpfont.h"
@@ -103,10 +105,10 @@ void unlinkVisual(ZPPage* page, ZPVisual* v, bool unlinkChain) {
       if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
     }
   }
-  const auto saved = page->groupUnlink;
-  page->groupUnlink = 0;
+  const auto saved = zpPageGetGroupUnlink(page);
+  zpPageSetGroupUnlink(page, 0);
   zpPageUnlinkVisual(page, v);
-  page->groupUnlink = saved;
+  zpPageSetGroupUnlink(page, saved);
 }
 
 void unlinkBoxVisual(ZPPage* page, ZPTextGalley* box, bool unlinkChain) { unlinkVisual(page, header(box), unlinkChain); }
@@ -364,7 +366,7 @@ namespace {
 // The page's text lines are what its display list now shows: the next begin-edit keeps them rather
 // than building them again from the list (which would lose the links between boxes).
 void linesCurrent(ZPPage* page) {
-  if (page) page->tlineBuildCount = page->editCount;
+  if (page) zpPageSetTLinesBuildCount(page, page->editCount);
 }
 
 // The layer a box lies on: its group's, else that of its first character on a layer.

@@ -157,7 +157,7 @@ int saveBoxUndo(ZPTextGalley* box) {
 // The chain's pages record that their layout is current.
 void markLayoutCurrent(ZPTextGalley* box) {
   forChainBoxes(box->firstLine, [](ZPTextGalley* b) {
-    if (ZPPage* page = pageOf(b)) page->tlineBuildCount = page->editCount;
+    if (ZPPage* page = pageOf(b)) zpPageSetTLinesBuildCount(page, page->editCount);
     return 0;
   });
 }

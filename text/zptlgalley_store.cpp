@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zppagestream.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
@@ -158,7 +159,7 @@ int zpGalleyWriteAttribs(FILE* file, ZPPage* page, ZPTextGalley* galley) {
   // failed to fit: the page's flag must agree with the dict written below.
   const ZPObj* stored = zpDictProbe(dict, "Overset");
   const bool storedOverset = stored && stored->kind == ZPOBJ_BOOL && stored->payload.i;
-  if (storedOverset || zpGalleyIsOverset(galley)) page->writerCounters[ZPWRITER_OVERSET]++;
+  if (storedOverset || zpGalleyIsOverset(galley)) page->run->writerCounters[ZPWRITER_OVERSET]++;
 
   ZPTLine* first = galley->firstLine;
   ZPTLine* prev = first ? first->prev : nullptr;

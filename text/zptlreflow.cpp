@@ -12,6 +12,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"
@@ -119,7 +120,7 @@ ZPRect boxBounds(ZPTextGalley* box) {
 // Every page of the chain records that its layout is current.
 void markLayoutCurrent(ZPTLine* first) {
   for (ZPTLine* l = first; l; l = l->next)
-    if (l->page) l->page->tlineBuildCount = l->page->editCount;
+    if (l->page) zpPageSetTLinesBuildCount(l->page, l->page->editCount);
 }
 
 // Holds the reflow state of the document (no undo, reflow-in-progress) for one run of the driver

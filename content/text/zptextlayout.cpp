@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
@@ -106,7 +107,7 @@ struct GlyphPen {
 
 int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoint* end, float wordSpacing) {
   if (!page) return 0;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   ZPFont* font = gs->font;
   if (end) *end = ZPPoint{0, 0};
   if (!font || !chars) return 0;

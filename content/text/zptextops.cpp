@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/text/zptextlayout.h"
 #include "content/text/zptextplace.h"
@@ -107,8 +108,8 @@ int zpfBeginText(ZPParseContext* ctx, ZPObj*) {
   // Each text object gets a clip-text number of its own: the clipping characters of one object
   // add up to one clip (however often Tr changes inside it), and each object's clip then
   // narrows the clip of the objects before it.
-  page->clipTextCount++;
-  ZPGState* gs = &page->gstate;
+  page->run->clipTextCount++;
+  ZPGState* gs = &page->run->gstate;
   ZPMatrix identity{1, 0, 0, 1, 0, 0};
   zpGStateSetTextLineMatrix(gs, &identity);
   gs->currentPoint = ZPPoint{0, 0};
@@ -130,7 +131,7 @@ int setStateNumber(ZPParseContext* ctx, const char* op, float ZPGState::*field, 
   if (int rc = popNumber(ctx, &v, op)) return rc;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  page->gstate.*field = v * factor;
+  page->run->gstate.*field = v * factor;
   return 0;
 }
 
@@ -151,8 +152,8 @@ int zpfSetHorizScale(ZPParseContext* ctx, ZPObj*) {
   }
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  page->gstate.horizontalScale = v;
-  zpGStateUpdateTextMatrixKeepPos(&page->gstate);
+  page->run->gstate.horizontalScale = v;
+  zpGStateUpdateTextMatrixKeepPos(&page->run->gstate);
   return 0;
 }
 
@@ -161,7 +162,7 @@ int zpfSetRise(ZPParseContext* ctx, ZPObj*) {
   if (int rc = popNumber(ctx, &v, "Ts")) return rc;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   gs->textRise = v;
   // The new rise moves the baseline at once; the glyph origin keeps its advance along the line.
   float e = gs->textRenderingMatrix.e;
@@ -196,7 +197,7 @@ ZPFont* defaultFont(ZPDoc* doc) {
 // missing from the resources, or one that does not load, never fails: its error stays recorded
 // and the default font shows the text.
 void selectFont(ZPPage* page, ZPDict* dict, ZPName* name, float size) {
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   ZPFont* font = dict ? zpFontLoadFromDict(page->doc, dict, nullptr) : nullptr;
   if (!font) {
     int code = dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
@@ -239,7 +240,7 @@ int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
   ZPName* name = n->payload.name;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   if (zpParseContextGetDAMode(ctx)) {
     // Appearance strings name the font for the form-field code; nothing is loaded.
     snprintf(gs->fontResourceName, sizeof gs->fontResourceName, "%s", zpNameGetStr(name));
@@ -269,8 +270,8 @@ int zpfMoveText(ZPParseContext* ctx, ZPObj*) {
   if (int rc = popNumber(ctx, &tx, "Td")) return rc;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  zpGStateTextMove(&page->gstate, tx, ty);
-  zpGStateUpdateTextMatrix(&page->gstate);
+  zpGStateTextMove(&page->run->gstate, tx, ty);
+  zpGStateUpdateTextMatrix(&page->run->gstate);
   // TD moves as Td does (its leading is for T*, which is kept as the move it makes).
   const float move[2] = {tx, ty};
   placeMove(page, "Td", move, 2);
@@ -283,7 +284,7 @@ int zpfMoveTextSetLeading(ZPParseContext* ctx, ZPObj* op) {
   if (top && isNumber(top)) ty = clampNumber(top->kind == ZPOBJ_INT ? double(top->payload.i) : double(top->payload.f));
   dvkErrorClear();
   if (int rc = zpfMoveText(ctx, op)) return rc;
-  pageOf(ctx)->gstate.leading = ty;
+  pageOf(ctx)->run->gstate.leading = ty;
   return 0;
 }
 
@@ -294,8 +295,8 @@ int zpfSetTextMatrix(ZPParseContext* ctx, ZPObj*) {
   for (float* v : {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f}) *v = clampNumber(*v);
   ZPPage* page = pageOf(ctx);
   if (!page) return fail(DVK_ERR_SYNTAX, "");
-  zpGStateSetTextLineMatrix(&page->gstate, &m);
-  zpGStateUpdateTextMatrix(&page->gstate);
+  zpGStateSetTextLineMatrix(&page->run->gstate, &m);
+  zpGStateUpdateTextMatrix(&page->run->gstate);
   const float matrix[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
   placeMove(page, "Tm", matrix, 6);
   return 0;
@@ -304,9 +305,9 @@ int zpfSetTextMatrix(ZPParseContext* ctx, ZPObj*) {
 int zpfNextLine(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  zpGStateTextMove(&page->gstate, 0, page->gstate.leading);
-  zpGStateUpdateTextMatrix(&page->gstate);
-  const float move[2] = {0, page->gstate.leading};
+  zpGStateTextMove(&page->run->gstate, 0, page->run->gstate.leading);
+  zpGStateUpdateTextMatrix(&page->run->gstate);
+  const float move[2] = {0, page->run->gstate.leading};
   placeMove(page, "Td", move, 2);
   return 0;
 }
@@ -320,7 +321,7 @@ int zpfSetRenderMode(ZPParseContext* ctx, ZPObj*) {
   if (o->kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Tr requires an integer"));
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  page->gstate.textRenderMode = static_cast<uint8_t>(o->payload.i & 0xff);
+  page->run->gstate.textRenderMode = static_cast<uint8_t>(o->payload.i & 0xff);
   return 0;
 }
 
@@ -336,7 +337,7 @@ ZPCharArray* zpCharArrayConcat(const ZPCharArray* first, const ZPCharArray* seco
 ZPCharArray* adjustText(ZPParseContext* ctx, const ZPCharArray* chars) {
   ZPPage* page = pageOf(ctx);
   if (!page || !chars || chars->count < 2) return nullptr;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   ZPFont* font = gs->font;
   if (!font || gs->effectiveFontSize == 0 || font->metricsSubstituted) return nullptr;
   int32_t spaceCode = zpFontUnicodeToCode(font, 32, 1);
@@ -381,13 +382,13 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   if (!string) return 0;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   auto* text = reinterpret_cast<ZPText*>(
       zpVisualCreate(page->visPool, ZPVISUAL_TEXT, static_cast<ZPDict*>(zpParseContextGetLayer(ctx))));
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   text->font = gs->font;
   text->renderMode = gs->textRenderMode;
-  text->ci = page->currentCharId;
+  text->ci = page->run->currentCharId;
   bool adjusting = adjust && (text->renderMode & ZPTEXT_RENDER_MODE_MASK) != ZPTEXT_RENDER_INVISIBLE;
   if (int rc = zpGStateSetVisualExtGState(page, &text->header)) return rc;
   int locked = 0, redacted = 0;
@@ -397,7 +398,7 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   text->tagRedacted = redacted ? 1 : 0;
   text->header.locked = text->tagLocked;
 
-  text->clipText = static_cast<uint8_t>(page->clipTextCount & 0xff);
+  text->clipText = static_cast<uint8_t>(page->run->clipTextCount & 0xff);
   text->fillColour = gs->fillColour;
   text->strokeColour = gs->strokeColour;
   if (text->fillColour.kind == ZP_CS_BAD) {
@@ -494,7 +495,7 @@ int zpTextAppendString(ZPParseContext* ctx, const ZPString* string) {
   ZPPage* page = pageOf(ctx);
   ZPText* text = lastText(page);
   if (!string || string->length == 0 || !text) return 0;
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   ZPCharArray* chars = codesOf(gs->font, string);
   if (!chars) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
   ZPQuad quad{};
@@ -575,7 +576,7 @@ int zpfShowTextArray(ZPParseContext* ctx, ZPObj*) {
   ZPArray* array = o->payload.array;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
-  ZPGState* gs = &page->gstate;
+  ZPGState* gs = &page->run->gstate;
   if (gs->textMatrix.a == 0 && gs->textMatrix.b == 0) return 0;
   bool merge = false, ours = false, made = false;
   int rc = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
 #include "document/zppage.h"
@@ -106,13 +107,13 @@ void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
   if (!ensure(&part->textPlaces) || !ensure(&part->textPlaceMoves)) return;
   int64_t at = dvkBufferGetLength(part->textPlaceMoves);
   if (placeCount(part) >= int64_t(UINT32_MAX) - 1 || at + length >= int64_t(UINT32_MAX)) return;
-  const ZPGState& gs = page->gstate;
+  const ZPGState& gs = page->run->gstate;
   ZPTextPlace place{};
   place.previous = part->textPlaceLast;
   place.movesAt = static_cast<uint32_t>(at);
   place.movesLength = static_cast<uint32_t>(length);
   place.setsMatrix = (part->textPlaceState & kSetsMatrix) ? 1 : 0;
-  place.usable = unitMatrix(gs.ctm) && page->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
+  place.usable = unitMatrix(gs.ctm) && page->run->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
                  gs.horizontalScale == 100 && gs.textRise == 0 && gs.font && zpFontGetWMode(gs.font) == 0;
   place.fontSize = gs.fontSize;
   // Where the moves put a string: the start of the line, which is where this one starts unless

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
@@ -914,9 +915,9 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if ((rc = zpPageWriteTextAttribs(file, page, owners.empty() ? v : owners[0], &openAttribs)))
         return finish(rc);
       if ((rc = zpTextWriteFontSizeMark(file, page->parseContext, v))) return finish(rc);
-      if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
+      if (t->ci != page->run->currentCharId && !zpGetSaveFinal()) {
         if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
-        page->currentCharId = t->ci;
+        page->run->currentCharId = t->ci;
       }
       if (zpGetAddPallexInfo()) {
         ZPPageContent* part = zpPageContent(page);

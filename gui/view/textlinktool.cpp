@@ -25,6 +25,7 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "text/zppagetext.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_chain.h"
 #include "text/zptline.h"

@@ -10,6 +10,7 @@
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "text/zppagetext.h"
 
 namespace {
 

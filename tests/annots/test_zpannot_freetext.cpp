@@ -12,6 +12,7 @@
 #include "annots/zpannot_freetext.h"
 #include "annots/zpfannot.h"
 #include "content/zpcolour.h"
+#include "content/zpcontentstate.h"
 #include "content/zpvisual.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
@@ -133,8 +134,8 @@ TEST_F(FreeTextTest, HostileDefaultAppearanceLeavesThePageAlone) {
     ZPVisual* list = zpPageGetVisList(page, &status);
     const int32_t before = zpVisualListCountAll(list);
     const ZPVisual* last = zpPageGetLastVisual(page);
-    const int32_t depth = page->gstateDepth;
-    const uint8_t fillKind = page->gstate.fillColour.kind;
+    const int32_t depth = page->run->gstateDepth;
+    const uint8_t fillKind = page->run->gstate.fillColour.kind;
     char* font = nullptr;
     int32_t size = 0;
     ZPColour colour{};
@@ -143,8 +144,8 @@ TEST_F(FreeTextTest, HostileDefaultAppearanceLeavesThePageAlone) {
     dvkErrorClear();
     EXPECT_EQ(zpVisualListCountAll(zpPageGetVisList(page, &status)), before);
     EXPECT_EQ(zpPageGetLastVisual(page), last);
-    EXPECT_EQ(page->gstateDepth, depth);
-    EXPECT_EQ(page->gstate.fillColour.kind, fillKind);
+    EXPECT_EQ(page->run->gstateDepth, depth);
+    EXPECT_EQ(page->run->gstate.fillColour.kind, fillKind);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "document/doc_testutil.h"
 #include "document/zppage.h"
@@ -49,7 +50,7 @@ class ColourOpsTest : public ::testing::Test {
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     page = zpDocGetPage(doc, 0);
     ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
-    initial = page->gstate;
+    initial = page->run->gstate;
   }
   void TearDown() override {
     zpPageRelease(page);
@@ -59,14 +60,14 @@ class ColourOpsTest : public ::testing::Test {
   // Runs content strictly from the initial state with an empty stack; the first failure's code.
   int run(const std::string& text, ZPParseContext* ctx = nullptr) {
     if (!ctx) ctx = page->parseContext;
-    page->gstate = initial;
+    page->run->gstate = initial;
     zpParseContextClear(ctx);
     dvkErrorClear();
     return execText(ctx, text);
   }
 
-  const ZPColour& fill() { return page->gstate.fillColour; }
-  const ZPColour& stroke() { return page->gstate.strokeColour; }
+  const ZPColour& fill() { return page->run->gstate.fillColour; }
+  const ZPColour& stroke() { return page->run->gstate.strokeColour; }
 };
 
 void expectColour(const ZPColour& c, uint8_t kind, std::vector<float> want, const std::string& label) {

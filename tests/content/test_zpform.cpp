@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpform.h"
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
@@ -82,8 +83,8 @@ class FormXObjectTest : public ::testing::Test {
   // Runs content on the page after its list, from an identity CTM; the new top-level visuals.
   std::vector<ZPVisual*> runAfter(const std::string& content) {
     ZPVisual* last = zpPageGetLastTopVisual(page);
-    zpGStateInit(&page->gstate, nullptr);
-    page->gstateDepth = 0;
+    zpGStateInit(&page->run->gstate, nullptr);
+    page->run->gstateDepth = 0;
     zpParseContextClear(page->parseContext);
     EXPECT_EQ(execText(page->parseContext, content, 0), 0) << dvkErrorGetMessage();
     std::vector<ZPVisual*> out;
@@ -358,37 +359,37 @@ TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZPDict* marker = zpDictCreate(doc);
-    for (int32_t i = 0; i <= c.formTop; i++) page->formResources[i] = marker;
-    page->formResourceTop = c.formTop;
-    page->gstateDepth = 3;
-    page->gstate.ctm = ZPMatrix{3, 0, 0, 3, 7, 9};
-    page->gstate.lineWidth = 4.5f;
-    page->gstateStack[2].lineWidth = 6.5f;
-    page->cmMatrix = ZPMatrix{1, 0, 0, 1, 11, 12};
-    page->clipTextCount = 5;
-    page->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
+    for (int32_t i = 0; i <= c.formTop; i++) page->run->formResources[i] = marker;
+    page->run->formResourceTop = c.formTop;
+    page->run->gstateDepth = 3;
+    page->run->gstate.ctm = ZPMatrix{3, 0, 0, 3, 7, 9};
+    page->run->gstate.lineWidth = 4.5f;
+    page->run->gstateStack[2].lineWidth = 6.5f;
+    page->run->cmMatrix = ZPMatrix{1, 0, 0, 1, 11, 12};
+    page->run->clipTextCount = 5;
+    page->run->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
 
     ZPDeflateFn before = zpSetDeflateFn(c.deflate);
     EXPECT_EQ(zpFormModifyStream(page, outer), c.rc) << dvkErrorGetMessage();
     zpSetDeflateFn(before);
 
-    EXPECT_EQ(page->formResourceTop, c.formTop);
-    EXPECT_EQ(page->formResources[c.formTop], marker);
-    EXPECT_EQ(page->gstateDepth, 3);
-    expectMatrix(page->gstate.ctm, {3, 0, 0, 3, 7, 9});
-    EXPECT_FLOAT_EQ(page->gstate.lineWidth, 4.5f);
-    EXPECT_FLOAT_EQ(page->gstateStack[2].lineWidth, 6.5f);
-    expectMatrix(page->cmMatrix, {1, 0, 0, 1, 11, 12});
-    EXPECT_EQ(page->clipTextCount, 5);
-    EXPECT_EQ(page->writerCounters[ZPWRITER_OPEN_MARKS], 2);
+    EXPECT_EQ(page->run->formResourceTop, c.formTop);
+    EXPECT_EQ(page->run->formResources[c.formTop], marker);
+    EXPECT_EQ(page->run->gstateDepth, 3);
+    expectMatrix(page->run->gstate.ctm, {3, 0, 0, 3, 7, 9});
+    EXPECT_FLOAT_EQ(page->run->gstate.lineWidth, 4.5f);
+    EXPECT_FLOAT_EQ(page->run->gstateStack[2].lineWidth, 6.5f);
+    expectMatrix(page->run->cmMatrix, {1, 0, 0, 1, 11, 12});
+    EXPECT_EQ(page->run->clipTextCount, 5);
+    EXPECT_EQ(page->run->writerCounters[ZPWRITER_OPEN_MARKS], 2);
     // The form keeps its stream, its name and its mark.
     EXPECT_EQ(f->stream, old);
     EXPECT_STREQ(zpNameGetStr(f->resourceName), "Outer");
     EXPECT_EQ(f->modified, 1);
     EXPECT_NE(zpPageFindXObject(page, "Outer"), nullptr);
   }
-  page->formResourceTop = -1;
-  page->gstateDepth = 0;
+  page->run->formResourceTop = -1;
+  page->run->gstateDepth = 0;
 }
 
 TEST_F(FormXObjectTest, ARunBecomesANewFormWrittenInItsOwnSpace) {

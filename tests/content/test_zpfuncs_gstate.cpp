@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
@@ -53,7 +54,7 @@ class GStateOpsTest : public ::testing::Test {
     page = zpDocGetPage(doc, 0);
     ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
     ASSERT_NE(page->parseContext, nullptr);
-    initial = page->gstate;
+    initial = page->run->gstate;
   }
 
   void SetUp() override { ASSERT_EQ(zpd.status, 0); }
@@ -72,14 +73,14 @@ class GStateOpsTest : public ::testing::Test {
 
   // Runs on the initial graphics state and an empty operand stack.
   int runFresh(const std::string& text, int flags = 0) {
-    page->gstate = initial;
+    page->run->gstate = initial;
     zpParseContextClear(page->parseContext);
     return run(text, nullptr, flags);
   }
 
   std::vector<float> dash() {
     std::vector<float> out;
-    ZPArray* a = page->gstate.dashArray;
+    ZPArray* a = page->run->gstate.dashArray;
     for (int32_t i = 0; a && i < a->count; i++) out.push_back(zpObjRealValue(&a->items[i]));
     return out;
   }
@@ -131,7 +132,7 @@ TEST_F(GStateOpsTest, LineParametersCheckTheirOperands) {
     int rc = runFresh(c.text);
     SCOPED_TRACE(c.text);
     EXPECT_EQ(rc, c.rc) << errText(rc);
-    const ZPGState& g = page->gstate;
+    const ZPGState& g = page->run->gstate;
     EXPECT_FLOAT_EQ(g.lineWidth, c.width);
     EXPECT_FLOAT_EQ(g.miterLimit, c.miter);
     EXPECT_EQ(g.flatness, c.flatness);
@@ -139,13 +140,13 @@ TEST_F(GStateOpsTest, LineParametersCheckTheirOperands) {
     EXPECT_EQ(g.lineCap, c.cap);
   }
   ASSERT_EQ(runFresh("2 w"), 0);
-  EXPECT_EQ(page->gstate.widthSet, 1);
+  EXPECT_EQ(page->run->gstate.widthSet, 1);
 }
 
 TEST_F(GStateOpsTest, ConcatenatesTheMatrixAndScalesTheLineWidth) {
   open();
   ASSERT_EQ(runFresh("1 0 0 1 10 20 cm 2 0 0 3 0 0 cm"), 0) << dvkErrorGetMessage();
-  const ZPMatrix& m = page->gstate.ctm;
+  const ZPMatrix& m = page->run->gstate.ctm;
   // The later matrix applies first: (1, 1) goes to (2, 3), then to (12, 23).
   EXPECT_FLOAT_EQ(m.a, 2);
   EXPECT_FLOAT_EQ(m.d, 3);
@@ -153,13 +154,13 @@ TEST_F(GStateOpsTest, ConcatenatesTheMatrixAndScalesTheLineWidth) {
   EXPECT_FLOAT_EQ(m.f, 20);
   // The second matrix takes the matrices in the order they ran: (1, 1) goes to (11, 21), then to
   // (22, 63).
-  const ZPMatrix& order = page->cmMatrix;
+  const ZPMatrix& order = page->run->cmMatrix;
   EXPECT_FLOAT_EQ(order.a, 2);
   EXPECT_FLOAT_EQ(order.d, 3);
   EXPECT_FLOAT_EQ(order.e, 20);
   EXPECT_FLOAT_EQ(order.f, 60);
   // The width set before is carried into device space by the smaller scale.
-  EXPECT_FLOAT_EQ(page->gstate.lineWidth, 2);
+  EXPECT_FLOAT_EQ(page->run->gstate.lineWidth, 2);
   EXPECT_EQ(runFresh("1 0 0 1 cm"), DVK_ERR_STACK_UNDERFLOW);
   EXPECT_EQ(runFresh("1 0 0 1 0 /x cm"), DVK_ERR_TYPE_CHECK);
 }
@@ -190,7 +191,7 @@ TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
     int rc = run(c.text);
     EXPECT_EQ(rc, c.rc) << errText(rc);
     EXPECT_EQ(dash(), c.dash);
-    EXPECT_FLOAT_EQ(page->gstate.dashPhase, c.phase);
+    EXPECT_FLOAT_EQ(page->run->gstate.dashPhase, c.phase);
   }
   // A dash array longer than any real pattern is refused.
   std::string huge = "[";
@@ -199,16 +200,16 @@ TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
   EXPECT_EQ(run(huge + "] 0 d"), DVK_ERR_LIMIT_CHECK);
   EXPECT_EQ(dash(), (std::vector<float>{5, 1}));
   ASSERT_EQ(runFresh("[] 0 d"), 0);
-  ASSERT_NE(page->gstate.dashArray, nullptr);
-  EXPECT_EQ(page->gstate.dashArray->count, 0);
+  ASSERT_NE(page->run->gstate.dashArray, nullptr);
+  EXPECT_EQ(page->run->gstate.dashArray->count, 0);
 }
 
 TEST_F(GStateOpsTest, RenderingIntentTakesANameOnly) {
   open();
   ASSERT_EQ(runFresh("/Perceptual ri"), 0);
-  EXPECT_STREQ(zpNameGetStr(page->gstate.renderingIntent), "Perceptual");
+  EXPECT_STREQ(zpNameGetStr(page->run->gstate.renderingIntent), "Perceptual");
   EXPECT_EQ(run("5 ri"), 0);  // traced; the result is the error recorded so far (none)
-  EXPECT_STREQ(zpNameGetStr(page->gstate.renderingIntent), "Perceptual");
+  EXPECT_STREQ(zpNameGetStr(page->run->gstate.renderingIntent), "Perceptual");
 }
 
 TEST_F(GStateOpsTest, ExtGStatesStackAndTheTableIsCutBackToAnEqualPrefix) {
@@ -217,7 +218,7 @@ TEST_F(GStateOpsTest, ExtGStatesStackAndTheTableIsCutBackToAnEqualPrefix) {
   ZPDict* B = extGState("B");
   ZPDict* C = extGState("C");
   ASSERT_TRUE(A && B && C);
-  const ZPGState& g = page->gstate;
+  const ZPGState& g = page->run->gstate;
 
   ASSERT_EQ(runFresh("/A gs /B gs"), 0) << dvkErrorGetMessage();
   EXPECT_EQ(g.extGStateTop, 1);
@@ -292,7 +293,7 @@ TEST_F(GStateOpsTest, WithoutATargetOnlyTheMiterLimitFails) {
   EXPECT_EQ(zpParseContextCount(docCtx), 0);
   EXPECT_EQ(run("1 M", docCtx), DVK_ERR_PARSING);
   // The page was not touched.
-  const ZPGState& g = page->gstate;
+  const ZPGState& g = page->run->gstate;
   EXPECT_TRUE(zpMatrixIsIdentity(&g.ctm));
   EXPECT_FLOAT_EQ(g.lineWidth, 1);
   EXPECT_EQ(g.dashArray, nullptr);
@@ -390,19 +391,19 @@ TEST_F(GStateOpsTest, AFormBecomesAFormGroupClippedToItsBBox) {
   EXPECT_FLOAT_EQ(reinterpret_cast<ZPImageVisual*>(image)->image.matrix.a, 2);
 
   // The page's state is back as before the form.
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
-  EXPECT_FLOAT_EQ(page->gstate.ctm.a, 1);
-  EXPECT_FLOAT_EQ(page->gstate.ctm.e, 5);
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->run->gstate.ctm.a, 1);
+  EXPECT_FLOAT_EQ(page->run->gstate.ctm.e, 5);
 }
 
 TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("/Empty Do"), 0) << dvkErrorGetMessage();
   EXPECT_EQ(page->head.next, nullptr);
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
-  EXPECT_TRUE(zpMatrixIsIdentity(&page->gstate.ctm));
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
+  EXPECT_TRUE(zpMatrixIsIdentity(&page->run->gstate.ctm));
 }
 
 // Objects from 18 on: forms Deep0, Deep1, ... each drawing the image and then the next, more of
@@ -430,8 +431,8 @@ TEST_F(GStateOpsTest, AFormInvokingItselfIsDrawnOnce) {
   EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
   EXPECT_EQ(image->next, nullptr);
   EXPECT_EQ(group->next, nullptr);
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
 }
 
 TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
@@ -447,11 +448,11 @@ TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
     v = image->next;
   }
   EXPECT_EQ(depth, ZPF_FORM_DEPTH_MAX);
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
 
   // The 51st level fails before it runs anything.
-  page->formResourceTop = ZPF_FORM_DEPTH_MAX - 1;
+  page->run->formResourceTop = ZPF_FORM_DEPTH_MAX - 1;
   ZPVisual* group = nullptr;
   dvkErrorClear();
   EXPECT_EQ(zpfExecForm(zpPageFindXObject(page, "Fm"), page->parseContext, zpNameIntern("Fm"), nullptr, nullptr, 1,
@@ -459,7 +460,7 @@ TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
             DVK_ERR_STACK_OVERFLOW);
   EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   EXPECT_EQ(group, nullptr);
-  page->formResourceTop = -1;
+  page->run->formResourceTop = -1;
 }
 
 TEST_F(GStateOpsTest, AFormThatFailedForDepthFailsAtOnceUntilTheNextPageInterpretation) {
@@ -517,8 +518,8 @@ TEST_F(GStateOpsTest, TheContentBudgetEndsEvenATolerantRunKeepingWhatWasDrawn) {
   zpParseContextResetObjState(ctx);
   EXPECT_EQ(runFresh("/Fm Do /Im Do", 1), DVK_ERR_LIMIT_CHECK);
   EXPECT_EQ(page->head.next->next, nullptr);
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
   // A run cost that does not fit runs nothing.
   ctx->contentBudgetLimit = ZP_FORM_RUN_COST;
   zpParseContextResetObjState(ctx);
@@ -545,8 +546,8 @@ TEST_F(GStateOpsTest, AFormsLayerAndExtGStatesStayWithItsGroup) {
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(image->extGStateTop, 0);
   EXPECT_NE(zpDictGet(image->extGStateStack[0], "CA", ZPOBJ_REAL), nullptr);
-  EXPECT_EQ(page->gstate.extGStateTop, 0);
-  EXPECT_EQ(page->gstate.extGStateStack[0], extGState("A"));
+  EXPECT_EQ(page->run->gstate.extGStateTop, 0);
+  EXPECT_EQ(page->run->gstate.extGStateStack[0], extGState("A"));
 }
 
 TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
@@ -563,7 +564,7 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
     EXPECT_EQ(page->head.next, first);
     EXPECT_EQ(first->next, second);
     EXPECT_EQ(page->lastVisual, second);
-    EXPECT_EQ(page->gstate.clip, nullptr);
+    EXPECT_EQ(page->run->gstate.clip, nullptr);
   }
   // A good one wraps the run in a Clip group in its place, without touching the current clip.
   ZPObj form{};
@@ -574,7 +575,7 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
   EXPECT_TRUE(zpVisualIsClipPath(zpGroupGetFirstChild(clip)));
   EXPECT_EQ(zpGroupGetFirstChild(clip)->next, second);
   EXPECT_EQ(page->lastVisual, clip);
-  EXPECT_EQ(page->gstate.clip, nullptr);
+  EXPECT_EQ(page->run->gstate.clip, nullptr);
 }
 
 TEST_F(GStateOpsTest, ThePagesOwnContentsDrawTheSelfInvokingFormOnce) {
@@ -585,8 +586,8 @@ TEST_F(GStateOpsTest, ThePagesOwnContentsDrawTheSelfInvokingFormOnce) {
   int depth = 0;
   for (; isForm(v); depth++) v = zpGroupGetFirstChild(v)->next;
   EXPECT_EQ(depth, 1);
-  EXPECT_EQ(page->formResourceTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->formResourceTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
 }
 
 TEST_F(GStateOpsTest, HostileGraphicsStateContentEnds) {
@@ -595,15 +596,15 @@ TEST_F(GStateOpsTest, HostileGraphicsStateContentEnds) {
   const std::string huge = "100000000000000000000000000000000000000.0";  // 1e38
   EXPECT_EQ(runFresh(huge + " 0 0 " + huge + " 0 0 cm " + huge + " w"), DVK_ERR_OUT_OF_RANGE);
   ASSERT_EQ(runFresh("1500 w"), 0);
-  EXPECT_FLOAT_EQ(page->gstate.lineWidth, 1500.0f);
+  EXPECT_FLOAT_EQ(page->run->gstate.lineWidth, 1500.0f);
 
   // q nested 1,000 deep: 256 states are saved, the rest refused, and the Qs end back at the start.
   std::string saves, restores;
   for (int i = 0; i < 1000; i++) saves += "q ";
   for (int i = 0; i < 1000; i++) restores += "Q ";
   ASSERT_EQ(runFresh(saves + "3 w", 1), 0);
-  EXPECT_EQ(page->gstateDepth, ZP_GSTATE_STACK_SIZE);
+  EXPECT_EQ(page->run->gstateDepth, ZP_GSTATE_STACK_SIZE);
   ASSERT_EQ(run(restores, nullptr, 1), 0);
-  EXPECT_EQ(page->gstateDepth, 0);
-  EXPECT_FLOAT_EQ(page->gstate.lineWidth, initial.lineWidth);
+  EXPECT_EQ(page->run->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->run->gstate.lineWidth, initial.lineWidth);
 }

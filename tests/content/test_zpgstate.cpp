@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include "content/zpcontentstate.h"
 #include "content_testutil.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
@@ -17,7 +18,7 @@ class GStateTest : public PageTest {
   // An ExtGState dictionary from PDF text, pushed on the current state's stack.
   ZPDict* pushExtGState(const std::string& text) {
     ZPObj v = value(text, ZPOBJ_DICT);
-    ZPGState& gs = page->gstate;
+    ZPGState& gs = page->run->gstate;
     gs.extGStateStack[++gs.extGStateTop] = v.payload.dict;
     return v.payload.dict;
   }
@@ -65,20 +66,20 @@ TEST_F(GStateTest, InitialisationDefaults) {
 
 TEST_F(GStateTest, SaveAndRestoreHold256States) {
   for (int i = 0; i < ZP_GSTATE_STACK_SIZE; i++) {
-    page->gstate.lineWidth = static_cast<float>(i);
+    page->run->gstate.lineWidth = static_cast<float>(i);
     ASSERT_EQ(zpGStatePush(page), 0) << i;
   }
   EXPECT_EQ(zpGStatePush(page), DVK_ERR_STACK_OVERFLOW);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_STACK_OVERFLOW);
-  EXPECT_EQ(page->gstateDepth, ZP_GSTATE_STACK_SIZE);
+  EXPECT_EQ(page->run->gstateDepth, ZP_GSTATE_STACK_SIZE);
   for (int i = ZP_GSTATE_STACK_SIZE - 1; i >= 0; i--) {
     ASSERT_EQ(zpGStateRestore(page), 0);
-    EXPECT_EQ(page->gstate.lineWidth, static_cast<float>(i));
+    EXPECT_EQ(page->run->gstate.lineWidth, static_cast<float>(i));
   }
   // A stray restore changes nothing.
-  page->gstate.lineWidth = 7;
+  page->run->gstate.lineWidth = 7;
   EXPECT_EQ(zpGStateRestore(page), 0);
-  EXPECT_EQ(page->gstate.lineWidth, 7);
+  EXPECT_EQ(page->run->gstate.lineWidth, 7);
   EXPECT_EQ(zpGStatePush(nullptr), 0);
   EXPECT_EQ(zpGStateRestore(nullptr), 0);
 }
@@ -86,23 +87,23 @@ TEST_F(GStateTest, SaveAndRestoreHold256States) {
 TEST_F(GStateTest, HandlersActOnTheTargetPage) {
   ZPParseContext* ctx = page->parseContext;
   ASSERT_EQ(zpfGSave(ctx, nullptr), 0);
-  EXPECT_EQ(page->gstateDepth, 1);
+  EXPECT_EQ(page->run->gstateDepth, 1);
   ASSERT_EQ(zpGStateSave(ctx), 0);
-  EXPECT_EQ(page->gstateDepth, 2);
+  EXPECT_EQ(page->run->gstateDepth, 2);
   ASSERT_EQ(zpfGRestore(ctx, nullptr), 0);
   ASSERT_EQ(zpfGRestore(ctx, nullptr), 0);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->gstateDepth, 0);
 }
 
 TEST_F(GStateTest, ATextClipIsDroppedInsideAndBackAfterRestore) {
   ZPVisual* textClip = path(ZPPAINT_CLIP);
   textClip->type = ZPVISUAL_TEXT;  // stands for a clipping character
-  page->gstate.clip = textClip;
+  page->run->gstate.clip = textClip;
   ASSERT_EQ(zpGStatePush(page), 0);
-  EXPECT_EQ(page->gstate.clip, nullptr);
-  EXPECT_EQ(page->clipTextCount, 1);
+  EXPECT_EQ(page->run->gstate.clip, nullptr);
+  EXPECT_EQ(page->run->clipTextCount, 1);
   ASSERT_EQ(zpGStateRestore(page), 0);
-  EXPECT_EQ(page->gstate.clip, textClip);
+  EXPECT_EQ(page->run->gstate.clip, textClip);
 }
 
 TEST_F(GStateTest, RestoreClosesTheGroupsOpenedInsideTheState) {
@@ -115,14 +116,14 @@ TEST_F(GStateTest, RestoreClosesTheGroupsOpenedInsideTheState) {
   ASSERT_EQ(zpGStateRestore(page), 0);
   EXPECT_EQ(zpGroupGetFirstChild(inner), clip);
   EXPECT_EQ(clip->next, fill);
-  EXPECT_EQ(page->groupTop, 0);  // the outer group stays open
+  EXPECT_EQ(page->run->groupTop, 0);  // the outer group stays open
   EXPECT_EQ(zpGroupGetFirstChild(outer), nullptr);
 
   // An open DravikGroup stops the closing.
-  page->groupStack[0].group->kind = ZPGROUP_OPEN;
-  page->groupStack[0].gstateDepth = 5;
+  page->run->groupStack[0].group->kind = ZPGROUP_OPEN;
+  page->run->groupStack[0].gstateDepth = 5;
   EXPECT_EQ(zpPageCloseGroupsToDepth(page, 0), 0);
-  EXPECT_EQ(page->groupTop, 0);
+  EXPECT_EQ(page->run->groupTop, 0);
 }
 
 TEST_F(GStateTest, VisualsShareTheExtGStateArrayWhileTheStackIsUnchanged) {
@@ -160,7 +161,7 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   both->alpha = 0.6f;
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(both), 0.6f);
 
-  page->gstate.extGStateTop = -1;
+  page->run->gstate.extGStateTop = -1;
   pushExtGState("<< /ca 0 >>");
   ZPVisual* zero = snapshotPath(ZPPAINT_FILL);
   // Zero stays zero, and the path keeps its paint.
@@ -173,7 +174,7 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
                          "Hue",       "Saturation", "Color",  "Luminosity"};
   std::set<int> codes;
   for (const char* mode : modes) {
-    page->gstate.extGStateTop = -1;
+    page->run->gstate.extGStateTop = -1;
     pushExtGState(std::string("<< /ca 0.5 /BM /") + mode + " >>");
     ZPVisual* v = snapshotPath(ZPPAINT_FILL);
     zpVisualComputeAlpha(v);
@@ -187,7 +188,7 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   EXPECT_STREQ(zpBlendModeName(99), "Normal");
 
   // An outer BM counts when the inner entry that gives the alpha has none; an inner one wins.
-  page->gstate.extGStateTop = -1;
+  page->run->gstate.extGStateTop = -1;
   pushExtGState("<< /BM /Multiply >>");
   pushExtGState("<< /ca 0.5 >>");
   ZPVisual* outer = snapshotPath(ZPPAINT_FILL);
@@ -200,7 +201,7 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   zpVisualComputeAlpha(inner);
   EXPECT_EQ(zpVisualGetBlendMode(inner), ZP_BLEND_DIFFERENCE);
 
-  page->gstate.extGStateTop = -1;
+  page->run->gstate.extGStateTop = -1;
   pushExtGState("<< /LW 4.5 >>");
   pushExtGState("<< /LW 2 >>");
   ZPVisual* stroked = snapshotPath(ZPPAINT_STROKE);
@@ -260,7 +261,7 @@ TEST_F(GStateTest, ContentStreamsSaveAndRestoreThroughTheOperatorTable) {
   s->dict = zpDictCreate(doc);
   s->feed = zpMemFeedCreate(zpStringCreate(nullptr, content.data(), content.size()), 1);
   EXPECT_EQ(zpStreamExec(page->parseContext, s, 1), 0);
-  EXPECT_EQ(page->gstateDepth, 2);
+  EXPECT_EQ(page->run->gstateDepth, 2);
   zpStreamCloseFeeds(s);
 }
 
@@ -306,7 +307,7 @@ TEST_F(GStateTest, AlphaOverridesAndExtGStateQueries) {
   EXPECT_EQ(reinterpret_cast<ZPPath*>(both)->paintType, ZPPAINT_NONE);
 
   // Line-width overrides are recomputed for the whole page.
-  page->gstate.extGStateTop = -1;
+  page->run->gstate.extGStateTop = -1;
   pushExtGState("<< /LW 1500 >>");
   ZPVisual* wide = append(snapshotPath(ZPPAINT_STROKE));
   zpPageUpdateExtLineWidths(page);

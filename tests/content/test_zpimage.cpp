@@ -2,6 +2,7 @@
 #include <openjpeg.h>
 #include <cstdlib>
 #include <cstring>
+#include "content/zpcontentstate.h"
 #include "content/zpimage.h"
 #include "content_testutil.h"
 #include "pdf/zpfarray.h"
@@ -83,7 +84,7 @@ TEST_F(ImageTest, RealSizesPastTheRangeAreHeldAtTheLargest) {
 
 TEST_F(ImageTest, AnXObjectSetsUpItsRecordAndPlacementsShareIt) {
   ZPStream* s = imageStream("<< /Subtype /Image /Width 10.2 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>");
-  page->gstate.ctm = ZPMatrix{100, 0, 0, 50, 10, 20};
+  page->run->gstate.ctm = ZPMatrix{100, 0, 0, 50, 10, 20};
   int status = -1;
   ZPVisual* v = place(s, &status);
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
@@ -107,7 +108,7 @@ TEST_F(ImageTest, AnXObjectSetsUpItsRecordAndPlacementsShareIt) {
   EXPECT_EQ(zpImageGetBitsPerComponent(v), 8);
 
   // A second placement shares the details and takes the CTM of its own moment.
-  page->gstate.ctm = ZPMatrix{1, 0, 0, 1, 0, 0};
+  page->run->gstate.ctm = ZPMatrix{1, 0, 0, 1, 0, 0};
   ZPVisual* w = place(s, &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(zpVisualGetImage(w)->details, image->details);
@@ -134,7 +135,7 @@ TEST_F(ImageTest, DecodeMasksAndMissingSizes) {
   EXPECT_EQ(zpVisualGetImage(rgb)->details->decode[5], 0.0f);
   EXPECT_EQ(zpVisualGetImage(rgb)->details->bitsPerComponent, 1);
 
-  zpColourSetRGB(&page->gstate.fillColour, 1, 0, 0);
+  zpColourSetRGB(&page->run->gstate.fillColour, 1, 0, 0);
   ZPVisual* stencil = place(imageStream("<< /Width 8 /Height 2 /ImageMask true /ColorSpace /DeviceRGB >>"), &status);
   ASSERT_EQ(status, 0);
   const ZPImage* mask = zpVisualGetImage(stencil);
@@ -203,7 +204,7 @@ TEST_F(PageTest, PathsFromPointsAndRectangleTests) {
   EXPECT_EQ(zpPathFirstSegmentKind(clip), ZPSEG_MOVE);
   EXPECT_FLOAT_EQ(clip->bbox.right, 110);
   EXPECT_FLOAT_EQ(clip->bbox.top, 60);
-  EXPECT_EQ(page->gstate.clip, clip);
+  EXPECT_EQ(page->run->gstate.clip, clip);
   EXPECT_EQ(page->lastVisual, clip);
 
   ZPPoint four[4] = {{0, 0}, {0, 5}, {8, 5}, {8, 0}};
@@ -227,15 +228,15 @@ TEST_F(PageTest, PathsFromPointsAndRectangleTests) {
   ZPPoint line[2] = {{0, 0}, {10, 10}};
   EXPECT_EQ(zpPathCreateFromPoints(page, 0, line, 2, ZPPAINT_CLIP, 1, 0), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), 87);
-  EXPECT_EQ(page->gstate.lineClip, 1);
+  EXPECT_EQ(page->run->gstate.lineClip, 1);
   ZPPoint dot[1] = {{0, 0}};
   EXPECT_EQ(zpPathCreateFromPoints(page, 0, dot, 1, ZPPAINT_CLIP, 0, 0), nullptr);
-  EXPECT_EQ(page->gstate.emptyClipPending, 1);
+  EXPECT_EQ(page->run->gstate.emptyClipPending, 1);
   EXPECT_EQ(zpPathCreateFromPoints(page, 0, dot, 0, ZPPAINT_FILL, 0, 0), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_MISSING_ARGS);
 
   // Widths are kept as they are, however wide: a saved page draws what it drew.
-  page->gstate.lineWidth = 5000;
+  page->run->gstate.lineWidth = 5000;
   ZPVisual* wide = zpPathCreateFromPoints(page, 0, four, 4, ZPPAINT_STROKE, 1, 0);
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(reinterpret_cast<ZPPath*>(wide)->effectiveWidth, 5000);
@@ -247,7 +248,7 @@ TEST_F(PageTest, PathsFromPointsAndRectangleTests) {
   ASSERT_EQ(zpPathAddSegment(page, ZPSEG_MOVE, m2, 2), 0);
   ASSERT_EQ(zpPathAddSegment(page, ZPSEG_LINE, l, 2), 0);
   ZPVisual* stroke = nullptr;
-  page->gstate.lineWidth = 1;
+  page->run->gstate.lineWidth = 1;
   ASSERT_EQ(zpPathPaint(page, 0, ZPPAINT_STROKE, &stroke), 0);
   ASSERT_NE(stroke, nullptr);
   EXPECT_EQ(zpPathSegmentCount(stroke), 2);

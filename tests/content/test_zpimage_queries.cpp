@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpimage.h"
 #include "content_testutil.h"
 #include "pdf/zpfstream.h"
@@ -211,7 +212,7 @@ TEST_F(ImageQueries, VisualsMadeOutsideTheContent) {
   EXPECT_STREQ(zpImageGetName(v, 1), "(THE NAME)");
 
   // Do of an image XObject appends a placement under the current CTM and records the OPI.
-  page->gstate.ctm = ZPMatrix{5, 0, 0, 5, 200, 200};
+  page->run->gstate.ctm = ZPMatrix{5, 0, 0, 5, 200, 200};
   ASSERT_EQ(zpDoImage(page->parseContext, zpPageFindXObject(page, "Im1"), zpNameIntern("Im1")), 0)
       << dvkErrorGetMessage();
   ZPVisual* placed = zpVisualGetLast(page->head.next);

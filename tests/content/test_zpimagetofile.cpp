@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
@@ -67,8 +68,8 @@ class ImageWriteTest : public ContentFileTest {
 
   // The page's images and forms written by their writers.
   std::string write(ZPVisual* first, int* rc) {
-    zpGStateInit(&page->gstate, &page->baseMatrix);
-    page->gstateDepth = 0;
+    zpContentStateInitGState(page);
+    page->run->gstateDepth = 0;
     std::string path = dir.file("written.txt");
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
@@ -76,9 +77,9 @@ class ImageWriteTest : public ContentFileTest {
     *rc = 0;
     for (ZPVisual* v = first; v && *rc == 0;) {
       if (zpVisualIsImage(v)) {
-        *rc = zpImageWrite(page, v, file, &page->gstate, nullptr);
+        *rc = zpImageWrite(page, v, file, &page->run->gstate, nullptr);
       } else if (zpVisualIsFormGroup(v)) {
-        *rc = zpFormWriteDo(page, v, file, &page->gstate, 1, nullptr);
+        *rc = zpFormWriteDo(page, v, file, &page->run->gstate, 1, nullptr);
         v = v->next;  // the form's own content stays in its stream
         continue;
       }
@@ -236,9 +237,9 @@ TEST_F(ImageWriteTest, MissingArgumentsAreErrors) {
   ASSERT_NE(first, nullptr);
   FILE* file = fopen(dir.file("x.txt").c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  EXPECT_NE(zpImageWrite(page, nullptr, file, &page->gstate, nullptr), 0);
+  EXPECT_NE(zpImageWrite(page, nullptr, file, &page->run->gstate, nullptr), 0);
   EXPECT_NE(zpInlineImageWrite(page, first, file), 0);  // an XObject, not an inline image with samples
-  EXPECT_NE(zpFormWriteDo(page, first, file, &page->gstate, 1, nullptr), 0);
+  EXPECT_NE(zpFormWriteDo(page, first, file, &page->run->gstate, 1, nullptr), 0);
   EXPECT_EQ(zpFormResourceName(page, first), nullptr);
   fclose(file);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include "content/zpcontentstate.h"
 #include "content/zpdocencoding.h"
 #include "content/zplayer.h"
 #include "content/zpmarked.h"
@@ -271,8 +272,8 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   ASSERT_EQ(run("/DravikCID << /CI 7 >> DP /DravikTw << /Tw 2.5 >> DP /DravikFontSize << /v 11 >> DP "
                 "/DravikCID << /Other 1 >> DP"),
             0);
-  EXPECT_EQ(page->currentCharId, 7);
-  EXPECT_FLOAT_EQ(page->privateWordSpacing, 2.5f);
+  EXPECT_EQ(page->run->currentCharId, 7);
+  EXPECT_FLOAT_EQ(page->run->privateWordSpacing, 2.5f);
   EXPECT_FLOAT_EQ(page->parseContext->fontSizeOverride, 11.0f);
   EXPECT_EQ(list(), "P");  // a private mark without its entry stays a DP mark
 
@@ -316,7 +317,7 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   ZPVisual* child = zpGroupGetFirstChild(group);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->type, ZPVISUAL_BMC);
-  EXPECT_EQ(page->groupTop, -1);
+  EXPECT_EQ(page->run->groupTop, -1);
 }
 
 TEST_F(MarkedContentTest, MarkedContentOfAFormStaysInside) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/zpbezier.h"
+#include "content/zpcontentstate.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content_testutil.h"
@@ -26,7 +27,7 @@ class PathGeometry : public PageTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PageTest::SetUp());
-    zpGStateInit(&page->gstate, nullptr);
+    zpGStateInit(&page->run->gstate, nullptr);
     page->cropBox = ZPRect{100, 0, 0, 200};
     page->mediaBox = page->cropBox;
   }
@@ -34,7 +35,7 @@ class PathGeometry : public PageTest {
   ZPVisual* make(const std::vector<S>& segs, uint16_t paint = ZPPAINT_FILL, float width = 1) {
     zpPathResetWork(page);
     for (const S& s : segs) EXPECT_EQ(zpPathAddSegment(page, s.kind, s.values.data(), s.values.size()), 0);
-    page->gstate.lineWidth = width;
+    page->run->gstate.lineWidth = width;
     ZPVisual* v = nullptr;
     EXPECT_EQ(zpPathPaint(page, 0, paint, &v), 0) << dvkErrorGetMessage();
     return v;
@@ -321,11 +322,11 @@ TEST_F(PathGeometry, BogusCoordinatesAreClampedAndNaNRefused) {
   EXPECT_TRUE(zpRectIsBogus(&r));
   ZPPoint in[2] = {{3e6f, -3e6f}, {std::numeric_limits<float>::infinity(), 5}};
   ZPPoint out[2];
-  ASSERT_EQ(zpPathTransformPoints(page, out, in, 2, &page->gstate), 0);
+  ASSERT_EQ(zpPathTransformPoints(page, out, in, 2, &page->run->gstate), 0);
   EXPECT_FLOAT_EQ(out[0].x, 200);
   EXPECT_FLOAT_EQ(out[0].y, 0);
   EXPECT_FLOAT_EQ(out[1].x, 200);
-  ZPGState gs = page->gstate;
+  ZPGState gs = page->run->gstate;
   gs.ctm.a = std::numeric_limits<float>::infinity();
   ZPPoint zero[1] = {{0, 1}};
   EXPECT_EQ(zpPathTransformPoints(page, out, zero, 1, &gs), DVK_ERR_OUT_OF_RANGE);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -82,7 +83,7 @@ TEST_F(PathOperators, ConstructionOperatorsStoreTheirSegmentsInPageSpace) {
                          {ZPSEG_CURVE_V, {18, 18, 20, 20}},
                          {ZPSEG_CURVE_Y, {22, 22, 24, 24}},
                          {ZPSEG_CLOSE, {}}});
-  EXPECT_NEAR(page->gstate.currentPoint.x, 24, 1e-4);
+  EXPECT_NEAR(page->run->gstate.currentPoint.x, 24, 1e-4);
 }
 
 TEST_F(PathOperators, RectanglesAndMovesFollowTheirRules) {
@@ -134,13 +135,13 @@ TEST_F(PathOperators, RedactCountAndTooComplexFlagBelongToOneReading) {
   EXPECT_EQ(ps[0]->redactMark, 1);
   EXPECT_EQ(ps[1]->redactMark, 1);
   EXPECT_EQ(ps[2]->redactMark, 0);
-  EXPECT_EQ(page->redactionCount, 2);
+  EXPECT_EQ(page->run->redactionCount, 2);
   EXPECT_EQ(zpPageSetTooComplex(page, 1), 0);
   EXPECT_EQ(zpPageIsTooComplex(page), 1);
   // A page read again counts afresh.
   zpPageDiscardContents(page);
   ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
-  EXPECT_EQ(page->redactionCount, 2);
+  EXPECT_EQ(page->run->redactionCount, 2);
   EXPECT_EQ(zpPageIsTooComplex(page), 0);
 }
 
@@ -197,7 +198,7 @@ TEST_F(PathOperators, ClipsThatEncloseNothingStillClip) {
   ZPVisual* after = first->next;
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(reinterpret_cast<ZPPath*>(after)->paintType, ZPPAINT_FILL);
-  EXPECT_EQ(page->gstate.emptyClipPending, 0);
+  EXPECT_EQ(page->run->gstate.emptyClipPending, 0);
 }
 
 // The painting events of our display list, counted as mutool trace names them.

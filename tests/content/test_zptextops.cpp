@@ -6,6 +6,7 @@
 #include <vector>
 #include "content/content_testutil.h"
 #include "content/text/zptextops.h"
+#include "content/zpcontentstate.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
@@ -102,7 +103,7 @@ TEST_F(TextOperators, GlyphsOfAFontWithWidthsFollowTheTextMatrix) {
   // The characters were moved into the page's pool.
   EXPECT_TRUE(zpPageOwnsMemory(page, t->chars));
   // The glyph origin moved on to the run's end: a second string continues there.
-  EXPECT_NEAR(page->gstate.textRenderingMatrix.e, 107.5f, kTol);
+  EXPECT_NEAR(page->run->gstate.textRenderingMatrix.e, 107.5f, kTol);
 }
 
 TEST_F(TextOperators, StandardFontWithoutWidthsTakesTheStandardMetrics) {
@@ -128,7 +129,7 @@ TEST_F(TextOperators, SpacingScalingAndRiseMoveTheGlyphs) {
   expectPoint(zpCharGetEnd(&c[0]), 102.5f, 200, "A end");
   expectPoint(zpCharGetStart(&c[1]), 103, 200, "space");
   expectPoint(zpCharGetStart(&c[2]), 105.75f, 200, "second A");
-  EXPECT_NEAR(page->gstate.textRenderingMatrix.e, 108.75f, kTol);
+  EXPECT_NEAR(page->run->gstate.textRenderingMatrix.e, 108.75f, kTol);
   EXPECT_EQ(runs[0]->wordSpacing, 2);
   EXPECT_EQ(runs[0]->charSpacing, 1);
   EXPECT_EQ(runs[0]->horizontalScale, 50);
@@ -153,7 +154,7 @@ TEST_F(TextOperators, LeadingAndLineOperators) {
   expectPoint(zpCharGetStart(&runs[3]->chars->chars[0]), 20, 32, "\"");
   EXPECT_EQ(runs[3]->charSpacing, 2);
   EXPECT_EQ(runs[3]->wordSpacing, 1);
-  EXPECT_EQ(page->gstate.leading, -20);
+  EXPECT_EQ(page->run->gstate.leading, -20);
 }
 
 TEST_F(TextOperators, KerningNumbersJoinOrSplitTheStringsOfTJ) {
@@ -204,7 +205,7 @@ TEST_F(TextOperators, IdentityHType0FontReadsTwoByteCodesWithCIDWidths) {
   expectPoint(zpCharGetStart(&c[2]), 111, 200, "CID 32");
   // Two-byte codes take no word spacing, even code 32 (DW 1000).
   EXPECT_EQ(runs[0]->wordSpacing, 0);
-  EXPECT_NEAR(page->gstate.textRenderingMatrix.e, 121, kTol);
+  EXPECT_NEAR(page->run->gstate.textRenderingMatrix.e, 121, kTol);
 }
 
 TEST_F(TextOperators, VerticalCIDFontStepsOneEmDown) {
@@ -218,7 +219,7 @@ TEST_F(TextOperators, VerticalCIDFontStepsOneEmDown) {
   EXPECT_NEAR(zpCharGetStart(&c[1]).y, 190 - 8.8f, kTol);
   EXPECT_NEAR(zpCharGetStart(&c[0]).x, 100 - 2.5f, kTol);
   EXPECT_NEAR(zpCharGetStart(&c[1]).x, 100 - 3.0f, kTol);
-  EXPECT_NEAR(page->gstate.textRenderingMatrix.f, 180, kTol);
+  EXPECT_NEAR(page->run->gstate.textRenderingMatrix.f, 180, kTol);
 }
 
 TEST_F(TextOperators, RenderModesAndTextClips) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppagestream.h"
 #include "content/write/zptexttofile.h"
@@ -64,9 +65,9 @@ class TextWriteTest : public ContentFileTest {
 
   // The page's visuals written by the text writer (other visuals are not part of these pages).
   std::string writeText(ZPVisual* first, int* rc) {
-    zpGStateInit(&page->gstate, &page->baseMatrix);
-    page->gstateDepth = 0;
-    page->currentCharId = 0;
+    zpContentStateInitGState(page);
+    page->run->gstateDepth = 0;
+    page->run->currentCharId = 0;
     std::string path = dir.file("written.txt");
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
@@ -78,7 +79,7 @@ class TextWriteTest : public ContentFileTest {
         continue;
       }
       ZPVisual* cont = nullptr;
-      *rc = zpTextWrite(page, v, file, &page->gstate, nullptr, &cont);
+      *rc = zpTextWrite(page, v, file, &page->run->gstate, nullptr, &cont);
       EXPECT_NE(cont, nullptr);
       v = cont ? zpVisualWalkNext(cont) : nullptr;
     }

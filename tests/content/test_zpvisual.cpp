@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "content/zpcontentstate.h"
 #include "content/zpimage.h"
 #include "content_testutil.h"
 #include "content/zppagecontent.h"
@@ -309,10 +310,10 @@ TEST_F(VisualTest, ClosingGroupsWhileParsing) {
   // A Clip group whose first child is no clip path gets the unit-rectangle clip in front.
   ZPVisual* open = zpPageBeginGroup(page, ZPGROUP_CLIP, nullptr);
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(page->groupTop, 0);
+  EXPECT_EQ(page->run->groupTop, 0);
   ZPVisual* fill = append(path(ZPPAINT_FILL));
   ASSERT_EQ(zpPageEndGroup(page, open), 0);
-  EXPECT_EQ(page->groupTop, -1);
+  EXPECT_EQ(page->run->groupTop, -1);
   ZPVisual* clip = zpGroupGetFirstChild(open);
   ASSERT_TRUE(zpVisualIsClipOnlyPath(clip));
   EXPECT_EQ(clip->next, fill);
@@ -347,7 +348,7 @@ TEST_F(VisualTest, ClosingGroupsWhileParsing) {
   EXPECT_EQ(zpPageEndGroup(page, empty), 0);
   EXPECT_EQ(zpGroupGetFirstChild(empty), nullptr);
   EXPECT_EQ(zpPageEndGroup(page, empty), 0);
-  EXPECT_EQ(page->groupTop, -1);
+  EXPECT_EQ(page->run->groupTop, -1);
 
   // A DravikGroup group becomes Select with the private attributes (less the mark).
   ZPObj props = value("<< /DravikGroup /Group /DravikScale 2 /Type /Border >>", ZPOBJ_DICT);
@@ -395,11 +396,11 @@ TEST_F(VisualTest, FormGroupsTakeTheRunsPlace) {
 
 TEST_F(VisualTest, ResettingTheDisplayList) {
   build();
-  page->groupTop = 3;
-  page->gstateDepth = 5;
+  page->run->groupTop = 3;
+  page->run->gstateDepth = 5;
   ASSERT_EQ(zpPageResetVisList(page, 0), 0);
-  EXPECT_EQ(page->groupTop, -1);
-  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_EQ(page->run->groupTop, -1);
+  EXPECT_EQ(page->run->gstateDepth, 0);
   EXPECT_EQ(zpPageGetFirstVisual(page), a);
   EXPECT_TRUE(zpPageOwnsMemory(page, a));
   int local = 0;

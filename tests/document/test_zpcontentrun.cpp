@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -42,8 +43,8 @@ TEST_F(ContentRunTest, RunsAStreamUnderTheMatrixIntoThePoolLeavingThePageAlone) 
   ASSERT_EQ(zpPageLoadContents(page), 0);
   ZPVisual* own = page->head.next;
   ASSERT_NE(own, nullptr);
-  int32_t depth = page->gstateDepth;
-  ZPMatrix ctm = page->gstate.ctm;
+  int32_t depth = page->run->gstateDepth;
+  ZPMatrix ctm = page->run->gstate.ctm;
 
   ZPVisual* first = zpContentRunToVisuals(page, stream, pool.get(), &shift, nullptr);
   ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
@@ -58,8 +59,8 @@ TEST_F(ContentRunTest, RunsAStreamUnderTheMatrixIntoThePoolLeavingThePageAlone) 
   // The page keeps its one visual, its state and its pool, whatever the stream left open.
   EXPECT_EQ(page->head.next, own);
   EXPECT_EQ(zpVisualListCount(page->head.next), 1);
-  EXPECT_EQ(page->gstateDepth, depth);
-  EXPECT_EQ(memcmp(&page->gstate.ctm, &ctm, sizeof ctm), 0);
+  EXPECT_EQ(page->run->gstateDepth, depth);
+  EXPECT_EQ(memcmp(&page->run->gstate.ctm, &ctm, sizeof ctm), 0);
   EXPECT_FALSE(dvkChainContains(pool.get(), own));
   // Missing arguments give nothing.
   EXPECT_EQ(zpContentRunToVisuals(nullptr, stream, pool.get(), &shift, nullptr), nullptr);
@@ -70,7 +71,7 @@ TEST_F(ContentRunTest, RunsAStreamUnderTheMatrixIntoThePoolLeavingThePageAlone) 
 TEST_F(ContentRunTest, TheRunStartsFromTheGivenGraphicsState) {
   ASSERT_EQ(zpPageLoadContents(page), 0);
   ZPStream* stream = m.stream("extra", "0 0 10 10 re f");
-  ZPGState state = page->gstate;
+  ZPGState state = page->run->gstate;
   state.lineWidth = 7;
   Pool pool(dvkChainCreate(4096));
   ZPMatrix one{1, 0, 0, 1, 0, 0};
@@ -78,7 +79,7 @@ TEST_F(ContentRunTest, TheRunStartsFromTheGivenGraphicsState) {
   ZPVisual* line = zpContentRunToVisuals(page, stroke, pool.get(), &one, &state);
   ASSERT_NE(line, nullptr);
   EXPECT_FLOAT_EQ(reinterpret_cast<ZPPath*>(line)->lineWidth, 7);
-  EXPECT_NE(page->gstate.lineWidth, 7);
+  EXPECT_NE(page->run->gstate.lineWidth, 7);
   ZPVisual* plain = zpContentRunToVisuals(page, stream, pool.get(), &one, nullptr);
   ASSERT_NE(plain, nullptr);
   EXPECT_NE(plain, line);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "doc_testutil.h"
 #include "content/zppath.h"
 #include "document/zpdoc_pagemap.h"
@@ -521,9 +522,9 @@ TEST_F(PageTest, ResourceLookupSearchesFormsPageAndAncestors) {
   ASSERT_EQ(m.loadPages("top"), 0);
   ZPPage* page = take(0);
   EXPECT_EQ(zpPageFindFont(page, "F1"), m.dict("font"));
-  page->formResources[++page->formResourceTop] = m.dict("form");
+  page->run->formResources[++page->run->formResourceTop] = m.dict("form");
   EXPECT_EQ(zpPageFindFont(page, "F1"), m.dict("formfont"));
-  page->formResourceTop = -1;
+  page->run->formResourceTop = -1;
   // mid has no Resources: the search ends there although top holds the name.
   EXPECT_EQ(zpPageFindResource(page, "Font", "Ftop"), nullptr);
   EXPECT_EQ(zpPageFindFont(page, "F2"), nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zppath_internal.h"
 #include "content/zplayer.h"
 
@@ -346,7 +347,7 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   ZPVisual* first = page->head.next;
   ZPVisual* last = page->lastVisual;
   DVKChain* pool = page->visPool;
-  ZPMatrix ctm = page->gstate.ctm;
+  ZPMatrix ctm = page->run->gstate.ctm;
   // Two images, the second under a scale.
   ZPStream* picture = m.stream("picture", "A");
   picture->dict = m.value("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
@@ -370,7 +371,7 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   EXPECT_EQ(page->visPool, pool);
   EXPECT_EQ(page->parseContext->pool, pool);
   EXPECT_EQ(zpVisualListCount(page->head.next), 10);
-  EXPECT_EQ(memcmp(&page->gstate.ctm, &ctm, sizeof(ctm)), 0);
+  EXPECT_EQ(memcmp(&page->run->gstate.ctm, &ctm, sizeof(ctm)), 0);
   ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(zpVisualListCount(made), 2);
   EXPECT_TRUE(dvkChainContains(other, made));
@@ -397,7 +398,7 @@ TEST_F(VisListTest, AnExtraStreamsUnpaintedPathStaysInItsOwnPool) {
   ZPStream* open = m.stream("open", "0 0 m 10 10 l 20 0 l");
   DVKChain* first = dvkChainCreate(4096);
   zpPageParseStreamToVisuals(page, open, first, &identity, nullptr);
-  EXPECT_EQ(page->pathWork, pathWork);
+  EXPECT_EQ(page->run->pathWork, pathWork);
   EXPECT_EQ(pathWork->head.next, nullptr);
   dvkChainFree(first);
   ZPStream* box = m.stream("box", "0 0 5 5 re f");
@@ -405,7 +406,7 @@ TEST_F(VisListTest, AnExtraStreamsUnpaintedPathStaysInItsOwnPool) {
   ZPVisual* made = zpPageParseStreamToVisuals(page, box, second, &identity, nullptr);
   ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
   EXPECT_NEAR(zpVisualGetBBox(made).right, 5.0f, 1e-3f);
-  EXPECT_EQ(page->pathWork, pathWork);
+  EXPECT_EQ(page->run->pathWork, pathWork);
   dvkChainFree(second);
 }
 
@@ -567,9 +568,9 @@ TEST_F(VisListTest, FormResourceStackHoldsFiftyEntries) {
   ZPDict* dict = zpDictCreate(m.doc);
   for (int i = 0; i < ZPPAGE_FORM_RESOURCE_STACK; i++) ASSERT_EQ(zpPagePushFormResources(page, dict), 0);
   EXPECT_EQ(zpPagePushFormResources(page, dict), DVK_ERR_STACK_OVERFLOW);
-  EXPECT_EQ(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
+  EXPECT_EQ(page->run->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
   for (int i = 0; i < ZPPAGE_FORM_RESOURCE_STACK + 3; i++) zpPagePopFormResources(page);
-  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->run->formResourceTop, -1);
 
   DVKChain* pool = dvkChainCreate(1024);
   DVKChain* visPool = zpPageGetVisPool(page);
@@ -578,10 +579,10 @@ TEST_F(VisListTest, FormResourceStackHoldsFiftyEntries) {
   zpPageSetVisPool(page, visPool);
   EXPECT_EQ(zpPageGetVisPool(page), visPool);
   dvkChainFree(pool);
-  page->gstateDepth = 4;
+  page->run->gstateDepth = 4;
   zpPageResetGStateStack(page);
-  EXPECT_EQ(page->gstateDepth, 0);
-  EXPECT_FLOAT_EQ(page->gstateStack[0].lineWidth, 1.0f);
+  EXPECT_EQ(page->run->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->run->gstateStack[0].lineWidth, 1.0f);
   zpPageStampRenderTime(page);
   EXPECT_GT(page->renderTime, 1600000000);
 }

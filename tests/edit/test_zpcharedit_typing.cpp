@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "content/zppagecontent.h"
 #include "document/zpdoc_state.h"
 #include "edit/test_textedit_fixture.h"
 #include "content/zptextvisual.h"
@@ -214,7 +215,7 @@ TEST_F(CharTyping, TheParagraphMarkOfANewGalleyTakesThePagesMatrix) {
   ZPDict* style = zpDictCreate(doc);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    page->baseMatrix = k.page;
+    ASSERT_EQ(zpPageSetBaseMatrix(page, &k.page), 0);
     ZPText* mark = zpVisualAsText(zpPageNewParaMark(page, style, font, 12, 50, 60));
     ASSERT_NE(mark, nullptr) << dvkErrorGetMessage();
     const ZPMatrix& m = mark->matrix;
@@ -222,7 +223,9 @@ TEST_F(CharTyping, TheParagraphMarkOfANewGalleyTakesThePagesMatrix) {
               (std::vector<float>{k.expected.a, k.expected.b, k.expected.c, k.expected.d, k.expected.e, k.expected.f}));
     EXPECT_FLOAT_EQ(mark->fontSize, 12);
   }
-  zpMatrixSetIdentity(&page->baseMatrix);
+  ZPMatrix identity;
+  zpMatrixSetIdentity(&identity);
+  zpPageSetBaseMatrix(page, &identity);
 }
 
 // A document that keeps character spacing (a line-mode replacement) leaves it alone when a range

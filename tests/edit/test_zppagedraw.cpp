@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zppagedraw.h"
@@ -124,7 +125,7 @@ TEST_F(PageDrawTest, UnrecordedShapeLeavesThePage) {
   }
   EXPECT_EQ(undoCount(), 0);
   // The drawing put the page's own graphics state back.
-  EXPECT_EQ(page->gstate.lineWidth, 1.0f);
+  EXPECT_EQ(page->run->gstate.lineWidth, 1.0f);
 }
 
 TEST_F(PageDrawTest, EllipseArcsUseControlPointsAtOneOverOnePointEight) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcontentstate.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "fonts/font_testutil.h"
@@ -164,12 +165,12 @@ TEST_F(Type3FontTest, EveryGlyphProcedureRunsIntoVisualsUnderTheMatrix) {
   };
   for (const Expect& e : expects) {
     Pool pool(dvkChainCreate(4096));
-    int32_t depth = page->gstateDepth;
+    int32_t depth = page->run->gstateDepth;
     ZPVisual* first = zpType3RunCharProc(page, font, proc(e.name), pool.get(), &glyph, nullptr);
     ASSERT_NE(first, nullptr) << e.name << ": " << dvkErrorGetMessage();
     EXPECT_EQ(page->parsed, 1);
-    EXPECT_EQ(page->gstateDepth, depth) << e.name;
-    EXPECT_EQ(page->formResourceTop, -1) << e.name;
+    EXPECT_EQ(page->run->gstateDepth, depth) << e.name;
+    EXPECT_EQ(page->run->formResourceTop, -1) << e.name;
     EXPECT_EQ(zpVisualListCount(first), e.count) << e.name;
     ZPVisual* last = first;
     while (zpVisualGetNext(last)) last = zpVisualGetNext(last);
@@ -215,7 +216,7 @@ TEST_F(Type3FontTest, BadProceduresAndMatricesGiveNoVisualsOrFiniteOnes) {
   EXPECT_EQ(zpType3RunCharProc(page, font, &notStream, pool.get(), &one, nullptr), nullptr);
   EXPECT_EQ(zpType3RunCharProc(page, font, nullptr, pool.get(), &one, nullptr), nullptr);
   EXPECT_EQ(zpType3RunCharProc(nullptr, font, proc("square"), pool.get(), &one, nullptr), nullptr);
-  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->run->formResourceTop, -1);
   // Fonts whose FontMatrix is singular or huge still make a program; glyphs drawn under such
   // matrices stay finite or give nothing.
   for (const char* matrix : {"[0 0 0 0 0 0]", "[1e30 0 0 1e30 0 0]", "[1e-30 1e30 -1e30 1e-30 3e38 -3e38]"}) {
@@ -235,7 +236,7 @@ TEST_F(Type3FontTest, BadProceduresAndMatricesGiveNoVisualsOrFiniteOnes) {
   ASSERT_NE(big, nullptr);
   ZPRect box = zpVisualGetBBox(big);
   for (float edge : {box.left, box.bottom, box.right, box.top}) EXPECT_TRUE(std::isfinite(edge)) << edge;
-  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->run->formResourceTop, -1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "annots/zpannot_freetext.h"
 #include "annots/zpfannot.h"
 #include "content/zpcolour.h"
+#include "content/zpcontentstate.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = 0;
   const int32_t count = zpVisualListCountAll(zpPageGetVisList(page, &status));
   const ZPVisual* last = zpPageGetLastVisual(page);
-  const int32_t depth = page->gstateDepth;
+  const int32_t depth = page->run->gstateDepth;
   ZPString* da = zpStringCreate(doc->file.pool, reinterpret_cast<const char*>(data), size);
   if (da && zpDictPutString(annot->dict, "DA", da) == 0) {
     char* font = nullptr;
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dvkErrorClear();
   check(zpPageGetLastVisual(page) == last, "the page's list grew");
   check(zpVisualListCountAll(zpPageGetVisList(page, &status)) == count, "the page's list changed");
-  check(page->gstateDepth == depth, "the page's stack changed");
+  check(page->run->gstateDepth == depth, "the page's stack changed");
   return 0;
 }
 

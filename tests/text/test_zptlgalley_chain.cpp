@@ -10,6 +10,7 @@
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "text/zppagetext.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
