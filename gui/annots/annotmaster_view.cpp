@@ -8,8 +8,8 @@
 
 #include <wx/window.h>
 
-#include "annots/zpfannot.h"
 #include "annots/zpannot.h"
+#include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
@@ -19,13 +19,12 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
-#include "text/zptlselect.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
@@ -35,6 +34,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/zptlselect.h"
 
 namespace {
 

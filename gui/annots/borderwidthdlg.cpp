@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/controls/messagebox.h"
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 

@@ -19,7 +19,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/controls/themecolours.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/helptopic.h"
+#include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
 

@@ -13,7 +13,7 @@
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"

@@ -19,7 +19,7 @@
 
 #include "document/zpdocapi.h"
 #include "edit/zpselect.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
 #include "pdf/zpsettings.h"

@@ -16,9 +16,9 @@
 #include "content/zpgstate.h"
 #include "edit/zpselect_common.h"
 #include "gui/annots/swatchlist.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ void CSwatches::SetColours(const SwatchColour& fill, const SwatchColour& line) {
 wxString CSwatches::GetCountText() const { return m_pCount->GetLabel(); }
 
 void CSwatches::LoadCurrentColours() {
-  m_pFrame = GetMainFrame();
+  m_pFrame = ViewHost::Get();
   m_pView = m_pFrame ? m_pFrame->ActiveView() : nullptr;
   if (!m_pView) return;
   ZPPage* page = m_pView->GetCurPage();
@@ -168,7 +168,7 @@ void CSwatches::LoadCurrentColours() {
     m_pView->GetSelectionColours(&fill, &line, &fillKind, &lineKind, &width, &stroked);
     m_fill = shownColour(page, fill, fillKind != ZPSELECT_COMMON);
     m_line = shownColour(page, line, lineKind != ZPSELECT_COMMON);
-  } else if (ZPGState* attributes = m_pFrame->GetDrawingAttributes()) {
+  } else if (ZPGState* attributes = m_pFrame->GetViewDrawingAttributes()) {
     zpvGStateGetFillColour(attributes, &fill);
     zpvGStateGetStrokeColour(attributes, &line);
     m_fill = shownColour(page, fill, false);

@@ -4,7 +4,7 @@
 #pragma once
 #include "gui/controls/styledwrappers.h"
 
-class CMainFrame;
+class ViewHost;
 class COrvaloUnekView;
 class CSwatchList;
 class wxCheckBox;
@@ -49,7 +49,7 @@ class CSwatches : public CBCGPDialogStyled {
   void FitToColumns();
   void OnOkButton();
 
-  CMainFrame* m_pFrame = nullptr;
+  ViewHost* m_pFrame = nullptr;
   COrvaloUnekView* m_pView = nullptr;
   SwatchColour m_fill, m_line;
   bool m_bFillActive = false;

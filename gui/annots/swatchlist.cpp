@@ -12,9 +12,9 @@
 
 #include "content/zpcolour.h"
 #include "content/zpcolourcat.h"
-#include "gui/shell/activedoc.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/dialog.h"
 #include "runtime/diag.h"
 
@@ -25,7 +25,7 @@ const wxColour kMarked(0x8D, 0x8D, 0x8D);
 
 // The document of the frame's active page view (the view whose selection the dialogs colour).
 ZPDoc* activePdf() {
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   if (view && view->GetPdfDoc()) return view->GetPdfDoc();
   return GetDocPdf(GetActiveDoc());

@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "gui/controls/appprefs.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 
 namespace {
 constexpr int kNameId = 1489;

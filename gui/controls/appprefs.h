@@ -1,6 +1,6 @@
 // The application's preferences record: what the user's preference file says, read everywhere
 // through GetAppPrefs. The application fills it at start-up and writes it back at shutdown
-// (gui/shell/orvalounekgui.h).
+// (gui/controls/orvalounekgui.h).
 #pragma once
 #include <cstdint>
 

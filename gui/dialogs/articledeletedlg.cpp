@@ -13,7 +13,7 @@
 #include "annots/zparticle.h"
 #include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpstring.h"
 #include "platform/gui/msgbox.h"

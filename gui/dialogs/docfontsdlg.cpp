@@ -16,10 +16,8 @@
 #include "fonts/zpfontname.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/docdlgs_help.h"
-#include "gui/shell/activedoc.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/statusbar.h"
 #include "gui/text/findrepfontdlg.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -123,7 +121,7 @@ bool CDocumentFonts::OnInitDialog() {
 
 void CDocumentFonts::FillList(ZPDoc* pdf) {
   const std::vector<DocFontRow> rows = DocumentFontRows(pdf, [](int n, int count) {
-    SetStatusText(wxString::Format("Examining font %d of %d", n, count));
+    if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString::Format("Examining font %d of %d", n, count));
   });
   m_nFontCount = long(rows.size());
   m_pCount->SetLabel(wxString::Format("%ld", m_nFontCount));
@@ -132,7 +130,7 @@ void CDocumentFonts::FillList(ZPDoc* pdf) {
     const std::string* cells[] = {&row.name, &row.type, &row.actual, &row.unicode, &row.glyphs};
     for (int c = 1; c < COLUMN_COUNT; c++) m_pList->SetItem(at, c, wxString::FromUTF8(*cells[c - 1]));
   }
-  SetStatusText(wxString());
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString());
 }
 
 void CDocumentFonts::FitColumns() {
@@ -174,7 +172,7 @@ void CDocumentFonts::End(int id) {
 void CDocumentFonts::OnReplace() {
   const std::string name = SelectedColumn(1);
   End(wxID_OK);
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   if (!frame || !view || name.empty()) return;
   {
@@ -191,7 +189,7 @@ void CDocumentFonts::OnReplace() {
   char bare[512];
   snprintf(bare, sizeof bare, "%s", name.c_str());
   const char* withoutTag = dvkFontNameSkipSubset(bare);
-  auto* dialog = dynamic_cast<FindRepFontDlg*>(wxWindow::FindWindowByName("FindRepFontDialog", frame));
+  auto* dialog = dynamic_cast<FindRepFontDlg*>(wxWindow::FindWindowByName("FindRepFontDialog", frame ? frame->HostWindow() : nullptr));
   if (!dialog) {
     dialog = new FindRepFontDlg;
     if (!dialog->Create(frame)) {

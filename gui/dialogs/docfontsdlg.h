@@ -8,7 +8,7 @@
 
 #include "gui/controls/styledwrappers.h"
 
-class CMainFrame;
+class ViewHost;
 class wxButton;
 class wxStaticText;
 struct ZPDoc;

@@ -18,9 +18,8 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/xhyperlink.h"
 #include "gui/dialogs/securitydlg.h"
-#include "gui/shell/activedoc.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/activedoc.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -306,7 +305,7 @@ void DocPropsDialog::OnSecurity() {
 }
 
 void DocPropsDialog::OnUserRestrictions() {
-  if (CMainFrame* frame = GetMainFrame()) frame->OnCmdMsg(ID_EDIT_USERCONFIG, CN_COMMAND, nullptr);
+  if (ViewHost* frame = ViewHost::Get()) frame->RunCommand(ID_EDIT_USERCONFIG);
 }
 
 void DocPropsDialog::MarkViewDocModified() {

@@ -10,14 +10,14 @@
 #include <wx/stattext.h>
 
 #include "document/zpdocapi.h"
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/commandenabling.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/helptopic.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/singleinstance.h"
+#include "gui/controls/singleinstance.h"
+#include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
@@ -97,7 +97,7 @@ std::u16string toU16(const std::string& utf8) {
 
 // Opens path in a document window of its own (a tab); the open shows its own failure.
 int openInTab(const std::string& path) {
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   if (!app) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "No application to open the file");
     return DVK_ERR_INVALID_ARG;

@@ -17,7 +17,7 @@
 #include "edit/zpselect_style.h"
 #include "gui/annots/colourexchange.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"

@@ -10,14 +10,14 @@
 #include <wx/utils.h>
 
 #include "content/zpvisual.h"
-#include "text/zpflightcheck.h"
 #include "document/zppage.h"
-#include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
+#include "text/zpflightcheck.h"
+#include "text/zptlselect.h"
 
 namespace {
 

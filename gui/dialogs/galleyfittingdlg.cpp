@@ -12,7 +12,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/textspacingdlg.h"
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "platform/gui/profile.h"

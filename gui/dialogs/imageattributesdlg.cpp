@@ -10,7 +10,7 @@
 
 #include "content/zpimage.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfdict.h"

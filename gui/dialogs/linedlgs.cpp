@@ -13,7 +13,7 @@
 #include <wx/valtext.h>
 
 #include "gui/controls/messagebox.h"
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 #include "runtime/diag.h"
 
 namespace {

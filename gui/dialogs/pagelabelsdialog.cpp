@@ -15,7 +15,7 @@
 #include "document/zpdocapi.h"
 #include "document/zppagelabel.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "runtime/diag.h"
 
 namespace {

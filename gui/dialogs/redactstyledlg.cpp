@@ -13,7 +13,7 @@
 
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 

@@ -13,20 +13,20 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "text/zptlselect.h"
+#include "document/zpdoc.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "document/zpdocapi.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/helptopic.h"
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/orvalounekgui.h"
+#include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
-#include "gui/view/texteditor.h"
 #include "gui/view/teundo.h"
 #include "gui/view/textattribs.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpfobject.h"
 #include "platform/gui/strings.h"
@@ -34,6 +34,7 @@
 #include "runtime/diag.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 #include "text/zptlstyle.h"
 
 namespace {

@@ -7,9 +7,10 @@
 
 #include "document/zpdoc_restrict.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
@@ -56,7 +57,7 @@ UserConfigDialog::UserConfigDialog(wxWindow* parent) : CBCGPDialogStyled(parent,
   GetSizer()->SetSizeHints(this);
 }
 
-void UserConfigDialog::SetView(CMainFrame* frame) { m_pFrame = frame; }
+void UserConfigDialog::SetView(ViewHost* frame) { m_pFrame = frame; }
 
 int UserConfigDialog::DoModal() {
   OnInitDialog();
@@ -75,7 +76,8 @@ bool UserConfigDialog::OnInitDialog() {
 }
 
 bool UserConfigDialog::OnOK() {
-  COrvaloUnekDoc* doc = m_pFrame ? GetFrameDoc(m_pFrame) : nullptr;
+  COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) {
     ShowMessageUtf8(kWriteError);

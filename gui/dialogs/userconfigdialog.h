@@ -4,7 +4,7 @@
 #pragma once
 #include "gui/controls/styledwrappers.h"
 
-class CMainFrame;
+class ViewHost;
 class wxCheckBox;
 
 class UserConfigDialog : public CBCGPDialogStyled {
@@ -25,7 +25,7 @@ class UserConfigDialog : public CBCGPDialogStyled {
 
   explicit UserConfigDialog(wxWindow* parent);
   // The frame whose active document the dialog shows. Call before DoModal.
-  void SetView(CMainFrame* frame);
+  void SetView(ViewHost* frame);
   // IDOK when OK ended the dialog, IDCANCEL otherwise.
   int DoModal() override;
 
@@ -38,7 +38,7 @@ class UserConfigDialog : public CBCGPDialogStyled {
   wxCheckBox* GetBox(Box box) const { return m_pBoxes[box]; }
 
  private:
-  CMainFrame* m_pFrame = nullptr;
+  ViewHost* m_pFrame = nullptr;
   wxCheckBox* m_pBoxes[BOX_COUNT] = {};
   bool m_bEnded = false;
 };

@@ -12,18 +12,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpwordcount.h"
-#include "analysis/runway.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/statusbar.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
@@ -225,7 +225,7 @@ void WordCountDlg::WordCountProgressMessage(void* dialog, int level, const char*
   if (level == 0)
     self->m_pResult->SetLabel(shown);
   else
-    SetStatusText(shown);
+    if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(shown);
 }
 
 void WordCountDlg::WordCountProgressPercent(void* dialog, int percent, int64_t, int64_t) {

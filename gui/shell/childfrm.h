@@ -4,7 +4,7 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
-#include "gui/shell/cmdroute.h"
+#include "gui/controls/cmdroute.h"
 #include "gui/view/viewhost.h"
 
 class CMainFrame;

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "gui/controls/desktopopen.h"
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/orvalounekgui.h"
 #include "platform/appfolders.h"
 #include "platform/crashreport.h"
 #include "platform/gui/profile.h"

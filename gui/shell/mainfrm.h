@@ -11,10 +11,10 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
-#include "gui/shell/cmdroute.h"
+#include "gui/controls/cmdroute.h"
+#include "gui/controls/singleinstance.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
-#include "gui/shell/singleinstance.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
@@ -22,6 +22,7 @@ class COEMChildFrame;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 struct ColourValue;  // colour find-and-replace
+struct CommandState;  // the command rules' record (gui/controls/commandenabling.h)
 class CLinkDialog;
 class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CMainStatusBar;
@@ -153,7 +154,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   using wxWindow::SetAcceleratorTable;
 
   // The document's user settings (false without a document).
-  bool GetUserConfigFlag(const char* name);
+  bool GetUserConfigFlag(const char* name) override;
   bool NoSystemFonts() { return GetUserConfigFlag("NoSystemFonts"); }
   bool RestrictColours() { return GetUserConfigFlag("RestrictColours"); }
   bool LockTopLeft() { return GetUserConfigFlag("LockTopLeft"); }
@@ -210,6 +211,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // What the page view asks of the frame (see ViewHost).
   void PresetView(COrvaloUnekView* view, bool push) override;
   COrvaloUnekView* ActiveView() override;
+  wxWindow* HostWindow() override { return this; }
+  bool RunCommand(unsigned id) override;
   void PostCommand(unsigned id) override;
   bool RerunMouseTool() override;
   int WorkMode() const override { return m_nWorkMode; }
@@ -357,6 +360,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
 
 // The one main frame, null before it is created and after it is destroyed.
 CMainFrame* GetMainFrame();
+
+// The record the command rules look at (gui/controls/commandenabling.h), filled from the frame, its
+// active window, view and document.
+CommandState GatherCommandState(CMainFrame& frame);
+// What every update handler of the frame does: gather, evaluate the id's rule, apply it.
+void UpdateFrameCommand(CMainFrame& frame, CCmdUI* pCmdUI);
 
 // Whether the frame runs with the ribbon. The ribbon comes with its own issue: until then the frame
 // always has the classic menus and tool bars, whatever the profile's "Settings"/"UseRibbons" says.

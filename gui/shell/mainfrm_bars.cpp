@@ -15,14 +15,14 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
-#include "gui/shell/textformatboxes.h"
 #include "gui/text/rulerbar.h"
+#include "gui/text/textformatboxes.h"
 #include "platform/folders.h"
 #include "platform/gui/strings.h"
 

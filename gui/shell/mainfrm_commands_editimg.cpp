@@ -1,8 +1,8 @@
 // Edit image and Edit image with: the selected images go to an outside picture editor (the
 // desktop's program for them, or one the user picks); the view takes them back when idle.
-#include "gui/shell/activedoc.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
 
 namespace {

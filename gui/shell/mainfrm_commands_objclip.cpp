@@ -1,10 +1,10 @@
 // Edit > Cut, Copy, Paste and Select All: in the Object and Rotate modes the view's object tool
 // takes them (the object clipboard); the text editor's forms are not in this version.
 #include "gui/controls/resource.h"
-#include "gui/shell/activedoc.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
 
 namespace {

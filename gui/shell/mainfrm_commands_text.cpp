@@ -10,8 +10,8 @@
 
 #include <wx/utils.h>
 
+#include "document/zpdoc.h"
 #include "edit/zpselect.h"
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "document/zpdocapi.h"
@@ -22,7 +22,7 @@
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
-#include "gui/shell/textformatboxes.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/orvalounekview_public.h"
@@ -33,6 +33,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 #include "text/zptlstyle.h"
 
 namespace {
@@ -126,23 +127,6 @@ ShownFont FontOfText(ZPTLSelect* text) {
   }
   shown.known = true;
   return shown;
-}
-
-// The document's fonts and the installed ones, each name once, sorted.
-std::vector<std::string> FontNamesFor(ZPDoc* pdf) {
-  std::vector<std::string> names;
-  if (!pdf) return names;
-  int32_t count = 0;
-  if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
-    for (int32_t i = 0; i < count; i++)
-      if (list[i].name[0]) names.emplace_back(list[i].name);
-  count = 0;
-  if (ZPFontListEntry* installed = zpSystemFontListGet(pdf, &count, zpGetFontListFilter()))
-    for (int32_t i = 0; i < count; i++)
-      if (installed[i].name[0]) names.emplace_back(installed[i].name);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
 }
 
 // Whether the caret's paragraph is kept from hyphenation ("NoHyphenate" set and not zero).
@@ -512,11 +496,6 @@ void CMainFrame::OnReflowAndAlign() {
 }
 
 // ---- The boxes' contents
-
-std::vector<std::string> TextFontNames(CMainFrame& frame) {
-  COrvaloUnekView* view = frame.ActiveView();
-  return FontNamesFor(view ? view->GetPdfDoc() : nullptr);
-}
 
 void ShowTextFormatBoxes(CMainFrame& frame) {
   TextFontBox* fontBox = FindTextFontBox(&frame);

@@ -6,22 +6,22 @@
 
 #include <wx/clntdata.h>
 
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/helptopic.h"
 #include "gui/shell/mainfrm_commands.h"
-#include "gui/shell/textformatboxes.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/insertchardlg.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/text/textvaluedlgs.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
+#include "text/zptlselect.h"
 
 namespace {
 

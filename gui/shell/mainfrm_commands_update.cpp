@@ -1,10 +1,11 @@
 // The frame's update handlers. Each id's rule lives in the enabling rules (commandenabling.h),
 // keyed by the command id the state object carries, so a handler that serves many ids, or is
 // called by a pane with its own state object, gives every id its own rule.
-#include "gui/shell/commandenabling.h"
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/textformatboxes.h"
+#include "gui/shell/mainfrm_commands.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "platform/gui/strings.h"

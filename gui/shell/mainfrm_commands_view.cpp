@@ -10,13 +10,13 @@
 #include <wx/aui/framemanager.h>
 #include <wx/textctrl.h>
 
-#include "gui/shell/commandenabling.h"
+#include "gui/controls/commandenabling.h"
+#include "gui/controls/orvalounekgui.h"
+#include "gui/controls/resource.h"
+#include "gui/features/ui/gotopagedlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
-#include "gui/controls/resource.h"
-#include "gui/features/ui/gotopagedlg.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"

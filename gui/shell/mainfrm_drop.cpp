@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/productdefs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/productdefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"

@@ -4,11 +4,11 @@
 
 #include "content/zpgstate.h"
 #include "document/zpdoc_restrict.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/shell/childfrm.h"
-#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/statusbar.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 
@@ -95,6 +95,8 @@ void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* vie
 void CMainFrame::PresetView(COrvaloUnekView* view, bool push) { SetResetPresetActiveMdiWindowOrView(this, view, push); }
 
 COrvaloUnekView* CMainFrame::ActiveView() { return GetFrameView(this); }
+
+bool CMainFrame::RunCommand(unsigned id) { return OnCmdMsg(id, CN_COMMAND, nullptr); }
 
 void CMainFrame::PostCommand(unsigned id) {
   auto* event = new wxCommandEvent(wxEVT_MENU, int(id));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/singleinstance.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/singleinstance.h"
 #include "platform/process.h"
 #include "runtime/diag.h"
 

@@ -9,12 +9,13 @@
 
 #include "fonts/dvkcharmap.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/singleinstance.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/singleinstance.h"
 #include "gui/shell/statusbar.h"
 #include "gui/shell/visualmanager.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf/setup/zpsetup.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
@@ -24,15 +25,6 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
-#include "pdf/setup/zpsetup.h"
-
-// Ruler units; a centimetre is 570 twips here (the rulers' tick spacing is built on it).
-const MeasureUnit MeasureUnitTable[kMeasureUnitCount] = {
-    {1440, 180, 720, 1440, 90, 2158, 0, ""}, {570, 57, 285, 570, 57, 2162, 1, ""},
-    {57, 57, 285, 570, 57, 2519, 1, ""},      {20, 120, 720, 720, 100, 2163, 1, ""},
-    {240, 240, 1440, 1440, 120, 2164, 1, ""}, {1440, 180, 720, 1440, 90, 2159, 0, ""},
-    {1440, 180, 720, 1440, 90, 2160, 0, ""},  {1440, 180, 720, 1440, 90, 2161, 0, ""},
-};
 
 // Registered at program load, before start-up, so every user reads the same event type.
 const wxEventType WM_STATICTREE_SEL_CHANGE = RegisterWindowMessage("WM_STATICTREE_SEL_CHANGE");
@@ -267,6 +259,14 @@ void COrvaloUnekApp::CreateDocManager() {
 
 COrvaloUnekDoc* COrvaloUnekApp::OpenDocumentFile(const wxString& path) {
   return OpenDocumentWithTemplate(m_pDocTemplate, path);
+}
+
+std::vector<COrvaloUnekDoc*> COrvaloUnekApp::OpenDocuments() const {
+  std::vector<COrvaloUnekDoc*> documents;
+  if (m_pDocManager)
+    for (wxDocument* document : m_pDocManager->GetDocumentsVector())
+      if (auto* doc = dynamic_cast<COrvaloUnekDoc*>(document)) documents.push_back(doc);
+  return documents;
 }
 
 void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {

@@ -9,7 +9,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
@@ -21,18 +21,6 @@ class CSingleInstance;
 class wxFileHistory;
 class wxDocManager;
 class wxDocTemplate;
-
-// One ruler unit: sizes in twips (1/1440 inch).
-struct MeasureUnit {
-  int twipsPerUnit;
-  int smallTick, mediumTick, largeTick;
-  int snapStep;
-  int nameId;  // string id of the unit's name
-  int metric;
-  const char* name;  // left empty by the table; the rulers read the string
-};
-constexpr int kMeasureUnitCount = 8;
-extern const MeasureUnit MeasureUnitTable[kMeasureUnitCount];
 
 // The window messages registered by name before start-up (their users read these).
 extern const wxEventType WM_STATICTREE_SEL_CHANGE, WM_STATICTREE_USER_EDIT_TEXT, WM_STATICTREE_PROPERTIES,
@@ -106,7 +94,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   void OpenDeferredDocument(const wxString& path);
   // Opens a file in a new document window: its document, or null when it did not open (the
   // failure was shown, or the user cancelled).
-  COrvaloUnekDoc* OpenDocumentFile(const wxString& path);
+  COrvaloUnekDoc* OpenDocumentFile(const wxString& path) override;
+  std::vector<COrvaloUnekDoc*> OpenDocuments() const override;
   // The document manager and its one template (document COrvaloUnekDoc, view COrvaloUnekView);
   // null before start-up made them.
   wxDocManager* GetDocManager() const { return m_pDocManager.get(); }
@@ -115,7 +104,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   void OnHandOff(const wxString& path);
 
   // The tests' state dump (not a user feature: only when TAVELO_TEST_STATE names a folder).
-  void WriteTestState();
+  void WriteTestState() override;
 
   // Members other parts rely on (names as the design's).
   std::unique_ptr<CSingleInstance> m_pSingleInstance;  // held while this process is the first instance
@@ -127,17 +116,14 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   bool m_bFrameSetupReset = false;
   bool m_bExiting = false;
   bool m_bPendingAlignFull = false;
-  bool m_bCreatingNewDoc = false;
   bool m_bOversetWarningShown = false;
   bool m_bManualPlacement = false;
   int m_nUnits = 1;
   int m_nLookCommand = -1;
   bool m_bReloadRecentFiles = false;
   wxString m_strExportFolder;
-  wxString m_strOpenFolder;  // the folder of the file last chosen in File Open
   wxString m_strOfferedVersion;
   wxString m_strGuiLanguageName = "English (UK)";
-  wxString m_strGuiLanguageCode = "en";
   int m_nGuiLanguage = 0;
   bool m_bCheckForUpdatesAvailable = false;
   bool m_bTimedIdle = true;
@@ -184,6 +170,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   std::string m_strReportedOffer;
   // The screen's resolution, measured at start-up.
   DisplayMetrics m_display = DisplayMetrics::At(96, 96);
+  const DisplayMetrics& Display() const override { return m_display; }
 };
 
 // Opens path as a new document of the template: the document with its view, or null when the open

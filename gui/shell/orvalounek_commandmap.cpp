@@ -1,11 +1,11 @@
 // The application's command map: the commands that work with or without a document window. It is
 // searched last, after the active view, its document and the main frame.
-#include "gui/shell/commandenabling.h"
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/filewindows.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/controls/resource.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 

@@ -6,16 +6,16 @@
 #include <wx/filehistory.h>
 
 #include "document/dvkspell.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/controls/shelltaskdialogs.h"
+#include "gui/controls/singleinstance.h"
 #include "gui/controls/upgradedlg.h"
 #include "gui/controls/vendoraddresses.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
-#include "gui/shell/singleinstance.h"
 #include "gui/view/orvalounekdoc.h"
 // The active view's idle work.
-#include "gui/shell/activedoc.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"

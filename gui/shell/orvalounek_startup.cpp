@@ -14,20 +14,21 @@
 #include <wx/evtloop.h>
 #include <wx/filehistory.h>
 
+#include "analysis/runway.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/activedoc.h"
+#include "gui/controls/orvalounekgui.h"
+#include "gui/controls/singleinstance.h"
+#include "gui/controls/unekcommandlineinfo.h"
 #include "gui/shell/crashoffer.h"
-#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/guilanguage.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounekgui.h"
-#include "gui/shell/unekcommandlineinfo.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/singleinstance.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/docprogress.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
-#include "analysis/runway.h"
+#include "pdf/setup/zpsetup.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
@@ -37,7 +38,6 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
-#include "pdf/setup/zpsetup.h"
 
 namespace {
 

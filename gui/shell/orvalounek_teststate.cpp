@@ -72,19 +72,19 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "document/zppage.h"
+#include "gui/controls/resource.h"
+#include "gui/controls/singleinstance.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/controls/resource.h"
-#include "gui/shell/singleinstance.h"
 #include "gui/shell/teststate_toolrects.h"
-#include "document/zppage.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
-#include "gui/view/unekselectobj.h"
 #include "gui/view/teststate_view.h"
+#include "gui/view/unekselectobj.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/jsontext.h"

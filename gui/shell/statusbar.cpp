@@ -9,8 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 

@@ -4,8 +4,8 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
 
+#include "gui/controls/cmdroute.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/cmdroute.h"
 
 std::string FrameToolRectsJson(CMainFrame* frame) {
   std::string json = "{";

@@ -1,5 +1,5 @@
-#include "gui/shell/helptopic.h"
 #include "gui/text/decorationdlg.h"
+#include "gui/view/helptopic.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -13,14 +13,14 @@
 #include <wx/textctrl.h>
 
 #include "content/zpcolour.h"
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
 #include "gui/text/textvaluedlgs.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
+#include "text/zptlselect.h"
 
 namespace {
 

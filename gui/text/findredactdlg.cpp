@@ -1,5 +1,5 @@
-#include "gui/shell/helptopic.h"
 #include "gui/text/findredactdlg.h"
+#include "gui/view/helptopic.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -11,7 +11,6 @@
 #include "edit/zpreplace.h"
 #include "gui/controls/appprefs.h"
 #include "gui/dialogs/redactstyledlg.h"
-#include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/testructure.h"
 #include "gui/view/texteditor.h"
@@ -44,7 +43,7 @@ CFindRedactDialog::CFindRedactDialog() {
   m_bRedact = 1;
 }
 
-bool CFindRedactDialog::Create(CMainFrame* frame) {
+bool CFindRedactDialog::Create(ViewHost* frame) {
   if (!CFindRepDialog::Create(frame)) return false;
   SetName(kWindowName);
   SetTitle(kCaption);
@@ -152,9 +151,9 @@ void CFindRedactDialog::OnStyle() {
   if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
 }
 
-CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame, bool create) {
+CFindRedactDialog* GetFindRedactDialog(ViewHost* frame, bool create) {
   if (!frame) return nullptr;
-  if (auto* found = dynamic_cast<CFindRedactDialog*>(wxWindow::FindWindowByName(kWindowName, frame))) return found;
+  if (auto* found = dynamic_cast<CFindRedactDialog*>(wxWindow::FindWindowByName(kWindowName, frame ? frame->HostWindow() : nullptr))) return found;
   if (!create) return nullptr;
   auto* dialog = new CFindRedactDialog;
   if (!dialog->Create(frame)) {

@@ -9,7 +9,7 @@ class CFindRedactDialog : public CFindRepDialog {
  public:
   CFindRedactDialog();
   // The window, hidden, with the frame as its owner.
-  bool Create(CMainFrame* frame);
+  bool Create(ViewHost* frame);
 
   // The frame's redact command: the redaction layout, the find field focused (and filled from the
   // text selection as the find dialog fills it), the replace-only controls hidden.
@@ -41,4 +41,4 @@ class CFindRedactDialog : public CFindRepDialog {
 
 // The frame's find and redact dialog, made hidden the first time it is asked for (null until then
 // without create); null without a frame or when its window cannot be made.
-CFindRedactDialog* GetFindRedactDialog(CMainFrame* frame, bool create = true);
+CFindRedactDialog* GetFindRedactDialog(ViewHost* frame, bool create = true);

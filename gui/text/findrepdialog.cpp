@@ -19,22 +19,21 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
-#include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounek.h"
 #include "gui/text/findresults.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ const char* const kStopLabel = "&Stop";
 
 // The state the window tests read is written again after what the bar changed.
 void writeTestState() {
-  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 int64_t nowMs() {
@@ -301,9 +300,9 @@ CFindRepDialog::~CFindRepDialog() {
   ForgetCurrent();
 }
 
-bool CFindRepDialog::Create(CMainFrame* frame) {
+bool CFindRepDialog::Create(ViewHost* frame) {
   m_pFrame = frame;
-  if (!wxDialog::Create(frame, wxID_ANY, "Find", wxDefaultPosition, wxDefaultSize,
+  if (!wxDialog::Create(frame ? frame->HostWindow() : nullptr, wxID_ANY, "Find", wxDefaultPosition, wxDefaultSize,
                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER))
     return false;
   auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -17,7 +17,7 @@
 
 #include "runtime/zpmatrix.h"
 
-class CMainFrame;
+class ViewHost;
 class COrvaloUnekView;
 class wxButton;
 class wxCheckBox;
@@ -86,7 +86,7 @@ class FindRepBaseDlg : public wxDialog {
   void ShowFrameStatus(const wxString& text);
 
   wxString m_section;
-  CMainFrame* m_pFrame = nullptr;
+  ViewHost* m_pFrame = nullptr;
   DVKFind* m_pFind = nullptr;
   ZPReplaceInfo* m_pReplace = nullptr;
   std::u16string m_replaceText;  // the replacement record's text lives here
@@ -125,7 +125,7 @@ class CFindRepDialog : public FindRepBaseDlg {
   CFindRepDialog();
   ~CFindRepDialog() override;
   // The window, hidden, with the frame as its owner.
-  bool Create(CMainFrame* frame);
+  bool Create(ViewHost* frame);
 
   // The Find command: the Find layout (caption "Find", the replace controls hidden), the find
   // field focused and, with preFill, filled from the text selection.

@@ -20,14 +20,13 @@
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/themecolours.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounek.h"
 #include "gui/text/findresults.h"
 #include "gui/text/setupfoldersdlg.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -50,7 +49,7 @@ const char* const kFindAllLabel = "&Find All";
 const char* const kReplaceAllLabel = "Re&place All";
 const char* const kStopLabel = "&Stop";
 
-wxString activeDocumentPath(CMainFrame* frame) {
+wxString activeDocumentPath(ViewHost* frame) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   return doc ? wxString::FromUTF8(doc->GetPathName()) : wxString();
@@ -135,7 +134,7 @@ CFindRepFileDialog::CFindRepFileDialog() { m_section = kSection; }
 
 CFindRepFileDialog::~CFindRepFileDialog() { GivePrivateInfoBack(); }
 
-bool CFindRepFileDialog::Create(CMainFrame* frame) {
+bool CFindRepFileDialog::Create(ViewHost* frame) {
   if (!CFindRepDialog::Create(frame)) return false;
   SetName(kWindowName);
   // The base's interactive buttons are no part of a run over files.
@@ -363,7 +362,7 @@ void CFindRepFileDialog::OnView() {
   wxString path = m_pList->GetItemText(row, BATCH_COL_WRITTEN);
   if (path.empty()) path = m_pList->GetItemText(row, BATCH_COL_SOURCE);
   if (path == activeDocumentPath(m_pFrame)) return;
-  if (COrvaloUnekApp* app = GetApp()) app->OpenDocumentFile(path);
+  if (ViewAppState* app = GetViewAppState()) app->OpenDocumentFile(path);
 }
 
 void CFindRepFileDialog::UpdateCounters() {
@@ -654,9 +653,9 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   return rc;
 }
 
-CFindRepFileDialog* GetFindRepFileDialog(CMainFrame* frame, bool create) {
+CFindRepFileDialog* GetFindRepFileDialog(ViewHost* frame, bool create) {
   if (!frame) return nullptr;
-  for (wxWindow* child : frame->GetChildren())
+  for (wxWindow* child : frame->HostWindow()->GetChildren())
     if (auto* found = dynamic_cast<CFindRepFileDialog*>(child)) return found;
   if (!create) return nullptr;
   auto* dialog = new CFindRepFileDialog();

@@ -66,7 +66,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   CFindRepFileDialog();
   ~CFindRepFileDialog() override;
   // The window, hidden, a child of the frame for the frame's life.
-  bool Create(CMainFrame* frame);
+  bool Create(ViewHost* frame);
   // The frame's command: the dialog shown in its replace layout.
   void Prepare();
 
@@ -139,4 +139,4 @@ class CFindRepFileDialog : public CFindRepDialog {
 };
 
 // The frame's in-files dialog, made hidden the first time it is asked for; null without a frame.
-CFindRepFileDialog* GetFindRepFileDialog(CMainFrame* frame, bool create = true);
+CFindRepFileDialog* GetFindRepFileDialog(ViewHost* frame, bool create = true);

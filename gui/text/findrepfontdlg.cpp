@@ -12,12 +12,12 @@
 #include "edit/dvkfindfont.h"
 #include "edit/zpreplace.h"
 #include "fonts/zpfontname.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/textformatboxes.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/text/textformatboxes.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/fontname.h"
 
@@ -29,7 +29,7 @@ FindRepFontDlg::FindRepFontDlg() : FindRepFontBaseDlg("FontRep") {}
 
 FindRepFontDlg::~FindRepFontDlg() = default;
 
-bool FindRepFontDlg::Create(CMainFrame* frame) {
+bool FindRepFontDlg::Create(ViewHost* frame) {
   const bool made = CreateFontDialog(frame, "Find and Replace Font", kName, [this](wxSizer* sizer) {
     auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
     grid->AddGrowableCol(1);
@@ -50,7 +50,7 @@ bool FindRepFontDlg::Create(CMainFrame* frame) {
   return made;
 }
 
-void FindRepFontDlg::ShowForSelection(CMainFrame* caller, const char* fontName) {
+void FindRepFontDlg::ShowForSelection(ViewHost* caller, const char* fontName) {
   if (caller) m_pFrame = caller;
   PrepareToShow(kName);
   m_findFontName.clear();

@@ -12,11 +12,11 @@ class FindRepFontDlg : public FindRepFontBaseDlg {
   FindRepFontDlg();
   ~FindRepFontDlg() override;
   // The window, hidden, with the frame as its owner (named "FindRepFontDialog").
-  bool Create(CMainFrame* frame);
+  bool Create(ViewHost* frame);
 
   // Prepares the dialog for the active document with the font name selected in both lists (none:
   // "Any" and the first font); the caller shows it.
-  void ShowForSelection(CMainFrame* caller, const char* fontName);
+  void ShowForSelection(ViewHost* caller, const char* fontName);
   // "Replace All": asks first; quiet (tests) answers yes.
   void OnReplaceAll(bool quiet = false);
   void OnClose() override;

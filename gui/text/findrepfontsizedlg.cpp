@@ -1,5 +1,5 @@
-#include "gui/shell/helptopic.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/view/helptopic.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,11 +19,11 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "gui/controls/appprefs.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
 #include "gui/text/findresults.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/fontname.h"
@@ -69,7 +69,7 @@ std::vector<std::string> DocumentFontNames(ZPDoc* doc) {
   return names;
 }
 
-COrvaloUnekView* FontSearchView(CMainFrame* frame) {
+COrvaloUnekView* FontSearchView(ViewHost* frame) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   return doc && doc->GetEditorDoc() && view->GetPdfDoc() ? view : nullptr;
@@ -84,10 +84,10 @@ std::string FontSearchName(const wxString& text) {
 
 // ---- What the font dialogs share
 
-bool FindRepFontBaseDlg::CreateFontDialog(CMainFrame* frame, const wxString& caption, const char* name,
+bool FindRepFontBaseDlg::CreateFontDialog(ViewHost* frame, const wxString& caption, const char* name,
                                           const std::function<void(wxSizer*)>& controls) {
   m_pFrame = frame;
-  if (!wxDialog::Create(frame, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+  if (!wxDialog::Create(frame ? frame->HostWindow() : nullptr, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, name))
     return false;
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -205,7 +205,7 @@ FindRepFontSizeDlg::FindRepFontSizeDlg() : FindRepFontBaseDlg("FontSizeRep") {}
 
 FindRepFontSizeDlg::~FindRepFontSizeDlg() = default;
 
-bool FindRepFontSizeDlg::Create(CMainFrame* frame) {
+bool FindRepFontSizeDlg::Create(ViewHost* frame) {
   const bool made = CreateFontDialog(frame, "Find and Replace Font Size", kName, [this](wxSizer* sizer) {
     auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
     grid->AddGrowableCol(1);

@@ -37,7 +37,7 @@ class FindRepFontBaseDlg : public FindRepBaseDlg {
 
  protected:
   // The window, hidden, with the frame as its owner, named name; controls adds the dialog's own.
-  bool CreateFontDialog(CMainFrame* frame, const wxString& caption, const char* name,
+  bool CreateFontDialog(ViewHost* frame, const wxString& caption, const char* name,
                         const std::function<void(wxSizer*)>& controls);
   // Before and after the base's run: the question (unless quiet), the progress and Close.
   bool BeginRun(bool quiet);
@@ -70,7 +70,7 @@ class FindRepFontSizeDlg : public FindRepFontBaseDlg {
   FindRepFontSizeDlg();
   ~FindRepFontSizeDlg() override;
   // The window, hidden, with the frame as its owner (named "FindRepFontSizeDlg").
-  bool Create(CMainFrame* frame);
+  bool Create(ViewHost* frame);
 
   // Prepares the dialog for the active document: the selection's font (or "Any") and size (or the
   // size saved when it was last closed); the caller shows it.
@@ -101,6 +101,6 @@ class FindRepFontSizeDlg : public FindRepFontBaseDlg {
 };
 
 // The frame's active page view with a loaded document; null otherwise.
-COrvaloUnekView* FontSearchView(CMainFrame* frame);
+COrvaloUnekView* FontSearchView(ViewHost* frame);
 // The tidied form of a font name as the find compares it; empty for "Any".
 std::string FontSearchName(const wxString& text);

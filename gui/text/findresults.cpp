@@ -17,18 +17,17 @@
 #include "edit/dvkfind.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
-#include "text/zptlselect.h"
 #include "gui/controls/colouredlists.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounek.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 
 namespace {
 
@@ -145,9 +144,9 @@ wxString NormaliseResultText(const wxString& text) {
 
 // ---- The base --------------------------------------------------------------------------------------
 
-CResultsBaseDlg::CResultsBaseDlg(CMainFrame* frame, const wxString& positionName, const wxString& caption,
+CResultsBaseDlg::CResultsBaseDlg(ViewHost* frame, const wxString& positionName, const wxString& caption,
                                  bool problemList)
-    : CBCGPDialogStyled(frame, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+    : CBCGPDialogStyled(frame ? frame->HostWindow() : nullptr, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, positionName),
       m_pFrame(frame),
       m_bProblemList(problemList),
@@ -241,7 +240,7 @@ void CResultsBaseDlg::OnSelectionChanged() { m_pView->Enable(SelectedRow() >= 0)
 
 // ---- Find Results ----------------------------------------------------------------------------------
 
-CFindResults::CFindResults(CMainFrame* frame) : CResultsBaseDlg(frame, kFindResultsName, "Find Results", false) {
+CFindResults::CFindResults(ViewHost* frame) : CResultsBaseDlg(frame, kFindResultsName, "Find Results", false) {
   m_pButtonRow->Add(m_pCounter, 1, wxALIGN_CENTRE_VERTICAL);
   m_pButtonRow->Add(m_pView, 0);
   SetSizerAndFit(m_pTopSizer);
@@ -391,12 +390,11 @@ bool CFindResults::SwitchToResultDocument(long row, const wxString& path) {
   if (!view || !view->GetDocument()) return false;
   (void)row;  // portfolio members come with the many-files search, whose rows name them
   if (wxString::FromUTF8(documentPathOf(view)) == path) return false;
-  COrvaloUnekApp* app = GetApp();
-  if (!app || !app->GetDocManager()) return false;
+  ViewAppState* app = GetViewAppState();
+  if (!app) return false;
   // Another open document window of that file comes forward; otherwise the file is opened.
-  for (wxDocument* document : app->GetDocManager()->GetDocumentsVector()) {
-    auto* doc = dynamic_cast<COrvaloUnekDoc*>(document);
-    COrvaloUnekView* other = doc ? doc->GetPageView() : nullptr;
+  for (COrvaloUnekDoc* doc : app->OpenDocuments()) {
+    COrvaloUnekView* other = doc->GetPageView();
     if (other && wxString::FromUTF8(documentPathOf(other)) == path) {
       if (wxWindow* window = other->GetFrame())
         if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(window)) child->Activate();
@@ -467,9 +465,9 @@ void CFindResults::GoToTextResult(COrvaloUnekView* view, int32_t page, int ordin
   view->RedrawAll();
 }
 
-CFindResults* GetFindResults(CMainFrame* frame, bool create) {
+CFindResults* GetFindResults(ViewHost* frame, bool create) {
   if (!frame) return nullptr;
-  if (auto* found = dynamic_cast<CFindResults*>(wxWindow::FindWindowByName(kFindResultsName, frame))) return found;
+  if (auto* found = dynamic_cast<CFindResults*>(wxWindow::FindWindowByName(kFindResultsName, frame ? frame->HostWindow() : nullptr))) return found;
   if (!create) return nullptr;
   auto* results = new CFindResults(frame);
   results->Hide();

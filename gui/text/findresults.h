@@ -11,7 +11,7 @@
 
 #include "gui/controls/styledwrappers.h"
 
-class CMainFrame;
+class ViewHost;
 class COrvaloUnekView;
 class wxButton;
 class wxStaticText;
@@ -57,7 +57,7 @@ void FindTakePrefs(DVKFind* find);
 class CResultsBaseDlg : public CBCGPDialogStyled {
  public:
   // positionName: the window's name in the profile's "Window Positions"; caption the window title.
-  CResultsBaseDlg(CMainFrame* frame, const wxString& positionName, const wxString& caption, bool problemList);
+  CResultsBaseDlg(ViewHost* frame, const wxString& positionName, const wxString& caption, bool problemList);
   ~CResultsBaseDlg() override;
 
   // Moves the page view to the selected entry.
@@ -90,7 +90,7 @@ class CResultsBaseDlg : public CBCGPDialogStyled {
   // The bottom row of controls; the derived windows add theirs before the list is laid out.
   wxBoxSizer* m_pButtonRow = nullptr;
   wxBoxSizer* m_pTopSizer = nullptr;
-  CMainFrame* m_pFrame = nullptr;
+  ViewHost* m_pFrame = nullptr;
   bool m_bProblemList = false;
   uint8_t m_bManyFiles = 0;
   wxString m_positionName;
@@ -103,7 +103,7 @@ class CResultsBaseDlg : public CBCGPDialogStyled {
 
 class CFindResults : public CResultsBaseDlg {
  public:
-  explicit CFindResults(CMainFrame* frame);
+  explicit CFindResults(ViewHost* frame);
 
   void View() override;
   void Fill() override {}  // the find dialogs add the rows themselves
@@ -148,4 +148,4 @@ class CFindResults : public CResultsBaseDlg {
 
 // The frame's Find Results, made hidden the first time it is asked for (null until then without
 // create); null without a frame.
-CFindResults* GetFindResults(CMainFrame* frame, bool create = true);
+CFindResults* GetFindResults(ViewHost* frame, bool create = true);

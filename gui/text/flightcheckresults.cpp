@@ -11,25 +11,25 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "content/zpvisual.h"
 #include "analysis/dvkproblemreport.h"
+#include "content/zpvisual.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
-#include "text/zptlselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
+#include "text/zptlselect.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ bool AutoFixEnabled(int32_t selectedKind, bool editorHasBlock) {
 
 // ---- The window ------------------------------------------------------------------------------------
 
-CFlightCheckResults::CFlightCheckResults(CMainFrame* frame)
+CFlightCheckResults::CFlightCheckResults(ViewHost* frame)
     : CResultsBaseDlg(frame, kPositionName, stringOr(4736, kCaption), true) {
   auto* filters = new wxStaticBoxSizer(wxVERTICAL, this, "Filters");
   for (const auto& box : kFilterBoxes) {
@@ -336,9 +336,9 @@ void CFlightCheckResults::OnRefresh() {
 
 // ---- The frame's side ------------------------------------------------------------------------------
 
-CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame, bool create) {
+CFlightCheckResults* GetFlightCheckResults(ViewHost* frame, bool create) {
   if (!frame) return nullptr;
-  if (auto* found = dynamic_cast<CFlightCheckResults*>(wxWindow::FindWindowByName(kPositionName, frame)))
+  if (auto* found = dynamic_cast<CFlightCheckResults*>(wxWindow::FindWindowByName(kPositionName, frame ? frame->HostWindow() : nullptr)))
     return found;
   if (!create) return nullptr;
   auto* results = new CFlightCheckResults(frame);
@@ -346,7 +346,7 @@ CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame, bool create) {
   return results;
 }
 
-void ShowFlightCheckResults(CMainFrame* frame, COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages,
+void ShowFlightCheckResults(ViewHost* frame, COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages,
                             int rerun) {
   CFlightCheckResults* window = GetFlightCheckResults(frame);
   if (!window) {
@@ -361,7 +361,7 @@ void ShowFlightCheckResults(CMainFrame* frame, COrvaloUnekView* view, ZPFlightCh
   window->CallAfter([window] { window->View(); });
 }
 
-int RunFlightCheck(CMainFrame* frame, int show) {
+int RunFlightCheck(ViewHost* frame, int show) {
   COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/zpflightcheck.h"
 #include "gui/text/findresults.h"
+#include "text/zpflightcheck.h"
 
 class wxCheckBox;
 struct ZPVisual;
@@ -36,7 +36,7 @@ bool AutoFixEnabled(int32_t selectedKind, bool editorHasBlock);
 
 class CFlightCheckResults : public CResultsBaseDlg {
  public:
-  explicit CFlightCheckResults(CMainFrame* frame);
+  explicit CFlightCheckResults(ViewHost* frame);
   ~CFlightCheckResults() override;
 
   // The view checked, the findings (owned from now on), whether only recently edited pages were
@@ -86,12 +86,12 @@ class CFlightCheckResults : public CResultsBaseDlg {
 
 // The frame's problem list, made hidden the first time it is asked for (null until then without
 // create); null without a frame.
-CFlightCheckResults* GetFlightCheckResults(CMainFrame* frame, bool create = true);
+CFlightCheckResults* GetFlightCheckResults(ViewHost* frame, bool create = true);
 // Hands the findings (owned from now on) to the problem list for the view, lists them, shows the
 // window and views the first one.
-void ShowFlightCheckResults(CMainFrame* frame, COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages,
+void ShowFlightCheckResults(ViewHost* frame, COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages,
                             int rerun);
 // The problem report of the frame's active document: nothing (0) without a document or without the
 // permission to modify it; otherwise every page is checked ("Preparing Problem Report") and, with
 // show, the findings are listed ("No problems detected" when there are none). 1 when it ran.
-int RunFlightCheck(CMainFrame* frame, int show);
+int RunFlightCheck(ViewHost* frame, int show);

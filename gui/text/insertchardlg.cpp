@@ -10,7 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
@@ -18,15 +17,16 @@
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
 #include "gui/text/custfontcombobox.h"
 #include "gui/text/insertcharwnd.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "text/zptlselect.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "document/zppage.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpsysfonts.h"
-#include "document/zppage.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/profile.h"

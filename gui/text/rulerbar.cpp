@@ -12,9 +12,8 @@
 
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/controls/themecolours.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpfarray.h"
@@ -23,6 +22,14 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "text/zptltab.h"
+
+// Ruler units; a centimetre is 570 twips here (the rulers' tick spacing is built on it).
+const MeasureUnit MeasureUnitTable[kMeasureUnitCount] = {
+    {1440, 180, 720, 1440, 90, 2158, 0, ""}, {570, 57, 285, 570, 57, 2162, 1, ""},
+    {57, 57, 285, 570, 57, 2519, 1, ""},      {20, 120, 720, 720, 100, 2163, 1, ""},
+    {240, 240, 1440, 1440, 120, 2164, 1, ""}, {1440, 180, 720, 1440, 90, 2159, 0, ""},
+    {1440, 180, 720, 1440, 90, 2160, 0, ""},  {1440, 180, 720, 1440, 90, 2161, 0, ""},
+};
 
 // ---- Rules
 

@@ -17,6 +17,18 @@
 
 #include "gui/view/orvalounekview_public.h"
 
+// One ruler unit: sizes in twips (1/1440 inch).
+struct MeasureUnit {
+  int twipsPerUnit;
+  int smallTick, mediumTick, largeTick;
+  int snapStep;
+  int nameId;  // string id of the unit's name
+  int metric;
+  const char* name;  // left empty by the table; the rulers read the string
+};
+constexpr int kMeasureUnitCount = 8;
+extern const MeasureUnit MeasureUnitTable[kMeasureUnitCount];
+
 class COrvaloUnekView;
 class CRulerBar;
 class wxDC;

@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/profile.h"
 #include "runtime/file.h"
 

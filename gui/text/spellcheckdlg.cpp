@@ -1,5 +1,5 @@
-#include "gui/shell/helptopic.h"
 #include "gui/text/spellcheckdlg.h"
+#include "gui/view/helptopic.h"
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -19,8 +19,8 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/xhyperlink.h"
-#include "gui/shell/dravikwinutils.h"
 #include "gui/text/spellwalk.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
@@ -29,6 +29,7 @@
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 
 wxString SpellLanguageDisplayName(const std::string& dictionary) {
   const wxLanguageInfo* info = wxLocale::FindLanguageInfo(wxString::FromUTF8(dictionary));

@@ -9,15 +9,14 @@
 #include <wx/window.h>
 
 #include "edit/zpselect.h"
-#include "edit/zpstyledchar.h"
 #include "edit/zpselect_common.h"
-#include "text/zptlselect.h"
+#include "edit/zpstyledchar.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "gui/controls/appprefs.h"
-#include "gui/shell/textformatboxes.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
@@ -31,6 +30,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 
 namespace {
 

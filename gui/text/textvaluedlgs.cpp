@@ -10,15 +10,15 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpfobject.h"
+#include "text/zptlselect.h"
 #include "text/zptlstyle.h"
 
 namespace {

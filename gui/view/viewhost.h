@@ -1,12 +1,15 @@
-// What the page view and its document ask of the window and the application that hold them. The
-// main frame implements ViewHost, and the application object derives from ViewAppState; the view
-// reaches both through this header only, so it includes nothing of the frame or the application.
+// What the page view and its document, and the dialogs and panes the frame opens, ask of the window
+// and the application that hold them. The main frame implements ViewHost, and the application
+// object derives from ViewAppState; the view and the layers of dialogs reach both through this
+// header only, so they include nothing of the frame or the application.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
 class CDialog;
+struct DisplayMetrics;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 class wxFileHistory;
@@ -33,6 +36,12 @@ class ViewHost {
   virtual bool RerunMouseTool() { return false; }
   // 0 viewing, 1 commenting, 2 editing.
   virtual int WorkMode() const = 0;
+  // The frame's window: the parent of the dialogs and panes that work for it.
+  virtual wxWindow* HostWindow() = 0;
+  // Runs a command of the frame now (as its menu would); false when nothing handled it.
+  virtual bool RunCommand(unsigned /*id*/) { return false; }
+  // A switch of the user's configuration ("NoSystemFonts", "LockLeft" ...); false without a frame.
+  virtual bool GetUserConfigFlag(const char* /*name*/) { return false; }
 
   // The status bar's text service (see CMainStatusBar::ShowStatusText): 1 when the text was shown.
   virtual int ShowStatusText(const wxString& text) = 0;
@@ -116,6 +125,14 @@ struct ViewAppState {
   virtual ~ViewAppState() = default;
   // The recent-file list; null before start-up made it.
   virtual wxFileHistory* GetRecentFileList() const = 0;
+  // The screen's resolution and scale tables, measured at start-up.
+  virtual const DisplayMetrics& Display() const = 0;
+  // Opens a file in a new document window (or brings its window forward); null when it did not open.
+  virtual COrvaloUnekDoc* OpenDocumentFile(const wxString& path) = 0;
+  // The documents open in the application's windows.
+  virtual std::vector<COrvaloUnekDoc*> OpenDocuments() const = 0;
+  // Writes the state file a test driver reads (nothing when no driver asked for one).
+  virtual void WriteTestState() = 0;
 
   bool m_bStartupDone = false;
   bool m_bPrintJob = false;  // the document being opened is a print job of the virtual printer
@@ -128,6 +145,9 @@ struct ViewAppState {
   int m_nStartViewCommand = -1;
   // The command line's help topic and its target type, followed once the document has opened.
   std::string m_strStartTopic, m_strStartTarget;
+  bool m_bCreatingNewDoc = false;  // a new document is being made (it counts as untitled already)
+  wxString m_strOpenFolder;  // the folder of the file last chosen in File Open
+  wxString m_strGuiLanguageCode = "en";  // the user-interface language
 };
 // The application's record; null when the application is not ours.
 ViewAppState* GetViewAppState();

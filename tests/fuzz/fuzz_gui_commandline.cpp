@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/unekcommandlineinfo.h"
+#include "gui/controls/unekcommandlineinfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/shell/singleinstance.h"
+#include "gui/controls/singleinstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Stay under the socket buffer so that the write never blocks.

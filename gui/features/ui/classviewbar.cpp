@@ -6,7 +6,7 @@
 
 #include "content/zplayer.h"
 #include "gui/controls/xhtmltree.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 

@@ -21,11 +21,11 @@
 #include "document/zpdocapi.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
-#include "gui/shell/helptopic.h"
-#include "gui/shell/orvalounek.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -170,7 +170,7 @@ bool CLinkDialog::Create(wxWindow* parent) {
 
   // Test runs read the type and the text from the state the program writes.
   const auto stateChanged = [] {
-    if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+    if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
   };
   m_pTypeList->Bind(wxEVT_CHOICE, [this, stateChanged](wxCommandEvent&) {
     OnTypeChange();
@@ -385,7 +385,7 @@ void CLinkDialog::OnBrowse() {
   m_pszFile = utf8(m_pEdit->GetValue());
   const wxFileName current(wxString::FromUTF8(m_pszFile));
   wxString folder = current.GetPath();
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   if (folder.empty() && app) folder = app->m_strOpenFolder;
   wxString filter = LoadString(kStringFileFilter);
   if (filter.empty()) filter = "All Files (*.*)|*|PDF (*.pdf)|*.pdf;*.PDF";
@@ -494,7 +494,7 @@ bool CLinkDialog::OnOK() {
   view->RedrawAll();
   Hide();
   view->RefreshLinks();
-  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
   return true;
 }
 
@@ -505,7 +505,7 @@ void CLinkDialog::OnCancel() {
     m_pView->GetAnnotRect().Reset();
   }
   Hide();
-  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 void CLinkDialog::ForgetView(COrvaloUnekView* view) {

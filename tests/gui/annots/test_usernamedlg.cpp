@@ -12,10 +12,10 @@
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/gui_testutil.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/profile.h"
-#include "testutil.h"
 #include "platform/gui/profile_testutil.h"
+#include "testutil.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Active-document access without a main frame: every look-up answers "none".
 #include <gtest/gtest.h>
 
-#include "gui/shell/activedoc.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/appfolders.h"

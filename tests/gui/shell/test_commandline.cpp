@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/unekcommandlineinfo.h"
+#include "gui/controls/unekcommandlineinfo.h"
 #include "testutil.h"
 
 namespace {

@@ -13,20 +13,20 @@
 #include <wx/textctrl.h>
 #include <wx/init.h>
 
-#include "gui/shell/activedoc.h"
+#include "gui/controls/orvalounekgui.h"
+#include "gui/controls/resource.h"
+#include "gui/gui_testutil.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/frame_testutil.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/controls/resource.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
-#include "gui/gui_testutil.h"
 
 namespace {
 

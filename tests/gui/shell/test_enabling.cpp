@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "gui/shell/commandenabling.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/resource.h"
+#include "gui/shell/mainfrm.h"
 
 namespace {
 

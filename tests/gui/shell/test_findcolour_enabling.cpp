@@ -2,8 +2,8 @@
 // and no other search running.
 #include <gtest/gtest.h>
 
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/resource.h"
-#include "gui/shell/commandenabling.h"
 
 TEST(FindColourEnabling, EditingModeAndNoSearchRunning) {
   struct Row {

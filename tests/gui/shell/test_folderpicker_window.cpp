@@ -12,7 +12,7 @@
 #include <wx/timer.h>
 
 #include "gui/gui_testutil.h"
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/profile_testutil.h"

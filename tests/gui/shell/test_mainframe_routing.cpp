@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/cmdroute.h"
+#include "gui/controls/cmdroute.h"
 
 namespace {
 

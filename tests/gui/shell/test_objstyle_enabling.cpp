@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/resource.h"
-#include "gui/shell/commandenabling.h"
 
 namespace {
 

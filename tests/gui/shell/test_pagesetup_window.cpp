@@ -16,11 +16,12 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include "content/zpguides.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
-#include "content/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/dictattributesdlg.h"
 #include "gui/dialogs/gridspacingdialog.h"
@@ -28,12 +29,11 @@
 #include "gui/dialogs/pagelabelsdialog.h"
 #include "gui/dialogs/splitdocdialog.h"
 #include "gui/gui_testutil.h"
-#include "gui/shell/activedoc.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/frame_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
+#include "gui/view/activedoc.h"
 #include "gui/view/doc_testfiles.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

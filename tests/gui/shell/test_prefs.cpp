@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/orvalounekgui.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/singleinstance.h"
-#include "gui/shell/unekcommandlineinfo.h"
+#include "gui/controls/singleinstance.h"
+#include "gui/controls/unekcommandlineinfo.h"
 #include "runtime/diag.h"
 #include "testutil.h"
 #include "tool_testutil.h"

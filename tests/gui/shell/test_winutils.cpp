@@ -10,13 +10,13 @@
 #include <fstream>
 #include <string>
 
-#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/profile.h"
+#include "platform/gui/profile_testutil.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
 #include "testutil.h"
-#include "platform/gui/profile_testutil.h"
 
 namespace {
 

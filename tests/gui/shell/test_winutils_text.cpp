@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/strings.h"
 #include "runtime/ichar.h"
 #include "testutil.h"

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "edit/zpselect.h"
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/textformatboxes.h"
 #include "gui/text/textedit_window_testutil.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
@@ -25,6 +24,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf_testutil.h"
 #include "text/zptline.h"
+#include "text/zptlselect.h"
 #include "tool_testutil.h"
 
 namespace {

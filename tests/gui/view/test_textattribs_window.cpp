@@ -17,13 +17,12 @@
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
-#include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/textformatboxes.h"
 #include "gui/text/textedit_window_testutil.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -36,6 +35,7 @@
 #include "platform/gui/cmdui.h"
 #include "raster_testutil.h"
 #include "text/zptlgalley.h"
+#include "text/zptlselect.h"
 #include "tool_testutil.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/orvalounekgui.h"
 
 #include <cstddef>
 #include <cstdio>

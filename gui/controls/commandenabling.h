@@ -11,8 +11,6 @@
 
 #include "platform/gui/cmdui.h"
 
-class CMainFrame;
-
 // One document window of the frame, as the save-all rule sees it.
 struct CommandChildState {
   bool loaded = false;    // its PDF document is loaded
@@ -126,7 +124,4 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s);
 // Applies a rule's answer to an element; the text comes from the string table when it has one.
 void ApplyCommandUpdate(const CommandUpdate& update, CCmdUI* pCmdUI);
 
-// Fills the record from the frame, its active window, view and document.
-CommandState GatherCommandState(CMainFrame& frame);
-// What every update handler of the frame does: gather, evaluate the id's rule, apply it.
-void UpdateFrameCommand(CMainFrame& frame, CCmdUI* pCmdUI);
+// The frame fills the record (GatherCommandState, gui/shell/mainfrm.h).

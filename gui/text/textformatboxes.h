@@ -1,7 +1,7 @@
 // The text format bar's boxes: the font box (command 1560), whose entries are the font commands
 // 10000 and on, and the font-size box (1138) with its preset sizes. They show the font and the
 // size of the text at the caret of the in-place editor (or of the selection) and hand a choice to
-// the frame's commands; what is applied, and when, is the frame's (mainfrm_commands_text.cpp).
+// the frame's commands; what is applied, and when, is the frame's (gui/shell/mainfrm_commands.h).
 #pragma once
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "gui/view/textattribs.h"
 
-class CMainFrame;
+class ViewHost;
 class COrvaloUnekView;
 class CTextEditor;
 
@@ -54,25 +54,6 @@ bool HasFocusWithin(const wxWindow* window);
 TextFontBox* FindTextFontBox(const wxWindow* frame);
 TextSizeBox* FindTextSizeBox(const wxWindow* frame);
 
-// What the text command rules look at, gathered from the frame's active view, its text editor
-// and its object tool; id tells which attributes the rule needs (0: all of them).
-TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id);
-// The names the font box lists: the active document's fonts and the installed ones.
-std::vector<std::string> TextFontNames(CMainFrame& frame);
-// The boxes show the font and the size of the edited text (or of the first picked text block).
-void ShowTextFormatBoxes(CMainFrame& frame);
-
-// The view's text editor while it edits a block in place (Text edit or Text Plus mode with a
-// current text line); null otherwise.
-CTextEditor* EditingTextEditor(COrvaloUnekView* view);
-// The frame's dialog commands (mainfrm_commands_textdlgs.cpp): the underline (kind 0) or
-// strike-through (1) options of the edited text, the last options chosen of each kind, and the
-// find-by-size and find-by-font dialogs shown preset from the view's edited text.
-struct ZPTextDecoration;
-void RunDecorationDialog(CMainFrame& frame, int kind);
-void SetLastDecoration(CMainFrame& frame, int kind, const ZPTextDecoration* decoration);
-const ZPTextDecoration* GetLastDecoration(CMainFrame& frame, int kind);
-void ShowFontSizeSearch(CMainFrame& frame, COrvaloUnekView* view);
-void ShowFontSearch(CMainFrame& frame, COrvaloUnekView* view);
-// Runs change inside one undo group labelled with string labelId, on the view's document.
-void InTextUndoGroup(COrvaloUnekView* view, unsigned labelId, const std::function<void()>& change);
+// The names the font box lists: the fonts of the host's active document and the installed ones,
+// each name once, sorted.
+std::vector<std::string> TextFontNames(ViewHost& host);

@@ -1,4 +1,4 @@
-#include "gui/shell/unekcommandlineinfo.h"
+#include "gui/controls/unekcommandlineinfo.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "gui/shell/singleinstance.h"
+#include "gui/controls/singleinstance.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -17,7 +17,7 @@
 #include <wx/toplevel.h>
 #include <wx/wfstream.h>
 
-#include "gui/shell/orvalounek.h"
+#include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -54,7 +54,7 @@ DisplayMetrics DisplayMetrics::Measure() {
 }
 
 const DisplayMetrics& GetDisplayMetrics() {
-  if (const COrvaloUnekApp* app = GetApp()) return app->m_display;
+  if (const ViewAppState* app = GetViewAppState()) return app->Display();
   static const DisplayMetrics standard = DisplayMetrics::At(96, 96);
   return standard;
 }
@@ -299,14 +299,14 @@ char* getSystemFontPath() {
 // ---- The engine's glue ------------------------------------------------------------------------
 
 ichar* GetNewDocumentTemplatePath() {
-  if (!GetApp()) return nullptr;
+  if (!GetViewAppState()) return nullptr;
   char path[APP_PATH_SIZE];
   GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, path);
   return utf8toistrAlloc(path);
 }
 
 int GetUntitledDocumentNumber() {
-  const COrvaloUnekApp* app = GetApp();
+  const ViewAppState* app = GetViewAppState();
   // The flag counts the document being made while the document object creates it.
   return app ? app->m_nUntitledCount + (app->m_bCreatingNewDoc ? 1 : 0) : 0;
 }

@@ -1,12 +1,12 @@
 // Help topics through the desktop's opener.
-#include "gui/shell/helptopic.h"
+#include "gui/view/helptopic.h"
 
 #include <wx/button.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
 #include "gui/controls/desktopopen.h"
-#include "gui/shell/orvalounek.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 
@@ -24,7 +24,7 @@ std::string setting(const char* key) {
 
 // The user-interface language; false without an application object.
 bool languageCode(std::string* code) {
-  const COrvaloUnekApp* app = GetApp();
+  const ViewAppState* app = GetViewAppState();
   if (app) *code = app->m_strGuiLanguageCode.utf8_string();
   return app != nullptr;
 }

@@ -1,4 +1,4 @@
-#include "gui/shell/commandenabling.h"
+#include "gui/controls/commandenabling.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/productdefs.h"
+#include "gui/controls/productdefs.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/activedoc.h"
+#include "gui/view/activedoc.h"
 
 #include <cstring>
 #include <string>
@@ -6,20 +6,18 @@
 #include <wx/utils.h>
 
 #include "document/zpdocapi.h"
-#include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 
 COrvaloUnekDoc* GetActiveDoc() {
-  CMainFrame* frame = GetMainFrame();
-  if (!frame) return nullptr;
-  // The preset window's view when one is pushed, else the active window's.
-  COrvaloUnekView* view = frame->GetMdiWindowView(frame->GetActiveMdiWindow());
-  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
-  // A document that is closing is nobody's active document any more.
-  return doc && !doc->IsClosing() ? doc : nullptr;
+  // The preset window's view when one is pushed, else the active window's; a document that is
+  // closing is nobody's active document any more (the host answers null for it).
+  ViewHost* host = ViewHost::Get();
+  COrvaloUnekView* view = host ? host->ActiveView() : nullptr;
+  return view ? view->GetDocument() : nullptr;
 }
 
 ZPDoc* GetDocPdf(COrvaloUnekDoc* doc) { return doc ? doc->GetPdfDoc() : nullptr; }

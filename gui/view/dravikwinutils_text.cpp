@@ -18,7 +18,7 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
-#include "gui/shell/dravikwinutils.h"
+#include "gui/view/dravikwinutils.h"
 #include "platform/gui/strings.h"
 #include "runtime/ichar.h"
 

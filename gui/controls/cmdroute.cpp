@@ -1,4 +1,4 @@
-#include "gui/shell/cmdroute.h"
+#include "gui/controls/cmdroute.h"
 
 bool RouteCmdMsg(std::span<const CmdRouteStop> stops, unsigned id, unsigned code, CCmdUI* ui) {
   for (const CmdRouteStop& stop : stops)

@@ -1,7 +1,15 @@
-#include "gui/shell/textformatboxes.h"
+#include "gui/text/textformatboxes.h"
 
-#include "gui/shell/cmdroute.h"
+#include <algorithm>
+
+#include "document/zpdoc.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpsysfonts.h"
+#include "gui/controls/cmdroute.h"
 #include "gui/controls/resource.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "pdf/zpsettings.h"
 #include "platform/gui/strings.h"
 
 namespace {
@@ -10,6 +18,24 @@ wxString NoCommonFont() {
   wxString text;
   if (!LoadString(703, text) || text.empty()) text = "No Common Font";
   return text;
+}
+
+
+// The document's fonts and the installed ones, each name once, sorted.
+std::vector<std::string> FontNamesFor(ZPDoc* pdf) {
+  std::vector<std::string> names;
+  if (!pdf) return names;
+  int32_t count = 0;
+  if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
+    for (int32_t i = 0; i < count; i++)
+      if (list[i].name[0]) names.emplace_back(list[i].name);
+  count = 0;
+  if (ZPFontListEntry* installed = zpSystemFontListGet(pdf, &count, zpGetFontListFilter()))
+    for (int32_t i = 0; i < count; i++)
+      if (installed[i].name[0]) names.emplace_back(installed[i].name);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace
@@ -81,4 +107,9 @@ TextFontBox* FindTextFontBox(const wxWindow* frame) {
 
 TextSizeBox* FindTextSizeBox(const wxWindow* frame) {
   return frame ? dynamic_cast<TextSizeBox*>(wxWindow::FindWindowById(CommandToWxId(IDC_FONTSIZE), frame)) : nullptr;
+}
+
+std::vector<std::string> TextFontNames(ViewHost& host) {
+  COrvaloUnekView* view = host.ActiveView();
+  return FontNamesFor(view ? view->GetPdfDoc() : nullptr);
 }
