@@ -132,7 +132,7 @@ void WordCountDlg::SetUp(wxWindow* frame, COrvaloUnekView* view, ZPDoc* doc, ZPT
   m_pDoc = doc;
   m_pStorySelection = storySelection;
   CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
-  m_bTextPlus = editor && view->IsTextEditActive() && editor->textPlus != 0;
+  m_bTextPlus = editor && view->IsTextEditActive() && editor->TextPlusMode() != 0;
 }
 
 int32_t WordCountDlg::PageCount() const { return m_pDoc ? zpDocGetPageCount(m_pDoc) : 0; }

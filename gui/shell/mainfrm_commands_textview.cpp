@@ -36,7 +36,7 @@ void CMainFrame::OnToggleShowInvisibles() {
   COrvaloUnekView* view = ActiveView();
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
   // Text Plus shows no invisible characters whatever the setting.
-  if (editor && editor->textPlus) return;
+  if (editor && editor->TextPlusMode()) return;
   zpSetShowInvisibles(prefs->showInvisibles);
   if (editor && editor->caretLine) {
     if (prefs->showInvisibles) zpTLShowInvisibles(editor->caretLine);

@@ -233,11 +233,11 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
   }
   UndoMark mark(Pdf(), kStringMargin, m_nMouseMode);
   // The three attributes are laid out once, after the last.
-  editor->reflowDeferred = 1;
+  editor->SetReflowDeferred(true);
   editor->SetParaAttribute("TextIndent", firstLine / 20.0f);
   editor->SetParaAttribute("StartIndent", start / 20.0f);
   editor->SetParaAttribute("EndIndent", end / 20.0f);
-  editor->reflowDeferred = 0;
+  editor->SetReflowDeferred(false);
   zpTLSetParaChanged(editor->caretLine);
   if (editor->ReflowAndAlign(2) != 0) ShowLastError();
   editor->InvalidateChangedLines(editor->caretLine);

@@ -752,7 +752,7 @@ void CUnekTextRect::SetOverset(int flag) {
   // The editor keeps the overset-pending flag that the application's idle processing turns into
   // the overset warning (command 40142).
   if (oversetShown && view)
-    if (CTextEditor* editor = view->FindTextEditor()) editor->oversetPending = 1;
+    if (CTextEditor* editor = view->FindTextEditor()) editor->MarkOversetPending();
 }
 
 int CUnekTextRect::HitTest(ViewPoint point) {

@@ -134,7 +134,7 @@ void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
     ZPTLine* endLine = nullptr;
     int32_t endIndex = 0;
     const int32_t at = std::clamp(e.caretIndex, int32_t{0}, e.caretLine->count);
-    ZPTypingScope typing(&e.options);
+    ZPTypingScope typing(&e.Options());
     if (TEInsertStyledChars(doc, e.caretLine, at, records, &endLine, &endIndex) < 0) {
       ShowLastError();
     } else if (endLine) {

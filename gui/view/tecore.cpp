@@ -149,7 +149,7 @@ ZPEditOptions TEPreferredOptions() {
 
 ZPEditOptions TEViewOptions(const COrvaloUnekView* view) {
   const CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
-  return editor ? editor->options : TEPreferredOptions();
+  return editor ? editor->Options() : TEPreferredOptions();
 }
 
 void TextEditorDeleter::operator()(CTextEditor* editor) const { delete editor; }

@@ -73,7 +73,7 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
   return "{\"editing\": " + flag(line != nullptr) + ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
          ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
          ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
-         ", \"caretShown\": " + flag(editor->CaretMark().IsShown()) + ", \"framesShown\": " + flag(editor->framesShown) +
+         ", \"caretShown\": " + flag(editor->CaretMark().IsShown()) + ", \"framesShown\": " + flag(editor->FramesShown()) +
          ", \"typingRun\": " + flag(editor->TypingRun().IsOpen()) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
 }
 

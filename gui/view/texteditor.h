@@ -16,8 +16,9 @@
 // (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h),
 // the typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus
 // marching frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The
-// positions and the frame marks of the edited block are still public members: the attribute and
-// clipboard files of the editor and the frame's text windows read and set them.
+// rest of its state is private too, but for the positions of the caret, the anchor and the
+// selection: the attribute and clipboard files of the editor and the frame's text windows read and
+// set them.
 
 #pragma once
 #include <chrono>
@@ -176,40 +177,42 @@ class CTextEditor : public BandTracker {
   using BandTracker::page;
   using BandTracker::tracking;
   using BandTracker::view;
-  int dragCreating = 0;
+  // The caret, the selection's anchor and the selection: positions in the engine's lines, which
+  // the attribute, clipboard and text windows read and set.
   ZPTLine* caretLine = nullptr;
   int32_t caretIndex = -1;
   ZPTLine* anchorLine = nullptr;
   int32_t anchorIndex = 0;
   ZPTLSelect selectionRecord{nullptr, nullptr, nullptr, 0};
   ZPTLSelect* selection = nullptr;
-  ZPTLCopy* copiedText = nullptr;
-  int repaintAllLines = 1;
-  int editingStarted = 0;
-  int frameHit = 0;
-  uint8_t reflowDeferred = 0;
-  ZPVisual* linkTarget = nullptr;
-  int activity = 1;
-  int32_t lastMouseX = 0, lastMouseY = 0;
-  DVKPage* editedPage = nullptr;
-  int32_t frameMarkCount = 0;
-  int marksEnabled = 1;
-  ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
-  int32_t pageFrameCount = 0;
-  std::vector<ZPVisual*> pageFrames;
-  int framesShown = 0;
-  int32_t framesPage = -1;
-  uint8_t extend = 0;
-  int textPlus = 0;
-  std::vector<CUnekTextRect*> frameMarks;
-  int heldFlags = 0;
-  ViewPoint heldPoint{0, 0};
-  // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
-  // it clears the flag.
-  int oversetPending = 0;
+
   // How this editor types (smart quotes from the preferences); every typing session it opens, and
   // a replacement in its document, types with them.
-  ZPEditOptions options;
+  ZPEditOptions& Options() { return options; }
+  const ZPEditOptions& Options() const { return options; }
+  // 1 in Text Plus mode (SetTextPlusMode), else 0.
+  int TextPlusMode() const { return textPlus; }
+  // A new box is being drawn with the rubber band (1 from the press, 2 once the band moved).
+  int DragCreating() const { return dragCreating; }
+  // What the last press hit of the frame marks (HitTestFrameMarks), 0 for none.
+  int FrameHit() const { return frameHit; }
+  // The box the Text Plus marching frame offers to link to; null for none.
+  ZPVisual* LinkTarget() const { return linkTarget; }
+  // The frames of the edited chain's boxes, and the other boxes' frames on the page.
+  const std::vector<CUnekTextRect*>& FrameMarks() const { return frameMarks; }
+  const std::vector<ZPVisual*>& PageFrames() const { return pageFrames; }
+  bool FramesShown() const { return framesShown != 0; }
+  // Whether the block's editing began (BeginEditing), its analysis page, the text the last copy
+  // kept, and the analysis pages of earlier blocks held until the document goes.
+  bool EditingStarted() const { return editingStarted != 0; }
+  const DVKPage* EditedPage() const { return editedPage; }
+  const ZPTLCopy* CopiedText() const { return copiedText; }
+  const std::vector<DVKPage*>& HeldPages() const { return heldPages; }
+  // The ruler drags a tab or an indent: the block reflows once, when the drag ends.
+  void SetReflowDeferred(bool deferred) { reflowDeferred = deferred ? 1 : 0; }
+  // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
+  // it clears the flag.
+  void MarkOversetPending() { oversetPending = 1; }
 
   // ---- Construction and life cycle (17.120)
   int BeginEditing();
@@ -405,10 +408,6 @@ class CTextEditor : public BandTracker {
   // ---- The editor's own state and helpers
   using ShownCaret = TECaretQuad;
   const TECaretMark& CaretMark() const { return m_caret; }
-  // The run-around outline of the edited block is shown with its frames.
-  bool outlineShown = false;
-  // The other boxes' frames shown ("Show Text Boxes"), and whether the marching frame is drawn.
-  bool pageFramesShown = false;
   // The paint of the boxes' marks: the page frames, the run-around outline, the marching frame
   // and the rubber band of a new box.
   void PaintBoxMarks(wxDC& dc);
@@ -416,10 +415,6 @@ class CTextEditor : public BandTracker {
   ViewRect LinkFrameClientRect();
   const TELinkFrame& LinkFrame() const { return m_linkFrame; }
   void RefreshLinkFrame();
-  // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
-  std::vector<DVKPage*> heldPages;
-  // Areas (page points) to draw again with the next repaint of changed lines.
-  std::map<int32_t, std::vector<ZPRect>> pendingAreas;
 
   ZPDoc* Pdf() const;
   ZPSelect* Select() const;
@@ -457,6 +452,50 @@ class CTextEditor : public BandTracker {
   uint32_t Now() const;
 
  private:
+  // The clipboard's file lets go of the copied text (teclipboard.cpp).
+  friend void TEReleaseCopiedText(CTextEditor* editor);
+
+  // The block being edited: its analysis page, its reflow and repaint, the text the last copy kept.
+  DVKPage* editedPage = nullptr;
+  int editingStarted = 0;
+  int repaintAllLines = 1;
+  uint8_t reflowDeferred = 0;
+  ZPTLCopy* copiedText = nullptr;
+  ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
+  // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
+  std::vector<DVKPage*> heldPages;
+  // Areas (page points) to draw again with the next repaint of changed lines.
+  std::map<int32_t, std::vector<ZPRect>> pendingAreas;
+  ZPEditOptions options;
+  int textPlus = 0;
+  int oversetPending = 0;
+
+  // The frame marks: the edited chain's box frames, the other boxes' frames on the page and the
+  // run-around outline, and whether they are shown.
+  std::vector<CUnekTextRect*> frameMarks;
+  int32_t frameMarkCount = 0;
+  int marksEnabled = 1;
+  std::vector<ZPVisual*> pageFrames;
+  int32_t pageFrameCount = 0;
+  int framesShown = 0;
+  int32_t framesPage = -1;
+  // The run-around outline of the edited block is shown with its frames.
+  bool outlineShown = false;
+  // The other boxes' frames shown ("Show Text Boxes"), and whether the marching frame is drawn.
+  bool pageFramesShown = false;
+
+  // The mouse and the keys: a press on a frame mark, a new box's rubber band, the box under the
+  // Text Plus hover, a press held on text, a Shift-extended selection, and whether the user acted
+  // since the caret last blinked.
+  int frameHit = 0;
+  int dragCreating = 0;
+  ZPVisual* linkTarget = nullptr;
+  int heldFlags = 0;
+  ViewPoint heldPoint{0, 0};
+  uint8_t extend = 0;
+  int activity = 1;
+  int32_t lastMouseX = 0, lastMouseY = 0;
+
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
   TESelectionMark m_selectionMark;

@@ -68,20 +68,20 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndIsTheText
     ZPTextGalley* box = te.caretLine->galley;
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(TextBoxOverflows(box));
-    ASSERT_EQ(te.frameMarks.size(), 1u);
-    EXPECT_FALSE(te.frameMarks[0]->oversetShown);
+    ASSERT_EQ(te.FrameMarks().size(), 1u);
+    EXPECT_FALSE(te.FrameMarks()[0]->oversetShown);
 
     // Two points inside the end of the line, on its middle: the text's, not the frame's handle.
     const ViewPoint end = at(view, 145.38f, 504);
     const ViewPoint inside{end.x - 2, end.y};
     EXPECT_EQ(te.HitTestFrameMarks(inside), 0);
     click(view, inside);
-    EXPECT_EQ(te.frameHit, 0);
+    EXPECT_EQ(te.FrameHit(), 0);
     EXPECT_FALSE(view.IsLinkDragging());
     // The frame's own line still takes the right edge's handle (asked before another document
     // opens: the view of this one may then leave editing and drop its marks).
-    ASSERT_EQ(te.frameMarks.size(), 1u);
-    const ViewRect frame = te.frameMarks[0]->frameRect;
+    ASSERT_EQ(te.FrameMarks().size(), 1u);
+    const ViewRect frame = te.FrameMarks()[0]->frameRect;
     EXPECT_EQ(te.HitTestFrameMarks(ViewPoint{frame.right, (frame.top + frame.bottom) / 2}), 6);
     // A character typed at the end, saved with its box and opened again: the box (now drawn from
     // its saved rectangle) holds its line still.

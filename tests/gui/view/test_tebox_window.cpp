@@ -113,8 +113,8 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   dragBox(view, 100, 700, 300, 690);
   ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "New Text Box");
-  EXPECT_FALSE(te.dragCreating);
-  ASSERT_EQ(te.frameMarks.size(), 1u);
+  EXPECT_FALSE(te.DragCreating());
+  ASSERT_EQ(te.FrameMarks().size(), 1u);
   ZPRect box{0, 0, 0, 0};
   zpGroupGetBBox(te.caretLine->galley, &box);
   EXPECT_NEAR(box.left, 100, 0.5);
@@ -133,7 +133,7 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_EQ(run("qpdf --check " + q(typed)).status, 0);
 
   // The right edge's handle (6) drags the box 100 points wider: one undo step "resize".
-  CUnekTextRect* mark = te.frameMarks[0];
+  CUnekTextRect* mark = te.FrameMarks()[0];
   const ViewRect frame = mark->frameRect;
   const ViewPoint right{frame.right, (frame.top + frame.bottom) / 2};
   EXPECT_EQ(te.HitTestFrameMarks(right), 6);
@@ -150,10 +150,10 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_NEAR(word(save(opened, "undone.pdf"), "Boxed").xMin, boxed.xMin, 0.5);
 
   // The top border away from the handles moves the whole box 50 points right and 100 down.
-  ASSERT_FALSE(te.frameMarks.empty() && te.caretLine == nullptr);
-  if (te.frameMarks.empty()) te.DrawFrameMarks(1);
-  ASSERT_EQ(te.frameMarks.size(), 1u);
-  const ViewRect now = te.frameMarks[0]->frameRect;
+  ASSERT_FALSE(te.FrameMarks().empty() && te.caretLine == nullptr);
+  if (te.FrameMarks().empty()) te.DrawFrameMarks(1);
+  ASSERT_EQ(te.FrameMarks().size(), 1u);
+  const ViewRect now = te.FrameMarks()[0]->frameRect;
   const ViewPoint border{now.left + (now.right - now.left) / 4, now.top};
   EXPECT_EQ(te.HitTestFrameMarks(border), 0);  // no handle there
   drag(view, border, ViewPoint{border.x + 50, border.y + 100});
@@ -183,8 +183,8 @@ TEST_F(TextBoxWindow, TheOversetSquareOfAnOverflowingBoxLinksANewBoxAfterIt) {
   zpGalleySetCanGrow(first, 0);
   type(view, "First line words. Second line text. Third hidden tail.");
   ASSERT_TRUE(TextBoxOverflows(first));
-  ASSERT_EQ(te.frameMarks.size(), 1u);
-  CUnekTextRect* mark = te.frameMarks[0];
+  ASSERT_EQ(te.FrameMarks().size(), 1u);
+  CUnekTextRect* mark = te.FrameMarks()[0];
   ASSERT_TRUE(mark->oversetShown);
   const ViewRect port = mark->oversetRect;
   const ViewPoint onPort{(port.left + port.right) / 2, (port.top + port.bottom) / 2};
@@ -192,7 +192,7 @@ TEST_F(TextBoxWindow, TheOversetSquareOfAnOverflowingBoxLinksANewBoxAfterIt) {
 
   // Esc leaves the link drag and nothing else.
   click(view, onPort);
-  EXPECT_EQ(te.frameHit, 9);
+  EXPECT_EQ(te.FrameHit(), 9);
   ASSERT_TRUE(view.IsLinkDragging());
   EXPECT_EQ(te.OnKeyDown(TE_VK_ESCAPE), 1);
   EXPECT_FALSE(view.IsLinkDragging());
@@ -204,7 +204,7 @@ TEST_F(TextBoxWindow, TheOversetSquareOfAnOverflowingBoxLinksANewBoxAfterIt) {
   ASSERT_TRUE(view.IsLinkDragging());
   dragBox(view, 72, 500, 300, 400);
   EXPECT_FALSE(view.IsLinkDragging());
-  EXPECT_EQ(te.linkTarget, nullptr);
+  EXPECT_EQ(te.LinkTarget(), nullptr);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "New Text Box");
   ASSERT_NE(te.caretLine, nullptr);
   ZPTextGalley* second = te.caretLine->galley;
@@ -227,7 +227,7 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   ASSERT_NO_FATAL_FAILURE(show(opened, MOUSE_MODE_TEXT_PLUS));
   COrvaloUnekView& view = *opened.view;
   CTextEditor& te = editor(view);
-  EXPECT_EQ(te.textPlus, 1);
+  EXPECT_EQ(te.TextPlusMode(), 1);
 
   click(view, at(view, 150, 530));
   ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
@@ -252,12 +252,12 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   GetAppPrefs()->showTextBoxes = 0;
   world->frame->OnToggleTextFrames();
   EXPECT_EQ(GetAppPrefs()->showTextBoxes, 1);
-  ASSERT_EQ(te.pageFrames.size(), 1u);
-  EXPECT_NE(te.pageFrames[0], &te.caretLine->galley->group.header);
-  EXPECT_EQ(te.frameMarks.size(), 1u);
+  ASSERT_EQ(te.PageFrames().size(), 1u);
+  EXPECT_NE(te.PageFrames()[0], &te.caretLine->galley->group.header);
+  EXPECT_EQ(te.FrameMarks().size(), 1u);
   world->frame->OnToggleTextFrames();
-  EXPECT_TRUE(te.pageFrames.empty());
-  EXPECT_EQ(te.frameMarks.size(), 1u);
+  EXPECT_TRUE(te.PageFrames().empty());
+  EXPECT_EQ(te.FrameMarks().size(), 1u);
   GetAppPrefs()->showTextBoxes = was;
 
   const std::string out = save(opened, "textplus.pdf");

@@ -109,10 +109,10 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   EXPECT_EQ(zpPageGetRefCount(page), held + 1);
   zpPageRelease(page);
   TEReleaseCopiedText(editor);
-  EXPECT_EQ(editor->copiedText, nullptr);
+  EXPECT_EQ(editor->CopiedText(), nullptr);
   editor->Copy();
   EXPECT_TRUE(IsClipboardOwn());
-  EXPECT_NE(editor->copiedText, nullptr);
+  EXPECT_NE(editor->CopiedText(), nullptr);
 
   // What another program of the display gets.
   const ToolRun targets = whilePumping("xclip -o -selection clipboard -t TARGETS");
@@ -217,7 +217,7 @@ TEST_F(TEClipWindow, CutIsOneStepAndRestrictedDocumentsKeepTheirText) {
   editor->Copy();
   ASSERT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(world->messages[0], "The permissions set for this document do not allow copying");
-  EXPECT_EQ(editor->copiedText, nullptr);
+  EXPECT_EQ(editor->CopiedText(), nullptr);
   editor->Cut();
   EXPECT_EQ(words(saveAs(edited.shown.file.pdf)), "Hello world");
 }
@@ -262,14 +262,14 @@ TEST_F(TEClipWindow, DeletePagesTakesThePagesTheEditorHeldBeforeTheyGo) {
   CTextEditor* editor = edited.editor;
   editor->SelectAll();
   editor->Copy();
-  ASSERT_NE(editor->editedPage, nullptr);
-  ASSERT_NE(editor->copiedText, nullptr);
+  ASSERT_NE(editor->EditedPage(), nullptr);
+  ASSERT_NE(editor->CopiedText(), nullptr);
   COrvaloUnekView& view = *edited.shown.file.view;
   const int32_t second[] = {1};
   view.DeletePages(second, 1);
-  EXPECT_EQ(editor->editedPage, nullptr);
-  EXPECT_EQ(editor->copiedText, nullptr);
-  EXPECT_TRUE(editor->heldPages.empty());
+  EXPECT_EQ(editor->EditedPage(), nullptr);
+  EXPECT_EQ(editor->CopiedText(), nullptr);
+  EXPECT_TRUE(editor->HeldPages().empty());
   // What a save does with the tools first.
   view.EndTools(true);
   const std::string saved = saveAs(edited.shown.file.pdf);

@@ -39,7 +39,7 @@ TEST(TextEditorRules, TheEditorTypesWithTheSmartQuotesPreference) {
   for (int on : {1, 0}) {
     prefs->smartQuotes = on;
     CTextEditor editor(nullptr);
-    EXPECT_EQ(editor.options.smartQuotes, on);
+    EXPECT_EQ(editor.Options().smartQuotes, on);
     EXPECT_EQ(TEViewOptions(nullptr).smartQuotes, on);
   }
   prefs->smartQuotes = was;

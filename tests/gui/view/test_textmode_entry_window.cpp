@@ -94,7 +94,7 @@ TEST_F(TextModeEntryWindow, TheBlockChosenWithTheLinkToolIsTheOneTypingGoesInto)
   EXPECT_EQ(editor->caretLine->galley, first);
   EXPECT_EQ(editor->caretIndex, 0);
   EXPECT_FALSE(editor->HasSelection());
-  EXPECT_TRUE(editor->editingStarted);
+  EXPECT_TRUE(editor->EditingStarted());
   EXPECT_FALSE(view.FindTextLinkTool()->HasChain()) << "the tool lets go of the chain it handed on";
   firstLast = zpGroupGetLastLine(first);
   ASSERT_NE(firstLast, nullptr);
