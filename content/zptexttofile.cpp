@@ -675,7 +675,21 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   };
   // The run goes on from where the reader's glyphs before it ended, lead thousandths back.
   if (std::isfinite(lead) && std::fabs(lead) >= kSplitTolerance) putNumber(lead);
+  // Glyphs of one character at one rise end a string only at a number.
+  const bool oneString =
+      flatRises && (!owners || std::all_of(owners->begin(), owners->end(), [&](ZPVisual* o) { return o == owners->front(); }));
   for (uint64_t i = 0; i < run->count; i++) {
+    if (oneString) {
+      // Glyphs the reader places where they stand: the carry runs on and nothing is written.
+      while (i + 1 < run->count) {
+        double number = charGap - gaps[i];
+        if (!std::isfinite(number)) number = 0;
+        number += carry;
+        if (!(std::fabs(number) < kSplitTolerance)) break;
+        carry = number;
+        i++;
+      }
+    }
     double number = 0;
     bool last = i + 1 == run->count;
     if (!last) number = charGap - gaps[i];
