@@ -141,8 +141,8 @@ int zpFontListSetEntry(ZPFontListEntry* list, int32_t n, const char* name, const
   entry->symbolic = symbolic ? 1 : 0;
   entry->tidiedName[0] = 0;
   entry->glyphCount = 0;
-  char tidied[ZPFONTNAME_SIZE], familyOfName[ZPFONTNAME_SIZE];
-  zpFontNameTidyX(nullptr, tidied, entry->name, familyOfName, 1, nullptr);
+  char familyOfName[ZPFONTNAME_SIZE];
+  zpFontNameFamily(nullptr, entry->name, familyOfName);
   entry->filePath = dupText(filePath, "System FontList file name");
   entry->family = dupText(family, "System FontList file name");
   entry->style = dupText(style, "System FontList file name");
