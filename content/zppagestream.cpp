@@ -633,10 +633,16 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
 namespace {
 thread_local ZPDeflateFn deflateFn = nullptr;
 
-// n bytes deflated (zlib's default level) onto out through the replaceable step. 0 or the error.
-int deflateContent(const void* data, size_t n, DVKBuffer* out) {
+// A page's content text deflates at zlib's fastest level: operators and numbers compress within a
+// few per cent of the default level there, at a good part of its time, and every page of a save
+// that rewrites them is compressed again.
+constexpr int kContentTextLevel = 1;
+
+// n bytes deflated (zlib's default level unless given) onto out through the replaceable step. 0 or
+// the error.
+int deflateContent(const void* data, size_t n, DVKBuffer* out, int level = ZPFLATE_DEFAULT_LEVEL) {
   if (deflateFn) return deflateFn(data, n, out);
-  return zpFlateCompress(data, n, out, ZPFLATE_DEFAULT_LEVEL);
+  return zpFlateCompress(data, n, out, level);
 }
 }  // namespace
 
@@ -852,7 +858,7 @@ int zpPageStreamModify(ZPPage* page) {
   } else {
     // A failed compression keeps the page's Contents as they were: the caller sees the error.
     DVKBuffer packed{};
-    rc = deflateContent(text, textSize, &packed);
+    rc = deflateContent(text, textSize, &packed, kContentTextLevel);
     ZPString* data = rc ? nullptr : zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
     free(packed.data);
     if (rc) {

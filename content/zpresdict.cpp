@@ -225,27 +225,34 @@ struct ResourceHolder {
 struct ResourceHolders {
   const ZPDoc* doc = nullptr;
   uint64_t links = 0;
-  uint64_t pagesDigest = 0;
   int32_t pageCount = -1;
+  std::vector<int32_t> pageRefs;  // the page table the index was made from
   std::unordered_map<const ZPDict*, std::vector<ResourceHolder>> holders;
 };
 // The thread's engine context serves one thread; the index of the last document asked about.
 thread_local ResourceHolders t_holders;
 
-uint64_t pagesDigest(ZPDoc* doc, int32_t count) {
-  uint64_t h = 1469598103934665603ull;
-  for (int32_t i = 0; i < count; i++) h = (h ^ zpDocGetPageRef(doc, i)) * 1099511628211ull;
-  return h;
+// The document's page table as it stands (none when it has no pages).
+const int32_t* pageRefsOf(ZPDoc* doc, int32_t count) { return count > 0 ? doc->pageRefs : nullptr; }
+
+// Whether the index was made from this very page table: a compare of the table with its copy, far
+// cheaper than the work of a page that asks (a hash of every entry was not).
+bool samePages(const ResourceHolders& index, ZPDoc* doc, int32_t count) {
+  if (index.pageCount != count) return false;
+  const int32_t* refs = pageRefsOf(doc, count);
+  if (index.pageRefs.size() != static_cast<size_t>(refs ? count : 0)) return false;
+  return !refs || std::memcmp(index.pageRefs.data(), refs, index.pageRefs.size() * sizeof(int32_t)) == 0;
 }
 
 ResourceHolders& holdersOf(ZPDoc* doc) {
   ResourceHolders& index = t_holders;
   uint64_t links = zpFileResourceLinks(zpDocFile(doc));
   int32_t count = zpDocGetPageCount(doc);
-  uint64_t digest = pagesDigest(doc, count);
-  if (index.doc == doc && index.links == links && index.pageCount == count && index.pagesDigest == digest)
-    return index;
+  if (index.doc == doc && index.links == links && samePages(index, doc, count)) return index;
   index.holders.clear();
+  // The table as asked about, before the pass below reads the pages.
+  const int32_t* refs = pageRefsOf(doc, count);
+  index.pageRefs.assign(refs, refs ? refs + count : refs);
   for (int32_t i = 0; i < count; i++) {
     ZPDict* dict = zpDocGetPageDict(doc, i);
     if (!dict) {
@@ -259,7 +266,6 @@ ResourceHolders& holdersOf(ZPDoc* doc) {
   index.doc = doc;
   index.links = zpFileResourceLinks(zpDocFile(doc));
   index.pageCount = count;
-  index.pagesDigest = digest;
   return index;
 }
 

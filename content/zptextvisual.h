@@ -125,8 +125,10 @@ inline void zpCharSetEnd(ZPChar* c, ZPPoint p) { memcpy(c->data + 12, &p, sizeof
 // The position-unset marker (start 99, 98; end 97, 96): an entry never laid out, such as a break
 // marker. Layout skips such entries.
 inline bool zpCharIsUnset(const ZPChar* c) {
-  ZPPoint s = zpCharGetStart(c), e = zpCharGetEnd(c);
-  return s.x == 99 && s.y == 98 && e.x == 97 && e.y == 96;
+  // Compared as bytes: each of these values has one bit pattern, and the test runs for every glyph
+  // a writer or the layout looks at.
+  static constexpr float kUnset[4] = {99, 98, 97, 96};
+  return memcmp(c->data + 4, kUnset, sizeof kUnset) == 0;
 }
 inline void zpCharSetUnset(ZPChar* c) {
   zpCharSetStart(c, ZPPoint{99, 98});

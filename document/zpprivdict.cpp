@@ -1,6 +1,7 @@
 // The private dictionary "Pallex" and the change log kept in it.
 #include "document/zpprivdict.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -268,7 +269,83 @@ int zpDocSetChangePages(ZPDoc* doc, ZPDict* record, const int32_t* pages, int32_
   return zpDictSetString(record, "Pages", text.c_str());
 }
 
-int zpDocAddChangeInfo(ZPDoc* doc) {
+namespace {
+
+struct PageRange {
+  int64_t first, last;  // 1-based, first <= last
+};
+
+// The ranges of a "Pages" text as the log writes it ("1-3,5,9-12"): increasing, each at least a page
+// past the one before, within the bound. false for any other text, which makeArrayFromChangeList
+// reads page by page.
+bool writtenRanges(const std::string& text, std::vector<PageRange>* ranges) {
+  ranges->clear();
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  auto number = [&](int64_t* n) {
+    auto [next, ec] = std::from_chars(p, end, *n);
+    if (ec != std::errc() || next == p || *p == '-' || *p == '+' || *n < 1 || *n > INT32_MAX) return false;
+    p = next;
+    return true;
+  };
+  int64_t total = 0;
+  while (p < end) {
+    PageRange r{};
+    if (!number(&r.first)) return false;
+    r.last = r.first;
+    if (*p == '-' && (++p, !number(&r.last) || r.last <= r.first)) return false;
+    if (!ranges->empty() && r.first <= ranges->back().last + 1) return false;
+    total += r.last - r.first + 1;
+    if (total > kMaxChangePages) return false;
+    ranges->push_back(r);
+    if (p < end && (*p++ != ',' || p == end)) return false;
+  }
+  return true;
+}
+
+// The record's ranges joined with the edited pages, written back as zpDocSetChangePages writes
+// them, at the cost of the ranges and of the pages looked at: with only given, that page alone (the
+// one edit a caller knows of), else every page slot. A rewrite that records each page in turn would
+// otherwise spell out and walk the whole list again for each page.
+int setChangeRanges(ZPDoc* doc, ZPDict* record, const std::vector<PageRange>& ranges, const ZPPage* only) {
+  std::vector<PageRange> joined;
+  size_t k = 0;
+  auto add = [&](PageRange r) {
+    if (!joined.empty() && r.first <= joined.back().last + 1) joined.back().last = std::max(joined.back().last, r.last);
+    else joined.push_back(r);
+  };
+  auto addEdited = [&](int64_t l) {
+    for (; k < ranges.size() && ranges[k].first <= l + 1; k++) add(ranges[k]);
+    add(PageRange{l + 1, l + 1});
+  };
+  if (only) {
+    // As the walk would find it: in its slot of the page map.
+    if (only->editCount != 0 && only->index >= 0 && only->index < doc->pageCount && doc->pages &&
+        doc->pages[only->index] == only)
+      addEdited(only->index);
+  } else {
+    // Read once: the stores below could otherwise alias them, and the look runs over every slot.
+    ZPPage* const* pages = doc->pages;
+    const int32_t pageCount = pages ? doc->pageCount : 0;
+    for (int32_t l = 0; l < pageCount; l++)
+      if (pages[l] && pages[l]->editCount != 0) addEdited(l);
+  }
+  for (; k < ranges.size(); k++) add(ranges[k]);
+  if (joined.empty()) return 0;
+  std::string text;
+  for (const PageRange& r : joined) {
+    text += std::to_string(r.first);
+    if (r.last > r.first) text += "-" + std::to_string(r.last);
+    text += ",";
+  }
+  text.pop_back();
+  return zpDictSetString(record, "Pages", text.c_str());
+}
+
+// The change record of this editing period, made when missing; NULL (and 0) when the document
+// records no changes.
+int periodRecord(ZPDoc* doc, ZPDict** out) {
+  *out = nullptr;
   if (!doc || zpDocChanges(doc)->changeNumber == 0 || zpGetSaveFinal()) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -296,12 +373,36 @@ int zpDocAddChangeInfo(ZPDoc* doc) {
     if (!rc) rc = zpArraySet(list, index, zpObjSetRef(record->id, &value));
     if (rc) return rc;
   }
+  *out = record;
+  return 0;
+}
+
+// zpDocAddChangeInfo, or with only given zpDocAddPageChangeInfo.
+int addChangeInfo(ZPDoc* doc, const ZPPage* only) {
+  ZPDict* record = nullptr;
+  if (int rc = periodRecord(doc, &record)) return rc;
+  if (!record) return 0;
   std::string text;
+  bool written = stringText(lookUp(record, "Pages"), &text);
+  std::vector<PageRange> ranges;
+  if (!written || writtenRanges(text, &ranges)) return setChangeRanges(doc, record, ranges, only);
   int32_t count = 0;
-  int32_t* pages = stringText(lookUp(record, "Pages"), &text) ? makeArrayFromChangeList(text.c_str(), &count) : nullptr;
+  int32_t* pages = makeArrayFromChangeList(text.c_str(), &count);
   int rc = zpDocSetChangePages(doc, record, pages, count);
   free(pages);
   return rc;
+}
+
+}  // namespace
+
+int zpDocAddChangeInfo(ZPDoc* doc) { return addChangeInfo(doc, nullptr); }
+
+int zpDocAddPageChangeInfo(ZPDoc* doc, ZPPage* page) {
+  if (page && page->doc != doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpDocAddPageChangeInfo: the page is another document's");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return page ? addChangeInfo(doc, page) : 0;
 }
 
 ZPObj* zpDocGetChangeRecordValue(ZPArray* list, int32_t index, const char* key) {

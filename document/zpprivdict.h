@@ -7,6 +7,7 @@
 struct ZPArray;
 struct ZPDict;
 struct ZPDoc;
+struct ZPPage;
 
 // Size of the text buffers the change-log display functions write (terminator included).
 enum { ZPDOC_CHANGE_TEXT_SIZE = 200 };
@@ -36,6 +37,9 @@ ZPArray* zpDocGetChangeLog(ZPDoc* doc);
 int32_t zpDocGetNextChangeNum(ZPDoc* doc);
 // Records this editing period's edited pages in its change record. 0 or an error code.
 int zpDocAddChangeInfo(ZPDoc* doc);
+// zpDocAddChangeInfo for page alone (when edited), at the cost of the record and not of the page
+// count: for a caller that records each page as it writes it. 0 or an error code.
+int zpDocAddPageChangeInfo(ZPDoc* doc, ZPPage* page);
 // Merges the document's edited pages with the sorted 0-based list and stores "Pages" of record.
 int zpDocSetChangePages(ZPDoc* doc, ZPDict* record, const int32_t* pages, int32_t count);
 // New array (caller frees; NULL when empty) of the 0-based pages of a "Pages" text.

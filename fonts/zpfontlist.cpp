@@ -42,13 +42,19 @@ void entryTidiedName(const ZPFontListEntry* entry, char* out) {
     copyText(out, entry->tidiedName, ZPFONTNAME_SIZE);
     return;
   }
-  zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, entry->internalFamily);
+  const char* family = entry->internalFamily;
+  char familyOfName[ZPFONTNAME_SIZE];
+  if (!family && entry->familyDue) {
+    zpFontNameFamily(nullptr, entry->name, familyOfName);
+    family = familyOfName;
+  }
+  zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, family);
 }
 
 void fillTidiedName(ZPFontListEntry* entry) {
   if (entry->tidiedName[0] || !entry->name[0]) return;
   char tidied[ZPFONTNAME_SIZE];
-  zpFontNameTidyX(entry->font, tidied, entry->name, nullptr, 1, entry->internalFamily);
+  zpFontNameTidyX(entry->font, tidied, entry->name, nullptr, 1, zpFontListEntryFamily(entry));
   copyName(entry->tidiedName, tidied, sizeof entry->tidiedName);
 }
 
@@ -82,6 +88,7 @@ void zpFontListFreeEntries(ZPFontListEntry* list, int32_t n) {
     entry->chars = nullptr;
     entry->charCount = 0;
     entry->filePath = entry->family = entry->style = entry->internalFamily = nullptr;
+    entry->familyDue = 0;
     entry->familyCache = entry->styleCache = nullptr;
     entry->tempPath[0] = 0;
   }
@@ -141,19 +148,28 @@ int zpFontListSetEntry(ZPFontListEntry* list, int32_t n, const char* name, const
   entry->symbolic = symbolic ? 1 : 0;
   entry->tidiedName[0] = 0;
   entry->glyphCount = 0;
-  char tidied[ZPFONTNAME_SIZE], familyOfName[ZPFONTNAME_SIZE];
-  zpFontNameTidyX(nullptr, tidied, entry->name, familyOfName, 1, nullptr);
   entry->filePath = dupText(filePath, "System FontList file name");
   entry->family = dupText(family, "System FontList file name");
   entry->style = dupText(style, "System FontList file name");
-  entry->internalFamily = dupText(familyOfName, "System FontList internal family name");
-  if ((filePath && !entry->filePath) || (family && !entry->family) || (style && !entry->style) ||
-      !entry->internalFamily) {
+  // The family takes more than the rest of the entry, and a search asks it of few entries.
+  entry->familyDue = 1;
+  if ((filePath && !entry->filePath) || (family && !entry->family) || (style && !entry->style)) {
     zpFontListFreeEntries(entry, 1);
     DVKERR(DVK_ERR_NO_MEMORY, "System FontList file name");
     return DVK_ERR_NO_MEMORY;
   }
   return 0;
+}
+
+const char* zpFontListEntryFamily(ZPFontListEntry* entry) {
+  if (!entry) return nullptr;
+  if (entry->familyDue && !entry->internalFamily) {
+    char familyOfName[ZPFONTNAME_SIZE];
+    zpFontNameFamily(nullptr, entry->name, familyOfName);
+    entry->internalFamily = dupText(familyOfName, "System FontList internal family name");
+  }
+  entry->familyDue = 0;
+  return entry->internalFamily;
 }
 
 ZPFontMappedChar* zpFontListLoadICharArray(ZPFontListEntry* list, int32_t n, int32_t* count) {

@@ -36,6 +36,7 @@ struct ZPFontListEntry {
   char* family;                     // family from the name table; heap text
   char* style;                      // sub-family from the name table; heap text
   char* internalFamily;             // tidied family; NULL until computed
+  uint32_t familyDue;               // internalFamily is still to be made from name (zpFontListEntryFamily)
   uint32_t symbolic;                // the cmap has a Windows Symbol subtable
   char tidiedName[ZPFONTLIST_NAME_SIZE];  // tidied, markers dropped; empty until first use
   char tempPath[ZPFONTLIST_TEMP_PATH_SIZE];  // temporary font file made for the entry; deleted with the list
@@ -68,6 +69,9 @@ void zpFontListSort(ZPFontListEntry* list, int32_t n);
 int zpFontListEntryCompare(const ZPFontListEntry* a, const ZPFontListEntry* b);
 int zpFontListSetEntry(ZPFontListEntry* list, int32_t n, const char* name, const char* filePath,
                        const char* family, const char* style, uint32_t faceIndex, uint32_t symbolic);
+// The tidied family of an entry's name, made on first use for an entry zpFontListSetEntry filled
+// (most entries of an installed list are never asked); NULL when it has none.
+const char* zpFontListEntryFamily(ZPFontListEntry* entry);
 // A copy of entry n's character records (caller frees); NULL with *count 0 when it has none.
 ZPFontMappedChar* zpFontListLoadICharArray(ZPFontListEntry* list, int32_t n, int32_t* count);
 // The first entry of the n-th (from 0) run of equal names of a sorted list; NULL past the last.

@@ -66,7 +66,7 @@ const char* zpFontListEntryTidiedName(ZPFontListEntry* entry) {
   if (!entry) return "";
   if (!entry->tidiedName[0]) {
     char out[ZPFONTNAME_SIZE];
-    zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, entry->internalFamily);
+    zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, zpFontListEntryFamily(entry));
     copyText(entry->tidiedName, out, sizeof entry->tidiedName);
   }
   return entry->tidiedName;
@@ -120,7 +120,7 @@ ZPFont* zpDocFindEditorFont(ZPDoc* doc, const char* family, int32_t style, int e
   for (int32_t i = 0; list && i < count; i++) {
     ZPFontListEntry* entry = &list[i];
     char familyOfName[ZPFONTNAME_SIZE];
-    const char* entryFamily = entry->internalFamily;
+    const char* entryFamily = zpFontListEntryFamily(entry);
     if (!entryFamily) {
       char tidied[ZPFONTNAME_SIZE];
       zpFontNameTidyX(entry->font, tidied, entry->name, familyOfName, 1, nullptr);
@@ -247,7 +247,7 @@ ZPFont* zpFontListFindByTidiedNameX(ZPDoc* doc, ZPFontListEntry* list, int32_t c
   if (!list || !name || count <= 0) return nullptr;
   std::string wanted = tidiedLower(nullptr, name, keepMarkers, nullptr);
   for (int32_t i = 0; i < count; i++) {
-    std::string have = keepMarkers ? tidiedLower(list[i].font, list[i].name, 1, list[i].internalFamily)
+    std::string have = keepMarkers ? tidiedLower(list[i].font, list[i].name, 1, zpFontListEntryFamily(&list[i]))
                                    : tidiedLower(nullptr, zpFontListEntryTidiedName(&list[i]), 1, nullptr);
     if (have != wanted) continue;
     if (ZPFont* font = zpFontListLoadEntry(doc, list, i, 0)) return font;

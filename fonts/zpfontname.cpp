@@ -180,6 +180,26 @@ void zpFontNameDropIdentityH(char* name) {
   memcpy(name, text.c_str(), text.size() + 1);
 }
 
+namespace {
+
+// The family of a name without its subset prefix: its style words gone, or the name itself when
+// nothing is left (buffer of ZPFONTNAME_SIZE bytes).
+void familyOfBare(ZPFont* font, const char* bare, char* buffer) {
+  zpFontNameSplitStyle(font, buffer, ZPFONTNAME_SIZE, bare);
+  if (!buffer[0]) copyText(buffer, bare, ZPFONTNAME_SIZE);
+}
+
+}  // namespace
+
+void zpFontNameFamily(ZPFont* font, const char* name, char* familyOut) {
+  if (!familyOut) return;
+  familyOut[0] = 0;
+  if (!name) return;
+  char familyBuffer[ZPFONTNAME_SIZE];
+  familyOfBare(font, dvkFontNameSkipSubset(name), familyBuffer);
+  copyText(familyOut, familyBuffer, ZPFONTNAME_SIZE);
+}
+
 void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt,
                      const char* family) {
   if (!out) return;
@@ -199,12 +219,8 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
   if (text.empty()) text = bare;
 
   char familyBuffer[ZPFONTNAME_SIZE];
-  if (family && *family) {
-    copyText(familyBuffer, family, sizeof familyBuffer);
-  } else {
-    zpFontNameSplitStyle(font, familyBuffer, sizeof familyBuffer, bare);
-    if (!familyBuffer[0]) copyText(familyBuffer, bare, sizeof familyBuffer);
-  }
+  if (family && *family) copyText(familyBuffer, family, sizeof familyBuffer);
+  else familyOfBare(font, bare, familyBuffer);
   if (familyOut) copyText(familyOut, familyBuffer, ZPFONTNAME_SIZE);
 
   if (stripPsMt) {

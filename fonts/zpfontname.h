@@ -21,6 +21,9 @@ enum {
 void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt,
                      const char* family);
 void zpFontNameTidy(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt);
+// familyOut (ZPFONTNAME_SIZE bytes) = the family zpFontNameTidyX gives without a known family,
+// without tidying the name itself (a font list takes the family of each of its entries).
+void zpFontNameFamily(ZPFont* font, const char* name, char* familyOut);
 // buffer (size bytes) = the family name of name (style words and markers removed); cached in the
 // font when it is given. 0.
 int zpFontNameSplitStyle(ZPFont* font, char* buffer, size_t size, const char* name);

@@ -69,6 +69,22 @@ bool tooVagueToSearch(const char* tidied) {
   return false;
 }
 
+// Whether the bytes of wanted stand in text in their order (not necessarily side by side).
+bool isSubsequence(const char* wanted, const char* text) {
+  for (; *wanted; wanted++) {
+    text = strchr(text, *wanted);
+    if (!text) return false;
+    text++;
+  }
+  return true;
+}
+
+bool isAscii(const char* text) {
+  for (; *text; text++)
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly) {
@@ -90,9 +106,14 @@ ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly) {
   zpFontNameTidy(nullptr, wanted, working, nullptr, 1);
   if (tooVagueToSearch(wanted) || !list || count <= 0) return nullptr;
 
+  // Tidying a name only drops bytes of it (and keeps the order of its ASCII ones), so an entry
+  // whose name lacks the bytes of an ASCII wanted in their order cannot hold it once tidied: most
+  // entries are passed over without being tidied.
+  const bool screen = isAscii(wanted);
   int32_t found = -1;
   size_t foundLength = 0;
   for (int32_t i = 0; i < count; i++) {
+    if (screen && !isSubsequence(wanted, list[i].name)) continue;
     const char* have = zpFontListEntryTidiedName(&list[i]);
     if (!strstr(have, wanted)) continue;
     if (strcmp(have, wanted) == 0) {

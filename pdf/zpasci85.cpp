@@ -1,5 +1,6 @@
-// ASCII85, ASCIIHex and RunLength decoder feeds. They read their input one byte at a time, so an
-// inline image's data is never read beyond its end.
+// ASCII85, ASCIIHex and RunLength decoder feeds. They read their input one byte at a time, or in
+// scans that stop before the first byte they do not take, so an inline image's data is never read
+// beyond its end.
 #include "pdf/zpasci85.h"
 
 #include <cstdio>
@@ -69,12 +70,27 @@ struct A85Feed {
   Bound bound;
 };
 
+// The plain digits '!' to 'u'.
+struct A85Digits {
+  uint8_t in[256] = {};
+  constexpr A85Digits() {
+    for (int c = '!'; c <= 'u'; c++) in[c] = 1;
+  }
+};
+constexpr A85Digits kA85Digits;
+
 // Reads the next group into value; false when the data has ended.
 bool a85Group(A85Feed* f) {
   ZPFeed* under = f->h.underlying;
   uint32_t digits[5];
   int n = 0;
   while (n < 5) {
+    // A run of plain digits comes in one scan, which stops before the first other byte: the
+    // input is still never read beyond the end marker.
+    char run[5];
+    int64_t got = zpFeedScan(under, kA85Digits.in, run, 5 - n);
+    for (int64_t i = 0; i < got; i++) digits[n++] = static_cast<uint32_t>(static_cast<uint8_t>(run[i]) - 33);
+    if (n == 5) break;
     int c = nextNonWhite(under);
     if (c == 'z') {
       // Four zero bytes, whatever came before it in the group.

@@ -80,6 +80,17 @@ void resourcesChanging(ZPDict* dict, const char* key) {
   zpFileResourceLinksChanged(zpDocFile(dict->doc));
 }
 
+// A reference replaced by the very dictionary it names (a page's resources written back in place)
+// links the same resources. Only an object already read can be that dictionary: nothing is loaded.
+bool namesSameDict(ZPDict* dict, const ZPDictEntry* entry, const ZPObj& stored) {
+  if (!entry || entry->value.kind != ZPOBJ_REF || stored.kind != ZPOBJ_DICT || !dict->doc) return false;
+  ZPFile* file = zpDocFile(dict->doc);
+  if (!file->objects) return false;
+  int32_t i = zpDocFindObjIndex(dict->doc, entry->value.payload.ref);
+  const ZPObj* target = i >= 0 ? file->objects->entries[i].value : nullptr;
+  return target && target->kind == ZPOBJ_DICT && target->payload.dict == stored.payload.dict;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -167,7 +178,8 @@ int zpDictPut(ZPDict* dict, const ZPName* name, const ZPObj* value) {
     if (rc) return rc;
   }
   ZPDictEntry* entry = findEntry(dict, name->text);
-  if (!entry || entry->value.kind != stored.kind || entry->value.payload.raw != stored.payload.raw)
+  if ((!entry || entry->value.kind != stored.kind || entry->value.payload.raw != stored.payload.raw) &&
+      !namesSameDict(dict, entry, stored))
     resourcesChanging(dict, name->text);
   if (!entry) {
     entry = static_cast<ZPDictEntry*>(dvkChainAllocr(dict->pool, sizeof(ZPDictEntry)));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "pdf/zpstring.h"
@@ -292,18 +293,30 @@ ZPFeed* zpMemFeedCreate(ZPString* string, int owns) {
 //
 // Reads go through a buffer filled with pread, so that the tokenizer's byte-at-a-time reading and
 // the many short seeks of the cross-reference reader cost no system call while they stay inside
-// the buffered window. The descriptor and the buffer exist only while the feed is open: a document
-// holds one file feed per stream, and a closed feed holds no resources.
+// the buffered window. The buffer exists only while the feed is open: a document holds one file
+// feed per stream, and a closed feed holds no memory. The feeds made beside a document's feed (its
+// streams) and their copies share one descriptor of the file with it, opened when the first of them
+// opens and closed with the last of them: a document keeps one descriptor however many streams it
+// reads, and reading a stream costs no open.
 
 namespace {
 
 constexpr int64_t kFileBufferMax = 65536;
 constexpr int64_t kFileBufferMin = 1024;
 
+// The descriptor a document's file feeds share (pread reads at a given offset, so feeds never move
+// each other); fd -1 until one of them opens.
+struct SharedFile {
+  std::atomic<int32_t> refs{1};
+  std::atomic<int> fd{-1};
+  std::atomic<int64_t> fileSize{0};  // when fd was opened
+};
+
 struct ZPFileFeed {
   ZPFeed header;
   char* path;
   int fd;                  // -1 while closed
+  SharedFile* shared;      // NULL: the feed opens and closes a descriptor of its own
   uint8_t deleteOnFree;
   uint8_t decrypt;
   uint8_t aes;
@@ -344,7 +357,7 @@ const char* reasonText(int code) {
 
 void fileClose(ZPFeed* feed) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
-  if (f->fd >= 0) close(f->fd);
+  if (f->fd >= 0 && !f->shared) close(f->fd);
   f->fd = -1;
   std::free(f->buffer);
   f->buffer = nullptr;
@@ -427,22 +440,64 @@ int64_t rawRead(ZPFileFeed* f, uint8_t* out, int64_t n) {
   return got;
 }
 
+// A descriptor of the file and the file's size then: the shared one (opened by the first feed that
+// needs it), else a new one. -1 with errno set when the file cannot be opened.
+int openDescriptor(ZPFileFeed* f, int64_t* size) {
+  SharedFile* shared = f->shared;
+  int fd = shared ? shared->fd.load() : -1;
+  if (fd >= 0) {
+    *size = shared->fileSize.load();
+    return fd;
+  }
+  fd = dvkOpen(f->path);
+  if (fd < 0) return -1;
+  struct stat st;
+  *size = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  if (!shared) return fd;
+  shared->fileSize.store(*size);
+  int expected = -1;
+  if (shared->fd.compare_exchange_strong(expected, fd)) return fd;
+  close(fd);  // another feed of the group opened it first
+  *size = shared->fileSize.load();
+  return expected;
+}
+
+void releaseShared(SharedFile* shared) {
+  if (!shared || shared->refs.fetch_sub(1) != 1) return;
+  int fd = shared->fd.load();
+  if (fd >= 0) close(fd);
+  delete shared;
+}
+
+// Makes file's feeds share their descriptor from now on (its own open one becomes the shared one);
+// false when memory runs out.
+bool shareDescriptor(ZPFileFeed* file) {
+  if (file->shared) return true;
+  file->shared = new (std::nothrow) SharedFile();
+  if (!file->shared) return false;
+  if (file->fd >= 0) {
+    file->shared->fileSize.store(file->fileSize);
+    file->shared->fd.store(file->fd);
+  }
+  return true;
+}
+
 int fileOpen(ZPFileFeed* f) {
   if (f->fd >= 0) return 0;
-  int fd = dvkOpen(f->path);
+  int64_t size = 0;
+  int fd = openDescriptor(f, &size);
   if (fd < 0) {
     int code = errno;
     DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("'%s' : %s"), f->path, reasonText(code));
     return DVK_ERR_OPEN_FAILED;
   }
-  struct stat st;
-  f->fileSize = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  f->fileSize = size;
   int64_t capacity = f->header.size < kFileBufferMin   ? kFileBufferMin
                      : f->header.size > kFileBufferMax ? kFileBufferMax
                                                        : f->header.size;
   f->buffer = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(capacity), "File feed"));
   if (!f->buffer) {
-    close(fd);
+    if (!f->shared) close(fd);
     return DVK_ERR_NO_MEMORY;
   }
   f->fd = fd;
@@ -688,6 +743,7 @@ void wipeKeys(ZPFileFeed* f) {
 void fileFree(ZPFeed* feed) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
   fileClose(feed);
+  releaseShared(f->shared);
   if (f->deleteOnFree && f->path) dvkUnlink(f->path);
   zpAESFree(f->cipher);
   wipeKeys(f);
@@ -704,7 +760,9 @@ void setDecrypt(ZPFileFeed* f, bool aes) {
 
 ZPFeed* fileReopen(ZPFeed* feed, ZPStream* /*stream*/) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
-  ZPFeed* copy = zpFileFeedCreate(f->path, feed->start, feed->size);
+  // A feed of a group makes its copy in the group: the shared descriptor reads the same file.
+  ZPFeed* copy = f->shared ? zpFileFeedCreateBeside(feed, feed->start, feed->size)
+                           : zpFileFeedCreate(f->path, feed->start, feed->size);
   ZPFileFeed* c = asFile(copy);
   if (!c) return nullptr;
   if (f->decrypt) {
@@ -755,7 +813,16 @@ ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFileFeedCreateBeside");
     return nullptr;
   }
-  return newFileFeed(other->path, start, size, other->fileSize);
+  if (!shareDescriptor(other)) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "File feed");
+    return nullptr;
+  }
+  ZPFeed* feed = newFileFeed(other->path, start, size, other->fileSize);
+  if (ZPFileFeed* f = asFile(feed)) {
+    f->shared = other->shared;
+    f->shared->refs.fetch_add(1);
+  }
+  return feed;
 }
 
 namespace {

@@ -123,8 +123,10 @@ ZPFeed* zpFeedCreateForKind(int kind, const char* path, int64_t start, int64_t s
 ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
 // A feed on the bytes [start, start + size) of the file that the file feed `file` reads (a
 // document's stream in its document's file). The file is not opened until the first reset: file
-// already proved that it can be read. NULL with DVK_ERR_INVALID_ARG when file is not a file feed,
-// DVK_ERR_NO_MEMORY when memory runs out.
+// already proved that it can be read. The two feeds (and every feed made beside either, and their
+// copies) share one descriptor of the file from then on, which stays open until the last of them
+// is freed; the feed releases only its read buffer when it closes. NULL with DVK_ERR_INVALID_ARG
+// when file is not a file feed, DVK_ERR_NO_MEMORY when memory runs out.
 ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size);
 // The path the feed reads (its own copy); NULL for another kind of feed.
 const char* zpFileFeedGetPath(ZPFeed* feed);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -64,6 +65,31 @@ NameTable& nameTable() {
   return *table;
 }
 
+// The names this thread asked for last, by the address of the text asked with: most look-ups pass
+// a literal ("Font", "Resources") from the same place again and again, and a hit costs a compare of
+// the text instead of a hash and the table's lock. Names never go, so an entry never dangles; the
+// compare keeps a buffer reused for another text from hitting.
+struct RecentName {
+  const char* text = nullptr;
+  ZPName* name = nullptr;
+};
+constexpr size_t kRecentNames = 64;
+thread_local RecentName t_recentNames[kRecentNames];
+
+RecentName& recentSlot(const char* text) {
+  return t_recentNames[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
+}
+
+ZPName* recentName(const char* text) {
+  const RecentName& r = recentSlot(text);
+  return r.text == text && strcmp(r.name->text, text) == 0 ? r.name : nullptr;
+}
+
+ZPName* remember(const char* text, ZPName* name) {
+  if (name) recentSlot(text) = RecentName{text, name};
+  return name;
+}
+
 }  // namespace
 
 RBTree* zpNameTreeCreate() {
@@ -78,14 +104,16 @@ RBTree* zpNameTreeCreate() {
 
 ZPName* zpNameFind(const char* text) {
   if (!text) return nullptr;
+  if (ZPName* name = recentName(text)) return name;
   NameTable& t = nameTable();
   std::shared_lock guard(t.lock);
   auto found = t.index.find(std::string_view(text, strnlen(text, ZPNAME_MAX)));
-  return found == t.index.end() ? nullptr : found->second;
+  return found == t.index.end() ? nullptr : remember(text, found->second);
 }
 
 ZPName* zpNameIntern(const char* text) {
   if (!text) return nullptr;
+  if (ZPName* name = recentName(text)) return name;
   size_t length = strnlen(text, ZPNAME_MAX + 1);
   if (length > ZPNAME_MAX) {
     zpValueErrorT(DVK_ERR_LIMIT_CHECK, "Name too long");
@@ -95,10 +123,10 @@ ZPName* zpNameIntern(const char* text) {
   NameTable& t = nameTable();
   {
     std::shared_lock guard(t.lock);
-    if (auto found = t.index.find(key); found != t.index.end()) return found->second;
+    if (auto found = t.index.find(key); found != t.index.end()) return remember(text, found->second);
   }
   std::unique_lock guard(t.lock);
-  if (auto found = t.index.find(key); found != t.index.end()) return found->second;
+  if (auto found = t.index.find(key); found != t.index.end()) return remember(text, found->second);
   if (!t.pool) {
     t.pool = dvkChainCreate(16384);
     if (!t.pool) return nullptr;
@@ -117,7 +145,7 @@ ZPName* zpNameIntern(const char* text) {
     return nullptr;
   }
   rbTreeInsert(&name->node, &t.tree);
-  return name;
+  return remember(text, name);
 }
 
 const char* zpNameGetStr(const ZPName* name) { return name ? name->text : "<NULL>"; }

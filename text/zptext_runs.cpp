@@ -117,8 +117,12 @@ void truncateRun(ZPText* run, uint64_t count) {
 
 // The quad turned about the origin so that a run at angle degrees reads upright.
 ZPQuad upright(const ZPQuad& q, double angle) {
+  // The matrix zpPointRotate makes for each point, made once for the four.
+  ZPMatrix m;
+  const ZPPoint origin{0, 0};
+  zpMatrixMakeRotation(&m, dvkDegToRad(-angle), &origin);
   ZPQuad out = q;
-  for (ZPPoint& p : out.pt) zpPointRotate(&p, -angle, 0, 0);
+  for (ZPPoint& p : out.pt) zpMatrixTransformPoint(&p, &m, &p);
   return out;
 }
 
@@ -246,7 +250,8 @@ int zpTextCanMerge(const ZPVisual* prev, const ZPVisual* next, int rotation) {
     return 0;
   float g = 0;
   if (!zpTextIsAdjacent(prev, next, rotation, &g)) return 0;
-  if (a->font && zpFontGetFileType(a->font) == 4 && a->effectiveFontSize < 2) return 0;
+  // The size first: the file type is read from the font's dictionaries.
+  if (a->font && a->effectiveFontSize < 2 && zpFontGetFileType(a->font) == 4) return 0;
   if (!samePaintState(a, b)) return 0;
   if (countOf(a) == 1 || countOf(b) == 1) return 0;
   double angle = dvkQuadAngle(&a->header.quad);

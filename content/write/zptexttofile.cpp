@@ -156,10 +156,11 @@ double along(const ZPMatrix* inverse, ZPPoint p, bool isVertical) {
 void actualGaps(const ZPCharArray* run, const ZPMatrix* inverse, bool isVertical, std::vector<double>& gaps) {
   gaps.clear();
   if (run->count < 2) return;
-  gaps.reserve(run->count - 1);
+  gaps.resize(run->count - 1);
+  double* out = gaps.data();
   double end = along(inverse, zpCharGetEnd(&run->chars[0]), isVertical);
   for (uint64_t i = 1; i < run->count; i++) {
-    gaps.push_back(along(inverse, zpCharGetStart(&run->chars[i]), isVertical) - end);
+    out[i - 1] = along(inverse, zpCharGetStart(&run->chars[i]), isVertical) - end;
     end = along(inverse, zpCharGetEnd(&run->chars[i]), isVertical);
   }
 }
@@ -170,11 +171,14 @@ int commonGapAdjust(const std::vector<double>& gaps, double expected, float* out
     double value;
     int count;
   };
+  // The first bucket near a gap takes it; most runs fill one or two, so the search is a plain loop.
   std::vector<Bucket> buckets;
   for (double gap : gaps) {
     double d = expected - gap;
-    auto it = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) { return near(b.value, d, 0.01); });
-    if (it != buckets.end()) it->count++;
+    size_t k = 0;
+    const size_t n = buckets.size();
+    while (k < n && !near(buckets[k].value, d, 0.01)) k++;
+    if (k < n) buckets[k].count++;
     else buckets.push_back({d, 1});
   }
   const Bucket* best = nullptr;
@@ -214,17 +218,21 @@ void appendString(std::string& out, const uint8_t* bytes, size_t n, bool hex) {
     return;
   }
   out += '(';
-  for (size_t i = 0; i < n; i++) {
-    uint8_t b = bytes[i];
+  auto plain = [](uint8_t b) { return b >= 32 && b <= 126 && b != '(' && b != ')' && b != '\\'; };
+  for (size_t i = 0; i < n;) {
+    // A stretch of bytes written as they are goes in at once.
+    size_t from = i;
+    while (i < n && plain(bytes[i])) i++;
+    out.append(reinterpret_cast<const char*>(bytes) + from, i - from);
+    if (i == n) break;
+    uint8_t b = bytes[i++];
     if (b == '(' || b == ')' || b == '\\') {
       out += '\\';
       out += static_cast<char>(b);
-    } else if (b < 32 || b > 126) {
-      char oct[8];
-      snprintf(oct, sizeof oct, "\\%03o", b);
-      out += oct;
     } else {
-      out += static_cast<char>(b);
+      char oct[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                     static_cast<char>('0' + (b & 7))};
+      out.append(oct, sizeof oct);
     }
   }
   out += ')';
@@ -262,7 +270,18 @@ int runToFontCodes(ZPText* t, ZPCharArray* run, uint32_t* leftOut, std::vector<f
   if (rises && rises->size() != run->count) rises = nullptr;
   if (owners && owners->size() != run->count) owners = nullptr;
   bool unicode = (t->flags & ZPTEXT_UNICODE) != 0;
-  for (uint64_t i = 0; i < run->count; i++) {
+  uint64_t i = 0;
+  if (!unicode) {
+    // Codes of the font as they stand: nothing moves until the first entry that draws nothing.
+    while (i < run->count) {
+      const ZPChar& c = run->chars[i];
+      if (c.code == ZPTEXT_BLANK || c.code == ZPTEXT_BREAK_MARKER || zpCharIsUnset(&c)) break;
+      i++;
+    }
+    if (i == run->count) return 0;
+    kept = i;
+  }
+  for (; i < run->count; i++) {
     const ZPChar& c = run->chars[i];
     if (c.code == ZPTEXT_BLANK || c.code == ZPTEXT_BREAK_MARKER || zpCharIsUnset(&c)) continue;
     uint16_t fontCode = c.code;
@@ -382,6 +401,10 @@ float glyphRise(ZPText* t, const ZPClusterGlyph* g) {
 // are the cluster's, else the baseline.
 void appendRises(ZPText* t, const ZPCharArray* glyphs, bool shaped, std::vector<float>* rises) {
   if (!rises || !glyphs) return;
+  if (!shaped) {
+    rises->resize(rises->size() + glyphs->count, 0.0f);
+    return;
+  }
   for (uint64_t i = 0; i < glyphs->count; i++)
     rises->push_back(shaped ? glyphRise(t, zpClusterGetNth(t, static_cast<int32_t>(i))) : 0.0f);
 }
@@ -515,18 +538,23 @@ namespace {
 // them takes two bytes, so that the string is written in hexadecimal.
 bool codeBytes(ZPFont* font, const ZPChar* glyphs, int64_t count, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  if (count <= 0) return false;
   bool twoByte = false;
   // Only a CID font has codes of two bytes below 256: a simple font's codes are asked nothing.
   bool cid = font && (zpFontGetKind(font) & ZPFONT_KIND_CID);
+  // Two bytes a code at most, written in place: a push per byte costs more than the rest.
+  bytes.resize(static_cast<size_t>(count) * 2);
+  uint8_t* out = bytes.data();
   for (int64_t i = 0; i < count; i++) {
     const ZPChar& c = glyphs[i];
     if (zpCharIsUnset(&c)) continue;
     if (c.code > 0xff || (cid && zpFontCodeLength(font, c.code) == 2)) {
       twoByte = true;
-      bytes.push_back(static_cast<uint8_t>(c.code >> 8));
+      *out++ = static_cast<uint8_t>(c.code >> 8);
     }
-    bytes.push_back(static_cast<uint8_t>(c.code & 0xff));
+    *out++ = static_cast<uint8_t>(c.code & 0xff);
   }
+  bytes.resize(static_cast<size_t>(out - bytes.data()));
   return twoByte;
 }
 
@@ -591,6 +619,8 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   // of their own under a rise; the rise goes back to 0, where the rest of the writer's text has
   // it (its rise lives in the text matrix), after the run.
   auto riseOf = [&](uint64_t i) { return rises ? (*rises)[i] : 0.0f; };
+  // A run whose glyphs all stand at one rise (most do) never changes it between them.
+  const bool flatRises = !rises || std::all_of(rises->begin(), rises->end(), [&](float r) { return r == rises->front(); });
   float shown = 0;  // the rise the reader has
   std::string out;
   auto setRise = [&](float rise) {
@@ -625,7 +655,21 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   };
   // The run goes on from where the reader's glyphs before it ended, lead thousandths back.
   if (std::isfinite(lead) && std::fabs(lead) >= kSplitTolerance) putNumber(lead);
+  // Glyphs of one character at one rise end a string only at a number.
+  const bool oneString =
+      flatRises && (!owners || std::all_of(owners->begin(), owners->end(), [&](ZPVisual* o) { return o == owners->front(); }));
   for (uint64_t i = 0; i < run->count; i++) {
+    if (oneString) {
+      // Glyphs the reader places where they stand: the carry runs on and nothing is written.
+      while (i + 1 < run->count) {
+        double number = charGap - gaps[i];
+        if (!std::isfinite(number)) number = 0;
+        number += carry;
+        if (!(std::fabs(number) < kSplitTolerance)) break;
+        carry = number;
+        i++;
+      }
+    }
     double number = 0;
     bool last = i + 1 == run->count;
     if (!last) number = charGap - gaps[i];
@@ -635,8 +679,10 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     // Where the reader's position after the last glyph stands from the float places, in
     // thousandths along the line.
     if (last && outOffset) *outOffset = snapped + number;
-    bool riseChanges = !last && !near(riseOf(i + 1), riseOf(i), 0.0005);
-    bool attribsChange = !last && owners && !sameAttribs(attribsOf(i), attribsOf(i + 1));
+    bool riseChanges = !last && !flatRises && !near(riseOf(i + 1), riseOf(i), 0.0005);
+    // Glyphs of one character share its attributes.
+    bool attribsChange = !last && owners && (*owners)[i] != (*owners)[i + 1] &&
+                         !sameAttribs(attribsOf(i), attribsOf(i + 1));
     if (!last && !riseChanges && !attribsChange && std::fabs(number) < kSplitTolerance) {
       carry = number;
       continue;

@@ -172,6 +172,63 @@ TEST_F(PrivateTest, OnePeriodKeepsOneRecordMergingEditedPages) {
   clearEdits();
 }
 
+// The pages a record already names, as the log writes them or otherwise, joined with the pages
+// edited since (0-based) on a document of 6 pages.
+TEST_F(PrivateTest, RecordedPagesJoinEditedPages) {
+  struct Case {
+    const char* recorded;
+    std::vector<int> edited;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"2-3,6", {3}, "2-4,6"},    {"1,3", {1}, "1-3"},     {"4-5,9", {0, 5}, "1,4-6,9"},
+      {"1-6", {2}, "1-6"},        {"2", {}, "2"},          {"5,2", {0}, "1,5,2"},
+      {"2-2", {1}, "2"},          {"0,3", {2}, "0,3"},     {"1-,4", {4}, "1,4-5"},
+  };
+  makePages(6);
+  zpDocChanges(m.doc)->changeNumber = 1;
+  edit({0});
+  ASSERT_EQ(zpDocAddChangeInfo(m.doc), 0) << dvkErrorGetMessage();
+  ZPDict* record = zpObjGetDict(zpArrayGet(zpDocGetChangeLog(m.doc), 0));
+  ASSERT_NE(record, nullptr);
+  for (const Case& c : cases) {
+    clearEdits();
+    ASSERT_EQ(zpDictSetString(record, "Pages", c.recorded), 0);
+    for (int n : c.edited) edit({n});
+    ASSERT_EQ(zpDocAddChangeInfo(m.doc), 0) << c.recorded;
+    EXPECT_EQ(pagesText(record), c.want) << c.recorded;
+  }
+  clearEdits();
+}
+
+// A caller that writes one page records that page alone, joined as above; the edits of other
+// pages are left to the next full record.
+TEST_F(PrivateTest, OnePageIsRecordedAlone) {
+  makePages(6);
+  zpDocChanges(m.doc)->changeNumber = 1;
+  ZPPage* page = zpDocGetPage(m.doc, 3);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpDocAddPageChangeInfo(m.doc, page), 0) << dvkErrorGetMessage();
+  ASSERT_NE(zpDocGetChangeLog(m.doc), nullptr);
+  ZPDict* record = zpObjGetDict(zpArrayGet(zpDocGetChangeLog(m.doc), 0));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(pagesText(record), "<none>");  // not edited: nothing to record
+  edit({1, 3});
+  ASSERT_EQ(zpDocAddPageChangeInfo(m.doc, page), 0);
+  EXPECT_EQ(pagesText(record), "4");
+  ASSERT_EQ(zpDictSetString(record, "Pages", "3,4"), 0);  // not as the log writes it: every page is looked at
+  ASSERT_EQ(zpDocAddPageChangeInfo(m.doc, page), 0);
+  EXPECT_EQ(pagesText(record), "2-4");
+  ASSERT_EQ(zpDocAddChangeInfo(m.doc), 0);
+  EXPECT_EQ(pagesText(record), "2-4");
+
+  MemDoc other;
+  EXPECT_NE(zpDocAddPageChangeInfo(other.doc, page), 0);
+  dvkErrorClear();
+  zpPageRelease(page);
+  clearEdits();
+}
+
 TEST_F(PrivateTest, OpenedDocumentWritesAfterEarlierRecords) {
   ensureStopOperators();
   std::string pdf = makePdf({

@@ -47,14 +47,14 @@ TEST_F(FontListRecords, SetEntryCopiesTextsAndTidiesTheFamily) {
   EXPECT_STREQ(list[1].filePath, "/usr/share/fonts/x/Arial-BoldMT.ttf");
   EXPECT_STREQ(list[1].family, "Arial");
   EXPECT_STREQ(list[1].style, "Bold");
-  ASSERT_NE(list[1].internalFamily, nullptr);
+  ASSERT_NE(zpFontListEntryFamily(&list[1]), nullptr);
   EXPECT_STREQ(list[1].internalFamily, "Arial");
   EXPECT_EQ(list[1].faceIndex, 2u);
   EXPECT_EQ(list[1].symbolic, 1u);
   // Filling an entry again lets go of what it held.
   ASSERT_EQ(zpFontListSetEntry(list, 1, "DejaVuSans", nullptr, nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(list[1].filePath, nullptr);
-  EXPECT_STREQ(list[1].internalFamily, "DejaVuSans");
+  EXPECT_STREQ(zpFontListEntryFamily(&list[1]), "DejaVuSans");
   EXPECT_NE(zpFontListSetEntry(nullptr, 0, "A", nullptr, nullptr, nullptr, 0, 0), 0);
   zpFontListFree(list, 2);
 }

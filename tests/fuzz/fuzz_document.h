@@ -50,6 +50,7 @@ inline void fuzzGiveInstalledFonts(ZPDoc* doc) {
     to.symbolic = from.symbolic;
     to.faceIndex = from.faceIndex;
     to.glyphCount = from.glyphCount;
+    to.familyDue = from.familyDue;
     char** texts[] = {&to.filePath, &to.family, &to.style, &to.internalFamily};
     const char* sources[] = {from.filePath, from.family, from.style, from.internalFamily};
     for (size_t t = 0; t < 4; t++)

@@ -52,9 +52,9 @@ int tvtoolWritePageNow(ZPDoc* doc, ZPPage* page, const char** why) {
     return DVK_ERR_INTERNAL;
   }
   // The change log names the page while it still counts as edited; once written, nothing is left
-  // for the save to write again.
+  // for the save to write again. Edits of other pages are the save's to record.
   int code = zpSerialiseRewritePage(page, 0);
-  if (!code && zpDocIsModified(doc)) code = zpDocAddChangeInfo(doc);
+  if (!code && zpDocIsModified(doc)) code = zpDocAddPageChangeInfo(doc, page);
   if (code) {
     const char* recorded = dvkErrorGetCode() == code ? dvkErrorGetMessage() : nullptr;
     *why = recorded ? recorded : "";

@@ -4,6 +4,8 @@
 
 #include "decoder_testutil.h"
 #include "pdf/zpasci85.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -46,6 +48,24 @@ TEST(ZPASCII85, GroupsZerosPartialGroupsAndEndMarkers) {
   EXPECT_EQ(zpFeedGetSize(f), 80);
   EXPECT_EQ(f->kind, ZPFEED_ASCII85);
   zpFeedFree(f);
+}
+
+// An inline image's data ends at its end marker: what follows it in the content is left unread.
+TEST(ZPASCII85, LeavesTheBytesAfterTheEndMarkerUnread) {
+  ScopedGlobal g;
+  for (const char* text : {"9jqo^9jn~>EI Q", " 9j\nqo\t^ 9jn ~>EI Q", "9jqo^z9jn~>EI Q"}) {
+    ZPString* bytes = zpStringCreate(nullptr, text, strlen(text));
+    ZPFeed* under = zpMemFeedCreate(bytes, 1);
+    ASSERT_NE(under, nullptr);
+    ZPFeed* f = zpASCII85FeedCreate(under, 0);
+    ASSERT_NE(f, nullptr);
+    while (zpFeedGetc(f) >= 0) {
+    }
+    std::string rest;
+    for (int c; (c = zpFeedGetc(under)) >= 0;) rest += static_cast<char>(c);
+    EXPECT_EQ(rest, "EI Q") << text;
+    freeChain(f);
+  }
 }
 
 TEST(ZPASCIIHex, DigitsWhiteSpaceOddDigitsAndDamage) {

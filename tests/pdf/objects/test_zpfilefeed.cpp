@@ -358,6 +358,47 @@ TEST_F(FileFeedTest, LinesEmptyFilesAndOpenFailures) {
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_MEMORY);
 }
 
+// The open descriptors of the process.
+size_t openDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n++;
+  return n;
+}
+
+// A document's streams (feeds beside its feed) and their copies read through one descriptor, which
+// outlives the feed they were made beside and goes with the last of them.
+TEST_F(FileFeedTest, FeedsBesideAFeedShareOneDescriptorUntilTheLastGoes) {
+  const std::string data = pattern(100000);
+  std::string path = dir.file("shared.bin");
+  writeFile(path, data);
+  ZPFeed* main = zpFileFeedCreate(path.c_str(), 0, -1);
+  ASSERT_NE(main, nullptr);
+  const size_t before = openDescriptors();
+  std::vector<ZPFeed*> streams;
+  for (int64_t i = 0; i < 20; i++) {
+    ZPFeed* s = zpFileFeedCreateBeside(main, i * 4000, 3000);
+    ASSERT_NE(s, nullptr);
+    streams.push_back(s);
+    ASSERT_EQ(zpFeedReset(s), 0);
+    EXPECT_EQ(readByBlocks(s, 1000), data.substr(static_cast<size_t>(i) * 4000, 3000)) << i;
+  }
+  ZPFeed* copy = zpFeedReopen(streams[3], nullptr);
+  ASSERT_NE(copy, nullptr);
+  streams.push_back(copy);
+  ASSERT_EQ(zpFeedReset(copy), 0);
+  EXPECT_EQ(readByBytes(copy), data.substr(12000, 3000));
+  ASSERT_EQ(zpFeedReset(main), 0);
+  EXPECT_EQ(readByBlocks(main, 65536), data);
+  EXPECT_EQ(openDescriptors(), before + 1);
+  // The feed they were made beside goes first: the others still read.
+  zpFeedFree(main);
+  ASSERT_EQ(zpFeedReset(streams[5]), 0);
+  EXPECT_EQ(readByBytes(streams[5]), data.substr(20000, 3000));
+  EXPECT_EQ(openDescriptors(), before + 1);
+  for (ZPFeed* s : streams) zpFeedFree(s);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(FileFeedTest, ReopenSameFileAndDeleteOnFree) {
   std::string data = pattern(5000);
   ZPFeed* f = open(data, 100, 1000, "a.bin");

@@ -205,6 +205,16 @@ TEST_F(ValueTest, NameLengthLimitAndIdentity) {
   EXPECT_EQ(zpNameIntern("Type"), zpNameIntern("Type"));
   EXPECT_NE(zpNameIntern("Type"), zpNameIntern("Typ"));
   EXPECT_EQ(zpNameFind("NeverInternedAnywhere"), nullptr);
+  // One buffer asked again with another text gets that text's name (a scanner reuses its buffer).
+  char buffer[8] = "Abc";
+  ZPName* abc = zpNameIntern(buffer);
+  strcpy(buffer, "Ab");
+  EXPECT_NE(zpNameIntern(buffer), abc);
+  EXPECT_STREQ(zpNameGetStr(zpNameFind(buffer)), "Ab");
+  strcpy(buffer, "Zq9x");
+  EXPECT_EQ(zpNameFind(buffer), nullptr);
+  strcpy(buffer, "Abc");
+  EXPECT_EQ(zpNameFind(buffer), abc);
   EXPECT_STREQ(zpNameGetStr(nullptr), "<NULL>");
   EXPECT_EQ(zpNameTreeCreate(), zpNameTreeCreate());
 
