@@ -752,17 +752,19 @@ int createJWords(ZPJustify* js) {
 
 namespace {
 
-// Whether ragged line L, started at lineStart after a line started at previousStart, ends before
-// character i, where a settled line of the paragraph began (ZPTEXT_SETTLED_START): when the line
+// Whether line L, ragged or justified, started at lineStart after a line started at previousStart,
+// ends before character i, where a settled line of the paragraph began (ZPTEXT_SETTLED_START): when the line
 // that holds the character before i is unchanged but for text typed into it, L has its span, and L
 // holds all of the settled line before i (and words pushed on from the line before) or the rest of
 // it that the line before took words from for a deletion. Text typed into a line of a page pushes
 // words on to the next line until one takes them, and the lines after keep the breaks the page's
 // producer gave them, as filling each line to the edge would not; taking the typing back brings the
 // pushed words back. Text deleted pulls words back into its own line only, and those breaks settle.
+// A justified paragraph refilled line by line would take other breaks than its producer's (which
+// hyphenated and spaced them as this search does not), and so often a line more or fewer.
 bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart, uint64_t previousStart) {
-  if ((js->align != 'L' && js->align != 'R' && js->align != 'C') || js->settledCount < 2 || lineStart >= i)
-    return false;
+  const bool kept = js->align == 'L' || js->align == 'R' || js->align == 'C' || js->align == 'F' || js->align == 'f';
+  if (!kept || js->settledCount < 2 || lineStart >= i) return false;
   // Both lists ascend: found by halving (this is asked at every word of every layout).
   const uint64_t* settledEnd = js->settled + js->settledCount;
   const uint64_t* k = std::lower_bound(static_cast<const uint64_t*>(js->settled + 1), settledEnd, i);

@@ -618,6 +618,31 @@ TEST_F(ToolType, WordsTypedPastTheColumnGoOnIntoTheNextLineOfRaggedProse) {
     if (w.y0 >= third->y0 - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
 }
 
+// A paragraph TeX justified and hyphenated, whose last line has room: a word typed after its first
+// word pushes words on from line to line until the last line takes them, as the page's breaks
+// stand, rather than fill every line anew to the tightest spacing of its lines, which squeezed the
+// paragraph into a line fewer and moved the paragraph after it up.
+TEST_F(ToolType, TypingIntoAJustifiedParagraphPushesWordsOnUntilALineTakesThem) {
+  const std::string page = file("justified.pdf"), base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(base)).status, 0);
+  const std::vector<Word> before = words(base);
+  const std::vector<std::vector<Word>> was = lines(before);
+  size_t second = 0;  // the line the second paragraph starts on
+  while (second < was.size() && was[second][0].text != "A") second++;
+  ASSERT_GE(second, 8u) << "pdflatex set the paragraph otherwise";
+  ASSERT_LT(second, was.size());
+  ToolRun r = tvtool("type " + q(base) + " " + q(out) + " 1 --at " + at(base, "Interpreters", 50.5) + " --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_GT(now.size(), second);
+  EXPECT_EQ(now[second][0].text, "A") << "the paragraph took " << second << " lines and now takes others";
+  const std::string text = squeeze(pdfText(out));
+  EXPECT_NE(text.find("Interpreters Zq justify into"), std::string::npos) << text;
+  for (size_t i = second; i < was.size(); i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+}
+
 // Lines set flush right whose producer broke them before the column's width: a word typed into
 // the middle paragraph's first line pushes its last word on to the next line, and the lines
 // after keep their breaks rather than take up words that would fit; the paragraph keeps its
