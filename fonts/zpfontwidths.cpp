@@ -8,8 +8,10 @@
 #include "content/zptextvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpglyphnames.h"
 #include "fonts/zpstdmetrics.h"
 #include "fonts/zpttglyph.h"
+#include "fonts/zptype1.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -49,17 +51,28 @@ int zeroWidthIsGenuine(ZPFont* font, int32_t code) {
   return font->nameStyle == 16 || zpFontIsSpecial(font) ? 1 : 0;
 }
 
-// The width of a code of a font on built-in metrics: the entry of the code's glyph name, else the
-// entry of the code itself.
+// The width of a code of a font on built-in metrics: the entry of the code's glyph name, else (an
+// accented glyph outside the standard encoding, such as a Differences egrave) the entry of the
+// composite's base glyph, whose advance it keeps, else the entry of the code itself.
 float builtinWidth(const ZPFont* font, int32_t code) {
   if (code > 255 || !font->widths) return 0;
   const char* name = font->glyphNames[code];
   if (!name || strcmp(name, ".notdef") == 0) return 0;
   const ZPFontWidth* w = font->widths;
   int32_t n = font->widthCount;
-  for (int32_t i = 0; i < n; i++) {
-    const char* glyph = w[i].glyph >= 0 ? zpBuiltinGlyphName(w[i].glyph) : nullptr;
-    if (glyph && strcmp(glyph, name) == 0) return w[i].width;
+  auto widthOfGlyph = [&](const char* wanted, float* out) {
+    for (int32_t i = 0; i < n; i++) {
+      const char* glyph = w[i].glyph >= 0 ? zpBuiltinGlyphName(w[i].glyph) : nullptr;
+      if (glyph && strcmp(glyph, wanted) == 0) return *out = w[i].width, true;
+    }
+    return false;
+  };
+  float found = 0;
+  if (widthOfGlyph(name, &found)) return found;
+  if (const char* standard = zpBuiltinMetricsNameOf(w)) {
+    const ZPType1Composite* composite = zpBuiltinCompositeFind(standard, name);
+    const char* base = composite ? zpGlyphListGetName(composite->base) : nullptr;
+    if (base && widthOfGlyph(base, &found)) return found;
   }
   for (int32_t i = 0; i < n; i++)
     if (w[i].code == code) return w[i].width;

@@ -33,6 +33,13 @@ const ZPBuiltinMetrics* zpBuiltinMetricsFind(const char* name) {
   return nullptr;
 }
 
+const char* zpBuiltinMetricsNameOf(const ZPFontWidth* entries) {
+  if (!entries) return nullptr;
+  for (const ZPBuiltinMetrics& entry : kBuiltinMetrics)
+    if (entry.entries == entries) return entry.name;
+  return nullptr;
+}
+
 const ZPFontWidth* zpBuiltinMetricsGetWidths(const char* name) {
   const ZPBuiltinMetrics* entry = zpBuiltinMetricsFind(name);
   return entry ? entry->entries : nullptr;

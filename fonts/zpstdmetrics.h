@@ -47,6 +47,8 @@ void zpFontSetStandardDescriptor(ZPFont* font);
 
 const ZPBuiltinMetrics* zpBuiltinMetricsFind(const char* name);
 const ZPFontWidth* zpBuiltinMetricsGetWidths(const char* name);
+// The name of the built-in entry whose width table entries is, or null.
+const char* zpBuiltinMetricsNameOf(const ZPFontWidth* entries);
 // The integer part of the code's width; 0 when absent.
 int32_t zpBuiltinMetricsGetWidth(const ZPBuiltinMetrics* entry, int32_t code);
 // The glyph name of a built-in width entry's glyph index; NULL when out of range.

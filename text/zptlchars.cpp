@@ -172,12 +172,30 @@ int zpTLSetEndMark(ZPTLine* line, int32_t code) {
   return zpTLInsertVisual(line, ends ? line->count - 1 : line->count, &mark->header);
 }
 
+ZPPoint zpTLPlaceAfter(const ZPText* prev, ZPText* t, ZPPoint pen) {
+  if (!t) return pen;
+  const bool endMark = controlCode(t, ZPTL_PARA_MARK) || controlCode(t, ZPTL_PROVISIONAL_MARK) ||
+                       controlCode(t, ZPTL_LINE_BREAK);
+  if (endMark && prev && !zpFontIsSpecial(prev->font) && prev->charSpacing != 0 && prev->fontSize != 0 &&
+      prev->font && zpFontGetWMode(prev->font) != 1) {
+    // The spacing runs along the glyph matrix's baseline, in its units divided by the size.
+    const float k = prev->charSpacing / prev->fontSize;
+    pen.x -= prev->matrix.a * k;
+    pen.y -= prev->matrix.b * k;
+  }
+  return zpTextPlaceOnBaseline(t, pen);
+}
+
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen) {
   if (!line || !pen) return;
   if (start < 0) start = 0;
   if (end > line->count) end = line->count;
+  const ZPText* prev = start > 0 ? zpVisualAsText(line->chars[start - 1]) : nullptr;
   for (int32_t i = start; i < end; i++) {
-    if (ZPText* t = zpVisualAsText(line->chars[i])) *pen = zpTextPlaceOnBaseline(t, *pen);
+    if (ZPText* t = zpVisualAsText(line->chars[i])) {
+      *pen = zpTLPlaceAfter(prev, t, *pen);
+      prev = t;
+    }
   }
 }
 
@@ -201,10 +219,14 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
     if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) pen = zpTextPlaceOnBaseline(prev, {prev->matrix.e, prev->matrix.f});
   ZPPage* page = line->page;
   if (zpDocNotReflowing(page ? page->doc : nullptr)) {
-    t->matrix.e = pen.x;
-    t->matrix.f = pen.y;
-    ZPMatrix m = t->matrix;
-    zpTextComputeGlyphBoxes(t, &m);
+    if (index > 0) {
+      zpTLPlaceAfter(zpVisualAsText(line->chars[index - 1]), t, pen);
+    } else {
+      t->matrix.e = pen.x;
+      t->matrix.f = pen.y;
+      ZPMatrix m = t->matrix;
+      zpTextComputeGlyphBoxes(t, &m);
+    }
   } else {
     zpTLPlaceCharsFrom(line, index, &pen);
   }

@@ -14,6 +14,7 @@ struct ZPColour;
 struct ZPDict;
 struct ZPPage;
 struct ZPFont;
+struct ZPText;
 // Asked by the layout engine for another font (as in text/zptlreflow.h).
 using ZPJustifyFontCallback = int (*)(ZPFont* font, int flag, void* data);
 
@@ -53,6 +54,10 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
 // Places the characters from start to before end one after another from the pen, each by its
 // advance; each keeps its own linear part. The pen after the last goes back in pen.
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
+// Places t at pen, after prev (NULL at a line's start), and gives the pen after it. A paragraph
+// mark or line break stands where prev's last glyph ends, before the character spacing its run
+// applies after every glyph: the page drew nothing there, and another box's text may start in it.
+ZPPoint zpTLPlaceAfter(const ZPText* prev, ZPText* t, ZPPoint pen);
 void zpTLPlaceCharsFrom(ZPTLine* line, int32_t start, ZPPoint* pen);
 
 // ---- Lines of a galley chain -------------------------------------------------------------------

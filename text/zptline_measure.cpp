@@ -176,8 +176,12 @@ void lowerBottom(ZPQuad* quad) {
 // Places the characters one after another from pen, each keeping its own linear part, on one
 // baseline.
 void placeOnBaseline(ZPTLine* line, ZPPoint pen) {
+  const ZPText* prev = nullptr;
   for (int32_t i = 0; i < line->count; i++)
-    if (ZPText* t = charAt(line, i)) pen = zpTextPlaceOnBaseline(t, pen);
+    if (ZPText* t = charAt(line, i)) {
+      pen = zpTLPlaceAfter(prev, t, pen);
+      prev = t;
+    }
 }
 
 // Sets key = 1 in the character's own attributes, deriving a private dict from a shared style first

@@ -663,13 +663,15 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
   js->restore = static_cast<JRestoreLine*>(dvkChainAlloc(js->snapshotPool, sizeof(JRestoreLine) * size_t(lines)));
   js->softHyphens = static_cast<ZPVisual**>(dvkChainAlloc(js->snapshotPool, sizeof(ZPVisual*) * total));
   js->settled = static_cast<uint64_t*>(dvkChainAlloc(js->snapshotPool, sizeof(uint64_t) * (total + 1)));
-  if (!chars || !js->restore || !js->softHyphens || !js->settled) {
+  js->hyphenBreaks = static_cast<uint64_t*>(dvkChainAlloc(js->snapshotPool, sizeof(uint64_t) * (total + 1)));
+  if (!chars || !js->restore || !js->softHyphens || !js->settled || !js->hyphenBreaks) {
     free(chars);
     return nullptr;
   }
   uint64_t n = 0;
   js->restoreCount = 0;
   js->softHyphenCount = 0;
+  js->hyphenBreakCount = 0;
   js->settledCount = 0;
   js->settles = 0;
   js->settled[js->settledCount++] = 0;
@@ -696,6 +698,8 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
       // leave the page once a layout is found, so a failed run can put them back.
       if (zpTLIsSoftHyphen(l, k)) {
         js->softHyphens[js->softHyphenCount++] = l->chars[k];
+        if (js->hyphenBreakCount == 0 || js->hyphenBreaks[js->hyphenBreakCount - 1] != n)
+          js->hyphenBreaks[js->hyphenBreakCount++] = n;
         continue;
       }
       int32_t code = zpTextGetCode(&t->header);
@@ -752,17 +756,19 @@ int createJWords(ZPJustify* js) {
 
 namespace {
 
-// Whether ragged line L, started at lineStart after a line started at previousStart, ends before
-// character i, where a settled line of the paragraph began (ZPTEXT_SETTLED_START): when the line
+// Whether line L, ragged or justified, started at lineStart after a line started at previousStart,
+// ends before character i, where a settled line of the paragraph began (ZPTEXT_SETTLED_START): when the line
 // that holds the character before i is unchanged but for text typed into it, L has its span, and L
 // holds all of the settled line before i (and words pushed on from the line before) or the rest of
 // it that the line before took words from for a deletion. Text typed into a line of a page pushes
 // words on to the next line until one takes them, and the lines after keep the breaks the page's
 // producer gave them, as filling each line to the edge would not; taking the typing back brings the
 // pushed words back. Text deleted pulls words back into its own line only, and those breaks settle.
+// A justified paragraph refilled line by line would take other breaks than its producer's (which
+// hyphenated and spaced them as this search does not), and so often a line more or fewer.
 bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lineStart, uint64_t previousStart) {
-  if ((js->align != 'L' && js->align != 'R' && js->align != 'C') || js->settledCount < 2 || lineStart >= i)
-    return false;
+  const bool kept = js->align == 'L' || js->align == 'R' || js->align == 'C' || js->align == 'F' || js->align == 'f';
+  if (!kept || js->settledCount < 2 || lineStart >= i) return false;
   // Both lists ascend: found by halving (this is asked at every word of every layout).
   const uint64_t* settledEnd = js->settled + js->settledCount;
   const uint64_t* k = std::lower_bound(static_cast<const uint64_t*>(js->settled + 1), settledEnd, i);
@@ -781,6 +787,17 @@ bool keepsOldBreak(const ZPJustify* js, const JLine* L, uint64_t i, uint64_t lin
   // its rest) refilled; a line before that holds only words pushed on keeps pushing instead.
   const bool rest = lineStart > p && previousStart < p && (k - 1 == js->settled || previousStart <= k[-2]);
   return whole || rest;
+}
+
+// Where a settled line of the paragraph began inside the word of length n at i after a hyphen
+// taken out, or 0: the page's producer broke the word there with that hyphen.
+uint64_t settledInsideWord(const ZPJustify* js, uint64_t i, int32_t n) {
+  if (js->settledCount < 2 || js->hyphenBreakCount == 0 || n < 2) return 0;
+  const uint64_t* settledEnd = js->settled + js->settledCount;
+  const uint64_t* k = std::upper_bound(static_cast<const uint64_t*>(js->settled + 1), settledEnd, i);
+  if (k == settledEnd || *k >= i + uint64_t(n)) return 0;
+  const uint64_t* breaksEnd = js->hyphenBreaks + js->hyphenBreakCount;
+  return std::binary_search(static_cast<const uint64_t*>(js->hyphenBreaks), breaksEnd, *k) ? *k : 0;
 }
 
 }  // namespace
@@ -820,6 +837,27 @@ float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line) {
       L = zpJustifyNewLine(js, L, zpJustifyWordMetrics(&word.w).size);
       if (!L) break;
       continue;
+    }
+    // A word the page hyphenated at the end of a line whose break stands keeps that hyphenation:
+    // the break is the producer's, known without a pattern dictionary (hyphenation may be off).
+    if (got > 0 && L->wordsHead && !isSegment(L) && word.kind != JWORD_TAB && L->line->fitState == 0) {
+      const uint64_t s = settledInsideWord(js, i, word.w.length);
+      const int32_t k = s ? int32_t(s - i) - 1 : -1;
+      if (k >= 0 && word.w.chars[k].value != 0xE001 && keepsOldBreak(js, L, s, lineStart, previousStart) &&
+          hyphenShowable(js, word.w.chars[k].visual)) {
+        JWord* part = hyphenPart(&word.w, k);
+        if (!part) break;
+        JWordMetrics pm = zpJustifyWordMetrics(part);
+        freeWord(part);
+        if (L->right - L->end - pm.letters > -0.2f && zpJustifyBaseline(js, L, pm.size) >= zpJustifyBox(L->line).bottom) {
+          if (addHyphenated(js, L, &word.w, k)) break;
+          L->hyphenated = 2;
+          i = s;
+          L = zpJustifyNewLine(js, L, pm.size);
+          if (!L) break;
+          continue;
+        }
+      }
     }
     if (got == 0) {
       solve(js, L);
@@ -945,6 +983,8 @@ void zpJustifyFreeRun(ZPJustify* js) {
   js->restoreCount = 0;
   js->softHyphens = nullptr;
   js->softHyphenCount = 0;
+  js->hyphenBreaks = nullptr;
+  js->hyphenBreakCount = 0;
   js->best = nullptr;
   dvkChainFree(js->pool);
   dvkChainFree(js->snapshotPool);

@@ -59,7 +59,7 @@ struct JLine {
   float y;               // baseline
   JWord* wordsHead;
   JWord* wordsTail;      // starts at a dummy node so that appending to an empty list sets the head
-  int32_t hyphenated;
+  int32_t hyphenated;   // 1 hyphenated by this layout, 2 at a hyphen of the page's producer
   double wordRatio;
   double letterRatio;
   ZPTLine* line;         // the text line that will receive it
@@ -146,6 +146,10 @@ struct ZPJustify {
   uint8_t settles;               // a line changed for more than typing: this layout's breaks settle
   ZPVisual** softHyphens;        // soft hyphens taken out; unlinked from the page once a layout is found
   int32_t softHyphenCount;
+  // Where a soft hyphen taken out stood: the index of the character after it, ascending, in
+  // snapshotPool. A settled line starting there began inside a word the line before hyphenated.
+  uint64_t* hyphenBreaks;
+  uint64_t hyphenBreakCount;
   uint64_t steps;                // calls of the search in this run
   uint64_t stepBudget;           // 0: ZPJ_STEP_BUDGET
   uint8_t cutOff;                // the time limit or the step budget stopped the search

@@ -407,7 +407,9 @@ float zpJustifyLineScore(ZPJustify* js, JLine* line, int32_t* hyphens, float* pe
   d = r < 1 ? std::max(0.01f, 1 - js->minLetterRatio) : js->maxLetterRatio - 1;
   d += 0.01f;
   if (d != 0) score += std::fabs(1 - r) / d * 100 * 0.5f;
-  if (line->hyphenated) {
+  // A hyphen the page's producer set is no hyphenation of this layout's: it takes none of the
+  // paragraph's allowance, which is nothing with hyphenation off.
+  if (line->hyphenated == 1) {
     if (*hyphens >= js->maxHyphens) return ZPJ_IMPOSSIBLE;
     score += js->penaltyWeight;
     *hyphens += 1;

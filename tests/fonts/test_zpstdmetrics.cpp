@@ -416,4 +416,18 @@ TEST_F(StdMetrics, InstalledFontFileLendsItsWidths) {
   EXPECT_EQ(zpSystemFontFindByName(m.doc, "Liberation Sans", 1), installed);
 }
 
+// A standard font whose Differences rename codes takes each code's width from the glyph it names
+// there, whichever metrics lend the widths: other readers place the glyphs by those, and a run
+// written again with kerns for a wrong width moves everything after the glyph.
+TEST_F(StdMetrics, DifferencesNameTheGlyphOfEachWidth) {
+  m.define("f", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
+                "/Encoding << /Type /Encoding /Differences [232 /egrave /eacute] >> >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  const float e = zpFontLookupWidth(font, 'e', nullptr, nullptr);
+  EXPECT_NEAR(e, 444, 1);
+  EXPECT_FLOAT_EQ(zpFontLookupWidth(font, 232, nullptr, nullptr), e);  // egrave, not StandardEncoding's Lslash
+  EXPECT_FLOAT_EQ(zpFontLookupWidth(font, 233, nullptr, nullptr), e);  // eacute, not lslash
+}
+
 }  // namespace

@@ -234,6 +234,50 @@ TEST(EditOpenConstructs, WholeKerningNumbersAreWrittenAsTheyWere) {
   EXPECT_FALSE(std::regex_search(written, std::regex(R"([)>]-?\d+\.\d)"))) << written;
 }
 
+// A formula kerned by the same number between each of its glyphs, in a font whose glyph boxes are
+// so tall that the analysis gives it a box of its own, and the comma right after it in a box of its
+// own too (as pdflatex sets "if n > 2," in a math font). The kerning becomes the run's character
+// spacing, which applies after its last glyph as well; the hidden mark that ends the formula's box
+// stood there, 3.86 pt past the formula, inside the comma, and readers split "2," into two words.
+// It stands where the formula ends.
+TEST(EditOpenConstructs, TheMarkEndingAKernedRunStandsWhereItsLastGlyphEnds) {
+  TempDir dir;
+  const std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
+  const std::string glyph = "500 0 d0 0 0 400 500 re f";
+  std::string widths = "500";
+  for (int code = 51; code <= 110; code++) widths += code == 62 || code == 110 ? " 500" : " 0";
+  // The formula's glyphs are 5 pt wide at size 10 and kerned 3.86 pt apart: it ends at 342.72.
+  const std::string content =
+      "BT /F1 10 Tf 72 712 Td (The first line of a paragraph of plain words that goes on) Tj 0 -12 Td "
+      "(over a second line of the same paragraph, where if) Tj ET "
+      "BT /F2 10 Tf 1 0 0 1 320 700 Tm [(n)-386(>)-386(2)] TJ ET "
+      "BT /F1 10 Tf 1 0 0 1 342.72 700 Tm (,) Tj ET "
+      "BT /F1 10 Tf 72 688 Td (then a third line ends the paragraph with a stop.) Tj ET";
+  writeFile(original,
+            makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                     "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                     "<< /Type /Font /Subtype /Type3 /FontBBox [0 -1500 1000 2500] /FontMatrix [0.001 0 0 0.001 0 0] "
+                     "/CharProcs << /n 7 0 R /greater 7 0 R /two 7 0 R >> /Encoding << /Type /Encoding "
+                     "/Differences [50 /two 62 /greater 110 /n] >> /FirstChar 50 /LastChar 110 /Widths [" +
+                         widths + "] /Resources << >> >>",
+                     "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream"}));
+  ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+  ASSERT_EQ(r.status, 0) << r.out;
+  // mutool traces the hidden marks in the editor's control font with their places.
+  const std::string trace = runStdout("mutool trace " + q(saved) + " 2>/dev/null").out;
+  const std::regex mark(R"re(font="EditControl"[^>]*>\s*<g [^>]*x="([-\d.]+)" y="700")re");
+  bool atFormulaEnd = false;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), mark); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]);
+    EXPECT_FALSE(x > 342.73 && x < 345.4) << "a mark inside the comma at " << x;
+    atFormulaEnd = atFormulaEnd || std::fabs(x - 342.72) < 0.01;
+  }
+  EXPECT_TRUE(atFormulaEnd) << trace;
+}
+
 // A form drawn at half size whose line of text makes opening write its content again, into the page
 // or (a transparency group) into a stream of its own drawn in the page's space: the pattern that
 // fills its square maps to the form's space, so it needs the form's placement on its Matrix, once.

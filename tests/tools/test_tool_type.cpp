@@ -618,6 +618,60 @@ TEST_F(ToolType, WordsTypedPastTheColumnGoOnIntoTheNextLineOfRaggedProse) {
     if (w.y0 >= third->y0 - 1) EXPECT_TRUE(keptIn(w, after)) << w.text << " at " << w.x0 << "," << w.y0;
 }
 
+// A paragraph TeX justified and hyphenated, whose last line has room: a word typed after its first
+// word pushes words on from line to line until the last line takes them, as the page's breaks
+// stand, rather than fill every line anew to the tightest spacing of its lines, which squeezed the
+// paragraph into a line fewer and moved the paragraph after it up.
+TEST_F(ToolType, TypingIntoAJustifiedParagraphPushesWordsOnUntilALineTakesThem) {
+  const std::string page = file("justified.pdf"), base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(base)).status, 0);
+  const std::vector<Word> before = words(base);
+  const std::vector<std::vector<Word>> was = lines(before);
+  size_t second = 0;  // the line the second paragraph starts on
+  while (second < was.size() && was[second][0].text != "A") second++;
+  ASSERT_GE(second, 8u) << "pdflatex set the paragraph otherwise";
+  ASSERT_LT(second, was.size());
+  ToolRun r = tvtool("type " + q(base) + " " + q(out) + " 1 --at " + at(base, "Interpreters", 50.5) + " --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_GT(now.size(), second);
+  EXPECT_EQ(now[second][0].text, "A") << "the paragraph took " << second << " lines and now takes others";
+  const std::string text = squeeze(pdfText(out));
+  EXPECT_NE(text.find("Interpreters Zq justify into"), std::string::npos) << text;
+  for (size_t i = second; i < was.size(); i++)
+    for (const Word& w : was[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(was[i]);
+}
+
+// Words pushed on through a line the page ended with a hyphen: that line keeps the producer's
+// hyphenated break (hyphenation is off, so no pattern would find it), and the lines after it keep
+// their words, rather than the whole word pushing on.
+TEST_F(ToolType, WordsPushedOnKeepAHyphenatedBreakOfThePage) {
+  const std::string page = file("justified.pdf"), base = dir.file("base.pdf"), out = dir.file("out.pdf");
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(base)).status, 0);
+  double height = 0;
+  const std::vector<Word> before = words(base, &height);
+  const std::vector<std::vector<Word>> was = lines(before);
+  // The line typed into ends "be-", the next "mis-": the push reaches the second.
+  size_t typed = 0;
+  while (typed + 2 < was.size() && !(was[typed].back().text == "be-" && was[typed + 1].back().text == "mis-")) typed++;
+  ASSERT_LT(typed + 2, was.size()) << "pdflatex set the paragraph otherwise";
+  const Word& w = was[typed][1];
+  const std::string point = std::to_string(w.x1 - 0.5) + "," + std::to_string(height - (w.y0 + w.y1) / 2);
+  ToolRun r = tvtool("type " + q(base) + " " + q(out) + " 1 --at " + point + " --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_GT(now.size(), typed + 1);
+  EXPECT_EQ(now[typed + 1].back().text, "mis-") << textOf(now[typed + 1]);
+  // The line after it keeps its words (spaced anew), the lines after that theirs; the next
+  // paragraph stays in its place.
+  size_t i = typed + 2;
+  for (; i < was.size() && was[i][0].text != "A"; i++) EXPECT_EQ(textOf(now[i]), textOf(was[i]));
+  ASSERT_LT(i, was.size());
+  for (const Word& v : was[i]) EXPECT_TRUE(keptIn(v, after)) << v.text << " of " << textOf(was[i]);
+}
+
 // Lines set flush right whose producer broke them before the column's width: a word typed into
 // the middle paragraph's first line pushes its last word on to the next line, and the lines
 // after keep their breaks rather than take up words that would fit; the paragraph keeps its

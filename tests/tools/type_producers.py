@@ -8,8 +8,9 @@ usage: type_producers.py DIR
        type_producers.py --fonts DIR
        type_producers.py --rounded DIR
 The first writes DIR/paragraphs.pdf (pdflatex, A4: three justified paragraphs, the middle one the
-one typed into), DIR/contents.pdf (pdflatex: a table of contents whose entries have dotted leaders)
-and DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
+one typed into), DIR/contents.pdf (pdflatex: a table of contents whose entries have dotted leaders),
+DIR/justified.pdf (pdflatex: a hyphenated justified paragraph in a column, JUSTIFIED_LATEX) and
+DIR/blank.pdf (ghostscript: one empty A4 page); the second writes
 DIR/libreoffice-paragraphs.pdf (LibreOffice Writer, A4: the same three paragraphs); the third
 writes DIR/libreoffice-indented.pdf (justified paragraphs with a first-line indent, the first one
 broken at a soft hyphen) and DIR/libreoffice-contents.pdf (a table of contents: entries, a dotted
@@ -56,6 +57,23 @@ PARAGRAPHS = [
 ]
 
 LATEX = "\\documentclass[a4paper]{article}\n\\begin{document}\n" + "\n\n".join(PARAGRAPHS) + "\n\\end{document}\n"
+
+# A paragraph TeX sets justified in a narrow column, hyphenating five of its line ends, whose last line
+# has room, and a paragraph after it. The words need not make sense: these are words whose lines a
+# refill squeezed into one line fewer.
+JUSTIFIED_LATEX = (
+    "\\documentclass[a4paper,twocolumn]{article}\n\\begin{document}\n"
+    "Interpreters justify into another compiles remain recursive and recording interpreter they loops "
+    "enough object while recursive code until code into into before cheaply remain whose mismatches "
+    "cheaply shapes specialized they into exit executed so hot loops guards into enough trace become "
+    "before entering while guards loops through calls remain frequently cheaply guards the loops exit "
+    "recording mismatches interpreter fragments entering the before and hot paths exit become mismatches "
+    "executed types check generic paths cheaply specialized cheaply whose through loops loops become "
+    "recursive and into they guards until mismatches machine guards hot whose while cheaply shapes "
+    "guards."
+    "\n\n"
+    "A second paragraph follows the first one and stays where it is, with its own words in their places on the "
+    "lines below.\n\\end{document}\n")
 SECTIONS = ["The shape of the problem", "Earlier work on the question", "Methods that reflow text",
             "Results and measurements", "Conclusions drawn"]
 CONTENTS_LATEX = ("\\documentclass[a4paper]{article}\n\\begin{document}\n\\tableofcontents\n\\section{Introduction} a\n" +
@@ -110,7 +128,8 @@ def latex(folder):
             print(f"{program} is not installed", file=sys.stderr)
             return 77
     # The table of contents is written by the second run, from what the first one noted.
-    for source, runs, name in ((LATEX, 1, "paragraphs.pdf"), (CONTENTS_LATEX, 2, "contents.pdf")):
+    for source, runs, name in ((LATEX, 1, "paragraphs.pdf"), (CONTENTS_LATEX, 2, "contents.pdf"),
+                               (JUSTIFIED_LATEX, 1, "justified.pdf")):
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "t.tex"), "w") as f:
                 f.write(source)
