@@ -4,6 +4,7 @@
 
 #include "content/zpcolourcat.h"
 #include "content/zpcontentstate.h"
+#include "content/zpdisplaylist.h"
 #include "content/zpdoccontent.h"
 #include "content/zpgstate.h"
 #include "content/zpiccprofile.h"
@@ -13,6 +14,7 @@
 #include "document/zppage.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -41,7 +43,19 @@ void listReset(ZPPage* page) {
   zpPageContentListReset(page);
 }
 
+// The groups the contents left open close, from the top of the open-group stack.
+int contentsRead(ZPPage* page, int status) {
+  zpPageCloseOpenGroups(page);
+  return status;
+}
+
 void contentsTidy(ZPPage* page) {
+  zpPageRemoveEmptyMarks(page);
+  // The clip passes suit editing; a reader of the page as drawn keeps every clip.
+  if (!zpGetKeepClips()) {
+    zpPageRemoveEmptyClips(page);
+    zpPageDropAllTextClips(page);
+  }
   zpPageUpdateLastVisual(page);
   zpPageUpdateAlphas(page);
 }
@@ -56,6 +70,7 @@ constexpr ZPRecordHooks kHooks = {
     .pagesReordered = pagesReordered,
     .pageMade = zpContentStateMake,
     .listReset = listReset,
+    .contentsRead = contentsRead,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,
     .pageFreeing = zpPageContentFree,

@@ -82,6 +82,8 @@ int zpPageHooksContentsAnalyse(ZPPage* page) {
 
 void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, page); }
 
+void zpPageHooksLayoutGoing(ZPPage* page) { callEach(&ZPRecordHooks::layoutGoing, page); }
+
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
 int zpEditorDocHooksMade(DVKDoc* doc) {

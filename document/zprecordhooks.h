@@ -58,6 +58,9 @@ struct ZPRecordHooks {
   int (*contentsAnalyse)(ZPPage* page);
   // The display list is about to go (discarded, or the page freed) while its visuals are intact.
   void (*listGoing)(ZPPage* page);
+  // The page's text layout (its galleys and lines) goes: the page is being freed (after listGoing),
+  // or the document lets its text layout go.
+  void (*layoutGoing)(ZPPage* page);
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
@@ -88,6 +91,7 @@ int zpPageHooksContentsRead(ZPPage* page, int status);
 void zpPageHooksContentsTidy(ZPPage* page);
 int zpPageHooksContentsAnalyse(ZPPage* page);
 void zpPageHooksListGoing(ZPPage* page);
+void zpPageHooksLayoutGoing(ZPPage* page);
 void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);
