@@ -60,6 +60,12 @@ void contentsTidy(ZPPage* page) {
   zpPageUpdateAlphas(page);
 }
 
+ZPDict** openForms(ZPPage* page, int32_t** top) {
+  if (!page->run) return nullptr;
+  *top = &page->run->formResourceTop;
+  return page->run->formResources;
+}
+
 void listGoing(ZPPage* page) {
   if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
 }
@@ -73,6 +79,7 @@ constexpr ZPRecordHooks kHooks = {
     .contentsRead = contentsRead,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,
+    .openForms = openForms,
     .pageFreeing = zpPageContentFree,
 };
 

@@ -84,6 +84,16 @@ void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, pa
 
 void zpPageHooksLayoutGoing(ZPPage* page) { callEach(&ZPRecordHooks::layoutGoing, page); }
 
+ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top) {
+  ZPDict** forms = nullptr;
+  *top = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!forms && h.openForms) forms = h.openForms(page, top);
+  });
+  if (!forms) *top = nullptr;
+  return forms;
+}
+
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
 int zpEditorDocHooksMade(DVKDoc* doc) {

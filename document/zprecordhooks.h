@@ -61,6 +61,10 @@ struct ZPRecordHooks {
   // The page's text layout (its galleys and lines) goes: the page is being freed (after listGoing),
   // or the document lets its text layout go.
   void (*layoutGoing)(ZPPage* page);
+  // The forms the page's contents are being read through, innermost last, whose resources the
+  // page's resource look-ups see: the layer's stack of them (borrowed), *top the innermost's index
+  // (-1 when none). NULL when the layer keeps none.
+  ZPDict** (*openForms)(ZPPage* page, int32_t** top);
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
@@ -92,6 +96,8 @@ void zpPageHooksContentsTidy(ZPPage* page);
 int zpPageHooksContentsAnalyse(ZPPage* page);
 void zpPageHooksListGoing(ZPPage* page);
 void zpPageHooksLayoutGoing(ZPPage* page);
+// The first installed layer's open forms (openForms); NULL and *top NULL when none.
+ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top);
 void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);
