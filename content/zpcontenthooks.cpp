@@ -10,6 +10,7 @@
 #include "content/zpiccprofile.h"
 #include "content/zpimage.h"
 #include "content/zppagecontent.h"
+#include "content/zppagestream.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zpdoc.h"
@@ -66,6 +67,14 @@ ZPDict** openForms(ZPPage* page, int32_t** top) {
   return page->run->formResources;
 }
 
+int listWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
+  int rc = zpPageAddVisualResources(page, first);
+  if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
+  if (rc) return rc;
+  *out = _compressFile(page->doc, path, nullptr, "zpDocRewritePageContents");
+  return *out ? 0 : dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+}
+
 void listGoing(ZPPage* page) {
   if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
 }
@@ -80,6 +89,7 @@ constexpr ZPRecordHooks kHooks = {
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,
     .openForms = openForms,
+    .listWrite = listWrite,
     .pageFreeing = zpPageContentFree,
 };
 

@@ -3,6 +3,7 @@
 #include "document/zprecordhooks.h"
 
 #include <atomic>
+#include "runtime/diag.h"
 
 namespace {
 
@@ -92,6 +93,14 @@ ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top) {
   });
   if (!forms) *top = nullptr;
   return forms;
+}
+
+int zpPageHooksListWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
+  int (*write)(ZPPage*, ZPVisual*, char*, ZPStream**) = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!write && h.listWrite) write = h.listWrite;
+  });
+  return write ? write(page, first, path, out) : dvkErrorNotInVersion("zpPageHooksListWrite");
 }
 
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }

@@ -65,6 +65,10 @@ struct ZPRecordHooks {
   // page's resource look-ups see: the layer's stack of them (borrowed), *top the innermost's index
   // (-1 when none). NULL when the layer keeps none.
   ZPDict** (*openForms)(ZPPage* page, int32_t** top);
+  // Writes the page's display list from first as a content stream to the file at path, adding the
+  // resources it names to the page's, and gives the file's compressed stream of the page's document
+  // (*out). 0 or the error (DVK_ERR_WRITE_FAILED when the stream cannot be made).
+  int (*listWrite)(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
@@ -98,6 +102,8 @@ void zpPageHooksListGoing(ZPPage* page);
 void zpPageHooksLayoutGoing(ZPPage* page);
 // The first installed layer's open forms (openForms); NULL and *top NULL when none.
 ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top);
+// The first installed layer's listWrite; DVK_ERR_NOT_IN_VERSION without one.
+int zpPageHooksListWrite(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
 void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);
