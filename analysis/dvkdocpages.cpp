@@ -17,6 +17,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "text/zppagegalleys.h"
 
 DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index) {
   if (!dvkdoc) return nullptr;

@@ -31,6 +31,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

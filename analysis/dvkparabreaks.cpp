@@ -27,6 +27,7 @@
 #include "runtime/quad.h"
 #include "content/zptextvisual.h"
 #include "text/zptext.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "content/zpgstate.h"
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -25,6 +25,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
 #include "document/zpdoc_state.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

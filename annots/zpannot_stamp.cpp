@@ -14,7 +14,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"

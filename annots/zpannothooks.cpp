@@ -1,8 +1,10 @@
 #include "annots/zpannothooks.h"
 
+#include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "annots/zppageannots.h"
+#include "content/zpvisual_transform.h"
 #include "document/zprecordhooks.h"
 #include "render/ripappearances.h"
 
@@ -34,9 +36,12 @@ int visitAppearances(ZPPage* page, int which, ZPRipAppearanceFn fn, void* user) 
 
 constexpr ZPRipAppearanceHooks kAppearanceHooks = {.visit = visitAppearances};
 
+constexpr ZPArrowHeadHooks kArrowHeadHooks = {.remove = zpArrowRemoveHeads, .add = zpArrowAddHeads};
+
 }  // namespace
 
 void zpAnnotsInstallHooks() {
   zpDocInstallRecordHooks(ZPHOOKS_ANNOTS, &kHooks);
   zpRipInstallAppearanceHooks(&kAppearanceHooks);
+  zpVisualInstallArrowHeadHooks(&kArrowHeadHooks);
 }

@@ -43,3 +43,12 @@ int zpGroupSetupField(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* vis
   }
   return zpDictPutName(g->attributes, "Type", typeName);
 }
+
+int zpGroupMakeSignature(ZPPage* page, ZPVisual* g, const char* id) {
+  if (!page || !zpVisualIsGroup(g)) return 0;
+  zpGroupSetKind(g, ZPGROUP_SIGNATURE);
+  int rc = zpGroupSetupField(page, g, ZPGROUP_SIGNATURE, g, "Signature");
+  if (rc) return rc;
+  if (!id) return 0;
+  return zpDictPutName(reinterpret_cast<ZPGroup*>(g)->attributes, "SignatureID", id);
+}

@@ -19,6 +19,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "content/zpdoccontent.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -4,15 +4,18 @@
 
 #include "content/zpcolourcat.h"
 #include "content/zpcontentstate.h"
+#include "content/zpdisplaylist.h"
 #include "content/zpdoccontent.h"
 #include "content/zpgstate.h"
 #include "content/zpiccprofile.h"
 #include "content/zpimage.h"
 #include "content/zppagecontent.h"
+#include "content/zppagestream.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -41,9 +44,35 @@ void listReset(ZPPage* page) {
   zpPageContentListReset(page);
 }
 
+// The groups the contents left open close, from the top of the open-group stack.
+int contentsRead(ZPPage* page, int status) {
+  zpPageCloseOpenGroups(page);
+  return status;
+}
+
 void contentsTidy(ZPPage* page) {
+  zpPageRemoveEmptyMarks(page);
+  // The clip passes suit editing; a reader of the page as drawn keeps every clip.
+  if (!zpGetKeepClips()) {
+    zpPageRemoveEmptyClips(page);
+    zpPageDropAllTextClips(page);
+  }
   zpPageUpdateLastVisual(page);
   zpPageUpdateAlphas(page);
+}
+
+ZPDict** openForms(ZPPage* page, int32_t** top) {
+  if (!page->run) return nullptr;
+  *top = &page->run->formResourceTop;
+  return page->run->formResources;
+}
+
+int listWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
+  int rc = zpPageAddVisualResources(page, first);
+  if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
+  if (rc) return rc;
+  *out = _compressFile(page->doc, path, nullptr, "zpDocRewritePageContents");
+  return *out ? 0 : dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
 }
 
 void listGoing(ZPPage* page) {
@@ -56,8 +85,11 @@ constexpr ZPRecordHooks kHooks = {
     .pagesReordered = pagesReordered,
     .pageMade = zpContentStateMake,
     .listReset = listReset,
+    .contentsRead = contentsRead,
     .contentsTidy = contentsTidy,
     .listGoing = listGoing,
+    .openForms = openForms,
+    .listWrite = listWrite,
     .pageFreeing = zpPageContentFree,
 };
 

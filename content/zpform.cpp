@@ -26,6 +26,8 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
+#include "content/zpdisplaylist.h"
+#include "content/zpvisual_transform.h"
 
 namespace {
 

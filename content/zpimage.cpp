@@ -13,7 +13,7 @@
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
 #include "document/zpdoc.h"
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -33,6 +33,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 #include "runtime/quad.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

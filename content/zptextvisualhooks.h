@@ -8,6 +8,7 @@
 #include <cstddef>
 
 struct ZPDict;
+struct ZPMatrix;
 struct ZPPage;
 struct ZPParseContext;
 struct ZPText;
@@ -28,6 +29,8 @@ struct ZPTextVisualHooks {
   // A character's own style dictionary, derived from the paragraph style it names; NULL with the
   // error.
   ZPDict* (*deriveCharStyle)(ZPDict* paraStyle);
+  // Transforms a galley and its lines (matrix concatenated into the galley's own); 0 or the error.
+  int (*galleyTransform)(ZPPage* page, ZPVisual* galley, const ZPMatrix* matrix, float scale);
   // Whether the text visual shows the control-character font (paragraph marks, tabs, breaks).
   int (*isControlChar)(const ZPVisual* text);
   // A shaped character is as wide as its glyphs together: when text is shaped, its glyphs' advance

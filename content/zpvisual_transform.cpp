@@ -24,6 +24,8 @@
 
 namespace {
 
+const ZPArrowHeadHooks* arrowHeadHooks = nullptr;
+
 // A circle's control-point distance for a quarter turn.
 constexpr float kKappa = 0.5522847498f;
 
@@ -285,4 +287,41 @@ ZPVisual* zpVisualPrevObject(ZPVisual* v) {
     if (zpVisualIsPageObject(p) || zpGroupIsClip(p)) return p;
   }
   return nullptr;
+}
+
+void zpVisualInstallArrowHeadHooks(const ZPArrowHeadHooks* hooks) { arrowHeadHooks = hooks; }
+
+int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
+  if (!zpVisualIsGroup(g) || !matrix) return 0;
+  auto* group = reinterpret_cast<ZPGroup*>(g);
+  // A text box is handed over whole; the galley transform concatenates the matrix itself.
+  ZPTextGroupTransformHook hook = zpGroupIsText(g) ? zpGetTextGroupTransformHook() : nullptr;
+  if (zpGroupIsText(g) && !hook) {
+    const ZPTextVisualHooks* text = zpVisualTextHooks();
+    if (!text || !text->galleyTransform) return dvkErrorNotInVersion("zpGroupTransform");
+    return text->galleyTransform(page, g, matrix, scale);
+  }
+  zpMatrixConcat(&group->matrix, &group->matrix, matrix);
+  if (zpVisualIsFormGroup(g)) {
+    auto* form = reinterpret_cast<ZPFormGroup*>(g);
+    zpMatrixConcat(&form->formMatrix, &form->formMatrix, matrix);
+  }
+  if (hook) return hook(page, g, matrix, scale);
+  uint8_t kind = zpGroupGetKind(g);
+  // The annotation layer draws an arrow group's heads from its line: they go before the line moves
+  // and come back after; without its hooks they move with the line.
+  const ZPArrowHeadHooks* heads = kind == ZPGROUP_ARROWS ? arrowHeadHooks : nullptr;
+  if (heads) {
+    int rc = heads->remove(page, zpGroupGetFirstChild(g));
+    if (rc) return rc;
+  }
+  if (kind == ZPGROUP_SIGNATURE) group->signatureMatrix = ZPMatrix{matrix->a, matrix->b, matrix->c, matrix->d, 0, 0};
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) {
+    int rc = zpVisualIsGroup(c) ? zpGroupTransform(page, c, matrix, scale) : zpVisualTransform(page, c, matrix, scale);
+    if (rc) return rc;
+  }
+  zpGroupComputeQuad(g, 0);
+  ZPVisual* line = zpGroupGetFirstChild(g);
+  if (heads && !zpVisualIsLocked(line)) return heads->add(page, line);
+  return 0;
 }

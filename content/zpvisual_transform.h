@@ -11,6 +11,10 @@ struct ZPVisual;
 // types are left as they are. Nothing for a null or locked visual. scale multiplies path widths
 // (when the thread scales line widths) and character stroke widths. 0 or an error code.
 int zpVisualTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* matrix, float scale);
+// Transforms a group and its subtree (matrix concatenated into its own). A text galley is the text
+// layer's to transform (ZPTextVisualHooks), an arrow group's heads the annotation layer's
+// (ZPArrowHeadHooks). 0 or the error code.
+int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale);
 // Every point of the path, its edit matrix, bounds and quad, a pattern fill. A rectangle that stops
 // being upright becomes four lines and a close, a circle that stops being round four curves. 0, or
 // DVK_ERR_NO_SUCH_OBJECT "Invalid path op" for a segment kind a page path never holds (points
@@ -29,6 +33,15 @@ int zpPathSetLineEnds(ZPPage* page, ZPVisual* path, ZPPoint start, ZPPoint end);
 // Clears the attribute-record index and the galley-attribute dictionary of every character from
 // from up to and including to, in depth-first order.
 void zpVisualListClearTextLinks(ZPVisual* from, ZPVisual* to);
+// What a group transform asks of the annotation layer, which draws an arrow group's heads from its
+// line: to take them off before the line moves and to draw them again after. 0 or the error code.
+// The annotation layer installs the table at the engine's set-up (zpAnnotsInstallHooks).
+struct ZPArrowHeadHooks {
+  int (*remove)(ZPPage* page, ZPVisual* line);
+  int (*add)(ZPPage* page, ZPVisual* line);
+};
+// Installs the table for the whole process (NULL: none).
+void zpVisualInstallArrowHeadHooks(const ZPArrowHeadHooks* hooks);
 // Marks the text galleys inside v (and, without onlyThis, inside its following siblings) for layout.
 void zpVisualMarkGalleysDirty(ZPVisual* v, int onlyThis);
 // The first following sibling that is a page object or a Clip group; v's parent when none.

@@ -62,7 +62,7 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
   for (int64_t i = 0; i < n; i++) {
     ZPPage* page = pages[i];
     if (!page) continue;
-    if (page->galleys) zpPageFreeGalleys(page);
+    if (page->galleys) zpPageHooksLayoutGoing(page);
     page->editCount = 0;
     // Undo records that still name the page must not outlive it.
     zpDocUndoForgetPage(doc->select, page);
@@ -379,7 +379,7 @@ int zpDocMarkAllPagesEdited(ZPDoc* doc) {
 
 void zpDocReleaseTextLayout(ZPDoc* doc) {
   forLoadedPages(doc, [](ZPPage* page) {
-    if (page->galleys) zpPageFreeGalleys(page);
+    if (page->galleys) zpPageHooksLayoutGoing(page);
     page->editCount = 0;
   });
 }

@@ -1,5 +1,6 @@
 // Moving pages between documents: extracting pages into a new file, inserting the pages of another
-// file into an open document, importing single pages for placement and joining files.
+// file into an open document, importing single pages for placement
+// (joining files: content/pictures/zpdocjoin.h).
 //
 // Values are copied with zpObjCopyToDoc (pdf/zputils.h), through the target's import map, so an
 // object shared by the copied pages (a font, an image) is copied once per target. Copies share the
@@ -10,7 +11,6 @@
 #include "pdf/zpfobject.h"
 
 struct ZPDoc;
-struct ZPGState;
 struct ZPPage;
 struct ZPSaveOptions;
 
@@ -66,13 +66,3 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
 ZPPage* zpDocImportPageFromFile(ZPDoc* doc, const char* path, int32_t pageIndex, int invalidate);
 // The same from an open document; with invalidate the source's structure-valid flag is cleared.
 ZPPage* zpDocImportPageFromDoc(ZPDoc* doc, ZPDoc* source, int32_t pageIndex, int invalidate);
-
-// ---- Joining -----------------------------------------------------------------------------------
-// Adds the image file as a page (a new last page, or page 0 when first is set). Needs the image
-// insertion of the content layer: 26 while it is not there.
-int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* graphicsState);
-// A new document holding the pages of every file in order, or NULL with the error. Every 100 added
-// pages the result is saved to a temporary file and reopened, so that the source files are
-// released; the last such file is deleted when the result closes.
-ZPDoc* zpDocJoinFiles(const char* const* paths, int32_t count, const char* templatePath,
-                      ZPGState* graphicsState, int markEdited);

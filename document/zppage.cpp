@@ -24,7 +24,6 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
-#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zputils.h"
 #include "pdf/zpxref.h"
@@ -187,7 +186,7 @@ void destroyPage(ZPPage* page) {
   if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
     doc->pages[page->index] = nullptr;
   zpPageHooksListGoing(page);
-  zpPageFreeGalleys(page);
+  zpPageHooksLayoutGoing(page);
   // Then the layers above free what they hang on the page (edited images, text decorations,
   // annotations, form fields and stamp appearances): a temporary decoration line may still be
   // linked into the display list, which the walks above read.
@@ -691,7 +690,6 @@ int interpretContents(ZPPage* page, bool* complete) {
       ZPStream* stream = contents->payload.stream;
       if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       result = zpPageExecStream(page, stream);
-      zpPageCloseOpenGroups(page);
       result = zpPageHooksContentsRead(page, result);
       break;
     }
@@ -734,7 +732,6 @@ int interpretContents(ZPPage* page, bool* complete) {
       // rewound is an error of the page, as for a single stream.
       if (rc && rc != DVK_ERR_LIMIT_CHECK) return rc;
       result = rc;
-      zpPageCloseOpenGroups(page);
       result = zpPageHooksContentsRead(page, result);
       break;
     }
@@ -771,13 +768,8 @@ int zpPageParseContents(ZPPage* page) {
 
   // The clean-up passes clear the errors they meet; a damaged page keeps its own error.
   std::string message = result ? dvkErrorGetMessage() : "";
-  // Clean-up of what the interpreter left, in this order.
-  zpPageRemoveEmptyMarks(page);
-  // The clip passes suit editing; a reader of the page as drawn keeps every clip.
-  if (!zpGetKeepClips()) {
-    zpPageRemoveEmptyClips(page);
-    zpPageDropAllTextClips(page);
-  }
+  // Clean-up of what the interpreter left: the layers' tidy passes, the content layer's (empty marks
+  // and clips) first.
   zpPageHooksContentsTidy(page);
   page->editCount = 0;
   int rc = zpPageHooksContentsAnalyse(page);
@@ -897,4 +889,14 @@ int zpPageStoreBoxes(ZPPage* page) {
   if (page->resources && !copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!copy) return 0;
   return zpDictPutDict(page->dict, "Resources", copy);
+}
+
+int zpPageHasParaStyles(ZPPage* page) {
+  if (!page || !page->resources) return 0;
+  ZPDictEntry* entry = zpDictFind(page->resources, zpNameIntern("Para"));
+  if (!entry) return 0;
+  ZPDict* para = zpDocGetDict(page->doc, &entry->value);
+  int has = para && zpDictGetCount(para) > 0 ? 1 : 0;
+  if (!para) dvkErrorClear();
+  return has;
 }

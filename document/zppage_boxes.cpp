@@ -8,9 +8,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "content/zpcontentstate.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -28,6 +28,20 @@
 #include "runtime/gstr.h"
 
 namespace {
+
+// The forms the contents are reading now (innermost last), whose resources the page's look-ups
+// see: the content layer keeps them (its openForms hook); none without it.
+struct OpenForms {
+  ZPDict** forms = nullptr;
+  int32_t* top = nullptr;  // the innermost's index, -1 when none
+  int32_t count() const { return forms && top ? *top + 1 : 0; }
+};
+
+OpenForms openForms(ZPPage* page) {
+  OpenForms open;
+  open.forms = zpPageHooksOpenForms(page, &open.top);
+  return open;
+}
 
 // The /Parent of a node, resolved; NULL at the root.
 ZPDict* parentOf(ZPDict* dict) {
@@ -382,7 +396,8 @@ int zpPageSetRotation(ZPPage* page, int32_t degrees) {
   int rc = zpDictPutInt(page->dict, "Rotate", stored);
   if (rc) return rc;
   page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
-  page->run->formResourceTop = -1;
+  // A turned page reads no form any more.
+  if (int32_t* top = openForms(page).top) *top = -1;
   free(page->quadSpace);
   page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs3"));
   if (!page->quadSpace) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -489,8 +504,9 @@ ZPObj* zpPageFindResourceIn(ZPPage* page, const char* category, const char* name
   if (!page || !category || !name) return nullptr;
   ZPObj* found = nullptr;
   ZPDict* holder = nullptr;
-  for (int32_t i = page->run->formResourceTop; i >= 0 && !found; i--) {
-    ZPDict* form = page->run->formResources[i];
+  OpenForms open = openForms(page);
+  for (int32_t i = open.count() - 1; i >= 0 && !found; i--) {
+    ZPDict* form = open.forms[i];
     ZPObj* resources = form ? zpDictGet(form, "Resources", ZPOBJ_DICT) : nullptr;
     if (!resources) continue;
     holder = resources->payload.dict;
@@ -557,8 +573,9 @@ const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPO
     }
     return nullptr;
   };
-  for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
-    ZPObj* resources = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+  OpenForms open = openForms(page);
+  for (int32_t i = open.count() - 1; i >= 0; i--) {
+    ZPObj* resources = open.forms[i] ? zpDictGet(open.forms[i], "Resources", ZPOBJ_DICT) : nullptr;
     if (const char* key = resources ? search(resources->payload.dict) : nullptr) return key;
   }
   return search(page->resources);
@@ -801,8 +818,9 @@ namespace {
 bool resourcesInScope(ZPPage* page, ZPDict* resources) {
   if (!resources) return false;
   if (resources == page->resources) return true;
-  for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
-    ZPObj* r = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+  OpenForms open = openForms(page);
+  for (int32_t i = open.count() - 1; i >= 0; i--) {
+    ZPObj* r = open.forms[i] ? zpDictGet(open.forms[i], "Resources", ZPOBJ_DICT) : nullptr;
     if (r && r->payload.dict == resources) return true;
   }
   dvkErrorClear();
@@ -836,8 +854,9 @@ ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZP
   if (!page->resNamePool && !(page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK))) return nullptr;
   ZPDict* target = page->resources;
   if (pattern) {
-    for (int32_t i = page->run->formResourceTop; i >= 0; i--) {
-      ZPObj* r = page->run->formResources[i] ? zpDictGet(page->run->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+    OpenForms open = openForms(page);
+    for (int32_t i = open.count() - 1; i >= 0; i--) {
+      ZPObj* r = open.forms[i] ? zpDictGet(open.forms[i], "Resources", ZPOBJ_DICT) : nullptr;
       if (!r) continue;
       if (ZPName* given = zpResDictAddTmpResourcePlain(r->payload.dict, defining->doc, &entry, category, page->resNamePool))
         return given;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -274,17 +273,17 @@ ichar* zpPageLabelAddPageNumber(const ichar* label, int32_t pageNumber) {
   return text;
 }
 
-int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, ZPVisual* visual) {
+int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, const ZPRect* bounds) {
   if (buffer && size) buffer[0] = 0;
-  if (!page || !page->dict || !buffer || size == 0 || !visual) return 0;
+  if (!page || !page->dict || !buffer || size == 0 || !bounds) return 0;
   ZPObj* annots = probe(page->dict, "Annots", ZPOBJ_ARRAY);
   if (!annots) {
     dvkErrorClear();
     return 0;
   }
-  // The annotation whose rectangle is nearest the visual's bounds (sum of the four distances),
+  // The annotation whose rectangle is nearest the bounds (sum of the four distances),
   // among those that meet it.
-  const ZPRect& box = visual->bbox;
+  const ZPRect& box = *bounds;
   uint32_t best = 0;
   double bestDistance = INFINITY;
   ZPArray* list = annots->payload.array;

@@ -11,7 +11,7 @@
 struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
-struct ZPVisual;
+struct ZPRect;
 
 // Label texts hold at most this many characters (a longer prefix or number is cut off).
 enum { ZPPAGELABEL_MAX_CHARS = 99 };
@@ -58,9 +58,9 @@ ichar* zpPageLabelAddPageNumber(const ichar* label, int32_t pageNumber);
 // n below 1 gives an empty text; n above ZPPAGELABEL_ALPHA_MAX is cut to 99 letters. NULL when
 // out of memory.
 char* alphaIndexStr(int32_t n);
-// "xref:%x" with the packed object id of the page's annotation whose Rect best matches the
-// visual's bounding box, into buffer (size bytes): 1; otherwise an empty text and 0.
-int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, ZPVisual* visual);
+// "xref:%x" with the packed object id of the page's annotation whose Rect best matches the bounds
+// (a visual's bounding box), into buffer (size bytes): 1; otherwise an empty text and 0.
+int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, const ZPRect* bounds);
 
 // ---- Labels that follow their pages ------------------------------------------------------------
 // One page's label as its parts, so that a page keeps its label when the page map is edited.

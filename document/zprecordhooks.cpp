@@ -3,6 +3,7 @@
 #include "document/zprecordhooks.h"
 
 #include <atomic>
+#include "runtime/diag.h"
 
 namespace {
 
@@ -81,6 +82,26 @@ int zpPageHooksContentsAnalyse(ZPPage* page) {
 }
 
 void zpPageHooksListGoing(ZPPage* page) { callEach(&ZPRecordHooks::listGoing, page); }
+
+void zpPageHooksLayoutGoing(ZPPage* page) { callEach(&ZPRecordHooks::layoutGoing, page); }
+
+ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top) {
+  ZPDict** forms = nullptr;
+  *top = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!forms && h.openForms) forms = h.openForms(page, top);
+  });
+  if (!forms) *top = nullptr;
+  return forms;
+}
+
+int zpPageHooksListWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
+  int (*write)(ZPPage*, ZPVisual*, char*, ZPStream**) = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!write && h.listWrite) write = h.listWrite;
+  });
+  return write ? write(page, first, path, out) : dvkErrorNotInVersion("zpPageHooksListWrite");
+}
 
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 

@@ -58,6 +58,17 @@ struct ZPRecordHooks {
   int (*contentsAnalyse)(ZPPage* page);
   // The display list is about to go (discarded, or the page freed) while its visuals are intact.
   void (*listGoing)(ZPPage* page);
+  // The page's text layout (its galleys and lines) goes: the page is being freed (after listGoing),
+  // or the document lets its text layout go.
+  void (*layoutGoing)(ZPPage* page);
+  // The forms the page's contents are being read through, innermost last, whose resources the
+  // page's resource look-ups see: the layer's stack of them (borrowed), *top the innermost's index
+  // (-1 when none). NULL when the layer keeps none.
+  ZPDict** (*openForms)(ZPPage* page, int32_t** top);
+  // Writes the page's display list from first as a content stream to the file at path, adding the
+  // resources it names to the page's, and gives the file's compressed stream of the page's document
+  // (*out). 0 or the error (DVK_ERR_WRITE_FAILED when the stream cannot be made).
+  int (*listWrite)(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
@@ -88,6 +99,11 @@ int zpPageHooksContentsRead(ZPPage* page, int status);
 void zpPageHooksContentsTidy(ZPPage* page);
 int zpPageHooksContentsAnalyse(ZPPage* page);
 void zpPageHooksListGoing(ZPPage* page);
+void zpPageHooksLayoutGoing(ZPPage* page);
+// The first installed layer's open forms (openForms); NULL and *top NULL when none.
+ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top);
+// The first installed layer's listWrite; DVK_ERR_NOT_IN_VERSION without one.
+int zpPageHooksListWrite(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
 void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);

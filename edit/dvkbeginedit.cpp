@@ -53,6 +53,7 @@
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
 #include "text/zpdoclayout.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include "text/zptlfield.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "runtime/quad.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

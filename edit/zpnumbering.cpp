@@ -14,6 +14,7 @@
 #include "runtime/diag.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"
+#include "content/zpdisplaylist.h"
 
 void zpPageForEachField(ZPPage* page, void (*callback)(ZPTLSelect* run, void* user), void* user) {
   if (!page || !callback) return;

@@ -32,6 +32,7 @@
 #include "runtime/diag.h"
 #include "runtime/file.h"
 #include "runtime/quad.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

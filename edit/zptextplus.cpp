@@ -10,6 +10,7 @@
 #include "document/zppage.h"
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

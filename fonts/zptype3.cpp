@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpencoding.h"
@@ -14,6 +14,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "content/zpvisual.h"
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"

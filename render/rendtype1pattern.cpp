@@ -26,6 +26,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

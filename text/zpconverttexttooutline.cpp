@@ -24,6 +24,7 @@
 #include "runtime/gstr.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

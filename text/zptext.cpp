@@ -31,6 +31,7 @@
 #include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "content/zpdoccontent.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "text/zpbidi.h"
+#include "text/zppagegalleys.h"
 #include "text/zppagetext.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
@@ -18,6 +19,7 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
 #include "text/zptlgalley_store.h"
 #include "text/zptltab.h"
 #include "document/zpdoc_state.h"
@@ -48,6 +50,7 @@ constexpr ZPRecordHooks kHooks = {
     .docClosing = zpDocFreeShapingErrors,
     .docClosed = zpDocTextClear,
     .contentsRead = contentsRead,
+    .layoutGoing = [](ZPPage* page) { zpPageFreeGalleys(page); },
     .pageFreeing = zpPageTextFree,
 };
 
@@ -63,6 +66,9 @@ constexpr ZPTextVisualHooks kTextVisualHooks = {
     },
     .galleyAttribs = [](ZPVisual* galley, int make) { return make ? zpGalleyGetAttribs(galley) : galleyOf(galley)->attribs; },
     .deriveCharStyle = zpStyleDeriveFromPara,
+    .galleyTransform = [](ZPPage* page, ZPVisual* galley, const ZPMatrix* matrix, float scale) {
+      return zpGalleyApplyMatrix(page, galleyOf(galley), matrix, scale);
+    },
     .isControlChar = [](const ZPVisual* text) { return zpFontIsSpecial(zpTextGetFont(text)); },
     .shapedAdvance = [](const ZPText* text, float* x, float* y) {
       if (!zpTextIsShaped(text)) return 0;

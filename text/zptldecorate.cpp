@@ -24,6 +24,8 @@
 #include "runtime/realnum.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
+#include "content/zpdisplaylist.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "text/zptlchars.h"
 #include "text/zptlselect.h"
 #include "text/zptltab.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

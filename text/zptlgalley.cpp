@@ -54,6 +54,7 @@
 #include "text/zptldecorate.h"
 #include "text/zptlreflow.h"
 #include "text/zpdoclayout.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

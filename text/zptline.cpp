@@ -35,6 +35,7 @@
 #include "text/zptlstyle.h"
 #include "document/zpdoc_state.h"
 #include "text/zpdoclayout.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

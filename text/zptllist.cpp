@@ -32,6 +32,7 @@
 #include "text/zptltab.h"
 #include "text/zptlchars.h"
 #include "fonts/zptypedcode.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

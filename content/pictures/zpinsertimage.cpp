@@ -40,6 +40,7 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 #include "runtime/realnum.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
+#include "content/zpdisplaylist.h"
 
 int COrvaloUnekView::GetClickMode() const {
   const UnekSelectObj* tool = FindSelectObj();

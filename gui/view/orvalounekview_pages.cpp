@@ -30,6 +30,7 @@
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

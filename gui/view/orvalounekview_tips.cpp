@@ -18,6 +18,7 @@
 #include "runtime/quad.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

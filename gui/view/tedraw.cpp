@@ -24,6 +24,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "platform/gui/refresh.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

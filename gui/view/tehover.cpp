@@ -35,6 +35,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "platform/gui/refresh.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
 #include "content/zpdoccontent.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 constexpr int32_t kMaxLines = 10000000;

@@ -14,6 +14,7 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/zpmatrix.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

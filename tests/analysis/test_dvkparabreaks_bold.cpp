@@ -14,6 +14,7 @@
 #include "runtime/zpmatrix.h"
 #include "text/zptext.h"
 #include "tool_testutil.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

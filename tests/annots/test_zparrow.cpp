@@ -13,6 +13,7 @@
 #include "document/zppage.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "content/zpvisual_transform.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "tool_testutil.h"
+#include "content/zpdisplaylist.h"
+#include "content/zpvisual_transform.h"
 
 namespace {
 

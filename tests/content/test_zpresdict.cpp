@@ -9,6 +9,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "runtime/dvkchainbuff.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"
 #include "tool_testutil.h"
+#include "content/pictures/zpdocjoin.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
+#include "content/pictures/zpdocjoin.h"
 
 namespace {
 

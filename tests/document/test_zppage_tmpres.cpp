@@ -6,6 +6,7 @@
 #include "content/zpresdict.h"
 #include "doc_testutil.h"
 #include "pdf/zpfarray.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

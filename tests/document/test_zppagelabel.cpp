@@ -283,18 +283,18 @@ TEST_F(PageLabel, AnnotationIdOfAVisual) {
   ZPVisual visual{};
   visual.bbox = ZPRect{200, 100, 100, 200};  // top, left, bottom, right
   char buffer[32];
-  ASSERT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual), 1);
+  ASSERT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual.bbox), 1);
   char expected[32];
   snprintf(expected, sizeof expected, "xref:%x", m.ref("near"));
   EXPECT_STREQ(buffer, expected);
   // Cut to the buffer; nothing met: an empty text.
   char small[6];
-  ASSERT_EQ(zpObjGetXRefIdStr(page, small, sizeof small, &visual), 1);
+  ASSERT_EQ(zpObjGetXRefIdStr(page, small, sizeof small, &visual.bbox), 1);
   EXPECT_STREQ(small, "xref:");
   visual.bbox = ZPRect{480, 450, 460, 470};
-  EXPECT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual), 0);
+  EXPECT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual.bbox), 0);
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(zpObjGetXRefIdStr(nullptr, buffer, sizeof buffer, &visual), 0);
+  EXPECT_EQ(zpObjGetXRefIdStr(nullptr, buffer, sizeof buffer, &visual.bbox), 0);
   zpPageRelease(page);
 }
 

@@ -30,6 +30,7 @@
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

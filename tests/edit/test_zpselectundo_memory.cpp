@@ -15,6 +15,7 @@
 #include "edit/zpselectundo.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "text/zpconverttexttooutline.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
+#include "content/zpdisplaylist.h"
 
 using namespace ftfacetest;
 

@@ -47,6 +47,7 @@
 
 #include "tools/tvtool/tvtool.h"
 #include "edit/zptlselect_edit.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "runtime/diag.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

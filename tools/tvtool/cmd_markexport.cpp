@@ -20,6 +20,7 @@
 
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "runtime/range.h"
 
 #include "tools/tvtool/tvtool.h"
+#include "content/pictures/zpdocjoin.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

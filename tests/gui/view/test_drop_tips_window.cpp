@@ -24,6 +24,7 @@
 #include "runtime/xml.h"
 #include "text/zpstyle.h"
 #include "text/zptlfield.h"
+#include "content/zpdisplaylist.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "tool_testutil.h"
+#include "text/zppagegalleys.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "document/zpcontentrun.h"
+#include "content/zpcontentrun.h"
 
 #include "document/zppage.h"
+#include "content/zpdisplaylist.h"
 
 // The page's own extra-stream interpreter already saves and restores everything a run touches.
 ZPVisual* zpContentRunToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,

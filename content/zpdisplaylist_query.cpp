@@ -1,5 +1,5 @@
-// Page display-list services: queries, hit tests, marks, writing part of a page, galley
-// maintenance and the accessors of the page's pools, parse state and form-resource stack.
+// Page display-list services: queries, hit tests, marks, writing part of a page and the accessors
+// of the page's pools, parse state and form-resource stack.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +14,9 @@
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
+#include "content/zpdisplaylist.h"
 #include "document/zppage_internal.h"
 #include "document/zpdocundo.h"
-#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -29,24 +29,9 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
-#include "text/zptext.h"
-#include "text/zpgalleywalk.h"
-#include "text/zptlgalley.h"
-#include "text/zptlgalley_geometry.h"
-#include "text/zptlreflow.h"
 
 namespace {
 
-// The character visuals held by the page's text lines.
-template <typename Fn>
-void forLineChars(ZPPage* page, Fn fn) {
-  forGalleys(page, [&](ZPTextGalley* g) {
-    forBoxLines(g, [&](ZPTLine* line) {
-      for (int32_t i = 0; line->chars && i < line->count; i++)
-        if (line->chars[i]) fn(line->chars[i]);
-    });
-  });
-}
 
 // The page's first visual, parsing the contents when needed; errors of the parse are cleared.
 ZPVisual* visList(ZPPage* page) {
@@ -176,67 +161,8 @@ int zpPageDominantColourKind(ZPPage* page) {
 
 namespace {
 
-// The page number of a NextPg or PrevPg value: a reference is looked up in the page map; the text
-// engine writes page numbers before a save turns them into references, so an integer is taken as
-// a page number. -1 when none.
-int32_t linkedPageOf(ZPDoc* doc, ZPDict* attribs, const char* key) {
-  ZPDictEntry* entry = attribs ? zpDictFind(attribs, zpNameIntern(key)) : nullptr;
-  if (!entry || !doc) return -1;
-  if (entry->value.kind == ZPOBJ_REF) {
-    for (int32_t i = 0; i < doc->pageCount; i++)
-      if (doc->pageRefs && static_cast<uint32_t>(doc->pageRefs[i]) == entry->value.payload.ref) return i;
-    return -1;
-  }
-  if (entry->value.kind == ZPOBJ_INT && entry->value.payload.i >= 0 && entry->value.payload.i < doc->pageCount)
-    return entry->value.payload.i;
-  return -1;
-}
 
 }  // namespace
-
-int32_t* zpPageGetLinkedPages(ZPPage* page, int32_t* count) {
-  if (count) *count = 0;
-  if (!page) return nullptr;
-  DVKBuffer* buffer = dvkBufferCreateX();
-  if (!buffer) return nullptr;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    ZPDict* attribs = zpGalleyGetAttribs(&g->group.header);
-    for (const char* key : {"NextPg", "PrevPg"}) {
-      int32_t n = linkedPageOf(page->doc, attribs, key);
-      if (n >= 0 && n != page->index) zpIntBufferAddUnique(buffer, n);
-    }
-    int32_t linked = zpTLGetLinkedPage(g->firstLine);
-    if (linked >= 0 && linked != page->index) zpIntBufferAddUnique(buffer, linked);
-  });
-  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(int32_t));
-  std::vector<int32_t> pages(static_cast<size_t>(n));
-  if (n) memcpy(pages.data(), dvkBufferGetData(buffer), static_cast<size_t>(n) * sizeof(int32_t));
-  dvkBufferFree(buffer);
-  return toArray(pages, count, "zpPageGetLinkedPages");
-}
-
-ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count) {
-  if (count) *count = 0;
-  if (!page) return nullptr;
-  forGalleys(page, [](ZPTextGalley* g) { zpVisualSetIndex(&g->group.header, 99); });
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualSetIndex(v, -1);
-  std::vector<ZPTextGalley*> found;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    if (zpVisualGetIndex(&g->group.header) == -1) found.push_back(g);
-  });
-  return toArray(found, count, "zpPageGetGalleys");
-}
-
-ZPTextGalley** zpPageGetVisibleGalleys(ZPPage* page, ZPTLine* chain, int32_t* count) {
-  ZPTextGalley** galleys = zpPageGetGalleys(page, count);
-  for (int32_t i = 0; galleys && i < *count; i++) {
-    ZPTextGalley* g = galleys[i];
-    bool inChain = false;
-    for (ZPTLine* line = chain; line && !inChain; line = line->next) inChain = line->galley == g;
-    if (g->group.header.hidden || inChain) galleys[i] = nullptr;
-  }
-  return galleys;
-}
 
 // ---- Queries -----------------------------------------------------------------------------------
 
@@ -315,54 +241,9 @@ int zpPageHasLockedVisuals(ZPPage* page) {
   return 0;
 }
 
-ZPTextGalley* zpPageFindGalleyAt(ZPPage* page, float x, float y) {
-  ZPTextGalley* found = nullptr;
-  ZPPoint point{x, y};
-  forGalleys(page, [&](ZPTextGalley* g) {
-    if (found || !zpGalleyHasLines(g) || g->group.header.hidden || zpGalleyIsLocked(g)) return;
-    if (dvkQuadContainsPoint(&g->group.header.quad, &point)) found = g;
-  });
-  return found;
-}
-
-ZPTLine* zpPageFindTLineNear(ZPPage* page, float x, float y, float distance, int textPlusOnly) {
-  ZPTLNearest nearest;
-  zpTLNearestInit(&nearest);
-  ZPPoint point{x, y};
-  forGalleys(page, [&](ZPTextGalley* g) {
-    if (g->group.header.hidden || (textPlusOnly && !zpGalleyIsTextPlus(g)) || !zpGalleyHasLines(g) ||
-        zpGalleyIsLocked(g))
-      return;
-    if (!dvkQuadNearPoint(&g->group.header.quad, &point, distance)) return;
-    zpTLCollectNearest(&nearest, page, g->firstLine, point, distance);
-  });
-  if (!nearest.line || nearest.distance > distance) return nullptr;
-  ZPVisual* group = zpTLGetGroup(nearest.line);
-  return group && group->hidden ? nullptr : nearest.line;
-}
-
-void zpPageSplitTextVisuals(ZPPage* page) {
-  if (!page) return;
-  ZPVisual* v = visList(page);
-  while (v) {
-    ZPVisual* next = zpVisualWalkNext(v);
-    if (zpVisualGetType(v) == ZPVISUAL_TEXT && zpTextSplitAtBlanks(page, v) != 0) dvkErrorClear();
-    v = next;
-  }
-}
-
 // ---- Marks -------------------------------------------------------------------------------------
 // The content layer keeps one mark per visual (the removed mark); clearing the marks clears it.
 
-int zpPageClearVisualMarks(ZPPage* page) {
-  if (!page) return 0;
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) return status;
-  zpVisualListSetRemoved(first, 0);
-  forLineChars(page, [](ZPVisual* c) { zpVisualSetRemoved(c, 0); });
-  return 0;
-}
 
 ZPVisual* zpPageClearVisualMarksOnly(ZPPage* page) {
   if (!page) return nullptr;
@@ -373,16 +254,6 @@ ZPVisual* zpPageClearVisualMarksOnly(ZPPage* page) {
 
 void zpPageMarkAllVisuals(ZPPage* page) {
   if (page) zpVisualListSetRemoved(visList(page), 1);
-}
-
-int zpPageMarkAllChars(ZPPage* page) {
-  if (!page) return 0;
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) return status;
-  zpVisualListSetRemoved(first, 0);
-  forLineChars(page, [](ZPVisual* c) { zpVisualSetRemoved(c, 1); });
-  return 0;
 }
 
 void zpPageSetAllRemoved(ZPPage* page, int flag) {
@@ -407,50 +278,6 @@ void zpPageRelinkAfter(ZPPage* page, ZPVisual* visual, ZPVisual* following) {
 }
 
 // ---- Galley maintenance ------------------------------------------------------------------------
-
-void zpGalleyRelayout(ZPTLine* first) {
-  if (!first) return;
-  int32_t remedy = zpSetOversetRemedy(0);
-  zpTLGalleyUnrotate(first);
-  if (zpTLFinishNewLines(first) != 0) dvkErrorClear();
-  if (zpTLCreateTabs(first) != 0) dvkErrorClear();
-  if (zpTLDetectLists(first) != 0) dvkErrorClear();
-  zpTLGalleyRerotate(first);
-  if (zpPageReflowGalleys(first->page) != 0) dvkErrorClear();
-  zpSetOversetRemedy(remedy);
-}
-
-void zpPageRelayoutGalleys(ZPPage* page) {
-  if (!page || !page->galleys) return;
-  ZPDoc* doc = page->doc;
-  zpDocUndoSuspend(doc, 1);
-  std::unordered_set<ZPTLine*> chainsDone;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    ZPTLine* first = g->firstLine;
-    if (!first) return;
-    zpTLGalleyUnrotate(first);
-    ZPTLine* head = first;
-    for (int64_t guard = 1 << 20; head->prev && guard-- > 0;) head = head->prev;
-    if (chainsDone.insert(head).second && zpTLFinishNewLines(first) != 0) dvkErrorClear();
-    if (zpTLCreateTabs(first) != 0) dvkErrorClear();
-    if (!zpGetSkipLineAnalysis() && zpTLDetectLists(first) != 0) dvkErrorClear();
-    zpTLGalleyRerotate(first);
-  });
-  zpDocUndoSuspend(doc, 0);
-}
-
-int zpPageIsOverset(ZPPage* page) {
-  if (!page) return 0;
-  if (!page->galleys) {
-    ZPDictEntry* entry = page->dict ? zpDictFind(page->dict, zpNameIntern("Overset")) : nullptr;
-    return entry && entry->value.kind == ZPOBJ_BOOL && entry->value.payload.i ? 1 : 0;
-  }
-  int overset = 0;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    if (zpGalleyIsOverset(g)) overset = 1;
-  });
-  return overset;
-}
 
 int zpPageSetOverset(ZPPage* page, int flag) {
   if (!page || !page->dict) return 0;
@@ -482,16 +309,6 @@ ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap) {
     for (int32_t i = 0; i <= page->index && i < doc->pageCount; i++)
       if (ZPPage* found = tryPage(i)) return found;
   return nullptr;
-}
-
-int zpPageHasParaStyles(ZPPage* page) {
-  if (!page || !page->resources) return 0;
-  ZPDictEntry* entry = zpDictFind(page->resources, zpNameIntern("Para"));
-  if (!entry) return 0;
-  ZPDict* para = zpDocGetDict(page->doc, &entry->value);
-  int has = para && zpDictGetCount(para) > 0 ? 1 : 0;
-  if (!para) dvkErrorClear();
-  return has;
 }
 
 void zpPageStampRenderTime(ZPPage* page) {
@@ -594,27 +411,6 @@ void zpPageReplaceVisual(ZPPage* page, ZPVisual* old, ZPVisual** array, int32_t 
 void zpPageReplaceVisualOne(ZPPage* page, ZPVisual* old, ZPVisual* replacement) {
   ZPVisual* array[1] = {replacement};
   zpPageReplaceVisual(page, old, array, 1);
-}
-
-int32_t zpPageCountText(ZPPage* page, int32_t* outVisible) {
-  if (outVisible) *outVisible = 0;
-  if (!page) return 0;
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) return -1;
-  int32_t count = 0, visible = 0;
-  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    if (zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
-    const ZPFont* font = zpTextGetFont(v);
-    if (!font || zpFontIsSpecial(font)) continue;
-    const int32_t codes = std::max<int32_t>(zpTextGetCodeCount(v), 0);
-    count += codes;
-    // Invisible text (mode 3) and text that only clips (mode 7) do not show.
-    const int mode = zpTextGetRenderMode(v);
-    if (mode != 3 && mode != 7) visible += codes;
-  }
-  if (outVisible) *outVisible = visible;
-  return count;
 }
 
 ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount) {

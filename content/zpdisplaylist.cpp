@@ -1,12 +1,10 @@
 // Page display-list services: the clean-up passes that run after a page's contents are
-// interpreted, extra streams interpreted into separate chains, and the consistency steps of edited
+// interpreted, extra streams interpreted into separate chains, and the display-list operations of edited
 // pages.
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
-#include "annots/zpannot.h"
-#include "annots/zpfield.h"
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
@@ -15,6 +13,7 @@
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "content/zpdisplaylist.h"
 #include "document/zppage_internal.h"
 #include "document/zpdocundo.h"
 #include "pdf/zpfdict.h"
@@ -24,9 +23,6 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
-#include "text/zpgalleywalk.h"
-#include "text/zptlgalley.h"
-#include "text/zptlgalley_geometry.h"
 
 namespace {
 
@@ -279,27 +275,6 @@ int zpPageCompactTextVisuals(ZPPage* page) {
   return dvkErrorNotInVersion("zpPageCompactTextVisuals");
 }
 
-int zpPageFreeGalleys(ZPPage* page) {
-  if (!page) return 0;
-  // Undo records that name the lines about to go must not outlive them.
-  if (page->doc && page->doc->select) zpDocUndoForgetPageContents(page->doc->select, page, 1);
-  forGalleys(page, [](ZPTextGalley* g) {
-    zpTLCutForeignLinks(g->firstLine);
-    zpTLReleaseGalleyChain(g->firstLine);
-    zpTLClearGalleyLines(g->firstLine);
-    free(g->runaround);
-    g->runaround = nullptr;
-    g->runaroundCount = 0;
-  });
-  // Lines no chain leads to any more (cut off by an undo, dropped by a reflow) give theirs back too.
-  zpTLReleaseListedBuffers(page);
-  int rc = page->editCount ? zpPageCompactTextVisuals(page) : 0;
-  page->galleys = nullptr;
-  page->galleysBuilt = 0;
-  if (page->galleyPool) dvkChainReset(page->galleyPool);
-  return rc;
-}
-
 // ---- Extra streams -----------------------------------------------------------------------------
 
 ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,
@@ -376,74 +351,8 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
 
 namespace {
 
-// Puts copy where old stands in its list (as a group's first child or after its predecessor).
-void replaceVisual(ZPPage* page, ZPVisual* old, ZPVisual* copy) {
-  ZPVisual* prev = zpVisualGetPrev(old);
-  ZPVisual* next = zpVisualGetNext(old);
-  ZPVisual* parent = zpVisualGetParent(old);
-  if (parent && zpGroupGetFirstChild(parent) == old) {
-    zpGroupSetFirstChild(parent, copy);
-  } else if (prev) {
-    zpVisualSetNext(prev, copy);
-  }
-  zpVisualSetPrev(copy, prev);
-  zpVisualSetNext(copy, next);
-  if (next) zpVisualSetPrev(next, copy);
-  if (page->lastVisual == old) page->lastVisual = copy;
-}
 
 }  // namespace
-
-void zpPageAdoptVisuals(ZPPage* page) {
-  if (!page || !page->parsed || !page->editCount) return;
-  ZPVisual* v = page->head.next;
-  while (v) {
-    if (zpPageOwnsMemory(page, v)) {
-      v = zpVisualWalkNext(v);
-      continue;
-    }
-    ZPVisual* copy = zpVisualCopy(page, page->visPool, v, 1, 0);
-    if (!copy) {
-      dvkErrorClear();
-      v = zpVisualWalkNext(v);
-      continue;
-    }
-    replaceVisual(page, v, copy);
-    if (zpVisualGetType(v) == ZPVISUAL_TEXT) {
-      forGalleys(page, [&](ZPTextGalley* g) {
-        forBoxLines(g, [&](ZPTLine* line) {
-          for (int32_t i = 0; i < line->count; i++)
-            if (line->chars && line->chars[i] == v) line->chars[i] = copy;
-        });
-      });
-      if (page->doc && page->doc->editChar == v) page->doc->editChar = copy;
-    }
-    // The copy is deep: its children are in the pool already.
-    ZPVisual* next = zpVisualGetNext(copy);
-    v = next ? next : zpVisualNextUp(copy);
-  }
-}
-
-void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other) {
-  if (!page || !page->parsed) return;
-  forGalleys(page, [&](ZPTextGalley* g) {
-    ZPTLine* first = g->firstLine;
-    if (first && first->prev && first->prev->page == other) {
-      first->prev->next = nullptr;
-      first->prev = nullptr;
-    }
-    forBoxLines(g, [&](ZPTLine* line) {
-      ZPTLine* cut = line->next;
-      if (!cut || cut->page != other) return;
-      cut->prev = nullptr;
-      line->next = nullptr;
-      if (!zpTLKeepsParaAttribs(line)) {
-        zpTLSetParaAttribs(line, zpTLGetParaAttribs(cut, nullptr));
-        zpPageSetEdited(page);
-      }
-    });
-  });
-}
 
 // ---- Page display-list operations that save undo records or reach other subsystems -----------
 
@@ -465,53 +374,10 @@ int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
   return 0;
 }
 
-void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v) {
-  // Characters and their undo stamps are records of the text layer: no other visual has one.
-  if (!doc || zpVisualGetType(v) != ZPVISUAL_TEXT || !zpDocNotReflowing(doc)) return;
-  if (zpDocUndoSaveText(doc->select, v, nullptr, 0, 32801, -1) != 0) dvkErrorClear();
-}
-
 void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {
   if (!page || !file) return;
   fprintf(file, zpGStrTr("\n/%s <</%s %d>> DP\n"), "DravikCID", "CI", static_cast<int>(cid));
   page->run->currentCharId = cid;
-}
-
-int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
-  if (!zpVisualIsGroup(g) || !matrix) return 0;
-  auto* group = reinterpret_cast<ZPGroup*>(g);
-  // A text box is handed over whole; the galley transform concatenates the matrix itself.
-  ZPTextGroupTransformHook hook = zpGroupIsText(g) ? zpGetTextGroupTransformHook() : nullptr;
-  if (zpGroupIsText(g) && !hook) return zpGalleyApplyMatrix(page, reinterpret_cast<ZPTextGalley*>(g), matrix, scale);
-  zpMatrixConcat(&group->matrix, &group->matrix, matrix);
-  if (zpVisualIsFormGroup(g)) {
-    auto* form = reinterpret_cast<ZPFormGroup*>(g);
-    zpMatrixConcat(&form->formMatrix, &form->formMatrix, matrix);
-  }
-  if (hook) return hook(page, g, matrix, scale);
-  uint8_t kind = zpGroupGetKind(g);
-  if (kind == ZPGROUP_ARROWS) {
-    int rc = zpArrowRemoveHeads(page, zpGroupGetFirstChild(g));
-    if (rc) return rc;
-  }
-  if (kind == ZPGROUP_SIGNATURE) group->signatureMatrix = ZPMatrix{matrix->a, matrix->b, matrix->c, matrix->d, 0, 0};
-  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) {
-    int rc = zpVisualIsGroup(c) ? zpGroupTransform(page, c, matrix, scale) : zpVisualTransform(page, c, matrix, scale);
-    if (rc) return rc;
-  }
-  zpGroupComputeQuad(g, 0);
-  ZPVisual* line = zpGroupGetFirstChild(g);
-  if (kind == ZPGROUP_ARROWS && !zpVisualIsLocked(line)) return zpArrowAddHeads(page, line);
-  return 0;
-}
-
-int zpGroupMakeSignature(ZPPage* page, ZPVisual* g, const char* id) {
-  if (!page || !zpVisualIsGroup(g)) return 0;
-  zpGroupSetKind(g, ZPGROUP_SIGNATURE);
-  int rc = zpGroupSetupField(page, g, ZPGROUP_SIGNATURE, g, "Signature");
-  if (rc) return rc;
-  if (!id) return 0;
-  return zpDictPutName(reinterpret_cast<ZPGroup*>(g)->attributes, "SignatureID", id);
 }
 
 namespace {

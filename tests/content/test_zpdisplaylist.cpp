@@ -16,7 +16,7 @@
 #include "content/zppath.h"
 #include "content/pictures/zpplace.h"
 #include "content/zpvisual.h"
-#include "doc_testutil.h"
+#include "document/doc_testutil.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpselect.h"
@@ -29,6 +29,10 @@
 #include "text/zptext.h"
 #include "text/zptlreflow.h"
 #include "tool_testutil.h"
+#include "content/zpdisplaylist.h"
+#include "text/zppagegalleys.h"
+#include "content/zpvisual_transform.h"
+#include "annots/zpfield.h"
 
 namespace {
 

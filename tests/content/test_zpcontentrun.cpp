@@ -7,8 +7,8 @@
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
-#include "doc_testutil.h"
-#include "document/zpcontentrun.h"
+#include "document/doc_testutil.h"
+#include "content/zpcontentrun.h"
 #include "document/zppage.h"
 #include "runtime/dvkchainbuff.h"
 
