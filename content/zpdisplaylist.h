@@ -72,6 +72,9 @@ void zpVisualsKeepOnly(ZPVisual* first, ZPVisual** visuals, int32_t count);
 int zpPageDominantColourKind(ZPPage* page);
 
 // Queries.
+// The page's first visual, its contents parsed when needed; an error of the parse is cleared (the
+// queries answer for what could be read).
+ZPVisual* zpPageGetVisListQuiet(ZPPage* page);
 ZPVisual** zpPageGetVisObjects(ZPVisual* first, int32_t* count);
 ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count);
 ZPVisual* zpPageFindImageAt(ZPPage* page, float x, float y);

@@ -27,31 +27,18 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
+#include "runtime/dvkmalloccopy.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 
-namespace {
-
-
-// The page's first visual, parsing the contents when needed; errors of the parse are cleared.
-ZPVisual* visList(ZPPage* page) {
+ZPVisual* zpPageGetVisListQuiet(ZPPage* page) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) dvkErrorClear();
   return first;
 }
 
-// A new array (tag) of the items, NULL and 0 when there are none or memory runs out.
-template <typename T>
-T* toArray(const std::vector<T>& items, int32_t* count, const char* tag) {
-  if (count) *count = 0;
-  if (items.empty()) return nullptr;
-  T* out = static_cast<T*>(dvkMalloc(items.size() * sizeof(T), tag));
-  if (!out) return nullptr;
-  memcpy(out, items.data(), items.size() * sizeof(T));
-  if (count) *count = static_cast<int32_t>(items.size());
-  return out;
-}
+namespace {
 
 bool boxHolds(const ZPRect& box, float x, float y) {
   return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
@@ -105,7 +92,7 @@ void zpPageRestoreRemovedMarks(ZPPage* page) {
 int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
                          int32_t option) {
   if (!page || !path) return 0;
-  ZPVisual* first = visList(page);
+  ZPVisual* first = zpPageGetVisListQuiet(page);
   uint32_t edits = zpPageGetEditCount(page);
   zpPageSaveRemovedMarks(page);
   zpVisualsKeepOnly(first, visuals, count);
@@ -140,7 +127,7 @@ int zpPageDominantColourKind(ZPPage* page) {
   auto add = [&](uint8_t kind, int32_t n) {
     if (kind <= ZP_CS_SHADE) counts[kind] += n;
   };
-  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v)) {
+  for (ZPVisual* v = zpPageGetVisListQuiet(page); v; v = zpVisualWalkNext(v)) {
     // Text visuals carry their colours in the font layer's character record, which is not built
     // yet; paths are counted here.
     if (zpVisualGetType(v) != ZPVISUAL_PATH) continue;
@@ -170,14 +157,14 @@ ZPVisual** zpPageGetVisObjects(ZPVisual* first, int32_t* count) {
   std::vector<ZPVisual*> found;
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
     if (!zpVisualIsRemoved(v)) found.push_back(v);
-  return toArray(found, count, "zpPageGetVisObjects");
+  return dvkMallocCopy(found, count, "zpPageGetVisObjects");
 }
 
 ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count) {
   std::vector<ZPVisual*> found;
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
     if (zpVisualGetType(v) == ZPVISUAL_TEXT && !zpVisualIsRemoved(v)) found.push_back(v);
-  return toArray(found, count, "zpPageGetTextVisuals");
+  return dvkMallocCopy(found, count, "zpPageGetTextVisuals");
 }
 
 namespace {
@@ -186,7 +173,7 @@ namespace {
 ZPVisual* smallestAt(ZPPage* page, float x, float y, bool (*wanted)(const ZPVisual*)) {
   ZPVisual* best = nullptr;
   float bestArea = 0.0f;
-  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v)) {
+  for (ZPVisual* v = zpPageGetVisListQuiet(page); v; v = zpVisualWalkNext(v)) {
     if (!wanted(v) || zpVisualIsRemoved(v)) continue;
     ZPRect box = zpVisualGetBBox(v);
     if (!boxHolds(box, x, y)) continue;
@@ -230,13 +217,13 @@ ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point) {
 
 ZPVisual* zpPageFindLockedAt(ZPPage* page, float x, float y) {
   if (!page) return nullptr;
-  ZPVisual* v = zpVisualListFindAt(visList(page), ZPPoint{x, y});
+  ZPVisual* v = zpVisualListFindAt(zpPageGetVisListQuiet(page), ZPPoint{x, y});
   return v && zpVisualIsLocked(v) ? v : nullptr;
 }
 
 int zpPageHasLockedVisuals(ZPPage* page) {
   if (!page) return 0;
-  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = zpPageGetVisListQuiet(page); v; v = zpVisualWalkNext(v))
     if (zpVisualIsLocked(v) && !zpVisualIsMarginBox(v)) return 1;
   return 0;
 }
@@ -247,17 +234,17 @@ int zpPageHasLockedVisuals(ZPPage* page) {
 
 ZPVisual* zpPageClearVisualMarksOnly(ZPPage* page) {
   if (!page) return nullptr;
-  ZPVisual* first = visList(page);
+  ZPVisual* first = zpPageGetVisListQuiet(page);
   zpVisualListSetRemoved(first, 0);
   return first;
 }
 
 void zpPageMarkAllVisuals(ZPPage* page) {
-  if (page) zpVisualListSetRemoved(visList(page), 1);
+  if (page) zpVisualListSetRemoved(zpPageGetVisListQuiet(page), 1);
 }
 
 void zpPageSetAllRemoved(ZPPage* page, int flag) {
-  if (page) zpVisualListSetRemoved(visList(page), flag);
+  if (page) zpVisualListSetRemoved(zpPageGetVisListQuiet(page), flag);
 }
 
 // ---- Images and links --------------------------------------------------------------------------
@@ -551,7 +538,7 @@ int zpPageGetInkBounds(ZPPage* page, ZPRect* out) {
   if (!out) return 0;
   dvkRectZero(out);
   if (!page) return 0;
-  ZPVisual* first = visList(page);
+  ZPVisual* first = zpPageGetVisListQuiet(page);
   zpPageListVisibleBounds(page, first, &page->mediaBox, out);
   ZPRect crop = page->cropBox;
   dvkRectNormalise(&crop);

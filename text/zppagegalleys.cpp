@@ -15,6 +15,7 @@
 #include "document/zppage_internal.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "runtime/dvkmalloccopy.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -41,14 +42,6 @@ void forLineChars(ZPPage* page, Fn fn) {
         if (line->chars[i]) fn(line->chars[i]);
     });
   });
-}
-
-// The page's first visual, parsing the contents when needed; errors of the parse are cleared.
-ZPVisual* visList(ZPPage* page) {
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) dvkErrorClear();
-  return first;
 }
 
 // Puts copy where old stands in its list (as a group's first child or after its predecessor).
@@ -81,18 +74,6 @@ int32_t linkedPageOf(ZPDoc* doc, ZPDict* attribs, const char* key) {
   if (entry->value.kind == ZPOBJ_INT && entry->value.payload.i >= 0 && entry->value.payload.i < doc->pageCount)
     return entry->value.payload.i;
   return -1;
-}
-
-// A new array (tag) of the items, NULL and 0 when there are none or memory runs out.
-template <typename T>
-T* toArray(const std::vector<T>& items, int32_t* count, const char* tag) {
-  if (count) *count = 0;
-  if (items.empty()) return nullptr;
-  T* out = static_cast<T*>(dvkMalloc(items.size() * sizeof(T), tag));
-  if (!out) return nullptr;
-  memcpy(out, items.data(), items.size() * sizeof(T));
-  if (count) *count = static_cast<int32_t>(items.size());
-  return out;
 }
 
 }  // namespace
@@ -193,7 +174,7 @@ int32_t* zpPageGetLinkedPages(ZPPage* page, int32_t* count) {
   std::vector<int32_t> pages(static_cast<size_t>(n));
   if (n) memcpy(pages.data(), dvkBufferGetData(buffer), static_cast<size_t>(n) * sizeof(int32_t));
   dvkBufferFree(buffer);
-  return toArray(pages, count, "zpPageGetLinkedPages");
+  return dvkMallocCopy(pages, count, "zpPageGetLinkedPages");
 }
 
 ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count) {
@@ -205,7 +186,7 @@ ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count) {
   forGalleys(page, [&](ZPTextGalley* g) {
     if (zpVisualGetIndex(&g->group.header) == -1) found.push_back(g);
   });
-  return toArray(found, count, "zpPageGetGalleys");
+  return dvkMallocCopy(found, count, "zpPageGetGalleys");
 }
 
 ZPTextGalley** zpPageGetVisibleGalleys(ZPPage* page, ZPTLine* chain, int32_t* count) {
@@ -247,7 +228,7 @@ ZPTLine* zpPageFindTLineNear(ZPPage* page, float x, float y, float distance, int
 
 void zpPageSplitTextVisuals(ZPPage* page) {
   if (!page) return;
-  ZPVisual* v = visList(page);
+  ZPVisual* v = zpPageGetVisListQuiet(page);
   while (v) {
     ZPVisual* next = zpVisualWalkNext(v);
     if (zpVisualGetType(v) == ZPVISUAL_TEXT && zpTextSplitAtBlanks(page, v) != 0) dvkErrorClear();

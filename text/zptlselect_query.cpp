@@ -9,6 +9,7 @@
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "runtime/dvkmalloccopy.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
@@ -220,17 +221,6 @@ bool linesOnPage(ZPTLSelect* s, int32_t pageIndex, PageLines* out) {
   return true;
 }
 
-template <typename T>
-T* toArray(const std::vector<T>& items, const char* tag, int32_t* count) {
-  if (count) *count = 0;
-  if (items.empty()) return nullptr;
-  auto* out = static_cast<T*>(dvkMalloc(sizeof(T) * items.size(), tag));
-  if (!out) return nullptr;
-  memcpy(out, items.data(), sizeof(T) * items.size());
-  if (count) *count = int32_t(items.size());
-  return out;
-}
-
 ZPQuad charQuad(ZPVisual* v, const DVKQuadSpace* space) {
   ZPQuad q = v->quad;
   dvkQuadSpaceMapQuad(space, &q);
@@ -252,7 +242,7 @@ ZPQuad* zpTLSelectionGetQuads(ZPTLSelect* s, int32_t pageIndex, int32_t* count) 
     }
     quads.push_back(q);
   }
-  return toArray(quads, "zpTLSelectionGetQuads", count);
+  return dvkMallocCopy(quads, count, "zpTLSelectionGetQuads");
 }
 
 ZPQuad* zpTLSelectionGetCharQuads(ZPTLSelect* s, int32_t pageIndex, int32_t* count) {
@@ -262,7 +252,7 @@ ZPQuad* zpTLSelectionGetCharQuads(ZPTLSelect* s, int32_t pageIndex, int32_t* cou
   std::vector<ZPQuad> quads;
   for (const PageLines::Run& r : pl.runs)
     for (int32_t i = r.from; i <= r.to; i++) quads.push_back(charQuad(r.line->chars[i], &pl.space));
-  return toArray(quads, "zpTLSelectionGetQuads", count);
+  return dvkMallocCopy(quads, count, "zpTLSelectionGetQuads");
 }
 
 ZPRect* zpTLSelectionGetBBoxes(ZPTLSelect* s, int32_t pageIndex, int32_t* count) {
@@ -281,7 +271,7 @@ ZPRect* zpTLSelectionGetBBoxes(ZPTLSelect* s, int32_t pageIndex, int32_t* count)
     prevGalley = r.line->galley;
     boxes.push_back(box);
   }
-  return toArray(boxes, "zpTLSelectionGetBBoxes", count);
+  return dvkMallocCopy(boxes, count, "zpTLSelectionGetBBoxes");
 }
 
 int zpTLSelectionGetBBox(ZPTLSelect* s, int32_t pageIndex, ZPRect* out) {
@@ -311,7 +301,7 @@ ZPTextGalley** zpTLSelectGetGalleyIds(ZPTLSelect* s, int32_t* count) {
     if (l->galley && (boxes.empty() || boxes.back()->galleyId != l->galley->galleyId)) boxes.push_back(l->galley);
     return 0;
   });
-  return toArray(boxes, "zpTLSelectGetGalleyIds", count);
+  return dvkMallocCopy(boxes, count, "zpTLSelectGetGalleyIds");
 }
 
 char* zpTLSelectGetGalleyIdText(ZPTLSelect* s) {
