@@ -34,6 +34,16 @@ class StateTest : public ::testing::Test {
   TempDir dir;
   ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
   MemDoc m;
+
+  // A one-page file at path, as a user's document on disk.
+  static bool writeOnePagePdf(const std::string& path) {
+    std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool written = fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
+    return fclose(f) == 0 && written;
+  }
 };
 
 TEST_F(StateTest, SuspendedChangeMarkingLeavesTheDocumentUnmodified) {
@@ -90,12 +100,7 @@ TEST_F(StateTest, AutosaveFilesLiveInTheUsersDataFolder) {
 TEST_F(StateTest, AutosaveWritesANewerCopyAndDeletesIt) {
   ensureStopOperators();
   std::string original = dir.file("report.pdf");
-  std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
-  FILE* f = fopen(original.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(pdf.data(), 1, pdf.size(), f);
-  fclose(f);
+  ASSERT_TRUE(writeOnePagePdf(original));
   // The original is older than anything written now.
   std::filesystem::last_write_time(original, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   ZPDoc* doc = zpDocOpen(original.c_str());
@@ -119,12 +124,7 @@ TEST_F(StateTest, AutosaveWritesANewerCopyAndDeletesIt) {
 TEST_F(StateTest, AnAutosaveLeavesTheNextSavesEncryptionAsItWas) {
   ensureStopOperators();
   std::string original = dir.file("secret.pdf");
-  std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
-  FILE* f = fopen(original.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(pdf.data(), 1, pdf.size(), f);
-  fclose(f);
+  ASSERT_TRUE(writeOnePagePdf(original));
   ZPDoc* doc = zpDocOpen(original.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   zpDocSetEncryptVersion(doc, 4);
