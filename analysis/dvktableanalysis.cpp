@@ -377,7 +377,7 @@ void tableWalkPaintedPaths(ZPPage* core, const ZPPathOps* ops, void* walk, bool 
   if (!core || !ops) return;
   // The display list is the page's own; a bound keeps a broken chain from running for ever.
   int64_t visited = 0;
-  for (ZPVisual* v = zpVisualWalkNext(&core->head); v && visited < 50000000; v = zpVisualWalkNext(v), visited++) {
+  for (ZPVisual* v = zpVisualWalkNext(core->head); v && visited < 50000000; v = zpVisualWalkNext(v), visited++) {
     if (v->type != ZPVISUAL_PATH) continue;
     switch (zpPathGetPaintType(v)) {
       case 1:

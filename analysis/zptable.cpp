@@ -281,7 +281,7 @@ int gapIsBlocked(ZPPage* page, const ZPQuad* quad, float angle) {
   const ZPRect upright = uprightBounds(*quad, angle);
   const double area = static_cast<double>(upright.right - upright.left) * (upright.top - upright.bottom);
   int64_t n = 0;
-  for (ZPVisual* v = page->head.next; v && n < kWalkBound; v = zpVisualWalkNext(v), n++) {
+  for (ZPVisual* v = page->head->next; v && n < kWalkBound; v = zpVisualWalkNext(v), n++) {
     if (v->type != ZPVISUAL_TEXT || !dvkRectIntersects(&v->bbox, &bounds)) continue;
     const ZPRect r = uprightBounds(v->quad, angle);
     const double w = std::min(r.right, upright.right) - std::max(r.left, upright.left);

@@ -13,6 +13,7 @@
 #include "annots/zpannot_internal.h"
 #include "content/zpdocencoding.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -333,7 +333,7 @@ ZPVisual* wrap(ZPPage* page, ZPVisual* path) {
   ZPVisual* group = zpGroupCreateTyped(page, nullptr, ZPGROUP_ARROWS, path, "Arrow");
   ZPVisual* put = group ? group : path;
   if (firstChild) zpGroupInsertFirstChild(parent, put);
-  else zpPageInsertVisualAfter(page, prev ? prev : &page->head, put);
+  else zpPageInsertVisualAfter(page, prev ? prev : page->head, put);
   return group;
 }
 

@@ -11,6 +11,7 @@
 #include "annots/zpfannot_edit.h"
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zpfunction.h"

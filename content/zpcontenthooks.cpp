@@ -1,6 +1,7 @@
 #include "content/zpcontenthooks.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "content/zpcolourcat.h"
 #include "content/zpcontentstate.h"
@@ -17,6 +18,7 @@
 #include "document/zprecordhooks.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
 
 namespace {
 
@@ -37,9 +39,27 @@ void pagesReordered(ZPDoc* doc) {
   part->colourPageLoaded = nullptr;
 }
 
+void docAutosaving(ZPDoc* doc) { zpDocSetOCRCorrectionMode(doc, 0); }
+
+// The display list's sentinel is this layer's; the page frees it last, after the pools whose
+// visuals may point back at it.
+int pageMade(ZPPage* page) {
+  if (!page->head) {
+    page->head = static_cast<ZPVisual*>(dvkCalloc(sizeof(ZPVisual), "ZPPage head"));
+    if (!page->head) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    page->head->pageIndex = -1;
+    page->lastVisual = page->head;
+  }
+  return zpContentStateMake(page);
+}
+
 // An empty display list starts from the initial graphics state, without the records of the list
 // that went.
 void listReset(ZPPage* page) {
+  if (page->head) {
+    memset(page->head, 0, sizeof(*page->head));
+    page->head->pageIndex = -1;
+  }
   zpContentStateListReset(page);
   zpPageContentListReset(page);
 }
@@ -67,7 +87,10 @@ ZPDict** openForms(ZPPage* page, int32_t** top) {
   return page->run->formResources;
 }
 
-int listWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
+int listWrite(ZPPage* page, char* path, ZPStream** out) {
+  *out = nullptr;
+  ZPVisual* first = zpPageGetFirstVisual(page);
+  if (!first) return 0;
   int rc = zpPageAddVisualResources(page, first);
   if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
   if (rc) return rc;
@@ -76,14 +99,15 @@ int listWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
 }
 
 void listGoing(ZPPage* page) {
-  if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
+  if (page->parsed) zpVisualListFreePixels(page->doc, page->head->next);
 }
 
 constexpr ZPRecordHooks kHooks = {
     .docMade = docMade,
     .docClosed = docClosed,
     .pagesReordered = pagesReordered,
-    .pageMade = zpContentStateMake,
+    .docAutosaving = docAutosaving,
+    .pageMade = pageMade,
     .listReset = listReset,
     .contentsRead = contentsRead,
     .contentsTidy = contentsTidy,

@@ -1,5 +1,6 @@
 #include "content/zpcontentrun.h"
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zpdisplaylist.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "content/zppagecontent.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

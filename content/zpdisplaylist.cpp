@@ -79,17 +79,17 @@ void zpPageRemoveChangeIdTag(ZPPage* page, ZPVisual* start) {
 
 void zpPageRemoveEmptyMarks(ZPPage* page) {
   if (!page) return;
-  ZPVisual* p = page->head.next;
+  ZPVisual* p = page->head->next;
   while (p) {
     ZPVisual* q = zpVisualWalkNext(p);
     if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC && !zpMarkHasMCID(p)) {
       ZPVisual* before = zpVisualWalkPrev(p);
-      if (before == &page->head) before = nullptr;
+      if (before == page->head) before = nullptr;
       zpPageUnlinkVisual(page, q);
       zpPageUnlinkVisual(page, p);
       // Going back one visual lets a pair that enclosed this one be seen as empty now. At the start
       // of the list the walk begins again from the first visual rather than stopping.
-      p = before ? before : page->head.next;
+      p = before ? before : page->head->next;
       continue;
     }
     if (q && isChangeIdSpan(p) && isChangeIdSpan(q)) {
@@ -148,7 +148,7 @@ ZPVisual* zpClipGroupSimplify(ZPPage* page, ZPVisual* clipPath) {
 
 void zpPageRemoveEmptyClips(ZPPage* page) {
   if (!page) return;
-  ZPVisual* v = page->head.next;
+  ZPVisual* v = page->head->next;
   while (v) {
     ZPVisual* next = zpVisualGetNext(v);
     if (isGroupOfKind(v, ZPGROUP_CLIP)) {
@@ -255,7 +255,7 @@ int dropTextClipsIn(ZPPage* page, ZPVisual* first) {
 
 int zpPageDropTextClips(ZPPage* page) {
   if (!page) return 0;
-  int changed = dropTextClipsIn(page, page->head.next);
+  int changed = dropTextClipsIn(page, page->head->next);
   dvkErrorClear();
   return changed;
 }
@@ -271,7 +271,7 @@ void zpPageDropAllTextClips(ZPPage* page) {
 int zpPageCompactTextVisuals(ZPPage* page) {
   // Character records belong to the text layer's text visual: a page without text visuals has
   // nothing to compact.
-  if (!page || !zpVisualRunHasText(page->head.next, nullptr)) return 0;
+  if (!page || !zpVisualRunHasText(page->head->next, nullptr)) return 0;
   return dvkErrorNotInVersion("zpPageCompactTextVisuals");
 }
 
@@ -284,7 +284,7 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
     DVKERR(DVK_ERR_PARSING, "%s", zpGStrTr("Page has not yet been parsed"));
     return nullptr;
   }
-  ZPVisual* savedFirst = page->head.next;
+  ZPVisual* savedFirst = page->head->next;
   ZPVisual* savedLast = page->lastVisual;
   DVKChain* savedPool = page->visPool;
   int32_t savedDepth = page->run->gstateDepth;
@@ -311,8 +311,8 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
     zpMatrixConcat(&ctm, matrix, &page->run->gstate.ctm);
     if (gstate) page->run->gstate = *gstate;
     page->run->gstate.ctm = ctm;
-    page->head.next = nullptr;
-    page->lastVisual = &page->head;
+    page->head->next = nullptr;
+    page->lastVisual = page->head;
     bool ok = zpStreamReset(stream) == 0;
     if (ok) {
       ok = zpGStatePush(page) == 0;
@@ -324,11 +324,11 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
         zpStreamReleaseFeeds(stream);
       }
     }
-    chain = ok ? page->head.next : nullptr;
+    chain = ok ? page->head->next : nullptr;
     if (chain) zpVisualSetPrev(chain, nullptr);
     zpGStateForgetClips(page, pool);
   }
-  page->head.next = savedFirst;
+  page->head->next = savedFirst;
   page->lastVisual = savedLast;
   page->visPool = savedPool;
   zpParseContextSetPool(page->parseContext, savedPool);

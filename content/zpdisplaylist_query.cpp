@@ -81,12 +81,12 @@ void zpVisualsKeepOnly(ZPVisual* first, ZPVisual** visuals, int32_t count) {
 
 void zpPageSaveRemovedMarks(ZPPage* page) {
   if (!page) return;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualSaveRemoved(v);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) zpVisualSaveRemoved(v);
 }
 
 void zpPageRestoreRemovedMarks(ZPPage* page) {
   if (!page) return;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualRestoreRemoved(v);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) zpVisualRestoreRemoved(v);
 }
 
 int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
@@ -250,7 +250,7 @@ void zpPageSetAllRemoved(ZPPage* page, int flag) {
 // ---- Images and links --------------------------------------------------------------------------
 
 void zpPageForgetImages(ZPPage* page) {
-  if (page && page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
+  if (page && page->parsed) zpVisualListFreePixels(page->doc, page->head->next);
 }
 
 void zpPageRelinkAfter(ZPPage* page, ZPVisual* visual, ZPVisual* following) {

@@ -7,6 +7,7 @@
 #include "content/zpcolour.h"
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -494,7 +494,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   zpMatrixConcat(&gs->ctm, &matrix, &gs->ctm);
   ZPMatrix formCtm = gs->ctm;
   page->run->formResources[++page->run->formResourceTop] = dict;
-  ZPVisual* before = page->lastVisual ? page->lastVisual : &page->head;
+  ZPVisual* before = page->lastVisual ? page->lastVisual : page->head;
 
   // The form starts with no ExtGState of its own.
   auto saved = std::make_unique<SavedExtGState>();

@@ -175,7 +175,7 @@ int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size) {
   for (int32_t i = 0; i < doc->pageCount; i++) {
     ZPPage* page = doc->pages[i];
     if (!page) continue;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       if (v == image || v->type != ZPVISUAL_IMAGE) continue;
       ZPImageDetails* d = detailsOf(v);
       if (!d || d == mine || (!d->data && !d->converted)) continue;

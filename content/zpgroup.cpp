@@ -160,7 +160,7 @@ int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g) {
     ZPVisual* next = c->next;
     // Joining the neighbours by hand: zpPageUnlinkVisual would dissolve a clip's group.
     replaceInPrev(c, next);
-    if (page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+    if (page->lastVisual == c) page->lastVisual = c->prev ? c->prev : page->head;
     zpGroupAppendChild(dest, c);
     c = next;
   }
@@ -604,7 +604,7 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
       } else {
         if (c->prev) replaceInPrev(c, next);
         else if (next) zpVisualSetPrev(next, nullptr);
-        if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+        if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : page->head;
         // Drawn right after another of the galley's characters: in that one's stretch.
         if (ZPVisual** before = drawnAfter[i] ? placedBefore(drawnAfter[i], i) : nullptr) place = *before;
       }
@@ -717,7 +717,7 @@ void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) 
   ZPVisual* n = g->next;
   if (p) replaceInPrev(g, n);
   else if (n) zpVisualSetPrev(n, nullptr);
-  if (page->lastVisual == g) page->lastVisual = p ? p : &page->head;
+  if (page->lastVisual == g) page->lastVisual = p ? p : page->head;
   zpVisualSetNext(g, nullptr);
   zpPageInsertVisualAfter(page, after, g);
   galleyGroup(galley)->kind = ZPGROUP_TEXT;

@@ -377,7 +377,7 @@ void zpVisualListUpdateAlphas(ZPVisual* first) {
 }
 
 void zpPageUpdateAlphas(ZPPage* page) {
-  if (page) zpVisualListUpdateAlphas(page->head.next);
+  if (page) zpVisualListUpdateAlphas(page->head->next);
 }
 
 void zpVisualListUpdateExtLineWidths(ZPVisual* first) {
@@ -389,7 +389,7 @@ void zpVisualListUpdateExtLineWidths(ZPVisual* first) {
 }
 
 void zpPageUpdateExtLineWidths(ZPPage* page) {
-  if (page) zpVisualListUpdateExtLineWidths(page->head.next);
+  if (page) zpVisualListUpdateExtLineWidths(page->head->next);
 }
 
 // Removing a fill or a stroke keeps every clip: a clipping path stays the first child of its Clip

@@ -12,6 +12,7 @@
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "content/zpcontentrun.h"
 #include "document/zppage.h"
@@ -615,7 +616,7 @@ int zpDoImage(ZPParseContext* context, ZPStream* image, ZPName* name) {
     if (!iv->opi) iv->opi = zpDictProbeDict(opi, "2.0");
   }
   dvkErrorClear();
-  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : page->head, v);
   return 0;
 }
 

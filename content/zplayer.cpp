@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

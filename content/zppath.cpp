@@ -9,6 +9,7 @@
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppath_internal.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"

@@ -729,7 +729,7 @@ int zpBufferHasPointer(const DVKBuffer* buffer, const void* pointer) {
 int32_t zpPageCountPaintedVisuals(ZPPage* page) {
   if (!page) return 0;
   int32_t n = 0;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (!zpVisualIsGroup(v) && (zpVisualIsFilled(v) || zpVisualIsStroked(v))) n++;
   return n;
 }
@@ -763,7 +763,7 @@ DVKBuffer* zpPathFindConnected(ZPPage* page, ZPVisual* start, int32_t* count) {
   int32_t n = 0;
   for (bool added = true; added;) {
     added = false;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       if (v == start || !asPath(v) || !zpPathPaints(v) || zpBufferHasPointer(found, v)) continue;
       float h = 0;
       dvkQuadGetSize(&v->quad, nullptr, &h);

@@ -11,6 +11,7 @@
 #include "content/zpgstate.h"
 #include "content/zppagestream.h"
 #include "content/zppath.h"
+#include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -615,7 +615,7 @@ void countIn(ZPVisual* v, int32_t& count, int depth) {
 
 int32_t zpPageCountPatterns(ZPPage* page) {
   int32_t count = 0;
-  if (page) countIn(page->head.next, count, 0);
+  if (page) countIn(page->head->next, count, 0);
   zpSetManyPatterns(count > ZP_MANY_PATTERNS ? 1 : 0);
   return count;
 }

@@ -346,3 +346,18 @@ int zpPageMakeResourcesPrivate(ZPPage* page) {
   page->resources = fresh;
   return 0;
 }
+
+ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour) {
+  if (!page || !colour || !colour->spaceName) return nullptr;
+  const char* text = zpNameGetStr(colour->spaceName);
+  for (const char* device : {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"})
+    if (!strcmp(text, device)) return colour->spaceName;
+  const char* category = colour->kind == ZP_CS_SHADE || colour->patternMarker == ZP_CS_SHADE ? "Shading" : "ColorSpace";
+  return zpPageResolveResourceName(page, category, colour->spaceName, colour->resources, "zpPageResolveColourSpace", false);
+}
+
+ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour) {
+  if (!page || !colour || !colour->patternName) return nullptr;
+  if (colour->resources == page->resources) return colour->patternName;
+  return zpPageResolveResourceName(page, "Pattern", colour->patternName, colour->resources, "zpPageResolvePattern", true);
+}

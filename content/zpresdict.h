@@ -12,6 +12,7 @@
 // The temporary map itself (ZPTmpResNode, zpResDictAddTmpResource, zpResDictFindTmpResource,
 // zpResDictGetTmpMap, zpResDictTmpResFlush) is declared with the page's resource functions, which
 // the document layer keeps without reaching up into this one.
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 
 struct DVKChain;
@@ -59,3 +60,9 @@ int zpPageMakeResourcesPrivate(ZPPage* page);
 // The page dictionary has Resources of its own (with the category, when given) that no other page
 // of the document shares.
 int zpPageResourcesArePrivate(ZPPage* page, const char* category);
+
+// The resource name under which this page can use a colour's colour space (or, for a shading
+// fill, its shading) and its pattern: device family names and "Pattern" as they are, otherwise
+// as zpPageResolveResourceName gives it for the colour's own name and defining resources.
+ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour);
+ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour);

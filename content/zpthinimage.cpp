@@ -176,7 +176,7 @@ int zpJoinThinStrips(ZPPage* page, ZPVisual* image, ZPImage* record) {
 
 int CombineThinImages(ZPPage* page) {
   if (!page) return 0;
-  ZPVisual* first = page->head.next;
+  ZPVisual* first = page->head->next;
   int64_t count = 0;
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
     if (!zpVisualIsRemoved(v)) count++;

@@ -310,18 +310,20 @@ void zpVisualListCacheParents(ZPVisual* v, ZPVisual* parent) {
 
 void zpPageCacheParents(ZPPage* page) {
   if (!page) return;
-  zpVisualListCacheParents(page->head.next, nullptr);
+  zpVisualListCacheParents(page->head->next, nullptr);
   bump();
 }
 
 // ---- Page-level linking -------------------------------------------------------------------------
 
+ZPVisual* zpPageGetFirstVisual(ZPPage* page) { return page && page->head ? page->head->next : nullptr; }
+
 ZPVisual* zpPageGetLastVisual(ZPPage* page) { return page ? page->lastVisual : nullptr; }
 
 void zpPageSetVisList(ZPPage* page, ZPVisual* first, ZPVisual* last) {
   if (!page) return;
-  setNext(&page->head, first);
-  if (first) setPrev(first, &page->head);
+  setNext(page->head, first);
+  if (first) setPrev(first, page->head);
   if (last) page->lastVisual = last;
 }
 
@@ -398,7 +400,7 @@ void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVi
 
 void zpPageUpdateLastVisual(ZPPage* page) {
   if (!page) return;
-  page->lastVisual = zpVisualGetLast(&page->head);
+  page->lastVisual = zpVisualGetLast(page->head);
 }
 
 void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
@@ -436,7 +438,7 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
     setNext(p, n);
   }
   if (n) setPrev(n, p);
-  if (page->lastVisual == v) page->lastVisual = p ? p : &page->head;
+  if (page->lastVisual == v) page->lastVisual = p ? p : page->head;
   if (v->type == ZPVISUAL_TEXT) {
     zpVisualUnlinkBoth(v);
     return;
@@ -480,7 +482,7 @@ void zpPageDeleteVisual(ZPPage* page, ZPVisual* v) {
 void zpPageAddVisual(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return;
   setNext(v, nullptr);
-  ZPVisual* at = page->lastVisual ? page->lastVisual : &page->head;
+  ZPVisual* at = page->lastVisual ? page->lastVisual : page->head;
   if (page->parsed) {
     while (ZPVisual* parent = zpVisualGetParent(at)) at = parent;
   }
@@ -490,7 +492,7 @@ void zpPageAddVisual(ZPPage* page, ZPVisual* v) {
 
 int zpPageHasVisual(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
-  for (ZPVisual* x = page->head.next; x; x = zpVisualWalkNext(x))
+  for (ZPVisual* x = page->head->next; x; x = zpVisualWalkNext(x))
     if (x == v) return 1;
   return 0;
 }
@@ -503,7 +505,7 @@ ZPVisual* zpPageGetVisList(ZPPage* page, int* outStatus) {
     if (outStatus) *outStatus = rc;
     if (rc == 0) dvkErrorClear();
   }
-  return page->head.next;
+  return page->head->next;
 }
 
 int zpPageGetContentBox(ZPPage* page, ZPRect* out) {
@@ -547,8 +549,8 @@ int zpPageResetVisList(ZPPage* page, int releasePool) {
     if (page->visPool) dvkChainReset(page->visPool);
     page->run->pathWork = nullptr;
     page->run->clipWork = nullptr;
-    page->head.next = nullptr;
-    page->lastVisual = &page->head;
+    page->head->next = nullptr;
+    page->lastVisual = page->head;
     if (page->contentPart) page->contentPart->idsAssigned = 0;
     bump();
   }
@@ -563,7 +565,7 @@ int zpPageOwnsMemory(ZPPage* page, const void* pointer) {
 
 void zpPageClearVisualIndexes(ZPPage* page) {
   if (!page) return;
-  for (ZPVisual* v = &page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = -1;
+  for (ZPVisual* v = page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = -1;
 }
 
 int32_t zpVisualListRenumberIds(ZPVisual* v, int32_t count) {
@@ -577,7 +579,7 @@ int32_t zpVisualListRenumberIds(ZPVisual* v, int32_t count) {
 
 int32_t zpPageRenumberVisualIds(ZPPage* page) {
   if (!page) return 0;
-  int32_t n = zpVisualListRenumberIds(&page->head, 0);
+  int32_t n = zpVisualListRenumberIds(page->head, 0);
   if (ZPPageContent* part = zpPageContent(page)) part->idsAssigned = 1;
   return n;
 }
@@ -604,7 +606,7 @@ char* zpVisualMakeObjectKey(char* buffer, ZPPage* page, ZPVisual* v) {
 int32_t zpPageNumberVisuals(ZPPage* page) {
   if (!page) return 0;
   int32_t n = 0;
-  for (ZPVisual* v = &page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = static_cast<int16_t>(n++);
+  for (ZPVisual* v = page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = static_cast<int16_t>(n++);
   return n;
 }
 
@@ -631,7 +633,7 @@ static void markVisualTree(ZPVisual* v, uint8_t flag) {
 }
 
 void zpPageMarkVisuals(ZPPage* page, int flag) {
-  if (page) markVisualTree(page->head.next, flag ? 1 : 0);
+  if (page) markVisualTree(page->head->next, flag ? 1 : 0);
 }
 
 // ---- Marks --------------------------------------------------------------------------------------
@@ -774,7 +776,7 @@ bool countsAsObject(const ZPVisual* v) {
 
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
-  for (ZPVisual* x = page->head.next; x; x = zpVisualWalkNext(x))
+  for (ZPVisual* x = page->head->next; x; x = zpVisualWalkNext(x))
     if (countsAsObject(x)) return x == v ? 1 : 0;
   return 0;
 }
@@ -1131,7 +1133,7 @@ ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* aft
     }
     zpGroupComputeQuad(v, 0);
   } else if (keepLinked && page) {
-    zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+    zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : page->head, v);
     page->lastVisual = v;
   }
   return form;
@@ -1216,7 +1218,7 @@ ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties) 
   ZPVisual* v = zpGroupCreate(page, 0, nullptr, nullptr);
   if (!v) return nullptr;
   zpGStateSetVisualExtGState(page, v);
-  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : page->head, v);
   page->lastVisual = v;
   page->run->groupTop = page->run->groupTop < 0 ? 0 : page->run->groupTop + 1;
   if (page->run->groupTop < ZP_GROUP_STACK_SIZE) {

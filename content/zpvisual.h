@@ -170,6 +170,7 @@ void zpVisualListCacheParents(ZPVisual* v, ZPVisual* parent);
 void zpPageCacheParents(ZPPage* page);
 
 // ---- Page-level linking -------------------------------------------------------------------------
+ZPVisual* zpPageGetFirstVisual(ZPPage* page);
 ZPVisual* zpPageGetLastVisual(ZPPage* page);
 void zpPageSetVisList(ZPPage* page, ZPVisual* first, ZPVisual* last);
 void zpPageJoinVisuals(ZPPage* page, ZPVisual* a, ZPVisual* b);

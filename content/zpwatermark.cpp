@@ -182,7 +182,7 @@ int zpPageRemoveWatermark(ZPPage* page, ZPRect* outRect, int32_t* outRemoved) {
   if (int rc = readContents(page)) return rc;
 
   std::vector<ZPVisual*> marks;
-  forEachWatermark(page->head.next, [&](ZPVisual* v) { marks.push_back(v); });
+  forEachWatermark(page->head->next, [&](ZPVisual* v) { marks.push_back(v); });
   if (marks.empty()) return 0;
   ZPRect area{};
   std::vector<ZPName*> names;

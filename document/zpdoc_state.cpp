@@ -181,7 +181,7 @@ int zpDocSetAutosaveName(ZPDoc* doc, const char* path) {
 
 int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* options) {
   if (!doc) return 0;
-  zpDocSetOCRCorrectionMode(doc, 0);
+  zpDocHooksAutosaving(doc);
   char target[ZPDOC_AUTOSAVE_PATH_SIZE];
   if (doc->autosavePath[0]) {
     memcpy(target, doc->autosavePath, sizeof(doc->autosavePath));

@@ -313,7 +313,7 @@ bool contentsWritten(ZPPage* page) {
 bool hasUnwrittenEdits(ZPPage* page) {
   if (!page || zpPageGetEditCount(page) == 0 || !zpPageIsParsed(page)) return false;
   bool hasContents = page->dict && ownEntry(page->dict, "Contents") != nullptr;
-  if (!hasContents && zpPageGetFirstVisual(page) == nullptr) return false;
+  if (!hasContents && page->lastVisual == page->head) return false;
   return !contentsWritten(page);
 }
 
@@ -483,10 +483,10 @@ int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* ref
     return rc;
   };
 
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  if (status) return finish(status);
-  if (!first) return finish(0);
+  if (!page->parsed) {
+    if (int status = zpPageLoadContents(page)) return finish(status);
+    dvkErrorClear();
+  }
 
   char path[ZPPAGE_PATH_SIZE];
   if (dvkTmpName(path, sizeof path) != 0) return finish(dvkErrorCodeOr(DVK_ERR_CREATE_FAILED));
@@ -495,8 +495,9 @@ int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* ref
     return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
   }
   ZPStream* stream = nullptr;
-  int rc = zpPageHooksListWrite(page, first, path, &stream);
+  int rc = zpPageHooksListWrite(page, path, &stream);
   if (rc) return finish(rc);
+  if (!stream) return finish(0);  // an empty list: the page's contents stay as they are
   if (!zpDocIsTempFile(doc, path)) zpDocAddTempFile(doc, path);
   if ((rc = zpPageFlushTmpResources(page))) return finish(rc);
 

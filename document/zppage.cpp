@@ -174,9 +174,7 @@ void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->m
 // An empty display list: no visuals, no open groups, the initial graphics state.
 void resetDisplayList(ZPPage* page, bool releasePool) {
   if (releasePool && page->visPool) dvkChainReset(page->visPool);
-  memset(&page->head, 0, sizeof(page->head));
-  page->head.pageIndex = -1;
-  page->lastVisual = &page->head;
+  page->lastVisual = page->head;
   page->tooComplex = 0;
   zpPageHooksListReset(page);
 }
@@ -200,6 +198,7 @@ void destroyPage(ZPPage* page) {
   // appearance pools of annotations read while one was swapped in) clear the working-record slots
   // it holds. It owns nothing.
   free(page->run);
+  free(page->head);
   free(page);
 }
 
@@ -789,7 +788,6 @@ void zpPageDiscardContents(ZPPage* page) {
   page->parsed = 0;
 }
 
-ZPVisual* zpPageGetFirstVisual(ZPPage* page) { return page ? page->head.next : nullptr; }
 
 // ---- Accessors and bookkeeping -----------------------------------------------------------------
 

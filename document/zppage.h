@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include "content/zpvisual.h"
 #include "pdf/zpfobject.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
@@ -23,6 +22,7 @@ struct ZPPage;
 struct ZPParseContext;
 struct ZPSelect;
 struct ZPTextGalley;
+struct ZPVisual;
 
 enum {
   ZPPAGE_PATH_SIZE = 512,
@@ -64,7 +64,8 @@ struct ZPPage {
   uint16_t styleCount;
 
   // Display list.
-  ZPVisual head;                      // sentinel; head.next is the first visual
+  ZPVisual* head;                     // the display list's sentinel (head->next is the first
+                                      // visual): the content layer's, made with the page
   ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
   DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
   DVKChain* galleyPool;               // owned
@@ -145,8 +146,6 @@ void zpPageSetStructureValid(ZPPage* page, int flag);
 void zpPageGetObjectId(ZPPage* page, char* out20);
 // Writes MediaBox, CropBox and a copy of the resources into the page dictionary.
 int zpPageStoreBoxes(ZPPage* page);
-// The page's first visual (without parsing).
-ZPVisual* zpPageGetFirstVisual(ZPPage* page);
 
 // ---- Boxes, rotation and resources -------------------------------------------------------------
 // First non-null value of key in the page dictionary or its ancestors (cycles end the walk).
@@ -238,15 +237,15 @@ int zpPageFlushTmpResources(ZPPage* page);
 // A name "CATEGORY%d" for the value in the temporary map of a resources dictionary; NULL on failure.
 ZPName* zpResDictAddTmpResourcePlain(ZPDict* resources, ZPDoc* source, const ZPObj* value, const char* category,
                                      DVKChain* pool);
-// The resource name under which this page can use a colour's colour space (or, for a shading
-// fill, its shading) and its pattern: device family names and "Pattern" as they are, otherwise
-// the name that the page or an open form already has for the value, or the colour's own name when
-// it was defined in a dictionary in scope here. NULL with DVK_ERR_NO_SUCH_OBJECT "Missing
-// colourSpace resource '%s'" when the defining resources lack it. A value defined in resources out
-// of scope here gets a name in the temporary resource map (a pattern in the innermost open form's,
-// else the page's).
-ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour);
-ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour);
+// The name under which this page can use the resource of a category (ColorSpace, Shading,
+// Pattern ...) defined as name in the defining dictionary (NULL: the page's resources): the name
+// that the page or an open form already has for the value, or the value's own name when it was
+// defined in a dictionary in scope here. NULL with DVK_ERR_NO_SUCH_OBJECT "Missing colourSpace
+// resource '%s'" (function names the caller in the error) when the defining resources lack it. A
+// value defined in resources out of scope here gets a name in the temporary resource map (with
+// pattern set in the innermost open form's, else the page's).
+ZPName* zpPageResolveResourceName(ZPPage* page, const char* category, ZPName* name, ZPDict* defining,
+                                  const char* function, bool pattern);
 int zpPageCanTranslate(ZPPage* page);
 
 int zpPageHasParaStyles(ZPPage* page);

@@ -834,9 +834,10 @@ bool resourcesInScope(ZPPage* page, ZPDict* resources) {
   return false;
 }
 
-// The name under which the page uses a resource defined as name in the defining dictionary.
-ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZPDict* defining,
-                            const char* function, bool pattern) {
+}  // namespace
+
+ZPName* zpPageResolveResourceName(ZPPage* page, const char* category, ZPName* name, ZPDict* defining,
+                                  const char* function, bool pattern) {
   const char* text = zpNameGetStr(name);
   ZPObj* value = defining ? lookupResource(defining, category, text) : zpPageFindResource(page, category, text);
   if (!value) {
@@ -867,21 +868,4 @@ ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZP
   ZPName* given = zpResDictAddTmpResourcePlain(target, defining->doc, &entry, category, page->resNamePool);
   if (!given) DVKERR(dvkErrorCodeOr(DVK_ERR_NO_MEMORY), "%s", function);
   return given;
-}
-
-}  // namespace
-
-ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour) {
-  if (!page || !colour || !colour->spaceName) return nullptr;
-  const char* text = zpNameGetStr(colour->spaceName);
-  for (const char* device : {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"})
-    if (!strcmp(text, device)) return colour->spaceName;
-  const char* category = colour->kind == ZP_CS_SHADE || colour->patternMarker == ZP_CS_SHADE ? "Shading" : "ColorSpace";
-  return resolveResourceName(page, category, colour->spaceName, colour->resources, "zpPageResolveColourSpace", false);
-}
-
-ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour) {
-  if (!page || !colour || !colour->patternName) return nullptr;
-  if (colour->resources == page->resources) return colour->patternName;
-  return resolveResourceName(page, "Pattern", colour->patternName, colour->resources, "zpPageResolvePattern", true);
 }

@@ -54,6 +54,8 @@ void zpDocHooksResourcesChanged(ZPDoc* doc) { callEach(&ZPRecordHooks::resources
 
 void zpDocHooksPagesReordered(ZPDoc* doc) { callEach(&ZPRecordHooks::pagesReordered, doc); }
 
+void zpDocHooksAutosaving(ZPDoc* doc) { callEach(&ZPRecordHooks::docAutosaving, doc); }
+
 int zpPageHooksMade(ZPPage* page) {
   int rc = 0;
   forEachLayer([&](const ZPRecordHooks& h) {
@@ -95,12 +97,12 @@ ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top) {
   return forms;
 }
 
-int zpPageHooksListWrite(ZPPage* page, ZPVisual* first, char* path, ZPStream** out) {
-  int (*write)(ZPPage*, ZPVisual*, char*, ZPStream**) = nullptr;
+int zpPageHooksListWrite(ZPPage* page, char* path, ZPStream** out) {
+  int (*write)(ZPPage*, char*, ZPStream**) = nullptr;
   forEachLayer([&](const ZPRecordHooks& h) {
     if (!write && h.listWrite) write = h.listWrite;
   });
-  return write ? write(page, first, path, out) : dvkErrorNotInVersion("zpPageHooksListWrite");
+  return write ? write(page, path, out) : dvkErrorNotInVersion("zpPageHooksListWrite");
 }
 
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }

@@ -43,6 +43,9 @@ struct ZPRecordHooks {
   // The page map changed order (pages moved, inserted or deleted): the layer drops what it keeps by
   // page index.
   void (*pagesReordered)(ZPDoc* doc);
+  // An autosave is about to write the document: the layer leaves the editing modes that mark the
+  // display lists it would write (the OCR correction's marks).
+  void (*docAutosaving)(ZPDoc* doc);
   // A page record was made, before its display list is first reset: the layer makes the records
   // the page holds of it from the start. 0, or DVK_ERR_NO_MEMORY, which fails the record.
   int (*pageMade)(ZPPage* page);
@@ -65,10 +68,11 @@ struct ZPRecordHooks {
   // page's resource look-ups see: the layer's stack of them (borrowed), *top the innermost's index
   // (-1 when none). NULL when the layer keeps none.
   ZPDict** (*openForms)(ZPPage* page, int32_t** top);
-  // Writes the page's display list from first as a content stream to the file at path, adding the
-  // resources it names to the page's, and gives the file's compressed stream of the page's document
-  // (*out). 0 or the error (DVK_ERR_WRITE_FAILED when the stream cannot be made).
-  int (*listWrite)(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
+  // Writes the page's display list as a content stream to the file at path, adding the resources
+  // it names to the page's, and gives the file's compressed stream of the page's document (*out;
+  // NULL when the list is empty, and nothing written). 0 or the error (DVK_ERR_WRITE_FAILED when
+  // the stream cannot be made).
+  int (*listWrite)(ZPPage* page, char* path, ZPStream** out);
   // The page record is being freed, after listGoing and after its galleys went: the layer frees
   // what it hangs on the page.
   void (*pageFreeing)(ZPPage* page);
@@ -93,6 +97,7 @@ void zpDocHooksClosing(ZPDoc* doc);
 void zpDocHooksClosed(ZPDoc* doc);
 void zpDocHooksResourcesChanged(ZPDoc* doc);
 void zpDocHooksPagesReordered(ZPDoc* doc);
+void zpDocHooksAutosaving(ZPDoc* doc);
 int zpPageHooksMade(ZPPage* page);
 void zpPageHooksListReset(ZPPage* page);
 int zpPageHooksContentsRead(ZPPage* page, int status);
@@ -103,7 +108,7 @@ void zpPageHooksLayoutGoing(ZPPage* page);
 // The first installed layer's open forms (openForms); NULL and *top NULL when none.
 ZPDict** zpPageHooksOpenForms(ZPPage* page, int32_t** top);
 // The first installed layer's listWrite; DVK_ERR_NOT_IN_VERSION without one.
-int zpPageHooksListWrite(ZPPage* page, struct ZPVisual* first, char* path, ZPStream** out);
+int zpPageHooksListWrite(ZPPage* page, char* path, ZPStream** out);
 void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);

@@ -14,6 +14,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkwords.h"
+#include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"

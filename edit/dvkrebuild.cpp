@@ -48,7 +48,7 @@ struct CutPage {
     for (ZPVisual* v : members) zpPageUnlinkVisual(page, v);
     zpVisualArrayLink(members.data(), static_cast<int32_t>(members.size()));
     zpPageUpdateLastVisual(page);
-    savedFirst = page->head.next;
+    savedFirst = page->head->next;
     savedLast = page->lastVisual;
     zpPageSetVisList(page, members.front(), members.back());
     zpPageUpdateLastVisual(page);
@@ -69,10 +69,10 @@ struct CutPage {
   std::vector<ZPVisual*> restore() {
     std::vector<ZPVisual*> became;
     int64_t guard = kWalkLimit;
-    for (ZPVisual* v = page->head.next; v && guard-- > 0; v = zpVisualGetNext(v)) became.push_back(v);
-    page->head.next = nullptr;
-    zpPageSetVisList(page, savedFirst, savedLast ? savedLast : &page->head);
-    if (!savedFirst) page->lastVisual = &page->head;
+    for (ZPVisual* v = page->head->next; v && guard-- > 0; v = zpVisualGetNext(v)) became.push_back(v);
+    page->head->next = nullptr;
+    zpPageSetVisList(page, savedFirst, savedLast ? savedLast : page->head);
+    if (!savedFirst) page->lastVisual = page->head;
     zpPageLinkRunAt(page, at, became.data(), static_cast<int32_t>(became.size()));
     zpPageUpdateLastVisual(page);
     // The boxes made come first in the page's list, the others after them.

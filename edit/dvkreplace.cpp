@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"

@@ -1,6 +1,7 @@
 // Typing strings into text lines.
 #include "edit/zpcharedit_type.h"
 
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

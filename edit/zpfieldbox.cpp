@@ -281,7 +281,7 @@ void zpPageFindLineBox(ZPPage* page, ZPPoint point, float size, ZPRect* box) {
   for (int pass = 0; pass < kMaxPasses; pass++) {
     st.changed = 0;
     int32_t guard = 0;
-    for (ZPVisual* v = page->head.next; v && guard < kMaxVisuals; v = v->next, guard++) {
+    for (ZPVisual* v = page->head->next; v && guard < kMaxVisuals; v = v->next, guard++) {
       ZPPath* path = asPath(v);
       if (!path || v->removed) continue;
       const ZPRect vb = normalised(v->bbox);
@@ -364,7 +364,7 @@ int zpPageFindFieldBoxAt(ZPPage* page, ZPPoint point, ZPRect* rect, int* lineFla
   ZPRect best{};
   bool found = false;
   int32_t guard = 0;
-  for (ZPVisual* v = page->head.next; v && guard < kMaxVisuals; v = zpVisualWalkNext(v), guard++) {
+  for (ZPVisual* v = page->head->next; v && guard < kMaxVisuals; v = zpVisualWalkNext(v), guard++) {
     ZPVisual* before = *visual;
     if (zpVisualFieldBoxAt(page, v, point, size, visual, &state, &best)) {
       if (boxFlag) *boxFlag = 1;
@@ -380,7 +380,7 @@ int zpPageFindFieldBoxAt(ZPPage* page, ZPPoint point, ZPRect* rect, int* lineFla
 
   // Text in the box decides: a galley gives its frame, anything else must be an underscore run.
   guard = 0;
-  for (ZPVisual* v = page->head.next; v && guard < kMaxVisuals; v = zpVisualWalkNext(v), guard++) {
+  for (ZPVisual* v = page->head->next; v && guard < kMaxVisuals; v = zpVisualWalkNext(v), guard++) {
     const ZPText* t = zpVisualAsText(v);
     if (!t || v->removed) continue;
     const ZPRect tb = normalised(v->bbox);

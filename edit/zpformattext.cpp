@@ -16,6 +16,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpcolourcat.h"
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

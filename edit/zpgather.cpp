@@ -238,7 +238,7 @@ void zpPageLinkRunAt(ZPPage* page, const ZPRunPlace& at, ZPVisual** run, int32_t
     zpGroupInsertChainFirst(at.group, run[0], run[count - 1]);
     zpVisualListMarkGalleysDirty(page, run[0], run[count - 1]);
   } else {
-    zpPageMoveVisualsAfter(page, at.prev ? at.prev : &page->head, run[0], run[count - 1]);
+    zpPageMoveVisualsAfter(page, at.prev ? at.prev : page->head, run[0], run[count - 1]);
   }
   zpPageUpdateLastVisual(page);
 }

@@ -286,8 +286,8 @@ int takeRun(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& entrie
 
 // The last visual of the page's top-level list (the page head when it is empty).
 ZPVisual* topLevelLast(ZPPage* page) {
-  ZPVisual* last = zpVisualGetLast(&page->head);
-  return last ? last : &page->head;
+  ZPVisual* last = zpVisualGetLast(page->head);
+  return last ? last : page->head;
 }
 
 int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sorted, int toFront, const char* label,
@@ -303,7 +303,7 @@ int moveToEnd(ZPSelect* select, ZPPage* page, const std::vector<ZPVisual*>& sort
     return rc;
   }
   if (run.first) {
-    ZPVisual* after = toFront ? topLevelLast(page) : &page->head;
+    ZPVisual* after = toFront ? topLevelLast(page) : page->head;
     zpPageMoveVisualsAfter(page, after, run.first, run.last);
     zpVisualMarkGalleysDirty(run.first, 0);
     if (!rc)

@@ -205,7 +205,7 @@ void zpPageSortVisuals(ZPPage* page, ZPVisual** array, int32_t count) {
   // The page's 16-bit indexes wrap on long pages: the order is taken from the walk itself.
   std::unordered_map<const ZPVisual*, int64_t> order;
   int64_t n = 0;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) order.emplace(v, n++);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) order.emplace(v, n++);
   auto key = [&](const ZPVisual* v) {
     auto it = order.find(v);
     return it == order.end() ? n : it->second;

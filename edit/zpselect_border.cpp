@@ -159,7 +159,7 @@ ZPVisual* zpPageWrapInBorderGroup(ZPPage* page, ZPVisual* v) {
   ZPVisual* group = zpGroupCreateTyped(page, nullptr, ZPGROUP_BORDER, v, "Border");
   ZPVisual* put = group ? group : v;
   if (firstChild) zpGroupInsertFirstChild(parent, put);
-  else zpPageInsertVisualAfter(page, prev ? prev : &page->head, put);
+  else zpPageInsertVisualAfter(page, prev ? prev : page->head, put);
   if (group) zpGroupComputeQuad(group, 0);
   return group;
 }

@@ -118,7 +118,7 @@ int selectRange(ZPPage* page, ZPSelect* select, ZPVisual* first, ZPVisual* stop,
 // again, so that a paste either happens whole, with its undo record, or not at all.
 void unlinkPasted(ZPSelect* select, ZPPage* page, ZPVisual* prev) {
   zpSelectClear(select);
-  zpPageUnlinkVisualRange(page, prev ? prev : &page->head, nullptr);
+  zpPageUnlinkVisualRange(page, prev ? prev : page->head, nullptr);
   zpPageUpdateLastVisual(page);
 }
 
@@ -154,7 +154,7 @@ int pasteFile(ZPSelect* select, int32_t pageIndex, const char* path, const ZPRec
   uint32_t edits = zpPageGetEditCount(page);
   if (edits == 0) zpPageSetEditCount(page, 1);
   ZPVisual* lastBefore = zpPageGetLastVisual(page);
-  ZPVisual* last = lastBefore == &page->head ? nullptr : lastBefore;
+  ZPVisual* last = lastBefore == page->head ? nullptr : lastBefore;
 
   ZPRect rect = target ? *target : ZPRect{};
   ZPPagePlacement request{};
@@ -177,7 +177,7 @@ int pasteFile(ZPSelect* select, int32_t pageIndex, const char* path, const ZPRec
 
   // A selection of another page is left behind: it cannot be moved or measured with this one.
   if (zpSelectCount(select) && zpSelectGetPageNum(select) != pageIndex) zpSelectClear(select);
-  ZPVisual* first = last ? last->next : page->head.next;
+  ZPVisual* first = last ? last->next : page->head->next;
   rc = zpPageSelectVisuals(page, select, first, nullptr, 0);
   if (!rc) rc = zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageIndex, last, nullptr));
   if (rc) {
@@ -205,8 +205,8 @@ int pasteCopy(ZPSelect* select, int32_t pageIndex, const ZPRect* target, ZPRect*
   ZPVisual* end = chain;
   for (int64_t n = 0; end->next && n < (int64_t(1) << 28); n++) end = end->next;
   ZPVisual* prev = zpPageGetLastVisual(page);
-  if (prev == &page->head) prev = nullptr;
-  zpPageMoveVisualsAfter(page, prev ? prev : &page->head, chain, end);
+  if (prev == page->head) prev = nullptr;
+  zpPageMoveVisualsAfter(page, prev ? prev : page->head, chain, end);
   zpSelectClear(select);
   int rc = zpPageSelectVisuals(page, select, chain, nullptr, 0);
 

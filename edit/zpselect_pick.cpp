@@ -221,7 +221,7 @@ ZPVisual* zpPageGetVisualBelowAt(ZPPage* page, ZPVisual* given, ZPPoint point) {
       // Past the bottom: on from the top of the page, once.
       if (wrapped) return given;
       wrapped = true;
-      v = zpPageLastPickable(page, page->head.next);
+      v = zpPageLastPickable(page, page->head->next);
       if (!v) return given;
       leaving = false;
       if (v == given) return given;
@@ -285,7 +285,7 @@ int zpSelectContainsPoint(ZPSelect* select, ZPPoint point) {
 
 int zpPageHasTextAt(ZPPage* page, ZPPoint point) {
   int64_t steps = 0;
-  for (ZPVisual* v = page ? page->head.next : nullptr; v && steps < kMaxSteps; v = zpVisualWalkNext(v), steps++) {
+  for (ZPVisual* v = page ? page->head->next : nullptr; v && steps < kMaxSteps; v = zpVisualWalkNext(v), steps++) {
     if (v->type != ZPVISUAL_TEXT || zpVisualIsLocked(v) || zpVisualIsRemoved(v)) continue;
     ZPRect box = zpVisualGetBBox(v);
     dvkRectNormalise(&box);

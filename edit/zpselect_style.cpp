@@ -238,7 +238,7 @@ int zpPageShowAll(ZPSelect* select, int32_t pageNum) {
   if (!page) return pageError();
   if (int rc = openGroup(select, "show all")) return rc;
   bool changed = false;
-  if (int rc = showHidden(select, pageNum, page->head.next, 0, &changed)) return rc;
+  if (int rc = showHidden(select, pageNum, page->head->next, 0, &changed)) return rc;
   closeGroup(select);
   if (changed) zpPageSetEdited(page);
   return 0;
@@ -281,7 +281,7 @@ int zpPageUnlockAll(ZPSelect* select, ZPPage* page) {
   zpSelectClear(select);
   bool began = openGroup(select, "unlock all") == 0;
   int64_t steps = 0;
-  for (ZPVisual* v = page->head.next; v && steps < kMaxListSteps; v = v->next, steps++) {
+  for (ZPVisual* v = page->head->next; v && steps < kMaxListSteps; v = v->next, steps++) {
     if (zpVisualIsLocked(v) && zpVisualIsSelectable(v) && !inSignature(v)) {
       if (zpSelectUndoSaveUnlock(select, pageNum, v) == 0) zpSelectAppend(select, page, v);
       dvkErrorClear();
@@ -412,7 +412,7 @@ int zpPageReplaceColours(ZPPage* page, ZPSelect* select, ZPColourReplace* reques
   }
   Replacer replacer{page, select, request, collect, count, zpPageGetIndex(page)};
   int32_t before = request->total;
-  int rc = replacer.list(page->head.next, 0);
+  int rc = replacer.list(page->head->next, 0);
   if (request->total != before) zpPageSetEdited(page);
   return rc;
 }

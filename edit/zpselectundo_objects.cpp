@@ -182,7 +182,7 @@ int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPV
   int rc = 0;
   ZPUndoRecord* r = newRecord(select, ZPUNDO_PASTE, "paste", true, &rc);
   if (!r) return rc;
-  if (!prev) prev = &p->head;
+  if (!prev) prev = p->head;
   r->visual = prev;
   r->after = next;
   r->page = pageNum;

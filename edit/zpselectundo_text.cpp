@@ -55,7 +55,7 @@ bool isMarkOrBreak(const ZPText* t) {
 // The visual before which a removed character goes back: walking back in display order over marks,
 // breaks and blank markers of the control font, to the first other visual (NULL at the head).
 ZPVisual* insertionPoint(ZPPage* page, ZPVisual* v) {
-  for (ZPVisual* p = zpVisualWalkPrev(v); p && p != &page->head; p = zpVisualWalkPrev(p)) {
+  for (ZPVisual* p = zpVisualWalkPrev(v); p && p != page->head; p = zpVisualWalkPrev(p)) {
     const ZPText* t = zpVisualAsText(p);
     if (t && (isMarkOrBreak(t) || zpTextGetCode(p) == ZPTL_BLANK)) continue;
     return p;
@@ -212,7 +212,7 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_TL_REMOVE:
       zpUndoRectAdd(&info->rect, &r->rect);
       if (page && !zpPageHasVisual(page, r->visual))
-        zpPageInsertVisualAfter(page, r->before ? r->before : &page->head, r->visual);
+        zpPageInsertVisualAfter(page, r->before ? r->before : page->head, r->visual);
       if (t) {
         t->matrix = r->matrix;
         relayout(t);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zpstyledchar.h"

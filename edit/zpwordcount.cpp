@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

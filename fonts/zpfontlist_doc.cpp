@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 #include "document/zpdocapi.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zpresfonts.h"
 #include "document/zpresourcepages.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "content/zpcontentrun.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpencoding.h"

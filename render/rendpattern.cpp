@@ -14,6 +14,7 @@
 #include "content/zppath.h"
 #include "content/zppattern.h"
 #include "content/zpshading.h"
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpstoredfont.h"

@@ -1,6 +1,7 @@
 // The text callbacks: characters drawn as FreeType glyph images kept in the document's stored-font
 // cache, and runs of clipping characters gathered into the clip maps.
 #include "render/ripcallbacks.h"
+#include "content/zpvisual.h"
 #include "render/ripcallbacks_text.h"
 
 #include <ft2build.h>

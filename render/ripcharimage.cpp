@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"

@@ -101,7 +101,7 @@ int zpPageFreeGalleys(ZPPage* page) {
 
 void zpPageAdoptVisuals(ZPPage* page) {
   if (!page || !page->parsed || !page->editCount) return;
-  ZPVisual* v = page->head.next;
+  ZPVisual* v = page->head->next;
   while (v) {
     if (zpPageOwnsMemory(page, v)) {
       v = zpVisualWalkNext(v);
@@ -181,7 +181,7 @@ ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count) {
   if (count) *count = 0;
   if (!page) return nullptr;
   forGalleys(page, [](ZPTextGalley* g) { zpVisualSetIndex(&g->group.header, 99); });
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualSetIndex(v, -1);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) zpVisualSetIndex(v, -1);
   std::vector<ZPTextGalley*> found;
   forGalleys(page, [&](ZPTextGalley* g) {
     if (zpVisualGetIndex(&g->group.header) == -1) found.push_back(g);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpfont.h"

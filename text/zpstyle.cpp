@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

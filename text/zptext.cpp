@@ -98,13 +98,13 @@ ichar* textOf(const ZPCharArray* chars, bool unicode, const char* tag) {
 }  // namespace
 
 int zpPageSetupTextVisuals(ZPPage* page) {
-  if (!page || !hasTextGroup(page->head.next)) return 0;
+  if (!page || !hasTextGroup(page->head->next)) return 0;
   return dvkErrorNotInVersion("zpPageSetupTextVisuals");
 }
 
 int zpPageJoinTextRuns(ZPPage* page) {
   if (!page) return 0;
-  if (hasTextGroup(page->head.next)) return dvkErrorNotInVersion("zpPageJoinTextRuns");
+  if (hasTextGroup(page->head->next)) return dvkErrorNotInVersion("zpPageJoinTextRuns");
   if (zpGetKeepTextRuns()) return 0;
   // One rule joins runs: the merge of a freshly parsed page.
   return zpPageMergeTextRuns(page);

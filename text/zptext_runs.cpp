@@ -308,7 +308,7 @@ template <class Op>
 int eachText(ZPPage* page, Op op) {
   if (!page) return 0;
   int64_t guard = 0;
-  for (ZPVisual* v = page->head.next; v && guard++ < kWalkLimit; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v && guard++ < kWalkLimit; v = zpVisualWalkNext(v))
     if (zpVisualAsText(v))
       if (int rc = op(v)) return rc;
   return 0;
@@ -481,7 +481,7 @@ int zpPageMergeTextRuns(ZPPage* page) {
     return rc;
   };
   int64_t guard = 0;
-  ZPVisual* v = page->head.next;
+  ZPVisual* v = page->head->next;
   while (v && guard++ < kWalkLimit) {
     ZPText* t = zpVisualAsText(v);
     if (!t) {

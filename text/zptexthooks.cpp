@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"

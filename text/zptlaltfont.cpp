@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/zptextvisual.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"

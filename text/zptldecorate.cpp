@@ -248,7 +248,7 @@ bool isCandidatePaint(const ZPPath* path) {
 std::vector<ZPVisual*> pagePaths(ZPPage* page) {
   std::vector<ZPVisual*> out;
   std::vector<ZPVisual*> stack;
-  ZPVisual* v = page->head.next;
+  ZPVisual* v = page->head->next;
   int64_t guard = kWalkLimit;
   while (guard-- > 0) {
     if (!v) {
@@ -753,7 +753,7 @@ int zpPageReadDecorationMarks(ZPPage* page) {
   std::vector<ZPVisual*> marks;
   ZPVisual* current = nullptr;  // the point in force
   int64_t guard = kWalkLimit;
-  for (ZPVisual* v = page->head.next; v && guard-- > 0; v = zpVisualWalkNext(v)) {
+  for (ZPVisual* v = page->head->next; v && guard-- > 0; v = zpVisualWalkNext(v)) {
     if (isDecorationMark(v, "DvkTDD")) {
       marks.push_back(v);
       current = v;
@@ -787,7 +787,7 @@ int zpPageReadDecorationColours(ZPPage* page) {
   std::vector<Pair> pairs;
   std::vector<ZPText*> decorated;
   int64_t guard = kWalkLimit;
-  for (ZPVisual* v = page->head.next; v && guard-- > 0; v = zpVisualWalkNext(v)) {
+  for (ZPVisual* v = page->head->next; v && guard-- > 0; v = zpVisualWalkNext(v)) {
     if (ZPText* t = textOf(v); t && t->decorations) decorated.push_back(t);
     if (!isDecorationMark(v, "DvkTDA")) continue;
     ZPVisual* next = zpVisualWalkNext(v);

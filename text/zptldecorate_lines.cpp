@@ -64,7 +64,7 @@ void insertBefore(ZPPage* page, ZPVisual* path, ZPVisual* before) {
     zpVisualLink(path, before);
     return;
   }
-  zpPageInsertVisualAfter(page, p ? p : &page->head, path);
+  zpPageInsertVisualAfter(page, p ? p : page->head, path);
 }
 
 // A stroked heap path through the points (page space). NULL with the error.

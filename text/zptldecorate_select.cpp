@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/zpdocundo.h"
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "text/zptlselect.h"

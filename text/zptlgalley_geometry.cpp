@@ -787,7 +787,7 @@ int growBox(ZPTextGalley* box, int32_t minHeight) {
   Growth g{page, box, box->rotation, ZPRect{r.top, r.left, oldBottom, r.right}, growth, {}};
   const double a = dvkDegToRad(box->rotation);
   zpMatrixSetTranslate(&g.move, float(growth * std::sin(a)), float(-growth * std::cos(a)));
-  if (int rc = moveObjects(g, page->head.next)) return rc;
+  if (int rc = moveObjects(g, page->head->next)) return rc;
   if (extent <= 0 || extent + growth <= 0) return 0;
   DVKQuadSpace space;
   zpPageFillQuadSpace(&space, &page->mediaBox, side);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"

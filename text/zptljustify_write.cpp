@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/text/zptextlayout.h"
+#include "content/zpvisual.h"
 #include "document/zpdocundo.h"
 #include "document/zppage.h"
 #include "fonts/zpfontwidths.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/text/zptextlayout.h"
+#include "content/zpvisual.h"
 #include "document/zpdocundo.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"

@@ -11,10 +11,10 @@ int zpPageIsolateRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPRunLinks* 
   if (!page || !first || !last || !saved) return 0;
   saved->before = first->prev;
   saved->after = last->next;
-  saved->pageFirst = page->head.next;
+  saved->pageFirst = page->head->next;
   saved->pageLast = page->lastVisual;
-  zpVisualSetPrev(first, &page->head);
-  zpVisualSetNext(&page->head, first);
+  zpVisualSetPrev(first, page->head);
+  zpVisualSetNext(page->head, first);
   zpVisualSetNext(last, nullptr);
   page->lastVisual = last;
   return 1;
@@ -24,7 +24,7 @@ void zpPageRestoreRun(ZPPage* page, ZPVisual* first, ZPVisual* last, const ZPRun
   if (!page || !first || !last || !saved) return;
   zpVisualSetPrev(first, saved->before);
   zpVisualSetNext(last, saved->after);
-  zpVisualSetNext(&page->head, saved->pageFirst);
+  zpVisualSetNext(page->head, saved->pageFirst);
   page->lastVisual = saved->pageLast;
 }
 

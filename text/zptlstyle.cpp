@@ -9,6 +9,7 @@
 #include "content/zpcolourcat.h"
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
+#include "content/zpvisual.h"
 #include "document/zpdocundo.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"

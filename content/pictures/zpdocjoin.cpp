@@ -9,6 +9,7 @@
 
 #include "content/pictures/zpinsertimage.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_restrict.h"

@@ -6,6 +6,7 @@
 
 #include "content/zpimage.h"
 #include "content/pictures/zpinsertimage.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"

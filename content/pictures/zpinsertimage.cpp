@@ -891,7 +891,7 @@ int zpImageInsert(ZPImageInsert* request) {
   } else if (request->inRect && request->scaleMode == 1) {
     clipAfter = zpPageGetLastVisual(page);
     while (clipAfter && zpVisualGetParent(clipAfter)) clipAfter = zpVisualGetParent(clipAfter);
-    if (!clipAfter) clipAfter = &page->head;
+    if (!clipAfter) clipAfter = page->head;
     clipRect = normalised(*request->placementRect);
   }
   int rc = zpImageInsertFromFile(request);

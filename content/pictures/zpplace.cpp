@@ -593,8 +593,8 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   ZPVisual* last = lastOfChain(first);
 
   // Into the target's list: after the visual replaced, behind everything, or on top.
-  ZPVisual* after = r->replace ? r->replace : r->behind ? &target->head : zpPageGetLastVisual(target);
-  if (!after) after = &target->head;
+  ZPVisual* after = r->replace ? r->replace : r->behind ? target->head : zpPageGetLastVisual(target);
+  if (!after) after = target->head;
   for (ZPVisual *v = first, *next = nullptr; v; v = next) {
     next = v->next;
     v->next = nullptr;

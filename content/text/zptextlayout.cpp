@@ -6,6 +6,7 @@
 #include <cstring>
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "content/zptextvisualhooks.h"

@@ -81,7 +81,7 @@ bool matrixFinite(const ZPMatrix& m) {
 }
 
 ZPText* lastText(ZPPage* page) {
-  return page && page->lastVisual != &page->head ? zpVisualAsText(page->lastVisual) : nullptr;
+  return page && page->lastVisual != page->head ? zpVisualAsText(page->lastVisual) : nullptr;
 }
 
 // Splits a string into the codes of the font: one or two bytes per code by the CMap's code-space
@@ -469,7 +469,7 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   }
   text->header.quad = quad;
   zpQuadBounds(&text->header.bbox, &quad);
-  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, &text->header);
+  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : page->head, &text->header);
   page->lastVisual = &text->header;
   gs->textRenderingMatrix.e = end.x;
   gs->textRenderingMatrix.f = end.y;

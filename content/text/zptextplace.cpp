@@ -8,6 +8,7 @@
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zppagecontent.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpunicode.h"

@@ -3,6 +3,7 @@
 #include "content/write/zptexttofile.h"
 #include "content/zppagestream.h"
 #include "content/zptextvisual.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "text/zpbidi.h"

@@ -13,6 +13,7 @@
 #include "annots/zpfannot_edit.h"
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"

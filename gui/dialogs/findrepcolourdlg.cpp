@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"

@@ -9,6 +9,7 @@
 #include "content/zpcolour.h"
 #include "content/zpcolourcat.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "gui/annots/swatchesdlg.h"
 #include "gui/shell/mainfrm.h"

@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zptlstyledinsert.h"
 #include "fonts/zpfontlist.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/dvkspell.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/pictures/zpinsertimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"

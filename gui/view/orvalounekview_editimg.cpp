@@ -7,6 +7,7 @@
 #include "analysis/dvkpage.h"
 #include "content/pictures/zpimage_edit.h"
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zppage.h"

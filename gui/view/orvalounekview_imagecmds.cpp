@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "export/dvkimageattribs.h"

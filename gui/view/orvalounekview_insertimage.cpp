@@ -9,6 +9,7 @@
 
 #include "content/zpimage.h"
 #include "content/pictures/zpinsertimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

@@ -58,7 +58,7 @@ bool COrvaloUnekView::ObjectStyleCommandState(unsigned id) const {
     if (!HasPermission(VIEW_PERM_MODIFY) || !IsObjectMode(m_nMouseMode) || !tool || tool->GetPdf() != Pdf())
       return false;
     ZPPage* page = Pdf() ? zpDocGetLoadedPage(Pdf(), GetCurPageNum()) : nullptr;
-    return page && listHasLocked(page->head.next, 0);
+    return page && listHasLocked(page->head->next, 0);
   }
   if (!ObjectToolHasSelection() || IsImageTagMode() || IsTextTagMode()) return false;
   ZPSelect* select = tool->GetSelection();

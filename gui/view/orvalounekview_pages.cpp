@@ -5,6 +5,7 @@
 // with their own subsystems: until then there is no selection to clear, no hit window to move and
 // no pane to keep in step, and the operations do only the document's and the view's part.
 #include "gui/annots/annotmaster.h"
+#include "content/zpvisual.h"
 #include "gui/view/orvalounekview_public.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
 #include "edit/zpselect_transform.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdictattribs.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"

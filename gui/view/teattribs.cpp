@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "document/zpdocapi.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "content/zpguides.h"

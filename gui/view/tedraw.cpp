@@ -12,6 +12,7 @@
 #include <wx/window.h>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "text/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "gui/controls/appprefs.h"

@@ -16,6 +16,7 @@
 #include <wx/window.h>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zppage.h"

@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "edit/dvkrebuild.h"
 #include "content/zpcolour.h"
 #include "document/dvkdoc.h"

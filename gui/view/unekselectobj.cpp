@@ -1,4 +1,5 @@
 #include "gui/annots/annotmaster.h"
+#include "content/zpvisual.h"
 #include "gui/view/unekselectobj.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_clipboard.h"

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"
 #include "edit/zpselect_border.h"

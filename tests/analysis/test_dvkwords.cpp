@@ -10,6 +10,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkwords.h"
 #include "analysis_testutil.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"

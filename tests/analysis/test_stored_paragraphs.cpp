@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

@@ -105,8 +105,8 @@ TEST_F(AnnotIconTest, AnnotationsWithoutAppearancesAreDrawnInsideTheirRectangles
   // Building for the records is reading: the page's content is not marked edited, and the page's
   // own list, read on the way (the last annotation is parsed first), lives in the page's pool.
   EXPECT_EQ(page->editCount, 0u);
-  ASSERT_NE(page->head.next, nullptr);
-  for (ZPAnnot* a : got) EXPECT_FALSE(dvkChainContains(a->normal.pool, page->head.next));
+  ASSERT_NE(page->head->next, nullptr);
+  for (ZPAnnot* a : got) EXPECT_FALSE(dvkChainContains(a->normal.pool, page->head->next));
 }
 
 // Text running upwards: the strike-out runs through the quad's middle along the text, and the

@@ -97,7 +97,7 @@ TEST_F(ArrowTest, SettingAnEndingWrapsTheLineInAnArrowsGroupInItsPlace) {
   ASSERT_NO_FATAL_FAILURE(set(0, 7));
   ZPVisual* group = zpPathGetArrowGroup(line);
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(page->head.next, group);
+  EXPECT_EQ(page->head->next, group);
   EXPECT_EQ(zpGroupGetKind(group), ZPGROUP_ARROWS);
   EXPECT_EQ(zpGroupGetFirstChild(group), line);
   EXPECT_EQ(zpDictGetIntEntry(reinterpret_cast<ZPGroup*>(group)->attributes, "EA"), 7);

@@ -7,6 +7,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpiccprofile.h"
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

@@ -9,6 +9,8 @@
 #include "content/zpcolour.h"
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
+#include "content/zpresdict.h"
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"

@@ -117,7 +117,7 @@ TEST(ColourRender, ResolvedColoursMatchWhatPdftoppmPaints) {
   ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
 
   std::vector<ZPVisual*> fills;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (v->type == ZPVISUAL_PATH && zpPathIsFilled(v)) fills.push_back(v);
   ASSERT_EQ(fills.size(), std::size(rects)) << "one fill per rectangle";
   int compared = 0;

@@ -41,7 +41,7 @@ TEST_F(ContentRunTest, RunsAStreamUnderTheMatrixIntoThePoolLeavingThePageAlone) 
   EXPECT_EQ(zpContentRunToVisuals(page, stream, pool.get(), &shift, nullptr), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PARSING);
   ASSERT_EQ(zpPageLoadContents(page), 0);
-  ZPVisual* own = page->head.next;
+  ZPVisual* own = page->head->next;
   ASSERT_NE(own, nullptr);
   int32_t depth = page->run->gstateDepth;
   ZPMatrix ctm = page->run->gstate.ctm;
@@ -57,8 +57,8 @@ TEST_F(ContentRunTest, RunsAStreamUnderTheMatrixIntoThePoolLeavingThePageAlone) 
   EXPECT_NEAR(box.right, 180, 0.01);
   EXPECT_NEAR(box.top, 120, 0.01);
   // The page keeps its one visual, its state and its pool, whatever the stream left open.
-  EXPECT_EQ(page->head.next, own);
-  EXPECT_EQ(zpVisualListCount(page->head.next), 1);
+  EXPECT_EQ(page->head->next, own);
+  EXPECT_EQ(zpVisualListCount(page->head->next), 1);
   EXPECT_EQ(page->run->gstateDepth, depth);
   EXPECT_EQ(memcmp(&page->run->gstate.ctm, &ctm, sizeof ctm), 0);
   EXPECT_FALSE(dvkChainContains(pool.get(), own));

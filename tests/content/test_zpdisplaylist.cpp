@@ -65,7 +65,7 @@ class VisListTest : public MemDocTest {
     page = zpDocGetPage(m.doc, 0);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(zpPageLoadContents(page), 0);
-    ASSERT_EQ(page->head.next, nullptr);
+    ASSERT_EQ(page->head->next, nullptr);
   }
 
   // Page 0 with the content and an image XObject Im (1 x 1 gray), parsed; layers given as extra
@@ -93,7 +93,7 @@ class VisListTest : public MemDocTest {
   std::string shape(ZPVisual* first = nullptr, bool top = true) {
     std::string out;
     char buffer[ZP_VISUAL_DESCRIBE_SIZE];
-    for (ZPVisual* v = top ? page->head.next : first; v; v = v->next) {
+    for (ZPVisual* v = top ? page->head->next : first; v; v = v->next) {
       if (!out.empty()) out += " ";
       out += zpVisualDescribe(v, buffer);
       if (zpVisualIsGroup(v)) out += "(" + shape(zpGroupGetFirstChild(v), false) + ")";
@@ -154,7 +154,7 @@ class VisListTest : public MemDocTest {
   // The top-level types in order.
   std::vector<int> topTypes() {
     std::vector<int> out;
-    for (ZPVisual* v = page->head.next; v; v = v->next) out.push_back(v->type);
+    for (ZPVisual* v = page->head->next; v; v = v->next) out.push_back(v->type);
     return out;
   }
 
@@ -172,7 +172,7 @@ TEST_F(VisListTest, EmptyMarkedContentPairsGoAndSoDoNestedOnes) {
        make(ZPVISUAL_EMC)});
   zpPageRemoveEmptyMarks(page);
   EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH}));
-  EXPECT_EQ(page->head.next, path);
+  EXPECT_EQ(page->head->next, path);
 }
 
 TEST_F(VisListTest, AnEmptySpanWithAnMcidStaysForTheStructureThatRefersToIt) {
@@ -183,7 +183,7 @@ TEST_F(VisListTest, AnEmptySpanWithAnMcidStaysForTheStructureThatRefersToIt) {
   add({make(ZPVISUAL_BDC), held, end, make(ZPVISUAL_EMC)});
   zpPageRemoveEmptyMarks(page);
   std::vector<ZPVisual*> left;
-  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  for (ZPVisual* v = page->head->next; v; v = v->next) left.push_back(v);
   EXPECT_EQ(left.size(), 4u) << "the span holding it is not empty either";
   EXPECT_EQ(left[1], held);
   EXPECT_EQ(left[2], end);
@@ -198,7 +198,7 @@ TEST_F(VisListTest, TwoChangeIdSpansLoseTheFirstSpanAndItsMatchingEnd) {
   add({first, second, filled, innerEnd, outerEnd});
   zpPageRemoveEmptyMarks(page);
   std::vector<ZPVisual*> left;
-  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  for (ZPVisual* v = page->head->next; v; v = v->next) left.push_back(v);
   EXPECT_EQ(left, (std::vector<ZPVisual*>{second, filled, innerEnd}));
 }
 
@@ -207,7 +207,7 @@ TEST_F(VisListTest, RepeatedUnpaintedPathsLeaveOne) {
   add({kept, rectPath(ZPPAINT_NONE, 0, 0, 5, 5), rectPath(ZPPAINT_NONE, 0, 0, 5, 5), rectPath(ZPPAINT_FILL, 0, 0, 5, 5)});
   zpPageRemoveEmptyMarks(page);
   EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH, ZPVISUAL_PATH}));
-  EXPECT_EQ(page->head.next, kept);
+  EXPECT_EQ(page->head->next, kept);
   EXPECT_EQ(zpPathGetPaintType(kept->next), ZPPAINT_FILL);
 }
 
@@ -225,13 +225,13 @@ TEST_F(VisListTest, RectangularClipIsDissolvedOnlyWhenItCutsNothing) {
     ZPVisual* clip = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 100, 100), img});
     add({clip, make(ZPVISUAL_GROUP)});
     // The second visual is a clip group without children; it goes in every case.
-    zpGroupSetKind(page->head.next->next, ZPGROUP_CLIP);
+    zpGroupSetKind(page->head->next->next, ZPGROUP_CLIP);
     zpPageRemoveEmptyClips(page);
     if (c.dissolved) {
-      EXPECT_EQ(page->head.next, img);
+      EXPECT_EQ(page->head->next, img);
       EXPECT_EQ(img->next, nullptr);
     } else {
-      EXPECT_EQ(page->head.next, clip);
+      EXPECT_EQ(page->head->next, clip);
       EXPECT_EQ(clip->next, nullptr);
       EXPECT_EQ(zpGroupGetLastChild(clip), img);
     }
@@ -246,7 +246,7 @@ TEST_F(VisListTest, NestedClipsAreJudgedFromTheInsideOut) {
   ZPVisual* outer = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 100, 100), inner});
   add({outer});
   zpPageRemoveEmptyClips(page);
-  EXPECT_EQ(page->head.next, inner);
+  EXPECT_EQ(page->head->next, inner);
   EXPECT_EQ(zpGroupGetLastChild(inner), innerImage);
 }
 
@@ -264,7 +264,7 @@ TEST_F(VisListTest, TextClipsWithoutTextOutlinesAreDropped) {
   add({textClip, bare, imageClip});
   zpPageDropAllTextClips(page);
   std::vector<ZPVisual*> left;
-  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  for (ZPVisual* v = page->head->next; v; v = v->next) left.push_back(v);
   EXPECT_EQ(left, (std::vector<ZPVisual*>{bdc, emc, imageClip}));
   EXPECT_EQ(zpPageDropTextClips(page), 0);
 }
@@ -348,7 +348,7 @@ TEST_F(VisListTest, GalleysCountOnlyWhenTheirGroupIsInTheDisplayList) {
 
 TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   for (int i = 0; i < 10; i++) add({rectPath(ZPPAINT_FILL, 0, 0, 5, 5)});
-  ZPVisual* first = page->head.next;
+  ZPVisual* first = page->head->next;
   ZPVisual* last = page->lastVisual;
   DVKChain* pool = page->visPool;
   ZPMatrix ctm = page->run->gstate.ctm;
@@ -370,11 +370,11 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   DVKChain* other = dvkChainCreate(4096);
   ZPMatrix shift{1, 0, 0, 1, 100, 0};
   ZPVisual* made = zpPageParseStreamToVisuals(page, stream, other, &shift, nullptr);
-  EXPECT_EQ(page->head.next, first);
+  EXPECT_EQ(page->head->next, first);
   EXPECT_EQ(page->lastVisual, last);
   EXPECT_EQ(page->visPool, pool);
   EXPECT_EQ(page->parseContext->pool, pool);
-  EXPECT_EQ(zpVisualListCount(page->head.next), 10);
+  EXPECT_EQ(zpVisualListCount(page->head->next), 10);
   EXPECT_EQ(memcmp(&page->run->gstate.ctm, &ctm, sizeof(ctm)), 0);
   ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(zpVisualListCount(made), 2);
@@ -424,7 +424,7 @@ TEST_F(VisListTest, KeepOnlyMarksEverythingOutsideTheArray) {
   ZPVisual* clip = group(ZPGROUP_CLIP, {clipPath, clipped});
   add({a, b, select, clip});
   ZPVisual* keep[] = {a, select, clipPath};
-  zpVisualsKeepOnly(page->head.next, keep, 3);
+  zpVisualsKeepOnly(page->head->next, keep, 3);
   EXPECT_FALSE(zpVisualIsRemoved(a));
   EXPECT_TRUE(zpVisualIsRemoved(b));
   EXPECT_FALSE(zpVisualIsRemoved(select));
@@ -434,11 +434,11 @@ TEST_F(VisListTest, KeepOnlyMarksEverythingOutsideTheArray) {
   EXPECT_TRUE(zpVisualIsRemoved(clipped));
 
   int32_t count = 0;
-  ZPVisual** shown = zpPageGetVisObjects(page->head.next, &count);
+  ZPVisual** shown = zpPageGetVisObjects(page->head->next, &count);
   EXPECT_EQ(std::vector<ZPVisual*>(shown, shown + count), (std::vector<ZPVisual*>{a, select, inSelect, clip, clipPath}));
   free(shown);
   zpPageSetAllRemoved(page, 1);
-  EXPECT_EQ(zpPageGetVisObjects(page->head.next, &count), nullptr);
+  EXPECT_EQ(zpPageGetVisObjects(page->head->next, &count), nullptr);
   EXPECT_EQ(count, 0);
 }
 
@@ -559,8 +559,8 @@ TEST_F(VisListTest, PointQueriesPickTheSmallestOrTopmost) {
   EXPECT_EQ(zpPageFindImageAt(page, 20, 20), small);  // edges included
   EXPECT_EQ(zpPageFindImageAt(page, 50, 90), big);
   EXPECT_EQ(zpPageFindImageAt(page, 200, 200), nullptr);
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{55, 55}), filled);
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{61, 55}), filled);  // tolerance 1
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{55, 55}), filled);
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{61, 55}), filled);  // tolerance 1
   EXPECT_EQ(zpPageFindLockedAt(page, 55, 55), nullptr);
   filled->locked = 1;
   EXPECT_EQ(zpPageFindLockedAt(page, 55, 55), filled);
@@ -650,12 +650,12 @@ TEST_F(VisListTest, PlacedFormIsForgottenAndUnlinked) {
   add({form});
   zpPageContent(page)->placedForm = form;
   EXPECT_EQ(zpPageIsInPlacedForm(page, inner), 1);
-  EXPECT_EQ(zpPageIsInPlacedForm(page, page->head.next->next), 0);
+  EXPECT_EQ(zpPageIsInPlacedForm(page, page->head->next->next), 0);
   ZPRect out{};
   uint32_t edits = page->editCount;
   EXPECT_EQ(zpPageRemovePlacedForm(page, &out), 0);
   EXPECT_EQ(zpPageContent(page)->placedForm, nullptr);
-  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->head->next, nullptr);
   EXPECT_EQ(page->editCount, edits + 1);
   page->editCount = 0;
 }
@@ -764,12 +764,12 @@ TEST_F(VisListTest, HitTestsFollowTheOutlineOfPaths) {
   // A filled triangle, whose box holds (10, 90) while its shape does not, and a stroked corner line
   // hit near its segments only.
   parsePage("0 0 m 100 0 l 100 100 l f 200 0 m 300 0 l 300 100 l S");
-  ZPVisual* triangle = page->head.next;
+  ZPVisual* triangle = page->head->next;
   ZPVisual* corner = triangle->next;
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{90, 10}), triangle);
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{10, 90}), nullptr);
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 0.5f}), corner);
-  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 50}), nullptr);
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{90, 10}), triangle);
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{10, 90}), nullptr);
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{250, 0.5f}), corner);
+  EXPECT_EQ(zpVisualListFindAt(page->head->next, ZPPoint{250, 50}), nullptr);
   EXPECT_EQ(zpPageFindSelectableAt(page, 90, 10, 0), triangle);
   EXPECT_EQ(zpPageFindSelectableAt(page, 10, 90, 0), nullptr);
   corner->locked = 1;
@@ -792,7 +792,7 @@ TEST_F(VisListTest, HiddenVisualsFollowTheirLayers) {
   parsePage("/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 0 0 10 10 re f EMC /OC /C BDC q 0 0 10 10 re W n 1 1 2 2 re f Q EMC",
             "/Properties << /A @on /B @off /C @child >>");
   std::vector<ZPVisual*> paths;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (zpVisualGetType(v) == ZPVISUAL_PATH && !zpVisualIsClipPath(v)) paths.push_back(v);
   ASSERT_EQ(paths.size(), 3u) << shape();
   EXPECT_FALSE(zpVisualIsHidden(page, paths[0]));
@@ -843,7 +843,7 @@ TEST_F(VisListTest, ContentInkAndVisibleBounds) {
   EXPECT_FLOAT_EQ(visible.bottom, 0);
   // Only a given rectangle: the clipped square alone meets it.
   ZPRect within{}, rect{60, 0, 0, 60};
-  zpVisualListGetBoundsInRect(page, page->head.next, nullptr, &within, &rect, 0, 1);
+  zpVisualListGetBoundsInRect(page, page->head->next, nullptr, &within, &rect, 0, 1);
   EXPECT_FLOAT_EQ(within.top, 120);
   // A page with nothing on it has no ink, also when its white comes through a lookup table.
   parsePage("1 g 0 0 612 792 re f /CS0 cs 1 sc 0 0 300 300 re f 0 sc 10 10 5 5 re f",
@@ -922,7 +922,7 @@ TEST_F(VisListTest, FailureMarksAndCounts) {
   ZPVisual** objects = zpPageGetVisObjectArray(page, &count);
   ASSERT_NE(objects, nullptr);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(objects[0], page->head.next);
+  EXPECT_EQ(objects[0], page->head->next);
   free(objects);
   EXPECT_EQ(zpVisualListCount(page->lastVisual), 1);
 }
@@ -1005,9 +1005,9 @@ TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {
   ZPVisual* other = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
   add({picture, other});
   dvkErrorClear();
-  EXPECT_EQ(zpVisualListMultiplyImages(page, page->head.next), picture);
+  EXPECT_EQ(zpVisualListMultiplyImages(page, page->head->next), picture);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);  // transparency forms are not there yet
-  EXPECT_EQ(page->head.next, picture);
+  EXPECT_EQ(page->head->next, picture);
   EXPECT_EQ(picture->next, other);
 }
 
@@ -1019,7 +1019,7 @@ TEST_F(VisListTest, HostileContentGivesBoundedAnswers) {
   for (int i = 0; i < 1000; i++) content += "Q ";
   parsePage(content);
   int32_t depth = 0;
-  for (ZPVisual* v = page->head.next; v; v = zpGroupGetFirstChild(v)) depth++;
+  for (ZPVisual* v = page->head->next; v; v = zpGroupGetFirstChild(v)) depth++;
   EXPECT_LE(depth, ZP_GSTATE_STACK_SIZE + 2);
   ZPRect r{};
   EXPECT_EQ(zpPageGetContentBounds(page, &r), 0);
@@ -1028,7 +1028,7 @@ TEST_F(VisListTest, HostileContentGivesBoundedAnswers) {
   EXPECT_TRUE(std::isfinite(r.top) && std::isfinite(r.left));
   zpPageGetInkBounds(page, &r);
   EXPECT_LE(r.top, 792);
-  EXPECT_NE(zpVisualListFindAt(page->head.next, ZPPoint{10, 10}), nullptr);
+  EXPECT_NE(zpVisualListFindAt(page->head->next, ZPPoint{10, 10}), nullptr);
   EXPECT_GE(zpPageDominantColourKind(page), ZP_CS_DEVICE_GRAY);
-  EXPECT_GT(zpVisualListCountAll(page->head.next), 3);
+  EXPECT_GT(zpVisualListCountAll(page->head->next), 3);
 }

@@ -129,7 +129,7 @@ TEST_F(ContentCostTest, FormsNestedPastTheLimitAreEachRunOnce) {
   ASSERT_NE(page, nullptr);
   // The page's Do of form 1 fails for depth and is passed over, as a failing operator is.
   EXPECT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
-  ZPVisual* first = page->head.next;
+  ZPVisual* first = page->head->next;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->type, ZPVISUAL_IMAGE);
   // One chain of 50 forms, each holding the image and the next form; the forms that failed for
@@ -162,9 +162,9 @@ TEST_F(ContentCostTest, AGibibytePageEndsAtTheContentBudgetKeepingWhatWasDrawn) 
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(zpPageLoadContents(page), DVK_ERR_LIMIT_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "Content work limit exceeded");
-  ASSERT_NE(page->head.next, nullptr);
-  EXPECT_EQ(page->head.next->type, ZPVISUAL_IMAGE);
-  EXPECT_EQ(page->head.next->next, nullptr);
+  ASSERT_NE(page->head->next, nullptr);
+  EXPECT_EQ(page->head->next->type, ZPVISUAL_IMAGE);
+  EXPECT_EQ(page->head->next->next, nullptr);
   EXPECT_TRUE(zpPageIsParsed(page));  // given up, not parsed again on every use
   zpPageRelease(page);
   zpDocClose(doc);
@@ -191,9 +191,9 @@ TEST_F(ContentCostTest, ASpentBudgetStopsTheStreamsOfAContentsArray) {
   ASSERT_NE(page->parseContext, nullptr);
   page->parseContext->contentBudgetLimit = 100;
   EXPECT_EQ(zpPageLoadContents(page), DVK_ERR_LIMIT_CHECK);
-  ASSERT_NE(page->head.next, nullptr);
-  EXPECT_EQ(page->head.next->type, ZPVISUAL_IMAGE);
-  EXPECT_EQ(page->head.next->next, nullptr);  // the second stream's image is not there
+  ASSERT_NE(page->head->next, nullptr);
+  EXPECT_EQ(page->head->next->type, ZPVISUAL_IMAGE);
+  EXPECT_EQ(page->head->next->next, nullptr);  // the second stream's image is not there
   zpPageRelease(page);
   zpDocClose(doc);
 }

@@ -339,7 +339,7 @@ bool isForm(const ZPVisual* v) { return zpVisualIsGroup(v) && zpGroupGetKind(v) 
 TEST_F(GStateOpsTest, DoPlacesImages) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("/Im Do /Opi Do /OpiOdd Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* v = page->head.next;
+  ZPVisual* v = page->head->next;
   ASSERT_NE(v, nullptr);
   auto* im = reinterpret_cast<ZPImageVisual*>(v);
   EXPECT_EQ(v->type, ZPVISUAL_IMAGE);
@@ -360,13 +360,13 @@ TEST_F(GStateOpsTest, DoChecksItsOperandAndPassesOverWhatItCannotPlace) {
   EXPECT_EQ(runFresh("5 Do"), DVK_ERR_TYPE_CHECK);
   EXPECT_EQ(runFresh("/Missing Do /PS Do"), 0);
   EXPECT_EQ(runFresh("/NoType Do"), DVK_ERR_MISSING_KEY);
-  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->head->next, nullptr);
 }
 
 TEST_F(GStateOpsTest, AFormBecomesAFormGroupClippedToItsBBox) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("1 0 0 1 5 0 cm /Fm Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* form = page->head.next;
+  ZPVisual* form = page->head->next;
   ASSERT_TRUE(isForm(form));
   EXPECT_EQ(form->next, nullptr);
   EXPECT_EQ(page->lastVisual, form);
@@ -400,7 +400,7 @@ TEST_F(GStateOpsTest, AFormBecomesAFormGroupClippedToItsBBox) {
 TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("/Empty Do"), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->head->next, nullptr);
   EXPECT_EQ(page->run->formResourceTop, -1);
   EXPECT_EQ(page->run->gstateDepth, 0);
   EXPECT_TRUE(zpMatrixIsIdentity(&page->run->gstate.ctm));
@@ -424,7 +424,7 @@ TEST_F(GStateOpsTest, AFormInvokingItselfIsDrawnOnce) {
   open(kXObjects, kObjects);
   // Where the form would draw itself the cycle is cut, with no error.
   ASSERT_EQ(runFresh("/Self Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* group = page->head.next;
+  ZPVisual* group = page->head->next;
   ASSERT_TRUE(isForm(group));
   ZPVisual* image = zpGroupGetFirstChild(group);
   ASSERT_NE(image, nullptr);
@@ -441,7 +441,7 @@ TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
   ASSERT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
   EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   int depth = 0;
-  for (ZPVisual* v = page->head.next; isForm(v); depth++) {
+  for (ZPVisual* v = page->head->next; isForm(v); depth++) {
     ZPVisual* image = zpGroupGetFirstChild(v);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
@@ -466,7 +466,7 @@ TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
 TEST_F(GStateOpsTest, AFormThatFailedForDepthFailsAtOnceUntilTheNextPageInterpretation) {
   open(kDeep, deepChain());
   ASSERT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
-  ZPVisual* group = page->head.next;
+  ZPVisual* group = page->head->next;
   ASSERT_TRUE(isForm(group));
   // Run again, it draws nothing: the list still ends with the first group.
   EXPECT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
@@ -488,7 +488,7 @@ TEST_F(GStateOpsTest, AFormDrawnAgainIsReadFromMemory) {
   // With the file gone, only the data kept in memory can draw the form again.
   ASSERT_EQ(std::remove(dir.file("gs.pdf").c_str()), 0);
   ASSERT_EQ(runFresh("/Fm Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* second = page->head.next ? page->head.next->next : nullptr;
+  ZPVisual* second = page->head->next ? page->head->next->next : nullptr;
   ASSERT_TRUE(isForm(second));
   ZPVisual* clip = zpGroupGetFirstChild(second);
   ASSERT_TRUE(zpGroupIsClip(clip));
@@ -506,31 +506,31 @@ TEST_F(GStateOpsTest, TheContentBudgetEndsEvenATolerantRunKeepingWhatWasDrawn) {
   for (int i = 0; i < 100; i++) text += " 0 w";
   EXPECT_EQ(runFresh(text, 1), DVK_ERR_LIMIT_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "Content work limit exceeded");
-  ASSERT_NE(page->head.next, nullptr);
-  EXPECT_EQ(page->head.next->type, ZPVISUAL_IMAGE);
+  ASSERT_NE(page->head->next, nullptr);
+  EXPECT_EQ(page->head->next->type, ZPVISUAL_IMAGE);
   // Spent until the page's next interpretation: the next run ends at its first token.
   EXPECT_EQ(runFresh("/Im Do", 1), DVK_ERR_LIMIT_CHECK);
-  EXPECT_EQ(page->head.next->next, nullptr);
+  EXPECT_EQ(page->head->next->next, nullptr);
 
   // Inside a form: the page's two tokens, the form's run cost and its first token fit; its second
   // does not, and the failure ends the page's tolerant run too.
   ctx->contentBudgetLimit = 2 + ZP_FORM_RUN_COST + 1;
   zpParseContextResetObjState(ctx);
   EXPECT_EQ(runFresh("/Fm Do /Im Do", 1), DVK_ERR_LIMIT_CHECK);
-  EXPECT_EQ(page->head.next->next, nullptr);
+  EXPECT_EQ(page->head->next->next, nullptr);
   EXPECT_EQ(page->run->formResourceTop, -1);
   EXPECT_EQ(page->run->gstateDepth, 0);
   // A run cost that does not fit runs nothing.
   ctx->contentBudgetLimit = ZP_FORM_RUN_COST;
   zpParseContextResetObjState(ctx);
   EXPECT_EQ(runFresh("/Fm Do", 1), DVK_ERR_LIMIT_CHECK);
-  EXPECT_EQ(page->head.next->next, nullptr);
+  EXPECT_EQ(page->head->next->next, nullptr);
 }
 
 TEST_F(GStateOpsTest, AFormsLayerAndExtGStatesStayWithItsGroup) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("/A gs /Oc Do /Gs Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* oc = page->head.next;
+  ZPVisual* oc = page->head->next;
   ASSERT_TRUE(isForm(oc));
   ZPObj* layer = zpPageFindXObject(page, "Oc") ? zpDictGet(zpPageFindXObject(page, "Oc")->dict, "OC", ZPOBJ_DICT)
                                                 : nullptr;
@@ -553,7 +553,7 @@ TEST_F(GStateOpsTest, AFormsLayerAndExtGStatesStayWithItsGroup) {
 TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
   open(kXObjects, kObjects);
   ASSERT_EQ(runFresh("/Im Do /Im Do"), 0) << dvkErrorGetMessage();
-  ZPVisual* first = page->head.next;
+  ZPVisual* first = page->head->next;
   ZPVisual* second = first->next;
   ASSERT_NE(second, nullptr);
   for (const char* text : {"<< /BBox /x >>", "<< /BBox [0 0 1] >>", "<< /BBox [1 1 1 1] >>"}) {
@@ -561,7 +561,7 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
     ZPObj form{};
     ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &form, text, ZPOBJ_DICT), 0);
     EXPECT_NE(zpfMakeBBoxClip(page, form.payload.dict, first, nullptr), 0);
-    EXPECT_EQ(page->head.next, first);
+    EXPECT_EQ(page->head->next, first);
     EXPECT_EQ(first->next, second);
     EXPECT_EQ(page->lastVisual, second);
     EXPECT_EQ(page->run->gstate.clip, nullptr);

@@ -56,8 +56,8 @@ class ImageSamplesTest : public ::testing::Test {
     }
     // The page's list pointed at the test's visuals.
     if (page) {
-      page->head.next = nullptr;
-      page->lastVisual = &page->head;
+      page->head->next = nullptr;
+      page->lastVisual = page->head;
     }
     zpPageRelease(page);
     zpDocClose(doc);
@@ -413,7 +413,7 @@ TEST_F(ImageSamplesTest, ABudgetThatIsFullFreesOtherImagesButNeverForMasksOrInli
   reinterpret_cast<ZPImageVisual*>(sharing)->image.details = det(asking);
   ASSERT_EQ(zpImagePreLoad(page, loaded, nullptr), 0);
   ASSERT_EQ(zpImagePreLoad(page, asking, nullptr), 0);
-  page->head.next = sharing;
+  page->head->next = sharing;
   zpVisualLink(sharing, loaded);
   zpVisualLink(loaded, asking);
   page->lastVisual = asking;

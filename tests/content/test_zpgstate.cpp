@@ -277,7 +277,7 @@ TEST_F(GStateTest, AlphaOverridesAndExtGStateQueries) {
   EXPECT_FLOAT_EQ(fill->alpha, 0.5f);
   EXPECT_FLOAT_EQ(child->alpha, 0.4f);
 
-  zpVisualListSetAlpha(page->head.next, 0.5f, 1);
+  zpVisualListSetAlpha(page->head->next, 0.5f, 1);
   EXPECT_FLOAT_EQ(fill->alpha, 0.25f);
   EXPECT_EQ(fill->alphaOverride, 1);
   EXPECT_FLOAT_EQ(child->alpha, 0.2f);
@@ -285,15 +285,15 @@ TEST_F(GStateTest, AlphaOverridesAndExtGStateQueries) {
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(fill), 0.25f);
 
   EXPECT_EQ(zpVisualGetOverprintMode(fill), 1);
-  EXPECT_EQ(zpVisualListUsesOverprintMode(page->head.next), 1);
-  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head.next), 0);
+  EXPECT_EQ(zpVisualListUsesOverprintMode(page->head->next), 1);
+  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head->next), 0);
   pushExtGState("<< /SMask << /S /Alpha >> /OPM 0 >>");
   ZPVisual* masked = snapshotPath(ZPPAINT_FILL);
   EXPECT_EQ(zpVisualGetOverprintMode(masked), 0);  // the innermost OPM counts
   zpGroupAppendChild(g, masked);
-  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head.next), 1);
+  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head->next), 1);
 
-  zpVisualListRemoveAlphaKeys(page, page->head.next);
+  zpVisualListRemoveAlphaKeys(page, page->head->next);
   ZPDict* outer = fill->extGStateStack[0];
   EXPECT_EQ(zpDictFind(outer, zpNameFind("ca")), nullptr);
   EXPECT_EQ(zpDictFind(outer, zpNameFind("CA")), nullptr);

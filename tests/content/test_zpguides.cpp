@@ -6,6 +6,7 @@
 
 #include "content/content_testutil.h"
 #include "content/zppath.h"
+#include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc_state.h"
 #include "content/zpguides.h"
@@ -22,7 +23,7 @@ class GuidesTest : public ContentFileTest {};
 
 TEST_F(GuidesTest, GuideLinesSpanTheCropBoxAfterTheyMove) {
   ASSERT_NE(loadContent("10 20 m 10 30 l S 0 50 m 5 50 l S", "0 0 200 100"), nullptr);
-  ZPVisual* vertical = page->head.next;
+  ZPVisual* vertical = page->head->next;
   ZPVisual* horizontal = zpVisualGetNext(vertical);
   ASSERT_EQ(zpVisualGetType(horizontal), ZPVISUAL_PATH);
   ZPObj x{}, y{};

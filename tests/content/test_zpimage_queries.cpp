@@ -153,7 +153,7 @@ TEST_F(ImageQueries, SoftMasksCompositesAndExportMasks) {
   EXPECT_EQ(zpVisualHasLuminositySMask(path), 1);
   EXPECT_EQ(zpVisualHasLuminositySMask(images[4]), 0);
   EXPECT_EQ(zpVisualHasLuminositySMask(images[0]), 0);
-  EXPECT_EQ(zpVisualListHasLuminositySMask(page->head.next), 1);
+  EXPECT_EQ(zpVisualListHasLuminositySMask(page->head->next), 1);
 
   // The image's own SMask is a grey image where the image is.
   DVKChain* pool = nullptr;
@@ -215,7 +215,7 @@ TEST_F(ImageQueries, VisualsMadeOutsideTheContent) {
   page->run->gstate.ctm = ZPMatrix{5, 0, 0, 5, 200, 200};
   ASSERT_EQ(zpDoImage(page->parseContext, zpPageFindXObject(page, "Im1"), zpNameIntern("Im1")), 0)
       << dvkErrorGetMessage();
-  ZPVisual* placed = zpVisualGetLast(page->head.next);
+  ZPVisual* placed = zpVisualGetLast(page->head->next);
   ASSERT_TRUE(zpVisualIsImage(placed));
   EXPECT_FLOAT_EQ(placed->bbox.left, 200);
   EXPECT_FLOAT_EQ(placed->bbox.top, 205);

@@ -159,7 +159,7 @@ class MarkedContentTest : public MemDocTest {
   // tag follows in brackets.
   std::string list() {
     std::string out;
-    for (ZPVisual* v = page->head.next; v; v = v->next) {
+    for (ZPVisual* v = page->head->next; v; v = v->next) {
       switch (v->type) {
         case ZPVISUAL_BDC: out += "D"; break;
         case ZPVISUAL_BMC: out += "B"; break;
@@ -177,7 +177,7 @@ class MarkedContentTest : public MemDocTest {
 
   // The top-level BMC visual tagged name.
   ZPVisual* bmc(const char* name) {
-    for (ZPVisual* v = page->head.next; v; v = v->next)
+    for (ZPVisual* v = page->head->next; v; v = v->next)
       if (v->type == ZPVISUAL_BMC && !strcmp(zpNameGetStr(v->tag.payload.name), name)) return v;
     return nullptr;
   }
@@ -258,7 +258,7 @@ TEST_F(MarkedContentTest, MarkedContentOperatorErrors) {
     zpParseContextClear(ctx);
     EXPECT_EQ(execText(ctx, c.content), c.rc) << c.content;
   }
-  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->head->next, nullptr);
   // Marks nested past the tag stack's 1000 entries are refused, and the content goes on.
   std::string deep;
   for (int i = 0; i < 1100; i++) deep += "/T BMC ";
@@ -288,10 +288,10 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   ASSERT_EQ(zpPageResetVisList(page, 1), 0);
   ASSERT_EQ(run("/Span /MC0 BDC EMC /Note /P DP"), 0);
   EXPECT_EQ(list(), "DEP");
-  auto* bdc = reinterpret_cast<ZPMarkVisual*>(page->head.next);
+  auto* bdc = reinterpret_cast<ZPMarkVisual*>(page->head->next);
   EXPECT_EQ(bdc->properties.kind, ZPOBJ_NAME);
   EXPECT_EQ(bdc->resources, page->resources);
-  EXPECT_EQ(reinterpret_cast<ZPMarkVisual*>(page->head.next->next->next)->resources, page->resources);
+  EXPECT_EQ(reinterpret_cast<ZPMarkVisual*>(page->head->next->next->next)->resources, page->resources);
 
   // Text markers count only on a page whose editor structure is valid; otherwise named points are
   // passed over altogether.
@@ -312,7 +312,7 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   ASSERT_EQ(zpPageResetVisList(page, 1), 0);
   ASSERT_EQ(run("/DravikGroup << /DravikGroup /Group /Type /Border >> BDC /X BMC EMC EMC /Y BMC EMC"), 0);
   EXPECT_EQ(list(), "GB[Y]E");
-  ZPVisual* group = page->head.next;
+  ZPVisual* group = page->head->next;
   EXPECT_EQ(zpGroupGetKind(group), ZPGROUP_BORDER);
   ZPVisual* child = zpGroupGetFirstChild(group);
   ASSERT_NE(child, nullptr);
@@ -331,7 +331,7 @@ TEST_F(MarkedContentTest, MarkedContentOfAFormStaysInside) {
 
   ASSERT_EQ(run("/OC /L1 BDC /Fm Do /Y BMC EMC EMC /Z BMC EMC"), 0) << dvkErrorGetMessage();
   auto find = [&](const char* name) -> ZPVisual* {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (v->type == ZPVISUAL_BMC && !strcmp(zpNameGetStr(v->tag.payload.name), name)) return v;
     return nullptr;
   };
@@ -361,12 +361,12 @@ TEST_F(MarkedStructureTest, MarkedContentLinksMarksToTheirStructureElements) {
   const std::string text = "/Figure << /MCID 0 >> BDC EMC /Figure << /MCID 5 >> BDC EMC";
   EXPECT_EQ(execText(ctx, text, 1), 0);
 
-  auto* linked = reinterpret_cast<ZPMarkVisual*>(page->head.next);
+  auto* linked = reinterpret_cast<ZPMarkVisual*>(page->head->next);
   ASSERT_NE(linked, nullptr);
   ASSERT_EQ(linked->properties.kind, ZPOBJ_DICT);
   EXPECT_EQ(zpTagGetStructDef(linked->properties.payload.dict), m.dict("elem"));
   // An MCID that the tree lacks leaves the mark unlinked, and still paired.
-  auto* unlinked = reinterpret_cast<ZPMarkVisual*>(page->head.next->next->next);
+  auto* unlinked = reinterpret_cast<ZPMarkVisual*>(page->head->next->next->next);
   ASSERT_NE(unlinked, nullptr);
   EXPECT_EQ(zpTagGetStructDef(unlinked->properties.payload.dict), nullptr);
   EXPECT_EQ(unlinked->header.next->type, ZPVISUAL_EMC);

@@ -41,7 +41,7 @@ struct Picture {
 class PatternFollow : public ContentFileTest {
  protected:
   ZPVisual* nth(int n) {
-    ZPVisual* v = page->head.next;
+    ZPVisual* v = page->head->next;
     for (int i = 0; v && i < n; i++) v = v->next;
     return v;
   }
@@ -207,7 +207,7 @@ class FormPattern : public PatternFollow {
                                     "/Resources << /Pattern << /P 5 0 R >> >> /Length " +
                                         std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}),
               nullptr);
-    for (ZPVisual* v = page->head.next; v && !path; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v && !path; v = zpVisualWalkNext(v))
       if (v->type == ZPVISUAL_PATH && fillOf(v).kind == ZP_CS_PATTERN) path = v;
     ASSERT_NE(path, nullptr);
     ASSERT_NE(zpVisualGetParentForm(path), nullptr);

@@ -419,7 +419,7 @@ TEST_F(PagePlacementFiles, TurningASourcePageTurnsItsVisualsClockwiseAboutTheCro
   ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
   // The bar is the widest path.
   ZPVisual* bar = nullptr;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (v->type == ZPVISUAL_PATH && (!bar || v->bbox.right - v->bbox.left > bar->bbox.right - bar->bbox.left)) bar = v;
   ASSERT_NE(bar, nullptr);
   EXPECT_NEAR(bar->bbox.bottom, 90, 0.5);
@@ -492,7 +492,7 @@ TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
   int status = 0;
   zpPageGetVisList(page, &status);
   ZPVisual* old = nullptr;
-  for (ZPVisual* v = page->head.next; v && !old; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v && !old; v = zpVisualWalkNext(v))
     if (zpVisualIsImage(v)) old = v;
   ASSERT_NE(old, nullptr);
   ASSERT_NEAR(old->bbox.left, 50, 0.01);

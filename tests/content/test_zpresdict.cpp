@@ -330,7 +330,7 @@ TEST_F(ResDictPageTest, VisualsUseTheResourcesOfTheirInnermostNonInlineForm) {
   EXPECT_EQ(zpVisualFindTmpResourceName(page, &out->group.header, newForm->id, "XObject"), nullptr);
   EXPECT_EQ(zpFormFlushResources(&out->group.header), 0);
   EXPECT_NE(zpResDictLookup(outerRes, "XObject", "XObject1-0"), nullptr);
-  page->head.next = nullptr;
+  page->head->next = nullptr;
   zpPageRelease(page);
 }
 

@@ -349,7 +349,7 @@ TEST_F(TextOperators, RunsSplitIntoCharactersInTheirPlaceAndCopyWithTheirOwnCode
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(zpPageSplitTextVisual(page, run, made), 2);
   EXPECT_EQ(dvkBufferGetLength(made), 2 * sizeof(void*));
-  auto chars = texts(page->head.next);
+  auto chars = texts(page->head->next);
   ASSERT_EQ(chars.size(), 2u);
   EXPECT_EQ(codes(chars[0]), std::vector<int>{65});
   EXPECT_EQ(codes(chars[1]), std::vector<int>{66});

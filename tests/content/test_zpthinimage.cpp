@@ -32,7 +32,7 @@ class ThinImage : public ContentFileTest {
     EXPECT_EQ(status, 0) << dvkErrorGetMessage();
     EXPECT_EQ(CombineThinImages(page), 0) << dvkErrorGetMessage();
     std::vector<ZPVisual*> out;
-    for (ZPVisual* v = first ? page->head.next : nullptr; v; v = v->next) out.push_back(v);
+    for (ZPVisual* v = first ? page->head->next : nullptr; v; v = v->next) out.push_back(v);
     return out;
   }
 

@@ -73,7 +73,7 @@ TEST_F(VisualTest, WalksRunDepthFirstBothWays) {
   EXPECT_EQ(walkForward(zpPageGetFirstVisual(page)), (std::vector<ZPVisual*>{a, g, c1, h, d, b}));
   std::vector<ZPVisual*> back;
   for (ZPVisual* v = b; v; v = zpVisualWalkPrev(v)) back.push_back(v);
-  EXPECT_EQ(back, (std::vector<ZPVisual*>{b, d, h, c1, g, a, &page->head}));
+  EXPECT_EQ(back, (std::vector<ZPVisual*>{b, d, h, c1, g, a, page->head}));
   EXPECT_EQ(zpVisualGetParent(d), h);
   EXPECT_EQ(zpVisualGetParent(h), g);
   EXPECT_EQ(zpVisualGetParent(b), nullptr);
@@ -174,7 +174,7 @@ TEST_F(VisualTest, InsertingAndMovingChainsKeepTheAppendPosition) {
   EXPECT_EQ(page->lastVisual, t);
 
   // Moving p..r (two visuals) after t.
-  zpPageUnlinkVisualRange(page, &page->head, q);
+  zpPageUnlinkVisualRange(page, page->head, q);
   EXPECT_EQ(zpPageGetFirstVisual(page), q);
   zpVisualLink(p, r);
   zpPageMoveVisualsAfter(page, t, p, r);
@@ -408,7 +408,7 @@ TEST_F(VisualTest, ResettingTheDisplayList) {
 
   ASSERT_EQ(zpPageResetVisList(page, 1), 0);
   EXPECT_EQ(zpPageGetFirstVisual(page), nullptr);
-  EXPECT_EQ(page->lastVisual, &page->head);
+  EXPECT_EQ(page->lastVisual, page->head);
   EXPECT_EQ(zpPageResetVisList(nullptr, 1), 0);
 }
 

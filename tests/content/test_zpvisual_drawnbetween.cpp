@@ -23,7 +23,7 @@ class DrawnBetween : public ContentFileTest {
     ASSERT_NE(loadContent(content, "0 0 100 100", kResources), nullptr) << dvkErrorGetMessage();
     texts.clear();
     painted = nullptr;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       if (zpVisualGetType(v) == ZPVISUAL_TEXT) texts.push_back(v);
       if (zpVisualGetType(v) == ZPVISUAL_PATH && !zpVisualIsClipPath(v)) painted = v;
     }

@@ -47,13 +47,13 @@ class VisualTransformTest : public ContentFileTest {
  protected:
   // The first visual of a type in depth-first order.
   ZPVisual* first(uint8_t type) {
-    for (ZPVisual* v = page ? page->head.next : nullptr; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page ? page->head->next : nullptr; v; v = zpVisualWalkNext(v))
       if (v->type == type) return v;
     return nullptr;
   }
   std::vector<ZPVisual*> all(uint8_t type) {
     std::vector<ZPVisual*> out;
-    for (ZPVisual* v = page ? page->head.next : nullptr; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page ? page->head->next : nullptr; v; v = zpVisualWalkNext(v))
       if (v->type == type) out.push_back(v);
     return out;
   }

@@ -163,7 +163,7 @@ TEST_F(WatermarkFiles, AWatermarkPlacedIntoAnEditedDisplayListGoesWithItsForm) {
   ASSERT_EQ(zpDocRemoveWatermark(doc, 0, nullptr, &removed), 0) << dvkErrorGetMessage();
   EXPECT_EQ(removed, 1);
   EXPECT_EQ(zpPageContent(page)->placedForm, nullptr);
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) EXPECT_FALSE(zpVisualIsWatermark(v));
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) EXPECT_FALSE(zpVisualIsWatermark(v));
   zpPageRelease(page);
   std::string out = save(doc, "removed.pdf");
   zpDocClose(doc);

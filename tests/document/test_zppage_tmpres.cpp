@@ -4,6 +4,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpresdict.h"
+#include "content/zpvisual.h"
 #include "doc_testutil.h"
 #include "pdf/zpfarray.h"
 #include "content/zpdisplaylist.h"

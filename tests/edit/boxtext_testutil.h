@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkproblemreport.h"
 #include "document/zpdoc.h"

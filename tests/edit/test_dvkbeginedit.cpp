@@ -10,6 +10,7 @@
 #include "analysis/dvklines.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"

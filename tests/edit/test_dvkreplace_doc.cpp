@@ -9,6 +9,7 @@
 
 #include "analysis/dvkpage.h"
 #include "boxtext_testutil.h"
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"

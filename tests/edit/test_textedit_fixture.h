@@ -67,7 +67,7 @@ class TextEditTest : public TextLineTest {
   // The characters of the page's display list in order (groups entered).
   std::u16string pageText() {
     std::u16string out;
-    for (ZPVisual* v = zpVisualWalkNext(&page->head); v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = zpVisualWalkNext(page->head); v; v = zpVisualWalkNext(v))
       if (ZPText* t = zpVisualAsText(v)) out += char16_t(t->chars->chars[0].code);
     return out;
   }

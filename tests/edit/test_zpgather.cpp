@@ -70,7 +70,7 @@ struct EditDoc {
 
 std::vector<ZPVisual*> topLevel(ZPPage* page) {
   std::vector<ZPVisual*> out;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualGetNext(v)) out.push_back(v);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualGetNext(v)) out.push_back(v);
   return out;
 }
 

@@ -82,14 +82,14 @@ TEST(DrawSpec, PaintTypeFollowsTheColours) {
 }
 
 TEST_F(PageDrawTest, DegenerateShapesDrawNothing) {
-  const int32_t before = zpVisualListCountAll(page->head.next);
+  const int32_t before = zpVisualListCountAll(page->head->next);
   EXPECT_EQ(zpPageDrawLine(page, 5, 5, 5.0001f, 5.0002f, nullptr, 1, nullptr, nullptr, 1), nullptr);
   const ZPRect flat{20, 10, 20, 50};
   EXPECT_EQ(zpPageDrawRect(page, &flat, nullptr, "add rectangle", 1, nullptr, nullptr, 1.0f), nullptr);
   EXPECT_EQ(zpPageDrawEllipse(page, &flat, nullptr, 1, nullptr, nullptr, 1), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), 0);
   EXPECT_EQ(zpPageDrawWhiteBox(page, &flat), 0);  // the error code in force: none
-  EXPECT_EQ(zpVisualListCountAll(page->head.next), before);
+  EXPECT_EQ(zpVisualListCountAll(page->head->next), before);
   EXPECT_EQ(undoCount(), 0);
   EXPECT_EQ(zpPageDrawLine(nullptr, 0, 0, 10, 10, nullptr, 1, nullptr, nullptr, 1), nullptr);
 }
@@ -150,7 +150,7 @@ TEST_F(PageDrawTest, EllipseArcsUseControlPointsAtOneOverOnePointEight) {
 TEST_F(PageDrawTest, OneUndoRemovesTheDrawnShape) {
   const ZPRect r{50, 10, 20, 60};
   const ZPColour stroke = gray(0);
-  const int32_t before = zpVisualListCountAll(page->head.next);
+  const int32_t before = zpVisualListCountAll(page->head->next);
   for (int kind = 0; kind < 3; kind++) {
     SCOPED_TRACE(kind);
     ASSERT_EQ(zpSelectUndoBegin(sel(), "draw"), 0);
@@ -159,12 +159,12 @@ TEST_F(PageDrawTest, OneUndoRemovesTheDrawnShape) {
                               : zpPageDrawLine(page, 0, 0, 50, 20, nullptr, 1, &stroke, nullptr, 2);
     ASSERT_NE(v, nullptr) << dvkErrorGetMessage();
     ASSERT_EQ(zpSelectUndoEndMark(sel()), 0);
-    EXPECT_EQ(zpVisualListCountAll(page->head.next), before + 1);
+    EXPECT_EQ(zpVisualListCountAll(page->head->next), before + 1);
     ZPUndoInfo* info = zpSelectUndoRun(sel());
     ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
     zpUndoInfoFree(info);
     EXPECT_FALSE(zpPageHasVisual(page, v));
-    EXPECT_EQ(zpVisualListCountAll(page->head.next), before);
+    EXPECT_EQ(zpVisualListCountAll(page->head->next), before);
   }
 }
 
@@ -193,13 +193,13 @@ TEST_F(PageDrawTest, PolygonReplacesItsPreviewAndWritesItsBox) {
   EXPECT_FLOAT_EQ(box.top, 80);
   EXPECT_STREQ(zpSelectUndoGetLabel(sel()), "add polygon");
   // Written as the page writer writes it: the points and a fill.
-  std::string content = written(page->head.next);
+  std::string content = written(page->head->next);
   EXPECT_NE(content.find("30 30 m"), std::string::npos) << content;
   EXPECT_NE(content.find("90 30 l"), std::string::npos) << content;
 }
 
 TEST_F(PageDrawTest, LineAfterAVisualFollowsIt) {
-  ZPVisual* first = page->head.next;
+  ZPVisual* first = page->head->next;
   ZPVisual* line = zpPageDrawLineAfter(page, first, 0, 0, 30, 0, nullptr, nullptr);
   ASSERT_NE(line, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(first->next, line);

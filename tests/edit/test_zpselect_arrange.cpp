@@ -19,11 +19,11 @@ namespace {
 
 class SelectArrangeTest : public SelectPageTest {
  protected:
-  std::string shape() { return visualLetters(page->head.next); }
+  std::string shape() { return visualLetters(page->head->next); }
   // The clipping paths in display order.
   std::vector<ZPVisual*> clips() {
     std::vector<ZPVisual*> out;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (zpVisualIsClipPath(v)) out.push_back(v);
     return out;
   }
@@ -33,9 +33,9 @@ class SelectArrangeTest : public SelectPageTest {
   }
   // Every visual of the list has a last-visual link and page numbering that agree with the list.
   void expectListSound() {
-    EXPECT_EQ(page->lastVisual, zpVisualGetLast(&page->head));
+    EXPECT_EQ(page->lastVisual, zpVisualGetLast(page->head));
     int16_t index = -1;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       EXPECT_GT(v->pageIndex, index);
       index = v->pageIndex;
     }
@@ -280,7 +280,7 @@ TEST_F(SelectArrangeTest, UngroupingAFormKeepsWhatItsMembersShow) {
       "f\n\nendstream";
   ASSERT_NE(loadContent("0 0 1 rg 50 50 10 10 re f /X1 Do", "0 0 100 100", "<< /XObject << /X1 5 0 R >> >>", {form}),
             nullptr);
-  ZPVisual* formGroup = zpVisualGetNext(page->head.next);
+  ZPVisual* formGroup = zpVisualGetNext(page->head->next);
   ASSERT_TRUE(zpVisualIsFormGroup(formGroup));
   auto [red, blue] = redAndBlue();
   EXPECT_NEAR(red, 400, 60);
@@ -357,11 +357,11 @@ TEST_F(SelectArrangeTest, UngroupingLeavesGroupsThatClipWithText) {
   ASSERT_NE(loadContent("q BT /F1 40 Tf 7 Tr 5 5 Td (Hi) Tj ET 1 0 0 rg 0 0 100 100 re f Q 0 0 1 rg 20 20 5 5 re f",
                         "0 0 100 100", "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
             nullptr);
-  ZPVisual* clip = page->head.next;
+  ZPVisual* clip = page->head->next;
   ASSERT_TRUE(zpGroupIsTextClip(clip)) << shape();
   select({clip, at(20)});
   ASSERT_EQ(zpSelectUngroup(sel(), 0, nullptr), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(page->head.next, clip);
+  EXPECT_EQ(page->head->next, clip);
   EXPECT_TRUE(zpGroupIsTextClip(clip));
 }
 

@@ -66,9 +66,9 @@ TEST_F(SelectBorderTest, BorderWrapsTheObjectAndIsReplacedNotAdded) {
   ZPUndoInfo* info = zpSelectUndoRun(sel());
   ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
   zpUndoInfoFree(info);
-  EXPECT_EQ(page->head.next, box);
+  EXPECT_EQ(page->head->next, box);
   EXPECT_TRUE(zpSelectHasNoBorder(sel()));
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
   ASSERT_EQ(zpSelectAddBorder(sel(), 0, &two), 0) << dvkErrorGetMessage();
   group = held()[0];
   ASSERT_TRUE(zpVisualIsBorderGroup(group));
@@ -78,18 +78,18 @@ TEST_F(SelectBorderTest, BorderWrapsTheObjectAndIsReplacedNotAdded) {
   group = held()[0];
   EXPECT_EQ(zpVisualListCount(zpGroupGetFirstChild(group)), 2);
   EXPECT_FLOAT_EQ(zpSelectGetBorderWidth(sel()), 3);
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 
   // Removing the border of a group without a background leaves the object where the group was.
   ASSERT_EQ(zpSelectRemoveBorder(sel(), 0, ZP_BORDER_KIND_BORDER), 0);
   EXPECT_EQ(held()[0], box);
-  EXPECT_EQ(page->head.next, box);
+  EXPECT_EQ(page->head->next, box);
   EXPECT_TRUE(zpSelectHasNoBorder(sel()));
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
   // Backgrounds are for text boxes: a path is passed over.
   EXPECT_EQ(zpSelectAddBackground(sel(), 0, 1), 0) << dvkErrorGetMessage();
   EXPECT_EQ(held()[0], box);
-  EXPECT_EQ(page->head.next, box);
+  EXPECT_EQ(page->head->next, box);
 }
 
 TEST_F(SelectBorderTest, BackgroundFirstObjectThenBorderLast) {
@@ -112,7 +112,7 @@ TEST_F(SelectBorderTest, BackgroundFirstObjectThenBorderLast) {
   EXPECT_EQ(zpPageRemoveBorderBackground(page, box, ZP_BORDER_KIND_BACKGROUND), group);
   EXPECT_EQ(zpGroupGetFirstChild(group), box);
   EXPECT_EQ(zpPageRemoveBorderBackground(page, box, ZP_BORDER_KIND_BORDER), box);
-  EXPECT_EQ(page->head.next, box);
+  EXPECT_EQ(page->head->next, box);
   EXPECT_EQ(zpPageRemoveBorderBackground(page, box, ZP_BORDER_KIND_BORDER), nullptr);
 }
 
@@ -136,7 +136,7 @@ TEST_F(SelectBorderTest, BorderWidthIsCommonWithinATolerance) {
 
 TEST_F(SelectBorderTest, DashIsSetOnStrokedPathsWithUndo) {
   ASSERT_NE(loadContent("0 0 m 50 0 l S 0 10 m 50 10 l S 0 20 50 10 re f", "0 0 100 100"), nullptr);
-  ZPVisual* line1 = page->head.next;
+  ZPVisual* line1 = page->head->next;
   ZPVisual* line2 = line1->next;
   ZPVisual* filled = line2->next;
   select({line1, line2, filled});
@@ -173,7 +173,7 @@ TEST_F(SelectBorderTest, CommonDashRoundsAndReportsMixed) {
   ASSERT_NE(loadContent("[2 2] 0 d 0 0 m 50 0 l S [2.4 1.6] 0 d 0 10 m 50 10 l S [] 0 d 0 20 m 50 20 l S",
                         "0 0 100 100"),
             nullptr);
-  ZPVisual* a = page->head.next;
+  ZPVisual* a = page->head->next;
   ZPVisual* b = a->next;
   ZPVisual* solid = b->next;
   select({a, b});
@@ -198,7 +198,7 @@ TEST_F(SelectBorderTest, CommonDashRoundsAndReportsMixed) {
 
 TEST_F(SelectBorderTest, GroupContentFlags) {
   ASSERT_NE(loadContent("q 0 0 10 10 re W n 0 0 m 5 5 l S Q", "0 0 100 100"), nullptr);
-  ZPVisual* clipGroup = page->head.next;
+  ZPVisual* clipGroup = page->head->next;
   ASSERT_TRUE(zpVisualIsGroup(clipGroup));
   int image = 0, text = 0;
   // A stroked line is neither an image nor text nor unpainted.

@@ -36,7 +36,7 @@ class ClipboardTest : public SelectPageTest {
   // Selects the top-level visuals whose boxes start at or above y.
   void selectAbove(float y) {
     zpSelectClear(sel());
-    for (ZPVisual* v = page->head.next; v; v = v->next) {
+    for (ZPVisual* v = page->head->next; v; v = v->next) {
       ZPRect box = v->bbox;
       dvkRectNormalise(&box);
       if (box.bottom >= y) {
@@ -65,14 +65,14 @@ TEST_F(ClipboardTest, FileHoldsOnlyTheSelectionAndTheNextWriteReplacesIt) {
   EXPECT_EQ(first.find("Drop"), std::string::npos) << first;
   // Writing changed nothing on the page.
   EXPECT_EQ(page->editCount, edits);
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) EXPECT_FALSE(zpVisualIsRemoved(v));
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) EXPECT_FALSE(zpVisualIsRemoved(v));
   // The folder was made private; only the file itself is left in it.
   struct stat folder;
   ASSERT_EQ(lstat(dir.file("clip").c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
 
   zpSelectClear(sel());
-  for (ZPVisual* v = page->head.next; v; v = v->next)
+  for (ZPVisual* v = page->head->next; v; v = v->next)
     if (v->bbox.bottom < 50 && v->bbox.top < 50 && v->type != ZPVISUAL_PATH) zpSelectAppend(sel(), page, v);
   ASSERT_GT(zpSelectCount(sel()), 0u);
   ASSERT_EQ(zpSelectWriteClipboard(sel(), 0, clip.c_str(), 0), 0) << dvkErrorGetMessage();
@@ -188,7 +188,7 @@ TEST_F(PasteFileTest, PastedPageIsSelectedKeepsThePageAndSavesAfterTheFileIsGone
   ASSERT_EQ(zpSelectPaste(ts, 0, clip.c_str(), &where, &out, 0, &mode, &placed), 0) << dvkErrorGetMessage();
   // The page's own square stayed in its list (the list was not read again under the selection);
   // what follows it is the paste, all of it selected.
-  EXPECT_EQ(tp->head.next, green);
+  EXPECT_EQ(tp->head->next, green);
   ASSERT_NE(green->next, nullptr);
   EXPECT_GT(zpSelectCount(ts), 0u);
   for (ZPVisual* v : std::vector<ZPVisual*>{green}) EXPECT_FALSE(zpSelectContains(ts, v));
@@ -237,7 +237,7 @@ TEST_F(PasteFileTest, FailedPlacementChangesNeitherPageNorFlags) {
     EXPECT_NE(zpSelectPaste(ts, 0, junk.c_str(), nullptr, &out, 0, nullptr, nullptr), 0);
     EXPECT_EQ(zpDocStructureIsValid(target), valid);
     EXPECT_EQ(tp->editCount, 0u);
-    EXPECT_EQ(tp->head.next, green);
+    EXPECT_EQ(tp->head->next, green);
     EXPECT_EQ(green->next, nullptr);
     EXPECT_EQ(zpSelectCount(ts), 0u);
   }

@@ -61,7 +61,7 @@ class MemoryPasteTest : public SelectPageTest {
   }
   static std::vector<ZPVisual*> top(ZPPage* p) {
     std::vector<ZPVisual*> out;
-    for (ZPVisual* v = p->head.next; v; v = v->next) out.push_back(v);
+    for (ZPVisual* v = p->head->next; v; v = v->next) out.push_back(v);
     return out;
   }
   static void expectRect(const ZPRect& got, const ZPRect& want) {

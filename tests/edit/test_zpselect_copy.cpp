@@ -19,7 +19,7 @@ namespace {
 class SelectCopyTest : public SelectPageTest {
  protected:
   ZPVisual* clipPath() {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (zpVisualIsClipPath(v)) return v;
     return nullptr;
   }
@@ -92,7 +92,7 @@ TEST_F(SelectCopyTest, ARunCopiesItsEntriesAndClipPathsBringTheirGroup) {
     EXPECT_EQ(ownedByPage(chain), 0) << c.copied;
     zpVisualChainFree(chain);
   }
-  EXPECT_EQ(visualLetters(page->head.next), "a[Wcd]e");
+  EXPECT_EQ(visualLetters(page->head->next), "a[Wcd]e");
 
   // Inside a parent the run ends at the first entry outside it, the index left there.
   ZPVisual* clip = zpVisualGetParent(W);
@@ -112,9 +112,9 @@ TEST_F(SelectCopyTest, NestedClipGroupsAreRebuiltAroundTheirEntries) {
   ASSERT_NE(
       loadContent("q 1 1 60 60 re W n 0 0 5 5 re f q 11 1 3 3 re W n 10 0 5 5 re f Q 20 0 5 5 re f Q", "0 0 200 200"),
       nullptr);
-  ASSERT_EQ(visualLetters(page->head.next), "[Wa[Wb]c]");
+  ASSERT_EQ(visualLetters(page->head->next), "[Wa[Wb]c]");
   std::vector<ZPVisual*> clips;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (zpVisualIsClipPath(v)) clips.push_back(v);
   ASSERT_EQ(clips.size(), 2u);
   std::vector<ZPVisual*> array = {clips[0], clips[1], at(10), at(20)};
@@ -134,19 +134,19 @@ constexpr const char* kStyled =
 TEST_F(SelectCopyTest, ACopyOutlivesItsPageAndPastesBackAsItWas) {
   const std::string resources = "<< /ExtGState << /GS0 << /CA 0.5 /SMask /None >> >> >>";
   ASSERT_NE(loadContent(kStyled, "0 0 200 200", resources), nullptr);
-  ASSERT_EQ(visualLetters(page->head.next), "a[Wb]I");
-  ZPVisual* a = page->head.next;
+  ASSERT_EQ(visualLetters(page->head->next), "a[Wb]I");
+  ZPVisual* a = page->head->next;
   while (a && a->type != ZPVISUAL_PATH) a = zpVisualGetNext(a);
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->tag.kind, ZPOBJ_DICT);
   ASSERT_NE(a->extGStateStack, nullptr);
   ASSERT_NE(a->maskMatrix, nullptr);
   ASSERT_NE(reinterpret_cast<ZPPath*>(a)->dashArray, nullptr);
-  std::string before = written(page->head.next);
+  std::string before = written(page->head->next);
 
   // Everything the page shows, its marks too, the Clip group through its clipping path.
   std::vector<ZPVisual*> array;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualGetNext(v)) {
+  for (ZPVisual* v = page->head->next; v; v = zpVisualGetNext(v)) {
     if (!zpGroupIsClip(v)) {
       array.push_back(v);
       continue;
@@ -176,7 +176,7 @@ TEST_F(SelectCopyTest, ACopyOutlivesItsPageAndPastesBackAsItWas) {
     if (!p) continue;
     EXPECT_EQ(std::find(fromChain.begin(), fromChain.end(), p), fromChain.end());
   }
-  EXPECT_NE(zpVisualGetPageId(page, pasted), zpVisualGetPageId(page, page->head.next));
+  EXPECT_NE(zpVisualGetPageId(page, pasted), zpVisualGetPageId(page, page->head->next));
   zpVisualChainFree(chain);
 
   // Written out, the paste is the content the copied visuals were written as.
@@ -194,8 +194,8 @@ TEST_F(SelectCopyTest, GuidesAreNotCopiedForAPage) {
   EXPECT_EQ(visualLetters(pasted), "ac");
   zpVisualChainFree(chain);
   // A chain that is not a copy's (here the page's own) is left alone.
-  zpVisualChainFree(page->head.next);
-  EXPECT_EQ(visualLetters(page->head.next), "abc");
+  zpVisualChainFree(page->head->next);
+  EXPECT_EQ(visualLetters(page->head->next), "abc");
 }
 
 TEST_F(SelectCopyTest, BadArgumentsCopyNothing) {

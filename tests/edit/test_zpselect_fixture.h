@@ -52,7 +52,7 @@ class SelectPageTest : public ContentFileTest {
   ZPSelect* sel() { return doc->select; }
   // The first visual of a type whose box starts at left (paths: not clipping paths).
   ZPVisual* at(float left, uint8_t type = ZPVISUAL_PATH) {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (v->type == type && !zpVisualIsClipPath(v) && std::fabs(v->bbox.left - left) < 0.01f) return v;
     return nullptr;
   }

@@ -158,7 +158,7 @@ TEST_F(SelectObjectTest, ImagesComeInReadingOrderAndVisualsSortIntoDisplayOrder)
   ASSERT_NE(loadContent(content + "q 0 0 5 5 re f Q", "0 0 200 200", "<< /XObject << /Im1 5 0 R >> >>", {kSelectImage}),
             nullptr);
   std::vector<ZPVisual*> images;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (zpVisualIsImage(v)) images.push_back(v);
   ASSERT_EQ(images.size(), 4u);
   ZPVisual* group = groupOf(images[2], images[3]);  // groups are expanded

@@ -62,7 +62,7 @@ TEST_F(SelectPickTest, ClickingThroughCyclesFromTheTopToTheBottomAndBack) {
   ASSERT_TRUE(bottom && clipped && locked && top);
   zpVisualSetLocked(locked, 1);
   ZPPoint p{10, 10};
-  EXPECT_EQ(zpPageTopVisualAtPreferSelected(page, page->head.next, p, 1, sel()), top);
+  EXPECT_EQ(zpPageTopVisualAtPreferSelected(page, page->head->next, p, 1, sel()), top);
   EXPECT_EQ(zpPageGetVisualBelowAt(page, top, p), clipped);
   EXPECT_EQ(zpPageGetVisualBelowAt(page, clipped, p), bottom);
   EXPECT_EQ(zpPageGetVisualBelowAt(page, bottom, p), top);
@@ -76,19 +76,19 @@ TEST_F(SelectPickTest, FindingTheLastPickableEndsWhenThereIsNone) {
   ASSERT_NE(loadContent("0 0 10 10 re f q 0 0 50 50 re W n 5 5 10 10 re f Q 20 20 5 5 re n", "0 0 200 200"), nullptr);
   zpVisualSetLocked(at(0), 1);
   zpVisualSetLocked(at(5), 1);
-  EXPECT_EQ(zpPageLastPickable(page, page->head.next), nullptr);
-  EXPECT_EQ(zpPageFindPickableAt(page, page->head.next, nullptr, ZPPoint{7, 7}, 0), nullptr);
+  EXPECT_EQ(zpPageLastPickable(page, page->head->next), nullptr);
+  EXPECT_EQ(zpPageFindPickableAt(page, page->head->next, nullptr, ZPPoint{7, 7}, 0), nullptr);
   EXPECT_EQ(zpPageGetVisualBelowAt(page, at(5), ZPPoint{7, 7}), at(5));
   // Unlocked inside the clip: found from the page's end and from inside the group.
   zpVisualSetLocked(at(5), 0);
-  EXPECT_EQ(zpPageLastPickable(page, page->head.next), at(5));
+  EXPECT_EQ(zpPageLastPickable(page, page->head->next), at(5));
   EXPECT_EQ(zpPageLastPickable(page, at(5)), at(5));
-  EXPECT_EQ(zpPageFindPickableAt(page, page->head.next, nullptr, ZPPoint{7, 7}, 0), at(5));
+  EXPECT_EQ(zpPageFindPickableAt(page, page->head->next, nullptr, ZPPoint{7, 7}, 0), at(5));
   // A guide is no pick while guides are hidden.
   reinterpret_cast<ZPPath*>(at(5))->guideFlags = 1;
   zpDocSetShowGuides(doc, 0);
-  EXPECT_EQ(zpPageLastPickable(page, page->head.next), nullptr);
-  EXPECT_EQ(zpPageFindPickableAt(page, page->head.next, nullptr, ZPPoint{7, 7}, 0), nullptr);
+  EXPECT_EQ(zpPageLastPickable(page, page->head->next), nullptr);
+  EXPECT_EQ(zpPageFindPickableAt(page, page->head->next, nullptr, ZPPoint{7, 7}, 0), nullptr);
 }
 
 TEST_F(SelectPickTest, AMarqueeTogglesGroupsOnceAndClippedObjectsOneByOne) {

@@ -127,7 +127,7 @@ TEST_F(SelectQueryTest, ScalesAgreeWithinHalfAThousandth) {
 TEST_F(SelectQueryTest, RefreshRectanglesGrowByHalfTheLineWidth) {
   ASSERT_NE(loadContent("4 w 10 10 m 50 10 l S 0 w 10 50 m 50 50 l S 100 100 10 10 re f", "0 0 200 200"), nullptr);
   ZPVisual *wide = at(10), *thin = nullptr;
-  for (ZPVisual* v = page->head.next; v; v = v->next)
+  for (ZPVisual* v = page->head->next; v; v = v->next)
     if (v->bbox.bottom > 40 && v->bbox.bottom < 60) thin = v;
   ASSERT_TRUE(wide && thin);
   choose({wide, thin});
@@ -182,7 +182,7 @@ TEST_F(SelectQueryTest, LinesLineUpWithinOneUnit) {
                         "0 0 200 200"),
             nullptr);
   auto lineAt = [&](float x, float y) {
-    for (ZPVisual* v = page->head.next; v; v = v->next) {
+    for (ZPVisual* v = page->head->next; v; v = v->next) {
       ZPRect b = v->bbox;
       dvkRectNormalise(&b);
       if (b.left <= x && b.right >= x && b.bottom <= y && b.top >= y) return v;

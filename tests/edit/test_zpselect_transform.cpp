@@ -48,7 +48,7 @@ class SelectTransformTest : public SelectPageTest {
   }
   // The page's one path wrapped into the Signature group "Sig1".
   ZPVisual* signatureGroup() {
-    ZPVisual* path = page->head.next;
+    ZPVisual* path = page->head->next;
     zpPageUnlinkVisual(page, path);
     zpVisualClearNext(path);
     ZPVisual* g = zpGroupCreateTyped(page, nullptr, ZPGROUP_SIGNATURE, path, "Signature");

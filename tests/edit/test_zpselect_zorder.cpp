@@ -16,9 +16,9 @@ namespace {
 
 class SelectZOrderTest : public ContentFileTest {
  protected:
-  std::string order() { return visualLetters(page->head.next); }
+  std::string order() { return visualLetters(page->head->next); }
   ZPVisual* pathAt(float left) {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (v->type == ZPVISUAL_PATH && !zpVisualIsClipPath(v) && v->bbox.left == left) return v;
     return nullptr;
   }
@@ -67,7 +67,7 @@ TEST_F(SelectZOrderTest, SendBackwardStepsUnderOneObjectAndBeforeClipGroups) {
   // The bottom object stays.
   ASSERT_EQ(zpVisualSendBackwardOne(nullptr, page, pathAt(40), nullptr), 0);
   EXPECT_EQ(order(), "eac[Wd]");
-  EXPECT_EQ(page->head.next, pathAt(40));
+  EXPECT_EQ(page->head->next, pathAt(40));
 }
 
 TEST_F(SelectZOrderTest, SendingBackwardBeforeAGroupsFirstChildOpensTheGroup) {

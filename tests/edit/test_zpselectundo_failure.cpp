@@ -70,15 +70,15 @@ void expectEachRecordFailureChangesNothing(ZPDoc*& doc, const std::function<void
 class ObjectEditUndoFailure : public SelectPageTest {
  protected:
   ZPVisual* firstClipPath() {
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (zpVisualIsClipPath(v)) return v;
     return nullptr;
   }
   // Every path in display order, groups in brackets, by its box.
   std::string pageState() {
-    expectLinksConsistent(&page->head);
-    std::string out = visualLetters(page->head.next);
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    expectLinksConsistent(page->head);
+    std::string out = visualLetters(page->head->next);
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       if (v->type != ZPVISUAL_PATH) continue;
       ZPRect b = zpVisualGetBBox(v);
       out += " " + fixed(b.left) + "," + fixed(b.bottom) + "," + fixed(b.right) + "," + fixed(b.top);

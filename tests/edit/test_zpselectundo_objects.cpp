@@ -26,7 +26,7 @@ namespace {
 
 class ObjectUndoTest : public SelectPageTest {
  protected:
-  std::string order() { return visualLetters(page->head.next); }
+  std::string order() { return visualLetters(page->head->next); }
   ZPUndoInfo* undo() {
     ZPUndoInfo* info = zpSelectUndo(sel());
     EXPECT_NE(info, nullptr) << dvkErrorGetMessage();
@@ -63,7 +63,7 @@ TEST_F(ObjectUndoTest, RemoveComesBackBetweenItsNeighboursAndAsLastVisual) {
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
   EXPECT_EQ(zpPageGetLastVisual(page), d);
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 }
 
 TEST_F(ObjectUndoTest, RemovedFirstChildGoesBackIntoItsGroup) {
@@ -76,7 +76,7 @@ TEST_F(ObjectUndoTest, RemovedFirstChildGoesBackIntoItsGroup) {
   ASSERT_EQ(order(), "a[c]d");
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "a[bc]d");
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 }
 
 TEST_F(ObjectUndoTest, RemovedClippingPathBringsItsClipGroupBack) {
@@ -103,7 +103,7 @@ TEST_F(ObjectUndoTest, RemovedClippingPathBringsItsClipGroupBack) {
     EXPECT_FLOAT_EQ(info->rect.left, 20);  // the members' boxes
     EXPECT_FLOAT_EQ(info->rect.right, 35);
     zpUndoInfoFree(info);
-    expectLinksConsistent(&page->head);
+    expectLinksConsistent(page->head);
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(ObjectUndoTest, MoveRecordedAsRemoveAndPasteUndoesInOneStep) {
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
   EXPECT_EQ(zpSelectUndoPeek(sel()), nullptr);
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 }
 
 // The z-order steps themselves, one visual at a time: into the first place of its group and out of
@@ -150,7 +150,7 @@ TEST_F(ObjectUndoTest, ZOrderStepsUndoIntoAndOutOfGroups) {
     EXPECT_EQ(order(), t.moved);
     zpUndoInfoFree(undo());
     EXPECT_EQ(order(), "a[bc]d");
-    expectLinksConsistent(&page->head);
+    expectLinksConsistent(page->head);
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(ObjectUndoTest, DissolvedGroupsComeBack) {
     EXPECT_EQ(held(), std::vector<ZPVisual*>{t.clip ? first : group});
     EXPECT_FALSE(dvkRectIsEmpty(&info->rect));
     zpUndoInfoFree(info);
-    expectLinksConsistent(&page->head);
+    expectLinksConsistent(page->head);
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(ObjectUndoTest, MadeClipGoesAndThePathIsBackInItsPlace) {
   EXPECT_EQ(order(), "abc");
   EXPECT_EQ(zpPathGetPaintType(b), ZPPAINT_FILL);
   EXPECT_EQ(zpPageGetLastVisual(page), at(20));
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 }
 
 TEST_F(ObjectUndoTest, MovesUndoAndTheRefreshCoversOldAndNewPlaces) {
@@ -431,7 +431,7 @@ TEST_F(ObjectUndoTest, LayerChangeAndInsertedImageUndo) {
   ASSERT_EQ(order(), "abfd");
   zpUndoInfoFree(undo());
   EXPECT_EQ(order(), "abcd");
-  expectLinksConsistent(&page->head);
+  expectLinksConsistent(page->head);
 }
 
 TEST_F(ObjectUndoTest, PatternMatrixGoesBackIntoThePatternOrLeavesIt) {

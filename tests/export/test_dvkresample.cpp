@@ -14,6 +14,7 @@
 #include "content/content_testutil.h"
 #include "content/pictures/dvkdownsampleimg.h"
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "content/zptextvisual.h"

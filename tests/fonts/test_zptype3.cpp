@@ -192,7 +192,7 @@ TEST_F(Type3FontTest, EveryGlyphProcedureRunsIntoVisualsUnderTheMatrix) {
   ASSERT_NE(nested, nullptr);
   ASSERT_EQ(nested->type, ZPVISUAL_TEXT);
   EXPECT_EQ(zpVisualAsText(nested)->font, font);
-  EXPECT_EQ(zpVisualListCount(page->head.next), 0);  // the page's own list stays empty
+  EXPECT_EQ(zpVisualListCount(page->head->next), 0);  // the page's own list stays empty
 }
 
 TEST_F(Type3FontTest, AGlyphDrawnTwiceGivesTwoIndependentLists) {

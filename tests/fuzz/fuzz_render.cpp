@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fuzz/fuzz_document.h"
 #include "render/render.h"

@@ -78,7 +78,7 @@ class ImageStrips : public ContentFileTest {
     ZPVisual* first = loadContent(p.content, "0 0 200 200", p.resources, p.images);
     EXPECT_EQ(status, 0) << dvkErrorGetMessage();
     EXPECT_EQ(CombineThinImages(page), 0) << dvkErrorGetMessage();
-    for (ZPVisual* v = first ? page->head.next : nullptr; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = first ? page->head->next : nullptr; v; v = zpVisualWalkNext(v))
       if (zpVisualIsImage(v)) out.push_back(v);
     return out;
   }

@@ -16,6 +16,7 @@
 #include "content/content_testutil.h"
 #include "content/zpimage.h"
 #include "content/zpthinimage.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpfilefeed.h"

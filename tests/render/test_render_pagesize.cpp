@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf_testutil.h"
 #include "render/render.h"
@@ -143,7 +144,7 @@ TEST_F(PageRunSize, RunsRefuseAPictureBeyondTheLimitsBeforeDrawing) {
   EXPECT_EQ(gBands, 0);
   // The memory run: a pixel rectangle of the same size.
   ZPRect pixels{240000, 0, 0, 240000};
-  EXPECT_EQ(ripDisplayListToMem(page, page->head.next, &pixels, 600.0f / 72, &area), nullptr);
+  EXPECT_EQ(ripDisplayListToMem(page, page->head->next, &pixels, 600.0f / 72, &area), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OUT_OF_RANGE);
 }
 

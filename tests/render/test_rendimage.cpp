@@ -391,7 +391,7 @@ TEST_F(RendImageDrawTest, EachStripOfAJoinedChainDrawsItselfByItsOwnPlacement) {
   ASSERT_EQ(CombineThinImages(page), 0);
   ASSERT_NE(zpImageGetNextStrip(list[0]), nullptr);
   int listed = 0;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) listed += zpVisualIsImage(v);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) listed += zpVisualIsImage(v);
   EXPECT_EQ(listed, 1);
   makeBand();
   ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

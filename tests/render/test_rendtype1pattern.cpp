@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "render/page_run_testutil.h"
 #include "render/render.h"
 #include "render/rendtype1pattern.h"
@@ -292,7 +293,7 @@ TEST_F(TilingPage, MemoryRunsPaintPatternsIntoTheirBitmap) {
   ZPPage* p = zpDocGetPage(m.doc, 0);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(zpPageLoadContents(p), 0);
-  RipVisualSource source{p->head.next, ZPRect{40, 0, 0, 40}, nullptr};
+  RipVisualSource source{p->head->next, ZPRect{40, 0, 0, 40}, nullptr};
   int width = 0, height = 0;
   float left = 0, bottom = 0;
   uint8_t* pixels = ripVisualsToMem(p, &source, 1.0f, &width, &height, &left, &bottom);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "render/render.h"

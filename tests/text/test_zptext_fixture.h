@@ -39,7 +39,7 @@ class TextPageTest : public ContentFileTest {
   // The text visuals of the page as they stand, depth first.
   std::vector<ZPText*> runs() {
     std::vector<ZPText*> out;
-    for (ZPVisual* v = page ? page->head.next : nullptr; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page ? page->head->next : nullptr; v; v = zpVisualWalkNext(v))
       if (ZPText* t = zpVisualAsText(v)) out.push_back(t);
     return out;
   }

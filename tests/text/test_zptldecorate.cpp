@@ -156,10 +156,10 @@ class DecorationPageTest : public ContentFileTest {
 
   void adopt() {
     std::vector<ZPVisual*> runs;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (zpVisualAsText(v)) runs.push_back(v);
     for (ZPVisual* v : runs) ASSERT_GE(zpPageSplitTextVisual(page, v, nullptr), 0) << dvkErrorGetMessage();
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
       if (zpVisualAsText(v)) chars.push_back(v);
     line = zpTLCreate(page);
     ASSERT_NE(line, nullptr);
@@ -168,7 +168,7 @@ class DecorationPageTest : public ContentFileTest {
 
   int paths() {
     int n = 0;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) n += v->type == ZPVISUAL_PATH;
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) n += v->type == ZPVISUAL_PATH;
     return n;
   }
 
@@ -264,7 +264,7 @@ TEST_F(DecorationPageTest, StoredPointsAreAppliedAndRemoved) {
   EXPECT_EQ(strike.colour.kind, ZP_CS_DEVICE_RGB);
   EXPECT_EQ(strike.colour.components[2], 1);
   EXPECT_EQ(paths(), 0);
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) EXPECT_NE(v->type, ZPVISUAL_DP);
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) EXPECT_NE(v->type, ZPVISUAL_DP);
 
   // Values of the wrong kind are left out; a uid that is no plain name is kept only as far as it
   // fits and never written back as a name.
@@ -365,16 +365,16 @@ TEST_F(DecorationPageTest, RecognisedLinesAreRedrawnWhenThePageIsWritten) {
   } cases[] = {{"lines made before the save", true}, {"lines made by the save", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int before = zpVisualListCountAll(page->head.next);
+    const int before = zpVisualListCountAll(page->head->next);
     if (c.lines) {
-      ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+      ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
       EXPECT_EQ(paths(), 2);
     }
     const std::string out = dir.file(std::string(c.lines ? "with" : "without") + ".pdf");
     zpPageSetEdited(page);
     ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
     zpPageRemoveTempDecorations(page);
-    EXPECT_EQ(zpVisualListCountAll(page->head.next), before) << "the temporary lines are gone again";
+    EXPECT_EQ(zpVisualListCountAll(page->head->next), before) << "the temporary lines are gone again";
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
     const Raster now = renderPdftoppm(dir, out, 1, c.lines ? "with" : "without");
@@ -440,18 +440,18 @@ TEST_F(DecorationPageTest, MarksCarryTheDecorationsThroughASaveAndReopen) {
 // characters without a record draw nothing.
 TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
   ASSERT_NO_FATAL_FAILURE(load("BT /F1 12 Tf 50 100 Td (ab) Tj 0 -20 Td (cd) Tj (e) Tj ET\n"));
-  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0);
+  EXPECT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0);
   EXPECT_EQ(paths(), 0);
   zpPageRemoveTempDecorations(page);
   for (ZPVisual* c : chars) ASSERT_EQ(zpTextSetDecoration(page, c, 0, 1), 0);
-  ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(paths(), 2) << "one line per baseline";
-  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0);
+  EXPECT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0);
   EXPECT_EQ(paths(), 2) << "a page has its lines once";
   zpPageRemoveTempDecorations(page);
   EXPECT_EQ(paths(), 0);
   zpTextSetClipped(nullptr, chars[1], 1);
-  ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(paths(), 0) << "the clipped character stops the run and all after it";
   zpPageRemoveTempDecorations(page);
   zpTextSetClipped(nullptr, chars[1], 0);
@@ -461,16 +461,16 @@ TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
   ASSERT_NO_FATAL_FAILURE(load("BT /F1 12 Tf 50 100 Td (ab) Tj ET\n"));
   for (int slot : {0, 1})
     for (ZPVisual* c : chars) ASSERT_EQ(zpTextSetDecoration(page, c, slot, 1), 0);
-  ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
   std::string order;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (v->type == ZPVISUAL_PATH || v->type == ZPVISUAL_TEXT) order += v->type == ZPVISUAL_PATH ? 'P' : 'T';
   EXPECT_EQ(order, "PTTP");
   zpPageRemoveTempDecorations(page);
   zpTDSetLineText(zpTextGetDecoration(chars[0]), u"ok");
-  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(paths(), 2);
-  EXPECT_EQ(zpVisualListCountAll(page->head.next), 4) << "two lines, no label";
+  EXPECT_EQ(zpVisualListCountAll(page->head->next), 4) << "two lines, no label";
   zpPageRemoveTempDecorations(page);
   EXPECT_EQ(paths(), 0);
 }
@@ -498,10 +498,10 @@ TEST_F(DecorationPageTest, AStrikeThroughLineShowsItsTextAlongIt) {
       zpColourSetRGB(&dark, 0, 0, 0.3f);
       zpTDSetColour(d, 1, &dark);
     }
-    ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
     ZPText* label = nullptr;
     ZPVisual* path = nullptr;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) {
+    for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) {
       if (v->type == ZPVISUAL_PATH) path = v;
       if (zpVisualAsText(v) && std::find(chars.begin(), chars.end(), v) == chars.end()) label = zpVisualAsText(v);
     }
@@ -552,10 +552,10 @@ TEST_F(DecorationPageTest, AnUnderlineOnOneBaselineIsOneSegment) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(load(c.content));
     for (ZPVisual* ch : chars) ASSERT_EQ(zpTextSetDecoration(page, ch, 0, 1), 0);
-    ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpPageAddTempDecorations(page, page->head->next, nullptr), 0) << dvkErrorGetMessage();
     ASSERT_EQ(paths(), 1);
     ZPVisual* path = nullptr;
-    for (ZPVisual* v = page->head.next; v && !path; v = zpVisualWalkNext(v))
+    for (ZPVisual* v = page->head->next; v && !path; v = zpVisualWalkNext(v))
       if (v->type == ZPVISUAL_PATH) path = v;
     ZPPoint p0{}, p1{};
     ASSERT_EQ(zpPathGetLineEnds(path, &p0, &p1), 1) << "drawn as more than one segment";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "text/zptlchars.h"
 #include "text/zptlselect.h"
 #include "pdf/zpfarray.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/zpdoc_state.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlflowoverset.h"

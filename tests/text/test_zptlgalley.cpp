@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "text/zptlchars.h"
 #include "text/zptlselect.h"
@@ -333,13 +334,13 @@ TEST_F(GalleyTest, NewBoxGetsLinesDownToItsBottom) {
     SCOPED_TRACE(c.size);
     ZPRect rect{250, 20, 250 - c.height, 220};
     ZPTextGalley* listBefore = page->galleys;
-    int32_t visualsBefore = zpVisualListCountAll(page->head.next);
+    int32_t visualsBefore = zpVisualListCountAll(page->head->next);
     dvkErrorClear();
     ZPTLine* first = zpPageAddTextGalley(page, &rect, font, c.size, 77);
     if (!first && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) {
       // A step that is not there yet leaves the page as it was.
       EXPECT_EQ(page->galleys, listBefore);
-      EXPECT_EQ(zpVisualListCountAll(page->head.next), visualsBefore);
+      EXPECT_EQ(zpVisualListCountAll(page->head->next), visualsBefore);
       GTEST_SKIP() << dvkErrorGetMessage();
     }
     ASSERT_NE(first, nullptr) << dvkErrorGetMessage();

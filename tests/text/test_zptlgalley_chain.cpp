@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/dvkwords.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

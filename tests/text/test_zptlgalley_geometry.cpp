@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpsysfonts.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/content_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "edit/zpselect.h"
 #include "text/zptlchars.h"
 #include "text/zptlselect.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/text/zptextlayout.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "edit/zpselect.h"

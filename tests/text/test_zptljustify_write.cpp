@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "text/zptlchars.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"

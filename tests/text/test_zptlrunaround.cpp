@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/zppath.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "text/zptlchars.h"
 #include "pdf/zpfdict.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"

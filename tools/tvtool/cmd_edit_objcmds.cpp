@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_arrange.h"

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpfieldbox.h"
 #include "runtime/diag.h"

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "document/zppage.h"
+#include "content/zpvisual.h"
 #include "runtime/diag.h"
 #include "text/zptlflowoverset.h"
 #include "text/zptlgalley.h"

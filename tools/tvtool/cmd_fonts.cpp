@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"

@@ -12,6 +12,7 @@
 #include "annots/zpfannot_write.h"
 #include "annots/zphighlight.h"
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"

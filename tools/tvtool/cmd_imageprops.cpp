@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "export/dvkimageattribs.h"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "edit/dvkbeginedit.h"
 #include "document/zpdoc.h"

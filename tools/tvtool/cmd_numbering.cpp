@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpnumbering.h"

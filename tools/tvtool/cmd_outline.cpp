@@ -25,6 +25,7 @@
 #include "annots/viewdest.h"
 #include "annots/zpbookmarks.h"
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"

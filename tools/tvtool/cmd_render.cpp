@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "render/dvkimagestream.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/dvkpage.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvkbeginedit.h"

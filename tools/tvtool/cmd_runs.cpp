@@ -23,7 +23,7 @@ namespace {
 
 int32_t countRuns(ZPPage* page) {
   int32_t n = 0;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (zpVisualAsText(v)) n++;
   return n;
 }
@@ -31,7 +31,7 @@ int32_t countRuns(ZPPage* page) {
 int splitPage(ZPPage* page) {
   // The runs as they stand before any cut: a cut-off tail needs no second look.
   std::vector<ZPVisual*> runs;
-  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v))
     if (zpVisualAsText(v)) runs.push_back(v);
   for (ZPVisual* v : runs)
     if (int rc = zpTextSplitAtBlanks(page, v)) return rc;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "document/dvkdoc.h"
+#include "content/zpvisual.h"
 #include "document/dvkspell.h"
 #include "document/zppage.h"
 #include "fonts/dvkcharmap.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "security/zpsecurity.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"

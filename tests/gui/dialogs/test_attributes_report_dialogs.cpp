@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include "document/doc_testutil.h"
+#include "content/zpvisual.h"
 #include "document/zpdictattribs.h"
 #include "text/zpflightcheck.h"
 #include "document/zppage.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/zpdictattribs.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"

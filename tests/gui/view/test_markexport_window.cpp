@@ -11,6 +11,7 @@
 #include <wx/image.h>
 
 #include "document/zpdoc.h"
+#include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"

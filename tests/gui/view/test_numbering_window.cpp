@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "content/zpimage.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"

@@ -26,6 +26,7 @@
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
+#include "content/zpvisual.h"
 #include "docwindow_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
