@@ -62,7 +62,7 @@ enum { ZPACROFORM_FONT_TEXT = 512, ZPACROFORM_POOL_BLOCK = 16384 };
 
 // Limits on what a hostile file can make the reader do: Parent chains and Kids nesting deeper
 // than this end the walk, and a page read visits at most this many field-tree nodes.
-enum { ZPFIELD_MAX_DEPTH = 64, ZPFIELD_MAX_NODES = 200000 };
+enum { ZPFIELD_MAX_DEPTH = 64, ZPFIELD_MAX_NODES = 100000 };
 
 struct ZPAcroForm {
   uint8_t kind;

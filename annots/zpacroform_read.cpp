@@ -185,13 +185,18 @@ bool walkList(ZPVisual* first, Fn fn, int depth = 0) {
 }
 
 void readAppearance(ZPAcroForm* r, ZPPage* page) {
+  // The pool is made only for a widget that has a normal appearance to read.
+  ZPStream* n = zpAnnotGetAppearanceStream(r->widget, 1);
+  if (!n) {
+    dvkErrorClear();
+    return;
+  }
   if (!r->pool) r->pool = dvkChainCreate(ZPACROFORM_POOL_BLOCK);
   if (!r->pool) return;
   ZPRect box = r->rect;
   r->appearance = zpAnnotReadDictAppearance(page, r->widget, r->pool, &box);
   if (!r->appearance) dvkErrorClear();
-  ZPStream* n = zpAnnotGetAppearanceStream(r->widget, 1);
-  ZPDict* nd = n ? zpStreamGetDict(n) : nullptr;
+  ZPDict* nd = zpStreamGetDict(n);
   ZPObj* bb = nd ? zpDictProbe(nd, "BBox") : nullptr;
   if (bb && bb->kind == ZPOBJ_ARRAY && zpArrayGetCount(bb->payload.array) == 4) {
     float v[4] = {0, 0, 0, 0};
