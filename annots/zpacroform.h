@@ -253,6 +253,11 @@ void zpAcroFormSetAlignment(ZPAcroForm* record, int32_t q, int multiline);
 int zpAcroFormSetBackgroundColour(ZPDoc* doc, ZPAcroForm* record, const int32_t* colour, int32_t pageNum);
 int zpAcroFormSetBorderColour(ZPDoc* doc, ZPAcroForm* record, const int32_t* colour, int32_t pageNum);
 int zpAcroFormSetBorderWidth(ZPDoc* doc, ZPAcroForm* record, float width, int32_t pageNum);
+// Rewrites DA with the size, colour (0 to 255 each) and font resource (NULL or empty: the record's);
+// a resource name the form's DR does not have yet is added as a Type 1 font of baseFont. The
+// form's own DR fonts are never replaced: a name it has already keeps its font.
+int zpAcroFormSetFont(ZPDoc* doc, ZPAcroForm* record, int32_t size, const int32_t* colour, const char* fontResource,
+                      const char* baseFont, int32_t pageNum);
 int zpFieldWriteDA(ZPDoc* doc, ZPDict* dict, const char* fontResource, int32_t size, float r, float g, float b);
 
 // The radio button's on-state name as text; NULL when it has none.

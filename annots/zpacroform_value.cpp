@@ -14,6 +14,7 @@
 #include "annots/zpfannot_edit.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpstring.h"
@@ -456,4 +457,54 @@ int zpFieldWriteDA(ZPDoc* doc, ZPDict* dict, const char* fontResource, int32_t s
   ZPString* s = zpAnnotNewBytes(doc, da.data(), da.size());
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutString(dict, "DA", s);
+}
+
+int zpAcroFormSetFont(ZPDoc* doc, ZPAcroForm* r, int32_t size, const int32_t* colour, const char* fontResource,
+                      const char* baseFont, int32_t pageNum) {
+  if (!doc || !r || !r->widget || !colour || size < 0 || size > 10000)
+    return ZPFIELD_ERR(DVK_ERR_INVALID_ARG, "zpAcroFormSetFont");
+  const bool newFont = fontResource && *fontResource;
+  if (newFont && (!baseFont || !*baseFont)) return ZPFIELD_ERR(DVK_ERR_INVALID_ARG, "zpAcroFormSetFont without a base font");
+  if (int rc = markPage(doc, pageNum)) return rc;
+  const char* resource = newFont ? fontResource : r->fontResource;
+  if (!*resource) return ZPFIELD_ERR(DVK_ERR_INVALID_ARG, "zpAcroFormSetFont without a font");
+  int32_t c[3];
+  for (int k = 0; k < 3; k++) c[k] = colour[k] < 0 ? 0 : colour[k] > 255 ? 255 : colour[k];
+  if (int rc = zpFieldWriteDA(doc, r->widget, resource, size, float(c[0]) / 255, float(c[1]) / 255, float(c[2]) / 255))
+    return rc;
+  r->fontSize = size;
+  for (int k = 0; k < 3; k++) r->textColour[k] = c[k];
+  if (newFont) {
+    snprintf(r->fontResource, sizeof r->fontResource, "%s", fontResource);
+    snprintf(r->fontFamily, sizeof r->fontFamily, "%s", fontResource);
+    ZPDict* form = r->acroForm;
+    if (!form) return ZPFIELD_ERR(DVK_ERR_NO_SUCH_OBJECT, "The document has no interactive form");
+    ZPDict* dr = zpDictProbeDict(form, "DR");
+    if (!dr) {
+      dr = zpDictCreate(doc);
+      if (!dr || zpDictPutDict(form, "DR", dr)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    ZPDict* fonts = zpDictProbeDict(dr, "Font");
+    if (!fonts) {
+      fonts = zpDictCreate(doc);
+      if (!fonts || zpDictPutDict(dr, "Font", fonts)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    ZPDict* font = zpDictProbeDict(fonts, fontResource);
+    if (!font) {
+      font = zpDictCreateIndirect(doc);
+      if (!font) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      int rc = zpDictPutName(font, "Type", "Font");
+      if (!rc) rc = zpDictPutName(font, "Subtype", "Type1");
+      if (!rc) rc = zpDictPutName(font, "BaseFont", baseFont);
+      if (!rc) rc = zpDictPutName(font, "Name", fontResource);
+      if (!rc) rc = zpDictPutName(font, "Encoding", "WinAnsiEncoding");
+      if (!rc) rc = zpDictPutRef(fonts, fontResource, zpDictGetID(font));
+      if (rc) return rc;
+    }
+    r->font = zpFontLoad(doc, font, nullptr);
+    if (!r->font) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  }
+  r->dirty = 1;
+  zpDocSetModified(doc);
+  return 0;
 }

@@ -320,4 +320,27 @@ TEST_F(AcroFormTest, RadioStatesFollowChoicesAndRenames) {
   zpFreeTextList(names, groups);
 }
 
+// A field's new font adds a resource to the form's DR; the fonts the form has stay as they were.
+TEST_F(AcroFormTest, SettingAFontAddsToTheFormsResourcesAndNeverReplacesThem) {
+  openForm("[6 0 R]", {"<< /Fields [6 0 R] /DR << /Font << /Helv 7 0 R >> >> >>",
+                       "<< /FT /Tx /T (t) /P 3 0 R /Subtype /Widget /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) >>",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Name /Helv >>"});
+  std::vector<ZPAcroForm*> r = list();
+  ASSERT_EQ(r.size(), 1u);
+  ZPDict* fonts = zpDictProbeDict(zpDictProbeDict(zpDocGetAcroForm(doc), "DR"), "Font");
+  ZPDict* own = zpDictProbeDict(fonts, "Helv");
+  const int32_t red[3] = {255, 0, 0};
+  ASSERT_EQ(zpAcroFormSetFont(doc, r[0], 12, red, "Helv", "Helvetica", 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpDictProbeDict(fonts, "Helv"), own);
+  EXPECT_EQ(nameOf(own, "BaseFont"), "Times-Roman");
+  EXPECT_EQ(bytesOf(r[0]->widget, "DA"), "/Helv 12 Tf 1.000 0.000 0.000 rg ");
+  ASSERT_EQ(zpAcroFormSetFont(doc, r[0], 9, red, "HeBo", "Helvetica-Bold", 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(nameOf(zpDictProbeDict(fonts, "HeBo"), "BaseFont"), "Helvetica-Bold");
+  EXPECT_EQ(zpDictProbeDict(fonts, "Helv"), own);
+  EXPECT_EQ(zpDictGetCount(fonts), 2);
+  EXPECT_NE(r[0]->font, nullptr);
+  EXPECT_EQ(zpAcroFormGetFontSize(r[0]), 9);
+  EXPECT_TRUE(zpAcroFormIsDirty(r[0]));
+}
+
 }  // namespace
