@@ -332,12 +332,20 @@ int setFields(TvArgs& args) {
     else found->second.push_back(eq + 1);
   }
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    // The pages (and their records) are held while the values are set; what the save writes is
+    // the form's objects.
+    struct Held {
+      std::vector<ZPPage*> pages;
+      ~Held() {
+        for (ZPPage* p : pages) zpPageRelease(p);
+      }
+    } held;
     const int32_t pages = zpDocGetPageCount(doc);
     for (int32_t n = 0; n < pages; n++) {
       ZPPage* page = zpDocGetPage(doc, n);
       if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      held.pages.push_back(page);
       if (zpPageReadFields(page)) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
-      // The page stays loaded (its records with it) until the document closes.
     }
     bool stale = false;
     for (const auto& [name, values] : wanted) {
