@@ -1,17 +1,19 @@
 // Form-field records of pages.
 #include "annots/zpfield.h"
 
+#include "annots/zpacroform.h"
 #include "annots/zppageannots.h"
 #include "content/zpgroup.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 
-// Field records are made by the form layer when it reads a page's widgets; a page without them has
-// an empty list.
 void zpPageFreeFieldList(ZPPage* page, ZPAcroForm* first) {
-  (void)first;
-  if (ZPPageAnnots* part = page ? page->annotsPart : nullptr) part->fields = nullptr;
+  zpAcroFormFreeList(page, first);
+  if (ZPPageAnnots* part = page ? page->annotsPart : nullptr) {
+    if (part->fields == first) part->fields = nullptr;
+    part->fieldsRead = 0;
+  }
 }
 
 int zpGroupSetupField(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* visual, const char* typeName) {
