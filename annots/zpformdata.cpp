@@ -221,7 +221,7 @@ ZPFormDataWriter* zpFormDataBegin(int32_t format, const char* fileName) {
       rc = pdfTextString(fileName, head);
       head += "/UF";
       if (!rc) rc = pdfTextString(fileName, head);
-    } else if (writer->format == ZP_FORMDATA_XFDF) {
+    } else if (!rc && writer->format == ZP_FORMDATA_XFDF) {
       head = kXfdfHeader;
     }
     if (!rc) rc = dvkBufferAppend(writer->text, head.data(), head.size());
@@ -473,6 +473,8 @@ struct XfdfReader {
       const char* name = ezxml_attribute_own(e, "name");
       if (!name) continue;
       std::string full = prefix.empty() ? name : prefix + "." + name;
+      // Entry names keep 511 bytes: a longer prefix would only cost memory at every level.
+      if (full.size() > 2 * ZP_FORMVALUE_NAME_SIZE) full.resize(2 * ZP_FORMVALUE_NAME_SIZE);
       ZPObj value;
       int rc = valueOf(e, false, &value);
       if (!rc && value.kind != ZPOBJ_NULL) rc = add(full, value);

@@ -111,6 +111,7 @@ const std::vector<Entry> kHard = {
     {"Check box", "On State#1/2", ZP_FORMVALUE_BUTTON, {}},
     {"List", "", ZP_FORMVALUE_CHOICE, {"one (1)", "two \"2\"\r\nend\t"}},
     {"Plain", "a)b(c\\", ZP_FORMVALUE_TEXT, {}},
+    {"Entity", "&lt; &#38;", ZP_FORMVALUE_TEXT, {}},  // read once, never decoded twice
 };
 
 }  // namespace
@@ -320,6 +321,15 @@ TEST_F(FormData, HostileFilesEndWithinTheBounds) {
   std::string xml = "<fields>";
   for (int i = 0; i <= ZP_FORMDATA_MAX_FIELDS; i++) xml += "<a/>";
   EXPECT_EQ(readText("many.xfdf", xml + "</fields>", got), DVK_ERR_LIMIT_CHECK);
+
+  // Nested fields whose full names would grow by long names at every level.
+  std::string nested = "<xfdf><fields>";
+  for (int i = 0; i < 500; i++) nested += "<field name=\"" + std::string(8000, 'n') + "\">";
+  nested += "<value>v</value>";
+  for (int i = 0; i < 500; i++) nested += "</field>";
+  ASSERT_EQ(readText("nested.xfdf", nested + "</fields></xfdf>", got), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].name, std::string(511, 'n'));
 
   const std::string deep = "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[<</T(a)/V" + std::string(100000, '[') +
                            "]>>]>>>>\nendobj\ntrailer\n<</Root 1 0 R>>\n";
