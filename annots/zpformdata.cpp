@@ -432,15 +432,17 @@ struct XfdfReader {
     return 0;
   }
 
-  // The value of an element: its <value> children (several: an array), else its own text.
-  int valueOf(EZXml* element, bool ownText, ZPObj* out) {
+  // The value of an element. Written by this program (flat): its <value> children are the values
+  // of a list, else its own text is the value. Of the published layout: one <value> child is the
+  // value, several are a list's; without any the element has none.
+  int valueOf(EZXml* element, bool flat, ZPObj* out) {
     EZXml* first = ezxml_child_named(element, "value");
     if (!first) {
-      if (ownText) return string(element->text, out);
+      if (flat) return string(element->text, out);
       out->kind = ZPOBJ_NULL;
       return 0;
     }
-    if (!first->next) return string(first->text, out);
+    if (!flat && !first->next) return string(first->text, out);
     ZPArray* array = zpArrayCreateInPool(handleOf(f), 0, f->file.pool);
     if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     for (EZXml* v = first; v; v = v->next) {

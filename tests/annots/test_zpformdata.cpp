@@ -112,6 +112,7 @@ const std::vector<Entry> kHard = {
     {"List", "", ZP_FORMVALUE_CHOICE, {"one (1)", "two \"2\"\r\nend\t"}},
     {"Plain", "a)b(c\\", ZP_FORMVALUE_TEXT, {}},
     {"Entity", "&lt; &#38;", ZP_FORMVALUE_TEXT, {}},  // read once, never decoded twice
+    {"One of a list", "", ZP_FORMVALUE_CHOICE, {"only"}},
 };
 
 }  // namespace
