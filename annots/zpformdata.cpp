@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "content/zpdocencoding.h"
+#include "document/zpdocapi.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfile.h"
@@ -306,33 +307,30 @@ char* zpFormDataText(int32_t format, const char* fileName, const ZPFormValue* en
 // ---- Reading -------------------------------------------------------------------------------------
 
 struct ZPFormDataFile {
-  ZPFile file;  // the values' pool and, for FDF, the object reader over the file
+  // A document of its own, so that whatever the object reader runs sees a whole document record;
+  // its values are the file's.
+  ZPDoc* doc;
   ZPObj fields;
 };
 
 namespace {
 
-ZPDoc* handleOf(ZPFormDataFile* f) { return zpFileDoc(&f->file); }
+ZPFile* fileOf(ZPFormDataFile* f) { return zpDocFile(f->doc); }
 
-// A file record with its pool, object table and parse context, as a document makes its own.
 ZPFormDataFile* newDataFile(const char* path) {
   auto* f = static_cast<ZPFormDataFile*>(dvkCalloc(sizeof(ZPFormDataFile), "zpDocImportForm"));
   if (!f) return nullptr;
-  snprintf(f->file.path, sizeof f->file.path, "%s", path);
-  ZPDoc* doc = handleOf(f);
-  f->file.pool = dvkChainCreate(65536);
-  f->file.parseContext = f->file.pool ? zpParseContextCreate(doc, nullptr, f->file.pool) : nullptr;
-  f->file.objects = zpObjArrayCreate();
-  ZPDict* user = nullptr;
-  if (f->file.parseContext && f->file.objects) {
-    zpParseContextReset(f->file.parseContext);
-    user = zpDictCreate(doc);
-  }
-  if (!user || zpParseContextDictPush(f->file.parseContext, user) != 0) {
+  f->doc = zpDocCreate();
+  if (!f->doc) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocImportForm");
-    zpFormDataFileFree(f);
+    free(f);
     return nullptr;
   }
+  ZPFile* file = fileOf(f);
+  snprintf(file->path, sizeof file->path, "%s", path);
+  // Read plain and unheard: a data file is not decrypted, and its repair is no news to the
+  // document layer (which would make the thread's next saves write an older format).
+  file->hooks = nullptr;
   return f;
 }
 
@@ -379,22 +377,27 @@ bool looksLikeXml(std::string_view bytes) {
 }
 
 int readFdf(ZPFormDataFile* f, const char* path, size_t header) {
-  ZPDoc* doc = handleOf(f);
+  ZPDoc* doc = f->doc;
+  // The empty document's own objects make way for the file's.
+  zpObjArrayFree(doc);
+  fileOf(f)->objects = zpObjArrayCreate();
+  if (!fileOf(f)->objects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  fileOf(f)->xref = nullptr;
   ZPFeed* feed = zpFileFeedCreate(path, 0, -1);
   if (!feed) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
-  f->file.stream = zpStreamCreate(doc, f->file.pool);
-  if (!f->file.stream) {
+  fileOf(f)->stream = zpStreamCreate(doc, fileOf(f)->pool);
+  if (!fileOf(f)->stream) {
     zpFeedFree(feed);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  zpStreamSetFeed(f->file.stream, feed);
-  f->file.junkOffset = static_cast<int64_t>(header);
+  zpStreamSetFeed(fileOf(f)->stream, feed);
+  fileOf(f)->junkOffset = static_cast<int64_t>(header);
   if (zpFeedReset(feed) != 0) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
   int rc = zpDocReadXRef(doc);
   if (rc) return rc;
   // FDF files seldom carry a cross-reference table: their objects are found by a scan.
   ZPObj* root = zpDocGetObj(doc, zpDocGetRootRef(doc));
-  if (!root && !f->file.xrefRebuilt && zpDocRebuildXRef(doc, f->file.xref) == 0)
+  if (!root && !fileOf(f)->xrefRebuilt && zpDocRebuildXRef(doc, fileOf(f)->xref) == 0)
     root = zpDocGetObj(doc, zpDocGetRootRef(doc));
   ZPDict* catalog = root && root->kind == ZPOBJ_DICT ? root->payload.dict : nullptr;
   ZPDict* fdf = catalog ? zpDictProbeDict(catalog, "FDF") : nullptr;
@@ -412,8 +415,8 @@ struct XfdfReader {
 
   int add(const std::string& name, const ZPObj& value) {
     if (fields->count >= ZP_FORMDATA_MAX_FIELDS) return failWith(DVK_ERR_LIMIT_CHECK, "Too many fields in form data file");
-    ZPDict* dict = zpDictCreateInPool(handleOf(f), f->file.pool);
-    ZPString* t = zpStringCreateFromUTF8(f->file.pool, name.c_str());
+    ZPDict* dict = zpDictCreateInPool(f->doc, fileOf(f)->pool);
+    ZPString* t = zpStringCreateFromUTF8(fileOf(f)->pool, name.c_str());
     ZPName* tKey = zpNameIntern("T");
     ZPName* vKey = zpNameIntern("V");
     if (!dict || !t || !tKey || !vKey) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -426,7 +429,7 @@ struct XfdfReader {
   }
 
   int string(const char* text, ZPObj* out) {
-    ZPString* s = zpStringCreateFromUTF8(f->file.pool, text);
+    ZPString* s = zpStringCreateFromUTF8(fileOf(f)->pool, text);
     if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpObjSetString(s, out);
     return 0;
@@ -443,7 +446,7 @@ struct XfdfReader {
       return 0;
     }
     if (!flat && !first->next) return string(first->text, out);
-    ZPArray* array = zpArrayCreateInPool(handleOf(f), 0, f->file.pool);
+    ZPArray* array = zpArrayCreateInPool(f->doc, 0, fileOf(f)->pool);
     if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     for (EZXml* v = first; v; v = v->next) {
       if (array->count >= ZP_FORMDATA_MAX_VALUES) return failWith(DVK_ERR_LIMIT_CHECK, "Too many values in form data file");
@@ -496,7 +499,7 @@ int readXfdf(ZPFormDataFile* f, std::string& bytes) {
   EZXml* root = ezxml_parse_str(bytes.data(), bytes.size());
   if (!root) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
-  XfdfReader reader{f, zpArrayCreateInPool(handleOf(f), 0, f->file.pool)};
+  XfdfReader reader{f, zpArrayCreateInPool(f->doc, 0, fileOf(f)->pool)};
   if (!reader.fields) {
     rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   } else if (ezxml_error_text(root)[0]) {
@@ -508,7 +511,7 @@ int readXfdf(ZPFormDataFile* f, std::string& bytes) {
     EZXml* fields = ezxml_child_named(root, "fields");
     rc = fields ? reader.nested(fields, "") : 0;
   } else {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Not a form data file - '%s'"), f->file.path);
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Not a form data file - '%s'"), fileOf(f)->path);
     rc = DVK_ERR_UNEXPECTED_FORMAT;
   }
   ezxml_free_tree(root);
@@ -600,12 +603,7 @@ const ZPObj* zpFormDataFields(const ZPFormDataFile* file) { return file ? &file-
 
 void zpFormDataFileFree(ZPFormDataFile* f) {
   if (!f) return;
-  ZPDoc* doc = handleOf(f);
-  if (f->file.stream) zpStreamCloseFeeds(f->file.stream);
-  if (f->file.objects) zpObjArrayFree(doc);
-  if (f->file.xref) zpXRefFreeImports(f->file.xref);
-  zpParseContextFree(f->file.parseContext);
-  dvkChainFree(f->file.pool);
+  zpDocClose(f->doc);
   free(f);
 }
 

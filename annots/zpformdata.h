@@ -78,7 +78,8 @@ struct ZPFormDataFile;
 // DVK_ERR_BAD_FILENAME for no path, DVK_ERR_OPEN_FAILED for a file that cannot be read,
 // DVK_ERR_UNEXPECTED_FORMAT for neither format, DVK_ERR_LIMIT_CHECK for a file too large,
 // DVK_ERR_TYPE_CHECK "/Fields array missing from FDF file", DVK_ERR_PARSING for XML that does not
-// parse; the object reader's errors for an FDF file it cannot read.
+// parse; the object reader's errors for an FDF file it cannot read (DVK_ERR_NOT_AVAILABLE for an
+// encrypted one: data files are read plain).
 int zpFormDataRead(const char* path, ZPFormDataFile** file);
 // The file's Fields array (for XFDF an FDF-like array made of its elements).
 const ZPObj* zpFormDataFields(const ZPFormDataFile* file);

@@ -7,6 +7,7 @@
 
 #include "annots/zpformdata.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/utils.h"
@@ -133,9 +134,13 @@ TEST_F(FormData, FdfIsReadByQpdfAndImportedBack) {
       EXPECT_NE(json.out.find(expected), std::string::npos) << expected << "\n" << json.out;
   }
 
+  // The file has no cross-reference table, so its objects are found by a scan: that is no repair of
+  // any document, and the thread's saves keep their format.
+  const uint8_t pdf14 = zpSetSavePDF14(0);
   std::vector<Entry> back;
   ASSERT_EQ(read(dir.file("values.fdf"), back), 0) << dvkErrorGetMessage();
   EXPECT_EQ(back, kHard);
+  EXPECT_EQ(zpSetSavePDF14(pdf14), 0);
 }
 
 TEST_F(FormData, XfdfIsWellFormedAndImportedBack) {
