@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes read as a form data file (FDF or XFDF, told apart by their
 // content, as the import reads the file the user chose). The entries read are written in every
-// format, and the FDF written is read again: it must give as many entries as it was made of.
+// format, and the FDF written of some entries is read again: it must give as many entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check((count == 0) == (entries == nullptr), "entries and count disagree");
     for (int32_t format : {ZP_FORMDATA_XFDF, ZP_FORMDATA_QUERY}) free(zpFormDataText(format, "fuzz", entries, count));
     char* fdf = zpFormDataText(ZP_FORMDATA_FDF, "fuzz", entries, count);
-    if (fdf && writeInput(path, reinterpret_cast<const uint8_t*>(fdf), strlen(fdf))) {
+    // (FDF of no entries has no Fields array, which the import refuses.)
+    if (fdf && count > 0 && writeInput(path, reinterpret_cast<const uint8_t*>(fdf), strlen(fdf))) {
       ZPFormDataFile* again = nullptr;
       ZPFormValue* back = nullptr;
       int32_t backCount = 0;
