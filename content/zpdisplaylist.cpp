@@ -310,7 +310,9 @@ int zpPageCompactTextVisuals(ZPPage* page) {
     ZPVisual* next = zpVisualWalkNext(v);
     if (ZPText* t = zpVisualAsText(v)) {
       bool empty = zpTextIsSpecialFontChar(v);
-      if (!empty && t->chars) {
+      // A run divided into pieces keeps its characters: the pieces count their places in it. Its
+      // deleted characters write nothing either way.
+      if (!empty && t->chars && !t->nextPiece) {
         uint64_t kept = 0;
         for (uint64_t i = 0; i < t->chars->count; i++)
           if (t->chars->chars[i].code != ZPTEXT_BLANK) t->chars->chars[kept++] = t->chars->chars[i];

@@ -368,6 +368,13 @@ TEST_F(TextListTest, CompactionDropsDeletedCharactersAndControlMarks) {
   EXPECT_EQ(texts[0]->chars->chars[1].code, 'c');
   EXPECT_EQ(zpPageCompactTextVisuals(page), 0);  // again: nothing more goes
   EXPECT_EQ(texts[0]->chars->count, 2u);
+  // A run divided into pieces keeps every character: the pieces count their places in it.
+  texts[0]->chars->chars[0].code = ZPTEXT_BLANK;
+  ZPText piece{};
+  texts[0]->nextPiece = &piece;
+  EXPECT_EQ(zpPageCompactTextVisuals(page), 0);
+  EXPECT_EQ(texts[0]->chars->count, 2u);
+  texts[0]->nextPiece = nullptr;
   page->editCount = 0;
 }
 
