@@ -175,7 +175,7 @@ ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t pa
 }
 
 int zpThreadSetUntitled(ZPDoc* doc, ZPDict* thread) {
-  if (!doc || !thread) return dvkErrorNotInVersion("zpThreadSetUntitled without a thread");
+  if (!doc || !thread) return (DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpThreadSetUntitled without a thread"), DVK_ERR_INVALID_ARG);
   ZPDict* info = zpDictCreate(doc);
   if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpAnnotSetString(doc, info, "Untitled", nullptr, "Title")) return rc;

@@ -27,7 +27,7 @@ int zpDocDeleteThread(ZPDoc* doc, int32_t index);
 // `after` (NULL: at the end, after the last bead) and into the page's B array. The new bead, or
 // NULL.
 ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t page, const ZPRect* rect);
-// I with Title "Untitled". 0 or the error code.
+// I with Title "Untitled". 0 or the error code (DVK_ERR_INVALID_ARG without a document or thread).
 int zpThreadSetUntitled(ZPDoc* doc, ZPDict* thread);
 ZPDict* zpThreadGetFirstBead(ZPDict* thread);
 // The number of beads of the ring (bounded), and the bead at index (NULL outside).

@@ -1,14 +1,17 @@
 // Page display-list services: the clean-up passes that run after a page's contents are
 // interpreted, extra streams interpreted into separate chains, and the display-list operations of edited
 // pages.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "content/zpcontentstate.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
@@ -177,13 +180,45 @@ void zpPageRemoveEmptyClips(ZPPage* page) {
   dvkErrorClear();
 }
 
+namespace {
+
+std::atomic<ZPTextOutlineBoundsFn> outlineBoundsHook{nullptr};
+
+// The visual after v's subtree in a depth-first walk.
+ZPVisual* afterSubtree(ZPVisual* v) { return v->next ? v->next : zpVisualNextUp(v); }
+
+}  // namespace
+
+void zpTextOutlineBoundsInstallHook(ZPTextOutlineBoundsFn fn) { outlineBoundsHook.store(fn, std::memory_order_release); }
+
 int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found) {
-  (void)page;
+  (void)page;  // the outlines are placed by the text visuals' own page points
   if (out) *out = ZPRect{};
   if (found) *found = 0;
-  // A run without text has no character and so no outline; the outlines of characters come from
-  // the font layer.
-  if (zpVisualRunHasText(first, stop)) return dvkErrorNotInVersion("zpTextOutlineBounds");
+  // A run without text has no character and so no outline.
+  if (!zpVisualRunHasText(first, stop)) return 0;
+  ZPTextOutlineBoundsFn bounds = outlineBoundsHook.load(std::memory_order_acquire);
+  if (!bounds) return (DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "zpTextOutlineBounds: no glyph outlines"), DVK_ERR_NOT_AVAILABLE);
+  // Each outline is made and dropped in turn: one glyph's path fits the first block.
+  std::unique_ptr<DVKChain, void (*)(DVKChain*)> scratch(dvkChainCreate(5120), dvkChainFree);
+  if (!scratch) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPRect all{};
+  int any = 0;
+  for (ZPVisual* top = first; top && top != stop; top = top->next) {
+    ZPVisual* end = afterSubtree(top);
+    for (ZPVisual* v = top; v && v != end; v = zpVisualWalkNext(v)) {
+      if (v->type != ZPVISUAL_TEXT) continue;
+      ZPRect box{};
+      int has = 0;
+      if (int rc = bounds(v, scratch.get(), &box, &has)) return rc;
+      if (!has) continue;
+      if (any) dvkRectUnion(&all, &all, &box);
+      else all = box;
+      any = 1;
+    }
+  }
+  if (out) *out = all;
+  if (found) *found = any;
   return 0;
 }
 
@@ -269,10 +304,25 @@ void zpPageDropAllTextClips(ZPPage* page) {
 // ---- Text and galley compaction ----------------------------------------------------------------
 
 int zpPageCompactTextVisuals(ZPPage* page) {
-  // Character records belong to the text layer's text visual: a page without text visuals has
-  // nothing to compact.
-  if (!page || !zpVisualRunHasText(page->head->next, nullptr)) return 0;
-  return dvkErrorNotInVersion("zpPageCompactTextVisuals");
+  if (!page) return 0;
+  ZPVisual* v = page->head->next;
+  while (v) {
+    ZPVisual* next = zpVisualWalkNext(v);
+    if (ZPText* t = zpVisualAsText(v)) {
+      bool empty = zpTextIsSpecialFontChar(v);
+      // A run divided into pieces keeps its characters: the pieces count their places in it. Its
+      // deleted characters write nothing either way.
+      if (!empty && t->chars && !t->nextPiece) {
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < t->chars->count; i++)
+          if (t->chars->chars[i].code != ZPTEXT_BLANK) t->chars->chars[kept++] = t->chars->chars[i];
+        t->chars->count = kept;
+      }
+      if (empty || !t->chars || t->chars->count == 0) zpPageUnlinkVisual(page, v);
+    }
+    v = next;
+  }
+  return 0;
 }
 
 // ---- Extra streams -----------------------------------------------------------------------------

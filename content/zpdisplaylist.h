@@ -38,14 +38,20 @@ void zpPageDropAllTextClips(ZPPage* page);
 // One pass; 1 when it changed something.
 int zpPageDropTextClips(ZPPage* page);
 // Union of the glyph-outline bounds of the text visuals of a run (first up to stop, exclusive; NULL:
-// to the end). 0 with *found 0 when no character has an outline (a run without text has none);
-// otherwise the error code: DVK_ERR_NOT_IN_VERSION "not available in this version" for a run that
-// holds text, whose glyph outlines come with the font layer.
+// to the end; groups in the run entered), each character's outline made in a scratch pool.
+// Characters without an outline are skipped: 0 with *found 0 when no character has one (a run
+// without text has none). Otherwise the error code of the outline that failed (DVK_ERR_NOT_AVAILABLE
+// when no font layer answers), with nothing found.
 int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found);
+// The glyph outlines are the font layer's, above this one: the union of one text visual's outline
+// bounds (zpTextGlyphOutlineBounds, fonts/zpglyphoutline.h), installed at the engine's set-up
+// (zpFontsInstallHooks; NULL: none).
+typedef int (*ZPTextOutlineBoundsFn)(ZPVisual* text, DVKChain* scratch, ZPRect* out, int* found);
+void zpTextOutlineBoundsInstallHook(ZPTextOutlineBoundsFn fn);
 
-// Text and galley compaction. Compaction: 0 for a page without text visuals (nothing to compact),
-// 69 "not available in this version" for a page that holds text, whose character records come with
-// the text layer. Freeing the galleys frees them in every case and returns the compaction's error.
+// Text compaction, run when an edited page frees its galleys: every text visual of the display
+// list in the editor's control-character font goes, the others lose their deleted characters (the
+// blank marker 0xE001) and go when none is left. 0.
 int zpPageCompactTextVisuals(ZPPage* page);
 
 // Interprets an extra stream in the page's context into a separate chain of visuals allocated from

@@ -639,7 +639,7 @@ int clipIsStrangeEmptyClip(const ZPVisual* v) {
 }
 
 int zpPathVisitLines(const ZPVisual* v, ZPLineVisitor test, void* state) {
-  if (!test) return dvkErrorNotInVersion("zpPathVisitLines");
+  if (!test) return (DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPathVisitLines without a test"), DVK_ERR_INVALID_ARG);
   const ZPPath* path = asPath(v);
   if (!path) return 0;
   bool inRun = false;

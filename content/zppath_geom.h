@@ -81,8 +81,7 @@ int zpPathPriorFillIsPattern(const ZPVisual* path);
 // Two copies of one outline after two moves (the rasteriser clears the clip mask for it).
 int clipIsStrangeEmptyClip(const ZPVisual* path);
 // The straight lines of runs that start at a move, each handed to the test; 31 as soon as the test
-// gives 31, else 0. The column-rule test of editing comes with the editing layer: without a test
-// nothing is visited and the call fails with "not available in this version".
+// gives 31, else 0. Without a test nothing is visited: DVK_ERR_INVALID_ARG.
 typedef int (*ZPLineVisitor)(const ZPPoint* p0, const ZPPoint* p1, void* state);
 int zpPathVisitLines(const ZPVisual* path, ZPLineVisitor test, void* state);
 

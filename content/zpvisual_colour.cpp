@@ -9,6 +9,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
+#include "content/zpvisual_transform.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
@@ -242,11 +243,6 @@ ZPPath* asPath(ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? reinterpret
 // The document's control-character font draws markers, not ink: its characters keep their colours.
 bool colourLocked(ZPVisual* v) { return v->type == ZPVISUAL_TEXT && zpTextIsSpecialFontChar(v); }
 
-bool inArrowsGroup(ZPVisual* v) {
-  ZPVisual* parent = zpVisualGetParent(v);
-  return parent && zpGroupGetKind(parent) == ZPGROUP_ARROWS;
-}
-
 // The new colour replaces the old, or is converted into the old one's space and marked in use.
 void takeColour(ZPPage* page, ZPColour* target, const ZPColour* colour, const ZPColour* other, int convert) {
   if (convert && colour->kind != target->kind) {
@@ -274,8 +270,8 @@ int finishChange(ZPPage* page, ZPVisual* v, const ZPColour* colour, int fromPath
 int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int mode, int convert) {
   if (!v || !colour) return 0;
   if (ZPPath* path = asPath(v)) {
-    // Arrow heads take the line's colours from the annotation layer, which rebuilds them.
-    if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeFillColour");
+    // Arrow heads take their colours from the line: they go and are drawn again after it changes.
+    if (int rc = zpArrowLineChanging(page, v)) return rc;
     takeColour(page, &path->fillColour, colour, &path->strokeColour, convert);
     // A clipping path stays a clip: its Clip group still needs it to cut what follows. A path that
     // fills already keeps its winding rule, which decides what a self-crossing shape covers; only a
@@ -283,6 +279,7 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
     bool gainsFill = mode == 2 ? !zpPathFillsPlain(v) : path->paintType == ZPPAINT_STROKE;
     if (gainsFill && !zpVisualIsClipPath(v))
       path->paintType = zpPathIsStroked(v, 1) ? ZPPAINT_FILL_STROKE_EO : ZPPAINT_FILL_EO;
+    if (int rc = zpArrowLineChanged(page, v)) return rc;
     return finishChange(page, v, &path->fillColour, 1);
   }
   ZPText* text = zpVisualAsText(v);
@@ -299,7 +296,7 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
 int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int convert) {
   if (!v || !colour) return 0;
   if (ZPPath* path = asPath(v)) {
-    if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeStrokeColour");
+    if (int rc = zpArrowLineChanging(page, v)) return rc;
     switch (path->paintType) {
       case ZPPAINT_FILL_EO: path->paintType = ZPPAINT_FILL_STROKE_EO; break;
       case ZPPAINT_FILL: path->paintType = ZPPAINT_FILL_STROKE; break;
@@ -310,6 +307,7 @@ int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour
     // A clip-only path stays a clip: stroking it would end the clip it makes for what follows.
     if (!zpPathUsesFillColour(v) && !zpVisualIsClipOnlyPath(v)) path->paintType = ZPPAINT_STROKE;
     takeColour(page, &path->strokeColour, colour, &path->fillColour, convert);
+    if (int rc = zpArrowLineChanged(page, v)) return rc;
     return finishChange(page, v, &path->strokeColour, 1);
   }
   ZPText* text = zpVisualAsText(v);

@@ -14,6 +14,7 @@
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "content/zptextvisualhooks.h"
+#include "content/zpvisual_transform.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -54,11 +55,6 @@ ZPObj* resolve(ZPDict* owner, ZPObj* value) {
 }
 
 ZPPath* asPath(ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? reinterpret_cast<ZPPath*>(v) : nullptr; }
-
-bool isArrowsFirstChild(ZPVisual* v) {
-  ZPVisual* parent = zpVisualGetParent(v);
-  return parent && zpGroupGetKind(parent) == ZPGROUP_ARROWS && zpGroupGetFirstChild(parent) == v;
-}
 
 }  // namespace
 
@@ -327,12 +323,13 @@ int zpVisualSetLineWidth(ZPPage* page, ZPVisual* v, float width, float lineWidth
   if (ZPText* text = zpVisualAsText(v)) {
     text->lineWidth = width;
   } else if (ZPPath* path = asPath(v)) {
-    // Arrow heads are drawn for the line's width by the annotation layer, which rebuilds them.
-    if (isArrowsFirstChild(v)) return dvkErrorNotInVersion("zpVisualSetLineWidth");
+    // Arrow heads are drawn for the line's width: they go and are drawn again for the new one.
+    if (int rc = zpArrowLineChanging(page, v)) return rc;
     path->effectiveWidth = width;
     path->lineWidth = lineWidth;
     path->header.lineWidthKnown = 0;
     zpPathComputeQuad(v);
+    if (int rc = zpArrowLineChanged(page, v)) return rc;
   } else {
     return 0;
   }

@@ -50,7 +50,8 @@ int zpVisualSetStyleReal(ZPPage* page, ZPVisual* v, float value);
 // mode 2: the user gives the visual a fill (a path that did not fill becomes an even-odd fill; one
 // that fills keeps its winding rule; a clipping path stays a clip); another mode replaces the colour
 // and turns a stroke-only visual into fill and stroke. With convert the colour
-// is converted into the visual's current space. Forms marked modified and the page edited.
+// is converted into the visual's current space. An Arrows group's line has its heads drawn again
+// for its new colours. Forms marked modified and the page edited.
 int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int mode, int convert);
 int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int convert);
 // The path's or character's colours; other visuals a zeroed DeviceGray record with use mark -1.
@@ -81,9 +82,8 @@ int zpVisualListIsWhite(ZPPage* page, ZPVisual* v);
 
 // ---- Widths -------------------------------------------------------------------------------------
 void zpPathSetHairline(ZPVisual* path, ZPPage* page);
-// A character's stroke width, or a path's effective and line width (bounds recomputed). 0, or
-// DVK_ERR_NOT_IN_VERSION for the first path of an Arrows group (its heads belong to the annotation
-// layer).
+// A character's stroke width, or a path's effective and line width (bounds recomputed; an Arrows
+// group's line has its heads drawn again for it). 0, or the error of redrawing the heads.
 int zpVisualSetLineWidth(ZPPage* page, ZPVisual* v, float width, float lineWidth);
 float zpVisualGetLineWidth(ZPVisual* v);
 

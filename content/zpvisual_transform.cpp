@@ -291,6 +291,28 @@ ZPVisual* zpVisualPrevObject(ZPVisual* v) {
 
 void zpVisualInstallArrowHeadHooks(const ZPArrowHeadHooks* hooks) { arrowHeadHooks = hooks; }
 
+namespace {
+
+// The hooks when path is an Arrows group's line whose heads they redraw, else NULL.
+const ZPArrowHeadHooks* headsOfLine(ZPVisual* path) {
+  if (!arrowHeadHooks || !path || path->type != ZPVISUAL_PATH || zpVisualIsLocked(path)) return nullptr;
+  ZPVisual* parent = zpVisualGetParent(path);
+  if (!parent || zpGroupGetKind(parent) != ZPGROUP_ARROWS || zpGroupGetFirstChild(parent) != path) return nullptr;
+  return arrowHeadHooks;
+}
+
+}  // namespace
+
+int zpArrowLineChanging(ZPPage* page, ZPVisual* path) {
+  const ZPArrowHeadHooks* heads = headsOfLine(path);
+  return heads ? heads->remove(page, path) : 0;
+}
+
+int zpArrowLineChanged(ZPPage* page, ZPVisual* path) {
+  const ZPArrowHeadHooks* heads = headsOfLine(path);
+  return heads ? heads->add(page, path) : 0;
+}
+
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
   if (!zpVisualIsGroup(g) || !matrix) return 0;
   auto* group = reinterpret_cast<ZPGroup*>(g);

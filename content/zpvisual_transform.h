@@ -42,6 +42,12 @@ struct ZPArrowHeadHooks {
 };
 // Installs the table for the whole process (NULL: none).
 void zpVisualInstallArrowHeadHooks(const ZPArrowHeadHooks* hooks);
+// Around a change to an Arrows group's line that its heads are drawn from (its width, its colours):
+// the heads go before and are drawn again after through those hooks. Nothing for a path that is not
+// an Arrows group's first child, for a locked line, or without the hooks (the heads stay as they
+// are). 0 or the hook's error code.
+int zpArrowLineChanging(ZPPage* page, ZPVisual* path);
+int zpArrowLineChanged(ZPPage* page, ZPVisual* path);
 // Marks the text galleys inside v (and, without onlyThis, inside its following siblings) for layout.
 void zpVisualMarkGalleysDirty(ZPVisual* v, int onlyThis);
 // The first following sibling that is a page object or a Clip group; v's parent when none.

@@ -1,9 +1,11 @@
 #include "fonts/zpfonthooks.h"
 
+#include "content/zpdisplaylist.h"
 #include "document/zpdoc.h"
 #include "document/zprecordhooks.h"
 #include "fonts/zpdocfonts.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpglyphoutline.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 
@@ -30,4 +32,8 @@ constexpr ZPRecordHooks kHooks = {
 
 }  // namespace
 
-void zpFontsInstallHooks() { zpDocInstallRecordHooks(ZPHOOKS_FONTS, &kHooks); }
+void zpFontsInstallHooks() {
+  zpDocInstallRecordHooks(ZPHOOKS_FONTS, &kHooks);
+  // The display list's clean-up measures text by its glyph outlines.
+  zpTextOutlineBoundsInstallHook(zpTextGlyphOutlineBounds);
+}

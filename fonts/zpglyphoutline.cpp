@@ -3,15 +3,19 @@
 #include <cstring>
 #include <vector>
 #include "content/zppath.h"
+#include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfont.h"
 #include "fonts/zptype3.h"
 #include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpstring.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/quad.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 
@@ -210,6 +214,34 @@ int zpFtOutlineByName(ZPVisual* text, FT_FaceRec_* face, ZPGlyphRequest* request
   return zpFtLoadOutline(face, text, request, pool, pathOut);
 }
 
+namespace {
+
+// The outline of entry index of codes (the values handed to FreeType for the text's characters):
+// by code, and for Type 1 programs, which name their glyphs by the encoding's names, by name when
+// the code finds none. 0, 73, 15 or the error code.
+int glyphPathAt(FT_Face face, int kind, ZPVisual* text, const ZPCharArray* codes, uint64_t index, DVKChain* pool,
+                ZPVisual** pathOut) {
+  const ZPChar& entry = codes->chars[index];
+  ZPGlyphRequest request{};
+  request.code = entry.code;
+  ZPPoint start = zpCharGetStart(&entry);
+  request.startX = start.x;
+  request.startY = start.y;
+  request.scale = 1.0f;
+  int status = zpFtOutlineByCode(text, face, &request, pool, pathOut);
+  if ((status == ZPGLYPH_NO_OUTLINE || status == ZPGLYPH_NONE) && (kind == ZPFONT_FILE_TYPE1 || kind == ZPFONT_FILE_TYPE1C)) {
+    // By name with the character's own code (the code list may hold its Unicode value).
+    ZPText* t = zpVisualAsText(text);
+    ZPGlyphRequest byName = request;
+    if (t && t->chars && index < t->chars->count && !(t->flags & ZPTEXT_UNICODE))
+      byName.code = t->chars->chars[index].code;
+    status = zpFtOutlineByName(text, face, &byName, pool, pathOut);
+  }
+  return status;
+}
+
+}  // namespace
+
 int _determineIfTextHasPath(ZPFont* font, ZPVisual* text, ZPVisual** pathOut, int32_t index, DVKChain* pool) {
   if (pathOut) *pathOut = nullptr;
   if (!font) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
@@ -230,24 +262,55 @@ int _determineIfTextHasPath(ZPFont* font, ZPVisual* text, ZPVisual** pathOut, in
     free(codes);
     return (DVKERR(DVK_ERR_OUT_OF_RANGE, "ZPText index out of range for _determineIfTextHasPath"), DVK_ERR_OUT_OF_RANGE);
   }
-  const ZPChar& entry = codes->chars[index];
-  ZPGlyphRequest request{};
-  request.code = entry.code;
-  ZPPoint start = zpCharGetStart(&entry);
-  request.startX = start.x;
-  request.startY = start.y;
-  request.scale = 1.0f;
-  int status = zpFtOutlineByCode(text, face, &request, pool, pathOut);
-  // Only Type 1 and Type 1C programs name their glyphs by the encoding's names.
-  if ((status == ZPGLYPH_NO_OUTLINE || status == ZPGLYPH_NONE) && (kind == ZPFONT_FILE_TYPE1 || kind == ZPFONT_FILE_TYPE1C)) {
-    // By name with the character's own code (the code list may hold its Unicode value).
-    ZPText* t = zpVisualAsText(text);
-    ZPGlyphRequest byName = request;
-    if (t && t->chars && static_cast<uint64_t>(index) < t->chars->count && !(t->flags & ZPTEXT_UNICODE))
-      byName.code = t->chars->chars[index].code;
-    status = zpFtOutlineByName(text, face, &byName, pool, pathOut);
+  int status = glyphPathAt(face, kind, text, codes, static_cast<uint64_t>(index), pool, pathOut);
+  free(codes);
+  return status;
+}
+
+int zpTextGlyphOutlineBounds(ZPVisual* text, DVKChain* scratch, ZPRect* out, int* found) {
+  if (out) *out = ZPRect{};
+  if (found) *found = 0;
+  ZPText* t = zpVisualAsText(text);
+  if (!t || !scratch || !out || !found) return (DVKERR(DVK_ERR_INVALID_ARG, "zpTextGlyphOutlineBounds"), DVK_ERR_INVALID_ARG);
+  // The control-character font's marks (paragraph ends, tabs) are the editor's and draw nothing on
+  // the page.
+  if (!t->chars || t->chars->count == 0 || zpFontIsSpecial(t->font)) return 0;
+  ZPFont* font = t->font;
+  if (!font) return (DVKERR(DVK_ERR_INVALID_ARG, "zpTextGlyphOutlineBounds: text without a font"), DVK_ERR_INVALID_ARG);
+  int kind = zpFontGetFileType(font);
+  if (kind == ZPFONT_FILE_TYPE3) return dvkErrorNotInVersion("zpTextGetGlyphPath (Type 3 glyph procedures)");
+  // The program is read on first use: an installed substitute for a font the file does not embed.
+  ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
+  FT_Face face = zpFTGetFontFace(fontDoc(font), font);
+  if (!face) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+  // The codes once for the whole run: asking glyph by glyph would make them again for each.
+  ZPCharArray* codes = zpFtGetGlyphCodes(raw, font, text, face, nullptr);
+  if (!codes) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  int status = 0;
+  for (uint64_t i = 0; i < codes->count && status == 0; i++) {
+    // An entry never laid out (a break marker) has no place on the page.
+    if (zpCharIsUnset(&codes->chars[i])) continue;
+    ZPVisual* path = nullptr;
+    int rc = glyphPathAt(face, kind, text, codes, i, scratch, &path);
+    if (rc == ZPGLYPH_NO_OUTLINE || rc == ZPGLYPH_NONE) {
+      // A glyph the font lacks, or one without contours, draws nothing.
+      dvkErrorClear();
+    } else if (rc != 0) {
+      status = rc;
+    } else if (path) {
+      ZPRect box{};
+      zpPathComputeBBox(&box, path);
+      if (*found) dvkRectUnion(out, out, &box);
+      else *out = box;
+      *found = 1;
+    }
+    dvkChainReset(scratch);
   }
   free(codes);
+  if (status) {
+    *out = ZPRect{};
+    *found = 0;
+  }
   return status;
 }
 

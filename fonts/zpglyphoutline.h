@@ -8,6 +8,7 @@ struct FT_FaceRec_;  // FT_Face
 struct ZPCharArray;
 struct ZPFont;
 struct ZPRawFont;
+struct ZPRect;
 struct ZPVisual;
 
 // Result codes besides 0 (an outline) and the errors passed on.
@@ -32,6 +33,12 @@ int zpCharHasPath(ZPFont* font, int32_t code, int byUnicode);
 // The outline of the character at index of the text visual, as a path visual from pool (*pathOut;
 // NULL when the glyph draws nothing). 0, 73, 15 or the error code.
 int zpTextGetGlyphPath(ZPVisual* text, int32_t index, DVKChain* pool, ZPVisual** pathOut);
+// The union of the bounds of the text visual's glyph outlines in page space (*found 1), each
+// outline made in scratch, which is emptied after each glyph. Characters without an outline (the
+// font lacks the glyph, or it draws nothing), entries never laid out and the editor's control marks
+// are skipped; 0 with *found 0 when none is left. Otherwise the error code with nothing found
+// (Type 3 glyph procedures: "not available in this version").
+int zpTextGlyphOutlineBounds(ZPVisual* text, DVKChain* scratch, ZPRect* out, int* found);
 // The common worker: pathOut NULL only tests.
 int _determineIfTextHasPath(ZPFont* font, ZPVisual* text, ZPVisual** pathOut, int32_t index, DVKChain* pool);
 // zpFtCodeToGlyph with the font's existing face; -1 without a face or glyph.

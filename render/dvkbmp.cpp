@@ -105,7 +105,7 @@ int bmpBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
 
 int bmpWriteRow(DVKImageStream* s, uint8_t* row) {
   auto* writer = static_cast<DVKBMPWriter*>(s->formatState);
-  if (!writer) return dvkErrorNotInVersion("bmpWriteRow before a page");
+  if (!writer) return (DVKERR(DVK_ERR_INVALID_ARG, "%s", "bmpWriteRow before a page"), DVK_ERR_INVALID_ARG);
   if (s->rowCount >= s->height) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "row %d of a picture of %d rows", s->rowCount + 1, s->height);
     return DVK_ERR_OUT_OF_RANGE;

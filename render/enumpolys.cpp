@@ -611,20 +611,28 @@ int ripDrawGlyphPath(RendStruct* rs, ZPVisual* glyphPath, RipPathState* state) {
   state->flatness = kMinTolerance;
   state->fill = zpPathUsesFillColour(glyphPath);
   int rc = 0;
-  if (zpPathEnumLimited(glyphPath, ops, state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  else if (state->hasCircle) rc = dvkErrorNotInVersion("ripFillCircle");
+  // A circle element ends the walk: the path is that one disc, filled as the page's discs are.
+  int walked = zpPathEnumLimited(glyphPath, ops, state, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
+  if (walked == 0 && !state->hasCircle) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   rs->walk.paintType = static_cast<uint8_t>(zpPathGetPaintType(glyphPath));
   ZPColour fill{}, stroke{};
   zpPathGetColours(glyphPath, &fill, &stroke, 0);
   ZPRect box = glyphPath->bbox;
-  if (!rc && state->fill) {
+  if (!rc && state->hasCircle) {
+    if (state->fill) {
+      ZPColour prepared{};
+      int visible = 1;
+      rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->geom.pageMatrix, 0, &visible);
+      if (!rc && visible) rc = ripFillCircle(rs, state, &prepared);
+    }
+  } else if (!rc && state->fill) {
     ZPColour prepared{};
     int visible = 1;
     rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->geom.pageMatrix, 0, &visible);
     if (!rc && visible) rc = glyphPass(rs, state, fillPoly, &prepared, 0, intoCharMap(rs, false));
     state->devicePoints = 1;
   }
-  if (!rc && zpPathIsStroked(glyphPath, 0)) {
+  if (!rc && !state->hasCircle && zpPathIsStroked(glyphPath, 0)) {
     ZPColour prepared{};
     int visible = 1;
     rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->geom.pageMatrix, 0, &visible);

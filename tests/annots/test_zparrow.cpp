@@ -10,6 +10,8 @@
 #include "annots/zparrow.h"
 #include "content/content_testutil.h"
 #include "content/zpgroup.h"
+#include "content/zpcolour.h"
+#include "content/zpvisual_style.h"
 #include "document/zppage.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -244,6 +246,32 @@ TEST_F(ArrowTest, ATransformedGroupBuildsItsHeadsAgainOnTheMovedLine) {
   std::vector<ZPVisual*> made = heads();
   ASSERT_EQ(made.size(), 1u) << "one end head, made once";
   EXPECT_NEAR(boxOf(made[0]).right, 110, kTol);
+}
+
+// The heads are drawn for the line's width and in its stroke colour: changing either draws them
+// again once, on the line as it was shortened once.
+TEST_F(ArrowTest, AWidthOrColourChangeOfTheLineDrawsItsHeadsAgain) {
+  ASSERT_NO_FATAL_FAILURE(load(kLine));
+  set(0, 7);
+  const float before = boxOf(heads().at(0)).top;
+  ASSERT_EQ(zpVisualSetLineWidth(page, line, 2, 2), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(heads().size(), 1u);
+  EXPECT_GT(boxOf(heads()[0]).top, before + 1) << "the head grows with the line";
+  EXPECT_NEAR(boxOf(heads()[0]).right, 100, kTol);
+  const float end = endOf(line).x;
+  EXPECT_LT(end, 97);
+
+  ZPColour blue{};
+  zpColourSetRGB(&blue, 0, 0, 1);
+  ASSERT_EQ(zpVisualChangeStrokeColour(page, line, &blue, 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(heads().size(), 1u);
+  EXPECT_EQ(zpColourCompare(&asPath(heads()[0])->fillColour, &blue), 0);
+  EXPECT_NEAR(endOf(line).x, end, kTol) << "shortened once";
+  ZPColour green{};
+  zpColourSetRGB(&green, 0, 1, 0);
+  ASSERT_EQ(zpVisualChangeFillColour(page, line, &green, 1, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(heads().size(), 1u);
+  EXPECT_NEAR(endOf(line).x, end, kTol);
 }
 
 TEST_F(ArrowTest, GuidesGetNoEndings) {

@@ -108,6 +108,7 @@ TEST_F(Articles, ThreadInformationIsWrittenAsMarkedTextAndReadBack) {
   EXPECT_EQ(std::u16string(out), u"Caf\u00e9 lo");
   EXPECT_EQ(zpThreadGetInfo(thread, "Keywords", out, 8), 0);  // present but empty
   EXPECT_EQ(zpThreadSetInfo(m.doc, nullptr, "Title", u"x"), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpThreadSetUntitled(m.doc, nullptr), DVK_ERR_INVALID_ARG);
 }
 
 // A bead copied onto the following pages: one copy on each page after its own up to the last

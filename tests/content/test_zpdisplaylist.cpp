@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/content_testutil.h"
 #include "content/zpcontentstate.h"
 #include "content/zppath_internal.h"
 #include "content/zplayer.h"
@@ -15,13 +16,16 @@
 #include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/pictures/zpplace.h"
+#include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc_state.h"
 #include "edit/zpcharedit_clip.h"
 #include "edit/zpselect.h"
+#include "fonts/zpsysfonts.h"
 #include "edit/zpselect_arrange.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "analysis/zptable.h"
@@ -269,6 +273,111 @@ TEST_F(VisListTest, TextClipsWithoutTextOutlinesAreDropped) {
   EXPECT_EQ(zpPageDropTextClips(page), 0);
 }
 
+// A page of a file whose fonts are Helvetica as F1 (a standard font: its outlines come from the
+// installed metric-compatible font) and a Type 3 font as T3, whose glyphs are procedures.
+class TextListTest : public ContentFileTest {
+ protected:
+  ZPVisual* load(const std::string& content) {
+    const std::string glyph = "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f";
+    ZPVisual* first = loadContent(
+        content, "0 0 400 400", "<< /Font << /F1 5 0 R /T3 6 0 R >> >>",
+        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+         "/CharProcs << /a 7 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+         "/FirstChar 97 /LastChar 97 /Widths [1000] >>",
+         "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream"});
+    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+    return first;
+  }
+
+  std::string shape(ZPVisual* first) {
+    std::string out;
+    char buffer[ZP_VISUAL_DESCRIBE_SIZE];
+    for (ZPVisual* v = first; v; v = v->next) {
+      if (!out.empty()) out += " ";
+      out += zpVisualDescribe(v, buffer);
+      if (zpVisualIsGroup(v)) out += "(" + shape(zpGroupGetFirstChild(v)) + ")";
+    }
+    return out;
+  }
+};
+
+// A clip that paints nothing followed by an unpainted path, around text: the clip goes when the
+// glyphs' outlines lie inside it, though the text's box (ascent to descent) reaches past it.
+TEST_F(TextListTest, TextClipsGoWhenTheGlyphOutlinesLieInside) {
+  struct Case {
+    const char* content;
+    const char* shape;
+  } cases[] = {
+      // "Hello" at 12 points from (10, 10): its box reaches down to y 7.4, its outlines to the
+      // baseline and x 10.8 to 36.8.
+      {"q 0 10 300 290 re W n 0 10 300 290 re n BT /F1 12 Tf 10 10 Td (Hello) Tj ET Q", "Text"},
+      {"q 0 10 300 290 re W n 0 10 300 290 re n /Span << >> BDC BT /F1 12 Tf 10 10 Td (Hello) Tj ET EMC Q",
+       "BDC Text EMC"},
+      // Cut at x 30: a quarter of the outlines' area lies outside.
+      {"q 0 10 30 290 re W n 0 10 30 290 re n BT /F1 12 Tf 10 10 Td (Hello) Tj ET Q", "Clip Group(Path Path Text)"},
+      // Blanks have no outline: nothing to cut.
+      {"q 0 10 5 5 re W n 0 10 5 5 re n BT /F1 12 Tf 100 100 Td (   ) Tj ET Q", "Text"},
+      // A Type 3 glyph's outline is not made: the clip stays.
+      {"q 0 11 300 289 re W n 0 11 300 289 re n BT /T3 12 Tf 10 10 Td (a) Tj ET Q", "Clip Group(Path Path Text)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(shape(load(c.content)), c.shape);
+  }
+
+  // The bounds themselves: the union of both runs' glyphs, placed by the text's page points.
+  ZPVisual* first = load("BT /F1 12 Tf 10 10 Td (Hello) Tj 0 -100 Td (l) Tj ET");
+  ASSERT_EQ(shape(first), "Text Text");
+  ZPRect bounds{};
+  int found = 0;
+  ASSERT_EQ(zpTextOutlineBounds(page, first, nullptr, &bounds, &found), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(bounds.left, 10.8, 0.5);
+  EXPECT_NEAR(bounds.right, 36.8, 0.5);
+  EXPECT_NEAR(bounds.top, 18.7, 0.5);
+  EXPECT_NEAR(bounds.bottom, -90, 0.5);
+  // The run stops before the second text.
+  ASSERT_EQ(zpTextOutlineBounds(page, first, first->next, &bounds, &found), 0);
+  EXPECT_NEAR(bounds.bottom, 10, 0.5);
+}
+
+TEST_F(TextListTest, CompactionDropsDeletedCharactersAndControlMarks) {
+  ZPVisual* first = load("BT /F1 12 Tf 10 300 Td (abc) Tj 0 -50 Td (de) Tj 0 -50 Td (f) Tj ET 0 0 5 5 re f");
+  ASSERT_EQ(shape(first), "Text Text Text Path");
+  std::vector<ZPText*> texts;
+  for (ZPVisual* v = first; v; v = v->next)
+    if (ZPText* t = zpVisualAsText(v)) texts.push_back(t);
+  ASSERT_EQ(texts.size(), 3u);
+  // "abc" loses its middle character, "de" every one; "f" becomes a control mark.
+  texts[0]->chars->chars[1].code = ZPTEXT_BLANK;
+  for (uint64_t i = 0; i < texts[1]->chars->count; i++) texts[1]->chars->chars[i].code = ZPTEXT_BLANK;
+  ZPFont* control = zpDocCreateControlFont(doc);
+  ASSERT_NE(control, nullptr);
+  texts[2]->font = control;
+
+  // An unedited page keeps its characters when its galleys go.
+  EXPECT_EQ(zpPageFreeGalleys(page), 0);
+  EXPECT_EQ(shape(page->head->next), "Text Text Text Path");
+  zpPageSetEdited(page);
+  EXPECT_EQ(zpPageFreeGalleys(page), 0);
+  EXPECT_EQ(shape(page->head->next), "Text Path");
+  EXPECT_EQ(page->head->next, &texts[0]->header);
+  ASSERT_EQ(texts[0]->chars->count, 2u);
+  EXPECT_EQ(texts[0]->chars->chars[0].code, 'a');
+  EXPECT_EQ(texts[0]->chars->chars[1].code, 'c');
+  EXPECT_EQ(zpPageCompactTextVisuals(page), 0);  // again: nothing more goes
+  EXPECT_EQ(texts[0]->chars->count, 2u);
+  // A run divided into pieces keeps every character: the pieces count their places in it.
+  texts[0]->chars->chars[0].code = ZPTEXT_BLANK;
+  ZPText piece{};
+  texts[0]->nextPiece = &piece;
+  EXPECT_EQ(zpPageCompactTextVisuals(page), 0);
+  EXPECT_EQ(texts[0]->chars->count, 2u);
+  texts[0]->nextPiece = nullptr;
+  page->editCount = 0;
+}
+
 TEST_F(VisListTest, DominantColourKindCountsStrokesAndFillsAndBreaksTiesLow) {
   EXPECT_EQ(zpPageDominantColourKind(page), -1);
   auto painted = [&](uint16_t paint, uint8_t fillKind, uint8_t strokeKind) {
@@ -512,7 +621,6 @@ TEST_F(VisListTest, StepsThatReadCharactersRefuseAPageWithText) {
     int (*run)(ZPPage*);
   };
   const Step steps[] = {
-      {"zpPageCompactTextVisuals", zpPageCompactTextVisuals},
       {"zpPageSetupTextVisuals", zpPageSetupTextVisuals},
       {"zpPageJoinTextRuns", zpPageJoinTextRuns},
       {"zpPageComputeTables", zpPageComputeTables},
@@ -524,13 +632,15 @@ TEST_F(VisListTest, StepsThatReadCharactersRefuseAPageWithText) {
     EXPECT_EQ(step.run(page), DVK_ERR_NOT_IN_VERSION);
     EXPECT_NE(std::string(dvkErrorGetMessage()).find(step.name), std::string::npos) << dvkErrorGetMessage();
   }
-  EXPECT_EQ(zpTextOutlineBounds(page, plain, nullptr, &bounds, &found), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpTextOutlineBounds(page, plain, holder, &bounds, &found), 0);  // the run stops before it
-  // Freeing the galleys of an edited page frees them and reports the compaction it could not do.
+  // A Text group without characters has no outline, and compaction leaves what is not a text
+  // visual; freeing the galleys of an edited page compacts without fault.
+  EXPECT_EQ(zpTextOutlineBounds(page, plain, nullptr, &bounds, &found), 0);
+  EXPECT_EQ(found, 0);
   page->editCount = 1;
   page->galleysBuilt = 1;
-  EXPECT_EQ(zpPageFreeGalleys(page), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpPageFreeGalleys(page), 0);
   EXPECT_EQ(page->galleysBuilt, 0);
+  EXPECT_EQ(shape(), "Image Select Group(Text Group(Image))");
 }
 
 TEST_F(VisListTest, SavedMarksComeBackAndClearingKeepsNone) {

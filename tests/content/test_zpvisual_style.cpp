@@ -285,11 +285,11 @@ TEST_F(VisualStyleTest, ChangesMarkEnclosingFormsAndPageEdited) {
   EXPECT_EQ(zpDocFindCatalogueColour(doc, &red, 0), 0);
   zpDocFreeColourCatalogue(doc);
 
-  // The first path of an arrow keeps its colour: its heads would not follow.
+  // The first path of an arrow takes the colour like any path (its heads are drawn again from it).
   ZPVisual* shaft = path(ZPPAINT_STROKE);
   holding(ZPGROUP_ARROWS, {shaft});
-  EXPECT_EQ(zpVisualChangeStrokeColour(page, shaft, &red, 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(asPath(shaft)->strokeColour.kind, ZP_CS_BAD);
+  EXPECT_EQ(zpVisualChangeStrokeColour(page, shaft, &red, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(asPath(shaft)->strokeColour.kind, ZP_CS_DEVICE_RGB);
 }
 
 // ---- White ----------------------------------------------------------------------------------------

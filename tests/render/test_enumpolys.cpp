@@ -328,6 +328,25 @@ TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
   EXPECT_EQ(ripDrawGlyphPath(rs, nullptr, &state), DVK_ERR_INVALID_ARG);
 }
 
+// Circle elements come from the shading code (discs of a radial shading), never from content: a
+// glyph procedure's path that is one is filled as a disc.
+TEST_F(EnumpolysDriver, AGlyphPathThatIsACircleIsFilledAsADisc) {
+  load("0 g 0 0 1 1 re f");
+  ASSERT_EQ(paths.size(), 1u);
+  const float disc[3] = {32, 32, 10};
+  auto* path = reinterpret_cast<ZPPath*>(paths[0]);
+  path->segments = zpPathAllocSegment(zpDocGetPage(m.doc, 0), ZPSEG_CIRCLE, disc, 3);
+  ASSERT_NE(path->segments, nullptr);
+  paths[0]->bbox = ZPRect{42, 22, 22, 42};
+  RipPathState state;
+  ripPathStateInit(rs, nullptr, nullptr, &state);
+  EXPECT_EQ(ripDrawGlyphPath(rs, paths[0], &state), 0) << dvkErrorGetMessage();
+  for (auto [x, y] : {std::pair{32, 32}, std::pair{24, 32}, std::pair{40, 32}, std::pair{32, 24}, std::pair{32, 40}})
+    EXPECT_TRUE(ink(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{24, 24}, std::pair{40, 40}, std::pair{32, 45}, std::pair{19, 32}})
+    EXPECT_FALSE(ink(x, y)) << x << "," << y;
+}
+
 }  // namespace
 
 #include "render/fill_agreement.h"
