@@ -32,34 +32,6 @@
 
 namespace {
 
-std::string number(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-std::string quoted(const char* utf8) {
-  std::string out = "\"";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; p++) {
-    switch (*p) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (*p < 32) {
-          char escape[8];
-          snprintf(escape, sizeof escape, "\\x%02X", *p);
-          out += escape;
-        } else {
-          out += static_cast<char>(*p);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string bytesOf(const ZPObj* value) {
   if (!value || value->kind != ZPOBJ_STRING || !value->payload.str) return "";
   return std::string(value->payload.str->bytes, value->payload.str->length);
@@ -98,8 +70,8 @@ void printAnnot(ZPDoc* doc, int32_t pageNumber, ZPDict* annot) {
   ZPRect rect;
   const int status = zpAnnotGetRect(annot, &rect);
   if (status == 0)
-    line += " [" + number(rect.left) + " " + number(rect.bottom) + " " + number(rect.right) + " " +
-            number(rect.top) + "]";
+    line += " [" + tvtoolNumber(rect.left) + " " + tvtoolNumber(rect.bottom) + " " + tvtoolNumber(rect.right) + " " +
+            tvtoolNumber(rect.top) + "]";
   else
     line += status == DVK_ERR_MISSING_KEY ? " [none]" : " [invalid]";
   ZPObj* flags = zpDictProbe(annot, "F");
@@ -107,7 +79,7 @@ void printAnnot(ZPDoc* doc, int32_t pageNumber, ZPDict* annot) {
   if (ichar* contents = zpAnnotGetContents(annot)) {
     char* utf8 = istrtoUTF8Alloc(contents);
     free(contents);
-    if (utf8) line += " contents " + quoted(utf8);
+    if (utf8) line += " contents " + tvtoolQuoted(utf8);
     free(utf8);
   }
   if (subtype && strcmp(subtype->text, "Link") == 0) line += " -> " + linkTarget(doc, annot);

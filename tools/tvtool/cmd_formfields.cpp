@@ -37,34 +37,6 @@
 
 namespace {
 
-std::string number(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-std::string quoted(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 32) {
-          char escape[8];
-          snprintf(escape, sizeof escape, "\\x%02X", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string utf8Of(const ichar* text) {
   char* utf8 = text ? istrtoUTF8Alloc(text) : nullptr;
   std::string out = utf8 ? utf8 : "";
@@ -82,10 +54,10 @@ std::string textOf(ZPObj* value) {
 std::string valueText(ZPObj* v, int depth = 0) {
   if (!v || depth > 4) return "-";
   switch (v->kind) {
-    case ZPOBJ_STRING: return quoted(textOf(v));
+    case ZPOBJ_STRING: return tvtoolQuoted(textOf(v));
     case ZPOBJ_NAME: return std::string("/") + zpNameGetStr(v->payload.name);
     case ZPOBJ_INT: return std::to_string(v->payload.i);
-    case ZPOBJ_REAL: return number(v->payload.f);
+    case ZPOBJ_REAL: return tvtoolNumber(v->payload.f);
     case ZPOBJ_BOOL: return v->payload.i ? "true" : "false";
     case ZPOBJ_ARRAY: {
       std::string out = "[";
@@ -136,7 +108,7 @@ struct Listing {
     index[field] = fields.size();
     FieldLines lines;
     lines.field = field;
-    lines.head = "field " + quoted(fullName(field)) + " type " + typeName(field) + " flags " +
+    lines.head = "field " + tvtoolQuoted(fullName(field)) + " type " + typeName(field) + " flags " +
                  std::to_string(zpFieldGetFlags(field)) + " value " + valueText(inheritedValue(field));
     fields.push_back(lines);
     return fields.back();
@@ -144,7 +116,7 @@ struct Listing {
 };
 
 std::string rectText(const ZPRect& r) {
-  return "[" + number(r.left) + " " + number(r.bottom) + " " + number(r.right) + " " + number(r.top) + "]";
+  return "[" + tvtoolNumber(r.left) + " " + tvtoolNumber(r.bottom) + " " + tvtoolNumber(r.right) + " " + tvtoolNumber(r.top) + "]";
 }
 
 void listPage(ZPDoc* doc, int32_t n, Listing& out, bool* failed) {
@@ -169,7 +141,7 @@ void listPage(ZPDoc* doc, int32_t n, Listing& out, bool* failed) {
       ichar** texts = zpAcroFormGetOptionTexts(r, &count);
       ichar** values = zpAcroFormGetOptionValues(r, nullptr);
       for (int32_t i = 0; i < count; i++)
-        lines.options.push_back("  option " + quoted(utf8Of(values[i])) + " " + quoted(utf8Of(texts[i])));
+        lines.options.push_back("  option " + tvtoolQuoted(utf8Of(values[i])) + " " + tvtoolQuoted(utf8Of(texts[i])));
     }
     const bool button = zpAcroFormGetType(r) == ZPFIELD_BUTTON && !(r->flags & ZPFIELD_PUSHBUTTON);
     ZPObj* as = zpDictProbe(zpAcroFormGetWidgetDict(r), "AS");

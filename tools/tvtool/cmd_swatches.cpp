@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string number(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
 }  // namespace
 
 int tvtoolSwatches(TvArgs& args) {
@@ -39,7 +33,7 @@ int tvtoolSwatches(TvArgs& args) {
     const ZPColour* c = entries[i].colour;
     std::string line = std::to_string(entries[i].index) + " " + zpColourSpaceKindName(c->kind);
     if (c->kind == ZP_CS_SEPARATION) line += std::string(" /") + (c->colorantName ? c->colorantName : "");
-    for (int k = 0; k < c->count && k < ZP_COLOUR_MAX_COMPONENTS; k++) line += " " + number(c->components[k]);
+    for (int k = 0; k < c->count && k < ZP_COLOUR_MAX_COMPONENTS; k++) line += " " + tvtoolNumber(c->components[k]);
     line += entries[i].textFlag ? " text" : " path";
     printf("%s\n", line.c_str());
   }

@@ -1042,6 +1042,34 @@ bool tvtoolEndsWithNoCase(const std::string& text, const char* ending) {
   return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
 }
 
+std::string tvtoolNumber(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string tvtoolQuoted(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 32) {
+          char escape[8];
+          snprintf(escape, sizeof escape, "\\x%02X", c);
+          out += escape;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
 bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out) {
   if (!text || !isdigit(static_cast<unsigned char>(text[0]))) return false;
   const char* last = text + strlen(text);

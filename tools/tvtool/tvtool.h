@@ -100,6 +100,12 @@ bool tvtoolBoxOption(const TvArgs& args, const char* name, float box[4]);
 // Whether the text ends with the ending, letters compared without case (file extensions).
 bool tvtoolEndsWithNoCase(const std::string& text, const char* ending);
 
+// A real with the fewest digits that read back as the same float, locale-free.
+std::string tvtoolNumber(float value);
+// UTF-8 text in double quotes, with quotes, backslashes and control bytes escaped (\n, \xHH), so
+// that one printed line holds one value.
+std::string tvtoolQuoted(const std::string& utf8);
+
 // The whole text as a decimal whole number from min to max (no sign, spaces or other characters
 // around it); false, *out unchanged, otherwise. Number arguments are read locale-free.
 bool tvtoolParseInt(const char* text, int32_t min, int32_t max, int32_t* out);
