@@ -14,10 +14,10 @@
 int zpContentStateMake(ZPPage* page) {
   if (!page) return 0;
   if (page->run) return 0;
-  // Everything but the graphics-state stack is cleared: see the stack's note.
+  // Everything but the group and graphics-state stacks is cleared: see the stacks' note.
   auto* run = static_cast<ZPContentState*>(dvkMalloc(sizeof(ZPContentState), "ZPContentState"));
   if (!run) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  memset(run, 0, offsetof(ZPContentState, gstateStack));
+  memset(run, 0, offsetof(ZPContentState, groupStack));
   run->formResourceTop = -1;
   run->gstateMark = -1;
   run->groupTop = -1;

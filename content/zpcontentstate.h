@@ -39,9 +39,9 @@ struct ZPContentState {
   float privateWordSpacing;
   int32_t writerCounters[4];          // the page writer's counts (content/zppagestream.h ZPWRITER_...)
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
+  // Last: most of the record, and only the entries up to their tops are ever read, so their memory
+  // is touched only as a page nests groups and q (and is not cleared when the record is made).
   ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
-  // Last: most of the record, and only the entries below the depth are ever read, so its memory
-  // is touched only as a page nests q.
   ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
 };
 

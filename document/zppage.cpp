@@ -535,6 +535,30 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
   return page;
 }
 
+ZPDict* zpPageDictSettle(ZPDoc* doc, ZPDict* dict) {
+  if (!doc || !dict || zpDictGetDoc(dict) != doc) return nullptr;
+  ZPObj* own = zpDictFind(dict, zpNameIntern("Resources")) ? zpDictGet(dict, "Resources", ZPOBJ_DICT) : nullptr;
+  bool boxesRead = own != nullptr;
+  // The boxes whose failure fails zpPageFromDict (a MediaBox that cannot be read gives way to
+  // the CropBox or Letter).
+  for (const char* name : {"CropBox", "BleedBox", "TrimBox"}) {
+    ZPRect box;
+    if (!boxesRead) break;
+    int rc = zpPageDictReadBox(doc, dict, name, &box);
+    boxesRead = rc == 0 || rc == DVK_ERR_MISSING_KEY;
+  }
+  dvkErrorClear();
+  if (!boxesRead) return nullptr;
+  ZPDict* resources = own->payload.dict;
+  zpDictRemove(resources, zpNameIntern("tmpResMap"));
+  zpDictRemove(resources, zpNameIntern("tmpResCounter"));
+  // The record marks its dictionary while the document's structure is not valid, and the
+  // preparation clears the mark: the same steps here.
+  if (!zpDocStructureIsValid(doc)) zpDictPutInt(dict, "DVKValidStructure", 0);
+  zpDictRemove(dict, zpNameIntern("DVKValidStructure"));
+  return resources;
+}
+
 ZPPage* zpPageCreate(ZPDoc* doc) {
   ZPPage* page = zpPageAlloc(doc);
   if (!page) return nullptr;

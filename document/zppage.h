@@ -106,6 +106,12 @@ int zpDocRebuildPagesTree(ZPDoc* doc);
 ZPPage* zpPageAlloc(ZPDoc* doc);
 // A record (reference count 0) from a page dictionary of the document.
 ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index);
+// For a step that needs no more of a page without a record than its dictionary (the save's
+// preparation): leaves the dictionary as making a record and letting it go would (the temporary
+// resource keys and the structure mark removed) and gives its own Resources dictionary. NULL, the
+// dictionary untouched, when making the record would do more (copy the inherited resources) or
+// fail (a box that cannot be read, a dictionary of another document): the caller makes it then.
+ZPDict* zpPageDictSettle(ZPDoc* doc, ZPDict* dict);
 // A blank page record with a new page dictionary (MediaBox and CropBox 612 x 792).
 ZPPage* zpPageCreate(ZPDoc* doc);
 // Page n (0-based) with one more reference; NULL with DVK_ERR_OUT_OF_RANGE when out of range,
@@ -150,9 +156,12 @@ int zpPageStoreBoxes(ZPPage* page);
 // ---- Boxes, rotation and resources -------------------------------------------------------------
 // First non-null value of key in the page dictionary or its ancestors (cycles end the walk).
 ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key);
+// The same for a page dictionary of doc that has no record (NULL for a dictionary of another document).
+ZPObj* zpPageDictInheritedAttr(ZPDoc* doc, ZPDict* dict, const char* key);
 // 0; DVK_ERR_MISSING_KEY when absent; DVK_ERR_TYPE_CHECK not an array; DVK_ERR_SYNTAX not four
 // items; or the number reader's error.
 int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out);
+int zpPageDictReadBox(ZPDoc* doc, ZPDict* dict, const char* name, ZPRect* out);
 ZPRect* zpPageGetMediaBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetCropBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetBleedBox(ZPPage* page, ZPRect* out);
@@ -234,6 +243,8 @@ ZPName* zpPageFindTmpResourceRef(ZPPage* page, uint32_t ref, const char* categor
 // Stores every mapped value under its name in the page's resources (values of other documents
 // copied in), removes the map and stores the resources as the page's /Resources. 0 or the error.
 int zpPageFlushTmpResources(ZPPage* page);
+// The same for the resources of a page dictionary without a record (zpPageDictSettle's).
+int zpPageDictFlushTmpResources(ZPDict* dict, ZPDict* resources);
 // A name "CATEGORY%d" for the value in the temporary map of a resources dictionary; NULL on failure.
 ZPName* zpResDictAddTmpResourcePlain(ZPDict* resources, ZPDoc* source, const ZPObj* value, const char* category,
                                      DVKChain* pool);

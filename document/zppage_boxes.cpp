@@ -94,21 +94,30 @@ ZPRect* copyBox(ZPPage* page, const ZPRect ZPPage::*box, ZPRect* out) {
 
 // ---- Inherited attributes and boxes ------------------------------------------------------------
 
-ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key) {
-  if (!page || !page->dict || !key || zpDictGetDoc(page->dict) != page->doc) return nullptr;
+ZPObj* zpPageDictInheritedAttr(ZPDoc* doc, ZPDict* dict, const char* key) {
+  if (!doc || !dict || !key || zpDictGetDoc(dict) != doc) return nullptr;
   const ZPName* name = zpNameIntern(key);
   std::unordered_set<const ZPDict*> seen;
-  for (ZPDict* node = page->dict; node && seen.insert(node).second; node = parentOf(node)) {
+  for (ZPDict* node = dict; node && seen.insert(node).second; node = parentOf(node)) {
     ZPDictEntry* entry = zpDictFind(node, name);
     if (entry && entry->value.kind != ZPOBJ_NULL) return &entry->value;
   }
   return nullptr;
 }
 
+ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key) {
+  return page ? zpPageDictInheritedAttr(page->doc, page->dict, key) : nullptr;
+}
+
 int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out) {
-  if (!page || !name || !out) return 0;
-  ZPObj* value = zpPageGetInheritedAttr(page, name);
-  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
+  if (!page) return 0;
+  return zpPageDictReadBox(page->doc, page->dict, name, out);
+}
+
+int zpPageDictReadBox(ZPDoc* doc, ZPDict* dict, const char* name, ZPRect* out) {
+  if (!name || !out) return 0;
+  ZPObj* value = zpPageDictInheritedAttr(doc, dict, name);
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
   if (!value || value->kind == ZPOBJ_NULL) {
     DVKERR(DVK_ERR_MISSING_KEY, "/%s", name);
     return DVK_ERR_MISSING_KEY;
@@ -803,9 +812,17 @@ int zpPageFlushTmpResources(ZPPage* page) {
     DVKERR(DVK_ERR_MISSING_ARGS, "zpPageFlushTmpResources: no page resources");
     return DVK_ERR_MISSING_ARGS;
   }
-  int rc = zpResDictTmpResFlush(page->resources);
+  return zpPageDictFlushTmpResources(page->dict, page->resources);
+}
+
+int zpPageDictFlushTmpResources(ZPDict* dict, ZPDict* resources) {
+  if (!dict || !resources) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "zpPageFlushTmpResources: no page resources");
+    return DVK_ERR_MISSING_ARGS;
+  }
+  int rc = zpResDictTmpResFlush(resources);
   if (rc) return rc;
-  return zpDictPutDict(page->dict, "Resources", page->resources);
+  return zpDictPutDict(dict, "Resources", resources);
 }
 
 int zpPageCanTranslate(ZPPage* page) { return page && zpGetTranslating() ? 1 : 0; }

@@ -174,19 +174,10 @@ float zpFontGetCodeWidthCached(ZPFont* font, int32_t code, int32_t unicode, int*
   return w;
 }
 
-namespace {
-
-// A width the font has given before, else 0: the answer for nearly every glyph of a run.
-inline float knownWidth(const ZPFont* font, int32_t code) {
-  return code >= 0 && code < 256 && font->widthCache[code] > 0 ? font->widthCache[code] : 0;
-}
-
-}  // namespace
-
 float zpFontGetGlyphWidth(ZPFont* font, int32_t code, int* missing) {
   if (missing) *missing = 0;
   if (!font || code < 0) return 0;
-  if (float known = knownWidth(font, code)) return known;
+  if (float known = zpFontKnownWidth(font, code)) return known;
   int zeroOk = 0;
   // The code's Unicode value matters only to a code without a width: the look-up asks for it then.
   float w = zpFontGetCodeWidthCached(font, code, -1, missing, &zeroOk);

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 #include "fonts/zpglyphtables.h"
 
 namespace {
@@ -12,18 +13,39 @@ constexpr size_t ZPNAME_COMPONENT_MAX = 63;
 bool validColumn(int code, int column) { return code >= 0 && code <= 255 && column >= 0 && column < ZP_ENCODING_COLUMNS; }
 
 // Text extraction asks for the glyph name of every character it reads, so the list is looked up
-// through a hash table made once rather than by a binary search of string comparisons.
+// through a hash table made once rather than by a binary search of string comparisons. The table
+// is open-addressed slots of list indices, made in one pass without an allocation per name (a
+// file's first font lookup pays for it).
+constexpr uint32_t kSlots = 16384;  // a power of two, over three times the names
+static_assert(kSlots > 3 * ZP_GLYPH_LIST_COUNT && (kSlots & (kSlots - 1)) == 0);
+constexpr uint16_t kEmptySlot = 0xFFFF;
+static_assert(ZP_GLYPH_LIST_COUNT < kEmptySlot);
+
+uint32_t nameHash(std::string_view name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h;
+}
+
 int findIndex(const char* name) {
   if (!name) return -1;
-  static const std::unordered_map<std::string_view, int> index = [] {
-    std::unordered_map<std::string_view, int> table;
-    table.reserve(ZP_GLYPH_LIST_COUNT);
-    // The list is sorted and may hold a name twice: the first keeps it, as the search found it.
-    for (int i = 0; i < ZP_GLYPH_LIST_COUNT; i++) table.emplace(kZpGlyphNames[i], i);
+  static const std::vector<uint16_t> slots = [] {
+    std::vector<uint16_t> table(kSlots, kEmptySlot);
+    for (int i = 0; i < ZP_GLYPH_LIST_COUNT; i++) {
+      std::string_view key(kZpGlyphNames[i]);
+      uint32_t at = nameHash(key) & (kSlots - 1);
+      // The list is sorted and may hold a name twice: the first keeps it, as the search found it.
+      while (table[at] != kEmptySlot && key != kZpGlyphNames[table[at]]) at = (at + 1) & (kSlots - 1);
+      if (table[at] == kEmptySlot) table[at] = static_cast<uint16_t>(i);
+    }
     return table;
   }();
-  auto at = index.find(std::string_view(name));
-  return at != index.end() ? at->second : -1;
+  std::string_view key(name);
+  for (uint32_t at = nameHash(key) & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+    uint16_t index = slots[at];
+    if (index == kEmptySlot) return -1;
+    if (key == kZpGlyphNames[index]) return index;
+  }
 }
 
 int hexDigit(char c) {

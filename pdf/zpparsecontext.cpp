@@ -2,10 +2,12 @@
 #include "pdf/zpparsecontext.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -100,12 +102,26 @@ void resetStacks(ZPParseContext* ctx, bool dictionaries) {
   ctx->fontSizeOverride = 0;
 }
 
+// Clears the record but for the stacks' slots (most of its size): only the slots up to a stack's
+// top are ever read, and a context is made for every page record.
+void clearAllButStacks(ZPParseContext* ctx) {
+  static_assert(std::is_standard_layout_v<ZPParseContext>);
+  auto* bytes = reinterpret_cast<unsigned char*>(ctx);
+  auto clear = [bytes](size_t from, size_t to) { memset(bytes + from, 0, to - from); };
+  clear(0, offsetof(ZPParseContext, dictStack));
+  clear(offsetof(ZPParseContext, dictTop), offsetof(ZPParseContext, execStack));
+  clear(offsetof(ZPParseContext, execTop), offsetof(ZPParseContext, tagStack));
+  clear(offsetof(ZPParseContext, tagTop), offsetof(ZPParseContext, layerStack));
+  clear(offsetof(ZPParseContext, layerTop), sizeof(ZPParseContext));
+}
+
 }  // namespace
 
 ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool) {
   if (!doc) return nullptr;
-  auto* ctx = static_cast<ZPParseContext*>(dvkCalloc(sizeof(ZPParseContext), "zpParseContextCreate"));
+  auto* ctx = static_cast<ZPParseContext*>(dvkMalloc(sizeof(ZPParseContext), "zpParseContextCreate"));
   if (!ctx) return nullptr;
+  clearAllButStacks(ctx);
   ctx->doc = doc;
   ctx->target = target;
   ctx->pool = pool;

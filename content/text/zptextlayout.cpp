@@ -115,10 +115,12 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
   const ZPMatrix m = gs->textRenderingMatrix;
   GlyphPen pen(&m, font, gs->fontSize);
   float w = 0, lastS = 0;
+  const float charSpacing = gs->charSpacing;
   for (uint64_t i = 0; i < chars->count; i++) {
     ZPChar* c = &chars->chars[i];
-    w = zpFontGetGlyphWidth(font, c->code, nullptr);
-    lastS = gs->charSpacing + (c->code == 32 ? wordSpacing : 0);
+    w = zpFontKnownWidth(font, c->code);
+    if (w == 0) w = zpFontGetGlyphWidth(font, c->code, nullptr);
+    lastS = charSpacing + (c->code == 32 ? wordSpacing : 0);
     pen.place(c, w, lastS);
   }
   double endX = pen.endX(), endY = pen.endY();
@@ -154,7 +156,8 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
   for (uint64_t i = 0; i < n; i++) {
     ZPChar* c = &chars->chars[i];
     if (zpCharIsUnset(c)) continue;
-    w = zpFontGetGlyphWidth(font, c->code, nullptr);
+    w = zpFontKnownWidth(font, c->code);
+    if (w == 0) w = zpFontGetGlyphWidth(font, c->code, nullptr);
     if (w == 0 && unicode) w = 1000;
     // A shaped character is as wide as its glyphs together (a joined or conjunct form, not the
     // isolated letter its code names).

@@ -46,11 +46,10 @@ int zpSaveRewritePage(ZPPage* page, int option1) {
   return zpPageStreamModify(page);
 }
 
-int zpDocTidyPageResourceTypes(ZPPage* page) {
-  if (!page || !page->doc) return 0;
-  ZPDoc* doc = page->doc;
-  ZPDict* resources = zpPageGetResources(page);
-  if (!resources) return 0;
+namespace {
+
+int tidyResourceTypes(ZPDoc* doc, ZPDict* resources) {
+  if (!doc || !resources) return 0;
   struct Category {
     const char* key;
     int kind;  // expected kind; 0: any
@@ -91,6 +90,12 @@ int zpDocTidyPageResourceTypes(ZPPage* page) {
   return 0;
 }
 
+}  // namespace
+
+int zpDocTidyPageResourceTypes(ZPPage* page) {
+  return page ? tidyResourceTypes(page->doc, zpPageGetResources(page)) : 0;
+}
+
 int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
   if (!doc) return 0;
   (void)option1;  // decides the BoxSpace rule of a page rewrite
@@ -101,14 +106,29 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
     // A page without a record has no edits, annotation records, caches or temporary resources:
     // unless the save tidies resources or an earlier save marked it edited, there is nothing to
     // prepare, and making a record of each such page would cost a long document more than the save.
-    if (!optimise && !(doc->pages && doc->pages[i])) {
+    // The tidying needs no record either where making one would change no more of the page
+    // dictionary than zpPageDictSettle does: a record costs more than the rest of the page's
+    // preparation (a parse context, the layers' parts), and a command that reads every page has
+    // just let each go.
+    if (!(doc->pages && doc->pages[i])) {
       ZPDict* dict = zpDocGetPageDict(doc, i);
       if (dict && !zpDictFind(dict, editedKey)) {
-        if (dvkProgressCancelled(progress)) {
-          DVKERR(DVK_ERR_CANCEL, "%s", "");
-          return DVK_ERR_CANCEL;
+        ZPDict* resources = optimise ? zpPageDictSettle(doc, dict) : nullptr;
+        if (!optimise || resources) {
+          if (dvkProgressCancelled(progress)) {
+            DVKERR(DVK_ERR_CANCEL, "%s", "");
+            return DVK_ERR_CANCEL;
+          }
+          if (resources) {
+            tidyResourceTypes(doc, resources);
+            if (progress) {
+              dvkProgressMessage(progress, 1, zpGStrTr("Processing page %d of %d"), i + 1, doc->pageCount);
+              dvkProgressSetPosition(progress, 1, i, doc->pageCount);
+            }
+            if (int rc = zpPageDictFlushTmpResources(dict, resources)) return rc;
+          }
+          continue;
         }
-        continue;
       }
       dvkErrorClear();
     }

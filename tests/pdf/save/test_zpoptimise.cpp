@@ -7,8 +7,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "document/doc_testutil.h"
+#include "document/zppage.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
@@ -134,6 +137,69 @@ TEST_F(Optimise, HiddenEntriesComeBackWhenTheSaveFails) {
   EXPECT_FALSE(objectsIn(pdf).count(10));
   expectCatalogRestored(doc);
   zpDocClose(doc);
+}
+
+// A page the save prepares without its record (not read since the file opened) is tidied as one it
+// prepares with its record: entries of the wrong type or naming no object leave its resources, the
+// temporary keys and the structure mark go, and a page inheriting its resources gets its own copy.
+TEST_F(Optimise, PagesSavedWithoutARecordAreTidiedAsPagesWithOne) {
+  std::string path = dir.file("tidy.pdf");
+  writeFile(path, makePdf({
+                      "<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Font << /F9 5 0 R >> >> >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /DVKValidStructure 0 "
+                      "/Resources << /Font << /F1 6 0 R /F2 40 0 R /F3 5 0 R >> /XObject << /X1 7 0 R >> "
+                      "/tmpResCounter 3 >> >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /CropBox [0 0 100 100] >>",
+                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                      "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>",
+                      "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>",
+                  }));
+  auto saved = [&](bool withRecords, const std::string& out) {
+    ZPDoc* doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    if (!doc) return std::string();
+    std::vector<ZPPage*> pages;
+    if (withRecords)
+      for (int32_t i = 0; i < zpDocGetPageCount(doc); i++) pages.push_back(zpDocGetPage(doc, i));
+    EXPECT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+    for (ZPPage* page : pages) zpPageRelease(page);
+    zpDocClose(doc);
+    // The file identifier, a font's unique name and the time differ from save to save.
+    std::string pdf = readFile(out);
+    for (const char* key : {"/ID", "/DVUID", "/ModDate"})
+      for (size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1))
+        pdf.erase(at, pdf.find_first_of("])", at) - at);
+    return pdf;
+  };
+  std::string without = saved(false, dir.file("without.pdf"));
+  EXPECT_EQ(without, saved(true, dir.file("with.pdf")));
+
+  ZPDoc* again = zpDocOpen(dir.file("without.pdf").c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  ZPDict* first = zpDocGetPageDict(again, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(zpDictFind(first, zpNameIntern("DVKValidStructure")), nullptr);
+  ZPObj* resources = zpDictGet(first, "Resources", ZPOBJ_DICT);
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(zpDictFind(resources->payload.dict, zpNameIntern("tmpResCounter")), nullptr);
+  ZPObj* fonts = zpDictGet(resources->payload.dict, "Font", ZPOBJ_DICT);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(zpDictFind(fonts->payload.dict, zpNameIntern("F1")), nullptr);  // an XObject
+  EXPECT_EQ(zpDictFind(fonts->payload.dict, zpNameIntern("F2")), nullptr);  // no such object
+  EXPECT_NE(zpDictFind(fonts->payload.dict, zpNameIntern("F3")), nullptr);
+  ZPObj* xobjects = zpDictGet(resources->payload.dict, "XObject", ZPOBJ_DICT);
+  ASSERT_NE(xobjects, nullptr);
+  EXPECT_EQ(zpDictFind(xobjects->payload.dict, zpNameIntern("X1")), nullptr);  // not a stream
+  ZPDict* second = zpDocGetPageDict(again, 1);
+  ASSERT_NE(second, nullptr);
+  ZPObj* own = zpDictGet(second, "Resources", ZPOBJ_DICT);
+  ASSERT_NE(own, nullptr);
+  ZPObj* inherited = zpDictGet(own->payload.dict, "Font", ZPOBJ_DICT);
+  ASSERT_NE(inherited, nullptr);
+  EXPECT_NE(zpDictFind(inherited->payload.dict, zpNameIntern("F9")), nullptr);
+  dvkErrorClear();
+  zpDocClose(again);
 }
 
 }  // namespace
