@@ -53,7 +53,8 @@ void zpPageCloseOpenGroups(ZPPage* page) {
   if (!page) return;
   while (page->run->groupTop >= 0) {
     int32_t top = page->run->groupTop;
-    ZPGroup* group = page->run->groupStack[top].group;
+    // Groups past the stack's room were never entered: only the top drops.
+    ZPGroup* group = top < ZP_GROUP_STACK_SIZE ? page->run->groupStack[top].group : nullptr;
     if (group && zpPageEndGroup(page, &group->header) != 0) dvkErrorClear();
     // Whatever closing did, the stack gets shorter, so the loop ends.
     if (page->run->groupTop >= top) page->run->groupTop = top - 1;

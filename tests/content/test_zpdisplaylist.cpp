@@ -217,6 +217,18 @@ TEST_F(VisListTest, RepeatedUnpaintedPathsLeaveOne) {
 
 // An image within a point of the clip's edge keeps its clip: a reader fills the image's edge pixels
 // whole and the clip's in part.
+TEST_F(VisListTest, GroupsOpenPastTheStacksRoomCloseWithoutReadingPastIt) {
+  // A hostile page nests more clips than the open-group stack holds and never restores them.
+  const int32_t opened = ZP_GROUP_STACK_SIZE + 100;
+  for (int32_t i = 0; i < opened; i++) ASSERT_NE(zpPageBeginGroup(page, ZPGROUP_CLIP, nullptr), nullptr);
+  EXPECT_EQ(page->run->groupTop, opened - 1);
+  zpPageCloseOpenGroups(page);
+  EXPECT_EQ(page->run->groupTop, -1);
+  int32_t groups = 0;
+  for (ZPVisual* v = page->head->next; v; v = zpVisualWalkNext(v)) groups += zpVisualIsGroup(v) ? 1 : 0;
+  EXPECT_EQ(groups, opened);
+}
+
 TEST_F(VisListTest, RectangularClipIsDissolvedOnlyWhenItCutsNothing) {
   struct Case {
     float imageRight;
