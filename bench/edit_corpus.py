@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Edits typed into every paragraph of every page of a folder of PDF files, each judged.
 
-  bench/edit_corpus.py DIR [--judge EDIT_JUDGE] [--tool TVTOOL] [--mode end|mid|keys]...
-                       [--per-page N] [--jobs N] [--list]
+  bench/edit_corpus.py DIR [--judge EDIT_JUDGE] [--tool TVTOOL] [--mode end|mid|enter|shift]...
+                       [--per-page N] [--jobs N] [--list] [--only FILE[:PAGE]]... [--keep DIR]
 
-A paragraph is a block of `pdftotext -bbox-layout` of at least three lines and twelve words.
+A paragraph is a block of `pdftotext -bbox-layout` of at least three lines and twelve words; a word
+is something drawn: a word of blanks and control codes alone (the space glyph of a blank line in a
+font that gives no Unicode) is left out, since a click there finds no text line.
   end   types " Zq" after the last word of its last line
   mid   types " Zq" after the first word of its first line
   enter at the same place as mid: " Zqx", Backspace, Enter, Backspace (tvtool type --keys)
@@ -15,6 +17,8 @@ The judge (a script taking ORIGINAL EDITED PAGE X0,Y0,X1,Y1 --typed TEXT, exit 0
 changed only its region) is given the paragraph's box grown down by two line heights and right to
 the page's edge. Prints one line per failed edit (with --list also the good ones) and per mode
 'MODE: K/N ok (P %)'. Turned pages are skipped: pdftotext's boxes are not in the page's own space.
+--only tries the files whose name holds FILE (on PAGE alone when given); --keep keeps each edited
+file in DIR, named FILE-pPAGE-MODE-N.pdf, with the line of the command that made it.
 """
 import argparse, html, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
@@ -27,6 +31,11 @@ WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMa
 PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
 KEYS = {'end': None, 'mid': None, 'enter': 'text: Zqx,Backspace,Enter,Backspace',
         'shift': 'text: Zqx,Backspace,Shift+Enter,Backspace'}
+
+
+def drawn(word):
+    """Whether pdftotext's word holds anything but blanks and control codes."""
+    return any(ord(c) > 32 and ord(c) != 127 and not c.isspace() for c in word[4])
 
 
 def run(cmd, timeout=180):
@@ -51,12 +60,15 @@ def paragraphs(path, per_page):
         width, height = float(page.group(1)), float(page.group(2))
         taken = 0
         for block in BLOCK.finditer(page.group(3)):
-            lines = [[(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in WORD.findall(l)]
+            every = [[(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in WORD.findall(l)]
                      for l in LINE.findall(block.group(5))]
-            if len(lines) < 3 or any(not l for l in lines) or sum(map(len, lines)) < 12: continue
+            if any(not l for l in every): continue
+            # A line of blanks alone still takes its height in the block.
+            lines = [l for l in ([w for w in l if drawn(w)] for l in every) if l]
+            if len(lines) < 3 or sum(map(len, lines)) < 12: continue
             box = tuple(float(block.group(i)) for i in range(1, 5))
             corner = media.get(number, (0, 0, width, height))
-            found.append((number, width, corner, box, (box[3] - box[1]) / len(lines), lines))
+            found.append((number, width, corner, box, (box[3] - box[1]) / len(every), lines))
             taken += 1
             if taken >= per_page: break
     return found
@@ -76,7 +88,12 @@ def attempt(a, work, path, mode, para, index):
         return False, '%s: type failed rc=%s %s' % (name, rc, (err.strip().splitlines() or [''])[-1][:120])
     region = '%.1f,%.1f,%.1f,%.1f' % (box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
     rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', 'Zq', '--max-pixels', '20'])
-    os.remove(out)
+    if a.keep:
+        kept = os.path.join(a.keep, '%s-p%d-%s-%d.pdf' % (os.path.splitext(os.path.basename(path))[0], number, mode, index))
+        os.replace(out, kept)
+        name += ' [%s, judged in %s]' % (os.path.basename(kept), region)
+    else:
+        os.remove(out)
     said = [l for l in so.strip().splitlines() if not l.endswith(('0 moved or gone', '0 outside the region', 'present', 'ok', 'none'))]
     return rc == 0, '%s: %s' % (name, ' | '.join(said)[:400] if rc else 'ok')
 
@@ -84,21 +101,29 @@ def attempt(a, work, path, mode, para, index):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('dir')
-    ap.add_argument('--judge', default=os.path.join(ROOT, '..', 'shared', 'tools', 'edit_judge.py'))
+    # The shared folder stands beside the main checkout, and beside the folder of worktrees.
+    ap.add_argument('--judge', default=next((p for p in (os.path.join(ROOT, up, 'shared', 'tools', 'edit_judge.py')
+                                                          for up in ('..', os.path.join('..', '..'))) if os.path.exists(p)), ''))
     ap.add_argument('--tool', default=next((p for p in (os.path.join(ROOT, d, 'bin', 'tvtool') for d in ('build-release', 'build'))
                                             if os.path.exists(p)), None))
     ap.add_argument('--mode', action='append', choices=sorted(KEYS))
     ap.add_argument('--per-page', type=int, default=3)
     ap.add_argument('--jobs', type=int, default=os.cpu_count())
     ap.add_argument('--list', action='store_true')
+    ap.add_argument('--only', action='append', help='FILE[:PAGE]: the files whose name holds FILE')
+    ap.add_argument('--keep', help='a folder to keep the edited files in')
     a = ap.parse_args()
     if not a.tool or not os.path.exists(a.judge):
         sys.exit('no tvtool or no judge (--tool, --judge)')
     work = tempfile.mkdtemp()
     files = sorted(os.path.join(a.dir, f) for f in os.listdir(a.dir) if f.lower().endswith('.pdf'))
+    only = [o.rsplit(':', 1) if re.search(r':\d+$', o) else (o, None) for o in a.only or []]
+    if only: files = [f for f in files if any(o in os.path.basename(f) for o, _ in only)]
+    if a.keep: os.makedirs(a.keep, exist_ok=True)
     with ThreadPoolExecutor(a.jobs) as pool:
         paras = dict(zip(files, pool.map(lambda f: paragraphs(f, a.per_page), files)))
-        jobs = [(f, m, p) for m in (a.mode or ['end', 'mid']) for f in files for p in paras[f]]
+        wanted = lambda f, p: not only or any(o in os.path.basename(f) and n in (None, str(p[0])) for o, n in only)
+        jobs = [(f, m, p) for m in (a.mode or ['end', 'mid']) for f in files for p in paras[f] if wanted(f, p)]
         results = list(pool.map(lambda j: attempt(a, work, j[0], j[1], j[2], j[3]), [j + (i,) for i, j in enumerate(jobs)]))
     for (ok, said) in results:
         if a.list or not ok: print(said)

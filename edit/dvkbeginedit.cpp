@@ -84,6 +84,33 @@ struct ProducerBreaks {
   }
 };
 
+// A paragraph of two lines set flush right in its box (too short for the test of ragged prose
+// above): a line that left room to the box's left edge for the next line's first word (and a
+// space) ended there by force, as the lines of a stanza do, not where the column ran out.
+struct FlushRightBreaks {
+  ZPRect box{};
+  bool flush = false;
+  FlushRightBreaks(DVKLine* start, int32_t lines) {
+    int32_t index = 0;
+    const DVKGalley* galley = paraFindGalley(start, &index);
+    if (!galley || lines != 2) return;
+    box = galley->hdr.box;
+    int32_t n = 0;
+    bool inside = false;
+    for (const DVKLine* l = start; l && n < lines; l = l->next, n++) {
+      if (box.right - std::max(l->quad.pt[2].x, l->quad.pt[3].x) > 2) return;
+      inside = inside || std::min(l->quad.pt[0].x, l->quad.pt[1].x) - box.left > 3;
+    }
+    flush = inside;
+  }
+  bool forced(const DVKLine* line) const {
+    const DVKLine* next = line->next;
+    if (!flush || !next || next->wordCount <= 0 || !next->words[0]) return false;
+    const float room = std::min(line->quad.pt[0].x, line->quad.pt[1].x) - box.left;
+    return room > lineFirstReadWordWidth(next) + std::max(next->words[0]->size, 1.0f) / 4;
+  }
+};
+
 constexpr ichar kWordEnd = 0xE000;       // the analysis's separator after each word of a line text
 constexpr ichar kBlankMarker = ZPTL_BLANK;
 constexpr int kClipRenderMode = 7;
@@ -348,6 +375,7 @@ ZPTLine* tlineFromPara(DVKLine* para) {
   // paragraph's attributes are worked out from the page's own lines.
   std::unordered_set<const ZPVisual*> taken;
   const ProducerBreaks producer(start, left);
+  const FlushRightBreaks flushRight(start, left);
   bool brokeBefore = false;  // the line before ended in a line break
   ZPTLine* first = nullptr;
   ZPTLine* last = nullptr;
@@ -394,11 +422,13 @@ ZPTLine* tlineFromPara(DVKLine* para) {
     if (line->next && index + 1 < left && lineEndHyphenBreaksWord(line, line->next, patterns) &&
         zpTLMarkLastHyphenSoft(zpTLGetLastLine(made)) != 0)
       return fail();
-    // A forced line end before the next line stays one. The end a producer of ragged prose chose
+    // A forced line end before the next line stays one, and so does the end of a flush-right line
+    // that had room for the next line's first word. The end a producer of ragged prose chose
     // short of the column's edge is none: the layout keeps it while the line holds its text, and
     // a word typed into the line before goes on into this line rather than onto one of its own.
-    const bool brokeHere = line->next && index + 1 < left && (line->next->flags & DVK_LINE_HARD_BREAK) &&
-                           (marked || !producer.chosen(line));
+    const bool brokeHere = line->next && index + 1 < left &&
+                           (((line->next->flags & DVK_LINE_HARD_BREAK) && (marked || !producer.chosen(line))) ||
+                            flushRight.forced(line));
     if (brokeHere) {
       ZPTLine* end = zpTLGetLastLine(made);
       ZPVisual* endChar = end->count > 0 ? end->chars[end->count - 1] : nullptr;

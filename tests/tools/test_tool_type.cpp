@@ -726,6 +726,40 @@ TEST_F(ToolType, TypingIntoALoneFlushRightLineKeepsItOnTheColumnsEdge) {
   }
 }
 
+// The last stanza set flush right is of two lines, the first short of the widest line of the box:
+// its end is the stanza's, not a wrap. A word typed at either end of that line grows it to the
+// left within the box, and the stanza keeps its two lines rather than push words on into a third
+// line that moves what follows.
+TEST_F(ToolType, TypingIntoATwoLineFlushRightStanzaGrowsTheLineToTheLeft) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("flush-right-stanzas.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ASSERT_EQ(wasLines.size(), 6u);
+  ASSERT_EQ(textOf(wasLines[4]), "Give love, and love to your life will flow,");
+  const Word& end = wasLines[4].back();
+  const struct {
+    const char* word;
+    double dx;  // from the word's left edge
+    const char* text;
+  } cases[] = {{"Give", 0.5, "Zq "}, {"flow,", end.x1 - end.x0 - 0.5, " Zq"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, c.word, c.dx) + " --text '" + c.text + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    ASSERT_EQ(now.size(), wasLines.size()) << "the stanza took a line more";
+    EXPECT_NE(textOf(now[4]).find("Zq"), std::string::npos) << textOf(now[4]);
+    EXPECT_NE(textOf(now[4]).find("your life will flow,"), std::string::npos) << "a word was pushed on";
+    EXPECT_EQ(textOf(now[5]), textOf(wasLines[5]));
+    EXPECT_NEAR(now[4].back().x1, wasLines[4].back().x1, 0.5) << "the line left the column's edge";
+    for (size_t i : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5)})
+      for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
+  }
+}
+
 // The widest line of ragged prose ends before a line that starts with "I": the next word would not
 // have fitted, so the end is a wrap. A word typed into that line pushes its last word on to the
 // next line, and the paragraph keeps its three lines rather than give the word a line of its own.
