@@ -132,9 +132,9 @@ bool TextBoxOverflows(ZPTextGalley* box) {
 // ---- Frame marks of the edited block --------------------------------------------------------------
 
 void CTextEditor::BuildFrameMarks(int32_t onPage) {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   ZPTextGalley** boxes = nullptr;
-  const int32_t count = zpTLGetGalleys(caretLine, onPage, textPlus, &boxes);
+  const int32_t count = zpTLGetGalleys(m_cursor.CaretLine(), onPage, textPlus, &boxes);
   for (int32_t i = 0; boxes && i < count; i++) {
     ZPTextGalley* g = boxes[i];
     auto* record = static_cast<GalleyRec*>(dvkMalloc(sizeof(GalleyRec), "GalleyRec"));
@@ -175,7 +175,7 @@ void CTextEditor::DrawFrameMarks(int withPageFrames) {
   if (framesShown) return;
   const AppPrefs* prefs = GetAppPrefs();
   if (prefs && prefs->showTextBoxes && withPageFrames) DrawAllTextFrames(1);
-  if (!withPageFrames || !caretLine || !marksEnabled) return;
+  if (!withPageFrames || !m_cursor.CaretLine() || !marksEnabled) return;
   // Every box of the chain carries its mark, on whichever page of the view it stands.
   const int32_t onPage = -1;
   if (frameMarks.empty()) BuildFrameMarks(onPage);
@@ -192,7 +192,7 @@ void CTextEditor::DrawFrameMarks(int withPageFrames) {
 void CTextEditor::EraseFrameMarks(int) {
   const AppPrefs* prefs = GetAppPrefs();
   if (prefs && prefs->showTextBoxes) EraseAllTextFrames();
-  if (!framesShown || !marksEnabled || !caretLine || !view->GetCanvas()) return;
+  if (!framesShown || !marksEnabled || !m_cursor.CaretLine() || !view->GetCanvas()) return;
   HideSelection();
   // Whatever a mark shows goes (handles, overset square and guides with the frame).
   for (CUnekTextRect* mark : frameMarks) mark->EraseMarks();
@@ -277,10 +277,10 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
   auto* box = reinterpret_cast<ZPTextGalley*>(mark->galley->group);
   TEUndoGroup group(Select(), u"resize", view->GetMouseMode());
   HideCaretMark();
-  const int32_t index = std::max(caretIndex, int32_t{0});
-  if (caretLine) zpTLGetCharForEdit(caretLine, index);
-  if (selection) zpTLSelectSaveUndo(selection);
-  else if (caretLine) zpTLSaveUndoAt(caretLine, index);
+  const int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
+  if (m_cursor.CaretLine()) zpTLGetCharForEdit(m_cursor.CaretLine(), index);
+  if (m_cursor.Selection()) zpTLSelectSaveUndo(m_cursor.Selection());
+  else if (m_cursor.CaretLine()) zpTLSaveUndoAt(m_cursor.CaretLine(), index);
   ZPRect own = newBox;
   const DVKQuadSpace space = pageQuadSpace(view, onPage);
   dvkQuadSpaceRotateRect(&space, &own);
@@ -296,15 +296,13 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
   if (moved) mark->EndMove();
   else mark->EndStretch(1);
   FreeFrameMarks();
-  if (anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  if (!m_cursor.SpansText()) m_cursor.DropAnchor();
   ZPTLine* first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
   int32_t found = 0;
   if (ZPTLine* at = first ? zpTLFindEditChar(first, &found) : nullptr) {
-    caretLine = at;
-    caretIndex = found;
+    m_cursor.PlaceCaret(at, found);
   } else if (first) {
-    caretLine = first;
-    caretIndex = CaretIndexAtLineEnd(first->count);
+    m_cursor.PlaceCaret(first, CaretIndexAtLineEnd(first->count));
   }
   ReflowAndAlign(2);
   DrawFrameMarks(1);
@@ -422,8 +420,7 @@ int CTextEditor::CreateTextBox(int minHeight) {
   if (GetDefaultAutofitSettings(&fitting) && (fitting.doShrink || fitting.doStretch) &&
       zpGalleySetAutofit(&fitting, box) != 0)
     dvkErrorClear();
-  caretLine = anchorLine = line;
-  caretIndex = anchorIndex = 0;
+  m_cursor.PlaceAt(line, 0);
   BeginEditing();
   zpGalleySetTextPlus(box, textPlus);
   if (linking) {
@@ -431,8 +428,7 @@ int CTextEditor::CreateTextBox(int minHeight) {
       // The new box follows the target's chain: its overflow runs on into it.
       ZPTLine* chain = zpTLGalleyAppend(targetFirst, box);
       if (chain) {
-        caretLine = anchorLine = zpTLGetFirstLine(chain);
-        caretIndex = anchorIndex = 0;
+        m_cursor.PlaceAt(zpTLGetFirstLine(chain), 0);
       } else {
         dvkErrorClear();
       }
@@ -442,14 +438,13 @@ int CTextEditor::CreateTextBox(int minHeight) {
     FixTextOnBegin();
     // The caret goes to the start of the text that moved into the new box.
     if (ZPTLine* first = zpGalleyGetFirstLine(box)) {
-      caretLine = anchorLine = first;
-      caretIndex = anchorIndex = 0;
+      m_cursor.PlaceAt(first, 0);
     }
   }
-  anchorLine = nullptr;
+  m_cursor.DropAnchor();
   zpPageSetEdited(analysed->corePage);
   doc->SetModifiedFlag(true);
-  InvalidateChain(caretLine, true);
+  InvalidateChain(m_cursor.CaretLine(), true);
   return 0;
 }
 
@@ -474,7 +469,7 @@ void CTextEditor::OnHoldTimer() {
 // ---- Entering a block -------------------------------------------------------------------------
 
 void CTextEditor::RelinkText() {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   COrvaloUnekDoc* doc = view->GetDocument();
   DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
   if (!analysis) return;
@@ -482,7 +477,8 @@ void CTextEditor::RelinkText() {
   // Each page the chain names is prepared once: its boxes join the chain as they are rebuilt. A
   // page that does not give up its link (a damaged file) must not hold the editor in a loop.
   std::vector<int32_t> done;
-  for (int32_t linked = zpTLGetLinkedPage(caretLine); linked >= 0; linked = caretLine ? zpTLGetLinkedPage(caretLine) : -1) {
+  for (int32_t linked = zpTLGetLinkedPage(m_cursor.CaretLine()); linked >= 0;
+       linked = m_cursor.CaretLine() ? zpTLGetLinkedPage(m_cursor.CaretLine()) : -1) {
     if (std::find(done.begin(), done.end(), linked) != done.end()) break;
     done.push_back(linked);
     if (host) host->ShowStatusText(wxString::Format("Re-linking text from page %d", linked + 1));
@@ -498,10 +494,10 @@ void CTextEditor::RelinkText() {
 }
 
 void CTextEditor::FixTextOnBegin() {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   TEUndoGroup group(Select(), u"Begin Editing", 9);
   int32_t moved = 0;
-  if (zpTLFlowOversetText(caretLine, &moved) != 0) {
+  if (zpTLFlowOversetText(m_cursor.CaretLine(), &moved) != 0) {
     dvkErrorClear();
     return;
   }

@@ -96,7 +96,7 @@ bool clipboardOffers(const std::vector<std::string>& names, bool (*isKind)(const
 
 // Whether the editor selects text: its anchor stands elsewhere than its caret.
 bool selects(const CTextEditor& e) {
-  return e.anchorLine && e.caretLine && !(e.anchorLine == e.caretLine && e.anchorIndex == e.caretIndex);
+  return e.Cursor().CaretLine() && e.Cursor().SpansText();
 }
 
 // The pages of a selection's lines are held for the copy made of it: a page the view lets go of
@@ -119,7 +119,7 @@ void holdPagesOf(ZPTLSelect* range) {
 void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
   COrvaloUnekView* view = e.view;
   ZPDoc* doc = view ? view->GetPdfDoc() : nullptr;
-  if (!doc || !e.caretLine || !view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!doc || !e.Cursor().CaretLine() || !view->HasPermission(VIEW_PERM_MODIFY)) {
     free(records);
     return;
   }
@@ -130,16 +130,15 @@ void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
   e.ClearSelection();
   e.HideCaretMark();
   e.EraseFrameMarks(0);
-  if (e.caretLine) {
+  if (e.Cursor().CaretLine()) {
     ZPTLine* endLine = nullptr;
     int32_t endIndex = 0;
-    const int32_t at = std::clamp(e.caretIndex, int32_t{0}, e.caretLine->count);
+    const int32_t at = std::clamp(e.Cursor().CaretIndex(), int32_t{0}, e.Cursor().CaretLine()->count);
     ZPTypingScope typing(&e.Options());
-    if (TEInsertStyledChars(doc, e.caretLine, at, records, &endLine, &endIndex) < 0) {
+    if (TEInsertStyledChars(doc, e.Cursor().CaretLine(), at, records, &endLine, &endIndex) < 0) {
       ShowLastError();
     } else if (endLine) {
-      e.caretLine = endLine;
-      e.caretIndex = endIndex;
+      e.Cursor().PlaceCaret(endLine, endIndex);
     }
   }
   free(records);
@@ -167,7 +166,7 @@ void CTextEditor::Copy() {
     return;
   }
   TEReleaseCopiedText(this);
-  ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  ZPTLSelect* range = m_cursor.NewRangeToCaret();
   copiedText = range ? zpTLCopy(range) : nullptr;
   if (copiedText) holdPagesOf(range);
   else ShowLastError();
@@ -200,7 +199,7 @@ void CTextEditor::Cut() {
   EraseFrameMarks(0);
   // The selection runs from the anchor to the caret: deleting it leaves the caret at its start.
   DeleteSelectedText();
-  if (caretLine) zpTLFixPosition(&caretLine, &caretIndex);
+  if (m_cursor.CaretLine()) m_cursor.MoveCaret(zpTLFixPosition);
   ClearSelection();
   if (ReflowAndAlign(2) != 0) ShowLastError();
   if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
@@ -232,13 +231,13 @@ bool askClipboardText() {
 }  // namespace
 
 bool CTextEditor::CanPaste() {
-  if (!caretLine) return false;
+  if (!m_cursor.CaretLine()) return false;
   if (copiedText) return true;
   return keptTextAnswer().Get(PasteableAnswer::Clock::now(), askClipboardText);
 }
 
 void CTextEditor::Paste() {
-  if (!view || !view->GetPdfDoc() || !caretLine) return;
+  if (!view || !view->GetPdfDoc() || !m_cursor.CaretLine()) return;
   if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
   if (!copiedText || !IsClipboardOwn()) {
     PasteFromClipboard();
@@ -250,14 +249,17 @@ void CTextEditor::Paste() {
   if (selects(*this)) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
-  if (caretLine && zpTLPasteCopy(caretLine, std::max(caretIndex, int32_t{0}), copiedText) != 0) ShowLastError();
+  if (m_cursor.CaretLine() &&
+      zpTLPasteCopy(m_cursor.CaretLine(), std::max(m_cursor.CaretIndex(), int32_t{0}), copiedText) != 0)
+    ShowLastError();
   if (ReflowAndAlign(2) != 0) ShowLastError();
   if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
   // The caret stands on the first pasted character: past each of them, and a soft hyphen after it.
-  for (int32_t n = zpTLCopyGetCount(copiedText); n > 0 && caretLine; n--) {
-    if (!zpTLGotoNextChar(&caretLine, &caretIndex)) break;
-    if (caretIndex < caretLine->count && zpTLIsSoftHyphen(caretLine, caretIndex))
-      zpTLGotoNextChar(&caretLine, &caretIndex);
+  for (int32_t n = zpTLCopyGetCount(copiedText); n > 0 && m_cursor.CaretLine(); n--) {
+    if (!m_cursor.MoveCaret(zpTLGotoNextChar)) break;
+    if (m_cursor.CaretIndex() < m_cursor.CaretLine()->count &&
+        zpTLIsSoftHyphen(m_cursor.CaretLine(), m_cursor.CaretIndex()))
+      m_cursor.MoveCaret(zpTLGotoNextChar);
   }
   SetAnchorToCaret();
   DrawFrameMarks(1);

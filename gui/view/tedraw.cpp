@@ -66,7 +66,7 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
     for (int32_t i = 0; boxes && i < count; i++) {
       ZPTextGalley* g = boxes[i];
       if (!g || g->removed || g->group.header.hidden) continue;
-      if (editor.caretLine && zpTLChainHasGalley(editor.caretLine, g)) continue;
+      if (editor.Cursor().CaretLine() && zpTLChainHasGalley(editor.Cursor().CaretLine(), g)) continue;
       ZPRect r{0, 0, 0, 0};
       zpGroupGetBBox(g, &r);
       const ViewRect c = BandClientRect(editor.view, shown, r, 0);
@@ -91,16 +91,16 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
 // ---- Caret ------------------------------------------------------------------------------------
 
 bool CTextEditor::GetCaretPageQuad(ShownCaret* out) {
-  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
-  const int32_t index = std::min(caretIndex, caretLine->count);
+  if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return false;
+  const int32_t index = std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count);
   ZPQuad quad;
   int32_t vertical = 0, rtl = 0;
-  if (zpTLGetCaretPos(caretLine, index, &quad, &vertical, &rtl) != 0) return false;
-  out->page = zpTLGetPageNum(caretLine);
+  if (zpTLGetCaretPos(m_cursor.CaretLine(), index, &quad, &vertical, &rtl) != 0) return false;
+  out->page = zpTLGetPageNum(m_cursor.CaretLine());
   out->quad = quad;
   out->vertical = vertical;
   // At the end the quad is the last character's: the caret stands at its far edge.
-  out->farEdge = index == caretLine->count ? !rtl : rtl;
+  out->farEdge = index == m_cursor.CaretLine()->count ? !rtl : rtl;
   return out->page >= 0;
 }
 
@@ -141,7 +141,7 @@ bool CTextEditor::HideCaretMark() {
 }
 
 void CTextEditor::BlinkCaret(uint32_t now) {
-  if (!caretLine) {
+  if (!m_cursor.CaretLine()) {
     m_caret.ResetBlink();
     return;
   }
@@ -161,16 +161,15 @@ void CTextEditor::BlinkCaret(uint32_t now) {
 // ---- Selection --------------------------------------------------------------------------------
 
 void CTextEditor::ShowSelection() {
-  if (!anchorLine || caretIndex < 0 || !caretLine || m_selectionMark.IsShown()) return;
-  if (anchorLine == caretLine && anchorIndex == caretIndex) return;
-  ZPTLSelect* made = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  if (!m_cursor.AnchorLine() || m_cursor.CaretIndex() < 0 || !m_cursor.CaretLine() || m_selectionMark.IsShown()) return;
+  if (!m_cursor.SpansText()) return;
+  ZPTLSelect* made = m_cursor.NewRangeToCaret();
   if (!made) return;
-  selectionRecord = *made;
+  m_cursor.Select(*made);
   free(made);
-  selection = &selectionRecord;
   for (int32_t page : view->GetVisiblePages()) {
     int32_t count = 0;
-    ZPQuad* quads = zpTLSelectionGetQuads(selection, page, &count);
+    ZPQuad* quads = zpTLSelectionGetQuads(m_cursor.Selection(), page, &count);
     for (int32_t k = 0; quads && k < count; k++) {
       m_selectionMark.Add(page, quads[k]);
       refresh(view, quadClientRect(view, page, quads[k], 2));
@@ -182,7 +181,7 @@ void CTextEditor::ShowSelection() {
 void CTextEditor::HideSelection() {
   for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) refresh(view, quadClientRect(view, q.page, q.quad, 2));
   m_selectionMark.Clear();
-  selection = nullptr;
+  m_cursor.Deselect();
 }
 
 // ---- Paint ------------------------------------------------------------------------------------
@@ -226,11 +225,12 @@ void CTextEditor::PaintMarks(wxDC& dc) {
 // ---- Visibility -------------------------------------------------------------------------------
 
 void CTextEditor::EnsureCaretVisible() {
-  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return;
-  const int32_t page = zpTLGetPageNum(caretLine);
+  if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return;
+  const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
   COrvaloUnekViewLayout& layout = view->GetLayout();
   ZPRect box{0, 0, 0, 0};
-  if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return;
+  if (!zpTLGetCharBBox(m_cursor.CaretLine(), std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count), &box))
+    return;
   const ViewRect r = layout.PageToScreenRect(page, box);
   layout.EnsureRectVisible(r);
 }

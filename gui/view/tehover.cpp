@@ -91,18 +91,17 @@ void CTextEditor::SetTextPlusMode(int on) {
     return;
   }
   zpSetShowInvisibles(0);
-  if (!caretLine) return;
-  zpTLHideInvisibles(caretLine);
-  InvalidateChangedLines(caretLine);
+  if (!m_cursor.CaretLine()) return;
+  zpTLHideInvisibles(m_cursor.CaretLine());
+  InvalidateChangedLines(m_cursor.CaretLine());
   // Text Plus edits only Text Plus boxes.
-  ZPTextGalley* box = caretLine->galley;
+  ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!box || !zpGalleyIsTextPlus(box)) {
     HideCaretMark();
     EraseFrameMarks(0);
     FreeFrameMarks();
     ClearSelection();
-    caretLine = nullptr;
-    caretIndex = -1;
+    m_cursor.PlaceCaret(nullptr, -1);
     ClearTextToolBar();
   }
 }
@@ -146,10 +145,10 @@ void CTextEditor::TrackHover(ViewPoint client) {
   }
   StopLinkFrame();
   m_linkFrame.HoverOver(onPage, box.rect, box.group);
-  if (caretLine && caretLine->galley) {
+  if (m_cursor.CaretLine() && m_cursor.CaretLine()->galley) {
     // Never the block being edited, nor a box mostly inside it.
-    const ZPRect block = caretLine->galley->group.header.bbox;  // own space, as the box found
-    if (box.group == &caretLine->galley->group.header || !HoverBoxMayShowFrame(box.rect, block)) return;
+    const ZPRect block = m_cursor.CaretLine()->galley->group.header.bbox;  // own space, as the box found
+    if (box.group == &m_cursor.CaretLine()->galley->group.header || !HoverBoxMayShowFrame(box.rect, block)) return;
   }
   StartLinkFrame(onPage);
 }
@@ -164,7 +163,8 @@ void CTextEditor::TrackHoverAtCursor() {
 void CTextEditor::StartLinkFrame(int32_t onPage) {
   ZPVisual* group = m_linkFrame.Group();
   if (!textPlus || m_linkFrame.IsShown() || !group) return;
-  if (caretLine && caretLine->galley && group == &caretLine->galley->group.header) return;
+  if (m_cursor.CaretLine() && m_cursor.CaretLine()->galley && group == &m_cursor.CaretLine()->galley->group.header)
+    return;
   m_linkFrame.Show(onPage);
   RefreshLinkFrame();
   m_timers.Start(TE_TIMER_LINK_FRAME, 100);
@@ -215,8 +215,8 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   HideCaretMark();
   EraseFrameMarks(0);
   if (checkRequest) bandRect.right = bandRect.left + size;
-  if (CreateTextBox(0) != 0 || !caretLine || !caretLine->galley) return;
-  ZPTextGalley* box = caretLine->galley;
+  if (CreateTextBox(0) != 0 || !m_cursor.CaretLine() || !m_cursor.CaretLine()->galley) return;
+  ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!have || found.isLine) {
     zpGalleySetLineState(box, 1);
     if (found.isLine) zpGalleySetVAlign(box, 'B');
@@ -234,9 +234,9 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   insertChar('X');
   HideCaretMark();
   EraseFrameMarks(0);
-  box = caretLine && caretLine->galley ? caretLine->galley : box;
+  box = m_cursor.CaretLine() && m_cursor.CaretLine()->galley ? m_cursor.CaretLine()->galley : box;
   zpGalleySetCheckBox(box, 1);
-  zpTLSetParaAlign(caretLine, 'C');
+  zpTLSetParaAlign(m_cursor.CaretLine(), 'C');
   zpGalleySetVAlign(box, 'M');
   ZPAutofitSettings fit;
   zpTLAutofitInit(&fit);
@@ -261,7 +261,7 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
   dvkErrorClear();
   if (!*line && m_linkFrame.Group()) *line = zpVisualGetTLine(m_linkFrame.Group());
   if (!*line) {
-    caretLine = nullptr;
+    m_cursor.DropCaret();
     DrawFrameMarks(1);
     ZPPoint shown{0, 0};
     COrvaloUnekViewLayout& layout = view->GetLayout();
@@ -273,15 +273,15 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
   if (galley && zpGalleyIsCheckBox(galley)) {
     // A click on a check box turns its mark over and leaves no caret.
     ClearPosition();
-    caretLine = zpGalleyGetFirstLine(galley);
-    caretIndex = 0;
-    const uint32_t now = caretLine && caretLine->count > 0 ? zpTLGetUnichar(caretLine, 0) : 0;
+    m_cursor.PlaceCaret(zpGalleyGetFirstLine(galley), 0);
+    const uint32_t now =
+        m_cursor.CaretLine() && m_cursor.CaretLine()->count > 0 ? zpTLGetUnichar(m_cursor.CaretLine(), 0) : 0;
     insertChar(now == 'X' ? '.' : 'X');
-    if (caretLine && caretLine->count > 1) zpTLDeleteChar(caretLine, 1);
+    if (m_cursor.CaretLine() && m_cursor.CaretLine()->count > 1) zpTLDeleteChar(m_cursor.CaretLine(), 1);
     ReflowAndAlign(2);
     EraseFrameMarks(0);
     ClearPosition();
-    caretIndex = -1;
+    m_cursor.PlaceCaret(-1);
     return 0;
   }
   return -1;
@@ -301,7 +301,7 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
     for (int32_t i = 0; boxes && i < count; i++) {
       ZPTextGalley* g = boxes[i];
       if (!g || g->removed || g->group.header.hidden) continue;
-      if (excludeChain && caretLine && inChain(&g->group.header, caretLine)) continue;
+      if (excludeChain && m_cursor.CaretLine() && inChain(&g->group.header, m_cursor.CaretLine())) continue;
       pageFrames.push_back(&g->group.header);
     }
     free(boxes);
@@ -329,7 +329,7 @@ void CTextEditor::EraseAllTextFrames() {
 
 void CTextEditor::DrawGalleyOutline() {
   // The outline is computed at each paint from the lines as they stand.
-  outlineShown = caretLine != nullptr;
+  outlineShown = m_cursor.CaretLine() != nullptr;
 }
 
 // ---- Paint ------------------------------------------------------------------------------------
@@ -405,9 +405,9 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
       }
     }
   }
-  if (outlineShown && framesShown && caretLine) {
+  if (outlineShown && framesShown && m_cursor.CaretLine()) {
     dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
-    paintRunaroundOutline(dc, view, caretLine);
+    paintRunaroundOutline(dc, view, m_cursor.CaretLine());
   }
   if (m_linkFrame.IsShown()) {
     const ViewRect r = LinkFrameClientRect();

@@ -105,7 +105,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, m_cursor.AnchorLine() != nullptr, now)) {
     dvkPageFree(analysed);
     ClearSelection();
     SelectLine();
@@ -114,19 +114,18 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   }
   HideCaretMark();
   ZPTLine* line = FindTextLineAt(analysed->corePage, point);
-  if (!sameChain(line, caretLine)) {
+  if (!sameChain(line, m_cursor.CaretLine())) {
     // Leaving the old block: its marks and invisible characters go.
     EraseFrameMarks(1);
     FreeFrameMarks();
     ClearSelection();
-    if (caretLine) {
-      zpTLHideInvisibles(caretLine);
-      InvalidateChain(caretLine, true);
+    if (m_cursor.CaretLine()) {
+      zpTLHideInvisibles(m_cursor.CaretLine());
+      InvalidateChain(m_cursor.CaretLine(), true);
     }
     HoldPage(analysed);
     if (!line) {
-      caretLine = nullptr;
-      caretIndex = -1;
+      m_cursor.PlaceCaret(nullptr, -1);
       ClearTextToolBar();
       if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
       if (!textPlus) return 0;
@@ -135,24 +134,22 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
       const int rc = TextPlusPress(page, client, &line, flags);
       if (rc >= 0) return rc;
     }
-    caretLine = line;
-    caretIndex = -1;
+    m_cursor.PlaceCaret(line, -1);
     BeginEditing();
   } else {
     HoldPage(analysed);
   }
   if (line->count == 0) {
-    caretLine = nullptr;
+    m_cursor.DropCaret();
     return 0;
   }
   if (!shift) {
     ClearSelection();
-  } else if (!anchorLine && caretIndex >= 0) {
+  } else if (!m_cursor.AnchorLine() && m_cursor.CaretIndex() >= 0) {
     SetAnchorToCaret();
   }
   HideSelection();
-  caretLine = line;
-  caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
+  m_cursor.PlaceCaret(line, zpTLGetCaretIndexAt(line, point.x, point.y));
   if (!shift) {
     SetAnchorToCaret();
     view->BeginMouseTracking(false);
@@ -174,7 +171,7 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
   if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A new box dragged out where no block is edited (or from a link port).
   const bool linking = view->IsLinkDragging() && linkTarget;
-  if (!dragCreating && !DraggedFrameMark() && ((!caretLine && !textPlus) || linking)) {
+  if (!dragCreating && !DraggedFrameMark() && ((!m_cursor.CaretLine() && !textPlus) || linking)) {
     // The band starts where the button went down.
     ZPPoint shown{0, 0};
     COrvaloUnekViewLayout& layout = view->GetLayout();
@@ -198,19 +195,18 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
     DragFrameMark(mark, client);
     return 0;
   }
-  if (!caretLine || caretIndex < 0 || !view->IsMouseTracking()) return 0;
+  if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !view->IsMouseTracking()) return 0;
   ZPPoint point{0, 0};
-  const int32_t page = zpTLGetPageNum(caretLine);
+  const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
   if (!PagePointOn(page, client, &point)) return 0;
-  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  ZPTLine* line = zpTLFindLineAt(m_cursor.CaretLine(), m_cursor.CaretLine()->page, point.x, point.y);
   if (!line) return 0;
   const int32_t index = zpTLGetCaretIndexAt(line, point.x, point.y);
-  if (!anchorLine) SetAnchorToCaret();
-  if (line != caretLine || index != caretIndex) {
+  if (!m_cursor.AnchorLine()) SetAnchorToCaret();
+  if (line != m_cursor.CaretLine() || index != m_cursor.CaretIndex()) {
     HideCaretMark();
     HideSelection();
-    caretLine = line;
-    caretIndex = index;
+    m_cursor.PlaceCaret(line, index);
     ShowSelection();
     ShowCaretMark();
   }
@@ -225,7 +221,7 @@ int CTextEditor::OnLButtonUp() {
   if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
     heldFlags = 0;
     CancelDragCreate();
-    if (caretLine) RebuildFromVisuals();
+    if (m_cursor.CaretLine()) RebuildFromVisuals();
     return 1;
   }
   if (dragCreating) {
@@ -244,26 +240,25 @@ int CTextEditor::OnLButtonUp() {
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) return EndFrameMarkDrag(mark);
   // A click (no box dragged out) that found no text block: why there was none.
-  if (!caretLine) ReportNoEditableText();
+  if (!m_cursor.CaretLine()) ReportNoEditableText();
   // A press and release on one place leave no selection behind.
-  if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
+  if (!m_cursor.SpansText() && !extend) m_cursor.DropAnchor();
   return 0;
 }
 
 int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   activity = 1;
-  if (!caretLine) return 0;
+  if (!m_cursor.CaretLine()) return 0;
   ZPPoint point{0, 0};
-  if (!PagePointOn(zpTLGetPageNum(caretLine), client, &point)) return 0;
-  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  if (!PagePointOn(zpTLGetPageNum(m_cursor.CaretLine()), client, &point)) return 0;
+  ZPTLine* line = zpTLFindLineAt(m_cursor.CaretLine(), m_cursor.CaretLine()->page, point.x, point.y);
   if (!line) return 0;
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, m_cursor.AnchorLine() != nullptr, now)) {
     HideCaretMark();
-    caretLine = line;
-    caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+    m_cursor.PlaceCaret(line, zpTLGetCharIndexAt(line, point.x, point.y));
     SelectParagraph();
     UpdateUI();
     return 1;
@@ -271,13 +266,12 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
-  caretLine = line;
-  caretIndex = -1;
+  m_cursor.PlaceCaret(line, -1);
   if (ZPTLSelect* word = zpTLSelectWordAtPoint(line, point.x, point.y)) {
     SetSelection(word);
     free(word);
   } else {
-    caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
+    m_cursor.PlaceCaret(zpTLGetCaretIndexAt(line, point.x, point.y));
   }
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -298,16 +292,16 @@ void CTextEditor::ApplyWholeSelection(ZPTLSelect* made) {
 }
 
 void CTextEditor::SelectLine() {
-  if (caretLine) ApplyWholeSelection(zpTLSelectLine(caretLine));
+  if (m_cursor.CaretLine()) ApplyWholeSelection(zpTLSelectLine(m_cursor.CaretLine()));
 }
 
 void CTextEditor::SelectParagraph() {
-  if (caretLine) ApplyWholeSelection(zpTLSelectPara(caretLine));
+  if (m_cursor.CaretLine()) ApplyWholeSelection(zpTLSelectPara(m_cursor.CaretLine()));
 }
 
 void CTextEditor::SelectAll() {
-  if (!caretLine) return;
-  ApplyWholeSelection(zpTLSelectStory(caretLine));
+  if (!m_cursor.CaretLine()) return;
+  ApplyWholeSelection(zpTLSelectStory(m_cursor.CaretLine()));
   EnsureCaretVisible();
   UpdateUI();
 }
@@ -328,20 +322,19 @@ void CTextEditor::CaretDown() { CaretVertical(true); }
 void CTextEditor::CaretUp() { CaretVertical(false); }
 
 void CTextEditor::CaretVertical(bool down) {
-  if (!caretLine) return;
-  ZPTLine* to = nonEmptyLine(caretLine, down);
+  if (!m_cursor.CaretLine()) return;
+  ZPTLine* to = nonEmptyLine(m_cursor.CaretLine(), down);
   if (!to) return;
   HideCaretMark();
-  if (anchorLine) HideSelection();
-  caretIndex = CaretIndexOnOtherLine(caretIndex, to->count);
-  caretLine = to;
-  if (anchorLine) ShowSelection();
+  if (m_cursor.AnchorLine()) HideSelection();
+  m_cursor.PlaceCaret(to, CaretIndexOnOtherLine(m_cursor.CaretIndex(), to->count));
+  if (m_cursor.AnchorLine()) ShowSelection();
   ShowCaretMark();
 }
 
 void CTextEditor::MoveCaretBy(int vk) {
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   switch (vk) {
     case TE_VK_END:
       index = CaretIndexAtLineEnd(line->count);
@@ -359,8 +352,7 @@ void CTextEditor::MoveCaretBy(int vk) {
       zpTLStepForward(&line, &index, 0);
       break;
   }
-  caretLine = line;
-  caretIndex = index;
+  m_cursor.PlaceCaret(line, index);
 }
 
 int CTextEditor::OnKeyDown(int vk) {
@@ -375,17 +367,17 @@ int CTextEditor::OnKeyDown(int vk) {
     view->SetModeCursor(view->GetMouseMode());
     return 1;
   }
-  if (!caretLine) return 0;
+  if (!m_cursor.CaretLine()) return 0;
   const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
   if (navigation && m_typingRun.IsOpen() && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
   // Shift as the key's own event had it: under load the key may be handled after Shift is up.
   const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
-  if (!shift && anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  if (!shift && !m_cursor.SpansText()) m_cursor.DropAnchor();
   switch (vk) {
     case TE_VK_SHIFT:
-      if (!anchorLine) SetAnchorToCaret();
+      if (!m_cursor.AnchorLine()) SetAnchorToCaret();
       extend = 1;
       return 1;
     case TE_VK_ESCAPE:
@@ -396,9 +388,9 @@ int CTextEditor::OnKeyDown(int vk) {
     case TE_VK_LEFT:
     case TE_VK_RIGHT:
       HideCaretMark();
-      if (anchorLine) HideSelection();
-      if (shift || !anchorLine) MoveCaretBy(vk);
-      if (anchorLine && shift) ShowSelection();
+      if (m_cursor.AnchorLine()) HideSelection();
+      if (shift || !m_cursor.AnchorLine()) MoveCaretBy(vk);
+      if (m_cursor.AnchorLine() && shift) ShowSelection();
       ShowCaretMark();
       break;
     case TE_VK_UP:
@@ -420,16 +412,16 @@ int CTextEditor::OnKeyDown(int vk) {
     default:
       return 0;
   }
-  if (!shift && anchorLine) {
+  if (!shift && m_cursor.AnchorLine()) {
     // Left and Right collapse a selection to its start or end.
-    if (selection || anchorLine) {
+    if (m_cursor.Selection() || m_cursor.AnchorLine()) {
       ZPTLine* l = nullptr;
       int32_t i = 0;
-      ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+      ZPTLSelect* range = m_cursor.NewRangeToCaret();
       if (range) {
         HideCaretMark();
-        if (vk == TE_VK_RIGHT && zpTLSelectGetEnd(range, &l, &i)) caretLine = l, caretIndex = i;
-        if (vk == TE_VK_LEFT && zpTLSelectGetStart(range, &l, &i)) caretLine = l, caretIndex = i;
+        if (vk == TE_VK_RIGHT && zpTLSelectGetEnd(range, &l, &i)) m_cursor.PlaceCaret(l, i);
+        if (vk == TE_VK_LEFT && zpTLSelectGetStart(range, &l, &i)) m_cursor.PlaceCaret(l, i);
         free(range);
         ShowCaretMark();
       }
@@ -442,7 +434,7 @@ int CTextEditor::OnKeyDown(int vk) {
 }
 
 int CTextEditor::OnKeyUp(int vk) {
-  if (caretLine && vk == TE_VK_SHIFT) {
+  if (m_cursor.CaretLine() && vk == TE_VK_SHIFT) {
     extend = 0;
     return 1;
   }
@@ -450,22 +442,22 @@ int CTextEditor::OnKeyUp(int vk) {
 }
 
 void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   if (m_typingRun.IsOpen()) CheckTypedRun();
   HideCaretMark();
-  if (extendSelection && !anchorLine) SetAnchorToCaret();
-  if (anchorLine) HideSelection();
+  if (extendSelection && !m_cursor.AnchorLine()) SetAnchorToCaret();
+  if (m_cursor.AnchorLine()) HideSelection();
   extend = uint8_t(extendSelection ? 1 : 0);
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   switch (vk) {
     case TE_VK_END:
-      line = zpTLGetLastLine(caretLine);
+      line = zpTLGetLastLine(m_cursor.CaretLine());
       index = CaretIndexAtLineEnd(line ? line->count : 0);
       zpTLFixPosition(&line, &index);
       break;
     case TE_VK_HOME:
-      line = zpTLGetFirstLine(caretLine);
+      line = zpTLGetFirstLine(m_cursor.CaretLine());
       index = 0;
       break;
     case TE_VK_LEFT:
@@ -476,8 +468,7 @@ void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
       break;
   }
   if (line) {
-    caretLine = line;
-    caretIndex = index;
+    m_cursor.PlaceCaret(line, index);
   }
   if (extendSelection) ShowSelection();
   else ClearSelection();

@@ -12,13 +12,11 @@
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
 // life. Its parts of one concern are classes of their own, held privately and reached through
-// methods: the caret mark and its blink (tecaretmark.h), the selection highlight
-// (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h),
-// the typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus
-// marching frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The
-// rest of its state is private too, but for the positions of the caret, the anchor and the
-// selection: the attribute and clipboard files of the editor and the frame's text windows read and
-// set them.
+// methods: the caret, the anchor and the selection (tetextcursor.h), the caret mark and its blink
+// (tecaretmark.h), the selection highlight (teselectionmark.h), the clicks after a double click
+// (teclicks.h), the timers (tetimers.h), the typing run (tetypingrun.h), the caret across an undo
+// (teundocaret.h), the Text Plus marching frame (telinkframe.h) and the keystroke times of test
+// runs (tekeystrokes.h). The rest of its state is private too.
 
 #pragma once
 #include <chrono>
@@ -37,6 +35,7 @@
 #include "gui/view/tecaretmark.h"
 #include "gui/view/teclicks.h"
 #include "gui/view/teselectionmark.h"
+#include "gui/view/tetextcursor.h"
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/telinkframe.h"
 #include "gui/view/tetimers.h"
@@ -177,14 +176,10 @@ class CTextEditor : public BandTracker {
   using BandTracker::page;
   using BandTracker::tracking;
   using BandTracker::view;
-  // The caret, the selection's anchor and the selection: positions in the engine's lines, which
-  // the attribute, clipboard and text windows read and set.
-  ZPTLine* caretLine = nullptr;
-  int32_t caretIndex = -1;
-  ZPTLine* anchorLine = nullptr;
-  int32_t anchorIndex = 0;
-  ZPTLSelect selectionRecord{nullptr, nullptr, nullptr, 0};
-  ZPTLSelect* selection = nullptr;
+  // Where the editor stands in the text: the caret, the selection's anchor and the selection,
+  // which the attribute, clipboard and text windows read and place.
+  TETextCursor& Cursor() { return m_cursor; }
+  const TETextCursor& Cursor() const { return m_cursor; }
 
   // How this editor types (smart quotes from the preferences); every typing session it opens, and
   // a replacement in its document, types with them.
@@ -240,7 +235,7 @@ class CTextEditor : public BandTracker {
   void EraseAllTextFrames();
   void DrawGalleyOutline();
   int SetSuspendUpdates(int value);
-  bool HasSelection() const { return selection != nullptr; }
+  bool HasSelection() const { return m_cursor.HasSelection(); }
   bool IsSelectionUnchanged();
   // The idle caret blink (the view calls it from its idle processing); clock in milliseconds.
   void BlinkCaret(uint32_t now);
@@ -496,6 +491,7 @@ class CTextEditor : public BandTracker {
   int activity = 1;
   int32_t lastMouseX = 0, lastMouseY = 0;
 
+  TETextCursor m_cursor;
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
   TESelectionMark m_selectionMark;

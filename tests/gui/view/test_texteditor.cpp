@@ -151,8 +151,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   };
   for (const auto& c : cases) {
     shown.clear();
-    editor.caretLine = l;
-    editor.caretIndex = c.caret;
+    editor.Cursor().PlaceCaret(l, c.caret);
     editor.TypingRun().Open();
     editor.TypingRun().SetFirstChar(l->chars[c.runStart]);
     editor.Timers().Start(TE_TIMER_TYPING, 500);
@@ -171,7 +170,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
     editor.TypingRun().Open();
     EXPECT_EQ(editor.CheckTypedRun(), 1);
   }
-  editor.caretLine = nullptr;
+  editor.Cursor().DropCaret();
   SetMessageBoxHook(nullptr);
 }
 
