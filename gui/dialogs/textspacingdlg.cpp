@@ -374,7 +374,7 @@ void TextSpacingDlg::ApplyParaSpace() {
   if (!editor || !SpacingValueApplies(text, m_fSpaceAfter)) return;
   const double value = ReadLeadingNumber(text);
   {
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelParaSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelParaSpacing), editor->View()->GetMouseMode());
     editor->SetParaAttribute("SpaceAfter", float(ParaUnitsToPoints(value, paraUnitCode())));
   }
   m_fSpaceAfter = float(value);
@@ -386,7 +386,7 @@ void TextSpacingDlg::ApplyLetterSpace() {
   if (!editor || !SpacingValueApplies(text, m_fLetterSpace)) return;
   const double value = ReadLeadingNumber(text);
   {
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->View()->GetMouseMode());
     selectShownWord(*editor);
     editor->SetLetterSpacing(float(value));
   }
@@ -400,7 +400,7 @@ void TextSpacingDlg::ApplyWordSpace() {
   const double value = ReadLeadingNumber(text);
   {
     // The word spacing's step carries the letter spacing's label, as it always has.
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->View()->GetMouseMode());
     selectShownWord(*editor);
     editor->SetWordSpacing(float(value));
   }

@@ -40,18 +40,18 @@ namespace {
 // Failure messages; the engine's last error is appended when they are shown.
 void ShowFailure(const char* message) { ShowMessageUtf8(message, false, true); }
 
-int32_t ModeOf(const CTextEditor* editor) { return editor->view ? editor->view->GetMouseMode() : 0; }
+int32_t ModeOf(const CTextEditor* editor) { return editor->View() ? editor->View()->GetMouseMode() : 0; }
 
 ZPSelect* UndoOf(const CTextEditor* editor) {
-  ZPDoc* pdf = editor->view ? editor->view->GetPdfDoc() : nullptr;
+  ZPDoc* pdf = editor->View() ? editor->View()->GetPdfDoc() : nullptr;
   return pdf ? zpDocGetSelect(pdf) : nullptr;
 }
 
-bool MayModify(const CTextEditor* editor) { return editor->view && editor->view->HasPermission(VIEW_PERM_MODIFY); }
+bool MayModify(const CTextEditor* editor) { return editor->View() && editor->View()->HasPermission(VIEW_PERM_MODIFY); }
 
 void MarkModified(const CTextEditor* editor) {
-  if (!editor->view) return;
-  if (COrvaloUnekDoc* doc = editor->view->GetDocument()) doc->SetModifiedFlag(true);
+  if (!editor->View()) return;
+  if (COrvaloUnekDoc* doc = editor->View()->GetDocument()) doc->SetModifiedFlag(true);
 }
 
 // The selection after a change: its ends become the anchor and the caret, and the editor's
@@ -74,12 +74,12 @@ void Reflow(CTextEditor* editor) {
 // ---- The common frame
 
 int CTextEditor::ApplyToSelection(ZPTLSelect* sel, TEOperation operation, TEApplyArgs& args) {
-  if (!view || !operation) return 0;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return 1;
-  ZPDoc* pdf = view->GetPdfDoc();
+  if (!View() || !operation) return 0;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return 1;
+  ZPDoc* pdf = View()->GetPdfDoc();
   if (!pdf) return 0;
   args.doc = pdf;
-  if (!args.view) args.view = view;
+  if (!args.view) args.view = View();
   // Without a selection: the character before the caret, for the operations that allow it.
   ZPTLSelect* temporary = nullptr;
   if (!sel) {
@@ -135,8 +135,8 @@ void CTextEditor::SetFontSizeIfChanged(float size) {
 }
 
 void CTextEditor::GrowShrinkFont(int grow) {
-  if (!view || !m_cursor.Selection()) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
+  if (!View() || !m_cursor.Selection()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return;
   // The characters are gathered first: each size change lays the lines out again.
   struct Char {
     ZPTLine* line;
@@ -258,7 +258,7 @@ void CTextEditor::ToggleItalic(ZPTLSelect* sel) {
 
 void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
   ZPTLSelect* target = sel ? sel : m_cursor.Selection();
-  if (!view || !font || !target || !MayModify(this)) return;
+  if (!View() || !font || !target || !MayModify(this)) return;
   // A font that lacks some of the characters changes them only when the user says so.
   bool force = false;
   if (!zpTLSelectCanSetFont(target, font)) {
@@ -282,7 +282,7 @@ void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
       ShowFailure("Change font");
     Reflow(this);
   }
-  if (ZPPage* current = view->GetCurPage()) zpPageSetEdited(current);
+  if (ZPPage* current = View()->GetCurPage()) zpPageSetEdited(current);
   KeepSelection(this, &work);
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -616,8 +616,8 @@ namespace {
 
 // The selection's lines on the current page are drawn again from the changed document.
 void InvalidateSelectionBoxes(CTextEditor* editor, ZPTLSelect* sel) {
-  if (!editor->view) return;
-  const int32_t onPage = editor->view->GetCurPageNum();
+  if (!editor->View()) return;
+  const int32_t onPage = editor->View()->GetCurPageNum();
   int32_t count = 0;
   ZPRect* boxes = zpTLSelectionGetBBoxes(sel, onPage, &count);
   std::vector<ZPRect> rects;
@@ -630,7 +630,7 @@ void InvalidateSelectionBoxes(CTextEditor* editor, ZPTLSelect* sel) {
     rects.push_back(r);
   }
   free(boxes);
-  if (!rects.empty()) editor->view->RedrawEditedArea(onPage, rects);
+  if (!rects.empty()) editor->View()->RedrawEditedArea(onPage, rects);
   MarkModified(editor);
 }
 
@@ -674,7 +674,7 @@ void CTextEditor::GetSelectionColours(ZPColour* fill, ZPColour* stroke, int* fil
   if (fillState) *fillState = -1;
   if (strokeState) *strokeState = -1;
   if (outlineWidth) *outlineWidth = -1;
-  if (!m_cursor.Selection() || !view || !view->GetCurPage()) return;
+  if (!m_cursor.Selection() || !View() || !View()->GetCurPage()) return;
   ZPColour f{}, s{};
   int32_t fs = -1, ss = -1, strokeOn = 0;
   if (zpTLSelectGetColours(m_cursor.Selection(), &f, &s, &fs, &ss, &strokeOn) != 0) return;

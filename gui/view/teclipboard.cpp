@@ -117,7 +117,7 @@ void holdPagesOf(ZPTLSelect* range) {
 // Styled records pasted at the caret in place of a selection, as one "Paste" step: the records own
 // their attributes, so they go in through the styled insertion rather than as typed text.
 void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
-  COrvaloUnekView* view = e.view;
+  COrvaloUnekView* view = e.View();
   ZPDoc* doc = view ? view->GetPdfDoc() : nullptr;
   if (!doc || !e.Cursor().CaretLine() || !view->HasPermission(VIEW_PERM_MODIFY)) {
     free(records);
@@ -159,8 +159,8 @@ void TEReleaseCopiedText(CTextEditor* editor) {
 }
 
 void CTextEditor::Copy() {
-  if (!view || !selects(*this)) return;
-  if (!view->HasPermission(VIEW_PERM_COPY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+  if (!View() || !selects(*this)) return;
+  if (!View()->HasPermission(VIEW_PERM_COPY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
     const wxString text = LoadString(kStringNoCopying);
     ShowMessageUtf8(text.empty() ? kNoCopying : text.utf8_str().data());
     return;
@@ -174,7 +174,7 @@ void CTextEditor::Copy() {
   if (!wxTheClipboard || !wxTheClipboard->Open()) return;
   auto* composite = new wxDataObjectComposite;
   TECopyData data;
-  if (copiedText && TEMakeCopyData(copiedText, view->GetPdfDoc(), &data)) {
+  if (copiedText && TEMakeCopyData(copiedText, View()->GetPdfDoc(), &data)) {
     composite->Add(new wxTextDataObject(wxString::FromUTF8(data.text.data(), data.text.size())), true);
     addHTML(composite, data.html);
   }
@@ -191,9 +191,9 @@ void CTextEditor::PutHTMLOnClipboard(const char* htmlUtf8) {
 }
 
 void CTextEditor::Cut() {
-  if (!view || !selects(*this) || !view->HasPermission(VIEW_PERM_MODIFY)) return;
-  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
-  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", view->GetMouseMode()) == 0;
+  if (!View() || !selects(*this) || !View()->HasPermission(VIEW_PERM_MODIFY)) return;
+  ZPSelect* select = zpDocGetSelect(View()->GetPdfDoc());
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", View()->GetMouseMode()) == 0;
   Copy();
   HideCaretMark();
   EraseFrameMarks(0);
@@ -237,15 +237,15 @@ bool CTextEditor::CanPaste() {
 }
 
 void CTextEditor::Paste() {
-  if (!view || !view->GetPdfDoc() || !m_cursor.CaretLine()) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
+  if (!View() || !View()->GetPdfDoc() || !m_cursor.CaretLine()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return;
   if (!copiedText || !IsClipboardOwn()) {
     PasteFromClipboard();
     return;
   }
-  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
+  ZPSelect* select = zpDocGetSelect(View()->GetPdfDoc());
   const std::u16string label = LoadString16(kStringPaste);
-  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), View()->GetMouseMode()) == 0;
   if (selects(*this)) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
@@ -318,7 +318,8 @@ ZPStyledChar* CTextEditor::getRTFStyleCharsFromClipboard() {
   const std::string bytes = clipboardBytes(TERichTextFormatNames(), kTEClipboardMaxBytes, false);
   if (bytes.empty()) return nullptr;
   std::vector<ZPStyledChar> records;
-  if (!TEClipboardRTFToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  if (!TEClipboardRTFToStyleChars(bytes.data(), bytes.size(), View() ? View()->GetPdfDoc() : nullptr, &records))
+    return nullptr;
   return TEStyleCharsDup(records);
 }
 
@@ -326,7 +327,8 @@ ZPStyledChar* CTextEditor::getHTMLStyleCharsFromClipboard() {
   const std::string bytes = clipboardBytes(TEHTMLFormatNames(), kTEClipboardMaxBytes, false);
   if (bytes.empty()) return nullptr;
   std::vector<ZPStyledChar> records;
-  if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), View() ? View()->GetPdfDoc() : nullptr, &records))
+    return nullptr;
   return TEStyleCharsDup(records);
 }
 
@@ -334,7 +336,7 @@ int CTextEditor::HTMLToStyleChars(EZXml* xmlTree, ZPStyledChar** records) {
   if (!records) return DVK_ERR_INVALID_ARG;
   *records = nullptr;
   std::vector<ZPStyledChar> made;
-  const int rc = TEHTMLToStyleChars(xmlTree, view ? view->GetPdfDoc() : nullptr, &made);
+  const int rc = TEHTMLToStyleChars(xmlTree, View() ? View()->GetPdfDoc() : nullptr, &made);
   if (rc) return rc;
   *records = TEStyleCharsDup(made);
   return *records ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -163,7 +163,7 @@ TextToolBar* CTextEditor::ToolBar() const { return HostTextToolBar(); }
 
 uint32_t CTextEditor::Now() const { return monotonicMs(); }
 
-ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
+ZPDoc* CTextEditor::Pdf() const { return View() ? View()->GetPdfDoc() : nullptr; }
 
 ZPSelect* CTextEditor::Select() const {
   ZPDoc* pdf = Pdf();
@@ -202,7 +202,7 @@ void CTextEditor::EndEditing() {
   StopLinkFrame();
   if (dragCreating) CancelDragCreate();
   // A link begun from a box's port ends with the block.
-  view->SetLinkDragging(false);
+  View()->SetLinkDragging(false);
   linkTarget = nullptr;
   ClearPosition();
   m_cursor.PlaceCaret(nullptr, -1);
@@ -267,7 +267,7 @@ void CTextEditor::HoldPage(DVKPage* page) {
 }
 
 void CTextEditor::ReleaseEditData() {
-  if (!view || !view->GetPdfDoc()) return;
+  if (!View() || !View()->GetPdfDoc()) return;
   TEReleaseCopiedText(this);
   FreeFrameMarks();
   pageFrames.clear();
@@ -281,7 +281,7 @@ void CTextEditor::OnTimer(int id) {
     CheckTypedRun();
   } else if (id == TE_TIMER_HOLD) {
     OnHoldTimer();
-  } else if (textPlus && view && view->GetMouseMode() == MOUSE_MODE_TEXT_PLUS) {
+  } else if (textPlus && View() && View()->GetMouseMode() == MOUSE_MODE_TEXT_PLUS) {
     StepLinkFrame();
   } else {
     KillLinkFrameTimer();
@@ -359,8 +359,8 @@ int CTextEditor::ReflowAndAlign(int mode) {
     pendingAreas[zpTLGetPageNum(first)].push_back(boxAfter);
   }
   InvalidateChangedLines(m_cursor.CaretLine());
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  if (m_cursor.CaretLine()) view->SyncPageAfterReflow(m_cursor.CaretLine()->page);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  if (m_cursor.CaretLine()) View()->SyncPageAfterReflow(m_cursor.CaretLine()->page);
   return 0;
 }
 
@@ -380,7 +380,7 @@ void CTextEditor::InvalidateChain(ZPTLine* line, bool all) {
   pendingAreas.clear();
   for (auto& [page, rects] : areas) {
     for (ZPRect& r : rects) dvkRectGrow(&r, 2, 2);
-    view->RedrawEditedArea(page, rects);
+    View()->RedrawEditedArea(page, rects);
   }
 }
 
@@ -395,8 +395,9 @@ void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
   ZPRect r{0, 0, 0, 0};
   if (rect) r = *rect;
   else if (!zpTLGetPageRect(line, &r)) return;
-  const ViewRect c = BandClientRect(view, zpTLGetPageNum(line), r, 7);
-  if (wxWindow* canvas = view->GetCanvas()) RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
+  const ViewRect c = BandClientRect(View(), zpTLGetPageNum(line), r, 7);
+  if (wxWindow* canvas = View()->GetCanvas())
+    RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
 }
 
 // ---- Tool bar ---------------------------------------------------------------------------------
@@ -406,14 +407,14 @@ void CTextEditor::UpdateUI() {
     ClearTextToolBar();
     return;
   }
-  if (!view) return;
+  if (!View()) return;
   // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
   // too); the layers pane shows the text's layer.
   TextToolBar* bar = ToolBar();
-  if (bar && bar->BindToView(view))
+  if (bar && bar->BindToView(View()))
     bar->UpdateParaAttributes(m_cursor.Selection(), m_cursor.CaretLine(), m_cursor.CaretIndex());
-  else view->NotifyTextChanged();
-  view->SyncLayersPane();
+  else View()->NotifyTextChanged();
+  View()->SyncLayersPane();
 }
 
 ZPDict* CTextEditor::EditedTextLayer() {

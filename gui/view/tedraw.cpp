@@ -58,7 +58,7 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
   const wxBrush oldBrush = dc.GetBrush();
   const wxPen dotted(wxColour(140, 140, 190), 1, wxPENSTYLE_DOT);
   const wxPen hatchEdge(wxColour(110, 230, 255), 1);
-  for (int32_t shown : editor.view->GetVisiblePages()) {
+  for (int32_t shown : editor.View()->GetVisiblePages()) {
     ZPPage* core = zpDocGetLoadedPage(pdf, shown);
     if (!core) break;
     int32_t count = 0;
@@ -69,7 +69,7 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
       if (editor.Cursor().CaretLine() && zpTLChainHasGalley(editor.Cursor().CaretLine(), g)) continue;
       ZPRect r{0, 0, 0, 0};
       zpGroupGetBBox(g, &r);
-      const ViewRect c = BandClientRect(editor.view, shown, r, 0);
+      const ViewRect c = BandClientRect(editor.View(), shown, r, 0);
       if (zpGalleyGetAttrInt(g, "MarkForExport")) {
         dc.SetPen(hatchEdge);
         DrawHatchedRect(dc, c);
@@ -108,7 +108,7 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
   ShownCaret caret;
   if (!GetCaretPageQuad(&caret)) return false;
   ViewPoint v[4];
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   layout.PageToScreenQuad(caret.page, caret.quad, v);
   for (int k = 0; k < 4; k++) {
     const ViewPoint c = layout.ViewToClient(v[k]);
@@ -122,7 +122,7 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
 void CTextEditor::DrawCaret() {
   const TECaretQuad* shown = m_caret.Shown();
   if (!shown) return;
-  refresh(view, quadClientRect(view, shown->page, shown->quad, 3));
+  refresh(View(), quadClientRect(View(), shown->page, shown->quad, 3));
 }
 
 void CTextEditor::ShowCaretMark() {
@@ -167,19 +167,20 @@ void CTextEditor::ShowSelection() {
   if (!made) return;
   m_cursor.Select(*made);
   free(made);
-  for (int32_t page : view->GetVisiblePages()) {
+  for (int32_t page : View()->GetVisiblePages()) {
     int32_t count = 0;
     ZPQuad* quads = zpTLSelectionGetQuads(m_cursor.Selection(), page, &count);
     for (int32_t k = 0; quads && k < count; k++) {
       m_selectionMark.Add(page, quads[k]);
-      refresh(view, quadClientRect(view, page, quads[k], 2));
+      refresh(View(), quadClientRect(View(), page, quads[k], 2));
     }
     free(quads);
   }
 }
 
 void CTextEditor::HideSelection() {
-  for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) refresh(view, quadClientRect(view, q.page, q.quad, 2));
+  for (const TESelectionMark::Quad& q : m_selectionMark.Quads())
+    refresh(View(), quadClientRect(View(), q.page, q.quad, 2));
   m_selectionMark.Clear();
   m_cursor.Deselect();
 }
@@ -187,7 +188,7 @@ void CTextEditor::HideSelection() {
 // ---- Paint ------------------------------------------------------------------------------------
 
 void CTextEditor::PaintMarks(wxDC& dc) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   auto client = [&](int32_t page, const ZPQuad& q, wxPoint out[4]) {
     ViewPoint v[4];
     layout.PageToScreenQuad(page, q, v);
@@ -227,7 +228,7 @@ void CTextEditor::PaintMarks(wxDC& dc) {
 void CTextEditor::EnsureCaretVisible() {
   if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return;
   const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ZPRect box{0, 0, 0, 0};
   if (!zpTLGetCharBBox(m_cursor.CaretLine(), std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count), &box))
     return;
@@ -243,14 +244,14 @@ void CTextEditor::ZoomForLegibleCaret() {
   };
   double h = height();
   bool changed = false;
-  LegibleZoomStep step = NextLegibleZoom(h, view->GetZoomFactor(), true);
+  LegibleZoomStep step = NextLegibleZoom(h, View()->GetZoomFactor(), true);
   for (int guard = 0; step.mode != 0 && guard < 8; guard++) {
-    view->SetZoom(step.factor, step.mode);
+    View()->SetZoom(step.factor, step.mode);
     changed = true;
     const double before = h;
     h = height();
     if (h == before) break;
-    step = NextLegibleZoom(h, view->GetZoomFactor(), false);
+    step = NextLegibleZoom(h, View()->GetZoomFactor(), false);
   }
-  if (changed) view->RedrawAll();
+  if (changed) View()->RedrawAll();
 }

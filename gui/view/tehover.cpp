@@ -108,7 +108,7 @@ void CTextEditor::SetTextPlusMode(int on) {
 
 void CTextEditor::AttachTextToolBar() {
   // One bar serves every view of the frame: it is bound to this editor's view.
-  if (TextToolBar* bar = ToolBar()) bar->BindToView(view);
+  if (TextToolBar* bar = ToolBar()) bar->BindToView(View());
   UpdateUI();
 }
 
@@ -119,11 +119,13 @@ void CTextEditor::ShowRuler() {
 
 // ---- The marching frame -----------------------------------------------------------------------
 
-ViewRect CTextEditor::LinkFrameClientRect() { return ownRectToClient(view, m_linkFrame.Page(), m_linkFrame.Rect(), 0); }
+ViewRect CTextEditor::LinkFrameClientRect() {
+  return ownRectToClient(View(), m_linkFrame.Page(), m_linkFrame.Rect(), 0);
+}
 
 void CTextEditor::RefreshLinkFrame() {
   const ViewRect r = LinkFrameClientRect();
-  refreshRect(view, ViewRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
+  refreshRect(View(), ViewRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
 }
 
 void CTextEditor::TrackHover(ViewPoint client) {
@@ -154,7 +156,7 @@ void CTextEditor::TrackHover(ViewPoint client) {
 }
 
 void CTextEditor::TrackHoverAtCursor() {
-  wxWindow* canvas = view->GetCanvas();
+  wxWindow* canvas = View()->GetCanvas();
   if (!canvas) return;
   const wxPoint at = canvas->ScreenToClient(wxGetMousePosition());
   TrackHover(ViewPoint{at.x, at.y});
@@ -192,8 +194,8 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   const float size = GetToolbarFontSize();
   const bool ctrl = (flags & TE_MK_CONTROL) != 0, shift = (flags & TE_MK_SHIFT) != 0;
   const bool checkRequest = ctrl && shift;
-  page = onPage;
-  bandRect = ZPRect{pagePoint.y, pagePoint.x, pagePoint.y, pagePoint.x + 72};
+  SetPage(onPage);
+  SetBandRect(ZPRect{pagePoint.y, pagePoint.x, pagePoint.y, pagePoint.x + 72});
   ZPTextPlusBox found{};
   bool have = false;
   ZPDoc* pdf = Pdf();
@@ -204,9 +206,9 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
     have = core && zpPageFindTextPlusBox(core, own, size, checkRequest ? 1 : 0, &found);
     if (have) {
       ZPRect shown = found.rect;
-      const DVKQuadSpace space = quadSpaceOf(view, onPage);
+      const DVKQuadSpace space = quadSpaceOf(View(), onPage);
       dvkQuadSpaceMapRect(&space, &shown);
-      bandRect = shown;
+      SetBandRect(shown);
     } else {
       dvkErrorClear();
     }
@@ -214,7 +216,11 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   const bool checkBox = checkRequest || (have && found.checkBox);
   HideCaretMark();
   EraseFrameMarks(0);
-  if (checkRequest) bandRect.right = bandRect.left + size;
+  if (checkRequest) {
+    ZPRect band = GetBandRect();
+    band.right = band.left + size;
+    SetBandRect(band);
+  }
   if (CreateTextBox(0) != 0 || !m_cursor.CaretLine() || !m_cursor.CaretLine()->galley) return;
   ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!have || found.isLine) {
@@ -243,7 +249,7 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   fit.doShrink = fit.shrinkFonts = fit.shrinkLeading = 1;
   zpGalleyApplyAutofit(&fit, box);
   SelectParagraph();
-  ZPRect r = bandRect;
+  ZPRect r = GetBandRect();
   dvkRectNormalise(&r);
   SetFontSize(std::max(3.0f, r.top - r.bottom - 3));
   ClearSelection();
@@ -264,7 +270,7 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
     m_cursor.DropCaret();
     DrawFrameMarks(1);
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     layout.ScreenToPagePointOn(onPage, layout.ClientToView(client), &shown);
     CreateTextBoxAt(onPage, layout.ClientToView(client), shown, flags);
     return 0;
@@ -293,7 +299,7 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
   EraseAllTextFrames();
   ZPDoc* pdf = Pdf();
   if (!pdf) return;
-  for (int32_t shown : view->GetVisiblePages()) {
+  for (int32_t shown : View()->GetVisiblePages()) {
     ZPPage* core = zpDocGetLoadedPage(pdf, shown);
     if (!core) break;
     int32_t count = 0;
@@ -311,7 +317,7 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
   for (ZPVisual* v : pageFrames) {
     ZPRect r{0, 0, 0, 0};
     zpGroupGetBBox(reinterpret_cast<ZPTextGalley*>(v), &r);
-    refreshRect(view, BandClientRect(view, pageOfGroup(v), r, 6));
+    refreshRect(View(), BandClientRect(View(), pageOfGroup(v), r, 6));
   }
 }
 
@@ -320,7 +326,7 @@ void CTextEditor::EraseAllTextFrames() {
   for (ZPVisual* v : pageFrames) {
     ZPRect r{0, 0, 0, 0};
     zpGroupGetBBox(reinterpret_cast<ZPTextGalley*>(v), &r);
-    refreshRect(view, BandClientRect(view, pageOfGroup(v), r, 6));
+    refreshRect(View(), BandClientRect(View(), pageOfGroup(v), r, 6));
   }
   pageFrames.clear();
   pageFrameCount = 0;
@@ -393,7 +399,7 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
       auto* g = reinterpret_cast<ZPTextGalley*>(v);
       ZPRect r{0, 0, 0, 0};
       zpGroupGetBBox(g, &r);
-      const ViewRect c = BandClientRect(view, pageOfGroup(v), r, 0);
+      const ViewRect c = BandClientRect(View(), pageOfGroup(v), r, 0);
       dc.SetPen(dotted);
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.DrawRectangle(c.left, c.top, c.Width() + 1, c.Height() + 1);
@@ -407,7 +413,7 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
   }
   if (outlineShown && framesShown && m_cursor.CaretLine()) {
     dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
-    paintRunaroundOutline(dc, view, m_cursor.CaretLine());
+    paintRunaroundOutline(dc, View(), m_cursor.CaretLine());
   }
   if (m_linkFrame.IsShown()) {
     const ViewRect r = LinkFrameClientRect();

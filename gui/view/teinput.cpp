@@ -40,7 +40,7 @@ bool sameChain(ZPTLine* a, ZPTLine* b) { return a && b && zpTLGetFirstLine(a) ==
 }  // namespace
 
 bool CTextEditor::ToOwnOrientation(int32_t onPage, ZPPoint* point) {
-  COrvaloUnekDoc* doc = view->GetDocument();
+  COrvaloUnekDoc* doc = View()->GetDocument();
   DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
   if (!analysis) return false;
   // The engine's lines are in the page's own orientation.
@@ -51,13 +51,13 @@ bool CTextEditor::ToOwnOrientation(int32_t onPage, ZPPoint* point) {
 }
 
 bool CTextEditor::PagePointAt(ViewPoint client, int32_t* onPage, ZPPoint* point) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   *onPage = layout.ScreenToPagePoint(layout.ClientToView(client), point);
   return *onPage >= 0 && ToOwnOrientation(*onPage, point);
 }
 
 bool CTextEditor::PagePointOn(int32_t onPage, ViewPoint client, ZPPoint* point) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   return layout.ScreenToPagePointOn(onPage, layout.ClientToView(client), point) == 0 && ToOwnOrientation(onPage, point);
 }
 
@@ -66,7 +66,7 @@ ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
 }
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
-  if (view->GetCurPageNum() < 0) return 0;
+  if (View()->GetCurPageNum() < 0) return 0;
   // The release asks for the keys of its press (a Ctrl+click in the mark-for-export mode); the hold
   // timer, when it is armed below, hands on the same press.
   heldFlags = flags;
@@ -78,18 +78,18 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   int32_t page = -1;
   ZPPoint point{0, 0};
   if (!PagePointAt(client, &page, &point)) return 0;
-  COrvaloUnekDoc* doc = view->GetDocument();
+  COrvaloUnekDoc* doc = View()->GetDocument();
   DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), page);
   if (!analysed) return 0;
   // The view turns the page's text into text blocks (once per page).
-  if (view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
+  if (View()->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
     dvkPageFree(analysed);
     return 0;
   }
   activity = 1;
   {
     // A box dragged out from here starts at the press.
-    const ViewPoint v = view->GetLayout().ClientToView(client);
+    const ViewPoint v = View()->GetLayout().ClientToView(client);
     lastMouseX = v.x;
     lastMouseY = v.y;
   }
@@ -97,7 +97,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   // starts a link to a new box.
   if (BeginFrameMarkDrag(client)) {
     dvkPageFree(analysed);
-    const ViewPoint v = view->GetLayout().ClientToView(client);
+    const ViewPoint v = View()->GetLayout().ClientToView(client);
     lastMouseX = v.x;
     lastMouseY = v.y;
     return 1;
@@ -152,7 +152,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   m_cursor.PlaceCaret(line, zpTLGetCaretIndexAt(line, point.x, point.y));
   if (!shift) {
     SetAnchorToCaret();
-    view->BeginMouseTracking(false);
+    View()->BeginMouseTracking(false);
   }
   DrawFrameMarks(1);
   ShowSelection();
@@ -167,35 +167,36 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
 }
 
 int CTextEditor::OnMouseMove(ViewPoint client) {
-  if (view->GetCurPageNum() < 0) return 0;
+  if (View()->GetCurPageNum() < 0) return 0;
   if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A new box dragged out where no block is edited (or from a link port).
-  const bool linking = view->IsLinkDragging() && linkTarget;
+  const bool linking = View()->IsLinkDragging() && linkTarget;
   if (!dragCreating && !DraggedFrameMark() && ((!m_cursor.CaretLine() && !textPlus) || linking)) {
     // The band starts where the button went down.
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     const int32_t onPage = layout.ScreenToPagePoint(ViewPoint{lastMouseX, lastMouseY}, &shown);
     ZPDoc* pdf = Pdf();
     if (onPage < 0 || !pdf || !zpDocGetLoadedPage(pdf, onPage)) return 0;
     zpDocSnapPoint(pdf, onPage, &shown);
     dragCreating = 1;
-    page = onPage;
+    SetPage(onPage);
     StartBand(shown, 1);
-    view->BeginMouseTracking(false);
+    View()->BeginMouseTracking(false);
   }
   if (dragCreating) {
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
-    if (layout.ScreenToPagePointOn(page, layout.ClientToView(client), &shown) != 0) return 0;
-    if (std::fabs(shown.x - bandRect.right) >= 5e-4f || std::fabs(shown.y - bandRect.bottom) >= 5e-4f) TrackBand(shown, true);
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
+    if (layout.ScreenToPagePointOn(GetPage(), layout.ClientToView(client), &shown) != 0) return 0;
+    if (std::fabs(shown.x - GetBandRect().right) >= 5e-4f || std::fabs(shown.y - GetBandRect().bottom) >= 5e-4f)
+      TrackBand(shown, true);
     return 0;
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) {
     DragFrameMark(mark, client);
     return 0;
   }
-  if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !view->IsMouseTracking()) return 0;
+  if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !View()->IsMouseTracking()) return 0;
   ZPPoint point{0, 0};
   const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
   if (!PagePointOn(page, client, &point)) return 0;
@@ -215,7 +216,7 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 }
 
 int CTextEditor::OnLButtonUp() {
-  view->EndMouseTracking();
+  View()->EndMouseTracking();
   if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
   if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
@@ -227,7 +228,7 @@ int CTextEditor::OnLButtonUp() {
   if (dragCreating) {
     RemoveBand();
     dragCreating = 0;
-    tracking = 0;
+    SetTracking(false);
     HideCaretMark();
     EraseFrameMarks(0);
     StopLinkFrame();
@@ -361,10 +362,10 @@ int CTextEditor::OnKeyDown(int vk) {
     return 0;
   }
   // Esc in a link drag only ends the link drag.
-  if (vk == TE_VK_ESCAPE && view->IsLinkDragging()) {
-    view->SetLinkDragging(false);
+  if (vk == TE_VK_ESCAPE && View()->IsLinkDragging()) {
+    View()->SetLinkDragging(false);
     linkTarget = nullptr;
-    view->SetModeCursor(view->GetMouseMode());
+    View()->SetModeCursor(View()->GetMouseMode());
     return 1;
   }
   if (!m_cursor.CaretLine()) return 0;
@@ -373,7 +374,7 @@ int CTextEditor::OnKeyDown(int vk) {
   if (navigation && m_typingRun.IsOpen() && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
   // Shift as the key's own event had it: under load the key may be handled after Shift is up.
-  const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
+  const bool shift = View()->KeyEventShift() || (vk == TE_VK_SHIFT);
   if (!shift && !m_cursor.SpansText()) m_cursor.DropAnchor();
   switch (vk) {
     case TE_VK_SHIFT:
@@ -381,7 +382,7 @@ int CTextEditor::OnKeyDown(int vk) {
       extend = 1;
       return 1;
     case TE_VK_ESCAPE:
-      view->ResetMouseMode();
+      View()->ResetMouseMode();
       return 0;
     case TE_VK_END:
     case TE_VK_HOME:
@@ -402,7 +403,7 @@ int CTextEditor::OnKeyDown(int vk) {
     case TE_VK_DELETE: {
       ViewHost* host = ViewHost::Get();
       if ((host ? host->WorkMode() : 2) != 2) return 0;
-      if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+      if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
         ShowMessageUtf8("The permissions set for this document do not allow editing");
         return 1;
       }
@@ -479,8 +480,8 @@ void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
 
 void CTextEditor::ReportNoEditableText() {
   if (textPlus) return;
-  COrvaloUnekDoc* doc = view->GetDocument();
-  ZPPage* core = view->GetCurPage();
+  COrvaloUnekDoc* doc = View()->GetDocument();
+  ZPPage* core = View()->GetCurPage();
   if (!doc || !core) return;
   int32_t visible = 0;
   const int32_t count = std::max<int32_t>(zpPageCountText(core, &visible), 0);
@@ -488,16 +489,16 @@ void CTextEditor::ReportNoEditableText() {
   // text is all hidden) is no picture of text.
   const bool hasBoxes = zpPageHasGalleys(core) != 0;
   if ((count > 0 || hasBoxes) && visible < count) {
-    view->EndMouseTracking();
+    View()->EndMouseTracking();
     // Said once per document: text hidden under a scan is met on every click of such a page.
-    if (doc->m_invisibleTextWarnings == 0 && !zpDocInOCRCorrectionMode(view->GetPdfDoc()))
+    if (doc->m_invisibleTextWarnings == 0 && !zpDocInOCRCorrectionMode(View()->GetPdfDoc()))
       AfxMessageBox(
           "Some of the text on this page is invisible and may be difficult to edit.\n"
           "The page may have been created from a scanned image.\n"
           "Use the OCR Corrections facility on the Pages tab to edit this text.");
     doc->m_invisibleTextWarnings++;
   } else if (count == 0 && !hasBoxes) {
-    view->EndMouseTracking();
+    View()->EndMouseTracking();
     const int answer = AfxMessageBox(
         "There is no editable text on this page. \n"
         "If you can see text it may be a scanned image\n"

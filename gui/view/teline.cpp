@@ -55,8 +55,8 @@ int AskForSubstituteFont(CTextEditor* editor, const ZPTLSelect* sel, ZPFont* fon
   char name[256] = "";
   if (font) zpFontGetName(font, name, sizeof name);
   dvkErrorClear();
-  wxWindow* parent = editor->view ? editor->view->GetCanvas() : nullptr;
-  MissingCharsDlg dialog(parent, editor->view, editor, sel, wxString::FromUTF8(dvkFontNameSkipSubset(name)), nullptr,
+  wxWindow* parent = editor->View() ? editor->View()->GetCanvas() : nullptr;
+  MissingCharsDlg dialog(parent, editor->View(), editor, sel, wxString::FromUTF8(dvkFontNameSkipSubset(name)), nullptr,
                          1);
   const int answer = dialog.DoModal();
   *chosen = dialog.GetChosenFont();
@@ -68,7 +68,7 @@ int AskForSubstituteFont(CTextEditor* editor, const ZPTLSelect* sel, ZPFont* fon
 int CTextEditor::OnChar(uint32_t ch) {
   if (ch == TE_VK_ESCAPE || !m_cursor.CaretLine()) return 0;
   if (workMode() != 2) return 0;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
     ShowMessageUtf8(kNoEditing);
     return 0;
   }
@@ -84,7 +84,7 @@ int CTextEditor::OnChar(uint32_t ch) {
 }
 
 void CTextEditor::insertChar(uint32_t ch) {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -92,7 +92,8 @@ void CTextEditor::insertChar(uint32_t ch) {
   if (opensRun) m_typingRun.Open();
   // Switches changed with no text to change: the character takes them, and the font, size and
   // colours of the text where it goes.
-  if (const TextToolBar* bar = ToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
+  if (const TextToolBar* bar = ToolBar();
+      bar && bar->pendingFormat && bar->view == View() && ch != 10 && ch < 0x10000) {
     auto* records = static_cast<ZPStyledChar*>(dvkMalloc(2 * sizeof(ZPStyledChar), "insertChar"));
     if (!records) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -125,7 +126,7 @@ void CTextEditor::insertChar(uint32_t ch) {
 }
 
 int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     free(text);
     free(chars);
@@ -136,7 +137,7 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
     free(chars);
     return 0;
   }
-  TEUndoGroup group(Select(), u"edit", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"edit", View()->GetMouseMode());
   HideCaretMark();
   EraseFrameMarks(0);
   if (m_cursor.SpansText()) DeleteSelectedText();
@@ -201,7 +202,7 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
       } else if (answer == MISSINGCHARS_CANCEL) {
         group.Close();
         ClearSelection();
-        view->OnEditUndo();
+        View()->OnEditUndo();
         return -1;
       }
     }
@@ -219,7 +220,7 @@ void CTextEditor::DeleteBack() {
     DeleteForward();
     return;
   }
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -239,12 +240,12 @@ void CTextEditor::DeleteBack() {
 }
 
 void CTextEditor::DeleteForward() {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
   if (!m_cursor.CaretLine()) return;
-  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"delete", View()->GetMouseMode());
   if (m_cursor.SpansText()) {
     HideCaretMark();
     EraseFrameMarks(0);
@@ -280,7 +281,7 @@ void CTextEditor::DeleteForward() {
 }
 
 void CTextEditor::DeleteSelection() {
-  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"delete", View()->GetMouseMode());
   DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);

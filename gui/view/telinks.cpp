@@ -33,7 +33,7 @@ bool beginGroup(ZPSelect* select, unsigned labelId) {
 
 void CTextEditor::SplitTextBlocks() {
   if (!m_cursor.CaretLine()) return;
-  ZPSelect* select = selectOf(view);
+  ZPSelect* select = selectOf(View());
   if (!select) return;
   wxBusyCursor busy;
   const bool grouped = beginGroup(select, kStringSplitBlocks);
@@ -43,12 +43,12 @@ void CTextEditor::SplitTextBlocks() {
   if (grouped) zpSelectUndoEndMark(select);
   FreeFrameMarks();
   if (m_cursor.CaretLine()) zpTLShowInvisibles(m_cursor.CaretLine());
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
 }
 
 void CTextEditor::DisconnectTextBlocks() {
   if (!m_cursor.CaretLine()) return;
-  ZPSelect* select = selectOf(view);
+  ZPSelect* select = selectOf(View());
   if (!select) return;
   const bool grouped = beginGroup(select, kStringDisconnect);
   ClearSelection();
@@ -58,6 +58,6 @@ void CTextEditor::DisconnectTextBlocks() {
   const int rc = zpTLGalleyUnlinkAll(m_cursor.CaretLine());
   if (grouped) zpSelectUndoEndMark(select);
   if (rc) ShowLastError();
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  view->RedrawEditedPages();
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  View()->RedrawEditedPages();
 }

@@ -94,16 +94,16 @@ bool CTextEditor::CanShowChar(uint32_t ch) {
   ZPFont* font = zpTLGetFontAt(m_cursor.CaretLine(), m_cursor.CaretIndex(), range, nullptr);
   free(range);
   dvkErrorClear();
-  return FindFontForChar(view ? view->GetPdfDoc() : nullptr, ch, font) != nullptr;
+  return FindFontForChar(View() ? View()->GetPdfDoc() : nullptr, ch, font) != nullptr;
 }
 
 void CTextEditor::InsertSpecial(uint32_t ch, ZPFont* font) {
   if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !font) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
-  TEUndoGroup group(Select(), u"insert", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"insert", View()->GetMouseMode());
   if (m_cursor.SpansText()) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
@@ -135,8 +135,8 @@ void CTextEditor::InsertSpecial(uint32_t ch, ZPFont* font) {
 }
 
 void CTextEditor::ChangeLetterCase(int mode) {
-  if (!m_cursor.CaretLine() || !view) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!m_cursor.CaretLine() || !View()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -147,7 +147,7 @@ void CTextEditor::ChangeLetterCase(int mode) {
   HideCaretMark();
   EraseFrameMarks(0);
   {
-    TEUndoGroup group(Select(), u"Change Letter Case", view->GetMouseMode());
+    TEUndoGroup group(Select(), u"Change Letter Case", View()->GetMouseMode());
     if (ChangeSelectionCase(&kept, mode) != 0) ShowLastError();
     // A letter of the other case that its font lacks is offered a substitute font.
     CheckTypedRunInSelection(&kept);

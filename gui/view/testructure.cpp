@@ -44,7 +44,7 @@ constexpr RedactColour kRedactColours[] = {
 };
 
 void markModified(CTextEditor* editor) {
-  if (COrvaloUnekDoc* doc = editor->view ? editor->view->GetDocument() : nullptr) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = editor->View() ? editor->View()->GetDocument() : nullptr) doc->SetModifiedFlag(true);
 }
 
 // The edited box's text group; null without a caret line.
@@ -83,15 +83,15 @@ RedactColour RedactColourAt(int index) {
 }
 
 void CTextEditor::Redact() {
-  if (!view || !view->GetPdfDoc() || !m_cursor.CaretLine()) return;
+  if (!View() || !View()->GetPdfDoc() || !m_cursor.CaretLine()) return;
   ZPTLSelect* range = EditorSelectedRange(*this);
   if (!range) return;
   std::unique_ptr<ZPTLSelect, decltype(&free)> owned(range, &free);
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) return;
   ZPSelect* select = Select();
   int rc = 0;
   {
-    TEUndoGroup group(select, u"Redact", view->GetMouseMode());
+    TEUndoGroup group(select, u"Redact", View()->GetMouseMode());
     m_cursor.Deselect();
     HideCaretMark();
     EraseFrameMarks(0);
@@ -117,7 +117,7 @@ void CTextEditor::Redact() {
     m_cursor.PlaceCaret(start, startIndex);
   }
   ClearSelection();
-  if (ZPVisual* group = editedGroup(this)) view->InvalidateTextBlock(group);
+  if (ZPVisual* group = editedGroup(this)) View()->InvalidateTextBlock(group);
   DrawFrameMarks(1);
   ShowCaretMark();
   if (!rc) {
@@ -129,7 +129,7 @@ void CTextEditor::Redact() {
 
 void CTextEditor::AddBackground(const ZPColour* colour) {
   ZPVisual* group = editedGroup(this);
-  if (!view || !group || !m_cursor.CaretLine()->page) return;
+  if (!View() || !group || !m_cursor.CaretLine()->page) return;
   ZPColour asRGB{};
   if (colour) zpColourToRGB(&asRGB, colour);
   const bool white = !colour || (asRGB.count >= 3 && asRGB.components[0] + asRGB.components[1] + asRGB.components[2] > 1.5f);
@@ -145,25 +145,25 @@ void CTextEditor::AddBackground(const ZPColour* colour) {
     if (ZPColour* fill = zpVisualGetBackgroundColour(border))
       zpColourSetRGB(fill, asRGB.components[0], asRGB.components[1], asRGB.components[2]);
   // The background lies on the box's own area: the box's repaint covers it.
-  view->InvalidateTextBlock(group);
+  View()->InvalidateTextBlock(group);
   zpPageSetEdited(m_cursor.CaretLine()->page);
   markModified(this);
 }
 
 void CTextEditor::RemoveBackground() {
   ZPVisual* group = editedGroup(this);
-  if (!view || !group || !m_cursor.CaretLine()->page) return;
+  if (!View() || !group || !m_cursor.CaretLine()->page) return;
   ZPVisual* now = zpPageRemoveBorderBackground(m_cursor.CaretLine()->page, group, ZP_BORDER_KIND_BACKGROUND);
   if (!now) return;
-  view->InvalidateTextBlock(group);
+  View()->InvalidateTextBlock(group);
   zpPageSetEdited(m_cursor.CaretLine()->page);
   markModified(this);
 }
 
 void CTextEditor::SelectAnchorToCaret() {
-  if (!view || !m_cursor.CaretLine() || !m_cursor.AnchorLine()) return;
+  if (!View() || !m_cursor.CaretLine() || !m_cursor.AnchorLine()) return;
   const int32_t onPage = zpTLGetPageNum(m_cursor.CaretLine());
-  if (onPage >= 0 && onPage != view->GetCurPageNum()) view->GoToPageNum(onPage + 1);
+  if (onPage >= 0 && onPage != View()->GetCurPageNum()) View()->GoToPageNum(onPage + 1);
   ZPTLine* line = m_cursor.CaretLine();
   int32_t index = m_cursor.CaretIndex();
   ZPTLSelect* range = zpTLGotoPrevChar(&line, &index)
@@ -178,7 +178,7 @@ void CTextEditor::SelectAnchorToCaret() {
 }
 
 void CTextEditor::RebuildTextBox(const ZPRect& rect) {
-  if (!view || !view->GetPdfDoc() || view->GetCurPageNum() < 0) return;
+  if (!View() || !View()->GetPdfDoc() || View()->GetCurPageNum() < 0) return;
   if (m_cursor.CaretLine()) {
     // The block edited so far is left as it is.
     HideCaretMark();
@@ -189,9 +189,9 @@ void CTextEditor::RebuildTextBox(const ZPRect& rect) {
   }
   ZPTLine* before = m_cursor.CaretLine();
   {
-    TEUndoGroup group(Select(), u"Rebuild Text Box", view->GetMouseMode());
-    page = view->GetCurPageNum();
-    bandRect = rect;
+    TEUndoGroup group(Select(), u"Rebuild Text Box", View()->GetMouseMode());
+    SetPage(View()->GetCurPageNum());
+    SetBandRect(rect);
     if (CreateTextBox(1) != 0) ShowLastError();
     // Too narrow a rectangle, or no font: no box, and nothing to rebuild.
     if (!m_cursor.CaretLine() || m_cursor.CaretLine() == before) {
@@ -207,14 +207,14 @@ void CTextEditor::RebuildTextBox(const ZPRect& rect) {
       markModified(this);
     }
   }
-  view->RedrawAll();
+  View()->RedrawAll();
   // Outside the text modes (the Object tool's rectangle) nothing stays edited.
-  if (!view->IsTextEditActive()) EndEditing();
+  if (!View()->IsTextEditActive()) EndEditing();
 }
 
 void CTextEditor::RebuildFromVisuals() {
-  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
-  if (!document || !view->GetPdfDoc() || !m_cursor.CaretLine() || !m_cursor.CaretLine()->page ||
+  COrvaloUnekDoc* document = View() ? View()->GetDocument() : nullptr;
+  if (!document || !View()->GetPdfDoc() || !m_cursor.CaretLine() || !m_cursor.CaretLine()->page ||
       !m_cursor.CaretLine()->galley)
     return;
   std::unique_ptr<ZPTLSelect, decltype(&free)> range(EditorSelectedRange(*this), &free);
@@ -252,7 +252,7 @@ void CTextEditor::RebuildFromVisuals() {
       clearRebuildFeatures(document->GetEditorDoc());
       rc = dvkPageRebuildRun(page.page, &run, &made, nullptr);
       // Fonts the build could not shape are reported as when a page is prepared for editing.
-      view->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
+      View()->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
     }
   }
   if (gathered) {
@@ -264,7 +264,7 @@ void CTextEditor::RebuildFromVisuals() {
   } else {
     zpTLShowInvisibles(m_cursor.CaretLine());
   }
-  view->RedrawAll();
+  View()->RedrawAll();
   if (rc) ShowLastError();
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -272,8 +272,8 @@ void CTextEditor::RebuildFromVisuals() {
 }
 
 void CTextEditor::PrepareTableBox(const ZPRect& rect) {
-  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
-  ZPPage* core = view ? view->GetCurPage() : nullptr;
+  COrvaloUnekDoc* document = View() ? View()->GetDocument() : nullptr;
+  ZPPage* core = View() ? View()->GetCurPage() : nullptr;
   if (!document || !core) return;
   ClearSelection();
   HideCaretMark();
@@ -295,6 +295,6 @@ void CTextEditor::PrepareTableBox(const ZPRect& rect) {
   // The boxes taken apart are no longer what the records of earlier steps name.
   zpSelectUndoFlush(Select());
   markModified(this);
-  view->RedrawAll();
+  View()->RedrawAll();
   UpdateUI();
 }

@@ -169,13 +169,6 @@ class CTextEditor : public BandTracker {
   explicit CTextEditor(COrvaloUnekView* view);
   ~CTextEditor() override;
 
-  // ---- Data model. The rubber band's members come first (BandTracker): view, drag-creating
-  // (tracking), band page (page), new-box rectangle (bandRect), band drawn rectangle (drawnBandRect).
-  using BandTracker::bandRect;
-  using BandTracker::drawnBandRect;
-  using BandTracker::page;
-  using BandTracker::tracking;
-  using BandTracker::view;
   // Where the editor stands in the text: the caret, the selection's anchor and the selection,
   // which the attribute, clipboard and text windows read and place.
   TETextCursor& Cursor() { return m_cursor; }
