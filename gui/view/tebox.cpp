@@ -147,7 +147,6 @@ void CTextEditor::BuildFrameMarks(int32_t onPage) {
     PlaceFrameMark(mark);
   }
   free(boxes);
-  frameMarkCount = int32_t(frameMarks.size());
 }
 
 void CTextEditor::PlaceFrameMark(CUnekTextRect* mark) {
@@ -207,7 +206,6 @@ void CTextEditor::FreeFrameMarks() {
     free(record);
   }
   frameMarks.clear();
-  frameMarkCount = 0;
   framesShown = 0;
 }
 

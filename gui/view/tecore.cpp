@@ -227,9 +227,7 @@ void CTextEditor::ForgetDocument() {
     delete mark;
   }
   frameMarks.clear();
-  frameMarkCount = 0;
   pageFrames.clear();
-  pageFrameCount = 0;
   pageFramesShown = false;
   m_linkFrame.Forget();
   m_typingRun.Forget();
@@ -238,40 +236,18 @@ void CTextEditor::ForgetDocument() {
   linkTarget = nullptr;
   // The copied characters live on the held pages: they go first.
   TEReleaseCopiedText(this);
-  ReleaseEditedPage(true);
-  for (DVKPage* held : heldPages) dvkPageFree(held);
-  heldPages.clear();
+  m_pages.FreeAll();
 }
 
-void CTextEditor::ReleaseEditedPage(bool always) {
-  if (!editedPage) return;
-  // A page with unsaved edits stays held: its lines carry the edits until the save.
-  ZPPage* core = editedPage->corePage;
-  if (always || !core || zpPageGetEditCount(core) == 0) {
-    dvkPageFree(editedPage);
-    editedPage = nullptr;
-  }
-}
+void CTextEditor::ReleaseEditedPage(bool always) { m_pages.ReleaseEdited(always); }
 
-void CTextEditor::HoldPage(DVKPage* page) {
-  if (page == editedPage) {
-    dvkPageFree(page);  // the caller's reference: one is held already
-    return;
-  }
-  if (editedPage) {
-    ZPPage* core = editedPage->corePage;
-    if (core && zpPageGetEditCount(core) > 0) heldPages.push_back(editedPage);
-    else dvkPageFree(editedPage);
-  }
-  editedPage = page;
-}
+void CTextEditor::HoldPage(DVKPage* page) { m_pages.Hold(page); }
 
 void CTextEditor::ReleaseEditData() {
   if (!View() || !View()->GetPdfDoc()) return;
   TEReleaseCopiedText(this);
   FreeFrameMarks();
   pageFrames.clear();
-  pageFrameCount = 0;
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
@@ -477,7 +453,8 @@ void CTextEditor::RestorePendingCaret() {
 }
 
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
-  ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
+  const DVKPage* edited = m_pages.Edited();
+  ZPPage* core = edited && dvkPageGetIndex(edited) == onPage ? edited->corePage : nullptr;
   if (!core) return;
   ZPTLine* line = nullptr;
   int32_t index = 0;

@@ -312,7 +312,6 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
     }
     free(boxes);
   }
-  pageFrameCount = int32_t(pageFrames.size());
   pageFramesShown = true;
   for (ZPVisual* v : pageFrames) {
     ZPRect r{0, 0, 0, 0};
@@ -329,7 +328,6 @@ void CTextEditor::EraseAllTextFrames() {
     refreshRect(View(), BandClientRect(View(), pageOfGroup(v), r, 6));
   }
   pageFrames.clear();
-  pageFrameCount = 0;
   pageFramesShown = false;
 }
 
