@@ -50,12 +50,12 @@ class MarkedText {
   // does); a question asked while the frame updates its commands leaves them untouched, so that a
   // selection the user is making keeps its anchor.
   explicit MarkedText(CTextEditor* editor, bool restoreCaret = true) : m_editor(editor), m_restore(restoreCaret) {
-    if (!editor || !editor->caretLine) return;
-    if (editor->selection) {
-      m_selection = editor->selection;
+    if (!editor || !editor->Cursor().CaretLine()) return;
+    if (editor->Cursor().Selection()) {
+      m_selection = editor->Cursor().Selection();
     } else {
-      m_line = editor->caretLine;
-      m_index = editor->caretIndex < 0 ? 0 : editor->caretIndex;
+      m_line = editor->Cursor().CaretLine();
+      m_index = editor->Cursor().CaretIndex() < 0 ? 0 : editor->Cursor().CaretIndex();
       m_word = zpTLSelectWord(m_line, m_index);
       m_selection = m_word;
     }
@@ -67,8 +67,7 @@ class MarkedText {
       return;
     }
     m_editor->HideCaretMark();
-    m_editor->caretLine = m_editor->anchorLine = m_line;
-    m_editor->caretIndex = m_editor->anchorIndex = m_index;
+    m_editor->Cursor().PlaceAt(m_line, m_index);
     m_editor->ShowCaretMark();
     free(m_word);
   }
@@ -88,7 +87,7 @@ class MarkedText {
 // The editor while it edits a block in place; null otherwise.
 CTextEditor* editing(COrvaloUnekView& view) {
   CTextEditor* editor = view.FindTextEditor();
-  return view.IsTextEditActive() && editor && editor->caretLine ? editor : nullptr;
+  return view.IsTextEditActive() && editor && editor->Cursor().CaretLine() ? editor : nullptr;
 }
 
 // The page's quarter turns (displayed to own); false without the page.

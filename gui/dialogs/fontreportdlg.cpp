@@ -398,9 +398,9 @@ void FontReportDialog::OnFontChosen() {
   if (text.empty() || !m_pView) return;
   if (wxWindow* canvas = m_pView->GetCanvas()) canvas->SetFocus();
   CTextEditor* editor = m_pView->FindTextEditor();
-  if (!editor || !editor->selection) return;
+  if (!editor || !editor->Cursor().Selection()) return;
   float size = 0;
-  ZPFont* font = zpTLSelectGetCommonFontSize(editor->selection, &size);
+  ZPFont* font = zpTLSelectGetCommonFontSize(editor->Cursor().Selection(), &size);
   if (!font) {
     m_pFontList->SetSelection(0);
     return;

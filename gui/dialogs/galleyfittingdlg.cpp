@@ -139,7 +139,7 @@ CGalleyFittingSimple::CGalleyFittingSimple(COrvaloUnekView* view, wxWindow* pare
     : CBCGPDialogStyled(parent, wxID_ANY, "Text Fitting"), m_pView(view) {
   zpTLAutofitInit(&m_settings);
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
-  ZPTLine* first = editor && editor->caretLine ? zpTLGetFirstLine(editor->caretLine) : nullptr;
+  ZPTLine* first = editor && editor->Cursor().CaretLine() ? zpTLGetFirstLine(editor->Cursor().CaretLine()) : nullptr;
   m_pGalley = first ? first->galley : nullptr;
   if (m_pGalley)
     GalleyFittingSettingsOf(m_pGalley, &m_settings);

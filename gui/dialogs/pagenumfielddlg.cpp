@@ -86,7 +86,7 @@ void InsertPageNumField::InsertField() {
   CTextEditor* editor = m_pView->IsTextEditActive() ? m_pView->FindTextEditor() : nullptr;
   ichar* number = dvkFormatPageNumber(m_pView->GetCurPageNum() + 1, m_nStyle, m_nOffset, nullptr);
   // No text to insert (a Roman numeral of a number below 1): nothing is inserted.
-  if (!number || !editor || !editor->caretLine) {
+  if (!number || !editor || !editor->Cursor().CaretLine()) {
     free(number);
     dvkErrorClear();
     return;
@@ -98,8 +98,8 @@ void InsertPageNumField::InsertField() {
   free(number);
   // The inserted characters end before the caret: found back from it, since the insertion may
   // have laid the lines out again.
-  ZPTLine* endLine = editor->caretLine;
-  int32_t endIndex = editor->caretIndex;
+  ZPTLine* endLine = editor->Cursor().CaretLine();
+  int32_t endIndex = editor->Cursor().CaretIndex();
   bool found = endLine && zpTLGotoPrevChar(&endLine, &endIndex);
   ZPTLine* startLine = endLine;
   int32_t startIndex = endIndex;

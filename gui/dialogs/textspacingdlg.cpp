@@ -63,8 +63,9 @@ struct ShownSelection {
   ZPTLSelect* selection = nullptr;
   ZPTLSelect* owned = nullptr;
   ShownSelection(CTextEditor& editor) {
-    selection = editor.selection;
-    if (!selection && editor.caretLine) selection = owned = zpTLSelectWord(editor.caretLine, editor.caretIndex);
+    selection = editor.Cursor().Selection();
+    if (!selection && editor.Cursor().CaretLine())
+      selection = owned = zpTLSelectWord(editor.Cursor().CaretLine(), editor.Cursor().CaretIndex());
   }
   ~ShownSelection() { free(owned); }
   ShownSelection(const ShownSelection&) = delete;
@@ -74,8 +75,8 @@ struct ShownSelection {
 // Letter and word spacing change the editor's selection; without one, the word at the caret that
 // the boxes showed becomes the selection, so that the value typed changes what it was shown for.
 void selectShownWord(CTextEditor& editor) {
-  if (editor.selection || !editor.caretLine) return;
-  ZPTLSelect* word = zpTLSelectWord(editor.caretLine, editor.caretIndex);
+  if (editor.Cursor().Selection() || !editor.Cursor().CaretLine()) return;
+  ZPTLSelect* word = zpTLSelectWord(editor.Cursor().CaretLine(), editor.Cursor().CaretIndex());
   if (!word) return;
   editor.SetSelection(word);
   free(word);
@@ -283,7 +284,7 @@ void TextSpacingDlg::OnActivated() {
 CTextEditor* TextSpacingDlg::Editor() const {
   COrvaloUnekView* view = m_bLive ? ActiveView() : nullptr;
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
-  return editor && editor->caretLine ? editor : nullptr;
+  return editor && editor->Cursor().CaretLine() ? editor : nullptr;
 }
 
 void TextSpacingDlg::ShowFor(COrvaloUnekView* view) {
@@ -297,7 +298,7 @@ void TextSpacingDlg::UpdateFromView(COrvaloUnekView* view) {
   const int live = m_bLive;
   m_bLive = 0;
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
-  if (!editor || !editor->caretLine) {
+  if (!editor || !editor->Cursor().CaretLine()) {
     for (wxTextCtrl* e : {m_pLetter, m_pWord, m_pPara, m_pLine}) {
       e->ChangeValue("");
       e->Disable();
@@ -320,7 +321,7 @@ void TextSpacingDlg::UpdateFromView(COrvaloUnekView* view) {
   if (sel) {
     if (ZPObj* common = zpTLSelectGetCommonParaAttrib(sel, "SpaceAfter", nullptr)) spaceAfter = zpObjGetReal(common);
   } else {
-    spaceAfter = zpTLGetParaReal(editor->caretLine, "SpaceAfter");
+    spaceAfter = zpTLGetParaReal(editor->Cursor().CaretLine(), "SpaceAfter");
   }
   dvkErrorClear();
   if (spaceAfter == kSpacingNone) {
@@ -350,7 +351,7 @@ void TextSpacingDlg::UpdateFromView(COrvaloUnekView* view) {
     if (ZPObj* common = zpTLSelectGetCommonParaAttrib(sel, "LeadingMode", nullptr)) mode = NameOfValue(common);
   }
   dvkErrorClear();
-  ZPVisual* caretChar = zpTLGetChar(editor->caretLine, std::max<int32_t>(editor->caretIndex, 0));
+  ZPVisual* caretChar = zpTLGetChar(editor->Cursor().CaretLine(), std::max<int32_t>(editor->Cursor().CaretIndex(), 0));
   const float fontSize = caretChar ? zpTextGetFontSize(caretChar) : 12.0f;
   m_lineSpacing = LineSpacingFromText(leading, mode, fontSize);
   ShowLineSpacingNow();
@@ -373,7 +374,7 @@ void TextSpacingDlg::ApplyParaSpace() {
   if (!editor || !SpacingValueApplies(text, m_fSpaceAfter)) return;
   const double value = ReadLeadingNumber(text);
   {
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelParaSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelParaSpacing), editor->View()->GetMouseMode());
     editor->SetParaAttribute("SpaceAfter", float(ParaUnitsToPoints(value, paraUnitCode())));
   }
   m_fSpaceAfter = float(value);
@@ -385,7 +386,7 @@ void TextSpacingDlg::ApplyLetterSpace() {
   if (!editor || !SpacingValueApplies(text, m_fLetterSpace)) return;
   const double value = ReadLeadingNumber(text);
   {
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->View()->GetMouseMode());
     selectShownWord(*editor);
     editor->SetLetterSpacing(float(value));
   }
@@ -399,7 +400,7 @@ void TextSpacingDlg::ApplyWordSpace() {
   const double value = ReadLeadingNumber(text);
   {
     // The word spacing's step carries the letter spacing's label, as it always has.
-    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->view->GetMouseMode());
+    TEUndoGroup group(zpDocGetSelect(editor->Pdf()), LoadString16(kLabelLetterSpacing), editor->View()->GetMouseMode());
     selectShownWord(*editor);
     editor->SetWordSpacing(float(value));
   }

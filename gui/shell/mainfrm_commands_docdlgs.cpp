@@ -32,9 +32,9 @@ void CMainFrame::OnWordCount() {
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
   ZPTLSelect* story = nullptr;
   ZPTLSelect* made = nullptr;
-  if (editor && editor->caretLine) {
-    story = editor->selection;
-    if (!story) story = made = zpTLSelectStory(editor->caretLine);
+  if (editor && editor->Cursor().CaretLine()) {
+    story = editor->Cursor().Selection();
+    if (!story) story = made = zpTLSelectStory(editor->Cursor().CaretLine());
   }
   WordCountDlg dialog(this);
   dialog.SetUp(this, view, pdf, story);

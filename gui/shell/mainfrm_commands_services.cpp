@@ -54,7 +54,7 @@ void CMainFrame::OnSummarise() {
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
   ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
   // The dialog is modal: the document stays open while it reads the text.
-  CSummaryDialog dialog(this, editor ? editor->selection : nullptr,
+  CSummaryDialog dialog(this, editor ? editor->Cursor().Selection() : nullptr,
                         pdf ? CSummaryDialog::WholeDocumentText(pdf) : CSummaryDialog::DocumentText(),
                         uiLanguageCode());
   if (RunModalOverView(dialog) == IDOK) SkipActiveViewPaints(1);

@@ -46,7 +46,7 @@ CTextEditor* EditingEditor(COrvaloUnekView* view) {
   const int mode = view->GetMouseMode();
   if (mode != MOUSE_MODE_TEXT_EDIT && mode != MOUSE_MODE_TEXT_PLUS) return nullptr;
   CTextEditor* editor = view->FindTextEditor();
-  return editor && editor->caretLine ? editor : nullptr;
+  return editor && editor->Cursor().CaretLine() ? editor : nullptr;
 }
 
 // Whether the Object tool's selection holds a text box selected itself.
@@ -82,15 +82,15 @@ ZPTLSelect* FirstPickedBlockText(COrvaloUnekView* view) {
 // The text the character toggles change: the editor's selection, else the word the caret stands
 // strictly inside (owned is set then); null when the caret is at a word's edge or outside words.
 ZPTLSelect* WordAtCaret(CTextEditor* editor, OwnedSelection& owned) {
-  if (editor->selection) return editor->selection;
-  owned.p = zpTLSelectWord(editor->caretLine, editor->caretIndex);
+  if (editor->Cursor().Selection()) return editor->Cursor().Selection();
+  owned.p = zpTLSelectWord(editor->Cursor().CaretLine(), editor->Cursor().CaretIndex());
   if (!owned.p) return nullptr;
   ZPTLine* startLine = nullptr;
   ZPTLine* endLine = nullptr;
   int32_t start = 0, end = 0;
   const bool inside = zpTLSelectGetStart(owned.p, &startLine, &start) && zpTLSelectGetEnd(owned.p, &endLine, &end) &&
-                      (startLine != editor->caretLine || start < editor->caretIndex) &&
-                      (endLine != editor->caretLine || editor->caretIndex < end);
+                      (startLine != editor->Cursor().CaretLine() || start < editor->Cursor().CaretIndex()) &&
+                      (endLine != editor->Cursor().CaretLine() || editor->Cursor().CaretIndex() < end);
   if (!inside) {
     free(owned.p);
     owned.p = nullptr;
@@ -100,9 +100,9 @@ ZPTLSelect* WordAtCaret(CTextEditor* editor, OwnedSelection& owned) {
 
 // The text the attributes are read from: the selection, else the character before the caret.
 ZPTLSelect* AttributeText(CTextEditor* editor, OwnedSelection& owned) {
-  if (editor->selection) return editor->selection;
-  const int32_t at = editor->caretIndex > 0 ? editor->caretIndex - 1 : 0;
-  owned.p = zpTLSelectRange(editor->caretLine, at, editor->caretLine, at);
+  if (editor->Cursor().Selection()) return editor->Cursor().Selection();
+  const int32_t at = editor->Cursor().CaretIndex() > 0 ? editor->Cursor().CaretIndex() - 1 : 0;
+  owned.p = zpTLSelectRange(editor->Cursor().CaretLine(), at, editor->Cursor().CaretLine(), at);
   return owned.p;
 }
 
@@ -131,7 +131,7 @@ ShownFont FontOfText(ZPTLSelect* text) {
 
 // Whether the caret's paragraph is kept from hyphenation ("NoHyphenate" set and not zero).
 bool CaretNoHyphenate(CTextEditor* editor) {
-  const ZPObj* value = zpTLGetParaAttr(editor->caretLine, "NoHyphenate");
+  const ZPObj* value = zpTLGetParaAttr(editor->Cursor().CaretLine(), "NoHyphenate");
   if (!value) return false;
   if (zpObjGetType(value) == ZPOBJ_BOOL) return zpObjGetBool(value) != 0;
   float number = 0;
@@ -165,7 +165,7 @@ TextCommandState GatherTextCommandState(CMainFrame& frame, unsigned id) {
   CTextEditor* editor = view->FindTextEditor();
   s.editorActive = editor && (mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS);
   s.textEditing = EditingEditor(view) != nullptr;
-  s.textSelection = s.textEditing && editor->selection;
+  s.textSelection = s.textEditing && editor->Cursor().Selection();
   s.objectTextBlocks = PickedTextBlocks(view);
   s.editorHasView = editor != nullptr;
   if (!s.textEditing) return s;
@@ -287,7 +287,7 @@ void CMainFrame::OnSuperSubscript(unsigned id) {
   const int super = id == IDC_SUPERSCRIPT ? 1 : 0;
   COrvaloUnekView* view = ActiveView();
   if (CTextEditor* editor = EditingEditor(view)) {
-    if (editor->selection) editor->SetScript(editor->selection, super);
+    if (editor->Cursor().Selection()) editor->SetScript(editor->Cursor().Selection(), super);
     else TogglePendingSwitch(*this, super ? &TextToolBar::superscript : &TextToolBar::subscript);
   } else if (PickedTextBlocks(view)) {
     SetSelectedBlocksScript(*view, super);
@@ -303,7 +303,7 @@ namespace {
 void ApplyFontSize(COrvaloUnekView* view, float size) {
   if (!view || !(size >= 1)) return;
   if (CTextEditor* editor = EditingEditor(view)) {
-    if (editor->selection) editor->SetFontSizeIfChanged(size);
+    if (editor->Cursor().Selection()) editor->SetFontSizeIfChanged(size);
   } else if (PickedTextBlocks(view)) {
     OwnedSelection first(FirstPickedBlockText(view));
     float common = -1;
@@ -344,7 +344,7 @@ void CMainFrame::OnIncreaseFontSize() {
   COrvaloUnekView* view = ActiveView();
   CTextEditor* editor = EditingEditor(view);
   if (!editor || view->IsNoTextResize()) return;
-  if (editor->selection) editor->GrowShrinkFont(1);
+  if (editor->Cursor().Selection()) editor->GrowShrinkFont(1);
   FocusActiveView();
 }
 
@@ -352,7 +352,7 @@ void CMainFrame::OnDecreaseFontSize() {
   COrvaloUnekView* view = ActiveView();
   CTextEditor* editor = EditingEditor(view);
   if (!editor || view->IsNoTextResize()) return;
-  if (editor->selection) editor->GrowShrinkFont(0);
+  if (editor->Cursor().Selection()) editor->GrowShrinkFont(0);
   FocusActiveView();
 }
 
@@ -372,7 +372,8 @@ void CMainFrame::OnChangeFont(unsigned id) {
   // Nothing changes when the name is the font the text has in common already.
   {
     OwnedSelection owned;
-    ZPTLSelect* text = editor ? (editor->selection ? editor->selection : nullptr) : (owned.p = FirstPickedBlockText(view));
+    ZPTLSelect* text = editor ? (editor->Cursor().Selection() ? editor->Cursor().Selection() : nullptr)
+                              : (owned.p = FirstPickedBlockText(view));
     if (!text) return;
     int paragraphFont = 0;
     char* common = zpTLSelectGetCommonFontName(text, &paragraphFont);
@@ -389,7 +390,7 @@ void CMainFrame::OnChangeFont(unsigned id) {
     ShowMessageUtf8(("The font " + name + " could not be loaded.").c_str(), false, true);
     return;
   }
-  if (editor) editor->SetFont(font, editor->selection, 0);
+  if (editor) editor->SetFont(font, editor->Cursor().Selection(), 0);
   else SetSelectedBlocksFont(*view, font);
   FocusActiveView();
 }
@@ -448,7 +449,7 @@ namespace {
 // The letter spacing steps run in one group of their own, on the view's current page.
 void StepLetterSpacing(COrvaloUnekView* view, int grow) {
   CTextEditor* editor = EditingEditor(view);
-  if (!editor || !editor->selection) return;
+  if (!editor || !editor->Cursor().Selection()) return;
   InTextUndoGroup(view, kLabelLetterSpacing, [&] { editor->StepLetterSpacing(grow); });
 }
 
@@ -457,8 +458,8 @@ void StepLetterSpacing(COrvaloUnekView* view, int grow) {
 void ToggleList(COrvaloUnekView* view, int32_t kind) {
   CTextEditor* editor = EditingEditor(view);
   if (!editor) return;
-  OwnedSelection para(editor->selection ? nullptr : zpTLSelectPara(editor->caretLine));
-  ZPTLSelect* target = editor->selection ? editor->selection : para.p;
+  OwnedSelection para(editor->Cursor().Selection() ? nullptr : zpTLSelectPara(editor->Cursor().CaretLine()));
+  ZPTLSelect* target = editor->Cursor().Selection() ? editor->Cursor().Selection() : para.p;
   if (!target) return;
   const ZPObj* list = zpTLSelectGetCommonParaAttrib(target, "ListType", nullptr);
   const int32_t current = list ? zpObjGetInt(list) : 0;
@@ -476,10 +477,10 @@ void CMainFrame::OnBulletedList() { ToggleList(ActiveView(), 2); }
 void CMainFrame::OnNumberedList() { ToggleList(ActiveView(), 1); }
 
 void CMainFrame::OnIndentParagraphs() {
-  if (CTextEditor* editor = EditingEditor(ActiveView())) editor->SetIndent(editor->selection, 18);
+  if (CTextEditor* editor = EditingEditor(ActiveView())) editor->SetIndent(editor->Cursor().Selection(), 18);
 }
 void CMainFrame::OnOutdentParagraphs() {
-  if (CTextEditor* editor = EditingEditor(ActiveView())) editor->SetIndent(editor->selection, -18);
+  if (CTextEditor* editor = EditingEditor(ActiveView())) editor->SetIndent(editor->Cursor().Selection(), -18);
 }
 
 void CMainFrame::OnNoHyphenate() {

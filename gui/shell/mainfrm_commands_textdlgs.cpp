@@ -113,7 +113,7 @@ void CMainFrame::OnSpaceAfter() {
   COrvaloUnekView* view = ActiveView();
   CTextEditor* editor = EditingTextEditor(view);
   if (!editor) return;
-  const float current = CurrentSpaceAfter(editor->selection, editor->caretLine);
+  const float current = CurrentSpaceAfter(editor->Cursor().Selection(), editor->Cursor().CaretLine());
   CSpaceAfterDlg dialog(current, view);
   if (dialog.DoModal() != IDOK) return;
   const float chosen = dialog.Result();
@@ -138,7 +138,7 @@ void ShowFontSizeSearch(CMainFrame& frame, COrvaloUnekView* view) {
   FindRepFontSizeDlg* dialog = FrameFindDialog<FindRepFontSizeDlg>(frame, "FindRepFontSizeDlg");
   if (!dialog || !view) return;
   CTextEditor* editor = view->FindTextEditor();
-  ZPTLSelect* selection = editor ? editor->selection : nullptr;
+  ZPTLSelect* selection = editor ? editor->Cursor().Selection() : nullptr;
   float size = 0;
   char* name = nullptr;
   if (selection) {
@@ -157,9 +157,9 @@ void ShowFontSearch(CMainFrame& frame, COrvaloUnekView* view) {
   if (!dialog || !view) return;
   CTextEditor* editor = view->FindTextEditor();
   char* name = nullptr;
-  if (editor && editor->selection) {
+  if (editor && editor->Cursor().Selection()) {
     int paragraphFont = 0;
-    name = zpTLSelectGetCommonFontName(editor->selection, &paragraphFont);
+    name = zpTLSelectGetCommonFontName(editor->Cursor().Selection(), &paragraphFont);
   }
   // Without a selection, the font the format bar shows.
   std::string shown;
@@ -192,5 +192,5 @@ void CMainFrame::OnRemapSelection() {
   if (!view || !view->GetPdfDoc() || !view->GetCurPage()) return;
   // With text selected in the editor only the selection's fonts and characters are offered.
   CTextEditor* editor = EditingTextEditor(view);
-  RunFontEncodingDlg(this, view, editor && editor->selection ? editor : nullptr, wxString());
+  RunFontEncodingDlg(this, view, editor && editor->Cursor().Selection() ? editor : nullptr, wxString());
 }

@@ -19,7 +19,7 @@ CTextEditor* EditingTextEditor(CMainFrame& frame) {
   const int mode = view->GetMouseMode();
   if (mode != MOUSE_MODE_TEXT_EDIT && mode != MOUSE_MODE_TEXT_PLUS) return nullptr;
   CTextEditor* editor = view->FindTextEditor();
-  return editor && editor->caretLine ? editor : nullptr;
+  return editor && editor->Cursor().CaretLine() ? editor : nullptr;
 }
 
 }  // namespace

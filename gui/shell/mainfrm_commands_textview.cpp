@@ -14,7 +14,7 @@ void CMainFrame::OnToggleTextFrames() {
   COrvaloUnekView* view = ActiveView();
   CTextEditor* editor = view && view->IsTextEditActive() ? view->FindTextEditor() : nullptr;
   // The marks shown go with the old setting, and come back with the new one.
-  if (editor && editor->caretLine) {
+  if (editor && editor->Cursor().CaretLine()) {
     editor->HideCaretMark();
     editor->EraseFrameMarks(0);
   } else if (editor) {
@@ -22,7 +22,7 @@ void CMainFrame::OnToggleTextFrames() {
   }
   prefs->showTextBoxes = prefs->showTextBoxes ? 0 : 1;
   if (!editor) return;
-  if (editor->caretLine) {
+  if (editor->Cursor().CaretLine()) {
     editor->DrawFrameMarks(1);
     editor->ShowCaretMark();
   } else if (prefs->showTextBoxes) {
@@ -38,9 +38,9 @@ void CMainFrame::OnToggleShowInvisibles() {
   // Text Plus shows no invisible characters whatever the setting.
   if (editor && editor->TextPlusMode()) return;
   zpSetShowInvisibles(prefs->showInvisibles);
-  if (editor && editor->caretLine) {
-    if (prefs->showInvisibles) zpTLShowInvisibles(editor->caretLine);
-    else zpTLHideInvisibles(editor->caretLine);
-    editor->InvalidateChain(editor->caretLine, true);
+  if (editor && editor->Cursor().CaretLine()) {
+    if (prefs->showInvisibles) zpTLShowInvisibles(editor->Cursor().CaretLine());
+    else zpTLHideInvisibles(editor->Cursor().CaretLine());
+    editor->InvalidateChain(editor->Cursor().CaretLine(), true);
   }
 }

@@ -96,8 +96,9 @@ CDecorationDlg::CDecorationDlg(COrvaloUnekView* view, int kind) : m_pView(view),
   m_pEditor = view ? view->FindTextEditor() : nullptr;
   if (m_pEditor) {
     // A copy of the selection, or the word at the caret.
-    if (m_pEditor->selection) m_pSel = zpTLSelectDup(m_pEditor->selection);
-    else if (m_pEditor->caretLine) m_pSel = zpTLSelectWord(m_pEditor->caretLine, m_pEditor->caretIndex);
+    if (m_pEditor->Cursor().Selection()) m_pSel = zpTLSelectDup(m_pEditor->Cursor().Selection());
+    else if (m_pEditor->Cursor().CaretLine())
+      m_pSel = zpTLSelectWord(m_pEditor->Cursor().CaretLine(), m_pEditor->Cursor().CaretIndex());
   }
   if (m_pSel) {
     m_pRecord = zpTLSelectGetCommonDecoration(m_pSel, m_kind);

@@ -136,7 +136,7 @@ void CFindRedactDialog::OnRedactNext() {
   // goes on from the start of its page.
   if (WasFound()) {
     CTextEditor* editor = view->FindTextEditor();
-    if (editor && editor->selection) {
+    if (editor && editor->Cursor().Selection()) {
       editor->Redact();
       view->RedrawEditedPages();
       DropFind();

@@ -216,13 +216,13 @@ bool InsertCharDialog::OnInitDialog() {
 
 std::string InsertCharDialog::InitialFontName() const {
   if (!m_initialFont.empty()) return m_initialFont.utf8_string();
-  if (!m_editor || !m_editor->caretLine) return {};
+  if (!m_editor || !m_editor->Cursor().CaretLine()) return {};
   std::unique_ptr<ZPTLSelect, FreeDeleter> word;
-  ZPTLSelect* text = m_editor->selection;
+  ZPTLSelect* text = m_editor->Cursor().Selection();
   if (!text) {
     // The word the caret stands in or just after.
-    const int32_t at = m_editor->caretIndex > 0 ? m_editor->caretIndex - 1 : 0;
-    word.reset(zpTLSelectWord(m_editor->caretLine, at));
+    const int32_t at = m_editor->Cursor().CaretIndex() > 0 ? m_editor->Cursor().CaretIndex() - 1 : 0;
+    word.reset(zpTLSelectWord(m_editor->Cursor().CaretLine(), at));
     text = word.get();
   }
   if (!text) return {};
@@ -234,8 +234,8 @@ std::string InsertCharDialog::InitialFontName() const {
 
 bool InsertCharDialog::InitFontList() {
   // Remapping selected characters lists the fonts of the selection only.
-  if (IsRemapMode() && m_editor && m_editor->selection) {
-    if (!m_fontList->FillFromSelection(m_pdf, m_editor->selection)) {
+  if (IsRemapMode() && m_editor && m_editor->Cursor().Selection()) {
+    if (!m_fontList->FillFromSelection(m_pdf, m_editor->Cursor().Selection())) {
       AfxMessageBox("Unable to open character palette. the selected character/s are from the control font and "
                     "cannot be remapped.",
                     MB_OK | MB_ICONEXCLAMATION);

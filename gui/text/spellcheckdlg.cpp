@@ -209,12 +209,13 @@ void CSpellCheckDialog::StartCheck() {
   CTextEditor* editor = m_pView->IsTextEditActive() ? m_pView->FindTextEditor() : nullptr;
   ZPTLine *from = nullptr, *to = nullptr;
   int32_t fromIndex = 0, toIndex = 0;
-  if (editor && editor->caretLine) {
-    const bool selected = editor->selection && zpTLSelectGetStart(editor->selection, &from, &fromIndex) &&
-                          zpTLSelectGetEndChar(editor->selection, &to, &toIndex);
+  if (editor && editor->Cursor().CaretLine()) {
+    const bool selected = editor->Cursor().Selection() &&
+                          zpTLSelectGetStart(editor->Cursor().Selection(), &from, &fromIndex) &&
+                          zpTLSelectGetEndChar(editor->Cursor().Selection(), &to, &toIndex);
     if (!selected) {
-      from = editor->caretLine;
-      fromIndex = editor->caretIndex < 0 ? 0 : editor->caretIndex;
+      from = editor->Cursor().CaretLine();
+      fromIndex = editor->Cursor().CaretIndex() < 0 ? 0 : editor->Cursor().CaretIndex();
       to = nullptr;
     }
   }

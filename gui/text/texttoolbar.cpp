@@ -199,7 +199,7 @@ void TextToolBar::ShowOnBoxes() {
 
 void TextToolBar::UpdateParaAttributes(ZPTLSelect* selection, ZPTLine* line, int32_t caret) {
   CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
-  if (caret < 0 || !line || !editor || !editor->caretLine) return;
+  if (caret < 0 || !line || !editor || !editor->Cursor().CaretLine()) return;
   if (!selection) {
     const int32_t undoCount = zpDocGetUndoCount(view->GetPdfDoc());
     if (line == lastLine && caret == lastCaret && undoCount == lastUndoCount) return;

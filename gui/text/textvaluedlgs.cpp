@@ -144,10 +144,10 @@ CTextValueDlg::~CTextValueDlg() { FreeWordSelection(); }
 void CTextValueDlg::TakeSelection() {
   m_pEditor = m_pView ? m_pView->FindTextEditor() : nullptr;
   if (!m_pEditor) return;
-  if (m_pEditor->selection) {
-    m_pSel = m_pEditor->selection;
-  } else if (m_pEditor->caretLine) {
-    m_pWordSel = zpTLSelectWord(m_pEditor->caretLine, m_pEditor->caretIndex);
+  if (m_pEditor->Cursor().Selection()) {
+    m_pSel = m_pEditor->Cursor().Selection();
+  } else if (m_pEditor->Cursor().CaretLine()) {
+    m_pWordSel = zpTLSelectWord(m_pEditor->Cursor().CaretLine(), m_pEditor->Cursor().CaretIndex());
     m_pSel = m_pWordSel;
   }
 }

@@ -57,46 +57,46 @@ ViewRect BandClientRect(COrvaloUnekView* view, int32_t page, const ZPRect& rect,
   return ViewRect{c.left - grow, c.top - grow, c.right + grow, c.bottom + grow};
 }
 
-BandTracker::BandTracker(COrvaloUnekView* owner, int32_t onPage) : view(owner), page(onPage) {}
+BandTracker::BandTracker(COrvaloUnekView* owner, int32_t onPage) : m_view(owner), m_page(onPage) {}
 
 BandTracker::~BandTracker() {
   // A band still shown goes with its tool.
-  if (!BandIsEmpty(drawnBandRect)) InvalidateBand(drawnBandRect);
+  if (!BandIsEmpty(m_drawnBandRect)) InvalidateBand(m_drawnBandRect);
 }
 
 void BandTracker::InvalidateBand(const ZPRect& rect) {
-  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
-  if (!canvas || page < 0) return;
-  const ViewRect c = BandClientRect(view, page, rect, 3);
+  wxWindow* canvas = m_view ? m_view->GetCanvas() : nullptr;
+  if (!canvas || m_page < 0) return;
+  const ViewRect c = BandClientRect(m_view, m_page, rect, 3);
   RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
 }
 
 void BandTracker::DrawBand() {
-  if (!BandIsEmpty(drawnBandRect)) InvalidateBand(drawnBandRect);
-  drawnBandRect = bandRect;
-  InvalidateBand(drawnBandRect);
+  if (!BandIsEmpty(m_drawnBandRect)) InvalidateBand(m_drawnBandRect);
+  m_drawnBandRect = m_bandRect;
+  InvalidateBand(m_drawnBandRect);
 }
 
 void BandTracker::RemoveBand() {
-  if (!tracking) return;
-  if (!BandIsEmpty(drawnBandRect)) InvalidateBand(drawnBandRect);
-  drawnBandRect = ZPRect{0, 0, 0, 0};
+  if (!m_tracking) return;
+  if (!BandIsEmpty(m_drawnBandRect)) InvalidateBand(m_drawnBandRect);
+  m_drawnBandRect = ZPRect{0, 0, 0, 0};
 }
 
 void BandTracker::Redraw() {
-  if (!BandIsEmpty(drawnBandRect)) InvalidateBand(drawnBandRect);
+  if (!BandIsEmpty(m_drawnBandRect)) InvalidateBand(m_drawnBandRect);
 }
 
 void BandTracker::TrackBand(ZPPoint point, bool snap) {
-  if (page == -1 && view) page = view->GetCurPageNum();
-  if (snap && view && view->GetPdfDoc()) zpDocSnapPoint(view->GetPdfDoc(), page, &point);
-  bandRect = BandTrackTo(bandRect, point, squareBand != 0);
+  if (m_page == -1 && m_view) m_page = m_view->GetCurPageNum();
+  if (snap && m_view && m_view->GetPdfDoc()) zpDocSnapPoint(m_view->GetPdfDoc(), m_page, &point);
+  m_bandRect = BandTrackTo(m_bandRect, point, m_squareBand != 0);
   DrawBand();
 }
 
 void BandTracker::PaintBand(wxDC& dc) {
-  if (BandIsEmpty(drawnBandRect)) return;
-  const ViewRect c = BandClientRect(view, page, drawnBandRect, 0);
+  if (BandIsEmpty(m_drawnBandRect)) return;
+  const ViewRect c = BandClientRect(m_view, m_page, m_drawnBandRect, 0);
   const wxPen oldPen = dc.GetPen();
   const wxBrush oldBrush = dc.GetBrush();
   dc.SetPen(*wxBLACK_PEN);

@@ -51,10 +51,12 @@ class BandTracker {
   // ellipse in it).
   virtual void PaintBand(wxDC& dc);
 
-  const ZPRect& GetBandRect() const { return bandRect; }
-  const ZPRect& GetDrawnBandRect() const { return drawnBandRect; }
-  int32_t GetPage() const { return page; }
-  bool IsTracking() const { return tracking != 0; }
+  // The view the band is dragged over.
+  COrvaloUnekView* View() const { return m_view; }
+  const ZPRect& GetBandRect() const { return m_bandRect; }
+  const ZPRect& GetDrawnBandRect() const { return m_drawnBandRect; }
+  int32_t GetPage() const { return m_page; }
+  bool IsTracking() const { return m_tracking != 0; }
 
  protected:
   // Asks for the client area of a page rectangle (plus a few pixels for the frame) to be painted.
@@ -62,15 +64,27 @@ class BandTracker {
   // A new band at page point p (both corners there), none shown yet; tracking as given (the
   // drawing tools set it only when their gesture ends, the other owners while the band is dragged).
   void StartBand(const ZPPoint& p, int tracking = 0) {
-    this->tracking = tracking;
-    bandRect = ZPRect{p.y, p.x, p.y, p.x};
-    drawnBandRect = ZPRect{0, 0, 0, 0};
+    m_tracking = tracking;
+    m_bandRect = ZPRect{p.y, p.x, p.y, p.x};
+    m_drawnBandRect = ZPRect{0, 0, 0, 0};
   }
+  // The view goes before its tool: the band is no longer shown anywhere.
+  void ForgetView() { m_view = nullptr; }
+  void SetTracking(bool on) { m_tracking = on ? 1 : 0; }
+  // Shift held: the moving corner keeps the band square (BandTrackTo).
+  void SetSquareBand(bool square) { m_squareBand = square ? 1 : 0; }
+  bool IsSquareBand() const { return m_squareBand != 0; }
+  void SetPage(int32_t page) { m_page = page; }
+  void SetBandRect(const ZPRect& rect) { m_bandRect = rect; }
+  void SetDrawnBandRect(const ZPRect& rect) { m_drawnBandRect = rect; }
+  // Auto-scrolling moved the view: the band's moving corner goes to the edge (BandScrollToEdge).
+  bool ScrollBandToEdge(const ZPRect& visible, int edge) { return BandScrollToEdge(&m_bandRect, visible, edge); }
 
-  COrvaloUnekView* view;
-  int tracking = 0;
-  int squareBand = 0;
-  int32_t page = -1;
-  ZPRect bandRect{0, 0, 0, 0};
-  ZPRect drawnBandRect{0, 0, 0, 0};
+ private:
+  COrvaloUnekView* m_view;
+  int m_tracking = 0;
+  int m_squareBand = 0;
+  int32_t m_page = -1;
+  ZPRect m_bandRect{0, 0, 0, 0};
+  ZPRect m_drawnBandRect{0, 0, 0, 0};
 };

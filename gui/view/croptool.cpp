@@ -86,7 +86,7 @@ void CropTool::CreateFrame() {
   frame = std::make_unique<CUnekSelectRect>();
   // The crop frame frames no page objects: it is set up without the document's selection, whose
   // state (a lone rule, locked text) decides the handles of the object frame only.
-  frame->Init(view, nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, -1);
+  frame->Init(View(), nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, -1);
   frame->quad = frame->startQuad = ZPQuad{};
 }
 
@@ -108,29 +108,29 @@ void CropTool::Reset() {
   SwitchAccelerators(false);
   if (frame) frame->Reset();
   nudgeDirection = 0;
-  bandRect = ZPRect{0, 0, 0, 0};
+  SetBandRect(ZPRect{0, 0, 0, 0});
 }
 
 void CropTool::Cancel() {
-  if (tracking) {
-    if (view) view->EndMouseTracking();
+  if (IsTracking()) {
+    if (View()) View()->EndMouseTracking();
     RemoveBand();
   }
   Reset();
-  tracking = 0;
+  SetTracking(false);
 }
 
 ZPPoint CropTool::PagePoint(const ViewPoint& client) const {
   ZPPoint p{0, 0};
-  if (!view) return p;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  layout.ScreenToPagePointOn(page, layout.ClientToView(client), &p);
+  if (!View()) return p;
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
+  layout.ScreenToPagePointOn(GetPage(), layout.ClientToView(client), &p);
   return p;
 }
 
 ViewRect CropTool::FrameViewBounds() const {
-  if (!view || !frame) return ViewRect{0, 0, 0, 0};
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  if (!View() || !frame) return ViewRect{0, 0, 0, 0};
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ViewRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const ZPPoint& p : frame->quad.pt) {
     const ViewPoint v = layout.PageToScreenPoint(frame->page, p);
@@ -141,9 +141,9 @@ ViewRect CropTool::FrameViewBounds() const {
 }
 
 void CropTool::UpdateFrameRect() {
-  if (!view || !frame) return;
+  if (!View() || !frame) return;
   markedBounds = FrameViewBounds();
-  ViewRect r = view->GetLayout().ViewRectToClient(markedBounds);
+  ViewRect r = View()->GetLayout().ViewRectToClient(markedBounds);
   // A frame squeezed below a pixel still exists.
   if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) r.right = 1;
   frame->frameRect = r;
@@ -153,7 +153,7 @@ void CropTool::RebuildFrame() {
   const ZPQuad q = frame->quad;
   const int32_t onPage = frame->page, rotation = frame->pageRotation;
   frame->Reset();
-  frame->Init(view, nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, onPage);
+  frame->Init(View(), nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, onPage);
   frame->SetFromQuad(q, onPage);
   frame->pageRotation = rotation;
   UpdateFrameRect();
@@ -163,8 +163,8 @@ void CropTool::RebuildFrame() {
 // ---- Mouse ---------------------------------------------------------------------------------------
 
 void CropTool::Press(const ViewPoint& client) {
-  if (!view) return;
-  tracking = 0;
+  if (!View()) return;
+  SetTracking(false);
   if (HasFrame()) {
     // A handle starts a stretch, a point inside a move; elsewhere a new band replaces the frame.
     if (frame->OnButtonDown(client, 1, 0)) {
@@ -173,17 +173,17 @@ void CropTool::Press(const ViewPoint& client) {
     }
     Reset();
   }
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  page = view->PageAtPoint(layout.ClientToView(client));
-  if (page < 0) return;
-  view->BeginMouseTracking(true);
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
+  SetPage(View()->PageAtPoint(layout.ClientToView(client)));
+  if (GetPage() < 0) return;
+  View()->BeginMouseTracking(true);
   StartBand(PagePoint(client), 1);
 }
 
 void CropTool::Track(unsigned flags, const ViewPoint& client) {
-  if (!view) return;
-  if (tracking) {
-    squareBand = (flags & kShiftKey) ? 1 : 0;
+  if (!View()) return;
+  if (IsTracking()) {
+    SetSquareBand((flags & kShiftKey) != 0);
     TrackBand(PagePoint(client), true);
     return;
   }
@@ -202,8 +202,8 @@ void CropTool::Track(unsigned flags, const ViewPoint& client) {
 }
 
 void CropTool::Release() {
-  if (!view) return;
-  if (HasFrame() && !tracking) {
+  if (!View()) return;
+  if (HasFrame() && !IsTracking()) {
     if (frame->state == SELRECT_IDLE) return;
     frame->Redraw(1);
     if (frame->state == SELRECT_MOVING) frame->EndMove();
@@ -214,66 +214,66 @@ void CropTool::Release() {
     lastPoint = ViewPoint{INT32_MIN, INT32_MIN};
     return;
   }
-  if (!tracking) return;
-  view->EndMouseTracking();
-  if (BandIsEmpty(drawnBandRect)) {
+  if (!IsTracking()) return;
+  View()->EndMouseTracking();
+  if (BandIsEmpty(GetDrawnBandRect())) {
     // A click: no frame.
     RemoveBand();
-    tracking = 0;
+    SetTracking(false);
     Reset();
     return;
   }
   SwitchAccelerators(true);
   RemoveBand();
-  tracking = 0;
+  SetTracking(false);
   Show();
   // The crop tool's task dialog (its hint on first use) comes with the task dialogs.
 }
 
 int CropTool::DoubleClick(const ViewPoint& client) {
-  if (!view) return 1;
+  if (!View()) return 1;
   if (!HasFrame()) {
-    view->OpenCropDialog(nullptr);
+    View()->OpenCropDialog(nullptr);
   } else {
     ZPPoint p{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     layout.ScreenToPagePointOn(frame->page, layout.ClientToView(client), &p);
     ZPRect rect;
-    if (dvkQuadContainsPoint(&frame->quad, &p) && GetCropRect(&rect)) view->OpenCropDialog(&rect);
+    if (dvkQuadContainsPoint(&frame->quad, &p) && GetCropRect(&rect)) View()->OpenCropDialog(&rect);
   }
   Reset();
   return 1;
 }
 
 void CropTool::OnScroll(int edge) {
-  if (!tracking || !view || page < 0) return;
-  wxWindow* canvas = view->GetCanvas();
+  if (!IsTracking() || !View() || GetPage() < 0) return;
+  wxWindow* canvas = View()->GetCanvas();
   if (!canvas) return;
   const wxSize size = canvas->GetClientSize();
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ViewRect v = layout.ClientRectToView(ViewRect{0, 0, size.x, size.y});
   v = ViewRect{v.left + 1, v.top + 1, v.right - 1, v.bottom - 1};
   ZPRect visible{0, 0, 0, 0};
-  layout.ScreenToPageRectOn(page, v, &visible);
-  if (BandScrollToEdge(&bandRect, visible, edge)) DrawBand();
+  layout.ScreenToPageRectOn(GetPage(), v, &visible);
+  if (ScrollBandToEdge(visible, edge)) DrawBand();
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------
 
 void CropTool::Show() {
-  if (!view || !view->GetCurPage() || tracking || HasFrame() || !frame) return;
-  if (BandIsEmpty(bandRect) || page < 0) return;
-  ZPRect b = bandRect;
+  if (!View() || !View()->GetCurPage() || IsTracking() || HasFrame() || !frame) return;
+  if (BandIsEmpty(GetBandRect()) || GetPage() < 0) return;
+  ZPRect b = GetBandRect();
   dvkRectNormalise(&b);
   ZPQuad q;
   q.pt[0] = ZPPoint{b.left, b.bottom};
   q.pt[1] = ZPPoint{b.left, b.top};
   q.pt[2] = ZPPoint{b.right, b.top};
   q.pt[3] = ZPPoint{b.right, b.bottom};
-  frame->Init(view, nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, page);
-  frame->SetFromQuad(q, page);
+  frame->Init(View(), nullptr, ViewRect{0, 0, 0, 0}, nullptr, nullptr, nullptr, 0, SELRECT_HANDLES_ALL, GetPage());
+  frame->SetFromQuad(q, GetPage());
   bool known = false;
-  const DVKQuadSpace space = pageSpace(view, page, &known);
+  const DVKQuadSpace space = pageSpace(View(), GetPage(), &known);
   frame->pageRotation = known ? (space.quarterTurns & 3) * 90 : 0;
   UpdateFrameRect();
   frame->Redraw(0);
@@ -282,7 +282,7 @@ void CropTool::Show() {
 bool CropTool::GetCropRect(ZPRect* out) const {
   if (!out || !HasFrame()) return false;
   bool known = false;
-  const DVKQuadSpace space = pageSpace(view, frame->page, &known);
+  const DVKQuadSpace space = pageSpace(View(), frame->page, &known);
   *out = CropRectFromQuad(frame->quad, known ? &space : nullptr);
   return true;
 }
@@ -299,7 +299,7 @@ int CropTool::HandleForCursor(const ViewPoint& client) {
 }
 
 void CropTool::Paint(wxDC& dc) {
-  if (tracking) PaintBand(dc);
+  if (IsTracking()) PaintBand(dc);
   // Marks are kept in view pixels, which a scroll leaves in place but a zoom or a new layout does
   // not; a frame in a gesture or a nudge is being drawn anew anyway.
   if (!HasFrame() || frame->state != SELRECT_IDLE || nudgeDirection) return;
@@ -312,7 +312,7 @@ void CropTool::Paint(wxDC& dc) {
 // ---- Keys ----------------------------------------------------------------------------------------
 
 void CropTool::Nudge(int direction) {
-  if (!HasFrame() || !view) return;
+  if (!HasFrame() || !View()) return;
   if (nudgeDirection == 0) {
     // The frame loses its handles while the key is held.
     frame->Redraw(0);
@@ -357,12 +357,12 @@ void CropTool::KeyUp(int key) {
   switch (key) {
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER: {
-      if (!view) return;
+      if (!View()) return;
       ZPRect rect;
       const bool framed = GetCropRect(&rect);
       // The frame goes before the dialog, which crops and repaints the page under it.
       Reset();
-      view->OpenCropDialog(framed ? &rect : nullptr);
+      View()->OpenCropDialog(framed ? &rect : nullptr);
       return;
     }
     case WXK_BACK:

@@ -252,7 +252,7 @@ void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {
 
 RectangleTool::RectangleTool(COrvaloUnekView* view, int32_t page, bool place)
     : BandTracker(view, page), DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
-  BandTracker::page = toolPage;
+  SetPage(toolPage);
 }
 
 void RectangleTool::Begin(const ViewPoint& v) {
@@ -261,7 +261,7 @@ void RectangleTool::Begin(const ViewPoint& v) {
 }
 
 void RectangleTool::Track(unsigned flags, const ViewPoint& v) {
-  squareBand = (flags & kShiftKey) ? 1 : 0;
+  SetSquareBand((flags & kShiftKey) != 0);
   TrackBand(PagePoint(v, false), true);
 }
 
@@ -270,18 +270,18 @@ void RectangleTracker::Track(unsigned flags, const ViewPoint& v) {
 }
 
 void RectangleTool::OnScroll(int edge) {
-  const ZPRect old = bandRect;
-  if (!BandScrollToEdge(&bandRect, VisiblePageRect(), edge)) return;
-  drawnBandRect = old;
+  const ZPRect old = GetBandRect();
+  if (!ScrollBandToEdge(VisiblePageRect(), edge)) return;
+  SetDrawnBandRect(old);
   DrawBand();
 }
 
 ZPVisual* RectangleTool::Finish(const ZPColour* fill, const ZPColour* stroke, float width, bool redact) {
   ZPPage* record = Page();
   if (m_pView) m_pView->EndMouseTracking();
-  if (!record || BandIsEmpty(drawnBandRect)) return nullptr;
-  tracking = 1;
-  const ZPRect band = bandRect;
+  if (!record || BandIsEmpty(GetDrawnBandRect())) return nullptr;
+  SetTracking(true);
+  const ZPRect band = GetBandRect();
   RemoveBand();
   const ZPRect own = OwnRect(band);
   const char* label = zpGStrTr("add rectangle");
@@ -307,9 +307,9 @@ ZPVisual* RectangleTool::Finish(const ZPColour* fill, const ZPColour* stroke, fl
 
 int RectangleTracker::Finish() {
   if (m_pView) m_pView->EndMouseTracking();
-  if (BandIsEmpty(drawnBandRect)) return 0;
-  tracking = 1;
-  const ZPRect band = bandRect;
+  if (BandIsEmpty(GetDrawnBandRect())) return 0;
+  SetTracking(true);
+  const ZPRect band = GetBandRect();
   RemoveBand();
   result = OwnRect(band);
   ZPRect area = band;
@@ -322,7 +322,7 @@ int RectangleTracker::Finish() {
 
 EllipseTool::EllipseTool(COrvaloUnekView* view, int32_t page, bool place)
     : BandTracker(view, page), DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
-  BandTracker::page = toolPage;
+  SetPage(toolPage);
 }
 
 void EllipseTool::Begin(const ViewPoint& v) {
@@ -331,26 +331,26 @@ void EllipseTool::Begin(const ViewPoint& v) {
 }
 
 void EllipseTool::Track(unsigned flags, const ViewPoint& v) {
-  squareBand = (flags & kShiftKey) ? 1 : 0;
+  SetSquareBand((flags & kShiftKey) != 0);
   ZPPoint p = PagePoint(v, true);
   // The pointer back on the press point leaves the band as it is.
-  if (p.x == bandRect.left && p.y == bandRect.top) return;
+  if (p.x == GetBandRect().left && p.y == GetBandRect().top) return;
   TrackBand(p, false);
 }
 
 void EllipseTool::OnScroll(int edge) {
-  const ZPRect old = bandRect;
-  if (!BandScrollToEdge(&bandRect, VisiblePageRect(), edge)) return;
-  drawnBandRect = old;
+  const ZPRect old = GetBandRect();
+  if (!ScrollBandToEdge(VisiblePageRect(), edge)) return;
+  SetDrawnBandRect(old);
   DrawBand();
 }
 
 ZPVisual* EllipseTool::Finish(const ZPColour* fill, const ZPColour* stroke, float width) {
   ZPPage* record = Page();
   if (m_pView) m_pView->EndMouseTracking();
-  if (!record || BandIsEmpty(drawnBandRect)) return nullptr;
-  tracking = 1;
-  const ZPRect band = bandRect;
+  if (!record || BandIsEmpty(GetDrawnBandRect())) return nullptr;
+  SetTracking(true);
+  const ZPRect band = GetBandRect();
   RemoveBand();
   const ZPRect own = OwnRect(band);
   ShapeUndoStep step(record, zpGStrTr("add ellipse"));
@@ -363,8 +363,8 @@ ZPVisual* EllipseTool::Finish(const ZPColour* fill, const ZPColour* stroke, floa
 }
 
 void EllipseTool::PaintBand(wxDC& dc) {
-  if (BandIsEmpty(drawnBandRect)) return;
-  const ViewRect c = BandClientRect(view, page, drawnBandRect, 0);
+  if (BandIsEmpty(GetDrawnBandRect())) return;
+  const ViewRect c = BandClientRect(View(), GetPage(), GetDrawnBandRect(), 0);
   PenScope pen(dc);
   dc.DrawEllipse(c.left, c.top, c.Width() + 1, c.Height() + 1);
 }

@@ -89,7 +89,7 @@ class RectangleTool : public BandTracker, protected DrawToolBase {
   ZPVisual* Finish(const ZPColour* fill, const ZPColour* stroke, float width, bool redact);
   void Paint(wxDC& dc) { PaintBand(dc); }
   void DetachView() override {
-    view = nullptr;
+    ForgetView();
     m_pView = nullptr;
   }
   using DrawToolBase::GetToolPage;
@@ -119,7 +119,7 @@ class EllipseTool : public BandTracker, protected DrawToolBase {
   void PaintBand(wxDC& dc) override;
   void Paint(wxDC& dc) { PaintBand(dc); }
   void DetachView() override {
-    view = nullptr;
+    ForgetView();
     m_pView = nullptr;
   }
   using DrawToolBase::GetToolPage;

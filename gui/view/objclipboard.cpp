@@ -189,7 +189,7 @@ void UnekSelectObj::Copy(int option, int32_t onPage) {
 }
 
 int UnekSelectObj::Cut(int option, int32_t onPage) {
-  if (!select || !view) return 0;
+  if (!select || !View()) return 0;
   const int32_t p = onPage < 0 ? GetSelectionPage() : onPage;
   if (p < 0) return 0;
   Copy(option, p);
@@ -216,12 +216,12 @@ void UnekSelectObj::FreeCopy() { zpSelectFreeCopy(select); }
 std::string UnekSelectObj::GetClipboardFilePath() { return GetObjectClipboardPath(); }
 
 void UnekSelectObj::Paste(int centre, int32_t onPage) {
-  if (!view || !select) return;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  int32_t target = onPage < 0 ? view->GetCurPageNum() : onPage;
+  if (!View() || !select) return;
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
+  int32_t target = onPage < 0 ? View()->GetCurPageNum() : onPage;
   if (target < 0) return;
   // The visible area in view coordinates, narrowed on both sides by the page's left offset.
-  wxWindow* canvas = view->GetCanvas();
+  wxWindow* canvas = View()->GetCanvas();
   const wxSize size = canvas ? canvas->GetClientSize() : wxSize(0, 0);
   ViewRect visible = layout.ClientRectToView(ViewRect{0, 0, size.x, size.y});
   float left = 0, top = 0;
@@ -244,7 +244,8 @@ void UnekSelectObj::Paste(int centre, int32_t onPage) {
 
   RebuildSelectRect();
   const std::u16string label = text16(kStringPaste);
-  const bool grouped = zpSelectUndoStatus(zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode())) == 0;
+  const bool grouped =
+      zpSelectUndoStatus(zpSelectUndoBeginMarkIChar(select, label.c_str(), View()->GetMouseMode())) == 0;
   zpSelectClear(select);
   ZPRect out{0, 0, 0, 0};
   int mode = centre ? 1 : 2;
@@ -258,18 +259,18 @@ void UnekSelectObj::Paste(int centre, int32_t onPage) {
     if (rc) ShowMessageId(kStringPasteError, false, true);
   }
   hasSelection = zpSelectCount(select) != 0;
-  page = hasSelection ? zpSelectGetPageNum(select) : target;
+  SetPage(hasSelection ? zpSelectGetPageNum(select) : target);
   // An empty group is dropped by the engine when it is closed.
   if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
   if (!rc && !emptyRect(out)) {
     ZPRect shown = out;
-    const DVKQuadSpace shownSpace = SpaceOf(page);
+    const DVKQuadSpace shownSpace = SpaceOf(GetPage());
     dvkQuadSpaceMapRect(&shownSpace, &shown);
     dvkRectNormalise(&shown);
-    view->SyncLayersPane();
-    EditDone(page, shown, ZPRect{0, 0, 0, 0}, 2);
+    View()->SyncLayersPane();
+    EditDone(GetPage(), shown, ZPRect{0, 0, 0, 0}, 2);
     // Kept in place (not centred): its place is shown.
-    if (mode == 0) view->GetLayout().EnsureRectVisible(layout.PageToScreenRect(page, grownBy(shown, 2)));
+    if (mode == 0) View()->GetLayout().EnsureRectVisible(layout.PageToScreenRect(GetPage(), grownBy(shown, 2)));
   }
   Refresh();
   RebuildSelectRect();

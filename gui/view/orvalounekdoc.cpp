@@ -78,7 +78,7 @@ void COrvaloUnekDoc::ReleaseEditorDoc(bool force) {
   for (wxView* view : GetViewsVector())
     if (auto* page = dynamic_cast<COrvaloUnekView*>(view))
       if (CTextEditor* editor = page->FindTextEditor()) {
-        if (editor->caretLine) editor->EndEditing();
+        if (editor->Cursor().CaretLine()) editor->EndEditing();
         editor->ForgetDocument();
       }
   pdDoc = dvkDocGetZPDoc(m_dvkDoc);

@@ -118,7 +118,7 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   if (IsTextEditActive() && m_pTextEditor) {
     const int vk = TEVirtualKey(key);
     if (vk != 0 && m_pTextEditor->OnKeyDown(vk) != 0) return true;
-    if (m_pTextEditor->caretLine) return false;
+    if (m_pTextEditor->Cursor().CaretLine()) return false;
   }
   if (CropToolKeyDown(key)) return true;
   if (ObjectToolKeyDown(key)) return true;
@@ -162,7 +162,7 @@ bool COrvaloUnekView::OnKeyUp(int key) {
   if (IsTextEditActive()) {
     const int vk = TEVirtualKey(key);
     if (m_pTextEditor && vk != 0 && m_pTextEditor->OnKeyUp(vk) != 0) return true;
-    if (m_pTextEditor && m_pTextEditor->caretLine) return false;
+    if (m_pTextEditor && m_pTextEditor->Cursor().CaretLine()) return false;
   }
   if (ObjectToolKeyUp(key)) return true;
   // The object-selection tool keeps every release but Esc for itself.

@@ -313,7 +313,7 @@ bool COrvaloUnekView::EndTools(bool deleteEditor) {
   // What a tool leaves over the page is its rubber band, which goes with it (drawing it again
   // removes it), a drawing tool under way (the Pen finishes its shape) and the text editor's block.
   if (m_overlay) DrawXorRect(*m_overlay);
-  if (m_pTextEditor && m_pTextEditor->caretLine) m_pTextEditor->EndEditing();
+  if (m_pTextEditor && m_pTextEditor->Cursor().CaretLine()) m_pTextEditor->EndEditing();
   if (deleteEditor && m_pTextEditor) m_pTextEditor->ForgetDocument();
   EndDrawingTools();
   CancelCropTool();
@@ -1114,15 +1114,14 @@ void handLinkedBlockToEditor(COrvaloUnekView& view, CTextEditor* editor) {
     dvkErrorClear();
     return;
   }
-  if (editor->caretLine) editor->EndEditing();
+  if (editor->Cursor().CaretLine()) editor->EndEditing();
   editor->HoldPage(analysed);
-  editor->caretLine = editor->anchorLine = first;
-  editor->caretIndex = editor->anchorIndex = 0;
+  editor->Cursor().PlaceAt(first, 0);
   // Boxes linked one after another may end with a paragraph mark that their sentence runs on
   // through: those go, and the text flows on into the next box.
   if (first->galley && zpTLGalleyTidyParaBreaks(first->galley) > 0) {
     if (editor->ReflowAndAlign(2) != 0) ShowLastError();
-    editor->InvalidateChangedLines(editor->caretLine);
+    editor->InvalidateChangedLines(editor->Cursor().CaretLine());
   }
   if (page != view.GetCurPageNum()) view.GoToPage(page, 1);
 }
@@ -1134,7 +1133,7 @@ void enterTextMode(COrvaloUnekView& view, int mode) {
   if (UnekSelectObj* tool = view.FindSelectObj()) tool->ClearSelection();
   if (TextLinkTool* links = view.FindTextLinkTool(); links && links->HasChain()) handLinkedBlockToEditor(view, editor);
   editor->SetTextPlusMode(mode == MOUSE_MODE_TEXT_PLUS ? 1 : 0);
-  if (editor->caretLine) {
+  if (editor->Cursor().CaretLine()) {
     editor->BeginEditing();
     editor->DrawFrameMarks(1);
     editor->ShowCaretMark();
@@ -1177,7 +1176,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
     // the block the link-text tool had chosen.
     const bool wasText = old == MOUSE_MODE_TEXT_EDIT || old == MOUSE_MODE_TEXT_PLUS;
     const bool isText = mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_TEXT_PLUS;
-    if (wasText && m_pTextEditor && (!isText || m_pTextEditor->caretLine)) m_pTextEditor->EndEditing();
+    if (wasText && m_pTextEditor && (!isText || m_pTextEditor->Cursor().CaretLine())) m_pTextEditor->EndEditing();
     if (isText) enterTextMode(*this, mode);
     if (mode != MOUSE_MODE_LINK_TEXT && m_pLinkTool) m_pLinkTool->Reset();
     SetModeCursor(mode);
@@ -1294,7 +1293,7 @@ bool COrvaloUnekView::BlinkCaret() {
   CTextEditor* editor = m_pTextEditor.get();
   if (!editor) return false;
   if (IsTextEditActive()) editor->RestorePendingCaret();
-  const bool editing = IsTextEditActive() && editor->caretLine && m_bActive;
+  const bool editing = IsTextEditActive() && editor->Cursor().CaretLine() && m_bActive;
   if (!editing) {
     editor->BlinkCaret(0);  // no block: the next one starts with its caret shown
     if (m_pBlinkWake) m_pBlinkWake->Stop();
@@ -1317,7 +1316,7 @@ void COrvaloUnekView::PaintTextEditor(wxDC* dc) {
   editor->KeystrokeTimes().Painted(std::chrono::steady_clock::now());
 }
 
-bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->caretLine; }
+bool COrvaloUnekView::IsTextBlockEdited() const { return m_pTextEditor && m_pTextEditor->Cursor().CaretLine(); }
 
 void COrvaloUnekView::ForgetWindow() {
   OnDestroy();
@@ -1427,14 +1426,13 @@ int COrvaloUnekView::StartTextEdit(const void* selection, bool showIt) {
   if (!range || !zpTLSelectGetStart(range, &line, &index) || !line) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   if (!IsTextEditActive()) SetMouseMode(MOUSE_MODE_TEXT_EDIT, true);
   CTextEditor* editor = GetTextEditor();
-  if (editor->caretLine) editor->EndEditing();
+  if (editor->Cursor().CaretLine()) editor->EndEditing();
   const int32_t page = zpTLGetPageNum(line);
   if (page >= 0 && page != GetCurPageNum()) GoToPage(page, 1);
   if (COrvaloUnekDoc* doc = GetDocument())
     if (DVKDoc* analysis = doc->GetEditorDoc())
       if (DVKPage* analysed = page >= 0 ? dvkDocGetPage(analysis, page) : nullptr) editor->HoldPage(analysed);
-  editor->caretLine = line;
-  editor->caretIndex = index;
+  editor->Cursor().PlaceCaret(line, index);
   editor->BeginEditing();
   editor->SetSelection(range);
   editor->DrawFrameMarks(1);
@@ -1449,7 +1447,8 @@ int COrvaloUnekView::StartTextEdit(const void* selection, bool showIt) {
 }
 
 void COrvaloUnekView::MoveCaretCommand(int vk, int extend) {
-  if (IsTextEditActive() && m_pTextEditor && m_pTextEditor->caretLine) m_pTextEditor->MoveCaretByKey(vk, extend);
+  if (IsTextEditActive() && m_pTextEditor && m_pTextEditor->Cursor().CaretLine())
+    m_pTextEditor->MoveCaretByKey(vk, extend);
 }
 void COrvaloUnekView::OnCaretWordLeft() { MoveCaretCommand(TE_VK_LEFT, 0); }
 void COrvaloUnekView::OnCaretWordRight() { MoveCaretCommand(TE_VK_RIGHT, 0); }

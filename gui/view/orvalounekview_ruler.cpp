@@ -36,7 +36,7 @@ constexpr unsigned kStringMargin = 415;     // "margin"
 // The editor while it edits a block in place; null otherwise.
 CTextEditor* editing(COrvaloUnekView& view) {
   CTextEditor* editor = view.FindTextEditor();
-  return view.IsTextEditActive() && editor && editor->caretLine ? editor : nullptr;
+  return view.IsTextEditActive() && editor && editor->Cursor().CaretLine() ? editor : nullptr;
 }
 
 // The box of the block's text group in the page's own orientation, ordered.
@@ -67,10 +67,10 @@ class UndoMark {
 
 // After the block's stops changed: laid out again and shown, the document modified.
 void tabsChanged(COrvaloUnekView& view, CTextEditor& editor) {
-  zpTLSetParaChanged(editor.caretLine);
+  zpTLSetParaChanged(editor.Cursor().CaretLine());
   if (editor.ReflowAndAlign(2) != 0) ShowLastError();
-  editor.InvalidateChangedLines(editor.caretLine);
-  if (ZPPage* page = zpTLGetPage(editor.caretLine)) zpPageSetEdited(page);
+  editor.InvalidateChangedLines(editor.Cursor().CaretLine());
+  if (ZPPage* page = zpTLGetPage(editor.Cursor().CaretLine())) zpPageSetEdited(page);
   if (COrvaloUnekDoc* doc = view.GetDocument()) doc->SetModifiedFlag(true);
 }
 
@@ -81,11 +81,11 @@ ViewTwipsMargins COrvaloUnekView::GetTextBlockTwips(int32_t page) {
   CTextEditor* editor = editing(*this);
   if (!editor || !m_pPageSource) return out;
   if (page < 0) page = GetCurPageNum();
-  ZPPage* core = zpTLGetPage(editor->caretLine);
+  ZPPage* core = zpTLGetPage(editor->Cursor().CaretLine());
   ZPRect pageBox{0, 0, 0, 0};
   if (!core || m_pPageSource->GetDisplayedBox(page, &pageBox) != 0) return out;
   dvkRectNormalise(&pageBox);
-  ZPRect box = blockBox(editor->caretLine);
+  ZPRect box = blockBox(editor->Cursor().CaretLine());
   DVKQuadSpace space;
   zpPageGetQuadSpace(core, &space);
   dvkQuadSpaceMapRect(&space, &box);
@@ -102,7 +102,7 @@ const ViewParagraphFormat& COrvaloUnekView::GetParagraphFormat(int* extra) {
   if (extra) *extra = 0;
   CTextEditor* editor = editing(*this);
   if (!editor) return m_paraFormat;
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   m_paraFormat.startIndent = PointsToTwips(zpTLGetParaReal(line, "StartIndent"));
   m_paraFormat.rightIndent = PointsToTwips(zpTLGetParaReal(line, "EndIndent"));
   m_paraFormat.offset = PointsToTwips(zpTLGetParaReal(line, "TextIndent"));
@@ -137,10 +137,10 @@ ZPArray* COrvaloUnekView::GetParagraphTabs(int* fromCache) {
   if (fromCache) *fromCache = 0;
   CTextEditor* editor = editing(*this);
   if (!editor) return nullptr;
-  if (!editor->selection) return zpStyleGetTabs(zpTLGetParaAttribs(editor->caretLine, nullptr));
+  if (!editor->Cursor().Selection()) return zpStyleGetTabs(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr));
   if (fromCache) *fromCache = 1;
   if (!m_bTabCacheStale && editor->IsSelectionUnchanged()) return m_pTabCache;
-  m_pTabCache = zpTLSelectGetCommonTabs(editor->selection);
+  m_pTabCache = zpTLSelectGetCommonTabs(editor->Cursor().Selection());
   m_bTabCacheStale = false;
   return m_pTabCache;
 }
@@ -161,10 +161,10 @@ ZPDict* COrvaloUnekView::AddTab(int type, float position) {
   CTextEditor* editor = editing(*this);
   if (!editor || !HasPermission(VIEW_PERM_MODIFY)) return nullptr;
   ZPDict* tab = nullptr;
-  if (editor->selection) {
+  if (editor->Cursor().Selection()) {
     ClearTabCache();
-    tab = zpTLSelectAddTab(editor->selection, type, position);
-  } else if (ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr)) {
+    tab = zpTLSelectAddTab(editor->Cursor().Selection(), type, position);
+  } else if (ZPDict* style = zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr)) {
     tab = zpStyleAddTab(style, type, position);
     if (tab) zpStyleSetTabInheritsFID(tab, 0);
   }
@@ -184,13 +184,14 @@ int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader
   int rc = 0;
   {
     UndoMark mark(Pdf(), kStringModifyTab, m_nMouseMode);
-    if (ZPTLSelect* sel = editor->selection) {
+    if (ZPTLSelect* sel = editor->Cursor().Selection()) {
       rc = zpTLSelectMoveTab(sel, tab, position);
       if (!rc && type != -1) rc = zpTLSelectSetTabType(sel, tab, type);
       if (!rc && leader != -1) rc = zpTLSelectSetTabLeader(sel, tab, leader);
       ClearTabCache();
     } else {
-      zpTLSaveUndoAt(editor->caretLine, editor->caretIndex < 0 ? 0 : editor->caretIndex);
+      zpTLSaveUndoAt(editor->Cursor().CaretLine(),
+                     editor->Cursor().CaretIndex() < 0 ? 0 : editor->Cursor().CaretIndex());
       rc = zpTabSetPos(tab, position);
       if (!rc && type != -1) rc = zpTabSetType(tab, type);
       if (!rc && leader != -1) rc = zpStyleSetTabLeader(tab, leader);
@@ -206,11 +207,11 @@ int COrvaloUnekView::RemoveTab(ZPDict* tab) {
   CTextEditor* editor = editing(*this);
   if (!editor || !tab || !HasPermission(VIEW_PERM_MODIFY)) return 0;
   int rc = 0;
-  if (editor->selection) {
-    rc = zpTLSelectRemoveTab(editor->selection, tab);
+  if (editor->Cursor().Selection()) {
+    rc = zpTLSelectRemoveTab(editor->Cursor().Selection(), tab);
     ClearTabCache();
   } else {
-    rc = zpStyleRemoveTab(zpTLGetParaAttribs(editor->caretLine, nullptr), tab);
+    rc = zpStyleRemoveTab(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr), tab);
   }
   m_bTabsDirty = true;
   tabsChanged(*this, *editor);
@@ -223,7 +224,7 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
   if (!Pdf()) return 0;
   CTextEditor* editor = editing(*this);
   if (!editor || !HasPermission(VIEW_PERM_MODIFY)) return 1;
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   if (zpTLHasRunaround(line)) {
     // The line's limits come from the outline it flows round: the ruler moves those instead (the
     // editor records its own undo step).
@@ -238,10 +239,10 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
   editor->SetParaAttribute("StartIndent", start / 20.0f);
   editor->SetParaAttribute("EndIndent", end / 20.0f);
   editor->SetReflowDeferred(false);
-  zpTLSetParaChanged(editor->caretLine);
+  zpTLSetParaChanged(editor->Cursor().CaretLine());
   if (editor->ReflowAndAlign(2) != 0) ShowLastError();
-  editor->InvalidateChangedLines(editor->caretLine);
-  if (ZPPage* page = zpTLGetPage(editor->caretLine)) zpPageSetEdited(page);
+  editor->InvalidateChangedLines(editor->Cursor().CaretLine());
+  if (ZPPage* page = zpTLGetPage(editor->Cursor().CaretLine())) zpPageSetEdited(page);
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
   return 1;
 }

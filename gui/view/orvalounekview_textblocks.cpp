@@ -57,7 +57,7 @@ constexpr unsigned kStringShapingFonts = 910;    // "Some fonts in this PDF cann
 // mode): the services then act on the edited block instead of the object tool's selection.
 ZPTLine* CaretLine(const COrvaloUnekView& view) {
   const CTextEditor* editor = view.FindTextEditor();
-  return view.IsTextEditActive() && editor ? editor->caretLine : nullptr;
+  return view.IsTextEditActive() && editor ? editor->Cursor().CaretLine() : nullptr;
 }
 
 ZPTextGalley* galleyOf(ZPVisual* block) { return reinterpret_cast<ZPTextGalley*>(block); }

@@ -6,14 +6,14 @@
 #include "gui/view/texteditor.h"
 
 bool COrvaloUnekView::IsTextClipboardActive() const {
-  return IsTextEditActive() && m_pTextEditor && m_pTextEditor->caretLine;
+  return IsTextEditActive() && m_pTextEditor && m_pTextEditor->Cursor().CaretLine();
 }
 
 bool COrvaloUnekView::TextClipboardCommandState(unsigned id) const {
   if (!IsTextClipboardActive()) return false;
   CTextEditor& editor = *m_pTextEditor;
   const bool selected = editor.HasSelection() ||
-                        (editor.anchorLine && (editor.anchorLine != editor.caretLine || editor.anchorIndex != editor.caretIndex));
+                        editor.Cursor().SpansText();
   switch (id) {
     case ID_EDIT_COPY: return selected && (HasPermission(VIEW_PERM_COPY) || HasPermission(VIEW_PERM_FILL_FORMS));
     case ID_EDIT_CUT: return selected && HasPermission(VIEW_PERM_MODIFY);

@@ -41,18 +41,18 @@ namespace {
 // Failure messages; the engine's last error is appended when they are shown.
 void ShowFailure(const char* message) { ShowMessageUtf8(message, false, true); }
 
-int32_t ModeOf(const CTextEditor* editor) { return editor->view ? editor->view->GetMouseMode() : 0; }
+int32_t ModeOf(const CTextEditor* editor) { return editor->View() ? editor->View()->GetMouseMode() : 0; }
 
 ZPSelect* UndoOf(const CTextEditor* editor) {
-  ZPDoc* pdf = editor->view ? editor->view->GetPdfDoc() : nullptr;
+  ZPDoc* pdf = editor->View() ? editor->View()->GetPdfDoc() : nullptr;
   return pdf ? zpDocGetSelect(pdf) : nullptr;
 }
 
-bool MayModify(const CTextEditor* editor) { return editor->view && editor->view->HasPermission(VIEW_PERM_MODIFY); }
+bool MayModify(const CTextEditor* editor) { return editor->View() && editor->View()->HasPermission(VIEW_PERM_MODIFY); }
 
 void MarkModified(const CTextEditor* editor) {
-  if (!editor->view) return;
-  if (COrvaloUnekDoc* doc = editor->view->GetDocument()) doc->SetModifiedFlag(true);
+  if (!editor->View()) return;
+  if (COrvaloUnekDoc* doc = editor->View()->GetDocument()) doc->SetModifiedFlag(true);
 }
 
 // The selection after a change: its ends become the anchor and the caret, and the editor's
@@ -61,10 +61,7 @@ void KeepSelection(CTextEditor* editor, ZPTLSelect* sel) {
   ZPTLSelect kept = *sel;
   editor->SetSelection(&kept);
   editor->ShowSelection();
-  if (!editor->selection) {
-    editor->selectionRecord = kept;
-    editor->selection = &editor->selectionRecord;
-  }
+  if (!editor->Cursor().HasSelection()) editor->Cursor().Select(kept);
 }
 
 // The common body of the operations that run inside ApplyToSelection: the reflow, with its failure
@@ -78,18 +75,18 @@ void Reflow(CTextEditor* editor) {
 // ---- The common frame
 
 int CTextEditor::ApplyToSelection(ZPTLSelect* sel, TEOperation operation, TEApplyArgs& args) {
-  if (!view || !operation) return 0;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return 1;
-  ZPDoc* pdf = view->GetPdfDoc();
+  if (!View() || !operation) return 0;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return 1;
+  ZPDoc* pdf = View()->GetPdfDoc();
   if (!pdf) return 0;
   args.doc = pdf;
-  if (!args.view) args.view = view;
+  if (!args.view) args.view = View();
   // Without a selection: the character before the caret, for the operations that allow it.
   ZPTLSelect* temporary = nullptr;
   if (!sel) {
-    if (!args.withoutSelection || !caretLine) return 0;
-    const int32_t at = std::max<int32_t>(caretIndex - 1, 0);
-    temporary = zpTLSelectRange(caretLine, at, caretLine, at);
+    if (!args.withoutSelection || !m_cursor.CaretLine()) return 0;
+    const int32_t at = std::max<int32_t>(m_cursor.CaretIndex() - 1, 0);
+    temporary = zpTLSelectRange(m_cursor.CaretLine(), at, m_cursor.CaretLine(), at);
     if (!temporary) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
     sel = temporary;
   }
@@ -123,7 +120,7 @@ void CTextEditor::SetFontSize(float size) {
   args.value = size;
   const std::u16string label = TextUndoLabel(kLabelFontSize);
   args.undoLabel = label.c_str();
-  ApplyToSelection(selection, [](CTextEditor* editor, ZPDoc*, ZPTLSelect* sel, TEApplyArgs& a) {
+  ApplyToSelection(m_cursor.Selection(), [](CTextEditor* editor, ZPDoc*, ZPTLSelect* sel, TEApplyArgs& a) {
     const int rc = zpTLSelectSetFontSize(sel, float(a.value));
     if (rc) ShowFailure("Change font size");
     Reflow(editor);
@@ -132,27 +129,27 @@ void CTextEditor::SetFontSize(float size) {
 }
 
 void CTextEditor::SetFontSizeIfChanged(float size) {
-  if (!selection) return;
+  if (!m_cursor.Selection()) return;
   float common = -1;
-  zpTLSelectGetCommonFontSize(selection, &common);
+  zpTLSelectGetCommonFontSize(m_cursor.Selection(), &common);
   if (FontSizeDiffers(common, size)) SetFontSize(size);
 }
 
 void CTextEditor::GrowShrinkFont(int grow) {
-  if (!view || !selection) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
+  if (!View() || !m_cursor.Selection()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return;
   // The characters are gathered first: each size change lays the lines out again.
   struct Char {
     ZPTLine* line;
     ZPVisual* character;
   };
   std::vector<Char> chars;
-  zpTLSelectEnumChars(selection, [](ZPVisual* c, ZPTLine* line, int32_t, void* data) {
+  zpTLSelectEnumChars(m_cursor.Selection(), [](ZPVisual* c, ZPTLine* line, int32_t, void* data) {
     if (!zpTextIsSoftHyphen(c)) static_cast<std::vector<Char>*>(data)->push_back({line, c});
     return 0;
   }, &chars);
   if (chars.empty()) return;
-  ZPTLSelect work = *selection;
+  ZPTLSelect work = *m_cursor.Selection();
   HideCaretMark();
   EraseFrameMarks(0);
   {
@@ -186,7 +183,7 @@ void CTextEditor::SetDecoration(ZPTLSelect* sel, int strike) {
   args.ivalue = strike ? 1 : 0;
   const std::u16string label = TextUndoLabel(strike ? kLabelStrikethrough : kLabelUnderline);
   args.undoLabel = label.c_str();
-  ApplyToSelection(sel ? sel : selection, [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
+  ApplyToSelection(sel ? sel : m_cursor.Selection(), [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
     const int slot = a.ivalue;
     const int on = zpTLSelectHasDecoration(s, slot) ? 0 : 1;
     int rc = zpTLSelectSetDecorationSlot(s, slot, on);
@@ -207,7 +204,7 @@ void CTextEditor::SetDecoration(ZPTLSelect* sel, int strike) {
 }
 
 void CTextEditor::SetScript(ZPTLSelect* sel, int super) {
-  ZPTLSelect* target = sel ? sel : selection;
+  ZPTLSelect* target = sel ? sel : m_cursor.Selection();
   if (!target) return;
   float rise = 0;
   int32_t current = 0;
@@ -249,20 +246,20 @@ int ToggleStyleBit(CTextEditor* editor, ZPTLSelect* sel, int32_t bit) {
 }  // namespace
 
 void CTextEditor::ToggleBold(ZPTLSelect* sel) {
-  if (!ToggleStyleBit(this, sel ? sel : selection, 1) && (sel || selection))
+  if (!ToggleStyleBit(this, sel ? sel : m_cursor.Selection(), 1) && (sel || m_cursor.Selection()))
     ShowMessageUtf8("The fonts required to produce that text style are not available.\nTry using a different font.");
 }
 
 void CTextEditor::ToggleItalic(ZPTLSelect* sel) {
-  if (!ToggleStyleBit(this, sel ? sel : selection, 2) && (sel || selection))
+  if (!ToggleStyleBit(this, sel ? sel : m_cursor.Selection(), 2) && (sel || m_cursor.Selection()))
     ShowMessageUtf8("Some Italic characters are missing from this font.\rPlease try using a different font.");
 }
 
 // ---- Font change
 
 void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
-  ZPTLSelect* target = sel ? sel : selection;
-  if (!view || !font || !target || !MayModify(this)) return;
+  ZPTLSelect* target = sel ? sel : m_cursor.Selection();
+  if (!View() || !font || !target || !MayModify(this)) return;
   // A font that lacks some of the characters changes them only when the user says so.
   bool force = false;
   if (!zpTLSelectCanSetFont(target, font)) {
@@ -286,7 +283,7 @@ void CTextEditor::SetFont(ZPFont* font, ZPTLSelect* sel, int typed) {
       ShowFailure("Change font");
     Reflow(this);
   }
-  if (ZPPage* current = view->GetCurPage()) zpPageSetEdited(current);
+  if (ZPPage* current = View()->GetCurPage()) zpPageSetEdited(current);
   KeepSelection(this, &work);
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -331,21 +328,21 @@ void CTextEditor::SetLineLimits(float left, float right, int which) {
     ShowMessageUtf8("Please make the line wider.");
     return;
   }
-  if (!selection && !caretLine) return;
+  if (!m_cursor.Selection() && !m_cursor.CaretLine()) return;
   InvalidateChangedLinesAndRunarounds();
-  Bracketed(this, selection, FixedUndoLabel("line position"), false, [&](ZPTLSelect* s) {
+  Bracketed(this, m_cursor.Selection(), FixedUndoLabel("line position"), false, [&](ZPTLSelect* s) {
     if (s) {
       const int rc = which == 1 ? zpTLSelectSetLeftLimit(s, left) : zpTLSelectSetRightLimit(s, right);
       if (rc) ShowFailure("Change line position");
     } else {
-      zpTLSaveUndoAt(caretLine, caretIndex);
-      zpTLSetLimits(caretLine, left, right);
+      zpTLSaveUndoAt(m_cursor.CaretLine(), m_cursor.CaretIndex());
+      zpTLSetLimits(m_cursor.CaretLine(), left, right);
     }
   });
 }
 
 void CTextEditor::SetTextRise(ZPTLSelect* sel, float rise) {
-  ZPTLSelect* target = sel ? sel : selection;
+  ZPTLSelect* target = sel ? sel : m_cursor.Selection();
   if (!target) return;
   Bracketed(this, target, FixedUndoLabel("text rise"), false, [&](ZPTLSelect* s) {
     if (zpTLSelectSetTextRise(s, rise)) ShowFailure("Change text rise");
@@ -353,28 +350,28 @@ void CTextEditor::SetTextRise(ZPTLSelect* sel, float rise) {
 }
 
 void CTextEditor::SetLetterSpacing(float spacing) {
-  if (!selection) return;
-  Bracketed(this, selection, FixedUndoLabel("letter space"), true, [&](ZPTLSelect* s) {
+  if (!m_cursor.Selection()) return;
+  Bracketed(this, m_cursor.Selection(), FixedUndoLabel("letter space"), true, [&](ZPTLSelect* s) {
     if (zpTLSelectSetCharSpace(s, spacing, 2, 0)) ShowFailure("Change letter spacing");
   });
 }
 
 void CTextEditor::StepLetterSpacing(int grow) {
-  if (!selection) return;
-  Bracketed(this, selection, FixedUndoLabel("letter space"), true, [&](ZPTLSelect* s) {
+  if (!m_cursor.Selection()) return;
+  Bracketed(this, m_cursor.Selection(), FixedUndoLabel("letter space"), true, [&](ZPTLSelect* s) {
     if (zpTLSelectSetCharSpace(s, 0, 2, grow ? 5.0f : -5.0f)) ShowFailure("Change letter spacing");
   });
 }
 
 void CTextEditor::SetWordSpacing(float spacing) {
-  if (!selection) return;
-  Bracketed(this, selection, FixedUndoLabel("word space"), true, [&](ZPTLSelect* s) {
+  if (!m_cursor.Selection()) return;
+  Bracketed(this, m_cursor.Selection(), FixedUndoLabel("word space"), true, [&](ZPTLSelect* s) {
     if (zpTLSelectSetWordSpace(s, spacing, 2)) ShowFailure("Change word spacing");
   });
 }
 
 void CTextEditor::SetHorizontalScale(ZPTLSelect* sel, float scale) {
-  ZPTLSelect* target = sel ? sel : selection;
+  ZPTLSelect* target = sel ? sel : m_cursor.Selection();
   if (!target || !(scale > 0)) return;
   Bracketed(this, target, FixedUndoLabel("Horizontal Scale"), true, [&](ZPTLSelect* s) {
     if (zpTLSelectSetHorizScale(s, scale)) ShowFailure("Change horizontal scale");
@@ -384,11 +381,13 @@ void CTextEditor::SetHorizontalScale(ZPTLSelect* sel, float scale) {
 // ---- Leading
 
 void CTextEditor::StepLeading(int up) {
-  if (!selection && !caretLine) return;
+  if (!m_cursor.Selection() && !m_cursor.CaretLine()) return;
   // The word at the caret, or the caret's character, stands for its paragraph.
-  OwnedSelection atCaret(selection ? nullptr : zpTLSelectWord(caretLine, caretIndex));
-  if (!atCaret.p && !selection) atCaret.p = zpTLSelectRange(caretLine, caretIndex, caretLine, caretIndex);
-  ZPTLSelect* target = selection ? selection : atCaret.p;
+  OwnedSelection atCaret(m_cursor.Selection() ? nullptr : zpTLSelectWord(m_cursor.CaretLine(), m_cursor.CaretIndex()));
+  if (!atCaret.p && !m_cursor.Selection())
+    atCaret.p =
+        zpTLSelectRange(m_cursor.CaretLine(), m_cursor.CaretIndex(), m_cursor.CaretLine(), m_cursor.CaretIndex());
+  ZPTLSelect* target = m_cursor.Selection() ? m_cursor.Selection() : atCaret.p;
   if (!target) return;
   Bracketed(this, target, TextUndoLabel(kLabelLeading), false, [&](ZPTLSelect* s) {
     // Each paragraph steps from its own leading: the lines are gathered before any changes.
@@ -419,8 +418,8 @@ void CTextEditor::SetLeadingByName(const char* name) {
   const std::u16string label = TextUndoLabel(kLabelLeading);
   args.undoLabel = label.c_str();
   args.withoutSelection = true;
-  if (selection) {
-    ApplyToSelection(selection, [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
+  if (m_cursor.Selection()) {
+    ApplyToSelection(m_cursor.Selection(), [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
       const auto* set = static_cast<const LeadingSetting*>(a.pointer);
       int rc = zpTLSelectSetLeadingMode(s, set->mode.c_str());
       if (rc == 0) rc = zpTLSelectSetParaReal(s, "Leading", set->value);
@@ -431,13 +430,14 @@ void CTextEditor::SetLeadingByName(const char* name) {
     return;
   }
   // Without a selection the caret's paragraph changes, after a snapshot for undo.
-  if (!caretLine || !MayModify(this)) return;
+  if (!m_cursor.CaretLine() || !MayModify(this)) return;
   {
     TEUndoGroup group(UndoOf(this), label, ModeOf(this));
-    zpTLSaveUndoAt(caretLine, caretIndex);
-    zpTLSaveChainSnapShots(caretLine);
-    OwnedSelection para(zpTLSelectPara(caretLine));
-    int rc = para.p ? zpTLSelectSetLeadingMode(para.p, setting.mode.c_str()) : zpTLSetLeadingMode(caretLine, setting.mode.c_str());
+    zpTLSaveUndoAt(m_cursor.CaretLine(), m_cursor.CaretIndex());
+    zpTLSaveChainSnapShots(m_cursor.CaretLine());
+    OwnedSelection para(zpTLSelectPara(m_cursor.CaretLine()));
+    int rc = para.p ? zpTLSelectSetLeadingMode(para.p, setting.mode.c_str())
+                    : zpTLSetLeadingMode(m_cursor.CaretLine(), setting.mode.c_str());
     if (rc) ShowFailure("Change leading");
     SetParaAttribute("Leading", setting.value);
   }
@@ -445,15 +445,15 @@ void CTextEditor::SetLeadingByName(const char* name) {
 }
 
 void CTextEditor::SetLeading(const char* modeName, float value) {
-  if (!caretLine && !selection) return;
+  if (!m_cursor.CaretLine() && !m_cursor.Selection()) return;
   if (!MayModify(this)) return;
   const bool modeOnly = value == 1000000.0f;
   if (modeName && std::strcmp(modeName, "Auto") == 0 && !modeOnly) value *= 1.2f;
   {
     TEUndoGroup group(UndoOf(this), TextUndoLabel(kLabelLeading), ModeOf(this));
     if (modeName && *modeName) {
-      OwnedSelection para(selection ? nullptr : zpTLSelectPara(caretLine));
-      ZPTLSelect* target = selection ? selection : para.p;
+      OwnedSelection para(m_cursor.Selection() ? nullptr : zpTLSelectPara(m_cursor.CaretLine()));
+      ZPTLSelect* target = m_cursor.Selection() ? m_cursor.Selection() : para.p;
       if (target && zpTLSelectSetLeadingMode(target, modeName)) ShowFailure("Change leading");
     }
     if (modeOnly) {
@@ -472,10 +472,10 @@ void CTextEditor::SetLeading(const char* modeName, float value) {
 // ---- Paragraph attributes
 
 void CTextEditor::SetParaAttribute(const char* name, float value) {
-  if (!name || !caretLine || !MayModify(this)) return;
+  if (!name || !m_cursor.CaretLine() || !MayModify(this)) return;
   // The selection is copied first: putting the marks away lets go of it.
-  const bool selected = selection != nullptr;
-  ZPTLSelect work = selected ? *selection : ZPTLSelect{nullptr, nullptr, nullptr, 0};
+  const bool selected = m_cursor.Selection() != nullptr;
+  ZPTLSelect work = selected ? *m_cursor.Selection() : ZPTLSelect{nullptr, nullptr, nullptr, 0};
   HideCaretMark();
   EraseFrameMarks(0);
   if (selected) {
@@ -483,12 +483,13 @@ void CTextEditor::SetParaAttribute(const char* name, float value) {
     KeepSelection(this, &work);
   } else {
     // The caret's paragraph, through a selection of it so that undo restores the old value.
-    OwnedSelection para(zpTLSelectPara(caretLine));
-    const int rc = para.p ? zpTLSelectSetParaReal(para.p, name, value) : zpTLSetParaRealAttr(caretLine, name, value);
+    OwnedSelection para(zpTLSelectPara(m_cursor.CaretLine()));
+    const int rc =
+        para.p ? zpTLSelectSetParaReal(para.p, name, value) : zpTLSetParaRealAttr(m_cursor.CaretLine(), name, value);
     if (rc) ShowLastError();
   }
   Reflow(this);
-  InvalidateChangedLines(caretLine);
+  InvalidateChangedLines(m_cursor.CaretLine());
   DrawFrameMarks(1);
   ShowCaretMark();
 }
@@ -505,7 +506,7 @@ void CTextEditor::SetParaAttributeValue(const char* name, const void* value) {
     const ZPObj* value;
   } named{name, static_cast<const ZPObj*>(value)};
   args.pointer = &named;
-  ApplyToSelection(selection, [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
+  ApplyToSelection(m_cursor.Selection(), [](CTextEditor* editor, ZPDoc*, ZPTLSelect* s, TEApplyArgs& a) {
     const auto* n = static_cast<const Named*>(a.pointer);
     const int rc = zpTLSelectSetParaAttr(s, n->name, n->value, 1);
     if (rc) {
@@ -537,12 +538,12 @@ const char16_t* CTextEditor::GetAttributeUndoLabel(const char* name) {
 // ---- Lists and indents
 
 void CTextEditor::SetListType(ZPTLSelect* sel, const char* type) {
-  ZPTLSelect* given = sel ? sel : selection;
-  if (!given && !caretLine) return;
+  ZPTLSelect* given = sel ? sel : m_cursor.Selection();
+  if (!given && !m_cursor.CaretLine()) return;
   int32_t listType = 0;
   if (type) std::from_chars(type, type + std::strlen(type), listType);
   if (!MayModify(this)) return;
-  OwnedSelection lineSelection(given ? nullptr : zpTLSelectLine(caretLine));
+  OwnedSelection lineSelection(given ? nullptr : zpTLSelectLine(m_cursor.CaretLine()));
   ZPTLSelect* range = given ? given : lineSelection.p;
   if (!range) return;
   ZPTLSelect work = *range;
@@ -566,9 +567,9 @@ void CTextEditor::SetListType(ZPTLSelect* sel, const char* type) {
 }
 
 void CTextEditor::SetIndent(ZPTLSelect* sel, float delta) {
-  ZPTLSelect* given = sel ? sel : selection;
-  if (!given && !caretLine) return;
-  OwnedSelection widened(given ? zpTLSelectExtendToParas(given) : zpTLSelectPara(caretLine));
+  ZPTLSelect* given = sel ? sel : m_cursor.Selection();
+  if (!given && !m_cursor.CaretLine()) return;
+  OwnedSelection widened(given ? zpTLSelectExtendToParas(given) : zpTLSelectPara(m_cursor.CaretLine()));
   if (!widened.p) return;
   Bracketed(this, widened.p, FixedUndoLabel("indent"), true, [&](ZPTLSelect* s) {
     if (zpTLSelectShiftIndent(s, delta)) ShowFailure("Change indent");
@@ -583,11 +584,11 @@ namespace {
 // The range from the anchor to the character before the caret, or the caret line's first
 // character; the caller frees it.
 ZPTLSelect* RunaroundRange(CTextEditor* editor) {
-  if (!editor->caretLine) return nullptr;
-  if (editor->anchorLine && (editor->anchorLine != editor->caretLine || editor->anchorIndex != editor->caretIndex))
-    return zpTLSelectRange(editor->anchorLine, editor->anchorIndex, editor->caretLine,
-                           std::max<int32_t>(editor->caretIndex - 1, 0));
-  return zpTLSelectRange(editor->caretLine, 0, editor->caretLine, 0);
+  if (!editor->Cursor().CaretLine()) return nullptr;
+  if (editor->Cursor().SpansText())
+    return zpTLSelectRange(editor->Cursor().AnchorLine(), editor->Cursor().AnchorIndex(), editor->Cursor().CaretLine(),
+                           std::max<int32_t>(editor->Cursor().CaretIndex() - 1, 0));
+  return zpTLSelectRange(editor->Cursor().CaretLine(), 0, editor->Cursor().CaretLine(), 0);
 }
 
 }  // namespace
@@ -616,8 +617,8 @@ namespace {
 
 // The selection's lines on the current page are drawn again from the changed document.
 void InvalidateSelectionBoxes(CTextEditor* editor, ZPTLSelect* sel) {
-  if (!editor->view) return;
-  const int32_t onPage = editor->view->GetCurPageNum();
+  if (!editor->View()) return;
+  const int32_t onPage = editor->View()->GetCurPageNum();
   int32_t count = 0;
   ZPRect* boxes = zpTLSelectionGetBBoxes(sel, onPage, &count);
   std::vector<ZPRect> rects;
@@ -630,14 +631,14 @@ void InvalidateSelectionBoxes(CTextEditor* editor, ZPTLSelect* sel) {
     rects.push_back(r);
   }
   free(boxes);
-  if (!rects.empty()) editor->view->RedrawEditedArea(onPage, rects);
+  if (!rects.empty()) editor->View()->RedrawEditedArea(onPage, rects);
   MarkModified(editor);
 }
 
 template <class Op>
 void ColourChange(CTextEditor* editor, const char* group, Op op) {
-  if (!editor->selection || !MayModify(editor)) return;
-  ZPTLSelect work = *editor->selection;
+  if (!editor->Cursor().Selection() || !MayModify(editor)) return;
+  ZPTLSelect work = *editor->Cursor().Selection();
   int rc = 0;
   {
     TEUndoGroup undo(UndoOf(editor), group ? FixedUndoLabel(group) : std::u16string(), ModeOf(editor));
@@ -674,23 +675,23 @@ void CTextEditor::GetSelectionColours(ZPColour* fill, ZPColour* stroke, int* fil
   if (fillState) *fillState = -1;
   if (strokeState) *strokeState = -1;
   if (outlineWidth) *outlineWidth = -1;
-  if (!selection || !view || !view->GetCurPage()) return;
+  if (!m_cursor.Selection() || !View() || !View()->GetCurPage()) return;
   ZPColour f{}, s{};
   int32_t fs = -1, ss = -1, strokeOn = 0;
-  if (zpTLSelectGetColours(selection, &f, &s, &fs, &ss, &strokeOn) != 0) return;
+  if (zpTLSelectGetColours(m_cursor.Selection(), &f, &s, &fs, &ss, &strokeOn) != 0) return;
   if (fillState) *fillState = fs;
   if (strokeState) *strokeState = ss;
   if (fill && fs == -3) *fill = f;
   if (stroke && ss == -3) *stroke = s;
   float width = -1;
-  if (outlineWidth && zpTLSelectGetLineWidth(selection, &width) == 0) *outlineWidth = width;
+  if (outlineWidth && zpTLSelectGetLineWidth(m_cursor.Selection(), &width) == 0) *outlineWidth = width;
 }
 
 // ---- Export mark, paragraph selection, searches
 
 void CTextEditor::MarkForExport() {
-  if (!caretLine) return;
-  ZPTextGalley* box = caretLine->galley;
+  if (!m_cursor.CaretLine()) return;
+  ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!box) return;
   if (zpGalleySetAttrStamp(box, "MarkForExport", 1) != 0) {
     ShowLastError();

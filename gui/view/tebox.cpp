@@ -133,9 +133,9 @@ bool TextBoxOverflows(ZPTextGalley* box) {
 // ---- Frame marks of the edited block --------------------------------------------------------------
 
 void CTextEditor::BuildFrameMarks(int32_t onPage) {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   ZPTextGalley** boxes = nullptr;
-  const int32_t count = zpTLGetGalleys(caretLine, onPage, textPlus, &boxes);
+  const int32_t count = zpTLGetGalleys(m_cursor.CaretLine(), onPage, textPlus, &boxes);
   for (int32_t i = 0; boxes && i < count; i++) {
     ZPTextGalley* g = boxes[i];
     auto* record = static_cast<GalleyRec*>(dvkMalloc(sizeof(GalleyRec), "GalleyRec"));
@@ -143,12 +143,11 @@ void CTextEditor::BuildFrameMarks(int32_t onPage) {
     record->group = &g->group.header;
     zpGroupGetBBox(g, &record->box);
     auto* mark = new CUnekTextRect();
-    mark->Init(view, ViewRect{0, 0, 0, 0}, record, zpTLGetPageNum(zpGalleyGetFirstLine(g)));
+    mark->Init(View(), ViewRect{0, 0, 0, 0}, record, zpTLGetPageNum(zpGalleyGetFirstLine(g)));
     frameMarks.push_back(mark);
     PlaceFrameMark(mark);
   }
   free(boxes);
-  frameMarkCount = int32_t(frameMarks.size());
 }
 
 void CTextEditor::PlaceFrameMark(CUnekTextRect* mark) {
@@ -156,7 +155,7 @@ void CTextEditor::PlaceFrameMark(CUnekTextRect* mark) {
   // The box as the page is shown (zpGroupGetBBox turns it so).
   ZPRect shown = mark->galley->box;
   dvkRectNormalise(&shown);
-  const ViewRect c = BandClientRect(view, mark->page, shown, 0);
+  const ViewRect c = BandClientRect(View(), mark->page, shown, 0);
   mark->SetFrame(c.top, c.bottom, c.left, c.right, quadOf(shown));
 }
 
@@ -176,7 +175,7 @@ void CTextEditor::DrawFrameMarks(int withPageFrames) {
   if (framesShown) return;
   const AppPrefs* prefs = GetAppPrefs();
   if (prefs && prefs->showTextBoxes && withPageFrames) DrawAllTextFrames(1);
-  if (!withPageFrames || !caretLine || !marksEnabled) return;
+  if (!withPageFrames || !m_cursor.CaretLine() || !marksEnabled) return;
   // Every box of the chain carries its mark, on whichever page of the view it stands.
   const int32_t onPage = -1;
   if (frameMarks.empty()) BuildFrameMarks(onPage);
@@ -186,14 +185,14 @@ void CTextEditor::DrawFrameMarks(int withPageFrames) {
   }
   DrawGalleyOutline();
   ShowSelection();
-  framesPage = view->GetCurPageNum();
+  framesPage = View()->GetCurPageNum();
   framesShown = 1;
 }
 
 void CTextEditor::EraseFrameMarks(int) {
   const AppPrefs* prefs = GetAppPrefs();
   if (prefs && prefs->showTextBoxes) EraseAllTextFrames();
-  if (!framesShown || !marksEnabled || !caretLine || !view->GetCanvas()) return;
+  if (!framesShown || !marksEnabled || !m_cursor.CaretLine() || !View()->GetCanvas()) return;
   HideSelection();
   // Whatever a mark shows goes (handles, overset square and guides with the frame).
   for (CUnekTextRect* mark : frameMarks) mark->EraseMarks();
@@ -208,7 +207,6 @@ void CTextEditor::FreeFrameMarks() {
     free(record);
   }
   frameMarks.clear();
-  frameMarkCount = 0;
   framesShown = 0;
 }
 
@@ -232,7 +230,7 @@ int CTextEditor::BeginFrameMarkDrag(ViewPoint client) {
   }
   if (ViewHost* host = ViewHost::Get(); host && host->WorkMode() != 2) return 0;
   // A box of a document that may not be changed shows no handles and takes no drags.
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) return 0;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) return 0;
   for (CUnekTextRect* mark : frameMarks) {
     if (mark->HitTest(client) && TextTakesPress(*this, mark, client)) continue;
     if (!mark->Press(client)) continue;
@@ -240,7 +238,7 @@ int CTextEditor::BeginFrameMarkDrag(ViewPoint client) {
     if (frameHit == 9) {
       // The link port: the next box dragged out continues this box's text.
       linkTarget = mark->galley ? mark->galley->group : nullptr;
-      view->SetLinkDragging(linkTarget != nullptr);
+      View()->SetLinkDragging(linkTarget != nullptr);
     }
     return 1;
   }
@@ -258,7 +256,7 @@ void CTextEditor::DragFrameMark(CUnekTextRect* mark, ViewPoint client) {
   mark->DrawFrame(1);
   if (mark->state == SELRECT_MOVING) mark->MoveTo(client);
   else mark->StretchTo(client);
-  const ViewPoint v = view->GetLayout().ClientToView(client);
+  const ViewPoint v = View()->GetLayout().ClientToView(client);
   lastMouseX = v.x;
   lastMouseY = v.y;
 }
@@ -276,36 +274,34 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
   }
   const int32_t onPage = mark->page;
   auto* box = reinterpret_cast<ZPTextGalley*>(mark->galley->group);
-  TEUndoGroup group(Select(), u"resize", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"resize", View()->GetMouseMode());
   HideCaretMark();
-  const int32_t index = std::max(caretIndex, int32_t{0});
-  if (caretLine) zpTLGetCharForEdit(caretLine, index);
-  if (selection) zpTLSelectSaveUndo(selection);
-  else if (caretLine) zpTLSaveUndoAt(caretLine, index);
+  const int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
+  if (m_cursor.CaretLine()) zpTLGetCharForEdit(m_cursor.CaretLine(), index);
+  if (m_cursor.Selection()) zpTLSelectSaveUndo(m_cursor.Selection());
+  else if (m_cursor.CaretLine()) zpTLSaveUndoAt(m_cursor.CaretLine(), index);
   ZPRect own = newBox;
-  const DVKQuadSpace space = pageQuadSpace(view, onPage);
+  const DVKQuadSpace space = pageQuadSpace(View(), onPage);
   dvkQuadSpaceRotateRect(&space, &own);
   dvkRectNormalise(&own);
   const int rc = zpGalleySetBounds(box, &own);
   if (rc == 0) zpGalleySetCanGrow(box, 0);
-  if (wxWindow* canvas = view->GetCanvas()) {
+  if (wxWindow* canvas = View()->GetCanvas()) {
     for (const ZPRect& r : {oldBox, newBox}) {
-      const ViewRect c = BandClientRect(view, onPage, r, 7);
+      const ViewRect c = BandClientRect(View(), onPage, r, 7);
       RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), true);
     }
   }
   if (moved) mark->EndMove();
   else mark->EndStretch(1);
   FreeFrameMarks();
-  if (anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  if (!m_cursor.SpansText()) m_cursor.DropAnchor();
   ZPTLine* first = zpTLGetFirstLine(zpGalleyGetFirstLine(box));
   int32_t found = 0;
   if (ZPTLine* at = first ? zpTLFindEditChar(first, &found) : nullptr) {
-    caretLine = at;
-    caretIndex = found;
+    m_cursor.PlaceCaret(at, found);
   } else if (first) {
-    caretLine = first;
-    caretIndex = CaretIndexAtLineEnd(first->count);
+    m_cursor.PlaceCaret(first, CaretIndexAtLineEnd(first->count));
   }
   ReflowAndAlign(2);
   DrawFrameMarks(1);
@@ -316,10 +312,10 @@ int CTextEditor::EndFrameMarkDrag(CUnekTextRect* mark) {
 
 void CTextEditor::OnScrollDuringDrag(int direction) {
   CUnekTextRect* mark = DraggedFrameMark();
-  wxWindow* canvas = view->GetCanvas();
+  wxWindow* canvas = View()->GetCanvas();
   if (!mark || !canvas) return;
   const wxSize size = canvas->GetClientSize();
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   const ViewPoint last = layout.ViewToClient(ViewPoint{lastMouseX, lastMouseY});
   ViewPoint to = last;
   switch (direction) {
@@ -375,30 +371,30 @@ ZPFont* CTextEditor::GetCurrentFont() {
 }
 
 void CTextEditor::CancelDragCreate() {
-  view->EndMouseTracking();
+  View()->EndMouseTracking();
   if (dragCreating) {
     RemoveBand();
     dragCreating = 0;
-    tracking = 0;
+    SetTracking(false);
   }
 }
 
 int CTextEditor::CreateTextBox(int minHeight) {
-  COrvaloUnekDoc* doc = view->GetDocument();
+  COrvaloUnekDoc* doc = View()->GetDocument();
   ZPDoc* pdf = Pdf();
-  if (!doc || !pdf || page < 0) return 0;
+  if (!doc || !pdf || GetPage() < 0) return 0;
   AttachTextToolBar();
   const float size = GetToolbarFontSize();
   bool usable = false;
-  const ZPRect rect = NewTextBoxRect(bandRect, size, minHeight != 0, &usable);
+  const ZPRect rect = NewTextBoxRect(GetBandRect(), size, minHeight != 0, &usable);
   if (!usable) return 0;
   wxBusyCursor busy;
-  DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), page);
+  DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), GetPage());
   if (!analysed) {
     dvkErrorClear();
     return 0;
   }
-  if (view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
+  if (View()->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
     dvkPageFree(analysed);
     return 0;
   }
@@ -407,8 +403,8 @@ int CTextEditor::CreateTextBox(int minHeight) {
     dvkPageFree(analysed);
     return 0;
   }
-  const bool linking = view->IsLinkDragging() && linkTarget;
-  TEUndoGroup group(Select(), u"New Text Box", view->GetMouseMode());
+  const bool linking = View()->IsLinkDragging() && linkTarget;
+  TEUndoGroup group(Select(), u"New Text Box", View()->GetMouseMode());
   ZPTLine* targetFirst = linking ? zpVisualGetTLine(linkTarget) : nullptr;
   if (targetFirst) zpTLSaveChainSnapShots(targetFirst);
   ZPTLine* line = zpPageAddTextGalleyAt(analysed, &rect, font, size);
@@ -423,8 +419,7 @@ int CTextEditor::CreateTextBox(int minHeight) {
   if (GetDefaultAutofitSettings(&fitting) && (fitting.doShrink || fitting.doStretch) &&
       zpGalleySetAutofit(&fitting, box) != 0)
     dvkErrorClear();
-  caretLine = anchorLine = line;
-  caretIndex = anchorIndex = 0;
+  m_cursor.PlaceAt(line, 0);
   BeginEditing();
   zpGalleySetTextPlus(box, textPlus);
   if (linking) {
@@ -432,25 +427,23 @@ int CTextEditor::CreateTextBox(int minHeight) {
       // The new box follows the target's chain: its overflow runs on into it.
       ZPTLine* chain = zpTLGalleyAppend(targetFirst, box);
       if (chain) {
-        caretLine = anchorLine = zpTLGetFirstLine(chain);
-        caretIndex = anchorIndex = 0;
+        m_cursor.PlaceAt(zpTLGetFirstLine(chain), 0);
       } else {
         dvkErrorClear();
       }
     }
-    view->SetLinkDragging(false);
+    View()->SetLinkDragging(false);
     linkTarget = nullptr;
     FixTextOnBegin();
     // The caret goes to the start of the text that moved into the new box.
     if (ZPTLine* first = zpGalleyGetFirstLine(box)) {
-      caretLine = anchorLine = first;
-      caretIndex = anchorIndex = 0;
+      m_cursor.PlaceAt(first, 0);
     }
   }
-  anchorLine = nullptr;
+  m_cursor.DropAnchor();
   zpPageSetEdited(analysed->corePage);
   doc->SetModifiedFlag(true);
-  InvalidateChain(caretLine, true);
+  InvalidateChain(m_cursor.CaretLine(), true);
   return 0;
 }
 
@@ -458,32 +451,33 @@ int CTextEditor::CreateTextBox(int minHeight) {
 
 void CTextEditor::OnHoldTimer() {
   m_timers.Kill(TE_TIMER_HOLD);
-  if (!view->IsTextEditActive()) return;
+  if (!View()->IsTextEditActive()) return;
   // Only a press still held is taken over. A release that the event queue has not delivered yet
   // (a busy moment) still leaves the view's own record saying "down", so the pointer's real state
   // decides: a click must never become a move of its box.
-  if (!view->IsButtonDown() || !wxGetMouseState().LeftIsDown()) return;
+  if (!View()->IsButtonDown() || !wxGetMouseState().LeftIsDown()) return;
   const int flags = heldFlags;
   const ViewPoint at = heldPoint;
   unsigned keys = 0;
   if (flags & TE_MK_SHIFT) keys |= COrvaloUnekView::MOUSE_KEY_SHIFT;
   if (flags & TE_MK_CONTROL) keys |= COrvaloUnekView::MOUSE_KEY_CONTROL;
   // The Object tool takes the press over: the box under it is moved as an object.
-  view->SwitchToObjectForClick(at, keys);
+  View()->SwitchToObjectForClick(at, keys);
 }
 
 // ---- Entering a block -------------------------------------------------------------------------
 
 void CTextEditor::RelinkText() {
-  if (!caretLine) return;
-  COrvaloUnekDoc* doc = view->GetDocument();
+  if (!m_cursor.CaretLine()) return;
+  COrvaloUnekDoc* doc = View()->GetDocument();
   DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
   if (!analysis) return;
   ViewHost* host = ViewHost::Get();
   // Each page the chain names is prepared once: its boxes join the chain as they are rebuilt. A
   // page that does not give up its link (a damaged file) must not hold the editor in a loop.
   std::vector<int32_t> done;
-  for (int32_t linked = zpTLGetLinkedPage(caretLine); linked >= 0; linked = caretLine ? zpTLGetLinkedPage(caretLine) : -1) {
+  for (int32_t linked = zpTLGetLinkedPage(m_cursor.CaretLine()); linked >= 0;
+       linked = m_cursor.CaretLine() ? zpTLGetLinkedPage(m_cursor.CaretLine()) : -1) {
     if (std::find(done.begin(), done.end(), linked) != done.end()) break;
     done.push_back(linked);
     if (host) host->ShowStatusText(wxString::Format("Re-linking text from page %d", linked + 1));
@@ -492,17 +486,17 @@ void CTextEditor::RelinkText() {
       dvkErrorClear();
       break;
     }
-    view->ReflowTextBlock(other, nullptr, 0);
+    View()->ReflowTextBlock(other, nullptr, 0);
     dvkPageFree(other);
   }
   if (!done.empty() && host) host->ShowStatusText("");
 }
 
 void CTextEditor::FixTextOnBegin() {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   TEUndoGroup group(Select(), u"Begin Editing", 9);
   int32_t moved = 0;
-  if (zpTLFlowOversetText(caretLine, &moved) != 0) {
+  if (zpTLFlowOversetText(m_cursor.CaretLine(), &moved) != 0) {
     dvkErrorClear();
     return;
   }

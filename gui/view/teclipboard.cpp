@@ -96,7 +96,7 @@ bool clipboardOffers(const std::vector<std::string>& names, bool (*isKind)(const
 
 // Whether the editor selects text: its anchor stands elsewhere than its caret.
 bool selects(const CTextEditor& e) {
-  return e.anchorLine && e.caretLine && !(e.anchorLine == e.caretLine && e.anchorIndex == e.caretIndex);
+  return e.Cursor().CaretLine() && e.Cursor().SpansText();
 }
 
 // The pages of a selection's lines are held for the copy made of it: a page the view lets go of
@@ -117,9 +117,9 @@ void holdPagesOf(ZPTLSelect* range) {
 // Styled records pasted at the caret in place of a selection, as one "Paste" step: the records own
 // their attributes, so they go in through the styled insertion rather than as typed text.
 void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
-  COrvaloUnekView* view = e.view;
+  COrvaloUnekView* view = e.View();
   ZPDoc* doc = view ? view->GetPdfDoc() : nullptr;
-  if (!doc || !e.caretLine || !view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!doc || !e.Cursor().CaretLine() || !view->HasPermission(VIEW_PERM_MODIFY)) {
     free(records);
     return;
   }
@@ -130,16 +130,15 @@ void pasteStyled(CTextEditor& e, ZPStyledChar* records) {
   e.ClearSelection();
   e.HideCaretMark();
   e.EraseFrameMarks(0);
-  if (e.caretLine) {
+  if (e.Cursor().CaretLine()) {
     ZPTLine* endLine = nullptr;
     int32_t endIndex = 0;
-    const int32_t at = std::clamp(e.caretIndex, int32_t{0}, e.caretLine->count);
+    const int32_t at = std::clamp(e.Cursor().CaretIndex(), int32_t{0}, e.Cursor().CaretLine()->count);
     ZPTypingScope typing(&e.Options());
-    if (TEInsertStyledChars(doc, e.caretLine, at, records, &endLine, &endIndex) < 0) {
+    if (TEInsertStyledChars(doc, e.Cursor().CaretLine(), at, records, &endLine, &endIndex) < 0) {
       ShowLastError();
     } else if (endLine) {
-      e.caretLine = endLine;
-      e.caretIndex = endIndex;
+      e.Cursor().PlaceCaret(endLine, endIndex);
     }
   }
   free(records);
@@ -160,14 +159,14 @@ void TEReleaseCopiedText(CTextEditor* editor) {
 }
 
 void CTextEditor::Copy() {
-  if (!view || !selects(*this)) return;
-  if (!view->HasPermission(VIEW_PERM_COPY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+  if (!View() || !selects(*this)) return;
+  if (!View()->HasPermission(VIEW_PERM_COPY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
     const wxString text = LoadString(kStringNoCopying);
     ShowMessageUtf8(text.empty() ? kNoCopying : text.utf8_str().data());
     return;
   }
   TEReleaseCopiedText(this);
-  ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  ZPTLSelect* range = m_cursor.NewRangeToCaret();
   copiedText = range ? zpTLCopy(range) : nullptr;
   if (copiedText) holdPagesOf(range);
   else ShowLastError();
@@ -175,7 +174,7 @@ void CTextEditor::Copy() {
   if (!wxTheClipboard || !wxTheClipboard->Open()) return;
   auto* composite = new wxDataObjectComposite;
   TECopyData data;
-  if (copiedText && TEMakeCopyData(copiedText, view->GetPdfDoc(), &data)) {
+  if (copiedText && TEMakeCopyData(copiedText, View()->GetPdfDoc(), &data)) {
     composite->Add(new wxTextDataObject(wxString::FromUTF8(data.text.data(), data.text.size())), true);
     addHTML(composite, data.html);
   }
@@ -192,15 +191,15 @@ void CTextEditor::PutHTMLOnClipboard(const char* htmlUtf8) {
 }
 
 void CTextEditor::Cut() {
-  if (!view || !selects(*this) || !view->HasPermission(VIEW_PERM_MODIFY)) return;
-  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
-  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", view->GetMouseMode()) == 0;
+  if (!View() || !selects(*this) || !View()->HasPermission(VIEW_PERM_MODIFY)) return;
+  ZPSelect* select = zpDocGetSelect(View()->GetPdfDoc());
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, u"cut", View()->GetMouseMode()) == 0;
   Copy();
   HideCaretMark();
   EraseFrameMarks(0);
   // The selection runs from the anchor to the caret: deleting it leaves the caret at its start.
   DeleteSelectedText();
-  if (caretLine) zpTLFixPosition(&caretLine, &caretIndex);
+  if (m_cursor.CaretLine()) m_cursor.MoveCaret(zpTLFixPosition);
   ClearSelection();
   if (ReflowAndAlign(2) != 0) ShowLastError();
   if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
@@ -232,32 +231,35 @@ bool askClipboardText() {
 }  // namespace
 
 bool CTextEditor::CanPaste() {
-  if (!caretLine) return false;
+  if (!m_cursor.CaretLine()) return false;
   if (copiedText) return true;
   return keptTextAnswer().Get(PasteableAnswer::Clock::now(), askClipboardText);
 }
 
 void CTextEditor::Paste() {
-  if (!view || !view->GetPdfDoc() || !caretLine) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) return;
+  if (!View() || !View()->GetPdfDoc() || !m_cursor.CaretLine()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) return;
   if (!copiedText || !IsClipboardOwn()) {
     PasteFromClipboard();
     return;
   }
-  ZPSelect* select = zpDocGetSelect(view->GetPdfDoc());
+  ZPSelect* select = zpDocGetSelect(View()->GetPdfDoc());
   const std::u16string label = LoadString16(kStringPaste);
-  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), view->GetMouseMode()) == 0;
+  const bool grouped = select && zpSelectUndoBeginMarkIChar(select, label.c_str(), View()->GetMouseMode()) == 0;
   if (selects(*this)) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
-  if (caretLine && zpTLPasteCopy(caretLine, std::max(caretIndex, int32_t{0}), copiedText) != 0) ShowLastError();
+  if (m_cursor.CaretLine() &&
+      zpTLPasteCopy(m_cursor.CaretLine(), std::max(m_cursor.CaretIndex(), int32_t{0}), copiedText) != 0)
+    ShowLastError();
   if (ReflowAndAlign(2) != 0) ShowLastError();
   if (grouped && zpSelectUndoEndMark(select) != 0) dvkErrorClear();
   // The caret stands on the first pasted character: past each of them, and a soft hyphen after it.
-  for (int32_t n = zpTLCopyGetCount(copiedText); n > 0 && caretLine; n--) {
-    if (!zpTLGotoNextChar(&caretLine, &caretIndex)) break;
-    if (caretIndex < caretLine->count && zpTLIsSoftHyphen(caretLine, caretIndex))
-      zpTLGotoNextChar(&caretLine, &caretIndex);
+  for (int32_t n = zpTLCopyGetCount(copiedText); n > 0 && m_cursor.CaretLine(); n--) {
+    if (!m_cursor.MoveCaret(zpTLGotoNextChar)) break;
+    if (m_cursor.CaretIndex() < m_cursor.CaretLine()->count &&
+        zpTLIsSoftHyphen(m_cursor.CaretLine(), m_cursor.CaretIndex()))
+      m_cursor.MoveCaret(zpTLGotoNextChar);
   }
   SetAnchorToCaret();
   DrawFrameMarks(1);
@@ -316,7 +318,8 @@ ZPStyledChar* CTextEditor::getRTFStyleCharsFromClipboard() {
   const std::string bytes = clipboardBytes(TERichTextFormatNames(), kTEClipboardMaxBytes, false);
   if (bytes.empty()) return nullptr;
   std::vector<ZPStyledChar> records;
-  if (!TEClipboardRTFToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  if (!TEClipboardRTFToStyleChars(bytes.data(), bytes.size(), View() ? View()->GetPdfDoc() : nullptr, &records))
+    return nullptr;
   return TEStyleCharsDup(records);
 }
 
@@ -324,7 +327,8 @@ ZPStyledChar* CTextEditor::getHTMLStyleCharsFromClipboard() {
   const std::string bytes = clipboardBytes(TEHTMLFormatNames(), kTEClipboardMaxBytes, false);
   if (bytes.empty()) return nullptr;
   std::vector<ZPStyledChar> records;
-  if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), view ? view->GetPdfDoc() : nullptr, &records)) return nullptr;
+  if (!TEClipboardHTMLToStyleChars(bytes.data(), bytes.size(), View() ? View()->GetPdfDoc() : nullptr, &records))
+    return nullptr;
   return TEStyleCharsDup(records);
 }
 
@@ -332,7 +336,7 @@ int CTextEditor::HTMLToStyleChars(EZXml* xmlTree, ZPStyledChar** records) {
   if (!records) return DVK_ERR_INVALID_ARG;
   *records = nullptr;
   std::vector<ZPStyledChar> made;
-  const int rc = TEHTMLToStyleChars(xmlTree, view ? view->GetPdfDoc() : nullptr, &made);
+  const int rc = TEHTMLToStyleChars(xmlTree, View() ? View()->GetPdfDoc() : nullptr, &made);
   if (rc) return rc;
   *records = TEStyleCharsDup(made);
   return *records ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -164,7 +164,7 @@ TextToolBar* CTextEditor::ToolBar() const { return HostTextToolBar(); }
 
 uint32_t CTextEditor::Now() const { return monotonicMs(); }
 
-ZPDoc* CTextEditor::Pdf() const { return view ? view->GetPdfDoc() : nullptr; }
+ZPDoc* CTextEditor::Pdf() const { return View() ? View()->GetPdfDoc() : nullptr; }
 
 ZPSelect* CTextEditor::Select() const {
   ZPDoc* pdf = Pdf();
@@ -175,12 +175,12 @@ int CTextEditor::BeginEditing() {
   framesPage = -1;
   if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_EDITING);
   editingStarted = 1;
-  if (caretLine && !zpTLIsOnPage(caretLine)) caretLine = nullptr;
+  if (m_cursor.CaretLine() && !zpTLIsOnPage(m_cursor.CaretLine())) m_cursor.DropCaret();
   // Whether a paragraph of one line wraps when it grows, or its box widens.
   if (const AppPrefs* prefs = GetAppPrefs()) zpSetWrapSingleLineParas(prefs->wrapSingleLineParas);
-  if (caretLine) {
-    zpTLShowInvisibles(caretLine);
-    InvalidateChain(caretLine, true);
+  if (m_cursor.CaretLine()) {
+    zpTLShowInvisibles(m_cursor.CaretLine());
+    InvalidateChain(m_cursor.CaretLine(), true);
     ShowRuler();
     RelinkText();
   }
@@ -194,20 +194,19 @@ void CTextEditor::EndEditing() {
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
-  if (caretLine) {
-    zpTLHideInvisibles(caretLine);
-    InvalidateChain(caretLine, true);
+  if (m_cursor.CaretLine()) {
+    zpTLHideInvisibles(m_cursor.CaretLine());
+    InvalidateChain(m_cursor.CaretLine(), true);
   }
   FreeFrameMarks();
   EraseAllTextFrames();
   StopLinkFrame();
   if (dragCreating) CancelDragCreate();
   // A link begun from a box's port ends with the block.
-  view->SetLinkDragging(false);
+  View()->SetLinkDragging(false);
   linkTarget = nullptr;
   ClearPosition();
-  caretLine = nullptr;
-  caretIndex = -1;
+  m_cursor.PlaceCaret(nullptr, -1);
   m_typingRun.Close();
   editingStarted = 0;
   ReleaseEditedPage(false);
@@ -217,11 +216,8 @@ void CTextEditor::ForgetDocument() {
   // The lines belong to the document about to go: nothing of them is touched. The analysis pages
   // held are given back while the document is still there (the view calls this before it goes).
   m_timers.StopAll();
-  caretLine = anchorLine = nullptr;
-  caretIndex = -1;
-  selection = nullptr;
-  selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
-  lastSelection = selectionRecord;
+  m_cursor.Forget();
+  lastSelection = ZPTLSelect{nullptr, nullptr, nullptr, 0};
   framesShown = 0;
   m_caret.Hide();
   m_selectionMark.Clear();
@@ -232,9 +228,7 @@ void CTextEditor::ForgetDocument() {
     delete mark;
   }
   frameMarks.clear();
-  frameMarkCount = 0;
   pageFrames.clear();
-  pageFrameCount = 0;
   pageFramesShown = false;
   m_linkFrame.Forget();
   m_typingRun.Forget();
@@ -243,40 +237,18 @@ void CTextEditor::ForgetDocument() {
   linkTarget = nullptr;
   // The copied characters live on the held pages: they go first.
   TEReleaseCopiedText(this);
-  ReleaseEditedPage(true);
-  for (DVKPage* held : heldPages) dvkPageFree(held);
-  heldPages.clear();
+  m_pages.FreeAll();
 }
 
-void CTextEditor::ReleaseEditedPage(bool always) {
-  if (!editedPage) return;
-  // A page with unsaved edits stays held: its lines carry the edits until the save.
-  ZPPage* core = editedPage->corePage;
-  if (always || !core || zpPageGetEditCount(core) == 0) {
-    dvkPageFree(editedPage);
-    editedPage = nullptr;
-  }
-}
+void CTextEditor::ReleaseEditedPage(bool always) { m_pages.ReleaseEdited(always); }
 
-void CTextEditor::HoldPage(DVKPage* page) {
-  if (page == editedPage) {
-    dvkPageFree(page);  // the caller's reference: one is held already
-    return;
-  }
-  if (editedPage) {
-    ZPPage* core = editedPage->corePage;
-    if (core && zpPageGetEditCount(core) > 0) heldPages.push_back(editedPage);
-    else dvkPageFree(editedPage);
-  }
-  editedPage = page;
-}
+void CTextEditor::HoldPage(DVKPage* page) { m_pages.Hold(page); }
 
 void CTextEditor::ReleaseEditData() {
-  if (!view || !view->GetPdfDoc()) return;
+  if (!View() || !View()->GetPdfDoc()) return;
   TEReleaseCopiedText(this);
   FreeFrameMarks();
   pageFrames.clear();
-  pageFrameCount = 0;
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
@@ -286,7 +258,7 @@ void CTextEditor::OnTimer(int id) {
     CheckTypedRun();
   } else if (id == TE_TIMER_HOLD) {
     OnHoldTimer();
-  } else if (textPlus && view && view->GetMouseMode() == MOUSE_MODE_TEXT_PLUS) {
+  } else if (textPlus && View() && View()->GetMouseMode() == MOUSE_MODE_TEXT_PLUS) {
     StepLinkFrame();
   } else {
     KillLinkFrameTimer();
@@ -297,7 +269,7 @@ void CTextEditor::OnTimer(int id) {
 
 void CTextEditor::SetSelection(ZPTLSelect* sel) {
   if (!sel) {
-    anchorLine = nullptr;
+    m_cursor.DropAnchor();
     return;
   }
   ZPTLine* startLine = nullptr;
@@ -306,34 +278,22 @@ void CTextEditor::SetSelection(ZPTLSelect* sel) {
   int32_t endIndex = 0;
   zpTLSelectGetStart(sel, &startLine, &startIndex);
   zpTLSelectGetEnd(sel, &endLine, &endIndex);
-  anchorLine = startLine;
-  anchorIndex = startIndex;
+  m_cursor.PlaceAnchor(startLine, startIndex);
   if (endLine) {
-    caretLine = endLine;
-    caretIndex = endIndex;
+    m_cursor.PlaceCaret(endLine, endIndex);
   } else if (startLine) {
-    caretLine = startLine;
-    caretIndex = startIndex;
+    m_cursor.PlaceCaret(startLine, startIndex);
   }
 }
 
-void CTextEditor::SetAnchorToCaret() {
-  anchorLine = caretLine;
-  anchorIndex = caretIndex;
-}
+void CTextEditor::SetAnchorToCaret() { m_cursor.AnchorAtCaret(); }
 
 void CTextEditor::ClearSelection() {
   HideSelection();
-  anchorLine = nullptr;
-  anchorIndex = 0;
-  selection = nullptr;
-  selectionRecord = ZPTLSelect{nullptr, nullptr, nullptr, 0};
+  m_cursor.ClearSelection();
 }
 
-void CTextEditor::ClearPosition() {
-  caretLine = anchorLine = nullptr;
-  caretIndex = anchorIndex = 0;
-}
+void CTextEditor::ClearPosition() { m_cursor.ClearPosition(); }
 
 int CTextEditor::SetSuspendUpdates(int value) {
   const int old = marksEnabled;
@@ -342,7 +302,7 @@ int CTextEditor::SetSuspendUpdates(int value) {
 }
 
 bool CTextEditor::IsSelectionUnchanged() {
-  ZPTLSelect now = selection ? *selection : ZPTLSelect{nullptr, nullptr, nullptr, 0};
+  ZPTLSelect now = m_cursor.Selection() ? *m_cursor.Selection() : ZPTLSelect{nullptr, nullptr, nullptr, 0};
   const bool same = now.line == lastSelection.line && now.start == lastSelection.start && now.end == lastSelection.end &&
                     now.length == lastSelection.length;
   if (!same) lastSelection = now;
@@ -352,8 +312,8 @@ bool CTextEditor::IsSelectionUnchanged() {
 // ---- Reflow and repainting --------------------------------------------------------------------
 
 int CTextEditor::ReflowAndAlign(int mode) {
-  if (!caretLine || reflowDeferred) return 0;
-  ZPTLine* line = caretLine;
+  if (!m_cursor.CaretLine() || reflowDeferred) return 0;
+  ZPTLine* line = m_cursor.CaretLine();
   ZPTextGalley* box = line->galley;
   // A change that adds or takes away lines changes the box: its area before and after is drawn.
   const int32_t pageBefore = zpTLGetPageNum(line);
@@ -363,19 +323,21 @@ int CTextEditor::ReflowAndAlign(int mode) {
   int rc = 0;
   {
     wxBusyCursor busy;
-    rc = zpTLReflowAtCaret(&caretLine, &caretIndex, mode, !(GetAppPrefs() && GetAppPrefs()->oversetRemedy));
+    const int keepLines = !(GetAppPrefs() && GetAppPrefs()->oversetRemedy);
+    rc = m_cursor.MoveCaret(
+        [&](ZPTLine** line, int32_t* index) { return zpTLReflowAtCaret(line, index, mode, keepLines); });
   }
   if (rc) return rc;
-  ZPTLine* first = zpTLGetFirstLine(caretLine);
+  ZPTLine* first = zpTLGetFirstLine(m_cursor.CaretLine());
   ZPRect boxAfter{0, 0, 0, 0};
   if (box) zpGroupGetBBox(box, &boxAfter);
   if (countLines(first) != linesBefore || std::memcmp(&boxBefore, &boxAfter, sizeof boxAfter) != 0) {
     pendingAreas[pageBefore].push_back(boxBefore);
     pendingAreas[zpTLGetPageNum(first)].push_back(boxAfter);
   }
-  InvalidateChangedLines(caretLine);
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  if (caretLine) view->SyncPageAfterReflow(caretLine->page);
+  InvalidateChangedLines(m_cursor.CaretLine());
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  if (m_cursor.CaretLine()) View()->SyncPageAfterReflow(m_cursor.CaretLine()->page);
   return 0;
 }
 
@@ -395,14 +357,14 @@ void CTextEditor::InvalidateChain(ZPTLine* line, bool all) {
   pendingAreas.clear();
   for (auto& [page, rects] : areas) {
     for (ZPRect& r : rects) dvkRectGrow(&r, 2, 2);
-    view->RedrawEditedArea(page, rects);
+    View()->RedrawEditedArea(page, rects);
   }
 }
 
 void CTextEditor::InvalidateChangedLines(ZPTLine* line) { InvalidateChain(line, false); }
 
 void CTextEditor::InvalidateChangedLinesAndRunarounds() {
-  if (marksEnabled) InvalidateChangedLines(caretLine);
+  if (marksEnabled) InvalidateChangedLines(m_cursor.CaretLine());
 }
 
 void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
@@ -410,35 +372,37 @@ void CTextEditor::InvalidateLine(ZPTLine* line, const ZPRect* rect) {
   ZPRect r{0, 0, 0, 0};
   if (rect) r = *rect;
   else if (!zpTLGetPageRect(line, &r)) return;
-  const ViewRect c = BandClientRect(view, zpTLGetPageNum(line), r, 7);
-  if (wxWindow* canvas = view->GetCanvas()) RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
+  const ViewRect c = BandClientRect(View(), zpTLGetPageNum(line), r, 7);
+  if (wxWindow* canvas = View()->GetCanvas())
+    RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 3, c.Height()), true);
 }
 
 // ---- Tool bar ---------------------------------------------------------------------------------
 
 void CTextEditor::UpdateUI() {
-  if (!caretLine) {
+  if (!m_cursor.CaretLine()) {
     ClearTextToolBar();
     return;
   }
-  if (!view) return;
+  if (!View()) return;
   // The text tool bar shows the attributes at the caret (it refreshes the text spacing palette
   // too); the layers pane shows the text's layer.
   TextToolBar* bar = ToolBar();
-  if (bar && bar->BindToView(view)) bar->UpdateParaAttributes(selection, caretLine, caretIndex);
-  else view->NotifyTextChanged();
-  view->SyncLayersPane();
+  if (bar && bar->BindToView(View()))
+    bar->UpdateParaAttributes(m_cursor.Selection(), m_cursor.CaretLine(), m_cursor.CaretIndex());
+  else View()->NotifyTextChanged();
+  View()->SyncLayersPane();
 }
 
 ZPDict* CTextEditor::EditedTextLayer() {
-  if (!caretLine) return nullptr;
-  if (selection) {
+  if (!m_cursor.CaretLine()) return nullptr;
+  if (m_cursor.Selection()) {
     struct Common {
       ZPDict* layer = nullptr;
       bool first = true;
     } common;
     zpTLSelectEnumChars(
-        selection,
+        m_cursor.Selection(),
         [](ZPVisual* character, ZPTLine*, int32_t, void* data) {
           auto* c = static_cast<Common*>(data);
           if (c->first) {
@@ -454,7 +418,8 @@ ZPDict* CTextEditor::EditedTextLayer() {
     dvkErrorClear();
     return common.layer;
   }
-  ZPVisual* character = zpTLGetVisibleCharAt(caretLine, std::max(caretIndex, int32_t{0}), nullptr);
+  ZPVisual* character =
+      zpTLGetVisibleCharAt(m_cursor.CaretLine(), std::max(m_cursor.CaretIndex(), int32_t{0}), nullptr);
   return character ? character->ocMembership : nullptr;
 }
 
@@ -470,14 +435,15 @@ void CTextEditor::ClearTextToolBar() {
 
 bool CTextEditor::RememberCaretForUndo() {
   m_undoCaret.Forget();
-  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
+  if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return false;
   ZPRect box{0, 0, 0, 0};
-  if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return false;
-  const int32_t page = zpTLGetPageNum(caretLine);
+  if (!zpTLGetCharBBox(m_cursor.CaretLine(), std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count), &box))
+    return false;
+  const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
   // The box is as displayed; the lines are searched in the page's own orientation.
   ZPPoint point{box.left, (box.top + box.bottom) / 2};
   ToOwnOrientation(page, &point);
-  m_undoCaret.Remember(caretLine, caretIndex, page, point);
+  m_undoCaret.Remember(m_cursor.CaretLine(), m_cursor.CaretIndex(), page, point);
   return page >= 0;
 }
 
@@ -488,22 +454,22 @@ void CTextEditor::RestorePendingCaret() {
 }
 
 void CTextEditor::RestoreCaretAt(int32_t onPage, const ZPPoint& point) {
-  ZPPage* core = editedPage && dvkPageGetIndex(editedPage) == onPage ? editedPage->corePage : nullptr;
+  const DVKPage* edited = m_pages.Edited();
+  ZPPage* core = edited && dvkPageGetIndex(edited) == onPage ? edited->corePage : nullptr;
   if (!core) return;
   ZPTLine* line = nullptr;
   int32_t index = 0;
   if (!m_undoCaret.FindInChain(core, &line, &index) && (line = FindTextLineAt(core, point)) != nullptr)
     index = zpTLGetCaretIndexAt(line, point.x, point.y);
   if (!line || line->count == 0) return;
-  caretLine = line;
-  caretIndex = index;
+  m_cursor.PlaceCaret(line, index);
   DrawFrameMarks(1);
   ShowCaretMark();
 }
 
 bool COrvaloUnekView::UndoTextEdit() {
   CTextEditor* editor = m_pTextEditor.get();
-  if (!IsTextEditActive() || !editor || !editor->caretLine) return false;
+  if (!IsTextEditActive() || !editor || !editor->Cursor().CaretLine()) return false;
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf || !zpSelectCanUndo(zpDocGetSelect(pdf))) return false;
   // The undone step rebuilds the lines the editor points into: it lets go of them first, the
@@ -514,6 +480,6 @@ bool COrvaloUnekView::UndoTextEdit() {
   editor->EraseFrameMarks(0);
   editor->ClearSelection();
   editor->ClearPosition();
-  editor->caretIndex = -1;
+  editor->Cursor().PlaceCaret(-1);
   return false;
 }

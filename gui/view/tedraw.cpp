@@ -59,7 +59,7 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
   const wxBrush oldBrush = dc.GetBrush();
   const wxPen dotted(wxColour(140, 140, 190), 1, wxPENSTYLE_DOT);
   const wxPen hatchEdge(wxColour(110, 230, 255), 1);
-  for (int32_t shown : editor.view->GetVisiblePages()) {
+  for (int32_t shown : editor.View()->GetVisiblePages()) {
     ZPPage* core = zpDocGetLoadedPage(pdf, shown);
     if (!core) break;
     int32_t count = 0;
@@ -67,10 +67,10 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
     for (int32_t i = 0; boxes && i < count; i++) {
       ZPTextGalley* g = boxes[i];
       if (!g || g->removed || g->group.header.hidden) continue;
-      if (editor.caretLine && zpTLChainHasGalley(editor.caretLine, g)) continue;
+      if (editor.Cursor().CaretLine() && zpTLChainHasGalley(editor.Cursor().CaretLine(), g)) continue;
       ZPRect r{0, 0, 0, 0};
       zpGroupGetBBox(g, &r);
-      const ViewRect c = BandClientRect(editor.view, shown, r, 0);
+      const ViewRect c = BandClientRect(editor.View(), shown, r, 0);
       if (zpGalleyGetAttrInt(g, "MarkForExport")) {
         dc.SetPen(hatchEdge);
         DrawHatchedRect(dc, c);
@@ -92,16 +92,16 @@ void paintExportFrames(CTextEditor& editor, wxDC& dc) {
 // ---- Caret ------------------------------------------------------------------------------------
 
 bool CTextEditor::GetCaretPageQuad(ShownCaret* out) {
-  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return false;
-  const int32_t index = std::min(caretIndex, caretLine->count);
+  if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return false;
+  const int32_t index = std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count);
   ZPQuad quad;
   int32_t vertical = 0, rtl = 0;
-  if (zpTLGetCaretPos(caretLine, index, &quad, &vertical, &rtl) != 0) return false;
-  out->page = zpTLGetPageNum(caretLine);
+  if (zpTLGetCaretPos(m_cursor.CaretLine(), index, &quad, &vertical, &rtl) != 0) return false;
+  out->page = zpTLGetPageNum(m_cursor.CaretLine());
   out->quad = quad;
   out->vertical = vertical;
   // At the end the quad is the last character's: the caret stands at its far edge.
-  out->farEdge = index == caretLine->count ? !rtl : rtl;
+  out->farEdge = index == m_cursor.CaretLine()->count ? !rtl : rtl;
   return out->page >= 0;
 }
 
@@ -109,7 +109,7 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
   ShownCaret caret;
   if (!GetCaretPageQuad(&caret)) return false;
   ViewPoint v[4];
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   layout.PageToScreenQuad(caret.page, caret.quad, v);
   for (int k = 0; k < 4; k++) {
     const ViewPoint c = layout.ViewToClient(v[k]);
@@ -123,7 +123,7 @@ bool CTextEditor::GetCaretQuad(ZPQuad* quad, int* vertical, int* rightToLeft) {
 void CTextEditor::DrawCaret() {
   const TECaretQuad* shown = m_caret.Shown();
   if (!shown) return;
-  refresh(view, quadClientRect(view, shown->page, shown->quad, 3));
+  refresh(View(), quadClientRect(View(), shown->page, shown->quad, 3));
 }
 
 void CTextEditor::ShowCaretMark() {
@@ -142,7 +142,7 @@ bool CTextEditor::HideCaretMark() {
 }
 
 void CTextEditor::BlinkCaret(uint32_t now) {
-  if (!caretLine) {
+  if (!m_cursor.CaretLine()) {
     m_caret.ResetBlink();
     return;
   }
@@ -162,34 +162,34 @@ void CTextEditor::BlinkCaret(uint32_t now) {
 // ---- Selection --------------------------------------------------------------------------------
 
 void CTextEditor::ShowSelection() {
-  if (!anchorLine || caretIndex < 0 || !caretLine || m_selectionMark.IsShown()) return;
-  if (anchorLine == caretLine && anchorIndex == caretIndex) return;
-  ZPTLSelect* made = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+  if (!m_cursor.AnchorLine() || m_cursor.CaretIndex() < 0 || !m_cursor.CaretLine() || m_selectionMark.IsShown()) return;
+  if (!m_cursor.SpansText()) return;
+  ZPTLSelect* made = m_cursor.NewRangeToCaret();
   if (!made) return;
-  selectionRecord = *made;
+  m_cursor.Select(*made);
   free(made);
-  selection = &selectionRecord;
-  for (int32_t page : view->GetVisiblePages()) {
+  for (int32_t page : View()->GetVisiblePages()) {
     int32_t count = 0;
-    ZPQuad* quads = zpTLSelectionGetQuads(selection, page, &count);
+    ZPQuad* quads = zpTLSelectionGetQuads(m_cursor.Selection(), page, &count);
     for (int32_t k = 0; quads && k < count; k++) {
       m_selectionMark.Add(page, quads[k]);
-      refresh(view, quadClientRect(view, page, quads[k], 2));
+      refresh(View(), quadClientRect(View(), page, quads[k], 2));
     }
     free(quads);
   }
 }
 
 void CTextEditor::HideSelection() {
-  for (const TESelectionMark::Quad& q : m_selectionMark.Quads()) refresh(view, quadClientRect(view, q.page, q.quad, 2));
+  for (const TESelectionMark::Quad& q : m_selectionMark.Quads())
+    refresh(View(), quadClientRect(View(), q.page, q.quad, 2));
   m_selectionMark.Clear();
-  selection = nullptr;
+  m_cursor.Deselect();
 }
 
 // ---- Paint ------------------------------------------------------------------------------------
 
 void CTextEditor::PaintMarks(wxDC& dc) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   auto client = [&](int32_t page, const ZPQuad& q, wxPoint out[4]) {
     ViewPoint v[4];
     layout.PageToScreenQuad(page, q, v);
@@ -227,11 +227,12 @@ void CTextEditor::PaintMarks(wxDC& dc) {
 // ---- Visibility -------------------------------------------------------------------------------
 
 void CTextEditor::EnsureCaretVisible() {
-  if (!caretLine || caretLine->count == 0 || caretIndex < 0) return;
-  const int32_t page = zpTLGetPageNum(caretLine);
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  if (!m_cursor.CaretLine() || m_cursor.CaretLine()->count == 0 || m_cursor.CaretIndex() < 0) return;
+  const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ZPRect box{0, 0, 0, 0};
-  if (!zpTLGetCharBBox(caretLine, std::min(caretIndex, caretLine->count), &box)) return;
+  if (!zpTLGetCharBBox(m_cursor.CaretLine(), std::min(m_cursor.CaretIndex(), m_cursor.CaretLine()->count), &box))
+    return;
   const ViewRect r = layout.PageToScreenRect(page, box);
   layout.EnsureRectVisible(r);
 }
@@ -244,14 +245,14 @@ void CTextEditor::ZoomForLegibleCaret() {
   };
   double h = height();
   bool changed = false;
-  LegibleZoomStep step = NextLegibleZoom(h, view->GetZoomFactor(), true);
+  LegibleZoomStep step = NextLegibleZoom(h, View()->GetZoomFactor(), true);
   for (int guard = 0; step.mode != 0 && guard < 8; guard++) {
-    view->SetZoom(step.factor, step.mode);
+    View()->SetZoom(step.factor, step.mode);
     changed = true;
     const double before = h;
     h = height();
     if (h == before) break;
-    step = NextLegibleZoom(h, view->GetZoomFactor(), false);
+    step = NextLegibleZoom(h, View()->GetZoomFactor(), false);
   }
-  if (changed) view->RedrawAll();
+  if (changed) View()->RedrawAll();
 }

@@ -92,25 +92,24 @@ void CTextEditor::SetTextPlusMode(int on) {
     return;
   }
   zpSetShowInvisibles(0);
-  if (!caretLine) return;
-  zpTLHideInvisibles(caretLine);
-  InvalidateChangedLines(caretLine);
+  if (!m_cursor.CaretLine()) return;
+  zpTLHideInvisibles(m_cursor.CaretLine());
+  InvalidateChangedLines(m_cursor.CaretLine());
   // Text Plus edits only Text Plus boxes.
-  ZPTextGalley* box = caretLine->galley;
+  ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!box || !zpGalleyIsTextPlus(box)) {
     HideCaretMark();
     EraseFrameMarks(0);
     FreeFrameMarks();
     ClearSelection();
-    caretLine = nullptr;
-    caretIndex = -1;
+    m_cursor.PlaceCaret(nullptr, -1);
     ClearTextToolBar();
   }
 }
 
 void CTextEditor::AttachTextToolBar() {
   // One bar serves every view of the frame: it is bound to this editor's view.
-  if (TextToolBar* bar = ToolBar()) bar->BindToView(view);
+  if (TextToolBar* bar = ToolBar()) bar->BindToView(View());
   UpdateUI();
 }
 
@@ -121,11 +120,13 @@ void CTextEditor::ShowRuler() {
 
 // ---- The marching frame -----------------------------------------------------------------------
 
-ViewRect CTextEditor::LinkFrameClientRect() { return ownRectToClient(view, m_linkFrame.Page(), m_linkFrame.Rect(), 0); }
+ViewRect CTextEditor::LinkFrameClientRect() {
+  return ownRectToClient(View(), m_linkFrame.Page(), m_linkFrame.Rect(), 0);
+}
 
 void CTextEditor::RefreshLinkFrame() {
   const ViewRect r = LinkFrameClientRect();
-  refreshRect(view, ViewRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
+  refreshRect(View(), ViewRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
 }
 
 void CTextEditor::TrackHover(ViewPoint client) {
@@ -147,16 +148,16 @@ void CTextEditor::TrackHover(ViewPoint client) {
   }
   StopLinkFrame();
   m_linkFrame.HoverOver(onPage, box.rect, box.group);
-  if (caretLine && caretLine->galley) {
+  if (m_cursor.CaretLine() && m_cursor.CaretLine()->galley) {
     // Never the block being edited, nor a box mostly inside it.
-    const ZPRect block = caretLine->galley->group.header.bbox;  // own space, as the box found
-    if (box.group == &caretLine->galley->group.header || !HoverBoxMayShowFrame(box.rect, block)) return;
+    const ZPRect block = m_cursor.CaretLine()->galley->group.header.bbox;  // own space, as the box found
+    if (box.group == &m_cursor.CaretLine()->galley->group.header || !HoverBoxMayShowFrame(box.rect, block)) return;
   }
   StartLinkFrame(onPage);
 }
 
 void CTextEditor::TrackHoverAtCursor() {
-  wxWindow* canvas = view->GetCanvas();
+  wxWindow* canvas = View()->GetCanvas();
   if (!canvas) return;
   const wxPoint at = canvas->ScreenToClient(wxGetMousePosition());
   TrackHover(ViewPoint{at.x, at.y});
@@ -165,7 +166,8 @@ void CTextEditor::TrackHoverAtCursor() {
 void CTextEditor::StartLinkFrame(int32_t onPage) {
   ZPVisual* group = m_linkFrame.Group();
   if (!textPlus || m_linkFrame.IsShown() || !group) return;
-  if (caretLine && caretLine->galley && group == &caretLine->galley->group.header) return;
+  if (m_cursor.CaretLine() && m_cursor.CaretLine()->galley && group == &m_cursor.CaretLine()->galley->group.header)
+    return;
   m_linkFrame.Show(onPage);
   RefreshLinkFrame();
   m_timers.Start(TE_TIMER_LINK_FRAME, 100);
@@ -193,8 +195,8 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   const float size = GetToolbarFontSize();
   const bool ctrl = (flags & TE_MK_CONTROL) != 0, shift = (flags & TE_MK_SHIFT) != 0;
   const bool checkRequest = ctrl && shift;
-  page = onPage;
-  bandRect = ZPRect{pagePoint.y, pagePoint.x, pagePoint.y, pagePoint.x + 72};
+  SetPage(onPage);
+  SetBandRect(ZPRect{pagePoint.y, pagePoint.x, pagePoint.y, pagePoint.x + 72});
   ZPTextPlusBox found{};
   bool have = false;
   ZPDoc* pdf = Pdf();
@@ -205,9 +207,9 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
     have = core && zpPageFindTextPlusBox(core, own, size, checkRequest ? 1 : 0, &found);
     if (have) {
       ZPRect shown = found.rect;
-      const DVKQuadSpace space = quadSpaceOf(view, onPage);
+      const DVKQuadSpace space = quadSpaceOf(View(), onPage);
       dvkQuadSpaceMapRect(&space, &shown);
-      bandRect = shown;
+      SetBandRect(shown);
     } else {
       dvkErrorClear();
     }
@@ -215,9 +217,13 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   const bool checkBox = checkRequest || (have && found.checkBox);
   HideCaretMark();
   EraseFrameMarks(0);
-  if (checkRequest) bandRect.right = bandRect.left + size;
-  if (CreateTextBox(0) != 0 || !caretLine || !caretLine->galley) return;
-  ZPTextGalley* box = caretLine->galley;
+  if (checkRequest) {
+    ZPRect band = GetBandRect();
+    band.right = band.left + size;
+    SetBandRect(band);
+  }
+  if (CreateTextBox(0) != 0 || !m_cursor.CaretLine() || !m_cursor.CaretLine()->galley) return;
+  ZPTextGalley* box = m_cursor.CaretLine()->galley;
   if (!have || found.isLine) {
     zpGalleySetLineState(box, 1);
     if (found.isLine) zpGalleySetVAlign(box, 'B');
@@ -235,16 +241,16 @@ void CTextEditor::CreateTextBoxAt(int32_t onPage, ViewPoint, ZPPoint pagePoint, 
   insertChar('X');
   HideCaretMark();
   EraseFrameMarks(0);
-  box = caretLine && caretLine->galley ? caretLine->galley : box;
+  box = m_cursor.CaretLine() && m_cursor.CaretLine()->galley ? m_cursor.CaretLine()->galley : box;
   zpGalleySetCheckBox(box, 1);
-  zpTLSetParaAlign(caretLine, 'C');
+  zpTLSetParaAlign(m_cursor.CaretLine(), 'C');
   zpGalleySetVAlign(box, 'M');
   ZPAutofitSettings fit;
   zpTLAutofitInit(&fit);
   fit.doShrink = fit.shrinkFonts = fit.shrinkLeading = 1;
   zpGalleyApplyAutofit(&fit, box);
   SelectParagraph();
-  ZPRect r = bandRect;
+  ZPRect r = GetBandRect();
   dvkRectNormalise(&r);
   SetFontSize(std::max(3.0f, r.top - r.bottom - 3));
   ClearSelection();
@@ -262,10 +268,10 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
   dvkErrorClear();
   if (!*line && m_linkFrame.Group()) *line = zpVisualGetTLine(m_linkFrame.Group());
   if (!*line) {
-    caretLine = nullptr;
+    m_cursor.DropCaret();
     DrawFrameMarks(1);
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     layout.ScreenToPagePointOn(onPage, layout.ClientToView(client), &shown);
     CreateTextBoxAt(onPage, layout.ClientToView(client), shown, flags);
     return 0;
@@ -274,15 +280,15 @@ int CTextEditor::TextPlusPress(int32_t onPage, ViewPoint client, ZPTLine** line,
   if (galley && zpGalleyIsCheckBox(galley)) {
     // A click on a check box turns its mark over and leaves no caret.
     ClearPosition();
-    caretLine = zpGalleyGetFirstLine(galley);
-    caretIndex = 0;
-    const uint32_t now = caretLine && caretLine->count > 0 ? zpTLGetUnichar(caretLine, 0) : 0;
+    m_cursor.PlaceCaret(zpGalleyGetFirstLine(galley), 0);
+    const uint32_t now =
+        m_cursor.CaretLine() && m_cursor.CaretLine()->count > 0 ? zpTLGetUnichar(m_cursor.CaretLine(), 0) : 0;
     insertChar(now == 'X' ? '.' : 'X');
-    if (caretLine && caretLine->count > 1) zpTLDeleteChar(caretLine, 1);
+    if (m_cursor.CaretLine() && m_cursor.CaretLine()->count > 1) zpTLDeleteChar(m_cursor.CaretLine(), 1);
     ReflowAndAlign(2);
     EraseFrameMarks(0);
     ClearPosition();
-    caretIndex = -1;
+    m_cursor.PlaceCaret(-1);
     return 0;
   }
   return -1;
@@ -294,7 +300,7 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
   EraseAllTextFrames();
   ZPDoc* pdf = Pdf();
   if (!pdf) return;
-  for (int32_t shown : view->GetVisiblePages()) {
+  for (int32_t shown : View()->GetVisiblePages()) {
     ZPPage* core = zpDocGetLoadedPage(pdf, shown);
     if (!core) break;
     int32_t count = 0;
@@ -302,17 +308,16 @@ void CTextEditor::DrawAllTextFrames(int excludeChain) {
     for (int32_t i = 0; boxes && i < count; i++) {
       ZPTextGalley* g = boxes[i];
       if (!g || g->removed || g->group.header.hidden) continue;
-      if (excludeChain && caretLine && inChain(&g->group.header, caretLine)) continue;
+      if (excludeChain && m_cursor.CaretLine() && inChain(&g->group.header, m_cursor.CaretLine())) continue;
       pageFrames.push_back(&g->group.header);
     }
     free(boxes);
   }
-  pageFrameCount = int32_t(pageFrames.size());
   pageFramesShown = true;
   for (ZPVisual* v : pageFrames) {
     ZPRect r{0, 0, 0, 0};
     zpGroupGetBBox(reinterpret_cast<ZPTextGalley*>(v), &r);
-    refreshRect(view, BandClientRect(view, pageOfGroup(v), r, 6));
+    refreshRect(View(), BandClientRect(View(), pageOfGroup(v), r, 6));
   }
 }
 
@@ -321,16 +326,15 @@ void CTextEditor::EraseAllTextFrames() {
   for (ZPVisual* v : pageFrames) {
     ZPRect r{0, 0, 0, 0};
     zpGroupGetBBox(reinterpret_cast<ZPTextGalley*>(v), &r);
-    refreshRect(view, BandClientRect(view, pageOfGroup(v), r, 6));
+    refreshRect(View(), BandClientRect(View(), pageOfGroup(v), r, 6));
   }
   pageFrames.clear();
-  pageFrameCount = 0;
   pageFramesShown = false;
 }
 
 void CTextEditor::DrawGalleyOutline() {
   // The outline is computed at each paint from the lines as they stand.
-  outlineShown = caretLine != nullptr;
+  outlineShown = m_cursor.CaretLine() != nullptr;
 }
 
 // ---- Paint ------------------------------------------------------------------------------------
@@ -394,7 +398,7 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
       auto* g = reinterpret_cast<ZPTextGalley*>(v);
       ZPRect r{0, 0, 0, 0};
       zpGroupGetBBox(g, &r);
-      const ViewRect c = BandClientRect(view, pageOfGroup(v), r, 0);
+      const ViewRect c = BandClientRect(View(), pageOfGroup(v), r, 0);
       dc.SetPen(dotted);
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.DrawRectangle(c.left, c.top, c.Width() + 1, c.Height() + 1);
@@ -406,9 +410,9 @@ void CTextEditor::PaintBoxMarks(wxDC& dc) {
       }
     }
   }
-  if (outlineShown && framesShown && caretLine) {
+  if (outlineShown && framesShown && m_cursor.CaretLine()) {
     dc.SetPen(wxPen(wxColour(80, 200, 220), 1));
-    paintRunaroundOutline(dc, view, caretLine);
+    paintRunaroundOutline(dc, View(), m_cursor.CaretLine());
   }
   if (m_linkFrame.IsShown()) {
     const ViewRect r = LinkFrameClientRect();

@@ -40,7 +40,7 @@ bool sameChain(ZPTLine* a, ZPTLine* b) { return a && b && zpTLGetFirstLine(a) ==
 }  // namespace
 
 bool CTextEditor::ToOwnOrientation(int32_t onPage, ZPPoint* point) {
-  COrvaloUnekDoc* doc = view->GetDocument();
+  COrvaloUnekDoc* doc = View()->GetDocument();
   DVKDoc* analysis = doc ? doc->GetEditorDoc() : nullptr;
   if (!analysis) return false;
   // The engine's lines are in the page's own orientation.
@@ -51,13 +51,13 @@ bool CTextEditor::ToOwnOrientation(int32_t onPage, ZPPoint* point) {
 }
 
 bool CTextEditor::PagePointAt(ViewPoint client, int32_t* onPage, ZPPoint* point) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   *onPage = layout.ScreenToPagePoint(layout.ClientToView(client), point);
   return *onPage >= 0 && ToOwnOrientation(*onPage, point);
 }
 
 bool CTextEditor::PagePointOn(int32_t onPage, ViewPoint client, ZPPoint* point) {
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   return layout.ScreenToPagePointOn(onPage, layout.ClientToView(client), point) == 0 && ToOwnOrientation(onPage, point);
 }
 
@@ -66,7 +66,7 @@ ZPTLine* CTextEditor::FindTextLineAt(ZPPage* onPage, ZPPoint pagePoint) {
 }
 
 int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
-  if (view->GetCurPageNum() < 0) return 0;
+  if (View()->GetCurPageNum() < 0) return 0;
   // The release asks for the keys of its press (a Ctrl+click in the mark-for-export mode); the hold
   // timer, when it is armed below, hands on the same press.
   heldFlags = flags;
@@ -78,18 +78,18 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   int32_t page = -1;
   ZPPoint point{0, 0};
   if (!PagePointAt(client, &page, &point)) return 0;
-  COrvaloUnekDoc* doc = view->GetDocument();
+  COrvaloUnekDoc* doc = View()->GetDocument();
   DVKPage* analysed = dvkDocGetPage(doc->GetEditorDoc(), page);
   if (!analysed) return 0;
   // The view turns the page's text into text blocks (once per page).
-  if (view->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
+  if (View()->ReflowTextBlock(analysed, nullptr, 0) != 0 || !analysed->corePage) {
     dvkPageFree(analysed);
     return 0;
   }
   activity = 1;
   {
     // A box dragged out from here starts at the press.
-    const ViewPoint v = view->GetLayout().ClientToView(client);
+    const ViewPoint v = View()->GetLayout().ClientToView(client);
     lastMouseX = v.x;
     lastMouseY = v.y;
   }
@@ -97,7 +97,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   // starts a link to a new box.
   if (BeginFrameMarkDrag(client)) {
     dvkPageFree(analysed);
-    const ViewPoint v = view->GetLayout().ClientToView(client);
+    const ViewPoint v = View()->GetLayout().ClientToView(client);
     lastMouseX = v.x;
     lastMouseY = v.y;
     return 1;
@@ -105,7 +105,7 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, m_cursor.AnchorLine() != nullptr, now)) {
     dvkPageFree(analysed);
     ClearSelection();
     SelectLine();
@@ -114,19 +114,18 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
   }
   HideCaretMark();
   ZPTLine* line = FindTextLineAt(analysed->corePage, point);
-  if (!sameChain(line, caretLine)) {
+  if (!sameChain(line, m_cursor.CaretLine())) {
     // Leaving the old block: its marks and invisible characters go.
     EraseFrameMarks(1);
     FreeFrameMarks();
     ClearSelection();
-    if (caretLine) {
-      zpTLHideInvisibles(caretLine);
-      InvalidateChain(caretLine, true);
+    if (m_cursor.CaretLine()) {
+      zpTLHideInvisibles(m_cursor.CaretLine());
+      InvalidateChain(m_cursor.CaretLine(), true);
     }
     HoldPage(analysed);
     if (!line) {
-      caretLine = nullptr;
-      caretIndex = -1;
+      m_cursor.PlaceCaret(nullptr, -1);
       ClearTextToolBar();
       if (ViewHost* host = ViewHost::Get()) host->SetAcceleratorTable(TE_ACCEL_COMMON);
       if (!textPlus) return 0;
@@ -135,27 +134,25 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
       const int rc = TextPlusPress(page, client, &line, flags);
       if (rc >= 0) return rc;
     }
-    caretLine = line;
-    caretIndex = -1;
+    m_cursor.PlaceCaret(line, -1);
     BeginEditing();
   } else {
     HoldPage(analysed);
   }
   if (line->count == 0) {
-    caretLine = nullptr;
+    m_cursor.DropCaret();
     return 0;
   }
   if (!shift) {
     ClearSelection();
-  } else if (!anchorLine && caretIndex >= 0) {
+  } else if (!m_cursor.AnchorLine() && m_cursor.CaretIndex() >= 0) {
     SetAnchorToCaret();
   }
   HideSelection();
-  caretLine = line;
-  caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
+  m_cursor.PlaceCaret(line, zpTLGetCaretIndexAt(line, point.x, point.y));
   if (!shift) {
     SetAnchorToCaret();
-    view->BeginMouseTracking(false);
+    View()->BeginMouseTracking(false);
   }
   DrawFrameMarks(1);
   ShowSelection();
@@ -170,47 +167,47 @@ int CTextEditor::OnLButtonDown(int flags, ViewPoint client) {
 }
 
 int CTextEditor::OnMouseMove(ViewPoint client) {
-  if (view->GetCurPageNum() < 0) return 0;
+  if (View()->GetCurPageNum() < 0) return 0;
   if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A new box dragged out where no block is edited (or from a link port).
-  const bool linking = view->IsLinkDragging() && linkTarget;
-  if (!dragCreating && !DraggedFrameMark() && ((!caretLine && !textPlus) || linking)) {
+  const bool linking = View()->IsLinkDragging() && linkTarget;
+  if (!dragCreating && !DraggedFrameMark() && ((!m_cursor.CaretLine() && !textPlus) || linking)) {
     // The band starts where the button went down.
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     const int32_t onPage = layout.ScreenToPagePoint(ViewPoint{lastMouseX, lastMouseY}, &shown);
     ZPDoc* pdf = Pdf();
     if (onPage < 0 || !pdf || !zpDocGetLoadedPage(pdf, onPage)) return 0;
     zpDocSnapPoint(pdf, onPage, &shown);
     dragCreating = 1;
-    page = onPage;
+    SetPage(onPage);
     StartBand(shown, 1);
-    view->BeginMouseTracking(false);
+    View()->BeginMouseTracking(false);
   }
   if (dragCreating) {
     ZPPoint shown{0, 0};
-    COrvaloUnekViewLayout& layout = view->GetLayout();
-    if (layout.ScreenToPagePointOn(page, layout.ClientToView(client), &shown) != 0) return 0;
-    if (std::fabs(shown.x - bandRect.right) >= 5e-4f || std::fabs(shown.y - bandRect.bottom) >= 5e-4f) TrackBand(shown, true);
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
+    if (layout.ScreenToPagePointOn(GetPage(), layout.ClientToView(client), &shown) != 0) return 0;
+    if (std::fabs(shown.x - GetBandRect().right) >= 5e-4f || std::fabs(shown.y - GetBandRect().bottom) >= 5e-4f)
+      TrackBand(shown, true);
     return 0;
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) {
     DragFrameMark(mark, client);
     return 0;
   }
-  if (!caretLine || caretIndex < 0 || !view->IsMouseTracking()) return 0;
+  if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !View()->IsMouseTracking()) return 0;
   ZPPoint point{0, 0};
-  const int32_t page = zpTLGetPageNum(caretLine);
+  const int32_t page = zpTLGetPageNum(m_cursor.CaretLine());
   if (!PagePointOn(page, client, &point)) return 0;
-  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  ZPTLine* line = zpTLFindLineAt(m_cursor.CaretLine(), m_cursor.CaretLine()->page, point.x, point.y);
   if (!line) return 0;
   const int32_t index = zpTLGetCaretIndexAt(line, point.x, point.y);
-  if (!anchorLine) SetAnchorToCaret();
-  if (line != caretLine || index != caretIndex) {
+  if (!m_cursor.AnchorLine()) SetAnchorToCaret();
+  if (line != m_cursor.CaretLine() || index != m_cursor.CaretIndex()) {
     HideCaretMark();
     HideSelection();
-    caretLine = line;
-    caretIndex = index;
+    m_cursor.PlaceCaret(line, index);
     ShowSelection();
     ShowCaretMark();
   }
@@ -219,19 +216,19 @@ int CTextEditor::OnMouseMove(ViewPoint client) {
 }
 
 int CTextEditor::OnLButtonUp() {
-  view->EndMouseTracking();
+  View()->EndMouseTracking();
   if (m_timers.Running(TE_TIMER_HOLD)) m_timers.Kill(TE_TIMER_HOLD);
   // A Ctrl+click in the mark-for-export mode makes the block clicked anew from its drawn characters.
   if (const AppPrefs* prefs = GetAppPrefs(); prefs && prefs->markForExport && (heldFlags & TE_MK_CONTROL)) {
     heldFlags = 0;
     CancelDragCreate();
-    if (caretLine) RebuildFromVisuals();
+    if (m_cursor.CaretLine()) RebuildFromVisuals();
     return 1;
   }
   if (dragCreating) {
     RemoveBand();
     dragCreating = 0;
-    tracking = 0;
+    SetTracking(false);
     HideCaretMark();
     EraseFrameMarks(0);
     StopLinkFrame();
@@ -244,26 +241,25 @@ int CTextEditor::OnLButtonUp() {
   }
   if (CUnekTextRect* mark = DraggedFrameMark()) return EndFrameMarkDrag(mark);
   // A click (no box dragged out) that found no text block: why there was none.
-  if (!caretLine) ReportNoEditableText();
+  if (!m_cursor.CaretLine()) ReportNoEditableText();
   // A press and release on one place leave no selection behind.
-  if (anchorLine == caretLine && anchorIndex == caretIndex && !extend) anchorLine = nullptr;
+  if (!m_cursor.SpansText() && !extend) m_cursor.DropAnchor();
   return 0;
 }
 
 int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   activity = 1;
-  if (!caretLine) return 0;
+  if (!m_cursor.CaretLine()) return 0;
   ZPPoint point{0, 0};
-  if (!PagePointOn(zpTLGetPageNum(caretLine), client, &point)) return 0;
-  ZPTLine* line = zpTLFindLineAt(caretLine, caretLine->page, point.x, point.y);
+  if (!PagePointOn(zpTLGetPageNum(m_cursor.CaretLine()), client, &point)) return 0;
+  ZPTLine* line = zpTLFindLineAt(m_cursor.CaretLine(), m_cursor.CaretLine()->page, point.x, point.y);
   if (!line) return 0;
   const bool shift = (flags & TE_MK_SHIFT) != 0;
   extend = shift ? 1 : 0;
   const uint32_t now = Now();
-  if (m_clicks.TakeClickAfterDoubleClick(shift, anchorLine != nullptr, now)) {
+  if (m_clicks.TakeClickAfterDoubleClick(shift, m_cursor.AnchorLine() != nullptr, now)) {
     HideCaretMark();
-    caretLine = line;
-    caretIndex = zpTLGetCharIndexAt(line, point.x, point.y);
+    m_cursor.PlaceCaret(line, zpTLGetCharIndexAt(line, point.x, point.y));
     SelectParagraph();
     UpdateUI();
     return 1;
@@ -271,13 +267,12 @@ int CTextEditor::OnLButtonDblClk(int flags, ViewPoint client) {
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
-  caretLine = line;
-  caretIndex = -1;
+  m_cursor.PlaceCaret(line, -1);
   if (ZPTLSelect* word = zpTLSelectWordAtPoint(line, point.x, point.y)) {
     SetSelection(word);
     free(word);
   } else {
-    caretIndex = zpTLGetCaretIndexAt(line, point.x, point.y);
+    m_cursor.PlaceCaret(zpTLGetCaretIndexAt(line, point.x, point.y));
   }
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -298,16 +293,16 @@ void CTextEditor::ApplyWholeSelection(ZPTLSelect* made) {
 }
 
 void CTextEditor::SelectLine() {
-  if (caretLine) ApplyWholeSelection(zpTLSelectLine(caretLine));
+  if (m_cursor.CaretLine()) ApplyWholeSelection(zpTLSelectLine(m_cursor.CaretLine()));
 }
 
 void CTextEditor::SelectParagraph() {
-  if (caretLine) ApplyWholeSelection(zpTLSelectPara(caretLine));
+  if (m_cursor.CaretLine()) ApplyWholeSelection(zpTLSelectPara(m_cursor.CaretLine()));
 }
 
 void CTextEditor::SelectAll() {
-  if (!caretLine) return;
-  ApplyWholeSelection(zpTLSelectStory(caretLine));
+  if (!m_cursor.CaretLine()) return;
+  ApplyWholeSelection(zpTLSelectStory(m_cursor.CaretLine()));
   EnsureCaretVisible();
   UpdateUI();
 }
@@ -328,20 +323,19 @@ void CTextEditor::CaretDown() { CaretVertical(true); }
 void CTextEditor::CaretUp() { CaretVertical(false); }
 
 void CTextEditor::CaretVertical(bool down) {
-  if (!caretLine) return;
-  ZPTLine* to = nonEmptyLine(caretLine, down);
+  if (!m_cursor.CaretLine()) return;
+  ZPTLine* to = nonEmptyLine(m_cursor.CaretLine(), down);
   if (!to) return;
   HideCaretMark();
-  if (anchorLine) HideSelection();
-  caretIndex = CaretIndexOnOtherLine(caretIndex, to->count);
-  caretLine = to;
-  if (anchorLine) ShowSelection();
+  if (m_cursor.AnchorLine()) HideSelection();
+  m_cursor.PlaceCaret(to, CaretIndexOnOtherLine(m_cursor.CaretIndex(), to->count));
+  if (m_cursor.AnchorLine()) ShowSelection();
   ShowCaretMark();
 }
 
 void CTextEditor::MoveCaretBy(int vk) {
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   switch (vk) {
     case TE_VK_END:
       index = CaretIndexAtLineEnd(line->count);
@@ -359,8 +353,7 @@ void CTextEditor::MoveCaretBy(int vk) {
       zpTLStepForward(&line, &index, 0);
       break;
   }
-  caretLine = line;
-  caretIndex = index;
+  m_cursor.PlaceCaret(line, index);
 }
 
 int CTextEditor::OnKeyDown(int vk) {
@@ -369,36 +362,36 @@ int CTextEditor::OnKeyDown(int vk) {
     return 0;
   }
   // Esc in a link drag only ends the link drag.
-  if (vk == TE_VK_ESCAPE && view->IsLinkDragging()) {
-    view->SetLinkDragging(false);
+  if (vk == TE_VK_ESCAPE && View()->IsLinkDragging()) {
+    View()->SetLinkDragging(false);
     linkTarget = nullptr;
-    view->SetModeCursor(view->GetMouseMode());
+    View()->SetModeCursor(View()->GetMouseMode());
     return 1;
   }
-  if (!caretLine) return 0;
+  if (!m_cursor.CaretLine()) return 0;
   const bool navigation = vk == TE_VK_SHIFT || vk == TE_VK_ESCAPE || vk == TE_VK_END || vk == TE_VK_HOME ||
                           (vk >= TE_VK_LEFT && vk <= TE_VK_DOWN) || vk == TE_VK_DELETE;
   if (navigation && m_typingRun.IsOpen() && CheckTypedRun() == 0) return 1;
   if (vk != TE_VK_SHIFT) activity = 1;
   // Shift as the key's own event had it: under load the key may be handled after Shift is up.
-  const bool shift = view->KeyEventShift() || (vk == TE_VK_SHIFT);
-  if (!shift && anchorLine == caretLine && anchorIndex == caretIndex) anchorLine = nullptr;
+  const bool shift = View()->KeyEventShift() || (vk == TE_VK_SHIFT);
+  if (!shift && !m_cursor.SpansText()) m_cursor.DropAnchor();
   switch (vk) {
     case TE_VK_SHIFT:
-      if (!anchorLine) SetAnchorToCaret();
+      if (!m_cursor.AnchorLine()) SetAnchorToCaret();
       extend = 1;
       return 1;
     case TE_VK_ESCAPE:
-      view->ResetMouseMode();
+      View()->ResetMouseMode();
       return 0;
     case TE_VK_END:
     case TE_VK_HOME:
     case TE_VK_LEFT:
     case TE_VK_RIGHT:
       HideCaretMark();
-      if (anchorLine) HideSelection();
-      if (shift || !anchorLine) MoveCaretBy(vk);
-      if (anchorLine && shift) ShowSelection();
+      if (m_cursor.AnchorLine()) HideSelection();
+      if (shift || !m_cursor.AnchorLine()) MoveCaretBy(vk);
+      if (m_cursor.AnchorLine() && shift) ShowSelection();
       ShowCaretMark();
       break;
     case TE_VK_UP:
@@ -410,7 +403,7 @@ int CTextEditor::OnKeyDown(int vk) {
     case TE_VK_DELETE: {
       ViewHost* host = ViewHost::Get();
       if ((host ? host->WorkMode() : 2) != 2) return 0;
-      if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+      if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
         ShowMessageUtf8("The permissions set for this document do not allow editing");
         return 1;
       }
@@ -420,16 +413,16 @@ int CTextEditor::OnKeyDown(int vk) {
     default:
       return 0;
   }
-  if (!shift && anchorLine) {
+  if (!shift && m_cursor.AnchorLine()) {
     // Left and Right collapse a selection to its start or end.
-    if (selection || anchorLine) {
+    if (m_cursor.Selection() || m_cursor.AnchorLine()) {
       ZPTLine* l = nullptr;
       int32_t i = 0;
-      ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
+      ZPTLSelect* range = m_cursor.NewRangeToCaret();
       if (range) {
         HideCaretMark();
-        if (vk == TE_VK_RIGHT && zpTLSelectGetEnd(range, &l, &i)) caretLine = l, caretIndex = i;
-        if (vk == TE_VK_LEFT && zpTLSelectGetStart(range, &l, &i)) caretLine = l, caretIndex = i;
+        if (vk == TE_VK_RIGHT && zpTLSelectGetEnd(range, &l, &i)) m_cursor.PlaceCaret(l, i);
+        if (vk == TE_VK_LEFT && zpTLSelectGetStart(range, &l, &i)) m_cursor.PlaceCaret(l, i);
         free(range);
         ShowCaretMark();
       }
@@ -442,7 +435,7 @@ int CTextEditor::OnKeyDown(int vk) {
 }
 
 int CTextEditor::OnKeyUp(int vk) {
-  if (caretLine && vk == TE_VK_SHIFT) {
+  if (m_cursor.CaretLine() && vk == TE_VK_SHIFT) {
     extend = 0;
     return 1;
   }
@@ -450,22 +443,22 @@ int CTextEditor::OnKeyUp(int vk) {
 }
 
 void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   if (m_typingRun.IsOpen()) CheckTypedRun();
   HideCaretMark();
-  if (extendSelection && !anchorLine) SetAnchorToCaret();
-  if (anchorLine) HideSelection();
+  if (extendSelection && !m_cursor.AnchorLine()) SetAnchorToCaret();
+  if (m_cursor.AnchorLine()) HideSelection();
   extend = uint8_t(extendSelection ? 1 : 0);
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   switch (vk) {
     case TE_VK_END:
-      line = zpTLGetLastLine(caretLine);
+      line = zpTLGetLastLine(m_cursor.CaretLine());
       index = CaretIndexAtLineEnd(line ? line->count : 0);
       zpTLFixPosition(&line, &index);
       break;
     case TE_VK_HOME:
-      line = zpTLGetFirstLine(caretLine);
+      line = zpTLGetFirstLine(m_cursor.CaretLine());
       index = 0;
       break;
     case TE_VK_LEFT:
@@ -476,8 +469,7 @@ void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
       break;
   }
   if (line) {
-    caretLine = line;
-    caretIndex = index;
+    m_cursor.PlaceCaret(line, index);
   }
   if (extendSelection) ShowSelection();
   else ClearSelection();
@@ -488,8 +480,8 @@ void CTextEditor::MoveCaretByKey(int vk, int extendSelection) {
 
 void CTextEditor::ReportNoEditableText() {
   if (textPlus) return;
-  COrvaloUnekDoc* doc = view->GetDocument();
-  ZPPage* core = view->GetCurPage();
+  COrvaloUnekDoc* doc = View()->GetDocument();
+  ZPPage* core = View()->GetCurPage();
   if (!doc || !core) return;
   int32_t visible = 0;
   const int32_t count = std::max<int32_t>(zpPageCountText(core, &visible), 0);
@@ -497,16 +489,16 @@ void CTextEditor::ReportNoEditableText() {
   // text is all hidden) is no picture of text.
   const bool hasBoxes = zpPageHasGalleys(core) != 0;
   if ((count > 0 || hasBoxes) && visible < count) {
-    view->EndMouseTracking();
+    View()->EndMouseTracking();
     // Said once per document: text hidden under a scan is met on every click of such a page.
-    if (doc->m_invisibleTextWarnings == 0 && !zpDocInOCRCorrectionMode(view->GetPdfDoc()))
+    if (doc->m_invisibleTextWarnings == 0 && !zpDocInOCRCorrectionMode(View()->GetPdfDoc()))
       AfxMessageBox(
           "Some of the text on this page is invisible and may be difficult to edit.\n"
           "The page may have been created from a scanned image.\n"
           "Use the OCR Corrections facility on the Pages tab to edit this text.");
     doc->m_invisibleTextWarnings++;
   } else if (count == 0 && !hasBoxes) {
-    view->EndMouseTracking();
+    View()->EndMouseTracking();
     const int answer = AfxMessageBox(
         "There is no editable text on this page. \n"
         "If you can see text it may be a scanned image\n"

@@ -56,8 +56,8 @@ int AskForSubstituteFont(CTextEditor* editor, const ZPTLSelect* sel, ZPFont* fon
   char name[256] = "";
   if (font) zpFontGetName(font, name, sizeof name);
   dvkErrorClear();
-  wxWindow* parent = editor->view ? editor->view->GetCanvas() : nullptr;
-  MissingCharsDlg dialog(parent, editor->view, editor, sel, wxString::FromUTF8(dvkFontNameSkipSubset(name)), nullptr,
+  wxWindow* parent = editor->View() ? editor->View()->GetCanvas() : nullptr;
+  MissingCharsDlg dialog(parent, editor->View(), editor, sel, wxString::FromUTF8(dvkFontNameSkipSubset(name)), nullptr,
                          1);
   const int answer = dialog.DoModal();
   *chosen = dialog.GetChosenFont();
@@ -67,9 +67,9 @@ int AskForSubstituteFont(CTextEditor* editor, const ZPTLSelect* sel, ZPFont* fon
 }  // namespace
 
 int CTextEditor::OnChar(uint32_t ch) {
-  if (ch == TE_VK_ESCAPE || !caretLine) return 0;
+  if (ch == TE_VK_ESCAPE || !m_cursor.CaretLine()) return 0;
   if (workMode() != 2) return 0;
-  if (!view->HasPermission(VIEW_PERM_MODIFY) && !view->HasPermission(VIEW_PERM_FILL_FORMS)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY) && !View()->HasPermission(VIEW_PERM_FILL_FORMS)) {
     ShowMessageUtf8(kNoEditing);
     return 0;
   }
@@ -85,7 +85,7 @@ int CTextEditor::OnChar(uint32_t ch) {
 }
 
 void CTextEditor::insertChar(uint32_t ch) {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -93,7 +93,8 @@ void CTextEditor::insertChar(uint32_t ch) {
   if (opensRun) m_typingRun.Open();
   // Switches changed with no text to change: the character takes them, and the font, size and
   // colours of the text where it goes.
-  if (const TextToolBar* bar = ToolBar(); bar && bar->pendingFormat && bar->view == view && ch != 10 && ch < 0x10000) {
+  if (const TextToolBar* bar = ToolBar();
+      bar && bar->pendingFormat && bar->view == View() && ch != 10 && ch < 0x10000) {
     auto* records = static_cast<ZPStyledChar*>(dvkMalloc(2 * sizeof(ZPStyledChar), "insertChar"));
     if (!records) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -126,24 +127,24 @@ void CTextEditor::insertChar(uint32_t ch) {
 }
 
 int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     free(text);
     free(chars);
     return 0;
   }
-  if (caretIndex < 0 || !caretLine) {
+  if (m_cursor.CaretIndex() < 0 || !m_cursor.CaretLine()) {
     free(text);
     free(chars);
     return 0;
   }
-  TEUndoGroup group(Select(), u"edit", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"edit", View()->GetMouseMode());
   HideCaretMark();
   EraseFrameMarks(0);
-  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) DeleteSelectedText();
+  if (m_cursor.SpansText()) DeleteSelectedText();
   ClearSelection();
-  ZPTLine* line = caretLine;
-  const int32_t at = std::clamp(caretIndex, int32_t{0}, line->count);
+  ZPTLine* line = m_cursor.CaretLine();
+  const int32_t at = std::clamp(m_cursor.CaretIndex(), int32_t{0}, line->count);
   // A box without a character of its own (a new one) gives no font to type in: the editor's current
   // font and size go in, as the text format bar shows them.
   ZPFont* typeFont = nullptr;
@@ -174,36 +175,35 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
     }
     // The first typed character of a run is where its check starts.
     if (m_typingRun.IsOpen() && !m_typingRun.FirstChar()) m_typingRun.SetFirstChar(firstNew);
-    caretIndex = at + count;
+    m_cursor.PlaceCaret(at + count);
   }
   if (ReflowAndAlign(2) != 0) ShowLastError();
   EnsureCaretVisible();
   // Inserted or pasted text that needed an alternate font: the user may choose another font for
   // it, or take the insertion back. Typing is checked when the run ends instead.
-  if (altFontUsed && !m_typingRun.IsOpen() && firstNew && lastNew && caretLine) {
+  if (altFontUsed && !m_typingRun.IsOpen() && firstNew && lastNew && m_cursor.CaretLine()) {
     int32_t firstAt = 0, lastAt = 0;
-    ZPTLine* firstLine = zpTLFindCharLine(caretLine, firstNew, &firstAt);
-    ZPTLine* lastLine = firstLine ? zpTLFindCharLine(caretLine, lastNew, &lastAt) : nullptr;
+    ZPTLine* firstLine = zpTLFindCharLine(m_cursor.CaretLine(), firstNew, &firstAt);
+    ZPTLine* lastLine = firstLine ? zpTLFindCharLine(m_cursor.CaretLine(), lastNew, &lastAt) : nullptr;
     ZPTLSelect* range = lastLine ? zpTLSelectRange(firstLine, firstAt, lastLine, lastAt) : nullptr;
     if (range) {
-      selectionRecord = *range;
+      m_cursor.KeepRange(*range);
       free(range);
-      SetSelection(&selectionRecord);
-      caretLine = lastLine;
-      caretIndex = lastAt + 1;
+      SetSelection(&m_cursor.KeptRange());
+      m_cursor.PlaceCaret(lastLine, lastAt + 1);
       ShowSelection();
       ZPFont* chosen = nullptr;
-      const int answer = AskForSubstituteFont(this, &selectionRecord, zpTLGetFontAt(firstLine, firstAt + 1, nullptr, nullptr),
-                                              &chosen);
+      const int answer = AskForSubstituteFont(this, &m_cursor.KeptRange(),
+                                              zpTLGetFontAt(firstLine, firstAt + 1, nullptr, nullptr), &chosen);
       extend = 0;
       if (answer == MISSINGCHARS_OK && chosen) {
-        ZPTLSelect kept = selectionRecord;
+        ZPTLSelect kept = m_cursor.KeptRange();
         SetFont(chosen, &kept, 0);
         if (kept.length <= 1) ClearSelection();
       } else if (answer == MISSINGCHARS_CANCEL) {
         group.Close();
         ClearSelection();
-        view->OnEditUndo();
+        View()->OnEditUndo();
         return -1;
       }
     }
@@ -217,18 +217,18 @@ int CTextEditor::InsertText(ichar* text, ZPStyledChar* chars) {
 }
 
 void CTextEditor::DeleteBack() {
-  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) {
+  if (m_cursor.SpansText()) {
     DeleteForward();
     return;
   }
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
-  if (!caretLine) return;
+  if (!m_cursor.CaretLine()) return;
   HideCaretMark();
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   if (!zpTLGotoPrevChar(&line, &index)) {
     // The start of the chain: nothing before the caret.
     ShowCaretMark();
@@ -236,19 +236,18 @@ void CTextEditor::DeleteBack() {
   }
   // Over a soft hyphen to the character before it.
   if (zpTLIsSoftHyphen(line, index)) zpTLGotoPrevChar(&line, &index);
-  caretLine = line;
-  caretIndex = index;
+  m_cursor.PlaceCaret(line, index);
   DeleteForward();
 }
 
 void CTextEditor::DeleteForward() {
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
-  if (!caretLine) return;
-  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
-  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) {
+  if (!m_cursor.CaretLine()) return;
+  TEUndoGroup group(Select(), u"delete", View()->GetMouseMode());
+  if (m_cursor.SpansText()) {
     HideCaretMark();
     EraseFrameMarks(0);
     DeleteSelectedText();
@@ -258,8 +257,8 @@ void CTextEditor::DeleteForward() {
     return;
   }
   HideCaretMark();
-  ZPTLine* line = caretLine;
-  int32_t index = std::max(caretIndex, int32_t{0});
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = std::max(m_cursor.CaretIndex(), int32_t{0});
   // At a line's end the character is the next line's first.
   if (index >= line->count) {
     ZPTLine* next = line->next;
@@ -276,15 +275,14 @@ void CTextEditor::DeleteForward() {
   if (zpTLDeleteChar(line, index) != 0) {
     ShowLastError();
   } else {
-    caretLine = line;
-    caretIndex = std::min(index, line->count);
+    m_cursor.PlaceCaret(line, std::min(index, line->count));
     if (ReflowAndAlign(2) != 0) ShowLastError();
   }
   ShowCaretMark();
 }
 
 void CTextEditor::DeleteSelection() {
-  TEUndoGroup group(Select(), u"delete", view->GetMouseMode());
+  TEUndoGroup group(Select(), u"delete", View()->GetMouseMode());
   DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
@@ -294,9 +292,9 @@ void CTextEditor::DeleteSelection() {
 }
 
 void CTextEditor::DeleteSelectedText() {
-  if (!anchorLine || !caretLine) return;
-  ZPTLSelect* range = zpTLSelectBetween(anchorLine, anchorIndex, caretLine, caretIndex);
-  selection = nullptr;
+  if (!m_cursor.AnchorLine() || !m_cursor.CaretLine()) return;
+  ZPTLSelect* range = m_cursor.NewRangeToCaret();
+  m_cursor.Deselect();
   HideCaretMark();
   EraseFrameMarks(0);
   if (!range) {
@@ -306,7 +304,7 @@ void CTextEditor::DeleteSelectedText() {
   ZPTLine* start = nullptr;
   int32_t startIndex = 0;
   zpTLSelectGetStart(range, &start, &startIndex);
-  ZPTextGalley* box = start ? start->galley : caretLine->galley;
+  ZPTextGalley* box = start ? start->galley : m_cursor.CaretLine()->galley;
   // The character after the range is where the caret stands afterwards, wherever the lines go.
   ZPTLine* after = nullptr;
   int32_t afterIndex = 0;
@@ -314,17 +312,15 @@ void CTextEditor::DeleteSelectedText() {
   if (after) zpTLGetCharForEdit(after, afterIndex);
   if (zpTLSelectDelete(range) != 0) ShowLastError();
   free(range);
-  anchorLine = nullptr;
-  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : caretLine);
+  m_cursor.DropAnchor();
+  ZPTLine* first = zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : m_cursor.CaretLine());
   int32_t found = 0;
   if (ZPTLine* at = zpTLFindEditChar(first, &found)) {
-    caretLine = at;
-    caretIndex = found;
+    m_cursor.PlaceCaret(at, found);
   } else {
-    caretLine = first;
-    caretIndex = 0;
+    m_cursor.PlaceCaret(first, 0);
   }
-  zpTLFixPosition(&caretLine, &caretIndex);
+  m_cursor.MoveCaret(zpTLFixPosition);
   ClearSelection();
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -333,11 +329,11 @@ void CTextEditor::DeleteSelectedText() {
 int CTextEditor::CheckTypedRun() {
   m_typingRun.Close();
   if (m_timers.Running(TE_TIMER_TYPING)) m_timers.Kill(TE_TIMER_TYPING);
-  if (!caretLine || !m_typingRun.FirstChar()) return 1;
+  if (!m_cursor.CaretLine() || !m_typingRun.FirstChar()) return 1;
   int32_t runAt = 0;
-  ZPTLine* line = zpTLFindCharLine(caretLine, m_typingRun.TakeFirstChar(), &runAt);
+  ZPTLine* line = zpTLFindCharLine(m_cursor.CaretLine(), m_typingRun.TakeFirstChar(), &runAt);
   if (!line) return 1;
-  ZPTLSelect* run = zpTLSelectBetween(line, runAt, caretLine, caretIndex);
+  ZPTLSelect* run = zpTLSelectBetween(line, runAt, m_cursor.CaretLine(), m_cursor.CaretIndex());
   if (!run) return 1;
   ichar missing = 0;
   const int has = zpTLSelectHasMissingChars(run, &missing);
@@ -345,11 +341,11 @@ int CTextEditor::CheckTypedRun() {
     free(run);
     return 1;
   }
-  selectionRecord = *run;
+  m_cursor.KeepRange(*run);
   free(run);
   ZPFont* runFont = zpTLGetFontAt(line, runAt + 1, nullptr, nullptr);
   ZPFont* chosen = nullptr;
-  const int answer = AskForSubstituteFont(this, &selectionRecord, runFont, &chosen);
+  const int answer = AskForSubstituteFont(this, &m_cursor.KeptRange(), runFont, &chosen);
   if (answer < 0) {
     // Without the window system no font can be chosen: the user is told which character is missing.
     char name[256] = "";
@@ -359,10 +355,10 @@ int CTextEditor::CheckTypedRun() {
         wxString::FromUTF8(dvkFontNameSkipSubset(name)), unsigned(missing));
     AfxMessageBox(message, MB_OK | MB_ICONWARNING);
   }
-  selection = nullptr;
+  m_cursor.Deselect();
   extend = 0;
   if (answer == MISSINGCHARS_OK && chosen) {
-    ZPTLSelect run = selectionRecord;
+    ZPTLSelect run = m_cursor.KeptRange();
     SetFont(chosen, &run, 1);
   }
   return 0;
@@ -374,9 +370,10 @@ int CTextEditor::CheckTypedRunInSelection(ZPTLSelect* sel) {
   int32_t index = 0;
   if (!zpTLSelectGetStart(sel, &line, &index) || !line || index >= line->count) return 1;
   m_typingRun.SetFirstChar(line->chars[index]);
-  ZPTLSelect* kept = selection;
-  selection = nullptr;
+  // The check lends the selection's record to its dialog; the selection is as it was afterwards.
+  const bool selected = m_cursor.HasSelection();
+  m_cursor.Deselect();
   const int result = CheckTypedRun();
-  selection = kept;
+  if (selected) m_cursor.Select(m_cursor.KeptRange());
   return result;
 }

@@ -32,32 +32,32 @@ bool beginGroup(ZPSelect* select, unsigned labelId) {
 }  // namespace
 
 void CTextEditor::SplitTextBlocks() {
-  if (!caretLine) return;
-  ZPSelect* select = selectOf(view);
+  if (!m_cursor.CaretLine()) return;
+  ZPSelect* select = selectOf(View());
   if (!select) return;
   wxBusyCursor busy;
   const bool grouped = beginGroup(select, kStringSplitBlocks);
-  if (zpTLSplitBlocks(caretLine) != 0) ShowMessageId(kStringSplitError, false, true);
+  if (zpTLSplitBlocks(m_cursor.CaretLine()) != 0) ShowMessageId(kStringSplitError, false, true);
   // The split boxes stand alone, or their paragraphs would flow back together at the next reflow.
   DisconnectTextBlocks();
   if (grouped) zpSelectUndoEndMark(select);
   FreeFrameMarks();
-  if (caretLine) zpTLShowInvisibles(caretLine);
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (m_cursor.CaretLine()) zpTLShowInvisibles(m_cursor.CaretLine());
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
 }
 
 void CTextEditor::DisconnectTextBlocks() {
-  if (!caretLine) return;
-  ZPSelect* select = selectOf(view);
+  if (!m_cursor.CaretLine()) return;
+  ZPSelect* select = selectOf(View());
   if (!select) return;
   const bool grouped = beginGroup(select, kStringDisconnect);
   ClearSelection();
   HideCaretMark();
   EraseFrameMarks(0);
   FreeFrameMarks();
-  const int rc = zpTLGalleyUnlinkAll(caretLine);
+  const int rc = zpTLGalleyUnlinkAll(m_cursor.CaretLine());
   if (grouped) zpSelectUndoEndMark(select);
   if (rc) ShowLastError();
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  view->RedrawEditedPages();
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  View()->RedrawEditedPages();
 }

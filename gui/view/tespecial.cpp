@@ -57,9 +57,9 @@ ZPFont* ChooseFontForChar(uint32_t ch, ZPFont* font, const std::function<bool(ZP
 }
 
 ZPTLSelect* EditorSelectedRange(const CTextEditor& editor) {
-  if (!editor.anchorLine || !editor.caretLine) return nullptr;
-  if (editor.anchorLine == editor.caretLine && editor.anchorIndex == editor.caretIndex) return nullptr;
-  return zpTLSelectBetween(editor.anchorLine, editor.anchorIndex, editor.caretLine, editor.caretIndex);
+  const TETextCursor& cursor = editor.Cursor();
+  if (!cursor.CaretLine() || !cursor.SpansText()) return nullptr;
+  return cursor.NewRangeToCaret();
 }
 
 // ---- The editor
@@ -88,28 +88,28 @@ ZPFont* CTextEditor::FindFontForChar(ZPDoc* doc, uint32_t ch, ZPFont* font) {
 }
 
 bool CTextEditor::CanShowChar(uint32_t ch) {
-  if (caretIndex < 0 || !caretLine) return false;
+  if (m_cursor.CaretIndex() < 0 || !m_cursor.CaretLine()) return false;
   if (ch < 32) return true;
   ZPTLSelect* range = EditorSelectedRange(*this);
-  ZPFont* font = zpTLGetFontAt(caretLine, caretIndex, range, nullptr);
+  ZPFont* font = zpTLGetFontAt(m_cursor.CaretLine(), m_cursor.CaretIndex(), range, nullptr);
   free(range);
   dvkErrorClear();
-  return FindFontForChar(view ? view->GetPdfDoc() : nullptr, ch, font) != nullptr;
+  return FindFontForChar(View() ? View()->GetPdfDoc() : nullptr, ch, font) != nullptr;
 }
 
 void CTextEditor::InsertSpecial(uint32_t ch, ZPFont* font) {
-  if (!caretLine || caretIndex < 0 || !font) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!m_cursor.CaretLine() || m_cursor.CaretIndex() < 0 || !font) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
-  TEUndoGroup group(Select(), u"insert", view->GetMouseMode());
-  if (anchorLine && !(anchorLine == caretLine && anchorIndex == caretIndex)) DeleteSelectedText();
+  TEUndoGroup group(Select(), u"insert", View()->GetMouseMode());
+  if (m_cursor.SpansText()) DeleteSelectedText();
   HideCaretMark();
   EraseFrameMarks(0);
   ClearSelection();
-  ZPTLine* line = caretLine;
-  const int32_t at = std::clamp(caretIndex, int32_t{0}, line->count);
+  ZPTLine* line = m_cursor.CaretLine();
+  const int32_t at = std::clamp(m_cursor.CaretIndex(), int32_t{0}, line->count);
   // The character before the caret (or the caret's own) is found again after the insertion.
   const bool preceded = at > 0;
   zpTLGetCharForEdit(line, preceded ? at - 1 : at);
@@ -121,13 +121,12 @@ void CTextEditor::InsertSpecial(uint32_t ch, ZPFont* font) {
     int32_t found = 0;
     if (ZPTLine* edit = zpTLFindEditChar(zpTLGetFirstLine(box ? zpGalleyGetFirstLine(box) : line), &found)) {
       const int32_t units = ch >= 0x10000 ? 2 : 1;
-      caretLine = edit;
-      caretIndex = preceded ? found + 1 + units : found + units;
-      caretIndex = std::min(caretIndex, edit->count);
+      m_cursor.PlaceCaret(edit, preceded ? found + 1 + units : found + units);
+      m_cursor.PlaceCaret(std::min(m_cursor.CaretIndex(), edit->count));
     }
     if (ReflowAndAlign(2) != 0) {
       AfxMessageBox("Reflow error:" + wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONSTOP);
-      InvalidateLine(caretLine, nullptr);
+      InvalidateLine(m_cursor.CaretLine(), nullptr);
     }
   }
   group.Close();
@@ -136,8 +135,8 @@ void CTextEditor::InsertSpecial(uint32_t ch, ZPFont* font) {
 }
 
 void CTextEditor::ChangeLetterCase(int mode) {
-  if (!caretLine || !view) return;
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) {
+  if (!m_cursor.CaretLine() || !View()) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) {
     AfxMessageBox(wxString::FromUTF8(kNoEditingSecurity), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -148,14 +147,14 @@ void CTextEditor::ChangeLetterCase(int mode) {
   HideCaretMark();
   EraseFrameMarks(0);
   {
-    TEUndoGroup group(Select(), u"Change Letter Case", view->GetMouseMode());
+    TEUndoGroup group(Select(), u"Change Letter Case", View()->GetMouseMode());
     if (ChangeSelectionCase(&kept, mode) != 0) ShowLastError();
     // A letter of the other case that its font lacks is offered a substitute font.
     CheckTypedRunInSelection(&kept);
     if (ReflowAndAlign(2) != 0) ShowLastError();
   }
   // The characters stay; the reflow may have moved them to other lines of the chain.
-  kept.line = caretLine;
+  kept.line = m_cursor.CaretLine();
   SetSelection(&kept);
   DrawFrameMarks(1);
   ShowCaretMark();

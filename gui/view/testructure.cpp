@@ -45,12 +45,12 @@ constexpr RedactColour kRedactColours[] = {
 };
 
 void markModified(CTextEditor* editor) {
-  if (COrvaloUnekDoc* doc = editor->view ? editor->view->GetDocument() : nullptr) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = editor->View() ? editor->View()->GetDocument() : nullptr) doc->SetModifiedFlag(true);
 }
 
 // The edited box's text group; null without a caret line.
 ZPVisual* editedGroup(const CTextEditor* editor) {
-  ZPTextGalley* box = editor->caretLine ? editor->caretLine->galley : nullptr;
+  ZPTextGalley* box = editor->Cursor().CaretLine() ? editor->Cursor().CaretLine()->galley : nullptr;
   return box ? &box->group.header : nullptr;
 }
 
@@ -84,16 +84,16 @@ RedactColour RedactColourAt(int index) {
 }
 
 void CTextEditor::Redact() {
-  if (!view || !view->GetPdfDoc() || !caretLine) return;
+  if (!View() || !View()->GetPdfDoc() || !m_cursor.CaretLine()) return;
   ZPTLSelect* range = EditorSelectedRange(*this);
   if (!range) return;
   std::unique_ptr<ZPTLSelect, decltype(&free)> owned(range, &free);
-  if (!view->HasPermission(VIEW_PERM_MODIFY)) return;
+  if (!View()->HasPermission(VIEW_PERM_MODIFY)) return;
   ZPSelect* select = Select();
   int rc = 0;
   {
-    TEUndoGroup group(select, u"Redact", view->GetMouseMode());
-    selection = nullptr;
+    TEUndoGroup group(select, u"Redact", View()->GetMouseMode());
+    m_cursor.Deselect();
     HideCaretMark();
     EraseFrameMarks(0);
     wxBusyCursor busy;
@@ -115,28 +115,28 @@ void CTextEditor::Redact() {
   ZPTLine* start = nullptr;
   int32_t startIndex = 0;
   if (!rc && zpTLSelectGetStart(range, &start, &startIndex) && start) {
-    caretLine = start;
-    caretIndex = startIndex;
+    m_cursor.PlaceCaret(start, startIndex);
   }
   ClearSelection();
-  if (ZPVisual* group = editedGroup(this)) view->InvalidateTextBlock(group);
+  if (ZPVisual* group = editedGroup(this)) View()->InvalidateTextBlock(group);
   DrawFrameMarks(1);
   ShowCaretMark();
   if (!rc) {
     // The page is written again from its display list at the next save.
-    if (caretLine && caretLine->page) zpPageSetEdited(caretLine->page);
+    if (m_cursor.CaretLine() && m_cursor.CaretLine()->page) zpPageSetEdited(m_cursor.CaretLine()->page);
     markModified(this);
   }
 }
 
 void CTextEditor::AddBackground(const ZPColour* colour) {
   ZPVisual* group = editedGroup(this);
-  if (!view || !group || !caretLine->page) return;
+  if (!View() || !group || !m_cursor.CaretLine()->page) return;
   ZPColour asRGB{};
   if (colour) zpColourToRGB(&asRGB, colour);
   const bool white = !colour || (asRGB.count >= 3 && asRGB.components[0] + asRGB.components[1] + asRGB.components[2] > 1.5f);
   TEUndoGroup undo(Select(), u"add Background", 0);
-  ZPVisual* border = zpPageAddBorderBackground(caretLine->page, group, nullptr, ZP_BORDER_KIND_BACKGROUND, white ? 1 : 0, 1);
+  ZPVisual* border = zpPageAddBorderBackground(m_cursor.CaretLine()->page, group, nullptr, ZP_BORDER_KIND_BACKGROUND,
+                                               white ? 1 : 0, 1);
   if (!border) {
     ShowLastError();
     return;
@@ -146,82 +146,85 @@ void CTextEditor::AddBackground(const ZPColour* colour) {
     if (ZPColour* fill = zpVisualGetBackgroundColour(border))
       zpColourSetRGB(fill, asRGB.components[0], asRGB.components[1], asRGB.components[2]);
   // The background lies on the box's own area: the box's repaint covers it.
-  view->InvalidateTextBlock(group);
-  zpPageSetEdited(caretLine->page);
+  View()->InvalidateTextBlock(group);
+  zpPageSetEdited(m_cursor.CaretLine()->page);
   markModified(this);
 }
 
 void CTextEditor::RemoveBackground() {
   ZPVisual* group = editedGroup(this);
-  if (!view || !group || !caretLine->page) return;
-  ZPVisual* now = zpPageRemoveBorderBackground(caretLine->page, group, ZP_BORDER_KIND_BACKGROUND);
+  if (!View() || !group || !m_cursor.CaretLine()->page) return;
+  ZPVisual* now = zpPageRemoveBorderBackground(m_cursor.CaretLine()->page, group, ZP_BORDER_KIND_BACKGROUND);
   if (!now) return;
-  view->InvalidateTextBlock(group);
-  zpPageSetEdited(caretLine->page);
+  View()->InvalidateTextBlock(group);
+  zpPageSetEdited(m_cursor.CaretLine()->page);
   markModified(this);
 }
 
 void CTextEditor::SelectAnchorToCaret() {
-  if (!view || !caretLine || !anchorLine) return;
-  const int32_t onPage = zpTLGetPageNum(caretLine);
-  if (onPage >= 0 && onPage != view->GetCurPageNum()) view->GoToPageNum(onPage + 1);
-  ZPTLine* line = caretLine;
-  int32_t index = caretIndex;
-  ZPTLSelect* range = zpTLGotoPrevChar(&line, &index) ? zpTLSelectRange(anchorLine, anchorIndex, line, index) : nullptr;
+  if (!View() || !m_cursor.CaretLine() || !m_cursor.AnchorLine()) return;
+  const int32_t onPage = zpTLGetPageNum(m_cursor.CaretLine());
+  if (onPage >= 0 && onPage != View()->GetCurPageNum()) View()->GoToPageNum(onPage + 1);
+  ZPTLine* line = m_cursor.CaretLine();
+  int32_t index = m_cursor.CaretIndex();
+  ZPTLSelect* range = zpTLGotoPrevChar(&line, &index)
+                          ? zpTLSelectRange(m_cursor.AnchorLine(), m_cursor.AnchorIndex(), line, index)
+                          : nullptr;
   if (!range) {
     AfxMessageBox(wxString(), MB_OK | MB_ICONSTOP);
     return;
   }
-  selectionRecord = *range;
+  m_cursor.Select(*range);
   free(range);
-  selection = &selectionRecord;
 }
 
 void CTextEditor::RebuildTextBox(const ZPRect& rect) {
-  if (!view || !view->GetPdfDoc() || view->GetCurPageNum() < 0) return;
-  if (caretLine) {
+  if (!View() || !View()->GetPdfDoc() || View()->GetCurPageNum() < 0) return;
+  if (m_cursor.CaretLine()) {
     // The block edited so far is left as it is.
     HideCaretMark();
     EraseFrameMarks(0);
     FreeFrameMarks();
     ClearSelection();
-    zpTLHideInvisibles(caretLine);
+    zpTLHideInvisibles(m_cursor.CaretLine());
   }
-  ZPTLine* before = caretLine;
+  ZPTLine* before = m_cursor.CaretLine();
   {
-    TEUndoGroup group(Select(), u"Rebuild Text Box", view->GetMouseMode());
-    page = view->GetCurPageNum();
-    bandRect = rect;
+    TEUndoGroup group(Select(), u"Rebuild Text Box", View()->GetMouseMode());
+    SetPage(View()->GetCurPageNum());
+    SetBandRect(rect);
     if (CreateTextBox(1) != 0) ShowLastError();
     // Too narrow a rectangle, or no font: no box, and nothing to rebuild.
-    if (!caretLine || caretLine == before) {
-      if (caretLine) zpTLShowInvisibles(caretLine);
+    if (!m_cursor.CaretLine() || m_cursor.CaretLine() == before) {
+      if (m_cursor.CaretLine()) zpTLShowInvisibles(m_cursor.CaretLine());
       DrawFrameMarks(1);
       ShowCaretMark();
       return;
     }
     // The new box takes in the characters drawn across it and becomes a box of them.
     RebuildFromVisuals();
-    if (caretLine && caretLine->galley) {
-      if (zpGalleySetAttrStamp(caretLine->galley, "MarkForExport", 1) != 0) ShowLastError();
+    if (m_cursor.CaretLine() && m_cursor.CaretLine()->galley) {
+      if (zpGalleySetAttrStamp(m_cursor.CaretLine()->galley, "MarkForExport", 1) != 0) ShowLastError();
       markModified(this);
     }
   }
-  view->RedrawAll();
+  View()->RedrawAll();
   // Outside the text modes (the Object tool's rectangle) nothing stays edited.
-  if (!view->IsTextEditActive()) EndEditing();
+  if (!View()->IsTextEditActive()) EndEditing();
 }
 
 void CTextEditor::RebuildFromVisuals() {
-  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
-  if (!document || !view->GetPdfDoc() || !caretLine || !caretLine->page || !caretLine->galley) return;
+  COrvaloUnekDoc* document = View() ? View()->GetDocument() : nullptr;
+  if (!document || !View()->GetPdfDoc() || !m_cursor.CaretLine() || !m_cursor.CaretLine()->page ||
+      !m_cursor.CaretLine()->galley)
+    return;
   std::unique_ptr<ZPTLSelect, decltype(&free)> range(EditorSelectedRange(*this), &free);
   ClearSelection();
   HideCaretMark();
   EraseFrameMarks(0);
   FreeFrameMarks();
-  zpTLHideInvisibles(caretLine);
-  ZPPage* core = caretLine->page;
+  zpTLHideInvisibles(m_cursor.CaretLine());
+  ZPPage* core = m_cursor.CaretLine()->page;
   AnalysedPage page(document, zpPageGetIndex(core));
   ZPSelect* select = Select();
   ZPVisual* made = nullptr;
@@ -232,13 +235,13 @@ void CTextEditor::RebuildFromVisuals() {
     rc = page.page ? zpSelectUndoRecordTidyParas(select, core) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     ZPGatherRun run;
     // The chain as it stands, for undo: the selected characters leave its lines.
-    if (!rc && range) rc = zpTLSaveChainSnapShotsForced(caretLine);
+    if (!rc && range) rc = zpTLSaveChainSnapShotsForced(m_cursor.CaretLine());
     const int32_t held = zpSelectUndoCountOpenGroup(select);
     if (!rc && range) {
       rc = zpTLSelectGatherVisuals(range.get(), &run);
     } else if (!rc) {
       // Every box and loose character drawn inside or across the edited box.
-      ZPRect box = zpVisualGetBBox(&caretLine->galley->group.header);
+      ZPRect box = zpVisualGetBBox(&m_cursor.CaretLine()->galley->group.header);
       rc = zpGalleyGatherVisuals(core, &box, &run);
     }
     // A gathering that took nothing off leaves no step behind.
@@ -246,25 +249,23 @@ void CTextEditor::RebuildFromVisuals() {
     gathered = rc == 0;
     if (gathered) {
       // The edited box has left the page; the run becomes the boxes that stand for it.
-      caretLine = nullptr;
-      caretIndex = -1;
+      m_cursor.PlaceCaret(nullptr, -1);
       clearRebuildFeatures(document->GetEditorDoc());
       rc = dvkPageRebuildRun(page.page, &run, &made, nullptr);
       // Fonts the build could not shape are reported as when a page is prepared for editing.
-      view->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
+      View()->ReportFontProblems(dvkDocGetZPDoc(document->GetEditorDoc()));
     }
   }
   if (gathered) {
     if (ZPTextGalley* box = reinterpret_cast<ZPTextGalley*>(made); box && box->firstLine) {
-      caretLine = box->firstLine;
-      caretIndex = 0;
-      zpTLShowInvisibles(caretLine);
+      m_cursor.PlaceCaret(box->firstLine, 0);
+      zpTLShowInvisibles(m_cursor.CaretLine());
     }
     markModified(this);
   } else {
-    zpTLShowInvisibles(caretLine);
+    zpTLShowInvisibles(m_cursor.CaretLine());
   }
-  view->RedrawAll();
+  View()->RedrawAll();
   if (rc) ShowLastError();
   DrawFrameMarks(1);
   ShowCaretMark();
@@ -272,18 +273,18 @@ void CTextEditor::RebuildFromVisuals() {
 }
 
 void CTextEditor::PrepareTableBox(const ZPRect& rect) {
-  COrvaloUnekDoc* document = view ? view->GetDocument() : nullptr;
-  ZPPage* core = view ? view->GetCurPage() : nullptr;
+  COrvaloUnekDoc* document = View() ? View()->GetDocument() : nullptr;
+  ZPPage* core = View() ? View()->GetCurPage() : nullptr;
   if (!document || !core) return;
   ClearSelection();
   HideCaretMark();
   EraseFrameMarks(0);
   FreeFrameMarks();
-  if (caretLine) zpTLHideInvisibles(caretLine);
+  if (m_cursor.CaretLine()) zpTLHideInvisibles(m_cursor.CaretLine());
   ZPGatherRun run;
   if (zpPageGatherVisuals(core, &rect, &run) != 0) {
     ShowLastError();
-    if (caretLine) zpTLShowInvisibles(caretLine);
+    if (m_cursor.CaretLine()) zpTLShowInvisibles(m_cursor.CaretLine());
     DrawFrameMarks(1);
     ShowCaretMark();
     return;
@@ -291,11 +292,10 @@ void CTextEditor::PrepareTableBox(const ZPRect& rect) {
   clearRebuildFeatures(document->GetEditorDoc());
   AnalysedPage page(document, zpPageGetIndex(core));
   if (page.page) dvkPageInvalidate(page.page);
-  caretLine = nullptr;
-  caretIndex = -1;
+  m_cursor.PlaceCaret(nullptr, -1);
   // The boxes taken apart are no longer what the records of earlier steps name.
   zpSelectUndoFlush(Select());
   markModified(this);
-  view->RedrawAll();
+  View()->RedrawAll();
   UpdateUI();
 }

@@ -49,7 +49,7 @@ std::string utf8Of(ichar* text) {
 std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
   CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
   if (!editor) return "null";
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   std::string block, lineText, selected;
   if (line) {
     lineText = utf8Of(zpTLGetText(line));
@@ -57,8 +57,8 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
       block = utf8Of(zpTLSelectGetText(all));
       free(all);
     }
-    if (editor->anchorLine)
-      if (ZPTLSelect* range = zpTLSelectBetween(editor->anchorLine, editor->anchorIndex, line, editor->caretIndex)) {
+    if (editor->Cursor().AnchorLine())
+      if (ZPTLSelect* range = editor->Cursor().NewRangeToCaret()) {
         selected = utf8Of(zpTLSelectGetText(range));
         free(range);
       }
@@ -70,11 +70,14 @@ std::string ViewTextEditorStateJson(COrvaloUnekView* view, int accelTable) {
     snprintf(number, sizeof number, "%.3f", ms);
     keys += std::string(keys.empty() ? "" : ", ") + number;
   }
-  return "{\"editing\": " + flag(line != nullptr) + ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
-         ", \"caretIndex\": " + std::to_string(editor->caretIndex) + ", \"caretLine\": " + dvkJsonQuote(lineText) +
-         ", \"block\": " + dvkJsonQuote(block) + ", \"selection\": " + dvkJsonQuote(selected) +
-         ", \"caretShown\": " + flag(editor->CaretMark().IsShown()) + ", \"framesShown\": " + flag(editor->FramesShown()) +
-         ", \"typingRun\": " + flag(editor->TypingRun().IsOpen()) + ", \"accelTable\": " + std::to_string(accelTable) + ", \"keystrokeMs\": [" + keys + "]}";
+  return "{\"editing\": " + flag(line != nullptr) +
+         ", \"caretPage\": " + std::to_string(line ? zpTLGetPageNum(line) : -1) +
+         ", \"caretIndex\": " + std::to_string(editor->Cursor().CaretIndex()) +
+         ", \"caretLine\": " + dvkJsonQuote(lineText) + ", \"block\": " + dvkJsonQuote(block) +
+         ", \"selection\": " + dvkJsonQuote(selected) + ", \"caretShown\": " + flag(editor->CaretMark().IsShown()) +
+         ", \"framesShown\": " + flag(editor->FramesShown()) +
+         ", \"typingRun\": " + flag(editor->TypingRun().IsOpen()) + ", \"accelTable\": " + std::to_string(accelTable) +
+         ", \"keystrokeMs\": [" + keys + "]}";
 }
 
 std::string ViewTextLinkStateJson(COrvaloUnekView* view) {

@@ -12,13 +12,12 @@
 //
 // One editor per view, made on first use (COrvaloUnekView::GetTextEditor) and kept for the view's
 // life. Its parts of one concern are classes of their own, held privately and reached through
-// methods: the caret mark and its blink (tecaretmark.h), the selection highlight
-// (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h),
-// the typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus
-// marching frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The
-// rest of its state is private too, but for the positions of the caret, the anchor and the
-// selection: the attribute and clipboard files of the editor and the frame's text windows read and
-// set them.
+// methods: the caret, the anchor and the selection (tetextcursor.h), the analysis pages it holds
+// (teheldpages.h), the caret mark and its blink (tecaretmark.h), the selection highlight
+// (teselectionmark.h), the clicks after a double click (teclicks.h), the timers (tetimers.h), the
+// typing run (tetypingrun.h), the caret across an undo (teundocaret.h), the Text Plus marching
+// frame (telinkframe.h) and the keystroke times of test runs (tekeystrokes.h). The rest of its
+// state is private too.
 
 #pragma once
 #include <chrono>
@@ -36,7 +35,9 @@
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/tecaretmark.h"
 #include "gui/view/teclicks.h"
+#include "gui/view/teheldpages.h"
 #include "gui/view/teselectionmark.h"
+#include "gui/view/tetextcursor.h"
 #include "gui/view/tekeystrokes.h"
 #include "gui/view/telinkframe.h"
 #include "gui/view/tetimers.h"
@@ -170,21 +171,10 @@ class CTextEditor : public BandTracker {
   explicit CTextEditor(COrvaloUnekView* view);
   ~CTextEditor() override;
 
-  // ---- Data model. The rubber band's members come first (BandTracker): view, drag-creating
-  // (tracking), band page (page), new-box rectangle (bandRect), band drawn rectangle (drawnBandRect).
-  using BandTracker::bandRect;
-  using BandTracker::drawnBandRect;
-  using BandTracker::page;
-  using BandTracker::tracking;
-  using BandTracker::view;
-  // The caret, the selection's anchor and the selection: positions in the engine's lines, which
-  // the attribute, clipboard and text windows read and set.
-  ZPTLine* caretLine = nullptr;
-  int32_t caretIndex = -1;
-  ZPTLine* anchorLine = nullptr;
-  int32_t anchorIndex = 0;
-  ZPTLSelect selectionRecord{nullptr, nullptr, nullptr, 0};
-  ZPTLSelect* selection = nullptr;
+  // Where the editor stands in the text: the caret, the selection's anchor and the selection,
+  // which the attribute, clipboard and text windows read and place.
+  TETextCursor& Cursor() { return m_cursor; }
+  const TETextCursor& Cursor() const { return m_cursor; }
 
   // How this editor types (smart quotes from the preferences); every typing session it opens, and
   // a replacement in its document, types with them.
@@ -205,9 +195,9 @@ class CTextEditor : public BandTracker {
   // Whether the block's editing began (BeginEditing), its analysis page, the text the last copy
   // kept, and the analysis pages of earlier blocks held until the document goes.
   bool EditingStarted() const { return editingStarted != 0; }
-  const DVKPage* EditedPage() const { return editedPage; }
+  const DVKPage* EditedPage() const { return m_pages.Edited(); }
   const ZPTLCopy* CopiedText() const { return copiedText; }
-  const std::vector<DVKPage*>& HeldPages() const { return heldPages; }
+  const std::vector<DVKPage*>& HeldPages() const { return m_pages.Held(); }
   // The ruler drags a tab or an indent: the block reflows once, when the drag ends.
   void SetReflowDeferred(bool deferred) { reflowDeferred = deferred ? 1 : 0; }
   // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
@@ -240,7 +230,7 @@ class CTextEditor : public BandTracker {
   void EraseAllTextFrames();
   void DrawGalleyOutline();
   int SetSuspendUpdates(int value);
-  bool HasSelection() const { return selection != nullptr; }
+  bool HasSelection() const { return m_cursor.HasSelection(); }
   bool IsSelectionUnchanged();
   // The idle caret blink (the view calls it from its idle processing); clock in milliseconds.
   void BlinkCaret(uint32_t now);
@@ -455,15 +445,12 @@ class CTextEditor : public BandTracker {
   // The clipboard's file lets go of the copied text (teclipboard.cpp).
   friend void TEReleaseCopiedText(CTextEditor* editor);
 
-  // The block being edited: its analysis page, its reflow and repaint, the text the last copy kept.
-  DVKPage* editedPage = nullptr;
+  // The block being edited: its reflow and repaint, the text the last copy kept.
   int editingStarted = 0;
   int repaintAllLines = 1;
   uint8_t reflowDeferred = 0;
   ZPTLCopy* copiedText = nullptr;
   ZPTLSelect lastSelection{nullptr, nullptr, nullptr, 0};
-  // Analysis pages with unsaved edits that an earlier block left: held until the document goes.
-  std::vector<DVKPage*> heldPages;
   // Areas (page points) to draw again with the next repaint of changed lines.
   std::map<int32_t, std::vector<ZPRect>> pendingAreas;
   ZPEditOptions options;
@@ -473,10 +460,8 @@ class CTextEditor : public BandTracker {
   // The frame marks: the edited chain's box frames, the other boxes' frames on the page and the
   // run-around outline, and whether they are shown.
   std::vector<CUnekTextRect*> frameMarks;
-  int32_t frameMarkCount = 0;
   int marksEnabled = 1;
   std::vector<ZPVisual*> pageFrames;
-  int32_t pageFrameCount = 0;
   int framesShown = 0;
   int32_t framesPage = -1;
   // The run-around outline of the edited block is shown with its frames.
@@ -496,6 +481,8 @@ class CTextEditor : public BandTracker {
   int activity = 1;
   int32_t lastMouseX = 0, lastMouseY = 0;
 
+  TETextCursor m_cursor;
+  TEHeldPages m_pages;
   TETimers m_timers{[this](int id) { OnTimer(id); }};
   TECaretMark m_caret;
   TESelectionMark m_selectionMark;

@@ -176,14 +176,14 @@ UnekSelectObj::~UnekSelectObj() {
   if (tabOrderMode) SetShowFieldsPreference(savedFieldHighlight);
   selectRect.reset();
   if (accelInstalled) {
-    if (ViewHost* host = view ? ViewHost::Get() : nullptr) host->SetAcceleratorTable(kAccelNormal);
+    if (ViewHost* host = View() ? ViewHost::Get() : nullptr) host->SetAcceleratorTable(kAccelNormal);
   }
 }
 
 void UnekSelectObj::DetachView() {
   selectRect.reset();
-  drawnBandRect = ZPRect{0, 0, 0, 0};
-  view = nullptr;
+  SetDrawnBandRect(ZPRect{0, 0, 0, 0});
+  ForgetView();
 }
 
 void UnekSelectObj::InstallAccelerators() {
@@ -191,7 +191,7 @@ void UnekSelectObj::InstallAccelerators() {
   accelInstalled = 1;
 }
 
-void UnekSelectObj::RefreshLockLeft() { lockLeft = view && view->LockLeft() ? 1 : 0; }
+void UnekSelectObj::RefreshLockLeft() { lockLeft = View() && View()->LockLeft() ? 1 : 0; }
 
 int UnekSelectObj::KeepAspectRatio() const {
   // "PreserveAspectRatio" of the document's user settings.
@@ -210,8 +210,8 @@ int32_t UnekSelectObj::GetSelectionPage() const {
 
 DVKQuadSpace UnekSelectObj::SpaceOf(int32_t onPage) const {
   DVKQuadSpace space{};
-  if (view && onPage >= 0)
-    if (LayoutPageSource* pages = view->GetLayout().GetPageSource())
+  if (View() && onPage >= 0)
+    if (LayoutPageSource* pages = View()->GetLayout().GetPageSource())
       if (pages->GetViewRotation(onPage, &space) != 0) space = DVKQuadSpace{};
   return space;
 }
@@ -245,41 +245,41 @@ ZPRect UnekSelectObj::GetSelectionBounds(int32_t* onPage) const {
 
 float UnekSelectObj::Tolerance() const {
   // Three pixels at the view's zoom.
-  const double zoom = view ? view->GetZoomFactor() : 1.0;
+  const double zoom = View() ? View()->GetZoomFactor() : 1.0;
   return float(3.0 / (zoom > 0 ? zoom : 1.0));
 }
 
 // ---- Redrawing ---------------------------------------------------------------------------------
 
 void UnekSelectObj::InvalidatePageRect(int32_t onPage, const ZPRect& rect, float grow) const {
-  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  wxWindow* canvas = View() ? View()->GetCanvas() : nullptr;
   if (!canvas || onPage < 0 || emptyRect(rect)) return;
-  const ViewRect c = BandClientRect(view, onPage, grown(rect, grow), 6);
+  const ViewRect c = BandClientRect(View(), onPage, grown(rect, grow), 6);
   RefreshArea(canvas, wxRect(c.left, c.top, c.Width() + 1, c.Height() + 1), false);
 }
 
 void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect& after, float grow) {
-  if (!view) return;
+  if (!View()) return;
   InvalidatePageRect(onPage, before, grow);
   InvalidatePageRect(onPage, after, grow);
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
   // Only the areas before and after are drawn again, from the edited document. Without them the
   // page is drawn again whole, which lets go of the view's current page record that presses and
   // releases need: it is taken again at once.
   std::vector<ZPRect> changed;
   for (const ZPRect& r : {before, after})
     if (!emptyRect(r)) changed.push_back(grown(r, grow));
-  view->RedrawEditedArea(onPage, changed);
-  view->SetCurPage(view->GetCurPageNum());
+  View()->RedrawEditedArea(onPage, changed);
+  View()->SetCurPage(View()->GetCurPageNum());
 }
 
 void UnekSelectObj::Refresh() {
   if (ViewHost* host = ViewHost::Get()) host->UpdateSizeIndicators();
   // The layers pane shows the selection's layer, the colour buttons its colours, the transform
   // palette its geometry; the text toolbar follows through the frame's update handlers.
-  if (view && view->FindSelectObj() == this) {
-    view->SyncLayersPane();
-    view->NotifySelectionChanged();
+  if (View() && View()->FindSelectObj() == this) {
+    View()->SyncLayersPane();
+    View()->NotifySelectionChanged();
   }
 }
 
@@ -291,8 +291,8 @@ void UnekSelectObj::Paint(wxDC& dc) {
 // ---- Selection changes -------------------------------------------------------------------------
 
 void UnekSelectObj::RebuildSelectRect() {
-  if (page == -1) page = GetSelectionPage();
-  if (!view || !view->GetPdfDoc() || view->GetPdfDoc() != m_pdf) return;
+  if (GetPage() == -1) SetPage(GetSelectionPage());
+  if (!View() || !View()->GetPdfDoc() || View()->GetPdfDoc() != m_pdf) return;
   ZPPoint* origin = nullptr;
   ZPQuad kept{};
   bool keptStart = false;
@@ -313,9 +313,9 @@ void UnekSelectObj::RebuildSelectRect() {
   const bool any = hasSelection && GetSelectionQuad(&q, &onPage);
   if (any) {
     if (!accelInstalled) InstallAccelerators();
-    page = onPage;
+    SetPage(onPage);
     const ZPRect b = quadBounds(q);
-    COrvaloUnekViewLayout& layout = view->GetLayout();
+    COrvaloUnekViewLayout& layout = View()->GetLayout();
     const ViewRect client = layout.ViewRectToClient(layout.PageToScreenRect(onPage, b));
     int kind = SELRECT_HANDLES_ALL;
     ZPPoint start{0, 0}, end{0, 0};
@@ -327,7 +327,7 @@ void UnekSelectObj::RebuildSelectRect() {
       kind = SELRECT_HANDLES_LINE;
     }
     selectRect = std::make_unique<CUnekSelectRect>();
-    selectRect->Init(view, m_pdf, client, &q, origin, keptStart ? &kept : nullptr, IsLeftLocked(), kind, onPage);
+    selectRect->Init(View(), m_pdf, client, &q, origin, keptStart ? &kept : nullptr, IsLeftLocked(), kind, onPage);
     selectRect->SetGuideFlags(zpSelectGetGuideFlags(select));
     selectRect->Redraw(0);
   } else {
@@ -337,18 +337,18 @@ void UnekSelectObj::RebuildSelectRect() {
       accelInstalled = 0;
     }
   }
-  if (tracking) Redraw();
+  if (IsTracking()) Redraw();
 }
 
 void UnekSelectObj::SelectVisual(ZPVisual* visual) {
-  if (!select || !view || !visual) return;
-  ZPPage* current = view->GetCurPage();
+  if (!select || !View() || !visual) return;
+  ZPPage* current = View()->GetCurPage();
   if (!current) return;
   RebuildSelectRect();
   zpSelectClear(select);
   if (zpSelectPickVisual(select, visual, current) != 0) dvkErrorClear();
   hasSelection = zpSelectCount(select) != 0;
-  page = zpPageGetIndex(current);
+  SetPage(zpPageGetIndex(current));
   Refresh();
   RebuildSelectRect();
 }
@@ -356,14 +356,14 @@ void UnekSelectObj::SelectVisual(ZPVisual* visual) {
 void UnekSelectObj::Deselect() {
   if (select) zpSelectClear(select);
   hasSelection = 0;
-  tracking = 0;
+  SetTracking(false);
 }
 
 void UnekSelectObj::ResetSelection() {
   if (select) zpSelectClear(select);
   selectRect.reset();
   hasSelection = 0;
-  tracking = 0;
+  SetTracking(false);
   RebuildSelectRect();  // gives the normal keys back
   Refresh();
 }
@@ -374,21 +374,21 @@ void UnekSelectObj::ClearSelection() {
 }
 
 void UnekSelectObj::SelectAll() {
-  if (!view || !select) return;
-  const int32_t current = view->GetCurPageNum();
+  if (!View() || !select) return;
+  const int32_t current = View()->GetCurPageNum();
   if (current < 0) return;
   RebuildSelectRect();
   // Text blocks need no preparation before they are picked as objects (the text editor prepares
   // them for itself).
   if (zpSelectAll(select, current) != 0) ShowMessageId(kStringSelectAllError, false, true);
   hasSelection = zpSelectCount(select) != 0;
-  page = current;
+  SetPage(current);
   Refresh();
   RebuildSelectRect();
 }
 
 void UnekSelectObj::DeleteSelection() {
-  if (!select || !view) return;
+  if (!select || !View()) return;
   const int32_t p = zpSelectGetPageNum(select);
   if (p < 0 || zpSelectCount(select) == 0) return;
   ZPRect removed{0, 0, 0, 0};
@@ -412,17 +412,17 @@ void UnekSelectObj::DeleteSelection() {
 // ---- Object mode -------------------------------------------------------------------------------
 
 void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
-  if (!view || !select) return;
-  tracking = 0;
+  if (!View() || !select) return;
+  SetTracking(false);
   ignoreButtonUps = 0;
-  squareBand = (flags & kShift) ? 1 : 0;
+  SetSquareBand((flags & kShift) != 0);
   shiftCtrlAtPress = (flags & kShift) && (flags & kCtrl) ? 1 : 0;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ZPPoint shown{0, 0};
   const int32_t onPage = layout.ScreenToPagePoint(layout.ClientToView(point), &shown);
   if (onPage < 0) return;
-  view->SetCurPage(onPage);
-  if (!view->GetCurPage()) return;
+  View()->SetCurPage(onPage);
+  if (!View()->GetCurPage()) return;
   const ZPPoint p = OwnPoint(onPage, shown);
   // A press in the tab-order mode numbers a field and never starts a selection.
   if (tabOrderMode) {
@@ -448,7 +448,7 @@ void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
         if (!shift || selectRect->state != SELRECT_MOVING) return;
         // Shift turns a press inside the selection into a rubber band (a Shift-click toggles).
         selectRect->state = SELRECT_IDLE;
-        view->EndMouseTracking();
+        View()->EndMouseTracking();
         selectRect->handlesPending = 0;
       }
     }
@@ -457,15 +457,15 @@ void UnekSelectObj::OnLButtonDown(unsigned flags, ViewPoint point) {
   // moved as an object.
   pressPoint = p;
   if (selectRect) selectRect->state = SELRECT_IDLE;
-  page = onPage;
-  view->BeginMouseTracking(false);
+  SetPage(onPage);
+  View()->BeginMouseTracking(false);
   StartBand(shown, 1);
 }
 
 void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
-  if (!view || !select || ignoreButtonUps < 0 || !view->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return;
+  if (!View() || !select || ignoreButtonUps < 0 || !View()->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return;
   if (shiftCtrlAtPress && zpSelectCount(select) == 1) return;
-  if (selectRect && !tracking) {
+  if (selectRect && !IsTracking()) {
     if (samePoint(point, lastPoint)) return;
     if (hasSelection) {
       if (selectRect->state == SELRECT_MOVING && !nameImages) {
@@ -479,26 +479,26 @@ void UnekSelectObj::OnMouseMove(unsigned flags, ViewPoint point) {
     lastPoint = point;
     return;
   }
-  if (!tracking) return;
-  squareBand = 0;
+  if (!IsTracking()) return;
+  SetSquareBand(false);
   ZPPoint p{0, 0};
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  layout.ScreenToPagePointOn(page, layout.ClientToView(point), &p);
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
+  layout.ScreenToPagePointOn(GetPage(), layout.ClientToView(point), &p);
   TrackBand(p, false);
 }
 
 void UnekSelectObj::OnLButtonUp(unsigned flags, const ViewPoint* point) {
-  if (!view || !select || tabOrderMode) return;
+  if (!View() || !select || tabOrderMode) return;
   if (ignoreButtonUps < 0) {
     ignoreButtonUps++;
     return;
   }
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  const int32_t releasePage = point ? view->PageAtPoint(layout.ClientToView(*point)) : view->GetCurPageNum();
-  const int32_t startPage = page == -1 ? releasePage : page;
-  page = releasePage;
-  squareBand = 0;
-  if (selectRect && !tracking) FinishFrameGesture(flags, releasePage);
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
+  const int32_t releasePage = point ? View()->PageAtPoint(layout.ClientToView(*point)) : View()->GetCurPageNum();
+  const int32_t startPage = GetPage() == -1 ? releasePage : GetPage();
+  SetPage(releasePage);
+  SetSquareBand(false);
+  if (selectRect && !IsTracking()) FinishFrameGesture(flags, releasePage);
   else FinishBand(flags, startPage);
 }
 
@@ -507,13 +507,13 @@ void UnekSelectObj::OnLButtonUp(unsigned flags, const ViewPoint* point) {
 void UnekSelectObj::FinishFrameGesture(unsigned, int32_t) {
   CUnekSelectRect& frame = *selectRect;
   const int32_t start = frame.page;
-  page = start;
+  SetPage(start);
   if (hasSelection) {
     if (shiftCtrlAtPress && zpSelectCount(select) == 1) {
       // Ctrl+Shift picks the member of the selected group under the press.
       shiftCtrlAtPress = 0;
       ZPVisual* first = zpSelectGetFirst(select);
-      ZPPage* current = view->GetCurPage();
+      ZPPage* current = View()->GetCurPage();
       ZPVisual* member = current && first ? zpPageTopVisualAt(current, first, pressPoint, Tolerance()) : nullptr;
       RebuildSelectRect();
       if (member && member != first) {
@@ -567,41 +567,41 @@ void UnekSelectObj::FinishFrameGesture(unsigned, int32_t) {
 
 void UnekSelectObj::FinishBand(unsigned flags, int32_t startPage) {
   const bool shift = (flags & kShift) != 0;
-  if (BandIsEmpty(bandRect)) {
+  if (BandIsEmpty(GetBandRect())) {
     // A click: the topmost object under the press joins (or with Shift toggles in) the selection.
-    if (tracking) view->EndMouseTracking();
+    if (IsTracking()) View()->EndMouseTracking();
     RebuildSelectRect();
     if (!shift) zpSelectClear(select);
     int removed = 0;
     if (zpSelectPickAt(select, startPage, pressPoint, &removed, Tolerance()) != 0) dvkErrorClear();
     hasSelection = zpSelectCount(select) != 0;
     if (selectRect) selectRect->state = SELRECT_IDLE;
-    tracking = 0;
-    page = hasSelection ? zpSelectGetPageNum(select) : startPage;
+    SetTracking(false);
+    SetPage(hasSelection ? zpSelectGetPageNum(select) : startPage);
     RebuildSelectRect();
     if (nameImages) NameImagesInSelection();
     Refresh();
     // Offering to unlock a locked object under the click comes with the lock commands.
     return;
   }
-  ZPRect r = bandRect;
-  page = startPage;
-  if (tracking) view->EndMouseTracking();
-  if (BandIsEmpty(drawnBandRect)) {
-    tracking = 0;
+  ZPRect r = GetBandRect();
+  SetPage(startPage);
+  if (IsTracking()) View()->EndMouseTracking();
+  if (BandIsEmpty(GetDrawnBandRect())) {
+    SetTracking(false);
     ctrlAtPress = 0;
     Refresh();
     return;
   }
   RemoveBand();
-  tracking = 0;
+  SetTracking(false);
   RebuildSelectRect();
   // In the mark-for-export mode the band makes a text box, marked for export, of the characters
   // drawn in it (the band as the page is shown, as the editor makes its boxes).
   if (GetAppPrefs()->markForExport) {
     ZPRect box = r;
     dvkRectNormalise(&box);
-    view->GetTextEditor()->RebuildTextBox(box);
+    View()->GetTextEditor()->RebuildTextBox(box);
     ctrlAtPress = 0;
     Refresh();
     return;
@@ -697,7 +697,7 @@ void UnekSelectObj::OnRotateButtonUp(unsigned flags) {
 // ---- Keys --------------------------------------------------------------------------------------
 
 bool UnekSelectObj::OnKeyDown(int key) {
-  if (!view || !select || !view->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return false;
+  if (!View() || !select || !View()->HasPermission(VIEW_PERM_MODIFY) || tabOrderMode) return false;
   if (key == WXK_SHIFT) {
     shiftDown = 1;
     return false;
@@ -728,7 +728,7 @@ void UnekSelectObj::Nudge(const NudgeStep& step) {
     frame.Redraw(1);
   }
   dvkQuadOffset(&frame.quad, step.dx, step.dy);
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   frame.frameRect = layout.ViewRectToClient(layout.PageToScreenRect(frame.page, quadBounds(frame.quad)));
   frame.Redraw(1);
 }
@@ -738,7 +738,7 @@ bool UnekSelectObj::OnKeyUp(int key) {
     shiftDown = 0;
     return false;
   }
-  if (!view || !select || tabOrderMode) return false;
+  if (!View() || !select || tabOrderMode) return false;
   if (key == WXK_ESCAPE) {
     if (!hasSelection || nudgeDirection != NUDGE_NONE) return false;
     ClearSelection();
@@ -771,25 +771,26 @@ bool UnekSelectObj::OnKeyUp(int key) {
 }
 
 int UnekSelectObj::GetHandleAtPoint(ViewPoint point) {
-  if (!selectRect || !hasSelection || !view) return 0;
+  if (!selectRect || !hasSelection || !View()) return 0;
   CUnekSelectRect& frame = *selectRect;
   const bool locked = IsLeftLocked() != 0;
   if (locked && zpSelectCountMembers(select, nullptr, 1) > 1) return 0;
   // The numbering modes show no handle cursor.
-  if (frame.IsTextResizeLocked() || view->GetClickMode() != 0 || view->IsFieldOrdering()) return 0;
+  if (frame.IsTextResizeLocked() || View()->GetClickMode() != 0 || View()->IsFieldOrdering()) return 0;
   const int h = frame.state == SELRECT_STRETCHING ? frame.dragHandle : frame.HitTestGrabHandleIfActive(point, 1);
   return ObjectCursorHandle(h, locked, frame.pageRotation, h >= 1 && h <= 4 ? frame.GetCornerOnScreen(h) : h);
 }
 
 bool UnekSelectObj::IsMovingSelection() const {
-  return selectRect && hasSelection && !tracking && selectRect->state == SELRECT_MOVING && nudgeDirection == NUDGE_NONE;
+  return selectRect && hasSelection && !IsTracking() && selectRect->state == SELRECT_MOVING &&
+         nudgeDirection == NUDGE_NONE;
 }
 
 void UnekSelectObj::OnViewScrolled(int direction) {
-  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  wxWindow* canvas = View() ? View()->GetCanvas() : nullptr;
   if (!canvas || direction < 0 || direction > 3) return;
   const wxSize size = canvas->GetClientSize();
-  if (selectRect && !tracking) {
+  if (selectRect && !IsTracking()) {
     CUnekSelectRect& frame = *selectRect;
     // A keyboard nudge does not follow the pointer.
     if (frame.state == SELRECT_IDLE || (frame.state == SELRECT_MOVING && nudgeDirection != NUDGE_NONE)) return;
@@ -803,50 +804,50 @@ void UnekSelectObj::OnViewScrolled(int direction) {
         frame.MoveTo(to);
       } else if (frame.state == SELRECT_STRETCHING) {
         frame.Redraw(1);
-        frame.StretchTo(to, squareBand);
+        frame.StretchTo(to, IsSquareBand());
       } else if (frame.state == SELRECT_ROTATING) {
-        frame.RotateTo(to, squareBand);
+        frame.RotateTo(to, IsSquareBand());
       }
     }
     lastPoint = to;
     return;
   }
-  if (!tracking || page < 0) return;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  if (!IsTracking() || GetPage() < 0) return;
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   ViewRect v = layout.ClientRectToView(ViewRect{0, 0, size.x, size.y});
   v = ViewRect{v.left + 1, v.top + 1, v.right - 1, v.bottom - 1};
   ZPRect visible{0, 0, 0, 0};
-  layout.ScreenToPageRectOn(page, v, &visible);
-  if (BandScrollToEdge(&bandRect, visible, direction)) DrawBand();
+  layout.ScreenToPageRectOn(GetPage(), v, &visible);
+  if (ScrollBandToEdge(visible, direction)) DrawBand();
 }
 
 void UnekSelectObj::ScrollSelectionIntoView() {
-  if (!view || GetSelectedCount() == 0) return;
+  if (!View() || GetSelectedCount() == 0) return;
   int32_t onPage = -1;
   const ZPRect bounds = GetSelectionBounds(&onPage);
   if (onPage < 0 || emptyRect(bounds)) return;
-  COrvaloUnekViewLayout& layout = view->GetLayout();
+  COrvaloUnekViewLayout& layout = View()->GetLayout();
   if (layout.EnsureRectVisible(layout.PageToScreenRect(onPage, bounds)))
-    view->ScrollToPosition(layout.GetDeviceScrollPosition());
+    View()->ScrollToPosition(layout.GetDeviceScrollPosition());
 }
 
 // ---- Paint hooks -------------------------------------------------------------------------------
 
 void UnekSelectObj::AfterPagesPainted(int mode) {
   // A gesture or a band keeps what it shows until it ends; a frame in a gesture is not rebuilt.
-  if (!view || tracking || (selectRect && selectRect->state != SELRECT_IDLE)) return;
+  if (!View() || IsTracking() || (selectRect && selectRect->state != SELRECT_IDLE)) return;
   if (!selectRect && !hasSelection) return;
   const std::vector<SelectRectMark> before = selectRect ? selectRect->GetMarks() : std::vector<SelectRectMark>{};
   // A paint rebuilds the frame of the same selection: the origin placed for the next rotation stays.
   const uint8_t keepOrigin = selectRect ? selectRect->keepOrigin : 0;
   {
-    SelectRectQuietMarks quiet(view);
+    SelectRectQuietMarks quiet(View());
     RebuildSelectRect();
     if (selectRect && selectRect->origin) selectRect->keepOrigin = keepOrigin;
     if (mode == MOUSE_MODE_ROTATE) ShowOriginMarker();
     else HideOriginMarker();
   }
-  InvalidateChangedMarks(view, before, selectRect ? selectRect->GetMarks() : std::vector<SelectRectMark>{});
+  InvalidateChangedMarks(View(), before, selectRect ? selectRect->GetMarks() : std::vector<SelectRectMark>{});
 }
 
 void UnekSelectObj::HideOriginMarker() {
@@ -866,12 +867,12 @@ void UnekSelectObj::ToggleOriginMarker() {
 int UnekSelectObj::CanUndo() const { return select && zpSelectCanUndo(select) ? 1 : 0; }
 
 void UnekSelectObj::Undo() {
-  if (!view || !select) return;
-  const int32_t p0 = view->GetCurPageNum();
+  if (!View() || !select) return;
+  const int32_t p0 = View()->GetCurPageNum();
   // Every gesture ends first: the selection goes, and its frame with it.
   if (selectRect && selectRect->state != SELRECT_IDLE) {
     selectRect->state = SELRECT_IDLE;
-    view->EndMouseTracking();
+    View()->EndMouseTracking();
   }
   nudgeDirection = NUDGE_NONE;
   RebuildSelectRect();
@@ -894,33 +895,33 @@ void UnekSelectObj::Undo() {
     return;
   }
   zpSelectUndoSuspend(select, 1);
-  view->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
-  if (UndoAnnotationLayerStep(view, info) != 0) ShowLastError();
-  const int mode = view->GetMouseMode();
-  if (info->tool > 0 && info->tool != mode) view->SelectMouseMode(info->tool, true);
+  View()->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
+  if (UndoAnnotationLayerStep(View(), info) != 0) ShowLastError();
+  const int mode = View()->GetMouseMode();
+  if (info->tool > 0 && info->tool != mode) View()->SelectMouseMode(info->tool, true);
   // A link step undone comes back to the Link text tool with the step's chain chosen.
   if (info->tool == MOUSE_MODE_LINK_TEXT)
-    view->GetTextLinkTool()->TakeUndoneChain(info->textSelected ? info->textSelection.line : nullptr);
-  if (info->page >= 0 && info->page != p0) view->GoToPage(info->page, 1);
+    View()->GetTextLinkTool()->TakeUndoneChain(info->textSelected ? info->textSelection.line : nullptr);
+  if (info->page >= 0 && info->page != p0) View()->GoToPage(info->page, 1);
   if (info->redrawAll || info->pagesChanged) {
-    view->FreePageLayout();
-    view->CalcPageLayout();
-    view->RedrawEditedPages();
-    view->SetCurPage(view->GetCurPageNum());
+    View()->FreePageLayout();
+    View()->CalcPageLayout();
+    View()->RedrawEditedPages();
+    View()->SetCurPage(View()->GetCurPageNum());
   } else {
-    const int32_t onPage = info->page >= 0 ? info->page : view->GetCurPageNum();
+    const int32_t onPage = info->page >= 0 ? info->page : View()->GetCurPageNum();
     // A rectangle the step does not report is none (grown, it would be a patch at the page's corner);
     // a step without either is drawn again whole.
     const ZPRect none{0, 0, 0, 0};
     EditDone(onPage, emptyRect(info->rect) ? none : grown(info->rect, 8), emptyRect(info->rect2) ? none : grown(info->rect2, 8), 2);
   }
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
   zpSelectUndoSuspend(select, 0);
   zpUndoInfoFree(info);
   // What the step restored may come back selected; outside the object modes nothing stays so.
-  if (view->GetMouseMode() != MOUSE_MODE_OBJECT && view->GetMouseMode() != MOUSE_MODE_ROTATE) zpSelectClear(select);
+  if (View()->GetMouseMode() != MOUSE_MODE_OBJECT && View()->GetMouseMode() != MOUSE_MODE_ROTATE) zpSelectClear(select);
   hasSelection = zpSelectCount(select) != 0;
-  page = hasSelection ? zpSelectGetPageNum(select) : -1;
+  SetPage(hasSelection ? zpSelectGetPageNum(select) : -1);
   RebuildSelectRect();
   Refresh();
 }

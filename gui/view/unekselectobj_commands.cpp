@@ -19,7 +19,7 @@ bool emptyRect(const ZPRect& r) { return r.top == 0 && r.left == 0 && r.bottom =
 }  // namespace
 
 int UnekSelectObj::RunSelectionOp(const std::function<int(ZPSelect*, int32_t, ZPRect*)>& op) {
-  if (!select || !view || GetSelectedCount() == 0) return 0;
+  if (!select || !View() || GetSelectedCount() == 0) return 0;
   int32_t p = -1;
   const ZPRect before = GetSelectionBounds(&p);
   if (p < 0) return 0;
@@ -67,7 +67,7 @@ int UnekSelectObj::DistributeSelection(int direction) {
 }
 
 int UnekSelectObj::HideSelection() {
-  if (!select || !view || GetSelectedCount() == 0) return 0;
+  if (!select || !View() || GetSelectedCount() == 0) return 0;
   int32_t p = -1;
   const ZPRect before = GetSelectionBounds(&p);
   if (p < 0) return 0;
@@ -80,13 +80,13 @@ int UnekSelectObj::HideSelection() {
 }
 
 int UnekSelectObj::ShowAll(int32_t onPage) {
-  if (!select || !view || onPage < 0) return 0;
+  if (!select || !View() || onPage < 0) return 0;
   const int rc = zpPageShowAll(select, onPage);
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  view->RedrawEditedPages();
-  view->SetCurPage(view->GetCurPageNum());
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  View()->RedrawEditedPages();
+  View()->SetCurPage(View()->GetCurPageNum());
   // What comes back may lie anywhere on the page.
-  view->RedrawAll();
+  View()->RedrawAll();
   RebuildSelectRect();
   return rc;
 }

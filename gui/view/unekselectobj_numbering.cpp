@@ -101,9 +101,9 @@ void UnekSelectObj::StartImageNaming(const std::u16string& prefix, int32_t scale
 // ---- Tab order -----------------------------------------------------------------------------------
 
 void UnekSelectObj::AssignTabOrder(ZPPoint p) {
-  if (!view) return;
-  const int32_t index = view->GetCurPageNum();
-  const PreparedPage prepared(view, index);
+  if (!View()) return;
+  const int32_t index = View()->GetCurPageNum();
+  const PreparedPage prepared(View(), index);
   ZPPage* page = prepared.core();
   if (!page) return;
   ZPDict* field = nullptr;
@@ -118,7 +118,7 @@ void UnekSelectObj::AssignTabOrder(ZPPoint p) {
     free(run);
   }
   dvkErrorClear();
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
 }
 
 void UnekSelectObj::DrawTabOrder(ZPTLSelect* run, wxDC* dc) {
@@ -126,7 +126,7 @@ void UnekSelectObj::DrawTabOrder(ZPTLSelect* run, wxDC* dc) {
   if (!number) return;
   const std::string text = number;
   free(number);
-  const int32_t onPage = view ? view->GetCurPageNum() : -1;
+  const int32_t onPage = View() ? View()->GetCurPageNum() : -1;
   int32_t count = 0;
   ZPRect* boxes = zpTLSelectionGetBBoxes(run, onPage, &count);
   dvkErrorClear();
@@ -146,8 +146,8 @@ void UnekSelectObj::DrawTabOrder(ZPTLSelect* run, wxDC* dc) {
 }
 
 void UnekSelectObj::ShowTabOrders(wxDC& dc) {
-  if (!tabOrderMode || !view) return;
-  const PreparedPage prepared(view, view->GetCurPageNum());
+  if (!tabOrderMode || !View()) return;
+  const PreparedPage prepared(View(), View()->GetCurPageNum());
   ZPPage* page = prepared.core();
   if (!page) return;
   struct Walk {
@@ -163,7 +163,7 @@ void UnekSelectObj::ShowTabOrders(wxDC& dc) {
 // ---- Image names -------------------------------------------------------------------------------
 
 void UnekSelectObj::NameImagesInSelection() {
-  if (!view || !select) return;
+  if (!View() || !select) return;
   const int32_t onPage = zpSelectGetPageNum(select);
   ZPPage* page = onPage >= 0 ? zpDocGetPage(m_pdf, onPage) : nullptr;
   int32_t count = 0;
@@ -177,7 +177,7 @@ void UnekSelectObj::NameImagesInSelection() {
       zpPageNameImages(page, images, count, prefix, &imageNameCounter, imageScaleMode);
       for (int32_t i = 0; i < count; i++) DrawImageName(images[i], onPage, nullptr);
       free(prefix);
-      if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+      if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
     }
     dvkErrorClear();
   }
@@ -193,9 +193,9 @@ void UnekSelectObj::DrawImageName(ZPVisual* image, int32_t onPage, wxDC* dc) {
 }
 
 void UnekSelectObj::ShowImageNames(wxDC& dc) {
-  if (!nameImages || !view) return;
-  ZPPage* page = view->GetCurPage();
-  const int32_t onPage = view->GetCurPageNum();
+  if (!nameImages || !View()) return;
+  ZPPage* page = View()->GetCurPage();
+  const int32_t onPage = View()->GetCurPageNum();
   int32_t count = 0;
   ZPVisual** images = page ? zpPageGetImageArray(page, &count, 0) : nullptr;
   dvkErrorClear();
@@ -206,13 +206,13 @@ void UnekSelectObj::ShowImageNames(wxDC& dc) {
 // ---- Labels --------------------------------------------------------------------------------------
 
 void UnekSelectObj::DrawLabel(const std::string& text, int height, int32_t onPage, const ZPRect& ownRect, wxDC* dc) {
-  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  wxWindow* canvas = View() ? View()->GetCanvas() : nullptr;
   if (!canvas || onPage < 0) return;
   ZPRect shown = ownRect;
   const DVKQuadSpace space = SpaceOf(onPage);
   dvkQuadSpaceMapRect(&space, &shown);
   dvkRectNormalise(&shown);
-  const ViewRect item = BandClientRect(view, onPage, shown, 0);
+  const ViewRect item = BandClientRect(View(), onPage, shown, 0);
   const wxString label = wxString::FromUTF8(text);
   const wxFont font = labelFont(height);
   int w = 0, h = 0;
@@ -239,7 +239,7 @@ void UnekSelectObj::DrawLabel(const std::string& text, int height, int32_t onPag
 }
 
 void UnekSelectObj::PaintNumbering(wxDC& dc) {
-  if (!view || view->GetMouseMode() != MOUSE_MODE_OBJECT) return;
+  if (!View() || View()->GetMouseMode() != MOUSE_MODE_OBJECT) return;
   ShowImageNames(dc);
   ShowTabOrders(dc);
 }

@@ -42,16 +42,16 @@ int UnekSelectObj::LockSelection() {
 }
 
 int UnekSelectObj::UnlockAll(int32_t onPage) {
-  if (!select || !view || !m_pdf || onPage < 0) return 0;
+  if (!select || !View() || !m_pdf || onPage < 0) return 0;
   ZPPage* page = zpDocGetLoadedPage(m_pdf, onPage);
   if (!page) return 0;
   const int rc = zpPageUnlockAll(select, page);
   hasSelection = zpSelectCount(select) != 0;
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
-  view->RedrawEditedPages();
-  view->SetCurPage(view->GetCurPageNum());
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
+  View()->RedrawEditedPages();
+  View()->SetCurPage(View()->GetCurPageNum());
   // What was locked may lie anywhere on the page.
-  view->RedrawAll();
+  View()->RedrawAll();
   RebuildSelectRect();
   Refresh();
   return rc;

@@ -18,30 +18,13 @@ namespace {
 
 // The editor pointed at one block for a step, and put back as it was afterwards.
 void RunBlockStep(CTextEditor& editor, ZPTLSelect* whole, TextBlockCommand& command, TextBlockStep step) {
-  ZPTLine* const caretLine = editor.caretLine;
-  const int32_t caretIndex = editor.caretIndex;
-  ZPTLine* const anchorLine = editor.anchorLine;
-  const int32_t anchorIndex = editor.anchorIndex;
-  ZPTLSelect* const selection = editor.selection;
-  const ZPTLSelect record = editor.selectionRecord;
-
-  editor.caretLine = editor.anchorLine = whole->line;
-  editor.caretIndex = editor.anchorIndex = 0;
-  if (command.wholeTextSelection) {
-    editor.selectionRecord = *whole;
-    editor.selection = &editor.selectionRecord;
-  } else {
-    editor.selection = nullptr;
-  }
+  const TETextCursor kept = editor.Cursor();
+  editor.Cursor().PlaceAt(whole->line, 0);
+  if (command.wholeTextSelection) editor.Cursor().Select(*whole);
+  else editor.Cursor().Deselect();
   ZPTLSelect work = *whole;
   step(editor, &work, command);
-
-  editor.caretLine = caretLine;
-  editor.caretIndex = caretIndex;
-  editor.anchorLine = anchorLine;
-  editor.anchorIndex = anchorIndex;
-  editor.selectionRecord = record;
-  editor.selection = selection;
+  editor.Cursor() = kept;
 }
 
 ZPRect Grown(ZPRect r, float by) {

@@ -37,7 +37,7 @@ int UnekSelectObj::DisconnectChain(ZPTLine* chain) {
 }
 
 int UnekSelectObj::SplitSelectedBlocks() {
-  if (!view || !select) return 0;
+  if (!View() || !select) return 0;
   int32_t count = 0;
   ZPVisual** groups = zpSelectGetTextGroups(select, &count);
   if (!groups) return 0;
@@ -64,13 +64,13 @@ int UnekSelectObj::SplitSelectedBlocks() {
     if (grouped) zpSelectUndoEndMark(select);
   }
   free(groups);
-  if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
+  if (COrvaloUnekDoc* doc = View()->GetDocument()) doc->SetModifiedFlag(true);
   RebuildSelectRect();
   return split;
 }
 
 ZPTLine* UnekSelectObj::LinkSelectedBlocks() {
-  if (!view || !select) return nullptr;
+  if (!View() || !select) return nullptr;
   int32_t count = 0;
   ZPVisual** groups = zpSelectGetTextGroups(select, &count);
   if (!groups) return nullptr;

@@ -144,7 +144,7 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
       d.OnNextProblem();
       EXPECT_TRUE(view.IsTextEditActive());
       CTextEditor* editor = view.FindTextEditor();
-      EXPECT_TRUE(editor && editor->selection) << "the text in the problem font is selected";
+      EXPECT_TRUE(editor && editor->Cursor().Selection()) << "the text in the problem font is selected";
       EXPECT_STREQ(d.GetProblemFont(), "Times-Roman");
       d.OnCancel();
       return int(IDCANCEL);
@@ -198,9 +198,9 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
   });
 
   // ---- Insert Page Number Field after "Alpha": page 1 with offset 3 in lower-case Roman is "iv".
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   ASSERT_NE(line, nullptr);
-  ASSERT_EQ(editor->caretIndex, 5);
+  ASSERT_EQ(editor->Cursor().CaretIndex(), 5);
   runWith<InsertPageNumField>(ID_TEXT_INSERTPAGENUMBERFIELD, [&](InsertPageNumField& d) {
     EXPECT_TRUE(d.GetStyleRadio(0)->GetValue());
     EXPECT_EQ(d.GetOffsetEdit()->GetValue(), "0");
@@ -209,8 +209,8 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
     EXPECT_TRUE(d.OnOK());
     return int(IDOK);
   });
-  EXPECT_EQ(storyText(editor->caretLine), "Alphaiv beta gamma\n");
-  ZPTLSelect* fieldRun = zpTLSelectFieldRun(editor->caretLine, editor->caretIndex - 1);
+  EXPECT_EQ(storyText(editor->Cursor().CaretLine()), "Alphaiv beta gamma\n");
+  ZPTLSelect* fieldRun = zpTLSelectFieldRun(editor->Cursor().CaretLine(), editor->Cursor().CaretIndex() - 1);
   ASSERT_NE(fieldRun, nullptr) << "the number is a field";
   ichar* runText = zpTLSelectGetText(fieldRun);
   EXPECT_EQ(std::u16string(runText ? runText : u""), u"iv");

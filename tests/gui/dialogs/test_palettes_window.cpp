@@ -83,13 +83,11 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   EXPECT_EQ(palette->GetParaEdit()->GetValue(), "");
   const std::string before = save(opened, "before.pdf");
   const pdftotextwords::Word beta = word(before, "beta");
-  ZPTLine* first = zpTLGetFirstLine(editor->caretLine);
+  ZPTLine* first = zpTLGetFirstLine(editor->Cursor().CaretLine());
   auto selectAlpha = [&] {
-    first = zpTLGetFirstLine(editor->caretLine);
+    first = zpTLGetFirstLine(editor->Cursor().CaretLine());
     editor->ClearSelection();
-    editor->caretLine = editor->anchorLine = first;
-    editor->anchorIndex = 0;
-    editor->caretIndex = 5;
+    editor->Cursor().Span(first, 0, first, 5);
     ZPTLSelect* alpha = zpTLSelectRange(first, 0, first, 4);
     ASSERT_NE(alpha, nullptr);
     editor->SetSelection(alpha);
@@ -104,8 +102,7 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   // Without a selection the boxes show the word at the caret, and a value typed changes that word.
   ZPTLine* line = first;
   editor->ClearSelection();
-  editor->caretLine = editor->anchorLine = line;
-  editor->caretIndex = editor->anchorIndex = 13;  // in "gamma"
+  editor->Cursor().PlaceAt(line, 13);  // in "gamma"
   view.NotifyTextChanged();
   EXPECT_EQ(palette->GetLetterEdit()->GetValue(), "0.00");
   palette->GetLetterEdit()->ChangeValue("100");
@@ -156,7 +153,7 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   palette->GetParaEdit()->ChangeValue("5");
   palette->ApplyParaSpace();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Paragraph Spacing");
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "SpaceAfter"), 5 * 72 / 25.4, 0.01);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "SpaceAfter"), 5 * 72 / 25.4, 0.01);
   // A new unit shows the typed space in it.
   palette->GetUnitList()->SetSelection(1);
   palette->OnUnitChanged();
@@ -170,7 +167,7 @@ TEST_F(PalettesWindow, TextSpacingShowsTheEditedWordAndAppliesEachBoxAsOneUndoSt
   palette->GetLineEdit()->SetValue("30");
   palette->ApplyLineSpace();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "leading");
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "Leading"), 30, 0.01);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "Leading"), 30, 0.01);
   view.NotifyTextChanged();
   EXPECT_EQ(palette->GetLineEdit()->GetValue(), "30.0");
   EXPECT_EQ(palette->GetLineModeList()->GetSelection(), LINESPACE_EXACTLY);
@@ -298,7 +295,7 @@ TEST_F(PalettesWindow, TextFittingSetsTheEditedBoxOrTheDefaultsForNewBoxes) {
   COrvaloUnekView& view = *opened.view;
   CTextEditor* editor = editAlpha(view);
   ASSERT_NE(editor, nullptr);
-  ZPTextGalley* box = editor->caretLine->galley;
+  ZPTextGalley* box = editor->Cursor().CaretLine()->galley;
 
   int asked = 0;
   world->dialog = [&](CDialog& d) {

@@ -85,8 +85,8 @@ class ResultsWindow : public TextEditWindowTest {
   }
 
   static std::string selectedText(CTextEditor* editor) {
-    if (!editor || !editor->selection) return "";
-    ichar* chars = zpTLSelectGetText(editor->selection);
+    if (!editor || !editor->Cursor().Selection()) return "";
+    ichar* chars = zpTLSelectGetText(editor->Cursor().Selection());
     char* utf8 = chars ? istrtoUTF8Alloc(chars) : nullptr;
     std::string out = utf8 ? utf8 : "";
     free(utf8);
@@ -144,7 +144,7 @@ TEST_F(ResultsWindow, FindAllListsEveryMatchAndViewEditsTheRowsMatch) {
   ASSERT_NE(editor, nullptr);
   ZPTLine* line = nullptr;
   int32_t index = 0;
-  ASSERT_TRUE(editor->selection && zpTLSelectGetStart(editor->selection, &line, &index));
+  ASSERT_TRUE(editor->Cursor().Selection() && zpTLSelectGetStart(editor->Cursor().Selection(), &line, &index));
   EXPECT_EQ(index, 15);  // "Zephyr one and " comes first
 
   // A search without matches says so; Clear empties the list.

@@ -181,8 +181,7 @@ class InsertCharWindow : public TextEditWindowTest {
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();
     if (!editor) return nullptr;
-    editor->caretLine = line;
-    editor->caretIndex = 5;
+    editor->Cursor().PlaceCaret(line, 5);
     return editor;
   }
 
@@ -302,7 +301,7 @@ TEST_F(InsertCharWindow, TheChosenGlyphGoesInAtTheCaretInOneUndoStep) {
   SetModalHook(nullptr);
   EXPECT_EQ(dialogs, 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "insert");
-  EXPECT_EQ(editor->caretIndex, 6);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 6);
   const std::string saved = save(opened, "inserted.pdf");
   EXPECT_NE(words(saved).find("Alpha\xC3\xA9 beta gamma"), std::string::npos) << words(saved);
   EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);

@@ -131,8 +131,7 @@ TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
     }
     return int(IDCANCEL);
   });
-  editor.caretLine = line;
-  editor.caretIndex = 3;
+  editor.Cursor().PlaceCaret(line, 3);
   editor.TypingRun().Open();
   editor.TypingRun().SetFirstChar(line->chars[1]);
   editor.Timers().Start(TE_TIMER_TYPING, 500);
@@ -145,7 +144,7 @@ TEST_F(MissingCharsOnDisplay, TheTypingTimerOpensTheDialogForTheTypedRun) {
   ASSERT_EQ(timers.size(), 1u);
   EXPECT_EQ(timers[0], std::make_pair(int(TE_TIMER_TYPING), 0));
   EXPECT_EQ(text(line), u"ab\u0416\n");
-  editor.caretLine = nullptr;
+  editor.Cursor().DropCaret();
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo
   ruler->ReleaseAt(wxPoint(from.x + 36, from.y), true);
   EXPECT_EQ(ruler->StartMarker().position, 720);
   EXPECT_EQ(ruler->FirstLineMarker().position, 720);
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "TextIndent"), 0, 0.001);
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "StartIndent"), 36, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "TextIndent"), 0, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "StartIndent"), 36, 0.001);
   const std::string saved = dir.file("indented.pdf");
   ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
       << dvkErrorGetMessage();
@@ -85,20 +85,20 @@ TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo
   const wxPoint at(ruler->ClientX(200 * 20), ruler->StripTop() + ruler->StripHeight() / 2);
   ruler->PressAt(at, true);
   ruler->ReleaseAt(at, true);
-  ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr);
+  ZPDict* style = zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr);
   ZPDict* tab = zpStyleFindTab(style, 200);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(zpTabGetType(tab), 'C');
   EXPECT_EQ(ruler->TabSlots()[0].position, 4000);
   // The menu's Right retypes it, and new tabs are right tabs from then on.
   ruler->ChooseTabType(wxPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2), 'R');
-  EXPECT_EQ(zpTabGetType(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200)), 'R');
+  EXPECT_EQ(zpTabGetType(zpStyleFindTab(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr), 200)), 'R');
   EXPECT_EQ(GetProfileInt("Ruler", "TabType", 0), 'R');
   // Dragged off the strip, it goes.
   const wxPoint tabPoint(ruler->ClientX(4000), ruler->StripTop() + ruler->TabSlots()[0].top + 2);
   ruler->PressAt(tabPoint, true);
   ruler->ReleaseAt(wxPoint(tabPoint.x, tabPoint.y + 200), true);
-  EXPECT_EQ(zpStyleFindTab(zpTLGetParaAttribs(editor->caretLine, nullptr), 200), nullptr);
+  EXPECT_EQ(zpStyleFindTab(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr), 200), nullptr);
   EXPECT_EQ(ruler->TabSlots()[0].position, 0);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   ruler->Destroy();

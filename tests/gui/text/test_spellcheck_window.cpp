@@ -70,8 +70,9 @@ TEST_F(SpellCheckWindow, ChangeReplacesTheRejectedWordInTheSavedFile) {
     EXPECT_EQ(dialog->GetChangeToEdit()->GetValue(), "lazy");
     EXPECT_GT(dialog->GetSuggestionList()->GetCount(), 0u);
     CTextEditor* editor = opened.view->FindTextEditor();
-    EXPECT_TRUE(editor && editor->selection) << "the word is not selected on the page";
-    ichar* selected = editor && editor->selection ? zpTLSelectGetText(editor->selection) : nullptr;
+    EXPECT_TRUE(editor && editor->Cursor().Selection()) << "the word is not selected on the page";
+    ichar* selected =
+        editor && editor->Cursor().Selection() ? zpTLSelectGetText(editor->Cursor().Selection()) : nullptr;
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(selected ? selected : u"")), u"lazzy");
     free(selected);
     EXPECT_TRUE(world->messages.empty());

@@ -23,7 +23,7 @@ TEST_F(TextFlowWindow, ManualFlowFixesTheLinesWidthsAndNormalFlowFreesThem) {
   showPrepared(opened);
   CTextEditor* editor = editAlpha(*opened.view);
   ASSERT_NE(editor, nullptr);
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   ASSERT_FALSE(zpTLHasRunaround(line));
 
   world->frame->OnFixLineWidth();

@@ -17,7 +17,7 @@ class TextKeysWindow : public TextEditWindowTest {
   TextKeysWindow() : TextEditWindowTest(kInner) {}
 
   static std::u16string selected(CTextEditor& editor) {
-    ichar* text = editor.selection ? zpTLSelectGetText(editor.selection) : nullptr;
+    ichar* text = editor.Cursor().Selection() ? zpTLSelectGetText(editor.Cursor().Selection()) : nullptr;
     std::u16string out = text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"";
     free(text);
     return out;
@@ -30,25 +30,25 @@ TEST_F(TextKeysWindow, StoryKeysMoveTheCaretAndShiftExtendsOnlyWhileEditing) {
   showPrepared(opened);
   CTextEditor* editor = editAlpha(*opened.view);
   ASSERT_NE(editor, nullptr);
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
 
   world->frame->OnCtrlEnd();
-  EXPECT_EQ(editor->caretLine, line);
-  EXPECT_EQ(editor->caretIndex, 16);  // after "Alpha beta gamma"
+  EXPECT_EQ(editor->Cursor().CaretLine(), line);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 16);  // after "Alpha beta gamma"
   world->frame->OnCtrlShiftLeft();
   EXPECT_EQ(selected(*editor), u"gamma");
   world->frame->OnCtrlShiftHome();
-  EXPECT_EQ(editor->caretIndex, 0);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 0);
   EXPECT_EQ(selected(*editor), u"Alpha beta gamma");
   world->frame->OnCtrlRight();
-  EXPECT_EQ(editor->caretIndex, 6);  // the start of "beta"
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 6);  // the start of "beta"
 
   // Outside text editing the keys do nothing and say nothing.
   opened.view->ResetMouseMode();
-  const int32_t kept = editor->caretIndex;
+  const int32_t kept = editor->Cursor().CaretIndex();
   world->frame->OnCtrlShiftEnd();
   world->frame->OnCtrlLeft();
-  EXPECT_EQ(editor->caretIndex, kept);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), kept);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 

@@ -40,13 +40,13 @@ class TextToolBarWindow : public TextEditWindowTest {
   // The editor's selection becomes characters from to to of line, as a drag over them leaves it.
   static bool selectRange(CTextEditor& editor, ZPTLine* line, int32_t from, int32_t to) {
     editor.HideSelection();
-    editor.caretLine = editor.anchorLine = line;
+    editor.Cursor().PlaceAt(line, from);
     ZPTLSelect* range = zpTLSelectRange(line, from, line, to);
     if (!range) return false;
     editor.SetSelection(range);
     free(range);
     editor.ShowSelection();
-    return editor.selection != nullptr;
+    return editor.Cursor().Selection() != nullptr;
   }
 
   // One line near the top of an A4 page: "Alpha " in 12-point Times and "beta gamma" in
@@ -81,7 +81,7 @@ TEST_F(TextToolBarWindow, ShowsTheFontSizeUnderlineAndListTypeOfTheSelectionAndS
   AppPrefs* prefs = GetAppPrefs();
   ASSERT_NE(prefs, nullptr);
   const std::string remembered = prefs->fontName;
-  bar.UpdateParaAttributes(editor->selection, editor->caretLine, editor->caretIndex);
+  bar.UpdateParaAttributes(editor->Cursor().Selection(), editor->Cursor().CaretLine(), editor->Cursor().CaretIndex());
   EXPECT_STREQ(bar.fontName, "Times-Roman");
   // Showing the text's font leaves the font of new text boxes as it was.
   EXPECT_EQ(prefs->fontName, remembered);
@@ -91,19 +91,19 @@ TEST_F(TextToolBarWindow, ShowsTheFontSizeUnderlineAndListTypeOfTheSelectionAndS
   EXPECT_EQ(bar.listType, 0);
   EXPECT_EQ(bar.textRise, 0);
 
-  editor->SetDecoration(editor->selection, 0);
-  ASSERT_NE(editor->selection, nullptr);
+  editor->SetDecoration(editor->Cursor().Selection(), 0);
+  ASSERT_NE(editor->Cursor().Selection(), nullptr);
   ZPObj bullets;
   zpObjSetInt(2, &bullets);
-  ASSERT_EQ(zpTLSelectSetParaAttr(editor->selection, "ListType", &bullets, 0), 0);
-  bar.UpdateParaAttributes(editor->selection, editor->caretLine, editor->caretIndex);
+  ASSERT_EQ(zpTLSelectSetParaAttr(editor->Cursor().Selection(), "ListType", &bullets, 0), 0);
+  bar.UpdateParaAttributes(editor->Cursor().Selection(), editor->Cursor().CaretLine(), editor->Cursor().CaretIndex());
   EXPECT_EQ(bar.underline, 1);
   EXPECT_EQ(bar.strikeThrough, 0);
   EXPECT_EQ(bar.listType, 2);
 
   // Without a selection: the caret's character. The same caret with the same undo stack is not
   // read again; another caret is.
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   bar.UpdateParaAttributes(nullptr, line, 2);
   EXPECT_EQ(bar.underline, 1);  // inside "Alpha"
   bar.underline = 7;
@@ -115,7 +115,7 @@ TEST_F(TextToolBarWindow, ShowsTheFontSizeUnderlineAndListTypeOfTheSelectionAndS
   // A negative caret or no line shows nothing.
   bar.underline = 7;
   bar.UpdateParaAttributes(nullptr, line, -1);
-  bar.UpdateParaAttributes(editor->selection, nullptr, 0);
+  bar.UpdateParaAttributes(editor->Cursor().Selection(), nullptr, 0);
   EXPECT_EQ(bar.underline, 7);
   view.ResetMouseMode();
 }
@@ -216,8 +216,8 @@ TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) 
   ASSERT_NE(editor, nullptr);
   editor->HideSelection();
   editor->ClearSelection();
-  ZPTLine* line = editor->caretLine;
-  editor->caretIndex = editor->anchorIndex = 5;  // right after "Alpha"
+  ZPTLine* line = editor->Cursor().CaretLine();
+  editor->Cursor().PlaceCaret(5);  // right after "Alpha"
   editor->UpdateUI();
   TextToolBar* bar = FrameTextToolBar(world->frame);
   ASSERT_NE(bar, nullptr);
@@ -250,7 +250,7 @@ TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) 
   // Italic switched, then the caret moves into "Alpha": typing follows the text there again.
   world->frame->OnItalic();
   EXPECT_EQ(bar->pendingFormat, 1);
-  editor->caretIndex = editor->anchorIndex = 2;
+  editor->Cursor().PlaceCaret(2);
   editor->UpdateUI();
   EXPECT_EQ(bar->pendingFormat, 0);
   ASSERT_TRUE(editor->OnChar(uint32_t('Z')));

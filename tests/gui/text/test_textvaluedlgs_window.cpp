@@ -201,7 +201,7 @@ TEST_F(TextDialogsWindow, OkWithoutAChangeAppliesNothingAndSpaceAfterSetsThePara
   });
   world->frame->OnSpaceAfter();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Paragraph Spacing");
-  EXPECT_FLOAT_EQ(zpTLGetParaReal(editor->caretLine, "SpaceAfter"), 24);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(editor->Cursor().CaretLine(), "SpaceAfter"), 24);
   // Shown again it starts from 24; the same value again adds no step.
   answer<CSpaceAfterDlg>([](CSpaceAfterDlg& d) {
     EXPECT_EQ(d.FieldText(0), "24.0");
@@ -210,7 +210,7 @@ TEST_F(TextDialogsWindow, OkWithoutAChangeAppliesNothingAndSpaceAfterSetsThePara
   world->frame->OnSpaceAfter();
   opened.view->OnEditUndo();
   EXPECT_FALSE(zpSelectCanUndo(select));
-  EXPECT_FLOAT_EQ(zpTLGetParaReal(editor->caretLine, "SpaceAfter"), 0);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(editor->Cursor().CaretLine(), "SpaceAfter"), 0);
 
 }
 
@@ -238,14 +238,11 @@ TEST_F(TextDialogsWindow, SpaceAfterGoesToEveryParagraphOfTheSelection) {
   view.SelectTextEditMode();
   CTextEditor* editor = view.GetTextEditor();
   ASSERT_NE(editor, nullptr);
-  editor->anchorLine = first;
-  editor->anchorIndex = 6;
-  editor->caretLine = second;
-  editor->caretIndex = 10;
+  editor->Cursor().Span(first, 6, second, 10);
   OwnedSelection range(zpTLSelectRange(first, 6, second, 9));
   editor->SetSelection(range.p);
   editor->ShowSelection();
-  ASSERT_NE(editor->selection, nullptr);
+  ASSERT_NE(editor->Cursor().Selection(), nullptr);
   answer<CSpaceAfterDlg>([](CSpaceAfterDlg& d) {
     d.SetFieldText(0, "24");
     d.OnOK();
@@ -254,7 +251,7 @@ TEST_F(TextDialogsWindow, SpaceAfterGoesToEveryParagraphOfTheSelection) {
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Paragraph Spacing");
   EXPECT_FLOAT_EQ(zpTLGetParaReal(first, "SpaceAfter"), 24);
   EXPECT_FLOAT_EQ(zpTLGetParaReal(second, "SpaceAfter"), 24);
-  EXPECT_NE(editor->selection, nullptr);  // the text stays selected
+  EXPECT_NE(editor->Cursor().Selection(), nullptr);  // the text stays selected
 }
 
 TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
@@ -275,7 +272,7 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   world->frame->OnUnderlineOptions();
   EXPECT_FALSE(zpSelectCanUndo(select));
 
-  editor->SetDecoration(editor->selection, 0);
+  editor->SetDecoration(editor->Cursor().Selection(), 0);
   const std::string thin = save(opened, "thin.pdf");
   // Underlined with the automatic weight of 12-point text: 0.59, its field disabled. Clearing Auto
   // and typing 3 makes the line three points thick.
@@ -291,7 +288,7 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   });
   world->frame->OnUnderlineOptions();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Underline Options");
-  ZPTextDecoration* common = zpTLSelectGetCommonDecoration(editor->selection, 0);
+  ZPTextDecoration* common = zpTLSelectGetCommonDecoration(editor->Cursor().Selection(), 0);
   ASSERT_NE(common, nullptr);
   EXPECT_FLOAT_EQ(common->slot[0].width, 3);
   EXPECT_EQ(common->slot[0].widthAuto, 0);
@@ -304,7 +301,7 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   EXPECT_EQ(run("qpdf --check " + q(thick)).status, 0);
   // One step back is the thin line again.
   opened.view->OnEditUndo();
-  common = zpTLSelectGetCommonDecoration(editor->selection, 0);
+  common = zpTLSelectGetCommonDecoration(editor->Cursor().Selection(), 0);
   ASSERT_NE(common, nullptr);
   EXPECT_EQ(common->slot[0].widthAuto, 1);
   free(common);

@@ -40,15 +40,13 @@ class TextEditWindowTest : public objwindow::ObjWindowTest {
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();
     if (!editor) return nullptr;
-    editor->caretLine = editor->anchorLine = line;
-    editor->anchorIndex = 0;
-    editor->caretIndex = 5;
+    editor->Cursor().Span(line, 0, line, 5);
     ZPTLSelect* alpha = zpTLSelectRange(line, 0, line, 4);
     if (!alpha) return nullptr;
     editor->SetSelection(alpha);
     free(alpha);
     editor->ShowSelection();
-    return editor->selection ? editor : nullptr;
+    return editor->Cursor().Selection() ? editor : nullptr;
   }
 
   std::string save(doctest::OpenedFile& opened, const std::string& name) {

@@ -36,11 +36,10 @@ class EditedBlockWindow : public objwindow::ObjWindowTest {
     view.SelectTextEditMode();
     click(view, at(view, 75, 751));
     CTextEditor* editor = view.FindTextEditor();
-    if (!editor || !editor->caretLine || !editor->caretLine->galley) return nullptr;
-    ZPTLine* line = editor->caretLine->galley->firstLine;
+    if (!editor || !editor->Cursor().CaretLine() || !editor->Cursor().CaretLine()->galley) return nullptr;
+    ZPTLine* line = editor->Cursor().CaretLine()->galley->firstLine;
     editor->ClearSelection();
-    editor->caretLine = editor->anchorLine = line;
-    editor->caretIndex = editor->anchorIndex = index;
+    editor->Cursor().PlaceAt(line, index);
     return editor;
   }
 

@@ -57,8 +57,8 @@ TEST_F(CaretClicksWindow, EveryClickInTheLineMovesTheCaretThoughEnteringTheBlock
     click(view, at(view, c.x, 503));
     CTextEditor* editor = view.FindTextEditor();
     ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor->caretLine, nullptr) << c.x;
-    EXPECT_EQ(editor->caretIndex, c.index) << c.x;
+    ASSERT_NE(editor->Cursor().CaretLine(), nullptr) << c.x;
+    EXPECT_EQ(editor->Cursor().CaretIndex(), c.index) << c.x;
     // The press held the page it acted on.
     EXPECT_NE(view.GetCurPage(), nullptr) << c.x;
   }
@@ -85,12 +85,12 @@ TEST_F(CaretClicksWindow, APressRightAfterAnEditThatDrewThePagesAgainActs) {
   click(view, at(view, 97.5f, 503));
   CTextEditor* editor = view.FindTextEditor();
   ASSERT_NE(editor, nullptr);
-  ASSERT_NE(editor->caretLine, nullptr);
-  EXPECT_EQ(editor->caretIndex, 4);
+  ASSERT_NE(editor->Cursor().CaretLine(), nullptr);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 4);
   view.RedrawEditedPages();
   EXPECT_NE(view.GetCurPage(), nullptr);  // the redraw let the record go; it is there again
   click(view, at(view, 154.5f, 503));
-  EXPECT_EQ(editor->caretIndex, 14);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 14);
   EXPECT_FALSE(view.IsMouseTracking());
   EXPECT_FALSE(view.GetCanvas()->HasCapture());
 }

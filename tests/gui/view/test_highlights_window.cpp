@@ -74,13 +74,13 @@ TEST_F(HighlightsWindow, WithoutASelectionTheWordAtTheCaretIsHighlightedAndTheCa
   CTextEditor* editor = edit(opened, 8);  // inside "beta"
   ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
   COrvaloUnekView& view = *opened.view;
-  ZPTLine* caret = editor->caretLine;
+  ZPTLine* caret = editor->Cursor().CaretLine();
   EXPECT_TRUE(view.CanHighlightText());
   EXPECT_EQ(view.HighlightCommandCaption(), 465u);
   view.AddHighlight();
-  EXPECT_EQ(editor->caretLine, caret);
-  EXPECT_EQ(editor->caretIndex, 8);
-  EXPECT_EQ(editor->selection, nullptr);
+  EXPECT_EQ(editor->Cursor().CaretLine(), caret);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 8);
+  EXPECT_EQ(editor->Cursor().Selection(), nullptr);
   EXPECT_TRUE(opened.doc->IsModified());
   EXPECT_EQ(view.TextSelectionHasHighlights(nullptr), 1);
   EXPECT_EQ(view.HighlightCommandCaption(), 466u);
@@ -124,21 +124,20 @@ TEST_F(HighlightsWindow, ASelectionOverThreeLinesIsOneHighlightWithThreeQuadrila
   ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
   COrvaloUnekView& view = *opened.view;
   // The second line becomes a paragraph of its own, so that the selected text holds a paragraph end.
-  std::vector<ZPTLine*> lines = boxLines(editor->caretLine);
+  std::vector<ZPTLine*> lines = boxLines(editor->Cursor().CaretLine());
   ASSERT_EQ(lines.size(), 3u);
-  editor->caretLine = editor->anchorLine = lines[1];
-  editor->caretIndex = editor->anchorIndex = 0;
+  editor->Cursor().PlaceAt(lines[1], 0);
   ASSERT_TRUE(editor->OnChar(13));
-  lines = boxLines(editor->caretLine);
+  lines = boxLines(editor->Cursor().CaretLine());
   ASSERT_GE(lines.size(), 3u);
   ZPTLSelect* all = zpTLSelectRange(lines.front(), 0, lines.back(), lines.back()->count - 2);
   ASSERT_NE(all, nullptr);
   editor->SetSelection(all);
   free(all);
   editor->ShowSelection();
-  ASSERT_NE(editor->selection, nullptr);
+  ASSERT_NE(editor->Cursor().Selection(), nullptr);
   view.AddHighlight();
-  EXPECT_NE(editor->selection, nullptr);
+  EXPECT_NE(editor->Cursor().Selection(), nullptr);
   int32_t count = 0;
   CAnnotNote** notes = view.GetTextSelectionHasHighlights(&count);
   free(notes);

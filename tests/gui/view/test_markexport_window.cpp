@@ -164,8 +164,8 @@ TEST_F(MarkExportWindow, ACtrlClickRebuildsTheBlockOnlyInTheMode) {
   };
   ctrlClick();
   EXPECT_FALSE(old->removed) << "outside the mode a Ctrl+click only places the caret";
-  ASSERT_NE(view->GetTextEditor()->caretLine, nullptr);
-  EXPECT_EQ(view->GetTextEditor()->caretLine->galley, old);
+  ASSERT_NE(view->GetTextEditor()->Cursor().CaretLine(), nullptr);
+  EXPECT_EQ(view->GetTextEditor()->Cursor().CaretLine()->galley, old);
 
   MarkForExportMode on1(1);
   ctrlClick();
@@ -173,8 +173,8 @@ TEST_F(MarkExportWindow, ACtrlClickRebuildsTheBlockOnlyInTheMode) {
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Rebuild Text Box");
   ZPTextGalley* rebuilt = boxWith(u"Other");
   ASSERT_NE(rebuilt, nullptr);
-  ASSERT_NE(view->GetTextEditor()->caretLine, nullptr);
-  EXPECT_EQ(view->GetTextEditor()->caretLine->galley, rebuilt) << "the new box is the edited one";
+  ASSERT_NE(view->GetTextEditor()->Cursor().CaretLine(), nullptr);
+  EXPECT_EQ(view->GetTextEditor()->Cursor().CaretLine()->galley, rebuilt) << "the new box is the edited one";
   const std::string text = saveText("clicked.pdf");
   EXPECT_NE(text.find("Other words stay"), std::string::npos) << text;
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();

@@ -36,8 +36,8 @@ class TextBoxMarksWindow : public ObjWindowTest {
     view.SelectMouseMode(MOUSE_MODE_TEXT_EDIT, false);
     click(view, at(view, 90, 504));
     CTextEditor* te = view.GetTextEditor();
-    EXPECT_NE(te->caretLine, nullptr) << dvkErrorGetMessage();
-    return te->caretLine ? te : nullptr;
+    EXPECT_NE(te->Cursor().CaretLine(), nullptr) << dvkErrorGetMessage();
+    return te->Cursor().CaretLine() ? te : nullptr;
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndIsTheText
     ASSERT_NE(entered, nullptr);
     CTextEditor& te = *entered;
     COrvaloUnekView& view = *opened.view;
-    ZPTextGalley* box = te.caretLine->galley;
+    ZPTextGalley* box = te.Cursor().CaretLine()->galley;
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(TextBoxOverflows(box));
     ASSERT_EQ(te.FrameMarks().size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(TextBoxMarksWindow, AOneLineBoxShowsNoOversetSquareAndItsLineEndIsTheText
       doctest::OpenedFile again(saved, true);
       CTextEditor* other = enterLine(again);
       ASSERT_NE(other, nullptr);
-      EXPECT_FALSE(TextBoxOverflows(other->caretLine->galley));
+      EXPECT_FALSE(TextBoxOverflows(other->Cursor().CaretLine()->galley));
       EXPECT_EQ(other->HitTestFrameMarks(inside), 0);
     }
   }

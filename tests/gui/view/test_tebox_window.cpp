@@ -54,14 +54,15 @@ class TextBoxWindow : public ObjWindowTest {
   // insertion the typing keys make, then the block's reflow.
   static void type(COrvaloUnekView& view, const std::string& text) {
     CTextEditor& te = *view.GetTextEditor();
-    ASSERT_NE(te.caretLine, nullptr);
+    ASSERT_NE(te.Cursor().CaretLine(), nullptr);
     ZPFont* font = te.GetCurrentFont();
     ASSERT_NE(font, nullptr);
     std::u16string wide(text.begin(), text.end());
-    const int32_t at = std::clamp(te.caretIndex, int32_t{0}, te.caretLine->count);
-    const int32_t n = zpTLInsertString(te.caretLine, at, wide.c_str(), font, te.GetToolbarFontSize(), nullptr, nullptr);
+    const int32_t at = std::clamp(te.Cursor().CaretIndex(), int32_t{0}, te.Cursor().CaretLine()->count);
+    const int32_t n =
+        zpTLInsertString(te.Cursor().CaretLine(), at, wide.c_str(), font, te.GetToolbarFontSize(), nullptr, nullptr);
     ASSERT_GT(n, 0) << dvkErrorGetMessage();
-    te.caretIndex = at + n;
+    te.Cursor().PlaceCaret(at + n);
     ASSERT_EQ(te.ReflowAndAlign(2), 0) << dvkErrorGetMessage();
     te.EraseFrameMarks(0);
     te.DrawFrameMarks(1);
@@ -106,17 +107,17 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
 
   // Too narrow a drag makes nothing.
   dragBox(view, 100, 700, 103, 650);
-  EXPECT_EQ(te.caretLine, nullptr);
+  EXPECT_EQ(te.Cursor().CaretLine(), nullptr);
   EXPECT_FALSE(zpSelectCanUndo(select));
 
   // From (100, 700) to (300, 690): lower than 1.4 font sizes, so raised to that height.
   dragBox(view, 100, 700, 300, 690);
-  ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr) << dvkErrorGetMessage();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "New Text Box");
   EXPECT_FALSE(te.DragCreating());
   ASSERT_EQ(te.FrameMarks().size(), 1u);
   ZPRect box{0, 0, 0, 0};
-  zpGroupGetBBox(te.caretLine->galley, &box);
+  zpGroupGetBBox(te.Cursor().CaretLine()->galley, &box);
   EXPECT_NEAR(box.left, 100, 0.5);
   EXPECT_NEAR(box.right, 300, 0.5);
   EXPECT_NEAR(box.top - box.bottom, 1.4 * TextBoxFontSize(GetAppPrefs()->fontSize), 1.5);
@@ -139,8 +140,8 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_EQ(te.HitTestFrameMarks(right), 6);
   drag(view, right, ViewPoint{right.x + 100, right.y});
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "resize");
-  ASSERT_NE(te.caretLine, nullptr);
-  zpGroupGetBBox(te.caretLine->galley, &box);
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr);
+  zpGroupGetBBox(te.Cursor().CaretLine()->galley, &box);
   EXPECT_NEAR(box.right, 400, 1.5);
   EXPECT_NEAR(box.left, 100, 0.5);
   // One undo takes the resize back.
@@ -150,7 +151,7 @@ TEST_F(TextBoxWindow, ABoxDraggedOutTakesTheTypingAndItsFrameResizesAndMovesIt) 
   EXPECT_NEAR(word(save(opened, "undone.pdf"), "Boxed").xMin, boxed.xMin, 0.5);
 
   // The top border away from the handles moves the whole box 50 points right and 100 down.
-  ASSERT_FALSE(te.FrameMarks().empty() && te.caretLine == nullptr);
+  ASSERT_FALSE(te.FrameMarks().empty() && te.Cursor().CaretLine() == nullptr);
   if (te.FrameMarks().empty()) te.DrawFrameMarks(1);
   ASSERT_EQ(te.FrameMarks().size(), 1u);
   const ViewRect now = te.FrameMarks()[0]->frameRect;
@@ -178,8 +179,8 @@ TEST_F(TextBoxWindow, TheOversetSquareOfAnOverflowingBoxLinksANewBoxAfterIt) {
 
   // A box one line high that may not grow takes three lines of text: it overflows.
   dragBox(view, 72, 700, 200, 690);
-  ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
-  ZPTextGalley* first = te.caretLine->galley;
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr) << dvkErrorGetMessage();
+  ZPTextGalley* first = te.Cursor().CaretLine()->galley;
   zpGalleySetCanGrow(first, 0);
   type(view, "First line words. Second line text. Third hidden tail.");
   ASSERT_TRUE(TextBoxOverflows(first));
@@ -206,8 +207,8 @@ TEST_F(TextBoxWindow, TheOversetSquareOfAnOverflowingBoxLinksANewBoxAfterIt) {
   EXPECT_FALSE(view.IsLinkDragging());
   EXPECT_EQ(te.LinkTarget(), nullptr);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "New Text Box");
-  ASSERT_NE(te.caretLine, nullptr);
-  ZPTextGalley* second = te.caretLine->galley;
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr);
+  ZPTextGalley* second = te.Cursor().CaretLine()->galley;
   EXPECT_NE(second, first);
   EXPECT_EQ(zpTLGetFirstLine(zpGalleyGetFirstLine(second)), zpTLGetFirstLine(zpGalleyGetFirstLine(first)));
   EXPECT_EQ(zpTLCountBoxes(zpGalleyGetFirstLine(first)), 1);  // one change of box along the chain
@@ -230,18 +231,18 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   EXPECT_EQ(te.TextPlusMode(), 1);
 
   click(view, at(view, 150, 530));
-  ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
-  EXPECT_TRUE(zpGalleyIsTextPlus(te.caretLine->galley));
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpGalleyIsTextPlus(te.Cursor().CaretLine()->galley));
   ZPRect box{0, 0, 0, 0};
-  zpGroupGetBBox(te.caretLine->galley, &box);
+  zpGroupGetBBox(te.Cursor().CaretLine()->galley, &box);
   EXPECT_NEAR(box.left, 100, 1.5);
   EXPECT_NEAR(box.right, 300, 1.5);
   type(view, "Inside");
 
   // A click on bare page starts a free box 72 points wide there.
   click(view, at(view, 100, 300));
-  ASSERT_NE(te.caretLine, nullptr) << dvkErrorGetMessage();
-  zpGroupGetBBox(te.caretLine->galley, &box);
+  ASSERT_NE(te.Cursor().CaretLine(), nullptr) << dvkErrorGetMessage();
+  zpGroupGetBBox(te.Cursor().CaretLine()->galley, &box);
   EXPECT_NEAR(box.left, 100, 0.5);
   EXPECT_NEAR(box.right, 172, 0.5);
   type(view, "Free");
@@ -253,7 +254,7 @@ TEST_F(TextBoxWindow, ATextPlusClickStartsABoxInTheDrawnRectangleOrAFreeOne) {
   world->frame->OnToggleTextFrames();
   EXPECT_EQ(GetAppPrefs()->showTextBoxes, 1);
   ASSERT_EQ(te.PageFrames().size(), 1u);
-  EXPECT_NE(te.PageFrames()[0], &te.caretLine->galley->group.header);
+  EXPECT_NE(te.PageFrames()[0], &te.Cursor().CaretLine()->galley->group.header);
   EXPECT_EQ(te.FrameMarks().size(), 1u);
   world->frame->OnToggleTextFrames();
   EXPECT_TRUE(te.PageFrames().empty());

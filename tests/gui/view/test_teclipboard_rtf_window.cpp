@@ -75,7 +75,7 @@ TEST_F(TERTFWindow, RichTextComesInWithItsFormatAndWinsOverHTML) {
   view.SelectTextEditMode();
   click(view, at(view, 110, 704));
   CTextEditor* editor = view.FindTextEditor();
-  ASSERT_TRUE(editor && editor->caretLine) << dvkErrorGetMessage();
+  ASSERT_TRUE(editor && editor->Cursor().CaretLine()) << dvkErrorGetMessage();
   editor->MoveCaretByKey(TE_VK_END, 0);
   GetAppPrefs()->pasteWithFormatting = 1;
 

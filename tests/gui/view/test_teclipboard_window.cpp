@@ -83,7 +83,7 @@ class TEClipWindow : public objwindow::ObjWindowTest {
       view.SelectTextEditMode();
       click(view, at(view, 130, 708));
       editor = view.FindTextEditor();
-      if (editor && !editor->caretLine) editor = nullptr;
+      if (editor && !editor->Cursor().CaretLine()) editor = nullptr;
     }
   };
   std::string textFile(const std::string& name = "text.pdf") {

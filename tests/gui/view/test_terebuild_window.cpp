@@ -42,8 +42,7 @@ class TextRebuildWindow : public ObjWindowTest {
     view.SelectTextEditMode();
     CTextEditor* editor = view.GetTextEditor();
     if (!editor) return nullptr;
-    editor->caretLine = line;
-    editor->caretIndex = 0;
+    editor->Cursor().PlaceCaret(line, 0);
     return editor;
   }
 
@@ -71,14 +70,14 @@ TEST_F(TextRebuildWindow, RebuildingTheEditedBoxIsOneStepAndTheCaretGoesIntoTheN
   doctest::OpenedFile opened(file, true);
   CTextEditor* editor = editTop(opened);
   ASSERT_NE(editor, nullptr);
-  ZPTextGalley* old = editor->caretLine->galley;
+  ZPTextGalley* old = editor->Cursor().CaretLine()->galley;
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   ASSERT_FALSE(zpSelectCanUndo(select));
   world->frame->OnRebuildFromSelection();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Rebuild Text Box");
-  ASSERT_NE(editor->caretLine, nullptr);
-  EXPECT_NE(editor->caretLine->galley, old);
-  EXPECT_EQ(editor->caretIndex, 0);
+  ASSERT_NE(editor->Cursor().CaretLine(), nullptr);
+  EXPECT_NE(editor->Cursor().CaretLine()->galley, old);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 0);
   EXPECT_TRUE(old->removed);
   EXPECT_TRUE(opened.doc->IsModified());
   const std::string rebuilt = save(opened, "rebuilt.pdf");
@@ -105,7 +104,7 @@ TEST_F(TextRebuildWindow, AfterATableBoxIsPreparedUndoHasNothingToUndo) {
   editor->RemoveBackground();
   const ZPRect area{760, 60, 740, 300};  // top, left, bottom, right: around the top line
   editor->PrepareTableBox(area);
-  EXPECT_EQ(editor->caretLine, nullptr);
+  EXPECT_EQ(editor->Cursor().CaretLine(), nullptr);
   EXPECT_FALSE(zpSelectCanUndo(select));
   opened.view->OnEditUndo();
   EXPECT_FALSE(zpSelectCanUndo(select));

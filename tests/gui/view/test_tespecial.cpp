@@ -107,9 +107,7 @@ TEST_F(TextEditorLetterCase, TheSelectedRangeRunsBetweenAnchorAndCaret) {
     const char16_t* text;
   } cases[] = {{1, 4, u"bcd"}, {4, 1, u"bcd"}, {2, 2, nullptr}};
   for (const auto& c : cases) {
-    editor.anchorLine = editor.caretLine = l;
-    editor.anchorIndex = c.anchor;
-    editor.caretIndex = c.caret;
+    editor.Cursor().Span(l, c.anchor, l, c.caret);
     ZPTLSelect* range = EditorSelectedRange(editor);
     if (!c.text) {
       EXPECT_EQ(range, nullptr);
@@ -121,7 +119,7 @@ TEST_F(TextEditorLetterCase, TheSelectedRangeRunsBetweenAnchorAndCaret) {
     free(got);
     free(range);
   }
-  editor.anchorLine = editor.caretLine = nullptr;
+  editor.Cursor().ClearPosition();
 }
 
 // A character the font lacks is given a substitute font of the system, never the font itself.

@@ -54,12 +54,11 @@ class TextStructureWindow : public ObjWindowTest {
     if (!editor) return nullptr;
     ZPTLSelect* word = zpTLSelectRange(line, from, line, to);
     if (!word) return nullptr;
-    editor->caretLine = line;
     editor->SetSelection(word);
-    editor->caretIndex = to + 1;
+    editor->Cursor().PlaceCaret(line, to + 1);
     free(word);
     editor->ShowSelection();
-    return editor->selection ? editor : nullptr;
+    return editor->Cursor().Selection() ? editor : nullptr;
   }
 
   std::string save(doctest::OpenedFile& opened, const std::string& name) {
@@ -139,8 +138,8 @@ TEST_F(TextStructureWindow, RedactedTextIsGoneFromTheSavedFile) {
   world->frame->OnRedactText();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Redact");
   // Nothing stays selected.
-  EXPECT_EQ(editor->selection, nullptr);
-  EXPECT_EQ(editor->anchorLine, nullptr);
+  EXPECT_EQ(editor->Cursor().Selection(), nullptr);
+  EXPECT_EQ(editor->Cursor().AnchorLine(), nullptr);
   EXPECT_TRUE(opened.doc->IsModified());
   const std::string redacted = save(opened, "redacted.pdf");
   const std::string words = text(redacted);
@@ -247,14 +246,14 @@ TEST_F(TextStructureWindow, ASpecialCharacterGoesInAtTheCaretInItsOwnFont) {
   ASSERT_NE(editor, nullptr);
   COrvaloUnekView& view = *opened.view;
   editor->ClearSelection();
-  editor->caretIndex = 5;  // after "Alpha"
+  editor->Cursor().PlaceCaret(5);  // after "Alpha"
   ZPFont* sans = zpDocGetFontByName(opened.pdf, "Liberation Sans", 0, 0);
   ASSERT_NE(sans, nullptr);
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   editor->InsertSpecial(0x03A9, sans);
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "insert");
   // The caret stands after the new character.
-  EXPECT_EQ(editor->caretIndex, 6);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 6);
   const std::string saved = save(opened, "special.pdf");
   EXPECT_NE(text(saved).find("Alpha\xCE\xA9 beta gamma"), std::string::npos) << text(saved);
   EXPECT_NE(runStdout("pdffonts " + q(saved)).out.find("Liberation Sans"), std::string::npos);

@@ -66,7 +66,7 @@ TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneS
          EXPECT_GT(height(word(changed, "Alpha")), height(alpha) * 1.6);
          EXPECT_NEAR(height(word(changed, "beta")), height(beta), 0.5);
        }},
-      {"underline", "Underline", [](CTextEditor& e) { e.SetDecoration(e.selection, 0); },
+      {"underline", "Underline", [](CTextEditor& e) { e.SetDecoration(e.Cursor().Selection(), 0); },
        [&](const std::string& before, const std::string& changed) {
          // A line under "Alpha" only: more dark pixels in the band just above the bottom of its
          // descenders, and as many as before under "beta".
@@ -96,7 +96,7 @@ TEST_F(TextAttribsWindow, EditorOperationsChangeTheSelectedWordOnlyAndUndoInOneS
     r.apply(*editor);
     EXPECT_STREQ(zpSelectUndoGetLabel(select), r.label);
     EXPECT_TRUE(opened.doc->IsModified());
-    EXPECT_NE(editor->selection, nullptr);  // the word stays selected
+    EXPECT_NE(editor->Cursor().Selection(), nullptr);  // the word stays selected
     const std::string changed = save(opened, std::string(r.name) + "-changed.pdf");
     r.check(before, changed);
     EXPECT_EQ(run("qpdf --check " + q(changed)).status, 0);
@@ -199,7 +199,7 @@ TEST_F(TextAttribsWindow, PickedTextBlocksTakeTheCommandsOverTheirWholeTextAsOne
   ZPSelect* select = zpDocGetSelect(opened.pdf);
   CTextEditor* editor = view.GetTextEditor();
   ASSERT_NE(editor, nullptr);
-  ZPTLine* const editorLine = editor->caretLine;
+  ZPTLine* const editorLine = editor->Cursor().CaretLine();
   const std::string before = save(opened, "before.pdf");
 
   // Both boxes picked (the lower one lies below the window's bottom edge).
@@ -234,7 +234,7 @@ TEST_F(TextAttribsWindow, PickedTextBlocksTakeTheCommandsOverTheirWholeTextAsOne
   world->frame->OnBold();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "font weight");
   EXPECT_TRUE(allBold());
-  EXPECT_EQ(editor->caretLine, editorLine);  // the editor is as it was
+  EXPECT_EQ(editor->Cursor().CaretLine(), editorLine);  // the editor is as it was
   view.OnEditUndo();
   EXPECT_FALSE(zpSelectCanUndo(select));
 

@@ -1,7 +1,8 @@
 // The in-place text editor's rules without a display: the caret blink, clicks after a double click,
 // the Text Plus frame's 70 per cent rule, the legible-caret zoom steps, typed characters, caret
-// indexes of vertical and End moves, the editor's key codes; and the check of a typed run for
-// characters its font lacks, driven by the typing timer with the timers and message boxes caught.
+// indexes of vertical and End moves, the editor's key codes; the cursor's text between anchor and
+// caret and a kept cursor put back; and the check of a typed run for characters its font lacks,
+// driven by the typing timer with the timers and message boxes caught.
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
@@ -124,6 +125,58 @@ TEST(TextEditorRules, TypedCharactersAndKeyCodes) {
 // about it once, a run without one opens nothing; either way the run is closed and its timer gone.
 using TextEditorTypedRun = TextEditTest;
 
+// Whether the anchor and the caret have text between them: the cut, copy and delete commands go
+// by it.
+TEST(TextEditorCursor, TextLiesBetweenAnAnchorAndACaretApart) {
+  int lines[2] = {0, 0};
+  ZPTLine* first = reinterpret_cast<ZPTLine*>(&lines[0]);
+  ZPTLine* second = reinterpret_cast<ZPTLine*>(&lines[1]);
+  const struct {
+    ZPTLine* anchorLine;
+    int32_t anchorIndex;
+    ZPTLine* caretLine;
+    int32_t caretIndex;
+    bool spans;
+  } cases[] = {
+      {nullptr, 0, first, 0, false},  // no anchor
+      {first, 3, first, 3, false},    // anchor at the caret
+      {first, 2, first, 3, true},    {first, 3, second, 3, true},
+  };
+  for (const auto& c : cases) {
+    TETextCursor cursor;
+    cursor.Span(c.anchorLine, c.anchorIndex, c.caretLine, c.caretIndex);
+    EXPECT_EQ(cursor.SpansText(), c.spans) << c.anchorIndex << " " << c.caretIndex;
+  }
+}
+
+// A cursor kept while the editor is pointed at other text comes back with its own selection: the
+// copy's selection is its own record, not the one the editor changed meanwhile.
+TEST(TextEditorCursor, AKeptCursorComesBackWithItsSelection) {
+  int line = 0;
+  ZPTLine* l = reinterpret_cast<ZPTLine*>(&line);
+  TETextCursor cursor;
+  cursor.Span(l, 1, l, 4);
+  cursor.Select(ZPTLSelect{l, nullptr, nullptr, 3});
+  const TETextCursor kept = cursor;
+  ASSERT_NE(kept.Selection(), nullptr);
+  EXPECT_NE(kept.Selection(), cursor.Selection());
+
+  cursor.PlaceAt(l, 0);
+  cursor.Select(ZPTLSelect{l, nullptr, nullptr, 9});
+  cursor.Deselect();
+  EXPECT_EQ(cursor.Selection(), nullptr);
+  EXPECT_EQ(cursor.KeptRange().length, 9);  // lent to the missing-characters dialog, still there
+
+  cursor = kept;
+  ASSERT_NE(cursor.Selection(), nullptr);
+  EXPECT_EQ(cursor.Selection()->length, 3);
+  EXPECT_EQ(cursor.AnchorIndex(), 1);
+  EXPECT_EQ(cursor.CaretIndex(), 4);
+  cursor.ClearSelection();
+  EXPECT_FALSE(cursor.HasAnchor() || cursor.HasSelection());
+  EXPECT_EQ(cursor.CaretLine(), l);  // the caret stays
+}
+
 TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   std::vector<std::string> shown;
   SetMessageBoxHook([&](const wxString& text, unsigned) {
@@ -151,8 +204,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
   };
   for (const auto& c : cases) {
     shown.clear();
-    editor.caretLine = l;
-    editor.caretIndex = c.caret;
+    editor.Cursor().PlaceCaret(l, c.caret);
     editor.TypingRun().Open();
     editor.TypingRun().SetFirstChar(l->chars[c.runStart]);
     editor.Timers().Start(TE_TIMER_TYPING, 500);
@@ -171,7 +223,7 @@ TEST_F(TextEditorTypedRun, TheTypingTimerChecksTheRunForMissingCharacters) {
     editor.TypingRun().Open();
     EXPECT_EQ(editor.CheckTypedRun(), 1);
   }
-  editor.caretLine = nullptr;
+  editor.Cursor().DropCaret();
   SetMessageBoxHook(nullptr);
 }
 

@@ -90,9 +90,9 @@ TEST_F(TextModeEntryWindow, TheBlockChosenWithTheLinkToolIsTheOneTypingGoesInto)
   view.SelectTextEditMode();
   CTextEditor* editor = view.GetTextEditor();
   ASSERT_NE(editor, nullptr);
-  ASSERT_NE(editor->caretLine, nullptr) << "the chosen block is the edited one";
-  EXPECT_EQ(editor->caretLine->galley, first);
-  EXPECT_EQ(editor->caretIndex, 0);
+  ASSERT_NE(editor->Cursor().CaretLine(), nullptr) << "the chosen block is the edited one";
+  EXPECT_EQ(editor->Cursor().CaretLine()->galley, first);
+  EXPECT_EQ(editor->Cursor().CaretIndex(), 0);
   EXPECT_FALSE(editor->HasSelection());
   EXPECT_TRUE(editor->EditingStarted());
   EXPECT_FALSE(view.FindTextLinkTool()->HasChain()) << "the tool lets go of the chain it handed on";

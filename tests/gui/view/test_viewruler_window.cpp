@@ -70,9 +70,9 @@ TEST_F(ViewRulerWindow, TheBlockMarginsTheTabCacheAndATabWithinAHundredthOfAPoin
   int extra = 0;
   view.GetParagraphFormat(&extra);
   EXPECT_EQ(extra, 1);
-  EXPECT_GE(view.GetTextAlign(nullptr, editor->caretLine, 2), 0);
+  EXPECT_GE(view.GetTextAlign(nullptr, editor->Cursor().CaretLine(), 2), 0);
 
-  ZPDict* style = zpTLGetParaAttribs(editor->caretLine, nullptr);
+  ZPDict* style = zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr);
   ASSERT_NE(style, nullptr);
   const int32_t before = zpArrayGetCount(zpStyleGetTabs(style));
   ZPDict* tab = view.AddTab('L', 100);
@@ -81,7 +81,7 @@ TEST_F(ViewRulerWindow, TheBlockMarginsTheTabCacheAndATabWithinAHundredthOfAPoin
   // Within 0.01 point: the same stop, retyped.
   EXPECT_EQ(view.AddTab('R', 100.005f), tab);
   EXPECT_EQ(zpTabGetType(tab), 'R');
-  EXPECT_EQ(zpArrayGetCount(zpStyleGetTabs(zpTLGetParaAttribs(editor->caretLine, nullptr))), before + 1);
+  EXPECT_EQ(zpArrayGetCount(zpStyleGetTabs(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr))), before + 1);
   EXPECT_TRUE(view.TakeTabsDirty());
   EXPECT_FALSE(view.TakeTabsDirty());
   EXPECT_TRUE(opened.doc->IsModified());
@@ -93,12 +93,12 @@ TEST_F(ViewRulerWindow, TheBlockMarginsTheTabCacheAndATabWithinAHundredthOfAPoin
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Modify Tab");
 
   // With a text selection the common stops are cached until the selection or the tabs change.
-  ZPTLSelect* all = zpTLSelectRange(editor->caretLine, 0, editor->caretLine, 4);
+  ZPTLSelect* all = zpTLSelectRange(editor->Cursor().CaretLine(), 0, editor->Cursor().CaretLine(), 4);
   ASSERT_NE(all, nullptr);
   editor->SetSelection(all);
   free(all);
   editor->ShowSelection();
-  ASSERT_NE(editor->selection, nullptr);
+  ASSERT_NE(editor->Cursor().Selection(), nullptr);
   int fromCache = 0;
   ZPArray* first = view.GetParagraphTabs(&fromCache);
   EXPECT_EQ(fromCache, 1);
@@ -120,7 +120,7 @@ TEST_F(ViewRulerWindow, RulerIndentsMoveTheParagraphRightAndLeaveTheOtherBox) {
   // The start marker dragged to 36 points.
   EXPECT_EQ(view.ApplyRulerIndents(720, 0, 0, 1), 1);
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "margin");
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "StartIndent"), 36, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "StartIndent"), 36, 0.001);
   int extra = 0;
   EXPECT_EQ(view.GetParagraphFormat(&extra).startIndent, 720);
   const std::string saved = dir.file("indented.pdf");
@@ -139,7 +139,7 @@ TEST_F(ViewRulerWindow, OnALineRoundAnOutlineTheIndentsMoveTheLineLimits) {
   CTextEditor* editor = editTopBox(opened, 2);
   ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
   COrvaloUnekView& view = *opened.view;
-  ZPTLine* line = editor->caretLine;
+  ZPTLine* line = editor->Cursor().CaretLine();
   zpTLSetRunaround(line, 1);
   ASSERT_TRUE(zpTLHasRunaround(line));
   int extra = 1;
@@ -150,10 +150,10 @@ TEST_F(ViewRulerWindow, OnALineRoundAnOutlineTheIndentsMoveTheLineLimits) {
   dvkRectNormalise(&box);
   EXPECT_EQ(view.ApplyRulerIndents(400, 0, 0, 1), 1);
   float left = 0, right = 0;
-  zpTLGetLimits(editor->caretLine, &left, &right);
+  zpTLGetLimits(editor->Cursor().CaretLine(), &left, &right);
   EXPECT_NEAR(left, box.left + 20, 0.01);
   // Not the paragraph's indents, and the editor's own undo step.
-  EXPECT_NEAR(zpTLGetParaReal(editor->caretLine, "StartIndent"), 0, 0.001);
+  EXPECT_NEAR(zpTLGetParaReal(editor->Cursor().CaretLine(), "StartIndent"), 0, 0.001);
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "line position");
 }
 
