@@ -341,7 +341,7 @@ TvCommandRegistration listing({"form-fields", "FILE [PAGE]", "list the interacti
                                "    option \"EXPORT\" \"DISPLAY\"\n"
                                "    widget page P [LEFT BOTTOM RIGHT TOP] on ON state STATE\n"
                                "then 'fields: N'. VALUE is the inherited V: a quoted string, /Name, [ITEMS] or '-'.\n"
-                               "PAGE lists the fields of that page's widgets only.",
+                               "PAGE lists the fields of that page's widgets only.\n",
                                {"FILE", "PAGE"}, 1, 2, {}, true, listFields});
 
 TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the values of form fields and save",
@@ -351,7 +351,7 @@ TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the valu
                                "box that takes several selections the same NAME once per value (NAME=a NAME=b).\n"
                                "The stored appearances are not rebuilt in this version: for a field whose stored\n"
                                "appearance would show the old value, the form's NeedAppearances is set true so\n"
-                               "that readers build it from the value ('need-appearances: true' is printed).",
+                               "that readers build it from the value ('need-appearances: true' is printed).\n",
                                {"IN", "OUT", "NAME=VALUE"}, 3, -1, {}, true, setFields});
 
 }  // namespace
