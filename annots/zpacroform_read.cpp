@@ -343,6 +343,8 @@ ichar* zpFieldGetTextValue(ZPDict* dict) {
       if (v[i] == '\r' && v[i + 1] != '\n') out[k++] = '\n';
     }
     out[k] = 0;
+  } else {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFieldGetTextValue");
   }
   free(v);
   return out;
