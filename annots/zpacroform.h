@@ -279,8 +279,8 @@ int zpAcroFormSetRadioChoice(ZPDoc* doc, ZPAcroForm* record, const char* name);
 // choice field rewrites I to the option it names (none: I removed), so that no stale selection
 // stays. With isReset the field's default value is written whatever value is. The record is marked
 // dirty; its cached value follows with zpAcroFormRefreshValue. 0 or the error: DVK_ERR_TYPE_CHECK
-// "Unexpected value type in form values array", DVK_ERR_NO_SUCH_OBJECT "Unable to locate matching
-// value in form values array".
+// "Unexpected value type in form values array" (also for a button given anything but a name),
+// DVK_ERR_NO_SUCH_OBJECT "Unable to locate matching value in form values array".
 int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* record, const ZPObj* value, int isReset);
 // Reads the record's cached value again from its dictionaries: button states, a text field's text,
 // a choice field's selection. 0 or the error.

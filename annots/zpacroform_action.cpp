@@ -85,6 +85,9 @@ int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* r, const ZPObj* value, int isRese
       }
     }
   } else if (value->kind != ZPOBJ_ARRAY || r->kind != ZPFIELD_CHOICE || (r->flags & ZPFIELD_COMBO)) {
+    // AS can only be a name: a button takes no other value.
+    if (button && value->kind != ZPOBJ_NAME)
+      return ZPFIELD_ERR(DVK_ERR_TYPE_CHECK, "Unexpected value type in form values array");
     ZPObj copy;
     if (int rc = copyValue(doc, value, &copy)) return rc;
     if (int rc = zpDictPut(target, vKey, &copy)) return rc;

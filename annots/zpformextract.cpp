@@ -13,6 +13,7 @@
 #include "annots/zpformdata.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpstring.h"
@@ -215,6 +216,13 @@ int applyEntry(ZPDoc* doc, ZPPage* page, ZPAcroForm* r, bool own, const ZPFormVa
         if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         v = zpObjSetString(s, &converted);
       }
+    }
+    // A button state is a name; a list box's array holds indexes or export values.
+    if (r->kind == ZPFIELD_BUTTON && v->kind != ZPOBJ_NAME) return 0;
+    if (r->kind == ZPFIELD_CHOICE && v->kind == ZPOBJ_ARRAY && !(r->flags & ZPFIELD_COMBO)) {
+      ZPObj* first = zpArrayGetCount(v->payload.array) ? zpArrayGet(v->payload.array, 0) : nullptr;
+      if (!first) dvkErrorClear();
+      if (!first || (first->kind != ZPOBJ_INT && first->kind != ZPOBJ_STRING)) return 0;
     }
     if (alreadyHolds(r, v)) return 0;
     if (int rc = zpAcroFormSetValue(doc, r, v, 0)) return rc;

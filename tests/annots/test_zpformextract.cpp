@@ -185,7 +185,8 @@ TEST_F(FormExtractTest, ImportSetsTheNamedFieldsThroughTheirRecords) {
 }
 
 // Values written as objects: a list box's values must be its options, indexes go to I, no value
-// removes V and turns a radio button off, and a reset writes the default value.
+// removes V and turns a radio button off, a button takes only a name, and a reset writes the
+// default value.
 TEST_F(FormExtractTest, SetValueWritesListsIndexesAndNoValue) {
   ZPAcroForm* fruit = record("fruit");
   ASSERT_NE(fruit, nullptr);
@@ -219,6 +220,12 @@ TEST_F(FormExtractTest, SetValueWritesListsIndexesAndNoValue) {
   EXPECT_EQ(zpDictProbe(zpDictProbeDict(object(9), "Parent"), "V"), nullptr);
   ASSERT_EQ(zpAcroFormRefreshValue(page, radio), 0);
   EXPECT_FALSE(zpAcroFormIsOn(radio));
+
+  // A button's AS is a name: a number is refused and the widget keeps its state.
+  ZPAcroForm* agree = record("agree");
+  ZPObj number;
+  EXPECT_EQ(zpAcroFormSetValue(doc, agree, zpObjSetInt(5, &number), 0), DVK_ERR_TYPE_CHECK);
+  EXPECT_EQ(nameOf(agree->widget, "AS"), "Off");
 
   // No DV: a reset clears the text field.
   ZPAcroForm* text = record("Last Name");
