@@ -175,6 +175,10 @@ char* zpFieldGetFullName(ZPDict* dict);
 // The nearest T up the chain from dict as UTF-8 (caller frees); NULL.
 char* zpFieldGetInheritedName(ZPDict* dict);
 ZPObj* zpFieldGetDefaultValueObj(ZPDict* dict);
+// The inherited V string of a text field with every lone CR followed by LF (caller frees); NULL.
+ichar* zpFieldGetTextValue(ZPDict* dict);
+// Reads a check box's or radio button's on, off and current state from its widget.
+void zpAcroFormReadStateNames(ZPAcroForm* record);
 int32_t* zpFieldLoadSiblingsArray(ZPAcroForm* record, int32_t* count);
 void zpFieldFreeSiblingsArray(ZPAcroForm* record);
 
@@ -265,3 +269,19 @@ const char* zpAcroFormGetRadioStateName(ZPAcroForm* record);
 // Sets a radio group to the button whose on state is name (Off: none) across every widget of the
 // field: V of the field and AS of each kid. 0; DVK_ERR_INVALID_ARG when no widget has that state.
 int zpAcroFormSetRadioChoice(ZPDoc* doc, ZPAcroForm* record, const char* name);
+
+// ---- Values written as objects (zpacroform_action.cpp) -------------------------------------------
+// Writes value (an object of any document: strings are written again as this document's text
+// strings, arrays copied) as the field's V: into the dictionary up the widget's chain that holds V,
+// else the field the widget belongs to. A button's widget gets it as AS too; NULL or a null value
+// removes V (and AS; a radio button's AS becomes Off). For a list box an array of indexes is
+// written as I (V removed) and an array of export values as V with I their indexes. A string for a
+// choice field rewrites I to the option it names (none: I removed), so that no stale selection
+// stays. With isReset the field's default value is written whatever value is. The record is marked
+// dirty; its cached value follows with zpAcroFormRefreshValue. 0 or the error: DVK_ERR_TYPE_CHECK
+// "Unexpected value type in form values array" (also for a button given anything but a name),
+// DVK_ERR_NO_SUCH_OBJECT "Unable to locate matching value in form values array".
+int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* record, const ZPObj* value, int isReset);
+// Reads the record's cached value again from its dictionaries: button states, a text field's text,
+// a choice field's selection. 0 or the error.
+int zpAcroFormRefreshValue(ZPPage* page, ZPAcroForm* record);

@@ -229,29 +229,6 @@ void readFont(ZPAcroForm* r, ZPPage* page) {
   }
 }
 
-void readStateNames(ZPAcroForm* r) {
-  r->offState = zpNameIntern("Off");
-  r->onState = nullptr;
-  ZPDict* ap = zpDictProbeDict(r->widget, "AP");
-  ZPObj* n = ap ? zpDictProbe(ap, "N") : nullptr;
-  if (n && n->kind == ZPOBJ_DICT) {
-    for (ZPDictEntry* e = zpDictFirstEntry(n->payload.dict); e && !r->onState; e = zpDictNextEntry(e))
-      if (strcmp(e->key, "Off") != 0) r->onState = zpNameIntern(e->key);
-  }
-  // A single normal appearance names no states: the button is on when it shows it, by the name
-  // of its AS (or its field's V) when that is not Off.
-  ZPObj* as = zpFieldOwn(r->widget, "AS");
-  ZPObj* v = zpFieldGetInherited(r->widget, "V", ZPOBJ_NAME);
-  if (!r->onState && n && n->kind != ZPOBJ_DICT) {
-    if (as && as->kind == ZPOBJ_NAME && !zpAnnotNameIs(as, "Off")) r->onState = as->payload.name;
-    else if (v && !zpAnnotNameIs(v, "Off")) r->onState = v->payload.name;
-  }
-  if (!r->onState) r->onState = zpNameIntern("Yes");
-  if (as && as->kind == ZPOBJ_NAME) r->state = as->payload.name;
-  else if (v) r->state = v->payload.name;
-  else r->state = r->offState;
-}
-
 // A push button's appearance is trivial when it paints no path, or one path that is not opaque.
 bool trivialAppearance(ZPAcroForm* r) {
   if (!r->appearance) return true;
@@ -274,7 +251,7 @@ void readButton(ZPAcroForm* r, ZPPage* page) {
   r->value = zpFieldGetButtonCaption(r->widget);
   if (!readDA(r, page)) return;
   if (!(r->flags & ZPFIELD_PUSHBUTTON)) {
-    readStateNames(r);
+    zpAcroFormReadStateNames(r);
     return;
   }
   ZPObj* tu = zpFieldOwn(r->widget, "TU");
@@ -297,22 +274,7 @@ void readButton(ZPAcroForm* r, ZPPage* page) {
 }
 
 void readText(ZPAcroForm* r, ZPPage* page) {
-  if (ichar* v = zpFieldGetValueString(r->widget)) {
-    // Line breaks are kept as CR LF: a lone CR gets its LF.
-    size_t n = istrlen(v), extra = 0;
-    for (size_t i = 0; i < n; i++) extra += v[i] == '\r' && v[i + 1] != '\n';
-    ichar* out = static_cast<ichar*>(malloc((n + extra + 1) * sizeof(ichar)));
-    if (out) {
-      size_t k = 0;
-      for (size_t i = 0; i < n; i++) {
-        out[k++] = v[i];
-        if (v[i] == '\r' && v[i + 1] != '\n') out[k++] = '\n';
-      }
-      out[k] = 0;
-    }
-    free(v);
-    r->value = out;
-  }
+  r->value = zpFieldGetTextValue(r->widget);
   r->maxLen = zpFieldGetMaxLen(r->widget);
   readAlignment(r);
   if (!readDA(r, page)) return;
@@ -342,6 +304,51 @@ void readChoice(ZPAcroForm* r, ZPPage* page) {
 }
 
 }  // namespace
+
+void zpAcroFormReadStateNames(ZPAcroForm* r) {
+  if (!r) return;
+  r->offState = zpNameIntern("Off");
+  r->onState = nullptr;
+  ZPDict* ap = zpDictProbeDict(r->widget, "AP");
+  ZPObj* n = ap ? zpDictProbe(ap, "N") : nullptr;
+  if (n && n->kind == ZPOBJ_DICT) {
+    for (ZPDictEntry* e = zpDictFirstEntry(n->payload.dict); e && !r->onState; e = zpDictNextEntry(e))
+      if (strcmp(e->key, "Off") != 0) r->onState = zpNameIntern(e->key);
+  }
+  // A single normal appearance names no states: the button is on when it shows it, by the name
+  // of its AS (or its field's V) when that is not Off.
+  ZPObj* as = zpFieldOwn(r->widget, "AS");
+  ZPObj* v = zpFieldGetInherited(r->widget, "V", ZPOBJ_NAME);
+  if (!r->onState && n && n->kind != ZPOBJ_DICT) {
+    if (as && as->kind == ZPOBJ_NAME && !zpAnnotNameIs(as, "Off")) r->onState = as->payload.name;
+    else if (v && !zpAnnotNameIs(v, "Off")) r->onState = v->payload.name;
+  }
+  if (!r->onState) r->onState = zpNameIntern("Yes");
+  if (as && as->kind == ZPOBJ_NAME) r->state = as->payload.name;
+  else if (v) r->state = v->payload.name;
+  else r->state = r->offState;
+}
+
+ichar* zpFieldGetTextValue(ZPDict* dict) {
+  ichar* v = zpFieldGetValueString(dict);
+  if (!v) return nullptr;
+  // Line breaks are kept as CR LF: a lone CR gets its LF.
+  size_t n = istrlen(v), extra = 0;
+  for (size_t i = 0; i < n; i++) extra += v[i] == '\r' && v[i + 1] != '\n';
+  ichar* out = static_cast<ichar*>(malloc((n + extra + 1) * sizeof(ichar)));
+  if (out) {
+    size_t k = 0;
+    for (size_t i = 0; i < n; i++) {
+      out[k++] = v[i];
+      if (v[i] == '\r' && v[i + 1] != '\n') out[k++] = '\n';
+    }
+    out[k] = 0;
+  } else {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFieldGetTextValue");
+  }
+  free(v);
+  return out;
+}
 
 ZPAcroForm* zpPageAddFieldWidget(ZPPage* page, ZPAcroForm* tail, ZPDict* widget, ZPDict* fallback, ZPDict* acroForm) {
   if (!page || !widget) return tail;
