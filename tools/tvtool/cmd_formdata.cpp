@@ -82,14 +82,14 @@ int importData(TvArgs& args) {
 TvCommandRegistration exporting({"form-data", "IN OUT [--query]", "write the form's field values as FDF, XFDF or query text",
                                  "The format follows OUT's extension: .fdf FDF, .xfdf XFDF, .txt (or --query) HTML\n"
                                  "query text. Every field that holds a value gives one entry (a radio group one);\n"
-                                 "push buttons, signatures and choice fields without options give none.",
+                                 "push buttons, signatures and choice fields without options give none.\n",
                                  {"IN", "OUT"}, 2, 2, {{"query", 0, nullptr}}, true, exportData});
 
 TvCommandRegistration importing({"form-import", "IN DATA OUT", "set form fields from an FDF or XFDF file and save",
                                  "DATA is an FDF or XFDF file (told apart by its content). Each of its entries sets\n"
                                  "the fields of that name; entries that name no field are passed over. Prints the\n"
                                  "number of entries read and of entries that set a field; the form's NeedAppearances\n"
-                                 "is set true when a field's stored appearance may show its old value.",
+                                 "is set true when a field's stored appearance may show its old value.\n",
                                  {"IN", "DATA", "OUT"}, 3, 3, {}, true, importData});
 
 }  // namespace

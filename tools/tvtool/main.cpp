@@ -804,7 +804,11 @@ void printList(FILE* out) {
 
 void printHelp(const TvCommand& c) {
   printf("usage: tvtool %s%s%s\n%s\n", c.name, c.synopsis[0] ? " " : "", c.synopsis, c.summary);
-  if (c.details[0]) printf("%s", c.details);
+  if (c.details[0]) {
+    // The details end their last line whether or not their text does.
+    size_t n = strlen(c.details);
+    printf("%s%s", c.details, c.details[n - 1] == '\n' ? "" : "\n");
+  }
   if (c.readsFiles) printf("  --password PW       the password that opens encrypted inputs\n");
   if (strstr(c.synopsis, "RANGE")) printf("%s", kRangeHelp);
 }
