@@ -33,6 +33,7 @@ struct PageWalk {
   uint32_t pageId;
   std::unordered_set<ZPDict*> annots;
   std::unordered_set<ZPDict*> seen;
+  std::unordered_set<ZPDict*> gone;  // deleted from an array: deleted wherever else it is listed
   int64_t budget = ZPFIELD_MAX_NODES;
 };
 
@@ -57,7 +58,10 @@ bool deletePageWidgets(PageWalk& walk, ZPArray* array, int depth) {
       continue;
     }
     ZPDict* dict = item->payload.dict;
-    if (!walk.seen.insert(dict).second) continue;
+    if (!walk.seen.insert(dict).second) {
+      if (walk.gone.count(dict) && zpArrayDelete(array, i)) dvkErrorClear();
+      continue;
+    }
     const bool here = onPage(walk, dict);
     ZPArray* kids = depth + 1 < ZPFIELD_MAX_DEPTH ? ownArray(dict, "Kids") : nullptr;
     if (kids) {
@@ -66,6 +70,7 @@ bool deletePageWidgets(PageWalk& walk, ZPArray* array, int depth) {
       dvkErrorClear();
       if (zpArrayGetCount(kids) == 0 && ((had && lost) || here)) {
         if (zpArrayDelete(array, i)) dvkErrorClear();
+        walk.gone.insert(dict);
         removed = true;
       } else if (here) {
         // The field stays for its kids on other pages; its own P would name a page that is gone.
@@ -75,6 +80,7 @@ bool deletePageWidgets(PageWalk& walk, ZPArray* array, int depth) {
     }
     if (here) {
       if (zpArrayDelete(array, i)) dvkErrorClear();
+      walk.gone.insert(dict);
       removed = true;
     }
   }

@@ -100,8 +100,8 @@ TEST_F(FormRemoveTest, DeletingAPageTakesItsWidgetsOutOfTheFieldTree) {
 }
 
 // Missing pieces and hostile trees: a form without Fields goes, items that are not dictionaries
-// go, a field that carries P for the deleted page and kids elsewhere stays without that P, Kids
-// that loop end, and no document or page is the recorded error.
+// go, a field that carries P for the deleted page and kids elsewhere stays without that P, a
+// widget listed twice goes from both places, Kids that loop end, and no document or page is the recorded error.
 TEST_F(FormRemoveTest, PageWidgetRemovalOnOddTrees) {
   openFile(makePdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /DA (/Helv 0 Tf) >> >>",
                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>"}));
@@ -111,8 +111,9 @@ TEST_F(FormRemoveTest, PageWidgetRemovalOnOddTrees) {
   zpPageRelease(p);
   EXPECT_EQ(fieldsText(), "(no form)");
 
-  // 13: a field with P on page 1 and a kid on page 2; 14: a field whose Kids name itself.
-  openFile(twoPageForm("[6 0 R 99 0 R (junk) 13 0 R 14 0 R]", {"<< /FT /Tx /T (split) /P 3 0 R /Kids [10 0 R] >>",
+  // 13: a field with P on page 1, a kid on page 2 and page 1's widget 6 (in Fields too); 14: a
+  // field whose Kids name itself.
+  openFile(twoPageForm("[6 0 R 99 0 R (junk) 13 0 R 14 0 R]", {"<< /FT /Tx /T (split) /P 3 0 R /Kids [10 0 R 6 0 R] >>",
                                                                "<< /FT /Tx /T (loop) /Kids [14 0 R] >>"}));
   p = zpDocGetPage(doc, 0);
   ASSERT_NE(p, nullptr);

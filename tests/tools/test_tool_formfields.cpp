@@ -257,6 +257,14 @@ std::string annotsPerPage(const TempDir& dir, const std::string& file) {
   return runStdout("qpdf --json " + q(file) + " 2>/dev/null | /usr/bin/python3 " + q(script)).out;
 }
 
+// Whether the file, written out by qpdf without object streams, names object 0 (a reference to an
+// object that was freed).
+bool namesObjectZero(const TempDir& dir, const std::string& file) {
+  const std::string qdf = dir.file("plain.pdf");
+  run("qpdf --qdf --object-streams=disable " + q(file) + " " + q(qdf));
+  return runStdout("grep -ac ' 0 0 R' " + q(qdf)).out != "0\n";
+}
+
 // Deleting a page takes its widgets out of the form: qpdf reads no widget of it, the radio group
 // keeps its kid on the other page, and deleting the only page with widgets leaves no form.
 TEST(FormFieldsTool, DeletingAPageLeavesNoFieldPointingAtIt) {
@@ -276,6 +284,7 @@ TEST(FormFieldsTool, DeletingAPageLeavesNoFieldPointingAtIt) {
   ASSERT_EQ(ours.status, 0) << ours.out;
   EXPECT_EQ(ours.out.find("widget page -"), std::string::npos) << ours.out;
   EXPECT_NE(ours.out.find("fields: 2"), std::string::npos) << ours.out;
+  EXPECT_FALSE(namesObjectZero(dir, out));
 
   writeFile(in, formOnPages(1, 1, 1, 1));
   r = tvtool("delete " + q(in) + " " + q(out) + " 1");
@@ -312,6 +321,8 @@ TEST(FormFieldsTool, FormRemoveTakesAFieldAndItsWidgetsOut) {
   EXPECT_EQ(lines[0].rfind("notes\t", 0), 0u);
   ToolRun ours = tvtool("form-fields " + q(group));
   EXPECT_NE(ours.out.find("fields: 1"), std::string::npos) << ours.out;
+  EXPECT_FALSE(namesObjectZero(dir, text));
+  EXPECT_FALSE(namesObjectZero(dir, group));
 
   ToolRun unknown = tvtool("form-remove " + q(in) + " " + q(dir.file("no.pdf")) + " nofield");
   EXPECT_EQ(unknown.status, 1) << unknown.out;
