@@ -1,5 +1,6 @@
 #include "annots/zpannothooks.h"
 
+#include "annots/zpacroform_remove.h"
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
@@ -7,10 +8,15 @@
 #include "content/zpvisual_transform.h"
 #include "document/zprecordhooks.h"
 #include "render/ripappearances.h"
+#include "runtime/diag.h"
 
 namespace {
 
-constexpr ZPRecordHooks kHooks = {.pageFreeing = zpPageAnnotsFree};
+void deletePageWidgets(ZPDoc* doc, ZPDict* pageDict) {
+  if (zpDocDeleteWidgetsForPageDict(doc, pageDict)) dvkErrorClear();
+}
+
+constexpr ZPRecordHooks kHooks = {.pageDeleting = deletePageWidgets, .pageFreeing = zpPageAnnotsFree};
 
 // The rasteriser's walk over a page's appearances, told how each is drawn.
 struct AppearanceWalk {

@@ -304,6 +304,9 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   if (ref && !page) dvkErrorClear();  // a page that cannot be had can still be deleted
 
   if (ref && !shared) {
+    // What names the page (the form's widgets) goes with it; a failure there keeps no page alive.
+    if (ZPDict* dict = page ? page->dict : dictOfRef(doc, ref)) zpDocHooksPageDeleting(doc, dict);
+    dvkErrorClear();
     int rc = zpXRefDeleteObj(doc, ref);
     if (rc) {
       zpPageRelease(page);

@@ -56,6 +56,12 @@ void zpDocHooksPagesReordered(ZPDoc* doc) { callEach(&ZPRecordHooks::pagesReorde
 
 void zpDocHooksAutosaving(ZPDoc* doc) { callEach(&ZPRecordHooks::docAutosaving, doc); }
 
+void zpDocHooksPageDeleting(ZPDoc* doc, ZPDict* pageDict) {
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (h.pageDeleting) h.pageDeleting(doc, pageDict);
+  });
+}
+
 int zpPageHooksMade(ZPPage* page) {
   int rc = 0;
   forEachLayer([&](const ZPRecordHooks& h) {

@@ -43,6 +43,10 @@ struct ZPRecordHooks {
   // The page map changed order (pages moved, inserted or deleted): the layer drops what it keeps by
   // page index.
   void (*pagesReordered)(ZPDoc* doc);
+  // A page is about to be deleted from the document (its dictionary still there, and no other
+  // entry of the page map listing it): the layer takes out what names it (the form's widgets).
+  // Deletion goes on whatever the hook finds.
+  void (*pageDeleting)(ZPDoc* doc, ZPDict* pageDict);
   // An autosave is about to write the document: the layer leaves the editing modes that mark the
   // display lists it would write (the OCR correction's marks).
   void (*docAutosaving)(ZPDoc* doc);
@@ -98,6 +102,7 @@ void zpDocHooksClosed(ZPDoc* doc);
 void zpDocHooksResourcesChanged(ZPDoc* doc);
 void zpDocHooksPagesReordered(ZPDoc* doc);
 void zpDocHooksAutosaving(ZPDoc* doc);
+void zpDocHooksPageDeleting(ZPDoc* doc, ZPDict* pageDict);
 int zpPageHooksMade(ZPPage* page);
 void zpPageHooksListReset(ZPPage* page);
 int zpPageHooksContentsRead(ZPPage* page, int status);

@@ -1,5 +1,6 @@
 // tvtool form-fields against qpdf's acroform section on forms of reportlab, pdflatex (hyperref) and
-// LibreOffice Writer; form-set's values read back by qpdf; hostile field trees.
+// LibreOffice Writer; form-set's values read back by qpdf; hostile field trees; page deletion and
+// form-remove judged by qpdf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "render/render_testutil.h"
 #include "tool_testutil.h"
 
@@ -215,6 +217,116 @@ TEST(FormFieldsTool, HostileFieldTreesEndWithARecordedErrorOrARepairedRead) {
   EXPECT_EQ(b.status, 0) << b.out;
   EXPECT_NE(b.out.find("field \"loop\""), std::string::npos) << b.out;
   EXPECT_NE(b.out.find("error 28"), std::string::npos) << b.out;
+}
+
+// A two-page form: a text field "name", a radio group "choice" of two kids and a text field
+// "notes", their widgets on the pages given (1 or 2, in that order).
+std::string formOnPages(int name, int first, int second, int notes) {
+  auto page = [](int n) { return std::to_string(n + 2) + " 0 R"; };
+  auto annots = [&](int n) {
+    std::string out = "[";
+    const int pages[] = {name, first, second, notes};
+    const int objects[] = {6, 8, 9, 10};
+    for (int i = 0; i < 4; i++)
+      if (pages[i] == n) out += std::to_string(objects[i]) + " 0 R ";
+    return out + "]";
+  };
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots " + annots(1) + " >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots " + annots(2) + " >>",
+                  "<< /Fields [6 0 R 7 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) >>",
+                  "<< /FT /Tx /T (name) /V (Ann) /P " + page(name) + " /Subtype /Widget /Rect [10 10 110 30] >>",
+                  "<< /FT /Btn /Ff 49152 /T (choice) /V /a /Kids [8 0 R 9 0 R] >>",
+                  "<< /Subtype /Widget /Parent 7 0 R /P " + page(first) + " /Rect [10 40 30 60] /AS /a"
+                  " /AP << /N << /a 11 0 R /Off 11 0 R >> >> >>",
+                  "<< /Subtype /Widget /Parent 7 0 R /P " + page(second) + " /Rect [40 40 60 60] /AS /Off"
+                  " /AP << /N << /b 11 0 R /Off 11 0 R >> >> >>",
+                  "<< /FT /Tx /T (notes) /P " + page(notes) + " /Subtype /Widget /Rect [10 80 110 100] >>",
+                  "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 0 >>\nstream\n\nendstream"});
+}
+
+// How many annotations each page's Annots lists as qpdf reads the file, "N N".
+std::string annotsPerPage(const TempDir& dir, const std::string& file) {
+  const std::string script = dir.file("annots.py");
+  writeFile(script,
+            "import json, sys\n"
+            "d = json.load(sys.stdin)\n"
+            "objs = d['qpdf'][1]\n"
+            "val = lambda x: objs['obj:' + x]['value'] if isinstance(x, str) and x.endswith(' R') else x\n"
+            "print(' '.join(str(len(val(val(p['object']).get('/Annots', [])))) for p in d['pages']))\n");
+  return runStdout("qpdf --json " + q(file) + " 2>/dev/null | /usr/bin/python3 " + q(script)).out;
+}
+
+// Whether the file, written out by qpdf without object streams, names object 0 (a reference to an
+// object that was freed).
+bool namesObjectZero(const TempDir& dir, const std::string& file) {
+  const std::string qdf = dir.file("plain.pdf");
+  run("qpdf --qdf --object-streams=disable " + q(file) + " " + q(qdf));
+  return runStdout("grep -ac ' 0 0 R' " + q(qdf)).out != "0\n";
+}
+
+// Deleting a page takes its widgets out of the form: qpdf reads no widget of it, the radio group
+// keeps its kid on the other page, and deleting the only page with widgets leaves no form.
+TEST(FormFieldsTool, DeletingAPageLeavesNoFieldPointingAtIt) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  const std::string in = dir.file("two.pdf"), out = dir.file("one.pdf");
+  writeFile(in, formOnPages(1, 1, 2, 2));
+  ToolRun r = tvtool("delete " + q(in) + " " + q(out) + " 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  const std::vector<std::string> lines = qpdfLines(dir, out);
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "choice\tBtn\t49152\t/a\t1\t40 40 60 60\t/Off");
+  EXPECT_EQ(lines[1], "notes\tTx\t0\t-\t1\t10 80 110 100\t-");
+  ToolRun ours = tvtool("form-fields " + q(out));
+  ASSERT_EQ(ours.status, 0) << ours.out;
+  EXPECT_EQ(ours.out.find("widget page -"), std::string::npos) << ours.out;
+  EXPECT_NE(ours.out.find("fields: 2"), std::string::npos) << ours.out;
+  EXPECT_FALSE(namesObjectZero(dir, out));
+
+  writeFile(in, formOnPages(1, 1, 1, 1));
+  r = tvtool("delete " + q(in) + " " + q(out) + " 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  ToolRun form = run("qpdf --json --json-key=acroform " + q(out));
+  EXPECT_NE(form.out.find("\"hasacroform\": false"), std::string::npos) << form.out;
+}
+
+// form-remove of a text field and of a radio group: the widgets leave their pages' Annots and the
+// field leaves the tree; a name no page shows is the engine's error.
+TEST(FormFieldsTool, FormRemoveTakesAFieldAndItsWidgetsOut) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  const std::string in = dir.file("form.pdf"), text = dir.file("text.pdf"), group = dir.file("group.pdf");
+  writeFile(in, formOnPages(1, 1, 2, 2));
+  ToolRun r = tvtool("form-remove " + q(in) + " " + q(text) + " name");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("removed: widget page 1 [10 10 110 30]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("removed: field \"name\""), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(text)).status, 0);
+  EXPECT_EQ(annotsPerPage(dir, text), "1 2\n");
+  std::vector<std::string> lines = qpdfLines(dir, text);
+  ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("choice\t", 0), 0u);
+
+  r = tvtool("form-remove " + q(text) + " " + q(group) + " choice");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("removed: widget page 2 [40 40 60 60]"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(group)).status, 0);
+  EXPECT_EQ(annotsPerPage(dir, group), "0 1\n");
+  lines = qpdfLines(dir, group);
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("notes\t", 0), 0u);
+  ToolRun ours = tvtool("form-fields " + q(group));
+  EXPECT_NE(ours.out.find("fields: 1"), std::string::npos) << ours.out;
+  EXPECT_FALSE(namesObjectZero(dir, text));
+  EXPECT_FALSE(namesObjectZero(dir, group));
+
+  ToolRun unknown = tvtool("form-remove " + q(in) + " " + q(dir.file("no.pdf")) + " nofield");
+  EXPECT_EQ(unknown.status, 1) << unknown.out;
+  EXPECT_NE(unknown.out.find("error 15"), std::string::npos) << unknown.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //
 //   tvtool form-fields FILE [PAGE]
 //   tvtool form-set IN OUT NAME=VALUE...
+//   tvtool form-remove IN OUT NAME
 //
 // form-fields prints one block per field, in the order the pages show their widgets (widgets that
 // no page shows last, with page "-"):
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "annots/zpacroform.h"
+#include "annots/zpacroform_remove.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -334,6 +336,41 @@ int setFields(TvArgs& args) {
   });
 }
 
+// Deletes every widget of the field (out of the tree and its page's Annots) and the field with
+// its last widget.
+int removeField(TvArgs& args) {
+  const std::string name = args.positional[2];
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    struct Held {
+      std::vector<ZPPage*> pages;
+      ~Held() {
+        for (ZPPage* p : pages) zpPageRelease(p);
+      }
+    } held;
+    std::vector<std::pair<ZPPage*, ZPAcroForm*>> found;
+    for (int32_t n = 0, pages = zpDocGetPageCount(doc); n < pages; n++) {
+      ZPPage* page = zpDocGetPage(doc, n);
+      if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      held.pages.push_back(page);
+      if (zpPageReadFields(page)) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
+      for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r))
+        if (fullName(zpAcroFormGetTerminalField(r)) == name) found.push_back({page, r});
+    }
+    if (found.empty()) {
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, "no page shows a field named '%s'", name.c_str());
+      return int(DVK_ERR_DOES_NOT_EXIST);
+    }
+    for (auto [page, r] : found) {
+      const int32_t pageNum = int32_t(zpAcroFormGetPageNum(r)) + 1;
+      const std::string rect = rectText(*zpAcroFormGetRect(r));
+      if (int rc = zpPageDeleteField(page, r, 1)) return rc;
+      printf("removed: widget page %d %s\n", pageNum, rect.c_str());
+    }
+    printf("removed: field \"%s\"\n", name.c_str());
+    return 0;
+  });
+}
+
 TvCommandRegistration listing({"form-fields", "FILE [PAGE]", "list the interactive form's fields and widgets",
                                "One block per field, in the order the pages show their widgets (widgets no page\n"
                                "shows last, page '-'):\n"
@@ -353,5 +390,12 @@ TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the valu
                                "appearance would show the old value, the form's NeedAppearances is set true so\n"
                                "that readers build it from the value ('need-appearances: true' is printed).\n",
                                {"IN", "OUT", "NAME=VALUE"}, 3, -1, {}, true, setFields});
+
+TvCommandRegistration removing({"form-remove", "IN OUT NAME", "remove a form field and its widgets and save",
+                                "NAME is the field's full name. Each widget of the field is taken out of its page's\n"
+                                "Annots and of the field tree ('removed: widget page P [LEFT BOTTOM RIGHT TOP]'), and\n"
+                                "the field with its last widget ('removed: field \"NAME\"'). A name that no page shows\n"
+                                "is the engine's error 15.",
+                                {"IN", "OUT", "NAME"}, 3, 3, {}, true, removeField});
 
 }  // namespace
