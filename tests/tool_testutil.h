@@ -214,6 +214,18 @@ inline std::vector<std::string> pdfFontLines(const std::string& file, int first,
   return lines;
 }
 
+// qpdf's view of a file's form fields, one widget a line as tests/tools/formfields_qpdf.py prints
+// them (qpdf's warnings allowed: hyperref's forms draw some); {"qpdf failed"} when qpdf gives no JSON.
+inline std::vector<std::string> qpdfFormLines(const TempDir& dir, const std::string& file) {
+  const std::string json = dir.file("form.json");
+  const int status = runStdout("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null").status;
+  if (status != 0 && status != 3) return {"qpdf failed"};
+  std::vector<std::string> lines;
+  std::istringstream out(runStdout("/usr/bin/python3 " + q(testFile("tools/formfields_qpdf.py")) + " " + q(json)).out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
 // What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the JSON
 // is kept in dir under the name. "qpdf failed" when qpdf gives no JSON.
 inline std::string pythonOnQpdfJson(const TempDir& dir, const std::string& name, const std::string& script,

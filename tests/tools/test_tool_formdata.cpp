@@ -13,17 +13,6 @@
 
 namespace {
 
-// qpdf's view of the fields, one widget a line (formfields_qpdf.py).
-std::vector<std::string> qpdfLines(const TempDir& dir, const std::string& file) {
-  const std::string json = dir.file("form.json");
-  ToolRun r = runStdout("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null");
-  EXPECT_TRUE(r.status == 0 || r.status == 3) << "qpdf --json failed on " << file;
-  std::vector<std::string> lines;
-  std::istringstream out(runStdout("/usr/bin/python3 " + q(testFile("tools/formfields_qpdf.py")) + " " + q(json)).out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
-}
-
 struct Case {
   const char* script;
   const char* cache;
@@ -67,7 +56,7 @@ TEST(FormDataTool, ExportedDataImportedIntoTheUnfilledFormGivesTheValuesFormSetG
 
     const ToolRun want = tvtool("form-fields " + q(filled));
     ASSERT_EQ(want.status, 0) << want.out;
-    const std::vector<std::string> wantQpdf = qpdfLines(dir, filled);
+    const std::vector<std::string> wantQpdf = qpdfFormLines(dir, filled);
     for (const std::string& data : {fdf, xfdf}) {
       SCOPED_TRACE(data);
       const std::string imported = dir.file("imported.pdf");
@@ -76,7 +65,7 @@ TEST(FormDataTool, ExportedDataImportedIntoTheUnfilledFormGivesTheValuesFormSetG
       EXPECT_NE(r.out.find("fields set: "), std::string::npos) << r.out;
       EXPECT_EQ(run("qpdf --check " + q(imported)).status, 0);
       EXPECT_EQ(tvtool("form-fields " + q(imported)).out, want.out);
-      EXPECT_EQ(qpdfLines(dir, imported), wantQpdf);
+      EXPECT_EQ(qpdfFormLines(dir, imported), wantQpdf);
     }
     judged++;
   }

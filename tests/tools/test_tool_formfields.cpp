@@ -60,17 +60,6 @@ std::vector<std::string> oursAsLines(const std::string& out) {
   return lines;
 }
 
-// qpdf's view (warnings allowed: hyperref's forms draw some).
-std::vector<std::string> qpdfLines(const TempDir& dir, const std::string& file) {
-  const std::string json = dir.file("form.json");
-  ToolRun r = runStdout("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null");
-  EXPECT_TRUE(r.status == 0 || r.status == 3) << "qpdf --json failed on " << file;
-  std::vector<std::string> lines;
-  std::istringstream out(runStdout("/usr/bin/python3 " + q(testFile("tools/formfields_qpdf.py")) + " " + q(json)).out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
-}
-
 void expectSameWidgets(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
   ASSERT_EQ(ours.size(), theirs.size());
   for (size_t i = 0; i < ours.size(); i++) {
@@ -108,7 +97,7 @@ TEST(FormFieldsTool, ListsWhatQpdfReadsOfEachProducersForm) {
     ASSERT_TRUE(made.failed.empty()) << made.failed;
     ToolRun ours = tvtool("form-fields " + q(made.path));
     ASSERT_EQ(ours.status, 0) << ours.out;
-    const std::vector<std::string> theirs = qpdfLines(dir, made.path);
+    const std::vector<std::string> theirs = qpdfFormLines(dir, made.path);
     ASSERT_GE(theirs.size(), 4u);
     expectSameWidgets(oursAsLines(ours.out), theirs);
     // Page 1 alone lists the same widgets of page 1.
@@ -138,7 +127,7 @@ TEST(FormFieldsTool, SetValuesAreReadBackByQpdf) {
     EXPECT_NE(r.out.find("need-appearances: true"), std::string::npos) << r.out;
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
-    const std::vector<std::string> lines = qpdfLines(dir, out);
+    const std::vector<std::string> lines = qpdfFormLines(dir, out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "choice\tBtn\t49154\t/b\t1\t60 150 80 170\t/Off");
     EXPECT_EQ(lines[1], "choice\tBtn\t49154\t/b\t1\t90 150 110 170\t/b");
@@ -157,7 +146,7 @@ TEST(FormFieldsTool, SetValuesAreReadBackByQpdf) {
   // The list box takes an option by its text and one by its export value.
   ToolRun r = tvtool("form-set " + q(latex.path) + " " + q(out) + " fruit=Apple fruit=u agree=Off");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::vector<std::string> lines = qpdfLines(dir, out);
+  const std::vector<std::string> lines = qpdfFormLines(dir, out);
   bool fruit = false, agree = false;
   for (const std::string& line : lines) {
     Widget w = widgetOf(line);
@@ -276,7 +265,7 @@ TEST(FormFieldsTool, DeletingAPageLeavesNoFieldPointingAtIt) {
   ASSERT_EQ(r.status, 0) << r.out;
   ToolRun check = run("qpdf --check " + q(out));
   EXPECT_EQ(check.status, 0) << check.out;
-  const std::vector<std::string> lines = qpdfLines(dir, out);
+  const std::vector<std::string> lines = qpdfFormLines(dir, out);
   ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "choice\tBtn\t49152\t/a\t1\t40 40 60 60\t/Off");
   EXPECT_EQ(lines[1], "notes\tTx\t0\t-\t1\t10 80 110 100\t-");
@@ -307,7 +296,7 @@ TEST(FormFieldsTool, FormRemoveTakesAFieldAndItsWidgetsOut) {
   EXPECT_NE(r.out.find("removed: field \"name\""), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(text)).status, 0);
   EXPECT_EQ(annotsPerPage(dir, text), "1 2\n");
-  std::vector<std::string> lines = qpdfLines(dir, text);
+  std::vector<std::string> lines = qpdfFormLines(dir, text);
   ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0].rfind("choice\t", 0), 0u);
 
@@ -316,7 +305,7 @@ TEST(FormFieldsTool, FormRemoveTakesAFieldAndItsWidgetsOut) {
   EXPECT_NE(r.out.find("removed: widget page 2 [40 40 60 60]"), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(group)).status, 0);
   EXPECT_EQ(annotsPerPage(dir, group), "0 1\n");
-  lines = qpdfLines(dir, group);
+  lines = qpdfFormLines(dir, group);
   ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0].rfind("notes\t", 0), 0u);
   ToolRun ours = tvtool("form-fields " + q(group));

@@ -14,6 +14,7 @@
 #include "document/zppage.h"
 #include "runtime/diag.h"
 
+#include "tools/tvtool/formpages.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -46,17 +47,8 @@ int importData(TvArgs& args) {
   return tvtoolEditAndSave(edit, [&](ZPDoc* doc) {
     // The pages (and their records) are held while the values are set, so that the records the
     // import changes are the ones checked below.
-    struct Held {
-      std::vector<ZPPage*> pages;
-      ~Held() {
-        for (ZPPage* p : pages) zpPageRelease(p);
-      }
-    } held;
-    for (int32_t n = 0, pages = zpDocGetPageCount(doc); n < pages; n++) {
-      ZPPage* page = zpDocGetPage(doc, n);
-      if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-      held.pages.push_back(page);
-    }
+    TvFormPages held;
+    if (int rc = held.takeAll(doc, false)) return rc;
     ZPFormDataFile* file = nullptr;
     ZPFormValue* entries = nullptr;
     int32_t count = 0;
@@ -68,10 +60,7 @@ int importData(TvArgs& args) {
     if (rc) return rc;
     printf("entries: %d\nfields set: %d\n", count, set);
     // The stored appearances still show the old values: readers are asked to build them.
-    bool stale = false;
-    for (ZPPage* page : held.pages)
-      for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r)) stale = stale || zpAcroFormIsDirty(r);
-    if (stale) {
+    if (held.anyDirty()) {
       if (int code = zpDocSetNeedAppearances(doc, 1)) return code;
       printf("need-appearances: true\n");
     }

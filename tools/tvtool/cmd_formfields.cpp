@@ -35,6 +35,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
+#include "tools/tvtool/formpages.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -308,19 +309,8 @@ int setFields(TvArgs& args) {
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
     // The pages (and their records) are held while the values are set; what the save writes is
     // the form's objects.
-    struct Held {
-      std::vector<ZPPage*> pages;
-      ~Held() {
-        for (ZPPage* p : pages) zpPageRelease(p);
-      }
-    } held;
-    const int32_t pages = zpDocGetPageCount(doc);
-    for (int32_t n = 0; n < pages; n++) {
-      ZPPage* page = zpDocGetPage(doc, n);
-      if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-      held.pages.push_back(page);
-      if (zpPageReadFields(page)) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
-    }
+    TvFormPages held;
+    if (int rc = held.takeAll(doc, true)) return rc;
     bool stale = false;
     for (const auto& [name, values] : wanted) {
       int rc = setField(args, doc, name, values, &stale);
@@ -341,21 +331,12 @@ int setFields(TvArgs& args) {
 int removeField(TvArgs& args) {
   const std::string name = args.positional[2];
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
-    struct Held {
-      std::vector<ZPPage*> pages;
-      ~Held() {
-        for (ZPPage* p : pages) zpPageRelease(p);
-      }
-    } held;
+    TvFormPages held;
     std::vector<std::pair<ZPPage*, ZPAcroForm*>> found;
-    for (int32_t n = 0, pages = zpDocGetPageCount(doc); n < pages; n++) {
-      ZPPage* page = zpDocGetPage(doc, n);
-      if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-      held.pages.push_back(page);
-      if (zpPageReadFields(page)) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
+    if (int rc = held.takeAll(doc, true)) return rc;
+    for (ZPPage* page : held.pages)
       for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r))
         if (fullName(zpAcroFormGetTerminalField(r)) == name) found.push_back({page, r});
-    }
     if (found.empty()) {
       DVKERR(DVK_ERR_DOES_NOT_EXIST, "no page shows a field named '%s'", name.c_str());
       return int(DVK_ERR_DOES_NOT_EXIST);
