@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // About 18 dpi on a letter page; less on a larger one.
       float scale = std::min(0.25f, 200.0f / longer);
       // The memory run sizes its buffer from the bounds' top and right.
-      RipVisualSource source{page->head.next, ZPRect{height, 0, 0, width}, nullptr};
+      RipVisualSource source{page->head->next, ZPRect{height, 0, 0, width}, nullptr};
       int outWidth = 0, outHeight = 0;
       float outLeft = 0, outBottom = 0;
       uint8_t* pixels = ripVisualsToMem(page, &source, scale, &outWidth, &outHeight, &outLeft, &outBottom);
