@@ -89,3 +89,5 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
   }
   return zpDictPutRef(ap, "N", form->id);
 }
+
+int zpAcroFormUpdateAppearance(ZPPage*, ZPAcroForm*) { return dvkErrorNotInVersion("zpAcroFormUpdateAppearance"); }

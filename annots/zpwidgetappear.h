@@ -8,6 +8,7 @@
 
 #include "runtime/zpmatrix.h"
 
+struct ZPAcroForm;
 struct ZPDict;
 struct ZPDoc;
 struct ZPFont;
@@ -36,3 +37,7 @@ struct ZPAppearanceJob {
 // dictionary or list, or a rectangle that is empty or not finite; else the error of the failing
 // step (AP/N is then unchanged).
 int zpWidgetWriteAppearance(ZPAppearanceJob* job);
+
+// Regenerates a field's normal appearance from its record (value, colours, font). 0 or the error
+// code.
+int zpAcroFormUpdateAppearance(ZPPage* page, ZPAcroForm* record);
