@@ -748,6 +748,7 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
   span.begin(doc);
   if (boxCount) *boxCount = count;
   bool cancelled = false;
+  std::vector<ZPTextGalley*> columnBoxes;
   for (int32_t i = 0; i < count; i++) {
     DVKGalley* box = info->galleys[i];
     int32_t paras = paraSlots(box);
@@ -765,6 +766,8 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     if (!first) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
     rc = finishBoxGalley(page, box, first);
     if (rc) return rc;
+    // A table cell's box keeps the cell's width.
+    if (!box->cell && first->galley) columnBoxes.push_back(first->galley);
   }
   zpPageUpdateLastVisual(core);
   dropStrayLayoutMarks(core);
@@ -815,6 +818,14 @@ int dvkPageMakeTextLines(DVKPage* page, int32_t* boxCount) {
     ZPTextGalley** galleys = zpPageGetGalleys(core, &n);
     for (int32_t i = 0; i < n; i++)
       if (galleys[i]->firstLine) zpTLFixCentredParas(galleys[i]->firstLine);
+    // A box made from analysed text is as wide as its widest line: its left-aligned lines take the
+    // column's room, so that a word typed into one goes on in it rather than onto a line of its
+    // own. Once every box stands: what stands beside a box bounds its column, and no line of the
+    // page was laid out in the wider box.
+    if (zpPageWidenGalleysToColumns(core, columnBoxes.data(), static_cast<int32_t>(columnBoxes.size())) != 0) {
+      free(galleys);
+      return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    }
     // What the build laid out (tabs put back, leaders collapsed) is no edit: its changed marks go,
     // so that the first edit lays out only the paragraphs it changes.
     for (int32_t i = 0; i < n; i++) {

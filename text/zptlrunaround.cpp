@@ -21,6 +21,8 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlparabreak.h"
+#include "text/zptlstyle.h"
+#include "text/zptltab.h"
 
 namespace {
 
@@ -713,6 +715,122 @@ int zpGalleyFitColumn(ZPTextGalley* box, float gap) {
   if (rtl) wider.left = base.right - nearest;
   else wider.right = base.left + nearest;
   return zpGalleyMoveTo(box, &wider) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// A box read from a page that may take its column's width: upright, of several lines of its own
+// (a box of one line is widened as it is typed into), holding no chain from another box, no
+// run-around profile, no tabs or leaders (their stops are set in the box's width) and no
+// right-to-left text, and made from the page rather than restored from a save with its own quad.
+bool widenable(ZPTextGalley* box) {
+  ZPTLine* first = box ? box->firstLine : nullptr;
+  if (!first || box->removed || box->restored || box->holdsText || box->runaroundCount > 0) return false;
+  if (std::fabs(box->rotation) > 1e-6 || first->prev || first->fitState != 0) return false;
+  if (!first->next || first->next->galley != box) return false;
+  bool fine = true;
+  ZPTLine* last = first;
+  forBoxLines(box, [&](ZPTLine* l) {
+    last = l;
+    fine = !zpTLHasTabChars(l) && !zpTLHasLeaders(l) && zpTLGetParaDirection(l) == 0;
+    return fine;
+  });
+  return fine && !last->next && !zpTLChainHasRTL(first);
+}
+
+// The box's largest font size, for the room kept from what stands beside its column.
+float largestSize(ZPTextGalley* box) {
+  float size = 0;
+  forBoxLines(box, [&](ZPTLine* l) {
+    size = std::max(size, l->size);
+    return true;
+  });
+  return size > 0 ? size : 10;
+}
+
+}  // namespace
+
+int zpPageWidenGalleysToColumns(ZPPage* page, ZPTextGalley** boxes, int32_t count) {
+  if (!page || !boxes || count <= 0 || !page->galleys) return 0;
+  // Only an upright page: the limits below are x in page space, which is then the layout's.
+  if (page->quadSpace && page->quadSpace->quadMapper) return 0;
+  ZPRect crop{};
+  if (!zpPageGetCropBox(page, &crop)) return 0;
+  dvkRectNormalise(&crop);
+  // What the page draws, whose edges bound the columns: characters, paths and pictures, with the
+  // box that holds each (a box's own characters, its layout marks at its line ends among them,
+  // bound nothing of it).
+  struct Drawn {
+    ZPRect r;
+    const ZPVisual* box;
+  };
+  std::vector<Drawn> drawn;
+  int status = 0;
+  int32_t steps = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && steps < kMaxWalk; v = zpVisualWalkNext(v), steps++) {
+    const uint8_t t = zpVisualGetType(v);
+    if (t != ZPVISUAL_TEXT && t != ZPVISUAL_PATH && !isPicture(v)) continue;
+    if (zpVisualIsRemoved(v)) continue;
+    ZPRect r = v->bbox;
+    dvkRectNormalise(&r);
+    if (!(r.right > r.left)) continue;
+    const ZPVisual* holder = nullptr;
+    int depth = 0;
+    for (ZPVisual* p = zpVisualGetParent(v); p && !holder && depth < 64; p = zpVisualGetParent(p), depth++)
+      if (zpVisualIsGroup(p) && zpGroupGetKind(p) == ZPGROUP_TEXT) holder = p;
+    drawn.push_back(Drawn{r, holder});
+  }
+  float textRight = -1e30f;
+  steps = 0;
+  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++)
+    if (!g->removed && std::fabs(g->rotation) <= 1e-6 && g->firstLine)
+      textRight = std::max(textRight, std::max(g->group.header.bbox.left, g->group.header.bbox.right));
+  for (int32_t i = 0; i < count; i++) {
+    ZPTextGalley* box = boxes[i];
+    if (!widenable(box)) continue;
+    ZPRect b = box->group.header.bbox;
+    dvkRectNormalise(&b);
+    // Only left-aligned lines take room on the right; the others keep their measure below.
+    bool ragged = false;
+    int32_t paras = 0;
+    for (ZPTLine* p = box->firstLine; p && p->galley == box && paras < kMaxWalk; p = zpTLGetNextPara(p), paras++)
+      ragged = ragged || zpTLGetParaAlign(p) == 'L';
+    if (!ragged) continue;
+    // Lines that end together at the box's right edge show the column's edge there (justified
+    // text, whatever alignment its paragraphs were read with).
+    int32_t atEdge = 0;
+    forBoxLines(box, [&](ZPTLine* l) {
+      ZPRect r;
+      dvkQuadBounds(&r, &l->quad);
+      if (l->count > 0 && std::max(r.left, r.right) >= b.right - 0.25f) atEdge++;
+      return atEdge < 2;
+    });
+    if (atEdge >= 2) continue;
+    // The column reaches the right edge the page's text reaches and stops short of whatever
+    // stands to the right in the box's band (another column, a picture, a frame's side), by an em
+    // of the box's type.
+    float right = std::min(crop.right, textRight);
+    const float gap = largestSize(box);
+    for (const Drawn& d : drawn) {
+      const ZPRect& r = d.r;
+      if (d.box == &box->group.header || !(r.bottom < b.top - 1 && r.top > b.bottom + 1)) continue;
+      if (r.left >= b.right - 0.5f) right = std::min(right, r.left - gap);
+      else if (r.right > b.right + 0.5f) right = std::min(right, r.right - gap);
+    }
+    const float wider = right - b.right;
+    if (!(wider >= 1)) continue;
+    // Paragraphs that are not left-aligned keep their measure: their end indent takes the room.
+    paras = 0;
+    for (ZPTLine* p = box->firstLine; p && p->galley == box && paras < kMaxWalk; p = zpTLGetNextPara(p), paras++) {
+      if (zpTLGetParaAlign(p) == 'L') continue;
+      if (int rc = zpTLSetParaRealAttr(p, "EndIndent", zpTLGetParaReal(p, "EndIndent") + wider)) return rc;
+    }
+    b.right = right;
+    ZPQuad quad;
+    dvkRectToQuad(&quad, &b);
+    zpGalleySetQuad(box, &quad);
+  }
+  return 0;
 }
 
 int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual) {

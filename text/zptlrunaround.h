@@ -73,6 +73,12 @@ int zpRunaroundObstacleChord(ZPPoint chord[2], ZPVisual* obstacle, const ZPQuad*
 // Widens a box up to its nearest obstacle or gives a column box its saved quad back; 1 when the box
 // changed.
 int zpGalleyFitColumn(ZPTextGalley* box, float gap);
+// Boxes of the list made from a page's analysed text, of several lines and holding left-aligned
+// paragraphs, take the width of their column on the right: to the right edge the page's text
+// reaches, short of what the page draws beside them (a box whose lines end together at its right
+// edge is as wide as its column already). Its other paragraphs keep their measure through their
+// end indent, and no line moves. 0 or the error of setting an indent.
+int zpPageWidenGalleysToColumns(ZPPage* page, ZPTextGalley** boxes, int32_t count);
 // 1 when another visual of the list covers more than 90 percent of the visual's bounds.
 int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual);
 // Runs the indent paragraph-break detection over every box of the page. 0 or an error code.

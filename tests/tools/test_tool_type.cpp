@@ -779,6 +779,67 @@ TEST_F(ToolType, AWidestLineBeforeAnUpperCaseLineIsAWrapThatTypingPushesOn) {
     for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text;
 }
 
+// Stanzas in a box as wide as their widest line, above prose whose lines reach the column's right
+// edge far past them: a word typed into a stanza's widest line, or at the end of a stanza's last
+// line, stays on that line within the column, rather than push the line's last word on from line to
+// line until the stanza takes a line more and moves the stanza after it. Opening the page for
+// editing, with its box as wide as the column, moves no word.
+TEST_F(ToolType, AWordTypedIntoAStanzaTakesTheRoomOfItsColumn) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("column-stanzas.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ASSERT_EQ(wasLines.size(), 9u);
+  ASSERT_EQ(textOf(wasLines[5]), "Or walk with Kings nor lose the common touch,");
+  ASSERT_EQ(tvtool("edit-open " + q(page) + " " + q(out)).status, 0);
+  const std::vector<Word> opened = words(out);
+  for (const Word& w : was) EXPECT_TRUE(keptIn(w, opened)) << w.text << " moved at reading";
+  // After the first word of the widest line, and at the end of the last stanza.
+  const struct {
+    size_t line;
+    const Word& word;
+    const char* last;  // the line's last word after the typing
+  } cases[] = {{0, wasLines[0].front(), "winnings"}, {5, wasLines[5].back(), "Zq"}};
+  double height = 0;
+  words(page, &height);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word.text);
+    const std::string point =
+        std::to_string(c.word.x1 - 0.5) + "," + std::to_string(height - (c.word.y0 + c.word.y1) / 2);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + point + " --text ' Zq'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    ASSERT_EQ(now.size(), wasLines.size()) << "the stanza took a line more";
+    EXPECT_NE(textOf(now[c.line]).find(c.word.text + " Zq"), std::string::npos) << textOf(now[c.line]);
+    EXPECT_EQ(now[c.line].back().text, c.last) << "a word was pushed on";
+    for (size_t i = 0; i < wasLines.size(); i++)
+      if (i != c.line)
+        for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(wasLines[i]);
+  }
+}
+
+// A column of short lines stands beside the widest line of the stanzas: a word typed into that
+// line wraps within the stanzas' own width rather than run on over the column beside it, whose
+// words stay where they were.
+TEST_F(ToolType, AColumnBesideAStanzaBoundsTheRoomItTakes) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("column-beside.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const auto column = std::find_if(was.begin(), was.end(), [](const Word& w) { return w.text == "A"; });
+  ASSERT_NE(column, was.end());
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + at(page, "If", 5.5) + " --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  EXPECT_NE(squeeze(pdfText(out)).find("If Zq you"), std::string::npos);
+  for (const Word& w : was)
+    if (w.x0 >= column->x0 - 0.5) EXPECT_TRUE(keptIn(w, after)) << w.text << " of the column beside";
+  for (const Word& w : after)
+    if (w.x0 < column->x0 - 0.5 && w.y0 < column->y1 + 30) EXPECT_LT(w.x1, column->x0) << w.text << " runs over the column";
+}
+
 // Words typed into ragged prose push words on through the lines after; taking the typing back
 // with Backspace (after an Enter and its Backspace too) brings every pushed word back to the line
 // and place its producer gave it, also where the producer broke lines short of the column.

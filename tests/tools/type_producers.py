@@ -36,7 +36,9 @@ Helvetica 12.85 points apart, each baseline placed on its own and rounded to a t
 some producers write them; and DIR/flush-right.pdf: three paragraphs set flush right in lines
 broken by hand (FLUSH_RIGHT); DIR/flush-right-stanzas.pdf: stanzas set flush right, one of them a
 single line (FLUSH_RIGHT_STANZAS); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
-before a line that starts in upper case (UPPER_CASE_WRAP).
+before a line that starts in upper case (UPPER_CASE_WRAP); DIR/column-stanzas.pdf: stanzas in a box as wide as
+their widest line above prose that reaches the column's right edge (COLUMN_STANZAS, COLUMN_PROSE), and
+DIR/column-beside.pdf: the same with a column of short lines beside the first stanza.
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -427,6 +429,21 @@ UPPER_CASE_WRAP = [
     ["The next paragraph stays as it was, with its own", "lines and words where the page put them."],
 ]
 
+# Stanzas of lines that each end where the verse does, in a box as wide as their widest line (the
+# first of the first stanza; the lines after it are nearly as wide), above prose a gap apart (a box
+# of its own) whose lines reach the column's right edge far past the stanzas: the column has room
+# for a word typed into a stanza's line.
+COLUMN_STANZAS = [
+    ["If you can make one heap of all your winnings", "And risk it on one turn of pitch and toss,",
+     "And lose, and start again at your beginnings", "And never breathe a word about your loss;"],
+    ["If you can talk with crowds and keep your virtue,", "Or walk with Kings nor lose the common touch,"],
+]
+COLUMN_PROSE = [
+    "The verses above stand in a column as wide as this paragraph, whose lines run on to the column's",
+    "right edge, a good way past the longest line of the verses: a word typed into a line of a stanza",
+    "has room there.",
+]
+
 
 def rounded(folder):
     content, y = b"", 760.0
@@ -466,6 +483,26 @@ def rounded(folder):
     widths = [stringWidth(line, "Helvetica", 11) for line in UPPER_CASE_WRAP[1]]
     assert widths[0] == max(widths) and widths[1] + stringWidth("before ", "Helvetica", 11) < widths[0]
     tp.write_pdf(os.path.join(folder, "upper-case-wrap.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
+    content, y = b"", 700.0
+    for stanza in COLUMN_STANZAS:
+        for line in stanza:
+            content += b"BT /F1 11 Tf 1 0 0 1 72 %.1f Tm (%s) Tj ET\n" % (y, line.encode("cp1252"))
+            y -= 13
+        y -= 8
+    y -= 60
+    for line in COLUMN_PROSE:
+        content += b"BT /F1 11 Tf 1 0 0 1 72 %.1f Tm (%s) Tj ET\n" % (y, line.encode("cp1252"))
+        y -= 13
+    widths = [stringWidth(line, "Helvetica", 11) for line in COLUMN_STANZAS[0]]
+    assert widths[0] == max(widths) and widths[3] + stringWidth("beginnings ", "Helvetica", 11) > widths[0]
+    tp.write_pdf(os.path.join(folder, "column-stanzas.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
+    # The same page with a column of short lines beside the first stanza, 8 points past its widest
+    # line: that column, not the prose's edge, bounds the stanza's.
+    beside = b""
+    for k, line in enumerate(["A column of its", "own stands here", "beside the verse."]):
+        beside += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (80 + widths[0], 700.0 - 13 * k, line.encode("cp1252"))
+    tp.write_pdf(os.path.join(folder, "column-beside.pdf"), [(content + beside, "<< /Font << /F1 5 0 R >> >>")],
+                 [tp.HELVETICA])
     return 0
 
 
