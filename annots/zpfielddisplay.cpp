@@ -166,6 +166,15 @@ ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
   return value;
 }
 
+// The entry under key as stored, a reference loaded (a probe would give a stream as its
+// dictionary).
+ZPObj* entryOf(ZPDoc* doc, ZPDict* dict, const char* key) {
+  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
+  ZPObj* value = resolved(doc, entry ? zpDictEntryGetObj(entry) : nullptr);
+  dvkErrorClear();
+  return value;
+}
+
 }  // namespace
 
 // ---- Scope ---------------------------------------------------------------------------------------
@@ -433,8 +442,9 @@ ZPVisual* zpAcroFormCreateVisList(ZPPage* page, ZPAcroForm* record) {
 
 void zpVisListFreeTextLines(ZPPage*, ZPVisual* first) {
   walkTree(first, [](ZPVisual* v) {
-    if (v->type != ZPVISUAL_TEXT_GALLEY) return;
-    auto* galley = reinterpret_cast<ZPTextGalley*>(v);
+    ZPTLine* line = zpGroupIsText(v) ? zpVisualGetTLine(v) : nullptr;
+    ZPTextGalley* galley = line ? line->galley : nullptr;
+    if (!galley) return;
     if (galley->firstLine) zpTLClearGalleyLines(galley->firstLine);
     galley->firstLine = nullptr;
     galley->spareLines = nullptr;
@@ -447,20 +457,17 @@ void zpVisListFreeTextLines(ZPPage*, ZPVisual* first) {
 ZPDict* zpWidgetGetNormalAppearanceDict(ZPDict* widget, ZPPage* page) {
   if (!widget) return nullptr;
   ZPDoc* doc = page ? page->doc : nullptr;
-  ZPObj* ap = resolved(doc, zpDictProbe(widget, "AP"));
-  dvkErrorClear();
+  ZPObj* ap = entryOf(doc, widget, "AP");
   if (!ap || ap->kind != ZPOBJ_DICT) {
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("AcroForm Text Field appearance dict"));
     return nullptr;
   }
-  ZPObj* n = resolved(doc, zpDictProbe(ap->payload.dict, "N"));
-  dvkErrorClear();
-  if (!n) return nullptr;
-  if (n->kind == ZPOBJ_DICT) {
+  ZPObj* n = entryOf(doc, ap->payload.dict, "N");
+  if (n && n->kind == ZPOBJ_DICT) {
     ZPObj* as = zpDictProbe(widget, "AS");
-    if (!as || as->kind != ZPOBJ_NAME) return nullptr;
-    n = resolved(doc, zpDictProbe(n->payload.dict, zpNameGetStr(as->payload.name)));
     dvkErrorClear();
+    if (!as || as->kind != ZPOBJ_NAME) return nullptr;
+    n = entryOf(doc, n->payload.dict, zpNameGetStr(as->payload.name));
   }
   return n && n->kind == ZPOBJ_STREAM && n->payload.stream ? n->payload.stream->dict : nullptr;
 }
@@ -532,8 +539,7 @@ ZPVisual* zpWidgetCreateVisListFromValue(ZPPage* page, ZPDict* widget, ZPRect* r
   dvkErrorClear();
   if (!record || !usable(record->rect)) return nullptr;
   const bool stored = zpAnnotGetAppearanceStream(widget, 1) != nullptr;
-  ZPObj* ap = resolved(page->doc, zpDictProbe(widget, "AP"));
-  dvkErrorClear();
+  ZPObj* ap = entryOf(page->doc, widget, "AP");
   bool build = false;
   if (record->kind == ZPFIELD_TEXT || record->kind == ZPFIELD_CHOICE) {
     ZPDict* form = zpDocGetAcroForm(page->doc);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "annots/zpacroform.h"
+#include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpcheckbox.h"
 #include "annots/zpfannot_write.h"
@@ -50,10 +51,21 @@ ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
   return value;
 }
 
+// The entry under key as stored, a reference loaded (a probe would give a stream as its
+// dictionary).
+ZPObj* entryOf(ZPDoc* doc, ZPDict* dict, const char* key) {
+  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
+  ZPObj* value = resolved(doc, entry ? zpDictEntryGetObj(entry) : nullptr);
+  dvkErrorClear();
+  return value;
+}
+
 // The number of the indirect stream at AP/N, 0 when N is anything else.
 uint32_t storedNormalRef(ZPDoc* doc, ZPDict* widget) {
-  ZPObj* ap = resolved(doc, zpDictProbe(widget, "AP"));
-  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? zpDictProbe(ap->payload.dict, "N") : nullptr;
+  ZPObj* ap = entryOf(doc, widget, "AP");
+  // The entry as stored: the probe would resolve the reference.
+  ZPDictEntry* entry = ap && ap->kind == ZPOBJ_DICT ? zpDictFind(ap->payload.dict, zpNameIntern("N")) : nullptr;
+  ZPObj* n = entry ? zpDictEntryGetObj(entry) : nullptr;
   uint32_t ref = n && n->kind == ZPOBJ_REF ? n->payload.ref : 0;
   ZPObj* value = ref ? resolved(doc, n) : nullptr;
   dvkErrorClear();
@@ -240,7 +252,13 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
   }
   ZPDoc* doc = job->doc;
   ZPPage* page = job->page;
-  const uint32_t oldRef = storedNormalRef(doc, job->widget);
+  uint32_t oldRef = storedNormalRef(doc, job->widget);
+  // A stream another widget of the page shows too is left to it: this widget gets its own.
+  for (int32_t i = 0, n = oldRef ? zpPageGetAnnotCount(page) : 0; i < n && oldRef; i++) {
+    ZPDict* other = zpPageGetAnnot(page, i);
+    if (other && other != job->widget && storedNormalRef(doc, other) == oldRef) oldRef = 0;
+  }
+  dvkErrorClear();
   ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // A form under sizes below one point still has an area.
@@ -287,7 +305,8 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
     if ((rc = zpDocSetObj(doc, zpRefNumber(oldRef), zpRefGen(oldRef), zpObjSetStream(stream, &value))) != 0)
       return rc;
     form->id = oldRef;
-    zpDocFreeObj(doc, made);
+    // The number the new stream was given goes unused (the stream lives on under the old one).
+    zpDocForgetObj(doc, made);
     dvkErrorClear();
     return 0;
   }
@@ -303,9 +322,8 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
 ZPStream* zpAcroFormGetNormalAppearanceStream(ZPPage* page, ZPAcroForm* record) {
   if (!record || !record->widget) return nullptr;
   ZPDoc* doc = page ? page->doc : nullptr;
-  ZPObj* ap = resolved(doc, zpDictProbe(record->widget, "AP"));
-  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? resolved(doc, zpDictProbe(ap->payload.dict, "N")) : nullptr;
-  dvkErrorClear();
+  ZPObj* ap = entryOf(doc, record->widget, "AP");
+  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? entryOf(doc, ap->payload.dict, "N") : nullptr;
   return n && n->kind == ZPOBJ_STREAM ? n->payload.stream : nullptr;
 }
 
@@ -313,8 +331,8 @@ ZPVisual* zpAcroFormLoadAppearance(ZPPage* page, ZPAcroForm* record, ZPDict* wid
   if (!page) return nullptr;
   if (record && record->appearance) return record->appearance;
   ZPDict* dict = widget ? widget : record ? record->widget : nullptr;
-  ZPObj* ap = dict ? resolved(page->doc, zpDictProbe(dict, "AP")) : nullptr;
-  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? resolved(page->doc, zpDictProbe(ap->payload.dict, "N")) : nullptr;
+  ZPObj* ap = entryOf(page->doc, dict, "AP");
+  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? entryOf(page->doc, ap->payload.dict, "N") : nullptr;
   ZPStream* stream = n && n->kind == ZPOBJ_STREAM ? n->payload.stream : nullptr;
   ZPObj* bb = stream && stream->dict ? zpDictProbe(stream->dict, "BBox") : nullptr;
   ZPRect bbox{};
