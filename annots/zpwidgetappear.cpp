@@ -184,7 +184,8 @@ ZPVisual* listBoxList(ZPPage* page, ZPAcroForm* record) {
   const float rowHeight = size + 2;
   // Rows are added while fewer than the items, until one falls below the frame.
   int32_t rows = 1;
-  for (float top = frame.top; rows < count;) {
+  // At most as many rows as a text box holds lines (a hostile file's field may be miles high).
+  for (float top = frame.top; rows < count && rows < 200;) {
     top -= rowHeight;
     rows++;
     if (top < frame.bottom) break;
