@@ -1,14 +1,16 @@
 // libFuzzer target: arbitrary bytes opened as a PDF document from memory, then the form-field
 // records of its first pages read (field tree, Annots, default appearances, options, button states),
 // listed, searched and changed: a text value, a selection, a radio choice, a renamed on state and
-// rebuilt button appearances.
+// rebuilt button appearances; each field drawn from its value and its appearance regenerated.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "annots/zpacroform.h"
 #include "annots/zpcheckbox.h"
+#include "annots/zpfielddisplay.h"
 #include "annots/zpradiostate.h"
+#include "annots/zpwidgetappear.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
@@ -61,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         default: break;
       }
+      dvkErrorClear();
+      zpVisListFreeTextLines(page, zpAcroFormCreateVisList(page, r));
+      // Each regenerated text, list or push button writes a stream: a few are enough.
+      if (zpAcroFormGetType(r) != ZPFIELD_BUTTON && rebuilt++ < 16) zpAcroFormUpdateAppearance(page, r);
       dvkErrorClear();
     }
     int32_t groups = 0;
