@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "annots/zpacroform.h"
@@ -36,6 +37,14 @@ std::string entryName(ZPAcroForm* r, bool* own) {
   ZPObj* t = zpFieldOwn(r->widget, "T");
   *own = t && t->kind == ZPOBJ_STRING;
   return *own ? taken(zpAnnotUTF8Of(t)) : taken(zpFieldGetInheritedName(r->widget));
+}
+
+// The record's full name (its field's T and its ancestors' joined by '.'), which tells nested
+// fields of one partial name apart; the entry name of what is exported.
+std::string fullEntryName(ZPAcroForm* r, bool* own) {
+  std::string partial = entryName(r, own);
+  char* full = zpFieldGetFullName(r->widget);
+  return full ? taken(full) : partial;
 }
 
 // Copies the name into the entry, cut to whole UTF-8 characters within 511 bytes.
@@ -75,7 +84,7 @@ bool taken(ZPAcroForm* r, int32_t exclude, const ZPObj* list, int32_t count, int
 // failed, *failed set).
 bool fillEntry(ZPAcroForm* r, ZPFormValue& e, const ZPFormValue* previous, bool* failed) {
   bool own = false;
-  std::string name = entryName(r, &own);
+  std::string name = fullEntryName(r, &own);
   const char* value = nullptr;
   std::string text;
   auto nameOf = [](const ZPName* n) { return n ? zpNameGetStr(n) : ""; };
@@ -85,7 +94,8 @@ bool fillEntry(ZPAcroForm* r, ZPFormValue& e, const ZPFormValue* previous, bool*
         ZPDict* field = zpAcroFormGetTerminalField(r);
         ZPDict* named = zpFieldFindInheritable(field, "T");
         if (field && field != r->acroForm && named) {
-          name = taken(zpFieldGetInheritedName(field));
+          char* full = zpFieldGetFullName(field);
+          name = full ? taken(full) : taken(zpFieldGetInheritedName(field));
           ZPObj* v = zpFieldOwn(field, "V");
           text = v && v->kind == ZPOBJ_NAME ? zpNameGetStr(v->payload.name) : nameOf(r->offState);
         } else {
@@ -255,12 +265,14 @@ int zpFormFieldListed(ZPAcroForm* r, const ZPObj* list, int32_t count) {
   if (!r || !list || count <= 0) return 0;
   bool own = false;
   const std::string name = entryName(r, &own);
+  const std::string full = fullEntryName(r, &own);
   const uint32_t widget = zpRefNumber(zpAcroFormGetWidgetID(r));
   for (int32_t i = 0; i < count; i++) {
     const ZPObj& item = list[i];
     if (item.kind == ZPOBJ_STRING) {
+      // Fields lists name fields by their full names; lists of partial names are read as well.
       std::string text;
-      if (valueText(&item, &text) && text == name) return 1;
+      if (valueText(&item, &text) && (text == full || text == name)) return 1;
     } else if (item.kind == ZPOBJ_REF) {
       if (widget && zpRefNumber(item.payload.ref) == widget) return 1;
     }
@@ -368,6 +380,9 @@ int zpDocImportFormValues(ZPDoc* doc, const ZPFormValue* entries, int32_t count,
   if (!doc) return ZPFIELD_ERR(DVK_ERR_INVALID_ARG, "Document invalid for Importt Form");
   if (!entries || count <= 0) return 0;
   std::vector<bool> used(size_t(count), false);
+  // The entries of each name, in file order: a large file is not searched once per record.
+  std::unordered_map<std::string, std::vector<int32_t>> named;
+  for (int32_t i = 0; i < count; i++) named[entries[i].name].push_back(i);
   int rc = 0;
   for (int32_t p = 0, pages = zpDocGetPageCount(doc); p < pages && !rc; p++) {
     ZPPage* page = zpDocGetPage(doc, p);
@@ -375,10 +390,15 @@ int zpDocImportFormValues(ZPDoc* doc, const ZPFormValue* entries, int32_t count,
     if (zpPageReadFields(page)) dvkErrorClear();
     for (ZPAcroForm* r = zpPageGetFieldList(page); r && !rc; r = r->next) {
       bool own = false;
-      const std::string name = entryName(r, &own);
-      if (name.empty() && !own) continue;
-      for (int32_t i = 0; i < count && !rc; i++) {
-        if (name != entries[i].name) continue;
+      const std::string partial = entryName(r, &own);
+      if (partial.empty() && !own) continue;
+      // Entries name fields by their full names; a file that names the field by its partial name
+      // alone (as this program wrote them before) is read by that when no entry has the full one.
+      auto found = named.find(fullEntryName(r, &own));
+      if (found == named.end()) found = named.find(partial);
+      if (found == named.end()) continue;
+      for (int32_t i : found->second) {
+        if (rc) break;
         bool wrote = false;
         rc = applyEntry(doc, page, r, own, entries[i], &wrote);
         if (wrote) used[size_t(i)] = true;

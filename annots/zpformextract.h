@@ -2,8 +2,10 @@
 // or HTML query text through the form data writer, and the entries of a data file applied to the
 // records through their value setters.
 //
-// A record's entry name is the widget's own T, else the T of its nearest field dictionary up the
-// chain (UTF-8). list and count are the Fields array of an action (NULL and 0 for none): its items
+// A record's entry name is its full name (UTF-8): the T of its field and of the field's ancestors
+// joined by '.', which for a field at the top of the tree is its own T. An import applies an entry
+// of the record's full name, else (data files naming nested fields by their partial names) one of
+// its own T or the nearest T up its chain. list and count are the Fields array of an action (NULL and 0 for none): its items
 // are strings (entry names) and references (widgets); exclude is its Include/Exclude bit.
 #pragma once
 #include <cstdint>

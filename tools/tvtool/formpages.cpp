@@ -1,8 +1,11 @@
 #include "tools/tvtool/formpages.h"
 
 #include "annots/zpacroform.h"
+#include "annots/zpwidgetappear.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 
 TvFormPages::~TvFormPages() {
@@ -24,4 +27,41 @@ bool TvFormPages::anyDirty() const {
     for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r))
       if (zpAcroFormIsDirty(r)) return true;
   return false;
+}
+
+namespace {
+
+// Whether the widget has a stream for the state its AS names.
+bool showsItsState(ZPAcroForm* r) {
+  ZPDict* widget = zpAcroFormGetWidgetDict(r);
+  ZPObj* as = zpDictProbe(widget, "AS");
+  ZPDict* ap = zpDictProbeDict(widget, "AP");
+  ZPDict* n = ap ? zpDictProbeDict(ap, "N") : nullptr;
+  dvkErrorClear();
+  return as && as->kind == ZPOBJ_NAME && n && zpDictProbe(n, zpNameGetStr(as->payload.name));
+}
+
+}  // namespace
+
+int TvFormPages::refreshAppearances(ZPDoc* doc, bool* asked) {
+  if (asked) *asked = false;
+  bool need = false;
+  for (ZPPage* page : pages)
+    for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r)) {
+      if (!zpAcroFormIsDirty(r)) continue;
+      const bool button = zpAcroFormGetType(r) == ZPFIELD_BUTTON && !(r->flags & ZPFIELD_PUSHBUTTON);
+      if (button && showsItsState(r)) continue;
+      dvkErrorClear();
+      const int rc = zpAcroFormUpdateAppearance(page, r);
+      if (rc == DVK_ERR_NOT_IN_VERSION) {
+        dvkErrorClear();
+        need = true;
+      } else if (rc) {
+        return rc;
+      }
+    }
+  if (!need) return 0;
+  if (int rc = zpDocSetNeedAppearances(doc, 1)) return rc;
+  if (asked) *asked = true;
+  return 0;
 }

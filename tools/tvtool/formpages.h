@@ -20,4 +20,10 @@ struct TvFormPages {
   int takeAll(ZPDoc* doc, bool readFields);
   // Whether a record of the held pages has a value its stored appearance does not show.
   bool anyDirty() const;
+  // The appearances of the dirty records of the held pages: a check box or radio button whose
+  // appearance has a stream for the state it now shows needs none; others are rebuilt
+  // (zpAcroFormUpdateAppearance), and where this version cannot build one the form's
+  // NeedAppearances is set so that readers build it from the value (*asked then true). 0 or the
+  // error.
+  int refreshAppearances(ZPDoc* doc, bool* asked);
 };
