@@ -237,8 +237,8 @@ TEST_F(FormExtractTest, SetValueWritesListsIndexesAndNoValue) {
 }
 
 // Nested fields of one partial name (a.city, b.city) keep their values apart through an export and
-// an import in either format; a file that names a nested field by its partial name alone is still
-// read.
+// an import in either format and through an FDF hierarchy of Kids; a file that names a nested field
+// by its partial name alone is still read.
 TEST_F(AnnotPageTest, NestedFieldsOfOnePartialNameRoundTrip) {
   const std::string kid = "/FT /Tx /T (city) /P 3 0 R /Subtype /Widget ";
   open("[7 0 R 9 0 R]",
@@ -273,6 +273,15 @@ TEST_F(AnnotPageTest, NestedFieldsOfOnePartialNameRoundTrip) {
     EXPECT_EQ(value(7), "Oslo");
     EXPECT_EQ(value(9), "Rome");
   }
+  // Other writers give the hierarchy through Kids (a loop among them is passed over).
+  const std::string tree = dir.file("tree.fdf");
+  writeFile(tree,
+            "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[<</T(a)/Kids[<</T(city)/V(K1)>>]>> 2 0 R]>>>>\nendobj\n"
+            "2 0 obj\n<</T(b)/Kids[<</T(city)/V(K2)>> 2 0 R]>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n");
+  int32_t set = 0;
+  ASSERT_EQ(zpDocImportForm(doc, tree.c_str(), &set), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(value(7), "K1");
+  EXPECT_EQ(value(9), "K2");
   const std::string old = dir.file("partial.fdf");
   writeFile(old, "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[<</T(city)/V(Both)>>]>>>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n");
   int32_t changed = 0;
