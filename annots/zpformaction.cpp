@@ -288,13 +288,19 @@ int zpAcroFormExecuteResetAction(ZPDoc* doc, ZPAcroForm* r) {
   const bool exclude = (actionFlags(action) & ZPACTION_EXCLUDE) != 0;
   // An empty list with the bit clear covers nothing.
   if (hasList && count == 0 && !exclude) return 0;
+  ZPFormFieldSet* listed = count > 0 ? zpFormFieldSetCreate(fields->payload.array->items, count) : nullptr;
+  if (count > 0 && !listed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  struct Freed {
+    ZPFormFieldSet* set;
+    ~Freed() { zpFormFieldSetFree(set); }
+  } freed{listed};
   int first = 0;
   for (int32_t p = 0, pages = zpDocGetPageCount(doc); p < pages; p++) {
     ZPPage* page = zpDocGetPage(doc, p);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (zpPageReadFields(page)) dvkErrorClear();
     for (ZPAcroForm* o = zpPageGetFieldList(page); o; o = o->next) {
-      if (count > 0 && (zpFormFieldListed(o, fields->payload.array->items, count) != 0) == exclude) continue;
+      if (listed && (zpFormFieldSetHas(listed, o) != 0) == exclude) continue;
       int rc = zpAcroFormResetField(page, o);
       if (rc && !first) first = rc;
       if (rc == DVK_ERR_NO_MEMORY) break;

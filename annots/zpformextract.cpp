@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "annots/zpacroform.h"
@@ -75,8 +77,8 @@ bool isPushButton(ZPAcroForm* r) {
          (r->kind == ZPFIELD_BUTTON && (r->flags & ZPFIELD_PUSHBUTTON) && !(r->flags & ZPFIELD_RADIO));
 }
 
-bool taken(ZPAcroForm* r, int32_t exclude, const ZPObj* list, int32_t count, int32_t includeButtons) {
-  if (list && count > 0) return (zpFormFieldListed(r, list, count) != 0) != (exclude != 0);
+bool taken(ZPAcroForm* r, int32_t exclude, const ZPFormFieldSet* listed, int32_t includeButtons) {
+  if (listed) return (zpFormFieldSetHas(listed, r) != 0) != (exclude != 0);
   return exclude && (includeButtons || !isPushButton(r));
 }
 
@@ -261,23 +263,50 @@ int applyEntry(ZPDoc* doc, ZPPage* page, ZPAcroForm* r, bool own, const ZPFormVa
 
 }  // namespace
 
+struct ZPFormFieldSet {
+  std::unordered_set<std::string> names;
+  std::unordered_set<uint32_t> widgets;  // object numbers
+};
+
+ZPFormFieldSet* zpFormFieldSetCreate(const ZPObj* list, int32_t count) {
+  auto* set = new (std::nothrow) ZPFormFieldSet;
+  if (!set) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFormFieldSetCreate");
+    return nullptr;
+  }
+  try {
+    for (int32_t i = 0; list && i < count; i++) {
+      const ZPObj& item = list[i];
+      std::string text;
+      if (item.kind == ZPOBJ_STRING && valueText(&item, &text)) set->names.insert(text);
+      else if (item.kind == ZPOBJ_REF) set->widgets.insert(zpRefNumber(item.payload.ref));
+    }
+  } catch (const std::bad_alloc&) {
+    delete set;
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFormFieldSetCreate");
+    return nullptr;
+  }
+  return set;
+}
+
+int zpFormFieldSetHas(const ZPFormFieldSet* set, ZPAcroForm* r) {
+  if (!set || !r) return 0;
+  const uint32_t widget = zpRefNumber(zpAcroFormGetWidgetID(r));
+  if (widget && set->widgets.count(widget)) return 1;
+  if (set->names.empty()) return 0;
+  // Fields lists name fields by their full names; lists of partial names are read as well.
+  bool own = false;
+  return set->names.count(fullEntryName(r, &own)) || set->names.count(entryName(r, &own)) ? 1 : 0;
+}
+
+void zpFormFieldSetFree(ZPFormFieldSet* set) { delete set; }
+
 int zpFormFieldListed(ZPAcroForm* r, const ZPObj* list, int32_t count) {
   if (!r || !list || count <= 0) return 0;
-  bool own = false;
-  const std::string name = entryName(r, &own);
-  const std::string full = fullEntryName(r, &own);
-  const uint32_t widget = zpRefNumber(zpAcroFormGetWidgetID(r));
-  for (int32_t i = 0; i < count; i++) {
-    const ZPObj& item = list[i];
-    if (item.kind == ZPOBJ_STRING) {
-      // Fields lists name fields by their full names; lists of partial names are read as well.
-      std::string text;
-      if (valueText(&item, &text) && (text == full || text == name)) return 1;
-    } else if (item.kind == ZPOBJ_REF) {
-      if (widget && zpRefNumber(item.payload.ref) == widget) return 1;
-    }
-  }
-  return 0;
+  ZPFormFieldSet* set = zpFormFieldSetCreate(list, count);
+  const int listed = zpFormFieldSetHas(set, r);
+  zpFormFieldSetFree(set);
+  return listed;
 }
 
 int zpFormValuesCollect(ZPPage* page, int32_t exclude, const ZPObj* list, int32_t count, int32_t includeButtons,
@@ -290,10 +319,20 @@ int zpFormValuesCollect(ZPPage* page, int32_t exclude, const ZPObj* list, int32_
   if (!records) return 0;
   auto* out = static_cast<ZPFormValue*>(dvkCalloc(sizeof(ZPFormValue) * size_t(records), "zpPageExtractFormToFDF FormVals"));
   if (!out) return ZPFIELD_ERR(DVK_ERR_NO_MEMORY, "zpPageExtractFormToFDF FormVals");
+  // The list is looked up once per record: a set of its names and widgets.
+  ZPFormFieldSet* listed = list && count > 0 ? zpFormFieldSetCreate(list, count) : nullptr;
+  if (list && count > 0 && !listed) {
+    free(out);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  struct Freed {
+    ZPFormFieldSet* set;
+    ~Freed() { zpFormFieldSetFree(set); }
+  } freed{listed};
   int32_t n = 0;
   bool failed = false;
   for (ZPAcroForm* r = zpPageGetFieldList(page); r && n < records; r = r->next) {
-    if (!taken(r, exclude, list, count, includeButtons)) continue;
+    if (!taken(r, exclude, listed, includeButtons)) continue;
     ZPFormValue& e = out[n];
     if (fillEntry(r, e, n ? &out[n - 1] : nullptr, &failed)) {
       n++;

@@ -16,9 +16,15 @@ struct ZPFormValue;
 struct ZPObj;
 struct ZPPage;
 
-// Whether an item of list names the record: a string equal to its entry name, or a reference to
-// its widget's object.
+// Whether an item of list names the record: a string equal to its full or its own (else
+// inherited) name, or a reference to its widget's object.
 int zpFormFieldListed(ZPAcroForm* record, const ZPObj* list, int32_t count);
+// The same for many records: the list's names and widget objects gathered once (NULL without
+// memory), each record then looked up in it.
+struct ZPFormFieldSet;
+ZPFormFieldSet* zpFormFieldSetCreate(const ZPObj* list, int32_t count);
+int zpFormFieldSetHas(const ZPFormFieldSet* set, ZPAcroForm* record);
+void zpFormFieldSetFree(ZPFormFieldSet* set);
 
 // The entries of the page's records, in the order of the page's field list (tag "zpPageExtractFormToFDF
 // FormVals"; caller frees with zpFormValuesFree). With a list, a record is taken when listed (not
