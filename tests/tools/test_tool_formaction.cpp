@@ -42,8 +42,7 @@ void expectValid(const std::string& file) {
 }
 
 // Each field goes back to its default one after another: a text to its DV, a check box without
-// DV and a radio group without DV Off, a combo box to its DV; readers are asked for the text's
-// appearance, which this version does not build.
+// DV and a radio group without DV Off, a combo box to its DV.
 TEST(FormActionTool, ResetSetsEachFieldBackToItsDefault) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   RENDER_FIXTURE_FILE_OF(form, "tools/annot_producers.py", "annot-fixtures", "reportlab-form");
@@ -51,14 +50,17 @@ TEST(FormActionTool, ResetSetsEachFieldBackToItsDefault) {
   std::string file = dir.file("set.pdf");
   ToolRun set = tvtool("form-set " + q(form) + " " + q(file) + " name=Changed tick=Off choice=b pick=One");
   ASSERT_EQ(set.status, 0) << set.out;
+  // The text gets an appearance of its value; the combo box, which loses its stored one, is left
+  // to readers to draw.
   const struct {
     const char* field;
     const char* line;
+    const char* printed;
   } cases[] = {
-      {"name", "name\tTx\t0\t\"Filled text\"\t1\t20 200 220 224\t-"},
-      {"tick", "tick\tBtn\t2\t-\t1\t20 150 40 170\t/Off"},
-      {"choice", "choice\tBtn\t49154\t-\t1\t60 150 80 170\t/Off"},
-      {"pick", "pick\tCh\t131072\t\"Two\"\t1\t20 100 140 120\t-"},
+      {"name", "name\tTx\t0\t\"Filled text\"\t1\t20 200 220 224\t-", "appearance: name written\n"},
+      {"tick", "tick\tBtn\t2\t-\t1\t20 150 40 170\t/Off", ""},
+      {"choice", "choice\tBtn\t49154\t-\t1\t60 150 80 170\t/Off", ""},
+      {"pick", "pick\tCh\t131072\t\"Two\"\t1\t20 100 140 120\t-", "need-appearances: true\n"},
   };
   int step = 0;
   for (const auto& c : cases) {
@@ -67,6 +69,7 @@ TEST(FormActionTool, ResetSetsEachFieldBackToItsDefault) {
     ToolRun r = tvtool("form-action " + q(file) + " " + q(out) + " " + c.field + " reset");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(std::string("reset: ") + c.field + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
     expectValid(out);
     EXPECT_EQ(lineOf(qpdfFormLines(dir, out), c.field), c.line);
     file = out;

@@ -109,9 +109,9 @@ TvCommandRegistration registration(
      "button, which holds no value, reset runs the button's ResetForm action instead: every field\n"
      "the action names (all fields when it names none, or all it does not name when it excludes)\n"
      "goes back to its default, a 'reset: NAME' line each. A push button without a reset action is\n"
-     "refused. The stored appearances of the fields reset are rebuilt; where this version cannot\n"
-     "build one, the form's NeedAppearances is set so that readers build it from the value\n"
-     "('need-appearances: true' is printed).\n"
+     "refused. The fields reset get appearances as form-set gives them ('appearance: NAME written',\n"
+     "a combo box's 'removed'; a check box or radio button keeps the appearance of its state), and\n"
+     "where none is left to show a value the form's NeedAppearances is set ('need-appearances: true').\n"
      "hide sets the Hidden flag of each widget of the field, show clears it (and NoView), one line\n"
      "'hidden: widget page P [LEFT BOTTOM RIGHT TOP]' or 'shown: ...' each ('(already)' when the\n"
      "flag was as asked).\n",

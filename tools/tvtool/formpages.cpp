@@ -1,5 +1,9 @@
 #include "tools/tvtool/formpages.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "annots/zpacroform.h"
 #include "annots/zpwidgetappear.h"
 #include "document/zpdocapi.h"
@@ -50,15 +54,25 @@ int TvFormPages::refreshAppearances(ZPDoc* doc, bool* asked) {
     for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r)) {
       if (!zpAcroFormIsDirty(r)) continue;
       const bool button = zpAcroFormGetType(r) == ZPFIELD_BUTTON && !(r->flags & ZPFIELD_PUSHBUTTON);
-      if (button && showsItsState(r)) continue;
+      // Rebuilding it would restyle a box that shows its state already.
+      if (button && showsItsState(r)) {
+        r->dirty = 0;
+        continue;
+      }
+      char* full = zpFieldGetFullName(zpAcroFormGetTerminalField(r));
+      const std::string name = full ? full : "";
+      free(full);
       dvkErrorClear();
-      const int rc = zpAcroFormUpdateAppearance(page, r);
-      if (rc == DVK_ERR_NOT_IN_VERSION) {
+      if (int rc = zpAcroFormUpdateAppearance(page, r); rc != 0) {
+        if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
         dvkErrorClear();
         need = true;
-      } else if (rc) {
-        return rc;
+        continue;
       }
+      r->dirty = 0;
+      const bool combo = zpAcroFormGetType(r) == ZPFIELD_CHOICE && (r->flags & ZPFIELD_COMBO);
+      if (combo) need = true;
+      printf("appearance: %s %s\n", name.c_str(), combo ? "removed" : "written");
     }
   if (!need) return 0;
   if (int rc = zpDocSetNeedAppearances(doc, 1)) return rc;
