@@ -474,8 +474,9 @@ ZPDict* zpWidgetGetNormalAppearanceDict(ZPDict* widget, ZPPage* page) {
 
 namespace {
 
+// The widget of a form group drawn for a widget (a form control, or a Form group a field owns).
 ZPDict* widgetOf(ZPVisual* form) {
-  if (!form || !zpVisualIsFormGroup(form)) return nullptr;
+  if (!form || !(zpVisualIsFormGroup(form) || zpVisualIsFormControl(form))) return nullptr;
   ZPAcroForm* owner = reinterpret_cast<ZPFormGroup*>(form)->fields;
   return owner ? owner->widget : nullptr;
 }

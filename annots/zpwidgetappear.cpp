@@ -252,7 +252,9 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
   }
   ZPDoc* doc = job->doc;
   ZPPage* page = job->page;
-  uint32_t oldRef = storedNormalRef(doc, job->widget);
+  // A field's stored stream keeps its number; an annotation's appearance (kind -1) is written as a
+  // new object, as its reader expects.
+  uint32_t oldRef = job->kind >= 0 ? storedNormalRef(doc, job->widget) : 0;
   // A stream another widget of the page shows too is left to it: this widget gets its own.
   for (int32_t i = 0, n = oldRef ? zpPageGetAnnotCount(page) : 0; i < n && oldRef; i++) {
     ZPDict* other = zpPageGetAnnot(page, i);
