@@ -273,8 +273,10 @@ int zpAcroFormSetRadioChoice(ZPDoc* doc, ZPAcroForm* record, const char* name);
 // ---- Values written as objects (zpacroform_action.cpp) -------------------------------------------
 // Writes value (an object of any document: strings are written again as this document's text
 // strings, arrays copied) as the field's V: into the dictionary up the widget's chain that holds V,
-// else the field the widget belongs to. A button's widget gets it as AS too; NULL or a null value
-// removes V (and AS; a radio button's AS becomes Off). For a list box an array of indexes is
+// else the field the widget belongs to. A button's widget gets it as AS too (Off when its
+// appearance names other states: a radio group's other buttons); NULL or a null value removes V
+// (and I of a choice field, and AS; a radio button's, or a widget's whose appearance names states,
+// becomes Off). For a list box an array of indexes is
 // written as I (V removed) and an array of export values as V with I their indexes. A string for a
 // choice field rewrites I to the option it names (none: I removed), so that no stale selection
 // stays. With isReset the field's default value is written whatever value is. The record is marked

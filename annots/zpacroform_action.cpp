@@ -64,6 +64,21 @@ int copyValue(ZPDoc* doc, const ZPObj* value, ZPObj* out, int depth = 0) {
   return ZPFIELD_ERR(DVK_ERR_TYPE_CHECK, "Unexpected value type in form values array");
 }
 
+// Whether the widget has an appearance for the state: its normal appearance names states and this
+// is one of them, or it has a single appearance (or none), which shows whatever AS says.
+bool showsState(ZPDict* widget, const ZPName* state) {
+  ZPDict* ap = zpDictProbeDict(widget, "AP");
+  ZPObj* n = ap ? zpDictProbe(ap, "N") : nullptr;
+  if (!n || n->kind != ZPOBJ_DICT) return true;
+  return state && zpDictFind(n->payload.dict, state) != nullptr;
+}
+
+bool namesStates(ZPDict* widget) {
+  ZPDict* ap = zpDictProbeDict(widget, "AP");
+  ZPObj* n = ap ? zpDictProbe(ap, "N") : nullptr;
+  return n && n->kind == ZPOBJ_DICT;
+}
+
 }  // namespace
 
 int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* r, const ZPObj* value, int isReset) {
@@ -77,8 +92,14 @@ int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* r, const ZPObj* value, int isRese
   const ZPName* iKey = zpNameIntern("I");
   if (!value || value->kind == ZPOBJ_NULL) {
     zpDictRemove(target, vKey);
+    // No value selects no option: an I left behind would go on selecting.
+    if (r->kind == ZPFIELD_CHOICE) {
+      zpDictRemove(target, iKey);
+      if (target != r->widget) zpDictRemove(r->widget, iKey);
+    }
     if (button) {
-      if (zpAcroFormIsRadio(r)) {
+      // A widget whose appearance names states needs AS to pick one: it shows Off.
+      if (zpAcroFormIsRadio(r) || namesStates(r->widget)) {
         if (int rc = zpDictPutName(r->widget, "AS", "Off")) return rc;
       } else {
         zpDictRemove(r->widget, zpNameIntern("AS"));
@@ -92,7 +113,10 @@ int zpAcroFormSetValue(ZPDoc* doc, ZPAcroForm* r, const ZPObj* value, int isRese
     if (int rc = copyValue(doc, value, &copy)) return rc;
     if (int rc = zpDictPut(target, vKey, &copy)) return rc;
     if (button) {
-      if (int rc = zpDictPut(r->widget, zpNameIntern("AS"), &copy)) return rc;
+      // A radio group's value is one button's state: the others show Off.
+      ZPObj shown = copy;
+      if (!showsState(r->widget, copy.payload.name)) zpObjSetName("Off", &shown);
+      if (int rc = zpDictPut(r->widget, zpNameIntern("AS"), &shown)) return rc;
     }
     if (r->kind == ZPFIELD_CHOICE && copy.kind == ZPOBJ_STRING) {
       // I follows V, else it would go on naming the options selected before.

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "content/zpdocencoding.h"
 #include "document/zpdocapi.h"
@@ -42,6 +44,8 @@ constexpr const char kXfdfHeader[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<fields xmlns:xfdf=\"http://ns.adobe.com/xfdf-transition/\">\n";
 constexpr const char kXfdfTrailer[] = "</fields>";
+// FDF field hierarchies (Kids) deeper than this are not read further.
+constexpr int kFdfMaxDepth = 32;
 // An FDF header further into the file than this is no header.
 constexpr size_t kHeaderWindow = 1024;
 
@@ -619,45 +623,74 @@ int zpFormImportReadValues(const ZPObj* fields, ZPFormValue** entries, int32_t* 
     dvkErrorClear();
     return 0;
   }
-  auto* out = static_cast<ZPFormValue*>(
-      dvkCalloc(static_cast<size_t>(array->count) * sizeof(ZPFormValue), "zpDocImportForm values array"));
-  if (!out) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int32_t n = 0;
+  std::vector<ZPFormValue> out;
+  // The field dictionaries met: Kids that loop end here, and their number is bounded as Fields is.
+  std::unordered_set<ZPDict*> seen;
   int rc = 0;
-  for (int32_t i = 0; i < array->count && !rc; i++) {
-    ZPObj* item = zpArrayGet(array, i);
-    ZPDict* dict = item && item->kind == ZPOBJ_DICT ? item->payload.dict : nullptr;
-    ZPObj* t = dict ? zpDictProbe(dict, "T") : nullptr;
-    ZPObj* v = dict ? zpDictProbe(dict, "V") : nullptr;
-    if (!isText(t) || !v || v->kind == ZPOBJ_NULL) continue;
-    char* name = textOf(t);
-    if (!name) {
-      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      break;
+  // A field of the hierarchy is named by its T after its parents' joined by '.'.
+  auto walk = [&](auto& self, ZPArray* level, const std::string& prefix, int depth) -> void {
+    for (int32_t i = 0; i < level->count && !rc; i++) {
+      ZPObj* item = zpArrayGet(level, i);
+      ZPDict* dict = item && item->kind == ZPOBJ_DICT ? item->payload.dict : nullptr;
+      if (!dict || !seen.insert(dict).second) continue;
+      if (seen.size() > size_t(ZP_FORMDATA_MAX_FIELDS)) {
+        rc = failWith(DVK_ERR_LIMIT_CHECK, "Too many fields in form data file");
+        return;
+      }
+      ZPObj* t = zpDictProbe(dict, "T");
+      if (!isText(t)) continue;
+      char* own = textOf(t);
+      if (!own) {
+        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        return;
+      }
+      std::string name = prefix.empty() ? own : prefix + "." + own;
+      free(own);
+      // Names keep 511 bytes: a longer prefix would only cost memory at every level.
+      if (name.size() > 2 * ZP_FORMVALUE_NAME_SIZE) name.resize(2 * ZP_FORMVALUE_NAME_SIZE);
+      ZPObj* v = zpDictProbe(dict, "V");
+      if (v && v->kind != ZPOBJ_NULL) {
+        ZPFormValue e;
+        memset(&e, 0, sizeof e);
+        // Whole characters only: a cut sequence would not be UTF-8.
+        size_t length = name.size();
+        if (length >= ZP_FORMVALUE_NAME_SIZE) {
+          length = ZP_FORMVALUE_NAME_SIZE - 1;
+          while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) length--;
+        }
+        memcpy(e.name, name.data(), length);
+        e.name[length] = 0;
+        out.push_back(e);
+        if ((rc = fillValue(out.back(), v))) return;
+      }
+      ZPObj* kids = zpDictProbe(dict, "Kids");
+      if (kids && kids->kind == ZPOBJ_ARRAY && kids->payload.array && depth + 1 < kFdfMaxDepth)
+        self(self, kids->payload.array, name, depth + 1);
     }
-    // Whole characters only: a cut sequence would not be UTF-8.
-    size_t length = strlen(name);
-    if (length >= ZP_FORMVALUE_NAME_SIZE) {
-      length = ZP_FORMVALUE_NAME_SIZE - 1;
-      while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) length--;
-    }
-    memcpy(out[n].name, name, length);
-    out[n].name[length] = 0;
-    free(name);
-    rc = fillValue(out[n++], v);
+  };
+  try {
+    walk(walk, array, "", 0);
+  } catch (const std::bad_alloc&) {
+    rc = failWith(DVK_ERR_NO_MEMORY, "zpDocImportForm values array");
   }
+  auto* block = rc || out.empty() ? nullptr
+                                  : static_cast<ZPFormValue*>(dvkMalloc(out.size() * sizeof(ZPFormValue),
+                                                                        "zpDocImportForm values array"));
+  if (!rc && !out.empty() && !block) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (rc) {
-    zpFormValuesFree(out, n);
+    for (ZPFormValue& e : out) {
+      free(e.value);
+      for (int32_t k = 0; e.values && k < e.valueCount; k++) free(e.values[k]);
+      free(e.values);
+    }
     return rc;
   }
   // Kinds and keys that were looked for and missing are no failure of the whole.
   dvkErrorClear();
-  if (n == 0) {
-    free(out);
-    return 0;
-  }
-  *entries = out;
-  *count = n;
+  if (out.empty()) return 0;
+  memcpy(block, out.data(), out.size() * sizeof(ZPFormValue));
+  *entries = block;
+  *count = int32_t(out.size());
   return 0;
 }
 

@@ -12,7 +12,8 @@
 // reader. Bounds of the readers, whose input is outside data: a file of at most ZP_FORMDATA_MAX_FILE
 // bytes, at most ZP_FORMDATA_MAX_FIELDS entries and ZP_FORMDATA_MAX_VALUES values in one entry
 // (more gives DVK_ERR_LIMIT_CHECK); nesting, entity expansion and token lengths are bounded by the
-// object and XML readers; the Kids of FDF fields are not read.
+// object and XML readers; the Kids of FDF fields are read to ZP_FORMDATA_MAX_FIELDS fields in all,
+// 32 levels deep, a loop passed over.
 #pragma once
 #include <cstdint>
 
@@ -85,7 +86,8 @@ int zpFormDataRead(const char* path, ZPFormDataFile** file);
 const ZPObj* zpFormDataFields(const ZPFormDataFile* file);
 void zpFormDataFileFree(ZPFormDataFile* file);
 // The entries of a Fields array: one per element that is a dictionary (or a reference to one) with
-// a T that is a name or a string (cut to whole characters within 511 bytes) and a V; V is kept as
+// a T that is a name or a string and a V, and so through its Kids, a kid named by its parents' T
+// and its own joined by '.' (cut to whole characters within 511 bytes); V is kept as
 // the import value and gives the entry's value: a name a button state, a string a text, an array
 // of names and strings the values of a choice. 0 with the entries (NULL and 0 for none; caller
 // frees them with zpFormValuesFree), or the error (DVK_ERR_TYPE_CHECK when fields is no array).

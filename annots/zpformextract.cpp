@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "annots/zpacroform.h"
@@ -38,6 +41,14 @@ std::string entryName(ZPAcroForm* r, bool* own) {
   return *own ? taken(zpAnnotUTF8Of(t)) : taken(zpFieldGetInheritedName(r->widget));
 }
 
+// The record's full name (its field's T and its ancestors' joined by '.'), which tells nested
+// fields of one partial name apart; the entry name of what is exported.
+std::string fullEntryName(ZPAcroForm* r, bool* own) {
+  std::string partial = entryName(r, own);
+  char* full = zpFieldGetFullName(r->widget);
+  return full ? taken(full) : partial;
+}
+
 // Copies the name into the entry, cut to whole UTF-8 characters within 511 bytes.
 void putName(ZPFormValue& e, const std::string& name) {
   size_t n = name.size() < ZP_FORMVALUE_NAME_SIZE - 1 ? name.size() : ZP_FORMVALUE_NAME_SIZE - 1;
@@ -66,8 +77,8 @@ bool isPushButton(ZPAcroForm* r) {
          (r->kind == ZPFIELD_BUTTON && (r->flags & ZPFIELD_PUSHBUTTON) && !(r->flags & ZPFIELD_RADIO));
 }
 
-bool taken(ZPAcroForm* r, int32_t exclude, const ZPObj* list, int32_t count, int32_t includeButtons) {
-  if (list && count > 0) return (zpFormFieldListed(r, list, count) != 0) != (exclude != 0);
+bool taken(ZPAcroForm* r, int32_t exclude, const ZPFormFieldSet* listed, int32_t includeButtons) {
+  if (listed) return (zpFormFieldSetHas(listed, r) != 0) != (exclude != 0);
   return exclude && (includeButtons || !isPushButton(r));
 }
 
@@ -75,7 +86,7 @@ bool taken(ZPAcroForm* r, int32_t exclude, const ZPObj* list, int32_t count, int
 // failed, *failed set).
 bool fillEntry(ZPAcroForm* r, ZPFormValue& e, const ZPFormValue* previous, bool* failed) {
   bool own = false;
-  std::string name = entryName(r, &own);
+  std::string name = fullEntryName(r, &own);
   const char* value = nullptr;
   std::string text;
   auto nameOf = [](const ZPName* n) { return n ? zpNameGetStr(n) : ""; };
@@ -85,7 +96,8 @@ bool fillEntry(ZPAcroForm* r, ZPFormValue& e, const ZPFormValue* previous, bool*
         ZPDict* field = zpAcroFormGetTerminalField(r);
         ZPDict* named = zpFieldFindInheritable(field, "T");
         if (field && field != r->acroForm && named) {
-          name = taken(zpFieldGetInheritedName(field));
+          char* full = zpFieldGetFullName(field);
+          name = full ? taken(full) : taken(zpFieldGetInheritedName(field));
           ZPObj* v = zpFieldOwn(field, "V");
           text = v && v->kind == ZPOBJ_NAME ? zpNameGetStr(v->payload.name) : nameOf(r->offState);
         } else {
@@ -251,21 +263,50 @@ int applyEntry(ZPDoc* doc, ZPPage* page, ZPAcroForm* r, bool own, const ZPFormVa
 
 }  // namespace
 
+struct ZPFormFieldSet {
+  std::unordered_set<std::string> names;
+  std::unordered_set<uint32_t> widgets;  // object numbers
+};
+
+ZPFormFieldSet* zpFormFieldSetCreate(const ZPObj* list, int32_t count) {
+  auto* set = new (std::nothrow) ZPFormFieldSet;
+  if (!set) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFormFieldSetCreate");
+    return nullptr;
+  }
+  try {
+    for (int32_t i = 0; list && i < count; i++) {
+      const ZPObj& item = list[i];
+      std::string text;
+      if (item.kind == ZPOBJ_STRING && valueText(&item, &text)) set->names.insert(text);
+      else if (item.kind == ZPOBJ_REF) set->widgets.insert(zpRefNumber(item.payload.ref));
+    }
+  } catch (const std::bad_alloc&) {
+    delete set;
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFormFieldSetCreate");
+    return nullptr;
+  }
+  return set;
+}
+
+int zpFormFieldSetHas(const ZPFormFieldSet* set, ZPAcroForm* r) {
+  if (!set || !r) return 0;
+  const uint32_t widget = zpRefNumber(zpAcroFormGetWidgetID(r));
+  if (widget && set->widgets.count(widget)) return 1;
+  if (set->names.empty()) return 0;
+  // Fields lists name fields by their full names; lists of partial names are read as well.
+  bool own = false;
+  return set->names.count(fullEntryName(r, &own)) || set->names.count(entryName(r, &own)) ? 1 : 0;
+}
+
+void zpFormFieldSetFree(ZPFormFieldSet* set) { delete set; }
+
 int zpFormFieldListed(ZPAcroForm* r, const ZPObj* list, int32_t count) {
   if (!r || !list || count <= 0) return 0;
-  bool own = false;
-  const std::string name = entryName(r, &own);
-  const uint32_t widget = zpRefNumber(zpAcroFormGetWidgetID(r));
-  for (int32_t i = 0; i < count; i++) {
-    const ZPObj& item = list[i];
-    if (item.kind == ZPOBJ_STRING) {
-      std::string text;
-      if (valueText(&item, &text) && text == name) return 1;
-    } else if (item.kind == ZPOBJ_REF) {
-      if (widget && zpRefNumber(item.payload.ref) == widget) return 1;
-    }
-  }
-  return 0;
+  ZPFormFieldSet* set = zpFormFieldSetCreate(list, count);
+  const int listed = zpFormFieldSetHas(set, r);
+  zpFormFieldSetFree(set);
+  return listed;
 }
 
 int zpFormValuesCollect(ZPPage* page, int32_t exclude, const ZPObj* list, int32_t count, int32_t includeButtons,
@@ -278,10 +319,20 @@ int zpFormValuesCollect(ZPPage* page, int32_t exclude, const ZPObj* list, int32_
   if (!records) return 0;
   auto* out = static_cast<ZPFormValue*>(dvkCalloc(sizeof(ZPFormValue) * size_t(records), "zpPageExtractFormToFDF FormVals"));
   if (!out) return ZPFIELD_ERR(DVK_ERR_NO_MEMORY, "zpPageExtractFormToFDF FormVals");
+  // The list is looked up once per record: a set of its names and widgets.
+  ZPFormFieldSet* listed = list && count > 0 ? zpFormFieldSetCreate(list, count) : nullptr;
+  if (list && count > 0 && !listed) {
+    free(out);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  struct Freed {
+    ZPFormFieldSet* set;
+    ~Freed() { zpFormFieldSetFree(set); }
+  } freed{listed};
   int32_t n = 0;
   bool failed = false;
   for (ZPAcroForm* r = zpPageGetFieldList(page); r && n < records; r = r->next) {
-    if (!taken(r, exclude, list, count, includeButtons)) continue;
+    if (!taken(r, exclude, listed, includeButtons)) continue;
     ZPFormValue& e = out[n];
     if (fillEntry(r, e, n ? &out[n - 1] : nullptr, &failed)) {
       n++;
@@ -368,6 +419,9 @@ int zpDocImportFormValues(ZPDoc* doc, const ZPFormValue* entries, int32_t count,
   if (!doc) return ZPFIELD_ERR(DVK_ERR_INVALID_ARG, "Document invalid for Importt Form");
   if (!entries || count <= 0) return 0;
   std::vector<bool> used(size_t(count), false);
+  // The entries of each name, in file order: a large file is not searched once per record.
+  std::unordered_map<std::string, std::vector<int32_t>> named;
+  for (int32_t i = 0; i < count; i++) named[entries[i].name].push_back(i);
   int rc = 0;
   for (int32_t p = 0, pages = zpDocGetPageCount(doc); p < pages && !rc; p++) {
     ZPPage* page = zpDocGetPage(doc, p);
@@ -375,10 +429,15 @@ int zpDocImportFormValues(ZPDoc* doc, const ZPFormValue* entries, int32_t count,
     if (zpPageReadFields(page)) dvkErrorClear();
     for (ZPAcroForm* r = zpPageGetFieldList(page); r && !rc; r = r->next) {
       bool own = false;
-      const std::string name = entryName(r, &own);
-      if (name.empty() && !own) continue;
-      for (int32_t i = 0; i < count && !rc; i++) {
-        if (name != entries[i].name) continue;
+      const std::string partial = entryName(r, &own);
+      if (partial.empty() && !own) continue;
+      // Entries name fields by their full names; a file that names the field by its partial name
+      // alone (as this program wrote them before) is read by that when no entry has the full one.
+      auto found = named.find(fullEntryName(r, &own));
+      if (found == named.end()) found = named.find(partial);
+      if (found == named.end()) continue;
+      for (int32_t i : found->second) {
+        if (rc) break;
         bool wrote = false;
         rc = applyEntry(doc, page, r, own, entries[i], &wrote);
         if (wrote) used[size_t(i)] = true;

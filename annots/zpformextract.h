@@ -2,8 +2,10 @@
 // or HTML query text through the form data writer, and the entries of a data file applied to the
 // records through their value setters.
 //
-// A record's entry name is the widget's own T, else the T of its nearest field dictionary up the
-// chain (UTF-8). list and count are the Fields array of an action (NULL and 0 for none): its items
+// A record's entry name is its full name (UTF-8): the T of its field and of the field's ancestors
+// joined by '.', which for a field at the top of the tree is its own T. An import applies an entry
+// of the record's full name, else (data files naming nested fields by their partial names) one of
+// its own T or the nearest T up its chain. list and count are the Fields array of an action (NULL and 0 for none): its items
 // are strings (entry names) and references (widgets); exclude is its Include/Exclude bit.
 #pragma once
 #include <cstdint>
@@ -14,9 +16,15 @@ struct ZPFormValue;
 struct ZPObj;
 struct ZPPage;
 
-// Whether an item of list names the record: a string equal to its entry name, or a reference to
-// its widget's object.
+// Whether an item of list names the record: a string equal to its full or its own (else
+// inherited) name, or a reference to its widget's object.
 int zpFormFieldListed(ZPAcroForm* record, const ZPObj* list, int32_t count);
+// The same for many records: the list's names and widget objects gathered once (NULL without
+// memory), each record then looked up in it.
+struct ZPFormFieldSet;
+ZPFormFieldSet* zpFormFieldSetCreate(const ZPObj* list, int32_t count);
+int zpFormFieldSetHas(const ZPFormFieldSet* set, ZPAcroForm* record);
+void zpFormFieldSetFree(ZPFormFieldSet* set);
 
 // The entries of the page's records, in the order of the page's field list (tag "zpPageExtractFormToFDF
 // FormVals"; caller frees with zpFormValuesFree). With a list, a record is taken when listed (not

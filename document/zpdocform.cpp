@@ -182,11 +182,10 @@ ZPArray* targetFields(ZPDoc* target, ZPDict* form, int* rc) {
 
 int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32_t count) {
   if (!target || !source || !pageRefs || count <= 0 || !target->catalog) return 0;
+  // Widgets that are fields join the target's form even when their source had no form of its own:
+  // else they would be widgets that no field of the target's form lists.
   ZPDict* sourceForm = zpDictProbeDict(source->catalog, "AcroForm");
-  if (!sourceForm) {
-    dvkErrorClear();
-    return 0;
-  }
+  dvkErrorClear();
   int rc = 0;
   std::vector<uint32_t> widgets;
   for (int32_t i = 0; i < count; i++)
@@ -218,6 +217,11 @@ int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32
   }
   dvkErrorClear();
 
+  // Neither file had a form: the result has none either.
+  if (!sourceForm && !zpDictProbeDict(target->catalog, "AcroForm")) {
+    dvkErrorClear();
+    return 0;
+  }
   ZPDict* form = targetForm(target, &rc);
   ZPArray* fields = form ? targetFields(target, form, &rc) : nullptr;
   if (!fields) return rc ? rc : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -228,6 +232,7 @@ int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32
     if ((rc = zpArrayAppend(fields, zpObjSetRef(top, &link)))) return rc;
   }
 
+  if (!sourceForm) return 0;
   if (ZPDictEntry* resources = zpDictFind(sourceForm, zpNameIntern("DR")))
     if ((rc = mergeResources(target, source, form, &resources->value))) return rc;
   // The default appearance and alignment are inherited: a form without them takes source's; a

@@ -14,6 +14,7 @@ struct ZPDoc;
 // NeedAppearances are those of source's form. A form target already has keeps its own; it gets the
 // default resources of source's form under names it does not use, the entries it lacks, and
 // NeedAppearances when either form asks for it. A field carried keeps among its kids only the
-// widgets that lie on a page of target. Nothing is done when source has no form or the pages no
-// field. 0 or an error code.
+// widgets that lie on a page of target. The fields join target's form also when source has none,
+// so that no widget of a copied field is left out of it; nothing is done when neither has a form or
+// the pages have no field. 0 or an error code.
 int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32_t count);

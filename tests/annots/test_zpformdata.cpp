@@ -236,9 +236,9 @@ TEST_F(FormData, ImportReadsTheCatalogsFieldsAndPassesOverTheRest) {
                                 "trailer\n<</Size 2/Root 1 0 R>>\nstartxref\n" + std::to_string(body.size()) +
                                 "\n%%EOF\n";
   const Case cases[] = {
-      {"kids are not read",
+      {"kids are named by their full names",
        fdf("1 0 obj\n<</FDF<</Fields[<</T(parent)/Kids[<</T(kid)/V(x)>>]>><</T(a)/V(1)>>]>>>>\nendobj\n"),
-       {{"a", "1", ZP_FORMVALUE_TEXT, {}}}},
+       {{"parent.kid", "x", ZP_FORMVALUE_TEXT, {}}, {"a", "1", ZP_FORMVALUE_TEXT, {}}}},
       {"entries without T or V, or with a T of another kind",
        fdf("1 0 obj\n<</FDF<</Fields[<</V(x)>><</T(noV)>><</T 5/V(n)>>(str)<</T(b)/V/Yes>><</T/N/V null>>"
            "<</T(e)/V/>>]>>>>\nendobj\n"),

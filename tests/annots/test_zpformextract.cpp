@@ -15,6 +15,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpobjarray.h"
 #include "pdf/zpstring.h"
 #include "runtime/ichar.h"
 
@@ -233,6 +234,60 @@ TEST_F(FormExtractTest, SetValueWritesListsIndexesAndNoValue) {
   ASSERT_EQ(zpAcroFormRefreshValue(page, text), 0);
   EXPECT_EQ(zpDictProbe(text->widget, "V"), nullptr);
   EXPECT_EQ(zpAcroFormGetValue(text), nullptr);
+}
+
+// Nested fields of one partial name (a.city, b.city) keep their values apart through an export and
+// an import in either format and through an FDF hierarchy of Kids; a file that names a nested field
+// by its partial name alone is still read.
+TEST_F(AnnotPageTest, NestedFieldsOfOnePartialNameRoundTrip) {
+  const std::string kid = "/FT /Tx /T (city) /P 3 0 R /Subtype /Widget ";
+  open("[7 0 R 9 0 R]",
+       {"<< /Fields [6 0 R 8 0 R] >>", "<< /T (a) /Kids [7 0 R] >>",
+        "<< " + kid + "/Parent 6 0 R /V (Oslo) /Rect [10 200 100 220] >>", "<< /T (b) /Kids [9 0 R] >>",
+        "<< " + kid + "/Parent 8 0 R /V (Rome) /Rect [10 150 100 170] >>"},
+       "/AcroForm 5 0 R");
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageReadFields(page), 0);
+  auto value = [&](int number) {
+    ZPObj* o = zpDocGetObj(doc, zpRefPack(uint32_t(number), 0));
+    char* t = o && o->kind == ZPOBJ_DICT ? zpObjGetUTF8(zpDictProbe(o->payload.dict, "V")) : nullptr;
+    std::string out = t ? t : "(none)";
+    free(t);
+    return out;
+  };
+  auto setBoth = [&](const char16_t* text) {
+    for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r))
+      ASSERT_EQ(zpAcroFormSetText(doc, r, text), 0);
+  };
+  for (int32_t format : {ZP_FORMDATA_FDF, ZP_FORMDATA_XFDF}) {
+    SCOPED_TRACE(format);
+    const std::string path = dir.file(format == ZP_FORMDATA_FDF ? "nested.fdf" : "nested.xfdf");
+    ASSERT_EQ(zpDocExtractFormToFile(doc, path.c_str(), format, 1, nullptr, 0, 0), 0) << dvkErrorGetMessage();
+    const std::string text = readFile(path);
+    EXPECT_NE(text.find("a.city"), std::string::npos) << text;
+    EXPECT_NE(text.find("b.city"), std::string::npos) << text;
+    setBoth(u"changed");
+    int32_t changed = 0;
+    ASSERT_EQ(zpDocImportForm(doc, path.c_str(), &changed), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(value(7), "Oslo");
+    EXPECT_EQ(value(9), "Rome");
+  }
+  // Other writers give the hierarchy through Kids (a loop among them is passed over).
+  const std::string tree = dir.file("tree.fdf");
+  writeFile(tree,
+            "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[<</T(a)/Kids[<</T(city)/V(K1)>>]>> 2 0 R]>>>>\nendobj\n"
+            "2 0 obj\n<</T(b)/Kids[<</T(city)/V(K2)>> 2 0 R]>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n");
+  int32_t set = 0;
+  ASSERT_EQ(zpDocImportForm(doc, tree.c_str(), &set), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(value(7), "K1");
+  EXPECT_EQ(value(9), "K2");
+  const std::string old = dir.file("partial.fdf");
+  writeFile(old, "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[<</T(city)/V(Both)>>]>>>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n");
+  int32_t changed = 0;
+  ASSERT_EQ(zpDocImportForm(doc, old.c_str(), &changed), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(value(7), "Both");
+  EXPECT_EQ(value(9), "Both");
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 
 #include "annots/zpacroform.h"
 #include "annots/zpacroform_remove.h"
-#include "annots/zpwidgetappear.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -318,29 +317,10 @@ int setFields(TvArgs& args) {
       if (rc) return rc;
       printf("set: %s\n", name.c_str());
     }
-    // Each changed widget gets an appearance that shows its new value. A combo box loses its
-    // stored one, and a widget whose appearance cannot be built here keeps its old one: readers
-    // are asked to build those.
-    stale = false;
-    for (ZPPage* page : held.pages)
-      for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r)) {
-        if (!zpAcroFormIsDirty(r)) continue;
-        const std::string name = fullName(zpAcroFormGetTerminalField(r));
-        if (int rc = zpAcroFormUpdateAppearance(page, r); rc != 0) {
-          if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
-          dvkErrorClear();
-          stale = true;
-          continue;
-        }
-        r->dirty = 0;
-        const bool combo = zpAcroFormGetType(r) == ZPFIELD_CHOICE && (r->flags & ZPFIELD_COMBO);
-        if (combo) stale = true;
-        printf("appearance: %s %s\n", name.c_str(), combo ? "removed" : "written");
-      }
-    if (stale) {
-      if (int rc = zpDocSetNeedAppearances(doc, 1)) return rc;
-      printf("need-appearances: true\n");
-    }
+    // Each changed widget gets an appearance that shows its new value (see TvFormPages).
+    bool asked = false;
+    if (int rc = held.refreshAppearances(doc, &asked)) return rc;
+    if (asked) printf("need-appearances: true\n");
     return 0;
   });
 }
