@@ -78,6 +78,35 @@ void zpPageClearFormsModified(ZPPage* page) {
   }
 }
 
+namespace {
+
+template <typename Fn>
+void forEachForm(ZPPage* page, Fn&& fn) {
+  for (ZPVisual* v = page ? zpPageGetFirstVisual(page) : nullptr; v; v = v->next) {
+    if (ZPFormGroup* f = asForm(v)) fn(f);
+    if (!zpVisualIsGroup(v)) continue;
+    walkChildren(v, false, [&](ZPVisual* c) {
+      if (ZPFormGroup* f = asForm(c)) fn(f);
+    });
+  }
+}
+
+}  // namespace
+
+std::vector<ZPVisual*> zpPageModifiedForms(ZPPage* page) {
+  std::vector<ZPVisual*> marked;
+  forEachForm(page, [&](ZPFormGroup* f) {
+    if (f->modified) marked.push_back(&f->group.header);
+  });
+  return marked;
+}
+
+void zpPageSetFormsModified(ZPPage* page, const std::vector<ZPVisual*>& marked) {
+  forEachForm(page, [&](ZPFormGroup* f) {
+    f->modified = std::find(marked.begin(), marked.end(), &f->group.header) != marked.end() ? 1 : 0;
+  });
+}
+
 int zpFormIsInteractive(const ZPVisual* form) {
   ZPFormGroup* f = asForm(form);
   return f && f->fields ? 1 : 0;

@@ -3,6 +3,7 @@
 // writing a run of visuals into a stream, and making a new form XObject from a run of visuals.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "content/zpvisual.h"
 
 struct ZPDict;
@@ -15,6 +16,11 @@ struct ZPStream;
 ZPVisual* zpVisualGetEnclosingForm(ZPVisual* v);
 // Clears the modified mark of every Form group of the page (Shade and Text groups not entered).
 void zpPageClearFormsModified(ZPPage* page);
+// The Form groups of the page, at any depth, that carry the modified mark; and giving every Form
+// group of the page the mark exactly when it is one of marked (an operation that must not change
+// forms puts the marks back as they were before it).
+std::vector<ZPVisual*> zpPageModifiedForms(ZPPage* page);
+void zpPageSetFormsModified(ZPPage* page, const std::vector<ZPVisual*>& marked);
 // A form-field control: its widget form record is set.
 int zpFormIsInteractive(const ZPVisual* form);
 // The stream dictionary has a Group entry (a transparency group).

@@ -12,6 +12,7 @@
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpmarked.h"
+#include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
@@ -91,6 +92,7 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&m));
   ZPMatrix old = gs->ctm;
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
+  zpPageContentConcat(page, gs, m, old);
   zpGStateTextFollowMatrix(gs, &old);
   zpMatrixConcat(&page->run->cmMatrix, &page->run->cmMatrix, &m);
   return 0;

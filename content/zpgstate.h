@@ -13,6 +13,7 @@ struct ZPName;
 struct ZPVisual;
 
 enum { ZP_GSTATE_STACK_SIZE = 256, ZP_EXTGSTATE_STACK_SIZE = 256, ZP_GSTATE_FONT_NAME_SIZE = 100 };
+constexpr uint32_t ZP_CM_CHAIN_UNKNOWN = 0xffffffffu;
 
 struct ZPGState {
   ZPMatrix ctm;                    // user space to page space
@@ -48,6 +49,8 @@ struct ZPGState {
   ZPFont* font;
   char fontResourceName[ZP_GSTATE_FONT_NAME_SIZE];  // appearance-string mode only
   uint8_t textRenderMode;          // Tr
+  uint32_t cmChain;                // the cm read last that made ctm (content/text/zptextplace.h):
+                                   // 0 none since the content's start, ZP_CM_CHAIN_UNKNOWN lost
   uint8_t writerTextBytes[2];      // text writer's own bookkeeping
   ZPMatrix textMatrix;             // Tm
   ZPMatrix textLineMatrix;         // Tlm

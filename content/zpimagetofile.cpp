@@ -254,6 +254,71 @@ int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPD
 
 // ---- Forms -----------------------------------------------------------------------------------------
 
+namespace {
+
+// Text in a form that sets no text state of its own shows with the one in force at its Do; the
+// text written before the Do leaves the writer's (state), so the parameters the form was read with
+// (saved, a state copied at the Do when its scale is set) that differ are set again inside the Do's
+// q. The font is the form's own business: a form that shows text selects one.
+int writeTextStateAtDo(FILE* file, const ZPGState& saved, const ZPGState& state) {
+  if (!(saved.horizontalScale > 0)) return 0;
+  struct Parameter {
+    float read, written;
+    const char* op;
+  };
+  const Parameter parameters[] = {{saved.charSpacing, state.charSpacing, "Tc"},
+                                  {saved.wordSpacing, state.wordSpacing, "Tw"},
+                                  {saved.horizontalScale, state.horizontalScale, "Tz"},
+                                  {-saved.leading, -state.leading, "TL"},
+                                  {saved.textRise, state.textRise, "Ts"}};
+  for (const Parameter& p : parameters) {
+    if (p.read == p.written || !std::isfinite(p.read)) continue;
+    const char* text = dvkRealToShortest(p.read);
+    if (!text) continue;
+    if (int rc = zpContentPrintf(file, "\n%s %s", text, p.op)) return rc;
+  }
+  if (saved.textRenderMode != state.textRenderMode && saved.textRenderMode <= 7)
+    return zpContentPrintf(file, "\n%d Tr", saved.textRenderMode);
+  return 0;
+}
+
+// The same for the line state that the form's paths stroke with unless they set their own: in the
+// form's user units, as read (the writer's own widths and dashes are in page units, which the
+// Do's matrix would scale). A width that an ExtGState set comes with the form's ExtGState block.
+int writeLineStateAtDo(FILE* file, const ZPGState& saved, const ZPGState& state) {
+  if (!(saved.horizontalScale > 0)) return 0;
+  const bool extWidth = saved.mergedExtGState && zpDictProbe(saved.mergedExtGState, "LW");
+  if (!extWidth) {
+    const float width = saved.userWidthSet ? saved.userLineWidth : 1.0f;
+    const char* text = std::isfinite(width) && width >= 0 ? dvkRealToShortest(width) : nullptr;
+    if (text)
+      if (int rc = zpContentPrintf(file, "\n%s w", text)) return rc;
+  }
+  if (saved.lineJoin != state.lineJoin && saved.lineJoin <= 2)
+    if (int rc = zpContentPrintf(file, "\n%d j", saved.lineJoin)) return rc;
+  if (saved.lineCap != state.lineCap && saved.lineCap <= 2)
+    if (int rc = zpContentPrintf(file, "\n%d J", saved.lineCap)) return rc;
+  if (saved.miterLimit != state.miterLimit && std::isfinite(saved.miterLimit) && saved.miterLimit >= 1)
+    if (const char* text = dvkRealToShortest(saved.miterLimit))
+      if (int rc = zpContentPrintf(file, "\n%s M", text)) return rc;
+  if (!saved.dashArray) return state.dashArray ? zpContentPrintf(file, "\n[] 0 d") : 0;
+  // The lengths as read: the page units the d operator scaled them to, by its scale.
+  if (saved.dashScaled != saved.dashArray || !(saved.dashScale > 0)) return 0;
+  std::string dash = "\n[";
+  for (int32_t i = 0; i < zpArrayGetCount(saved.dashArray); i++) {
+    const float length = static_cast<float>(zpObjGetReal(zpArrayGet(saved.dashArray, i)) / saved.dashScale);
+    const char* text = dvkRealToShortest(length);
+    if (!text) return 0;
+    dash += (i ? " " : "") + std::string(text);
+  }
+  const char* phase = dvkRealToShortest(saved.dashPhase / saved.dashScale);
+  if (!phase) return 0;
+  dash += "] " + std::string(phase) + " d";
+  return zpContentPrintf(file, "%s", dash.c_str());
+}
+
+}  // namespace
+
 int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int useMatrix, ZPDict* resourceOwner) {
   ZPFormGroup* f = formOf(form);
   if (!page || !f || !file || !state) {
@@ -285,6 +350,12 @@ int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int
   if (int rc = useMatrix ? writeMatrix(file, matrix) : zpContentPrintf(file, "\n1 0 0 1 0 0 cm")) return rc;
   if (int rc = zpWriteFillColour(file, page, &fill, nullptr)) return rc;
   if (int rc = zpWriteStrokeColour(file, page, &stroke)) return rc;
+  // A form drawn by its stream as read gets the state it was read with; one written again from its
+  // visuals (no matrix) was written for the writer's own state.
+  if (useMatrix) {
+    if (int rc = writeTextStateAtDo(file, f->savedGState, *state)) return rc;
+    if (int rc = writeLineStateAtDo(file, f->savedGState, *state)) return rc;
+  }
   ZPName* name = zpFormResourceName(page, form);
   if (!name) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   f->resourceName = name;

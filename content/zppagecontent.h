@@ -9,8 +9,19 @@
 
 struct DVKBuffer;
 struct DVKChain;
+struct ZPGState;
 struct ZPPage;
 struct ZPVisual;
+
+// One cm read: the cm in force before it (1-based, 0 when none), its operator as read (in the
+// page's cm text) and the CTM it made. A state's chain (ZPGState's cmChain) names the last cm that
+// made its CTM, so that text read under it can be written under the same operators.
+struct ZPCmStep {
+  uint32_t previous;
+  uint32_t movesAt;
+  uint32_t movesLength;
+  ZPMatrix ctm;
+};
 
 struct ZPPageContent {
   // Where the contents placed their shown strings; an empty display list empties them, and a
@@ -22,6 +33,9 @@ struct ZPPageContent {
   uint8_t textPlaceState;             // the pending moves set the matrix (1), are lost (2)
   uint32_t textPlaceReplayed;         // places whose moves the stream being written wrote again
                                       // for a chain, which a budget bounds
+  uint32_t textPlaceCmChain;          // the chain in force at the open text object's BT
+  DVKBuffer* cmSteps;                 // owned; ZPCmStep records of the cm operators read
+  DVKBuffer* cmMoves;                 // owned; the text of their operators
   void* writtenDecoration;            // the decoration record the page writer marked last
   uint8_t idsAssigned;                // the visuals of the list have their page ids
   DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
@@ -42,6 +56,15 @@ struct ZPPageContent {
 ZPPageContent* zpPageContent(ZPPage* page);
 // The display list was emptied: the places, the placed form, the ids and the ExtGState cache go.
 void zpPageContentListReset(ZPPage* page);
+// A cm read with operands m (as read) turned the CTM old into gs's: gs's chain takes it, while
+// each cm of the chain starts from the CTM the one before it made (the first from the unit matrix);
+// otherwise, or without memory, the chain is lost (ZP_CM_CHAIN_UNKNOWN).
+void zpPageContentConcat(ZPPage* page, ZPGState* gs, const ZPMatrix& m, const ZPMatrix& old);
+// The step of chain number; NULL for none, unknown or out of range.
+const ZPCmStep* zpPageContentCmStep(const ZPPageContent* part, uint32_t number);
+// The chain that shows what is read under gs: 0 under the unit matrix that no cm made, gs's chain
+// when its last cm made the CTM in force, else ZP_CM_CHAIN_UNKNOWN.
+uint32_t zpPageContentChainOf(const ZPPageContent* part, const ZPGState& gs);
 // The initial CTM of the page's content: the identity unless one was set.
 ZPMatrix zpPageGetBaseMatrix(ZPPage* page);
 // Sets it; 0, or DVK_ERR_NO_MEMORY when the part cannot be made.

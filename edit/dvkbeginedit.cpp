@@ -14,6 +14,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkwords.h"
+#include "content/zpform.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
@@ -878,7 +879,11 @@ int dvkPageBeginEdit(DVKPage* page, int32_t* boxCount) {
   }
   ZPPage* core = page->corePage;
   uint32_t before = core ? zpPageGetEditCount(core) : 0;
+  // Building text lines never changes a form either: the paragraph marks it adds to a form's text
+  // draw nothing, and a form marked modified is written again from its visuals, not invoked as read.
+  const std::vector<ZPVisual*> formsBefore = core ? zpPageModifiedForms(core) : std::vector<ZPVisual*>{};
   int rc = dvkPageMakeTextLinesRetry(page, boxCount);
+  if (core) zpPageSetFormsModified(core, formsBefore);
   // Building text lines never marks an untouched page as edited. The counts a finished build
   // stored go back to 0 with the page's, so that its lines stay current until the page changes.
   // A cancelled build leaves counts that make the next begin-edit build again.

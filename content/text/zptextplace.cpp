@@ -48,6 +48,10 @@ bool unitMatrix(const ZPMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && 
 
 bool same(float a, float b) { return std::fabs(a - b) <= kSameNoise; }
 
+// Chains longer than any a producer nests are written as a matrix instead, so that text switching
+// between such chains costs no more than its own operators.
+constexpr size_t kCmChainMax = 256;
+
 }  // namespace
 
 void zpTextPlaceBegin(ZPPage* page) {
@@ -55,6 +59,7 @@ void zpTextPlaceBegin(ZPPage* page) {
   if (!part) return;  // nothing placed yet
   part->textPlaceLast = 0;
   part->textPlaceState = 0;
+  part->textPlaceCmChain = page->run ? page->run->gstate.cmChain : ZP_CM_CHAIN_UNKNOWN;
   if (part->textPlacePending) dvkBufferClear(part->textPlacePending);
 }
 
@@ -92,6 +97,31 @@ void zpTextPlaceMove(ZPPage* page, const char* op, const float* operands, int co
   if (dvkBufferAppend(part->textPlacePending, text.data(), text.size())) part->textPlaceState |= kLost;
 }
 
+bool zpTextPlaceAppendCm(ZPPage* page, uint32_t chain, std::string& out, ZPMatrix* ctm) {
+  const ZPPageContent* part = page ? page->contentPart : nullptr;
+  const ZPCmStep* last = zpPageContentCmStep(part, chain);
+  if (!last) return false;
+  // Steps name only steps before them; anything else is not a chain to follow.
+  std::vector<const ZPCmStep*> steps;
+  for (uint32_t number = chain; number;) {
+    const ZPCmStep* s = zpPageContentCmStep(part, number);
+    if (!s || s->previous >= number || steps.size() >= kCmChainMax) return false;
+    steps.push_back(s);
+    number = s->previous;
+  }
+  const char* moves = dvkBufferGetData(part->cmMoves);
+  const int64_t length = dvkBufferGetLength(part->cmMoves);
+  std::string text;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    if (int64_t((*it)->movesAt) + (*it)->movesLength > length) return false;
+    text += '\n';
+    text.append(moves + (*it)->movesAt, (*it)->movesLength);
+  }
+  out += text;
+  if (ctm) *ctm = last->ctm;
+  return true;
+}
+
 void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
   ZPPage* page = ctx ? static_cast<ZPPage*>(zpParseContextGetTarget(ctx)) : nullptr;
   if (!page || !text) return;
@@ -114,9 +144,15 @@ void zpTextPlaceString(ZPParseContext* ctx, ZPText* text) {
   place.movesAt = static_cast<uint32_t>(at);
   place.movesLength = static_cast<uint32_t>(length);
   place.setsMatrix = (part->textPlaceState & kSetsMatrix) ? 1 : 0;
-  place.usable = unitMatrix(gs.ctm) && page->run->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
+  // A cm inside the text object moves its text in ways readers differ on: its strings are shown by
+  // their moves only under the unit matrix.
+  uint32_t chain = zpPageContentChainOf(part, gs);
+  if (gs.cmChain != part->textPlaceCmChain) chain = unitMatrix(gs.ctm) ? 0 : ZP_CM_CHAIN_UNKNOWN;
+  place.cmChain = chain == ZP_CM_CHAIN_UNKNOWN ? 0 : chain;
+  place.usable = chain != ZP_CM_CHAIN_UNKNOWN && page->run->formResourceTop < 0 && !zpParseContextGetDAMode(ctx) &&
                  gs.horizontalScale == 100 && gs.textRise == 0 && gs.font && zpFontGetWMode(gs.font) == 0;
   place.fontSize = gs.fontSize;
+  place.charSpacing = gs.charSpacing;
   // Where the moves put a string: the start of the line, which is where this one starts unless
   // numbers of its TJ came first (then it lies along that line).
   ZPMatrix size{gs.fontSize * gs.horizontalScale / 100.0f, 0, 0, gs.fontSize, 0, gs.textRise};

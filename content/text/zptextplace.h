@@ -7,7 +7,10 @@
 // follows a move, the moves since the string before it (operands as read), and the writer writes a
 // line that still starts where it was read with those moves again, after the moves of the strings
 // before it in its text object, rather than with a matrix of its own; a run along such a line goes
-// on from it (content/write/zptexttofile.cpp).
+// on from it (content/write/zptexttofile.cpp). The CTM is summed the same way: text read under cm
+// operators is written under those operators again (a chain of translations that returns to the
+// page's origin leaves each reader a hair from it), so the interpreter keeps every cm read, each
+// with the one before it in force.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,9 +29,13 @@ struct ZPTextPlace {
   uint32_t movesAt;      // the place's operators in the page's moves text
   uint32_t movesLength;
   uint8_t setsMatrix;    // the operators start with a Tm: the chain starts again here
-  uint8_t usable;        // read under the unit matrix, outside forms, upright text of scale 100
-                         // and no rise: a writer in the page's space can show the string with it
+  uint8_t usable;        // read under the unit matrix or a known chain of cm, outside forms,
+                         // upright text of scale 100 and no rise: a writer in the page's space
+                         // can show the string with it (under cmChain's operators)
+  uint32_t cmChain;      // the cm that made the CTM the string was read under; 0 for none
   float fontSize;        // Tf as read: the size the moves were made for
+  float charSpacing;     // Tc as read where the string was shown (the text layer respaces its
+                         // characters for their lines)
   ZPMatrix at;           // the glyph matrix they give the line's start
 };
 
@@ -52,6 +59,9 @@ const ZPTextPlace* zpTextPlaceFor(ZPPage* page, const ZPText* text, const ZPMatr
 // run: the run can be placed by the place's moves and "tx 0 Td", on the very baseline the file
 // gave the line. NULL when there is none.
 const ZPTextPlace* zpTextPlaceLineFor(ZPPage* page, const ZPText* text, const ZPMatrix& m, double* tx);
+// Appends to out the cm operators of chain, outermost first, and gives the CTM they make; false
+// (out as it was) when the chain is not known.
+bool zpTextPlaceAppendCm(ZPPage* page, uint32_t chain, std::string& out, ZPMatrix* ctm);
 // Appends to out the operators that put a reader's line matrix at place: its own moves when the
 // reader's line matrix is that of the place before it (chainAt, 0 when not known), else the chain's
 // from its start (atStart: nothing has moved the reader's matrices since BT). Returns the place's

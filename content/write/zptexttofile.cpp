@@ -823,6 +823,17 @@ ZPName* zpTextFontResourceName(ZPPage* page, ZPFont* font) { return fontResource
 
 namespace {
 
+// Whether a run may be written in a block of cm operators of its own: text that fills or is hidden
+// (the writer's line widths are in page units, which the block's matrix would scale), does not
+// clip (a clip would end with the block's Q), in no layer and under no ExtGState block, whose
+// marks and q operators would have to nest with the block's.
+bool chainable(const ZPText* t, const ZPGState* state) {
+  const int mode = writtenModeOf(t);
+  return (mode == 0 || mode == 3) && !(t->flags & ZPTEXT_CLIPPED) && !t->header.modeMark &&
+         t->header.extGStateTop < 0 && !t->header.ocMembership && state->writerBase != 0 &&
+         !state->writerTextBytes[1];
+}
+
 // Whether a run at glyph matrix m goes on along the line of the run written before it in the
 // file's text space at size, whose last glyph ended at end (glyph matrix before) under the
 // character spacing charSpacing: then *lead is the TJ number that takes the reader's position from
@@ -878,6 +889,34 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   double fileOffset = 0;  // how far the reader's position after that run is off its float end
   ZPPoint fileEnd{};
   ZPMatrix fileMatrix{};
+  // The block of cm operators open around the text objects (0 when none): its chain, the CTM it
+  // made and that CTM's inverse, and the writer's state at its q, which its Q gives back.
+  uint32_t cmOpen = 0;
+  ZPMatrix cmCtm{1, 0, 0, 1, 0, 0};
+  ZPMatrix cmInverse{1, 0, 0, 1, 0, 0};
+  ZPGState cmSaved{};
+  auto openCm = [&](uint32_t chain) {
+    std::string text = "\nq";
+    ZPMatrix ctm{};
+    if (!zpTextPlaceAppendCm(page, chain, text, &ctm)) return 0;  // written in the page's space
+    ZPMatrix inverse{};
+    if (calcInverseMatrix(&inverse, &ctm) != 0) {
+      dvkErrorClear();
+      return 0;
+    }
+    if (int code = putText(file, text)) return code;
+    cmSaved = *state;
+    cmOpen = chain;
+    cmCtm = ctm;
+    cmInverse = inverse;
+    return 0;
+  };
+  auto closeCm = [&]() {
+    if (!cmOpen) return 0;
+    cmOpen = 0;
+    *state = cmSaved;
+    return zpContentPrintf(file, "\nQ");
+  };
   auto endText = [&](ZPText* last) {
     btPending = true;
     chainAt = 0;
@@ -887,6 +926,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   auto finish = [&](int code) {
     if (!code && openAttribs) code = zpPageWriteTextAttribs(file, page, nullptr, &openAttribs);
     if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
+    if (!code) code = closeCm();
     if (outContinue) *outContinue = lastWritten;
     // The write goes on without it; the error stays recorded for the caller to report.
     if (!code && leftOut) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(leftOut));
@@ -929,6 +969,34 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         continue;
       }
 
+      // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps
+      // its matrix on the line's baseline and its rise apart (in font sizes): the run is written
+      // where it shows, raised or lowered by it.
+      ZPMatrix m = t->matrix;
+      const ZPVisual* holder = zpVisualGetParent(&t->header);
+      if (holder && zpGroupIsText(holder) && t->rise != 0 && std::isfinite(t->rise)) {
+        ZPPoint r{0, t->rise * t->effectiveFontSize};
+        zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
+        m.e += r.x;
+        m.f += r.y;
+      }
+      // Text shown where it was read under cm operators is written under them again, in a q block
+      // of its own around its text objects: the block changes with the chain of the run.
+      uint32_t chain = 0;
+      if (!resourceOwner && chainable(t, state)) {
+        double unused = 0;
+        if (const ZPTextPlace* place = zpTextPlaceFor(page, t, m)) chain = place->cmChain;
+        else if (cmOpen && inFileSpace &&
+                 continuesLine(t, m, fileMatrix, fileEnd, state->fontSize, double(state->charSpacing), &unused))
+          chain = cmOpen;
+        else if (const ZPTextPlace* line = zpTextPlaceLineFor(page, t, m, &unused))
+          chain = line->cmChain;
+      }
+      if (chain != cmOpen) {
+        if (!btPending && previous && (rc = endText(previous))) return finish(rc);
+        if ((rc = closeCm())) return finish(rc);
+        if (chain && (rc = openCm(chain))) return finish(rc);
+      }
       if (!btPending && !clipOnly(t) && previous && !sameExtGState(&previous->header, &t->header)) {
         if ((rc = endText(previous))) return finish(rc);
       }
@@ -974,23 +1042,14 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         }
       }
 
-      // The matrix as a reader gets it back measures the gaps. Text the layout engine placed keeps
-      // its matrix on the line's baseline and its rise apart (in font sizes): the run is written
-      // where it shows, raised or lowered by it.
-      ZPMatrix m = t->matrix;
-      const ZPVisual* holder = zpVisualGetParent(&t->header);
-      if (holder && zpGroupIsText(holder) && t->rise != 0 && std::isfinite(t->rise)) {
-        ZPPoint r{0, t->rise * t->effectiveFontSize};
-        zpPointRotate(&r, dvkRadToDeg(zpMatrixGetRotation(&t->matrix)), 0, 0);
-        m.e += r.x;
-        m.f += r.y;
-      }
       // Where the run is placed from: the file's moves when it stands where they put it; the end of
       // the run before when that was written so and this one goes on along its line; else a matrix.
       std::string moves;
       uint32_t placeNumber = 0;
-      if (const ZPTextPlace* place = zpTextPlaceFor(page, t, m))
-        placeNumber = zpTextPlaceAppendMoves(page, place, chainAt, atStart, moves);
+      const ZPTextPlace* shownPlace = zpTextPlaceFor(page, t, m);
+      if (shownPlace && shownPlace->cmChain != cmOpen) shownPlace = nullptr;
+      if (shownPlace) placeNumber = zpTextPlaceAppendMoves(page, shownPlace, chainAt, atStart, moves);
+      if (!placeNumber) shownPlace = nullptr;
       double lead = 0;
       bool continues = !placeNumber && inFileSpace && continuesLine(t, m, fileMatrix, fileEnd, state->fontSize,
                                                                     double(state->charSpacing), &lead);
@@ -1003,7 +1062,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       double alongLine = 0;
       bool onLine = false;
       if (!placeNumber && !continues)
-        if (const ZPTextPlace* line = zpTextPlaceLineFor(page, t, m, &alongLine)) {
+        if (const ZPTextPlace* line = zpTextPlaceLineFor(page, t, m, &alongLine); line && line->cmChain == cmOpen) {
           Fixed move = fixed(alongLine, 4);
           if ((placeNumber = zpTextPlaceAppendMoves(page, line, chainAt, atStart, moves))) {
             moves += "\n";
@@ -1049,7 +1108,10 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         // A move along the line leaves the reader's line matrix where no place has it.
         chainAt = onLine ? 0 : placeNumber;
       } else if (!continues) {
-        const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
+        // Under a block of cm operators the matrix is written in the block's space.
+        ZPMatrix local = m;
+        if (cmOpen) zpMatrixConcat(&local, &m, &cmInverse);
+        const float* src[6] = {&local.a, &local.b, &local.c, &local.d, &local.e, &local.f};
         float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
         std::string tm = "\n";
         for (int k = 0; k < 6; k++) {
@@ -1058,6 +1120,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
           tm += k < 5 ? " " : " Tm";
           *dst[k] = static_cast<float>(number.asRead);
         }
+        if (cmOpen) zpMatrixConcat(&written, &written, &cmCtm);
         if ((rc = putText(file, tm))) return finish(rc);
         chainAt = 0;
       }
@@ -1072,7 +1135,11 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       const char* tcText = nullptr;
       float adjust = 0;
       double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
-      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0) {
+      if (shownPlace && (tcText = dvkRealToShortest(shownPlace->charSpacing))) {
+        // A run shown with its file's moves keeps the Tc it was read with: a common gap folded
+        // into another Tc spaces the same glyphs by other sums, and a glyph on a pixel's edge moves.
+        tc = shownPlace->charSpacing;
+      } else if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0) {
         if (fileSpace && t->fontSize == size && std::fabs(adjust) < kWholeNoise &&
             (tcText = dvkRealToShortest(t->charSpacing)))
           tc = t->charSpacing;

@@ -184,6 +184,13 @@ TEST(EditOpenConstructs, EveryWordStaysWhereThePageDrewIt) {
        "BT /F1 12 Tf 72 700 Td (Some words above the picture) Tj ET "
        "q 388.1 228.7 167.3 185.3 re W* n q 167.2 0 0 185.3 388.1 228.7 cm /Im1 Do Q Q"},
       // The paragraph's box stands outside the strips: inside the first, it cut the other lines away.
+      // Each cm is written again as read: their sum returns to the page's origin a hair from it in
+      // a reader's arithmetic, and the lines that start on a pixel's edge start on its other side
+      // when the page writes the text at the origin.
+      {"a column placed by a chain of translations that returns to the page's origin",
+       "q 1 0 0 1 93.9255 581.3979 cm 1 0 0 1 -39.9255 -11.2877 cm 1 0 0 1 -54 -570.1102 cm "
+       "BT /F1 8.9664 Tf 54 559.9474 Td (" + line + ") Tj 0 -9.9627 Td (" + line + ") Tj 0 -9.9627 Td (" + line +
+           ") Tj 0 -9.9626 Td (" + line + ") Tj ET Q"},
       {"a paragraph whose every line is clipped to a strip of its own",
        "q 60 690 400 14 re W n BT /F1 12 Tf 72 694 Td (The first line of a paragraph that goes on) Tj ET Q "
        "q 60 676 400 14 re W n BT /F1 12 Tf 72 680 Td (over a second line and then a third line) Tj ET Q "
@@ -232,6 +239,73 @@ TEST(EditOpenConstructs, WholeKerningNumbersAreWrittenAsTheyWere) {
   ASSERT_TRUE(std::regex_search(qdf, m, std::regex(R"(\[[^\]]*\]\s*TJ)"))) << qdf;
   const std::string written = m.str();
   EXPECT_FALSE(std::regex_search(written, std::regex(R"([)>]-?\d+\.\d)"))) << written;
+}
+
+// A line kerned by numbers of which several are the same, as read under no character spacing: the
+// line is shown with its own moves, and its numbers and spacing are those of the file, not a common
+// gap made the line's Tc with the numbers changed around it (readers sum those otherwise).
+TEST(EditOpenConstructs, ALineShownWithItsMovesKeepsItsKerningAndSpacing) {
+  TempDir dir;
+  std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
+  const int kerns[] = {-2, 3, -4, -7, 3, 3, 0, 0, -7, 4, -7, 3, -5, 2, 1, 1, 2};
+  const std::string text = "Camp Fun and Frolics for the girls who are familiar";
+  std::string tj = "[";
+  std::vector<int> numbers;
+  for (size_t i = 0; i < text.size(); i++) {
+    const int k = kerns[i % 17];
+    tj += std::string("(") + text[i] + ")" + std::to_string(k);
+    if (k && i + 1 < text.size()) numbers.push_back(k);
+  }
+  tj += "]";
+  writeFile(original, helveticaPicturePage("BT 56.8 724.7 Td /F1 10.5 Tf " + tj + " TJ 0 -12.9 Td " + tj +
+                                           " TJ 0 -12.9 Td " + tj + " TJ ET"));
+  ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string qdf = run("qpdf --qdf --object-streams=disable " + q(saved) + " -").out;
+  EXPECT_EQ(qdf.find(" Tc"), std::string::npos) << qdf;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(qdf, m, std::regex(R"(\[\(C\)[^\]]*\]\s*TJ)"))) << qdf;
+  std::vector<int> written;
+  const std::string first = m.str();
+  const std::regex number(R"([)>](-?\d+))");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), number); it != std::sregex_iterator(); ++it)
+    written.push_back(std::stoi((*it)[1]));
+  EXPECT_EQ(written, numbers) << first;
+}
+
+// A chart drawn by a form placed by a matrix, after text and a line the page drew under states of
+// their own: opening for editing makes the form's text lines, which change nothing it draws, so
+// the form is drawn by its own stream as read, with the text and line state it was read with (the
+// page written again leaves a character spacing and a line width in page units in force).
+TEST(EditOpenConstructs, AFormPlacedByAMatrixIsDrawnAsRead) {
+  auto stream = [](const std::string& dict, const std::string& content) {
+    return "<< " + dict + " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  };
+  const std::string chart = "0.5 g 20 20 360 260 re f 0 g BT /F1 14 Tf 40 240 Td (Nested Tree) Tj 0 -30 Td "
+                            "(Exit Guard label) Tj ET 40 40 m 360 200 l S";
+  const std::string content =
+      "BT /F1 12 Tf 72 720 Td (The first line of a paragraph of plain words that goes on) Tj 0 -14 Td "
+      "(and a second line of it with a note) Tj 0 -14 Td (then a third line ends it.) Tj ET "
+      "BT /F1 12 Tf 1 0 0 1 300.3 600.5 Tm [(a)-60(b)-60(c)-60(d)] TJ ET "
+      "q 2 0 0 2 0 0 cm 1.5 w 36 280 m 150 280 l S Q "
+      "q 1 0 0 1 138.0918 452.7684 cm q 0.97 0 0 0.97 0 0 cm q 1 0 0 1 -104.7432 -300.0109 cm /Fm1 Do Q Q Q";
+  TempDir dir;
+  std::string original = dir.file("original.pdf"), saved = dir.file("saved.pdf");
+  writeFile(original, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                               "/Resources << /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >> >>",
+                               stream("", content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                               stream("/Type /XObject /Subtype /Form /BBox [0 0 400 300] "
+                                      "/Resources << /Font << /F1 5 0 R >> >>",
+                                      chart)}));
+  ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string qdf = run("qpdf --qdf --object-streams=disable " + q(saved) + " -").out;
+  EXPECT_NE(qdf.find("/Fm1 Do"), std::string::npos) << qdf;
+  EXPECT_NE(qdf.find(chart), std::string::npos) << qdf;
+  Raster a = renderPdftoppm(dir, original, 1, "a"), b = renderPdftoppm(dir, saved, 1, "b");
+  ASSERT_GT(a.width, 0);
+  EXPECT_EQ(differingShare(a, b, 48), 0);
 }
 
 // A formula kerned by the same number between each of its glyphs, in a font whose glyph boxes are
