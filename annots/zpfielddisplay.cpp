@@ -283,9 +283,9 @@ ZPVisual* zpTextFieldCreateVisList(ZPPage* page, ZPAcroForm* record) {
   return zpAcroFormCreateTextVisList(page, record, record->value, record->hAlign, record->vAlign, nullptr, nullptr, 1);
 }
 
-ZPVisual* zpComboFieldCreateVisList(ZPPage* page, ZPAcroForm* record) {
-  if (!page || !record) return nullptr;
-  std::u16string text;
+int zpAcroFormChoiceDisplayText(const ZPAcroForm* record, std::u16string* text) {
+  text->clear();
+  if (!record) return 0;
   bool any = false;
   const bool several = !(record->flags & ZPFIELD_COMBO) && (record->flags & ZPFIELD_MULTISELECT) &&
                        record->selectedCount > 0 && record->selectedIndexes;
@@ -293,19 +293,26 @@ ZPVisual* zpComboFieldCreateVisList(ZPPage* page, ZPAcroForm* record) {
     for (int32_t i = 0; i < record->selectedCount; i++) {
       const int32_t at = record->selectedIndexes[i];
       if (at < 0 || at >= record->optionCount || !record->optionTexts || !record->optionTexts[at]) continue;
-      if (any) text += u'\n';
-      text += record->optionTexts[at];
+      if (any) *text += u'\n';
+      *text += record->optionTexts[at];
       any = true;
     }
   } else if (record->selected >= 0 && record->selected < record->optionCount && record->optionTexts &&
              record->optionTexts[record->selected]) {
-    text = record->optionTexts[record->selected];
+    *text = record->optionTexts[record->selected];
     any = true;
   } else if ((record->flags & ZPFIELD_COMBO) && record->value && record->value[0]) {
     // An editable combo box's own text is no option.
-    text = record->value;
+    *text = record->value;
     any = true;
   }
+  return any ? 1 : 0;
+}
+
+ZPVisual* zpComboFieldCreateVisList(ZPPage* page, ZPAcroForm* record) {
+  if (!page || !record) return nullptr;
+  std::u16string text;
+  const bool any = zpAcroFormChoiceDisplayText(record, &text);
   return zpAcroFormCreateTextVisList(page, record, any ? text.c_str() : nullptr, 'L', 'T', nullptr, nullptr, 1);
 }
 

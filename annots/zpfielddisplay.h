@@ -4,6 +4,7 @@
 // record's own pool, in field space (the lower-left corner of the field rectangle is the origin), so
 // that building, drawing and discarding them never touches the page's own display list.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "runtime/dvktypes.h"
@@ -24,6 +25,9 @@ enum { ZPFIELD_TEXT_MAX = 999 };
 ZPVisual* zpAcroFormCreateVisList(ZPPage* page, ZPAcroForm* record);
 ZPVisual* zpTextFieldCreateVisList(ZPPage* page, ZPAcroForm* record);
 ZPVisual* zpComboFieldCreateVisList(ZPPage* page, ZPAcroForm* record);
+// What a choice field shows: the selected option's display text (a multiple-selection list box's,
+// one a line), else an editable combo box's own value. 1 with *text set, 0 when it shows nothing.
+int zpAcroFormChoiceDisplayText(const ZPAcroForm* record, std::u16string* text);
 ZPVisual* zpButtonFieldCreateVisList(ZPPage* page, ZPAcroForm* record);
 ZPVisual* zpCheckBoxCreateVisList(ZPPage* page, ZPAcroForm* record);
 ZPVisual* zpRadioButtonCreateVisList(ZPPage* page, ZPAcroForm* record);

@@ -151,13 +151,13 @@ int writeList(ZPPage* page, ZPAcroForm* record, ZPVisual* list, int32_t kind) {
 }
 
 // The text field's list: frame, then the value in a Tx marked-content section.
-ZPVisual* textFieldList(ZPPage* page, ZPAcroForm* record) {
+ZPVisual* textFieldList(ZPPage* page, ZPAcroForm* record, const ichar* value) {
   ZPVisual *first = nullptr, *last = nullptr;
   append(first, last, zpAcroFormCreateFrameVisList(page, record));
-  ZPVisual* text = record->value ? zpAcroFormCreateTextVisList(page, record, record->value, record->hAlign,
-                                                               record->vAlign, nullptr, nullptr, 0)
-                                 : nullptr;
-  if (record->value && !text) {
+  ZPVisual* text =
+      value ? zpAcroFormCreateTextVisList(page, record, value, record->hAlign, record->vAlign, nullptr, nullptr, 0)
+            : nullptr;
+  if (value && !text) {
     zpVisListFreeTextLines(page, first);
     return nullptr;
   }
@@ -167,6 +167,13 @@ ZPVisual* textFieldList(ZPPage* page, ZPAcroForm* record) {
     append(first, last, txMark(page, ZPVISUAL_EMC));
   }
   return first;
+}
+
+// The combo box's list: its frame and the text it shows, as a one-line text field.
+ZPVisual* comboBoxList(ZPPage* page, ZPAcroForm* record) {
+  std::u16string shown;
+  const bool any = zpAcroFormChoiceDisplayText(record, &shown);
+  return textFieldList(page, record, any ? shown.c_str() : nullptr);
 }
 
 // The list box's list: its frame, the bars over the selected rows of the window and each row's
@@ -400,10 +407,6 @@ int zpAcroFormUpdateAppearance(ZPPage* page, ZPAcroForm* record) {
     if (record->flags & ZPFIELD_PUSHBUTTON) return zpAcroFormUpdatePushButton(page, record);
     return zpAcroFormUpdateCheckBox(page, record);
   }
-  if (record->kind == ZPFIELD_CHOICE && (record->flags & ZPFIELD_COMBO)) {
-    zpAcroFormRemoveAppearance(record);
-    return 0;
-  }
   if (record->kind != ZPFIELD_TEXT && record->kind != ZPFIELD_CHOICE) {
     // Signatures, pictures, link and icon buttons keep what they show.
     if (zpAcroFormGetNormalAppearanceStream(page, record)) return 0;
@@ -418,7 +421,13 @@ int zpAcroFormUpdateAppearance(ZPPage* page, ZPAcroForm* record) {
   record->pool = nullptr;
   ZPFieldBuildScope scope(page, record);
   if (!scope.ok()) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPVisual* list = record->kind == ZPFIELD_TEXT ? textFieldList(page, record) : listBoxList(page, record);
+  // A combo box shows its choice as a text field shows its value: without a stream of its own,
+  // readers that build no appearances show it empty, and asking readers to build one has them
+  // build every field of the form anew.
+  const bool combo = record->kind == ZPFIELD_CHOICE && (record->flags & ZPFIELD_COMBO);
+  ZPVisual* list = record->kind == ZPFIELD_TEXT ? textFieldList(page, record, record->value)
+                   : combo                       ? comboBoxList(page, record)
+                                                 : listBoxList(page, record);
   if (!list) {
     // Nothing to show (no value, no colours; a list box without options): an empty stream shows
     // that, where the old one would show the old value.
@@ -490,8 +499,6 @@ int zpPageUpdateFieldAppearances(ZPPage* page) {
     if (!r->dirty) continue;
     if (zpAcroFormUpdateAppearance(page, r) == 0) {
       r->dirty = 0;
-      // A combo box has no stored appearance any more: readers build it.
-      if (r->kind == ZPFIELD_CHOICE && (r->flags & ZPFIELD_COMBO)) stale = true;
       continue;
     }
     // The stored streams stay; readers are asked to build what they cannot show.

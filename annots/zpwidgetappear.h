@@ -1,9 +1,9 @@
 // Widget appearance streams: writing a display list as a widget's (or an annotation's) normal
 // appearance stream, and building a form field's new appearance from its record when its value or
 // look has changed: text fields show their value in their rectangle, list boxes their visible items
-// with bars over the selected ones, push buttons a background, a border and a centred caption;
-// check boxes and radio buttons go to their own builder (annots/zpcheckbox.h), and combo boxes lose
-// their stored appearance (readers draw them from the field's data).
+// with bars over the selected ones, combo boxes their choice as a one-line text, push buttons a
+// background, a border and a centred caption; check boxes and radio buttons go to their own builder
+// (annots/zpcheckbox.h).
 #pragma once
 #include <cstdint>
 

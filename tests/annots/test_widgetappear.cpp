@@ -94,7 +94,7 @@ const std::vector<std::string> kWidgets = {
     "<< /FT /Sig /T (sig) /Subtype /Widget /Rect [160 40 220 60] /AP << /N 15 0 R >> >>"};
 
 // Each kind as its look asks: the text field's stream keeps its number and shows the new value; a
-// combo box loses its appearance; a list box of 10 options in a frame 40 high shows 4 rows (14 a
+// combo box gets a stream that shows its choice; a list box of 10 options in a frame 40 high shows 4 rows (14 a
 // row) and, with option 9 selected, starts its window at 6; a push button without colours gets a
 // white background and a black border of width 0 inset by 0.5; a signature keeps its stream.
 TEST_F(WidgetAppearTest, RegeneratesEachKindAsItsLookAsks) {
@@ -117,7 +117,8 @@ TEST_F(WidgetAppearTest, RegeneratesEachKindAsItsLookAsks) {
 
   ZPAcroForm* combo = named("pick");
   ASSERT_EQ(zpAcroFormUpdateAppearance(page, combo), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(zpDictProbe(zpAcroFormGetWidgetDict(combo), "AP"), nullptr);
+  EXPECT_NE(normalRef(combo), 0u);
+  EXPECT_EQ(countType(combo->appearance, ZPVISUAL_BMC), 1);
 
   ZPAcroForm* list = named("list");
   ASSERT_EQ(zpAcroFormUpdateAppearance(page, list), 0) << dvkErrorGetMessage();

@@ -50,8 +50,7 @@ TEST(FormActionTool, ResetSetsEachFieldBackToItsDefault) {
   std::string file = dir.file("set.pdf");
   ToolRun set = tvtool("form-set " + q(form) + " " + q(file) + " name=Changed tick=Off choice=b pick=One");
   ASSERT_EQ(set.status, 0) << set.out;
-  // The text gets an appearance of its value; the combo box, which loses its stored one, is left
-  // to readers to draw.
+  // Each field reset gets an appearance of its value.
   const struct {
     const char* field;
     const char* line;
@@ -60,7 +59,7 @@ TEST(FormActionTool, ResetSetsEachFieldBackToItsDefault) {
       {"name", "name\tTx\t0\t\"Filled text\"\t1\t20 200 220 224\t-", "appearance: name written\n"},
       {"tick", "tick\tBtn\t2\t-\t1\t20 150 40 170\t/Off", ""},
       {"choice", "choice\tBtn\t49154\t-\t1\t60 150 80 170\t/Off", ""},
-      {"pick", "pick\tCh\t131072\t\"Two\"\t1\t20 100 140 120\t-", "need-appearances: true\n"},
+      {"pick", "pick\tCh\t131072\t\"Two\"\t1\t20 100 140 120\t-", "appearance: pick written\n"},
   };
   int step = 0;
   for (const auto& c : cases) {

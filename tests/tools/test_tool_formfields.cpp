@@ -113,7 +113,8 @@ TEST(FormFieldsTool, ListsWhatQpdfReadsOfEachProducersForm) {
 }
 
 // Text with PDF syntax in it, a radio choice and two list choices: qpdf reads the values back, the
-// group's V and each widget's AS agree, and readers are asked to build the stale appearances.
+// group's V and each widget's AS agree, and each changed field has an appearance of its own (a
+// combo box too: asking readers to build one would have them build every field anew).
 TEST(FormFieldsTool, SetValuesAreReadBackByQpdf) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   TempDir dir;
@@ -124,7 +125,8 @@ TEST(FormFieldsTool, SetValuesAreReadBackByQpdf) {
     const std::string out = dir.file("set.pdf");
     ToolRun r = tvtool("form-set " + q(made.path) + " " + q(out) + " " + q("name=" + text) + " choice=b pick=One");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("need-appearances: true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("appearance: pick written"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("need-appearances"), std::string::npos) << r.out;
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
     const std::vector<std::string> lines = qpdfFormLines(dir, out);
@@ -134,7 +136,7 @@ TEST(FormFieldsTool, SetValuesAreReadBackByQpdf) {
     EXPECT_EQ(lines[2], "name\tTx\t0\t\"Grüße (x) \\\\ & <y>\"\t1\t20 200 220 224\t-");
     EXPECT_EQ(lines[3], "pick\tCh\t131072\t\"One\"\t1\t20 100 140 120\t-");
     ToolRun need = run("qpdf --json --json-key=acroform " + q(out));
-    EXPECT_NE(need.out.find("\"needappearances\": true"), std::string::npos);
+    EXPECT_EQ(need.out.find("\"needappearances\": true"), std::string::npos);
     // Our own reading agrees with qpdf's.
     ToolRun back = tvtool("form-fields " + q(out));
     ASSERT_EQ(back.status, 0) << back.out;

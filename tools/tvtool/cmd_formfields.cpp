@@ -368,9 +368,7 @@ TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the valu
                                "box that takes several selections the same NAME once per value (NAME=a NAME=b).\n"
                                "Each widget of a changed field gets an appearance that shows the new value\n"
                                "('appearance: NAME written'; a check box or radio button already showing its new\n"
-                               "state by its stored states keeps them); a combo box's stored appearance is removed\n"
-                               "instead ('appearance: NAME removed') and the form's NeedAppearances is set true so\n"
-                               "that readers build it from the value ('need-appearances: true').\n",
+                               "state by its stored states keeps them).\n",
                                {"IN", "OUT", "NAME=VALUE"}, 3, -1, {}, true, setFields});
 
 TvCommandRegistration removing({"form-remove", "IN OUT NAME", "remove a form field and its widgets and save",

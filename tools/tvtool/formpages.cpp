@@ -70,9 +70,7 @@ int TvFormPages::refreshAppearances(ZPDoc* doc, bool* asked) {
         continue;
       }
       r->dirty = 0;
-      const bool combo = zpAcroFormGetType(r) == ZPFIELD_CHOICE && (r->flags & ZPFIELD_COMBO);
-      if (combo) need = true;
-      printf("appearance: %s %s\n", name.c_str(), combo ? "removed" : "written");
+      printf("appearance: %s written\n", name.c_str());
     }
   if (!need) return 0;
   if (int rc = zpDocSetNeedAppearances(doc, 1)) return rc;

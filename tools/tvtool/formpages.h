@@ -22,9 +22,8 @@ struct TvFormPages {
   bool anyDirty() const;
   // The appearances of the dirty records of the held pages, the one path of the commands that
   // change values: each gets an appearance that shows its new value ('appearance: NAME written'),
-  // a combo box loses its stored one ('appearance: NAME removed'), and a check box or radio button
-  // that has the appearance of the state it now shows keeps it. Where no appearance is left to
-  // show the value (a combo box, or one this version cannot build) the form's NeedAppearances is set
-  // so that readers build it (*asked then true). 0 or the error.
+  // and a check box or radio button that has the appearance of the state it now shows keeps it.
+  // Where no appearance can show the value (one this version cannot build) the form's
+  // NeedAppearances is set so that readers build it (*asked then true). 0 or the error.
   int refreshAppearances(ZPDoc* doc, bool* asked);
 };
