@@ -12,11 +12,13 @@
 #include "annots/zpacroform_internal.h"
 #include "annots/zpannot_internal.h"
 #include "annots/zpfannot_edit.h"
+#include "annots/zpradiostate.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -185,14 +187,12 @@ int zpAcroFormRenameState(ZPDoc* doc, ZPAcroForm* r, const char* which, ZPDict* 
   (void)doc;
   if (!r || !ap || !which || !name || !r->onState) return 0;
   ZPObj* sub = zpDictProbe(ap, which);
-  ZPDict* states = sub && sub->kind == ZPOBJ_DICT ? sub->payload.dict : nullptr;
-  if (!states) return 0;
-  ZPDictEntry* e = zpDictFind(states, r->onState);
-  if (!e) return 0;
-  ZPObj value = e->value;
-  if (int rc = zpDictPut(states, zpNameIntern(name), &value)) return rc;
-  zpDictRemove(states, r->onState);
-  return 0;
+  dvkErrorClear();
+  ZPDict* states = !sub ? nullptr
+                   : sub->kind == ZPOBJ_DICT ? sub->payload.dict
+                   : sub->kind == ZPOBJ_STREAM && sub->payload.stream ? sub->payload.stream->dict
+                                                                      : nullptr;
+  return states ? zpStateDictRename(states, zpNameGetStr(r->onState), name) : 0;
 }
 
 int zpAcroFormSetOnStateName(ZPDoc* doc, ZPAcroForm* r, const char* name, int32_t* changed) {
