@@ -34,6 +34,10 @@
 
 struct ZPFieldCreation::State {
   ZPDoc* doc;
+  // The object table as it was: its length and its free entries. What the steps (and the
+  // appearance builders they call) number anew is at or past the length or in a free entry.
+  int32_t tableCount;
+  std::vector<int32_t> freeEntries;
   std::vector<uint32_t> objects;
   std::vector<std::pair<ZPDict*, ZPName*>> keys;
   std::vector<std::pair<ZPArray*, int32_t>> arrays;  // the count before the first append
@@ -59,7 +63,11 @@ void unlinkRecord(ZPPage* page, ZPAcroForm* record) {
 
 }  // namespace
 
-ZPFieldCreation::ZPFieldCreation(ZPDoc* doc) : state(new State{doc, {}, {}, {}, {}, tCreation}) { tCreation = state; }
+ZPFieldCreation::ZPFieldCreation(ZPDoc* doc) : state(new State{doc, zpXRefGetCount(doc), {}, {}, {}, {}, {}, tCreation}) {
+  for (int32_t i = 1; i < state->tableCount; i++)
+    if (!zpXRefGetRef(doc, i)) state->freeEntries.push_back(i);
+  tCreation = state;
+}
 
 ZPFieldCreation::~ZPFieldCreation() {
   tCreation = state->outer;
@@ -67,16 +75,30 @@ ZPFieldCreation::~ZPFieldCreation() {
     delete state;
     return;
   }
+  // The error that ended the creation is the caller's, whatever the undoing meets.
+  const int code = dvkErrorGetCode();
+  const std::string message = code ? dvkErrorGetMessage() : "";
   // Undone newest first, so that an array appended to twice ends at its first count.
   for (auto it = state->records.rbegin(); it != state->records.rend(); ++it) unlinkRecord(it->first, it->second);
   for (auto it = state->arrays.rbegin(); it != state->arrays.rend(); ++it)
     while (zpArrayGetCount(it->first) > it->second)
       if (zpArrayDelete(it->first, zpArrayGetCount(it->first) - 1)) break;
   for (auto it = state->keys.rbegin(); it != state->keys.rend(); ++it) zpDictRemove(it->first, it->second);
-  for (auto it = state->objects.rbegin(); it != state->objects.rend(); ++it) {
-    if (zpXRefDeleteObj(state->doc, *it)) dvkErrorClear();
-    zpDocFreeObj(state->doc, *it);
+  std::vector<uint32_t> made = state->objects;
+  for (int32_t i : state->freeEntries)
+    if (i < zpXRefGetCount(state->doc))
+      if (uint32_t ref = zpXRefGetRef(state->doc, i)) made.push_back(ref);
+  for (int32_t i = state->tableCount; i < zpXRefGetCount(state->doc); i++)
+    if (uint32_t ref = zpXRefGetRef(state->doc, i)) made.push_back(ref);
+  std::sort(made.begin(), made.end());
+  made.erase(std::unique(made.begin(), made.end()), made.end());
+  for (uint32_t ref : made) {
+    if (!zpXRefIsUsed(state->doc, ref)) continue;
+    if (zpXRefDeleteObj(state->doc, ref)) dvkErrorClear();
+    zpDocFreeObj(state->doc, ref);
   }
+  dvkErrorClear();
+  if (code) DVKERR(code, "%s", message.c_str());
   delete state;
 }
 
