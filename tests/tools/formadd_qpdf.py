@@ -51,11 +51,12 @@ def main(argv):
         for field in data.get("acroform", {}).get("fields", []):
             ref = field["annotation"]["object"]
             widget = value(ref) or {}
-            normal = value((value(widget.get("/AP")) or {}).get("/N"))
-            if isinstance(normal, dict) and all(isinstance(x, str) for x in normal.values()):
+            raw = (value(widget.get("/AP")) or {}).get("/N")
+            normal = value(raw)
+            if isinstance(normal, dict):
                 states = ",".join("%s=%s" % (k, v) for k, v in sorted(normal.items()))
-            elif isinstance(normal, str) or (normal is not None and widget.get("/AP")):
-                states = "N=" + str((value(widget.get("/AP")) or {}).get("/N"))
+            elif raw is not None:
+                states = "N=" + str(raw)  # a stream
             else:
                 states = "-"
             lines.append("\t".join([field["fullname"], ref, field["annotation"]["appearancestate"] or "-", states]))
