@@ -11,6 +11,7 @@
 #include "annots/zpacroform_internal.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpannot_internal.h"
+#include "annots/zpfannot_write.h"
 #include "annots/zppageannots.h"
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
@@ -24,6 +25,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpserialise.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
@@ -412,6 +414,8 @@ int zpPageReadFields(ZPPage* page) {
   if (annots && annots->kind == ZPOBJ_ARRAY) readAnnots(read, annots->payload.array);
   part->fields = read.first;
   part->fieldsRead = 1;
+  // A save rebuilds the appearances of the fields changed from now on.
+  if (read.first) zpSetAppearanceWriter(zpPageUpdateAppearances);
   return read.status;
 }
 

@@ -9,6 +9,7 @@
 #include "annots/zpannot_stamp.h"
 #include "annots/zpannoticon.h"
 #include "annots/zpfannot.h"
+#include "annots/zpfielddisplay.h"
 #include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zplayer.h"
@@ -295,6 +296,16 @@ int zpPageVisitAppearances(ZPPage* page, int which, ZPAnnotAppearanceFn fn, void
     }
     if (flagsHide(dict)) continue;
     if (ZPDict* oc = zpDictProbeDict(dict, "OC"); oc && !zpLayerIsVisible(page, oc)) continue;
+    if (widget) {
+      // A field whose stored appearance is missing or out of date is drawn from its value.
+      ZPRect at{};
+      if (ZPVisual* built = zpWidgetCreateVisListFromValue(page, dict, &at)) {
+        ZPMatrix place = zpAnnotPlacement(&at, 1, 1, page->quarterTurns, upright);
+        rc = fn(nullptr, dict, kind, built, &place, opacityOf(dict), user);
+        zpVisListFreeTextLines(page, built);
+        continue;
+      }
+    }
     if (!pool && !(pool = dvkChainCreate(ZPANNOT_POOL_BLOCK))) break;
     ZPRect rect{};
     if (ZPVisual* list = zpAnnotReadDictAppearance(page, dict, pool, &rect)) {

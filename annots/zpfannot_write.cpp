@@ -1,5 +1,7 @@
 // Parsed annotations, the writing side.
 #include "annots/zpfannot_write.h"
+
+#include "annots/zpwidgetappear.h"
 #include "annots/zpfannot_edit.h"
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "annots/zppageannots.h"
+#include "annots/zpwidgetappear.h"
 #include "content/zpcolour.h"
 #include "content/zpform.h"
 #include "content/zpgstate.h"
@@ -334,6 +337,8 @@ int zpPageUpdateAppearances(ZPPage* page) {
     if (!rc) a->normal.changed = 0;
     if (rc && !first) first = rc;
   }
+  // Form fields whose value their appearance no longer shows.
+  if (int rc = zpPageUpdateFieldAppearances(page); rc && !first) first = rc;
   return first;
 }
 

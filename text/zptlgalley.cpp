@@ -1015,8 +1015,10 @@ ZPTextGalley* zpTLGalleyCreateFromDesc(ZPDoc* doc, const ZPTLGalleyDesc* desc) {
   std::unique_ptr<ZPPage, int (*)(ZPPage*)> hold(page, zpPageRelease);
   if (zpPageLoadContents(page)) return nullptr;
   bool byName = desc->fontName && *desc->fontName;
-  ZPFont* font = byName ? fontByName(doc, desc->fontName)
-                        : (desc->fontFile ? zpSystemFontLoadByPath(doc, desc->fontFile) : nullptr);
+  ZPFont* font = desc->font     ? desc->font
+                 : byName       ? fontByName(doc, desc->fontName)
+                 : desc->fontFile ? zpSystemFontLoadByPath(doc, desc->fontFile)
+                                  : nullptr;
   if (!font) {
     const char* wanted = byName ? desc->fontName : (desc->fontFile ? desc->fontFile : "");
     DVKERR(DVK_ERR_NOT_AVAILABLE, "Font %s not available", wanted);
@@ -1038,7 +1040,15 @@ ZPTextGalley* zpTLGalleyCreateFromDesc(ZPDoc* doc, const ZPTLGalleyDesc* desc) {
   zpGalleySetVAlign(first->galley, desc->vAlign);
   if (zpTLReflow(first, 0, nullptr)) return nullptr;
   zpTLHideInvisibles(first);
-  return first->galley;
+  ZPTextGalley* galley = first->galley;
+  if (desc->detached && galley) {
+    zpPageUnlinkVisual(page, &galley->group.header);
+    leaveGalleyList(page, galley);
+    galley->group.header.next = galley->group.header.prev = nullptr;
+    galley->group.header.parent = nullptr;
+    zpPageUpdateLastVisual(page);
+  }
+  return galley;
 }
 
 // ---- Copying and freeing -----------------------------------------------------------------------

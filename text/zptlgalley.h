@@ -70,6 +70,9 @@ struct ZPTLGalleyDesc {
   ZPRect rect;                // page space
   uint8_t align;              // 'L', 'C', 'R', 'F' ...
   uint8_t vAlign;             // 'T', 'M', 'B', 'F'
+  ZPFont* font;               // when set, the box's font (fontName and fontFile then unread)
+  uint8_t detached;           // 1: the box is taken out of the page's display list and galley list
+                              // (an appearance's text, which belongs to no page content)
 };
 // A box made from the description, its text inserted and reflowed; NULL with the error
 // (DVK_ERR_NOT_AVAILABLE "Font %s not available" without the font).

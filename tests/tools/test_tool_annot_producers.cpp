@@ -25,9 +25,9 @@ enum MarkupPage { kShown = 1, kHidden = 2, kBare = 3 };
 #define ANNOT_FILE(var, producer) RENDER_FIXTURE_FILE_OF(var, kScript, kCache, producer)
 
 // LibreOffice stores empty appearances for its text and choice fields and sets NeedAppearances, on
-// which pdftoppm builds appearances of its own from the values; the view and the rasteriser draw
-// what the file stores, as mutool does. The peers read a copy without NeedAppearances (the same
-// length, so the cross-reference offsets hold), where pdftoppm draws the stored appearances too.
+// which pdftoppm and the rasteriser build appearances from the values. A copy without
+// NeedAppearances (the same length, so the cross-reference offsets hold) is drawn from what it
+// stores, by every reader and by mutool.
 std::string storedAppearancesCopy(const std::string& file, TempDir& dir) {
   std::string bytes = readFile(file);
   const std::string asks = "/NeedAppearances true";
@@ -69,11 +69,14 @@ TEST(AnnotProducers, MutoolMarkupIsDrawnAsPdftoppmDrawsItAndHiddenOnesAreNot) {
   EXPECT_LT(differs.psnr, 25) << differs;
 }
 
-TEST(AnnotProducers, LibreOfficeFormIsDrawnFromItsStoredAppearances) {
+TEST(AnnotProducers, LibreOfficeFormIsDrawnAsPdftoppmDrawsIt) {
   ANNOT_FILE(file, "libreoffice-form");
   TempDir dir;
-  rendertest::Agreement a = withPdftoppm(dir, file, storedAppearancesCopy(file, dir), 1);
-  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+  const std::string stored = storedAppearancesCopy(file, dir);
+  rendertest::Agreement a = withPdftoppm(dir, stored, stored, 1);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << "stored appearances: " << a;
+  rendertest::Agreement built = withPdftoppm(dir, file, file, 1);
+  EXPECT_TRUE(rendertest::meetsBounds(built)) << "built from the values: " << built;
 }
 
 // White space collapsed to single spaces, none at the ends.
@@ -110,7 +113,7 @@ TEST(AnnotProducers, AppearanceTextIsReadAsPdftotextReadsIt) {
       {markup, markup, kShown, "Markup Free text note APPROVED"},
       {markup, markup, kHidden, "Markup"},
       // The check box's stored On appearance is a ZapfDingbats check mark.
-      {form, stored, 1, "Form controls Ticked Yes No \u2713"},
+      {stored, stored, 1, "Form controls Ticked Yes No \u2713"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " page " + std::to_string(c.page));
@@ -149,7 +152,9 @@ TEST(AnnotProducers, TracedGlyphsAndPathsAreMutools) {
   if (!have("mutool")) GTEST_SKIP() << "mutool is not installed";
   ANNOT_FILE(markup, "mutool-markup");
   ANNOT_FILE(form, "libreoffice-form");
-  for (const std::string& file : {markup, form}) {
+  TempDir dir;
+  // mutool draws what the file stores: the copy without NeedAppearances is what both trace alike.
+  for (const std::string& file : {markup, storedAppearancesCopy(form, dir)}) {
     SCOPED_TRACE(file);
     std::vector<Counts> theirs = traceCounts("mutool trace " + q(file), true);
     std::vector<Counts> ourCounts = traceCounts(taveloBinDir() + "/tvtool trace " + q(file), false);

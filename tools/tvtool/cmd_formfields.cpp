@@ -25,6 +25,7 @@
 
 #include "annots/zpacroform.h"
 #include "annots/zpacroform_remove.h"
+#include "annots/zpwidgetappear.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -317,7 +318,25 @@ int setFields(TvArgs& args) {
       if (rc) return rc;
       printf("set: %s\n", name.c_str());
     }
-    // The stored appearances still show the old values: readers are asked to build them.
+    // Each changed widget gets an appearance that shows its new value. A combo box loses its
+    // stored one, and a widget whose appearance cannot be built here keeps its old one: readers
+    // are asked to build those.
+    stale = false;
+    for (ZPPage* page : held.pages)
+      for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = zpAcroFormGetNext(r)) {
+        if (!zpAcroFormIsDirty(r)) continue;
+        const std::string name = fullName(zpAcroFormGetTerminalField(r));
+        if (int rc = zpAcroFormUpdateAppearance(page, r); rc != 0) {
+          if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
+          dvkErrorClear();
+          stale = true;
+          continue;
+        }
+        r->dirty = 0;
+        const bool combo = zpAcroFormGetType(r) == ZPFIELD_CHOICE && (r->flags & ZPFIELD_COMBO);
+        if (combo) stale = true;
+        printf("appearance: %s %s\n", name.c_str(), combo ? "removed" : "written");
+      }
     if (stale) {
       if (int rc = zpDocSetNeedAppearances(doc, 1)) return rc;
       printf("need-appearances: true\n");
@@ -367,9 +386,11 @@ TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the valu
                                "the on-state name of the button to turn on (as form-fields prints it, without '/'),\n"
                                "or Off; a list or combo box an option's display text or export value. Give a list\n"
                                "box that takes several selections the same NAME once per value (NAME=a NAME=b).\n"
-                               "The stored appearances are not rebuilt in this version: for a field whose stored\n"
-                               "appearance would show the old value, the form's NeedAppearances is set true so\n"
-                               "that readers build it from the value ('need-appearances: true' is printed).\n",
+                               "Each widget of a changed field gets an appearance that shows the new value\n"
+                               "('appearance: NAME written'); a combo box's stored appearance is removed instead\n"
+                               "('appearance: NAME removed'). When a combo box changed, or a check box or radio\n"
+                               "button lacks the appearance of its new state, the form's NeedAppearances is set\n"
+                               "true so that readers build it from the value ('need-appearances: true').\n",
                                {"IN", "OUT", "NAME=VALUE"}, 3, -1, {}, true, setFields});
 
 TvCommandRegistration removing({"form-remove", "IN OUT NAME", "remove a form field and its widgets and save",
