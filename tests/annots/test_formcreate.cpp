@@ -102,7 +102,7 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     int32_t f;
     bool defaultColours;
     const char* name;  // T; NULL for a radio button (its group's name)
-    bool needsFieldAppearance;
+    bool needsFieldAppearance;  // built by the field-appearance builder
   } cases[] = {
       {ZPNEWFIELD_COMBO, "Ch", 131072 | 1, 4, true, "Combo-1-1", false},
       {ZPNEWFIELD_LISTBOX, "Ch", -999, 4, false, "List Box-1-1", false},
@@ -126,15 +126,10 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     const int before = objectsInUse();
     dvkErrorClear();
     ZPAcroForm* r = zpPageAddWidget(page, &prefs, c.kind, &kRect, 0, 0, nullptr);
-    if (!r && c.needsFieldAppearance) {
-      // The field-appearance builder of this version answers that it is not available: no field.
-      EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-      EXPECT_EQ(zpDocGetAcroForm(doc), nullptr);
-      EXPECT_EQ(objectsInUse(), before);
-      EXPECT_EQ(records(), 0u);
-      continue;
-    }
     ASSERT_NE(r, nullptr) << dvkErrorGetMessage();
+    EXPECT_GT(objectsInUse(), before);
+    // Text fields and push buttons have their normal appearance from the start.
+    if (c.needsFieldAppearance) EXPECT_NE(zpDictProbe(zpDictProbeDict(r->widget, "AP"), "N"), nullptr);
     EXPECT_EQ(r->newWidget, 1u);
     EXPECT_TRUE(zpPageHoldsNewWidgets(page));
     EXPECT_EQ(zpPageGetFieldList(page), r);
@@ -383,6 +378,31 @@ TEST_F(FormCreateTest, RadioButtonsMoveBetweenGroups) {
   EXPECT_EQ(countRef(fields, g2), 1);
   EXPECT_EQ(items(g3, "Kids").size(), 2u);
   EXPECT_EQ(zpDictProbe(w1->widget, "T"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A property change builds a check box's states again from its record; other kinds are refused.
+TEST_F(FormCreateTest, CheckBoxStatesAreBuiltAgainFromTheRecord) {
+  open("[]", {});
+  ZPAcroForm* box = zpPageAddWidget(page, &prefs, ZPNEWFIELD_CHECKBOX, &kRect, 0, 0, nullptr);
+  ZPAcroForm* combo = box ? zpPageAddWidget(page, &prefs, ZPNEWFIELD_COMBO, &kRect, 0, 0, nullptr) : nullptr;
+  ASSERT_NE(combo, nullptr) << dvkErrorGetMessage();
+  auto onStream = [&]() {
+    ZPDict* n = zpDictProbeDict(zpDictProbeDict(box->widget, "AP"), "N");
+    ZPDictEntry* e = n && box->onState ? zpDictFind(n, box->onState) : nullptr;
+    return e && e->value.kind == ZPOBJ_REF ? e->value.payload.ref : 0u;
+  };
+  const uint32_t before = onStream();
+  ASSERT_NE(before, 0u);
+  for (int k = 0; k < 3; k++) box->background[k] = k == 0 ? 255 : 0;
+  ASSERT_EQ(updateCheckboxAppearanceStream(page, box), 0) << dvkErrorGetMessage();
+  EXPECT_NE(onStream(), 0u);
+  EXPECT_NE(onStream(), before);
+  EXPECT_EQ(updateCheckboxAppearanceStream(page, combo), DVK_ERR_TYPE_CHECK);
+  EXPECT_STREQ(dvkErrorGetMessage(), "vform not checkbox or radio for updateCheckboxAppearanceStream");
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ TEST(FormAddTool, EachKindOnEachForm) {
   writeFile(bare, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
   forms.emplace_back("no form", bare);
-  int added = 0;
   for (const auto& [producer, in] : forms) {
     const std::vector<std::string> before = linesOf(qpdfFormFacts(dir, "dr", in));
     for (const Kind& kind : kKinds) {
@@ -92,14 +91,7 @@ TEST(FormAddTool, EachKindOnEachForm) {
       const std::string name = named ? "Grüße (x)" : kind.name;
       ToolRun r = tvtool("form-add " + q(in) + " " + q(out) + " 1 " + kind.word + " 150,20,210,40" +
                          (named ? " --name " + q(name) : ""));
-      if (r.status != 0) {
-        // A kind whose appearance builder this version lacks is not added at all.
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_NE(r.out.find("error 69:"), std::string::npos) << r.out;
-        EXPECT_FALSE(exists(out));
-        continue;
-      }
-      added++;
+      ASSERT_EQ(r.status, 0) << r.out;
       EXPECT_NE(r.out.find("added: " + std::string(kind.word) + " " + quoted(name)), std::string::npos) << r.out;
       EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
       EXPECT_EQ(widgetsOf(dir, out, name).size(), 1u) << qpdfFormFacts(dir, "widgets", out);
@@ -116,7 +108,6 @@ TEST(FormAddTool, EachKindOnEachForm) {
       EXPECT_NE(fields.out.find("field " + quoted(name)), std::string::npos) << fields.out;
     }
   }
-  EXPECT_GT(added, 0);
 }
 
 TEST(FormAddTool, PastedWidgetsGetTheirOwnNamesStatesAndStreams) {
