@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "annots/zpacroform.h"
@@ -257,17 +258,21 @@ std::string nameOf(ZPDict* dict) {
   return out;
 }
 
-bool nameUsed(ZPPage* page, const std::string& candidate) {
+// The names the top level of the form's Fields and the page's records use.
+std::unordered_set<std::string> namesInUse(ZPPage* page) {
+  std::unordered_set<std::string> names;
   if (ZPArray* fields = zpDocGetFieldsArray(page->doc)) {
     for (int32_t i = 0, n = zpArrayGetCount(fields); i < n; i++) {
       ZPObj* item = zpArrayGet(fields, i);
       if (!item) dvkErrorClear();
-      if (item && item->kind == ZPOBJ_DICT && nameOf(item->payload.dict) == candidate) return true;
+      if (item && item->kind == ZPOBJ_DICT) names.insert(nameOf(item->payload.dict));
     }
   }
-  for (ZPAcroForm* r = page->annotsPart ? page->annotsPart->fields : nullptr; r; r = r->next)
-    if (nameOf(r->field) == candidate || nameOf(r->widget) == candidate) return true;
-  return false;
+  for (ZPAcroForm* r = page->annotsPart ? page->annotsPart->fields : nullptr; r; r = r->next) {
+    names.insert(nameOf(r->field));
+    names.insert(nameOf(r->widget));
+  }
+  return names;
 }
 
 // The base font of a resource name the settings give without one.
@@ -376,10 +381,11 @@ char* zpPageGetDefaultFieldName(ZPPage* page, uint32_t kind) {
   }
   const std::string word = GetFieldTypeName(kind);
   const std::string prefix = word + "-" + std::to_string(page->index + 1) + "-";
-  // Each used name rules out one counter, so a free one is found within the count of names.
-  for (int64_t n = 1; n <= int64_t(ZPFIELD_MAX_NODES) + 2; n++) {
+  // Each name in use rules out one counter at most, so a free one is found within their count.
+  const std::unordered_set<std::string> used = namesInUse(page);
+  for (size_t n = 1; n <= used.size() + 1; n++) {
     std::string candidate = prefix + std::to_string(n);
-    if (nameUsed(page, candidate)) continue;
+    if (used.count(candidate)) continue;
     char* out = static_cast<char*>(malloc(candidate.size() + 1));
     if (!out) {
       fail(DVK_ERR_NO_MEMORY, "zpPageGetDefaultFieldName");
@@ -490,19 +496,21 @@ int zpAcroFormFontResourceFor(ZPDoc* doc, ZPDict* acroForm, const char* wanted, 
     return 0;
   };
   // A font of the form's own is taken as it is, under its own name.
+  // Symbolic fonts keep their built-in encoding.
+  const int encoded = strcmp(baseFont, "ZapfDingbats") && strcmp(baseFont, "Symbol") ? 1 : 0;
   ZPDictEntry* own = zpDictFind(fonts, zpNameIntern(wanted));
   if (own && fontIs(fontOf(fonts, own), baseFont)) return give(wanted);
   for (ZPDictEntry* e = zpDictFirstEntry(fonts); e; e = zpDictNextEntry(e))
     if (plainName(e->key) && fontIs(fontOf(fonts, e), baseFont)) return give(e->key);
   if (!own) {
-    if ((rc = zpAcroFormAddFontResource(doc, acroForm, wanted, baseFont, 1)) != 0) return rc;
+    if ((rc = zpAcroFormAddFontResource(doc, acroForm, wanted, baseFont, encoded)) != 0) return rc;
     return give(wanted);
   }
   // The name holds another font of the form's: the new font gets a name of its own.
   for (int n = 1; n < 10000; n++) {
     std::string name = std::string(wanted) + std::to_string(n);
     if (zpDictFind(fonts, zpNameIntern(name.c_str()))) continue;
-    if ((rc = zpAcroFormAddFontResource(doc, acroForm, name.c_str(), baseFont, 1)) != 0) return rc;
+    if ((rc = zpAcroFormAddFontResource(doc, acroForm, name.c_str(), baseFont, encoded)) != 0) return rc;
     return give(name.c_str());
   }
   return fail(DVK_ERR_LIMIT_CHECK, "No free font resource name");
@@ -632,7 +640,10 @@ int zpWidgetSetDefaultAppearance(ZPPage* page, ZPDict* widget, ZPDict* acroForm,
   int rc = zpAcroFormCreateDefaultResources(doc, acroForm);
   if (rc) return rc;
   if (isCheck(kind)) {
-    if ((rc = putBytes(doc, widget, "DA", "/ZaDb 0 Tf 0 g")) != 0) return rc;
+    // The DA's font stands in the DR, for readers that build the appearance from it.
+    char zapf[128];
+    if ((rc = zpAcroFormFontResourceFor(doc, acroForm, "ZaDb", "ZapfDingbats", zapf, sizeof zapf)) != 0) return rc;
+    if ((rc = putBytes(doc, widget, "DA", std::string("/") + zapf + " 0 Tf 0 g")) != 0) return rc;
     const int32_t* background = p->background[0] == -1 ? nullptr : p->background;
     const int32_t* border = p->borderColour[0] == -1 ? nullptr : p->borderColour;
     // Without a border style readers draw a border of width 1.
@@ -749,9 +760,10 @@ int updateCheckboxAppearanceStream(ZPPage* page, ZPAcroForm* r) {
 int zpDocAddNewFieldsToAcroForm(ZPDoc* doc) {
   if (!doc) return 0;
   std::vector<ZPAcroForm*> collected;
-  for (int32_t i = 0, n = zpDocGetPageCount(doc); i < n; i++) {
-    // An edited page stays loaded, so a page that is not loaded holds no new widget.
-    ZPPage* page = zpDocGetLoadedPage(doc, i);
+  // An edited page stays loaded, so a page that is not loaded holds no new widget. The page map
+  // is read as it stands: the step must not settle a tree the save is to judge.
+  for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) {
+    ZPPage* page = doc->pages[i];
     ZPPageAnnots* part = page ? page->annotsPart : nullptr;
     if (!part || !part->newWidgets || !page->dict) continue;
     ZPArray* annots = nullptr;

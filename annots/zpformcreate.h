@@ -86,7 +86,8 @@ int zpAcroFormAddFontResource(ZPDoc* doc, ZPDict* acroForm, const char* name, co
                               int pdfDocEncoding);
 // The resource name under which the DR holds a font of baseFont: wanted when it holds that font,
 // else another entry holding it, else wanted when it is free, else a fresh name made from wanted
-// (the font added as a Type 1 font in the last two cases). Written into out (size bytes). 0 or the error.
+// (the font added as a Type 1 font in the last two cases, with the PDFDocEncoding encoding unless it
+// is a symbolic font). Written into out (size bytes). 0 or the error.
 int zpAcroFormFontResourceFor(ZPDoc* doc, ZPDict* acroForm, const char* wanted, const char* baseFont, char* out,
                               size_t size);
 // Writes DA (and the DR fonts it names) and, for check boxes and radio buttons, their appearance

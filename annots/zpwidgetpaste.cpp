@@ -185,6 +185,8 @@ ZPAcroForm* zpDocPasteWidget(ZPDoc* doc, int32_t pageIndex, ZPDict* widget, uint
   if (zpDictDeepCopy(doc, w, widget) || zpDictPutRef(w, "P", zpDictGetID(page->dict)) ||
       zpWidgetCopyAppearances(doc, w))
     return nullptr;
+  // The copy is no part of the structure tree, and an annotation name is one annotation's.
+  removeKeys(w, {"StructParent", "NM"});
   ZPDict* parent = nullptr;
   if (kind == ZPNEWFIELD_RADIO) {
     // A kid carries neither the group's name nor its value.

@@ -178,6 +178,7 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     }
     if (c.kind == ZPNEWFIELD_CHECKBOX || c.kind == ZPNEWFIELD_RADIO) {
       EXPECT_EQ(bytes(zpDictProbe(w, "DA")), "/ZaDb 0 Tf 0 g");
+      EXPECT_EQ(fontNames().count("ZaDb"), 1u);
       // The on state the builder gave is the record's.
       ASSERT_NE(r->onState, nullptr);
       EXPECT_EQ(nameOf(zpDictProbe(w, "AS")), "Off");

@@ -96,14 +96,17 @@ TEST(FormAddTool, EachKindOnEachForm) {
       EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
       EXPECT_EQ(widgetsOf(dir, out, name).size(), 1u) << qpdfFormFacts(dir, "widgets", out);
       EXPECT_EQ(qpdfFormFacts(dir, "parents", out), "0\n");
-      // The form's own resources stay as they were; only a check box's check mark font may join.
+      // The form's own resources stay as they were; only the font of a check box's or radio
+      // button's DA may join.
       const std::vector<std::string> after = linesOf(qpdfFormFacts(dir, "dr", out));
       for (const std::string& line : before)
         EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << line;
       if (!before.empty())
         for (const std::string& line : after)
           if (std::find(before.begin(), before.end(), line) == before.end())
-            EXPECT_TRUE(std::string(kind.word) == "check" && line.rfind("/Font/ZaDb\t", 0) == 0) << line;
+            EXPECT_TRUE((std::string(kind.word) == "check" || std::string(kind.word) == "radio") &&
+                        line.rfind("/Font/ZaDb\t", 0) == 0)
+                << line;
       ToolRun fields = tvtool("form-fields " + q(out));
       EXPECT_NE(fields.out.find("field " + quoted(name)), std::string::npos) << fields.out;
     }
