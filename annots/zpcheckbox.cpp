@@ -1,8 +1,6 @@
 // Check-box and radio-button appearances: see zpcheckbox.h.
 #include "annots/zpcheckbox.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -264,16 +262,20 @@ int storeState(ZPCheckBoxJob* job, const char* name, bool normal) {
   return zpDictPutRef(*states, name, form->id);
 }
 
-// The widget's present on-state name (the first key of AP N other than off), or "" when it has none.
-std::string presentOnState(ZPDict* widget) {
-  ZPObj* ap = zpDictProbe(widget, "AP");
-  ZPDict* apDict = ap && ap->kind == ZPOBJ_DICT ? ap->payload.dict : nullptr;
-  ZPObj* n = apDict ? zpDictProbe(apDict, "N") : nullptr;
+// The widget's present on-state name, or "" when its AP N has none.
+std::string presentOnState(ZPDict* widget, int* status) {
+  char* name = zpWidgetGetDefaultName(widget);
+  if (!name) {
+    *status = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return "";
+  }
+  ZPDict* ap = zpDictProbeDict(widget, "AP");
+  ZPDict* normal = ap ? zpDictProbeDict(ap, "N") : nullptr;
   dvkErrorClear();
-  if (!n || n->kind != ZPOBJ_DICT) return "";
-  for (ZPDictEntry* e = zpDictFirstEntry(n->payload.dict); e; e = zpDictNextEntry(e))
-    if (e->key && strcasecmp(e->key, "off") != 0) return e->key;
-  return "";
+  // "Yes" also stands for none: it counts only when N holds it.
+  std::string out = normal && zpDictFind(normal, zpNameIntern(name)) ? name : "";
+  free(name);
+  return out;
 }
 
 // The on-state name of the build. A widget that has one keeps it: its AS and its field's V name it,
@@ -281,8 +283,8 @@ std::string presentOnState(ZPDict* widget) {
 // gets the first name no button of its group uses.
 std::string onStateName(ZPDoc* doc, ZPDict* widget, int32_t kind, int* status) {
   *status = 0;
-  std::string present = presentOnState(widget);
-  if (!present.empty()) return present;
+  std::string present = presentOnState(widget, status);
+  if (*status || !present.empty()) return present;
   if (kind != ZPCHECKBOX_KIND_RADIO) return "Yes";
   char* fresh = zpRadioGetNewStateName(doc, widget);
   if (!fresh) {

@@ -36,6 +36,9 @@
 
 namespace {
 
+// The most lines a field's text box or a list box's rows are laid out for.
+constexpr float kMaxLines = 200;
+
 bool hasColour(const int32_t c[3]) { return c[0] >= 0 && c[1] >= 0 && c[2] >= 0; }
 
 ZPColour rgbOf(const int32_t c[3]) {
@@ -103,6 +106,9 @@ float firstBaseline(ZPVisual* galley) {
 // moved up or down so that it lands there).
 ZPVisual* layOutOn(ZPPage* page, const ichar* text, ZPFont* font, float size, const ZPColour* fill, uint8_t align,
                    uint8_t vAlign, ZPRect rect, float baseline) {
+  // A box fills itself with empty lines down to its bottom: a field far taller than its text (a
+  // hostile file's) is laid out in the part its lines could fill.
+  if (std::isfinite(baseline) || vAlign != 'M') rect.bottom = std::max(rect.bottom, rect.top - kMaxLines * size);
   std::u16string cut(text);
   if (cut.size() > ZPFIELD_TEXT_MAX) cut.resize(ZPFIELD_TEXT_MAX);
   ZPVisual* galley = layOut(page, cut, font, size, fill, align, std::isfinite(baseline) ? 'T' : vAlign, rect);
@@ -389,8 +395,8 @@ ZPVisual* zpListBoxCreateVisList(ZPPage* page, ZPAcroForm* record) {
   const int32_t* c = record->textColour;
   ZPColour ink = c[0] >= 0 ? rgbOf(c) : black;
   float y = field.top - 1.1f * size;
-  for (int32_t i = std::max(0, record->topIndex); i < record->optionCount && record->optionTexts && y > -size;
-       i++, y -= 1.1f * size) {
+  for (int32_t i = std::max(0, record->topIndex), rows = 0;
+       i < record->optionCount && record->optionTexts && y > -size && rows < kMaxLines; i++, rows++, y -= 1.1f * size) {
     const bool on = selected(i);
     if (on) add(rectPath(page, ZPRect{y + 0.9f * size, field.left + b, y - 0.2f * size, field.right - b}, nullptr,
                          &black, 0));
@@ -474,8 +480,9 @@ ZPDict* zpWidgetGetNormalAppearanceDict(ZPDict* widget, ZPPage* page) {
 
 namespace {
 
+// The widget of a form group drawn for a widget (a form control, or a Form group a field owns).
 ZPDict* widgetOf(ZPVisual* form) {
-  if (!form || !zpVisualIsFormGroup(form)) return nullptr;
+  if (!form || !(zpVisualIsFormGroup(form) || zpVisualIsFormControl(form))) return nullptr;
   ZPAcroForm* owner = reinterpret_cast<ZPFormGroup*>(form)->fields;
   return owner ? owner->widget : nullptr;
 }

@@ -82,6 +82,7 @@ char* zpWidgetGetDefaultName(ZPDict* widget) {
 }
 
 char* zpRadioGetNewStateName(ZPDoc* doc, ZPDict* widget) {
+  if (!doc && widget) doc = zpDictGetDoc(widget);
   char name[64];
   snprintf(name, sizeof name, "%s%d", zpRadioStateWord(), 1);
   ZPDict* parent = widget ? zpFieldParent(widget) : nullptr;

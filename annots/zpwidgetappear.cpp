@@ -184,7 +184,8 @@ ZPVisual* listBoxList(ZPPage* page, ZPAcroForm* record) {
   const float rowHeight = size + 2;
   // Rows are added while fewer than the items, until one falls below the frame.
   int32_t rows = 1;
-  for (float top = frame.top; rows < count;) {
+  // At most as many rows as a text box holds lines (a hostile file's field may be miles high).
+  for (float top = frame.top; rows < count && rows < 200;) {
     top -= rowHeight;
     rows++;
     if (top < frame.bottom) break;
@@ -252,7 +253,9 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
   }
   ZPDoc* doc = job->doc;
   ZPPage* page = job->page;
-  uint32_t oldRef = storedNormalRef(doc, job->widget);
+  // A field's stored stream keeps its number; an annotation's appearance (kind -1) is written as a
+  // new object, as its reader expects.
+  uint32_t oldRef = job->kind >= 0 ? storedNormalRef(doc, job->widget) : 0;
   // A stream another widget of the page shows too is left to it: this widget gets its own.
   for (int32_t i = 0, n = oldRef ? zpPageGetAnnotCount(page) : 0; i < n && oldRef; i++) {
     ZPDict* other = zpPageGetAnnot(page, i);

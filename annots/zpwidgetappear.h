@@ -36,8 +36,9 @@ struct ZPAppearanceJob {
 // Writes job->list as the widget's normal appearance, a form XObject whose BBox is [0 0 width
 // height] of the rectangle (each truncated to an integer) without a Matrix, so the list is drawn
 // relative to the rectangle's lower-left corner (fromFormSpace or not, the list is in form space:
-// text boxes are not moved). An indirect stream already at AP/N keeps its object number and takes
-// the new data; otherwise AP/N becomes a reference to a new object (AP made when missing). The
+// text boxes are not moved). For a form field (kind 0 or more) an indirect stream already at AP/N
+// that no other widget of the page shows keeps its object number and takes the new data; otherwise
+// AP/N becomes a reference to a new object (AP made when missing). The
 // font, when given with a resource name, is declared under that name. 0; 24 for a missing
 // document, page, dictionary or list, or a rectangle that is empty or not finite; else the error of
 // the failing step, AP/N then unchanged (it never refers to a half-written stream).

@@ -223,6 +223,19 @@ TEST_F(CheckBoxAppearTest, UnknownStyleFailsAndKeepsTheAppearance) {
   EXPECT_EQ(zpDictProbe(object(7), "AP"), nullptr);
 }
 
+// A build that fails after the off states were written (the form's ZaDb is no font that loads)
+// gives the widget its own appearance back.
+TEST_F(CheckBoxAppearTest, FailureAfterSomeStatesKeepsTheAppearance) {
+  openWidgets({widget("10 10 30 30", "/AP << /N << /On 7 0 R /Off 7 0 R >> >> /AS /On")},
+              "/DR << /Font << /ZaDb 8 0 R >> >>",
+              {form("/BBox [0 0 20 20]", "0 0 20 20 re f"), "<< /Type /Font /Subtype /Type0 /BaseFont /Broken >>"});
+  ZPDict* ap = zpDictProbeDict(object(6), "AP");
+  EXPECT_NE(build(6, ZPCHECKBOX_KIND_CHECK, "4"), 0);
+  EXPECT_EQ(zpDictProbeDict(object(6), "AP"), ap);
+  EXPECT_EQ(keys(states(object(6), "N")), (Keys{"Off", "On"}));
+  EXPECT_EQ(zpDictProbe(ap, "D"), nullptr);
+}
+
 // A widget with an on state keeps it (its AS and V name it); a new radio button takes the first
 // name its group does not use; a new check box's is Yes.
 TEST_F(CheckBoxAppearTest, OnStateNamesKeptOrMadeFree) {

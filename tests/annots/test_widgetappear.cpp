@@ -8,10 +8,12 @@
 
 #include "annot_testutil.h"
 #include "annots/zpacroform.h"
+#include "annots/zpannot_appear.h"
 #include "annots/zpfielddisplay.h"
 #include "annots/zpwidgetappear.h"
 #include "content/zpcolour.h"
 #include "content/zppagedraw.h"
+#include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
@@ -19,6 +21,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "render/ripappearances.h"
+#include "runtime/dvkchainbuff.h"
 
 namespace {
 
@@ -104,6 +107,13 @@ TEST_F(WidgetAppearTest, RegeneratesEachKindAsItsLookAsks) {
   ASSERT_EQ(zpAcroFormUpdateAppearance(page, text), 0) << dvkErrorGetMessage();
   EXPECT_EQ(normalRef(text), before);
   EXPECT_EQ(countType(text->appearance, ZPVISUAL_BMC), 1);
+  {
+    // The stream written is read back as any stored appearance is.
+    DVKChain* pool = dvkChainCreate(ZPACROFORM_POOL_BLOCK);
+    ZPRect at{};
+    EXPECT_NE(zpAnnotReadDictAppearance(page, zpAcroFormGetWidgetDict(text), pool, &at), nullptr);
+    dvkChainFree(pool);
+  }
 
   ZPAcroForm* combo = named("pick");
   ASSERT_EQ(zpAcroFormUpdateAppearance(page, combo), 0) << dvkErrorGetMessage();
@@ -226,6 +236,39 @@ TEST_F(WidgetAppearTest, DrawingFromValuesChangesNothingInTheDocument) {
     EXPECT_EQ(zpDictProbe(zpAcroFormGetWidgetDict(r), "AP"), nullptr);
   EXPECT_FALSE(zpDocIsModified(doc));
   EXPECT_EQ(zpPageGetEditCount(page), 0u);
+  dvkErrorClear();
+}
+
+// Around the rewriting of a widget's appearance group: its visuals at (100, 200) go to the origin
+// with Tx -100 and Ty -200 stored and the Rect set to their bounds; moving back takes both away.
+TEST_F(WidgetAppearTest, ShiftingAWidgetsFormToTheOriginAndBack) {
+  openForm({"<< /FT /Tx /T (name) /Subtype /Widget /Rect [0 0 10 10] >>"}, "", {});
+  ZPAcroForm* field = named("name");
+  ZPColour none{}, black{};
+  black.kind = ZP_CS_DEVICE_GRAY;
+  black.count = 1;
+  ZPRect at{220, 100, 200, 150};
+  ZPVisual* path = zpPageDrawRect(page, &at, nullptr, nullptr, 0, &none, &black, 0);
+  ASSERT_NE(path, nullptr);
+  ZPFormGroup* form = zpGroupCreateFormGroup(page, path, nullptr, 0);
+  ASSERT_NE(form, nullptr) << dvkErrorGetMessage();
+  form->group.kind = ZPGROUP_FORM_CONTROL;
+  form->fields = field;
+  ZPDict* widget = zpAcroFormGetWidgetDict(field);
+  zpWidgetFormShiftToOrigin(page, &form->group.header, path);
+  EXPECT_FLOAT_EQ(zpObjGetReal(zpDictProbe(widget, "Tx")), -100);
+  EXPECT_FLOAT_EQ(zpObjGetReal(zpDictProbe(widget, "Ty")), -200);
+  EXPECT_NEAR(zpVisualGetBBox(path).left, 0, 0.01);
+  EXPECT_NEAR(zpVisualGetBBox(path).bottom, 0, 0.01);
+  ZPRect rect{};
+  ASSERT_EQ(zpRectFromArrayObj(&rect, zpDictProbe(widget, "Rect")), 0);
+  EXPECT_FLOAT_EQ(rect.left, 100);
+  EXPECT_FLOAT_EQ(rect.top, 220);
+  zpWidgetFormShiftBack(page, &form->group.header, path);
+  EXPECT_EQ(zpDictProbe(widget, "Tx"), nullptr);
+  EXPECT_EQ(zpDictProbe(widget, "Ty"), nullptr);
+  EXPECT_NEAR(zpVisualGetBBox(path).left, 100, 0.01);
+  EXPECT_NEAR(zpVisualGetBBox(path).bottom, 200, 0.01);
   dvkErrorClear();
 }
 

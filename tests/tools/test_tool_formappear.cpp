@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_bytes_testutil.h"
 #include "render/render_testutil.h"
 #include "tool_testutil.h"
 
@@ -84,6 +85,38 @@ TEST(FormAppearTool, TextTheFormsFontCannotShowIsSetInOneThatCan) {
   EXPECT_NE(textInside(out, 20, 220, 220, 244).find("Привет мир"), std::string::npos);
   ToolRun fonts = run("pdffonts " + q(out));
   EXPECT_NE(fonts.out.find(" yes "), std::string::npos) << fonts.out;
+}
+
+// A check box whose stored appearance has no stream for its new state gets its states built, and
+// no reader is asked to build anything.
+TEST(FormAppearTool, ACheckBoxLackingItsNewStatesAppearanceGetsItsStatesBuilt) {
+  if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf or pdftoppm is not installed";
+  TempDir dir;
+  const std::string in = dir.file("tick.pdf"), out = dir.file("set.pdf"), png = dir.file("set.png");
+  const std::string on = "0 0 0 rg 4 4 12 12 re f";
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R] >>",
+                         "<< /Fields [5 0 R] >>",
+                         "<< /FT /Btn /T (tick) /V /Off /AS /Off /Subtype /Widget /Rect [20 20 40 40] /P 3 0 R "
+                         "/MK << /BC [0 0 0] /BG [1 1 1] >> /AP << /N << /Yes 6 0 R >> >> >>",
+                         "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length " + std::to_string(on.size()) +
+                             " >>\nstream\n" + on + "\nendstream"}));
+  ToolRun r = tvtool("form-set " + q(in) + " " + q(out) + " tick=Off");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("appearance: tick written"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("need-appearances"), std::string::npos) << r.out;
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  ToolRun json = run("qpdf --json --json-key=acroform " + q(out));
+  EXPECT_EQ(json.out.find("\"needappearances\": true"), std::string::npos) << json.out;
+  // Off now has a stream of its own beside Yes, normal and down, and draws no mark: the middle of
+  // the box stays white.
+  const std::string widget = run("qpdf --show-object=5 " + q(out)).out;
+  EXPECT_NE(widget.find("/N << /Off "), std::string::npos) << widget;
+  EXPECT_NE(widget.find("/D << /Off "), std::string::npos) << widget;
+  ASSERT_EQ(rendertest::renderPoppler(out, 1, 72, png).status, 0);
+  EXPECT_TRUE(near(at(png, 30, 30), 255, 255, 255)) << rendertest::show(at(png, 30, 30));
 }
 
 // A form without appearance streams whose NeedAppearances asks readers to build them: tvtool draws

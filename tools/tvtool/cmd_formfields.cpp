@@ -387,10 +387,10 @@ TvCommandRegistration setting({"form-set", "IN OUT NAME=VALUE...", "set the valu
                                "or Off; a list or combo box an option's display text or export value. Give a list\n"
                                "box that takes several selections the same NAME once per value (NAME=a NAME=b).\n"
                                "Each widget of a changed field gets an appearance that shows the new value\n"
-                               "('appearance: NAME written'); a combo box's stored appearance is removed instead\n"
-                               "('appearance: NAME removed'). When a combo box changed, or a check box or radio\n"
-                               "button lacks the appearance of its new state, the form's NeedAppearances is set\n"
-                               "true so that readers build it from the value ('need-appearances: true').\n",
+                               "('appearance: NAME written'; a check box or radio button already showing its new\n"
+                               "state by its stored states keeps them); a combo box's stored appearance is removed\n"
+                               "instead ('appearance: NAME removed') and the form's NeedAppearances is set true so\n"
+                               "that readers build it from the value ('need-appearances: true').\n",
                                {"IN", "OUT", "NAME=VALUE"}, 3, -1, {}, true, setFields});
 
 TvCommandRegistration removing({"form-remove", "IN OUT NAME", "remove a form field and its widgets and save",
