@@ -824,7 +824,9 @@ int zpPageInsertWidget(ZPPage* page, ZPAcroForm* record) {
   if (!page || !page->doc || !page->dict || !record || !record->widget)
     return fail(DVK_ERR_MISSING_ARGS, "zpPageInsertWidget");
   ZPDoc* doc = page->doc;
-  if (!zpDictGetID(record->widget) && !zpDocAddIndirectDict(doc, record->widget))
+  // A removed widget keeps the number its deleted object had: it gets a new one.
+  const uint32_t had = zpDictGetID(record->widget);
+  if ((!had || !zpXRefIsUsed(doc, had)) && !zpDocAddIndirectDict(doc, record->widget))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
   ZPArray* annots = ownArray(doc, page->dict, "Annots", &rc);

@@ -14,6 +14,7 @@
 #include "annots/annot_testutil.h"
 #include "annots/zpacroform.h"
 #include "annots/zpacroform_internal.h"
+#include "annots/zpacroform_remove.h"
 #include "annots/zpformcreate.h"
 #include "annots/zppageannots.h"
 #include "annots/zpwidgetpaste.h"
@@ -129,7 +130,7 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     ASSERT_NE(r, nullptr) << dvkErrorGetMessage();
     EXPECT_GT(objectsInUse(), before);
     // Text fields and push buttons have their normal appearance from the start.
-    if (c.needsFieldAppearance) EXPECT_NE(zpDictProbe(zpDictProbeDict(r->widget, "AP"), "N"), nullptr);
+    if (c.needsFieldAppearance) { EXPECT_NE(zpDictProbe(zpDictProbeDict(r->widget, "AP"), "N"), nullptr); }
     EXPECT_EQ(r->newWidget, 1u);
     EXPECT_TRUE(zpPageHoldsNewWidgets(page));
     EXPECT_EQ(zpPageGetFieldList(page), r);
@@ -161,8 +162,8 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
       EXPECT_EQ(zpDictProbe(mk, "BG"), nullptr);
       EXPECT_EQ(zpDictProbe(mk, "BC"), nullptr);
     }
-    if (c.kind == ZPNEWFIELD_CHECKBOX) EXPECT_EQ(intOf(zpDictProbeDict(w, "BS"), "W"), 2);
-    if (c.kind == ZPNEWFIELD_BUTTON) EXPECT_EQ(bytes(zpDictProbe(mk, "CA")), "Button");
+    if (c.kind == ZPNEWFIELD_CHECKBOX) { EXPECT_EQ(intOf(zpDictProbeDict(w, "BS"), "W"), 2); }
+    if (c.kind == ZPNEWFIELD_BUTTON) { EXPECT_EQ(bytes(zpDictProbe(mk, "CA")), "Button"); }
     if (c.name) {
       EXPECT_EQ(bytes(zpDictProbe(w, "T")), c.name);
       EXPECT_EQ(zpDictProbe(w, "Parent"), nullptr);
@@ -255,7 +256,7 @@ TEST_F(FormCreateTest, DefaultAppearanceKeepsTheFormsOwnFonts) {
         << dvkErrorGetMessage();
     EXPECT_EQ(bytes(zpDictProbe(w, "DA")), c.da);
     EXPECT_EQ(fontNames(), c.fonts);
-    if (own) EXPECT_EQ(fontRef(c.fonts.count("He") ? "He" : "Helv"), own);
+    if (own) { EXPECT_EQ(fontRef(c.fonts.count("He") ? "He" : "Helv"), own); }
     if (std::string(c.form) == "<< >>") {
       // The default resources: Helvetica with the PDFDocEncoding differences.
       ZPDict* dr = zpDictProbeDict(zpDocGetAcroForm(doc), "DR");
@@ -404,6 +405,34 @@ TEST_F(FormCreateTest, CheckBoxStatesAreBuiltAgainFromTheRecord) {
   EXPECT_NE(onStream(), before);
   EXPECT_EQ(updateCheckboxAppearanceStream(page, combo), DVK_ERR_TYPE_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "vform not checkbox or radio for updateCheckboxAppearanceStream");
+}
+
+}  // namespace
+
+namespace {
+
+// A widget taken out of the form comes back under a new number, in Annots, Fields and the list.
+TEST_F(FormCreateTest, ARemovedWidgetComesBack) {
+  open("[6 0 R]",
+       {"<< /Fields [6 0 R] >>", "<< /Type /Annot /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 50 10] /P 3 0 R >>"},
+       "/AcroForm 5 0 R");
+  ZPAcroForm* r = zpPageGetFieldList(page);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(zpPageDeleteField(page, r, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(records(), 0u);
+  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(6, 0)));
+  ASSERT_EQ(zpPageInsertWidget(page, r), 0) << dvkErrorGetMessage();
+  const uint32_t id = zpDictGetID(r->widget);
+  ASSERT_TRUE(zpXRefIsUsed(doc, id));
+  ZPObj ref;
+  EXPECT_EQ(zpDocGetDict(doc, zpObjSetRef(id, &ref)), r->widget);
+  EXPECT_EQ(countRef(items(page->dict, "Annots"), r->widget), 1);
+  EXPECT_EQ(countRef(items(zpDocGetAcroForm(doc), "Fields"), r->widget), 1);
+  EXPECT_EQ(zpPageGetFieldList(page), r);
+  // Putting it back again changes nothing.
+  ASSERT_EQ(zpPageInsertWidget(page, r), 0);
+  EXPECT_EQ(items(page->dict, "Annots").size(), 1u);
+  EXPECT_EQ(records(), 1u);
 }
 
 }  // namespace

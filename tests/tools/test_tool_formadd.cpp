@@ -102,11 +102,12 @@ TEST(FormAddTool, EachKindOnEachForm) {
       for (const std::string& line : before)
         EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << line;
       if (!before.empty())
-        for (const std::string& line : after)
-          if (std::find(before.begin(), before.end(), line) == before.end())
-            EXPECT_TRUE((std::string(kind.word) == "check" || std::string(kind.word) == "radio") &&
+        for (const std::string& line : after) {
+          if (std::find(before.begin(), before.end(), line) != before.end()) continue;
+          EXPECT_TRUE((std::string(kind.word) == "check" || std::string(kind.word) == "radio") &&
                         line.rfind("/Font/ZaDb\t", 0) == 0)
                 << line;
+        }
       ToolRun fields = tvtool("form-fields " + q(out));
       EXPECT_NE(fields.out.find("field " + quoted(name)), std::string::npos) << fields.out;
     }
@@ -136,7 +137,7 @@ TEST(FormAddTool, PastedWidgetsGetTheirOwnNamesStatesAndStreams) {
     states.insert(w[3].substr(0, w[3].find('=')));
     std::istringstream parts(w[3]);
     for (std::string part; std::getline(parts, part, ',');) streams.insert(part.substr(part.find('=') + 1));
-    if (w[1] != original[0][1]) EXPECT_EQ(w[2], "/Off");
+    if (w[1] != original[0][1]) { EXPECT_EQ(w[2], "/Off"); }
   }
   EXPECT_EQ(states.size(), 3u);
   EXPECT_EQ(streams.size(), 5u);  // the original's one stream, two of each copy
