@@ -4,6 +4,7 @@
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
+#include "annots/zpformcreate.h"
 #include "annots/zppageannots.h"
 #include "content/zpvisual_transform.h"
 #include "document/zprecordhooks.h"
@@ -16,7 +17,8 @@ void deletePageWidgets(ZPDoc* doc, ZPDict* pageDict) {
   if (zpDocDeleteWidgetsForPageDict(doc, pageDict)) dvkErrorClear();
 }
 
-constexpr ZPRecordHooks kHooks = {.pageDeleting = deletePageWidgets, .pageFreeing = zpPageAnnotsFree};
+constexpr ZPRecordHooks kHooks = {
+    .pageDeleting = deletePageWidgets, .docSaving = zpDocAddNewFieldsToAcroForm, .pageFreeing = zpPageAnnotsFree};
 
 // The rasteriser's walk over a page's appearances, told how each is drawn.
 struct AppearanceWalk {

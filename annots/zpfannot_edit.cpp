@@ -11,9 +11,11 @@
 
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
+#include "annots/zpacroform_internal.h"
 #include "annots/zpannot_internal.h"
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_write.h"
+#include "annots/zpformcreate.h"
 #include "content/zpcolour.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -947,9 +949,17 @@ int zpWidgetSetRotation(ZPPage* page, ZPDict* widgetDict) {
 }
 
 const char* zpRadioSetCaption(ZPPage* page, ZPDict* widgetDict, const ZPWidgetPrefs* prefs, int kind) {
-  (void)page, (void)widgetDict, (void)prefs, (void)kind;
-  dvkErrorNotInVersion("zpRadioSetCaption");
-  return nullptr;
+  if (!page || !page->doc || !widgetDict || !prefs) return nullptr;
+  if ((kind != ZPNEWFIELD_CHECKBOX && kind != ZPNEWFIELD_RADIO) || !prefs->checkCaption[0]) return nullptr;
+  ZPDict* mk = zpDictProbeDict(widgetDict, "MK");
+  if (!mk) return nullptr;
+  // The buffer may lack its terminator; the caption is what fits.
+  char caption[sizeof prefs->checkCaption];
+  memcpy(caption, prefs->checkCaption, sizeof caption);
+  caption[sizeof caption - 1] = '\0';
+  ZPString* text = zpFieldTextStringUTF8(page->doc, caption);
+  if (!text || zpDictPutString(mk, "CA", text)) return nullptr;
+  return prefs->checkCaption;
 }
 
 namespace {

@@ -117,8 +117,9 @@ int zpArrayTransformPoints(ZPArray* array, const ZPMatrix* matrix);
 // ---- Widgets and link actions ------------------------------------------------------------------
 // The page's rotation as R of the widget's MK (MK made when missing).
 int zpWidgetSetRotation(ZPPage* page, ZPDict* widgetDict);
-// The check caption of a new check box or radio button as CA of the widget's MK. The settings of
-// new form fields do not exist in this version: NULL with "not available in this version".
+// The check caption of a new check box or radio button (kind 8 or 9 of annots/zpformcreate.h) as CA
+// of the widget's MK, when the settings carry one and the widget has MK: the caption, else NULL
+// (also when writing fails).
 const char* zpRadioSetCaption(ZPPage* page, ZPDict* widgetDict, const ZPWidgetPrefs* prefs, int kind);
 // Flags and End of a link's action A; 35 "Invalid annotation type, not a link" for other kinds.
 int zpAnnotSetLinkActionFlags(ZPDict* dict, int32_t flags);

@@ -38,6 +38,7 @@ struct ZPPageAnnots {
   ZPAnnot* annots;                    // first annotation of the page's list; owned
   ZPAcroForm* fields;                 // first form-field record of the page's list; owned
   uint8_t fieldsRead;                 // the list was read (an empty list stays read)
+  uint8_t newWidgets;                 // a widget was made or pasted here since the document opened
   // The stamp cache of the page's Stamp annotations (annots/zpannot_stamp.h): each stamp's list is
   // read once per page and shared by every Stamp of that name on it.
   DVKChain* stampPool;                // owned; holds every cached stamp list of the page

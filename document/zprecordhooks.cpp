@@ -56,6 +56,14 @@ void zpDocHooksPagesReordered(ZPDoc* doc) { callEach(&ZPRecordHooks::pagesReorde
 
 void zpDocHooksAutosaving(ZPDoc* doc) { callEach(&ZPRecordHooks::docAutosaving, doc); }
 
+int zpDocHooksSaving(ZPDoc* doc) {
+  int rc = 0;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!rc && h.docSaving) rc = h.docSaving(doc);
+  });
+  return rc;
+}
+
 void zpDocHooksPageDeleting(ZPDoc* doc, ZPDict* pageDict) {
   forEachLayer([&](const ZPRecordHooks& h) {
     if (h.pageDeleting) h.pageDeleting(doc, pageDict);

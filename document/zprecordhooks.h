@@ -50,6 +50,10 @@ struct ZPRecordHooks {
   // An autosave is about to write the document: the layer leaves the editing modes that mark the
   // display lists it would write (the OCR correction's marks).
   void (*docAutosaving)(ZPDoc* doc);
+  // A save (or a signature's save) is about to write the document: the layer enters into the
+  // document's objects what it holds only in memory (new form fields into Annots and Fields). It
+  // may run more than once before a document is written. 0, or the error that fails the save.
+  int (*docSaving)(ZPDoc* doc);
   // A page record was made, before its display list is first reset: the layer makes the records
   // the page holds of it from the start. 0, or DVK_ERR_NO_MEMORY, which fails the record.
   int (*pageMade)(ZPPage* page);
@@ -102,6 +106,7 @@ void zpDocHooksClosed(ZPDoc* doc);
 void zpDocHooksResourcesChanged(ZPDoc* doc);
 void zpDocHooksPagesReordered(ZPDoc* doc);
 void zpDocHooksAutosaving(ZPDoc* doc);
+int zpDocHooksSaving(ZPDoc* doc);
 void zpDocHooksPageDeleting(ZPDoc* doc, ZPDict* pageDict);
 int zpPageHooksMade(ZPPage* page);
 void zpPageHooksListReset(ZPPage* page);

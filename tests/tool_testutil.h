@@ -226,6 +226,15 @@ inline std::vector<std::string> qpdfFormLines(const TempDir& dir, const std::str
   return lines;
 }
 
+// What tests/tools/formadd_qpdf.py prints in its mode (dr, widgets, parents) about qpdf's JSON of
+// a file; "qpdf failed" when qpdf gives no JSON.
+inline std::string qpdfFormFacts(const TempDir& dir, const std::string& mode, const std::string& file) {
+  const std::string json = dir.file("facts.json");
+  const int status = runStdout("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null").status;
+  if (status != 0 && status != 3) return "qpdf failed";
+  return runStdout("/usr/bin/python3 " + q(testFile("tools/formadd_qpdf.py")) + " " + mode + " " + q(json)).out;
+}
+
 // What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the JSON
 // is kept in dir under the name. "qpdf failed" when qpdf gives no JSON.
 inline std::string pythonOnQpdfJson(const TempDir& dir, const std::string& name, const std::string& script,

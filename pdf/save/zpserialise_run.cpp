@@ -14,6 +14,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -189,6 +190,9 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     zpSerialiserFree(ctx);
     return zpDocSaveCollection(path, doc, options[0], options[1], options[2], options[3], options[4], record);
   }
+
+  // What the layers hold only in memory (new form fields) goes into the objects to be written.
+  if (int entered = zpDocHooksSaving(doc)) return failed(entered);
 
   // Every object of the file is tried before anything changes: one that needs the repair scan
   // rebuilds the table now, so that the save writes what a reader finds, and the table settles

@@ -16,6 +16,7 @@
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_write.h"
 #include "annots/zpfannot_edit.h"
+#include "annots/zpformcreate.h"
 #include "content/zpvisual_geom.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -393,9 +394,22 @@ TEST_F(AnnotEditTest, IconsLinkActionsAndWidgetRotation) {
   ASSERT_EQ(zpPageSetRotation(page, 90), 0);
   ASSERT_EQ(zpWidgetSetRotation(page, widget), 0);
   EXPECT_EQ(zpObjGetInt(zpDictProbe(zpDictProbeDict(widget, "MK"), "R")), 90);
-  // Captions of new check boxes need the settings of new fields, which this version lacks.
-  EXPECT_EQ(zpRadioSetCaption(page, widget, nullptr, 8), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  // A new check box's or radio button's caption goes into its MK as text; other kinds, an empty
+  // caption and a widget without MK get none.
+  ZPWidgetPrefs prefs;
+  zpWidgetPrefsInit(&prefs);
+  EXPECT_EQ(zpRadioSetCaption(page, widget, &prefs, ZPNEWFIELD_CHECKBOX), nullptr);
+  snprintf(prefs.checkCaption, sizeof prefs.checkCaption, "8");
+  EXPECT_EQ(zpRadioSetCaption(page, widget, &prefs, ZPNEWFIELD_TEXT), nullptr);
+  EXPECT_EQ(zpDictProbe(zpDictProbeDict(widget, "MK"), "CA"), nullptr);
+  EXPECT_EQ(zpRadioSetCaption(page, bare, &prefs, ZPNEWFIELD_RADIO), nullptr);
+  ASSERT_STREQ(zpRadioSetCaption(page, widget, &prefs, ZPNEWFIELD_RADIO), "8");
+  ZPObj* ca = zpDictProbe(zpDictProbeDict(widget, "MK"), "CA");
+  ASSERT_NE(ca, nullptr);
+  ASSERT_EQ(ca->kind, ZPOBJ_STRING);
+  size_t n = 0;
+  const char* bytes = zpObjGetString(ca, &n);
+  EXPECT_EQ(std::string(bytes, n), "8");
 }
 
 // Records whose dictionaries were damaged after parsing, and numbers no page holds: errors, no

@@ -24,24 +24,6 @@
 
 namespace {
 
-// Four comma-separated reals.
-bool rectArg(const char* text, ZPRect* out) {
-  std::vector<double> v;
-  std::string rest = text;
-  while (v.size() < 5) {
-    const size_t comma = rest.find(',');
-    double value = 0;
-    if (!tvtoolParseReal(rest.substr(0, comma).c_str(), &value)) return false;
-    v.push_back(value);
-    if (comma == std::string::npos) break;
-    rest = rest.substr(comma + 1);
-  }
-  if (v.size() != 4) return false;
-  *out = ZPRect{float(std::max(v[1], v[3])), float(std::min(v[0], v[2])), float(std::min(v[1], v[3])),
-                float(std::max(v[0], v[2]))};
-  return out->left < out->right && out->bottom < out->top;
-}
-
 const char* boxKind(const char* type) {
   if (!strcmp(type, "crop-box")) return DVK_ANNOT_KIND_CROP_BOX;
   if (!strcmp(type, "image-box")) return DVK_ANNOT_KIND_IMAGE_BOX;
@@ -63,7 +45,7 @@ int tvtoolLinkAdd(TvArgs& args) {
   int32_t page = 0, toPage = 0, target = 0, openIn = 0;
   if (!tvtoolPageNumber(args, "PAGE", pos[2], &page)) return 2;
   ZPRect rect{};
-  if (!rectArg(pos[3], &rect)) return tvtoolUsageError(args.command, "RECT '%s' is not X0,Y0,X1,Y1 with an area", pos[3]);
+  if (!tvtoolRectArg(pos[3], &rect)) return tvtoolUsageError(args.command, "RECT '%s' is not X0,Y0,X1,Y1 with an area", pos[3]);
   const char* type = pos[4];
   const char* box = boxKind(type);
   const char* action = linkAction(type);

@@ -1,5 +1,6 @@
 // tvtool: the engine's test driver. Prints facts, exits 0 on success, 1 with "error N: MESSAGE"
 // when the engine fails and 2 on a usage error (which names the argument that is wrong).
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "runtime/ichar.h"
 #include "runtime/range.h"
 #include "runtime/zpcrypto.h"
+#include "runtime/zpmatrix.h"
 
 #include "pdf/setup/zpsetup.h"
 #include "tools/tvtool/tvtool.h"
@@ -1039,6 +1041,23 @@ bool tvtoolBoxOption(const TvArgs& args, const char* name, float box[4]) {
   tvtoolUsageError(args.command, "--%s '%s' is not TOP,LEFT,BOTTOM,RIGHT with TOP > BOTTOM, RIGHT > LEFT", name,
                    text ? text : "");
   return false;
+}
+
+bool tvtoolRectArg(const char* text, ZPRect* out) {
+  std::vector<double> v;
+  std::string rest = text;
+  while (v.size() < 5) {
+    const size_t comma = rest.find(',');
+    double value = 0;
+    if (!tvtoolParseReal(rest.substr(0, comma).c_str(), &value)) return false;
+    v.push_back(value);
+    if (comma == std::string::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  if (v.size() != 4) return false;
+  *out = ZPRect{float(std::max(v[1], v[3])), float(std::min(v[0], v[2])), float(std::min(v[1], v[3])),
+                float(std::max(v[0], v[2]))};
+  return out->left < out->right && out->bottom < out->top;
 }
 
 bool tvtoolEndsWithNoCase(const std::string& text, const char* ending) {

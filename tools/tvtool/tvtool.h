@@ -97,6 +97,11 @@ ZPDoc* tvtoolOpenAtPage(const TvArgs& args, const char* pageText, int32_t pageNu
 // with the usage error reported, when it is missing or is not such a box.
 bool tvtoolBoxOption(const TvArgs& args, const char* name, float box[4]);
 
+// X0,Y0,X1,Y1 (four comma-separated reals, corners in either order) as a rectangle with an area;
+// false otherwise.
+struct ZPRect;
+bool tvtoolRectArg(const char* text, ZPRect* out);
+
 // Whether the text ends with the ending, letters compared without case (file extensions).
 bool tvtoolEndsWithNoCase(const std::string& text, const char* ending);
 
