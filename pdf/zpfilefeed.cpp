@@ -244,6 +244,21 @@ int memGetc(ZPFeed* feed) {
   return c;
 }
 
+const uint8_t* memWindow(ZPFeed* feed, int64_t* available) {
+  auto* m = reinterpret_cast<ZPMemFeed*>(feed);
+  int64_t left = memLength(m) - m->readPos;
+  if (left <= 0) return nullptr;
+  *available = left;
+  return reinterpret_cast<const uint8_t*>(m->string->bytes) + m->readPos;
+}
+
+void memPass(ZPFeed* feed, int64_t n) {
+  auto* m = reinterpret_cast<ZPMemFeed*>(feed);
+  m->readPos += n;
+  feed->position = m->readPos;
+  if (m->readPos >= memLength(m)) memEnd(m);
+}
+
 int64_t memRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* m = reinterpret_cast<ZPMemFeed*>(feed);
   int64_t len = memLength(m);
@@ -296,6 +311,8 @@ ZPFeed* zpMemFeedCreate(ZPString* string, int owns) {
   m->header.tell = memTell;
   m->header.reset = memReset;
   m->header.close = memClose;
+  m->header.window = memWindow;
+  m->header.pass = memPass;
   m->string = string;
   m->readPos = 0;
   m->ownsString = owns ? 1 : 0;
