@@ -288,16 +288,30 @@ int32_t sortAndTrim(ZPFontListEntry* list, int32_t n) {
 // Lines of a cache file, each checked for length.
 class CacheReader {
  public:
-  explicit CacheReader(FILE* file) : file_(file) {}
+  // The whole file is read at once: a start reads every line of it, and a line at a time through
+  // the stream cost more than the rest of loading the list.
+  explicit CacheReader(FILE* file) {
+    char chunk[16384];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) data_.append(chunk, got);
+  }
   // The next line without its line end; false at the end of the file or for a line longer than
-  // ZPFONTCACHE_LINE_MAX (the file is then not used).
+  // ZPFONTCACHE_LINE_MAX (the file is then not used). Read as fgets into a buffer of
+  // ZPFONTCACHE_LINE_MAX + 3 bytes reads it: a NUL byte ends the text, and only the file's last line
+  // may lack its line end.
   bool line(std::string* out) {
-    char buffer[ZPFONTCACHE_LINE_MAX + 3];
-    if (!fgets(buffer, sizeof buffer, file_)) return false;
-    size_t n = strlen(buffer);
-    if (n > 0 && buffer[n - 1] == '\n') {
+    if (pos_ >= data_.size()) return false;
+    const char* p = data_.data() + pos_;
+    size_t room = ZPFONTCACHE_LINE_MAX + 2;
+    size_t take = std::min(data_.size() - pos_, room);
+    const char* lineEnd = static_cast<const char*>(memchr(p, '\n', take));
+    size_t got = lineEnd ? size_t(lineEnd - p) + 1 : take;
+    bool endOfFile = !lineEnd && take < room;  // the read went past the last byte
+    pos_ += got;
+    size_t n = strnlen(p, got);
+    if (n > 0 && p[n - 1] == '\n') {
       n--;
-    } else if (!feof(file_)) {
+    } else if (!endOfFile) {
       tooLong_ = true;
       return false;
     }
@@ -305,21 +319,22 @@ class CacheReader {
       tooLong_ = true;
       return false;
     }
-    out->assign(buffer, n);
+    out->assign(p, n);
     return true;
   }
   template <class T>
   bool number(T* out) {
-    std::string text;
-    if (!line(&text)) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    if (!line(&text_)) return false;
+    auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), *out);
+    return ec == std::errc() && end == text_.data() + text_.size() && !text_.empty();
   }
-  bool atEnd() { return fgetc(file_) == EOF; }
+  bool atEnd() const { return pos_ >= data_.size(); }
   bool tooLong() const { return tooLong_; }
 
  private:
-  FILE* file_;
+  std::string data_;
+  std::string text_;
+  size_t pos_ = 0;
   bool tooLong_ = false;
 };
 

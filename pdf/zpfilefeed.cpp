@@ -82,6 +82,21 @@ const uint8_t* zpFeedScanRun(const uint8_t* from, const uint8_t* end, const uint
   return p;
 }
 
+const uint8_t* zpFeedWindow(ZPFeed* feed, int64_t* available) {
+  *available = 0;
+  if (!feed || feed->pushedBack || feed->ended || !feed->window || !feed->getc) return nullptr;
+  const uint8_t* bytes = feed->window(feed, available);
+  if (!bytes || *available <= 0) {
+    *available = 0;
+    return nullptr;
+  }
+  return bytes;
+}
+
+void zpFeedPass(ZPFeed* feed, int64_t n) {
+  if (feed && n > 0 && feed->pass) feed->pass(feed, n);
+}
+
 int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped) {
   zpFeedScan(feed, skipped, nullptr, INT64_MAX);
   return zpFeedGetc(feed);
@@ -229,6 +244,21 @@ int memGetc(ZPFeed* feed) {
   return c;
 }
 
+const uint8_t* memWindow(ZPFeed* feed, int64_t* available) {
+  auto* m = reinterpret_cast<ZPMemFeed*>(feed);
+  int64_t left = memLength(m) - m->readPos;
+  if (left <= 0) return nullptr;
+  *available = left;
+  return reinterpret_cast<const uint8_t*>(m->string->bytes) + m->readPos;
+}
+
+void memPass(ZPFeed* feed, int64_t n) {
+  auto* m = reinterpret_cast<ZPMemFeed*>(feed);
+  m->readPos += n;
+  feed->position = m->readPos;
+  if (m->readPos >= memLength(m)) memEnd(m);
+}
+
 int64_t memRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* m = reinterpret_cast<ZPMemFeed*>(feed);
   int64_t len = memLength(m);
@@ -281,6 +311,8 @@ ZPFeed* zpMemFeedCreate(ZPString* string, int owns) {
   m->header.tell = memTell;
   m->header.reset = memReset;
   m->header.close = memClose;
+  m->header.window = memWindow;
+  m->header.pass = memPass;
   m->string = string;
   m->readPos = 0;
   m->ownsString = owns ? 1 : 0;
@@ -638,6 +670,25 @@ int64_t fileScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
   return count;
 }
 
+// The buffered bytes at the position, as fileScan takes them; none while bytes are decrypted one at
+// a time.
+const uint8_t* fileWindow(ZPFeed* feed, int64_t* available) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (f->fd < 0 || f->aes || (f->decrypt && f->rc4)) return nullptr;
+  int64_t avail = feed->position < feed->size ? bufferedAt(f) : 0;
+  if (avail <= 0) return nullptr;
+  if (avail > feed->size - feed->position) avail = feed->size - feed->position;
+  *available = avail;
+  return f->buffer + (f->filePos - f->bufferStart);
+}
+
+void filePass(ZPFeed* feed, int64_t n) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  f->filePos += n;
+  updatePosition(f);
+  if (feed->position >= feed->size) fileClose(feed);
+}
+
 int64_t fileRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
   if (n <= 0 || !buffer) return 0;
@@ -845,6 +896,8 @@ ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileS
   f->header.eof = fileEof;
   f->header.getc = fileGetc;
   f->header.scan = fileScan;
+  f->header.window = fileWindow;
+  f->header.pass = filePass;
   f->header.read = fileRead;
   f->header.seek = fileSeek;
   f->header.tell = fileTell;

@@ -33,6 +33,10 @@ typedef void (*ZPFeedCloseFn)(ZPFeed* feed);                        // release h
 // Takes the bytes that set[byte] marks, up to max, into out (NULL: passes over them) and gives their
 // count; the first byte it does not mark is left to be read next.
 typedef int64_t (*ZPFeedScanFn)(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
+// The bytes the feed holds ready to deliver, not taken (NULL when it holds none it can show), and
+// the taking of the first n of them.
+typedef const uint8_t* (*ZPFeedWindowFn)(ZPFeed* feed, int64_t* available);
+typedef void (*ZPFeedPassFn)(ZPFeed* feed, int64_t n);
 
 // The header shared by every feed kind; a kind's own record starts with it.
 struct ZPFeed {
@@ -49,6 +53,8 @@ struct ZPFeed {
   ZPFeedResetFn reset;
   ZPFeedCloseFn close;
   ZPFeedScanFn scan;    // NULL: zpFeedScan takes a byte at a time
+  ZPFeedWindowFn window;  // NULL: the feed shows no buffer (zpFeedWindow gives NULL)
+  ZPFeedPassFn pass;
   int64_t size;         // bytes the feed delivers
   int64_t position;     // bytes delivered since the last reset
   int64_t start;        // file feed: data offset in the file; decoders: underlying position at creation
@@ -87,6 +93,11 @@ int64_t zpFeedScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max);
 // The scan of a feed's buffer: the bytes from `from` up to end that set marks, copied to out (NULL:
 // passed over); where the run stopped.
 const uint8_t* zpFeedScanRun(const uint8_t* from, const uint8_t* end, const uint8_t* set, char* out);
+// The bytes the feed holds ready, after any pushed-back byte, without taking them: the scanner reads
+// its common tokens straight from them. NULL (and *available 0) when there is a pushed-back byte,
+// the feed has ended or shows no buffer. zpFeedPass takes the first n of them (at most *available).
+const uint8_t* zpFeedWindow(ZPFeed* feed, int64_t* available);
+void zpFeedPass(ZPFeed* feed, int64_t n);
 // The next byte that skipped does not mark, or -1 at the end; the bytes before it are passed over.
 int zpFeedGetcSkipping(ZPFeed* feed, const uint8_t* skipped);
 int zpFeedReset(ZPFeed* feed);

@@ -345,6 +345,24 @@ int64_t flateScan(ZPFeed* feed, const uint8_t* set, char* out, int64_t max) {
   return count;
 }
 
+// The inflated bytes not yet taken, as flateScan takes them, while no predictor stands between.
+const uint8_t* flateWindow(ZPFeed* feed, int64_t* available) {
+  auto* f = reinterpret_cast<FlateFeed*>(feed);
+  if (!f->started || f->params.predictor > 1 || f->outLeft <= 0) return nullptr;
+  int64_t avail = f->limit - f->delivered;
+  if (avail > f->outLeft) avail = f->outLeft;
+  if (avail <= 0) return nullptr;
+  *available = avail;
+  return f->outPtr;
+}
+
+void flatePass(ZPFeed* feed, int64_t n) {
+  auto* f = reinterpret_cast<FlateFeed*>(feed);
+  f->outPtr += n;
+  f->outLeft -= static_cast<int>(n);
+  f->delivered += n;
+}
+
 int flateEof(ZPFeed* feed) {
   auto* f = reinterpret_cast<FlateFeed*>(feed);
   if (f->h.ended) return 1;
@@ -463,6 +481,8 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
   f->h.eof = flateEof;
   f->h.getc = flateGetc;
   f->h.scan = flateScan;
+  f->h.window = flateWindow;
+  f->h.pass = flatePass;
   f->h.read = flateRead;
   f->h.seek = flateSeek;
   f->h.tell = flateTell;

@@ -55,6 +55,8 @@ struct SkipTables {
   uint8_t letter[256];
   uint8_t stringByte[256];
   uint8_t nameByte[256];
+  uint8_t wordEnd[256];  // what ends a word and is left to be read next: white space and delimiters but ')'
+  uint8_t nameEnd[256];  // what ends a name and is left to be read next
 };
 constexpr SkipTables makeSkipTables() {
   SkipTables t{};
@@ -67,6 +69,9 @@ constexpr SkipTables makeSkipTables() {
     t.letter[c] = c > ' ' && !delimiter && c != '-' && c != 0x80;
     t.stringByte[c] = c != '\\' && c != '(' && c != ')';
     t.nameByte[c] = !delimiter && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '#';
+    bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    t.wordEnd[c] = white || (delimiter && c != ')');
+    t.nameEnd[c] = white || delimiter;
   }
   return t;
 }
@@ -99,9 +104,9 @@ size_t badString(char* buffer) {
   return n;
 }
 
-// Literal string after its '(' (already stored at buffer[0]); returns the token length.
-size_t readLiteralString(ZPFeed* feed, char* buffer, size_t max) {
-  size_t n = 1;
+// Literal string after its '(' (already stored at buffer[0]) and the n - 1 plain bytes after it
+// that are stored too, one level deep; returns the token length.
+size_t readLiteralString(ZPFeed* feed, char* buffer, size_t max, size_t n = 1) {
   int depth = 1;
   for (;;) {
     if (n < max) n += static_cast<size_t>(zpFeedScan(feed, kSkip.stringByte, buffer + n, static_cast<int64_t>(max - n)));
@@ -230,6 +235,70 @@ float realValue(const char* s, size_t n, size_t exponentAt) {
   return negative ? -f : f;
 }
 
+// How far the reading from the feed's buffer got.
+enum class Window { kNone, kPartWord, kPartName, kPartString, kDone };
+
+// The common tokens read straight from the feed's buffer, as the byte-by-byte reader reads them:
+// the blanks before a token, then a word (a '-' may lead it) that white space or a delimiter ends,
+// or a name without '#'. The byte that ends the token is left unread. kDone with the token of *n
+// bytes in buf; kPartWord or kPartName with the *n bytes taken so far (the byte reader goes on from
+// them); kNone when nothing of the token was taken (blanks may have been passed over).
+Window readFromWindow(ZPFeed* feed, char* buf, size_t max, size_t* n) {
+  *n = 0;
+  if (feed->pushedBack) {
+    if (!kSkip.blank[feed->pushedByte]) return Window::kNone;
+    feed->pushedBack = 0;  // a blank before the token, as the blank skip takes it
+  }
+  int64_t avail = 0;
+  const uint8_t* from = zpFeedWindow(feed, &avail);
+  if (!from) return Window::kNone;
+  const uint8_t* end = from + avail;
+  const uint8_t* p = from;
+  while (p < end && kSkip.blank[*p]) ++p;
+  if (p == end || max < 2) {
+    zpFeedPass(feed, p - from);
+    return Window::kNone;
+  }
+  const uint8_t* stop = end - p > int64_t(max) ? p + max : end;
+  const uint8_t* q = p;
+  Window part;
+  const uint8_t* ends;
+  if (*p == '/') {
+    // A name: at most max - 1 bytes after the slash, as zpScanReadName takes them.
+    ++q;
+    while (q < stop && kSkip.nameByte[*q]) ++q;
+    part = Window::kPartName;
+    ends = kSkip.nameEnd;
+  } else if (*p == '(') {
+    // A string of plain bytes: no escape, no parenthesis before its end.
+    ++q;
+    while (q < stop && kSkip.stringByte[*q]) ++q;
+    *n = size_t(q - p);
+    std::memcpy(buf, p, *n);
+    if (q < end && *q == ')' && *n + 1 < max) {
+      buf[(*n)++] = ')';
+      zpFeedPass(feed, q + 1 - from);
+      return Window::kDone;
+    }
+    zpFeedPass(feed, q - from);
+    return Window::kPartString;
+  } else if (kSkip.letter[*p] || *p == '-') {
+    ++q;
+    while (q < stop && kSkip.letter[*q]) ++q;
+    part = Window::kPartWord;
+    ends = kSkip.wordEnd;
+  } else {
+    zpFeedPass(feed, p - from);
+    return Window::kNone;
+  }
+  *n = size_t(q - p);
+  std::memcpy(buf, p, *n);
+  zpFeedPass(feed, q - from);
+  // A word longer than the buffer is cut where the byte reader cuts it.
+  if (q < end && ends[*q] && *n < max) return Window::kDone;
+  return part;
+}
+
 }  // namespace
 
 int zpScanReadEscape(ZPFeed* feed) {
@@ -320,6 +389,19 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
     return buf;
   };
   const uint8_t* blank = ctx->cmapMode ? kSkip.blankInCMap : kSkip.blank;
+  if (!ctx->cmapMode) {
+    switch (readFromWindow(feed, buf, max, &n)) {
+      case Window::kDone:
+        return finish(n);
+      case Window::kPartName:
+        return finish(static_cast<size_t>(zpScanReadName(feed, buf + n, buf + max) - buf));
+      case Window::kPartString:
+        return finish(readLiteralString(feed, buf, max, n));
+      case Window::kPartWord:
+      case Window::kNone:
+        break;
+    }
+  }
   for (;;) {
     if (n >= max) return finish(n);  // cut; the rest is read as the next token
     int c = n ? zpFeedGetc(feed) : zpFeedGetcSkipping(feed, blank);

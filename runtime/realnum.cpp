@@ -166,6 +166,15 @@ const char* dvkRealToStr(double x) { return dvkFloatToStr(x); }
 
 const char* dvkRealToShortest(float x) {
   if (!std::isfinite(x)) return nullptr;
+  const size_t size = sizeof dvkGlobalScratch()->numberText[0];
+  // Whole numbers below 2^24 are exact in a float, so their shortest digits are the integer's own
+  // (minus zero is "0"): most operands of a content stream are, and they skip the digit search.
+  if (std::fabs(x) < 16777216.0f && x == std::trunc(x)) {
+    char* out = nextSlot();
+    auto whole = std::to_chars(out, out + size - 1, static_cast<int32_t>(x));
+    *whole.ptr = 0;
+    return out;
+  }
   // The shortest digits come in exponent form ("1e+20", "4.2e-03"), which is then written out in
   // plain notation: fixed form would print all the digits of a large float (100000002004087734272).
   char scientific[32];
@@ -175,28 +184,46 @@ const char* dvkRealToShortest(float x) {
   const char* p = scientific;
   bool negative = *p == '-';
   if (negative) p++;
-  std::string digits;
-  for (; *p && *p != 'e'; p++)
-    if (*p != '.') digits += *p;
-  int exponent = *p == 'e' ? atoi(p + 1) : 0;
-  std::string text;
-  if (digits.find_first_not_of('0') == std::string::npos) {
-    text = "0";  // also minus zero
-  } else {
-    int point = exponent + 1;  // digits before the decimal point
-    if (point >= static_cast<int>(digits.size()))
-      text = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-    else if (point <= 0)
-      text = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-    else
-      text = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-    if (negative) text.insert(0, "-");
+  char digits[32];
+  int count = 0;
+  bool nonZero = false;
+  for (; *p && *p != 'e'; p++) {
+    if (*p == '.') continue;
+    nonZero = nonZero || *p != '0';
+    digits[count++] = *p;
   }
+  int exponent = *p == 'e' ? atoi(p + 1) : 0;
   // The longest text (the smallest subnormal, negative) is 48 characters: a slot holds it.
+  char text[128];
+  size_t n = 0;
+  if (!nonZero) {
+    text[n++] = '0';  // also minus zero
+  } else {
+    if (negative) text[n++] = '-';
+    int point = exponent + 1;  // digits before the decimal point
+    if (point < -64 || point > 64) return nullptr;
+    if (point >= count) {
+      memcpy(text + n, digits, size_t(count));
+      n += size_t(count);
+      for (int i = count; i < point; i++) text[n++] = '0';
+    } else if (point <= 0) {
+      text[n++] = '0';
+      text[n++] = '.';
+      for (int i = 0; i < -point; i++) text[n++] = '0';
+      memcpy(text + n, digits, size_t(count));
+      n += size_t(count);
+    } else {
+      memcpy(text + n, digits, size_t(point));
+      n += size_t(point);
+      text[n++] = '.';
+      memcpy(text + n, digits + point, size_t(count - point));
+      n += size_t(count - point);
+    }
+  }
+  if (n >= size) return nullptr;
   char* out = nextSlot();
-  const size_t size = sizeof dvkGlobalScratch()->numberText[0];
-  if (text.size() >= size) return nullptr;
-  memcpy(out, text.c_str(), text.size() + 1);
+  memcpy(out, text, n);
+  out[n] = 0;
   return out;
 }
 

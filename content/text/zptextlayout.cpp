@@ -58,38 +58,57 @@ namespace {
 // placed at the pen, then the pen moves past its width and spacing.
 struct GlyphPen {
   const ZPMatrix* m;
+  float ma, mb, mc, md, me, mf;  // the matrix, held here: the glyph writes could alias it
   float fma, fmd, tfs;
   bool vertical;
   float vadv, vy;  // vertical advance and the vertical origin's offset (DW2)
   double a = 0, s = 0, v = 0;  // widths, spacings and vertical advances so far
   double spacedS;               // spaced(s), divided again only when s changes
+  // A horizontal run keeps its y (v stays 0): the matrix's y terms of the glyphs' two ends, as
+  // mapped() would add them.
+  float startY = 0, endY0 = 0, cStart = 0, dStart = 0, cEnd = 0, dEnd = 0;
 
   GlyphPen(const ZPMatrix* matrix, ZPFont* font, float fontSize)
-      : m(matrix), fma(font->matrix.a), fmd(font->matrix.d), tfs(fontSize),
-        vertical(zpFontGetWMode(font) == 1), vadv(font->dw2[1]), vy(font->dw2[0]), spacedS(spaced(0)) {}
+      : m(matrix), ma(matrix->a), mb(matrix->b), mc(matrix->c), md(matrix->d), me(matrix->e), mf(matrix->f),
+        fma(font->matrix.a), fmd(font->matrix.d), tfs(fontSize), vertical(zpFontGetWMode(font) == 1),
+        vadv(font->dw2[1]), vy(font->dw2[0]), spacedS(spaced(0)) {
+    if (!vertical) {
+      double y = fmd * v;
+      startY = float(y);
+      endY0 = float(y + 0.0f * fmd);
+      cStart = mc * startY;
+      dStart = md * startY;
+      cEnd = mc * endY0;
+      dEnd = md * endY0;
+    }
+  }
 
   double spaced(double x) const { return tfs != 0 ? x / tfs : 0.0; }
 
   // The point through the matrix, in float as zpMatrixTransform maps it (here inline: it runs for
   // every glyph's two ends).
-  ZPPoint mapped(float x, float y) const {
-    return ZPPoint{m->a * x + m->c * y + m->e, m->b * x + m->d * y + m->f};
-  }
+  ZPPoint mapped(float x, float y) const { return ZPPoint{ma * x + mc * y + me, mb * x + md * y + mf}; }
 
   // Gives the glyph of width w its start and end point and moves the pen past it and spacing.
   void place(ZPChar* c, float w, float spacing) {
-    float h = vertical ? vadv : 0;
-    double x, y;
-    if (vertical) {
-      // The glyph hangs from the pen: centred on it, its vertical origin at the pen. The advance
-      // runs downwards (negative) and the spacing is added to it, as every reader does: positive
-      // spacing draws the glyphs closer together.
-      x = -w * 0.5 * fma;
-      y = fmd * v + spacedS - fmd * vy;
-    } else {
-      x = fma * a + spacedS;
-      y = fmd * v;
+    if (!vertical) {
+      double x = fma * a + spacedS;
+      float xs = float(x), xe = float(x + w * fma);
+      zpCharSetStart(c, ZPPoint{ma * xs + cStart + me, mb * xs + dStart + mf});
+      zpCharSetEnd(c, ZPPoint{ma * xe + cEnd + me, mb * xe + dEnd + mf});
+      a += w;
+      if (spacing != 0) {
+        s += spacing;
+        spacedS = spaced(s);
+      }
+      return;
     }
+    // The glyph hangs from the pen: centred on it, its vertical origin at the pen. The advance
+    // runs downwards (negative) and the spacing is added to it, as every reader does: positive
+    // spacing draws the glyphs closer together.
+    float h = vadv;
+    double x = -w * 0.5 * fma;
+    double y = fmd * v + spacedS - fmd * vy;
     zpCharSetStart(c, mapped(float(x), float(y)));
     zpCharSetEnd(c, mapped(float(x + w * fma), float(y + h * fmd)));
     a += w;

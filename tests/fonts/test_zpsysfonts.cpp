@@ -244,6 +244,7 @@ TEST_F(SystemFonts, DamagedCacheIsRejectedNeverTruncated) {
       {"a symbolic flag out of range", [](auto& l) { l[8] = "7"; }},
       {"an entry cut short", [](auto& l) { l.resize(6); }},
       {"text after the last entry", [](auto& l) { l.push_back("extra"); }},
+      {"a NUL byte inside a name", [](auto& l) { l[4] = l[4] + std::string(1, '\0') + "x"; }},
   };
   std::vector<char*> paths = files();
   for (const Case& c : cases) {
@@ -256,6 +257,21 @@ TEST_F(SystemFonts, DamagedCacheIsRejectedNeverTruncated) {
   }
   // A name as long as a cache line may be is not written at all, rather than cut.
   EXPECT_EQ(installed(), built);
+}
+
+TEST_F(SystemFonts, CacheWhoseLastLineLacksItsLineEndIsRead) {
+  add(kMono, "mono.ttf");
+  std::vector<Entry> built = installed();
+  std::string text = readFile(cache);
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.back(), '\n');
+  text.pop_back();
+  writeFile(cache, text);
+  std::vector<char*> paths = files();
+  int32_t count = 0;
+  ZPFontListEntry* read = zpFontListLoadFromCache(nullptr, cache.c_str(), paths.data(), int32_t(paths.size()), &count);
+  EXPECT_EQ(entriesOf(read, count), built);
+  zpFontListFree(read, count);
 }
 
 TEST_F(SystemFonts, CacheThatCannotBeWrittenLeavesTheListStanding) {

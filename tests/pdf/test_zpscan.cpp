@@ -50,6 +50,13 @@ class ScanTest : public InterpTest {
   std::vector<std::string> tokens(std::string_view text, int limit = 100) {
     return tokensOf(InterpHarness::feedOf(text), limit);
   }
+  // The same, the memory feed showing the scanner no buffer: every token read a byte at a time.
+  std::vector<std::string> byteTokens(std::string_view text, int limit) {
+    ZPFeed* feed = InterpHarness::feedOf(text);
+    if (!feed) return {"no feed"};
+    feed->window = nullptr;
+    return tokensOf(feed, limit);
+  }
   // The same, read from the text deflated, through the Flate feed.
   std::vector<std::string> inflatedTokens(std::string_view text, int limit) {
     uLongf size = compressBound(text.size());
@@ -267,20 +274,24 @@ TEST_F(ScanTest, LookupFindsOperatorsThenTheDictionaryStackThenUnknown) {
   zpParseContextDictPop(h.ctx);
 }
 
-// The Flate feed hands the scanner runs of blanks, comments, words, names and strings straight from
-// its buffer, and the memory feed a byte at a time: the tokens are the same wherever a run meets
-// the end of the inflated buffer or a byte pushed back.
+// The memory and Flate feeds show the scanner their buffers, from which it reads runs of blanks,
+// words, names and strings at once; without a buffer it reads a byte at a time. The tokens are the
+// same either way, wherever a run meets the end of the inflated buffer or a byte pushed back.
 TEST_F(ScanTest, RunsReadFromAnInflatedBufferGiveTheSameTokens) {
   const std::string pieces[] = {
       "(a\\)b(c)d) ", "/Na#20me/Other", "abc-1 ", "%comment\r\n", "1.5 -.5 ", "<41 42>", "[/A 1]",
       std::string("ab\0cd ", 6), "\x80\x01\x02\x03\x04\x05" "12 ", "exch{dup}", "   \t\n", "q Q ",
       std::string(300, 'w') + " ", "(" + std::string(700, 'x') + ")",
+      // Where the buffered reading hands a word back to the byte reader: a '-' after a digit ends
+      // the word, a ')' and a control byte do not, and a lone '-' is a word of its own.
+      "1-2 ", "abc)d ", "a\x01" "b ", "- ", "-x-y ", "/N(s)/M)", "(plain)(a(b)c)'",
   };
   std::string text;
   // A megabyte of pieces and runs of spaces of changing lengths: the buffer ends some sixty times,
   // in the middle of pieces of every kind.
   for (int i = 0; text.size() < (1 << 20); i++) text += pieces[i % std::size(pieces)] + std::string(i % 7, ' ');
-  std::vector<std::string> direct = tokens(text, 1000000);
+  std::vector<std::string> direct = byteTokens(text, 1000000);
   EXPECT_GT(direct.size(), 15000u);
+  EXPECT_EQ(tokens(text, 1000000), direct);
   EXPECT_EQ(inflatedTokens(text, 1000000), direct);
 }
