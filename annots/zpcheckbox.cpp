@@ -140,8 +140,8 @@ ZPDict* zapfDingbatsDict(ZPCheckBoxJob* job) {
 }
 
 // The check mark "4" in ZapfDingbats, centred in the box from (0, 0.08 h) to (w, 1.08 h) at
-// 0.87 h. It stands for the field text builder, which lays out a field's text the same way; the
-// text visual lives on the heap until zpCheckBoxFreeText.
+// 0.87 h: one text visual rather than a text box of the field text builder, which would bring its
+// layout marks into every state stream. It lives on the heap until zpCheckBoxFreeText.
 ZPText* checkMarkText(ZPFont* font, float w, float h) {
   const float size = std::max(1.0f, std::trunc(0.87f * h));
   ZPCharArray* chars = zpCharArrayCreate(nullptr, 1, "zpCheckBoxCreateAppearance");

@@ -722,6 +722,10 @@ ZPAcroForm* zpPageAddWidget(ZPPage* page, const ZPWidgetPrefs* prefs, uint32_t k
   if (kind == ZPNEWFIELD_BUTTON || kind == ZPNEWFIELD_TEXT) {
     record->kind = uint8_t(kind);
     if (zpAcroFormUpdateAppearance(page, record)) return nullptr;
+  } else if (kind == ZPNEWFIELD_COMBO || kind == ZPNEWFIELD_LISTBOX) {
+    // A choice field shows its frame from the start: without a stream readers would show nothing
+    // where the user drew it.
+    if (zpAcroFormUpdateAppearance(page, record)) return nullptr;
   }
   creation.commit();
   zpPageSetEdited(page);

@@ -105,8 +105,8 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     const char* name;  // T; NULL for a radio button (its group's name)
     bool needsFieldAppearance;  // built by the field-appearance builder
   } cases[] = {
-      {ZPNEWFIELD_COMBO, "Ch", 131072 | 1, 4, true, "Combo-1-1", false},
-      {ZPNEWFIELD_LISTBOX, "Ch", -999, 4, false, "List Box-1-1", false},
+      {ZPNEWFIELD_COMBO, "Ch", 131072 | 1, 4, true, "Combo-1-1", true},
+      {ZPNEWFIELD_LISTBOX, "Ch", -999, 4, false, "List Box-1-1", true},
       {ZPNEWFIELD_SIGNATURE, "Sig", -999, 132, false, "Signature-1-1", false},
       {ZPNEWFIELD_CHECKBOX, "Btn", -999, 4, true, "Check Box-1-1", false},
       {ZPNEWFIELD_RADIO, "Btn", 32768, 4, true, nullptr, false},
@@ -129,7 +129,7 @@ TEST_F(FormCreateTest, EachKindWritesItsEntries) {
     ZPAcroForm* r = zpPageAddWidget(page, &prefs, c.kind, &kRect, 0, 0, nullptr);
     ASSERT_NE(r, nullptr) << dvkErrorGetMessage();
     EXPECT_GT(objectsInUse(), before);
-    // Text fields and push buttons have their normal appearance from the start.
+    // Text fields, choice fields and push buttons have their normal appearance from the start.
     if (c.needsFieldAppearance) { EXPECT_NE(zpDictProbe(zpDictProbeDict(r->widget, "AP"), "N"), nullptr); }
     EXPECT_EQ(r->newWidget, 1u);
     EXPECT_TRUE(zpPageHoldsNewWidgets(page));
