@@ -67,8 +67,16 @@ def paragraphs(path, per_page):
             lines = [l for l in ([w for w in l if drawn(w)] for l in every) if l]
             if len(lines) < 3 or sum(map(len, lines)) < 12: continue
             box = tuple(float(block.group(i)) for i in range(1, 5))
+            lh = (box[3] - box[1]) / len(every)
+            # pdftotext sizes a line by its font's Ascent and Descent; a descriptor that gives them in text
+            # space units (Ascent 9.464 where 946 is meant) leaves each line its baseline alone, and the glyphs
+            # of the first line stand above the box. Such a line reaches a line pitch above its bottom.
+            tops = [max(w[3] for w in l) for l in every]
+            pitch = (tops[-1] - tops[0]) / (len(tops) - 1)
+            if pitch > 0 and max(max(w[3] for w in l) - min(w[1] for w in l) for l in every) < pitch / 4:
+                box = (box[0], min(box[1], tops[0] - pitch), box[2], box[3])
             corner = media.get(number, (0, 0, width, height))
-            found.append((number, width, corner, box, (box[3] - box[1]) / len(every), lines))
+            found.append((number, width, corner, box, lh, lines))
             taken += 1
             if taken >= per_page: break
     return found
