@@ -20,7 +20,8 @@ int32_t zpTLRestoreTabs(ZPTLine* line, int32_t* intoPrev);
 int zpTLBreakBeforeBlankLines(ZPTLine* line);
 // Flags every blank (code 32 or 0xE001, never the first or last character) whose start lies more
 // than its own width inside the character before it (ZPTEXT_INSIDE_BLANK): the line keeps it, so
-// that the line written again as it stands reads as the page did. 0.
+// that the line written again as it stands reads as the page did. A blank of any font set before
+// characters the page drew before it goes back after them first. 0.
 int zpTLMarkOverlappedBlanks(ZPTLine* line);
 // Takes the flagged blanks out of the line and its page before the line is laid out; the
 // character before each keeps the next one where it stood through its spacing. A line typed into

@@ -50,10 +50,53 @@ void spaceUpTo(ZPText* p, const ZPText* next) {
   if (p->ownCharSpacing == was) p->ownCharSpacing = p->charSpacing;
 }
 
+// Whether a comes before b in the page's list within a few steps (the pieces a run was split
+// into follow each other).
+bool drawnBefore(const ZPVisual* a, const ZPVisual* b) {
+  constexpr int kSteps = 16;
+  const ZPVisual* v = a ? zpVisualGetNext(a) : nullptr;
+  for (int k = 0; v && k < kSteps; k++, v = zpVisualGetNext(v))
+    if (v == b) return true;
+  return false;
+}
+
+// A space glyph of any font: a CID font's blank has a code of its own and reads as U+0020.
+bool isSpaceGlyph(const ZPVisual* v) {
+  const ZPText* t = zpVisualAsText(v);
+  return t && t->chars && t->chars->count == 1 && (isBlankCode(t) || zpTextGetUnichar(v) == u' ');
+}
+
+// Where the page draws a blank after a character but places it back before that character's start
+// (inside the one before), an order of places sets the blank first and the word reads as two. The
+// blank goes back after the characters the page drew before it, as the page's order has it.
+void keepDrawnOrderOfBlanks(ZPTLine* line) {
+  for (int32_t i = 1; i + 1 < line->count; i++) {
+    ZPVisual* blank = line->chars[i];
+    if (!isSpaceGlyph(blank)) continue;
+    const ZPText* b = zpVisualAsText(blank);
+    int32_t j = i;
+    while (j + 1 < line->count) {
+      ZPVisual* next = line->chars[j + 1];
+      const ZPText* n = zpVisualAsText(next);
+      if (!n || !n->chars || n->chars->count == 0 || isSpaceGlyph(next) || !drawnBefore(next, blank)) break;
+      // Placed before the character's start along its advance.
+      ZPPoint ns = startOf(n), ne = endOf(n), bs = startOf(b);
+      double dx = ne.x - ns.x, dy = ne.y - ns.y;
+      if (!(std::hypot(dx, dy) > 0)) dx = 1, dy = 0;
+      if (!((bs.x - ns.x) * dx + (bs.y - ns.y) * dy < 0)) break;
+      line->chars[j] = next;
+      line->chars[j + 1] = blank;
+      j++;
+    }
+    i = j;
+  }
+}
+
 }  // namespace
 
 int zpTLMarkOverlappedBlanks(ZPTLine* line) {
   if (!line || line->count < 3 || !line->chars) return 0;
+  keepDrawnOrderOfBlanks(line);
   // Never the first or the last character.
   for (int32_t i = 1; i + 1 < line->count; i++) {
     ZPText* t = zpVisualAsText(line->chars[i]);

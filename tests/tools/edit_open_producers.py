@@ -5,6 +5,9 @@ usage: edit_open_producers.py --corpus DIR    30 multi-column files into DIR (10
                                               ghostscript, 10 LibreOffice), listed in DIR/corpus.tsv
                                               as "file NAME PAGES" lines
        edit_open_producers.py --toc OUT       a pdflatex table of contents with dot leaders
+       edit_open_producers.py --cid-blank OUT a framed line of Liberation Serif on Identity-H, each
+                                              glyph shown by itself, the blank after "qui" drawn
+                                              after the "i" but placed back inside the "u"
 Exit status 0 when every file was written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -17,7 +20,9 @@ from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import analysis_producers as ap  # noqa: E402
-from text_producers import Missing  # noqa: E402
+from text_producers import Missing, hex_string, identity_subset, stream, write_pdf  # noqa: E402
+
+SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
 
 
 def latex_file(out, seed):
@@ -93,16 +98,51 @@ def corpus(folder):
             f.write("file\t%s\t%d\n" % (os.path.basename(out)[:-4], ap.page_count(out)))
 
 
+def cid_blank(out):
+    """A line as a word processor's PDF export draws it: each glyph of a Type 0 font by a BT block
+    of its own, and the blank after a word drawn after the word's last letter but placed back,
+    inside the letter before it. A frame around the line, its top edge under a white label box,
+    makes page analysis take the line's words by their places."""
+    line = "Les dossiers correspondant à des actes prescrits antérieurement à la date de l’option " \
+           "doivent être adressés à l’organisme qui versait"
+    program, gid_of, widths, to_unicode = identity_subset(SERIF, line)
+    size, spacing, scale = 9.96, 0.11, 0.9994
+    places, x = [], 23.48
+    for c in line:
+        places.append([c, x])
+        x += widths[gid_of[c]] * size / 1000 * scale + spacing
+    word = line.index("qui ")
+    places[word + 3][1] = places[word + 1][1] + 0.47 * widths[gid_of["u"]] * size / 1000
+    content = (b"q 0.5 w 17.2 169.7 m 17.2 56.6 l 578 56.6 l 578 169.7 l h S Q q 1 g 256.8 165.8 85 14.2 re f Q\n"
+               b"BT /F1 9.96 Tf 0.11 Tc ET\n")
+    for c, x in places:
+        content += b"BT %g 0 0 1 %.4f 122.59 Tm [%s] TJ ET\n" % (scale, x, hex_string(gid_of[c].to_bytes(2, "big")))
+    w = b"[" + b" ".join(b"%d [%d]" % (gid, widths[gid]) for gid in sorted(widths)) + b"]"
+    shared = [
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+LiberationSerif /Encoding /Identity-H "
+        b"/DescendantFonts [6 0 R] /ToUnicode 8 0 R >>",
+        b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+LiberationSerif /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /W " + w + b" /CIDToGIDMap /Identity >>",
+        b"<< /Type /FontDescriptor /FontName /ABCDEF+LiberationSerif /Flags 6 /FontBBox [-568 -307 2000 1007] "
+        b"/ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 662 /StemV 80 /FontFile2 9 0 R >>",
+        stream(b"", to_unicode),
+        stream(b"/Length1 %d" % len(program), program),
+    ]
+    write_pdf(out, [(content, "<< /Font << /F1 5 0 R >> >>")], shared)
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("--corpus", "--toc"):
+    if len(argv) != 3 or argv[1] not in ("--corpus", "--toc", "--cid-blank"):
         sys.stderr.write(__doc__)
         return 2
     try:
         if argv[1] == "--corpus":
             corpus(argv[2])
+        elif argv[1] == "--cid-blank":
+            cid_blank(argv[2])
         else:
             toc(argv[2])
-    except Missing as e:
+    except (Missing, ImportError) as e:
         print(e)
         return 77
     except (subprocess.SubprocessError, OSError) as e:

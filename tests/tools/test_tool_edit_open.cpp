@@ -5,6 +5,7 @@
 // hold the constructs of real files that a page written again once moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -463,6 +464,30 @@ TEST_F(EditOpenCorpus, EveryPageOfThirtyMultiColumnFilesLooksAndReadsTheSame) {
     ASSERT_EQ(r.status, 0) << f.name << "\n" << r.out;
     ToolRun judged = compare(f.path, out);
     EXPECT_EQ(judged.status, 0) << f.name << "\n" << judged.out;
+  }
+}
+
+// A word processor's line of a Type 0 font, one glyph a block, whose blank after "qui" is drawn
+// after the "i" and placed back inside the "u", in a frame that makes analysis take the words by
+// their places: opened and saved without a change, the blank is drawn after the "i" again, and
+// readers read "qui" and every other word where they were, not "qu" and "i".
+TEST(EditOpenConstructs, ABlankDrawnAfterTheWordItIsPlacedInsideStaysAfterIt) {
+  TempDir dir;
+  std::string original = dir.file("cid.pdf"), saved = dir.file("saved.pdf");
+  ToolRun made = run(std::string(kPython) + " " + q(testFile("tools/edit_open_producers.py")) + " --cid-blank " +
+                     q(original));
+  if (made.status == 77) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  ToolRun r = tvtool("edit-open " + q(original) + " " + q(saved));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<Word> before = wordsOf(dir, original, 1), after = wordsOf(dir, saved, 1);
+  ASSERT_GE(before.size(), 10u);
+  ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const Word& w) { return w.text == "qui"; }));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); i++) {
+    EXPECT_EQ(after[i].text, before[i].text);
+    EXPECT_NEAR(after[i].xMin, before[i].xMin, 0.02) << before[i].text;
+    EXPECT_NEAR(after[i].xMax, before[i].xMax, 0.02) << before[i].text;
   }
 }
 
