@@ -109,6 +109,15 @@ float quadWidth(ZPTLine* line) {
 
 float boxWidth(ZPTLine* line) { return line->box.right - line->box.left; }
 
+// The lines a paragraph opens with that end in a forced line break, as a heading run into its
+// paragraph does: they are set to no measure, and the lines after them say how it is aligned.
+// The last line never counts.
+size_t headingLines(const std::vector<ZPTLine*>& lines) {
+  size_t k = 0;
+  while (k + 1 < lines.size() && zpTLEndsWithLineBreak(lines[k])) k++;
+  return k;
+}
+
 }  // namespace
 
 int zpTLBreakParaAfter(ZPTLine* line) {
@@ -213,13 +222,14 @@ int zpTLIsRightAligned(ZPTLine* p, int32_t* misses, float x) {
 int zpTLIsJustified(ZPTLine* p, float x) {
   std::vector<ZPTLine*> lines = paraLines(p);
   size_t n = lines.size();
-  if (n < 3) return 0;
-  size_t from = zpTLIsDropCap(p) ? 1 : 0;
+  const size_t heading = headingLines(lines);
+  if (n - heading < 3) return 0;
+  size_t from = std::max<size_t>(zpTLIsDropCap(p) ? 1 : 0, heading);
   if (from + 1 >= n || std::fabs(zpTLGetRightOffset(lines[from])) > x) return 0;
   ZPTLine* lastButOne = lines[n - 2];
   if (std::fabs(zpTLGetLeftOffset(lastButOne)) > x) return 0;
   if (quadWidth(lines[n - 1]) - quadWidth(lastButOne) > x) return 0;
-  for (size_t i = 1; i + 2 < n; i++)
+  for (size_t i = std::max<size_t>(1, heading + 1); i + 2 < n; i++)
     if (std::fabs(zpTLGetLeftOffset(lines[i])) > x || std::fabs(zpTLGetRightOffset(lines[i])) > x) return 0;
   return 1;
 }
@@ -256,7 +266,9 @@ int zpTLIsCentred(ZPTLine* p, float x) {
 // each other, while a short line of long words stands far wider than the line above it. The lines
 // of the paragraph only are looked at: a table below it says nothing of its alignment.
 int zpTLHasUniformWordGaps(ZPTLine* p) {
-  for (ZPTLine* l : paraLines(p)) {
+  const std::vector<ZPTLine*> lines = paraLines(p);
+  for (size_t k = headingLines(lines); k < lines.size(); k++) {
+    ZPTLine* l = lines[k];
     if (l->count == 0) break;
     bool haveRef = false;
     float ref = 0;
