@@ -68,6 +68,17 @@ std::string squeezed(const std::string& text) {
 
 std::string layoutText(const std::string& pdf) { return runStdout("pdftotext -layout " + q(pdf) + " - 2>/dev/null").out; }
 
+// What the saved file is when a reader finds no text in it: its size, qpdf's and pdftotext's words
+// on it and the end of the window's log (a save that lost the page's text has been seen under load).
+std::string savedFileReport(const std::string& pdf, const std::string& windowLog) {
+  std::string log = readFile(windowLog);
+  if (log.size() > 4000) log = log.substr(log.size() - 4000);
+  return "\nsize: " + runStdout("stat -c %s " + q(pdf)).out + "qpdf: " + run("qpdf --check " + q(pdf)).out +
+         "pdftotext: " + run("pdftotext " + q(pdf) + " - >/dev/null").out + "content: " +
+         runStdout("qpdf --qdf --object-streams=disable " + q(pdf) + " - 2>&1 | grep -a -c ' Tj\\| TJ'").out +
+         "window log:\n" + log;
+}
+
 // Keys typed with the pointer over the page, until the editor's block reads as the expression
 // wants (each try waited on for 30 s).
 bool typeUntil(const std::string& state, const std::string& over, const std::string& keys, const std::string& want) {
@@ -115,7 +126,8 @@ TEST(TextEditorXdo, TypingUndoBackspaceEnterAndShiftEnterInAParagraphAreSavedFor
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
   // The paragraph keeps its box's width (the words after the typing may wrap).
   const std::string text = layoutText(pdf);
-  EXPECT_NE(squeezed(text).find("Betaabc paragraph takes the typing."), std::string::npos) << text;
+  EXPECT_NE(squeezed(text).find("Betaabc paragraph takes the typing."), std::string::npos)
+      << text << savedFileReport(pdf, user.dir.file("window.log"));
   EXPECT_NE(text.find("Alpha paragraph stays as it was."), std::string::npos) << text;
   EXPECT_NE(text.find("Gamma paragraph stays too."), std::string::npos) << text;
   // The words of the paragraphs not edited stand where they stood.
@@ -153,7 +165,7 @@ TEST(TextEditorXdo, TypingUndoBackspaceEnterAndShiftEnterInAParagraphAreSavedFor
   const size_t typed = lines.find("typing.");
   const size_t next = lines.find("Next", typed == std::string::npos ? 0 : typed);
   const size_t line = lines.find("Line", next == std::string::npos ? 0 : next);
-  ASSERT_NE(typed, std::string::npos) << lines;
+  ASSERT_NE(typed, std::string::npos) << lines << savedFileReport(pdf, user.dir.file("window.log"));
   ASSERT_NE(next, std::string::npos) << lines;
   ASSERT_NE(line, std::string::npos) << lines;
   // Each on a line of its own.
