@@ -10,6 +10,7 @@
 
 #include "annots/zpacroform_internal.h"
 #include "annots/zpannot_internal.h"
+#include "annots/zpfielddisplay.h"
 #include "annots/zppageannots.h"
 #include "content/zpdocencoding.h"
 #include "document/zpdocapi.h"
@@ -79,8 +80,10 @@ ZPAcroForm* zpAcroFormCreate() {
 }
 
 void zpAcroFormFree(ZPPage* page, ZPAcroForm* record) {
-  (void)page;  // the appearance's text lines live in its pool, which goes with it
   if (!record) return;
+  // The appearance's text lines live in its pool, which goes before the page: their buffers go now
+  // and the page forgets them.
+  if (record->appearance) zpVisListFreeTextLines(page, record->appearance);
   free(record->name);
   free(record->value);
   zpFreeTextList(record->optionTexts, record->optionCount);

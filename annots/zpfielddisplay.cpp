@@ -458,7 +458,7 @@ void zpVisListFreeTextLines(ZPPage*, ZPVisual* first) {
     ZPTLine* line = zpGroupIsText(v) ? zpVisualGetTLine(v) : nullptr;
     ZPTextGalley* galley = line ? line->galley : nullptr;
     if (!galley) return;
-    if (galley->firstLine) zpTLClearGalleyLines(galley->firstLine);
+    if (galley->firstLine) zpTLReleaseChainBuffers(galley->firstLine);
     galley->firstLine = nullptr;
     galley->spareLines = nullptr;
     galley->spareCount = 0;

@@ -245,6 +245,8 @@ enum class Window { kNone, kPartWord, kPartName, kPartString, kDone };
 // them); kNone when nothing of the token was taken (blanks may have been passed over).
 Window readFromWindow(ZPFeed* feed, char* buf, size_t max, size_t* n) {
   *n = 0;
+  // No feed (a content stream that could not be opened) reads as the end, as the byte reader does.
+  if (!feed) return Window::kNone;
   if (feed->pushedBack) {
     if (!kSkip.blank[feed->pushedByte]) return Window::kNone;
     feed->pushedBack = 0;  // a blank before the token, as the blank skip takes it

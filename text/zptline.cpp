@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "content/zpvisual.h"
@@ -241,6 +242,26 @@ int zpTLEnsureCharBuf(ZPTLine* line) {
     part->bufferedLines = line;
   }
   return 0;
+}
+
+void zpTLReleaseChainBuffers(ZPTLine* line) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!first) return;
+  std::unordered_set<ZPTLine*> chain;
+  for (ZPTLine* l = first; l; l = l->next) chain.insert(l);
+  ZPPageText* part = first->page ? first->page->textPart : nullptr;
+  if (part)
+    for (ZPTLine** link = &part->bufferedLines; *link;) {
+      ZPTLine* l = *link;
+      if (!chain.count(l)) {
+        link = &l->nextBuffered;
+        continue;
+      }
+      *link = l->nextBuffered;
+      l->nextBuffered = nullptr;
+      l->bufferListed = 0;
+    }
+  zpTLClearGalleyLines(first);
 }
 
 void zpTLReleaseListedBuffers(ZPPage* page) {

@@ -104,6 +104,9 @@ int zpTLEnsureCharBuf(ZPTLine* line);
 // Gives back the buffers of every listed line of the page and empties the list (the page's galleys
 // go).
 void zpTLReleaseListedBuffers(ZPPage* page);
+// Gives back the buffers of the lines of line's chain and takes them off their page's list, for
+// lines that live in a pool freed before their page (a form field's display list).
+void zpTLReleaseChainBuffers(ZPTLine* line);
 // Deletes the control characters of every line of the chain but the last from the page.
 void zpTLStripControlChars(ZPTLine* line);
 // Puts the character pointer into the line's array at index (clamped to 0..count). 0 or

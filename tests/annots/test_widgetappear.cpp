@@ -9,6 +9,7 @@
 #include "annot_testutil.h"
 #include "annots/zpacroform.h"
 #include "annots/zpannot_appear.h"
+#include "annots/zpfield.h"
 #include "annots/zpfielddisplay.h"
 #include "annots/zpwidgetappear.h"
 #include "content/zpcolour.h"
@@ -271,6 +272,25 @@ TEST_F(WidgetAppearTest, ShiftingAWidgetsFormToTheOriginAndBack) {
   EXPECT_NEAR(zpVisualGetBBox(path).left, 100, 0.01);
   EXPECT_NEAR(zpVisualGetBBox(path).bottom, 200, 0.01);
   dvkErrorClear();
+}
+
+}  // namespace
+
+namespace {
+
+// A field's records go before their page (a save reading the fields again, a page's fields read
+// anew): the text lines of their appearances, which live in the records' pools, are off the page's
+// list of lines with buffers by then, so that the page's release reads none of them (the sanitizer
+// build reads freed memory without it).
+TEST_F(WidgetAppearTest, RecordsFreedBeforeTheirPageLeaveNoTextLineBehind) {
+  openForm(kWidgets, "", streams());
+  ZPAcroForm* text = named("name");
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(zpAcroFormSetText(doc, text, u"Twice written"), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpAcroFormUpdateAppearance(page, text), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpAcroFormUpdateAppearance(page, text), 0) << dvkErrorGetMessage();
+  ASSERT_NE(zpAcroFormCreateVisList(page, text), nullptr) << dvkErrorGetMessage();
+  zpPageFreeFieldList(page, zpPageGetFieldList(page));
 }
 
 }  // namespace
