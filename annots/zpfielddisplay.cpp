@@ -166,22 +166,19 @@ void walkTree(ZPVisual* first, Fn fn, int depth = 0) {
   }
 }
 
-// Loads an entry that may be indirect.
-ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
+}  // namespace
+
+ZPObj* zpFieldObjLoaded(ZPDoc* doc, ZPObj* value) {
   if (value && value->kind == ZPOBJ_REF && doc) value = zpDocLoadObj(doc, value->payload.ref, nullptr);
   return value;
 }
 
-// The entry under key as stored, a reference loaded (a probe would give a stream as its
-// dictionary).
-ZPObj* entryOf(ZPDoc* doc, ZPDict* dict, const char* key) {
+ZPObj* zpFieldEntryLoaded(ZPDoc* doc, ZPDict* dict, const char* key) {
   ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
-  ZPObj* value = resolved(doc, entry ? zpDictEntryGetObj(entry) : nullptr);
+  ZPObj* value = zpFieldObjLoaded(doc, entry ? zpDictEntryGetObj(entry) : nullptr);
   dvkErrorClear();
   return value;
 }
-
-}  // namespace
 
 // ---- Scope ---------------------------------------------------------------------------------------
 
@@ -470,17 +467,17 @@ void zpVisListFreeTextLines(ZPPage*, ZPVisual* first) {
 ZPDict* zpWidgetGetNormalAppearanceDict(ZPDict* widget, ZPPage* page) {
   if (!widget) return nullptr;
   ZPDoc* doc = page ? page->doc : nullptr;
-  ZPObj* ap = entryOf(doc, widget, "AP");
+  ZPObj* ap = zpFieldEntryLoaded(doc, widget, "AP");
   if (!ap || ap->kind != ZPOBJ_DICT) {
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("AcroForm Text Field appearance dict"));
     return nullptr;
   }
-  ZPObj* n = entryOf(doc, ap->payload.dict, "N");
+  ZPObj* n = zpFieldEntryLoaded(doc, ap->payload.dict, "N");
   if (n && n->kind == ZPOBJ_DICT) {
     ZPObj* as = zpDictProbe(widget, "AS");
     dvkErrorClear();
     if (!as || as->kind != ZPOBJ_NAME) return nullptr;
-    n = entryOf(doc, n->payload.dict, zpNameGetStr(as->payload.name));
+    n = zpFieldEntryLoaded(doc, n->payload.dict, zpNameGetStr(as->payload.name));
   }
   return n && n->kind == ZPOBJ_STREAM && n->payload.stream ? n->payload.stream->dict : nullptr;
 }
@@ -553,11 +550,11 @@ ZPVisual* zpWidgetCreateVisListFromValue(ZPPage* page, ZPDict* widget, ZPRect* r
   dvkErrorClear();
   if (!record || !usable(record->rect)) return nullptr;
   const bool stored = zpAnnotGetAppearanceStream(widget, 1) != nullptr;
-  ZPObj* ap = entryOf(page->doc, widget, "AP");
+  ZPObj* ap = zpFieldEntryLoaded(page->doc, widget, "AP");
   bool build = false;
   if (record->kind == ZPFIELD_TEXT || record->kind == ZPFIELD_CHOICE) {
     ZPDict* form = zpDocGetAcroForm(page->doc);
-    ZPObj* need = form ? resolved(page->doc, zpDictProbe(form, "NeedAppearances")) : nullptr;
+    ZPObj* need = form ? zpFieldObjLoaded(page->doc, zpDictProbe(form, "NeedAppearances")) : nullptr;
     dvkErrorClear();
     build = !stored || (need && need->kind == ZPOBJ_BOOL && zpObjGetBool(need));
   } else if (record->kind == ZPFIELD_BUTTON && !(record->flags & ZPFIELD_PUSHBUTTON)) {

@@ -14,6 +14,7 @@ struct ZPAcroForm;
 struct ZPDict;
 struct ZPDoc;
 struct ZPFont;
+struct ZPObj;
 struct ZPPage;
 struct ZPVisual;
 
@@ -50,6 +51,11 @@ ZPVisual* zpAcroFormCreateFrameVisList(ZPPage* page, ZPAcroForm* record);
 // Empties the text lines of every text box of the chain (groups searched too): their character
 // buffers are freed and each box forgets its lines; the visuals stay.
 void zpVisListFreeTextLines(ZPPage* page, ZPVisual* first);
+// A value that may be indirect, the reference loaded.
+ZPObj* zpFieldObjLoaded(ZPDoc* doc, ZPObj* value);
+// The entry under key as stored, a reference loaded (a probe would give a stream as its
+// dictionary); NULL without one, no error left recorded.
+ZPObj* zpFieldEntryLoaded(ZPDoc* doc, ZPDict* dict, const char* key);
 // The font of the field's DA from the form's DR (the record's own font once read); NULL when none.
 ZPFont* zpAcroFormLoadDAFont(ZPDoc* doc, ZPAcroForm* record);
 

@@ -46,28 +46,14 @@ class NoPrivateInfo {
   int32_t saved_;
 };
 
-ZPObj* resolved(ZPDoc* doc, ZPObj* value) {
-  if (value && value->kind == ZPOBJ_REF && doc) value = zpDocLoadObj(doc, value->payload.ref, nullptr);
-  return value;
-}
-
-// The entry under key as stored, a reference loaded (a probe would give a stream as its
-// dictionary).
-ZPObj* entryOf(ZPDoc* doc, ZPDict* dict, const char* key) {
-  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
-  ZPObj* value = resolved(doc, entry ? zpDictEntryGetObj(entry) : nullptr);
-  dvkErrorClear();
-  return value;
-}
-
 // The number of the indirect stream at AP/N, 0 when N is anything else.
 uint32_t storedNormalRef(ZPDoc* doc, ZPDict* widget) {
-  ZPObj* ap = entryOf(doc, widget, "AP");
+  ZPObj* ap = zpFieldEntryLoaded(doc, widget, "AP");
   // The entry as stored: the probe would resolve the reference.
   ZPDictEntry* entry = ap && ap->kind == ZPOBJ_DICT ? zpDictFind(ap->payload.dict, zpNameIntern("N")) : nullptr;
   ZPObj* n = entry ? zpDictEntryGetObj(entry) : nullptr;
   uint32_t ref = n && n->kind == ZPOBJ_REF ? n->payload.ref : 0;
-  ZPObj* value = ref ? resolved(doc, n) : nullptr;
+  ZPObj* value = ref ? zpFieldObjLoaded(doc, n) : nullptr;
   dvkErrorClear();
   return value && value->kind == ZPOBJ_STREAM && value->payload.stream ? ref : 0;
 }
@@ -332,8 +318,8 @@ int zpWidgetWriteAppearance(ZPAppearanceJob* job) {
 ZPStream* zpAcroFormGetNormalAppearanceStream(ZPPage* page, ZPAcroForm* record) {
   if (!record || !record->widget) return nullptr;
   ZPDoc* doc = page ? page->doc : nullptr;
-  ZPObj* ap = entryOf(doc, record->widget, "AP");
-  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? entryOf(doc, ap->payload.dict, "N") : nullptr;
+  ZPObj* ap = zpFieldEntryLoaded(doc, record->widget, "AP");
+  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? zpFieldEntryLoaded(doc, ap->payload.dict, "N") : nullptr;
   return n && n->kind == ZPOBJ_STREAM ? n->payload.stream : nullptr;
 }
 
@@ -341,8 +327,8 @@ ZPVisual* zpAcroFormLoadAppearance(ZPPage* page, ZPAcroForm* record, ZPDict* wid
   if (!page) return nullptr;
   if (record && record->appearance) return record->appearance;
   ZPDict* dict = widget ? widget : record ? record->widget : nullptr;
-  ZPObj* ap = entryOf(page->doc, dict, "AP");
-  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? entryOf(page->doc, ap->payload.dict, "N") : nullptr;
+  ZPObj* ap = zpFieldEntryLoaded(page->doc, dict, "AP");
+  ZPObj* n = ap && ap->kind == ZPOBJ_DICT ? zpFieldEntryLoaded(page->doc, ap->payload.dict, "N") : nullptr;
   ZPStream* stream = n && n->kind == ZPOBJ_STREAM ? n->payload.stream : nullptr;
   ZPObj* bb = stream && stream->dict ? zpDictProbe(stream->dict, "BBox") : nullptr;
   ZPRect bbox{};
