@@ -21,6 +21,10 @@ class wxDC;
 class CAnnot;
 class CAnnotMovableRect;
 class CAnnotNote;
+class CAnnotWidget;
+class WidgetField;
+struct ZPAcroForm;
+struct ZPDoc;
 struct ZPPoint;
 class COrvaloUnekView;
 class CNoteWnd;
@@ -121,6 +125,37 @@ class CAnnotMaster {
   // The state a command-update handler asks about (a note window with the keyboard, a copied form
   // field): 0 in this version, where neither exists.
   int GetState() const { return 0; }
+
+  // ---- Form fields
+  // The live widget object of a field record; null when none.
+  CAnnotWidget* FindFieldView(const ZPAcroForm* field) const;
+  // The in-place window of the widget of the next (or previous) field of the widget's page in tab
+  // order; null when that field has no live widget or the widget no window.
+  WidgetField* FindFieldWindow(CAnnotWidget* widget, bool backwards) const;
+  // Every widget's window is made again and repainted, so that it shows what the engine now holds
+  // (after an import, a reset or the properties sheet).
+  void RefreshFieldWindows();
+  // appearancesHidden: the view hides the widgets' appearances; every widget follows.
+  void ShowFields(bool appearancesHidden);
+  // Every widget enables its window, or ends its use and disables it (the view's mode changes).
+  void EnableFieldWindows(bool enable);
+  // The view built a page: each widget finishes its set-up (radio groups).
+  void NotifyFieldsLoaded();
+  // Destroys the windows of the radio buttons of the field name (UTF-8, as stored).
+  void CloseRadioWindows(const char* fieldName);
+  // A new field's object: the field made by the form tools or pasted, on the page (0-based), with
+  // an undo step labelled undoText. Null (the error recorded) when it cannot be made.
+  CAnnotWidget* AddFieldView(ZPAcroForm* field, int32_t page, const ZPRect& rect, const char* undoText);
+  // The clipboard of one form field: copy and cut take the selected widget, paste puts the copy on
+  // the page (0-based) of the document.
+  int CopyField(int32_t page);
+  int CutField(int32_t page);
+  int PasteField(ZPDoc* doc, int32_t page);
+  bool IsFieldSelected() const;
+  // A press of the hand at the view point activates a text field's window there; true when taken.
+  bool ActivateFieldAt(const ViewPoint& point);
+  // Leaves the in-place editing of the selected widget.
+  void EndFieldEditing();
 
   // ---- Highlights of marked text
   // Whether a Highlight object of the page (0-based) covers one of the points (the page's own

@@ -37,8 +37,6 @@ constexpr unsigned kStringOpenNote = 3784, kStringProperties = 3783, kStringDele
 // kinds without it.
 constexpr uint32_t kFrameColour = 0x6EE6FF;
 constexpr uint32_t kPlainColour = 0xB4B4B4;
-// Deeper Parent chains than any real form has: the walk for an inherited entry stops there.
-constexpr int kMaxParentDepth = 32;
 
 std::u16string copyText(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
@@ -471,76 +469,6 @@ bool CAnnotNote::AcceptsMouseMode(int mode) {
   return mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
 }
 
-// ---- CAnnotWidget -----------------------------------------------------------------------------------
-
-int AnnotWidgetFieldType(ZPDict* widget) {
-  ZPDict* d = widget;
-  for (int depth = 0; d && depth < kMaxParentDepth; depth++) {
-    if (ZPObj* type = zpDictProbe(d, "FT")) {
-      const ZPName* name = zpObjGetType(type) == ZPOBJ_NAME ? zpObjGetName(type) : nullptr;
-      const char* text = name ? zpNameGetStr(name) : nullptr;
-      if (!text) return 0;
-      if (!std::strcmp(text, "Btn")) return 1;
-      if (!std::strcmp(text, "Tx")) return 2;
-      if (!std::strcmp(text, "Ch")) return 3;
-      if (!std::strcmp(text, "Sig")) return 5;
-      return 0;
-    }
-    d = zpDictProbeDict(d, "Parent");
-  }
-  return 0;
-}
-
-namespace {
-
-uint32_t fieldFlags(ZPDict* widget) {
-  ZPDict* d = widget;
-  for (int depth = 0; d && depth < kMaxParentDepth; depth++) {
-    if (ZPObj* flags = zpDictProbe(d, "Ff")) {
-      float value = 0;
-      return zpObjGetFiniteNumber(flags, &value) && value >= 0 ? static_cast<uint32_t>(zpObjGetInt64(flags)) : 0;
-    }
-    d = zpDictProbeDict(d, "Parent");
-  }
-  return 0;
-}
-
-}  // namespace
-
-CAnnotWidget::CAnnotWidget(ZPDict* widget, const ZPRect& rect, CAnnotMaster* master, COrvaloUnekView* view,
-                           int32_t page)
-    : CAnnotMovableRect(master, view, ANNOT_OBJ_WIDGET) {
-  m_pDict = widget;
-  m_nPage = page;
-  m_rect = rect;
-  m_nKind = ZPANNOT_WIDGET;
-  m_nFieldType = AnnotWidgetFieldType(widget);
-  m_nFieldFlags = fieldFlags(widget);
-}
-
-bool CAnnotWidget::Draw(wxDC* dc) {
-  if (!dc || !m_pView) return false;
-  const ViewRect r = ViewRectOf();
-  m_nWidth = r.Width();
-  m_nHeight = r.Height();
-  if (m_pMaster && m_pMaster->IsSelected(this)) drawFrame(m_pView, dc, r, kFrameColour, 2);
-  return true;
-}
-
-bool CAnnotWidget::OnContextMenu(int mode, const ViewPoint& point) {
-  // The field's menu comes with the form-field windows.
-  (void)mode;
-  (void)point;
-  return false;
-}
-
-bool CAnnotWidget::OnLButtonDblClk(int mode, const ViewPoint& point) {
-  // The properties sheet comes with the form-field windows.
-  (void)mode;
-  (void)point;
-  return false;
-}
-
-bool CAnnotWidget::AcceptsMouseMode(int mode) {
-  return mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST && m_nFieldType != 5;
+void CAnnotMovableRect::DrawSelectionFrame(wxDC* dc, const ViewRect& rect) {
+  if (dc && m_pView) drawFrame(m_pView, dc, rect, kFrameColour, 2);
 }

@@ -1,7 +1,7 @@
 // The objects of the page view's annotation layer: one for each annotation (CAnnotNote) and each
-// form-field widget (CAnnotWidget) of the pages the view has built, over the common interface the
-// layer talks to (CAnnot) and the part shared by everything that occupies a rectangle on a page
-// (CAnnotMovableRect).
+// form-field widget (CAnnotWidget, annotwidget.h) of the pages the view has built, over the common
+// interface the layer talks to (CAnnot) and the part shared by everything that occupies a rectangle
+// on a page (CAnnotMovableRect).
 //
 // The objects draw only what the page rasteriser does not: the page's pictures already show the
 // annotations and widgets themselves. An object is selected, hit-tested, invalidated and drawn as a
@@ -79,6 +79,8 @@ class CAnnotMovableRect : public CAnnot {
 
   // The object's rectangle on the view (view pixels, ordered); all zero without a layout.
   ViewRect ViewRectOf();
+  // The layer's selection frame around the object's view rectangle (client pixels on the paint DC).
+  void DrawSelectionFrame(wxDC* dc, const ViewRect& rect);
 
   CAnnotMovableRect* m_pNext = nullptr;
   CAnnotMaster* m_pMaster;
@@ -207,22 +209,3 @@ class CAnnotNote : public CAnnotMovableRect {
   // The layer's reference to this object's page; null (the error recorded) when it holds none.
   ZPPage* LayerPage() const;
 };
-
-class CAnnotWidget : public CAnnotMovableRect {
- public:
-  // A widget annotation dictionary of the page with its rectangle (page space). The engine's form
-  // field records come with the form layer; until then the widget is known by its dictionary.
-  CAnnotWidget(ZPDict* widget, const ZPRect& rect, CAnnotMaster* master, COrvaloUnekView* view, int32_t page);
-  bool Draw(wxDC* dc) override;
-  bool OnContextMenu(int mode, const ViewPoint& point) override;
-  bool OnLButtonDblClk(int mode, const ViewPoint& point) override;
-  // The form-field tools (modes 24 to 30) take a widget, a signature field's excepted.
-  bool AcceptsMouseMode(int mode) override;
-
-  // 1 button, 2 text, 3 choice, 5 signature, 0 any other (the field type FT, inherited).
-  int m_nFieldType = 0;
-  uint32_t m_nFieldFlags = 0;
-};
-
-// The field type code of a widget's FT (through its Parent chain): 1 Btn, 2 Tx, 3 Ch, 5 Sig, else 0.
-int AnnotWidgetFieldType(ZPDict* widget);

@@ -14,6 +14,7 @@
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"

@@ -15,7 +15,7 @@
 #include "document/zppage.h"
 #include "edit/zpselectundo.h"
 #include "gui/annots/annotmaster.h"
-#include "gui/annots/annotobjects.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_bytes_testutil.h"
 #include "runtime/diag.h"
