@@ -43,8 +43,6 @@ void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
 void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
-void CMainFrame::OnFormExport() { ReportCommandNotInVersion("CMainFrame::OnFormExport"); }
-void CMainFrame::OnFormImport() { ReportCommandNotInVersion("CMainFrame::OnFormImport"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }

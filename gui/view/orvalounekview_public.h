@@ -915,6 +915,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Writes the selected objects as a one-page PDF to chosen (".pdf" added when it lacks it); the
   // path written goes to *written. 0 or the error code.
   int ExtractSelection(const wxString& chosen, wxString* written);
+  // ---- Form data files (orvalounekview_formdata.cpp)
+  // Asks for a file name and type, and writes every field's value there as FDF or XFDF; the type
+  // chosen is kept for the next time.
+  void ExportFormData();
+  // Asks for an existing FDF or XFDF file and sets the fields it names; when a field changed, the
+  // document is modified and the widgets show the new values.
+  void ImportFormData();
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);
