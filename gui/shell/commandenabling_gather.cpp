@@ -8,6 +8,7 @@
 #include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/shell/childfrm.h"
+#include "annots/zpacroform.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/orvaloarticlerect.h"
@@ -68,6 +69,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
       s.showGrid = zpDocGetShowGrid(pdf) != 0;
       s.snapToGrid = zpDocGetSnapToGrid(pdf) != 0;
       s.hasResourcePages = zpDocHasResourcePages(pdf) != 0;
+      s.docHasFields = zpDocHasFields(pdf) != 0;
     }
   }
   if (view) {
