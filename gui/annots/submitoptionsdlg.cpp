@@ -2,6 +2,7 @@
 #include "gui/annots/submitoptionsdlg.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -188,4 +189,39 @@ int SubmitOptions::DoModal() {
   // A test hook's OK reads the controls as the button would.
   if (!m_bEnded) ReadResults();
   return answer;
+}
+
+int RunSubmitOptions(ZPDoc* doc, ZPAcroForm* field, const ZPFieldListEntry* list, int32_t count, int32_t exclude,
+                     SubmitOptionsChoice* out) {
+  SubmitOptions dialog(doc, field, list, count, exclude);
+  if (dialog.DoModal() != IDOK) return IDCANCEL;
+  if (!out) return IDOK;
+  out->format = dialog.m_nFormat;
+  out->url = dialog.m_strURL;
+  out->allFields = dialog.m_bAllFields;
+  out->fields.clear();
+  if (out->allFields) return IDOK;
+  if (dialog.KeepsCreatorList() && exclude) {
+    // The list named the fields left out; the choice names those sent.
+    int32_t all = 0;
+    ZPFieldListEntry* every = zpAcroFormGetDocResetWidgetArray(doc, &all, 0);
+    for (int32_t i = 0; i < all; i++) {
+      bool left = false;
+      for (int32_t j = 0; j < count && !left; j++) left = strcmp(every[i].name, list[j].name) == 0;
+      const bool again = !out->fields.empty() && strcmp(out->fields.back().name, every[i].name) == 0;
+      if (!left && !again) out->fields.push_back(every[i]);
+    }
+    free(every);
+    dvkErrorClear();
+  } else if (dialog.KeepsCreatorList()) {
+    if (list && count > 0) out->fields.assign(list, list + count);
+  } else {
+    int32_t chosenCount = 0;
+    ZPFieldListEntry* chosen = dialog.GetChosenFields(&chosenCount);
+    if (chosen) out->fields.assign(chosen, chosen + chosenCount);
+    free(chosen);
+  }
+  // "Only:" with no field chosen sends every field, as an action without a list does.
+  if (out->fields.empty()) out->allFields = true;
+  return IDOK;
 }

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "annots/zpformaction.h"
 
 #include "gui/controls/styledwrappers.h"
 
@@ -13,7 +16,6 @@ class wxRadioButton;
 class wxTextCtrl;
 struct ZPAcroForm;
 struct ZPDoc;
-struct ZPFieldListEntry;
 
 class SubmitOptions : public CBCGPDialogStyled {
  public:
@@ -69,3 +71,16 @@ class SubmitOptions : public CBCGPDialogStyled {
   wxRadioButton* m_pOnly = nullptr;
   wxButton* m_pChoose = nullptr;
 };
+
+// What the dialog hands back after OK.
+struct SubmitOptionsChoice {
+  int32_t format = 1;        // ZPSUBMIT_*
+  std::string url;           // UTF-8
+  bool allFields = true;     // every field is sent; fields is empty
+  std::vector<ZPFieldListEntry> fields;  // otherwise the fields to send
+};
+// Runs the dialog for the action with its current list (list, count, exclude as the constructor
+// takes them; the caller lets the view skip its paints around it); after OK *out holds the
+// choices, a list that left fields out turned into the fields sent. IDOK or IDCANCEL.
+int RunSubmitOptions(ZPDoc* doc, ZPAcroForm* field, const ZPFieldListEntry* list, int32_t count, int32_t exclude,
+                     SubmitOptionsChoice* out);

@@ -318,7 +318,7 @@ class SubmitOptionsTest : public SubmitFormTest {
 
 TEST_F(SubmitOptionsTest, ShowsTheActionAndHandsBackTheChoices) {
   if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "SubmitOptionsTest.*");
+    ExpectPassesUnderXvfb(kInner, "SubmitOptionsTest.*", 2);
     return;
   }
   ScopedProfile profile;
@@ -366,6 +366,37 @@ TEST_F(SubmitOptionsTest, ShowsTheActionAndHandsBackTheChoices) {
   int32_t count = -1;
   EXPECT_EQ(dialog.GetChosenFields(&count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+// What the Action page gets back: the fields sent, also when the action's list named those left
+// out; Cancel gives nothing.
+TEST_F(SubmitOptionsTest, RunHandsBackTheFieldsSent) {
+  if (!IsInnerDisplayRun(kInner)) return;  // run by the test above
+  ScopedProfile profile;
+  ScopedDialogHooks hooks;
+  ZPAcroForm* button = submitting(ZPSUBMIT_FDF, "http://example.com/a");
+  ZPFieldListEntry names[1] = {};
+  std::snprintf(names[0].name, sizeof names[0].name, "%s", "name");
+  auto sent = [](const SubmitOptionsChoice& c) {
+    std::vector<std::string> out;
+    for (const ZPFieldListEntry& e : c.fields) out.push_back(e.name);
+    return out;
+  };
+  SetModalHook([](CDialog&) { return IDOK; });
+  SubmitOptionsChoice choice;
+  ASSERT_EQ(RunSubmitOptions(pdf, button, names, 1, 0, &choice), IDOK);
+  EXPECT_EQ(choice.format, ZPSUBMIT_FDF);
+  EXPECT_EQ(choice.url, "http://example.com/a");
+  EXPECT_FALSE(choice.allFields);
+  EXPECT_EQ(sent(choice), std::vector<std::string>{"name"});
+  ASSERT_EQ(RunSubmitOptions(pdf, button, names, 1, 1, &choice), IDOK);
+  EXPECT_FALSE(choice.allFields);
+  EXPECT_EQ(sent(choice), (std::vector<std::string>{"agree", "city"}));
+  ASSERT_EQ(RunSubmitOptions(pdf, button, nullptr, 0, 1, &choice), IDOK);
+  EXPECT_TRUE(choice.allFields);
+  EXPECT_TRUE(choice.fields.empty());
+  SetModalHook([](CDialog&) { return IDCANCEL; });
+  EXPECT_EQ(RunSubmitOptions(pdf, button, names, 1, 0, &choice), IDCANCEL);
 }
 
 }  // namespace
