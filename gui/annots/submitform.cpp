@@ -47,12 +47,16 @@ bool writeAll(int fd, const char* text, size_t length) {
   return true;
 }
 
-// Mails the file and counts the submit done, as a cancelled or failed message would too: the
-// user sees the mail program's own answer.
+// Mails the file. The user completes the message in the mail program, so a message cancelled there
+// still counts as submitted; a mail program that could not be started, or refused the message, is
+// a failure, never a submit reported done.
 int mail(ZPDoc* doc, const std::string& path, const char* queryText, int32_t format) {
   const std::string attachment = PrepareMailAttachment(doc, path, queryText, format);
-  if (!attachment.empty()) SendMailWithAttachment(attachment, kSubmitMailSubject);
-  dvkErrorClear();
+  if (attachment.empty()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  if (!SendMailWithAttachment(attachment, kSubmitMailSubject)) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "The desktop's mail program did not take the form data (xdg-email)");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
   return 0;
 }
 

@@ -29,7 +29,9 @@ inline constexpr const char* kSubmitMailSubject = "Exported Form Data";
 // (no format, no address, no query text), else the error code it records: 24 without a document or
 // a field record or for an address of another scheme, 14 for another action, 32 "Unable to connect
 // to server" when a query post is not answered with 200, 62 "Unable to upload form" when a file
-// upload is not, or the engine's error for a data file that cannot be made.
+// upload is not, 26 when the desktop's mail program could not be started or refused the message
+// (one the user cancels there still counts as sent), or the engine's error for a data file that
+// cannot be made.
 int SubmitFormAction(ZPDoc* doc, ZPAcroForm* field);
 
 // The action's fields written in FDF (1) or XFDF (2) to a new temporary file deleted when the

@@ -24,10 +24,11 @@ namespace {
 constexpr unsigned kExportFilter = 783;    // "FDF (*.FDF)|*.fdf|XML (*.XML)|*.xml||"
 constexpr unsigned kExportTitle = 784;     // "Enter filename for extracted form data"
 constexpr unsigned kUnableToExport = 785;  // "Unable To Extract Form data from Document\n"
-constexpr unsigned kImportFilter = 786;    // "FDF (*.FDF)|*.fdf||"
+constexpr unsigned kImportFilter = 786;    // FDF, XFDF and all files
 constexpr unsigned kImportTitle = 787;     // "Select FDF file to import"
 constexpr unsigned kUnableToImport = 788;  // "Unable To Import Form data into Document\n"
 constexpr unsigned kFileNotFound = 2422;   // "%s\nFile not found\nPlease verify ..."
+constexpr const char* kImportFallback = "FDF (*.FDF)|*.fdf|XFDF (*.XFDF; *.XML)|*.xfdf;*.xml|All Files (*.*)|*";
 constexpr const char* kSection = "Extract Form Data Dialog";
 constexpr const char* kFormatKey = "Extract Form Format";
 
@@ -109,7 +110,7 @@ void COrvaloUnekView::ImportFormData() {
   wxString path;
   for (;;) {
     CMvFileDialog chooser(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST,
-                          chooserFilter(LoadString(kImportFilter), "FDF (*.FDF)|*.fdf"), GetCanvas(), title,
+                          chooserFilter(LoadString(kImportFilter), kImportFallback), GetCanvas(), title,
                           startFolder(*this));
     chooser.SetFilterIndex(0);
     SkipActiveViewPaints(1);

@@ -148,12 +148,13 @@ class SubmitFormTest : public ::testing::Test {
   }
   // A recording xdg-email first on PATH: it keeps its arguments and a copy of what it was given to
   // attach (the document deletes its data files when it closes).
-  std::string recordingMail() {
+  std::string recordingMail(int status = 0) {
     const std::string bin = dir.file("bin");
     run("mkdir -p " + q(bin));
     writeFile(bin + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + q(dir.file("mail-args")) +
                                       "\nwhile [ $# -gt 0 ]; do [ \"$1\" = --attach ] && cp \"$2\" " +
-                                      q(dir.file("attached")) + "; shift; done\nexit 0\n");
+                                      q(dir.file("attached")) + "; shift; done\nexit " +
+                                      std::to_string(status) + "\n");
     run("chmod +x " + q(bin + "/xdg-email"));
     return bin + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
   }
@@ -303,6 +304,20 @@ TEST_F(SubmitFormTest, MailAttachesTheDataFileMadeForTheSubmit) {
   pdf = nullptr;
   for (size_t i = 0; i < 4; i++) EXPECT_FALSE(exists(attachments[i])) << attachments[i];
   EXPECT_TRUE(exists(path));
+}
+
+// A mail program that cannot be started, or that refuses the message, fails the submit: the user
+// is never told that a form went out that did not.
+TEST_F(SubmitFormTest, AMailProgramThatIsMissingOrRefusesFailsTheSubmit) {
+  {
+    ScopedEnv pathVar("PATH", recordingMail(3).c_str());
+    EXPECT_EQ(SubmitFormAction(pdf, submitting(ZPSUBMIT_FDF, "mailto:forms@example.com")), DVK_ERR_NOT_AVAILABLE);
+    EXPECT_TRUE(exists(dir.file("mail-args")));
+  }
+  ScopedEnv pathVar("PATH", dir.file("nowhere").c_str());
+  dvkErrorClear();
+  EXPECT_EQ(SubmitFormAction(pdf, submitting(ZPSUBMIT_HTML, "mailto:forms@example.com")), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("mail program"), std::string::npos);
 }
 
 // ---- The options dialog, on a display ---------------------------------------------------------
