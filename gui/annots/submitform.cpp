@@ -1,13 +1,11 @@
 // The submit of a form: the data the engine makes for the action, sent by the address's scheme.
 #include "gui/annots/submitform.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include <wx/utils.h>
