@@ -8,6 +8,7 @@
 #include "annots/zpfannot.h"
 #include "document/zppage.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/view/drawtools.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -15,12 +16,18 @@
 
 CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 
-CAnnotMaster::~CAnnotMaster() { Clear(); }
+CAnnotMaster::~CAnnotMaster() {
+  // The view is going: a field's rectangle still being dragged no longer reaches it.
+  if (m_pFieldTracker) m_pFieldTracker->DetachView();
+  Clear();
+}
 
 bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   if (!dc) return false;
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->m_nPage == page && !o->Draw(dc)) return false;
+  // The rectangle of a field being dragged out, over its page's objects.
+  if (m_pFieldTracker && m_pFieldTracker->GetToolPage() == page) m_pFieldTracker->Paint(*dc);
   return true;
 }
 
@@ -84,6 +91,10 @@ void CAnnotMaster::Clear() {
   m_pages.clear();
   m_finished.clear();
   m_nBuildingPage = -1;
+  m_pFieldTracker.reset();
+  m_pClipFieldDict = nullptr;
+  m_nClipFieldKind = 0;
+  m_nClipFieldPage = -1;
 }
 
 int CAnnotMaster::Reload() {
@@ -212,10 +223,10 @@ bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
     if (o->OnLButtonDown(mode, point)) return true;
   const bool noteMode = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
-  if (!noteMode && !formMode) return false;
-  // The note, shape, stamp and form-field tools would start a new object here.
-  dvkErrorNotInVersion(formMode ? "CAnnotMaster::OnLButtonDown (new form field)"
-                                : "CAnnotMaster::OnLButtonDown (new comment)");
+  if (formMode) return StartField(mode, point);
+  if (!noteMode) return false;
+  // The note, shape and stamp tools would start a new comment here.
+  dvkErrorNotInVersion("CAnnotMaster::OnLButtonDown (new comment)");
   return false;
 }
 
@@ -226,7 +237,10 @@ bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
 }
 
 bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point) {
-  (void)flags;
+  if (m_pFieldTracker) {
+    m_pFieldTracker->Track(flags, point);
+    return true;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnMouseMove(mode, point)) return true;
   return false;
@@ -241,6 +255,10 @@ bool CAnnotMaster::HoverTest(unsigned flags, const ViewPoint& point) {
 
 bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
   (void)point;
+  if (m_pFieldTracker) {
+    EndField();
+    return true;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonUp(mode)) return true;
   return false;
