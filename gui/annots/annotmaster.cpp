@@ -5,14 +5,23 @@
 #include <cmath>
 #include <vector>
 
+#include <wx/menu.h>
+#include <wx/window.h>
+
 #include "annots/zpfannot.h"
 #include "document/zppage.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/controls/messagebox.h"
 #include "gui/view/drawtools.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/zpmatrix.h"
+
+namespace {
+constexpr unsigned kStringPaste = 390;  // "Paste"
+}  // namespace
 
 CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 
@@ -275,9 +284,21 @@ bool CAnnotMaster::OnContextMenu(int mode, const ViewPoint& point) {
   // take it out of the live list (Delete), so nothing of the list is used after.
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnContextMenu(mode, point)) return true;
-  // No polygon is drawn and no form field is copied in this version, so neither the polygon's
-  // claim nor the form modes' "Paste" menu arises.
-  return false;
+  // No polygon is drawn in this version, so the polygon's claim does not arise. In a form mode a
+  // copied field can be pasted on the page under the click.
+  const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!formMode || !HasCopiedField() || !canvas || !m_pView->HasPermission(VIEW_PERM_MODIFY)) return false;
+  enum { kPaste = 1 };
+  wxMenu menu;
+  menu.Append(kPaste, LoadString(kStringPaste));
+  const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
+  if (canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y)) == kPaste) {
+    int32_t page = m_pView->GetLayout().PageAtPoint(point);
+    if (page < 0) page = m_pView->GetCurPageNum();
+    if (page >= 0 && PasteField(m_pView->GetPdfDoc(), page) != 0) ShowLastError();
+  }
+  return true;
 }
 
 // ---- Selection --------------------------------------------------------------------------------------

@@ -115,7 +115,8 @@ class CAnnotMaster {
   bool OnLButtonDblClk(int mode, const ViewPoint& point);
   // A right click at the view point in the modes the layer serves (0, 12, 22, 24 to 36): the first
   // live object that takes it shows its menu (a note: "Open Note", "Properties...", "Delete") and
-  // runs the command chosen. True when an object took the click.
+  // runs the command chosen; elsewhere a form mode with a copied field offers "Paste", which pastes
+  // it on the page under the click. True when the click was taken.
   bool OnContextMenu(int mode, const ViewPoint& point);
 
   // ---- Selection

@@ -2,8 +2,10 @@
 // through the view's mouse handlers and the frame's commands: a drag makes a field of the tool's
 // kind with the profile's settings (a check box square however wide the drag), a click or a tiny
 // drag makes none, a radio button drawn after selecting one joins its field, Undo takes a new
-// field off its page, pasting twice makes two fields of their own from what was copied, and a
-// signature field, which needs the signing dialog this version lacks, is refused with its message.
+// field off its page, pasting twice makes two fields of their own from what was copied, a right
+// click in a form mode offers "Paste" of the copied field, the properties command reaches the
+// selected widget's sheet, and a signature field, which needs the signing dialog this version
+// lacks, is refused with its message.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,6 +236,57 @@ TEST_F(FormPlaceWindow, CopyThenPasteTwiceMakesFieldsOfTheirOwnInThePageShown) {
   EXPECT_EQ(names.size(), 3u);
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(file.pdf)), "paste form element");
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// Right-clicks the canvas at the client point and types keys (xdotool names) into the menu while
+// the events are pumped here; true once xdotool has done it all.
+bool rightClickAndType(COrvaloUnekView& view, const TempDir& dir, ViewPoint client, const std::string& keys) {
+  const wxPoint at = view.GetCanvas()->ClientToScreen(wxPoint(client.x, client.y));
+  const std::string done = dir.file("xdo-done");
+  run("(xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.3 click 3 sleep 1 key " +
+      keys + " sleep 0.3; touch " + q(done) + ") >/dev/null 2>&1 &");
+  const bool finished = PumpUntil([&] { return exists(done); }, 30);
+  PumpUntil([] { return false; }, 0.5);
+  return finished;
+}
+
+TEST_F(FormPlaceWindow, ARightClickInAFormModeOffersPasteAndThePropertiesCommandReachesTheSheet) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("xdotool")) GTEST_SKIP() << "xdotool is needed";
+  SetProfileUserName("Ada Lovelace");
+  const std::string path = dir.file("menu.pdf");
+  writeFile(path, onePage());
+  doctest::OpenedFile file(path, true);
+  ASSERT_TRUE(open(file, ID_FORMTEXT + 1)) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *file.view;
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  // Nothing copied: the click away from the fields shows no menu (Escape then does nothing).
+  ASSERT_TRUE(rightClickAndType(view, dir, at(view, 200, 100), "Escape"));
+  EXPECT_TRUE(fields(file.pdf).empty());
+
+  drag(view, ZPPoint{50, 300}, ZPPoint{150, 270});
+  ASSERT_EQ(fields(file.pdf).size(), 1u) << dvkErrorGetMessage();
+  ASSERT_EQ(layer->CopyField(0), 0) << dvkErrorGetMessage();
+  // "Paste", the menu's one item.
+  ASSERT_TRUE(rightClickAndType(view, dir, at(view, 200, 100), "Down Return"));
+  ASSERT_EQ(fields(file.pdf).size(), 2u) << dvkErrorGetMessage();
+  EXPECT_TRUE(fields(file.pdf)[1]->flags & ZPFIELD_PUSHBUTTON);  // a push button like the copied one
+
+  // The properties command runs the selected widget's sheet: a dialog, or the sheet's reason
+  // why it cannot run; without a selected widget nothing at all.
+  int asked = 0;
+  world->dialog = [&](CDialog&) {
+    asked++;
+    return int(IDCANCEL);
+  };
+  layer->Deselect();
+  world->frame->OnFieldProperties();
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  ASSERT_NE(layer->FindFieldView(fields(file.pdf)[1]), nullptr);
+  layer->Select(layer->FindFieldView(fields(file.pdf)[1]));
+  world->frame->OnFieldProperties();
+  EXPECT_EQ(asked + int(world->messages.size()), 1);
 }
 
 TEST_F(FormPlaceWindow, ASignatureFieldIsRefusedWithTheEnginesReasonAndLeavesNothing) {
