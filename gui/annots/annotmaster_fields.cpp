@@ -69,7 +69,12 @@ std::string labelOf(unsigned id) { return std::string(LoadString(id).utf8_str().
 void readText(const char* key, const char* fallback, char* out, size_t size) {
   const wxString value = GetProfileString(kPrefsSection, key, wxString::FromUTF8(fallback));
   std::string bytes(value.utf8_str().data());
-  if (bytes.size() > size - 1) bytes.resize(size - 1);
+  if (bytes.size() > size - 1) {
+    // Cut before a character, never inside one.
+    size_t n = size - 1;
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) n--;
+    bytes.resize(n);
+  }
   std::memcpy(out, bytes.data(), bytes.size());
   out[bytes.size()] = 0;
 }
@@ -162,9 +167,13 @@ CAnnotWidget* CAnnotMaster::AddFieldView(ZPAcroForm* field, int32_t page, const 
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "CAnnotMaster::AddFieldView: the page's objects cannot be built");
     return nullptr;
   }
-  // The page's build may have made the object already (from the page's field list).
+  // The page's build may have made the object already: from the page's field list, or from its
+  // Annots without the record, which the record's object replaces.
   CAnnotWidget* widget = FindFieldView(field);
-  if (!widget) widget = new CAnnotWidget(field, this, m_pView, page);  // joins the live list
+  if (!widget) {
+    if (CAnnotMovableRect* known = FindByDict(field->widget)) Remove(known);
+    widget = new CAnnotWidget(field, this, m_pView, page);  // joins the live list
+  }
   widget->LoadRadioGroup();
   widget->EnableFieldWindow(false);
   // The step names the widget's dictionary, which lives as long as the document; the object may

@@ -197,10 +197,13 @@ int undoFieldAdd(COrvaloUnekView* view, const ZPUndoInfo* info) {
   const ZPRect rect = record->rect;
   const int32_t index = zpPageGetIndex(page);
   CAnnotMaster* layer = view->GetAnnotMaster();
-  // The layer's object names the record: it goes first.
-  if (CAnnotWidget* widget = layer ? layer->FindFieldView(record) : nullptr) {
-    widget->Invalidate();
-    layer->Remove(widget);
+  // The layer's object names the record or its widget (an object built from the page's Annots):
+  // it goes first.
+  CAnnotMovableRect* object = layer ? layer->FindFieldView(record) : nullptr;
+  if (!object && layer) object = layer->FindByDict(record->widget);
+  if (object) {
+    object->Invalidate();
+    layer->Remove(object);
   }
   if (int rc = zpPageDeleteField(page, record, 1)) return rc;
   zpPageSetEdited(page);

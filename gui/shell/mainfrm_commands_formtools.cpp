@@ -31,7 +31,6 @@ void CMainFrame::OnAnnotOrFieldTool(unsigned id) {
   // form tool places fields.
   view->SetMouseMode(mode, true);
   view->SetWidgetsEnabled(false);
-  if (CAnnotMaster* layer = view->GetAnnotMaster()) layer->EnableFieldWindows(false);
   if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
 }
 

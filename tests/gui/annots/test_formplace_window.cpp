@@ -187,6 +187,33 @@ TEST_F(FormPlaceWindow, ARadioButtonDrawnAfterSelectingOneJoinsItsFieldAndUndoTa
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// A page built again after a field was made has an object of the field from the page's Annots,
+// without the record: undoing the field takes that object too, before its widget goes.
+TEST_F(FormPlaceWindow, UndoTakesTheObjectOfAFieldBuiltFromThePageAgain) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  SetProfileUserName("Ada Lovelace");
+  const std::string path = dir.file("rebuilt.pdf");
+  writeFile(path, onePage());
+  doctest::OpenedFile file(path, true);
+  ASSERT_TRUE(open(file, ID_FORMTEXT)) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *file.view;
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  drag(view, ZPPoint{50, 300}, ZPPoint{200, 270});
+  ASSERT_EQ(fields(file.pdf).size(), 1u) << dvkErrorGetMessage();
+  ZPDict* widget = fields(file.pdf)[0]->widget;
+  view.BuildPageAnnotations(0);
+  ASSERT_NE(layer->FindByDict(widget), nullptr);
+  ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(file.pdf));
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  bool handled = false;
+  EXPECT_EQ(UndoAnnotationLayerStep(&view, info, &handled), 0) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(layer->FindByDict(widget), nullptr);
+  EXPECT_TRUE(fields(file.pdf).empty());
+  EXPECT_EQ(annotCount(file.pdf), 0);
+}
+
 TEST_F(FormPlaceWindow, CopyThenPasteTwiceMakesFieldsOfTheirOwnInThePageShown) {
   if (!doctest::OnTheDisplay(kInner)) return;
   SetProfileUserName("Ada Lovelace");
@@ -311,6 +338,7 @@ TEST_F(FormPlaceWindow, ASignatureFieldIsRefusedWithTheEnginesReasonAndLeavesNot
 // The settings of new fields from the profile: the defaults, and the rules the form tools apply.
 TEST(FieldDefaults, TheProfileGivesTheSettingsWithTheirDefaultsAndRules) {
   const std::string longCaption(150, 'x');
+  const std::string wrapped = std::string(98, 'x') + "\xc3\xa9" + "yz";
   const struct {
     const char* what;
     std::vector<std::pair<const char*, const char*>> profile;
@@ -330,6 +358,8 @@ TEST(FieldDefaults, TheProfileGivesTheSettingsWithTheirDefaultsAndRules) {
        8, 0, 5, "Helvetica", "Helvetica", 0},
       {"a caption longer than its field", {{"caStr", longCaption.c_str()}}, 192, 0, 12, 4, -1, "Helvetica",
        "Helvetica", 99},
+      // 98 bytes, then a two-byte character that would end at byte 100: cut before it.
+      {"a cut inside a character", {{"caStr", wrapped.c_str()}}, 192, 0, 12, 4, -1, "Helvetica", "Helvetica", 98},
   };
   for (const auto& row : table) {
     ScopedProfile profile;
