@@ -214,6 +214,26 @@ TEST_F(FormPlaceWindow, UndoTakesTheObjectOfAFieldBuiltFromThePageAgain) {
   EXPECT_EQ(annotCount(file.pdf), 0);
 }
 
+// The undo step of a field names its page: undoing a field of the second page shows that page,
+// not the first.
+TEST_F(FormPlaceWindow, TheUndoStepOfAFieldNamesItsPage) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  SetProfileUserName("Ada Lovelace");
+  const std::string path = dir.file("two.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] >>"}));
+  doctest::OpenedFile file(path, true);
+  ASSERT_TRUE(open(file, ID_FORMTEXT)) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *file.view;
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  ASSERT_NE(layer->CreateField(24, 1, ZPRect{300, 50, 270, 200}), nullptr) << dvkErrorGetMessage();
+  ZPUndoRecord* step = zpSelectUndoPeek(zpDocGetSelect(file.pdf));
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->page, 1);
+  EXPECT_STREQ(step->label, "add form element");
+}
+
 TEST_F(FormPlaceWindow, CopyThenPasteTwiceMakesFieldsOfTheirOwnInThePageShown) {
   if (!doctest::OnTheDisplay(kInner)) return;
   SetProfileUserName("Ada Lovelace");
