@@ -55,7 +55,8 @@ int zpSelectUndoSavePatternMatrix(ZPSelect* select, ZPVisual* path, const ZPMatr
 int zpSelectUndoSaveAnnotAdd(ZPSelect* select, int32_t page, void* object, void* object2, const char* label,
                              const ZPRect* rect);
 int zpSelectUndoSaveAnnotDelete(ZPSelect* select, int32_t page, void* object, const char* label, const ZPRect* rect);
-int zpSelectUndoSaveWidgetAdd(ZPSelect* select, void* object, const char* label, const ZPRect* rect);
+// page: the page the view shows again when the step is undone.
+int zpSelectUndoSaveWidgetAdd(ZPSelect* select, void* object, const char* label, const ZPRect* rect, int32_t page = 0);
 int zpSelectUndoSaveWidgetDelete(ZPSelect* select, void* object, const char* label, const ZPRect* rect);
 int zpSelectUndoSaveRepositionLine(ZPSelect* select, ZPVisual* path, ZPPoint start, ZPPoint end, int32_t page);
 int zpSelectUndoSaveDash(ZPSelect* select, int32_t page, ZPVisual* visual);

@@ -95,6 +95,9 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.selectedObjects = view->GetSelectedObjectCount();
     s.objectToolHasSelection = view->ObjectToolHasSelection();
     s.canCopy = view->CanCopy();
+    // The comment and form tools: not in the viewing work mode, and only where the permissions
+    // allow comments.
+    s.docAllowsComments = view->CanComment();
     s.canCopyText = view->TextClipboardCommandState(ID_EDIT_COPY);
     if (const CTextEditor* editor = view->FindTextEditor()) s.textSelected = s.textBlockEdited && editor->HasSelection();
     s.clipboardHasText = view->TextClipboardCommandState(ID_EDIT_PASTEASPLAINTEXT);

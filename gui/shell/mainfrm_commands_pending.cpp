@@ -15,7 +15,6 @@ void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame:
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
-void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
@@ -41,7 +40,6 @@ void CMainFrame::OnFindRepBookmarks() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnFindRepAnnots() { ReportCommandNotInVersion("CMainFrame::OnFindRepAnnots"); }
 void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
-void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }

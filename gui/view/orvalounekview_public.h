@@ -1143,6 +1143,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void SelectAnnotation(CAnnotMovableRect* object);
   bool IsWidgetSelected() const;
   bool HasCopiedFormField() const;
+  // Cut, Copy and Paste in the form modes: the layer's field clipboard takes them (a failure is
+  // shown). False for other commands and modes.
+  bool FieldClipboardCommand(int id);
   // Notifications of the tools: the frame's panes and bars that show what changed follow.
   void NotifySelectionChanged();
   void NotifyTextChanged();
