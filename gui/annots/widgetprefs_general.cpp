@@ -151,9 +151,12 @@ void CWidgetPrefsGeneral::OnOK() {
       changed = true;
     }
   }
-  // 3. The tooltip.
-  if (zpAcroFormSetTooltip(m_ctx.doc, f, utf8Of(m_pTooltip->GetValue()).c_str(), &c)) return end(true);
-  changed |= c != 0;
+  // 3. The tooltip; an empty one is not written where the widget had none.
+  const std::string tooltip = utf8Of(m_pTooltip->GetValue());
+  if (tooltip != m_initialTooltip) {
+    if (zpAcroFormSetTooltip(m_ctx.doc, f, tooltip.c_str(), &c)) return end(true);
+    changed |= c != 0;
+  }
   // 4. The visibility: the other annotation flags stay as they are.
   const int vis = m_pVisibility->GetSelection();
   if (vis != wxNOT_FOUND) {
