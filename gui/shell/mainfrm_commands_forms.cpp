@@ -29,31 +29,33 @@ void CMainFrame::OnToggleTextFields() {
   }
 }
 
+ZPDict* GoToNextTextField(COrvaloUnekView* view) {
+  ZPPage* page = view ? view->GetCurPage() : nullptr;
+  CAnnotMaster* master = view ? view->GetAnnotMaster() : nullptr;
+  if (!page || !master) return nullptr;
+  // The search goes on from the widget the last jump (or a click) selected.
+  ZPDict* selected = master->GetSelectedDict();
+  ZPAcroForm* from = selected ? zpPageFindFieldByWidget(page, selected) : nullptr;
+  ZPAcroForm* next = zpPageGetNextTextField(page, from);
+  if (!next || !master->SelectByDict(next->widget)) return nullptr;
+  auto* widget = dynamic_cast<CAnnotWidget*>(master->GetSelectedAnnot());
+  if (!widget) return nullptr;
+  const ViewRect r = widget->ViewRectOf();
+  const ViewPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  widget->ActivateTextField(centre);
+  ShowFieldTip(view, zpAcroFormGetFieldDict(next), view->GetLayout().ViewToClient(centre), 1);
+  return next->widget;
+}
+
 void CMainFrame::OnGoToField() {
   COrvaloUnekView* view = ActiveView();
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   if (!view || !doc || !doc->GetEditorDoc()) return;
   wxBusyCursor wait;
   ShowStatusText("Searching for next field...");
-  ZPPage* page = view->GetCurPage();
-  CAnnotMaster* master = view->GetAnnotMaster();
-  // The search goes on from the field the last jump (or a click) selected, in the page's order.
-  auto* selected = master ? dynamic_cast<CAnnotWidget*>(master->GetSelectedAnnot()) : nullptr;
-  ZPAcroForm* from = selected ? selected->m_pField : nullptr;
-  ZPAcroForm* next = page ? zpPageGetNextTextField(page, from) : nullptr;
-  CAnnotWidget* widget = next && master ? master->FindFieldView(next) : nullptr;
-  if (!widget) {
-    ShowStatusText("");
-    ShowMessageUtf8("There are no text fields in this document.");
-    return;
-  }
-  master->Select(widget);
-  widget->ScrollIntoView();
-  const ViewRect r = widget->ViewRectOf();
-  const ViewPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  widget->ActivateTextField(centre);
-  ShowFieldTip(view, zpAcroFormGetFieldDict(next), view->GetLayout().ViewToClient(centre), 1);
+  const bool found = GoToNextTextField(view) != nullptr;
   ShowStatusText("");
+  if (!found) ShowMessageUtf8("There are no text fields in this document.");
 }
 
 void COrvaloUnekApp::OnShowWidgets() {
