@@ -5,7 +5,9 @@
 
 #include "annots/zpacroform.h"
 #include "gui/annots/annotwidget.h"
+#include "document/zppage.h"
 #include "gui/annots/widgetprefspages.h"
+#include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/profile.h"
@@ -140,13 +142,19 @@ int CWidgetPrefsSheet::DoModal() {
 }
 
 int RunWidgetPrefsSheet(COrvaloUnekView* view, CAnnotWidget* widget) {
-  if (!view || !widget || !widget->m_pField) {
+  ZPDoc* doc = view ? view->GetPdfDoc() : nullptr;
+  // A widget made from its dictionary alone finds its record among its page's.
+  ZPAcroForm* field = widget ? widget->m_pField : nullptr;
+  if (!field && widget && doc)
+    if (ZPPage* page = zpDocGetLoadedPage(doc, widget->m_nPage)) field = zpPageFindFieldByWidget(page, widget->m_pDict);
+  if (!field) {
     DVKERR(DVK_ERR_INVALID_ARG, "RunWidgetPrefsSheet: the widget has no field record");
+    ShowLastError();
     return IDCANCEL;
   }
   WidgetPrefsContext context;
-  context.doc = view->GetPdfDoc();
-  context.field = widget->m_pField;
+  context.doc = doc;
+  context.field = field;
   context.view = view;
   context.widget = widget;
   context.markModified = [view] {
