@@ -4,6 +4,7 @@
 // marked modified, and the field chooser of reset actions.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -398,6 +399,45 @@ void ResetChooserAndLastPane(Sheet& t) {
   EXPECT_EQ(t.modified, 0);
 }
 
+// ---- Shown for real -------------------------------------------------------------------------------
+
+// The sheet and the field chooser shown on the display: the OK buttons apply, as the hook's OK does.
+void ShownSheetAppliesOnOK(Sheet& t) {
+  t.openForm();
+  ZPAcroForm* f = t.field("colour");
+  CWidgetPrefsSheet sheet(nullptr, t.context(f));
+  auto press = [](wxWindow* dialog) {
+    auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+    ASSERT_NE(ok, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+  };
+  wxTheApp->CallAfter([&] {
+    for (size_t i = 0; i < sheet.GetPages().size(); i++) sheet.ShowPage(int(i));
+    sheet.GetGeneral()->GetTooltipEdit()->SetValue("Pick one");
+    press(&sheet);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  char* tip = zpAcroFormGetTooltipUTF8(f);
+  EXPECT_STREQ(tip, "Pick one");
+  free(tip);
+  EXPECT_EQ(t.modified, 1);
+
+  ResetOptions chooser(t.doc, f, nullptr, 0, 0, true);
+  EXPECT_EQ(chooser.GetTitle(), "Field Selection");
+  wxTheApp->CallAfter([&] {
+    chooser.GetList()->CheckItem(0, false);
+    press(&chooser);
+  });
+  EXPECT_EQ(chooser.DoModal(), IDOK);
+  int32_t n = 0;
+  ZPFieldListEntry* list = chooser.GetSelection(&n);
+  EXPECT_EQ(n, chooser.GetList()->GetItemCount() - 1);
+  free(list);
+  EXPECT_EQ(t.messages, 0);
+}
+
 }  // namespace
 
 #define SHEET_WINDOW_TEST(name)                                        \
@@ -412,3 +452,4 @@ SHEET_WINDOW_TEST(OnlyChangesMark)
 SHEET_WINDOW_TEST(TextAndChoiceOptions)
 SHEET_WINDOW_TEST(ActionEntries)
 SHEET_WINDOW_TEST(ResetChooserAndLastPane)
+SHEET_WINDOW_TEST(ShownSheetAppliesOnOK)
