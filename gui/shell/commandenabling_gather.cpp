@@ -15,6 +15,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "pdf/zpsettings.h"
 #include "security/zpsecurity_save.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
@@ -111,6 +112,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.textTagMode = view->IsTextTagMode();
     s.curPageHasWatermark = view->CurPageHasWatermark();
     s.curPageHasFields = view->CurPageHasFields();
+    s.showWidgets = zpGetShowWidgets() != 0;
     // The field tab-order command needs a page that lists its fields.
     s.curPageHasFIDArray = view->CurPageHasFIDArray();
     // The style commands' check marks: only asked while the tool holds a selection.

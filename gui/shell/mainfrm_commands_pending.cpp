@@ -7,8 +7,6 @@
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnToggleTextFields() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFields"); }
-void CMainFrame::OnGoToField() { ReportCommandNotInVersion("CMainFrame::OnGoToField"); }
 void CMainFrame::OnImageAttributes() { ReportCommandNotInVersion("CMainFrame::OnImageAttributes"); }
 void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnToggleOutlines"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }

@@ -478,7 +478,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsImageTagMode() const;
   bool IsTextTagMode() const;
   bool CurPageHasWatermark() const;
-  bool CurPageHasFields() const { return false; }
+  // The current page has form fields (their widgets can be shaded).
+  bool CurPageHasFields() const;
   bool IsTextBlockEdited() const;
   bool IsTextEditActive() const { return m_nMouseMode == MOUSE_MODE_TEXT_EDIT || m_nMouseMode == MOUSE_MODE_TEXT_PLUS; }
   bool IsEditingText() const { return IsTextEditActive() && IsTextBlockEdited(); }
