@@ -91,7 +91,7 @@ void CWidgetPrefsAction::EditSubmitOptions() {
     ShowLastError();
     return;
   }
-  WidgetSubmitChoice choice;
+  SubmitOptionsChoice choice;
   SkipActiveViewPaints(1);
   const int rc = m_ctx.submitOptions(m_ctx.doc, f, m_submit.empty() ? nullptr : m_submit.data(),
                                      int32_t(m_submit.size()), exclude, &choice);

@@ -161,6 +161,7 @@ int RunWidgetPrefsSheet(COrvaloUnekView* view, CAnnotWidget* widget) {
     if (COrvaloUnekDoc* doc = view->GetDocument()) doc->SetModifiedFlag(true);
   };
   context.setRadioGroup = [widget](const char* name, bool newGroup) { return widget->SetRadioGroup(name, newGroup); };
+  context.submitOptions = RunSubmitOptions;
   CWidgetPrefsSheet sheet(view->GetCanvas(), std::move(context));
   return sheet.DoModal();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annots/zpformaction.h"
+#include "gui/annots/submitoptionsdlg.h"
 #include "gui/controls/styledwrappers.h"
 
 class CAnnotWidget;
@@ -26,16 +27,9 @@ class CWidgetPrefsAction;
 struct ZPAcroForm;
 struct ZPDoc;
 
-// What the submit options dialog gave back for a SubmitForm action.
-struct WidgetSubmitChoice {
-  int32_t format = 0;        // 1 FDF, 2 XFDF, 3 HTML, 4 PDF
-  std::string url;           // UTF-8
-  bool allFields = true;     // no list: every field
-  std::vector<ZPFieldListEntry> fields;
-};
 // Runs the submit options dialog for the field with the current list; IDOK or IDCANCEL.
 using WidgetSubmitOptionsRunner = std::function<int(ZPDoc* doc, ZPAcroForm* field, const ZPFieldListEntry* list,
-                                                    int32_t count, int32_t exclude, WidgetSubmitChoice* out)>;
+                                                    int32_t count, int32_t exclude, SubmitOptionsChoice* out)>;
 
 struct WidgetPrefsContext {
   ZPDoc* doc = nullptr;
@@ -46,7 +40,8 @@ struct WidgetPrefsContext {
   std::function<void()> markModified;
   // Moves the radio button into the group of that name (a new one when newGroup). 0 or the error.
   std::function<int(const char* name, bool newGroup)> setRadioGroup;
-  // The submit options dialog; unset, editing the options reports that this version lacks it.
+  // The submit options dialog (RunSubmitOptions in the window); unset, editing the options reports
+  // that it is missing.
   WidgetSubmitOptionsRunner submitOptions;
 };
 
