@@ -22,18 +22,9 @@ const PlatformLibrary& harfbuzzLibrary() {
   return library;
 }
 
-template <typename F>
-F harfbuzzFunction(const char* name) {
-  return reinterpret_cast<F>(platformLibrarySymbol(harfbuzzLibrary(), name));
-}
-
 }  // namespace
 
-// Calls the real function with the arguments; without it runs the statements of failure.
-#define TAVELO_HB_CALL(name, failure, ...)                                \
-  static const auto real = harfbuzzFunction<decltype(&name)>(#name);     \
-  if (real) return real(__VA_ARGS__);                                     \
-  failure
+#define TAVELO_HB_CALL(name, failure, ...) PLATFORM_LIBRARY_CALL(harfbuzzLibrary(), #name, name, failure, __VA_ARGS__)
 
 extern "C" {
 

@@ -29,22 +29,13 @@ const PlatformLibrary& icuLibrary() {
   return library;
 }
 
-template <typename F>
-F icuFunction(const char* name) {
-  return reinterpret_cast<F>(platformLibrarySymbol(icuLibrary(), name));
-}
-
 }  // namespace
 
 // The symbol's name after the ICU headers' renaming (u_isalpha is u_isalpha_72).
 #define TAVELO_ICU_NAME2(x) #x
 #define TAVELO_ICU_NAME(x) TAVELO_ICU_NAME2(x)
 
-// Calls the real function with the arguments; without it runs the statements of failure.
-#define TAVELO_ICU_CALL(name, failure, ...)                                      \
-  static const auto real = icuFunction<decltype(&name)>(TAVELO_ICU_NAME(name)); \
-  if (real) return real(__VA_ARGS__);                                           \
-  failure
+#define TAVELO_ICU_CALL(name, failure, ...) PLATFORM_LIBRARY_CALL(icuLibrary(), TAVELO_ICU_NAME(name), name, failure, __VA_ARGS__)
 
 extern "C" {
 

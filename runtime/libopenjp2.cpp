@@ -20,18 +20,9 @@ const PlatformLibrary& openjp2Library() {
   return library;
 }
 
-template <typename F>
-F openjp2Function(const char* name) {
-  return reinterpret_cast<F>(platformLibrarySymbol(openjp2Library(), name));
-}
-
 }  // namespace
 
-// Calls the real function with the arguments; without it runs the statements of failure.
-#define TAVELO_OPJ_CALL(name, failure, ...)                         \
-  static const auto real = openjp2Function<decltype(&name)>(#name); \
-  if (real) return real(__VA_ARGS__);                               \
-  failure
+#define TAVELO_OPJ_CALL(name, failure, ...) PLATFORM_LIBRARY_CALL(openjp2Library(), #name, name, failure, __VA_ARGS__)
 
 extern "C" {
 

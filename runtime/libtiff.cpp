@@ -25,11 +25,6 @@ const PlatformLibrary& tiffLibrary() {
   return library;
 }
 
-template <typename F>
-F tiffFunction(const char* name) {
-  return reinterpret_cast<F>(platformLibrarySymbol(tiffLibrary(), name));
-}
-
 // A message the engine reports through the library, formatted as the library would.
 template <typename Report>
 void reportFormatted(Report report, TIFF* tif, const char* module, const char* format, va_list args) {
@@ -40,11 +35,7 @@ void reportFormatted(Report report, TIFF* tif, const char* module, const char* f
 
 }  // namespace
 
-// Calls the real function with the arguments; without it runs the statements of failure.
-#define TAVELO_TIFF_CALL(name, failure, ...)                            \
-  static const auto real = tiffFunction<decltype(&name)>(#name);        \
-  if (real) return real(__VA_ARGS__);                                   \
-  failure
+#define TAVELO_TIFF_CALL(name, failure, ...) PLATFORM_LIBRARY_CALL(tiffLibrary(), #name, name, failure, __VA_ARGS__)
 
 extern "C" {
 
@@ -99,7 +90,7 @@ int TIFFSetField(TIFF* tif, uint32_t tag, ...) {
 }
 
 void TIFFErrorExtR(TIFF* tif, const char* module, const char* format, ...) {
-  static const auto real = tiffFunction<decltype(&TIFFErrorExtR)>("TIFFErrorExtR");
+  static const auto real = platformLibraryFunction<decltype(&TIFFErrorExtR)>(tiffLibrary(), "TIFFErrorExtR");
   if (!real) return;
   va_list args;
   va_start(args, format);
@@ -108,7 +99,7 @@ void TIFFErrorExtR(TIFF* tif, const char* module, const char* format, ...) {
 }
 
 void TIFFWarningExtR(TIFF* tif, const char* module, const char* format, ...) {
-  static const auto real = tiffFunction<decltype(&TIFFWarningExtR)>("TIFFWarningExtR");
+  static const auto real = platformLibraryFunction<decltype(&TIFFWarningExtR)>(tiffLibrary(), "TIFFWarningExtR");
   if (!real) return;
   va_list args;
   va_start(args, format);
@@ -168,7 +159,7 @@ int TIFFReadRGBAImageOriented(TIFF* tif, uint32_t width, uint32_t height, uint32
 }
 
 void TIFFReverseBits(uint8_t* bytes, tmsize_t n) {
-  static const auto real = tiffFunction<decltype(&TIFFReverseBits)>("TIFFReverseBits");
+  static const auto real = platformLibraryFunction<decltype(&TIFFReverseBits)>(tiffLibrary(), "TIFFReverseBits");
   if (real) return real(bytes, n);
   // Needs no handle: done here too.
   for (tmsize_t i = 0; i < n; i++) {
