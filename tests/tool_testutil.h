@@ -226,6 +226,16 @@ inline std::vector<std::string> qpdfFormLines(const TempDir& dir, const std::str
   return lines;
 }
 
+// The field lines of `tvtool form-fields` (names, types and values), one a line.
+inline std::string tvtoolFieldLines(const std::string& file) {
+  const ToolRun r = tvtool("form-fields " + q(file));
+  std::string out;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("field ", 0) == 0) out += line + "\n";
+  return out;
+}
+
 // What tests/tools/formadd_qpdf.py prints in its mode (dr, widgets, parents) about qpdf's JSON of
 // a file; "qpdf failed" when qpdf gives no JSON.
 inline std::string qpdfFormFacts(const TempDir& dir, const std::string& mode, const std::string& file) {

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The field lines of `tvtool form-fields` (names, types and values).
-std::string fieldLines(const std::string& file) {
-  const ToolRun r = tvtool("form-fields " + q(file));
-  std::string out;
-  for (size_t at = 0; at < r.out.size();) {
-    const size_t end = r.out.find('\n', at);
-    const std::string line = r.out.substr(at, end - at);
-    if (line.rfind("field ", 0) == 0) out += line + "\n";
-    at = end == std::string::npos ? r.out.size() : end + 1;
-  }
-  return out;
-}
-
 TEST(XdoFormData, ExportIsReadBackEqualAndImportedValuesAreSaved) {
   if (!haveXdotool() || !have("qpdf")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
   WindowUser user;
@@ -35,12 +22,12 @@ TEST(XdoFormData, ExportIsReadBackEqualAndImportedValuesAreSaved) {
                                               "f.textfield(name='city', value='Brno', x=20, y=620, width=200, height=24)\n"
                                               "c.showPage()\n");
   if (file.empty()) GTEST_SKIP() << "reportlab is not installed";
-  const std::string original = fieldLines(file);
+  const std::string original = tvtoolFieldLines(file);
   ASSERT_NE(original.find("value \"Grüße 42\""), std::string::npos) << original;
   const std::string other = user.dir.file("other.pdf"), otherData = user.dir.file("other.fdf");
   ASSERT_EQ(tvtool("form-set " + q(file) + " " + q(other) + " name=Anna city=Praha agree=Off").status, 0);
   ASSERT_EQ(tvtool("form-data " + q(other) + " " + q(otherData)).status, 0);
-  const std::string wanted = fieldLines(other);
+  const std::string wanted = tvtoolFieldLines(other);
   ASSERT_NE(wanted, original);
 
   const std::string exported = user.dir.file("exported.fdf");
@@ -53,12 +40,12 @@ TEST(XdoFormData, ExportIsReadBackEqualAndImportedValuesAreSaved) {
   ASSERT_TRUE(exists(exported)) << readFile(state);
   const std::string back = user.dir.file("back.pdf");
   ASSERT_EQ(tvtool("form-import " + q(other) + " " + q(exported) + " " + q(back)).status, 0);
-  EXPECT_EQ(fieldLines(back), original);
+  EXPECT_EQ(tvtoolFieldLines(back), original);
 
   const std::string away = screenPointOnPage(state, 0, 0.7, 0.9);
   ASSERT_FALSE(away.empty()) << readFile(state);
   ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state) << readFile(log);
-  EXPECT_EQ(fieldLines(file), wanted);
+  EXPECT_EQ(tvtoolFieldLines(file), wanted);
   const ToolRun check = run("qpdf --check " + q(file));
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");

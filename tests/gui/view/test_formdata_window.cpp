@@ -87,18 +87,6 @@ class Chooser : public wxModalDialogHook {
 class FormDataWindow : public doctest::WorldTest<doctest::WindowWorld> {
  protected:
   void SetUp() override { MakeWorld(kInner); }
-  // The field lines of `tvtool form-fields` (names, types and values).
-  static std::string fields(const std::string& file) {
-    const ToolRun r = tvtool("form-fields " + q(file));
-    std::string out;
-    for (size_t at = 0; at < r.out.size();) {
-      const size_t end = r.out.find('\n', at);
-      const std::string line = r.out.substr(at, end - at);
-      if (line.rfind("field ", 0) == 0) out += line + "\n";
-      at = end == std::string::npos ? r.out.size() : end + 1;
-    }
-    return out;
-  }
   std::string form() {
     return reportlabtest::pdf(dir, "tax form.pdf",
                               "f = c.acroForm\n"
@@ -113,7 +101,7 @@ TEST_F(FormDataWindow, ExportWritesWhatFormImportReadsBackAndImportSetsTheFields
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string file = form();
   if (file.empty()) GTEST_SKIP() << "needs python3-reportlab";
-  const std::string shownFields = fields(file);
+  const std::string shownFields = tvtoolFieldLines(file);
   ASSERT_NE(shownFields.find("field \"name\" type Tx flags 0 value \"Grüße 42\""), std::string::npos) << shownFields;
   // Another copy of the form with other values, and its data as a file.
   const std::string other = dir.file("other.pdf"), otherData = dir.file("other.fdf");
@@ -152,7 +140,7 @@ TEST_F(FormDataWindow, ExportWritesWhatFormImportReadsBackAndImportSetsTheFields
   for (const char* data : {"out.fdf", "out2.xml"}) {
     const std::string back = dir.file(std::string("back-") + data + ".pdf");
     ASSERT_EQ(tvtool("form-import " + q(other) + " " + q(dir.file(data)) + " " + q(back)).status, 0) << data;
-    EXPECT_EQ(fields(back), shownFields) << data;
+    EXPECT_EQ(tvtoolFieldLines(back), shownFields) << data;
     EXPECT_EQ(run("qpdf --check " + q(back)).status, 0) << data;
   }
   EXPECT_FALSE(doc.IsModified());
@@ -171,7 +159,7 @@ TEST_F(FormDataWindow, ExportWritesWhatFormImportReadsBackAndImportSetsTheFields
   ASSERT_EQ(zpDocExtractFormToFile(pdf, now.c_str(), ZP_FORMDATA_FDF, 1, nullptr, 0, 0), 0) << dvkErrorGetMessage();
   const std::string nowDoc = dir.file("now.pdf");
   ASSERT_EQ(tvtool("form-import " + q(file) + " " + q(now) + " " + q(nowDoc)).status, 0);
-  EXPECT_EQ(fields(nowDoc), fields(other));
+  EXPECT_EQ(tvtoolFieldLines(nowDoc), tvtoolFieldLines(other));
 
   // A file of values the form holds already changes nothing.
   doc.SetModifiedFlag(false);
