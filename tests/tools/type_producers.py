@@ -38,7 +38,8 @@ broken by hand (FLUSH_RIGHT); DIR/flush-right-stanzas.pdf: stanzas set flush rig
 single line (FLUSH_RIGHT_STANZAS); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
 before a line that starts in upper case (UPPER_CASE_WRAP); DIR/column-stanzas.pdf: stanzas in a box as wide as
 their widest line above prose that reaches the column's right edge (COLUMN_STANZAS, COLUMN_PROSE), and
-DIR/column-beside.pdf: the same with a column of short lines beside the first stanza.
+DIR/column-beside.pdf: the same with a column of short lines beside the first stanza; and
+DIR/flush-right-column.pdf: prose set flush right in a narrow and a wide measure (FLUSH_PROSE).
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -444,6 +445,31 @@ COLUMN_PROSE = [
     "has room there.",
 ]
 
+# Prose set flush right with a ragged left, wrapped where the next word would pass the measure, as
+# a book set in a right-aligned text box is: FLUSH_PROSE[0] in a narrow measure, FLUSH_PROSE[1] in
+# a wide one close below it (one box with it), and FLUSH_PROSE[0] again further down, a box of its
+# own. The wide paragraph shows how far the column reaches to the left.
+FLUSH_PROSE = [
+    "You are not likely to realize on your first introduction to a potato joust the amount of skill and "
+    "practice required to become expert in handling the fork, for a slight turn of the wrist will defeat the novice.",
+    "Move your fork as little as possible, since long sweeping strokes are more likely to throw off your own "
+    "potato than to interfere with that of your opponent, who waits for you to make that mistake.",
+]
+FLUSH_MEASURES = [(0, 260), (1, 420), (0, 260)]
+
+
+def wrapped(text, width, font="Helvetica", size=11):
+    """The words of text in lines no wider than width points, each as full as the next word allows."""
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    lines = [""]
+    for word in text.split():
+        wider = lines[-1] + (" " if lines[-1] else "") + word
+        if lines[-1] and stringWidth(wider, font, size) > width:
+            lines.append(word)
+        else:
+            lines[-1] = wider
+    return lines
+
 
 def rounded(folder):
     content, y = b"", 760.0
@@ -502,6 +528,15 @@ def rounded(folder):
     for k, line in enumerate(["A column of its", "own stands here", "beside the verse."]):
         beside += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (80 + widths[0], 700.0 - 13 * k, line.encode("cp1252"))
     tp.write_pdf(os.path.join(folder, "column-beside.pdf"), [(content + beside, "<< /Font << /F1 5 0 R >> >>")],
+                 [tp.HELVETICA])
+    content, y = b"", 720.0
+    for k, (which, width) in enumerate(FLUSH_MEASURES):
+        for line in wrapped(FLUSH_PROSE[which], width):
+            x = 540 - stringWidth(line, "Helvetica", 11)
+            content += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (x, y, line.encode("cp1252"))
+            y -= 13
+        y -= 60 if k == 1 else 8
+    tp.write_pdf(os.path.join(folder, "flush-right-column.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
                  [tp.HELVETICA])
     return 0
 
