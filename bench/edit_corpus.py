@@ -15,8 +15,9 @@ Enter and Shift+Enter are taken back by the last Backspace, so the page should e
 a paragraph split for good moves what follows it, which the judge's region does not allow.
 The judge (a script taking ORIGINAL EDITED PAGE X0,Y0,X1,Y1 --typed TEXT, exit 0 when the edit
 changed only its region) is given the paragraph's box grown down by two line heights and right to
-the page's edge (and, for lines set flush right with a ragged left, left to its other edge). Prints one line per failed edit (with --list also the good ones) and per mode
-'MODE: K/N ok (P %)'. Turned pages are skipped: pdftotext's boxes are not in the page's own space.
+the page's edge (lines set flush right with a ragged left: also left to the page's other edge).
+Prints one line per failed edit (with --list also the good ones) and per mode 'MODE: K/N ok (P %)'.
+Turned pages are skipped: pdftotext's boxes are not in the page's own space.
 --only tries the files whose name holds FILE (on PAGE alone when given); --keep keeps each edited
 file in DIR, named FILE-pPAGE-MODE-N.pdf, with the line of the command that made it.
 """
