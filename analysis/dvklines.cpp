@@ -488,7 +488,18 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   if (stepTest(m) && stepTest(leading(Q))) return because(DVK_LINE_STEP);
 
   const bool endsSentence = lineEndsSentence(cur);
-  if (DVKLine* prev = prevLine) {
+  // A line set out to the left of the text of the bullet item above it is no part of that item,
+  // though it stands as far below it as the items stand apart: the spacing changing after it says
+  // nothing of where its own paragraph ends (the leading pass breaks it from the item).
+  bool afterItem = false;
+  if (prevLine) {
+    int32_t itemText = -1;
+    int bullet = 0;
+    if (paraLineLabelEnd(prevLine, &itemText, &bullet) > 0 && bullet && itemText > 0 && itemText < prevLine->wordCount)
+      if (const DVKWord* text = prevLine->words[itemText])
+        afterItem = L.left < text->box.left - 1 && L.left < lineBox(prevLine).left - 1;
+  }
+  if (DVKLine* prev = afterItem ? nullptr : prevLine) {
     const float prevGap = (lineBox(prev).bottom - L.bottom) / Q;
     if (std::fabs(prevGap - drop) > 0.1f &&
         ((endsSentence && !startsLower(word->text)) ||

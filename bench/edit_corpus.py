@@ -15,8 +15,9 @@ Enter and Shift+Enter are taken back by the last Backspace, so the page should e
 a paragraph split for good moves what follows it, which the judge's region does not allow.
 The judge (a script taking ORIGINAL EDITED PAGE X0,Y0,X1,Y1 --typed TEXT, exit 0 when the edit
 changed only its region) is given the paragraph's box grown down by two line heights and right to
-the page's edge. Prints one line per failed edit (with --list also the good ones) and per mode
-'MODE: K/N ok (P %)'. Turned pages are skipped: pdftotext's boxes are not in the page's own space.
+the page's edge (lines set flush right with a ragged left: also left to the page's other edge).
+Prints one line per failed edit (with --list also the good ones) and per mode 'MODE: K/N ok (P %)'.
+Turned pages are skipped: pdftotext's boxes are not in the page's own space.
 --only tries the files whose name holds FILE (on PAGE alone when given); --keep keeps each edited
 file in DIR, named FILE-pPAGE-MODE-N.pdf, with the line of the command that made it.
 """
@@ -75,15 +76,21 @@ def paragraphs(path, per_page):
             pitch = (tops[-1] - tops[0]) / (len(tops) - 1)
             if pitch > 0 and max(max(w[3] for w in l) - min(w[1] for w in l) for l in every) < pitch / 4:
                 box = (box[0], min(box[1], tops[0] - pitch), box[2], box[3])
+            # Lines set flush right and ragged on the left grow to the left as a left-aligned line grows to
+            # the right: the region of such a paragraph reaches the page's left edge, as the other's its right.
+            # (A last line may end a little past the others, where they end in a blank pdftotext leaves out.)
+            rights, lefts = [max(w[2] for w in l) for l in lines], [min(w[0] for w in l) for l in lines]
+            flush = (max(rights[:-1]) - min(rights[:-1]) <= 1 and rights[-1] >= max(rights[:-1]) - 1 and
+                     rights[-1] - min(rights) <= 4 and max(lefts[1:]) - min(lefts[1:]) > 2)
             corner = media.get(number, (0, 0, width, height))
-            found.append((number, width, corner, box, lh, lines))
+            found.append((number, width, corner, box, lh, lines, flush))
             taken += 1
             if taken >= per_page: break
     return found
 
 
 def attempt(a, work, path, mode, para, index):
-    number, width, corner, box, lh, lines = para
+    number, width, corner, box, lh, lines, flush = para
     word = lines[-1][-1] if mode == 'end' else lines[0][0]
     x, y = word[2] - 0.5, (word[1] + word[3]) / 2
     px, py = corner[0] + x, corner[3] - y  # pdftotext's y runs down from the media box's top
@@ -94,7 +101,7 @@ def attempt(a, work, path, mode, para, index):
     rc, _, err = run(cmd)
     if rc != 0 or not os.path.exists(out):
         return False, '%s: type failed rc=%s %s' % (name, rc, (err.strip().splitlines() or [''])[-1][:120])
-    region = '%.1f,%.1f,%.1f,%.1f' % (box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
+    region = '%.1f,%.1f,%.1f,%.1f' % (0 if flush else box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
     rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', 'Zq', '--max-pixels', '20'])
     if a.keep:
         kept = os.path.join(a.keep, '%s-p%d-%s-%d.pdf' % (os.path.splitext(os.path.basename(path))[0], number, mode, index))

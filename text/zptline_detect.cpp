@@ -667,11 +667,10 @@ int detectParaIndents(ZPTLine* p) {
     // Written also when 0: a first-line indent the dict inherits must not outlive the geometry.
     if (int rc = zpTLSetParaRealAttr(p, "TextIndent", indent)) return rc;
   }
-  // Lines set flush right that each end by force are as wide as their words: none of them says
-  // where the column starts, so they may grow to the left within the box.
-  if (succ && code == 'R' && zpTLGetParaDirection(p) == 0 &&
-      std::all_of(lines.begin(), lines.end() - 1, [](ZPTLine* l) { return zpTLEndsWithLineBreak(l) != 0; }))
-    e = 0;
+  // Lines set flush right start where their words take them (wrapped or ended by force): none of
+  // them says where the column starts, so they may grow to the left within the box, as left-aligned
+  // lines grow to the right.
+  if (succ && code == 'R' && zpTLGetParaDirection(p) == 0) e = 0;
   if (succ && code == 'R' && zpTLGetParaDirection(p) != 0 && p->box.right > succ->box.right) {
     if (int rc = zpTLSetParaRealAttr(p, "TextIndent", succ->box.right - p->box.right)) return rc;
     if (sNext)

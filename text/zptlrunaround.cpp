@@ -780,52 +780,73 @@ int zpPageWidenGalleysToColumns(ZPPage* page, ZPTextGalley** boxes, int32_t coun
       if (zpVisualIsGroup(p) && zpGroupGetKind(p) == ZPGROUP_TEXT) holder = p;
     drawn.push_back(Drawn{r, holder});
   }
-  float textRight = -1e30f;
+  // The page's text shows how far a column may reach on either side.
+  float textLeft = 1e30f, textRight = -1e30f;
   steps = 0;
   for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++)
-    if (!g->removed && std::fabs(g->rotation) <= 1e-6 && g->firstLine)
-      textRight = std::max(textRight, std::max(g->group.header.bbox.left, g->group.header.bbox.right));
+    if (!g->removed && std::fabs(g->rotation) <= 1e-6 && g->firstLine) {
+      const ZPRect& r = g->group.header.bbox;
+      textLeft = std::min(textLeft, std::min(r.left, r.right));
+      textRight = std::max(textRight, std::max(r.left, r.right));
+    }
   for (int32_t i = 0; i < count; i++) {
     ZPTextGalley* box = boxes[i];
     if (!widenable(box)) continue;
     ZPRect b = box->group.header.bbox;
     dvkRectNormalise(&b);
-    // Only left-aligned lines take room on the right; the others keep their measure below.
-    bool ragged = false;
+    // Left-aligned lines take room on the right; a box set flush right alone takes it on the left,
+    // where its lines grow. The other paragraphs keep their measure below.
+    bool ragged = false, flushRight = false;
     int32_t paras = 0;
-    for (ZPTLine* p = box->firstLine; p && p->galley == box && paras < kMaxWalk; p = zpTLGetNextPara(p), paras++)
-      ragged = ragged || zpTLGetParaAlign(p) == 'L';
-    if (!ragged) continue;
-    // Lines that end together at the box's right edge show the column's edge there (justified
-    // text, whatever alignment its paragraphs were read with).
-    int32_t atEdge = 0;
+    for (ZPTLine* p = box->firstLine; p && p->galley == box && paras < kMaxWalk; p = zpTLGetNextPara(p), paras++) {
+      const char code = zpTLGetParaAlign(p);
+      ragged = ragged || code == 'L';
+      flushRight = flushRight || code == 'R';
+    }
+    if (!ragged && !flushRight) continue;
+    const bool toLeft = !ragged;
+    // Lines that meet at the box's growing edge show the column's edge there (justified text,
+    // whatever alignment its paragraphs were read with). Ragged lines on the left, each wrapped
+    // where the next word would not fit, start together now and then: there it takes most of them.
+    int32_t atEdge = 0, shown = 0;
     forBoxLines(box, [&](ZPTLine* l) {
       ZPRect r;
       dvkQuadBounds(&r, &l->quad);
-      if (l->count > 0 && std::max(r.left, r.right) >= b.right - 0.25f) atEdge++;
-      return atEdge < 2;
+      if (l->count > 0) shown++;
+      if (l->count > 0 && (toLeft ? std::min(r.left, r.right) <= b.left + 0.25f
+                                  : std::max(r.left, r.right) >= b.right - 0.25f))
+        atEdge++;
+      return true;
     });
-    if (atEdge >= 2) continue;
-    // The column reaches the right edge the page's text reaches and stops short of whatever
-    // stands to the right in the box's band (another column, a picture, a frame's side), by an em
-    // of the box's type.
-    float right = std::min(crop.right, textRight);
+    if (atEdge >= 2 && (!toLeft || 2 * atEdge > shown)) continue;
+    // The column reaches the edge the page's text reaches on that side and stops short of
+    // whatever stands beyond the box in its band (another column, a picture, a frame's side), by
+    // an em of the box's type.
+    float left = std::max(crop.left, textLeft), right = std::min(crop.right, textRight);
     const float gap = largestSize(box);
     for (const Drawn& d : drawn) {
       const ZPRect& r = d.r;
       if (d.box == &box->group.header || !(r.bottom < b.top - 1 && r.top > b.bottom + 1)) continue;
-      if (r.left >= b.right - 0.5f) right = std::min(right, r.left - gap);
-      else if (r.right > b.right + 0.5f) right = std::min(right, r.right - gap);
+      if (toLeft) {
+        if (r.right <= b.left + 0.5f) left = std::max(left, r.right + gap);
+        else if (r.left < b.left - 0.5f) left = std::max(left, r.left + gap);
+      } else {
+        if (r.left >= b.right - 0.5f) right = std::min(right, r.left - gap);
+        else if (r.right > b.right + 0.5f) right = std::min(right, r.right - gap);
+      }
     }
-    const float wider = right - b.right;
+    const float wider = toLeft ? b.left - left : right - b.right;
     if (!(wider >= 1)) continue;
-    // Paragraphs that are not left-aligned keep their measure: their end indent takes the room.
+    // Paragraphs aligned otherwise keep their measure: their indent on that side takes the room.
+    const char growing = toLeft ? 'R' : 'L';
+    const char* indent = toLeft ? "StartIndent" : "EndIndent";
     paras = 0;
     for (ZPTLine* p = box->firstLine; p && p->galley == box && paras < kMaxWalk; p = zpTLGetNextPara(p), paras++) {
-      if (zpTLGetParaAlign(p) == 'L') continue;
-      if (int rc = zpTLSetParaRealAttr(p, "EndIndent", zpTLGetParaReal(p, "EndIndent") + wider)) return rc;
+      if (zpTLGetParaAlign(p) == growing) continue;
+      if (int rc = zpTLSetParaRealAttr(p, indent, zpTLGetParaReal(p, indent) + wider)) return rc;
     }
-    b.right = right;
+    if (toLeft) b.left = left;
+    else b.right = right;
     ZPQuad quad;
     dvkRectToQuad(&quad, &b);
     zpGalleySetQuad(box, &quad);

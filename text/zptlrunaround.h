@@ -76,8 +76,9 @@ int zpGalleyFitColumn(ZPTextGalley* box, float gap);
 // Boxes of the list made from a page's analysed text, of several lines and holding left-aligned
 // paragraphs, take the width of their column on the right: to the right edge the page's text
 // reaches, short of what the page draws beside them (a box whose lines end together at its right
-// edge is as wide as its column already). Its other paragraphs keep their measure through their
-// end indent, and no line moves. 0 or the error of setting an indent.
+// edge is as wide as its column already). Boxes whose paragraphs are set flush right (none
+// left-aligned) take it on the left in the same way. A box's other paragraphs keep their measure
+// through their indent on that side, and no line moves. 0 or the error of setting an indent.
 int zpPageWidenGalleysToColumns(ZPPage* page, ZPTextGalley** boxes, int32_t count);
 // 1 when another visual of the list covers more than 90 percent of the visual's bounds.
 int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual);

@@ -221,14 +221,14 @@ TEST_F(DetectTest, IndentsAreMeasuredFromTheBoxEdge) {
   }
 }
 
-// A right-aligned paragraph whose lines end by force (a stanza) has no start indent: its lines may
-// grow to the left within the box. One whose first line wraps keeps its left edge as the column's.
-TEST_F(DetectTest, RightAlignedLinesThatEndByForceHaveNoStartIndent) {
+// A right-aligned paragraph has no start indent, whether its lines end by force (a stanza) or
+// wrap: its ragged left edge is not the column's, and its lines may grow to the left within the box
+// as a left-aligned paragraph's grow to the right.
+TEST_F(DetectTest, RightAlignedLinesHaveNoStartIndent) {
   const struct Case {
     const char* name;
     const char* end;
-    float startIndent;
-  } cases[] = {{"each line ends by force", "\r", 0}, {"the first line wraps", "", 120}};
+  } cases[] = {{"each line ends by force", "\r"}, {"the first line wraps", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZPTextGalley* g = box(ZPRect{300, 30, 0, 400});
@@ -236,7 +236,7 @@ TEST_F(DetectTest, RightAlignedLinesThatEndByForceHaveNoStartIndent) {
     std::vector<ZPTLine*> lines = column({{std::string("aaaa bbbb cccc") + c.end, 150}, {"aaaa bb\n", 250}}, 250, 12, g);
     ASSERT_EQ(zpTLSetParaAlign(lines[0], 'R'), 0);
     ASSERT_EQ(zpTLDetectIndents(lines[0]), 0) << dvkErrorGetMessage();
-    EXPECT_NEAR(zpTLGetParaReal(lines[0], "StartIndent"), c.startIndent, 1e-3);
+    EXPECT_NEAR(zpTLGetParaReal(lines[0], "StartIndent"), 0, 1e-3);
   }
 }
 

@@ -840,6 +840,71 @@ TEST_F(ToolType, AColumnBesideAStanzaBoundsTheRoomItTakes) {
     if (w.x0 < column->x0 - 0.5 && w.y0 < column->y1 + 30) EXPECT_LT(w.x1, column->x0) << w.text << " runs over the column";
 }
 
+// Prose set flush right, each line as full as its measure allowed, beside a wider paragraph of the
+// same column: a word typed after the first word of the narrow paragraph's first line grows that
+// line to the left, where the column has room, rather than push a word on from line to line until
+// the paragraph takes a line more and moves what follows. Both where the wider paragraph shares the
+// narrow one's box (it follows close below) and where the narrow one is a box of its own.
+TEST_F(ToolType, AWordTypedIntoFlushRightProseGrowsItsLineToTheLeftWithinTheColumn) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("flush-right-column.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ASSERT_EQ(wasLines.size(), 11u);
+  double height = 0;
+  words(page, &height);
+  for (size_t line : {size_t(0), size_t(7)}) {
+    const Word& first = wasLines[line].front();
+    SCOPED_TRACE(line == 0 ? "in the box of the wider paragraph" : "in a box of its own");
+    const std::string point = std::to_string(first.x1 - 0.5) + "," + std::to_string(height - (first.y0 + first.y1) / 2);
+    ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + point + " --text ' Zq'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Word> after = words(out);
+    const std::vector<std::vector<Word>> now = lines(after);
+    if (now.size() != wasLines.size()) {
+      ADD_FAILURE() << "the paragraph took a line more";
+      continue;
+    }
+    EXPECT_EQ(textOf(now[line]), first.text + " Zq" + textOf(wasLines[line]).substr(first.text.size()));
+    EXPECT_NEAR(rightOf(now[line]), rightOf(wasLines[line]), 0.5) << "the line left the column's edge";
+    EXPECT_LT(now[line].front().x0, first.x0 - 10);
+    for (size_t i = 0; i < wasLines.size(); i++)
+      if (i != line)
+        for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(wasLines[i]);
+  }
+}
+
+// A justified paragraph set out to the left of a list's items, its first line as far below the last
+// item as the items stand apart and ending a sentence: that line opens the paragraph of the lines
+// after it rather than close the item's. A word typed into it is taken by the paragraph's lines, and
+// nothing else on the page moves.
+TEST_F(ToolType, ALineSetOutBelowAListItemOpensTheParagraphAfterIt) {
+  ToolFiles& files = toolFiles(kProducers, "--rounded");
+  ASSERT_EQ(files.make().status, 0) << files.make().out;
+  const std::string page = files.file("after-items.pdf"), out = dir.file("out.pdf");
+  const std::vector<Word> was = words(page);
+  const std::vector<std::vector<Word>> wasLines = lines(was);
+  ASSERT_EQ(wasLines.size(), 10u);
+  ASSERT_EQ(wasLines[5].front().text + " " + wasLines[5][1].text, "The canonical");
+  double height = 0;
+  words(page, &height);
+  const Word& the = wasLines[5].front();
+  const std::string point = std::to_string(the.x1 - 0.5) + "," + std::to_string(height - (the.y0 + the.y1) / 2);
+  ToolRun r = tvtool("type " + q(page) + " " + q(out) + " 1 --at " + point + " --text ' Zq'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Word> after = words(out);
+  const std::vector<std::vector<Word>> now = lines(after);
+  ASSERT_EQ(now.size(), wasLines.size()) << "the paragraph took a line more";
+  EXPECT_EQ(textOf(now[5]).rfind("The Zq canonical", 0), 0u) << textOf(now[5]);
+  // The paragraph's other lines keep their words (spaced again within the measure); the rest stays.
+  for (size_t i = 0; i < wasLines.size(); i++)
+    if (i > 5 && i < 9)
+      EXPECT_EQ(textOf(now[i]), textOf(wasLines[i]));
+    else if (i != 5)
+      for (const Word& w : wasLines[i]) EXPECT_TRUE(keptIn(w, after)) << w.text << " of " << textOf(wasLines[i]);
+}
+
 // Words typed into ragged prose push words on through the lines after; taking the typing back
 // with Backspace (after an Enter and its Backspace too) brings every pushed word back to the line
 // and place its producer gave it, also where the producer broke lines short of the column.

@@ -38,7 +38,9 @@ broken by hand (FLUSH_RIGHT); DIR/flush-right-stanzas.pdf: stanzas set flush rig
 single line (FLUSH_RIGHT_STANZAS); and DIR/upper-case-wrap.pdf: ragged paragraphs whose widest line wraps
 before a line that starts in upper case (UPPER_CASE_WRAP); DIR/column-stanzas.pdf: stanzas in a box as wide as
 their widest line above prose that reaches the column's right edge (COLUMN_STANZAS, COLUMN_PROSE), and
-DIR/column-beside.pdf: the same with a column of short lines beside the first stanza.
+DIR/column-beside.pdf: the same with a column of short lines beside the first stanza; and
+DIR/flush-right-column.pdf: prose set flush right in a narrow and a wide measure (FLUSH_PROSE); and
+DIR/after-items.pdf: a justified paragraph set out to the left below a list's items (AFTER_ITEMS).
 Exit status 0 when the files were written, 77 when a producer is not installed, 1 when one failed.
 """
 import os
@@ -444,6 +446,51 @@ COLUMN_PROSE = [
     "has room there.",
 ]
 
+# Prose set flush right with a ragged left, wrapped where the next word would pass the measure, as
+# a book set in a right-aligned text box is: FLUSH_PROSE[0] in a narrow measure, FLUSH_PROSE[1] in
+# a wide one close below it (one box with it), and FLUSH_PROSE[0] again further down, a box of its
+# own. The wide paragraph shows how far the column reaches to the left.
+FLUSH_PROSE = [
+    "You are not likely to realize on your first introduction to a potato joust the amount of skill and "
+    "practice required to become expert in handling the fork, for a slight turn of the wrist will defeat the novice.",
+    "Move your fork as little as possible, since long sweeping strokes are more likely to throw off your own "
+    "potato than to interfere with that of your opponent, who waits for you to make that mistake.",
+]
+FLUSH_MEASURES = [(0, 260), (1, 420), (0, 260)]
+
+# A list whose items stand two leadings apart, then a justified paragraph set out to the left of the
+# items' text, its first line two leadings below the last item and ending a sentence at the edge:
+# (left, top, text, justified) of each line, top in points from the page's top.
+AFTER_ITEMS = [
+    (54, 125, "This standard defines the format of the maps that lead transpiled source code back to where it came",
+     True),
+    (54, 136.5, "from.", False),
+    (54, 160, "The map format has the following goals:", False),
+    (82, 183.5, "\u2022", False),
+    (100, 183.5, "Support debugging at the level of the source in both directions", False),
+    (82, 207, "\u2022", False),
+    (100, 207, "Support deobfuscation of stack traces on the server", False),
+    (54, 230.5, "The canonical address of the latest published map standard is found at https://example.org/maps.", True),
+    (54, 242, "The document at https://example.org/draft/ is the most accurate and recent draft of the standard. It",
+     True),
+    (54, 253.5, "holds the content of the most recent published snapshot and the changes that the next snapshot", True),
+    (54, 265, "will take in.", False),
+    (54, 288.5, "If you want to take part you will find more at the repository of the standard.", False),
+]
+
+
+def wrapped(text, width, font="Helvetica", size=11):
+    """The words of text in lines no wider than width points, each as full as the next word allows."""
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    lines = [""]
+    for word in text.split():
+        wider = lines[-1] + (" " if lines[-1] else "") + word
+        if lines[-1] and stringWidth(wider, font, size) > width:
+            lines.append(word)
+        else:
+            lines[-1] = wider
+    return lines
+
 
 def rounded(folder):
     content, y = b"", 760.0
@@ -503,6 +550,21 @@ def rounded(folder):
         beside += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (80 + widths[0], 700.0 - 13 * k, line.encode("cp1252"))
     tp.write_pdf(os.path.join(folder, "column-beside.pdf"), [(content + beside, "<< /Font << /F1 5 0 R >> >>")],
                  [tp.HELVETICA])
+    content, y = b"", 720.0
+    for k, (which, width) in enumerate(FLUSH_MEASURES):
+        for line in wrapped(FLUSH_PROSE[which], width):
+            x = 540 - stringWidth(line, "Helvetica", 11)
+            content += b"BT /F1 11 Tf 1 0 0 1 %.2f %.1f Tm (%s) Tj ET\n" % (x, y, line.encode("cp1252"))
+            y -= 13
+        y -= 60 if k == 1 else 8
+    tp.write_pdf(os.path.join(folder, "flush-right-column.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")],
+                 [tp.HELVETICA])
+    content = b""
+    for left, top, line, justified in AFTER_ITEMS:
+        spaces = (558 - left - stringWidth(line, "Helvetica", 10)) / line.count(" ") if justified else 0
+        content += b"BT /F1 10 Tf %.3f Tw 1 0 0 1 %.2f %.2f Tm (%s) Tj ET\n" % (spaces, left, 783 - top,
+                                                                                line.encode("cp1252"))
+    tp.write_pdf(os.path.join(folder, "after-items.pdf"), [(content, "<< /Font << /F1 5 0 R >> >>")], [tp.HELVETICA])
     return 0
 
 
