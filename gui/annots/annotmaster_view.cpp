@@ -21,6 +21,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/widgetfield.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
@@ -173,6 +174,7 @@ void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled) {
   if (handled) *handled = false;
   if (!view || !info) return 0;
+  if (info->uiType == ZPUNDO_FIELD_VALUE) return UndoFieldValueStep(view, info, handled);
   if (info->uiType == ZPUNDO_ANNOT_DELETE) {
     if (handled) *handled = true;
     CAnnotMaster* layer = view->GetAnnotMaster();
