@@ -107,15 +107,6 @@ constexpr float kSmallCheckBox = 15.0f;
 
 bool hiddenWidget(ZPAcroForm* f) { return f && zpAcroFormIsHidden(f) != 0; }
 
-// The address a link button opens: one without a scheme is a web address ("www..."); only http and
-// https addresses ever reach the desktop, whatever else the text contains.
-std::string linkAddress(const char* stored) {
-  std::string url = stored ? stored : "";
-  if (url.empty()) return url;
-  if (url.find(':') == std::string::npos) url = "http://" + url;
-  return IsWebAddress(url) ? url : std::string();
-}
-
 // The pages are drawn anew once the action's handling is over: drawing them again makes the
 // layer's objects again, this one among them.
 void RedrawPagesLater(COrvaloUnekView* view) {
@@ -129,6 +120,13 @@ wxString menuText(unsigned id, const char* english) {
 }
 
 }  // namespace
+
+std::string LinkButtonAddress(const char* stored) {
+  std::string url = stored ? stored : "";
+  if (url.empty()) return url;
+  if (url.find(':') == std::string::npos) url = "http://" + url;
+  return IsWebAddress(url) ? url : std::string();
+}
 
 ViewRect CAnnotWidget::ClientRect() {
   if (!m_pView) return ViewRect{0, 0, 0, 0};
@@ -267,7 +265,7 @@ void CAnnotWidget::CreateFieldWindow() {
   if (m_nFieldType == ZPFIELD_LINK_BUTTON) {
     // A link button has no window; its web address opens on a press.
     if (const char* address = zpAcroFormGetLinkAddress(m_pField); address && *address) {
-      const std::string url = linkAddress(address);
+      const std::string url = LinkButtonAddress(address);
       ichar* text = url.empty() ? nullptr : utf8toistrAlloc(url.c_str());
       if (text) m_strURL = text;
       free(text);

@@ -91,5 +91,10 @@ class CAnnotWidget : public CAnnotMovableRect {
   std::u16string m_strURL;         // a link button's web address
 };
 
+// The address a link button opens for the address its record carries: one without a scheme is a
+// web address ("www...", "http://" put in front); only http and https addresses are opened, whatever
+// else the text contains ("javascript:...http://..." is not). Empty for none.
+std::string LinkButtonAddress(const char* stored);
+
 // The field type code of a widget's FT (through its Parent chain): 1 Btn, 2 Tx, 3 Ch, 5 Sig, else 0.
 int AnnotWidgetFieldType(ZPDict* widget);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "annots/zpacroform.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/annots/widgetfield.h"
 
 TEST(WidgetFieldRules, StandardFontsMapToTheirFacesWeightsAndSlants) {
@@ -77,4 +78,20 @@ TEST(WidgetFieldRules, ColoursAndAutomaticFontSizes) {
   EXPECT_NEAR(FieldShownFontSize(&f), 8.4, 1e-9);
   f.flags = ZPFIELD_MULTILINE;
   EXPECT_EQ(FieldShownFontSize(&f), 12);
+}
+
+TEST(WidgetFieldRules, ALinkButtonOpensOnlyWebAddresses) {
+  const struct Case {
+    const char* stored;
+    const char* opened;
+  } cases[] = {
+      {"www.example.org/help", "http://www.example.org/help"},
+      {"http://example.org", "http://example.org"},
+      {"https://example.org/a?b=1", "https://example.org/a?b=1"},
+      {"javascript:alert('http://x')", ""},  // contains "http://", but is no web address
+      {"file:///etc/passwd#http://x", ""},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinkButtonAddress(c.stored), c.opened) << (c.stored ? c.stored : "null");
 }
