@@ -315,9 +315,12 @@ bool WidgetField::MoveByTab(bool backwards) {
 
 void WidgetField::FocusAndReveal() {
   if (m_pWidget) m_pWidget->ScrollIntoView();
-  if (Kind() == WIDGET_WND_TEXT) {
-    // A text field opens for typing even while the page shows its appearance.
+  if (Kind() == WIDGET_WND_TEXT && m_pWidget) {
+    // A text field opens for typing even while the page shows its appearance, where the widget is
+    // now (the view may have scrolled while the window was hidden).
     SetActive(true);
+    const ViewRect c = m_pWidget->ClientRect();
+    SetSize(wxRect(c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height())));
     Show();
   }
   if (wxWindow* c = Control()) c->SetFocus();
