@@ -174,6 +174,20 @@ ZPAcroForm* zpPageGetNextFocusField(ZPPage* page, ZPAcroForm* record, int backwa
   return record;
 }
 
+ZPAcroForm* zpPageGetNextTextField(ZPPage* page, ZPAcroForm* record) {
+  std::vector<ZPAcroForm*> ring;
+  for (ZPAcroForm* r = zpPageGetFieldList(page); r && ring.size() < ZPFIELD_MAX_NODES; r = r->next) ring.push_back(r);
+  const size_t n = ring.size();
+  size_t at = n;
+  for (size_t i = 0; i < n; i++)
+    if (ring[i] == record) at = i;
+  for (size_t step = 1; step <= n; step++) {
+    ZPAcroForm* r = at == n ? ring[step - 1] : ring[(at + step) % n];
+    if (zpAcroFormIsEditableText(r) && !zpAcroFormIsHidden(r)) return r;
+  }
+  return nullptr;
+}
+
 // ---- The document's form ---------------------------------------------------------------------
 
 ZPDict* zpDocGetAcroForm(ZPDoc* doc) {

@@ -128,6 +128,10 @@ ZPAcroForm** zpPageGetAcroFormArray(ZPPage* page, int32_t* count);
 ZPAcroForm* zpPageFindFieldByWidget(ZPPage* page, ZPDict* widget);
 ZPAcroForm* zpPageGetNextFocusField(ZPPage* page, ZPAcroForm* record, int backwards);
 int zpAcroFormCanTakeFocus(ZPAcroForm* record);
+// The next editable text field of the page after record in the page's field order (from the
+// page's first when record is not one of its records), wrapping round; record itself when it is
+// the only one, NULL when the page has none. Hidden fields are passed over.
+ZPAcroForm* zpPageGetNextTextField(ZPPage* page, ZPAcroForm* record);
 // Adds the widget to the list after tail: the new record, or tail when nothing was added.
 ZPAcroForm* zpPageAddFieldWidget(ZPPage* page, ZPAcroForm* tail, ZPDict* widget, ZPDict* fallback, ZPDict* acroForm);
 

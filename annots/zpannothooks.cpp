@@ -1,15 +1,19 @@
 #include "annots/zpannothooks.h"
 
+#include "annots/zpacroform.h"
 #include "annots/zpacroform_remove.h"
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "annots/zpformcreate.h"
 #include "annots/zppageannots.h"
+#include "annots/zpwidgetappear.h"
 #include "content/zpvisual_transform.h"
 #include "document/zprecordhooks.h"
 #include "render/ripappearances.h"
+#include "document/zppage.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 
 namespace {
 
@@ -35,7 +39,28 @@ int visitAppearance(ZPAnnot* record, ZPDict*, uint8_t kind, ZPVisual* list, cons
   return walk->fn(list, place, opacity, how, walk->user);
 }
 
+// The shading over each field of the page that is shown, in the order of the page's records.
+int visitFieldShading(ZPPage* page, ZPRipAppearanceFn fn, void* user) {
+  ZPAcroForm* first = zpPageGetFieldList(page);
+  if (!first) return 0;
+  DVKChain* pool = dvkChainCreate(ZPACROFORM_POOL_BLOCK);
+  if (!pool) return 0;
+  int rc = 0;
+  for (ZPAcroForm* r = first; r && rc == 0; r = r->next) {
+    if (zpAcroFormIsHidden(r)) continue;
+    ZPVisual* shade = zpAcroFormMakeHighlight(page, r, pool);
+    if (!shade) continue;
+    const ZPMatrix place = zpAnnotPlacement(&r->rect, 1, 1, page->quarterTurns, 0);
+    rc = fn(shade, &place, 1.0f, 0, user);
+    dvkChainReset(pool);
+  }
+  dvkChainFree(pool);
+  dvkErrorClear();
+  return rc;
+}
+
 int visitAppearances(ZPPage* page, int which, ZPRipAppearanceFn fn, void* user) {
+  if (which == ZPRIP_APPEARANCES_FIELD_SHADING) return fn ? visitFieldShading(page, fn, user) : 0;
   const int kinds = (which & ZPRIP_APPEARANCES_MARKUP ? ZPANNOT_VISIT_MARKUP : 0) |
                     (which & ZPRIP_APPEARANCES_WIDGETS ? ZPANNOT_VISIT_WIDGETS : 0);
   AppearanceWalk walk{fn, user};

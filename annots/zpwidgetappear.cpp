@@ -445,18 +445,24 @@ int zpAcroFormRewriteAppearanceStream(ZPPage* page, ZPAcroForm* record) {
   return zpWidgetWriteAppearance(&job);
 }
 
-ZPVisual* zpAcroFormGetHighlight(ZPPage* page, ZPAcroForm* record, ZPRect* rect, DVKChain** pool) {
-  if (!page || !record) return nullptr;
-  const uint8_t k = record->kind;
-  if (k != ZPFIELD_SIGNATURE && k != ZPFIELD_IMAGE && k != ZPFIELD_LINK_BUTTON && !zpGetShowWidgets()) return nullptr;
-  if (!record->pool && !(record->pool = dvkChainCreate(ZPACROFORM_POOL_BLOCK))) return nullptr;
+ZPVisual* zpAcroFormMakeHighlight(ZPPage* page, ZPAcroForm* record, DVKChain* pool) {
+  if (!page || !record || !pool) return nullptr;
   DVKChain* saved = page->visPool;
-  page->visPool = record->pool;
+  page->visPool = pool;
   ZPColour fill = rgb(221.0f / 255, 228.0f / 255, 1.0f);
   const ZPRect all = fieldSpace(record);
   ZPVisual* v = box(page, all, nullptr, &fill, 0);
   if (v) zpVisualSetOpacity(page, v, 0.7f);
   page->visPool = saved;
+  return v;
+}
+
+ZPVisual* zpAcroFormGetHighlight(ZPPage* page, ZPAcroForm* record, ZPRect* rect, DVKChain** pool) {
+  if (!page || !record) return nullptr;
+  const uint8_t k = record->kind;
+  if (k != ZPFIELD_SIGNATURE && k != ZPFIELD_IMAGE && k != ZPFIELD_LINK_BUTTON && !zpGetShowWidgets()) return nullptr;
+  if (!record->pool && !(record->pool = dvkChainCreate(ZPACROFORM_POOL_BLOCK))) return nullptr;
+  ZPVisual* v = zpAcroFormMakeHighlight(page, record, record->pool);
   if (!v) return nullptr;
   if (rect) *rect = record->rect;
   if (pool) *pool = record->pool;

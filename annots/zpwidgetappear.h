@@ -70,6 +70,9 @@ void zpAcroFormRemoveAppearance(ZPAcroForm* record);
 // 0.7, in field space, from the record's pool (given out through rect and pool when asked); NULL
 // otherwise.
 ZPVisual* zpAcroFormGetHighlight(ZPPage* page, ZPAcroForm* record, ZPRect* rect, DVKChain** pool);
+// The same rectangle (whatever the kind and the switch) from pool, which the caller resets: a
+// highlight drawn with every render never grows the record's own pool.
+ZPVisual* zpAcroFormMakeHighlight(ZPPage* page, ZPAcroForm* record, DVKChain* pool);
 // 1 when the rasteriser draws the field from its stored appearance: read-only text fields,
 // signatures, image fields, link and icon buttons, and any field when always is set; 0 for the
 // fields the window's own controls draw.

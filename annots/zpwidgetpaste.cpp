@@ -166,6 +166,20 @@ int zpPageCentreWidget(ZPPage* page, ZPAcroForm* record, const ZPRect* target) {
   return zpAcroFormSetRect(page->doc, record, &moved) ? 0 : dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
 }
 
+uint32_t zpAcroFormGetPasteKind(ZPAcroForm* r) {
+  if (!r) return ZPNEWFIELD_TEXT;
+  switch (zpAcroFormGetType(r)) {
+    case ZPFIELD_BUTTON:
+      if (r->flags & ZPFIELD_PUSHBUTTON) return ZPNEWFIELD_BUTTON;
+      return zpAcroFormIsRadio(r) ? ZPNEWFIELD_RADIO : ZPNEWFIELD_CHECKBOX;
+    case ZPFIELD_CHOICE: return (r->flags & ZPFIELD_COMBO) ? ZPNEWFIELD_COMBO : ZPNEWFIELD_LISTBOX;
+    case ZPFIELD_SIGNATURE: return ZPNEWFIELD_SIGNATURE;
+    case ZPFIELD_LINK_BUTTON:
+    case ZPFIELD_ICON_BUTTON: return ZPNEWFIELD_BUTTON;
+    default: return ZPNEWFIELD_TEXT;
+  }
+}
+
 ZPAcroForm* zpDocPasteWidget(ZPDoc* doc, int32_t pageIndex, ZPDict* widget, uint32_t kind, const ZPRect* target) {
   if (!doc || !widget) {
     fail(DVK_ERR_MISSING_ARGS, "Arguments missing for zpDocPasteWidget");

@@ -15,6 +15,10 @@ struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
 
+// The new-field kind (ZPNEWFIELD_*, annots/zpformcreate.h) a copy of the record's widget is pasted
+// as: push buttons, check boxes, radio buttons, combo and list boxes and signatures by their kind
+// and flags, everything else as a text field. ZPNEWFIELD_TEXT for NULL.
+uint32_t zpAcroFormGetPasteKind(ZPAcroForm* record);
 // Pastes the copied widget onto loaded page pageIndex (0-based), centred in target (page space;
 // NULL: the crop box). kind is a new-field kind (9 radio button). The new record, or NULL with the
 // error (10 "Arguments missing for zpDocPasteWidget" without a document or widget).

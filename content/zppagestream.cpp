@@ -1464,6 +1464,26 @@ int zpContentWriteFailed() {
   return DVK_ERR_WRITE_FAILED;
 }
 
+int zpContentPut(FILE* file, std::initializer_list<std::string_view> parts) {
+  // Gathered first: a write per part (or a printf) costs more than the text it writes.
+  char buffer[512];
+  size_t used = 0;
+  auto flush = [&](const char* bytes, size_t n) { return n == 0 || fwrite(bytes, 1, n, file) == n; };
+  for (std::string_view part : parts) {
+    if (used + part.size() > sizeof buffer) {
+      if (!flush(buffer, used)) return zpContentWriteFailed();
+      used = 0;
+      if (part.size() > sizeof buffer) {
+        if (!flush(part.data(), part.size())) return zpContentWriteFailed();
+        continue;
+      }
+    }
+    std::memcpy(buffer + used, part.data(), part.size());
+    used += part.size();
+  }
+  return flush(buffer, used) ? 0 : zpContentWriteFailed();
+}
+
 int zpContentPrintf(FILE* file, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
@@ -35,6 +37,8 @@ enum {
 
 // The writers' output: the formatted text into the content file; 0, or the write error recorded.
 int zpContentPrintf(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
+// The same for text already formatted: the parts one after the other, in one write.
+int zpContentPut(FILE* file, std::initializer_list<std::string_view> parts);
 // Records and returns the error of a content file that could not be written.
 int zpContentWriteFailed();
 

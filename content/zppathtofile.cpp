@@ -58,7 +58,7 @@ void writeComponents(FILE* file, const ZPColour* colour, int count) {
   for (int i = 0; i < count && i < ZP_COLOUR_MAX_COMPONENTS; i++) {
     float v = colour->components[i];
     if (colour->kind == ZP_CS_LAB) v = i == 0 ? v * 100 : v * 255 - 128;
-    fprintf(file, " %s", exact(v));
+    zpContentPut(file, {" ", exact(v)});
   }
 }
 
@@ -189,31 +189,31 @@ int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullpt
         if (n >= 2 && isRectangleAt(s)) {
           // What re drew is written as re: readers fill a rectangle by rules of its own.
           const float* c = zpPathSegValues(s->next->next);
-          fprintf(file, "\n%s %s", num(at(0)), num(at(1)));
-          fprintf(file, " %s %s re", num(clampCoord(c[0]) - at(0)), num(clampCoord(c[1]) - at(1)));
+          zpContentPut(file, {"\n", num(at(0)), " ", num(at(1))});
+          zpContentPut(file, {" ", num(clampCoord(c[0]) - at(0)), " ", num(clampCoord(c[1]) - at(1)), " re"});
           skip = 4;
         } else if (n >= 2) {
-          fprintf(file, "\n%s %s m", num(at(0)), num(at(1)));
+          zpContentPut(file, {"\n", num(at(0)), " ", num(at(1)), " m"});
         }
         break;
       case ZPSEG_LINE:
-        fprintf(file, "\n%s %s l", num(at(0)), num(at(1)));
+        zpContentPut(file, {"\n", num(at(0)), " ", num(at(1)), " l"});
         break;
       case ZPSEG_CURVE:
-        fprintf(file, "\n%s %s", num(at(0)), num(at(1)));
-        fprintf(file, " %s %s %s %s c", num(at(2)), num(at(3)), num(at(4)), num(at(5)));
+        zpContentPut(file, {"\n", num(at(0)), " ", num(at(1))});
+        zpContentPut(file, {" ", num(at(2)), " ", num(at(3)), " ", num(at(4)), " ", num(at(5)), " c"});
         break;
       case ZPSEG_CURVE_V:
       case ZPSEG_TWO_POINT:
-        fprintf(file, "\n%s %s %s %s v", num(at(0)), num(at(1)), num(at(2)), num(at(3)));
+        zpContentPut(file, {"\n", num(at(0)), " ", num(at(1)), " ", num(at(2)), " ", num(at(3)), " v"});
         break;
       case ZPSEG_CURVE_Y:
-        fprintf(file, "\n%s %s %s %s y", num(at(0)), num(at(1)), num(at(2)), num(at(3)));
+        zpContentPut(file, {"\n", num(at(0)), " ", num(at(1)), " ", num(at(2)), " ", num(at(3)), " y"});
         break;
       case ZPSEG_RECT: {
         // Clamped corners, so that a far corner keeps the rectangle's near edges in place.
         float x0 = at(0), y0 = at(1), x1 = at(2), y1 = at(3);
-        fprintf(file, "\n%s %s %s %s re", num(x0), num(y0), num(x1 - x0), num(y1 - y0));
+        zpContentPut(file, {"\n", num(x0), " ", num(y0), " ", num(x1 - x0), " ", num(y1 - y0), " re"});
         break;
       }
       case ZPSEG_CLOSE:
@@ -230,7 +230,7 @@ int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullpt
 void writeMatrixLine(FILE* file, const ZPMatrix& m) {
   const char* gap = "\n";
   for (float v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-    fprintf(file, "%s%s", gap, exact(v));
+    zpContentPut(file, {gap, exact(v)});
     gap = " ";
   }
   fputs(" cm", file);
@@ -315,18 +315,18 @@ int zpWriteColour(FILE* file, ZPPage* page, const ZPColour* colour, int upperCas
   const float* c = colour->components;
   switch (colour->count) {
     case 1:
-      fprintf(file, "\n%s %s", exact(c[0]), upperCase ? "G" : "g");
+      zpContentPut(file, {"\n", exact(c[0]), " ", upperCase ? "G" : "g"});
       break;
     case 3:
-      fprintf(file, "\n%s", exact(c[0]));
-      fprintf(file, " %s", exact(c[1]));
-      fprintf(file, " %s %s", exact(c[2]), upperCase ? "RG" : "rg");
+      zpContentPut(file, {"\n", exact(c[0])});
+      zpContentPut(file, {" ", exact(c[1])});
+      zpContentPut(file, {" ", exact(c[2]), " ", upperCase ? "RG" : "rg"});
       break;
     case 4:
-      fprintf(file, "\n%s", exact(c[0]));
-      fprintf(file, " %s", exact(c[1]));
-      fprintf(file, " %s", exact(c[2]));
-      fprintf(file, " %s %s", exact(c[3]), upperCase ? "K" : "k");
+      zpContentPut(file, {"\n", exact(c[0])});
+      zpContentPut(file, {" ", exact(c[1])});
+      zpContentPut(file, {" ", exact(c[2])});
+      zpContentPut(file, {" ", exact(c[3]), " ", upperCase ? "K" : "k"});
       break;
     default:
       break;
@@ -493,7 +493,7 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
     float miter = path->miterLimit == 0 ? 10.0f : path->miterLimit;
     if (miter != state->miterLimit) {
       state->miterLimit = miter;
-      fprintf(file, "\n%s M", num(miter));
+      zpContentPut(file, {"\n", num(miter), " M"});
     }
     // A stroke written under its matrix sets its width and dashes inside that bracket, below; the
     // state keeps its own.
@@ -505,7 +505,7 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
       }
       if (std::fabs(width - state->lineWidth) >= 0.0005f) {
         state->lineWidth = width;
-        fprintf(file, "\n%s w", width > 0 ? num(width) : "0");
+        zpContentPut(file, {"\n", width > 0 ? num(width) : "0", " w"});
       }
       if (path->dashArray && path->dashArray != state->dashArray) {
         fputs("\n[", file);

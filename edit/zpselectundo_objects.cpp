@@ -465,8 +465,8 @@ int zpSelectUndoSaveAnnotDelete(ZPSelect* select, int32_t page, void* object, co
   return recordUiObject(select, ZPUNDO_ANNOT_DELETE, page, object, nullptr, label, rect);
 }
 
-int zpSelectUndoSaveWidgetAdd(ZPSelect* select, void* object, const char* label, const ZPRect* rect) {
-  return recordUiObject(select, ZPUNDO_WIDGET_ADD, 0, object, nullptr, label, rect);
+int zpSelectUndoSaveWidgetAdd(ZPSelect* select, void* object, const char* label, const ZPRect* rect, int32_t page) {
+  return recordUiObject(select, ZPUNDO_WIDGET_ADD, page, object, nullptr, label, rect);
 }
 
 int zpSelectUndoSaveWidgetDelete(ZPSelect* select, void* object, const char* label, const ZPRect* rect) {

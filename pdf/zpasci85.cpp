@@ -82,6 +82,19 @@ constexpr A85Digits kA85Digits;
 // Reads the next group into value; false when the data has ended.
 bool a85Group(A85Feed* f) {
   ZPFeed* under = f->h.underlying;
+  // Most groups are five plain digits in the buffer the feed below shows: taken from it at once.
+  int64_t available = 0;
+  if (const uint8_t* ready = zpFeedWindow(under, &available); ready && available >= 5) {
+    if (kA85Digits.in[ready[0]] & kA85Digits.in[ready[1]] & kA85Digits.in[ready[2]] & kA85Digits.in[ready[3]] &
+        kA85Digits.in[ready[4]]) {
+      uint32_t v = 0;
+      for (int i = 0; i < 5; ++i) v = v * 85 + static_cast<uint32_t>(ready[i] - 33);
+      zpFeedPass(under, 5);
+      f->value = v;
+      f->groupSize = 4;
+      return true;
+    }
+  }
   uint32_t digits[5];
   int n = 0;
   while (n < 5) {
@@ -147,6 +160,44 @@ int a85Getc(ZPFeed* feed) {
   ++f->bound.delivered;
   ++f->h.position;
   return static_cast<int>((f->value >> (24 - 8 * index)) & 0xFF);
+}
+
+// What a85Getc delivers, a group at a time.
+int64_t a85Read(ZPFeed* feed, void* buffer, int64_t n) {
+  if (!buffer || n <= 0) return 0;
+  auto* f = reinterpret_cast<A85Feed*>(feed);
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t got = 0;
+  while (got < n) {
+    if (f->left == 0) {
+      if (f->ownEnd || !a85Group(f)) {
+        f->ownEnd = 1;
+        f->h.ended = 1;
+        break;
+      }
+      f->left = f->groupSize;
+      if (f->left == 0) {
+        f->h.ended = 1;
+        break;
+      }
+    }
+    int64_t take = f->left;
+    if (take > n - got) take = n - got;
+    if (take > f->bound.limit - f->bound.delivered) take = f->bound.limit - f->bound.delivered;
+    if (take <= 0) {
+      boundAllows(&f->bound);
+      f->h.ended = 1;
+      break;
+    }
+    for (int64_t k = 0; k < take; k++) {
+      int index = f->groupSize - f->left;
+      --f->left;
+      out[got++] = static_cast<uint8_t>((f->value >> (24 - 8 * index)) & 0xFF);
+    }
+    f->bound.delivered += take;
+    f->h.position += take;
+  }
+  return got;
 }
 
 int a85Eof(ZPFeed* feed) {
@@ -354,6 +405,7 @@ ZPFeed* zpASCII85FeedCreate(ZPFeed* underlying, int64_t size) {
   f->h.reopen = a85Reopen;
   f->h.eof = a85Eof;
   f->h.getc = a85Getc;
+  f->h.read = a85Read;
   f->h.reset = a85Reset;
   return &f->h;
 }

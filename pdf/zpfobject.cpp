@@ -90,6 +90,23 @@ ZPName* remember(const char* text, ZPName* name) {
   return name;
 }
 
+// The names this thread found last, by their text: the tokenizer asks with one buffer whatever
+// name it read, which the cache by address cannot tell apart, and the table's hash and lock cost
+// more than the look-up itself.
+constexpr size_t kNamesByText = 256;
+thread_local ZPName* t_namesByText[kNamesByText];
+
+ZPName*& textSlot(const char* text, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; i++) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  return t_namesByText[(h ^ (h >> 16)) % kNamesByText];
+}
+
+ZPName* nameByText(ZPName*& slot, const char* text, size_t length) {
+  ZPName* name = slot;
+  return name && strncmp(name->text, text, length) == 0 && name->text[length] == 0 ? name : nullptr;
+}
+
 }  // namespace
 
 RBTree* zpNameTreeCreate() {
@@ -119,14 +136,16 @@ ZPName* zpNameIntern(const char* text) {
     zpValueErrorT(DVK_ERR_LIMIT_CHECK, "Name too long");
     return nullptr;
   }
+  ZPName*& byText = textSlot(text, length);
+  if (ZPName* name = nameByText(byText, text, length)) return remember(text, name);
   const std::string_view key(text, length);
   NameTable& t = nameTable();
   {
     std::shared_lock guard(t.lock);
-    if (auto found = t.index.find(key); found != t.index.end()) return remember(text, found->second);
+    if (auto found = t.index.find(key); found != t.index.end()) return remember(text, byText = found->second);
   }
   std::unique_lock guard(t.lock);
-  if (auto found = t.index.find(key); found != t.index.end()) return remember(text, found->second);
+  if (auto found = t.index.find(key); found != t.index.end()) return remember(text, byText = found->second);
   if (!t.pool) {
     t.pool = dvkChainCreate(16384);
     if (!t.pool) return nullptr;
@@ -145,7 +164,7 @@ ZPName* zpNameIntern(const char* text) {
     return nullptr;
   }
   rbTreeInsert(&name->node, &t.tree);
-  return remember(text, name);
+  return remember(text, byText = name);
 }
 
 const char* zpNameGetStr(const ZPName* name) { return name ? name->text : "<NULL>"; }

@@ -132,6 +132,23 @@ int putInt(ZPSerialiser* ctx, int64_t value) {
   return putText(ctx, true, text, static_cast<size_t>(end - text));
 }
 
+// "/Length N", one text as the format put it.
+int putLengthEntry(ZPSerialiser* ctx, int64_t length) {
+  char text[32] = "/Length ";
+  char* end = std::to_chars(text + 8, text + sizeof text, length).ptr;
+  return putText(ctx, true, text, static_cast<size_t>(end - text));
+}
+
+// "N G obj" and its line end, one text as the format put it.
+int putObjectHeader(ZPSerialiser* ctx, uint32_t number, uint32_t generation) {
+  char text[32];
+  char* end = std::to_chars(text, text + 12, number).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 12, generation).ptr;
+  std::memcpy(end, " obj\n", 5);
+  return putText(ctx, true, text, static_cast<size_t>(end + 5 - text));
+}
+
 // ---- Values ------------------------------------------------------------------------------
 
 int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested);
@@ -172,12 +189,12 @@ bool writesNothing(uint8_t kind) {
 }
 
 int writeArray(ZPSerialiser* ctx, ZPArray* array, int depth) {
-  int rc = zpSerialisePrintf(ctx, "[");
+  int rc = putWord(ctx, "[");
   for (int32_t i = 0; !rc && array && i < array->count; i++) {
-    if (i > 0) rc = zpSerialisePrintf(ctx, " ");
+    if (i > 0) rc = putWord(ctx, " ");
     if (!rc) rc = writeValue(ctx, &array->items[i], depth + 1, true);
   }
-  if (!rc) rc = zpSerialisePrintf(ctx, "]");
+  if (!rc) rc = putWord(ctx, "]");
   return rc;
 }
 
@@ -199,7 +216,7 @@ int writeSigPlaceholder(ZPSerialiser* ctx, const ZPObj* value) {
 
 int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
   if (depth > kMaxDepth) return zpser::fail(DVK_ERR_LIMIT_CHECK, "Objects nested too deeply to write");
-  if (!value) return zpSerialisePrintf(ctx, "null");
+  if (!value) return putWord(ctx, "null");
   // Indirect dictionaries, arrays and streams met inside another value are written as references.
   if (nested) {
     if (uint32_t id = containerId(value)) return zpSerialiseRef(ctx, id);
@@ -208,9 +225,9 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
   switch (value->kind) {
     case ZPOBJ_NULL:
     case ZPOBJ_HIDDEN:
-      return zpSerialisePrintf(ctx, "null");
+      return putWord(ctx, "null");
     case ZPOBJ_DICT:
-      if (!value->payload.dict) return zpSerialisePrintf(ctx, "null");
+      if (!value->payload.dict) return putWord(ctx, "null");
       return zpser::writeDict(ctx, value->payload.dict, depth, -1);
     case ZPOBJ_NAME: {
       char buffer[ZPSER_NAME_BUFFER];
@@ -242,7 +259,7 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
       return zpSerialiseStream(ctx, value->payload.stream);
     default:
       // Private markers and interpreter marks are nothing a file can hold.
-      return zpSerialisePrintf(ctx, "null");
+      return putWord(ctx, "null");
   }
 }
 
@@ -482,11 +499,11 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
   ZPObj* type = findEntry(dict, "Type");
   bool font = nameIs(type, "Font") || nameIs(type, "FontDescriptor");
   int redact = font ? zpSetRedactSwitch(0) : 0;
-  int rc = zpSerialisePrintf(ctx, "<<");
+  int rc = putWord(ctx, "<<");
   // A stream's data length replaces its Length entry, or comes first when the dictionary has none.
   ZPObj* length = lengthOverride >= 0 ? findEntry(dict, "Length") : nullptr;
   if (!rc && lengthOverride >= 0 && (!length || writesNothing(length->kind)))
-    rc = zpSerialisePrintf(ctx, "/Length %lld", static_cast<long long>(lengthOverride));
+    rc = putLengthEntry(ctx, lengthOverride);
   for (ZPDictEntry* e = zpDictFirstEntry(dict); !rc && e; e = zpDictNextEntry(e)) {
     if (writesNothing(e->value.kind)) continue;
     if (plain && (!strcmp(e->key, "Filter") || !strcmp(e->key, "DecodeParms") || !strcmp(e->key, "DL"))) continue;
@@ -500,7 +517,7 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
     else
       rc = writeValue(ctx, &e->value, depth + 1, true);
   }
-  if (!rc) rc = zpSerialisePrintf(ctx, ">>");
+  if (!rc) rc = putWord(ctx, ">>");
   if (font) zpSetRedactSwitch(redact);
   return rc;
 }
@@ -760,7 +777,7 @@ int zpSerialiseValue(ZPSerialiser* ctx, const ZPObj* value) {
 
 int zpSerialiseDict(ZPSerialiser* ctx, ZPDict* dict) {
   if (!ctx) return 0;
-  if (!dict) return zpSerialisePrintf(ctx, "null");
+  if (!dict) return putWord(ctx, "null");
   return zpser::writeDict(ctx, dict, 0, -1);
 }
 
@@ -769,12 +786,12 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   ZPDoc* doc = ctx->doc;
   // Free, pruned and hidden objects, and entries without data, are no objects of the written file.
   if (!ref || !zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0 || zpXRefGetOffset(doc, ref) == -1)
-    return zpSerialisePrintf(ctx, "null");
+    return putWord(ctx, "null");
   // Another generation of the number is another object, which the file does not hold.
   int32_t i = zpXRefFind(zpDocFile(doc)->xref, ref);
-  if (i < 0 || zpDocFile(doc)->xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
+  if (i < 0 || zpDocFile(doc)->xref->entries[i].generation != zpRefGen(ref)) return putWord(ctx, "null");
   // An object that cannot be read is left out, so the reference must not point at it.
-  if (!zpSerialiseRefLoads(ctx, ref)) return zpSerialisePrintf(ctx, "null");
+  if (!zpSerialiseRefLoads(ctx, ref)) return putWord(ctx, "null");
   if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
   char text[32];
   char* end = std::to_chars(text, text + 12, zpRefNumber(ref)).ptr;
@@ -936,9 +953,9 @@ int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
   const ZPSaveHooks* hooks = zpGetSaveHooks();
   if (!rc && hooks && hooks->encryptStream) rc = hooks->encryptStream(ctx, stream, data);
   if (!rc) rc = zpser::writeDict(ctx, stream->dict, 0, data->length, plain);
-  if (!rc) rc = zpSerialisePrintf(ctx, "\nstream\n");
+  if (!rc) rc = putWord(ctx, "\nstream\n");
   if (!rc) rc = zpSerialiseWrite(ctx, data->data, static_cast<size_t>(data->length));
-  if (!rc) rc = zpSerialisePrintf(ctx, "\nendstream\n");
+  if (!rc) rc = putWord(ctx, "\nendstream\n");
   dvkBufferFree(data);
   return rc;
 }
@@ -1033,9 +1050,9 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   ctx->recordCount++;
   if (record.generation > 255) ctx->bigGeneration = 1;
   ctx->currentObject = ref;
-  rc = zpSerialisePrintf(ctx, "%u %u obj\n", record.number, record.generation);
+  rc = putObjectHeader(ctx, record.number, record.generation);
   if (!rc) rc = zpSerialiseValue(ctx, value);
-  if (!rc) rc = zpSerialisePrintf(ctx, "\nendobj\n");
+  if (!rc) rc = putWord(ctx, "\nendobj\n");
   if (rc) {
     // The object is not in the file: its record goes, so that nothing points at a broken object
     // (the bytes written stay behind as unreferenced text between objects).

@@ -9,8 +9,9 @@ struct ZPPage;
 struct ZPVisual;
 
 // The appearances a walk visits: those of the annotations (links and the other kinds without
-// records included), or those of the form fields' widgets.
-enum { ZPRIP_APPEARANCES_MARKUP = 1, ZPRIP_APPEARANCES_WIDGETS = 2 };
+// records included), those of the form fields' widgets, or the shading over every shown field
+// (drawn while widgets are shown, zpGetShowWidgets).
+enum { ZPRIP_APPEARANCES_MARKUP = 1, ZPRIP_APPEARANCES_WIDGETS = 2, ZPRIP_APPEARANCES_FIELD_SHADING = 4 };
 // How an appearance is drawn: the note of a Text annotation's record (which the view draws itself
 // on screen), or a highlight that multiplies over the page.
 enum { ZPRIP_APPEARANCE_NOTE = 1, ZPRIP_APPEARANCE_HIGHLIGHT = 2 };

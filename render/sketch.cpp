@@ -643,5 +643,8 @@ int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   // Fields are drawn from their widgets' appearance streams (the state AS names for check boxes
   // and radio buttons); a field without one is not drawn from its value in this version.
   AppearanceWalk walk{rs, callbacks};
-  return zpRipVisitAppearances(page, ZPRIP_APPEARANCES_WIDGETS, drawVisited, &walk);
+  int rc = zpRipVisitAppearances(page, ZPRIP_APPEARANCES_WIDGETS, drawVisited, &walk);
+  // The shading lies over the fields, so that it shows on fields with an opaque background too.
+  if (!rc && zpGetShowWidgets()) rc = zpRipVisitAppearances(page, ZPRIP_APPEARANCES_FIELD_SHADING, drawVisited, &walk);
+  return rc;
 }

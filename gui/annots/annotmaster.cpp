@@ -5,22 +5,38 @@
 #include <cmath>
 #include <vector>
 
+#include <wx/menu.h>
+#include <wx/window.h>
+
 #include "annots/zpfannot.h"
 #include "document/zppage.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/drawtools.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/zpmatrix.h"
 
+namespace {
+constexpr unsigned kStringPaste = 390;  // "Paste"
+}  // namespace
+
 CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 
-CAnnotMaster::~CAnnotMaster() { Clear(); }
+CAnnotMaster::~CAnnotMaster() {
+  // The view is going: a field's rectangle still being dragged no longer reaches it.
+  if (m_pFieldTracker) m_pFieldTracker->DetachView();
+  Clear();
+}
 
 bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   if (!dc) return false;
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->m_nPage == page && !o->Draw(dc)) return false;
+  // The rectangle of a field being dragged out, over its page's objects.
+  if (m_pFieldTracker && m_pFieldTracker->GetToolPage() == page) m_pFieldTracker->Paint(*dc);
   return true;
 }
 
@@ -84,6 +100,10 @@ void CAnnotMaster::Clear() {
   m_pages.clear();
   m_finished.clear();
   m_nBuildingPage = -1;
+  m_pFieldTracker.reset();
+  m_pClipFieldDict = nullptr;
+  m_nClipFieldKind = 0;
+  m_nClipFieldPage = -1;
 }
 
 int CAnnotMaster::Reload() {
@@ -212,10 +232,10 @@ bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
     if (o->OnLButtonDown(mode, point)) return true;
   const bool noteMode = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
-  if (!noteMode && !formMode) return false;
-  // The note, shape, stamp and form-field tools would start a new object here.
-  dvkErrorNotInVersion(formMode ? "CAnnotMaster::OnLButtonDown (new form field)"
-                                : "CAnnotMaster::OnLButtonDown (new comment)");
+  if (formMode) return StartField(mode, point);
+  if (!noteMode) return false;
+  // The note, shape and stamp tools would start a new comment here.
+  dvkErrorNotInVersion("CAnnotMaster::OnLButtonDown (new comment)");
   return false;
 }
 
@@ -226,7 +246,10 @@ bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
 }
 
 bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point) {
-  (void)flags;
+  if (m_pFieldTracker) {
+    m_pFieldTracker->Track(flags, point);
+    return true;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnMouseMove(mode, point)) return true;
   return false;
@@ -241,6 +264,10 @@ bool CAnnotMaster::HoverTest(unsigned flags, const ViewPoint& point) {
 
 bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
   (void)point;
+  if (m_pFieldTracker) {
+    EndField();
+    return true;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonUp(mode)) return true;
   return false;
@@ -257,9 +284,21 @@ bool CAnnotMaster::OnContextMenu(int mode, const ViewPoint& point) {
   // take it out of the live list (Delete), so nothing of the list is used after.
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnContextMenu(mode, point)) return true;
-  // No polygon is drawn and no form field is copied in this version, so neither the polygon's
-  // claim nor the form modes' "Paste" menu arises.
-  return false;
+  // No polygon is drawn in this version, so the polygon's claim does not arise. In a form mode a
+  // copied field can be pasted on the page under the click.
+  const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!formMode || !HasCopiedField() || !canvas || !m_pView->HasPermission(VIEW_PERM_MODIFY)) return false;
+  enum { kPaste = 1 };
+  wxMenu menu;
+  menu.Append(kPaste, LoadString(kStringPaste));
+  const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
+  if (canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y)) == kPaste) {
+    int32_t page = m_pView->GetLayout().PageAtPoint(point);
+    if (page < 0) page = m_pView->GetCurPageNum();
+    if (page >= 0 && PasteField(m_pView->GetPdfDoc(), page) != 0) ShowLastError();
+  }
+  return true;
 }
 
 // ---- Selection --------------------------------------------------------------------------------------

@@ -5,12 +5,14 @@
 // view (COrvaloUnekView::BuildPageAnnotations); the layer holds a reference to each page it has
 // objects of, so that the parsed annotations its objects name live as long as they do, and lets it
 // go with the page's objects. The layer selects, frames and hit-tests objects, and its notes open
-// their note windows and properties; what creates, moves or edits annotations and fields on the
-// page (the comment and form tools, dragging, nudging, the clipboard of fields) answers "not
-// available in this version". Objects deleted with undo stay with the layer until it is cleared.
+// their note windows and properties. The form tools drag out new fields (annotmaster_fields.cpp)
+// and the layer keeps a copy of one field for the clipboard; what creates, moves or edits comments
+// on the page (the comment tools, dragging, nudging) answers "not available in this version".
+// Objects deleted with undo stay with the layer until it is cleared.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +30,11 @@ struct ZPDoc;
 struct ZPPoint;
 class COrvaloUnekView;
 class CNoteWnd;
+class RectangleTracker;
 struct ZPDict;
 struct ZPPage;
 struct ZPUndoInfo;
+struct ZPWidgetPrefs;
 
 class CAnnotMaster {
  public:
@@ -94,20 +98,25 @@ class CAnnotMaster {
 
   // ---- Mouse
   // A press in the modes the layer serves: an object that accepts the mode takes it (the hand
-  // selects a note). A press of a note or form tool away from the objects would create one, which
-  // this version cannot: the error is recorded and the press is not taken.
+  // selects a note, a form tool a widget). A form tool's press away from the objects starts the
+  // rectangle of a new field (the author name asked first when the profile has none). A press of a
+  // note tool away from the objects would create a comment, which this version cannot: the error
+  // is recorded and the press is not taken.
   bool OnLButtonDown(int mode, const ViewPoint& point);
   // Whether a form-field widget of the layer lies under the view point (its window takes the press).
   bool HitWidget(const ViewPoint& point) const;
-  // Moves, releases and double clicks: the layer takes them while one of its objects is dragged or
-  // a shape is drawn, which this version never starts; so none is taken.
+  // Moves and releases: the layer takes them while a field's rectangle is dragged out (the release
+  // makes the field); otherwise an object under the pointer may take them.
   bool OnMouseMove(int mode, unsigned flags, const ViewPoint& point);
   bool HoverTest(unsigned flags, const ViewPoint& point);
   bool OnLButtonUp(int mode, const ViewPoint& point);
+  // Whether a field's rectangle is being dragged out.
+  bool IsDrawingField() const { return m_pFieldTracker != nullptr; }
   bool OnLButtonDblClk(int mode, const ViewPoint& point);
   // A right click at the view point in the modes the layer serves (0, 12, 22, 24 to 36): the first
   // live object that takes it shows its menu (a note: "Open Note", "Properties...", "Delete") and
-  // runs the command chosen. True when an object took the click.
+  // runs the command chosen; elsewhere a form mode with a copied field offers "Paste", which pastes
+  // it on the page under the click. True when the click was taken.
   bool OnContextMenu(int mode, const ViewPoint& point);
 
   // ---- Selection
@@ -122,8 +131,8 @@ class CAnnotMaster {
   ZPDict* GetSelectedDict() const;
   // Selects the object of an annotation dictionary: false when the layer has none.
   bool SelectByDict(ZPDict* dict);
-  // The state a command-update handler asks about (a note window with the keyboard, a copied form
-  // field): 0 in this version, where neither exists.
+  // The state a command-update handler asks about (a note window with the keyboard): 0 in this
+  // version, where none takes it. A copied form field is HasCopiedField.
   int GetState() const { return 0; }
 
   // ---- Form fields
@@ -144,14 +153,34 @@ class CAnnotMaster {
   // Destroys the windows of the radio buttons of the field name (UTF-8, as stored).
   void CloseRadioWindows(const char* fieldName);
   // A new field's object: the field made by the form tools or pasted, on the page (0-based), with
-  // an undo step labelled undoText. Null (the error recorded) when it cannot be made.
+  // an undo step labelled undoText (taking the field off its page again); the object is selected,
+  // the document marked modified and rect (page space) repainted. Null (the error recorded) when
+  // it cannot be made.
   CAnnotWidget* AddFieldView(ZPAcroForm* field, int32_t page, const ZPRect& rect, const char* undoText);
+  // A new field of the form tool's mode (24 text, 25 push button, 26 check box, 27 combo box,
+  // 28 radio button, 29 list box, 30 signature) over rect (page space, the page's own
+  // orientation) on the page (0-based), with the profile's field settings; a radio button joins
+  // the radio field of the widget selected before the press. What the release of a form tool
+  // runs. The new widget's object, or null: a rectangle under 2 by 2 units makes nothing, and a
+  // failure of the engine or of signing is shown with the engine's message.
+  CAnnotWidget* CreateField(int mode, int32_t page, const ZPRect& rect);
+  // The engine's new-field kind of a form tool's mode (ZPNEWFIELD_*); 0 for other modes.
+  static uint32_t FieldKindOfMode(int mode);
+  // The settings of a new field from the profile section "WidgetPrefs", with their defaults.
+  static void ReadFieldDefaults(ZPWidgetPrefs* prefs);
+  // Signing a new signature field and its appearance: false (the error recorded) when cancelled
+  // or, as in this version, when there is no signing dialog to sign with.
+  bool SignNewField(ZPDoc* doc, ZPWidgetPrefs* prefs);
   // The clipboard of one form field: copy and cut take the selected widget, paste puts the copy on
-  // the page (0-based) of the document.
+  // the page (0-based) of the document, centred in the part of the page the view shows. 0, or the
+  // error code (recorded; nothing copied or pasted).
   int CopyField(int32_t page);
   int CutField(int32_t page);
   int PasteField(ZPDoc* doc, int32_t page);
   bool IsFieldSelected() const;
+  // Whether a field has been copied (Paste pastes it).
+  bool HasCopiedField() const { return m_pClipFieldDict != nullptr; }
+  int32_t GetCopiedFieldPage() const { return m_nClipFieldPage; }
   // A press of the hand at the view point activates a text field's window there; true when taken.
   bool ActivateFieldAt(const ViewPoint& point);
   // Leaves the in-place editing of the selected widget.
@@ -190,6 +219,10 @@ class CAnnotMaster {
  private:
   void Destroy(CAnnotMovableRect* object);
   void ReleasePage(int32_t page);
+  // A form tool's press away from the objects: the rectangle of a new field starts there.
+  bool StartField(int mode, const ViewPoint& point);
+  // The release of a form tool: the rectangle ends and the field is made.
+  void EndField();
 
   COrvaloUnekView* m_pView;
   CAnnotMovableRect* m_pObjects = nullptr;  // most recent first, linked through m_pNext
@@ -209,6 +242,13 @@ class CAnnotMaster {
                                   0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                   0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   std::vector<std::pair<CAnnotMovableRect*, ZPPage*>> m_removed;  // each with one page reference
+  // The rectangle of a field being dragged out (its kind is the form tool's mode); null otherwise.
+  std::unique_ptr<RectangleTracker> m_pFieldTracker;
+  // The copied field: a copy of its widget dictionary (the document's, living as long as the
+  // document), its new-field kind and its page; null and -1 for none.
+  ZPDict* m_pClipFieldDict = nullptr;
+  uint32_t m_nClipFieldKind = 0;
+  int32_t m_nClipFieldPage = -1;
 };
 
 // The part of an undone step that is the layer's: an annotation added from the view (undo record
@@ -216,6 +256,9 @@ class CAnnotMaster {
 // pop-up and the layer's object. The record's dictionary is what undo goes by: the layer's object
 // may have gone with its page since. An annotation deleted with undo (type 56, the removed note as
 // the record's object, looked up among the layer's removed objects before it is used) comes back.
+// A field added by the form tools or pasted (type 57, its widget dictionary as the record's
+// object, looked up among the field records of the loaded pages before it is used) is taken off
+// its page with its widget's object.
 // 0, or the error code (recorded) when the change could not be made; *handled (may be null) tells
 // whether the step was the layer's.
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled = nullptr);

@@ -8,6 +8,9 @@
 
 #include <wx/window.h>
 
+#include "annots/zpacroform.h"
+#include "annots/zpacroform_remove.h"
+#include "annots/zpformcreate.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
@@ -23,9 +26,11 @@
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/widgetfield.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -171,10 +176,57 @@ void recordAdd(COrvaloUnekView& view, CAnnotNote* note, ZPAnnot* annot) {
 
 }  // namespace
 
+namespace {
+
+// Undo of a field the form tools or the clipboard added: the field goes from its page. The
+// record's widget dictionary is only compared until a loaded page's field record is found for it
+// (the field may have gone with its page since).
+int undoFieldAdd(COrvaloUnekView* view, const ZPUndoInfo* info) {
+  ZPDoc* pdf = view->GetPdfDoc();
+  const int32_t count = pdf ? zpDocGetPageCount(pdf) : 0;
+  ZPPage* page = nullptr;
+  ZPAcroForm* record = nullptr;
+  for (int32_t i = 0; i < count && !record; i++) {
+    page = zpDocGetLoadedPage(pdf, i);
+    for (ZPAcroForm* r = page ? zpPageGetFieldList(page) : nullptr; r && !record; r = zpAcroFormGetNext(r))
+      if (r->widget == info->uiObject) record = r;
+  }
+  dvkErrorClear();
+  if (!record) return 0;  // nothing left to take back
+  // Listed in the page's Annots and the form's Fields like every new field before it goes.
+  if (int rc = zpDocAddNewFieldsToAcroForm(pdf)) return rc;
+  const ZPRect rect = record->rect;
+  const int32_t index = zpPageGetIndex(page);
+  CAnnotMaster* layer = view->GetAnnotMaster();
+  // The layer's object names the record or its widget (an object built from the page's Annots):
+  // it goes first.
+  CAnnotMovableRect* object = layer ? layer->FindFieldView(record) : nullptr;
+  if (!object && layer) object = layer->FindByDict(record->widget);
+  if (object) {
+    object->Invalidate();
+    layer->Remove(object);
+  }
+  if (int rc = zpPageDeleteField(page, record, 1)) return rc;
+  zpPageSetEdited(page);
+  DVKQuadSpace space{};
+  zpPageGetQuadSpace(page, &space);
+  ZPRect shown = rect;
+  dvkQuadSpaceMapRect(&space, &shown);
+  dvkRectNormalise(&shown);
+  view->RedrawEditedArea(index, shown);
+  return 0;
+}
+
+}  // namespace
+
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled) {
   if (handled) *handled = false;
   if (!view || !info) return 0;
   if (info->uiType == ZPUNDO_FIELD_VALUE) return UndoFieldValueStep(view, info, handled);
+  if (info->uiType == ZPUNDO_WIDGET_ADD && info->uiObject) {
+    if (handled) *handled = true;
+    return undoFieldAdd(view, info);
+  }
   if (info->uiType == ZPUNDO_ANNOT_DELETE) {
     if (handled) *handled = true;
     CAnnotMaster* layer = view->GetAnnotMaster();
@@ -403,6 +455,28 @@ bool COrvaloUnekView::IsWidgetSelected() const {
 }
 
 bool COrvaloUnekView::HasCopiedFormField() const {
-  // The layer keeps no copied form fields in this version (its field clipboard is not there).
-  return false;
+  const CAnnotMaster* layer = GetAnnotMaster();
+  return layer && layer->HasCopiedField();
+}
+
+bool COrvaloUnekView::FieldClipboardCommand(int id) {
+  CAnnotMaster* layer = GetAnnotMaster();
+  if (!layer || !GetPdfDoc() || m_nMouseMode < 24 || m_nMouseMode > MOUSE_MODE_SHAPE_LAST) return false;
+  int rc = 0;
+  switch (id) {
+    case ID_EDIT_COPY:
+      if (layer->IsFieldSelected()) rc = layer->CopyField(GetCurPageNum());
+      break;
+    case ID_EDIT_CUT:
+      if (layer->IsFieldSelected() && HasPermission(VIEW_PERM_MODIFY)) rc = layer->CutField(GetCurPageNum());
+      break;
+    case ID_EDIT_PASTE:
+      if (layer->HasCopiedField() && HasPermission(VIEW_PERM_MODIFY) && GetCurPageNum() >= 0)
+        rc = layer->PasteField(GetPdfDoc(), GetCurPageNum());
+      break;
+    default:
+      return false;
+  }
+  if (rc) ShowLastError();
+  return true;
 }

@@ -247,6 +247,9 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_GO_TO_FIELD:
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT: return Enabled(ViewDocumentLoaded(s));
+    // Form data goes to and from the fields of a document the user may comment.
+    case ID_FORMEXPORT:
+    case ID_FORMIMPORT: return Enabled(ViewDocumentLoaded(s) && s.canComment && s.docHasFields);
     case ID_FORMS_SHOWFIELDS: return EnabledChecked(HasCurrentPage(s) && s.curPageHasFields, s.pageView && s.showWidgets);
     case ID_SPLITDOCUMENT: return Enabled(s.pageView && s.pageCount > 1 && Allows(s, kPermAssemble));
     case ID_PAGES_MARGINS:

@@ -48,6 +48,7 @@ struct CommandState {
   bool curPageHasFIDArray = false;  // the current page orders its fields
   bool curPageHasWatermark = false;
   bool docAllowsComments = false;   // the permissions allow adding comments
+  bool docHasFields = false;        // the document's form has at least one field
   bool showGuides = false, showGrid = false, snapToGrid = false;  // the document's grid record
 
   // The view's tests.

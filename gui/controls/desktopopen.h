@@ -1,4 +1,5 @@
-// Handing an address or a file to the desktop's program for it (xdg-open).
+// Handing an address or a file to the desktop's program for it (xdg-open), and a file to the
+// desktop's mail program (xdg-email).
 #pragma once
 #include <string>
 
@@ -8,3 +9,9 @@ int OpenWithDesktopOpener(const std::string& target);
 // Whether text is an http or https address (the only addresses a web service may hand over to be
 // opened).
 bool IsWebAddress(const std::string& text);
+// Whether text is a mailto address.
+bool IsMailAddress(const std::string& text);
+// Opens a new message in the desktop's mail program with the subject and the file attached, no
+// recipient filled in (the user completes and sends it there): 0, else xdg-email's exit status,
+// or -1 when it could not start or did not end in time.
+int OpenMailWithAttachment(const std::string& attachment, const std::string& subject);

@@ -43,8 +43,9 @@ int cancelled(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->
 
 // Runs the request with its reply into out: WEB_OK for status 200, WEB_BAD_STATUS for another,
 // WEB_NO_CONNECTION or WEB_TRANSFER_FAILED with the reason in out.
-int exchange(DVKHttpRequest& request, std::string& out, const std::atomic<bool>* cancel) {
+int exchange(DVKHttpRequest& request, std::string& out, const std::atomic<bool>* cancel, long* status) {
   out.clear();
+  *status = 0;
   if (!dvkHttpGlobalInit()) {
     out = dvkErrorGetMessage();
     dvkErrorClear();
@@ -65,6 +66,7 @@ int exchange(DVKHttpRequest& request, std::string& out, const std::atomic<bool>*
   int code = WEB_OK;
   if (rc == 0) {
     if (buffer->data) out.assign(buffer->data, size_t(buffer->length));
+    *status = request.status;
     if (request.status != 200) code = WEB_BAD_STATUS;
   } else {
     out = request.curlResult == CURLE_WRITE_ERROR ? std::string("The reply was too large.")
@@ -88,7 +90,7 @@ int CWebAccess::PostRequest(const wxString& url, const char* body, std::string* 
   request.body = body ? body : "";
   request.bodyLength = strlen(request.body);
   request.strict = m_bStrictCertificates;
-  return exchange(request, reply ? *reply : ignored, cancel);
+  return exchange(request, reply ? *reply : ignored, cancel, &m_nStatus);
 }
 
 std::string CWebAccess::MakeMultipartHeader(const std::string& boundary) {
@@ -105,6 +107,7 @@ int CWebAccess::sendFile(const std::string& path, const wxString& url, const std
   std::string ignored;
   std::string& out = reply ? *reply : ignored;
   out.clear();
+  m_nStatus = 0;
   // A file that cannot be read sends nothing.
   if (FILE* probe = fopen(path.c_str(), "rbe")) {
     fclose(probe);
@@ -127,6 +130,6 @@ int CWebAccess::sendFile(const std::string& path, const wxString& url, const std
   request.bodySuffixLength = closing.size();
   request.userAgent = "sendFile";
   // The upload ran to its end whatever the status said.
-  const int rc = exchange(request, out, cancel);
+  const int rc = exchange(request, out, cancel, &m_nStatus);
   return rc == WEB_OK || rc == WEB_BAD_STATUS ? WEB_OK : WEB_UPLOAD_FAILED;
 }

@@ -31,8 +31,8 @@ class CWebAccess {
   int PostRequest(const wxString& url, const char* body, std::string* reply, const std::atomic<bool>* cancel = nullptr);
   // Uploads the file at path to url as one multipart/form-data body: preamble (the caller's
   // opening of the body: boundary line, part headers, empty line), the file, then
-  // MakeMultipartBody's closing part. WEB_OK once the upload ran to its end (whatever the status;
-  // reply receives the answer), else WEB_UPLOAD_FAILED; a file that cannot be read sends nothing.
+  // MakeMultipartBody's closing part. WEB_OK once the upload ran to its end (whatever the status,
+  // which m_nStatus keeps; reply receives the answer), else WEB_UPLOAD_FAILED; a file that cannot be read sends nothing.
   int sendFile(const std::string& path, const wxString& url, const std::string& preamble, std::string* reply,
                const std::atomic<bool>* cancel = nullptr);
   // "Content-Type: multipart/form-data; boundary=B\r\n".
@@ -43,4 +43,6 @@ class CWebAccess {
   static constexpr const char* kBoundary = "FFF3F395A90B452BB8BEDC878DDBD152";
   // https only, TLS 1.2 or later (certificates are verified in any case).
   bool m_bStrictCertificates = false;
+  // The final status of the last exchange that was answered (0 when none was).
+  long m_nStatus = 0;
 };

@@ -8,12 +8,14 @@
 #include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/shell/childfrm.h"
+#include "annots/zpacroform.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "pdf/zpsettings.h"
 #include "security/zpsecurity_save.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
@@ -68,6 +70,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
       s.showGrid = zpDocGetShowGrid(pdf) != 0;
       s.snapToGrid = zpDocGetSnapToGrid(pdf) != 0;
       s.hasResourcePages = zpDocHasResourcePages(pdf) != 0;
+      s.docHasFields = zpDocHasFields(pdf) != 0;
     }
   }
   if (view) {
@@ -93,6 +96,9 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.selectedObjects = view->GetSelectedObjectCount();
     s.objectToolHasSelection = view->ObjectToolHasSelection();
     s.canCopy = view->CanCopy();
+    // The comment and form tools: not in the viewing work mode, and only where the permissions
+    // allow comments.
+    s.docAllowsComments = view->CanComment();
     s.canCopyText = view->TextClipboardCommandState(ID_EDIT_COPY);
     if (const CTextEditor* editor = view->FindTextEditor()) s.textSelected = s.textBlockEdited && editor->HasSelection();
     s.clipboardHasText = view->TextClipboardCommandState(ID_EDIT_PASTEASPLAINTEXT);
@@ -106,6 +112,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.textTagMode = view->IsTextTagMode();
     s.curPageHasWatermark = view->CurPageHasWatermark();
     s.curPageHasFields = view->CurPageHasFields();
+    s.showWidgets = zpGetShowWidgets() != 0;
     // The field tab-order command needs a page that lists its fields.
     s.curPageHasFIDArray = view->CurPageHasFIDArray();
     // The style commands' check marks: only asked while the tool holds a selection.

@@ -568,6 +568,7 @@ static const AccelDef kAccel1001[] = {
     {wxACCEL_CTRL | wxACCEL_SHIFT, ']', 3270}, {wxACCEL_CTRL | wxACCEL_SHIFT, '[', 3271},
     {wxACCEL_CTRL | wxACCEL_SHIFT, '\'', 3274}, {wxACCEL_CTRL | wxACCEL_SHIFT, ';', 3275},
     {wxACCEL_CTRL | wxACCEL_ALT, 'B', 3300},  {wxACCEL_CTRL | wxACCEL_ALT, 'A', 4760},
+    {wxACCEL_CTRL | wxACCEL_ALT, 'F', 4758},
     {wxACCEL_CTRL, WXK_TAB, 4891},            {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, 4890},
     // F1 outside a dialog opens the user manual.
     {wxACCEL_NORMAL, WXK_F1, ID_HELP_USERMANUAL},

@@ -10,6 +10,13 @@ struct TextCommandState;
 // Records "not available in this version" naming the handler and shows it to the user.
 void ReportCommandNotInVersion(const char* handler);
 
+// ---- The form-field commands (mainfrm_commands_forms.cpp) ----
+// The next-field command's step on the view: the widget of the current page's next editable text
+// field after the selected widget, in the page's field order, is selected and opened for typing
+// and its tip shown. Its field dictionary, or null (nothing changed) when the page has none.
+struct ZPDict;
+ZPDict* GoToNextTextField(COrvaloUnekView* view);
+
 // ---- The text commands (mainfrm_commands_text*.cpp) ----
 // What the text command rules look at, gathered from the frame's active view, its text editor
 // and its object tool; id tells which attributes the rule needs (0: all of them).

@@ -7,15 +7,12 @@
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnToggleTextFields() { ReportCommandNotInVersion("CMainFrame::OnToggleTextFields"); }
-void CMainFrame::OnGoToField() { ReportCommandNotInVersion("CMainFrame::OnGoToField"); }
 void CMainFrame::OnImageAttributes() { ReportCommandNotInVersion("CMainFrame::OnImageAttributes"); }
 void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnToggleOutlines"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
-void CMainFrame::OnAnnotOrFieldTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
@@ -41,10 +38,7 @@ void CMainFrame::OnFindRepBookmarks() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnFindRepAnnots() { ReportCommandNotInVersion("CMainFrame::OnFindRepAnnots"); }
 void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
-void CMainFrame::OnFieldProperties() { ReportCommandNotInVersion("CMainFrame::OnFieldProperties"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
-void CMainFrame::OnFormExport() { ReportCommandNotInVersion("CMainFrame::OnFormExport"); }
-void CMainFrame::OnFormImport() { ReportCommandNotInVersion("CMainFrame::OnFormImport"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }

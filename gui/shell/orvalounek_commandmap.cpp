@@ -104,7 +104,6 @@ void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrval
 void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
 void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
-void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
 
 wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder) {
   if (!activeDocPath.empty()) {

@@ -343,6 +343,8 @@ bool clipboardMode(int mode) { return mode == MOUSE_MODE_OBJECT || mode == MOUSE
 }  // namespace
 
 bool COrvaloUnekView::CanCopy() const {
+  // A form mode copies the selected widget's field.
+  if (IsWidgetSelected()) return true;
   UnekSelectObj* tool = FindSelectObj();
   if (!clipboardMode(m_nMouseMode) || !tool || tool->GetPdf() != Pdf() || tool->GetSelectedCount() == 0) return false;
   if (!HasPermission(VIEW_PERM_COPY) && !HasPermission(VIEW_PERM_FILL_FORMS)) return false;
@@ -351,6 +353,12 @@ bool COrvaloUnekView::CanCopy() const {
 }
 
 bool COrvaloUnekView::ObjectClipboardCommandState(unsigned id) const {
+  // The form modes: the annotation layer's copied field.
+  if (m_nMouseMode >= 24 && m_nMouseMode <= MOUSE_MODE_SHAPE_LAST && Pdf()) {
+    if (id == ID_EDIT_CUT) return IsWidgetSelected() && HasPermission(VIEW_PERM_MODIFY);
+    if (id == ID_EDIT_PASTE) return HasCopiedFormField() && HasPermission(VIEW_PERM_MODIFY);
+    return false;
+  }
   // The tool itself is made when a command first needs it.
   if (!clipboardMode(m_nMouseMode) || !Pdf()) return false;
   switch (id) {
@@ -364,6 +372,7 @@ bool COrvaloUnekView::ObjectClipboardCommandState(unsigned id) const {
 }
 
 bool COrvaloUnekView::ObjectClipboardCommand(int id) {
+  if (FieldClipboardCommand(id)) return true;
   if (!clipboardMode(m_nMouseMode)) return false;
   UnekSelectObj* tool = GetSelectObj();
   if (!tool) return false;

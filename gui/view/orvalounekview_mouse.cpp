@@ -46,6 +46,9 @@
 
 namespace {
 
+// The form tools (text field to signature field), whose presses the annotation layer takes.
+bool isFormToolMode(int mode) { return mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST; }
+
 constexpr unsigned kStringArticleError = 423;   // "Error during article operation"
 constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
 constexpr unsigned kStringAnnotOpError = 2373;  // "Error in annotation op"
@@ -290,7 +293,13 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
       GetTextEditor()->OnLButtonDown(int(flags), client);
       break;
     default:
-      // The tools of the other modes come with their subsystems.
+      // The form tools: the layer selects a widget or drags out a new field. The tools of the
+      // other modes come with their subsystems.
+      if (isFormToolMode(m_nMouseMode)) {
+        CAnnotMaster* layer = GetAnnotMaster();
+        m_bAnnotLayerPress = layer && layer->OnLButtonDown(m_nMouseMode, v);
+        if (layer && !m_bAnnotLayerPress) layer->Deselect();
+      }
       break;
   }
 }
@@ -390,6 +399,8 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
         if (m_pTextEditor) m_pTextEditor->OnMouseMove(client);
         break;
       default:
+        if (isFormToolMode(m_nMouseMode) && m_bAnnotLayerPress)
+          if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnMouseMove(m_nMouseMode, flags, v);
         break;
     }
   } else if (m_nMouseMode == MOUSE_MODE_PEN) {
@@ -468,6 +479,9 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
         if (m_pTextEditor) m_pTextEditor->OnLButtonUp();
         break;
       default:
+        if (isFormToolMode(m_nMouseMode) && m_bAnnotLayerPress)
+          if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnLButtonUp(m_nMouseMode, v);
+        m_bAnnotLayerPress = false;
         break;
     }
   }

@@ -2,6 +2,8 @@
 // the drawing of the pages from the renderer's pictures, activation and the permission test. The
 // window and its message handlers are in orvalounekview_messages.cpp.
 #include "gui/view/orvalounekview_public.h"
+
+#include "annots/zpacroform.h"
 #include "gui/view/textlinktool.h"
 
 #include <algorithm>
@@ -354,6 +356,11 @@ void COrvaloUnekView::SetClosing(bool closing) {
 // ---- Current page ---------------------------------------------------------------------------------
 
 int COrvaloUnekView::GetCurPageNum() const { return m_pLayout->GetCurPageNum(); }
+
+bool COrvaloUnekView::CurPageHasFields() const {
+  ZPPage* page = GetCurPage();
+  return page && zpPageGetFieldList(page) != nullptr;
+}
 
 ZPPage* COrvaloUnekView::GetCurPage() const {
   if (!Pdf() || GetCurPageNum() < 0) return nullptr;

@@ -478,7 +478,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsImageTagMode() const;
   bool IsTextTagMode() const;
   bool CurPageHasWatermark() const;
-  bool CurPageHasFields() const { return false; }
+  // The current page has form fields (their widgets can be shaded).
+  bool CurPageHasFields() const;
   bool IsTextBlockEdited() const;
   bool IsTextEditActive() const { return m_nMouseMode == MOUSE_MODE_TEXT_EDIT || m_nMouseMode == MOUSE_MODE_TEXT_PLUS; }
   bool IsEditingText() const { return IsTextEditActive() && IsTextBlockEdited(); }
@@ -915,6 +916,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Writes the selected objects as a one-page PDF to chosen (".pdf" added when it lacks it); the
   // path written goes to *written. 0 or the error code.
   int ExtractSelection(const wxString& chosen, wxString* written);
+  // ---- Form data files (orvalounekview_formdata.cpp)
+  // Asks for a file name and type, and writes every field's value there as FDF or XFDF; the type
+  // chosen is kept for the next time.
+  void ExportFormData();
+  // Asks for an existing FDF or XFDF file and sets the fields it names; when a field changed, the
+  // document is modified and the widgets show the new values.
+  void ImportFormData();
   // The go-to destination of a link from what the view shows: zoomMode 1 fits the current page,
   // 2 the part of it shown (FitR), 3 its top-left point shown at the zoom (XYZ). 0 or the code.
   int RecordGoToView(ZPDict* annot, int zoomMode);
@@ -1136,6 +1144,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void SelectAnnotation(CAnnotMovableRect* object);
   bool IsWidgetSelected() const;
   bool HasCopiedFormField() const;
+  // Cut, Copy and Paste in the form modes: the layer's field clipboard takes them (a failure is
+  // shown). False for other commands and modes.
+  bool FieldClipboardCommand(int id);
   // Notifications of the tools: the frame's panes and bars that show what changed follow.
   void NotifySelectionChanged();
   void NotifyTextChanged();

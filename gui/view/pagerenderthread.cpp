@@ -146,7 +146,7 @@ int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request
 PageRenderThread::PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done,
                                    std::vector<uint8_t> layerStates)
     : path_(std::move(path)), password_(std::move(password)), done_(std::move(done)),
-      layerStates_(std::move(layerStates)) {
+      layerStates_(std::move(layerStates)), showWidgets_(zpGetShowWidgets()) {
   worker_ = std::thread([this, global] { Run(global); });
 }
 
@@ -287,6 +287,7 @@ void PageRenderThread::Work() {
   if (!openStatus) {
     // The page as drawn: clips are kept (the simplifications made for editing are off).
     zpSetKeepClips(1);
+    zpSetShowWidgets(showWidgets_);
     if (!password_.empty()) {
       ichar* text = utf8toistrAlloc(password_.c_str());
       if (text) {

@@ -69,7 +69,8 @@ class PageRenderThread {
   // own core context and opens path with password (empty: none). done is called on the worker, except
   // for queued requests that a newer Render drops: those are answered on the thread that calls it.
   // layerStates: the switches of the document's layers (zpDocGetOrderLayerStates), which the
-  // file does not hold; given to the worker's document once it is open.
+  // file does not hold; given to the worker's document once it is open. The worker shades form
+  // fields as the creating thread's switch says when it is made (zpGetShowWidgets).
   PageRenderThread(DVKGlobal* global, std::string path, std::string password, PageRenderDone done,
                    std::vector<uint8_t> layerStates = {});
   // Cancels the running render, drops the queue and waits for the worker to close its document.
@@ -133,6 +134,8 @@ class PageRenderThread {
   std::string path_, password_;
   PageRenderDone done_;
   std::vector<uint8_t> layerStates_;
+  // The creating thread's field shading (zpGetShowWidgets), which the worker draws with.
+  int32_t showWidgets_ = 0;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

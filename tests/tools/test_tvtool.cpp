@@ -224,13 +224,16 @@ TEST_F(TvtoolCli, OutputIntoAMissingFolderFails) {
   }
 }
 
-// A start loads neither ImageMagick nor libcurl; a picture opens ImageMagick when it is read.
+// A start loads neither ImageMagick, libcurl, libtiff nor OpenJPEG; a picture opens ImageMagick
+// when it is read, and a TIFF libtiff.
 TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   Outcome start = tv(dir, "info a.pdf", "LD_DEBUG=files");
   EXPECT_EQ(start.status, 0);
   EXPECT_NE(start.err.find("calling init:"), std::string::npos) << "no loader trace";
   EXPECT_EQ(start.err.find("libMagick"), std::string::npos);
   EXPECT_EQ(start.err.find("libcurl"), std::string::npos);
+  EXPECT_EQ(start.err.find("libtiff"), std::string::npos);
+  EXPECT_EQ(start.err.find("libopenjp2"), std::string::npos);
   // JPEG, PNG, TIFF and BMP files have readers of their own: a GIF is what needs the library.
   ASSERT_EQ(redRectanglePng(dir.file("red.png")).status, 0);
   ASSERT_EQ(run("convert " + q(dir.file("red.png")) + " " + q(dir.file("red.gif"))).status, 0);
@@ -238,16 +241,24 @@ TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   EXPECT_EQ(picture.status, 0) << picture.err;
   EXPECT_NE(picture.err.find("libMagickWand"), std::string::npos);
   EXPECT_EQ(qpdfPages(dir.file("pic.pdf")), 4);
+  ASSERT_EQ(run("convert " + q(dir.file("red.png")) + " " + q(dir.file("red.tif"))).status, 0);
+  Outcome tiff = tv(dir, "join -o tif.pdf a.pdf red.tif", "LD_DEBUG=files");
+  EXPECT_EQ(tiff.status, 0) << tiff.err;
+  EXPECT_NE(tiff.err.find("libtiff.so"), std::string::npos);
+  EXPECT_EQ(tiff.err.find("libMagick"), std::string::npos);
+  EXPECT_EQ(qpdfPages(dir.file("tif.pdf")), 4);
 }
 
-// Neither libcrypto nor ICU is loaded to read a plain file; an encrypted one opens libcrypto, and
-// one of AES-256 ICU too, which prepares its password (here one beyond ASCII).
+// Neither libcrypto, ICU nor HarfBuzz is loaded to read a plain file (shaping loads HarfBuzz: the
+// flow tests of other scripts show it shaped); an encrypted one opens libcrypto, and one of AES-256
+// ICU too, which prepares its password (here one beyond ASCII).
 TEST_F(TvtoolCli, CipherAndUnicodeLibrariesAreLoadedOnlyWhenNeeded) {
   Outcome plain = tv(dir, "text a.pdf", "LD_DEBUG=files");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_NE(plain.err.find("calling init:"), std::string::npos) << "no loader trace";
   EXPECT_EQ(plain.err.find("libcrypto"), std::string::npos);
   EXPECT_EQ(plain.err.find("libicuuc"), std::string::npos);
+  EXPECT_EQ(plain.err.find("libharfbuzz"), std::string::npos);
   Outcome encrypted = tv(dir, "info enc.pdf --password user", "LD_DEBUG=files");
   EXPECT_EQ(encrypted.status, 0) << encrypted.err;
   EXPECT_NE(encrypted.err.find("libcrypto"), std::string::npos);

@@ -48,20 +48,6 @@ std::string fullName(ZPAcroForm* r) {
   return out;
 }
 
-// The new-field kind of an existing record.
-uint32_t kindOf(ZPAcroForm* r) {
-  switch (zpAcroFormGetType(r)) {
-    case ZPFIELD_BUTTON:
-      if (r->flags & ZPFIELD_PUSHBUTTON) return ZPNEWFIELD_BUTTON;
-      return zpAcroFormIsRadio(r) ? ZPNEWFIELD_RADIO : ZPNEWFIELD_CHECKBOX;
-    case ZPFIELD_CHOICE: return (r->flags & ZPFIELD_COMBO) ? ZPNEWFIELD_COMBO : ZPNEWFIELD_LISTBOX;
-    case ZPFIELD_SIGNATURE: return ZPNEWFIELD_SIGNATURE;
-    case ZPFIELD_LINK_BUTTON:
-    case ZPFIELD_ICON_BUTTON: return ZPNEWFIELD_BUTTON;
-    default: return ZPNEWFIELD_TEXT;
-  }
-}
-
 ZPAcroForm* recordNamed(const TvFormPages& held, const std::string& name, int32_t onlyPage) {
   for (size_t n = 0; n < held.pages.size(); n++) {
     if (onlyPage >= 0 && int32_t(n) != onlyPage) continue;
@@ -158,7 +144,7 @@ int pasteField(TvArgs& args) {
       DVKERR(DVK_ERR_DOES_NOT_EXIST, "no page shows a field named '%s'", name.c_str());
       return int(DVK_ERR_DOES_NOT_EXIST);
     }
-    const uint32_t kind = kindOf(copied);
+    const uint32_t kind = zpAcroFormGetPasteKind(copied);
     ZPDict* clipboard = zpAcroFormCopyWidgetDict(copied);
     if (!clipboard) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPAcroForm* r = zpDocPasteWidget(doc, pageNumber - 1, clipboard, kind, hasRect ? &rect : nullptr);

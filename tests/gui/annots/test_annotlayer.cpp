@@ -215,7 +215,6 @@ TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsCannotCre
       {"hand on the field", MOUSE_MODE_HAND, onField, false, nullptr, 0},
       {"rectangle note tool on the square", 31, onSquare, true, square, 0},
       {"rectangle note tool away", 31, away, false, nullptr, DVK_ERR_NOT_IN_VERSION},
-      {"text field tool away", 24, away, false, nullptr, DVK_ERR_NOT_IN_VERSION},
       {"zoom tool", MOUSE_MODE_ZOOM, onSquare, false, nullptr, 0},
   };
   // The view leaves a press on a field to the field (its window).

@@ -106,9 +106,10 @@ class FormServer {
       if (auto it = answers_.find(request.path); it != answers_.end()) reply = it->second;
       if (auto it = trickles_.find(request.path); it != trickles_.end()) trickle = it->second;
     }
+    // Counted when read, not after the answer: a client that has its answer may go on at once.
+    ++requests_;
     if (trickle.second) {
       sendTrickle(fd, trickle.first, trickle.second);
-      ++requests_;
       return;
     }
     if (reply.first == 0) {
@@ -120,12 +121,10 @@ class FormServer {
           break;
         }
       }
-      ++requests_;
       return;
     }
     sendAll(fd, "HTTP/1.1 " + std::to_string(reply.first) + " X\r\nConnection: close\r\nContent-Length: " +
                     std::to_string(reply.second.size()) + "\r\n\r\n" + reply.second);
-    ++requests_;
   }
 
   bool sendAll(int fd, const std::string& text) {

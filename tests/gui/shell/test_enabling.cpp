@@ -302,3 +302,23 @@ TEST(Enabling, RemapNamesTheSelectedCharactersOrTheFonts) {
   s.currentPage = false;
   EXPECT_FALSE(IsEnabled(ID_REMAPSELECTION, s));
 }
+
+TEST(Enabling, FormDataNeedsFieldsAndTheRightToComment) {
+  const struct {
+    bool fields, comment, view;
+    bool enabled;
+  } cases[] = {
+      {true, true, true, true},
+      {false, true, true, false},
+      {true, false, true, false},
+      {true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    CommandState s = OpenDocument(1);
+    s.docHasFields = c.fields;
+    s.canComment = c.comment;
+    s.viewDocLoaded = c.view;
+    for (unsigned id : {ID_FORMEXPORT, ID_FORMIMPORT})
+      EXPECT_EQ(IsEnabled(id, s), c.enabled) << id << " fields " << c.fields << " comment " << c.comment;
+  }
+}

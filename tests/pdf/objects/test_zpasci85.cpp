@@ -18,6 +18,15 @@ Bytes decode(ZPFeed* (*create)(ZPFeed*, int64_t), const std::string& text, size_
   return out;
 }
 
+// The same over a memory feed, whose buffer the decoder may read directly.
+Bytes decodeFromMemory(ZPFeed* (*create)(ZPFeed*, int64_t), const std::string& text, size_t chunk = 4096) {
+  ZPFeed* f = create(zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1),
+                     static_cast<int64_t>(text.size()));
+  Bytes out = readAll(f, chunk);
+  freeChain(f);
+  return out;
+}
+
 }  // namespace
 
 TEST(ZPASCII85, GroupsZerosPartialGroupsAndEndMarkers) {
@@ -38,10 +47,18 @@ TEST(ZPASCII85, GroupsZerosPartialGroupsAndEndMarkers) {
       {"", {}},
       {"9~>", {}},            // a single character makes no byte
       {"9jqo~>", {0x4D, 0x61, 0x6E}},
+      {"9jqo^9jqo^z9j qo^9jqo", {0x4D, 0x61, 0x6E, 0x20, 0x4D, 0x61, 0x6E, 0x20, 0, 0, 0, 0, 0x4D, 0x61, 0x6E, 0x20,
+                                 0x4D, 0x61, 0x6E}},
+      {"9jqo^9jqo", {0x4D, 0x61, 0x6E, 0x20, 0x4D, 0x61, 0x6E}},  // a short group at the buffer's end
+      {"9jqo^9j{o^", {0x4D, 0x61, 0x6E, 0x20, 0x4D, 0x62, 0x88, 0x5A}},  // '{' is no digit: the value wraps
   };
+  // Read whole, three bytes at a time (groups split over reads) and byte by byte, from a source
+  // that shows no buffer and from one that does.
   for (const Case& c : cases) {
-    EXPECT_EQ(decode(zpASCII85FeedCreate, c.text), c.expected) << c.text;
-    EXPECT_EQ(decode(zpASCII85FeedCreate, c.text, 0), c.expected) << c.text;
+    for (size_t chunk : {4096, 3, 0}) {
+      EXPECT_EQ(decode(zpASCII85FeedCreate, c.text, chunk), c.expected) << c.text << " chunk " << chunk;
+      EXPECT_EQ(decodeFromMemory(zpASCII85FeedCreate, c.text, chunk), c.expected) << c.text << " chunk " << chunk;
+    }
   }
   ZPFeed* f = zpASCII85FeedCreate(nullptr, 102);
   ASSERT_NE(f, nullptr);

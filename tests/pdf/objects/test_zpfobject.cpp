@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -215,6 +216,19 @@ TEST_F(ValueTest, NameLengthLimitAndIdentity) {
   EXPECT_EQ(zpNameFind(buffer), nullptr);
   strcpy(buffer, "Abc");
   EXPECT_EQ(zpNameFind(buffer), abc);
+  // Many texts through that buffer, twice (more than any cache holds, prefixes of one another):
+  // each gets its own name, the same both times.
+  std::vector<ZPName*> first;
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < 600; i++) {
+      snprintf(buffer, sizeof buffer, "N%d", i);
+      ZPName* n = zpNameIntern(buffer);
+      ASSERT_NE(n, nullptr);
+      ASSERT_STREQ(zpNameGetStr(n), buffer);
+      if (round == 0) first.push_back(n);
+      else ASSERT_EQ(n, first[static_cast<size_t>(i)]) << buffer;
+    }
+  }
   EXPECT_STREQ(zpNameGetStr(nullptr), "<NULL>");
   EXPECT_EQ(zpNameTreeCreate(), zpNameTreeCreate());
 
