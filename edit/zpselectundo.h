@@ -70,6 +70,7 @@ enum : uint16_t {
   ZPUNDO_WIDGET_DELETE = 58,
   ZPUNDO_REPOSITION_LINE = 59,
   ZPUNDO_DASH = 60,
+  ZPUNDO_FIELD_VALUE = 61,  // a form field's value typed, ticked or chosen in its window
   ZPUNDO_REDACTION = 28,
   ZPUNDO_REFRESH = 37,
   ZPUNDO_BEGIN = 21,

@@ -473,6 +473,11 @@ int zpSelectUndoSaveWidgetDelete(ZPSelect* select, void* object, const char* lab
   return recordUiObject(select, ZPUNDO_WIDGET_DELETE, 0, object, nullptr, label, rect);
 }
 
+int zpSelectUndoSaveFieldValue(ZPSelect* select, int32_t page, void* saved, void* widget, const char* label,
+                               const ZPRect* rect) {
+  return recordUiObject(select, ZPUNDO_FIELD_VALUE, page, saved, widget, label, rect);
+}
+
 int zpSelectUndoSaveRepositionLine(ZPSelect* select, ZPVisual* path, ZPPoint start, ZPPoint end, int32_t page) {
   if (!select) return 0;
   if (zpSelectCount(select) == 0) return 0;

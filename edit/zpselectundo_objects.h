@@ -58,6 +58,11 @@ int zpSelectUndoSaveAnnotDelete(ZPSelect* select, int32_t page, void* object, co
 // page: the page the view shows again when the step is undone.
 int zpSelectUndoSaveWidgetAdd(ZPSelect* select, void* object, const char* label, const ZPRect* rect, int32_t page = 0);
 int zpSelectUndoSaveWidgetDelete(ZPSelect* select, void* object, const char* label, const ZPRect* rect);
+// A form field's value about to change in its window: saved is what the window keeps to put the
+// value back (in the document's pool), widget the widget's dictionary (both handed back to the
+// view's undo through the info's uiObject and uiObject2).
+int zpSelectUndoSaveFieldValue(ZPSelect* select, int32_t page, void* saved, void* widget, const char* label,
+                               const ZPRect* rect);
 int zpSelectUndoSaveRepositionLine(ZPSelect* select, ZPVisual* path, ZPPoint start, ZPPoint end, int32_t page);
 int zpSelectUndoSaveDash(ZPSelect* select, int32_t page, ZPVisual* visual);
 // Undoes a recorded transform: the inverse of the matrix (kind 3 on a galley: its frame only), with

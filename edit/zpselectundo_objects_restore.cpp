@@ -538,7 +538,7 @@ int undoUiObject(Ctx& c) {
   c.info->uiObject = c.r->data;
   c.info->uiType = c.r->type;
   c.info->rect = c.r->rect;
-  if (c.r->type == ZPUNDO_ANNOT_ADD) c.info->uiObject2 = c.r->object2;
+  if (c.r->type == ZPUNDO_ANNOT_ADD || c.r->type == ZPUNDO_FIELD_VALUE) c.info->uiObject2 = c.r->object2;
   return 0;
 }
 
@@ -610,6 +610,7 @@ constexpr Entry kRestorers[] = {
     {ZPUNDO_ANNOT_DELETE, undoUiObject},
     {ZPUNDO_WIDGET_ADD, undoUiObject},
     {ZPUNDO_WIDGET_DELETE, undoUiObject},
+    {ZPUNDO_FIELD_VALUE, undoUiObject},
     {ZPUNDO_REPOSITION_LINE, undoRepositionLine},
     {ZPUNDO_DASH, undoDash},
 };

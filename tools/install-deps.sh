@@ -45,6 +45,8 @@ PACKAGES=(
   xvfb xauth
   # the pointer and keys the window tests drive the real program with
   xdotool
+  # a keyboard layout with the letters the form tests type (setxkbmap)
+  x11-xkb-utils
   # another program's clipboard (a picture offered as image/png) for the paste tests
   xclip
   # the desktop icon theme the tool bars draw their icons from

@@ -24,6 +24,7 @@
 #include "edit/zpselectundo.h"
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/widgetfield.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/usernamedlg.h"
@@ -221,6 +222,7 @@ int undoFieldAdd(COrvaloUnekView* view, const ZPUndoInfo* info) {
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled) {
   if (handled) *handled = false;
   if (!view || !info) return 0;
+  if (info->uiType == ZPUNDO_FIELD_VALUE) return UndoFieldValueStep(view, info, handled);
   if (info->uiType == ZPUNDO_WIDGET_ADD && info->uiObject) {
     if (handled) *handled = true;
     return undoFieldAdd(view, info);

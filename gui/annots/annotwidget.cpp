@@ -1,21 +1,36 @@
-// A form-field widget's object on the annotation layer. Until the in-place windows, the properties
-// sheet and the form actions are built, the widget is selected and framed, and what needs them
-// records "not available in this version".
+// A form-field widget's object on the annotation layer: its in-place window placed over it as the
+// view scrolls, zooms and changes mode, its menu, the actions of push buttons, and its place.
+// Deleting a widget and taking the deletion back wait for the layer's field clipboard.
 #include "gui/annots/annotwidget.h"
 
 #include <wx/dc.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 
 #include "annots/zpacroform.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
+#include "annots/zpformaction.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/submitform.h"
+#include "gui/annots/widgetfield.h"
+#include "gui/controls/desktopopen.h"
+#include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/strings.h"
+#include "runtime/quad.h"
 #include "gui/annots/widgetprefssheet.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 namespace {
 
@@ -81,59 +96,286 @@ CAnnotWidget::CAnnotWidget(ZPDict* widget, const ZPRect& rect, CAnnotMaster* mas
 
 CAnnotWidget::~CAnnotWidget() { DestroyFieldWindow(); }
 
+namespace {
+
+// Context menu items (string resources of the menus: Cut, Copy, Paste, Delete, Properties...).
+constexpr unsigned kStringCut = 57635, kStringCopy = 57634, kStringPaste = 57637;
+constexpr unsigned kStringDelete = 366, kStringProperties = 3783;
+
+// A check box smaller than this (points) either way gets a window 2 pixels larger on every side.
+constexpr float kSmallCheckBox = 15.0f;
+
+bool hiddenWidget(ZPAcroForm* f) { return f && zpAcroFormIsHidden(f) != 0; }
+
+// The pages are drawn anew once the action's handling is over: drawing them again makes the
+// layer's objects again, this one among them.
+void RedrawPagesLater(COrvaloUnekView* view) {
+  wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+  if (canvas) canvas->CallAfter([view] { view->RedrawEditedPages(); });
+}
+
+wxString menuText(unsigned id, const char* english) {
+  wxString text;
+  return LoadString(id, text) && !text.empty() ? text : wxString::FromUTF8(english);
+}
+
+}  // namespace
+
+std::string LinkButtonAddress(const char* stored) {
+  std::string url = stored ? stored : "";
+  if (url.empty()) return url;
+  if (url.find(':') == std::string::npos) url = "http://" + url;
+  return IsWebAddress(url) ? url : std::string();
+}
+
+ViewRect CAnnotWidget::ClientRect() {
+  if (!m_pView) return ViewRect{0, 0, 0, 0};
+  ViewRect r = m_pView->GetLayout().ViewRectToClient(ViewRectOf());
+  const float w = std::fabs(m_rect.right - m_rect.left), h = std::fabs(m_rect.top - m_rect.bottom);
+  const WidgetField* window = m_pFieldWnd.get();
+  if (window && window->Kind() == WIDGET_WND_CHECK && (w < kSmallCheckBox || h < kSmallCheckBox)) {
+    r.left -= 2;
+    r.top -= 2;
+    r.right += 2;
+    r.bottom += 2;
+  } else if (window && window->Kind() == WIDGET_WND_TEXT) {
+    r.left += 1;
+    r.top += 1;
+    r.right -= 1;
+    r.bottom -= 1;
+  }
+  return r;
+}
+
 bool CAnnotWidget::Draw(wxDC* dc) {
   if (!dc || !m_pView) return false;
   const ViewRect r = ViewRectOf();
   m_nWidth = r.Width();
   m_nHeight = r.Height();
   if (m_pMaster && m_pMaster->IsSelected(this)) DrawSelectionFrame(dc, r);
+  WidgetField* window = m_pFieldWnd.get();
+  if (!window || hiddenWidget(m_pField)) return true;
+  if (window->Kind() == WIDGET_WND_TEXT && !WidgetAppearancesHidden() && !window->IsActive()) {
+    // The page shows the field's appearance until the field is opened for typing.
+    if (window->IsShown()) window->Hide();
+    return true;
+  }
+  const ViewRect c = ClientRect();
+  const wxRect want(c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height()));
+  if (window->GetRect() != want) window->SetSize(want);
+  if (!window->IsShown()) window->Show();
   return true;
 }
 
 bool CAnnotWidget::OnContextMenu(int mode, const ViewPoint& point) {
-  // The field's menu comes with the form-field windows.
-  (void)mode;
-  (void)point;
-  return false;
+  if (!HitTest(point)) return false;
+  if (WidgetField* window = m_pFieldWnd.get()) window->HideTip();
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!canvas) return true;
+  enum { kCut = 6, kCopy = 7, kPaste = 8, kDelete = 3, kProperties = 4 };
+  const bool formMode = mode >= 24 && mode <= 30;
+  wxMenu menu;
+  if (formMode && m_pMaster && m_pMaster->IsFieldSelected()) {
+    menu.Append(kCut, menuText(kStringCut, "Cut"));
+    menu.Append(kCopy, menuText(kStringCopy, "Copy"));
+  }
+  if (formMode && m_pView->HasCopiedFormField()) menu.Append(kPaste, menuText(kStringPaste, "Paste"));
+  if (menu.GetMenuItemCount() > 0) menu.AppendSeparator();
+  menu.Append(kDelete, menuText(kStringDelete, "Delete"));
+  if (m_nFieldType == ZPFIELD_BUTTON || m_nFieldType == ZPFIELD_TEXT || m_nFieldType == ZPFIELD_CHOICE) {
+    menu.AppendSeparator();
+    menu.Append(kProperties, menuText(kStringProperties, "Properties..."));
+  }
+  const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
+  const int chosen = canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y));
+  CAnnotMaster* layer = m_pMaster;
+  const int32_t page = m_nPage;
+  // The commands may take this object away: nothing of it is used after.
+  if (chosen == kCut && layer) {
+    if (layer->CutField(page)) ShowLastError();
+  } else if (chosen == kCopy && layer) {
+    if (layer->CopyField(page)) ShowLastError();
+  } else if (chosen == kPaste && layer) {
+    if (layer->PasteField(m_pView->GetPdfDoc(), page)) ShowLastError();
+  } else if (chosen == kDelete) {
+    if (Delete(false, "delete form element")) ShowLastError();
+  } else if (chosen == kProperties) {
+    ShowProperties();
+  }
+  return true;
 }
 
 bool CAnnotWidget::OnLButtonDblClk(int mode, const ViewPoint& point) {
-  // The properties sheet comes with the form-field windows.
   (void)mode;
-  (void)point;
+  if (!HitTest(point)) return false;
+  if (m_pView) m_pView->EndMouseTracking();
+  if (ViewHost* host = ViewHost::Get()) host->PostCommand(ID_FIELD_PROPERTIES);
+  return true;
+}
+
+bool CAnnotWidget::OnLButtonDown(int mode, const ViewPoint& point) {
+  const bool hit = HitTest(point);
+  if (hit && m_nFieldType == ZPFIELD_LINK_BUTTON) {
+    m_bPressed = true;
+    Invalidate();
+    if (!m_strURL.empty()) {
+      const wxString url = WxStringFromIstr(reinterpret_cast<const ichar*>(m_strURL.c_str()));
+      if (OpenWithDesktopOpener(std::string(url.utf8_str())) != 0) {
+        const std::string text = "For technical support use:\n\n" + std::string(url.utf8_str());
+        ShowMessageUtf8(text.c_str());
+      }
+    }
+    return true;
+  }
+  if (hit && m_nFieldType == ZPFIELD_ICON_BUTTON && !hiddenWidget(m_pField)) {
+    RunButtonAction();
+    return true;
+  }
+  if (mode == 0 && !WidgetAppearancesHidden() && m_nFieldType == ZPFIELD_TEXT && hit)
+    return m_pFieldWnd ? ActivateTextField(point) : false;
+  if (hit && AcceptsMouseMode(mode)) return CAnnotMovableRect::OnLButtonDown(mode, point);
   return false;
 }
 
-bool CAnnotWidget::OnLButtonDown(int mode, const ViewPoint& point) { return CAnnotMovableRect::OnLButtonDown(mode, point); }
+bool CAnnotWidget::OnLButtonUp(int mode) {
+  (void)mode;
+  if (m_bPressed) {
+    m_bPressed = false;
+    Invalidate();
+  }
+  return true;
+}
 
-bool CAnnotWidget::OnLButtonUp(int mode) { return CAnnotMovableRect::OnLButtonUp(mode); }
-
-int CAnnotWidget::UpdateAnnot() { return dvkErrorNotInVersion("CAnnotWidget::UpdateAnnot"); }
+int CAnnotWidget::UpdateAnnot() {
+  ZPDoc* doc = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (!m_pField || !doc) return 0;
+  if (!zpAcroFormSetRect(doc, m_pField, &m_rect)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  return 0;
+}
 
 bool CAnnotWidget::AcceptsMouseMode(int mode) {
-  return mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST && m_nFieldType != 5;
+  return mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST && m_nFieldType != ZPFIELD_SIGNATURE;
 }
 
-// No window kind is built yet: every widget has none, which each operation allows for.
-void CAnnotWidget::CreateFieldWindow() {}
-void CAnnotWidget::DestroyFieldWindow() { m_pFieldWnd = nullptr; }
+void CAnnotWidget::CreateFieldWindow() {
+  DestroyFieldWindow();
+  m_strURL.clear();
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!m_pField) return;
+  if (m_nFieldType == ZPFIELD_LINK_BUTTON) {
+    // A link button has no window; its web address opens on a press.
+    if (const char* address = zpAcroFormGetLinkAddress(m_pField); address && *address) {
+      const std::string url = LinkButtonAddress(address);
+      ichar* text = url.empty() ? nullptr : utf8toistrAlloc(url.c_str());
+      if (text) m_strURL = text;
+      free(text);
+    }
+    return;
+  }
+  const bool hidden = hiddenWidget(m_pField);
+  const WidgetWindowKind kind = WidgetWindowKindOf(m_nFieldType, m_nFieldFlags, hidden);
+  if (kind == WIDGET_WND_NONE || !canvas) return;
+  WidgetField* window = nullptr;
+  switch (kind) {
+    case WIDGET_WND_TEXT: window = new WidgetTextField(this, m_pView); break;
+    case WIDGET_WND_CHECK: window = new WidgetRadioField(this, m_pView, true); break;
+    case WIDGET_WND_RADIO: window = new WidgetRadioField(this, m_pView, false); break;
+    case WIDGET_WND_BUTTON: window = new WidgetButtonField(this, m_pView); break;
+    case WIDGET_WND_COMBO: window = new WidgetComboField(this, m_pView); break;
+    case WIDGET_WND_LIST: window = new WidgetListBoxField(this, m_pView); break;
+    default: return;
+  }
+  m_pFieldWnd = window;
+  const ViewRect c = ClientRect();
+  if (!window->Create(canvas, wxRect(c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height())))) {
+    // A widget whose window cannot be made has none.
+    m_pFieldWnd = nullptr;
+    if (window->GetHandle()) window->Destroy();
+    else delete window;
+    return;
+  }
+  // While the page shows a text field's appearance its window waits to be opened.
+  if (hidden || (kind == WIDGET_WND_TEXT && !WidgetAppearancesHidden())) window->ShowField(false, hidden);
+  if (m_pMaster) window->Enable(m_pMaster->WidgetWindowsEnabled());
+}
+
+void CAnnotWidget::DestroyFieldWindow() {
+  WidgetField* window = m_pFieldWnd.get();
+  m_pFieldWnd = nullptr;
+  if (!window) return;
+  window->HideTip();
+  window->Hide();
+  window->Destroy();
+}
 
 void CAnnotWidget::RefreshFieldWindow(bool appearancesHidden) {
-  (void)appearancesHidden;
-  Invalidate();
+  WidgetField* window = m_pFieldWnd.get();
+  if (!window) {
+    if (!m_pView || !m_pView->GetCanvas()) return;
+    const ViewRect c = m_pView->GetLayout().ViewRectToClient(ViewRectOf());
+    m_pView->GetCanvas()->RefreshRect(wxRect(c.left - 4, c.top - 4, c.Width() + 8, c.Height() + 8));
+    return;
+  }
+  if (window->Kind() == WIDGET_WND_TEXT && !hiddenWidget(m_pField)) window->Show(appearancesHidden || window->IsActive());
+  window->Refresh();
+  if (wxWindow* c = window->Control()) c->Refresh();
 }
 
-void CAnnotWidget::EnableFieldWindow(bool enable) { (void)enable; }
+void CAnnotWidget::EnableFieldWindow(bool enable) {
+  WidgetField* window = m_pFieldWnd.get();
+  if (!window || (m_nFieldFlags & ZPFIELD_READONLY)) return;
+  if (enable) {
+    window->Enable(true);
+    return;
+  }
+  if (m_bPressed) {
+    m_bPressed = false;
+    Invalidate();
+  } else {
+    window->Commit();
+    window->SetActive(false);
+  }
+  window->Enable(false);
+}
+
 bool CAnnotWidget::ActivateTextField(const ViewPoint& point) {
-  (void)point;
-  return false;
+  if (WidgetAppearancesHidden() || m_nFieldType != ZPFIELD_TEXT || !HitTest(point)) return false;
+  WidgetField* window = m_pFieldWnd.get();
+  if (!window) return false;
+  window->SetActive(true);
+  const ViewRect c = ClientRect();
+  window->SetSize(wxRect(c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height())));
+  window->Show();
+  if (wxWindow* control = window->Control()) {
+    control->SetFocus();
+    // The canvas takes the focus with the press that opened the field: the edit takes it back.
+    wxWeakRef<WidgetField> later(window);
+    window->CallAfter([later] {
+      if (later && later->Control()) later->Control()->SetFocus();
+    });
+  }
+  return true;
 }
+
 WidgetField* CAnnotWidget::GetNextFieldWindow(bool backwards) {
-  (void)backwards;
-  return nullptr;
+  return m_pMaster ? m_pMaster->FindFieldWindow(this, backwards) : nullptr;
 }
+
 bool CAnnotWidget::CanTakeFocus() const { return m_pField && zpAcroFormCanTakeFocus(m_pField); }
-void CAnnotWidget::ScrollIntoView() { dvkErrorNotInVersion("CAnnotWidget::ScrollIntoView"); }
+
+void CAnnotWidget::ScrollIntoView() {
+  wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
+  if (!canvas) return;
+  const ViewRect c = m_pView->GetLayout().ViewRectToClient(ViewRectOf());
+  const wxSize size = canvas->GetClientSize();
+  const int cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+  const int dx = cx - size.x / 2, dy = cy - size.y / 2;
+  // Only a widget whose centre lies more than half the client size from the client's centre moves.
+  if (std::abs(dx) <= size.x / 2 && std::abs(dy) <= size.y / 2) return;
+  const ViewRect v = ViewRectOf();
+  const ViewPoint target{(v.left + v.right) / 2 - size.x / 2, (v.top + v.bottom) / 2 - size.y / 2};
+  m_pView->ScrollToPosition(target);
+}
 
 int CAnnotWidget::Delete(bool noUndo, const char* undoLabel) {
   (void)noUndo;
@@ -141,29 +383,116 @@ int CAnnotWidget::Delete(bool noUndo, const char* undoLabel) {
   return dvkErrorNotInVersion("CAnnotWidget::Delete");
 }
 int CAnnotWidget::Restore() { return dvkErrorNotInVersion("CAnnotWidget::Restore"); }
-int CAnnotWidget::ShowProperties() { return RunWidgetPrefsSheet(m_pView, this); }
+
+int CAnnotWidget::ShowProperties() {
+  const int result = RunWidgetPrefsSheet(m_pView, this);
+  if (result == IDOK) {
+    if (m_pField) m_nFieldFlags = m_pField->flags;
+    DestroyFieldWindow();
+    CreateFieldWindow();
+    RefreshFieldWindow(WidgetAppearancesHidden());
+    Invalidate();
+  }
+  return result;
+}
+
 int CAnnotWidget::MoveTo(const ZPQuad& quad) {
-  (void)quad;
-  return dvkErrorNotInVersion("CAnnotWidget::MoveTo");
+  Invalidate();
+  ZPRect bounds{};
+  dvkQuadBounds(&bounds, &quad);
+  m_rect = bounds;
+  Invalidate();
+  return UpdateAnnot();
 }
+
 int CAnnotWidget::ResizeTo(const ZPQuad& quad) {
-  (void)quad;
-  return dvkErrorNotInVersion("CAnnotWidget::ResizeTo");
+  // Scaling the appearance with the frame comes with the layer's dragging of objects.
+  return MoveTo(quad);
 }
-void CAnnotWidget::RunButtonAction() { dvkErrorNotInVersion("CAnnotWidget::RunButtonAction"); }
+
+void CAnnotWidget::RunButtonAction() {
+  ZPDoc* doc = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (!m_pField || !doc) return;
+  const int32_t kind = zpAcroFormGetActionType(m_pField);
+  if (kind >= ZPFIELD_ACTION_SUBMIT && kind <= ZPFIELD_ACTION_HIDE) RunFormAction(kind);
+  // JavaScript and other actions do nothing; links on buttons open through the link layer.
+  if (m_pView->GetMouseMode() >= 24 && m_pView->GetMouseMode() <= 30 && m_pMaster) m_pMaster->Select(this);
+}
+
 void CAnnotWidget::RunFormAction(int actionKind) {
-  (void)actionKind;
-  dvkErrorNotInVersion("CAnnotWidget::RunFormAction");
+  ZPDoc* doc = m_pView ? m_pView->GetPdfDoc() : nullptr;
+  if (!m_pField || !doc) return;
+  wxBusyCursor wait;
+  COrvaloUnekDoc* document = m_pView->GetDocument();
+  CAnnotMaster* layer = m_pMaster;
+  switch (actionKind) {
+    case ZPFIELD_ACTION_SUBMIT: {
+      ZPDict* action = zpAcroFormGetActionDict(m_pField);
+      ZPObj* flags = action ? zpDictProbe(action, "Flags") : nullptr;
+      float value = 0;
+      const int bits = flags && zpObjGetFiniteNumber(flags, &value) ? int(value) : 0;
+      // The PDF format (ExportFormat off, SubmitPDF on) sends the file as saved.
+      if ((bits & 0x100) && document && document->IsModified()) {
+        ShowMessageUtf8("The Document has been modified.\nYou must save the document before you can submit the form.");
+        return;
+      }
+      if (SubmitFormAction(doc, m_pField)) ShowMessageUtf8("Unable to Submit Form", false, true);
+      else ShowMessageUtf8("The Form has been succesfully submitted.");
+      return;
+    }
+    case ZPFIELD_ACTION_IMPORT: {
+      int32_t changed = 0;
+      if (zpAcroFormExecuteImportAction(doc, m_pField, &changed)) {
+        ShowMessageUtf8("Unable to perform Form's Action.", false, true);
+        return;
+      }
+      if (!changed) return;
+      if (document) document->SetModifiedFlag(true);
+      if (layer) layer->RefreshFieldWindows();
+      RedrawPagesLater(m_pView);
+      return;
+    }
+    case ZPFIELD_ACTION_RESET:
+      if (zpAcroFormExecuteResetAction(doc, m_pField)) ShowMessageUtf8("Unable to perform Form's Action.", false, true);
+      if (document) document->SetModifiedFlag(true);
+      if (layer) layer->RefreshFieldWindows();
+      RedrawPagesLater(m_pView);
+      return;
+    case ZPFIELD_ACTION_HIDE:
+      RunHideAction(doc);
+      return;
+    default:
+      return;
+  }
 }
+
 void CAnnotWidget::RunHideAction(ZPDoc* doc) {
   (void)doc;
-  dvkErrorNotInVersion("CAnnotWidget::RunHideAction");
+  const auto it = m_pMaster ? m_pMaster->GetPages().find(m_nPage) : std::map<int32_t, ZPPage*>::const_iterator();
+  if (!m_pMaster || it == m_pMaster->GetPages().end() || !m_pField) return;
+  int32_t count = 0;
+  ZPHideTarget* targets = zpAcroFormExecuteHideAction(it->second, m_pField, &count);
+  for (int32_t i = 0; targets && i < count; i++) {
+    CAnnotWidget* other = m_pMaster->FindFieldView(targets[i].record);
+    if (!other) continue;
+    if (WidgetField* window = other->GetFieldWindow()) window->ShowField(!targets[i].hide, true);
+    else other->RefreshFieldWindow(WidgetAppearancesHidden());
+  }
+  free(targets);
+  RedrawPagesLater(m_pView);
 }
-void CAnnotWidget::LoadRadioGroup() {}
-void CAnnotWidget::ResetRadioGroups() {}
-void CAnnotWidget::ClearRadioGroup() {}
+
+void CAnnotWidget::LoadRadioGroup() {
+  if (auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get()); w && !w->IsCheckBox()) w->LoadSiblingsArray();
+}
+void CAnnotWidget::ResetRadioGroups() {
+  if (auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get()); w && !w->IsCheckBox()) w->ReloadSiblingsArray();
+}
+void CAnnotWidget::ClearRadioGroup() {
+  if (auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get()); w && !w->IsCheckBox()) w->ClearSiblings();
+}
 int CAnnotWidget::SetRadioGroup(const char* name, bool newGroup) {
-  (void)name;
-  (void)newGroup;
-  return dvkErrorNotInVersion("CAnnotWidget::SetRadioGroup");
+  auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get());
+  if (!w || w->IsCheckBox()) return 0;
+  return w->MoveToGroup(name, newGroup);
 }

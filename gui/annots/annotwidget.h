@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/weakref.h>
+
 #include "gui/annots/annotobjects.h"
 
 class WidgetField;
@@ -51,7 +53,10 @@ class CAnnotWidget : public CAnnotMovableRect {
   WidgetField* GetNextFieldWindow(bool backwards);
   bool CanTakeFocus() const;
   void ScrollIntoView();
-  WidgetField* GetFieldWindow() const { return m_pFieldWnd; }
+  WidgetField* GetFieldWindow() const { return m_pFieldWnd.get(); }
+  // The window's place on the view's client area: the widget's rectangle, 2 pixels larger for a
+  // small check box, a pixel smaller for a text field.
+  ViewRect ClientRect();
 
   // ---- Editing
   // Removes the widget from its page; with undo (noUndo false) the step is recorded with the label
@@ -81,10 +86,15 @@ class CAnnotWidget : public CAnnotMovableRect {
   ZPAcroForm* m_pField = nullptr;  // not owned
   int m_nFieldType = 0;            // the record's kind (ZPFIELD_*)
   uint32_t m_nFieldFlags = 0;      // Ff, read again after the properties sheet
-  WidgetField* m_pFieldWnd = nullptr;  // owned
+  wxWeakRef<WidgetField> m_pFieldWnd;  // owned (a child of the view's canvas, which may go first)
   bool m_bPressed = false;         // a link button shown pressed
   std::u16string m_strURL;         // a link button's web address
 };
+
+// The address a link button opens for the address its record carries: one without a scheme is a
+// web address ("www...", "http://" put in front); only http and https addresses are opened, whatever
+// else the text contains ("javascript:...http://..." is not). Empty for none.
+std::string LinkButtonAddress(const char* stored);
 
 // The field type code of a widget's FT (through its Parent chain): 1 Btn, 2 Tx, 3 Ch, 5 Sig, else 0.
 int AnnotWidgetFieldType(ZPDict* widget);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "annots/zpacroform.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "document/zpdocapi.h"
@@ -74,16 +75,24 @@ void COrvaloUnekView::BuildPageAnnotations(int32_t page) {
                              popup, this, a, a->kind, page};
     new CAnnotNote(init);  // joins the layer's list
   }
-  // The form-field widgets shown on the page. The form layer's field records are not built yet:
-  // the page's Annots gives the widgets.
+  // The form-field widgets of the page: one object per field record (its window made with it), and
+  // for a widget that no record could be read for, an object that is selected and framed only.
+  for (ZPAcroForm* field = zpPageGetFieldList(record); field; field = field->next) {
+    // A hidden widget shows nothing and takes no input; only a choice field keeps a (hidden) window
+    // that a Hide action can show.
+    if (zpAcroFormIsHidden(field) && field->kind != ZPFIELD_CHOICE) continue;
+    new CAnnotWidget(field, master, this, page);
+  }
   const int32_t count = zpPageGetAnnotCount(record);
   for (int32_t i = 0; i < count && i < kMaxAnnotsPerPage; i++) {
     ZPDict* dict = zpPageGetAnnot(record, i);
     if (!dict || zpAnnotGetKind(dict) != ZPANNOT_WIDGET || !widgetShown(dict)) continue;
+    if (zpPageFindFieldByWidget(record, dict)) continue;
     ZPRect rect{};
     if (zpAnnotGetRect(dict, &rect) != 0) continue;  // a widget without a place has nothing to show
     new CAnnotWidget(dict, rect, master, this, page);
   }
+  master->NotifyFieldsLoaded();
   // Reading the page's annotations never fails the paint: what cannot be read is left out.
   dvkErrorClear();
   master->FinishPage(page);
@@ -120,7 +129,8 @@ void COrvaloUnekView::AnnotationLayerFollowsMode(int mode) {
 bool COrvaloUnekView::AnnotationLayerTakesPress(int mode, const ViewPoint& v) {
   CAnnotMaster* master = m_pAnnotMaster.get();
   if (!master) return false;
-  if (master->HitWidget(v) || master->OnLButtonDown(mode, v)) return true;
+  // A text field under the press opens for typing; any other widget's window takes its own press.
+  if (master->ActivateFieldAt(v) || master->HitWidget(v) || master->OnLButtonDown(mode, v)) return true;
   master->Deselect();
   return false;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 
+#include "gui/annots/annotmaster.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -35,6 +37,10 @@ rendertest::Agreement ShownAsPdftoppm(ShownFile& shown, const std::string& file,
     a.error = "the page was never drawn";
     return a;
   }
+  // The page's own drawing is compared: the in-place field windows that lie over the widgets go.
+  if (CAnnotMaster* layer = shown.view->GetAnnotMaster())
+    for (CAnnotMovableRect* o = layer->GetFirstObject(); o; o = o->m_pNext)
+      if (o->m_nObjType == ANNOT_OBJ_WIDGET) static_cast<CAnnotWidget*>(o)->DestroyFieldWindow();
   const ViewRect r = shown.view->GetLayout().ViewRectToClient(shown.view->GetPageRect(page));
   wxImage shot = CanvasShot(shown.view->GetCanvas());
   if (!(r.left >= 0 && r.top >= 0 && r.right <= shot.GetWidth() && r.bottom <= shot.GetHeight())) {
