@@ -89,11 +89,30 @@ def paragraphs(path, per_page):
     return found
 
 
-def attempt(a, work, path, mode, para, index):
+def caret_point(para, mode):
+    """The word a mode types after and the point in it, in the page's own space, that puts the caret there."""
     number, width, corner, box, lh, lines, flush = para
     word = lines[-1][-1] if mode == 'end' else lines[0][0]
     x, y = word[2] - 0.5, (word[1] + word[3]) / 2
-    px, py = corner[0] + x, corner[3] - y  # pdftotext's y runs down from the media box's top
+    return word, (corner[0] + x, corner[3] - y)  # pdftotext's y runs down from the media box's top
+
+
+def judged_region(para):
+    """The judge's region of an edit of the paragraph, 'X0,Y0,X1,Y1' in pdftotext's space."""
+    number, width, corner, box, lh, lines, flush = para
+    return '%.1f,%.1f,%.1f,%.1f' % (0 if flush else box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
+
+
+def judge(judge_path, original, edited, number, region):
+    """Whether the judge finds that typing " Zq" changed only the region, and its faults in a line ('ok')."""
+    rc, so, _ = run([judge_path, original, edited, str(number), region, '--typed', 'Zq', '--max-pixels', '20'])
+    said = [l for l in so.strip().splitlines() if not l.endswith(('0 moved or gone', '0 outside the region', 'present', 'ok', 'none'))]
+    return rc == 0, ' | '.join(said)[:400] if rc else 'ok'
+
+
+def attempt(a, work, path, mode, para, index):
+    number = para[0]
+    word, (px, py) = caret_point(para, mode)
     out = os.path.join(work, '%d.pdf' % index)
     cmd = [a.tool, 'type', path, out, str(number), '--at', '%.2f,%.2f' % (px, py)]
     cmd += ['--keys', KEYS[mode]] if KEYS[mode] else ['--text', ' Zq']
@@ -101,16 +120,15 @@ def attempt(a, work, path, mode, para, index):
     rc, _, err = run(cmd)
     if rc != 0 or not os.path.exists(out):
         return False, '%s: type failed rc=%s %s' % (name, rc, (err.strip().splitlines() or [''])[-1][:120])
-    region = '%.1f,%.1f,%.1f,%.1f' % (0 if flush else box[0] - 2, box[1] - 2, width, box[3] + 2 * lh)
-    rc, so, _ = run([a.judge, path, out, str(number), region, '--typed', 'Zq', '--max-pixels', '20'])
+    region = judged_region(para)
+    ok, verdict = judge(a.judge, path, out, number, region)
     if a.keep:
         kept = os.path.join(a.keep, '%s-p%d-%s-%d.pdf' % (os.path.splitext(os.path.basename(path))[0], number, mode, index))
         os.replace(out, kept)
         name += ' [%s, judged in %s]' % (os.path.basename(kept), region)
     else:
         os.remove(out)
-    said = [l for l in so.strip().splitlines() if not l.endswith(('0 moved or gone', '0 outside the region', 'present', 'ok', 'none'))]
-    return rc == 0, '%s: %s' % (name, ' | '.join(said)[:400] if rc else 'ok')
+    return ok, '%s: %s' % (name, verdict)
 
 
 def main():
@@ -147,4 +165,5 @@ def main():
         print('%s: %d/%d ok (%.0f %%)' % (mode, sum(mine), len(mine), 100.0 * sum(mine) / max(1, len(mine))))
 
 
-main()
+if __name__ == '__main__':
+    main()
