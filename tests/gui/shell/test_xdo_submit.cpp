@@ -2,7 +2,7 @@
 // drives, on a small form written at test time: a text field "name" (default "Start") and three
 // push buttons, Send (a submit to a loopback server, as FDF or as HTML form data as its flags
 // say), Clear (a reset of the form) and Hide (hides "name"). The server judges what a press of
-// Send posts; the saved file judges Clear and Hide.
+// Send posts and the message the press shows; the saved file judges Clear and Hide.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -161,7 +161,7 @@ TEST(XdoSubmit, HideTakesTheFieldsWindowAwayAndSavesItHidden) {
   EXPECT_EQ(s.server.requests(), 0);
 }
 
-TEST(XdoSubmit, SendWithTheExportFormatFlagPostsHtmlFormData) {
+TEST(XdoSubmit, SendWithTheExportFormatFlagPostsHtmlFormDataAndTellsOfARefusal) {
   if (!haveTools()) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
   Session s;
   ASSERT_TRUE(s.start(kHtml)) << readFile(s.state);
@@ -174,6 +174,14 @@ TEST(XdoSubmit, SendWithTheExportFormatFlagPostsHtmlFormData) {
   EXPECT_EQ(got.contentType, "application/x-www-form-urlencoded");
   // Every field is a name=value pair, push buttons with empty values.
   EXPECT_EQ(got.body, "name=Ada%2042&send=&clear=&hide=") << got.body;
+
+  // A server that refuses the post: the press says so, with the reason.
+  s.server.answer("/form", 500, "oops");
+  ASSERT_TRUE(s.press(150, 612, 2)) << readFile(s.state);
+  EXPECT_EQ(s.server.requests(), 2);
+  const std::string failed = stateQuery(s.state, "s['messages'][-1]");
+  EXPECT_EQ(failed.rfind("Unable to Submit Form", 0), 0u) << failed;
+  EXPECT_NE(failed.find("Unable to connect to server"), std::string::npos) << failed;
 }
 
 }  // namespace
