@@ -479,6 +479,9 @@ void CAnnotWidget::RunHideAction(ZPDoc* doc) {
     else other->RefreshFieldWindow(WidgetAppearancesHidden());
   }
   free(targets);
+  // The engine has written the fields' hidden flags into the document: a save must keep them.
+  if (count > 0)
+    if (COrvaloUnekDoc* document = m_pView ? m_pView->GetDocument() : nullptr) document->SetModifiedFlag(true);
   RedrawPagesLater(m_pView);
 }
 
