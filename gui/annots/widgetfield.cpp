@@ -376,6 +376,17 @@ void WidgetField::ShowField(bool show, bool withControl) {
   Show(show);
 }
 
+bool WidgetField::Show(bool show) {
+  m_bShowAsked = show;
+  return wxWindow::Show(show && IsThisEnabled());
+}
+
+bool WidgetField::Enable(bool enable) {
+  const bool changed = wxWindow::Enable(enable);
+  wxWindow::Show(m_bShowAsked && enable);
+  return changed;
+}
+
 void WidgetField::ShowTip(const wxPoint& screen, const wxString& text) {
   if (!m_pView || !m_pView->GetCanvas()) return;
   wxString shown = text;

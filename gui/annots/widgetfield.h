@@ -95,6 +95,11 @@ class WidgetField : public wxWindow, public CFieldControlPartner {
   double FieldZoom() const override;
   // Shows or hides the window (and its control when asked).
   virtual void ShowField(bool show, bool withControl);
+  // A disabled window (a form tool's mode) stays off the screen until enabled again, then shows as
+  // last asked: GTK gives the clicks on an insensitive window to no one, and the tool's clicks
+  // must reach the widget on the page beneath it.
+  bool Show(bool show = true) override;
+  bool Enable(bool enable = true) override;
   // Ends what is being typed: a text field commits its text.
   virtual void Commit() {}
   // The control that takes the focus.
@@ -137,6 +142,7 @@ class WidgetField : public wxWindow, public CFieldControlPartner {
  private:
   void OnPaint(wxPaintEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  bool m_bShowAsked = true;  // what Show was last asked, kept while disabled
 };
 
 class WidgetTextField : public WidgetField {

@@ -39,7 +39,10 @@ CWidgetPrefsAction::CWidgetPrefsAction(wxWindow* parent, const WidgetPrefsContex
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxEXPAND | wxALL, FromDIP(10));
   SetSizer(column);
-  m_pList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_pProperties->Enable(WidgetActionHasProperties(GetEntry())); });
+  m_pList->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+    m_pProperties->Enable(WidgetActionHasProperties(GetEntry()));
+    event.Skip();  // the sheet hears of the change as well
+  });
   m_pProperties->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnProperties(); });
 
   m_nKind = m_ctx.field ? zpAcroFormGetActionType(m_ctx.field) : 0;

@@ -12,6 +12,7 @@
 
 #include "annots/zpacroform.h"
 #include "gui/annots/widgetprefspages.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/profile.h"
 
 namespace {
@@ -166,6 +167,7 @@ void CWidgetPrefsAppear::ChooseColour(int which) {
   if (which == 0) SetFillColour(rgb);
   else if (which == 1) SetLineColour(rgb);
   else SetTextColour(rgb);
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 void CWidgetPrefsAppear::OnOK() {

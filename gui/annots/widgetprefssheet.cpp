@@ -1,7 +1,10 @@
 #include "gui/annots/widgetprefssheet.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include "annots/zpacroform.h"
 #include "gui/annots/annotwidget.h"
@@ -10,8 +13,10 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
+#include "runtime/jsontext.h"
 
 namespace {
 constexpr const char* kSection = "WidgetPrefs";
@@ -79,7 +84,16 @@ CWidgetPrefsSheet::CWidgetPrefsSheet(wxWindow* parent, WidgetPrefsContext contex
   book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     OnPageChanged(event.GetSelection());
     event.Skip();
+    StateChanged();
   });
+  // The pages' controls tell the tests' state what they now hold.
+  const auto changed = [this](wxCommandEvent& event) {
+    event.Skip();
+    StateChanged();
+  };
+  Bind(wxEVT_TEXT, changed);
+  Bind(wxEVT_CHOICE, changed);
+  Bind(wxEVT_CHECKBOX, changed);
   // The page last shown opens again; one beyond this sheet's pages leaves the first.
   const int last = GetProfileInt(kSection, "LastPane", 0);
   if (!ShowPage(last)) ShowPage(0);
@@ -134,8 +148,17 @@ void CWidgetPrefsSheet::OnOK(wxCommandEvent&) {
   EndModal(wxID_OK);
 }
 
+void CWidgetPrefsSheet::StateChanged() {
+  // After the event is done, so that the state holds what it changed.
+  CallAfter([] {
+    if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
+  });
+}
+
 int CWidgetPrefsSheet::DoModal() {
+  StateChanged();  // runs once the modal loop is up
   const int rc = CBCGPPropertySheetStyled::DoModal();
+  StateChanged();
   // A sheet answered without being shown (the test hook) applies as OK would.
   if (rc == IDOK) Apply();
   return rc;
@@ -164,4 +187,58 @@ int RunWidgetPrefsSheet(COrvaloUnekView* view, CAnnotWidget* widget) {
   context.submitOptions = RunSubmitOptions;
   CWidgetPrefsSheet sheet(view->GetCanvas(), std::move(context));
   return sheet.DoModal();
+}
+
+namespace {
+std::string rectJson(const wxRect& r) {
+  return "[" + std::to_string(r.GetLeft()) + ", " + std::to_string(r.GetTop()) + ", " + std::to_string(r.GetRight() + 1) +
+         ", " + std::to_string(r.GetBottom() + 1) + "]";
+}
+}  // namespace
+
+std::string WidgetPrefsSheetStateJson(const wxPoint& origin) {
+  CWidgetPrefsSheet* sheet = nullptr;
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* s = dynamic_cast<CWidgetPrefsSheet*>(top); s && s->IsShown()) sheet = s;
+  if (!sheet) return "null";
+  const auto place = [&](wxWindow* window) {
+    if (!window || !window->IsShownOnScreen()) return std::string("null");
+    return rectJson(wxRect(window->GetScreenPosition() - origin, window->GetSize()));
+  };
+  std::vector<std::string> controls;
+  const auto control = [&](const char* name, wxWindow* window, const std::string& value) {
+    if (window && window->IsShownOnScreen())
+      controls.push_back(dvkJsonQuote(name) + ": {\"rect\": " + place(window) + ", \"value\": " + value + "}");
+  };
+  const auto text = [](wxTextCtrl* t) { return dvkJsonQuote(std::string(t->GetValue().utf8_str())); };
+  const auto flag = [](wxCheckBox* b) { return std::string(b->GetValue() ? "true" : "false"); };
+  if (CWidgetPrefsGeneral* g = sheet->GetGeneral()) control("name", g->GetNameEdit(), text(g->GetNameEdit()));
+  if (CWidgetPrefsAppear* a = sheet->GetAppear()) {
+    control("fontSize", a->GetFontSize(), std::to_string(a->GetFontSize()->GetSelection()));
+    control("lineBox", a->GetLineBox(), flag(a->GetLineBox()));
+    const int* c = a->GetLineColour();
+    control("lineButton", a->GetLineButton(),
+            "[" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + "]");
+  }
+  if (CWidgetPrefsAction* a = sheet->GetAction()) control("action", a->GetList(), std::to_string(a->GetEntry()));
+  control("ok", sheet->FindWindow(wxID_OK), "null");
+  // The tabs: where the book's hit test finds each page's tab above the pages.
+  wxNotebook* book = sheet->GetBookCtrl();
+  std::vector<wxRect> tabs(book->GetPageCount());
+  const int strip = book->GetPageCount() ? book->GetPage(0)->GetPosition().y : 0;
+  for (int y = 1; y < strip; y += 2)
+    for (int x = 1; x < book->GetSize().x; x += 2) {
+      const int hit = book->HitTest(wxPoint(x, y));
+      if (hit < 0 || size_t(hit) >= tabs.size()) continue;
+      tabs[size_t(hit)].Union(wxRect(x, y, 1, 1));
+    }
+  std::vector<std::string> tabRects;
+  for (const wxRect& r : tabs)
+    tabRects.push_back(r.IsEmpty() ? "null" : rectJson(wxRect(book->ClientToScreen(r.GetPosition()) - origin, r.GetSize())));
+  std::string json = "{\"title\": " + dvkJsonQuote(std::string(sheet->GetTitle().utf8_str())) +
+                     ", \"rect\": " + place(sheet) + ", \"page\": " + std::to_string(book->GetSelection()) + ", \"tabs\": [";
+  for (size_t i = 0; i < tabRects.size(); i++) json += (i ? ", " : "") + tabRects[i];
+  json += "], \"controls\": {";
+  for (size_t i = 0; i < controls.size(); i++) json += (i ? ", " : "") + controls[i];
+  return json + "}}";
 }

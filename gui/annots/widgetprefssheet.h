@@ -14,6 +14,8 @@
 #include "gui/annots/submitoptionsdlg.h"
 #include "gui/controls/styledwrappers.h"
 
+class wxPoint;
+
 class CAnnotWidget;
 class COrvaloUnekView;
 class CWidgetPrefsPage;
@@ -84,6 +86,8 @@ class CWidgetPrefsSheet : public CBCGPPropertySheetStyled {
  private:
   void OnOK(wxCommandEvent& event);
   void OnPageChanged(int index);
+  // Writes the window tests' state again (a page or a control changed).
+  void StateChanged();
 
   WidgetPrefsContext m_context;
   std::vector<CWidgetPrefsPage*> m_pages;
@@ -98,3 +102,8 @@ const char* WidgetPrefsTitleFor(int fieldType, uint32_t flags);
 
 // Runs the sheet for the widget of the view (no Apply button); IDOK or IDCANCEL.
 int RunWidgetPrefsSheet(COrvaloUnekView* view, CAnnotWidget* widget);
+
+// For window tests: the sheet on the screen as JSON ("null" when none is up): its title, the page
+// shown, where its tabs and the controls a user changes lie (frame pixels from origin, the frame's
+// screen place) and what they hold.
+std::string WidgetPrefsSheetStateJson(const wxPoint& origin);

@@ -73,6 +73,7 @@
 #include <wx/uiaction.h>
 
 #include "document/zppage.h"
+#include "gui/annots/widgetprefssheet.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/singleinstance.h"
 #include "gui/features/ui/featurepanes.h"
@@ -243,6 +244,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";
+  json += "  \"fieldSheet\": " + WidgetPrefsSheetStateJson(frame->GetScreenPosition()) + ",\n";
   // The view's selected objects and shown link windows.
   json += "  \"viewObjects\": " + ViewObjectsStateJson(GetFrameView(frame), frame->GetScreenPosition()) + ",\n";
   // The in-place text editor's block, caret and selection.

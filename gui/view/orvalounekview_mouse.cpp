@@ -766,8 +766,11 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned flags, const ViewPoint& client) {
   }
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
-  // An object of the annotation layer under a Hand-tool double click takes it first.
-  if (m_nMouseMode == MOUSE_MODE_HAND && GetAnnotMaster() && GetAnnotMaster()->OnLButtonDblClk(m_nMouseMode, v)) return;
+  // An object of the annotation layer under a Hand-tool or form-tool double click takes it first
+  // (a widget's opens its properties sheet).
+  if ((m_nMouseMode == MOUSE_MODE_HAND || isFormToolMode(m_nMouseMode)) && GetAnnotMaster() &&
+      GetAnnotMaster()->OnLButtonDblClk(m_nMouseMode, v))
+    return;
   if (m_nMouseMode == MOUSE_MODE_HYPERLINK) {
     // The item of any kind under the click opens in the link dialog.
     if (LinkDialogShown()) return;
