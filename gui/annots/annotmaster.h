@@ -185,6 +185,10 @@ class CAnnotMaster {
   bool ActivateFieldAt(const ViewPoint& point);
   // Leaves the in-place editing of the selected widget.
   void EndFieldEditing();
+  // Whether a field window holds typing its field does not have yet, and writing it now (a save or
+  // a close must not lose what was typed into the field that has the keyboard).
+  bool HasPendingFieldInput() const;
+  void CommitFieldInput();
 
   // ---- Highlights of marked text
   // Whether a Highlight object of the page (0-based) covers one of the points (the page's own

@@ -17,6 +17,7 @@
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/usernamedlg.h"
+#include "gui/annots/widgetfield.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/drawtools.h"
@@ -398,4 +399,17 @@ void CAnnotMaster::EndFieldEditing() {
     static_cast<CAnnotWidget*>(o)->EnableFieldWindow(false);
     static_cast<CAnnotWidget*>(o)->EnableFieldWindow(m_bWidgetWindowsEnabled);
   }
+}
+
+bool CAnnotMaster::HasPendingFieldInput() const {
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+    if (o->m_nObjType == ANNOT_OBJ_WIDGET)
+      if (WidgetField* w = static_cast<CAnnotWidget*>(o)->GetFieldWindow(); w && w->HasPendingInput()) return true;
+  return false;
+}
+
+void CAnnotMaster::CommitFieldInput() {
+  forEachWidget(m_pObjects, [](CAnnotWidget* w) {
+    if (WidgetField* window = w->GetFieldWindow()) window->CommitPending();
+  });
 }

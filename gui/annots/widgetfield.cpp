@@ -507,23 +507,50 @@ void WidgetTextField::Layout_() {
   ApplyColours();
 }
 
-void WidgetTextField::CommitText() {
-  if (m_bCommitting || !m_pEdit) return;
-  // Only a window being left commits; a focus that came back before this ran keeps typing.
-  if (m_pEdit->HasFocus() && !m_bTabMove) return;
-  m_bCommitting = true;
-  OnControlFocus(false);
-  ZPAcroForm* f = Field();
-  ichar* typed = istrFromWxStringAlloc(m_pEdit->GetValue());
-  const std::u16string now = f && f->value ? std::u16string(f->value) : std::u16string();
+namespace {
+
+// The edit's text as a field value: the edit shows line breaks as LF, the value keeps them as the
+// reader gives them (CR LF).
+std::u16string editedValue(const wxTextCtrl* edit) {
+  ichar* typed = istrFromWxStringAlloc(edit->GetValue());
   std::u16string edited = typed ? std::u16string(typed) : std::u16string();
   free(typed);
-  // The edit shows line breaks as LF; the value keeps them as the reader gives them (CR LF).
   std::u16string normal;
   for (size_t i = 0; i < edited.size(); i++) {
     if (edited[i] == u'\n' && (i == 0 || edited[i - 1] != u'\r')) normal.push_back(u'\r');
     normal.push_back(edited[i]);
   }
+  return normal;
+}
+
+std::u16string fieldValue(const ZPAcroForm* f) { return f && f->value ? std::u16string(f->value) : std::u16string(); }
+
+}  // namespace
+
+bool WidgetTextField::HasPendingInput() const {
+  const ZPAcroForm* f = Field();
+  // Only a window being typed in: another one shows the field's value as it was last made.
+  return m_pEdit && f && (m_bActive || m_pEdit->HasFocus()) && editedValue(m_pEdit) != fieldValue(f);
+}
+
+void WidgetTextField::CommitPending() {
+  if (!HasPendingInput()) return;
+  // Written as when the field is left; the focus leaves it as it would then.
+  m_bTabMove = false;
+  m_bForceCommit = true;
+  CommitText();
+  m_bForceCommit = false;
+}
+
+void WidgetTextField::CommitText() {
+  if (m_bCommitting || !m_pEdit) return;
+  // Only a window being left commits; a focus that came back before this ran keeps typing.
+  if (m_pEdit->HasFocus() && !m_bTabMove && !m_bForceCommit) return;
+  m_bCommitting = true;
+  OnControlFocus(false);
+  ZPAcroForm* f = Field();
+  const std::u16string now = fieldValue(f);
+  const std::u16string normal = editedValue(m_pEdit);
   if (f && normal != now) {
     ZPDoc* doc = m_pView ? m_pView->GetPdfDoc() : nullptr;
     const int rc = WidgetFieldChange(m_pWidget, "fill in form field",

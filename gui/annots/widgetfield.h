@@ -102,6 +102,10 @@ class WidgetField : public wxWindow, public CFieldControlPartner {
   bool Enable(bool enable = true) override;
   // Ends what is being typed: a text field commits its text.
   virtual void Commit() {}
+  // Whether the window holds typing the field does not have yet, and writing it now even while the
+  // window keeps the keyboard (before a save or a close, which must not lose it).
+  virtual bool HasPendingInput() const { return false; }
+  virtual void CommitPending() {}
   // The control that takes the focus.
   virtual wxWindow* Control() const = 0;
   virtual WidgetWindowKind Kind() const = 0;
@@ -150,6 +154,8 @@ class WidgetTextField : public WidgetField {
   using WidgetField::WidgetField;
   bool Create(wxWindow* parent, const wxRect& rect) override;
   void Commit() override { CommitText(); }
+  bool HasPendingInput() const override;
+  void CommitPending() override;
   wxWindow* Control() const override;
   WidgetWindowKind Kind() const override { return WIDGET_WND_TEXT; }
   void ShowFieldTip(const wxPoint& screen) override;
@@ -169,6 +175,7 @@ class WidgetTextField : public WidgetField {
   wxTextCtrl* m_pEdit = nullptr;
   bool m_bTabMove = false;
   bool m_bCommitting = false;
+  bool m_bForceCommit = false;  // CommitPending: written though the edit keeps the keyboard
 };
 
 class WidgetRadioField : public WidgetField {

@@ -62,7 +62,8 @@ CommandState GatherCommandState(CMainFrame& frame) {
   s.doc = doc != nullptr;
   if (doc) {
     s.docLoaded = doc->GetPdfDoc() != nullptr;
-    s.modified = doc->IsModified();
+    // Typing into a form field counts: Save writes it in.
+    s.modified = doc->IsModified() || (view && view->HasPendingFieldInput());
     s.hasPath = !doc->GetPathName().empty();
     s.pageCount = zpActiveDocGetPageCount();
     if (ZPDoc* pdf = doc->GetPdfDoc()) {

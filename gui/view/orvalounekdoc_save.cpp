@@ -420,6 +420,8 @@ bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
 }
 
 void COrvaloUnekDoc::OnFileSave() {
+  // What is being typed into a form field is the document's too.
+  if (COrvaloUnekView* view = GetPageView()) view->CommitFieldInput();
   // An unchanged document that has its file needs nothing written.
   if (!IsModified() && !m_path.empty()) return;
   DoSave(m_path, true);
@@ -429,6 +431,7 @@ void COrvaloUnekDoc::OnFileSaveAs() { DoSave(std::string(), true); }
 
 bool COrvaloUnekDoc::SaveModified() {
   m_canClose = 1;
+  if (COrvaloUnekView* view = GetPageView()) view->CommitFieldInput();
   if (!IsModified() || !IsLoaded()) return true;
   wxString question = wxString::Format(textOf(61442, "Save changes to %s?"), GetTitle());
   switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION)) {

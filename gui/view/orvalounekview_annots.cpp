@@ -223,5 +223,12 @@ int COrvaloUnekView::RecordNoteUndo(CAnnotNote* note, const char* label) {
 }
 
 void COrvaloUnekView::SetWidgetsEnabled(bool enabled) {
-  if (m_pAnnotMaster) m_pAnnotMaster->SetWidgetWindowsEnabled(enabled);
+  // The windows there are follow too, not only those made from now on.
+  if (m_pAnnotMaster) m_pAnnotMaster->EnableFieldWindows(enabled);
+}
+
+bool COrvaloUnekView::HasPendingFieldInput() const { return m_pAnnotMaster && m_pAnnotMaster->HasPendingFieldInput(); }
+
+void COrvaloUnekView::CommitFieldInput() {
+  if (m_pAnnotMaster) m_pAnnotMaster->CommitFieldInput();
 }

@@ -1158,6 +1158,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Enables (the form-filling tool) or disables the windows of the annotation layer's form-field
   // widgets; the frame calls it whenever a mouse tool is chosen.
   void SetWidgetsEnabled(bool enabled);
+  // Whether a form field's window holds typing the document does not have yet, and writing it in
+  // (before a save or a close).
+  bool HasPendingFieldInput() const;
+  void CommitFieldInput();
   // The editor's word and story keys (the frame's accelerators reach the view through this too).
   void MoveCaretCommand(int vk, int extend);
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "gui/controls/formserver_testutil.h"
 #include "gui/shell/xdo_testutil.h"
@@ -159,6 +161,22 @@ TEST(XdoSubmit, HideTakesTheFieldsWindowAwayAndSavesItHidden) {
   EXPECT_EQ(savedName(s), "\"Start\" 6") << "Print and Hidden; " << readFile(s.state);
   EXPECT_EQ(stateQuery(s.state, "s['messages']"), "[]");
   EXPECT_EQ(s.server.requests(), 0);
+}
+
+// Ctrl+S while the field still has the keyboard: what was typed is saved, though the field was not
+// left (the document was not marked changed before the keys).
+TEST(XdoSubmit, CtrlSInAFieldBeingTypedInSavesWhatWasTyped) {
+  if (!haveTools()) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
+  Session s;
+  ASSERT_TRUE(s.start(kFdf)) << readFile(s.state);
+  ASSERT_TRUE(s.typeName("Ada 42")) << readFile(s.state);
+  ASSERT_TRUE(s.xdoOk("sleep 0.3 key ctrl+s")) << readFile(s.state);
+  std::string fields;
+  for (int i = 0; i < 60 && (fields = tvtoolFieldLines(s.file)).find("value \"Ada 42\"") == std::string::npos; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(fields.find("field \"name\" type Tx flags 0 value \"Ada 42\""), std::string::npos) << fields << readFile(s.state);
+  EXPECT_EQ(run("qpdf --check " + q(s.file)).status, 0);
+  EXPECT_TRUE(waitForState(s.state, "not s['document']['modified']", 30)) << readFile(s.state);
 }
 
 TEST(XdoSubmit, SendWithTheExportFormatFlagPostsHtmlFormDataAndTellsOfARefusal) {
