@@ -382,6 +382,29 @@ TEST_F(FormCreateTest, RadioButtonsMoveBetweenGroups) {
   EXPECT_EQ(zpDictProbe(w1->widget, "T"), nullptr);
 }
 
+// The button shown on leaves its group: the group's value, which named it, becomes Off; a button
+// shown off leaves the value as it was.
+TEST_F(FormCreateTest, AMovedButtonThatWasOnLeavesItsOldGroupOff) {
+  auto button = [](const char* state, const char* shown, int x) {
+    return "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /P 3 0 R /Rect [" + std::to_string(x) + " 0 " +
+           std::to_string(x + 10) + " 10] /AS /" + shown + " /AP << /N << /" + state + " 9 0 R /Off 9 0 R >> >> >>";
+  };
+  for (const bool movingOn : {true, false}) {
+    open("[7 0 R 8 0 R]",
+         {"<< /Fields [6 0 R] >>", "<< /FT /Btn /Ff 49152 /T (g) /V /a /Kids [7 0 R 8 0 R] >>",
+          button("a", "a", 0), button("b", "Off", 20), form("/BBox [0 0 10 10]", "")},
+         "/AcroForm 5 0 R");
+    ZPAcroForm* moved = nullptr;
+    for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = r->next)
+      if (zpDictGetID(r->widget) == zpRefPack(movingOn ? 7 : 8, 0)) moved = r;
+    ASSERT_NE(moved, nullptr);
+    ZPDict* g = moved->field;
+    ASSERT_EQ(zpAcroFormSetRadioGroup(page, moved, "h", 1), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(nameOf(zpDictProbe(g, "V")), movingOn ? "Off" : "a") << movingOn;
+    EXPECT_EQ(nameOf(zpDictProbe(moved->widget, "AS")), "Off") << movingOn;
+  }
+}
+
 }  // namespace
 
 namespace {
