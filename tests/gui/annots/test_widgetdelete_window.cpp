@@ -182,6 +182,20 @@ TEST_F(WidgetDeleteWindow, ADeletedAndACutFieldLeaveTheFormAndUndoBringsThemBack
   EXPECT_TRUE(has(lines, "widget colour AS=None V=Red")) << lines;
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 
+  // A radio button, a kid of its group: deleted, it leaves the group's Kids; undone, it is back in
+  // them (not a widget of the page that the form no longer reaches).
+  CAnnotWidget* radio = layer->FindFieldView(field(pdf, "size", 1));
+  ASSERT_NE(radio, nullptr);
+  ASSERT_EQ(radio->Delete(false, "delete form element"), 0) << dvkErrorGetMessage();
+  lines = saveAndRead(pdf, "oneradio");
+  EXPECT_FALSE(broken(lines)) << lines;
+  undo(view);
+  ASSERT_NE(field(pdf, "size", 1), nullptr) << dvkErrorGetMessage();
+  lines = saveAndRead(pdf, "tworadios");
+  EXPECT_FALSE(broken(lines)) << lines;
+  EXPECT_TRUE(has(lines, "group size V=/s ON=1")) << lines;
+  EXPECT_TRUE(has(lines, "widget size AS=/Off V=/s")) << lines;
+
   // A deletion without undo frees the record with the object, and leaves no step.
   view.OnEditUndo();  // nothing left of the layer's to take back
   world->messages.clear();
