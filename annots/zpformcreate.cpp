@@ -824,6 +824,40 @@ int zpDocAddFieldToAcroForm(ZPDoc* doc, ZPAcroForm* record) {
   return appendRef(fields, id);
 }
 
+namespace {
+
+// A kid widget goes back into its field's Kids. A field that went with its last kid comes back
+// first, under a new number (its old one was freed), into Fields when it has no parent of its own.
+int putBackIntoField(ZPDoc* doc, ZPAcroForm* record) {
+  ZPDict* widget = record->widget;
+  ZPDict* parent = record->field;
+  if (!parent || parent == widget || !zpDictFind(widget, zpNameIntern("Parent"))) return 0;
+  uint32_t parentId = zpDictGetID(parent);
+  const bool gone = !parentId || !zpXRefIsUsed(doc, parentId);
+  if (gone) {
+    if (!zpDocAddIndirectDict(doc, parent)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    parentId = zpDictGetID(parent);
+  }
+  int rc = zpDictPutRef(widget, "Parent", parentId);
+  if (rc) return rc;
+  ZPArray* kids = ownArray(doc, parent, "Kids", &rc);
+  if (!kids) return rc;
+  const uint32_t id = zpDictGetID(widget);
+  if (!arrayHolds(kids, id, widget) && (rc = appendRef(kids, id)) != 0) return rc;
+  if (!gone || zpFieldParent(parent)) return 0;
+  dvkErrorClear();
+  ZPDict* form = zpDocGetAcroForm(doc);
+  if (!form) {
+    dvkErrorClear();
+    if (!(form = zpDocEnsureAcroForm(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  ZPArray* fields = ownArray(doc, form, "Fields", &rc);
+  if (!fields) return rc;
+  return arrayHolds(fields, parentId, parent) ? 0 : appendRef(fields, parentId);
+}
+
+}  // namespace
+
 int zpPageInsertWidget(ZPPage* page, ZPAcroForm* record) {
   if (!page || !page->doc || !page->dict || !record || !record->widget)
     return fail(DVK_ERR_MISSING_ARGS, "zpPageInsertWidget");
@@ -837,6 +871,7 @@ int zpPageInsertWidget(ZPPage* page, ZPAcroForm* record) {
   if (!annots) return rc;
   const uint32_t id = zpDictGetID(record->widget);
   if (!arrayHolds(annots, id, record->widget) && (rc = appendRef(annots, id)) != 0) return rc;
+  if ((rc = putBackIntoField(doc, record)) != 0) return rc;
   if ((rc = zpDocAddFieldToAcroForm(doc, record)) != 0) return rc;
   ZPPageAnnots* part = zpPageAnnots(page);
   if (!part) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

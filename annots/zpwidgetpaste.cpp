@@ -307,6 +307,17 @@ int zpAcroFormSetRadioGroup(ZPPage* page, ZPAcroForm* record, const char* groupN
     }
   }
 
+  // The button shown on in its old group: that group's value named it and, once it has gone,
+  // names none of the buttons left.
+  bool wasOn = false;
+  if (old && old != w) {
+    ZPObj* as = zpDictProbe(w, "AS");
+    ZPObj* v = zpDictProbe(old, "V");
+    dvkErrorClear();
+    wasOn = as && v && as->kind == ZPOBJ_NAME && v->kind == ZPOBJ_NAME && as->payload.name == v->payload.name &&
+            strcmp(zpNameGetStr(as->payload.name), "Off") != 0;
+  }
+
   ZPFieldCreation creation(doc);
   ZPDict* group = nullptr;
   ZPObj ref;
@@ -383,6 +394,8 @@ int zpAcroFormSetRadioGroup(ZPPage* page, ZPAcroForm* record, const char* groupN
         if (zpArrayDelete(fields, i)) dvkErrorClear();
     }
   }
+  if (wasOn && zpArrayGetCount(listing) > 0)
+    if (int rc = zpDictPutName(old, "V", "Off")) return rc;
   record->field = group;
   if (int rc = zpDictPutRef(w, "Parent", zpDictGetID(group))) return rc;
   zpFieldFreeSiblingsArray(record);

@@ -81,14 +81,14 @@ void CAnnotMaster::RemovePage(ZPPage* page) {
   m_pPrevSelected = nullptr;
 }
 
-void CAnnotMaster::Clear() {
+void CAnnotMaster::Clear(bool keepRemoved) {
   while (CAnnotMovableRect* o = m_pObjects) {
     m_pObjects = o->m_pNext;
     delete o;
   }
   m_pActiveField = nullptr;
   // Newest first: a removed object's page goes after it.
-  while (!m_removed.empty()) {
+  while (!keepRemoved && !m_removed.empty()) {
     auto [object, page] = m_removed.back();
     m_removed.pop_back();
     delete object;

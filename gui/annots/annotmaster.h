@@ -51,8 +51,9 @@ class CAnnotMaster {
   void RemovePages(const int32_t* pages, int32_t count);
   // Frees the objects of one loaded page; the selection and the previous selection are cleared.
   void RemovePage(ZPPage* page);
-  // Frees every object, the removed ones too; resets the selection.
-  void Clear();
+  // Frees every object, the removed ones too unless keepRemoved (the view letting go of its pages
+  // while the document stays: the undo steps of deletions still name those); resets the selection.
+  void Clear(bool keepRemoved = false);
   // The view's rebuild of the layer from the document: the pages built are built again.
   int Reload();
 

@@ -227,6 +227,21 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool*
     if (handled) *handled = true;
     return undoFieldAdd(view, info);
   }
+  if (info->uiType == ZPUNDO_WIDGET_DELETE) {
+    if (handled) *handled = true;
+    CAnnotMaster* layer = view->GetAnnotMaster();
+    // As for a note: the object is named only while the layer still keeps it.
+    if (!layer || !layer->IsRemoved(info->uiObject)) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The deleted form element is no longer kept");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    auto* object = static_cast<CAnnotMovableRect*>(info->uiObject);
+    if (object->m_nObjType != ANNOT_OBJ_WIDGET) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "The deleted object is not a form element");
+      return DVK_ERR_INVALID_ARG;
+    }
+    return static_cast<CAnnotWidget*>(object)->Restore();
+  }
   if (info->uiType == ZPUNDO_ANNOT_DELETE) {
     if (handled) *handled = true;
     CAnnotMaster* layer = view->GetAnnotMaster();

@@ -1,6 +1,5 @@
 // A form-field widget's object on the annotation layer: its in-place window placed over it as the
 // view scrolls, zooms and changes mode, its menu, the actions of push buttons, and its place.
-// Deleting a widget and taking the deletion back wait for the layer's field clipboard.
 #include "gui/annots/annotwidget.h"
 
 #include <wx/dc.h>
@@ -14,7 +13,11 @@
 #include "annots/zpacroform.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
+#include "annots/zpacroform_remove.h"
+#include "annots/zpformcreate.h"
 #include "annots/zpformaction.h"
+#include "annots/zpwidgetpaste.h"
+#include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/submitform.h"
 #include "gui/annots/widgetfield.h"
@@ -94,7 +97,11 @@ CAnnotWidget::CAnnotWidget(ZPDict* widget, const ZPRect& rect, CAnnotMaster* mas
   m_nFieldFlags = fieldFlags(widget);
 }
 
-CAnnotWidget::~CAnnotWidget() { DestroyFieldWindow(); }
+CAnnotWidget::~CAnnotWidget() {
+  DestroyFieldWindow();
+  // A deletion that can no longer be taken back: the record goes with the object.
+  if (m_pRemovedPage && m_pField) zpAcroFormFree(m_pRemovedPage, m_pField);
+}
 
 namespace {
 
@@ -377,12 +384,95 @@ void CAnnotWidget::ScrollIntoView() {
   m_pView->ScrollToPosition(target);
 }
 
-int CAnnotWidget::Delete(bool noUndo, const char* undoLabel) {
-  (void)noUndo;
-  (void)undoLabel;
-  return dvkErrorNotInVersion("CAnnotWidget::Delete");
+namespace {
+
+// The page's area of the widget is drawn again (its appearance is part of the page's picture).
+void redrawWidgetArea(COrvaloUnekView* view, ZPPage* page, const ZPRect& rect) {
+  if (!view || !page) return;
+  DVKQuadSpace space{};
+  zpPageGetQuadSpace(page, &space);
+  ZPRect shown = rect;
+  dvkQuadSpaceMapRect(&space, &shown);
+  dvkRectNormalise(&shown);
+  view->RedrawEditedArea(zpPageGetIndex(page), shown);
 }
-int CAnnotWidget::Restore() { return dvkErrorNotInVersion("CAnnotWidget::Restore"); }
+
+}  // namespace
+
+int CAnnotWidget::Delete(bool noUndo, const char* undoLabel) {
+  if (!m_pField || !m_pMaster || !m_pView) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The form element has no field record to delete");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  const auto it = m_pMaster->GetPages().find(m_nPage);
+  if (it == m_pMaster->GetPages().end()) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The form element's page is not loaded");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPPage* page = it->second;
+  const ZPRect rect = m_pField->rect;
+  // The window (and a radio button's place among its siblings' windows) goes while the record is
+  // still the page's.
+  DestroyFieldWindow();
+  if (int rc = zpPageDeleteField(page, m_pField, 0)) {
+    CreateFieldWindow();
+    return rc;
+  }
+  // A step that could not be recorded: the widget goes back, and the failure is the answer.
+  if (!noUndo) {
+    if (int rc = m_pView->RecordWidgetUndo(this, undoLabel ? undoLabel : "delete form element")) {
+      zpPageInsertWidget(page, m_pField);
+      m_pDict = m_pField->widget;
+      CreateFieldWindow();
+      return rc;
+    }
+  }
+  zpPageSetEdited(page);
+  Invalidate();
+  if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  redrawWidgetArea(m_pView, page, rect);
+  if (noUndo) {
+    zpAcroFormFree(page, m_pField);
+    m_pField = nullptr;
+    m_pDict = nullptr;
+    m_pMaster->Remove(this);  // destroys this object
+    return 0;
+  }
+  m_pRemovedPage = page;
+  m_pMaster->KeepRemoved(this);
+  return 0;
+}
+
+int CAnnotWidget::Restore() {
+  ZPPage* page = m_pMaster ? m_pMaster->RemovedPage(this) : nullptr;
+  if (!page || !m_pField || m_pRemovedPage != page) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The deleted form element is no longer kept");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // A page deleted since has no place for the widget any more.
+  if (zpPageGetIndex(page) < 0) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The page of the deleted form element is gone");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (int rc = zpPageInsertWidget(page, m_pField)) return rc;
+  // The record is the page's again.
+  m_pRemovedPage = nullptr;
+  m_pDict = m_pField->widget;
+  zpPageSetEdited(page);
+  if (m_pView)
+    if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  redrawWidgetArea(m_pView, page, m_pField->rect);
+  const bool live = m_pMaster->IsPageBuilt(zpPageGetIndex(page));
+  CAnnotMaster* layer = m_pMaster;
+  layer->TakeBackRemoved(this);  // destroys this object when its page is not built
+  if (!live) return 0;
+  m_rect = m_pField->rect;
+  CreateFieldWindow();
+  ResetRadioGroups();
+  RefreshFieldWindow(WidgetAppearancesHidden());
+  Invalidate();
+  return 0;
+}
 
 int CAnnotWidget::ShowProperties() {
   const int result = RunWidgetPrefsSheet(m_pView, this);
@@ -495,7 +585,33 @@ void CAnnotWidget::ClearRadioGroup() {
   if (auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get()); w && !w->IsCheckBox()) w->ClearSiblings();
 }
 int CAnnotWidget::SetRadioGroup(const char* name, bool newGroup) {
+  // Only a radio button has a group to leave.
+  if (!m_pField || !zpAcroFormIsRadio(m_pField)) return 0;
+  const auto it = m_pMaster ? m_pMaster->GetPages().find(m_nPage) : std::map<int32_t, ZPPage*>::const_iterator();
+  if (!m_pMaster || it == m_pMaster->GetPages().end()) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The radio button's page is not loaded");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPPage* page = it->second;
   auto* w = dynamic_cast<WidgetRadioField*>(m_pFieldWnd.get());
-  if (!w || w->IsCheckBox()) return 0;
-  return w->MoveToGroup(name, newGroup);
+  const int rc = w && !w->IsCheckBox() ? w->MoveToGroup(name, newGroup)
+                                       : zpAcroFormSetRadioGroup(page, m_pField, name, newGroup ? 1 : 0);
+  if (rc) return rc;
+  for (CAnnotMovableRect* o = m_pMaster->GetFirstObject(); o; o = o->m_pNext) {
+    if (o->m_nObjType != ANNOT_OBJ_WIDGET) continue;
+    auto* other = static_cast<CAnnotWidget*>(o);
+    if (!other->m_pField) continue;
+    // Joining a group whose field was its one button's widget too gives that button a widget of
+    // its own.
+    other->m_pDict = other->m_pField->widget;
+    if (newGroup || other == this || !zpAcroFormIsRadio(other->m_pField)) continue;
+    // The buttons of the group joined build their sibling lists again when next needed.
+    char* group = zpFieldGetInheritedName(other->m_pField->field);
+    if (group && name && !std::strcmp(group, name)) other->ClearRadioGroup();
+    free(group);
+  }
+  dvkErrorClear();
+  // The button is drawn off now: the page shows it again.
+  redrawWidgetArea(m_pView, page, m_pField->rect);
+  return 0;
 }

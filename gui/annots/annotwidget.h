@@ -17,6 +17,7 @@
 class WidgetField;
 struct ZPAcroForm;
 struct ZPDoc;
+struct ZPPage;
 struct ZPQuad;
 
 class CAnnotWidget : public CAnnotMovableRect {
@@ -89,6 +90,9 @@ class CAnnotWidget : public CAnnotMovableRect {
   wxWeakRef<WidgetField> m_pFieldWnd;  // owned (a child of the view's canvas, which may go first)
   bool m_bPressed = false;         // a link button shown pressed
   std::u16string m_strURL;         // a link button's web address
+  // Deleted with undo: the record is out of the page's list and this object's until Restore; the
+  // page is the one the layer keeps a reference to for the removed object.
+  ZPPage* m_pRemovedPage = nullptr;
 };
 
 // The address a link button opens for the address its record carries: one without a scheme is a

@@ -1,9 +1,11 @@
 // The windows of check boxes, radio buttons and push buttons.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "annots/zpacroform.h"
+#include "annots/zpwidgetpaste.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/widgetfield.h"
@@ -153,11 +155,22 @@ void WidgetRadioField::CommitCheckState() {
 }
 
 int WidgetRadioField::MoveToGroup(const char* name, bool newGroup) {
-  (void)name;
-  (void)newGroup;
+  ZPAcroForm* f = Field();
+  CAnnotMaster* layer = m_pWidget ? m_pWidget->m_pMaster : nullptr;
+  const auto it = layer ? layer->GetPages().find(m_pWidget->m_nPage) : std::map<int32_t, ZPPage*>::const_iterator();
+  if (!f || !layer || it == layer->GetPages().end()) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The radio button's page is not loaded");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // The old group's windows forget this one, and this one them.
   DropSiblings();
-  // Moving a button into another group is the properties sheet's.
-  return dvkErrorNotInVersion("WidgetRadioField::MoveToGroup");
+  if (int rc = zpAcroFormSetRadioGroup(it->second, f, name, newGroup ? 1 : 0)) return rc;
+  // The engine leaves a moved button off.
+  if (m_pCheck) {
+    m_pCheck->SetCheck(zpAcroFormIsOn(f) ? 1 : 0);
+    m_pCheck->Refresh();
+  }
+  return 0;
 }
 
 // ---- WidgetButtonField ---------------------------------------------------------------------------------

@@ -153,8 +153,8 @@ void COrvaloUnekView::EndAnnotationPage() {
   m_pPendingAnnotSelection = nullptr;
 }
 
-void COrvaloUnekView::ClearAnnotationLayer() {
-  if (m_pAnnotMaster) m_pAnnotMaster->Clear();
+void COrvaloUnekView::ClearAnnotationLayer(bool keepRemoved) {
+  if (m_pAnnotMaster) m_pAnnotMaster->Clear(keepRemoved);
   m_pPendingAnnotSelection = nullptr;
 }
 

@@ -253,6 +253,8 @@ void COrvaloUnekView::AttachPdf(ZPDoc* pdf, const std::string& path, const std::
   m_bSnapshotPending = false;
   m_nSnapshotError = 0;
   m_snapshot.Clear();
+  // The objects kept for undo belong to the old document's pages.
+  ClearAnnotationLayer();
   ForgetPagePictures();
   m_pPdf = pdf;
   m_path = path;
@@ -836,7 +838,8 @@ void COrvaloUnekView::UpdateVisiblePages(std::vector<int32_t>&& visible) {
 }
 
 void COrvaloUnekView::ReleaseLoadedPages() {
-  ClearAnnotationLayer();
+  // While the document stays, the objects deleted with undo stay for their steps.
+  ClearAnnotationLayer(!m_bClosing);
   for (auto& [index, page] : m_loadedPages) zpPageRelease(page);
   m_loadedPages.clear();
   if (m_pCurPage) {

@@ -966,7 +966,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   ZPDict* GetPendingAnnotSelection() const { return m_pPendingAnnotSelection; }
   // The layer's page being built ends, or all its objects go; the waiting selection goes too.
   void EndAnnotationPage();
-  void ClearAnnotationLayer();
+  // keepRemoved: the objects deleted with undo stay for their steps (the document stays).
+  void ClearAnnotationLayer(bool keepRemoved = false);
   void RemoveAnnotationPage(ZPPage* page);
   void GetAnnotationLayerState(int* out) const;
   bool HasAnnotationState() const;

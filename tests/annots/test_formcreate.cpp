@@ -382,6 +382,29 @@ TEST_F(FormCreateTest, RadioButtonsMoveBetweenGroups) {
   EXPECT_EQ(zpDictProbe(w1->widget, "T"), nullptr);
 }
 
+// The button shown on leaves its group: the group's value, which named it, becomes Off; a button
+// shown off leaves the value as it was.
+TEST_F(FormCreateTest, AMovedButtonThatWasOnLeavesItsOldGroupOff) {
+  auto button = [](const char* state, const char* shown, int x) {
+    return "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /P 3 0 R /Rect [" + std::to_string(x) + " 0 " +
+           std::to_string(x + 10) + " 10] /AS /" + shown + " /AP << /N << /" + state + " 9 0 R /Off 9 0 R >> >> >>";
+  };
+  for (const bool movingOn : {true, false}) {
+    open("[7 0 R 8 0 R]",
+         {"<< /Fields [6 0 R] >>", "<< /FT /Btn /Ff 49152 /T (g) /V /a /Kids [7 0 R 8 0 R] >>",
+          button("a", "a", 0), button("b", "Off", 20), form("/BBox [0 0 10 10]", "")},
+         "/AcroForm 5 0 R");
+    ZPAcroForm* moved = nullptr;
+    for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = r->next)
+      if (zpDictGetID(r->widget) == zpRefPack(movingOn ? 7 : 8, 0)) moved = r;
+    ASSERT_NE(moved, nullptr);
+    ZPDict* g = moved->field;
+    ASSERT_EQ(zpAcroFormSetRadioGroup(page, moved, "h", 1), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(nameOf(zpDictProbe(g, "V")), movingOn ? "Off" : "a") << movingOn;
+    EXPECT_EQ(nameOf(zpDictProbe(moved->widget, "AS")), "Off") << movingOn;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -433,6 +456,41 @@ TEST_F(FormCreateTest, ARemovedWidgetComesBack) {
   ASSERT_EQ(zpPageInsertWidget(page, r), 0);
   EXPECT_EQ(items(page->dict, "Annots").size(), 1u);
   EXPECT_EQ(records(), 1u);
+}
+
+// A radio button taken out of its group comes back into the group's Kids; the last button of a
+// group brings the group back into Fields.
+TEST_F(FormCreateTest, ARemovedKidComesBackIntoItsField) {
+  auto button = [](const char* state, int x) {
+    return "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /P 3 0 R /Rect [" + std::to_string(x) + " 0 " +
+           std::to_string(x + 10) + " 10] /AS /Off /AP << /N << /" + state + " 9 0 R /Off 9 0 R >> >> >>";
+  };
+  open("[7 0 R 8 0 R]",
+       {"<< /Fields [6 0 R] >>", "<< /FT /Btn /Ff 49152 /T (g) /Kids [7 0 R 8 0 R] >>", button("a", 0), button("b", 20),
+        form("/BBox [0 0 10 10]", "")},
+       "/AcroForm 5 0 R");
+  std::vector<ZPAcroForm*> kids;
+  for (ZPAcroForm* r = zpPageGetFieldList(page); r; r = r->next) kids.push_back(r);
+  ASSERT_EQ(kids.size(), 2u);
+  ZPDict* group = kids[0]->field;
+  ASSERT_EQ(zpPageDeleteField(page, kids[0], 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageInsertWidget(page, kids[0]), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(countRef(items(group, "Kids"), kids[0]->widget), 1);
+  EXPECT_EQ(zpFieldParent(kids[0]->widget), group);
+  EXPECT_EQ(countRef(items(zpDocGetAcroForm(doc), "Fields"), kids[0]->widget), 0);
+  // Both out: the group leaves the form; both back, in the order they went, under the group again.
+  ASSERT_EQ(zpPageDeleteField(page, kids[1], 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageDeleteField(page, kids[0], 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(items(zpDocGetAcroForm(doc), "Fields").size(), 0u);
+  ASSERT_EQ(zpPageInsertWidget(page, kids[0]), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpPageInsertWidget(page, kids[1]), 0) << dvkErrorGetMessage();
+  ZPDict* back = zpFieldParent(kids[0]->widget);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back, zpFieldParent(kids[1]->widget));
+  EXPECT_EQ(bytes(zpDictProbe(back, "T")), "g");
+  EXPECT_EQ(items(back, "Kids").size(), 2u);
+  EXPECT_EQ(countRef(items(zpDocGetAcroForm(doc), "Fields"), back), 1);
+  EXPECT_EQ(items(zpDocGetAcroForm(doc), "Fields").size(), 1u);
 }
 
 }  // namespace
