@@ -228,15 +228,15 @@ CAnnotMovableRect* CAnnotMaster::FindByDict(ZPDict* dict) const {
 // ---- Mouse ------------------------------------------------------------------------------------------
 
 bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
+  // While a polygon is drawn every press is one of its vertices.
+  if (IsDrawingPolygon()) return StartNote(mode, point);
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonDown(mode, point)) return true;
   const bool noteMode = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
   if (formMode) return StartField(mode, point);
   if (!noteMode) return false;
-  // The note, shape and stamp tools would start a new comment here.
-  dvkErrorNotInVersion("CAnnotMaster::OnLButtonDown (new comment)");
-  return false;
+  return StartNote(mode, point);
 }
 
 bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
@@ -250,6 +250,7 @@ bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point)
     m_pFieldTracker->Track(flags, point);
     return true;
   }
+  if (TrackNote(flags, point)) return true;
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnMouseMove(mode, point)) return true;
   return false;
@@ -263,29 +264,34 @@ bool CAnnotMaster::HoverTest(unsigned flags, const ViewPoint& point) {
 }
 
 bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
-  (void)point;
   if (m_pFieldTracker) {
     EndField();
     return true;
   }
+  if (EndNote(mode, point)) return true;
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonUp(mode)) return true;
   return false;
 }
 
 bool CAnnotMaster::OnLButtonDblClk(int mode, const ViewPoint& point) {
+  if (IsDrawingPolygon()) {
+    FinishPolygon();
+    return true;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonDblClk(mode, point)) return true;
   return false;
 }
 
 bool CAnnotMaster::OnContextMenu(int mode, const ViewPoint& point) {
+  // A polygon being drawn keeps the right click from everything else.
+  if (IsDrawingPolygon()) return true;
   // The first object under the point that shows a menu for the mode has the click. Its menu may
   // take it out of the live list (Delete), so nothing of the list is used after.
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnContextMenu(mode, point)) return true;
-  // No polygon is drawn in this version, so the polygon's claim does not arise. In a form mode a
-  // copied field can be pasted on the page under the click.
+  // In a form mode a copied field can be pasted on the page under the click.
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
   wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr;
   if (!formMode || !HasCopiedField() || !canvas || !m_pView->HasPermission(VIEW_PERM_MODIFY)) return false;

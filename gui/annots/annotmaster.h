@@ -114,6 +114,14 @@ class CAnnotMaster {
   // Whether a field's rectangle is being dragged out.
   bool IsDrawingField() const { return m_pFieldTracker != nullptr; }
   bool OnLButtonDblClk(int mode, const ViewPoint& point);
+
+  // ---- New comments (annotmaster_create.cpp)
+  // Whether a comment is being drawn: a shape's rubber band, a polygon or a stamp being placed.
+  bool IsCreatingNote() const;
+  bool IsDrawingPolygon() const;
+  // Ends a polygon being drawn (a double click, the view's end of the tool).
+  void FinishPolygon();
+
   // A right click at the view point in the modes the layer serves (0, 12, 22, 24 to 36): the first
   // live object that takes it shows its menu (a note: "Open Note", "Properties...", "Delete") and
   // runs the command chosen; elsewhere a form mode with a copied field offers "Paste", which pastes
@@ -228,6 +236,13 @@ class CAnnotMaster {
   bool StartField(int mode, const ViewPoint& point);
   // The release of a form tool: the rectangle ends and the field is made.
   void EndField();
+  // A note tool's press away from the objects, or a press while a polygon is drawn: a new
+  // comment starts there (or the polygon gains a vertex). True when taken.
+  bool StartNote(int mode, const ViewPoint& point);
+  // Moves while a comment is drawn: the rubber band follows. True when taken.
+  bool TrackNote(unsigned flags, const ViewPoint& point);
+  // The release that ends a comment being drawn (a shape, a stamp's placement). True when taken.
+  bool EndNote(int mode, const ViewPoint& point);
 
   COrvaloUnekView* m_pView;
   CAnnotMovableRect* m_pObjects = nullptr;  // most recent first, linked through m_pNext

@@ -227,11 +227,15 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void ShowColourButtons(const int* fill, const int* line) override { ShowColoursInRibbon(fill, line); }
   void RefreshSelectionColours() override { RefreshColourButtons(); }
   bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict) override;
+  int GetStampIndex() const override { return m_nStampIndex; }
+  int GetUserStampIndex() const override { return m_nUserStampIndex; }
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
   int m_nSelectedSignature = -1;    // current hand-written signature, -1 none
+  int m_nStampIndex = 0;            // the stamp tool's standard stamp (0 to 22), -1 for a user stamp
+  int m_nUserStampIndex = -1;       // the stamp tool's user stamp, -1 for a standard one
   int m_nLook = 4408;               // application-look command in effect (4402 to 4408)
   int m_nRibbonContext = 0;         // last object kind given to the ribbon's context switch
   bool m_bVRulerAvailable = false;  // the vertical ruler exists

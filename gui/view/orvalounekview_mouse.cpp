@@ -46,8 +46,11 @@
 
 namespace {
 
-// The form tools (text field to signature field), whose presses the annotation layer takes.
-bool isFormToolMode(int mode) { return mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST; }
+// The comment and form tools (sticky note, text field to signature field, the shapes and the
+// stamp), whose presses the annotation layer takes.
+bool isAnnotLayerToolMode(int mode) {
+  return mode == MOUSE_MODE_STICKY_NOTE || (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
+}
 
 constexpr unsigned kStringArticleError = 423;   // "Error during article operation"
 constexpr unsigned kStringBoxHint = 2531;       // "Double click to edit the options of a box"
@@ -293,9 +296,9 @@ void COrvaloUnekView::DoLButtonDown(unsigned flags, const ViewPoint& client) {
       GetTextEditor()->OnLButtonDown(int(flags), client);
       break;
     default:
-      // The form tools: the layer selects a widget or drags out a new field. The tools of the
-      // other modes come with their subsystems.
-      if (isFormToolMode(m_nMouseMode)) {
+      // The comment and form tools: the layer selects an object, draws a new comment or drags
+      // out a new field. The tools of the other modes come with their subsystems.
+      if (isAnnotLayerToolMode(m_nMouseMode)) {
         CAnnotMaster* layer = GetAnnotMaster();
         m_bAnnotLayerPress = layer && layer->OnLButtonDown(m_nMouseMode, v);
         if (layer && !m_bAnnotLayerPress) layer->Deselect();
@@ -399,7 +402,7 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
         if (m_pTextEditor) m_pTextEditor->OnMouseMove(client);
         break;
       default:
-        if (isFormToolMode(m_nMouseMode) && m_bAnnotLayerPress)
+        if (isAnnotLayerToolMode(m_nMouseMode) && m_bAnnotLayerPress)
           if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnMouseMove(m_nMouseMode, flags, v);
         break;
     }
@@ -479,7 +482,7 @@ void COrvaloUnekView::OnLButtonUp(unsigned flags, const ViewPoint& client) {
         if (m_pTextEditor) m_pTextEditor->OnLButtonUp();
         break;
       default:
-        if (isFormToolMode(m_nMouseMode) && m_bAnnotLayerPress)
+        if (isAnnotLayerToolMode(m_nMouseMode) && m_bAnnotLayerPress)
           if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnLButtonUp(m_nMouseMode, v);
         m_bAnnotLayerPress = false;
         break;
@@ -766,9 +769,9 @@ void COrvaloUnekView::OnLButtonDblClk(unsigned flags, const ViewPoint& client) {
   }
   const ViewPoint v = m_pLayout->ClientToView(client);
   if (m_nMouseMode == MOUSE_MODE_PEN) FinishPenTool();
-  // An object of the annotation layer under a Hand-tool or form-tool double click takes it first
-  // (a widget's opens its properties sheet).
-  if ((m_nMouseMode == MOUSE_MODE_HAND || isFormToolMode(m_nMouseMode)) && GetAnnotMaster() &&
+  // An object of the annotation layer under a Hand-tool, comment-tool or form-tool double click
+  // takes it first (a widget's opens its properties sheet, a polygon being drawn ends).
+  if ((m_nMouseMode == MOUSE_MODE_HAND || isAnnotLayerToolMode(m_nMouseMode)) && GetAnnotMaster() &&
       GetAnnotMaster()->OnLButtonDblClk(m_nMouseMode, v))
     return;
   if (m_nMouseMode == MOUSE_MODE_HYPERLINK) {

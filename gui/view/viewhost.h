@@ -100,6 +100,15 @@ class ViewHost {
   // document: true when OK wrote the values. Without a frame the error is "not available".
   virtual bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict);
 
+  // The stamp the stamp tool places: the standard stamp's index (0 "Approved" to 22 "Rejected", -1
+  // when a user stamp is chosen) and the user stamp's index (-1 when a standard one is chosen).
+  // Without a frame it is "Approved".
+  virtual int GetStampIndex() const { return 0; }
+  virtual int GetUserStampIndex() const { return -1; }
+
+  // The frame's comments pane (gui/annots/annotview.h); null while the frame has none.
+  virtual class CAnnotView* GetAnnotListPane() { return nullptr; }
+
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
 
