@@ -158,10 +158,18 @@ void actualGaps(const ZPCharArray* run, const ZPMatrix* inverse, bool isVertical
   if (run->count < 2) return;
   gaps.resize(run->count - 1);
   double* out = gaps.data();
-  double end = along(inverse, zpCharGetEnd(&run->chars[0]), isVertical);
+  // along() with the direction's terms chosen once: the same float operations for every glyph.
+  const ZPMatrix& m = *inverse;
+  const float kx = isVertical ? m.b : m.a, ky = isVertical ? m.d : m.c, k0 = isVertical ? m.f : m.e;
+  auto at = [kx, ky, k0](ZPPoint p) -> double {
+    float v = kx * p.x + ky * p.y + k0;
+    return v * 1000.0;
+  };
+  const ZPChar* chars = run->chars;
+  double end = at(zpCharGetEnd(&chars[0]));
   for (uint64_t i = 1; i < run->count; i++) {
-    out[i - 1] = along(inverse, zpCharGetStart(&run->chars[i]), isVertical) - end;
-    end = along(inverse, zpCharGetEnd(&run->chars[i]), isVertical);
+    out[i - 1] = at(zpCharGetStart(&chars[i])) - end;
+    end = at(zpCharGetEnd(&chars[i]));
   }
 }
 
@@ -471,7 +479,7 @@ namespace {
 // The combination, with the rise of every code when rises is given, and the character each code
 // comes from when owners is.
 ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector<float>* rises,
-                  std::vector<ZPVisual*>* owners = nullptr) {
+                  std::vector<ZPVisual*>* owners = nullptr, ZPCharArray** reuse = nullptr) {
   if (outCodes) *outCodes = nullptr;
   ZPText* t = textOf(v);
   if (!t || !outCodes) {
@@ -483,9 +491,25 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
   // A shaped character shows its cluster's glyphs in place of its codes.
   ZPCharArray* codes = zpTextClusterGlyphCodes(v);
   bool shaped = codes != nullptr;
-  if (!codes)
+  // *reuse is the caller's array of the run before (it may move as it grows; *reuse follows it):
+  // a run is copied into memory the writer already has, never into a block of its own.
+  if (reuse && !*reuse) return nullptr;
+  if (!codes && reuse) {
+    codes = *reuse;
+    codes->count = 0;
+    if (t->chars && zpCharArrayAppend(&codes, t->chars)) return nullptr;
+    *reuse = codes;
+  } else if (!codes) {
     codes = t->chars ? zpCharArrayCreateFrom(nullptr, t->chars->chars, t->chars->count)
                      : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
+  } else if (reuse) {
+    // A shaped character's glyphs go into the reused array as well, so that the caller owns one.
+    std::unique_ptr<ZPCharArray, decltype(&free)> glyphs(codes, &free);
+    codes = *reuse;
+    codes->count = 0;
+    if (zpCharArrayAppend(&codes, glyphs.get())) return nullptr;
+    *reuse = codes;
+  }
   if (!codes) return nullptr;
   appendRises(t, codes, shaped, rises);
   if (owners) owners->resize(codes->count, v);
@@ -503,10 +527,11 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
       joined = zpTextAppendCodes(next, codes);
     }
     if (!joined) {
-      free(codes);
+      if (!reuse) free(codes);  // a reused array stays the caller's
       return nullptr;
     }
     codes = joined;
+    if (reuse) *reuse = codes;
     if (owners) owners->resize(codes->count, next);
     next = next->next;
   }
@@ -545,6 +570,21 @@ bool codeBytes(ZPFont* font, const ZPChar* glyphs, int64_t count, std::vector<ui
   // Two bytes a code at most, written in place: a push per byte costs more than the rest.
   bytes.resize(static_cast<size_t>(count) * 2);
   uint8_t* out = bytes.data();
+  if (!cid) {
+    // A simple font's codes are single bytes: only a code above 255 (text not yet in the font's
+    // codes) takes two.
+    for (int64_t i = 0; i < count; i++) {
+      const ZPChar& c = glyphs[i];
+      if (zpCharIsUnset(&c)) continue;
+      if (c.code > 0xff) {
+        twoByte = true;
+        *out++ = static_cast<uint8_t>(c.code >> 8);
+      }
+      *out++ = static_cast<uint8_t>(c.code & 0xff);
+    }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    return twoByte;
+  }
   for (int64_t i = 0; i < count; i++) {
     const ZPChar& c = glyphs[i];
     if (zpCharIsUnset(&c)) continue;
@@ -602,13 +642,20 @@ double hundredthsDown(double number, bool* whole) {
 // Writes what goes before the glyphs of a character whose attributes differ from the one before it.
 using AttribsWriter = std::function<int(ZPVisual* character)>;
 
+// What writeTJ builds a TJ in, kept by a caller that writes many: their memory is reused.
+struct TJScratch {
+  std::string text;
+  std::vector<uint8_t> bytes;
+};
+
 // The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart; gaps are the
 // run's actual gaps. Where the attributes of the characters of owners (one per code) change, the TJ
 // ends and attribs writes the new ones before the next: the reader's position runs on, so the
 // glyphs stand where one TJ puts them.
 int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
             const std::vector<float>* rises = nullptr, const std::vector<ZPVisual*>* owners = nullptr,
-            const AttribsWriter* attribs = nullptr, double lead = 0, double* outOffset = nullptr) {
+            const AttribsWriter* attribs = nullptr, double lead = 0, double* outOffset = nullptr,
+            TJScratch* scratch = nullptr) {
   if (rises && rises->size() != run->count) rises = nullptr;
   if (!owners || !attribs || owners->size() != run->count) owners = nullptr;
   auto attribsOf = [&](uint64_t i) {
@@ -622,7 +669,10 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   // A run whose glyphs all stand at one rise (most do) never changes it between them.
   const bool flatRises = !rises || std::all_of(rises->begin(), rises->end(), [&](float r) { return r == rises->front(); });
   float shown = 0;  // the rise the reader has
-  std::string out;
+  TJScratch own;
+  if (!scratch) scratch = &own;
+  std::string& out = scratch->text;
+  out.clear();
   auto setRise = [&](float rise) {
     if (near(rise, shown, 0.0005)) return;
     Fixed number = fixed(rise, 5);
@@ -633,7 +683,7 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   };
   if (run->count) setRise(riseOf(0));
   out += "\n[";
-  std::vector<uint8_t> bytes;  // the codes of one string
+  std::vector<uint8_t>& bytes = scratch->bytes;  // the codes of one string
   uint64_t from = 0;
   // What the numbers written so far (or left out as too small) leave a glyph short of where the
   // reader placed it is carried to the next number, so that rounding never adds up along a run.
@@ -661,11 +711,18 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
   for (uint64_t i = 0; i < run->count; i++) {
     if (oneString) {
       // Glyphs the reader places where they stand: the carry runs on and nothing is written.
-      while (i + 1 < run->count) {
-        double number = charGap - gaps[i];
-        if (!std::isfinite(number)) number = 0;
-        number += carry;
-        if (!(std::fabs(number) < kSplitTolerance)) break;
+      const uint64_t n = run->count;
+      const double* gap = gaps.data();
+      while (i + 1 < n) {
+        // (charGap - gap) + carry below the tolerance is finite, and so is charGap - gap: only a
+        // number at or past it asks whether the gap was a number at all.
+        const double raw = charGap - gap[i];
+        double number = raw + carry;
+        if (!(std::fabs(number) < kSplitTolerance)) {
+          if (std::isfinite(raw)) break;
+          number = 0 + carry;
+          if (!(std::fabs(number) < kSplitTolerance)) break;
+        }
         carry = number;
         i++;
       }
@@ -872,11 +929,16 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   std::vector<double> gaps;    // the actual gaps of the run being written
   std::vector<float> rises;    // the cluster rise of each of its glyphs
   std::vector<ZPVisual*> owners;  // the character each of its glyphs comes from
+  // The codes of the run being written, in one array that every run of this write reuses.
+  ZPCharArray* runArray = zpCharArrayCreate(nullptr, 0, "zpTextWrite");
+  std::unique_ptr<ZPCharArray*, void (*)(ZPCharArray**)> runArrayGuard(&runArray, [](ZPCharArray** a) { free(*a); });
   ZPVisual* v = first;
   ZPVisual* lastWritten = first;
+  TJScratch tjScratch;
   // The attribute block open in this text write; it ends with the write, so that no block reaches
   // past the text (into a form that the next operators run, say).
   ZPDict* openAttribs = nullptr;
+  const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
   int rc = 0;
   uint32_t leftOut = 0;  // the first character left out: no code of its font draws it
   // Text that stands where the contents placed it is written in the file's text space with the
@@ -956,9 +1018,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         previous = nullptr;
       }
       ZPCharArray* run = nullptr;
-      ZPVisual* after = combine(page, v, &run, &rises, &owners);
+      ZPVisual* after = combine(page, v, &run, &rises, &owners, &runArray);
       if (!run) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-      std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
       if ((rc = runToFontCodes(t, run, &leftOut, &rises, &owners))) return finish(rc);
@@ -1159,10 +1220,9 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       bool span = zpFontToUnicodeChanged(t->font) != 0;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
-      const AttribsWriter nextAttribs = [&](ZPVisual* c) { return zpPageWriteTextAttribs(file, page, c, &openAttribs); };
       fileOffset = 0;
       if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) / size * 1000.0, &rises, &owners, &nextAttribs,
-                        continues ? lead : 0, &fileOffset)))
+                        continues ? lead : 0, &fileOffset, &tjScratch)))
         return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
