@@ -3,6 +3,7 @@
 // the text state it was shown with. Records live in the page's pool like every visual; a text
 // visual made outside a page (zpTextCreate) lives on the heap.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include "content/zpcolour.h"
@@ -128,6 +129,10 @@ inline bool zpCharIsUnset(const ZPChar* c) {
   // Compared as bytes: each of these values has one bit pattern, and the test runs for every glyph
   // a writer or the layout looks at.
   static constexpr float kUnset[4] = {99, 98, 97, 96};
+  // A placed glyph nearly never starts at x = 99 exactly: its first word alone tells it apart.
+  uint32_t x;
+  memcpy(&x, c->data + 4, sizeof x);
+  if (x != std::bit_cast<uint32_t>(kUnset[0])) return false;
   return memcmp(c->data + 4, kUnset, sizeof kUnset) == 0;
 }
 inline void zpCharSetUnset(ZPChar* c) {

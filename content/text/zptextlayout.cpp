@@ -135,12 +135,41 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
   GlyphPen pen(&m, font, gs->fontSize);
   float w = 0, lastS = 0;
   const float charSpacing = gs->charSpacing;
-  for (uint64_t i = 0; i < chars->count; i++) {
-    ZPChar* c = &chars->chars[i];
-    w = zpFontKnownWidth(font, c->code);
-    if (w == 0) w = zpFontGetGlyphWidth(font, c->code, nullptr);
-    lastS = charSpacing + (c->code == 32 ? wordSpacing : 0);
-    pen.place(c, w, lastS);
+  ZPChar* const glyphs = chars->chars;
+  const uint64_t count = chars->count;
+  if (!pen.vertical) {
+    // A horizontal run, as pen.place() lays it out, with the pen in locals: the glyph writes could
+    // alias anything in memory, so that the pen would be stored and loaded again for every glyph.
+    const float fma = pen.fma, ma = pen.ma, mb = pen.mb, me = pen.me, mf = pen.mf;
+    const float cStart = pen.cStart, dStart = pen.dStart, cEnd = pen.cEnd, dEnd = pen.dEnd;
+    double a = pen.a, s = pen.s, spacedS = pen.spacedS;
+    for (uint64_t i = 0; i < count; i++) {
+      ZPChar* c = &glyphs[i];
+      const uint16_t code = c->code;
+      w = zpFontKnownWidth(font, code);
+      if (w == 0) w = zpFontGetGlyphWidth(font, code, nullptr);
+      lastS = charSpacing + (code == 32 ? wordSpacing : 0);
+      double x = fma * a + spacedS;
+      float xs = float(x), xe = float(x + w * fma);
+      zpCharSetStart(c, ZPPoint{ma * xs + cStart + me, mb * xs + dStart + mf});
+      zpCharSetEnd(c, ZPPoint{ma * xe + cEnd + me, mb * xe + dEnd + mf});
+      a += w;
+      if (lastS != 0) {
+        s += lastS;
+        spacedS = pen.spaced(s);
+      }
+    }
+    pen.a = a;
+    pen.s = s;
+    pen.spacedS = spacedS;
+  } else {
+    for (uint64_t i = 0; i < count; i++) {
+      ZPChar* c = &glyphs[i];
+      w = zpFontKnownWidth(font, c->code);
+      if (w == 0) w = zpFontGetGlyphWidth(font, c->code, nullptr);
+      lastS = charSpacing + (c->code == 32 ? wordSpacing : 0);
+      pen.place(c, w, lastS);
+    }
   }
   double endX = pen.endX(), endY = pen.endY();
   if (end) zpMatrixTransform(&end->x, &end->y, &m, float(endX), float(endY));

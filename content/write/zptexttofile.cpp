@@ -7,6 +7,7 @@
 // between glyphs are measured in thousandths of that text space, the unit of TJ numbers.
 #include "content/write/zptexttofile.h"
 
+#include <array>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -226,7 +227,13 @@ void appendString(std::string& out, const uint8_t* bytes, size_t n, bool hex) {
     return;
   }
   out += '(';
-  auto plain = [](uint8_t b) { return b >= 32 && b <= 126 && b != '(' && b != ')' && b != '\\'; };
+  // The bytes written as they are, by table: the test runs for every byte of every string.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> table{};
+    for (int b = 32; b <= 126; b++) table[b] = b != '(' && b != ')' && b != '\\';
+    return table;
+  }();
+  auto plain = [](uint8_t b) { return kPlain[b]; };
   for (size_t i = 0; i < n;) {
     // A stretch of bytes written as they are goes in at once.
     size_t from = i;
@@ -511,19 +518,23 @@ ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector
     *reuse = codes;
   }
   if (!codes) return nullptr;
-  appendRises(t, codes, shaped, rises);
-  if (owners) owners->resize(codes->count, v);
+  // rises stays empty while every code so far stands on the baseline, and owners while one
+  // character has them all: writeTJ and runToFontCodes read a vector that is not one a code as
+  // that, and most runs then fill neither.
+  if (shaped) appendRises(t, codes, shaped, rises);
   ZPVisual* next = v->next;
   while (next && next->type == ZPVISUAL_TEXT && codes->count < kJoinMax && combinable(page, t, textOf(next))) {
     ZPText* n = textOf(next);
     ZPCharArray* glyphs = zpTextClusterGlyphCodes(next);
     ZPCharArray* joined = nullptr;
+    if (owners && owners->empty()) owners->resize(codes->count, v);
     if (glyphs) {
+      if (rises && rises->empty()) rises->resize(codes->count, 0.0f);
       appendRises(n, glyphs, true, rises);
       joined = zpCharArrayAppend(&codes, glyphs) ? nullptr : codes;
       free(glyphs);
     } else {
-      if (rises && n->chars) rises->resize(rises->size() + n->chars->count, 0.0f);
+      if (rises && !rises->empty() && n->chars) rises->resize(rises->size() + n->chars->count, 0.0f);
       joined = zpTextAppendCodes(next, codes);
     }
     if (!joined) {
