@@ -35,6 +35,10 @@ int compareEntries(const RBNode* node, const RBNode* key) {
   const char* a = reinterpret_cast<const ZPDictEntry*>(node)->key;
   const char* b = reinterpret_cast<const ZPDictEntry*>(key)->key;
   if (a == b) return 0;
+  // Most keys a look-up passes differ at their first byte: that byte alone orders them, as
+  // strcmp would (the tree asks only for the sign).
+  const unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+  if (ca != cb) return ca < cb ? -1 : 1;
   return strcmp(a, b);
 }
 
