@@ -39,6 +39,19 @@
 
 namespace {
 
+// v in decimal with at least width digits, zeros in front (printf's "%0*u").
+char* putPadded(char* out, uint64_t v, int width) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  for (int i = n; i < width; i++) *out++ = '0';
+  while (n) *out++ = digits[--n];
+  return out;
+}
+
 ZPSerialiseRecord* records(ZPSerialiser* ctx) {
   return reinterpret_cast<ZPSerialiseRecord*>(ctx->records->data);
 }
@@ -247,17 +260,32 @@ int zpSerialiseXRefTable(ZPSerialiser* ctx) {
   uint32_t size = ctx->recordCount ? r[ctx->recordCount - 1].number + 1 : 1;
   std::string text = "xref\n0 " + std::to_string(size) + "\n";
   char entry[32];
-  snprintf(entry, sizeof entry, "%010u 65535 f \n", firstUnused(unused));
-  text += entry;
+  // One line of the table: its number zero-padded to ten digits, the generation to five, as
+  // "%010u %05u n" writes them (without printf: a table has a line for every object).
+  auto line = [&](uint64_t first, uint64_t generation, char kind) {
+    char* p = putPadded(entry, first, 10);
+    *p++ = ' ';
+    p = putPadded(p, generation, 5);
+    *p++ = ' ';
+    *p++ = kind;
+    *p++ = ' ';
+    *p++ = '\n';
+    text.append(entry, static_cast<size_t>(p - entry));
+  };
+  line(firstUnused(unused), 65535, 'f');
   int32_t k = 0;
   for (uint32_t n = 1; n < size && !rc; n++) {
     if (k < ctx->recordCount && r[k].number == n) {
-      snprintf(entry, sizeof entry, "%010lld %05u n \n", static_cast<long long>(r[k].offset), r[k].generation);
+      if (r[k].offset >= 0) {
+        line(static_cast<uint64_t>(r[k].offset), r[k].generation, 'n');
+      } else {
+        snprintf(entry, sizeof entry, "%010lld %05u n \n", static_cast<long long>(r[k].offset), r[k].generation);
+        text += entry;
+      }
       k++;
     } else {
-      snprintf(entry, sizeof entry, "%010u 00001 f \n", unusedAfter(unused, n));
+      line(unusedAfter(unused, n), 1, 'f');
     }
-    text += entry;
     if (text.size() > (1 << 16)) {
       rc = zpSerialiseWrite(ctx, text.data(), text.size());
       text.clear();
