@@ -18,6 +18,18 @@ namespace {
 // error in a record of their own, so that a failure is never read back as success.
 thread_local DVKErrorRecord overflowSlot;
 std::mutex claimMutex;
+// This thread's record in the table knownClearTable (NULL: no table) is known to hold no error and
+// to be released, as a clear leaves it: a clear of the same table, while the thread's own record
+// holds nothing either, then has nothing to do. Most clears find it so, and finding the record
+// takes the table's lock. Recording an error, or claiming a record for this thread, makes it
+// unknown again.
+thread_local bool knownClear = false;
+thread_local const DVKErrorRecord* knownClearTable = nullptr;
+
+const DVKErrorRecord* currentTable() {
+  DVKGlobal* global = dvkGlobalGet();
+  return global ? global->errors : nullptr;
+}
 
 struct CodeText {
   int code;
@@ -116,6 +128,7 @@ DVKErrorRecord* dvkErrorFindSlot(pthread_t identity) {
   }
   for (int i = 0; i < DVK_ERROR_SLOTS; i++) {
     if (!table[i].inUse) {
+      if (pthread_equal(identity, pthread_self())) knownClear = false;
       table[i].thread = identity;
       table[i].message[0] = 0;
       table[i].code = 0;
@@ -127,6 +140,7 @@ DVKErrorRecord* dvkErrorFindSlot(pthread_t identity) {
 }
 
 void dvkErrorSet(const char* /*file*/, int /*line*/, int code, const char* format, ...) {
+  knownClear = false;
   DVKErrorRecord* slot = currentSlot();
   char message[1024];
   message[0] = 0;
@@ -156,9 +170,13 @@ int dvkErrorGetCode() { return currentSlot()->code; }
 const char* dvkErrorGetMessage() { return currentSlot()->message; }
 
 void dvkErrorClear() {
+  const DVKErrorRecord* table = currentTable();
+  if (knownClear && table == knownClearTable && overflowSlot.code == 0) return;
   DVKErrorRecord* slot = currentSlot();
   slot->code = 0;
   slot->inUse = 0;
+  knownClear = true;
+  knownClearTable = table;
 }
 
 int dvkErrorCodeOr(int fallback) {

@@ -61,6 +61,50 @@ TEST(Errors, ClearKeepsTheSlotAndLongMessagesAreCut) {
   EXPECT_EQ(std::string(dvkErrorGetMessage()), big.substr(0, 1023));
 }
 
+// A clear that finds nothing recorded since the last one does nothing; each way of recording (a
+// message, a failed allocation, a record another thread's claim took from this one) is cleared.
+TEST(Errors, EveryRecordIsClearedAndRepeatedClearsKeepTheSlotFree) {
+  ScopedGlobal g;
+  DVKERR(12, "first");
+  DVKErrorRecord* slot = dvkErrorFindSlot(pthread_self());
+  dvkErrorClear();
+  dvkErrorClear();
+  EXPECT_EQ(slot->inUse, 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  dvkMallocFailAfter(1);
+  EXPECT_EQ(dvkMalloc(16, "again"), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 4);
+  dvkErrorClear();
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  // Another thread takes the freed record; this one's next error goes into a record of its own,
+  // which a clear frees again without touching the other thread's error.
+  DVKGlobal* context = dvkGlobalGet();
+  std::thread([&] {
+    dvkGlobalAttach(context);
+    for (int i = 0; i < DVK_ERROR_SLOTS; i++) dvkErrorFindSlot(pthread_t(1000 + i));
+  }).join();
+  DVKERR(21, "mine");
+  DVKErrorRecord* mine = dvkErrorFindSlot(pthread_self());
+  EXPECT_EQ(dvkErrorGetCode(), 21);
+  dvkErrorClear();
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  if (mine) EXPECT_EQ(mine->inUse, 0);
+}
+
+// An error recorded where there is no table, cleared once a table has come and gone, is cleared
+// where it was recorded.
+TEST(Errors, ClearReachesTheRecordOfAThreadWithoutTable) {
+  DVKERR(28, "before any table");
+  {
+    ScopedGlobal g;
+    dvkErrorClear();
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+  }
+  EXPECT_EQ(dvkErrorGetCode(), 28);
+  dvkErrorClear();
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+}
+
 TEST(Errors, NinthThreadStillReadsBackItsFailure) {
   ScopedGlobal g;
   dvkErrorClear();  // frees the main thread's slot
