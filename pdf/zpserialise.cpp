@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -754,11 +756,18 @@ int zpSerialisePuts(ZPSerialiser* ctx, const char* text) {
 char* zpNameEscape(const char* name, char* buffer) {
   if (!buffer) return nullptr;
   static const char kHex[] = "0123456789abcdef";
+  // The bytes written as #xx, by table: every key and name of the file passes here.
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; c++) table[c] = c <= 32 || c >= 127;
+    for (unsigned char c : std::string_view("#%()/<>[]{}")) table[c] = true;
+    return table;
+  }();
   size_t n = 0;
   buffer[n++] = '/';
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p && n + 4 < ZPSER_NAME_BUFFER; p++) {
     unsigned char c = *p;
-    if (c <= 32 || c >= 127 || strchr("#%()/<>[]{}", c)) {
+    if (kEscaped[c]) {
       buffer[n++] = '#';
       buffer[n++] = kHex[c >> 4];
       buffer[n++] = kHex[c & 15];

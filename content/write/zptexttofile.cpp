@@ -7,8 +7,8 @@
 // between glyphs are measured in thousandths of that text space, the unit of TJ numbers.
 #include "content/write/zptexttofile.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
