@@ -137,11 +137,16 @@ size_t dvkFixedToChars(char* out, size_t size, double x, int precision, double* 
 const char* dvkFloatToStrFmt(double x, const char* format) {
   char* out = nextSlot();
   const size_t size = sizeof dvkGlobalScratch()->numberText[0];
-  if (!isRealFormat(format)) format = "%.3f";
+  // A plain "%.Nf" is a real format: only another one is checked (for every number written).
+  int plain = format ? plainFixedPrecision(format) : -1;
+  if (plain < 0 && !isRealFormat(format)) {
+    format = "%.3f";
+    plain = 3;
+  }
   // The common plain form goes through std::to_chars, which gives printf's digits (both round the
   // exact binary value) without its cost or the locale switch; anything else, or a number too long
   // for the slot, takes printf.
-  int precision = std::isfinite(x) ? plainFixedPrecision(format) : -1;
+  int precision = std::isfinite(x) ? plain : -1;
   if (precision >= 0 && dvkFixedToChars(out, size, x, precision)) return out;
   {
     DVKCLocaleScope scope;
