@@ -300,8 +300,16 @@ class CacheReader {
   // ZPFONTCACHE_LINE_MAX + 3 bytes reads it: a NUL byte ends the text, and only the file's last line
   // may lack its line end.
   bool line(std::string* out) {
+    std::string_view text;
+    if (!view(&text)) return false;
+    out->assign(text.data(), text.size());
+    return true;
+  }
+  // line() without a copy: the text stays in the reader's memory, its end made a NUL there, until
+  // the reader goes.
+  bool view(std::string_view* out) {
     if (pos_ >= data_.size()) return false;
-    const char* p = data_.data() + pos_;
+    char* p = data_.data() + pos_;
     size_t room = ZPFONTCACHE_LINE_MAX + 2;
     size_t take = std::min(data_.size() - pos_, room);
     const char* lineEnd = static_cast<const char*>(memchr(p, '\n', take));
@@ -319,28 +327,29 @@ class CacheReader {
       tooLong_ = true;
       return false;
     }
-    out->assign(p, n);
+    if (p[n]) p[n] = 0;  // the line end (past the last line: the string's own terminator)
+    *out = std::string_view(p, n);
     return true;
   }
   template <class T>
   bool number(T* out) {
-    if (!line(&text_)) return false;
-    auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), *out);
-    return ec == std::errc() && end == text_.data() + text_.size() && !text_.empty();
+    std::string_view text;
+    if (!view(&text)) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
   }
   bool atEnd() const { return pos_ >= data_.size(); }
   bool tooLong() const { return tooLong_; }
 
  private:
   std::string data_;
-  std::string text_;
   size_t pos_ = 0;
   bool tooLong_ = false;
 };
 
-// What the cache's entries say, before they become a list.
+// What the cache's entries say, before they become a list: texts in the reader's memory.
 struct CachedEntry {
-  std::string path, name, family, style;
+  std::string_view path, name, family, style;
   uint32_t face = 0;
   uint32_t symbolic = 0;
 };
@@ -488,13 +497,13 @@ ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, 
   for (int32_t i = 0; !vouched && i < fileCount; ++i) listed.insert(files[i]);
   std::vector<CachedEntry> entries(static_cast<size_t>(n));
   for (CachedEntry& e : entries) {
-    bool ok = in.line(&e.path) && in.line(&e.name) && in.line(&e.family) && in.line(&e.style) &&
+    bool ok = in.view(&e.path) && in.view(&e.name) && in.view(&e.family) && in.view(&e.style) &&
               in.number(&e.face) && in.number(&e.symbolic) && !e.path.empty() && !e.name.empty() &&
               e.name.size() < ZPFONTLIST_NAME_SIZE && e.face < ZPTT_MAX_FACES && e.symbolic <= 1;
     if (!ok) return reject(in.tooLong() ? "a line is too long" : "a damaged entry");
-    if (!vouched && (!listed.count(e.path) || !dvkFileExists(e.path.c_str()))) {
+    if (!vouched && (!listed.count(std::string(e.path)) || !dvkFileExists(e.path.data()))) {
       reject("an entry's font file is gone");
-      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.c_str());
+      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.data());
       return nullptr;
     }
   }
@@ -504,13 +513,13 @@ ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, 
   if (!list) return nullptr;
   for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
     const CachedEntry& e = entries[static_cast<size_t>(i)];
-    if (zpFontListSetEntry(list, i, e.name.c_str(), e.path.c_str(), e.family.c_str(), e.style.c_str(), e.face,
+    if (zpFontListSetEntry(list, i, e.name.data(), e.path.data(), e.family.data(), e.style.data(), e.face,
                            e.symbolic) != 0) {
       zpFontListFree(list, static_cast<int32_t>(n));
       return nullptr;
     }
-    DVKLOG("FONT[%d]:%s, NAME:%s, FAMILY:%s, SUB-FAMILY:%s, INDEX:%d", i, e.path.c_str(), e.name.c_str(),
-           e.family.c_str(), e.style.c_str(), static_cast<int>(e.face));
+    DVKLOG("FONT[%d]:%s, NAME:%s, FAMILY:%s, SUB-FAMILY:%s, INDEX:%d", i, e.path.data(), e.name.data(),
+           e.family.data(), e.style.data(), static_cast<int>(e.face));
   }
   if (doc) zpDocSetFontList2(doc, list, static_cast<int32_t>(n), 1);
   if (count) *count = static_cast<int32_t>(n);
