@@ -1274,6 +1274,9 @@ bool named(ZPPage* page, ZPVisual* v, ZPDict* dict, const char* category) {
 
 int addResources(ZPPage* page, ZPVisual* v, int depth) {
   ZPDoc* doc = page->doc;
+  // The visuals of one list share their resources, which this pass only adds to: a font found
+  // named for one is named for the next that shows it (most text of a list shares a few fonts).
+  ZPDict* namedFont = nullptr;
   for (; v; v = v->next) {
     if (v->removed) continue;
     if (v->type == ZPVISUAL_GROUP) {
@@ -1287,7 +1290,11 @@ int addResources(ZPPage* page, ZPVisual* v, int depth) {
     if (v->type == ZPVISUAL_TEXT) {
       const ZPPageStreamHooks* hooks = zpPageStreamGetHooks();
       ZPDict* dict = hooks && hooks->fontDict ? hooks->fontDict(v) : nullptr;
-      if (!dict || named(page, v, dict, "Font")) continue;
+      if (!dict || dict == namedFont) continue;
+      if (named(page, v, dict, "Font")) {
+        namedFont = dict;
+        continue;
+      }
       if (!zpDocInOutputMode(doc)) zpDictRemove(dict, zpNameIntern("OffDisc"));
       if (!zpDictGetID(dict)) {
         // A direct font becomes an object; the text writer names it when it writes it.
