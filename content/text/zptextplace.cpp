@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "content/zpcontentstate.h"
@@ -15,6 +16,7 @@
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/global.h"
 #include "runtime/realnum.h"
 
 namespace {
@@ -82,19 +84,32 @@ void zpTextPlaceMove(ZPPage* page, const char* op, const float* operands, int co
     return;
   }
   // The operands as read: the fewest digits that give their float back give the file's digits.
-  std::string text;
-  if (dvkBufferGetLength(part->textPlacePending)) text += '\n';
+  // Built on the stack (a move is read for every line of text): a number's text is shorter than
+  // its slot, so that eight numbers and an operator of up to 16 characters fit.
+  const size_t opLength = std::strlen(op);
+  std::string longer;
+  char stack[1 + 8 * sizeof dvkGlobalScratch()->numberText[0] + 16];
+  char* text = stack;
+  if (count > 8 || opLength > 16) {
+    longer.resize(1 + static_cast<size_t>(count) * sizeof dvkGlobalScratch()->numberText[0] + opLength);
+    text = longer.data();
+  }
+  size_t n = 0;
+  if (dvkBufferGetLength(part->textPlacePending)) text[n++] = '\n';
   for (int i = 0; i < count; i++) {
     const char* number = dvkRealToShortest(operands[i]);
     if (!number) {
       part->textPlaceState |= kLost;
       return;
     }
-    text += number;
-    text += ' ';
+    const size_t length = std::strlen(number);
+    std::memcpy(text + n, number, length);
+    n += length;
+    text[n++] = ' ';
   }
-  text += op;
-  if (dvkBufferAppend(part->textPlacePending, text.data(), text.size())) part->textPlaceState |= kLost;
+  std::memcpy(text + n, op, opLength);
+  n += opLength;
+  if (dvkBufferAppend(part->textPlacePending, text, n)) part->textPlaceState |= kLost;
 }
 
 bool zpTextPlaceAppendCm(ZPPage* page, uint32_t chain, std::string& out, ZPMatrix* ctm) {
