@@ -13,7 +13,9 @@
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "annots/zphighlight.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/notepopup.h"
@@ -63,6 +65,18 @@ void drawFrame(COrvaloUnekView* view, wxDC* dc, const ViewRect& v, uint32_t colo
   dc->SetBrush(oldBrush);
 }
 
+// The area of an annotation (page space, the page's own orientation) drawn again in the view's
+// pictures of its page.
+void redrawArea(COrvaloUnekView* view, ZPPage* page, int32_t index, ZPRect area) {
+  if (!view || !page) return;
+  DVKQuadSpace space{};
+  zpPageGetQuadSpace(page, &space);
+  dvkQuadSpaceMapRect(&space, &area);
+  dvkRectNormalise(&area);
+  dvkRectGrow(&area, 2, 2);
+  view->RedrawEditedArea(index, area);
+}
+
 }  // namespace
 
 // ---- CAnnotMovableRect ------------------------------------------------------------------------------
@@ -80,24 +94,6 @@ ViewRect CAnnotMovableRect::ViewRectOf() {
   if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(m_nPage, &space) == 0)
     dvkQuadSpaceMapRect(&space, &shown);
   return OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
-}
-
-bool CAnnotMovableRect::OnMouseMove(int mode, const ViewPoint& point) {
-  // Hover hints (a note's text in the tip, a field's tip) come with the note and field windows.
-  (void)mode;
-  (void)point;
-  return false;
-}
-
-bool CAnnotMovableRect::OnLButtonDown(int mode, const ViewPoint& point) {
-  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
-  if (m_pMaster && !m_pMaster->IsSelected(this)) m_pMaster->Select(this);
-  return true;
-}
-
-bool CAnnotMovableRect::OnLButtonUp(int mode) {
-  (void)mode;
-  return false;
 }
 
 void CAnnotMovableRect::Invalidate() {
@@ -167,17 +163,23 @@ void CAnnotNote::DestroyNoteWindow() {
 
 bool CAnnotNote::Draw(wxDC* dc) {
   if (!dc || !m_pView) return false;
-  if (m_pMaster && m_pMaster->IsSelected(this)) {
-    const ViewRect r = ViewRectOf();
-    m_nWidth = r.Width();
-    m_nHeight = r.Height();
-    if (UsesSelectionFrame()) drawFrame(m_pView, dc, r, kFrameColour, 2);
-    else drawFrame(m_pView, dc, r, kPlainColour, 1);
-  }
+  // The size a drag frame of the note starts with: its place as last drawn.
+  const ViewRect r = ViewRectOf();
+  m_nWidth = r.Width();
+  m_nHeight = r.Height();
+  // A framed note shows the layer's selection frame (the view paints its marks); the others a
+  // one-pixel frame.
+  if (m_pMaster && m_pMaster->IsSelected(this) && !(UsesSelectionFrame() && m_pMaster->GetSelFrame()))
+    drawFrame(m_pView, dc, r, UsesSelectionFrame() ? kFrameColour : kPlainColour, UsesSelectionFrame() ? 2 : 1);
   // The open window follows its place on the page (scrolling, zooming); a drag places it itself.
   if (m_pPopup && m_pPopup->IsShown() && !m_pPopup->IsDragging()) {
     const wxRect want = PopupClientRect();
     if (!want.IsEmpty() && want.GetPosition() != m_pPopup->GetPosition()) m_pPopup->Move(want.GetPosition());
+  }
+  // A drag frame taken off for a scroll shows again.
+  if (m_bFeedbackHidden && m_pDragRect) {
+    m_bFeedbackHidden = false;
+    m_pView->DrawXorRect(*m_pDragRect);
   }
   return true;
 }
@@ -198,7 +200,7 @@ bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
   menu.Append(kDelete, LoadString(kStringDelete));
   const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
   const int chosen = canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y));
-  if (chosen == kOpen) ShowNoteWindow();
+  if (chosen == kOpen) OpenNote();
   else if (chosen == kProperties) ShowProperties();
   else if (chosen == kDelete && Delete(false)) ShowLastError();
   return true;
@@ -207,8 +209,16 @@ bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
 bool CAnnotNote::OnLButtonDblClk(int mode, const ViewPoint& point) {
   if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
   if (m_pMaster) m_pMaster->Deselect();
-  if (m_bHasPopup) ShowNoteWindow();
+  if (m_bHasPopup) OpenNote();
   return true;
+}
+
+void CAnnotNote::OpenNote() {
+  if (!m_bHasPopup) return;
+  // The comments pane selects the note and edits its contents; the note window shows them here.
+  AnnotListSelectDict(m_pDict);
+  AnnotListEditContents(m_pDict);
+  ShowNoteWindow();
 }
 
 int CAnnotNote::UpdateAnnot() {
@@ -224,12 +234,17 @@ int CAnnotNote::UpdateAnnot() {
     out[text.size()] = 0;
     return out;
   };
-  const ZPRect rect = m_pAnnot->rect;
+  ZPRect rect = m_rect;
+  dvkRectNormalise(&rect);
   int rc = zpAnnotUpdate(pdf, m_pAnnot, &rect, m_bHasPopup && m_pAnnot->popupDict ? &m_rcPopup : nullptr,
                          m_bPopupOpen, copy(m_strAuthor), copy(contents), copy(m_strSubject), m_strModDate.c_str());
   if (rc) return rc;
-  if (m_pMaster && m_pMaster->GetPages().count(m_nPage)) zpPageSetEdited(LayerPage());
+  m_rect = m_pAnnot->rect;
+  zpAnnotGetQuadRects(m_pAnnot, &m_quad);
+  // The annotation's dictionaries carry the change; the page's contents stay as they are.
+  zpDocSetModified(pdf);
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  AnnotListRefreshItems(m_pDict, pdf);
   return 0;
 }
 
@@ -395,7 +410,7 @@ int CAnnotNote::DeleteAnnot() {
   zpAnnotFree(m_pAnnot);
   m_pAnnot = nullptr;
   m_pDict = nullptr;
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
   return 0;
 }
 
@@ -419,10 +434,18 @@ const char* AnnotDeleteUndoLabel(uint8_t kind) {
 }
 
 int CAnnotNote::Delete(bool noUndo) {
+  COrvaloUnekView* view = m_pView;
+  const int32_t index = m_nPage;
+  const ZPRect area = m_pAnnot ? m_pAnnot->rect : m_rect;
   if (noUndo || !m_pMaster || !m_pView) {
     Invalidate();
+    ZPDict* dict = m_pDict;
+    ZPPage* page = m_pMaster ? LayerPage() : nullptr;
+    dvkErrorClear();
     if (int rc = DeleteAnnot()) return rc;
+    AnnotListRemoveItems(dict);
     if (m_pMaster) m_pMaster->Remove(this);  // destroys this object
+    redrawArea(view, page, index, area);
     return 0;
   }
   if (!m_pAnnot) return 0;
@@ -435,13 +458,17 @@ int CAnnotNote::Delete(bool noUndo) {
     m_pDict = m_pAnnot->dict;
     return rc;
   }
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
+  AnnotListRemoveItems(m_pDict);
   Invalidate();
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
   // The record is this object's until the step brings it back; the window goes.
   m_bOwnsAnnot = true;
   DestroyNoteWindow();
   m_pMaster->KeepRemoved(this);
+  // The page's pictures no longer show it (drawing them again may build the live objects anew;
+  // this one is a removed one and stays).
+  redrawArea(view, page, index, area);
   return 0;
 }
 
@@ -455,10 +482,12 @@ int CAnnotNote::Restore() {
   m_bOwnsAnnot = false;
   m_pDict = m_pAnnot->dict;
   m_pAnnot->page = zpPageGetIndex(page);
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
   const bool live = m_pMaster->IsPageBuilt(zpPageGetIndex(page));
   const bool open = m_bPopupOpen && m_bHasPopup;
+  COrvaloUnekView* view = m_pView;
   m_pMaster->TakeBackRemoved(this);  // destroys this object when its page is not built
+  AnnotListReload(view);
   if (!live) return 0;
   Invalidate();
   if (open) ShowNoteWindow();
