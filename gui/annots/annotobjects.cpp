@@ -7,6 +7,8 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 
 #include "annots/zpannot.h"
@@ -24,6 +26,7 @@
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/strings.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -63,6 +66,18 @@ void drawFrame(COrvaloUnekView* view, wxDC* dc, const ViewRect& v, uint32_t colo
   dc->DrawRectangle(r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1));
   dc->SetPen(oldPen);
   dc->SetBrush(oldBrush);
+}
+
+// Puts the page's Annots entry of dict at index (a restored annotation is appended).
+void putAnnotsEntryAt(ZPPage* page, ZPDict* dict, int32_t index) {
+  if (!page || !dict || index < 0) return;
+  const int32_t now = zpPageGetAnnotIndex(page, dict);
+  ZPObj* annots = zpDictProbe(zpPageGetDict(page), "Annots");
+  ZPArray* array = annots && zpObjGetType(annots) == ZPOBJ_ARRAY ? zpObjGetArray(annots) : nullptr;
+  dvkErrorClear();
+  if (!array || now < 0 || now == index || index >= zpArrayGetCount(array)) return;
+  const ZPObj item = array->items[now];
+  if (zpArrayDelete(array, now) == 0 && zpArrayInsert(array, index, &item) != 0) zpArrayAppend(array, &item);
 }
 
 // The area of an annotation (page space, the page's own orientation) drawn again in the view's
@@ -451,6 +466,9 @@ int CAnnotNote::Delete(bool noUndo) {
   if (!m_pAnnot) return 0;
   ZPPage* page = LayerPage();
   if (!page) return DVK_ERR_NO_SUCH_OBJECT;
+  m_nAnnotsIndex = zpPageGetAnnotIndex(page, m_pAnnot->dict);
+  m_nPopupIndex = m_pAnnot->popupDict ? zpPageGetAnnotIndex(page, m_pAnnot->popupDict) : -1;
+  dvkErrorClear();
   if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
   // A step that could not be recorded: the annotation goes back, and the failure is the answer.
   if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) {
@@ -479,6 +497,10 @@ int CAnnotNote::Restore() {
     return DVK_ERR_NO_SUCH_OBJECT;
   }
   if (int rc = zpPageInsertAnnot(page, m_pAnnot)) return rc;
+  // The entries go back where they stood, the lower place first.
+  const std::pair<int32_t, ZPDict*> places[2] = {{m_nAnnotsIndex, m_pAnnot->dict}, {m_nPopupIndex, m_pAnnot->popupDict}};
+  for (int i : m_nPopupIndex >= 0 && m_nPopupIndex < m_nAnnotsIndex ? std::array{1, 0} : std::array{0, 1})
+    putAnnotsEntryAt(page, places[i].second, places[i].first);
   m_bOwnsAnnot = false;
   m_pDict = m_pAnnot->dict;
   m_pAnnot->page = zpPageGetIndex(page);

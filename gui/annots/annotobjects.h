@@ -247,6 +247,9 @@ class CAnnotNote : public CAnnotMovableRect {
   std::string m_strModDate;
   bool m_bHasPopup = false;
   bool m_bOwnsAnnot = false;  // deleted with undo: the record is this object's until Restore
+  // Where the annotation and its pop-up stood in the page's Annots when deleted (-1: nowhere), so
+  // that Restore puts them back in their places.
+  int32_t m_nAnnotsIndex = -1, m_nPopupIndex = -1;
   // A child of the view's canvas, destroyed with this object (or before it, with the canvas).
   wxWeakRef<CNoteWnd> m_pPopup;
   void DestroyNoteWindow();
