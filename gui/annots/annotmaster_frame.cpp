@@ -358,7 +358,12 @@ bool CAnnotMovableRect::OnLButtonUp(int mode) {
 
 // ---- The selection frame ---------------------------------------------------------------------------
 
-void CAnnotMaster::DropSelFrame() { m_pSelFrame.reset(); }
+void CAnnotMaster::DropSelFrame() {
+  // A gesture under way ends with its frame (the view stops tracking the mouse for it).
+  if (m_pSelFrame && m_pSelFrame->state == SELRECT_MOVING) m_pSelFrame->EndMove();
+  else if (m_pSelFrame && m_pSelFrame->state == SELRECT_STRETCHING) m_pSelFrame->EndStretch(0);
+  m_pSelFrame.reset();
+}
 
 void CAnnotMaster::BuildSelFrame() {
   DropSelFrame();

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "annots/zphighlight.h"
+#include "annots/zpannot_appear.h"
+#include "annots/zpfannot_write.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "gui/annots/annotlistsync.h"
@@ -25,6 +28,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -379,12 +383,39 @@ int CAnnotNote::SetNoteColour(int red, int green, int blue) {
 int CAnnotNote::SetIconName(const char* name) {
   if (m_pMaster) m_pMaster->Deselect();
   ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
-  if (m_nKind != ZPANNOT_TEXT || !m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
-  if (int rc = zpAnnotSetIconName(pdf, m_pAnnot->dict, name)) return rc;
-  snprintf(m_pAnnot->icon, sizeof m_pAnnot->icon, "%s", name);
-  m_pAnnot->iconDirty = 1;
+  if (!m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
+  if (m_nKind == ZPANNOT_TEXT) {
+    if (int rc = zpAnnotSetIconName(pdf, m_pAnnot->dict, name)) return rc;
+    snprintf(m_pAnnot->icon, sizeof m_pAnnot->icon, "%s", name);
+    m_pAnnot->iconDirty = 1;
+    Invalidate();
+    if (m_pMaster) m_pMaster->Select(this);
+    return 0;
+  }
+  if (m_nKind != ZPANNOT_STAMP || !m_pMaster) return 0;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
+  ZPRect old = m_rect;
+  dvkRectNormalise(&old);
   Invalidate();
-  return 0;
+  ViewHost* host = ViewHost::Get();
+  if (int rc = zpStampAnnotSetName(page, m_pAnnot, name, &old, host ? host->GetUserStampIndex() : -1)) return rc;
+  ZPRect now = m_pAnnot->rect;
+  dvkRectNormalise(&now);
+  // The new artwork keeps the stamp's height on the page: it is scaled by the old height over its
+  // own, the top-left corner staying; a change below 0.0005 is none.
+  const float height = now.top - now.bottom;
+  const float e = height > 0 ? (old.top - old.bottom) / height : 1.0f;
+  if (std::isfinite(e) && std::fabs(e - 1) >= 0.0005f) {
+    m_fStampScale = e;
+    zpAnnotSetScale(m_pAnnot, e, e);
+    now = ZPRect{old.top, old.left, old.top - (old.top - old.bottom), old.left + (now.right - now.left) * e};
+  }
+  m_rect = now;
+  const int rc = UpdateAnnot();
+  Invalidate();
+  m_pMaster->Select(this);
+  return rc;
 }
 
 std::string CAnnotNote::GetIconName() const {

@@ -175,6 +175,15 @@ TEST_F(NoteDragTest, MovesAndResizesChangeTheRectangleAndUndoGivesBackTheSameFil
       {"the text field's frame dragged up in a form tool", 24, 3,
        [&] { drag(24, at(100, 60), ViewPoint{at(100, 60).x, at(100, 60).y - px}); }, "move form element", 20, 90, 220,
        114},
+      {"the text field's corner dragged out in a form tool", 24, 3,
+       [&] {
+         layer->Select(object(3));
+         ASSERT_NE(layer->GetSelFrame(), nullptr);
+         layer->GetSelFrame()->BeginStretch(4);
+         layer->OnMouseMove(24, COrvaloUnekView::MOUSE_KEY_LBUTTON, at(260, 40));
+         layer->OnLButtonUp(24, at(260, 40));
+       },
+       "resize form element", 20, 40, 260, 74},
       {"the stamp's corner dragged wide keeps its proportions", MOUSE_MODE_HAND, 2,
        [&] {
          layer->Select(object(2));
