@@ -2,9 +2,11 @@
 // view without a window: the selection frame's gestures and the sticky note's own drag change the
 // annotations' rectangles as the pointer went, each as one undo step after which the saved file is
 // the file saved before, byte for byte; a click that does not move writes nothing; a zero-width
-// shape resizes without dividing by zero; a deletion that fails leaves no undo step.
+// shape resizes without dividing by zero; a deletion that fails leaves no undo step; the selected
+// stamp is known by its standard index, and the widgets' brush cache stops at 99 colours.
 #include <gtest/gtest.h>
 
+#include <wx/brush.h>
 #include <wx/defs.h>
 
 #include <cmath>
@@ -285,6 +287,28 @@ TEST_F(NoteDragTest, ADeletionThatFailsLeavesNoUndoStepAndTheNoteInPlace) {
   EXPECT_EQ(zpDocFindAnnotPage(pdf, sticky), -1);
   ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
   EXPECT_EQ(zpDocFindAnnotPage(pdf, sticky), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteDragTest, TheSelectedStampIsNamedByItsStandardIndexAndTheBrushCacheHolds99Colours) {
+  int user = 7;
+  layer->Select(object(0));
+  EXPECT_EQ(layer->GetSelectedStampIndex(&user), -1);
+  EXPECT_EQ(user, -1);
+  layer->Select(object(2));  // Approved, the first standard stamp
+  EXPECT_EQ(layer->GetSelectedStampIndex(&user), 0);
+  const wxBrush* white = layer->GetWhiteBrush();
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(layer->GetSharedBrush(0xFFFFFF), white);
+  EXPECT_NE(layer->GetFieldBrush(), nullptr);
+  for (uint32_t colour = 1; colour <= 97; colour++) EXPECT_NE(layer->GetSharedBrush(colour), nullptr) << colour;
+  // 99 held: a new colour gets none, one held still has its own.
+  EXPECT_EQ(layer->GetSharedBrush(0x123456), nullptr);
+  EXPECT_EQ(layer->GetSharedBrush(42), layer->GetSharedBrush(42));
+  EXPECT_NE(layer->GetSharedBrush(42), nullptr);
 }
 
 }  // namespace
