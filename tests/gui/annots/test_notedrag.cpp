@@ -1,7 +1,7 @@
 // Moving, resizing, nudging and deleting the annotation layer's objects on a hand-written file, in a
 // view without a window: the selection frame's gestures and the sticky note's own drag change the
-// annotations' rectangles as the pointer went, each as one undo step after which the saved file is
-// the file saved before, byte for byte; a click that does not move writes nothing; a zero-width
+// annotations' rectangles as the pointer went, each as one undo step after which the page and its
+// annotations save byte for byte as before; a click that does not move writes nothing; a zero-width
 // shape resizes without dividing by zero; a deletion that fails leaves no undo step; the selected
 // stamp is known by its standard index, and the widgets' brush cache stops at 99 colours.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "annots/zpacroform.h"
+#include "annots/zpwidgetappear.h"
 #include "annots/zpannot.h"
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
@@ -44,7 +45,7 @@ std::string stream(const std::string& dict, const std::string& data) {
 }
 
 // One page: a red square with its appearance, a sticky note, an Approved stamp with its
-// appearance, a text field, and a square of no width.
+// appearance, a text field with its appearance, and a square of no width.
 std::string dragFile() {
   return makePdf({
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [8 0 R] >> >>",
@@ -54,10 +55,11 @@ std::string dragFile() {
       "<< /Type /Annot /Subtype /Text /Rect [20 350 38 370] /Contents (Hello) /T (Ann) >>",
       "<< /Type /Annot /Subtype /Stamp /Name /Approved /Rect [200 250 300 300] /F 4 /AP << /N 10 0 R >> >>",
       stream("/Type /XObject /Subtype /Form /BBox [0 0 100 50]", "1 0 0 RG 2 w 1 1 98 48 re S"),
-      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [20 50 220 74] /P 3 0 R >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [20 50 220 74] /P 3 0 R /AP << /N 12 0 R >> >>",
       "<< /Type /Annot /Subtype /Square /Rect [300 100 300 150] /C [0 0 1] /AP << /N 11 0 R >> >>",
       stream("/Type /XObject /Subtype /Form /BBox [0 0 100 50]", "0 0 1 RG 4 w 2 2 96 46 re S"),
       stream("/Type /XObject /Subtype /Form /BBox [0 0 1 50]", "0 0 1 RG 0 0 m 0 50 l S"),
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 200 24]", "0 g 1 w 0.5 0.5 199 23 re S"),
   });
 }
 
@@ -108,13 +110,14 @@ class NoteDragTest : public ::testing::Test {
     return r;
   }
   ViewPoint at(float x, float y) { return view->GetLayout().PageToScreenPoint(0, ZPPoint{x, y}); }
-  // The page and its annotations (objects 3 to 11) as the program saves them: the rest is the
+  // The page and its annotations (objects 3 to 12) as the program saves them: the rest is the
   // document's own bookkeeping of its saves (its change list, dates, the cross-reference stream).
   std::string saved(const std::string& name) {
     const std::string out = dir.path + "/" + name + ".pdf";
     EXPECT_EQ(zpSerialise(out.c_str(), pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
     const std::string bytes = withoutSaveStamps(readFile(out));
-    const size_t from = bytes.find("\n3 0 obj"), to = bytes.find("\n16 0 obj");
+    const size_t from = bytes.find("\n3 0 obj"), last = bytes.find("\n12 0 obj");
+    const size_t to = last == std::string::npos ? last : bytes.find("endobj", last);
     EXPECT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
     return from < to && to != std::string::npos ? bytes.substr(from, to - from) : bytes;
   }
@@ -262,6 +265,20 @@ TEST_F(NoteDragTest, AZeroWidthShapeResizesWithoutDividingByZero) {
   EXPECT_NEAR(box.top - box.bottom, 70, 1.5);
   EXPECT_LE(box.right - box.left, 5);
   expectRect(rectOf(4), 290, 100, 310, 170, "zero-width square");
+}
+
+TEST_F(NoteDragTest, AResizedFieldScalesTheAppearanceItShowsInEachDirection) {
+  auto* widget = dynamic_cast<CAnnotWidget*>(object(3));
+  ASSERT_TRUE(widget && widget->m_pField);
+  ZPAcroForm* field = widget->m_pField;
+  ASSERT_NE(zpAcroFormLoadAppearance(layer->GetPages().at(0), field, nullptr), nullptr) << dvkErrorGetMessage();
+  const ZPRect box = field->bbox;
+  // Twice as wide, half again as high.
+  const ZPQuad larger{{{20, 38}, {20, 74}, {420, 74}, {420, 38}}};
+  ASSERT_EQ(widget->ResizeTo(larger), 0) << dvkErrorGetMessage();
+  EXPECT_NEAR(field->bbox.right - field->bbox.left, 2 * (box.right - box.left), 0.01);
+  EXPECT_NEAR(field->bbox.top - field->bbox.bottom, 1.5f * (box.top - box.bottom), 0.01);
+  expectRect(rectOf(3), 20, 38, 420, 74, "the field");
 }
 
 TEST_F(NoteDragTest, ADeletionThatFailsLeavesNoUndoStepAndTheNoteInPlace) {
