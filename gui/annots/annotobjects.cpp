@@ -20,6 +20,7 @@
 #include "annots/zpfannot_write.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "edit/zpselectundo.h"
 #include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/commentpropsdlg.h"
@@ -500,11 +501,14 @@ int CAnnotNote::Delete(bool noUndo) {
   m_nAnnotsIndex = zpPageGetAnnotIndex(page, m_pAnnot->dict);
   m_nPopupIndex = m_pAnnot->popupDict ? zpPageGetAnnotIndex(page, m_pAnnot->popupDict) : -1;
   dvkErrorClear();
-  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
-  // A step that could not be recorded: the annotation goes back, and the failure is the answer.
-  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) {
-    zpPageInsertAnnot(page, m_pAnnot);
-    m_pDict = m_pAnnot->dict;
+  // The step is recorded while the annotation is still there (a step that cannot be recorded
+  // deletes nothing); a removal that then fails takes its step back, so that no undo is left for
+  // a deletion that did not happen.
+  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) return rc;
+  if (int rc = zpAnnotDelete(page, m_pAnnot)) {
+    ZPSelect* select = zpDocGetSelect(zpPageGetDoc(page));
+    if (ZPUndoRecord* step = zpSelectUndoPeek(select); step && step->type == ZPUNDO_ANNOT_DELETE && step->data == this)
+      zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
     return rc;
   }
   zpDocSetModified(zpPageGetDoc(page));
