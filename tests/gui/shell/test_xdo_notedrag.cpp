@@ -6,7 +6,7 @@
 // proportions, Delete takes the square out of /Annots, the arrows nudge 1 point (10 with Shift),
 // and a drag in the Text box tool moves the field's /Rect; every one of them taken back with Ctrl+Z
 // saves /Annots exactly as before (the pages as qpdf reads them, equal). A click on the sticky
-// note that does not move it leaves the document unchanged.
+// note that does not move it leaves the document unchanged; dragged, it moves with its size kept.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,7 +212,7 @@ TEST(XdoNoteDrag, DragResizeAndDeleteChangeAnnotsAndCtrlZSavesThemAsBefore) {
   EXPECT_EQ(stateQuery(r.state, "s['messages']"), "[]");
 }
 
-TEST(XdoNoteDrag, ArrowsNudgeOnePointOrTenWithShiftAndAClickOnANoteWritesNothing) {
+TEST(XdoNoteDrag, ArrowsNudgeOnePointOrTenWithShiftAndAStickyNoteClickedWritesNothingDraggedMoves) {
   if (!ready()) GTEST_SKIP() << "xdotool, xvfb-run, python3 and qpdf are needed";
   TempDir dir;
   const std::string original = dir.file("original.pdf");
@@ -236,10 +236,23 @@ TEST(XdoNoteDrag, ArrowsNudgeOnePointOrTenWithShiftAndAClickOnANoteWritesNothing
   EXPECT_NEAR(square->left, 111, 0.01);
   EXPECT_NEAR(square->right, 261, 0.01);
   EXPECT_NEAR(square->bottom, 500, 0.01);
-  const std::optional<Rect> note = r.rectOf(saved, "/Text");
+  std::optional<Rect> note = r.rectOf(saved, "/Text");
   ASSERT_TRUE(note.has_value());
   EXPECT_NEAR(note->left, 60, 0.01);
   EXPECT_NEAR(note->top, 720, 0.01);
+
+  // The sticky note dragged by its own frame, 60 pixels right and 40 down: its size stays.
+  ASSERT_TRUE(r.tool("3155", 0)) << readFile(r.state);
+  const float z = r.zoom();
+  ASSERT_EQ(xdo(r.state, dragSteps(r.at(69, 710), 60, 40)).status, 0);
+  const std::string dragged = r.save("note");
+  ASSERT_FALSE(dragged.empty()) << readFile(r.state) << r.log();
+  note = r.rectOf(dragged, "/Text");
+  ASSERT_TRUE(note.has_value());
+  EXPECT_NEAR(note->left, 60 + 60 / z, 1.0);
+  EXPECT_NEAR(note->top, 720 - 40 / z, 1.0);
+  EXPECT_NEAR(note->right - note->left, 18, 0.01);
+  EXPECT_NEAR(note->top - note->bottom, 20, 0.01);
 }
 
 TEST(XdoNoteDrag, AStampKeepsItsProportionsAndAFieldDraggedInTheTextBoxToolMovesItsRect) {
