@@ -56,6 +56,8 @@ void CAnnotMaster::Destroy(CAnnotMovableRect* object) {
   }
   if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
   if (m_pCaptured == object) m_pCaptured = nullptr;
+  // A drag frame the object shows goes with it.
+  object->HideDragFeedback();
   delete object;
 }
 
@@ -113,6 +115,7 @@ void CAnnotMaster::Clear(bool keepRemoved) {
   m_pCaptured = nullptr;
   while (CAnnotMovableRect* o = m_pObjects) {
     m_pObjects = o->m_pNext;
+    o->HideDragFeedback();
     delete o;
   }
   m_pActiveField = nullptr;

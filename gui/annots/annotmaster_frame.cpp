@@ -640,10 +640,7 @@ const wxBrush* CAnnotMaster::GetFieldBrush() { return GetSharedBrush(0xDDE4FF); 
 
 void CAnnotNote::OnMoved() {
   // The open note window keeps to its place on the page (Draw places it); then the write.
-  if (int rc = UpdateAnnot()) {
-    (void)rc;
-    ShowLastError();
-  }
+  if (UpdateAnnot() != 0) ShowLastError();
 }
 
 int CAnnotNote::MoveTo(const ZPQuad& quad) {
