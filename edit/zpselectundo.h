@@ -71,6 +71,7 @@ enum : uint16_t {
   ZPUNDO_REPOSITION_LINE = 59,
   ZPUNDO_DASH = 60,
   ZPUNDO_FIELD_VALUE = 61,  // a form field's value typed, ticked or chosen in its window
+  ZPUNDO_ANNOT_PLACE = 62,  // an annotation or widget moved or resized: its dictionaries as they were
   ZPUNDO_REDACTION = 28,
   ZPUNDO_REFRESH = 37,
   ZPUNDO_BEGIN = 21,

@@ -478,6 +478,11 @@ int zpSelectUndoSaveFieldValue(ZPSelect* select, int32_t page, void* saved, void
   return recordUiObject(select, ZPUNDO_FIELD_VALUE, page, saved, widget, label, rect);
 }
 
+int zpSelectUndoSaveAnnotPlace(ZPSelect* select, int32_t page, void* saved, void* annot, const char* label,
+                               const ZPRect* rect) {
+  return recordUiObject(select, ZPUNDO_ANNOT_PLACE, page, saved, annot, label, rect);
+}
+
 int zpSelectUndoSaveRepositionLine(ZPSelect* select, ZPVisual* path, ZPPoint start, ZPPoint end, int32_t page) {
   if (!select) return 0;
   if (zpSelectCount(select) == 0) return 0;

@@ -63,6 +63,11 @@ int zpSelectUndoSaveWidgetDelete(ZPSelect* select, void* object, const char* lab
 // view's undo through the info's uiObject and uiObject2).
 int zpSelectUndoSaveFieldValue(ZPSelect* select, int32_t page, void* saved, void* widget, const char* label,
                                const ZPRect* rect);
+// An annotation or form-field widget moved or resized on the page: saved is what the annotation
+// layer keeps to put it back exactly (in the document's pool), annot its dictionary (both handed
+// back to the view's undo through the info's uiObject and uiObject2).
+int zpSelectUndoSaveAnnotPlace(ZPSelect* select, int32_t page, void* saved, void* annot, const char* label,
+                               const ZPRect* rect);
 int zpSelectUndoSaveRepositionLine(ZPSelect* select, ZPVisual* path, ZPPoint start, ZPPoint end, int32_t page);
 int zpSelectUndoSaveDash(ZPSelect* select, int32_t page, ZPVisual* visual);
 // Undoes a recorded transform: the inverse of the matrix (kind 3 on a galley: its frame only), with

@@ -538,7 +538,8 @@ int undoUiObject(Ctx& c) {
   c.info->uiObject = c.r->data;
   c.info->uiType = c.r->type;
   c.info->rect = c.r->rect;
-  if (c.r->type == ZPUNDO_ANNOT_ADD || c.r->type == ZPUNDO_FIELD_VALUE) c.info->uiObject2 = c.r->object2;
+  if (c.r->type == ZPUNDO_ANNOT_ADD || c.r->type == ZPUNDO_FIELD_VALUE || c.r->type == ZPUNDO_ANNOT_PLACE)
+    c.info->uiObject2 = c.r->object2;
   return 0;
 }
 
@@ -611,6 +612,7 @@ constexpr Entry kRestorers[] = {
     {ZPUNDO_WIDGET_ADD, undoUiObject},
     {ZPUNDO_WIDGET_DELETE, undoUiObject},
     {ZPUNDO_FIELD_VALUE, undoUiObject},
+    {ZPUNDO_ANNOT_PLACE, undoUiObject},
     {ZPUNDO_REPOSITION_LINE, undoRepositionLine},
     {ZPUNDO_DASH, undoDash},
 };

@@ -10,9 +10,13 @@
 
 #include "annots/zpfannot.h"
 #include "document/zppage.h"
+#include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/annotwidget.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/drawtools.h"
+#include "gui/view/pallexselectrect.h"
+#include "gui/view/viewhost.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -21,6 +25,8 @@
 
 namespace {
 constexpr unsigned kStringPaste = 390;  // "Paste"
+// The frame's accelerator table while the layer's selection changes.
+constexpr int kAccelAnnotSelection = 1003;
 }  // namespace
 
 CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
@@ -33,6 +39,9 @@ CAnnotMaster::~CAnnotMaster() {
 
 bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   if (!dc) return false;
+  // The frame follows its object where the view now shows it (a scroll, a zoom).
+  if (auto* selected = dynamic_cast<CAnnotMovableRect*>(m_pSelected); selected && selected->m_nPage == page)
+    SyncSelFrame();
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->m_nPage == page && !o->Draw(dc)) return false;
   // The rectangle of a field being dragged out, over its page's objects.
@@ -41,8 +50,14 @@ bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
 }
 
 void CAnnotMaster::Destroy(CAnnotMovableRect* object) {
-  if (m_pSelected == object) m_pSelected = nullptr;
+  if (m_pSelected == object) {
+    m_pSelected = nullptr;
+    DropSelFrame();
+  }
   if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
+  if (m_pCaptured == object) m_pCaptured = nullptr;
+  // A drag frame the object shows goes with it.
+  object->HideDragFeedback();
   delete object;
 }
 
@@ -77,13 +92,30 @@ void CAnnotMaster::RemovePage(ZPPage* page) {
   if (!page) return;
   const int32_t index = zpPageGetIndex(page);
   RemovePages(&index, 1);
+  // The objects deleted with undo on that page go too (the page's records go with it); each
+  // holds its own reference to the page.
+  for (size_t i = 0; i < m_removed.size();) {
+    auto [object, held] = m_removed[i];
+    if (held != page) {
+      i++;
+      continue;
+    }
+    m_removed.erase(m_removed.begin() + std::ptrdiff_t(i));
+    delete object;
+    zpPageRelease(held);
+  }
   m_pSelected = nullptr;
+  DropSelFrame();
   m_pPrevSelected = nullptr;
+  m_pCaptured = nullptr;
 }
 
 void CAnnotMaster::Clear(bool keepRemoved) {
+  DropSelFrame();
+  m_pCaptured = nullptr;
   while (CAnnotMovableRect* o = m_pObjects) {
     m_pObjects = o->m_pNext;
+    o->HideDragFeedback();
     delete o;
   }
   m_pActiveField = nullptr;
@@ -152,20 +184,30 @@ void CAnnotMaster::AddObject(CAnnotMovableRect* object) {
   m_pObjects = object;
 }
 
-void CAnnotMaster::Remove(CAnnotMovableRect* object) {
-  for (CAnnotMovableRect** link = &m_pObjects; *link; link = &(*link)->m_pNext)
-    if (*link == object) {
-      *link = object->m_pNext;
-      if (m_pSelected) m_pSelected->Invalidate();
-      Destroy(object);
-      m_pSelected = nullptr;
-      m_pPrevSelected = nullptr;
-      return;
-    }
+void CAnnotMaster::Remove(CAnnotMovableRect* object, bool discard) {
+  if (!object) return;
+  if (m_pSelected) m_pSelected->Invalidate();
+  DropSelFrame();
+  if (m_pCaptured == object) m_pCaptured = nullptr;
+  if (!discard) {
+    if (object->m_nObjType == ANNOT_OBJ_WIDGET) static_cast<CAnnotWidget*>(object)->DestroyFieldWindow();
+    KeepRemoved(object);
+  } else {
+    for (CAnnotMovableRect** link = &m_pObjects; *link; link = &(*link)->m_pNext)
+      if (*link == object) {
+        *link = object->m_pNext;
+        Destroy(object);
+        break;
+      }
+  }
+  m_pSelected = nullptr;
+  m_pPrevSelected = nullptr;
 }
 
 bool CAnnotMaster::KeepRemoved(CAnnotMovableRect* object) {
   if (!object) return false;
+  if (m_pSelected == object) DropSelFrame();
+  if (m_pCaptured == object) m_pCaptured = nullptr;
   auto it = m_pages.find(object->m_nPage);
   if (it == m_pages.end()) return false;
   for (CAnnotMovableRect** link = &m_pObjects; *link; link = &(*link)->m_pNext)
@@ -230,8 +272,17 @@ CAnnotMovableRect* CAnnotMaster::FindByDict(ZPDict* dict) const {
 bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
   // While a polygon is drawn every press is one of its vertices.
   if (IsDrawingPolygon()) return StartNote(mode, point);
-  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
+  // A handle of the selection frame takes the press before any object under it; the frame is
+  // where its object shows now.
+  SyncSelFrame();
+  const bool canChange = !m_pView || m_pView->HasPermission(VIEW_PERM_MODIFY);
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext) {
+    if (m_pSelFrame && m_pSelected && canChange && m_pView) {
+      const ViewPoint client = m_pView->GetLayout().ViewToClient(point);
+      if (m_pSelFrame->HitTestGrabHandle(client) != 0) return m_pSelFrame->OnButtonDown(client, 1, 0) != 0;
+    }
     if (o->OnLButtonDown(mode, point)) return true;
+  }
   const bool noteMode = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
   const bool formMode = mode >= 24 && mode <= MOUSE_MODE_SHAPE_LAST;
   if (formMode) return StartField(mode, point);
@@ -246,6 +297,9 @@ bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
 }
 
 bool CAnnotMaster::OnMouseMove(int mode, unsigned flags, const ViewPoint& point) {
+  // The selection frame being moved or resized follows the pointer.
+  if (m_pSelFrame && m_pSelFrame->state != SELRECT_IDLE) return TrackSelFrame(flags, point);
+  if (m_pCaptured) return m_pCaptured->OnMouseMove(mode, point);
   if (m_pFieldTracker) {
     m_pFieldTracker->Track(flags, point);
     return true;
@@ -268,7 +322,21 @@ bool CAnnotMaster::OnLButtonUp(int mode, const ViewPoint& point) {
     EndField();
     return true;
   }
-  if (EndNote(mode, point)) return true;
+  if (EndNote(mode, point)) {
+    EndCapture();
+    return true;
+  }
+  // The object that dragged its own frame ends its drag; the capture goes.
+  if (CAnnotMovableRect* captured = m_pCaptured) {
+    captured->OnLButtonUp(mode);
+    EndCapture();
+    return false;
+  }
+  // A move or resize made with the frame.
+  if (m_pSelFrame && m_pSelFrame->state != SELRECT_IDLE) {
+    CommitFrame();
+    return false;
+  }
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
     if (o->OnLButtonUp(mode)) return true;
   return false;
@@ -313,10 +381,21 @@ void CAnnotMaster::Select(CAnnot* object) {
   if (object == m_pSelected) return;
   if (m_pSelected) m_pSelected->Invalidate();
   m_pSelected = object;
+  auto* selected = dynamic_cast<CAnnotMovableRect*>(object);
   if (object) {
     m_pPrevSelected = object;
     object->Invalidate();
+    // The pane marks the annotation's items while this view is the active one.
+    ViewHost* host = ViewHost::Get();
+    if (selected && selected->m_nObjType == ANNOT_OBJ_NOTE && (!host || host->ActiveView() == m_pView))
+      AnnotListRefreshItems(selected->m_pDict, m_pView ? m_pView->GetPdfDoc() : nullptr);
+    // The view takes the keys (arrows, Delete).
+    if (wxWindow* canvas = m_pView ? m_pView->GetCanvas() : nullptr; canvas && wxTheApp) canvas->SetFocus();
   }
+  BuildSelFrame();
+  // The frame's tool keys while an object is selected.
+  if (ViewHost* host = ViewHost::Get(); host && m_pView && m_pView->GetCanvas())
+    host->SetAcceleratorTable(kAccelAnnotSelection);
 }
 
 ZPDict* CAnnotMaster::GetSelectedDict() const {
@@ -329,6 +408,12 @@ bool CAnnotMaster::SelectByDict(ZPDict* dict) {
   if (!o) return false;
   Select(o);
   return true;
+}
+
+bool CAnnotMaster::DeleteByDict(ZPDict* dict) {
+  CAnnotMovableRect* o = FindByDict(dict);
+  if (!o || o->m_nObjType != ANNOT_OBJ_NOTE) return false;
+  return static_cast<CAnnotNote*>(o)->Delete(false) == 0;
 }
 
 // ---- Highlights of marked text

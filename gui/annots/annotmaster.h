@@ -6,8 +6,9 @@
 // objects of, so that the parsed annotations its objects name live as long as they do, and lets it
 // go with the page's objects. The layer selects, frames and hit-tests objects, and its notes open
 // their note windows and properties. The form tools drag out new fields (annotmaster_fields.cpp)
-// and the layer keeps a copy of one field for the clipboard; what creates, moves or edits comments
-// on the page (the comment tools, dragging, nudging) answers "not available in this version".
+// and the layer keeps a copy of one field for the clipboard. The selected object is framed with
+// handles (CUnekSelectRect); dragging the frame moves or resizes it, the arrow keys nudge it and
+// Delete deletes it, each an undo step (annotmaster_frame.cpp).
 // Objects deleted with undo stay with the layer until it is cleared.
 #pragma once
 #include <cstdint>
@@ -31,6 +32,8 @@ struct ZPPoint;
 class COrvaloUnekView;
 class CNoteWnd;
 class RectangleTracker;
+class CUnekSelectRect;
+class wxBrush;
 struct ZPDict;
 struct ZPPage;
 struct ZPUndoInfo;
@@ -80,7 +83,13 @@ class CAnnotMaster {
   // Puts an object at the head of the live list (the objects' constructors do).
   void AddObject(CAnnotMovableRect* object);
   // Takes an object out of the live list and destroys it; the selection is cleared.
-  void Remove(CAnnotMovableRect* object);
+  void Remove(CAnnotMovableRect* object) { Remove(object, true); }
+  // Takes an object out of the live list: destroyed with discard, else kept among the removed
+  // ones (KeepRemoved; a widget loses its window). The selection, the previous one and the frame
+  // are cleared.
+  void Remove(CAnnotMovableRect* object, bool discard);
+  // Undo of a deletion: a removed object back into the live list (TakeBackRemoved).
+  bool Restore(CAnnotMovableRect* object) { return TakeBackRemoved(object); }
   CAnnotMovableRect* GetFirstObject() const { return m_pObjects; }
   int32_t GetObjectCount() const;
   // The live object of an annotation dictionary; null when none.
@@ -140,9 +149,64 @@ class CAnnotMaster {
   ZPDict* GetSelectedDict() const;
   // Selects the object of an annotation dictionary: false when the layer has none.
   bool SelectByDict(ZPDict* dict);
-  // The state a command-update handler asks about (a note window with the keyboard): 0 in this
-  // version, where none takes it. A copied form field is HasCopiedField.
-  int GetState() const { return 0; }
+  // Deletes the note of an annotation dictionary with undo (the comments pane): false when the
+  // layer has none or the deletion failed (the error recorded).
+  bool DeleteByDict(ZPDict* dict);
+
+  // ---- Moving, resizing, nudging and deleting (annotmaster_frame.cpp)
+  // The selection frame around the selected widget or framed note; null when none.
+  CUnekSelectRect* GetSelFrame() const { return m_pSelFrame.get(); }
+  // The frame is built again around the selected object where it now shows (after a scroll, a
+  // zoom or a change of its rectangle); an idle frame only, and only when its place changed.
+  void SyncSelFrame();
+  // For the cursor: an object lies under the view point, or the frame is being moved.
+  bool IsOverObject(const ViewPoint& point);
+  // The frame's handle under the view point (1 to 4 corners, 5 to 8 edges), the handle being
+  // dragged while it resizes, 0 without a frame.
+  int GetFrameHandle(const ViewPoint& point);
+  // Before the view scrolls: the drag frames drawn are taken off (Draw shows them again). True
+  // when one was.
+  bool HideDragFeedback();
+  // The arrow keys (WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN) nudge the framed object one unit of the
+  // page, ten with bigStep, committed as a move with undo; only where the document may be changed.
+  // True when the key was taken.
+  bool OnKeyArrow(int key, bool bigStep);
+  // Delete: the selected note (modes 0, 12, 22, 31 to 36, unless a polygon is drawn) or widget (form
+  // modes, "delete form element") is deleted with undo. True when something was deleted.
+  bool OnKeyDelete(int mode);
+  // The object that drags its own frame holds the mouse until its release.
+  void BeginCapture(CAnnotMovableRect* object) { m_pCaptured = object; }
+  void EndCapture() { m_pCaptured = nullptr; }
+  CAnnotMovableRect* GetCaptured() const { return m_pCaptured; }
+  // The view's Copy, Cut and Paste while a note window's text has the keyboard: passed to that
+  // text where the document's permissions allow (copying or form filling for Copy and Cut,
+  // changes or form filling for Paste; Copy and Cut show why not otherwise). False without a note
+  // window with the keyboard.
+  bool CopyInPopup();
+  bool CutInPopup();
+  bool PasteInPopup();
+  // The standard stamp index (0 to 22) of the selected stamp; -1 when it is none, and then
+  // *userStamp (may be null) is the index of the user stamp of its name, else -1.
+  int GetSelectedStampIndex(int* userStamp) const;
+  // Brushes of the colours widgets paint with (0xRRGGBB), shared by every widget of the layer;
+  // null once 99 colours are held.
+  const wxBrush* GetWhiteBrush();
+  const wxBrush* GetFieldBrush();
+  const wxBrush* GetSharedBrush(uint32_t rgb);
+  // The end of a move or resize made with the frame (or a nudge): the frame's quadrilateral is
+  // committed when its rectangle differs from the object's; the frame then stands round the
+  // object again. True when the object changed.
+  bool CommitFrame();
+  // The move or resize of the object to quad (page space, the page's own orientation) as one undo
+  // step that puts it back exactly. 0 or the error code (nothing changed then).
+  int PlaceObject(CAnnotMovableRect* object, const ZPQuad& quad, bool resize);
+  // The same for a change the object makes itself (its own drag): KeepPlace before it, RecordPlace
+  // after it succeeded (a kept place not recorded goes with the document). 0 or the error code.
+  void* KeepPlace(CAnnotMovableRect* object);
+  int RecordPlace(CAnnotMovableRect* object, void* kept, bool resized);
+  // The state a command-update handler asks about: 1 while a note window's text has the keyboard
+  // (Cut, Copy and Paste are its), else 0. A copied form field is HasCopiedField.
+  int GetState() const { return m_pActiveField ? 1 : 0; }
 
   // ---- Form fields
   // The live widget object of a field record; null when none.
@@ -269,6 +333,18 @@ class CAnnotMaster {
   ZPDict* m_pClipFieldDict = nullptr;
   uint32_t m_nClipFieldKind = 0;
   int32_t m_nClipFieldPage = -1;
+
+  // ---- Moving and resizing (annotmaster_frame.cpp)
+  // A new frame around the selected object, or none (the old one's marks go).
+  void BuildSelFrame();
+  void DropSelFrame();
+  // A move of the pointer while the frame is moved or resized: it follows (the aspect kept for
+  // stamps, check boxes and radio buttons, and with Shift). True when taken.
+  bool TrackSelFrame(unsigned flags, const ViewPoint& point);
+  std::unique_ptr<CUnekSelectRect> m_pSelFrame;
+  CAnnotMovableRect* m_pCaptured = nullptr;
+  // Up to 99 brushes by colour (0xRRGGBB).
+  std::vector<std::pair<uint32_t, std::unique_ptr<wxBrush>>> m_brushes;
 };
 
 // The part of an undone step that is the layer's: an annotation added from the view (undo record
@@ -278,7 +354,11 @@ class CAnnotMaster {
 // the record's object, looked up among the layer's removed objects before it is used) comes back.
 // A field added by the form tools or pasted (type 57, its widget dictionary as the record's
 // object, looked up among the field records of the loaded pages before it is used) is taken off
-// its page with its widget's object.
+// its page with its widget's object. An annotation or widget moved or resized (type 62, a copy of
+// how its dictionaries stood as the record's object, its dictionary as the second) is put back
+// exactly as it stood, its appearance scaled back.
 // 0, or the error code (recorded) when the change could not be made; *handled (may be null) tells
 // whether the step was the layer's.
 int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool* handled = nullptr);
+// The layer's part of undoing a move or resize (type 62): what UndoAnnotationLayerStep runs for it.
+int UndoAnnotPlaceStep(COrvaloUnekView* view, const ZPUndoInfo* info);

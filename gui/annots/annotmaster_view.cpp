@@ -223,6 +223,10 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool*
   if (handled) *handled = false;
   if (!view || !info) return 0;
   if (info->uiType == ZPUNDO_FIELD_VALUE) return UndoFieldValueStep(view, info, handled);
+  if (info->uiType == ZPUNDO_ANNOT_PLACE) {
+    if (handled) *handled = true;
+    return UndoAnnotPlaceStep(view, info);
+  }
   if (info->uiType == ZPUNDO_WIDGET_ADD && info->uiObject) {
     if (handled) *handled = true;
     return undoFieldAdd(view, info);

@@ -7,13 +7,21 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cmath>
+#include <array>
+#include <utility>
 #include <cstring>
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "annots/zpfannot_edit.h"
 #include "annots/zphighlight.h"
+#include "annots/zpannot_appear.h"
+#include "annots/zpfannot_write.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "edit/zpselectundo.h"
+#include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/notepopup.h"
@@ -21,7 +29,9 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekrect.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -63,6 +73,30 @@ void drawFrame(COrvaloUnekView* view, wxDC* dc, const ViewRect& v, uint32_t colo
   dc->SetBrush(oldBrush);
 }
 
+// Puts the page's Annots entry of dict at index (a restored annotation is appended).
+void putAnnotsEntryAt(ZPPage* page, ZPDict* dict, int32_t index) {
+  if (!page || !dict || index < 0) return;
+  const int32_t now = zpPageGetAnnotIndex(page, dict);
+  ZPObj* annots = zpDictProbe(zpPageGetDict(page), "Annots");
+  ZPArray* array = annots && zpObjGetType(annots) == ZPOBJ_ARRAY ? zpObjGetArray(annots) : nullptr;
+  dvkErrorClear();
+  if (!array || now < 0 || now == index || index >= zpArrayGetCount(array)) return;
+  const ZPObj item = array->items[now];
+  if (zpArrayDelete(array, now) == 0 && zpArrayInsert(array, index, &item) != 0) zpArrayAppend(array, &item);
+}
+
+// The area of an annotation (page space, the page's own orientation) drawn again in the view's
+// pictures of its page.
+void redrawArea(COrvaloUnekView* view, ZPPage* page, int32_t index, ZPRect area) {
+  if (!view || !page) return;
+  DVKQuadSpace space{};
+  zpPageGetQuadSpace(page, &space);
+  dvkQuadSpaceMapRect(&space, &area);
+  dvkRectNormalise(&area);
+  dvkRectGrow(&area, 2, 2);
+  view->RedrawEditedArea(index, area);
+}
+
 }  // namespace
 
 // ---- CAnnotMovableRect ------------------------------------------------------------------------------
@@ -80,24 +114,6 @@ ViewRect CAnnotMovableRect::ViewRectOf() {
   if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(m_nPage, &space) == 0)
     dvkQuadSpaceMapRect(&space, &shown);
   return OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
-}
-
-bool CAnnotMovableRect::OnMouseMove(int mode, const ViewPoint& point) {
-  // Hover hints (a note's text in the tip, a field's tip) come with the note and field windows.
-  (void)mode;
-  (void)point;
-  return false;
-}
-
-bool CAnnotMovableRect::OnLButtonDown(int mode, const ViewPoint& point) {
-  if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
-  if (m_pMaster && !m_pMaster->IsSelected(this)) m_pMaster->Select(this);
-  return true;
-}
-
-bool CAnnotMovableRect::OnLButtonUp(int mode) {
-  (void)mode;
-  return false;
 }
 
 void CAnnotMovableRect::Invalidate() {
@@ -167,17 +183,23 @@ void CAnnotNote::DestroyNoteWindow() {
 
 bool CAnnotNote::Draw(wxDC* dc) {
   if (!dc || !m_pView) return false;
-  if (m_pMaster && m_pMaster->IsSelected(this)) {
-    const ViewRect r = ViewRectOf();
-    m_nWidth = r.Width();
-    m_nHeight = r.Height();
-    if (UsesSelectionFrame()) drawFrame(m_pView, dc, r, kFrameColour, 2);
-    else drawFrame(m_pView, dc, r, kPlainColour, 1);
-  }
+  // The size a drag frame of the note starts with: its place as last drawn.
+  const ViewRect r = ViewRectOf();
+  m_nWidth = r.Width();
+  m_nHeight = r.Height();
+  // A framed note shows the layer's selection frame (the view paints its marks); the others a
+  // one-pixel frame.
+  if (m_pMaster && m_pMaster->IsSelected(this) && !(UsesSelectionFrame() && m_pMaster->GetSelFrame()))
+    drawFrame(m_pView, dc, r, UsesSelectionFrame() ? kFrameColour : kPlainColour, UsesSelectionFrame() ? 2 : 1);
   // The open window follows its place on the page (scrolling, zooming); a drag places it itself.
   if (m_pPopup && m_pPopup->IsShown() && !m_pPopup->IsDragging()) {
     const wxRect want = PopupClientRect();
     if (!want.IsEmpty() && want.GetPosition() != m_pPopup->GetPosition()) m_pPopup->Move(want.GetPosition());
+  }
+  // A drag frame taken off for a scroll shows again.
+  if (m_bFeedbackHidden && m_pDragRect) {
+    m_bFeedbackHidden = false;
+    m_pView->DrawXorRect(*m_pDragRect);
   }
   return true;
 }
@@ -198,7 +220,7 @@ bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
   menu.Append(kDelete, LoadString(kStringDelete));
   const ViewPoint c = m_pView->GetLayout().ViewToClient(point);
   const int chosen = canvas->GetPopupMenuSelectionFromUser(menu, wxPoint(c.x, c.y));
-  if (chosen == kOpen) ShowNoteWindow();
+  if (chosen == kOpen) OpenNote();
   else if (chosen == kProperties) ShowProperties();
   else if (chosen == kDelete && Delete(false)) ShowLastError();
   return true;
@@ -207,8 +229,16 @@ bool CAnnotNote::OnContextMenu(int mode, const ViewPoint& point) {
 bool CAnnotNote::OnLButtonDblClk(int mode, const ViewPoint& point) {
   if (!AcceptsMouseMode(mode) || !HitTest(point)) return false;
   if (m_pMaster) m_pMaster->Deselect();
-  if (m_bHasPopup) ShowNoteWindow();
+  if (m_bHasPopup) OpenNote();
   return true;
+}
+
+void CAnnotNote::OpenNote() {
+  if (!m_bHasPopup) return;
+  // The comments pane selects the note and edits its contents; the note window shows them here.
+  AnnotListSelectDict(m_pDict);
+  AnnotListEditContents(m_pDict);
+  ShowNoteWindow();
 }
 
 int CAnnotNote::UpdateAnnot() {
@@ -224,12 +254,17 @@ int CAnnotNote::UpdateAnnot() {
     out[text.size()] = 0;
     return out;
   };
-  const ZPRect rect = m_pAnnot->rect;
+  ZPRect rect = m_rect;
+  dvkRectNormalise(&rect);
   int rc = zpAnnotUpdate(pdf, m_pAnnot, &rect, m_bHasPopup && m_pAnnot->popupDict ? &m_rcPopup : nullptr,
                          m_bPopupOpen, copy(m_strAuthor), copy(contents), copy(m_strSubject), m_strModDate.c_str());
   if (rc) return rc;
-  if (m_pMaster && m_pMaster->GetPages().count(m_nPage)) zpPageSetEdited(LayerPage());
+  m_rect = m_pAnnot->rect;
+  zpAnnotGetQuadRects(m_pAnnot, &m_quad);
+  // The annotation's dictionaries carry the change; the page's contents stay as they are.
+  zpDocSetModified(pdf);
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+  AnnotListRefreshItems(m_pDict, pdf);
   return 0;
 }
 
@@ -349,12 +384,39 @@ int CAnnotNote::SetNoteColour(int red, int green, int blue) {
 int CAnnotNote::SetIconName(const char* name) {
   if (m_pMaster) m_pMaster->Deselect();
   ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
-  if (m_nKind != ZPANNOT_TEXT || !m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
-  if (int rc = zpAnnotSetIconName(pdf, m_pAnnot->dict, name)) return rc;
-  snprintf(m_pAnnot->icon, sizeof m_pAnnot->icon, "%s", name);
-  m_pAnnot->iconDirty = 1;
+  if (!m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
+  if (m_nKind == ZPANNOT_TEXT) {
+    if (int rc = zpAnnotSetIconName(pdf, m_pAnnot->dict, name)) return rc;
+    snprintf(m_pAnnot->icon, sizeof m_pAnnot->icon, "%s", name);
+    m_pAnnot->iconDirty = 1;
+    Invalidate();
+    if (m_pMaster) m_pMaster->Select(this);
+    return 0;
+  }
+  if (m_nKind != ZPANNOT_STAMP || !m_pMaster) return 0;
+  ZPPage* page = LayerPage();
+  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
+  ZPRect old = m_rect;
+  dvkRectNormalise(&old);
   Invalidate();
-  return 0;
+  ViewHost* host = ViewHost::Get();
+  if (int rc = zpStampAnnotSetName(page, m_pAnnot, name, &old, host ? host->GetUserStampIndex() : -1)) return rc;
+  ZPRect now = m_pAnnot->rect;
+  dvkRectNormalise(&now);
+  // The new artwork keeps the stamp's height on the page: it is scaled by the old height over its
+  // own, the top-left corner staying; a change below 0.0005 is none.
+  const float height = now.top - now.bottom;
+  const float e = height > 0 ? (old.top - old.bottom) / height : 1.0f;
+  if (std::isfinite(e) && std::fabs(e - 1) >= 0.0005f) {
+    m_fStampScale = e;
+    zpAnnotSetScale(m_pAnnot, e, e);
+    now = ZPRect{old.top, old.left, old.top - (old.top - old.bottom), old.left + (now.right - now.left) * e};
+  }
+  m_rect = now;
+  const int rc = UpdateAnnot();
+  Invalidate();
+  m_pMaster->Select(this);
+  return rc;
 }
 
 std::string CAnnotNote::GetIconName() const {
@@ -395,7 +457,7 @@ int CAnnotNote::DeleteAnnot() {
   zpAnnotFree(m_pAnnot);
   m_pAnnot = nullptr;
   m_pDict = nullptr;
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
   return 0;
 }
 
@@ -419,29 +481,47 @@ const char* AnnotDeleteUndoLabel(uint8_t kind) {
 }
 
 int CAnnotNote::Delete(bool noUndo) {
+  COrvaloUnekView* view = m_pView;
+  const int32_t index = m_nPage;
+  const ZPRect area = m_pAnnot ? m_pAnnot->rect : m_rect;
   if (noUndo || !m_pMaster || !m_pView) {
     Invalidate();
+    ZPDict* dict = m_pDict;
+    ZPPage* page = m_pMaster ? LayerPage() : nullptr;
+    dvkErrorClear();
     if (int rc = DeleteAnnot()) return rc;
+    AnnotListRemoveItems(dict);
     if (m_pMaster) m_pMaster->Remove(this);  // destroys this object
+    redrawArea(view, page, index, area);
     return 0;
   }
   if (!m_pAnnot) return 0;
   ZPPage* page = LayerPage();
   if (!page) return DVK_ERR_NO_SUCH_OBJECT;
-  if (int rc = zpAnnotDelete(page, m_pAnnot)) return rc;
-  // A step that could not be recorded: the annotation goes back, and the failure is the answer.
-  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) {
-    zpPageInsertAnnot(page, m_pAnnot);
-    m_pDict = m_pAnnot->dict;
+  m_nAnnotsIndex = zpPageGetAnnotIndex(page, m_pAnnot->dict);
+  m_nPopupIndex = m_pAnnot->popupDict ? zpPageGetAnnotIndex(page, m_pAnnot->popupDict) : -1;
+  dvkErrorClear();
+  // The step is recorded while the annotation is still there (a step that cannot be recorded
+  // deletes nothing); a removal that then fails takes its step back, so that no undo is left for
+  // a deletion that did not happen.
+  if (int rc = m_pView->RecordNoteUndo(this, AnnotDeleteUndoLabel(m_nKind))) return rc;
+  if (int rc = zpAnnotDelete(page, m_pAnnot)) {
+    ZPSelect* select = zpDocGetSelect(zpPageGetDoc(page));
+    if (ZPUndoRecord* step = zpSelectUndoPeek(select); step && step->type == ZPUNDO_ANNOT_DELETE && step->data == this)
+      zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
     return rc;
   }
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
+  AnnotListRemoveItems(m_pDict);
   Invalidate();
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
   // The record is this object's until the step brings it back; the window goes.
   m_bOwnsAnnot = true;
   DestroyNoteWindow();
   m_pMaster->KeepRemoved(this);
+  // The page's pictures no longer show it (drawing them again may build the live objects anew;
+  // this one is a removed one and stays).
+  redrawArea(view, page, index, area);
   return 0;
 }
 
@@ -452,13 +532,19 @@ int CAnnotNote::Restore() {
     return DVK_ERR_NO_SUCH_OBJECT;
   }
   if (int rc = zpPageInsertAnnot(page, m_pAnnot)) return rc;
+  // The entries go back where they stood, the lower place first.
+  const std::pair<int32_t, ZPDict*> places[2] = {{m_nAnnotsIndex, m_pAnnot->dict}, {m_nPopupIndex, m_pAnnot->popupDict}};
+  for (int i : m_nPopupIndex >= 0 && m_nPopupIndex < m_nAnnotsIndex ? std::array{1, 0} : std::array{0, 1})
+    putAnnotsEntryAt(page, places[i].second, places[i].first);
   m_bOwnsAnnot = false;
   m_pDict = m_pAnnot->dict;
   m_pAnnot->page = zpPageGetIndex(page);
-  zpPageSetEdited(page);
+  zpDocSetModified(zpPageGetDoc(page));
   const bool live = m_pMaster->IsPageBuilt(zpPageGetIndex(page));
   const bool open = m_bPopupOpen && m_bHasPopup;
+  COrvaloUnekView* view = m_pView;
   m_pMaster->TakeBackRemoved(this);  // destroys this object when its page is not built
+  AnnotListReload(view);
   if (!live) return 0;
   Invalidate();
   if (open) ShowNoteWindow();

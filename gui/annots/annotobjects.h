@@ -6,8 +6,8 @@
 // The objects draw only what the page rasteriser does not: the page's pictures already show the
 // annotations and widgets themselves. An object is selected, hit-tested, invalidated and drawn as a
 // selection mark; a note has its pop-up note window (notepopup.h) and its properties dialog
-// (commentpropsdlg.h). Icons, dragging on the page, the shape and stamp dialogs and the in-place
-// field windows come with the layer's own issue.
+// (commentpropsdlg.h). Objects move and resize with the layer's selection frame, or (sticky notes,
+// free text) with a drag frame of their own (annotmaster_frame.cpp); each move is an undo step.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -64,13 +64,18 @@ class CAnnotMovableRect : public CAnnot {
   CAnnotMovableRect& operator=(const CAnnotMovableRect&) = delete;
 
   // Each kind draws its own marks (Draw stays pure).
+  // While the object drags its own frame, the frame follows the pointer; otherwise a closed note
+  // under the pointer shows its text in the view's tip. True when taken.
   bool OnMouseMove(int mode, const ViewPoint& point) override;
-  // A press on the object in a mode it accepts selects it (dragging comes with the layer's issue).
+  // A press on the object in a mode it accepts selects it and starts a move (BeginDrag).
   bool OnLButtonDown(int mode, const ViewPoint& point) override;
+  // The end of the object's own drag: the target takes the frame's place (a click that did not
+  // move changes nothing), then OnMoved. True while the object was dragging.
   bool OnLButtonUp(int mode) override;
   // The object's place on the client area, 10 pixels wider on every side, is repainted.
   void Invalidate() override;
-  void HideDragFeedback() override {}
+  // The drag frame is taken off (the view scrolls); the next Draw shows it again.
+  void HideDragFeedback() override;
   // The point lies on the object's page, inside its rectangle.
   bool HitTest(const ViewPoint& point) override;
   int UpdateAnnot() override { return 0; }
@@ -93,6 +98,34 @@ class CAnnotMovableRect : public CAnnot {
   int m_nMinWidth = -1, m_nMinHeight = -1;
   ZPRect m_rect{};  // page space, the page's own orientation
   uint8_t m_nKind = 0;  // the annotation kind (ZPANNOT_*); 11 for a widget
+
+  // ---- Dragging (annotmaster_frame.cpp)
+  // Starts a drag of target (m_rect, or a rectangle outside the object such as its pop-up's) from
+  // the view point: a move, or with resizing a drag of the bottom-right corner. Dragging m_rect
+  // selects the object; where the layer frames it, the frame takes the press and the drag ends
+  // there. targetInPageSpace: target is taken as it is shown, without the page's turn.
+  void BeginDrag(const ViewPoint& point, ZPRect* target, bool targetInPageSpace, bool resizing);
+  // The drag frame moves from last to now (view rectangles; either may be null).
+  void DrawDragRect(const ViewRect* now, const ViewRect* last);
+  bool IsDragging() const { return m_pDragTarget != nullptr; }
+  // The frame drawn now (view coordinates), or null when none is.
+  const ViewRect* GetDragRect() const { return m_pDragRect; }
+
+  ViewRect* m_pDragRect = nullptr;
+  ViewRect m_rcDrag{0, 0, 0, 0};  // view coordinates, so that it stays on the page while the view scrolls
+  ZPRect* m_pDragTarget = nullptr;
+  ViewPoint m_ptGrab{0, 0};
+  bool m_bFixedSize = false;
+  bool m_bWasSelected = false;
+  bool m_bFeedbackHidden = false;
+  bool m_bResizing = false;
+  bool m_bTargetInPageSpace = false;
+
+ protected:
+  // The target's rectangle on the view (view pixels, ordered).
+  ViewRect TargetViewRect() const;
+  // The drag has ended: its frame goes and nothing is dragged.
+  void EndDrag();
 };
 
 // The creation record of a CAnnotNote.
@@ -129,8 +162,11 @@ class CAnnotNote : public CAnnotMovableRect {
   bool OnContextMenu(int mode, const ViewPoint& point) override;
   // On the note: the selection goes and the note window opens (when the note has a pop-up).
   bool OnLButtonDblClk(int mode, const ViewPoint& point) override;
-  // Writes the texts, the pop-up's place and the modification date back to the annotation.
+  // Writes the rectangle, the texts, the pop-up's place and the modification date back to the
+  // annotation; the comments pane relabels its items. 0 or the engine's error code.
   int UpdateAnnot() override;
+  // After a drag: the pop-up follows, then UpdateAnnot.
+  void OnMoved() override;
   // Modes 0 (hand), 22 and 31 to 36 (note and shape tools).
   bool AcceptsMouseMode(int mode) override;
 
@@ -148,6 +184,13 @@ class CAnnotNote : public CAnnotMovableRect {
   // Undo of Delete: the annotation goes back on its page and this object into the layer's live
   // list. 0 or the error code.
   int Restore();
+  // The comments pane opens the note: it selects its dictionary and edits its contents.
+  void OpenNote();
+  // The new place from the layer's selection frame (page space, the page's own orientation): a
+  // move keeps the size; a resize scales the appearance (a stamp uniformly, by its width). 0 or the
+  // error code.
+  int MoveTo(const ZPQuad& quad);
+  int ResizeTo(const ZPQuad& quad);
   uint8_t GetKind() const { return m_nKind; }
   // The four texts; contents keep line breaks as CR LF.
   const std::u16string& GetSubject() const { return m_strSubject; }
@@ -197,12 +240,16 @@ class CAnnotNote : public CAnnotMovableRect {
   ZPQuad m_quad{};
   ZPRect m_rcPopup{};
   float m_colour[3] = {0, 0, 0};
+  float m_fStampScale = 1.0f;
 
  private:
   std::u16string m_strSubject, m_strAuthor, m_strDate, m_strContents;
   std::string m_strModDate;
   bool m_bHasPopup = false;
   bool m_bOwnsAnnot = false;  // deleted with undo: the record is this object's until Restore
+  // Where the annotation and its pop-up stood in the page's Annots when deleted (-1: nowhere), so
+  // that Restore puts them back in their places.
+  int32_t m_nAnnotsIndex = -1, m_nPopupIndex = -1;
   // A child of the view's canvas, destroyed with this object (or before it, with the canvas).
   wxWeakRef<CNoteWnd> m_pPopup;
   void DestroyNoteWindow();

@@ -16,7 +16,10 @@
 #include "annots/zpacroform_remove.h"
 #include "annots/zpformcreate.h"
 #include "annots/zpformaction.h"
+#include "annots/zpannot_appear.h"
+#include "content/zpvisual_transform.h"
 #include "annots/zpwidgetpaste.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/submitform.h"
@@ -487,17 +490,67 @@ int CAnnotWidget::ShowProperties() {
 }
 
 int CAnnotWidget::MoveTo(const ZPQuad& quad) {
-  Invalidate();
   ZPRect bounds{};
   dvkQuadBounds(&bounds, &quad);
-  m_rect = bounds;
-  Invalidate();
-  return UpdateAnnot();
+  dvkRectNormalise(&bounds);
+  // A move keeps the size: only the frame's corner counts.
+  ZPRect old = m_rect;
+  dvkRectNormalise(&old);
+  const ZPRect placed{bounds.top, bounds.left, bounds.top - (old.top - old.bottom), bounds.left + (old.right - old.left)};
+  return Place(placed, nullptr);
 }
 
 int CAnnotWidget::ResizeTo(const ZPQuad& quad) {
-  // Scaling the appearance with the frame comes with the layer's dragging of objects.
-  return MoveTo(quad);
+  ZPRect bounds{};
+  dvkQuadBounds(&bounds, &quad);
+  dvkRectNormalise(&bounds);
+  ZPRect old = m_rect;
+  dvkRectNormalise(&old);
+  // Each direction scales by itself; a zero-width or zero-height widget is not scaled that way.
+  auto ratio = [](float now, float before) {
+    if (std::fabs(before) < 1e-4f || std::fabs(now) < 1e-4f) return 1.0f;
+    const float r = now / before;
+    return std::isfinite(r) && r > 0 ? r : 1.0f;
+  };
+  const ZPMatrix scale{ratio(bounds.right - bounds.left, old.right - old.left), 0, 0,
+                       ratio(bounds.top - bounds.bottom, old.top - old.bottom), 0, 0};
+  return Place(bounds, &scale);
+}
+
+int CAnnotWidget::Place(const ZPRect& rect, const ZPMatrix* scale) {
+  const auto it = m_pMaster ? m_pMaster->GetPages().find(m_nPage) : std::map<int32_t, ZPPage*>::const_iterator();
+  ZPPage* page = m_pMaster && it != m_pMaster->GetPages().end() ? it->second : nullptr;
+  if (!m_pField || !page) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "The form element has no field record on a loaded page");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  const ZPRect before = m_rect;
+  Invalidate();
+  m_rect = rect;
+  if (int rc = UpdateAnnot()) {
+    m_rect = before;
+    return rc;
+  }
+  m_rect = m_pField->rect;
+  // The appearance read for the screen follows the new size; the stored stream is fitted to the
+  // rectangle by every reader.
+  if (scale && m_pField->appearance && (scale->a != 1 || scale->d != 1)) {
+    ZPAnnotPoolScope pool(page, m_pField->pool);
+    ZPAnnotQuietPage quiet(page);
+    zpVisualListTransform(page, m_pField->appearance, nullptr, scale, 1);
+    m_pField->bbox = ZPRect{m_pField->bbox.top * scale->d, m_pField->bbox.left * scale->a,
+                            m_pField->bbox.bottom * scale->d, m_pField->bbox.right * scale->a};
+  }
+  // The widget's dictionary carries the change; the page's contents stay as they are.
+  zpDocSetModified(zpPageGetDoc(page));
+  if (COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(true);
+  if (WidgetField* window = m_pFieldWnd.get()) {
+    const ViewRect c = ClientRect();
+    window->SetSize(wxRect(c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height())));
+  }
+  // The page's pictures are drawn again by the layer, which places the widget.
+  Invalidate();
+  return 0;
 }
 
 void CAnnotWidget::RunButtonAction() {

@@ -13,6 +13,7 @@
 #include <wx/weakref.h>
 
 #include "gui/annots/annotobjects.h"
+#include "runtime/zpmatrix.h"
 
 class WidgetField;
 struct ZPAcroForm;
@@ -68,6 +69,7 @@ class CAnnotWidget : public CAnnotMovableRect {
   // Runs the properties sheet; IDOK or IDCANCEL.
   int ShowProperties();
   // The new place from the layer's selection frame (page space). 0 or the error code.
+  // A move keeps the size; a resize scales the appearance read for the screen in each direction.
   int MoveTo(const ZPQuad& quad);
   int ResizeTo(const ZPQuad& quad);
 
@@ -93,6 +95,11 @@ class CAnnotWidget : public CAnnotMovableRect {
   // Deleted with undo: the record is out of the page's list and this object's until Restore; the
   // page is the one the layer keeps a reference to for the removed object.
   ZPPage* m_pRemovedPage = nullptr;
+
+ private:
+  // The widget takes rect (page space) as its rectangle, its screen appearance scaled by scale
+  // (none: kept), and its window and page area follow. 0 or the error code.
+  int Place(const ZPRect& rect, const ZPMatrix* scale);
 };
 
 // The address a link button opens for the address its record carries: one without a scheme is a

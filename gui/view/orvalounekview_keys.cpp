@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "gui/annots/annotmaster.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvaloannotrect.h"
@@ -126,6 +127,14 @@ bool COrvaloUnekView::OnKeyDown(int key) {
   if (m_nMouseMode == MOUSE_MODE_ARTICLE && key == WXK_DELETE) {
     DeleteArticleBead();
     return true;
+  }
+  // The annotation layer's selected note or widget: the arrows nudge it (ten units with Shift),
+  // Delete deletes it.
+  if (CAnnotMaster* layer = GetAnnotMaster(); layer && layer->HasSelection()) {
+    if ((key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN) &&
+        layer->OnKeyArrow(key, KeyEventShift()))
+      return true;
+    if (key == WXK_DELETE && layer->OnKeyDelete(m_nMouseMode)) return true;
   }
   switch (key) {
     case WXK_HOME:

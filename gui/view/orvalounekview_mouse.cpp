@@ -352,15 +352,19 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
   if (!m_bButtonDown) ShowHoverInfoAt(client);
   // Text Plus: the marching frame follows the box under the pointer.
   if (!m_bButtonDown && m_nMouseMode == MOUSE_MODE_TEXT_PLUS && m_pTextEditor) m_pTextEditor->TrackHover(client);
-  // No annotation layer takes moves in this version.
   if (m_bButtonDown) {
     SetModeCursor(m_nMouseMode);
     const bool inside = client.x >= 0 && client.y >= 0 && client.x < size.x && client.y < size.y;
     if (!inside) return;  // the previous points stay for the next move inside
     switch (m_nMouseMode) {
       case MOUSE_MODE_HAND:
-        // The page follows the mouse, unless the press holds a box or went to the annotation layer.
-        if (!m_pPressedBox && !m_bAnnotLayerPress) OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
+        // The page follows the mouse, unless the press holds a box or went to the annotation layer
+        // (which drags the note or frame it took).
+        if (m_bAnnotLayerPress) {
+          if (CAnnotMaster* layer = GetAnnotMaster()) layer->OnMouseMove(m_nMouseMode, flags, v);
+        } else if (!m_pPressedBox) {
+          OnScrollBy(m_prevClientPoint.x - client.x, m_prevClientPoint.y - client.y, true);
+        }
         break;
       case MOUSE_MODE_ZOOM:
         if (!m_bZoomOut && m_pZoomRect && m_pZoomRect->IsCreating()) {
