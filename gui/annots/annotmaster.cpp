@@ -28,19 +28,23 @@ CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 CAnnotMaster::~CAnnotMaster() {
   // The view is going: a field's rectangle still being dragged no longer reaches it.
   if (m_pFieldTracker) m_pFieldTracker->DetachView();
+  DropNoteTools(true);
   Clear();
 }
 
 bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   if (!dc) return false;
+  // The shape being drawn shows as its tool's rubber band.
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
-    if (o->m_nPage == page && !o->Draw(dc)) return false;
+    if (o->m_nPage == page && o != m_pCreating && !o->Draw(dc)) return false;
   // The rectangle of a field being dragged out, over its page's objects.
   if (m_pFieldTracker && m_pFieldTracker->GetToolPage() == page) m_pFieldTracker->Paint(*dc);
+  PaintNoteTool(*dc, page);
   return true;
 }
 
 void CAnnotMaster::Destroy(CAnnotMovableRect* object) {
+  ForgetCreating(object);
   if (m_pSelected == object) m_pSelected = nullptr;
   if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
   delete object;
@@ -82,6 +86,7 @@ void CAnnotMaster::RemovePage(ZPPage* page) {
 }
 
 void CAnnotMaster::Clear(bool keepRemoved) {
+  DropNoteTools();
   while (CAnnotMovableRect* o = m_pObjects) {
     m_pObjects = o->m_pNext;
     delete o;
