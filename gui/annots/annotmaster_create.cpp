@@ -251,7 +251,6 @@ ZPVisual* finishInto(ZPPage* page, CAnnotNote* note, Tool& tool, Args&&... args)
 
 bool CAnnotMaster::EndNote(int mode, const ViewPoint& point) {
   (void)mode;
-  (void)point;
   if (m_pPendingStamp) {
     CAnnotNote* stamp = m_pPendingStamp;
     m_pPendingStamp = nullptr;
@@ -291,6 +290,7 @@ bool CAnnotMaster::EndNote(int mode, const ViewPoint& point) {
   }
   if (m_pScribbleTracker) {
     std::unique_ptr<PencilTool> tool = std::move(m_pScribbleTracker);
+    tool->TrackEnd(point);
     setColour(&stroke, m_scribbleStyle.stroke);
     setColour(&fill, m_scribbleStyle.fill);
     EndShape(finishInto(page, note, *tool, m_scribbleStyle.filled ? &fill : nullptr, &stroke, m_fLineWidth),

@@ -492,6 +492,17 @@ void PencilTool::Track(unsigned, const ViewPoint& v) {
   firstDraw = 0;
 }
 
+void PencilTool::TrackEnd(const ViewPoint& v) {
+  const ZPPoint last = PagePoint(v, false);
+
+  if (!trace.empty() && !PencilTakesSample(trace.back(), last)) return;
+  end = last;
+  TakeSample(end);
+  InvalidateSegment(start, end);
+  start = end;
+  firstDraw = 0;
+}
+
 void PencilTool::OnScroll(int edge) {
   if (!PointScrollToEdge(&end, VisiblePageRect(), edge)) return;
   if (std::chrono::steady_clock::now() - lastSample <= std::chrono::milliseconds(1)) return;
@@ -514,6 +525,11 @@ ZPVisual* PencilTool::Finish(const ZPColour* fill, const ZPColour* stroke, float
   tracking = 1;
   std::vector<ZPPoint> shape = PencilShapePoints(points);
   if (shape.empty()) return nullptr;
+  // The smoothed stroke is drawn in whole groups of three points after the first, and points left
+  // over are not drawn: a detached stroke (a scribble annotation's) repeats its last point so
+  // that it ends where the pointer did.
+  if (!placeOnPage)
+    while (shape.size() % 3 != 1) shape.push_back(shape.back());
   closeDistance = PointDistance(points.front(), points.back());
   ZPPage* page = Page();
   if (!page) return nullptr;
@@ -632,6 +648,8 @@ ZPVisual* PenTool::Finish(const ZPColour* fill, const ZPColour* stroke, float wi
   request.replace = preview;
   request.gstate = attributes;
   request.record = placeOnPage;
+  // A detached shape is a polygon annotation's: always closed.
+  request.closed = placeOnPage ? 0 : 1;
   request.stroke = stroke;
   request.fill = fill;
   request.width = width;

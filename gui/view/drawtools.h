@@ -165,6 +165,9 @@ class PencilTool : public LineTool {
   ~PencilTool() override;
   void Begin(const ViewPoint& v);
   void Track(unsigned flags, const ViewPoint& v);
+  // The release's point ends the stroke, however soon after the last sample it comes (moves that
+  // arrive in a burst after a busy moment are dropped by the sampling, the last one among them).
+  void TrackEnd(const ViewPoint& v);
   void OnScroll(int edge);
   ZPVisual* Finish(const ZPColour* fill, const ZPColour* stroke, float width);
   // The whole trace of the gesture.

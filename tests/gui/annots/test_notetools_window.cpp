@@ -33,6 +33,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/profile_testutil.h"
@@ -202,6 +203,50 @@ TEST_F(NoteToolsWindow, EachShapeToolMakesItsKindWhereDraggedInItsStyleAndUndoTa
     EXPECT_EQ(layer->GetObjectCount(), int32_t(left));
   }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// A scribble is smoothed in groups of three points, and still ends where the pointer did, whatever
+// its number of points: its rectangle holds its ends and its ink list ends at the last point.
+TEST_F(NoteToolsWindow, AScribbleEndsWhereThePointerDidWhateverItsNumberOfPoints) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  SetProfileUserName("Ada Lovelace");
+  const std::string path = dir.file("scribble.pdf");
+  writeFile(path, onePage());
+  doctest::OpenedFile file(path, true);
+  ASSERT_TRUE(open(file, ID_ANNOTSQUARE + 4)) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *file.view;
+  // Smooth Lines on, as the program starts (its settings are the engine's, for this thread).
+  const uint8_t smooth = zpSetSmoothLines(1);
+  for (int moves = 6; moves <= 8; moves++) {
+    SCOPED_TRACE(moves);
+    // A bow: right and down, out to the side and back.
+    const float top = 380 - 100.0f * (moves - 6);
+    std::vector<ZPPoint> way;
+    for (int i = 0; i <= moves; i++)
+      way.push_back(ZPPoint{100 + 12.5f * i + 60.0f * i * (moves - i) / (moves * moves / 4.0f), top - 9.0f * i});
+    view.OnLButtonDown(kDown, at(view, way[0].x, way[0].y));
+    for (const ZPPoint& p : way) {
+      wxMilliSleep(3);
+      view.OnMouseMove(kDown, at(view, p.x, p.y));
+    }
+    view.OnLButtonUp(0, at(view, way.back().x, way.back().y));
+    ASSERT_EQ(annots(file.pdf).size(), size_t(moves - 5)) << dvkErrorGetMessage();
+    ZPDict* ink = annots(file.pdf).back()->dict;
+    const std::vector<float> r = numbers(ink, "Rect");
+    ASSERT_EQ(r.size(), 4u);
+    // The curve runs through every third point, near the others: it holds its ends.
+    for (const ZPPoint& p : {way.front(), way.back()}) {
+      EXPECT_LE(r[0], p.x + 1) << p.x;
+      EXPECT_GE(r[2], p.x - 1) << p.x;
+      EXPECT_LE(r[1], p.y + 1) << p.y;
+      EXPECT_GE(r[3], p.y - 1) << p.y;
+    }
+    const std::vector<float> list = numbers(ink, "InkList");
+    ASSERT_GE(list.size(), 4u);
+    EXPECT_NEAR(list[list.size() - 2], way.back().x, 1);
+    EXPECT_NEAR(list.back(), way.back().y, 1);
+  }
+  zpSetSmoothLines(smooth);
 }
 
 TEST_F(NoteToolsWindow, APolygonTakesACornerAtEachPressAndEndsWithADoubleClickOrItsTool) {
