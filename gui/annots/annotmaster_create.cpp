@@ -113,7 +113,8 @@ bool CAnnotMaster::StartNote(int mode, const ViewPoint& point) {
     if (m_pPolygonTracker->Click(false)) FinishPolygon();
     return true;
   }
-  if (!isNoteMode(mode) || IsCreatingNote()) return false;
+  // A comment is drawn in the view's window (its rubber band, its pop-up).
+  if (!isNoteMode(mode) || IsCreatingNote() || !m_pView->GetCanvas()) return false;
   const int32_t page = m_pView->GetLayout().PageAtPoint(point);
   if (page < 0 || !m_pages.count(page) || !m_pView->CanComment()) return false;
   Deselect();
