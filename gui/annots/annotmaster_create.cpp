@@ -354,14 +354,22 @@ void CAnnotMaster::ForgetCreating(const CAnnotMovableRect* object) {
 
 int CAnnotMaster::RemoveForUndo(ZPAnnot* annot) {
   if (!annot || !annot->dict) return 0;
-  if (CAnnotMovableRect* object = FindByDict(annot->dict); object && object->m_nObjType == ANNOT_OBJ_NOTE)
-    return static_cast<CAnnotNote*>(object)->Delete(true);
-  // No live note: the annotation alone leaves its page.
   ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
-  ZPPage* page = pdf && annot->page >= 0 ? zpDocGetPage(pdf, annot->page) : nullptr;
+  // The page that holds it now (pages may have moved since it was made).
+  const int32_t index = pdf ? zpDocFindAnnotPage(pdf, annot->dict) : -1;
+  CAnnotMovableRect* object = FindByDict(annot->dict);
+  if (object && object->m_nObjType == ANNOT_OBJ_NOTE && object->m_nPage == index &&
+      static_cast<CAnnotNote*>(object)->GetAnnot() == annot)
+    return static_cast<CAnnotNote*>(object)->Delete(true);
+  // No live note of it: the annotation leaves its page, and an object that names it goes too.
+  ZPPage* page = index >= 0 ? zpDocGetPage(pdf, index) : nullptr;
   if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   const int rc = zpAnnotDelete(page, annot);
   if (!rc) {
+    if (object) {
+      object->Invalidate();
+      Remove(object);
+    }
     zpAnnotFree(annot);
     zpPageSetEdited(page);
   }
