@@ -226,7 +226,10 @@ void CAnnotMaster::EndShape(ZPVisual* shape, const char* undoLabel) {
   if (!note) return;
   if (!shape) {
     // Nothing drawn: the annotation made by the press goes again, without a step.
+    const int32_t page = note->m_nPage;
+    const ZPRect rect = note->m_rect;
     if (note->Delete(true)) ShowLastError();
+    AnnotRedrawArea(m_pView, page, rect);
     return;
   }
   note->SetShape(shape, m_fLineWidth);
@@ -259,7 +262,10 @@ bool CAnnotMaster::EndNote(int mode, const ViewPoint& point) {
     const bool dragged = tracker && tracker->Finish() == 1;
     if (stamp->ApplyPlacedRect(dragged ? &tracker->result : nullptr)) {
       ShowLastError();
+      const int32_t page = stamp->m_nPage;
+      const ZPRect rect = stamp->m_rect;
       if (stamp->Delete(true)) ShowLastError();
+      AnnotRedrawArea(m_pView, page, rect);
       return true;
     }
     Deselect();
@@ -330,6 +336,10 @@ void CAnnotMaster::PaintNoteTool(wxDC& dc, int32_t page) {
 }
 
 void CAnnotMaster::DropNoteTools(bool viewGoing) {
+  // A comment cut short leaves no half-made annotation on its page (its object goes with the
+  // page's or the layer's objects).
+  for (CAnnotNote* unfinished : {m_pCreating, m_pPendingStamp})
+    if (unfinished && !viewGoing && unfinished->DeleteAnnot()) dvkErrorClear();
   if (viewGoing) {
     if (m_pStampTracker) m_pStampTracker->DetachView();
     if (m_pSquareTracker) m_pSquareTracker->DetachView();

@@ -53,8 +53,9 @@ ZPQuad quadOf(const ZPRect& r) {
   return q;
 }
 
-// The page's picture is drawn again where the annotation is (the page's own rectangle given).
-void redrawAnnotArea(COrvaloUnekView* view, int32_t page, ZPRect rect) {
+}  // namespace
+
+void AnnotRedrawArea(COrvaloUnekView* view, int32_t page, ZPRect rect) {
   if (!view || page < 0) return;
   DVKQuadSpace space;
   COrvaloUnekViewLayout& layout = view->GetLayout();
@@ -63,8 +64,6 @@ void redrawAnnotArea(COrvaloUnekView* view, int32_t page, ZPRect rect) {
   dvkRectNormalise(&rect);
   view->RedrawEditedArea(page, ZPRect{rect.top + 8, rect.left - 8, rect.bottom - 8, rect.right + 8});
 }
-
-}  // namespace
 
 const char* AnnotStandardStampName(int index) {
   constexpr int count = int(sizeof kStandardStamps / sizeof kStandardStamps[0]);
@@ -147,7 +146,7 @@ int CAnnotNote::CreateAnnot() {
   std::memcpy(m_colour, annot->colour, sizeof m_colour);
   m_strModDate.clear();
   zpPageSetEdited(page);
-  redrawAnnotArea(m_pView, m_nPage, m_rect);
+  AnnotRedrawArea(m_pView, m_nPage, m_rect);
   return 0;
 }
 
@@ -209,7 +208,7 @@ int CAnnotNote::ApplyPlacedRect(const ZPRect* dragged) {
   zpPageSetEdited(page);
   if (int rc = UpdateAnnot()) return rc;
   Invalidate();
-  redrawAnnotArea(m_pView, m_nPage, m_rect);
+  AnnotRedrawArea(m_pView, m_nPage, m_rect);
   return 0;
 }
 
@@ -238,8 +237,8 @@ void CAnnotNote::SetShape(ZPVisual* shape, float lineWidth) {
   std::memcpy(m_colour, m_pAnnot->colour, sizeof m_colour);
   zpPageSetEdited(page);
   if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
-  redrawAnnotArea(m_pView, m_nPage, before);
-  redrawAnnotArea(m_pView, m_nPage, m_rect);
+  AnnotRedrawArea(m_pView, m_nPage, before);
+  AnnotRedrawArea(m_pView, m_nPage, m_rect);
   Invalidate();
 }
 

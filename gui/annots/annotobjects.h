@@ -116,6 +116,9 @@ struct AnnotNoteInit {
 // ... "delete annotation" for the kinds without their own).
 const char* AnnotDeleteUndoLabel(uint8_t kind);
 
+// The page's picture drawn again around an annotation's rectangle (the page's own orientation),
+// after the annotation was made, changed or taken away.
+void AnnotRedrawArea(COrvaloUnekView* view, int32_t page, ZPRect rect);
 // The name of the standard stamp at the frame's stamp index ("Approved" first); null past them.
 const char* AnnotStandardStampName(int index);
 // A stamp's subject when it has none: the display text of its name ("NotApproved" "Not

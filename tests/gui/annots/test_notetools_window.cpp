@@ -386,6 +386,32 @@ TEST_F(NoteToolsWindow, TheStampToolPlacesTheFramesStampAtItsSizeOrTheWidthDragg
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
+// The page's objects built again while a square is dragged out: the tool ends, and the press's
+// annotation goes with it rather than staying half-made on the page.
+TEST_F(NoteToolsWindow, AShapeCutShortLeavesNoAnnotation) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  SetProfileUserName("Ada Lovelace");
+  const std::string path = dir.file("cut.pdf");
+  writeFile(path, onePage());
+  doctest::OpenedFile file(path, true);
+  ASSERT_TRUE(open(file, ID_ANNOTSQUARE)) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *file.view;
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  const ViewPoint a = at(view, 100, 300), b = at(view, 200, 250);
+  view.OnLButtonDown(kDown, a);
+  view.OnMouseMove(kDown, ViewPoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
+  ASSERT_TRUE(layer->IsCreatingNote());
+  ASSERT_EQ(annots(file.pdf).size(), 1u);
+  view.BuildPageAnnotations(0);
+  EXPECT_FALSE(layer->IsCreatingNote());
+  EXPECT_TRUE(annots(file.pdf).empty());
+  view.OnMouseMove(kDown, b);
+  view.OnLButtonUp(0, b);
+  EXPECT_TRUE(annots(file.pdf).empty());
+  EXPECT_EQ(zpPageGetAnnotCount(zpDocGetLoadedPage(file.pdf, 0)), 0);
+  EXPECT_EQ(layer->GetObjectCount(), 0);
+}
+
 TEST_F(NoteToolsWindow, TheFirstPressWithoutAnAuthorNameOnlyAsksForIt) {
   if (!doctest::OnTheDisplay(kInner)) return;
   WriteProfileString("GeneralInfo", "UserName", "");
