@@ -129,9 +129,6 @@ class CAnnotMaster {
   // more it becomes the new Polygon's shape and the step "add polygon" is recorded; otherwise the
   // new annotation goes again without a step.
   void FinishPolygon();
-  // The note whose shape is being drawn (the layer does not draw it) and the stamp being placed.
-  CAnnotNote* GetCreatingNote() const { return m_pCreating; }
-  CAnnotNote* GetPendingStamp() const { return m_pPendingStamp; }
   // Undo of an added annotation: the live note of it is deleted without undo; without one the
   // annotation is taken off its page. 0 or the error code.
   int RemoveForUndo(ZPAnnot* annot);

@@ -1,10 +1,12 @@
 // The comment tools of the annotation layer in a real window under Xvfb, driven through the view's
 // mouse handlers and the frame's tool commands: each shape tool's drag makes an annotation of its
 // kind where it was dragged, in the tool's style, with its "add ..." step, which Undo takes away;
-// a click makes nothing and records nothing; a polygon takes a corner at each press and ends with
-// a double click or with its tool; a sticky note's click makes a Text note with its pop-up and the
-// pop-up's text as contents; the stamp tool places the frame's stamp; the first press without an
-// author name only asks for it.
+// a click makes nothing and records nothing; a scribble ends where the pointer did; a polygon
+// takes a corner at each press and ends with a double click or with its tool, and a note's opacity
+// becomes that of the next shapes; a sticky note's click makes a Text note with its pop-up and the
+// pop-up's text as contents; the stamp tool places the frame's stamp at its size or the width
+// dragged; a shape cut short leaves no annotation; the first press without an author name only
+// asks for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -281,13 +283,19 @@ TEST_F(NoteToolsWindow, APolygonTakesACornerAtEachPressAndEndsWithADoubleClickOr
   EXPECT_EQ(numbers(polygon->dict, "C"), (std::vector<float>{0, 0, 1}));
   EXPECT_EQ(numbers(polygon->dict, "IC"), (std::vector<float>{1, 1, 0}));
   EXPECT_FLOAT_EQ(borderWidth(polygon->dict), 2);
+  // The opacity a note is given becomes the opacity of the shapes drawn next.
+  auto* object = dynamic_cast<CAnnotNote*>(layer->FindByDict(polygon->dict));
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->SetOpacity(0.5f), 0) << dvkErrorGetMessage();
+  EXPECT_FLOAT_EQ(layer->GetOpacity(), 0.5f);
 
   // A second polygon ends when another tool is chosen; one corner alone makes nothing.
   press(view, ZPPoint{50, 100});
   press(view, ZPPoint{120, 100});
   world->frame->OnAnnotOrFieldTool(ID_ANNOTSQUARE);
   EXPECT_FALSE(layer->IsDrawingPolygon());
-  EXPECT_EQ(annots(file.pdf).size(), 2u);
+  ASSERT_EQ(annots(file.pdf).size(), 2u);
+  EXPECT_FLOAT_EQ(annots(file.pdf)[1]->opacity, 0.5f);
   world->frame->OnAnnotOrFieldTool(ID_ANNOTSQUARE + 3);
   press(view, ZPPoint{50, 50});
   view.OnLButtonDblClk(0, at(view, 50, 50));
