@@ -34,6 +34,7 @@ CAnnotMaster::CAnnotMaster(COrvaloUnekView* view) : m_pView(view) {}
 CAnnotMaster::~CAnnotMaster() {
   // The view is going: a field's rectangle still being dragged no longer reaches it.
   if (m_pFieldTracker) m_pFieldTracker->DetachView();
+  DropNoteTools(true);
   Clear();
 }
 
@@ -42,10 +43,12 @@ bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   // The frame follows its object where the view now shows it (a scroll, a zoom).
   if (auto* selected = dynamic_cast<CAnnotMovableRect*>(m_pSelected); selected && selected->m_nPage == page)
     SyncSelFrame();
+  // The shape being drawn shows as its tool's rubber band.
   for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
-    if (o->m_nPage == page && !o->Draw(dc)) return false;
+    if (o->m_nPage == page && o != m_pCreating && !o->Draw(dc)) return false;
   // The rectangle of a field being dragged out, over its page's objects.
   if (m_pFieldTracker && m_pFieldTracker->GetToolPage() == page) m_pFieldTracker->Paint(*dc);
+  PaintNoteTool(*dc, page);
   return true;
 }
 
@@ -54,6 +57,7 @@ void CAnnotMaster::Destroy(CAnnotMovableRect* object) {
     m_pSelected = nullptr;
     DropSelFrame();
   }
+  ForgetCreating(object);
   if (m_pPrevSelected == object) m_pPrevSelected = nullptr;
   if (m_pCaptured == object) m_pCaptured = nullptr;
   // A drag frame the object shows goes with it.
@@ -113,6 +117,7 @@ void CAnnotMaster::RemovePage(ZPPage* page) {
 void CAnnotMaster::Clear(bool keepRemoved) {
   DropSelFrame();
   m_pCaptured = nullptr;
+  DropNoteTools();
   while (CAnnotMovableRect* o = m_pObjects) {
     m_pObjects = o->m_pNext;
     o->HideDragFeedback();

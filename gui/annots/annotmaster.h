@@ -6,9 +6,10 @@
 // objects of, so that the parsed annotations its objects name live as long as they do, and lets it
 // go with the page's objects. The layer selects, frames and hit-tests objects, and its notes open
 // their note windows and properties. The form tools drag out new fields (annotmaster_fields.cpp)
-// and the layer keeps a copy of one field for the clipboard. The selected object is framed with
-// handles (CUnekSelectRect); dragging the frame moves or resizes it, the arrow keys nudge it and
-// Delete deletes it, each an undo step (annotmaster_frame.cpp).
+// and the layer keeps a copy of one field for the clipboard; the comment tools draw new sticky
+// notes, shapes and stamps (annotmaster_create.cpp). The selected object is framed with handles
+// (CUnekSelectRect); dragging the frame moves or resizes it, the arrow keys nudge it and Delete
+// deletes it, each an undo step (annotmaster_frame.cpp).
 // Objects deleted with undo stay with the layer until it is cleared.
 #pragma once
 #include <cstdint>
@@ -34,6 +35,13 @@ class CNoteWnd;
 class RectangleTracker;
 class CUnekSelectRect;
 class wxBrush;
+class RectangleTool;
+class EllipseTool;
+class PenTool;
+class PencilTool;
+class LineTool;
+struct ZPAnnot;
+struct ZPVisual;
 struct ZPDict;
 struct ZPPage;
 struct ZPUndoInfo;
@@ -110,8 +118,7 @@ class CAnnotMaster {
   // A press in the modes the layer serves: an object that accepts the mode takes it (the hand
   // selects a note, a form tool a widget). A form tool's press away from the objects starts the
   // rectangle of a new field (the author name asked first when the profile has none). A press of a
-  // note tool away from the objects would create a comment, which this version cannot: the error
-  // is recorded and the press is not taken.
+  // note tool away from the objects starts a new comment there (the author name asked first too).
   bool OnLButtonDown(int mode, const ViewPoint& point);
   // Whether a form-field widget of the layer lies under the view point (its window takes the press).
   bool HitWidget(const ViewPoint& point) const;
@@ -128,8 +135,27 @@ class CAnnotMaster {
   // Whether a comment is being drawn: a shape's rubber band, a polygon or a stamp being placed.
   bool IsCreatingNote() const;
   bool IsDrawingPolygon() const;
-  // Ends a polygon being drawn (a double click, the view's end of the tool).
+  // Ends a polygon being drawn (a double click, the view's end of the tool): with two corners or
+  // more it becomes the new Polygon's shape and the step "add polygon" is recorded; otherwise the
+  // new annotation goes again without a step.
   void FinishPolygon();
+  // Undo of an added annotation: the live note of it is deleted without undo; without one the
+  // annotation is taken off its page. 0 or the error code.
+  int RemoveForUndo(ZPAnnot* annot);
+  // The rubber band of the comment being drawn on the page, over the page's objects.
+  void PaintNoteTool(wxDC& dc, int32_t page);
+  // The tools' styles (RGB 0..1): stroke and fill, whether the shape is filled, and the line width
+  // shared by every shape tool (each setter sets it). Square, ellipse, polygon and scribble start
+  // red, white and unfilled; the line red; the width 3.
+  void SetSquareStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
+  void SetEllipseStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
+  void SetPolygonStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
+  void SetScribbleStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
+  void SetLineStyle(const float stroke[3], float lineWidth);
+  float GetLineWidth() const { return m_fLineWidth; }
+  // The opacity of new shapes: the last one a note was given.
+  float GetOpacity() const { return m_fOpacity; }
+  void SetOpacity(float opacity);
 
   // A right click at the view point in the modes the layer serves (0, 12, 22, 24 to 36): the first
   // live object that takes it shows its menu (a note: "Open Note", "Properties...", "Delete") and
@@ -307,6 +333,20 @@ class CAnnotMaster {
   bool TrackNote(unsigned flags, const ViewPoint& point);
   // The release that ends a comment being drawn (a shape, a stamp's placement). True when taken.
   bool EndNote(int mode, const ViewPoint& point);
+  // The comment tool under way goes (the view, the page or the document going); viewGoing: no tool
+  // reaches the view again.
+  void DropNoteTools(bool viewGoing = false);
+  // An object about to be destroyed is no longer the one being drawn or placed.
+  void ForgetCreating(const CAnnotMovableRect* object);
+  // The style of a shape tool's mode (31 square ... 35 line).
+  struct ShapeStyle {
+    float stroke[3] = {1, 0, 0};
+    float fill[3] = {1, 1, 1};
+    bool filled = false;
+  };
+  ShapeStyle* StyleOfMode(int mode);
+  // The end of a shape: the shape made (or none) becomes the creating note's, or the note goes.
+  void EndShape(ZPVisual* shape, const char* undoLabel);
 
   COrvaloUnekView* m_pView;
   CAnnotMovableRect* m_pObjects = nullptr;  // most recent first, linked through m_pNext
@@ -345,6 +385,19 @@ class CAnnotMaster {
   CAnnotMovableRect* m_pCaptured = nullptr;
   // Up to 99 brushes by colour (0xRRGGBB).
   std::vector<std::pair<uint32_t, std::unique_ptr<wxBrush>>> m_brushes;
+  // ---- The comment tools (annotmaster_create.cpp): at most one of them is under way.
+  std::unique_ptr<RectangleTool> m_pSquareTracker;
+  std::unique_ptr<EllipseTool> m_pEllipseTracker;
+  std::unique_ptr<PenTool> m_pPolygonTracker;
+  std::unique_ptr<PencilTool> m_pScribbleTracker;
+  std::unique_ptr<LineTool> m_pLineTracker;
+  // The frame dragged out while a stamp is placed.
+  std::unique_ptr<RectangleTracker> m_pStampTracker;
+  ShapeStyle m_squareStyle, m_ellipseStyle, m_polygonStyle, m_scribbleStyle, m_lineStyle;
+  float m_fLineWidth = 3.0f;
+  float m_fOpacity = 1.0f;
+  CAnnotNote* m_pCreating = nullptr;
+  CAnnotNote* m_pPendingStamp = nullptr;
 };
 
 // The part of an undone step that is the layer's: an annotation added from the view (undo record

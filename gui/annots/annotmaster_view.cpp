@@ -276,14 +276,15 @@ int UndoAnnotationLayerStep(COrvaloUnekView* view, const ZPUndoInfo* info, bool*
     return 0;
   }
   CAnnotMaster* layer = view->GetAnnotMaster();
-  CAnnotMovableRect* object = layer ? layer->FindByDict(dict) : nullptr;
-  if (object) object->Invalidate();
-  const int rc = zpAnnotDelete(page, annot);
-  if (!rc) {
-    // The layer's object names the record: it goes first.
-    if (object) layer->Remove(object);
-    zpAnnotFree(annot);
-    zpPageSetEdited(page);
+  int rc = 0;
+  if (layer) {
+    rc = layer->RemoveForUndo(annot);
+  } else {
+    rc = zpAnnotDelete(page, annot);
+    if (!rc) {
+      zpAnnotFree(annot);
+      zpPageSetEdited(page);
+    }
   }
   zpPageRelease(page);
   return rc;

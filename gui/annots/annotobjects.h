@@ -149,6 +149,15 @@ struct AnnotNoteInit {
 // ... "delete annotation" for the kinds without their own).
 const char* AnnotDeleteUndoLabel(uint8_t kind);
 
+// The page's picture drawn again around an annotation's rectangle (the page's own orientation),
+// after the annotation was made, changed or taken away.
+void AnnotRedrawArea(COrvaloUnekView* view, int32_t page, ZPRect rect);
+// The name of the standard stamp at the frame's stamp index ("Approved" first); null past them.
+const char* AnnotStandardStampName(int index);
+// A stamp's subject when it has none: the display text of its name ("NotApproved" "Not
+// Approved"); other names unchanged.
+std::u16string AnnotStampDisplayName(const char* name);
+
 class CAnnotNote : public CAnnotMovableRect {
  public:
   explicit CAnnotNote(const AnnotNoteInit& init);
@@ -234,6 +243,23 @@ class CAnnotNote : public CAnnotMovableRect {
   std::string GetIconName() const;
   // The name becomes the icon of the layer's next sticky note.
   void updateLastAnnot(const char* name);
+
+  // ---- A new note made by the comment tools (annotnote_create.cpp)
+  // Makes the engine annotation of a note built without one, on its page with its rectangle, the
+  // layer's note colour and, for a sticky note, the layer's last icon; a stamp takes the frame's
+  // chosen stamp, with its display name as subject. 0 or the error code (nothing made then).
+  int CreateAnnot();
+  // The press that made the note goes on as a drag: a sticky note's pop-up is sized by it (page
+  // point of the press, the page's own orientation).
+  void StartPlacement(const ZPPoint& pagePoint);
+  // A stamp just placed: its artwork at the rectangle's top-left corner, scaled to the width of
+  // the rectangle dragged (page space, the page's own orientation; null or empty: its own size).
+  int ApplyPlacedRect(const ZPRect* dragged);
+  // A drawn shape (a visual of the note's appearance pool, page space) becomes the annotation's
+  // appearance: rectangle, point lists, colours and border width from it.
+  void SetShape(ZPVisual* shape, float lineWidth) override;
+  // The annotation's constant opacity CA, also the layer's opacity for new shapes. 0 or the error.
+  int SetOpacity(float opacity);
 
   ZPAnnot* m_pAnnot;
   uint8_t m_bPopupOpen = 0;

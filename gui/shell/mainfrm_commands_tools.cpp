@@ -1,6 +1,6 @@
 // The frame's mouse tools: the tool commands choose the page view's mouse mode. Only the tools
 // whose on-page work exists change the mode (Hand, Zoom, Article, Hyperlink, Snapshot, Crop,
-// Link text, Object, Rotate, Pipette, the drawing tools); the others answer "not available in this version" and the
+// Link text, Object, Rotate, Pipette, the drawing tools, the sticky note); the others answer "not available in this version" and the
 // view stays in its mode, so a user never sits in a tool that does nothing. And the link properties dialog that the Hyperlink tool opens.
 #include <cstring>
 
@@ -19,7 +19,7 @@ bool MouseToolIsBuilt(int mode) {
          mode == MOUSE_MODE_HYPERLINK || mode == MOUSE_MODE_SNAPSHOT || mode == MOUSE_MODE_CROP ||
          mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_ROTATE || mode == MOUSE_MODE_PIPETTE ||
          mode == MOUSE_MODE_TABLE_BOX || mode == MOUSE_MODE_INFO_AREA || mode == MOUSE_MODE_IMAGE_BOX ||
-         mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_LINK_TEXT ||
+         mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_LINK_TEXT || mode == MOUSE_MODE_STICKY_NOTE ||
          COrvaloUnekView::IsDrawToolMode(mode);
 }
 

@@ -32,10 +32,11 @@ constexpr unsigned kShiftKey = COrvaloUnekView::MOUSE_KEY_SHIFT;
 bool near(float a, float b) { return std::fabs(a - b) <= 5e-4f; }
 
 // One undo step around a drawing: opened with the shape's label, closed when the shape is made,
-// dropped on every other way out.
+// dropped on every other way out. A detached shape (record false) is the caller's, with no step.
 class ShapeUndoStep {
  public:
-  ShapeUndoStep(ZPPage* page, const char* label) : m_pSelect(zpDocGetSelect(zpPageGetDoc(page))) {
+  ShapeUndoStep(ZPPage* page, const char* label, bool record = true)
+      : m_pSelect(record ? zpDocGetSelect(zpPageGetDoc(page)) : nullptr) {
     if (m_pSelect) m_rc = zpSelectUndoStatus(zpSelectUndoBegin(m_pSelect, label));
     m_bOpen = m_pSelect && m_rc == 0;
   }
@@ -60,6 +61,14 @@ class ShapeUndoStep {
 
 ZPRect spanned(const ZPPoint& a, const ZPPoint& b) {
   return ZPRect{std::max(a.y, b.y), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x)};
+}
+
+// A detached rectangle or ellipse lies inside the rectangle dragged, its stroke included (as an
+// annotation's border does); one too small for that keeps the dragged size.
+ZPRect insetForStroke(ZPRect r, float width) {
+  const float half = std::isfinite(width) && width > 0 ? width / 2 : 0;
+  if (r.right - r.left <= 2 * half || r.top - r.bottom <= 2 * half) return r;
+  return ZPRect{r.top - half, r.left + half, r.bottom + half, r.right - half};
 }
 
 ZPRect boundsOf(const std::vector<ZPPoint>& points) {
@@ -186,6 +195,8 @@ ZPPage* DrawToolBase::Page() {
 }
 
 const ZPGState* DrawToolBase::Attributes() const {
+  // A detached shape is drawn in the colours its caller gives alone.
+  if (detachedShape) return nullptr;
   ViewHost* host = ViewHost::Get();
   return host ? host->GetViewDrawingAttributes() : nullptr;
 }
@@ -252,6 +263,7 @@ void DrawToolBase::ShapeAdded(const ZPRect& displayedArea) const {
 
 RectangleTool::RectangleTool(COrvaloUnekView* view, int32_t page, bool place)
     : BandTracker(view, page), DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
+  detachedShape = !place;
   SetPage(toolPage);
 }
 
@@ -283,9 +295,9 @@ ZPVisual* RectangleTool::Finish(const ZPColour* fill, const ZPColour* stroke, fl
   SetTracking(true);
   const ZPRect band = GetBandRect();
   RemoveBand();
-  const ZPRect own = OwnRect(band);
+  const ZPRect own = placeOnPage ? OwnRect(band) : insetForStroke(OwnRect(band), width);
   const char* label = zpGStrTr("add rectangle");
-  ShapeUndoStep step(record, label);
+  ShapeUndoStep step(record, label, placeOnPage != 0);
   if (step.Status() != 0) return nullptr;
   ZPVisual* v = zpPageDrawRect(record, &own, Attributes(), label, placeOnPage, stroke, fill, width);
   if (!v) return nullptr;
@@ -322,6 +334,7 @@ int RectangleTracker::Finish() {
 
 EllipseTool::EllipseTool(COrvaloUnekView* view, int32_t page, bool place)
     : BandTracker(view, page), DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
+  detachedShape = !place;
   SetPage(toolPage);
 }
 
@@ -352,8 +365,8 @@ ZPVisual* EllipseTool::Finish(const ZPColour* fill, const ZPColour* stroke, floa
   SetTracking(true);
   const ZPRect band = GetBandRect();
   RemoveBand();
-  const ZPRect own = OwnRect(band);
-  ShapeUndoStep step(record, zpGStrTr("add ellipse"));
+  const ZPRect own = placeOnPage ? OwnRect(band) : insetForStroke(OwnRect(band), width);
+  ShapeUndoStep step(record, zpGStrTr("add ellipse"), placeOnPage != 0);
   if (step.Status() != 0) return nullptr;
   ZPVisual* v = zpPageDrawEllipse(record, &own, Attributes(), placeOnPage, stroke, fill, width);
   if (!v) return nullptr;
@@ -373,9 +386,11 @@ void EllipseTool::PaintBand(wxDC& dc) {
 
 LineTool::LineTool(COrvaloUnekView* view, int32_t page, bool place)
     : DrawToolBase(view, page), placeOnPage(place ? 1 : 0) {
+  detachedShape = !place;
   // Lines, freehand strokes and Pen shapes are stroked: the drawing attributes get a stroke colour
-  // when they have none (and keep it for the shapes drawn after).
-  if (ViewHost* host = ViewHost::Get()) zpvGStateEnsureStrokeColour(host->GetViewDrawingAttributes());
+  // when they have none (and keep it for the shapes drawn after). A detached shape is given its
+  // colours by its caller.
+  if (ViewHost* host = ViewHost::Get(); host && placeOnPage) zpvGStateEnsureStrokeColour(host->GetViewDrawingAttributes());
 }
 
 void LineTool::Begin(const ViewPoint& v) {
@@ -433,7 +448,7 @@ ZPVisual* LineTool::Finish(const ZPColour* fill, const ZPColour* stroke, float w
   tracking = 1;
   RemoveBand();
   const ZPPoint a = OwnPoint(start), b = OwnPoint(end);
-  ShapeUndoStep step(page, zpGStrTr("add line"));
+  ShapeUndoStep step(page, zpGStrTr("add line"), placeOnPage != 0);
   if (step.Status() != 0) return nullptr;
   // Ends that coincide make no line, and the engine says so with none.
   ZPVisual* v = zpPageDrawLine(page, a.x, a.y, b.x, b.y, Attributes(), placeOnPage, stroke, fill, width);
@@ -477,6 +492,17 @@ void PencilTool::Track(unsigned, const ViewPoint& v) {
   firstDraw = 0;
 }
 
+void PencilTool::TrackEnd(const ViewPoint& v) {
+  const ZPPoint last = PagePoint(v, false);
+
+  if (!trace.empty() && !PencilTakesSample(trace.back(), last)) return;
+  end = last;
+  TakeSample(end);
+  InvalidateSegment(start, end);
+  start = end;
+  firstDraw = 0;
+}
+
 void PencilTool::OnScroll(int edge) {
   if (!PointScrollToEdge(&end, VisiblePageRect(), edge)) return;
   if (std::chrono::steady_clock::now() - lastSample <= std::chrono::milliseconds(1)) return;
@@ -499,10 +525,15 @@ ZPVisual* PencilTool::Finish(const ZPColour* fill, const ZPColour* stroke, float
   tracking = 1;
   std::vector<ZPPoint> shape = PencilShapePoints(points);
   if (shape.empty()) return nullptr;
+  // The smoothed stroke is drawn in whole groups of three points after the first, and points left
+  // over are not drawn: a detached stroke (a scribble annotation's) repeats its last point so
+  // that it ends where the pointer did.
+  if (!placeOnPage)
+    while (shape.size() % 3 != 1) shape.push_back(shape.back());
   closeDistance = PointDistance(points.front(), points.back());
   ZPPage* page = Page();
   if (!page) return nullptr;
-  ShapeUndoStep step(page, zpGStrTr("add polygon"));
+  ShapeUndoStep step(page, zpGStrTr("add polygon"), placeOnPage != 0);
   if (step.Status() != 0) return nullptr;
   ZPRect box{0, 0, 0, 0};
   ZPPolygonRequest request{};
@@ -571,6 +602,12 @@ int PenTool::Click(bool finishIfClosing) {
 }
 
 void PenTool::RebuildPreview() {
+  // A detached shape has no preview on the page: the corners show through Paint alone.
+  if (!placeOnPage) {
+    bounds = boundsOf(corners);
+    Invalidate(ZPRect{bounds.top + 8, bounds.left - 8, bounds.bottom - 8, bounds.right + 8}, 12);
+    return;
+  }
   ZPPage* page = Page();
   if (!page || points.size() < 2) return;
   ZPRect box{0, 0, 0, 0};
@@ -601,7 +638,7 @@ ZPVisual* PenTool::Finish(const ZPColour* fill, const ZPColour* stroke, float wi
   std::vector<ZPPoint> shape = PenShapePoints(points, closeDistance);
   ZPPage* page = shape.empty() ? nullptr : Page();
   if (!page) return nullptr;
-  ShapeUndoStep step(page, zpGStrTr("add polygon"));
+  ShapeUndoStep step(page, zpGStrTr("add polygon"), placeOnPage != 0);
   if (step.Status() != 0) return nullptr;
   ZPRect box{0, 0, 0, 0};
   ZPPolygonRequest request{};
@@ -611,6 +648,8 @@ ZPVisual* PenTool::Finish(const ZPColour* fill, const ZPColour* stroke, float wi
   request.replace = preview;
   request.gstate = attributes;
   request.record = placeOnPage;
+  // A detached shape is a polygon annotation's: always closed.
+  request.closed = placeOnPage ? 0 : 1;
   request.stroke = stroke;
   request.fill = fill;
   request.width = width;

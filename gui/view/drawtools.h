@@ -2,7 +2,10 @@
 // (freehand) and Pen (connected straight lines), and the rectangle tracker that only drags out a
 // rectangle. A tool lives for one gesture (the Pen across presses until its shape is finished);
 // while the mouse is down it shows a rubber band, and Finish adds the shape to the page through the
-// engine as one undo step.
+// engine as one undo step. Made with placeOnPage false (the annotation layer's comment tools) a
+// tool builds its shape detached from the page instead: Finish hands the visual over without an
+// undo step, a selection or a preview on the page, in the stroke and fill it is given, and a
+// rectangle or ellipse lies inside the rectangle dragged with its stroke.
 //
 // Coordinates: the tools take the pointer as view pixels (COrvaloUnekViewLayout's view space) and
 // hold page points of their page in its displayed orientation (y up); the points handed to the
@@ -76,6 +79,7 @@ class DrawToolBase {
   ZPPage* pageRecord = nullptr;
   DVKQuadSpace quadSpace{};
   bool hasQuadSpace = false;
+  bool detachedShape = false;  // made with placeOnPage false
 };
 
 class RectangleTool : public BandTracker, protected DrawToolBase {
@@ -161,6 +165,9 @@ class PencilTool : public LineTool {
   ~PencilTool() override;
   void Begin(const ViewPoint& v);
   void Track(unsigned flags, const ViewPoint& v);
+  // The release's point ends the stroke, however soon after the last sample it comes (moves that
+  // arrive in a burst after a busy moment are dropped by the sampling, the last one among them).
+  void TrackEnd(const ViewPoint& v);
   void OnScroll(int edge);
   ZPVisual* Finish(const ZPColour* fill, const ZPColour* stroke, float width);
   // The whole trace of the gesture.

@@ -122,6 +122,8 @@ void COrvaloUnekView::AnnotationLayerFollowsMode(int mode) {
   CAnnotMaster* master = m_pAnnotMaster.get();
   if (!master) return;
   const bool noteTool = mode == MOUSE_MODE_STICKY_NOTE || (mode >= 31 && mode <= MOUSE_MODE_ANNOT_LAST);
+  // A polygon under way ends with its tool, as the Pen's shape does.
+  master->FinishPolygon();
   if (mode != MOUSE_MODE_HAND && !noteTool) master->Deselect();
   master->SetInteractive(mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_TEXT_EDIT || mode == MOUSE_MODE_OBJECT);
 }

@@ -412,6 +412,8 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
     }
   } else if (m_nMouseMode == MOUSE_MODE_PEN) {
     DrawToolDrag(flags, v);  // the Pen's rubber segment follows the pointer
+  } else if (CAnnotMaster* layer = GetAnnotMaster(); layer && layer->IsDrawingPolygon()) {
+    layer->OnMouseMove(m_nMouseMode, flags, v);  // so does a comment polygon's
   }
   // The cursors that depend on what lies under the pointer: the handles of the object selection
   // and of the crop frame, and the Pen's closing point.

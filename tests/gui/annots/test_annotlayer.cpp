@@ -193,7 +193,7 @@ TEST_F(AnnotLayerTest, APageThatGoesTakesItsObjectsAndTheSelectionWithIt) {
   EXPECT_EQ(view->GetPendingAnnotSelection(), nullptr);
 }
 
-TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsCannotCreateYet) {
+TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsDrawOnlyInAWindow) {
   ASSERT_EQ(view->SetCurPage(0), 1);
   view->BuildPageAnnotations(0);
   COrvaloUnekViewLayout& layout = view->GetLayout();
@@ -214,7 +214,8 @@ TEST_F(AnnotLayerTest, TheHandSelectsTheObjectUnderThePressAndNoteToolsCannotCre
       // A field is filled through its window in the hand tool, not selected.
       {"hand on the field", MOUSE_MODE_HAND, onField, false, nullptr, 0},
       {"rectangle note tool on the square", 31, onSquare, true, square, 0},
-      {"rectangle note tool away", 31, away, false, nullptr, DVK_ERR_NOT_IN_VERSION},
+      // A view without its window has nowhere to draw a comment: the press is not taken.
+      {"rectangle note tool away", 31, away, false, nullptr, 0},
       {"zoom tool", MOUSE_MODE_ZOOM, onSquare, false, nullptr, 0},
   };
   // The view leaves a press on a field to the field (its window).

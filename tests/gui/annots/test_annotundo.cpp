@@ -113,6 +113,9 @@ TEST_F(AnnotUndoTest, UndoTakesTheHighlightItsNoteAndItsObjectAway) {
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(pdf)), "add highlight");
   ASSERT_EQ(undo(), 1) << dvkErrorGetMessage();
   EXPECT_EQ(annotCount(), 1);
+  // Without a renderer the view draws its pages again whole, and their objects are built anew
+  // from what the page now holds.
+  if (!layer->IsPageBuilt(0)) view->BuildPageAnnotations(0);
   EXPECT_EQ(layer->FindByDict(dict), nullptr);
   EXPECT_EQ(layer->GetObjectCount(), 1);  // the square's
   const std::string out = saveChecked("undone.pdf");
