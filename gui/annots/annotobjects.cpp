@@ -15,7 +15,6 @@
 #include "annots/zphighlight.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
-#include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
@@ -316,14 +315,6 @@ int CAnnotNote::SetContents(const char16_t* text, ZPDict* dict) {
   return rc ? rc : 1;
 }
 
-int CAnnotNote::ShowProperties() {
-  if (!m_pView) return IDCANCEL;
-  float colour[3];
-  GetColour(colour);
-  NoteDialog dialog(NOTEDLG_TEMPLATE_COMMENT, m_pView, this, m_pPopup, colour);
-  return dialog.DoModal();
-}
-
 void CAnnotNote::GetColour(float rgb[3]) const {
   const float* from = m_pAnnot ? m_pAnnot->colour : m_colour;
   for (int i = 0; i < 3; i++) rgb[i] = from[i];
@@ -347,6 +338,7 @@ int CAnnotNote::SetNoteColour(int red, int green, int blue) {
 }
 
 int CAnnotNote::SetIconName(const char* name) {
+  if (m_nKind == ZPANNOT_STAMP) return SetStampName(name);
   if (m_pMaster) m_pMaster->Deselect();
   ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
   if (m_nKind != ZPANNOT_TEXT || !m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;

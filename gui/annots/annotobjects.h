@@ -192,6 +192,26 @@ class CAnnotNote : public CAnnotMovableRect {
   // The name becomes the icon of the layer's next sticky note.
   void updateLastAnnot(const char* name);
 
+  // ---- What the properties dialogs change (annotnote_props.cpp)
+  // Colours are 0..255 each. Each writes the annotation at once (its appearance is written again
+  // at the save), repaints the note and marks the document modified; 0 or the engine's error
+  // code (recorded), the annotation as it was.
+  // filled: the shape's interior takes the colour (IC, and the appearance's outlines are filled
+  // with it), or loses its fill.
+  int SetInteriorColour(bool filled, int red, int green, int blue);
+  // The filled parts of the appearance (for free text and the text markups also the colour C).
+  int SetFillColour(int red, int green, int blue);
+  // The stroked parts of the appearance and C; for free text the text's colour.
+  int SetStrokeColour(int red, int green, int blue);
+  int SetLineWidth(float width);
+  // The constant opacity CA (0..1); it also becomes the layer's opacity of new shapes.
+  int SetOpacity(float opacity);
+  // A stamp's new stamp name: its artwork from the standard stamps (or the frame's user stamp),
+  // scaled to keep the stamp's height on the page (its top-left corner stays). 0 or the error.
+  int SetStampName(const char* name);
+  // The stamp name of a stamp (its Name); empty for the other kinds.
+  std::string GetStampName() const;
+
   ZPAnnot* m_pAnnot;
   uint8_t m_bPopupOpen = 0;
   ZPQuad m_quad{};

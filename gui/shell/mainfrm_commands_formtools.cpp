@@ -1,5 +1,6 @@
-// The frame's form-field tools and the form-field properties command: a form tool puts the page
-// view into its mode, where the annotation layer drags out a new field; the properties command
+// The frame's form-field and comment tools and the form-field properties command: a form tool puts
+// the page view into its mode, where the annotation layer drags out a new field (a comment tool,
+// where the layer makes a comment); the properties command
 // runs the properties sheet of the widget the layer has selected (a widget's double click posts it).
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
@@ -18,13 +19,18 @@ int FormToolMode(unsigned id) {
   return 24 + static_cast<int>(id - ID_FORMTEXT);
 }
 
+// The comment and shape tools: Rectangle note, Circle note, Sticky note, Polygon note, Scribble
+// note, Line note and Insert stamp, the modes 31, 32, 22 and 33 to 36.
+static int CommentToolMode(unsigned id) {
+  if (id < ID_ANNOTSQUARE || id > ID_ANNOTSQUARE_LAST) return -1;
+  static constexpr int kModes[] = {31, 32, 22, 33, 34, 35, 36};
+  return kModes[id - ID_ANNOTSQUARE];
+}
+
 void CMainFrame::OnAnnotOrFieldTool(unsigned id) {
-  const int mode = FormToolMode(id);
-  if (mode < 0) {
-    // The comment and shape tools (3426 to 3432) come with the layer's comments.
-    ReportCommandNotInVersion("CMainFrame::OnAnnotOrFieldTool");
-    return;
-  }
+  int mode = FormToolMode(id);
+  if (mode < 0) mode = CommentToolMode(id);
+  if (mode < 0) return;
   COrvaloUnekView* view = GetFrameView(this);
   if (!GetFrameDoc(this) || !view || !view->GetPdfDoc()) return;
   // Leaving the mode ends the drawing tool under way; the widgets' windows take no input while a
