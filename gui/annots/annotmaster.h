@@ -213,7 +213,8 @@ class CAnnotMaster {
   void SetHighlightStyle(const float rgb[3], float opacity);
   // ---- The styles of the next shapes (annotmaster_styles.cpp), set by the shape properties dialog
   // (stroke and fill RGB 0..1, whether filled, the line width). Every shape style sets the one line
-  // width all the shape tools draw with.
+  // width all the shape tools draw with. Square, ellipse, polygon and scribble start red, white and
+  // unfilled; the line red; the width 3.
   struct ShapeStyle {
     float stroke[3] = {1, 0, 0};
     float fill[3] = {1, 1, 1};
@@ -224,15 +225,16 @@ class CAnnotMaster {
   void SetPolygonStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
   void SetScribbleStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth);
   void SetLineStyle(const float stroke[3], float lineWidth);
+  float GetLineWidth() const { return m_fLineWidth; }
+  // The opacity of new shapes: the last one a note was given.
+  float GetOpacity() const { return m_fOpacity; }
+  void SetOpacity(float opacity);
+  // The styles as they stand.
   const ShapeStyle& GetSquareStyle() const { return m_squareStyle; }
   const ShapeStyle& GetEllipseStyle() const { return m_ellipseStyle; }
   const ShapeStyle& GetPolygonStyle() const { return m_polygonStyle; }
   const ShapeStyle& GetScribbleStyle() const { return m_scribbleStyle; }
-  const float* GetLineStroke() const { return m_lineStroke; }
-  float GetLineWidth() const { return m_fLineWidth; }
-  // The opacity of new shapes (0..1), which a note's new opacity becomes.
-  float GetShapeOpacity() const { return m_fOpacity; }
-  void SetShapeOpacity(float opacity) { m_fOpacity = opacity; }
+  const float* GetLineStroke() const { return m_lineStyle.stroke; }
 
   // The colour (RGB 0..1) of new notes, and the icon of the next sticky note.
   const float* GetNoteColour() const { return m_noteColour; }
@@ -281,8 +283,7 @@ class CAnnotMaster {
   float m_noteColour[3] = {1, 1, 0};
   std::string m_strLastIcon = "Note";
   // The styles of the next shapes.
-  ShapeStyle m_squareStyle, m_ellipseStyle, m_polygonStyle, m_scribbleStyle;
-  float m_lineStroke[3] = {1, 0, 0};
+  ShapeStyle m_squareStyle, m_ellipseStyle, m_polygonStyle, m_scribbleStyle, m_lineStyle;
   float m_fLineWidth = 3.0f;
   float m_fOpacity = 1.0f;
   CNoteWnd* m_pActiveField = nullptr;

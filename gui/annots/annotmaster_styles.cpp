@@ -35,6 +35,10 @@ void CAnnotMaster::SetScribbleStyle(const float stroke[3], const float fill[3], 
 }
 
 void CAnnotMaster::SetLineStyle(const float stroke[3], float lineWidth) {
-  if (stroke) std::copy(stroke, stroke + 3, m_lineStroke);
+  if (stroke) std::copy(stroke, stroke + 3, m_lineStyle.stroke);
   if (std::isfinite(lineWidth) && lineWidth >= 0) m_fLineWidth = lineWidth;
+}
+
+void CAnnotMaster::SetOpacity(float opacity) {
+  m_fOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
 }

@@ -97,7 +97,7 @@ int CAnnotNote::SetOpacity(float opacity) {
   ZPPage* page = m_pMaster ? LayerPage() : nullptr;
   if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   if (int rc = zpAnnotSetOpacity(page, m_pAnnot, opacity)) return rc;
-  m_pMaster->SetShapeOpacity(zpAnnotGetOpacity(m_pAnnot));
+  m_pMaster->SetOpacity(zpAnnotGetOpacity(m_pAnnot));
   changed(this);
   return 0;
 }
