@@ -48,6 +48,12 @@ int CAnnotNote::ShowProperties() {
   int hasFill = 0, hasStroke = 0;
   zpAnnotGetFillColour(m_pAnnot, fill, &hasFill);
   zpAnnotGetStrokeColour(m_pAnnot, stroke, &hasStroke, &width);
+  // A highlight is its colour: one drawn by readers from its colour alone (no appearance of its
+  // own here) still shows that colour as its fill, so that the dialog can change it.
+  if (m_nKind == ZPANNOT_HIGHLIGHT && !hasFill && m_pAnnot) {
+    GetColour(fill);
+    hasFill = 1;
+  }
   if (m_nKind == ZPANNOT_FREETEXT) {
     FreeTextDialog dialog(m_pView, this, m_pPopup, fill, hasFill != 0, stroke, hasStroke != 0, m_nKind, width);
     return dialog.DoModal();
