@@ -301,6 +301,18 @@ class CAnnotMaster {
   const float* GetHighlightColour() const { return m_highlightColour; }
   float GetHighlightOpacity() const { return m_fHighlightOpacity; }
   void SetHighlightStyle(const float rgb[3], float opacity);
+  // The shape tools' styles as they stand (the shape properties dialog shows them).
+  struct ShapeStyle {
+    float stroke[3] = {1, 0, 0};
+    float fill[3] = {1, 1, 1};
+    bool filled = false;
+  };
+  const ShapeStyle& GetSquareStyle() const { return m_squareStyle; }
+  const ShapeStyle& GetEllipseStyle() const { return m_ellipseStyle; }
+  const ShapeStyle& GetPolygonStyle() const { return m_polygonStyle; }
+  const ShapeStyle& GetScribbleStyle() const { return m_scribbleStyle; }
+  const float* GetLineStroke() const { return m_lineStyle.stroke; }
+
   // The colour (RGB 0..1) of new notes, and the icon of the next sticky note.
   const float* GetNoteColour() const { return m_noteColour; }
   void SetNoteColour(const float rgb[3]);
@@ -339,11 +351,6 @@ class CAnnotMaster {
   // An object about to be destroyed is no longer the one being drawn or placed.
   void ForgetCreating(const CAnnotMovableRect* object);
   // The style of a shape tool's mode (31 square ... 35 line).
-  struct ShapeStyle {
-    float stroke[3] = {1, 0, 0};
-    float fill[3] = {1, 1, 1};
-    bool filled = false;
-  };
   ShapeStyle* StyleOfMode(int mode);
   // The end of a shape: the shape made (or none) becomes the creating note's, or the note goes.
   void EndShape(ZPVisual* shape, const char* undoLabel);

@@ -32,6 +32,7 @@
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/notepopup.h"
+#include "gui/annots/standardstamps.h"
 #include "gui/annots/widgetfield.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
@@ -589,17 +590,6 @@ bool CAnnotMaster::PasteInPopup() {
 
 // ---- The selected stamp -----------------------------------------------------------------------------
 
-namespace {
-
-// The standard stamps in the order the stamp dialog and the stamp tool number them.
-constexpr const char* kStandardStampOrder[23] = {
-    "Approved",    "AsIs",       "Completed",        "Confidential", "Departmental",        "Draft",
-    "Experimental", "Expired",   "Final",            "ForComment",   "ForPublicRelease",    "InformationOnly",
-    "NotApproved", "NotForPublicRelease", "PreliminaryResults", "Sold", "TopSecret", "Void",
-    "InitialHere", "SignHere",   "Witness",          "Accepted",     "Rejected"};
-
-}  // namespace
-
 int CAnnotMaster::GetSelectedStampIndex(int* userStamp) const {
   if (userStamp) *userStamp = -1;
   const auto* o = dynamic_cast<const CAnnotMovableRect*>(m_pSelected);
@@ -607,8 +597,7 @@ int CAnnotMaster::GetSelectedStampIndex(int* userStamp) const {
   const ZPAnnot* annot = static_cast<const CAnnotNote*>(o)->m_pAnnot;
   if (!annot) return -1;
   const char* name = annot->icon;
-  for (int i = 0; i < 23; i++)
-    if (std::strcmp(kStandardStampOrder[i], name) == 0) return i;
+  if (const int standard = StandardStampIndex(name); standard >= 0) return standard;
   int32_t count = 0;
   ichar** stamps = zpGetUserStamps(&count);
   for (int32_t i = 0; stamps && i < count; i++) {

@@ -22,18 +22,11 @@
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "gui/annots/standardstamps.h"
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
 
 namespace {
-
-// The stamps the frame's stamp index chooses among, in the order of its stamp menu.
-constexpr const char* kStandardStamps[] = {
-    "Approved",     "AsIs",      "Completed",           "Confidential",       "Departmental", "Draft",
-    "Experimental", "Expired",   "Final",               "ForComment",         "ForPublicRelease",
-    "InformationOnly", "NotApproved", "NotForPublicRelease", "PreliminaryResults", "Sold",
-    "TopSecret",    "Void",      "InitialHere",         "SignHere",           "Witness",      "Accepted",
-    "Rejected"};
 
 ichar* copyText(const std::u16string& text) {
   if (text.empty()) return nullptr;
@@ -65,34 +58,6 @@ void AnnotRedrawArea(COrvaloUnekView* view, int32_t page, ZPRect rect) {
   view->RedrawEditedArea(page, ZPRect{rect.top + 8, rect.left - 8, rect.bottom - 8, rect.right + 8});
 }
 
-const char* AnnotStandardStampName(int index) {
-  constexpr int count = int(sizeof kStandardStamps / sizeof kStandardStamps[0]);
-  return index >= 0 && index < count ? kStandardStamps[index] : nullptr;
-}
-
-std::u16string AnnotStampDisplayName(const char* name) {
-  static const struct {
-    const char* name;
-    const char16_t* shown;
-  } kShown[] = {{"AsIs", u"As Is"},
-                {"ForComment", u"For Comment"},
-                {"ForPublicRelease", u"For Public Release"},
-                {"NotApproved", u"Not Approved"},
-                {"NotForPublicRelease", u"Not For Public Release"},
-                {"TopSecret", u"Top Secret"},
-                {"SignHere", u"Sign Here"},
-                {"InitialHere", u"Initial Here"},
-                {"PreliminaryResults", u"Preliminary Results"},
-                {"InformationOnly", u"Information Only"}};
-  if (!name) return std::u16string();
-  for (const auto& entry : kShown)
-    if (std::strcmp(entry.name, name) == 0) return entry.shown;
-  // Every other name shows as it is (ASCII for the standard names; a user stamp's name is UTF-8).
-  ichar* text = utf8toistrAlloc(name);
-  std::u16string out = text ? std::u16string(text) : std::u16string();
-  free(text);
-  return out;
-}
 
 int CAnnotNote::CreateAnnot() {
   if (m_pAnnot) return 0;
@@ -106,7 +71,7 @@ int CAnnotNote::CreateAnnot() {
   } else if (m_nKind == ZPANNOT_STAMP) {
     ViewHost* host = ViewHost::Get();
     const int index = host ? host->GetStampIndex() : 0;
-    if (const char* standard = AnnotStandardStampName(index)) {
+    if (const char* standard = StandardStampName(index)) {
       name = standard;
     } else if (index == -1 && host) {
       if (char* user = zpGetUserStampName(host->GetUserStampIndex())) {
@@ -118,7 +83,12 @@ int CAnnotNote::CreateAnnot() {
       DVKERR(DVK_ERR_INVALID_ARG, "%s", "No stamp is chosen for the stamp tool");
       return DVK_ERR_INVALID_ARG;
     }
-    if (m_strSubject.empty()) m_strSubject = AnnotStampDisplayName(name.c_str());
+    if (m_strSubject.empty()) {
+      // The display name (UTF-8) as the subject.
+      ichar* shown = utf8toistrAlloc(StampDisplayName(name.c_str()).c_str());
+      if (shown) m_strSubject = shown;
+      free(shown);
+    }
   }
   if (CNoteWnd* window = GetNoteWnd()) m_strContents = window->GetText();
   const bool open = m_nKind == ZPANNOT_TEXT;
@@ -249,5 +219,6 @@ int CAnnotNote::SetOpacity(float opacity) {
   if (int rc = zpAnnotSetOpacity(page, m_pAnnot, opacity)) return rc;
   if (m_pMaster) m_pMaster->SetOpacity(m_pAnnot->opacity);
   Invalidate();
+  if (COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(true);
   return 0;
 }

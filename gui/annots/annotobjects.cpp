@@ -23,7 +23,6 @@
 #include "edit/zpselectundo.h"
 #include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotmaster.h"
-#include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
@@ -351,14 +350,6 @@ int CAnnotNote::SetContents(const char16_t* text, ZPDict* dict) {
   return rc ? rc : 1;
 }
 
-int CAnnotNote::ShowProperties() {
-  if (!m_pView) return IDCANCEL;
-  float colour[3];
-  GetColour(colour);
-  NoteDialog dialog(NOTEDLG_TEMPLATE_COMMENT, m_pView, this, m_pPopup, colour);
-  return dialog.DoModal();
-}
-
 void CAnnotNote::GetColour(float rgb[3]) const {
   const float* from = m_pAnnot ? m_pAnnot->colour : m_colour;
   for (int i = 0; i < 3; i++) rgb[i] = from[i];
@@ -382,6 +373,7 @@ int CAnnotNote::SetNoteColour(int red, int green, int blue) {
 }
 
 int CAnnotNote::SetIconName(const char* name) {
+  if (m_nKind == ZPANNOT_STAMP) return SetStampName(name);
   if (m_pMaster) m_pMaster->Deselect();
   ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
   if (!m_pAnnot || !m_pAnnot->dict || !pdf || !name) return 0;
@@ -393,30 +385,8 @@ int CAnnotNote::SetIconName(const char* name) {
     if (m_pMaster) m_pMaster->Select(this);
     return 0;
   }
-  if (m_nKind != ZPANNOT_STAMP || !m_pMaster) return 0;
-  ZPPage* page = LayerPage();
-  if (!page) return DVK_ERR_NO_SUCH_OBJECT;
-  ZPRect old = m_rect;
-  dvkRectNormalise(&old);
-  Invalidate();
-  ViewHost* host = ViewHost::Get();
-  if (int rc = zpStampAnnotSetName(page, m_pAnnot, name, &old, host ? host->GetUserStampIndex() : -1)) return rc;
-  ZPRect now = m_pAnnot->rect;
-  dvkRectNormalise(&now);
-  // The new artwork keeps the stamp's height on the page: it is scaled by the old height over its
-  // own, the top-left corner staying; a change below 0.0005 is none.
-  const float height = now.top - now.bottom;
-  const float e = height > 0 ? (old.top - old.bottom) / height : 1.0f;
-  if (std::isfinite(e) && std::fabs(e - 1) >= 0.0005f) {
-    m_fStampScale = e;
-    zpAnnotSetScale(m_pAnnot, e, e);
-    now = ZPRect{old.top, old.left, old.top - (old.top - old.bottom), old.left + (now.right - now.left) * e};
-  }
-  m_rect = now;
-  const int rc = UpdateAnnot();
-  Invalidate();
-  m_pMaster->Select(this);
-  return rc;
+  // Other kinds have no icon to change; they stay deselected.
+  return 0;
 }
 
 std::string CAnnotNote::GetIconName() const {

@@ -152,11 +152,6 @@ const char* AnnotDeleteUndoLabel(uint8_t kind);
 // The page's picture drawn again around an annotation's rectangle (the page's own orientation),
 // after the annotation was made, changed or taken away.
 void AnnotRedrawArea(COrvaloUnekView* view, int32_t page, ZPRect rect);
-// The name of the standard stamp at the frame's stamp index ("Approved" first); null past them.
-const char* AnnotStandardStampName(int index);
-// A stamp's subject when it has none: the display text of its name ("NotApproved" "Not
-// Approved"); other names unchanged.
-std::u16string AnnotStampDisplayName(const char* name);
 
 class CAnnotNote : public CAnnotMovableRect {
  public:
@@ -260,6 +255,23 @@ class CAnnotNote : public CAnnotMovableRect {
   void SetShape(ZPVisual* shape, float lineWidth) override;
   // The annotation's constant opacity CA, also the layer's opacity for new shapes. 0 or the error.
   int SetOpacity(float opacity);
+  // ---- What the properties dialogs change (annotnote_props.cpp)
+  // Colours are 0..255 each. Each writes the annotation at once (its appearance is written again
+  // at the save), repaints the note and marks the document modified; 0 or the engine's error
+  // code (recorded), the annotation as it was.
+  // filled: the shape's interior takes the colour (IC, and the appearance's outlines are filled
+  // with it), or loses its fill.
+  int SetInteriorColour(bool filled, int red, int green, int blue);
+  // The filled parts of the appearance (for free text and the text markups also the colour C).
+  int SetFillColour(int red, int green, int blue);
+  // The stroked parts of the appearance and C; for free text the text's colour.
+  int SetStrokeColour(int red, int green, int blue);
+  int SetLineWidth(float width);
+  // A stamp's new stamp name: its artwork from the standard stamps (or the frame's user stamp),
+  // scaled to keep the stamp's height on the page (its top-left corner stays). 0 or the error.
+  int SetStampName(const char* name);
+  // The stamp name of a stamp (its Name); empty for the other kinds.
+  std::string GetStampName() const;
 
   ZPAnnot* m_pAnnot;
   uint8_t m_bPopupOpen = 0;

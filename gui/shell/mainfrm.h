@@ -28,6 +28,7 @@ class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CMainStatusBar;
 class wxAuiToolBar;
 class wxComboBox;
+class wxMenu;
 class wxTextCtrl;
 struct ZPGState;
 
@@ -229,6 +230,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   bool EditAreaAttributes(COrvaloUnekView* view, ZPDict* dict) override;
   int GetStampIndex() const override { return m_nStampIndex; }
   int GetUserStampIndex() const override { return m_nUserStampIndex; }
+  void SetStampIndex(int standard, int user) override {
+    m_nStampIndex = standard;
+    m_nUserStampIndex = user;
+  }
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.
@@ -258,6 +263,16 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
 #undef FRAME_COMMAND
 #undef FRAME_COMMAND_ID
 #undef FRAME_UPDATE
+
+  // The stamps (mainfrm_commands_stamps.cpp): Tools > Stamps lists the standard stamps (4600 to
+  // 4622) and, in its User Stamps menu, the user stamps (20000 and up), which are read again
+  // whenever the Tools menu opens. Choosing one makes it the stamp tool's and chooses that tool.
+  void AppendStampMenu(wxMenu* tools);
+  // Fills the popup that holds the placeholder 20000 with the user stamps of the engine's list,
+  // or with "Set source folder..." (command 20000) when it has none. False without the
+  // placeholder.
+  bool FillStampMenu(wxMenu* popup);
+  wxMenu* GetUserStampMenu() const { return m_pUserStampMenu; }
 
   // The mouse tools (mainfrm_commands_tools.cpp): a tool command's mode for the active page view;
   // a tool whose work this version lacks answers "not available in this version".
@@ -341,6 +356,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   std::vector<unsigned> m_lstNonPermitted;
   wxMenu* m_pWindowListMenu = nullptr;            // the Window menu
   wxMenu* m_pRecentMenu = nullptr;                // File > Recent Files, kept by the recent-file list
+  wxMenu* m_pUserStampMenu = nullptr;             // Tools > Stamps > User Stamps
   size_t m_nWindowMenuFixed = 0;                  // its items before the list of windows
   CMainStatusBar* m_wndStatusBar = nullptr;
   wxWindow* m_pRuler = nullptr;

@@ -20,7 +20,6 @@ void CMainFrame::OnViewAnnotations() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnFileJoin() { ReportCommandNotInVersion("CMainFrame::OnFileJoin"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
-void CMainFrame::OnStamp(unsigned) { ReportCommandNotInVersion("CMainFrame::OnStamp"); }
 void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
 void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }

@@ -178,7 +178,6 @@ void CMainFrame::OnUpdateGridSpacing(CCmdUI* pCmdUI) { UpdateFrameCommand(*this,
 void CMainFrame::OnUpdatePageLabelIndicator(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateBookLayout(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePageScroll(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateStamp(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePageLabels(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleBorder(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateBackgroundNone(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

@@ -105,6 +105,9 @@ class ViewHost {
   // Without a frame it is "Approved".
   virtual int GetStampIndex() const { return 0; }
   virtual int GetUserStampIndex() const { return -1; }
+  // The stamp the stamp tool places next (the stamp dialog's choice); without a frame there is no
+  // stamp tool to keep it.
+  virtual void SetStampIndex(int /*standard*/, int /*user*/) {}
 
   // The frame's comments pane (gui/annots/annotview.h); null while the frame has none.
   virtual class CAnnotView* GetAnnotListPane() { return nullptr; }

@@ -1,7 +1,7 @@
 // A highlight's note in a real window under Xvfb: its note window opens beside the highlight with
 // the marked text, shows the note's colour, takes typing into the annotation with the date stamped
 // at once, closes by its close box only when the press ends inside it, takes a text set from
-// outside, and Note Properties recolours and retitles the highlight.
+// outside, and its properties (the shape comments' dialog) recolour it and give it another author.
 #include <gtest/gtest.h>
 
 #include <wx/bmpcbox.h>
@@ -17,6 +17,7 @@
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/commentpropsdlg.h"
+#include "gui/annots/noteshapedlg.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
@@ -191,7 +192,7 @@ TEST_F(NoteWindow, TheGripResizesNoSmallerThanSixtyFiveAndTheTitleBarMovesTheNot
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
+TEST_F(NoteWindow, HighlightPropertiesRecolourItAndGiveItAnotherAuthor) {
   if (!doctest::OnTheDisplay(kInner)) return;
   doctest::OpenedFile opened(paragraphFile(), true);
   CAnnotNote* note = highlight(opened, 8);
@@ -201,22 +202,23 @@ TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
   int shown = 0;
   wxString author;
   world->dialog = [&](CDialog& d) {
-    auto* dialog = dynamic_cast<NoteDialog*>(&d);
+    auto* dialog = dynamic_cast<NoteShapeDialog*>(&d);
     if (!dialog) return int(IDCANCEL);
     shown++;
+    EXPECT_EQ(dialog->GetTitle(), "Highlight Properties");
     author = dialog->GetAuthorEdit()->GetValue();
-    // A highlight's Name is none of the icons: nothing is selected.
-    EXPECT_EQ(dialog->GetIconList()->GetSelection(), wxNOT_FOUND);
-    EXPECT_FALSE(dialog->GetIconList()->IsEnabled());
+    // A highlight has no title to change; its colour is its fill.
+    EXPECT_FALSE(dialog->GetTitleEdit()->IsEnabled());
+    EXPECT_TRUE(dialog->GetFilledBox()->GetValue());
     const float red[3] = {1, 0, 0};
-    dialog->SetCurrentColour(red);
-    dialog->GetTitleEdit()->SetValue("Checked");
+    dialog->SetCurrentFill(red);
+    dialog->GetAuthorEdit()->SetValue("Checked");
     return int(IDOK);
   };
   view.EditSelectionHighlights();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(author, "Ada Lovelace");
-  EXPECT_EQ(note->GetSubject(), u"Checked");
+  EXPECT_EQ(note->GetAuthor(), u"Checked");
   float rgb[3];
   note->GetColour(rgb);
   EXPECT_FLOAT_EQ(rgb[0], 1);
@@ -224,11 +226,11 @@ TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
   EXPECT_FALSE(note->GetDate().empty());  // the pop-up stamped the date
   // Cancel changes nothing.
   world->dialog = [&](CDialog& d) {
-    if (auto* dialog = dynamic_cast<NoteDialog*>(&d)) dialog->GetTitleEdit()->SetValue("Not this");
+    if (auto* dialog = dynamic_cast<NoteShapeDialog*>(&d)) dialog->GetAuthorEdit()->SetValue("Not this");
     return int(IDCANCEL);
   };
   EXPECT_EQ(view.OpenAnnotNote(note->m_pDict), 1);
-  EXPECT_EQ(note->GetSubject(), u"Checked");
+  EXPECT_EQ(note->GetAuthor(), u"Checked");
 
   const std::string saved = saveAs(opened.pdf, "props.pdf");
   ASSERT_FALSE(saved.empty()) << dvkErrorGetMessage();
@@ -241,7 +243,7 @@ TEST_F(NoteWindow, NotePropertiesRecolourAndRetitleTheHighlight) {
     ASSERT_NE(at, std::string::npos) << objects;
     const std::string line = objects.substr(objects.rfind('\n', at) + 1, objects.find('\n', at) - objects.rfind('\n', at));
     EXPECT_NE(line.find("/C[1 0 0]"), std::string::npos) << line;
-    EXPECT_NE(line.find("/Subj(Checked)"), std::string::npos) << line;
+    EXPECT_NE(line.find("/T(Checked)"), std::string::npos) << line;
   }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }

@@ -1,7 +1,7 @@
 // A long session of the window's editing commands on a file of many pages, driven from the test
 // state's steps (commands, the pointer and the find bar, each after the view has drawn the one
 // before): each round finds a word, replaces it everywhere, undoes that and replaces it again,
-// highlights a word and gives the highlight's note a title, draws a rectangle, undoes it and draws it again,
+// highlights a word and gives the highlight's note an author, draws a rectangle, undoes it and draws it again,
 // deletes the last page, turns the second page and saves under a new name. The program then ends
 // cleanly (in the sanitizer build: without a report), every saved file passes qpdf's check, and
 // the last one holds the edits of every round.
@@ -56,8 +56,8 @@ int count(const std::string& text, const std::string& word) {
   return n;
 }
 
-// The annotations of a file by subtype, as qpdf's JSON has them, and how many of each have a title
-// ("/Subj") of a round: "/Highlight 13 13\n".
+// The annotations of a file by subtype, as qpdf's JSON has them, and how many of each have an
+// author ("/T") of a round: "/Highlight 13 13\n".
 std::string annotationKinds(const std::string& pdf) {
   return runStdout("qpdf --json=2 --json-key=qpdf " + q(pdf) + " | /usr/bin/python3 -c " +
                    q("import json,sys,collections\n"
@@ -66,7 +66,7 @@ std::string annotationKinds(const std::string& pdf) {
                      "for e in o.values():\n"
                      "  v=e.get('value') if isinstance(e,dict) else None\n"
                      "  if isinstance(v,dict) and v.get('/Type')=='/Annot':\n"
-                     "    n[v.get('/Subtype')]+=1; t[v.get('/Subtype')]+='Round' in str(v.get('/Subj'))\n"
+                     "    n[v.get('/Subtype')]+=1; t[v.get('/Subtype')]+='Round' in str(v.get('/T'))\n"
                      "for k in sorted(n): print(k, n[k], t[k])\n"))
       .out;
 }
@@ -109,7 +109,7 @@ TEST(LongSession, RoundsOfEditingCommandsEndCleanlyAndTheSavedFilesHoldTheEdits)
         "Cmd=57636", "Bar=" + from + ">Find Next", "Cmd=3071", "Bar=" + from + "|" + to + ">Replace All",
         "Cmd=57643", "Bar=" + from + "|" + to + ">Replace All", "Bar=>Close",
         // The Text edit tool: a double click selects the round's word, the highlight tool marks it,
-        // and the highlight's note is given its title.
+        // and the highlight's properties give it its author.
         "Cmd=3166", "DClick=" + markerOf(round), "Cmd=4474", "Cmd=4793",
         // A rectangle drawn, taken back and drawn again.
         "Cmd=3404", "Drag=" + drag, "Cmd=57643", "Drag=" + drag,
@@ -121,7 +121,8 @@ TEST(LongSession, RoundsOfEditingCommandsEndCleanlyAndTheSavedFilesHoldTheEdits)
       steps.insert(steps.end() - 8, "Cmd=4474");
       answers.push_back("form=Ada Lovelace");
     }
-    answers.push_back("form=|Round " + std::to_string(round));
+    // The highlight's dialog: line width, opacity and title (a highlight has none to change) kept.
+    answers.push_back("form=|||Round " + std::to_string(round));
     answers.push_back("form=" + std::to_string(kPages - round));
     answers.push_back("form=2|#0");
     saved.push_back(user.dir.file("round" + std::to_string(round) + ".pdf"));
@@ -169,7 +170,7 @@ TEST(LongSession, RoundsOfEditingCommandsEndCleanlyAndTheSavedFilesHoldTheEdits)
   EXPECT_EQ(count(text, "Marker"), kRounds) << text;
   EXPECT_EQ(infoNumber(last, "Pages:"), kPages - kRounds);
   EXPECT_EQ(infoNumber(last, "rot:"), kRounds * 90 % 360);
-  // Each highlight has its note (a popup) and the title given to it.
+  // Each highlight has its note (a popup) and the author given to it.
   const std::string rounds = std::to_string(kRounds);
   EXPECT_EQ(annotationKinds(last), "/Highlight " + rounds + " " + rounds + "\n/Popup " + rounds + " 0\n");
   EXPECT_EQ(rectangles(user.dir, last), kRounds);

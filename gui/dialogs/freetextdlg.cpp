@@ -1,0 +1,109 @@
+// "Note Properties" of a free-text comment.
+#include "gui/dialogs/freetextdlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkpage.h"
+#include "annots/zpannot.h"
+#include "annots/zpfannot.h"
+#include "document/zppage.h"
+#include "edit/dvkbeginedit.h"
+#include "gui/annots/annotobjects.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/dravikwinutils.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "runtime/diag.h"
+#include "runtime/pdfdate.h"
+
+namespace {
+
+// "Unable to update Free Text contents."
+constexpr unsigned kStringUpdateFailed = 744;
+
+std::u16string toU16(const wxString& text) {
+  ichar* copy = istrFromWxStringAlloc(text);
+  std::u16string out = copy ? std::u16string(reinterpret_cast<const char16_t*>(copy)) : std::u16string();
+  free(copy);
+  return out;
+}
+
+}  // namespace
+
+FreeTextDialog::FreeTextDialog(COrvaloUnekView* view, CAnnotNote* note, CNoteWnd* popup, const float fillColour[3],
+                               bool hasFill, const float strokeColour[3], bool hasStroke, uint8_t kind, float lineWidth)
+    : NoteShapeDialog(NOTESHAPEDLG_TEMPLATE_FREETEXT, view, note, popup, fillColour, hasFill, strokeColour, hasStroke,
+                      kind, lineWidth) {
+  // The text box under the title and author.
+  wxWindow* box = m_pPropertiesBox->GetStaticBox();
+  const int gap = FromDIP(8);
+  m_pPropertiesBox->Add(new wxStaticText(box, wxID_ANY, "&Text:"), 0, wxLEFT | wxRIGHT, gap);
+  m_pText = new wxTextCtrl(box, FREETEXTDLG_ID_TEXT, wxString(), wxDefaultPosition, wxSize(FromDIP(320), FromDIP(90)),
+                           wxTE_MULTILINE);
+  m_pPropertiesBox->Add(m_pText, 1, wxALL | wxEXPAND, gap);
+}
+
+void FreeTextDialog::OnInitDialog() {
+  NoteShapeDialog::OnInitDialog();
+  // The free text's text is its line colour; the box it sits in has the fill colour.
+  GetFilledBox()->Disable();
+  GetFillLabel()->Disable();
+  GetFillLabel()->SetLabel("Line colour:");
+  GetLineLabel()->SetLabel("Fill colour:");
+  GetWidthEdit()->Disable();
+  GetWidthLabel()->Disable();
+  GetPtsLabel()->Disable();
+  m_pszOrigText.reset();
+  ZPAnnot* annot = m_pNote ? m_pNote->GetAnnot() : nullptr;
+  if (ichar* contents = annot ? zpAnnotGetContents(zpAnnotGetDict(annot)) : nullptr) {
+    m_pszOrigText = std::u16string(reinterpret_cast<const char16_t*>(contents));
+    m_pText->ChangeValue(wxStringFromIstr(contents));
+    free(contents);
+  }
+}
+
+void FreeTextDialog::OnOK() {
+  const std::u16string text = toU16(m_pText->GetValue());
+  const bool rewrite = !text.empty() && (!m_pszOrigText || text != *m_pszOrigText);
+  ZPAnnot* annot = m_pNote ? m_pNote->GetAnnot() : nullptr;
+  if (rewrite && annot) {
+    // The galley is laid out on the editor's page of the comment's own page.
+    COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
+    DVKPage* page = editor ? dvkDocGetPage(editor, m_pNote->m_nPage) : nullptr;
+    ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
+    ZPPage* core = pdf ? zpDocGetLoadedPage(pdf, m_pNote->m_nPage) : nullptr;
+    int rc = 0;
+    if (!page) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    } else if (!core || page->corePage != core) {
+      DVKERR(DVK_ERR_INTERNAL, "%s", "the editor's page is not the comment's page");
+      rc = DVK_ERR_INTERNAL;
+    } else {
+      rc = dvkFreeTextSetString(page, annot, reinterpret_cast<const ichar*>(text.c_str()));
+    }
+    dvkPageFree(page);
+    if (rc) {
+      ShowMessageId(kStringUpdateFailed, false, true);
+    } else {
+      m_pNote->SetModDate(dvkPdfDateNow());
+      zpPageSetEdited(core);
+      const std::u16string subject = m_pNote->GetSubject(), author = m_pNote->GetAuthor(), date = m_pNote->GetDate();
+      m_pNote->SetTexts(subject.c_str(), author.c_str(), date.c_str(), text.c_str());
+      // The date reaches the annotation (a free text's other texts live in its appearance).
+      rc = m_pNote->UpdateAnnot();
+      m_pNote->Invalidate();
+      doc->SetModifiedFlag(true);
+      if (rc) ShowLastError();
+    }
+  }
+  NoteShapeDialog::OnOK();
+}
