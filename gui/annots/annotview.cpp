@@ -7,7 +7,7 @@
 
 #include <wx/artprov.h>
 #include <wx/sizer.h>
-#include <wx/toolbar.h>
+#include <wx/aui/auibar.h>
 
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
@@ -260,7 +260,7 @@ int AnnotListDeleteItems(CStaticTree& tree, ZPDict* dict) {
 
 CAnnotView::CAnnotView(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN) {
-  m_pBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+  m_pBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_HORIZONTAL);
   const wxSize icon = FromDIP(wxSize(16, 16));
   const wxString deleteText = uiText(kDeleteComment, "Delete comment");
   const wxString findText = uiText(kFindInComments, "Find in comments");
@@ -387,6 +387,8 @@ void CAnnotView::OnSelChange(wxCommandEvent& event) {
   ++m_nSelectingByCode;
   GoToAnnot(static_cast<ZPDict*>(node->pUserData));
   --m_nSelectingByCode;
+  // A test driver reads what the choice selected.
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 void CAnnotView::GoToAnnot(ZPDict* dict) {
@@ -682,6 +684,18 @@ std::string AnnotViewStateJson(CAnnotView* pane, const wxPoint& origin) {
         selected = dvkJsonQuote(istrToWx(contents).utf8_string());
         free(contents);
       }
-  return "{\"shown\": " + std::string(pane->IsShownOnScreen() ? "true" : "false") + ", \"filled\": " +
+  std::string tools;
+  for (int id : {CAnnotView::kDeleteComment, CAnnotView::kFindInComments}) {
+    const wxRect r = pane->GetToolBar()->GetToolRect(id);
+    std::string rect = "null";
+    if (pane->IsShownOnScreen() && r.width > 0) {
+      const wxPoint at = pane->GetToolBar()->ClientToScreen(r.GetTopLeft()) - origin;
+      rect = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + r.width) + ", " +
+             std::to_string(at.y + r.height) + "]";
+    }
+    tools += (tools.empty() ? "\"" : ", \"") + std::to_string(id) + "\": " + rect;
+  }
+  return "{\"shown\": " + std::string(pane->IsShownOnScreen() ? "true" : "false") + ", \"tools\": {" + tools + "}" +
+         ", \"filled\": " +
          (pane->IsFilled() ? "true" : "false") + ", \"items\": " + items + ", \"selectedOnPage\": " + selected + "}";
 }

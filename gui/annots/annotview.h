@@ -21,7 +21,7 @@
 #include "gui/controls/statictreectrl.h"
 
 class COrvaloUnekView;
-class wxToolBar;
+class wxAuiToolBar;
 struct ZPDict;
 struct ZPDoc;
 
@@ -105,7 +105,7 @@ class CAnnotView : public wxPanel {
   void SelectItem(CTreeNode* node);
 
   CStaticTreeCtrl* GetTree() const { return m_pTree; }
-  wxToolBar* GetToolBar() const { return m_pBar; }
+  wxAuiToolBar* GetToolBar() const { return m_pBar; }
   // The document the list was built from; null when it is not the view's any longer.
   ZPDoc* LiveDoc() const;
 
@@ -119,7 +119,7 @@ class CAnnotView : public wxPanel {
   COrvaloUnekView* LiveView() const;
   bool ConfirmGroupDelete(CTreeNode* node);
 
-  wxToolBar* m_pBar = nullptr;
+  wxAuiToolBar* m_pBar = nullptr;
   CStaticTreeCtrl* m_pTree = nullptr;
   COrvaloUnekView* m_pView = nullptr;  // compared only, until LiveView finds it live
   ZPDoc* m_pDoc = nullptr;
@@ -131,5 +131,5 @@ class CAnnotView : public wxPanel {
 
 // For the window tests' state: the pane's items in tree order with their labels, kinds, depth,
 // whether selected and their rectangles (frame pixels from origin, null when not on the screen),
-// and the contents of the annotation the view's layer has selected; null without a pane.
+// the tool bar's buttons' rectangles, and the contents of the annotation the view's layer has selected; null without a pane.
 std::string AnnotViewStateJson(CAnnotView* pane, const wxPoint& origin);

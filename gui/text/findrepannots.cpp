@@ -30,6 +30,11 @@ constexpr int kMaxReplacePasses = 64;
 constexpr size_t kMaxReplacedLength = size_t(1) << 22;
 constexpr int kStopped = 31;
 
+// A test driver reads the dialog's fields and what a search did.
+void writeTestState() {
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
+}
+
 const char* const kWorkModeMessage =
     "This operation is not available in the current Work Mode.\nPlease changes modes using Tools->Work Mode->Editing";
 
@@ -193,8 +198,10 @@ bool CFindRepTreeDlg::Create(ViewHost* frame) {
   auto findEdited = [this](wxCommandEvent&) {
     UpdateButtons();
     if (toU16(m_pFindCombo->GetValue()) != m_find) ResetSearch();
+    writeTestState();
   };
   m_pFindCombo->Bind(wxEVT_TEXT, findEdited);
+  m_pReplaceCombo->Bind(wxEVT_TEXT, [](wxCommandEvent&) { writeTestState(); });
   m_pFindCombo->Bind(wxEVT_COMBOBOX, findEdited);
   m_pFindCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnEnter(); });
   m_pReplaceCombo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnEnter(); });
@@ -351,6 +358,7 @@ void CFindRepTreeDlg::FindNext() {
   Refresh();
   EnableControls(true);
   if (IsShown()) m_pFindNext->SetFocus();
+  writeTestState();
 }
 
 void CFindRepTreeDlg::OnReplace() {
@@ -420,6 +428,7 @@ void CFindRepTreeDlg::OnReplaceAll() {
   AfxMessageBox(wxString::Format(wxString::FromUTF8(m_kind.replacedFormat), m_nCount), MB_OK);
   EnableControls(true);
   Refresh();
+  writeTestState();
 }
 
 int CFindRepTreeDlg::ReplaceAllInTree() {
