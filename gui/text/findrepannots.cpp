@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "gui/annots/annotview.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -483,6 +484,11 @@ void CFindRepTreeDlg::OnCharHook(wxKeyEvent& event) {
     if (m_bSearching) return;  // swallowed while searching
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, GetId());
     OnCloseWindow(close);
+    return;
+  }
+  // F3 runs the frame's command for the key while the dialog has the keyboard.
+  if (event.GetKeyCode() == WXK_F3 && event.GetModifiers() == wxMOD_NONE && m_pFrame) {
+    m_pFrame->RunCommand(ID_EDIT_REPEAT);
     return;
   }
   event.Skip();
