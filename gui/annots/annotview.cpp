@@ -596,7 +596,9 @@ void CAnnotView::DeleteItem(CTreeNode* node) {
       ZPRect rect{};
       if (zpAnnotGetRect(dict, &rect) != 0) dvkErrorClear();
       if (ZPAnnot* annot = zpPageFindAnnot(page, dict)) {
+        // Without undo nothing brings the record back.
         rc = zpAnnotDelete(page, annot);
+        if (rc == 0) zpAnnotFree(annot);
       } else {
         const int32_t at = zpPageGetAnnotIndex(page, dict);
         rc = at >= 0 ? zpPageDeleteAnnot(page, at, 0) : 0;

@@ -135,4 +135,32 @@ TEST_F(AnnotViewWindow, ListsSelectsReplacesOnceAndDeletesWithUndo) {
   zpPageRelease(page);
 }
 
+TEST_F(AnnotViewWindow, ACommentWithoutALiveNoteIsDeletedThroughTheEngine) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("comments.pdf");
+  writeFile(path, commentsFile());
+  doctest::OpenedAndShown shown(path);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *shown.file.view;
+  CMainFrame* frame = world->frame;
+  CAnnotView* pane = frame->GetAnnotListPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(frame->RunCommand(ID_VIEW_ANNOTATIONS));
+  ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen() && pane->IsFilled(); }, 10));
+  ZPPage* page = zpDocGetPage(shown.file.pdf, 0);
+  ZPDict* note = zpPageGetAnnot(page, 0);
+  const int32_t before = zpPageGetAnnotCount(page);
+  // The layer holds no object of the note: the engine takes it off the page, with its pop-up.
+  view.ClearAnnotationLayer();
+  ASSERT_EQ(view.GetAnnotMaster()->FindByDict(note), nullptr);
+  pane->SelectItem(AnnotListItemsOf(*pane->GetTree(), note)[2]);
+  pane->OnDeleteComment();
+  EXPECT_EQ(zpPageGetAnnotCount(page), before - 2);
+  EXPECT_LT(zpPageGetAnnotIndex(page, note), 0);
+  EXPECT_TRUE(AnnotListItemsOf(*pane->GetTree(), note).empty());
+  EXPECT_TRUE(shown.file.doc->IsModified());
+  EXPECT_TRUE(world->messages.empty());
+  zpPageRelease(page);
+}
+
 }  // namespace
