@@ -13,6 +13,7 @@
 
 #include "gui/annots/annotview.h"
 #include "gui/controls/resource.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -193,9 +194,7 @@ bool CFindRepTreeDlg::Create(ViewHost* frame) {
   m_pFindNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FindNext(); });
   m_pReplaceBtn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplace(); });
   m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
-  m_pHelp->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (m_pFrame) m_pFrame->ShowStatusText(wxString::Format("Help: %s", m_kind.helpTopic));
-  });
+  BindHelpTopic(this, m_pHelp, m_kind.helpTopic);
   auto findEdited = [this](wxCommandEvent&) {
     UpdateButtons();
     if (toU16(m_pFindCombo->GetValue()) != m_find) ResetSearch();
