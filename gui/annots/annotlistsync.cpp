@@ -1,8 +1,39 @@
 #include "gui/annots/annotlistsync.h"
 
-// Until the pane exists there is no list to keep in step.
-void AnnotListRefreshItems(ZPDict*, ZPDoc*) {}
-void AnnotListRemoveItems(ZPDict*) {}
-void AnnotListReload(COrvaloUnekView*) {}
-void AnnotListSelectDict(ZPDict*) {}
-void AnnotListEditContents(ZPDict*) {}
+#include "gui/annots/annotview.h"
+#include "gui/view/viewhost.h"
+
+namespace {
+
+CAnnotView* pane() {
+  ViewHost* host = ViewHost::Get();
+  return host ? host->GetAnnotListPane() : nullptr;
+}
+
+}  // namespace
+
+void AnnotListRefreshItems(ZPDict* dict, ZPDoc*) {
+  if (CAnnotView* list = pane()) list->RefreshItems(dict);
+}
+
+void AnnotListRemoveItems(ZPDict* dict) {
+  if (CAnnotView* list = pane()) list->RemoveItems(dict);
+}
+
+void AnnotListReload(COrvaloUnekView* view) {
+  CAnnotView* list = pane();
+  // Only the list of that view's document is made again; another document's list stays.
+  if (list && view && (list->GetView() == view || !list->GetView())) list->Reload(view);
+}
+
+void AnnotListSelectDict(ZPDict* dict) {
+  if (CAnnotView* list = pane()) list->SelectDict(dict);
+}
+
+void AnnotListEditContents(ZPDict* dict) {
+  if (CAnnotView* list = pane()) list->EditContents(dict);
+}
+
+void AnnotListForgetView(COrvaloUnekView* view) {
+  if (CAnnotView* list = pane()) list->ForgetView(view);
+}

@@ -19,3 +19,6 @@ void AnnotListReload(COrvaloUnekView* view);
 void AnnotListSelectDict(ZPDict* dict);
 // A new or opened note: the pane opens its contents editor on the annotation.
 void AnnotListEditContents(ZPDict* dict);
+// The view goes away or lets its document go (a close, a reload): a list of its document empties,
+// as its items name the document's annotations.
+void AnnotListForgetView(COrvaloUnekView* view);

@@ -25,6 +25,8 @@ struct ColourValue;  // colour find-and-replace
 struct CommandState;  // the command rules' record (gui/controls/commandenabling.h)
 class CLinkDialog;
 class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
+class CFindRepAnnotDlg;     // find in comments (gui/text/findrepannots.h)
+class CFindRepBookmarkDlg;  // find in bookmarks
 class CMainStatusBar;
 class wxAuiToolBar;
 class wxComboBox;
@@ -234,6 +236,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
     m_nStampIndex = standard;
     m_nUserStampIndex = user;
   }
+  // The comments pane and the find dialogs of comments and bookmarks (mainfrm_commands_comments.cpp).
+  CAnnotView* GetAnnotListPane() override;
+  CFindRepAnnotDlg* GetFindRepAnnotDlg(bool create);
+  CFindRepBookmarkDlg* GetFindRepBookmarkDlg(bool create);
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.
@@ -363,6 +369,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   wxWindow* m_pVRuler = nullptr;
   CLinkDialog* m_pLinkDialog = nullptr;
   CFindRepDialog* m_pFindRepDialog = nullptr;
+  CFindRepAnnotDlg* m_pFindRepAnnots = nullptr;        // a child window of the frame, made on first use
+  CFindRepBookmarkDlg* m_pFindRepBookmarks = nullptr;
   ZPGState* m_pDrawAttributes = nullptr;
   ZPGState* m_pBorderAttributes = nullptr;
   int m_nAccelTable = 1001;

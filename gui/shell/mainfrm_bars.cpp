@@ -17,6 +17,7 @@
 
 #include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
+#include "gui/annots/annotview.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
@@ -941,6 +942,7 @@ bool CMainFrame::CreatePanes() {
     else if (std::strcmp(def.name, "Portfolios") == 0) pane = new CollectionPane(this, id);
     else if (std::strcmp(def.name, "Bookmarks") == 0) pane = CreateBookmarksPane(this, id);
     else if (std::strcmp(def.name, "Layers") == 0) pane = new CClassViewBar(this, id);
+    else if (std::strcmp(def.name, "Comments") == 0) pane = new CAnnotView(this, id);
     else pane = new CFeaturePane(this, id, wxString::FromUTF8(def.holds));
     const wxString caption = UiText(def.captionId, def.caption);
     wxAuiPaneInfo info;

@@ -4,6 +4,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/text/findrepannots.h"
 #include "gui/text/findredactdlg.h"
 #include "gui/text/findrepdialog.h"
 #include "gui/text/findrules.h"
@@ -25,8 +26,9 @@ FindCommandState GatherFindState(CMainFrame& frame) {
     s.findRepeatable = dialog->CanSearch();
   }
   if (CFindRedactDialog* redact = GetFindRedactDialog(&frame, false)) s.redactSearchState = redact->HasSearchState();
-  // The bookmark, comment and hyperlink find dialogs are not built yet: none of them is ever
-  // searching.
+  if (CFindRepBookmarkDlg* bookmarks = frame.GetFindRepBookmarkDlg(false)) s.bookmarksSearching = bookmarks->IsSearching();
+  if (CFindRepAnnotDlg* comments = frame.GetFindRepAnnotDlg(false)) s.commentsSearching = comments->IsSearching();
+  // The hyperlink find dialog is not built yet: it never holds a search.
   return s;
 }
 

@@ -16,7 +16,6 @@ void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnG
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
-void CMainFrame::OnViewAnnotations() { ReportCommandNotInVersion("CMainFrame::OnViewAnnotations"); }
 void CMainFrame::OnFileJoin() { ReportCommandNotInVersion("CMainFrame::OnFileJoin"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
@@ -33,8 +32,6 @@ void CMainFrame::OnInsertSignature(unsigned) { ReportCommandNotInVersion("CMainF
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
-void CMainFrame::OnFindRepBookmarks() { ReportCommandNotInVersion("CMainFrame::OnFindRepBookmarks"); }
-void CMainFrame::OnFindRepAnnots() { ReportCommandNotInVersion("CMainFrame::OnFindRepAnnots"); }
 void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }

@@ -73,7 +73,9 @@
 #include <wx/uiaction.h>
 
 #include "document/zppage.h"
+#include "gui/annots/annotview.h"
 #include "gui/annots/widgetprefssheet.h"
+#include "gui/text/findrepannots.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/singleinstance.h"
 #include "gui/features/ui/featurepanes.h"
@@ -243,6 +245,8 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
+  json += "  \"comments\": " + AnnotViewStateJson(frame->GetAnnotListPane(), frame->GetScreenPosition()) + ",\n";
+  json += "  \"findComments\": " + FindRepTreeStateJson(frame->GetFindRepAnnotDlg(false), frame->GetScreenPosition()) + ",\n";
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";
   json += "  \"fieldSheet\": " + WidgetPrefsSheetStateJson(frame->GetScreenPosition()) + ",\n";
   // The view's selected objects and shown link windows.

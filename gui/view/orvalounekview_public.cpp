@@ -27,6 +27,7 @@
 #include "content/zpwatermark.h"
 #include "edit/zpselect.h"
 #include "text/zptlselect.h"
+#include "gui/annots/annotlistsync.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
@@ -197,6 +198,7 @@ COrvaloUnekView::~COrvaloUnekView() {
   if (TextToolBar* bar = HostTextToolBar(); bar && bar->view == this) bar->Detach();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
+  AnnotListForgetView(this);
   // The layers pane's items are the document's layers.
   if (CClassViewBar* layers = host ? findPane<CClassViewBar>(host, "Layers") : nullptr; layers && layers->GetView() == this)
     layers->ClearLayers();
@@ -330,6 +332,8 @@ void COrvaloUnekView::ReleaseDocumentState() {
   // The bookmarks pane's items are objects of the document about to go.
   if (ViewHost* host = ViewHost::Get())
     if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
+  // So are the comments pane's.
+  AnnotListForgetView(this);
   if (ViewHost* host = ViewHost::Get())
     if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this) layers->ClearLayers();
   // So are the link dialog's link and its view's page points.
