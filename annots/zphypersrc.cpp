@@ -40,7 +40,10 @@ float area(const ZPRect& r) { return (r.right - r.left) * (r.top - r.bottom); }
 
 // ---- Scanning text ---------------------------------------------------------------------------
 
-bool isWordChar(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// Letters of any script (every unit past ASCII counts) and digits.
+bool isWordChar(char16_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+}
 
 // Characters an address may hold.
 bool inAddress(char16_t c) {
