@@ -260,6 +260,23 @@ DVKAnnot* dvkAnnotGetNext(DVKAnnot* item) {
   return next;
 }
 
+DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item) {
+  if (!item) return list;
+  item->next = list;
+  return item;
+}
+
+DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item) {
+  if (!item) return list;
+  for (DVKAnnot** link = &list; *link; link = &(*link)->next) {
+    if (*link != item) continue;
+    *link = item->next;
+    item->next = nullptr;
+    break;
+  }
+  return list;
+}
+
 DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {
   if (!doc || !annot) return nullptr;
   for (DVKAnnot* item = doc->itemList; item; item = item->next) {
