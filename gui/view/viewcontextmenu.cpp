@@ -237,7 +237,13 @@ bool ShowViewContextMenu(COrvaloUnekView* view, int menuId, const ViewPoint& cli
     if (LinkPageWebAddresses(view, view->GetCurPageNum(), &made)) reportFailure(view);
     return true;
   }
-  if (ViewHost* host = ViewHost::Get()) host->PostCommand(command);
+  // As the menu bar's item would: the frame's command map, which hands the view its commands. One
+  // that nothing answers (a stamp the frame does not offer yet) says so.
+  ViewHost* host = ViewHost::Get();
+  if (!host || !host->RunCommand(command)) {
+    dvkErrorNotInVersion("the command of this menu item");
+    reportFailure(view);
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The page view's right-click menus in a real window under Xvfb, reached as a user reaches them:
 // xdotool right-clicks an empty place of the page with each tool and closes the menu with Escape,
-// while the menu's items are read as it opens. The zoom tool shows none. The hand tool's last item
-// makes the web addresses written in the page's text links, which a reader then lists.
+// while the menu's items are read as it opens. The zoom tool shows none. An item of a sub-menu runs
+// its frame command (View > Actual Size); the hand tool's last item makes the web addresses written in
+// the page's text links, which a reader then lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,15 @@ TEST_F(ViewMenusWindow, EachToolShowsItsMenuAndTheHandMenuLinksTheWebAddressesOf
   ASSERT_TRUE(rightClickAndType(view, 200, 100, "Escape"));
   EXPECT_EQ(shown, 0);
   EXPECT_FALSE(file.doc->IsModified());
+
+  // A frame command from a sub-menu: View > Actual Size.
+  view.SelectMouseMode(MOUSE_MODE_HAND, false);
+  PumpUntil([] { return false; }, 0.3);
+  ASSERT_NE(view.GetZoomMode(), ZOOM_ACTUAL_SIZE);
+  ASSERT_TRUE(rightClickAndType(view, 200, 100, "Down Down Down Down Down Right Down Down Return"));
+  EXPECT_TRUE(PumpUntil([&] { return view.GetZoomMode() == ZOOM_ACTUAL_SIZE; }, 10)) << view.GetZoomMode();
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FIT_PAGE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }, 30));
 
   // The hand tool's last item links the address in the text.
   view.SelectMouseMode(MOUSE_MODE_HAND, false);
