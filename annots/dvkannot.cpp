@@ -1,6 +1,7 @@
 #include "annots/dvkannot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -84,10 +85,18 @@ int addPageLinks(ZPDoc* zpdoc, int32_t index, DVKAnnot**& tail) {
     if (!isName(probe(annot, "Subtype", ZPOBJ_NAME), "Link")) continue;
     ZPRect rect{};
     if (!readRect(zpObjGetArray(probe(annot, "Rect", ZPOBJ_ARRAY)), &rect)) continue;
-    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, index, index, &rect);
+    ZPDict* action = zpObjGetDict(probe(annot, "A", ZPOBJ_DICT));
+    // A box covers End pages from its own (the rest of the document for the largest number); a
+    // link, without End, its page.
+    int64_t end = 1;
+    if (ZPObj* value = probe(action, "End", ZPOBJ_INT)) end = zpObjGetInt64(value);
+    const int32_t last = end >= INT32_MAX ? zpdoc->pageCount - 1
+                                          : static_cast<int32_t>(std::clamp<int64_t>(index + end - 1, index,
+                                                                                     std::max(index, zpdoc->pageCount - 1)));
+    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, index, std::max(index, last), &rect);
     if (!item) return DVK_ERR_NO_MEMORY;
     item->annot = annot;
-    item->action = zpObjGetDict(probe(annot, "A", ZPOBJ_DICT));
+    item->action = action;
     *tail = item;
     tail = &item->next;
   }
@@ -249,6 +258,23 @@ DVKAnnot* dvkAnnotGetNext(DVKAnnot* item) {
   DVKAnnot* next = item->next;
   if (next && isSeparator(next)) next = next->next;
   return next;
+}
+
+DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item) {
+  if (!item) return list;
+  item->next = list;
+  return item;
+}
+
+DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item) {
+  if (!item) return list;
+  for (DVKAnnot** link = &list; *link; link = &(*link)->next) {
+    if (*link != item) continue;
+    *link = item->next;
+    item->next = nullptr;
+    break;
+  }
+  return list;
 }
 
 DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {

@@ -65,6 +65,10 @@ DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32
                            int32_t* count);
 // The next item, skipping one separator; NULL at the end or for NULL.
 DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
+// The list with item at its head (the list unchanged for NULL).
+DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item);
+// The list without item, which is unlinked, not freed (unchanged when item is NULL or not in it).
+DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item);
 
 // ---- Outline ------------------------------------------------------------------------------
 // Counts the outline items (0 when there is none). 0 or an error code (a loop in the outline

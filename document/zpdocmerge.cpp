@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zpdocapi.h"
+#include "document/zpdocdest.h"
 #include "document/zpdocform.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc_restrict.h"
@@ -25,6 +28,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpstring.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zputils.h"
 #include "pdf/zpxref.h"
@@ -85,7 +89,54 @@ ZPArray* resolveArray(ZPDoc* doc, ZPObj* value) {
 
 struct LinkMarks {
   std::vector<std::pair<ZPArray*, ZPObj>> changed;  // source arrays and their former first item
+  // A link that names its destination gets, for the copy, a marked array of its own in place of
+  // the name (the target has no name tree to look it up in): the holder, its key, the name.
+  struct Named {
+    ZPDict* holder;
+    ZPName* key;
+    ZPObj name;
+  };
+  std::vector<Named> named;
 };
+
+// The destination array a name (a string of the Names/Dests tree, or a name of the catalog's
+// Dests) stands for, or NULL; a dictionary found gives its D.
+ZPArray* namedDestination(ZPDoc* doc, ZPObj* name) {
+  ZPObj* found = nullptr;
+  if (name->kind == ZPOBJ_STRING && name->payload.str) {
+    const size_t length = std::min<size_t>(name->payload.str->length, 127);
+    found = zpDocFindNamedDest(doc, name->payload.str->bytes, length);
+  } else if (name->kind == ZPOBJ_NAME && name->payload.name) {
+    ZPDict* catalog = zpDocGetCatalog(doc);
+    ZPDict* dests = catalog ? resolveDict(doc, ownEntry(catalog, "Dests")) : nullptr;
+    found = dests ? resolve(doc, ownEntry(dests, name->payload.name->text)) : nullptr;
+  }
+  dvkErrorClear();
+  if (ZPDict* dict = resolveDict(doc, found)) found = resolve(doc, ownEntry(dict, "D"));
+  return resolveArray(doc, found);
+}
+
+// Each Dest of the link, and D of its GoTo action, that names its destination: replaced by a copy
+// of the array the name stands for (the copy is marked with the explicit ones).
+void unnameDestinations(ZPDoc* doc, ZPDict* annot, LinkMarks* marks) {
+  auto unname = [&](ZPDict* holder, const char* key) {
+    ZPObj* value = resolve(doc, ownEntry(holder, key));
+    if (!value || (value->kind != ZPOBJ_STRING && value->kind != ZPOBJ_NAME)) return;
+    ZPArray* dest = namedDestination(doc, value);
+    if (!dest || dest->count < 1) return;
+    ZPArray* copy = zpArrayCreate(doc, dest->count);
+    if (!copy) return;
+    for (int32_t i = 0; i < dest->count; i++) copy->items[i] = dest->items[i];
+    ZPObj array;
+    zpObjSetArray(copy, &array);
+    ZPName* name = zpNameIntern(key);
+    marks->named.push_back({holder, name, *ownEntry(holder, key)});
+    zpDictPut(holder, name, &array);
+  };
+  unname(annot, "Dest");
+  ZPDict* action = resolveDict(doc, ownEntry(annot, "A"));
+  if (action && nameIs(resolve(doc, ownEntry(action, "S")), "GoTo")) unname(action, "D");
+}
 
 // The destination array of a link annotation or of its GoTo action, in the document's values.
 void linkDestinations(ZPDoc* doc, ZPDict* annot, std::vector<ZPArray*>* out) {
@@ -111,6 +162,7 @@ void markLinks(ZPDoc* source, const std::vector<int32_t>& list, LinkMarks* marks
       continue;
     }
     forEachAnnot(source, pageDict, [&](ZPDict* annot) {
+      unnameDestinations(source, annot, marks);
       std::vector<ZPArray*> dests;
       linkDestinations(source, annot, &dests);
       for (ZPArray* dest : dests) {
@@ -137,6 +189,8 @@ void markLinks(ZPDoc* source, const std::vector<int32_t>& list, LinkMarks* marks
 void restoreLinks(LinkMarks* marks) {
   for (auto it = marks->changed.rbegin(); it != marks->changed.rend(); ++it) it->first->items[0] = it->second;
   marks->changed.clear();
+  for (auto it = marks->named.rbegin(); it != marks->named.rend(); ++it) zpDictPut(it->holder, it->key, &it->name);
+  marks->named.clear();
 }
 
 // Turns the marks of the new pages of target into references to those pages.

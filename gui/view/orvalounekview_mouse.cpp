@@ -38,6 +38,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textlinktool.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/viewcontextmenu.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -147,16 +148,11 @@ bool COrvaloUnekView::OnContextMenu(const ViewPoint& client) {
   const ViewPoint v = m_pLayout->ClientToView(client);
   const int mode = m_nMouseMode;
   // The linked-text tool's menu goes before the layer's.
-  if (IsObjectSelected() && HasPermission(VIEW_PERM_MODIFY)) {
-    dvkErrorNotInVersion("COrvaloUnekView::OnContextMenu (linked-text menu)");
-    return false;
-  }
+  if (IsObjectSelected() && HasPermission(VIEW_PERM_MODIFY)) return ShowViewContextMenu(this, VIEW_MENU_TEXT_CONNECT, client);
   if (IsAnnotationMenuMode(mode))
     if (CAnnotMaster* layer = GetAnnotMaster(); layer && layer->OnContextMenu(mode, v)) return true;
-  if (mode == MOUSE_MODE_ANNOT_LAST || mode == MOUSE_MODE_OBJECT || mode == MOUSE_MODE_TEXT_EDIT ||
-      mode == MOUSE_MODE_TEXT_PLUS || mode == MOUSE_MODE_HAND)
-    dvkErrorNotInVersion("COrvaloUnekView::OnContextMenu (the tool's menu)");
-  return false;
+  const int menu = ViewContextMenuForMode(mode);
+  return menu != VIEW_MENU_NONE && ShowViewContextMenu(this, menu, client);
 }
 
 COrvaloRect& COrvaloUnekView::GetZoomRect() {
