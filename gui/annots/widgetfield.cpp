@@ -351,11 +351,16 @@ wxColour WidgetField::ContainerColour() const {
 
 void WidgetField::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  Paint(dc);
+}
+
+void WidgetField::Paint(wxDC& dc) {
   const wxColour c = ContainerColour();
   if (!c.IsOk()) return;
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(c));
   dc.DrawRectangle(wxRect(GetClientSize()));
+  PaintFrame(dc);
 }
 
 wxFont WidgetField::ScaledFont() const {

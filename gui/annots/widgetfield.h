@@ -108,6 +108,8 @@ class WidgetField : public wxWindow, public CFieldControlPartner {
   virtual void CommitPending() {}
   // The control that takes the focus.
   virtual wxWindow* Control() const = 0;
+  // What the container paints around its control: its fill and the kind's frame.
+  void Paint(wxDC& dc);
   virtual WidgetWindowKind Kind() const = 0;
 
   // The view's tip shows the text (the field's name when empty) at the screen point.
@@ -131,6 +133,8 @@ class WidgetField : public wxWindow, public CFieldControlPartner {
   wxFont ScaledFont() const;
   // The colour the container paints itself (highlight or white).
   virtual wxColour ContainerColour() const;
+  // What a kind draws over the container's fill (the list box's border frame); nothing by default.
+  virtual void PaintFrame(wxDC&) {}
   // The control fills the container (less the kind's inset) with the scaled font.
   virtual void Layout_();
   // Enter on the field; true when taken.
@@ -264,6 +268,9 @@ class WidgetListBoxField : public WidgetField {
 
  protected:
   void Layout_() override;
+  // With a border colour, and while the appearances show, the frame in that colour around the
+  // list in the inset the list leaves.
+  void PaintFrame(wxDC& dc) override;
 
  private:
   CColourListBox* m_pList = nullptr;

@@ -10,6 +10,7 @@
 #include "gui/annots/widgetfield.h"
 #include "gui/controls/colourfieldcontrols.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/themecolours.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
@@ -203,6 +204,18 @@ void WidgetListBoxField::Layout_() {
   m_pList->SetSize(wxRect(in, in, std::max(1, size.x - 2 * in), std::max(1, size.y - 2 * in)));
   m_pList->SetTopIndex(top);
   Refresh();
+}
+
+void WidgetListBoxField::PaintFrame(wxDC& dc) {
+  ZPAcroForm* f = Field();
+  const COLORREF border = f ? FieldColourRef(f->borderColour) : CLR_INVALID;
+  if (border == CLR_INVALID || WidgetAppearancesHidden()) return;
+  // The pen fills the inset Layout_ leaves around the list.
+  const int width = std::max(1, int(std::lround(borderWidthOf(f) * FieldZoom())));
+  const wxSize size = GetClientSize();
+  dc.SetPen(wxPen(ColourFromRef(border), width));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(width / 2, width / 2, std::max(1, size.x - width + 1), std::max(1, size.y - width + 1));
 }
 
 void WidgetListBoxField::OnSelChange() {
