@@ -14,6 +14,7 @@
 #include "annots/zpacroform.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
+#include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/annots/widgetfield.h"
 #include "gui/shell/xdo_testutil.h"
@@ -148,6 +149,35 @@ TEST(ButtonLinkRules, ALinkActionGivesItsKindTargetAndResolvedDestination) {
   }
   EXPECT_EQ(PrepareButtonLink(nullptr, nullptr).source.kind, HIT_LINK_NONE);
   zpDocClose(pdf);
+  dvkErrorClear();
+}
+
+// A form that is a member of a portfolio: its button's press opens the member's own file, whatever
+// its action (the web button's address is not opened).
+TEST(ButtonLinkRules, AButtonOfAPortfolioMemberOpensTheMembersFile) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  const std::string form = dir.file("form.pdf");
+  ASSERT_TRUE(makeForm(dir, form));
+  const char* paths[] = {form.c_str()};
+  ZPDoc* portfolio = zpDocCreateCollection(paths, 1, nullptr);
+  ASSERT_NE(portfolio, nullptr) << dvkErrorGetMessage();
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  ASSERT_EQ(count, 1);
+  ZPDoc* member = zpDocOpenCollectionFile(portfolio, 0);
+  ASSERT_NE(member, nullptr) << dvkErrorGetMessage();
+  ZPPage* page = zpDocGetPage(member, 0);
+  ASSERT_NE(page, nullptr);
+  ZPAcroForm* field = zpPageGetFieldList(page);
+  ASSERT_NE(field, nullptr);
+  const WidgetButtonLink link = PrepareButtonLink(member, field);
+  EXPECT_EQ(link.memberFile, &files[0]);
+  EXPECT_EQ(link.source.kind, HIT_LINK_NONE);
+  zpPageRelease(page);
+  zpDocFreeCollection(portfolio);
+  zpDocClose(portfolio);
   dvkErrorClear();
 }
 
