@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include "annots/zpacroform.h"
 #include "annots/zpfannot.h"
 #include "document/zppage.h"
 #include "gui/annots/annotlistsync.h"
@@ -296,8 +297,13 @@ bool CAnnotMaster::OnLButtonDown(int mode, const ViewPoint& point) {
 }
 
 bool CAnnotMaster::HitWidget(const ViewPoint& point) const {
-  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
-    if (o->m_nObjType == ANNOT_OBJ_WIDGET && o->HitTest(point)) return true;
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext) {
+    if (o->m_nObjType != ANNOT_OBJ_WIDGET || !o->HitTest(point)) continue;
+    // Link and icon buttons have no window: the press is theirs (CAnnotWidget::OnLButtonDown).
+    const int kind = static_cast<CAnnotWidget*>(o)->m_nFieldType;
+    if (kind == ZPFIELD_LINK_BUTTON || kind == ZPFIELD_ICON_BUTTON) continue;
+    return true;
+  }
   return false;
 }
 

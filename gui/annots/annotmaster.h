@@ -120,7 +120,8 @@ class CAnnotMaster {
   // rectangle of a new field (the author name asked first when the profile has none). A press of a
   // note tool away from the objects starts a new comment there (the author name asked first too).
   bool OnLButtonDown(int mode, const ViewPoint& point);
-  // Whether a form-field widget of the layer lies under the view point (its window takes the press).
+  // Whether a form-field widget of the layer lies under the view point (its window takes the press;
+  // link and icon buttons, which have none, take theirs in the layer's press).
   bool HitWidget(const ViewPoint& point) const;
   // Moves and releases: the layer takes them while a field's rectangle is dragged out (the release
   // makes the field); otherwise an object under the pointer may take them.

@@ -20,6 +20,7 @@
 #include "content/zpvisual_transform.h"
 #include "annots/zpwidgetpaste.h"
 #include "document/zpdocapi.h"
+#include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/submitform.h"
@@ -29,6 +30,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/quad.h"
 #include "gui/annots/widgetprefssheet.h"
@@ -225,6 +227,11 @@ bool CAnnotWidget::OnLButtonDblClk(int mode, const ViewPoint& point) {
 
 bool CAnnotWidget::OnLButtonDown(int mode, const ViewPoint& point) {
   const bool hit = HitTest(point);
+  if (hit && m_nFieldType == ZPFIELD_LINK_BUTTON && m_strURL.empty() && !hiddenWidget(m_pField)) {
+    // A link button without a web address of its own follows its action as a button does.
+    RunButtonAction();
+    return true;
+  }
   if (hit && m_nFieldType == ZPFIELD_LINK_BUTTON) {
     m_bPressed = true;
     Invalidate();
@@ -553,13 +560,69 @@ int CAnnotWidget::Place(const ZPRect& rect, const ZPMatrix* scale) {
   return 0;
 }
 
+namespace {
+
+// Opens the document's own file of its portfolio with the desktop's program for it. A picture or a
+// piece of media opens at once; any other file can start a program, and is opened only on Yes.
+void openMemberFile(const ZPExternalFile& file) {
+  const std::string path = file.extractedPath[0] ? file.extractedPath : file.openPath;
+  if (path.empty()) return;
+  if (file.kind != ZPEXTFILE_PICTURE && file.kind != ZPEXTFILE_MEDIA) {
+    const wxString ask = wxString::Format(
+        "This button opens '%s' with the program your desktop chooses for it.\nOpen it only if you trust this "
+        "document. Open it?",
+        wxString::FromUTF8(path));
+    if (AfxMessageBox(ask, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+  }
+  if (int result = OpenWithDesktopOpener(path)) {
+    const std::string text = "Unable to open '" + path + "' [xdg-open:" + std::to_string(result) + "].";
+    ShowMessageUtf8(text.c_str());
+  }
+}
+
+// Follows the button's link as a link annotation is followed. The document may go to another
+// page, or be replaced: nothing of the widget is used here.
+void followButtonLink(COrvaloUnekDoc* document, const WidgetButtonLink& link) {
+  if (!document) return;
+  DocLinkTarget target;
+  target.action = link.source.action ? link.source.action : link.source.annot;
+  target.target = link.source.target;
+  ZPViewDest dest = link.dest;
+  if (link.source.kind == HIT_LINK_URI) {
+    // Only web and mail addresses reach the desktop from a button.
+    target.target = ButtonLinkAddress(link.source.target.c_str());
+    if (target.target.empty()) {
+      if (ViewHost* host = ViewHost::Get())
+        host->ShowStatusText("The button's address is not a web or mail address; it was not opened.");
+      return;
+    }
+    dest.destKind = HIT_LINK_URI;
+  }
+  document->GoToDestination(&dest, &target, true);
+}
+
+}  // namespace
+
 void CAnnotWidget::RunButtonAction() {
   ZPDoc* doc = m_pView ? m_pView->GetPdfDoc() : nullptr;
   if (!m_pField || !doc) return;
+  const bool formMode = m_pView->GetMouseMode() >= 24 && m_pView->GetMouseMode() <= 30;
+  // The link data: the window's, prepared with it; worked out now for a button without one.
+  WidgetButtonLink link;
+  auto* button = dynamic_cast<WidgetButtonField*>(m_pFieldWnd.get());
+  if (button && button->GetLink()) link = *button->GetLink();
+  else link = PrepareButtonLink(doc, m_pField);
+  if (link.memberFile || link.source.kind != HIT_LINK_NONE) {
+    // Following may take the page's objects away with the document: the selection comes first.
+    if (formMode && m_pMaster) m_pMaster->Select(this);
+    if (link.memberFile) openMemberFile(*link.memberFile);
+    else followButtonLink(m_pView->GetDocument(), link);
+    return;
+  }
+  // JavaScript and other actions do nothing.
   const int32_t kind = zpAcroFormGetActionType(m_pField);
   if (kind >= ZPFIELD_ACTION_SUBMIT && kind <= ZPFIELD_ACTION_HIDE) RunFormAction(kind);
-  // JavaScript and other actions do nothing; links on buttons open through the link layer.
-  if (m_pView->GetMouseMode() >= 24 && m_pView->GetMouseMode() <= 30 && m_pMaster) m_pMaster->Select(this);
+  if (formMode && m_pMaster) m_pMaster->Select(this);
 }
 
 void CAnnotWidget::RunFormAction(int actionKind) {

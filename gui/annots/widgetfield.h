@@ -10,6 +10,7 @@
 // only while it is being edited.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,6 +20,8 @@
 #include <wx/window.h>
 
 #include "gui/controls/checksk.h"
+#include "gui/view/orvalohitwnd.h"
+#include "runtime/viewdest.h"
 
 class CAnnotWidget;
 class CColourCombo;
@@ -28,6 +31,7 @@ class COrvaloUnekView;
 class wxTextCtrl;
 struct ZPAcroForm;
 struct ZPDoc;
+struct ZPExternalFile;
 struct ZPUndoInfo;
 
 // Control ids of the windows' controls.
@@ -66,6 +70,26 @@ enum WidgetWindowKind : int { WIDGET_WND_NONE, WIDGET_WND_TEXT, WIDGET_WND_CHECK
                               WIDGET_WND_BUTTON, WIDGET_WND_COMBO, WIDGET_WND_LIST };
 // The window a widget of that kind (ZPFIELD_*), field flags and annotation-hidden state gets.
 WidgetWindowKind WidgetWindowKindOf(int fieldType, uint32_t fieldFlags, bool hidden);
+
+// ---- What a push button follows ----------------------------------------------------------------
+
+// What pressing a push button follows before its form actions: the document's own file in its
+// portfolio when the document is a member of one, else the link of the widget's action (GoTo with
+// an explicit or named destination, GoToR, URI, Launch) with its destination. The record holds the
+// document's dictionaries: it lives no longer than the page's field records.
+struct WidgetButtonLink {
+  ZPExternalFile* memberFile = nullptr;  // the portfolio's entry of the document (not owned), or null
+  HitLinkSource source;                  // kind HIT_LINK_NONE: the action is no link
+  ZPViewDest dest{};                     // destKind 2: a GoTo resolved; else the link's kind
+};
+// Works out the link data of a push button's widget on the document.
+WidgetButtonLink PrepareButtonLink(ZPDoc* pdf, ZPAcroForm* field);
+// The address a button's URI action may hand to the desktop: an http, https or mailto address (one
+// without a scheme is a web address, "http://" put in front); empty for any other scheme, whatever
+// else the text holds ("javascript:...http://..." is refused).
+std::string ButtonLinkAddress(const char* stored);
+// The caption of a portfolio member's button, by the member file's kind (ZPEXTFILE_*).
+const char* PortfolioMemberCaption(int fileKind);
 
 // ---- Values the windows write, with their undo ------------------------------------------------
 
@@ -227,6 +251,9 @@ class WidgetButtonField : public WidgetField {
   wxWindow* Control() const override;
   WidgetWindowKind Kind() const override { return WIDGET_WND_BUTTON; }
   void OnButtonClick() override;
+  // The link data prepared at the window's creation; null before.
+  const WidgetButtonLink* GetLink() const { return m_pLink.get(); }
+  bool IsPortfolioMember() const { return m_bPortfolioMember; }
 
  protected:
   bool OnEnter() override;
@@ -235,6 +262,9 @@ class WidgetButtonField : public WidgetField {
 
  private:
   CColouredButton* m_pButton = nullptr;
+  bool m_bPortfolioMember = false;
+  ZPExternalFile* m_pMemberFile = nullptr;   // the portfolio's entry of the document (not owned)
+  std::unique_ptr<WidgetButtonLink> m_pLink;  // with its destination
 };
 
 class WidgetComboField : public WidgetField {

@@ -4,12 +4,16 @@
 #include <map>
 #include <set>
 
+#include "annots/viewdest.h"
 #include "annots/zpacroform.h"
+#include "annots/zpannot.h"
+#include "document/zpdoccollection.h"
 #include "annots/zpwidgetpaste.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/widgetfield.h"
 #include "gui/controls/colourfieldcontrols.h"
+#include "gui/controls/desktopopen.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
@@ -173,14 +177,81 @@ int WidgetRadioField::MoveToGroup(const char* name, bool newGroup) {
   return 0;
 }
 
+// ---- What a push button follows -----------------------------------------------------------------
+
+WidgetButtonLink PrepareButtonLink(ZPDoc* pdf, ZPAcroForm* field) {
+  WidgetButtonLink link;
+  link.dest.destKind = HIT_LINK_NONE;
+  if (!pdf || !field) return link;
+  if (ZPDoc* portfolio = zpDocGetCollectionParent(pdf)) {
+    int32_t count = 0;
+    ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+    const int32_t index = zpDocGetCollectionIndex(pdf);
+    if (files && index >= 0 && index < count) {
+      link.memberFile = &files[index];
+      return link;
+    }
+  }
+  ZPDict* action = zpAcroFormGetActionDict(field);
+  ZPObj* type = action ? zpDictProbe(action, "S") : nullptr;
+  const int kind = HitLinkKindOfAction(type && zpObjGetType(type) == ZPOBJ_NAME ? zpNameGetStr(zpObjGetName(type)) : nullptr);
+  if (kind == HIT_LINK_NONE) return link;
+  link.source.annot = field->widget;
+  link.source.action = action;
+  link.source.kind = kind;
+  link.source.rect = field->rect;
+  if (kind == HIT_LINK_GOTO) {
+    ZPViewDest dest{};
+    if (zpAnnotGetViewDest(pdf, field->widget, &dest) == 0 && dest.destKind == 2) {
+      link.dest = dest;
+      link.source.targetPage = dest.page;
+    } else {
+      // A destination that does not resolve goes nowhere.
+      link.source.kind = HIT_LINK_NONE;
+    }
+  } else {
+    link.dest.destKind = kind;
+    if (char* target = zpAnnotGetLinkTarget(field->widget)) {
+      link.source.target = target;
+      free(target);
+    }
+  }
+  // A button whose action names nothing usable is no error of the window.
+  dvkErrorClear();
+  return link;
+}
+
+std::string ButtonLinkAddress(const char* stored) {
+  const std::string text = stored ? stored : "";
+  if (IsMailAddress(text)) return text;
+  return LinkButtonAddress(stored);
+}
+
+const char* PortfolioMemberCaption(int fileKind) {
+  switch (fileKind) {
+    case ZPEXTFILE_PICTURE: return "Open Image";
+    case ZPEXTFILE_MEDIA: return "Play Media";
+    default: return "Open Media";
+  }
+}
+
 // ---- WidgetButtonField ---------------------------------------------------------------------------------
 
 bool WidgetButtonField::Create(wxWindow* parent, const wxRect& rect) {
   ZPAcroForm* f = Field();
   if (!f || !CreateContainer(parent, rect)) return false;
-  ichar* caption = zpFieldGetButtonCaption(f->widget);
-  const wxString text = caption ? wxStringFromIstr(caption) : wxString();
-  free(caption);
+  // What a press follows is worked out once, with the window.
+  m_pLink = std::make_unique<WidgetButtonLink>(PrepareButtonLink(m_pView ? m_pView->GetPdfDoc() : nullptr, f));
+  m_pMemberFile = m_pLink->memberFile;
+  m_bPortfolioMember = m_pMemberFile != nullptr;
+  wxString text;
+  if (m_bPortfolioMember) {
+    text = wxString::FromUTF8(PortfolioMemberCaption(m_pMemberFile->kind));
+  } else {
+    ichar* caption = zpFieldGetButtonCaption(f->widget);
+    if (caption) text = wxStringFromIstr(caption);
+    free(caption);
+  }
   m_pButton = new CColouredButton();
   if (!m_pButton->Create(this, WIDGET_BUTTON_ID, text, wxPoint(1, 1), inset(GetClientSize()).GetSize())) return false;
   m_pButton->SetPartner(this);
