@@ -13,6 +13,7 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselectundo_objects.h"
+#include "gui/controls/resource.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/annotwidget.h"
@@ -172,6 +173,44 @@ bool COrvaloUnekView::HasAnnotationState() const {
   int state = 0;
   GetAnnotationLayerState(&state);
   return state != 0;
+}
+
+int COrvaloUnekView::AnnotLayerCursorId(int mode) const {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  const bool layerMode = mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_STICKY_NOTE ||
+                         (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
+  if (!master || !layerMode || !Pdf()) return 0;
+  // A handle of the frame before the object under it: the press there resizes.
+  if (const int handle = master->GetFrameHandle(m_curViewPoint)) return HandleCursorId(handle);
+  // The hand holding a note or field it drags (the pointer may run ahead of the object).
+  if (mode == MOUSE_MODE_HAND && m_bButtonDown && m_bAnnotLayerPress) return CURSOR_SIZE_ALL;
+  return master->IsOverObject(m_curViewPoint) ? CURSOR_SIZE_ALL : 0;
+}
+
+void COrvaloUnekView::HideAnnotDragFeedback() {
+  if (m_pAnnotMaster) m_pAnnotMaster->HideDragFeedback();
+}
+
+bool COrvaloUnekView::NoteTextClipboardCommandState(unsigned id) const {
+  if (!HasAnnotationState()) return false;
+  switch (id) {
+    // Without the permission the command says why.
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT: return true;
+    case ID_EDIT_PASTE: return HasPermission(VIEW_PERM_MODIFY) || HasPermission(VIEW_PERM_FILL_FORMS);
+    default: return false;
+  }
+}
+
+bool COrvaloUnekView::NoteTextClipboardCommand(unsigned id) {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  if (!master || !HasAnnotationState()) return false;
+  switch (id) {
+    case ID_EDIT_COPY: return master->CopyInPopup();
+    case ID_EDIT_CUT: return master->CutInPopup();
+    case ID_EDIT_PASTE: return master->PasteInPopup();
+    default: return false;
+  }
 }
 
 // ---- Undo records of the layer's objects ------------------------------------------------------------
