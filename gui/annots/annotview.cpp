@@ -289,6 +289,21 @@ CAnnotView::CAnnotView(wxWindow* parent, wxWindowID id)
   Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_PROPERTIES")), &CAnnotView::OnProperties, this);
   Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_CONTENTS_DICT")), &CAnnotView::OnContentsDict, this);
   m_pTree->Bind(wxEVT_KEY_UP, &CAnnotView::OnTreeKeyUp, this);
+  // An item's text is edited in place as its annotation's contents, line breaks and all.
+  m_pTree->m_editableText = [this](const CTreeNode* node, wxString* text) {
+    std::u16string contents;
+    if (!AnnotListIsItem(node) || !LiveView()) return false;
+    GetItemContents(node, &contents);
+    std::u16string shown;
+    for (size_t i = 0; i < contents.size(); i++) {
+      if (contents[i] == u'\r' && i + 1 < contents.size() && contents[i + 1] == u'\n') continue;
+      shown.push_back(contents[i] == u'\r' ? u'\n' : contents[i]);
+    }
+    *text = istrToWx(reinterpret_cast<const ichar*>(shown.c_str()));
+    return true;
+  };
+  Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_USER_EDIT_TEXT")), &CAnnotView::OnUserEditText,
+       this);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pTree->SetFocus(); });
   Bind(wxEVT_IDLE, &CAnnotView::OnIdle, this);
 }
@@ -510,6 +525,15 @@ void CAnnotView::ShowAnnotProperties(CTreeNode* node) {
   if (!object || object->m_nObjType != ANNOT_OBJ_NOTE) return;
   static_cast<CAnnotNote*>(object)->ShowProperties();
   RefreshItems(dict);
+}
+
+void CAnnotView::OnUserEditText(wxCommandEvent& event) {
+  auto* node = static_cast<CTreeNode*>(event.GetClientData());
+  if (!AnnotListIsItem(node)) return;
+  if (SetAnnotContents(static_cast<ZPDict*>(node->pUserData), event.GetString()) != 0) {
+    AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONERROR);
+    dvkErrorClear();
+  }
 }
 
 void CAnnotView::OnContentsDict(wxCommandEvent& event) { EditContents(static_cast<ZPDict*>(event.GetClientData())); }

@@ -2,7 +2,8 @@
 // Comments command fills and shows it; choosing an item selects the note on the page; find and
 // replace in comments replaces "a" by "aa" in every comment once and ends; deleting a comment from
 // the pane takes it off the page with an undo step that brings it back; a free-text comment's text
-// set from the pane or by Replace All is laid out in its appearance (what pdftotext reads).
+// set from the pane or by Replace All is laid out in its appearance (what pdftotext reads); an
+// item's text edited in place (F2, Enter) becomes its annotation's contents, Esc drops the edit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,7 @@
 #include "tool_testutil.h"
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -215,6 +217,55 @@ TEST_F(AnnotViewWindow, AFreeTextCommentsTextFromThePaneIsLaidOutInItsAppearance
   EXPECT_EQ(text.find("Goodbye now"), std::string::npos) << text;
   ASSERT_FALSE(world->messages.empty());
   EXPECT_EQ(world->messages.back(), "Replaced 1 occurrences in annotations\n");
+  zpPageRelease(page);
+}
+
+TEST_F(AnnotViewWindow, AnItemsTextEditedInPlaceBecomesTheContents) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("comments.pdf");
+  writeFile(path, commentsFile());
+  doctest::OpenedAndShown shown(path);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  CMainFrame* frame = world->frame;
+  CAnnotView* pane = frame->GetAnnotListPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(frame->RunCommand(ID_VIEW_ANNOTATIONS));
+  ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen() && pane->IsFilled(); }, 10));
+  ZPPage* page = zpDocGetPage(shown.file.pdf, 0);
+  ZPDict* square = zpPageGetAnnot(page, 2);
+  CStaticTreeCtrl* tree = pane->GetTree();
+  auto key = [](wxWindow* to, int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(to);
+    to->GetEventHandler()->ProcessEvent(event);
+  };
+  // A group's text is not the pane's to edit.
+  EXPECT_FALSE(tree->BeginLabelEdit(tree->GetFirstChild(tree->GetRootNode())));
+  EXPECT_EQ(tree->GetLabelEditor(), nullptr);
+
+  // F2 on the square's item opens the editor on its contents; Esc drops the edit.
+  pane->SelectItem(AnnotListItemsOf(*tree, square)[0]);
+  key(tree, WXK_F2);
+  ASSERT_NE(tree->GetLabelEditor(), nullptr);
+  EXPECT_EQ(tree->GetLabelEditor()->GetValue(), "square area");
+  tree->GetLabelEditor()->ChangeValue("dropped");
+  key(tree->GetLabelEditor(), WXK_ESCAPE);
+  EXPECT_EQ(tree->GetLabelEditor(), nullptr);
+  PumpUntil([] { return false; }, 0.2);
+  EXPECT_EQ(contentsOf(square), "square area");
+
+  // Enter ends the edit: the text is the annotation's contents and every item of it shows it.
+  key(tree, WXK_F2);
+  ASSERT_NE(tree->GetLabelEditor(), nullptr);
+  tree->GetLabelEditor()->ChangeValue("edited in place");
+  key(tree->GetLabelEditor(), WXK_RETURN);
+  EXPECT_EQ(tree->GetLabelEditor(), nullptr);
+  EXPECT_EQ(contentsOf(square), "edited in place");
+  for (CTreeNode* item : AnnotListItemsOf(*tree, square))
+    EXPECT_NE(item->csLabel.utf8_string().find("edited in place"), std::string::npos) << item->csLabel.utf8_string();
+  EXPECT_TRUE(shown.file.doc->IsModified());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   zpPageRelease(page);
 }
 
