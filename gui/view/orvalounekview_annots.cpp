@@ -18,6 +18,7 @@
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -180,10 +181,18 @@ int COrvaloUnekView::AnnotLayerCursorId(int mode) const {
   const bool layerMode = mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_STICKY_NOTE ||
                          (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
   if (!master || !layerMode || !Pdf()) return 0;
-  // A handle of the frame before the object under it: the press there resizes.
+  // A handle of the frame before the object under it: the press there resizes (while the frame
+  // resizes, the handle dragged).
   if (const int handle = master->GetFrameHandle(m_curViewPoint)) return HandleCursorId(handle);
-  // The hand holding a note or field it drags (the pointer may run ahead of the object).
-  if (mode == MOUSE_MODE_HAND && m_bButtonDown && m_bAnnotLayerPress) return CURSOR_SIZE_ALL;
+  if (m_bButtonDown) {
+    // A drag shows what it does, not what it passes over: the frame moving, or the hand holding a
+    // note or field (the pointer may run ahead of the object); the page dragged or a new comment
+    // drawn keeps the mode's cursor.
+    const CUnekSelectRect* frame = master->GetSelFrame();
+    const bool moving = (frame && frame->state == SELRECT_MOVING) ||
+                        (mode == MOUSE_MODE_HAND && m_bAnnotLayerPress && master->GetCaptured());
+    return moving ? CURSOR_SIZE_ALL : 0;
+  }
   return master->IsOverObject(m_curViewPoint) ? CURSOR_SIZE_ALL : 0;
 }
 

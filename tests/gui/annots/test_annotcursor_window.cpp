@@ -96,6 +96,12 @@ TEST_F(AnnotCursorWindow, ObjectsShowTheMoveCursorAndFrameHandlesTheirSizeCursor
   }
   // Tools that do not work on the layer's objects keep their cursor over them.
   EXPECT_EQ(cursorAt(view, MOUSE_MODE_TEXT_EDIT, clientOf(view, 150, 130)), CURSOR_TEXT_EDIT);
+  // The hand dragging the page over the square keeps its closed hand.
+  view.SelectMouseMode(MOUSE_MODE_HAND, false);
+  view.OnLButtonDown(COrvaloUnekView::MOUSE_KEY_LBUTTON, clientOf(view, 300, 130));
+  view.OnMouseMove(COrvaloUnekView::MOUSE_KEY_LBUTTON, clientOf(view, 150, 130));
+  EXPECT_EQ(view.GetShownCursorId(), CURSOR_CLOSED_HAND);
+  view.OnLButtonUp(0, clientOf(view, 150, 130));
 
   // The selected square's frame: each handle its size cursor, in the hand and a comment tool.
   view.SelectMouseMode(MOUSE_MODE_HAND, false);
