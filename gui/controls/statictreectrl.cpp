@@ -329,7 +329,7 @@ bool CStaticTreeCtrl::BeginLabelEdit(CTreeNode* node) {
                                 wxTE_MULTILINE | wxTE_PROCESS_ENTER);
   m_pEditNode = node;
   m_editStart = text;
-  // Enter ends the edit (Shift or Ctrl with it makes a new line), Esc drops it.
+  // Enter ends the edit (with Shift or Ctrl it goes to the text), Esc drops it.
   m_pLabelEdit->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
     const int key = e.GetKeyCode();
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !e.ShiftDown() && !e.ControlDown()) EndLabelEdit(true);
@@ -338,15 +338,15 @@ bool CStaticTreeCtrl::BeginLabelEdit(CTreeNode* node) {
   });
   m_pLabelEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
     e.Skip();
-    // Not inside the focus change: the editor goes after it.
-    CallAfter([this] { EndLabelEdit(true); });
+    // Not inside the focus change: the editor goes after it, and the focus stays where it went.
+    CallAfter([this] { EndLabelEdit(true, false); });
   });
   m_pLabelEdit->SetFocus();
   m_pLabelEdit->SelectAll();
   return true;
 }
 
-void CStaticTreeCtrl::EndLabelEdit(bool commit) {
+void CStaticTreeCtrl::EndLabelEdit(bool commit, bool refocus) {
   wxTextCtrl* editor = m_pLabelEdit;
   if (!editor) return;
   m_pLabelEdit = nullptr;
@@ -357,7 +357,7 @@ void CStaticTreeCtrl::EndLabelEdit(bool commit) {
   // The editor may be inside its own key handler.
   if (wxTheApp) wxTheApp->ScheduleForDestruction(editor);
   else editor->Destroy();
-  SetFocus();
+  if (refocus) SetFocus();
   if (commit && text != m_editStart) NotifyEditedText(node, text);
 }
 

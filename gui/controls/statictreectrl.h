@@ -171,9 +171,10 @@ class CStaticTreeCtrl : public wxWindow, public CStaticTree {
   using CStaticTree::HitTest;
   void RecreateFont();
   // The in-place editor on the node's text (see m_editableText); false when the node's text may
-  // not be edited. EndLabelEdit closes it, with commit telling the parent of a changed text.
+  // not be edited. EndLabelEdit closes it, with commit telling the parent of a changed text, and
+  // with refocus gives the tree the keyboard again.
   bool BeginLabelEdit(CTreeNode* node);
-  void EndLabelEdit(bool commit);
+  void EndLabelEdit(bool commit, bool refocus = true);
   wxTextCtrl* GetLabelEditor() const { return m_pLabelEdit; }
 
  protected:

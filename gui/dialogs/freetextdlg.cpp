@@ -10,20 +10,14 @@
 
 #include <cstdlib>
 
-#include "analysis/dvkdocpages.h"
-#include "analysis/dvkpage.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
-#include "document/zppage.h"
-#include "edit/dvkbeginedit.h"
 #include "gui/annots/annotfreetext.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
-#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
-#include "runtime/pdfdate.h"
 
 namespace {
 
