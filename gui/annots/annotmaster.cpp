@@ -45,8 +45,12 @@ bool CAnnotMaster::Draw(wxDC* dc, int32_t page) {
   if (auto* selected = dynamic_cast<CAnnotMovableRect*>(m_pSelected); selected && selected->m_nPage == page)
     SyncSelFrame();
   // The shape being drawn shows as its tool's rubber band.
-  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext)
-    if (o->m_nPage == page && o != m_pCreating && !o->Draw(dc)) return false;
+  // A drag frame taken off for a scroll shows again with its object.
+  for (CAnnotMovableRect* o = m_pObjects; o; o = o->m_pNext) {
+    if (o->m_nPage != page || o == m_pCreating) continue;
+    if (!o->Draw(dc)) return false;
+    o->RestoreDragFeedback();
+  }
   // The rectangle of a field being dragged out, over its page's objects.
   if (m_pFieldTracker && m_pFieldTracker->GetToolPage() == page) m_pFieldTracker->Paint(*dc);
   PaintNoteTool(*dc, page);

@@ -274,6 +274,12 @@ void CAnnotMovableRect::HideDragFeedback() {
   m_bFeedbackHidden = true;
 }
 
+void CAnnotMovableRect::RestoreDragFeedback() {
+  if (!m_bFeedbackHidden || !m_pDragRect || !m_pView) return;
+  m_bFeedbackHidden = false;
+  m_pView->DrawXorRect(*m_pDragRect);
+}
+
 bool CAnnotMovableRect::OnMouseMove(int mode, const ViewPoint& point) {
   if (m_pDragTarget && m_pMaster && m_pMaster->GetCaptured() == this) {
     const ViewRect r = TargetViewRect();

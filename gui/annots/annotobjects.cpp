@@ -195,11 +195,6 @@ bool CAnnotNote::Draw(wxDC* dc) {
     const wxRect want = PopupClientRect();
     if (!want.IsEmpty() && want.GetPosition() != m_pPopup->GetPosition()) m_pPopup->Move(want.GetPosition());
   }
-  // A drag frame taken off for a scroll shows again.
-  if (m_bFeedbackHidden && m_pDragRect) {
-    m_bFeedbackHidden = false;
-    m_pView->DrawXorRect(*m_pDragRect);
-  }
   return true;
 }
 

@@ -76,6 +76,8 @@ class CAnnotMovableRect : public CAnnot {
   void Invalidate() override;
   // The drag frame is taken off (the view scrolls); the next Draw shows it again.
   void HideDragFeedback() override;
+  // A drag frame taken off for a scroll shows again (the layer's drawing of the object).
+  void RestoreDragFeedback();
   // The point lies on the object's page, inside its rectangle.
   bool HitTest(const ViewPoint& point) override;
   int UpdateAnnot() override { return 0; }

@@ -14,6 +14,7 @@
 #include "annots/zpfannot_edit.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "gui/annots/annotfreetext.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/controls/treenodetextdlg.h"
@@ -288,6 +289,21 @@ CAnnotView::CAnnotView(wxWindow* parent, wxWindowID id)
   Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_PROPERTIES")), &CAnnotView::OnProperties, this);
   Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_CONTENTS_DICT")), &CAnnotView::OnContentsDict, this);
   m_pTree->Bind(wxEVT_KEY_UP, &CAnnotView::OnTreeKeyUp, this);
+  // An item's text is edited in place as its annotation's contents, line breaks and all.
+  m_pTree->m_editableText = [this](const CTreeNode* node, wxString* text) {
+    std::u16string contents;
+    if (!AnnotListIsItem(node) || !LiveView()) return false;
+    GetItemContents(node, &contents);
+    std::u16string shown;
+    for (size_t i = 0; i < contents.size(); i++) {
+      if (contents[i] == u'\r' && i + 1 < contents.size() && contents[i + 1] == u'\n') continue;
+      shown.push_back(contents[i] == u'\r' ? u'\n' : contents[i]);
+    }
+    *text = istrToWx(reinterpret_cast<const ichar*>(shown.c_str()));
+    return true;
+  };
+  Bind(wxEventTypeTag<wxCommandEvent>(RegisterWindowMessage("WM_STATICTREE_USER_EDIT_TEXT")), &CAnnotView::OnUserEditText,
+       this);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pTree->SetFocus(); });
   Bind(wxEVT_IDLE, &CAnnotView::OnIdle, this);
 }
@@ -430,7 +446,12 @@ int CAnnotView::SetAnnotContents(ZPDict* dict, const wxString& text) {
   int rc = 0;
   CAnnotMaster* master = view->GetAnnotMaster();
   CAnnotMovableRect* object = master ? master->FindByDict(dict) : nullptr;
-  if (object && object->m_nObjType == ANNOT_OBJ_NOTE && object->m_nKind != ZPANNOT_FREETEXT) {
+  if (object && object->m_nObjType == ANNOT_OBJ_NOTE && object->m_nKind == ZPANNOT_FREETEXT) {
+    // Its words are drawn by its appearance: laid out there as the properties dialog does.
+    auto* note = static_cast<CAnnotNote*>(object);
+    rc = AnnotNoteSetFreeText(note, contents);
+    if (rc == 0) view->RedrawEditedArea(note->m_nPage, note->GetAnnot()->rect);
+  } else if (object && object->m_nObjType == ANNOT_OBJ_NOTE) {
     // The note keeps the texts it writes back: it takes the new contents and writes them.
     auto* note = static_cast<CAnnotNote*>(object);
     const std::u16string subject = note->GetSubject(), author = note->GetAuthor(), date = note->GetDate();
@@ -456,7 +477,7 @@ int CAnnotView::ReplaceContents(CTreeNode* node, const wxString& text) {
   int rc = 0;
   CAnnotMaster* master = view->GetAnnotMaster();
   CAnnotMovableRect* object = master ? master->FindByDict(dict) : nullptr;
-  if (object && object->m_nObjType == ANNOT_OBJ_NOTE && object->m_nKind != ZPANNOT_FREETEXT) {
+  if (object && object->m_nObjType == ANNOT_OBJ_NOTE) {
     // A page the view shows: through its note, without going to it.
     rc = SetAnnotContents(dict, text);
     m_bGoTo = goTo;
@@ -471,8 +492,8 @@ int CAnnotView::ReplaceContents(CTreeNode* node, const wxString& text) {
     DVKERR(rc, "%s", "The comment is not on a page of the document");
   } else if (annot->kind == ZPANNOT_FREETEXT) {
     // Its text is drawn in its appearance, which a change of its contents alone would not follow.
-    rc = DVK_ERR_NOT_IN_VERSION;
-    DVKERR(rc, "%s", "Changing a free-text comment's text from the comments list is not available in this version");
+    rc = AnnotFreeTextSetText(view, index, annot, wxToU16(text));
+    if (rc == 0) view->RedrawEditedArea(index, annot->rect);
   } else {
     const std::u16string contents = wxToU16(text);
     rc = zpAnnotSetContents(m_pDoc, annot, contents.c_str());
@@ -504,6 +525,15 @@ void CAnnotView::ShowAnnotProperties(CTreeNode* node) {
   if (!object || object->m_nObjType != ANNOT_OBJ_NOTE) return;
   static_cast<CAnnotNote*>(object)->ShowProperties();
   RefreshItems(dict);
+}
+
+void CAnnotView::OnUserEditText(wxCommandEvent& event) {
+  auto* node = static_cast<CTreeNode*>(event.GetClientData());
+  if (!AnnotListIsItem(node)) return;
+  if (SetAnnotContents(static_cast<ZPDict*>(node->pUserData), event.GetString()) != 0) {
+    AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONERROR);
+    dvkErrorClear();
+  }
 }
 
 void CAnnotView::OnContentsDict(wxCommandEvent& event) { EditContents(static_cast<ZPDict*>(event.GetClientData())); }

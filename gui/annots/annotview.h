@@ -1,8 +1,8 @@
 // The comments pane of the main frame: every comment of the active document (each annotation but
 // pop-ups, links and form-field widgets) listed three times, under its page, under its type and
 // under its author. Choosing an item shows the annotation on the page and selects it there; an
-// item's text is the annotation's contents, edited in the contents editor; items and whole groups
-// are deleted from the pane's tool bar ("Delete comment") or the keyboard. The annotation layer
+// item's text is the annotation's contents, edited in place (F2) or in the contents editor; items
+// and whole groups are deleted from the pane's tool bar ("Delete comment") or the keyboard. The annotation layer
 // keeps the list in step through annotlistsync.h, and the find-in-comments dialog walks and changes
 // its items.
 //
@@ -113,6 +113,7 @@ class CAnnotView : public wxPanel {
   void OnSelChange(wxCommandEvent& event);
   void OnProperties(wxCommandEvent& event);
   void OnContentsDict(wxCommandEvent& event);
+  void OnUserEditText(wxCommandEvent& event);
   void OnTreeKeyUp(wxKeyEvent& event);
   void OnIdle(wxIdleEvent& event);
   // The remembered view when it is the frame's active one and still shows the listed document.

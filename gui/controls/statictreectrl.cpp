@@ -1,7 +1,9 @@
 #include "gui/controls/statictreectrl.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "platform/gui/events.h"
 #include "platform/gui/strings.h"
@@ -147,6 +149,22 @@ void CStaticTree::SetNodeMarks(CTreeNode* node, std::vector<int> marks) {
 
 long CStaticTree::NotifyParent(wxEventType, void*) { return 0; }
 
+long CStaticTree::NotifyParentText(wxEventType message, void* wParam, const wxString&) {
+  return NotifyParent(message, wParam);
+}
+
+bool CStaticTree::HasNode(const CTreeNode* node) const {
+  for (const CTreeNode* n = m_pRoot->pChild; node && n; n = GetNextNode(n))
+    if (n == node) return true;
+  return false;
+}
+
+long CStaticTree::NotifyEditedText(CTreeNode* node, const wxString& text) {
+  // The owner may have rebuilt the tree while the editor was open.
+  if (!HasNode(node)) return 0;
+  return NotifyParentText(RegisterWindowMessage("WM_STATICTREE_USER_EDIT_TEXT"), node, text);
+}
+
 void CStaticTree::SelectNode(CTreeNode* node, bool notify) {
   if (node == m_pSelected || !m_bSelectionEnabled) return;
   m_pSelected = node;
@@ -262,6 +280,7 @@ CStaticTreeCtrl::CStaticTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
   Bind(wxEVT_LEFT_DCLICK, &CStaticTreeCtrl::OnLeftDClick, this);
   Bind(wxEVT_MOUSEWHEEL, &CStaticTreeCtrl::OnWheel, this);
   Bind(wxEVT_CONTEXT_MENU, &CStaticTreeCtrl::OnContextMenu, this);
+  Bind(wxEVT_KEY_DOWN, &CStaticTreeCtrl::OnKeyDown, this);
 }
 
 void CStaticTreeCtrl::SetTextFont(int points, bool bold, bool italic, const wxString& face) {
@@ -285,6 +304,66 @@ long CStaticTreeCtrl::NotifyParent(wxEventType message, void* wParam) {
   event.SetClientData(wParam);
   parent->GetEventHandler()->ProcessEvent(event);
   return event.GetExtraLong();
+}
+
+long CStaticTreeCtrl::NotifyParentText(wxEventType message, void* wParam, const wxString& text) {
+  wxWindow* parent = GetParent();
+  if (!parent || parent->IsBeingDeleted()) return 0;
+  wxCommandEvent event(message, GetId());
+  event.SetEventObject(this);
+  event.SetClientData(wParam);
+  event.SetString(text);
+  parent->GetEventHandler()->ProcessEvent(event);
+  return event.GetExtraLong();
+}
+
+bool CStaticTreeCtrl::BeginLabelEdit(CTreeNode* node) {
+  wxString text;
+  if (!node || !m_editableText || !m_editableText(node, &text)) return false;
+  EndLabelEdit(false);
+  SelectNode(node, true);
+  if (!HasNode(node)) return false;  // the owner's answer to the selection rebuilt the tree
+  const wxRect& r = node->rNode;
+  const int height = std::max(r.height, m_nLineHeight * 3);
+  m_pLabelEdit = new wxTextCtrl(this, wxID_ANY, text, wxPoint(r.x, r.y), wxSize(std::max(r.width, 60), height),
+                                wxTE_MULTILINE | wxTE_PROCESS_ENTER);
+  m_pEditNode = node;
+  m_editStart = text;
+  // Enter ends the edit (with Shift or Ctrl it goes to the text), Esc drops it.
+  m_pLabelEdit->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !e.ShiftDown() && !e.ControlDown()) EndLabelEdit(true);
+    else if (key == WXK_ESCAPE) EndLabelEdit(false);
+    else e.Skip();
+  });
+  m_pLabelEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();
+    // Not inside the focus change: the editor goes after it, and the focus stays where it went.
+    CallAfter([this] { EndLabelEdit(true, false); });
+  });
+  m_pLabelEdit->SetFocus();
+  m_pLabelEdit->SelectAll();
+  return true;
+}
+
+void CStaticTreeCtrl::EndLabelEdit(bool commit, bool refocus) {
+  wxTextCtrl* editor = m_pLabelEdit;
+  if (!editor) return;
+  m_pLabelEdit = nullptr;
+  CTreeNode* node = m_pEditNode;
+  m_pEditNode = nullptr;
+  const wxString text = editor->GetValue();
+  editor->Hide();
+  // The editor may be inside its own key handler.
+  if (wxTheApp) wxTheApp->ScheduleForDestruction(editor);
+  else editor->Destroy();
+  if (refocus) SetFocus();
+  if (commit && text != m_editStart) NotifyEditedText(node, text);
+}
+
+void CStaticTreeCtrl::OnKeyDown(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_F2 && BeginLabelEdit(GetSelectedNode())) return;
+  event.Skip();
 }
 
 void CStaticTreeCtrl::SetScrollPosition(int position) {

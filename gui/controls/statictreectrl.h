@@ -5,7 +5,9 @@
 // requests for a leaf's properties and of requests to open a leaf's contents through the
 // registered messages WM_STATICTREE_SEL_CHANGE, WM_STATICTREE_PROPERTIES and
 // WM_STATICTREE_CONTENTS_DICT (a wxCommandEvent whose client data is the node, or for the last one
-// the node's user data).
+// the node's user data). Where the owner allows it, F2 edits the selected node's text in place:
+// Enter (or leaving the editor) ends the edit and the parent hears WM_STATICTREE_USER_EDIT_TEXT
+// with the node and the edited text as the event's string; Esc drops it.
 //
 // CStaticTree holds the nodes and the rules (building, selection, wrapping, layout, hit testing,
 // scrolling) and needs no window; CStaticTreeCtrl is the window that paints and drives it.
@@ -20,6 +22,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/window.h>
+
+class wxTextCtrl;
 
 #include "gui/controls/themecolours.h"
 
@@ -97,6 +101,13 @@ class CStaticTree {
   CTreeNode* HitTest(const wxPoint& point) const;
   long ShowNodeProperties(CTreeNode* node);
   long OpenNodeContents(CTreeNode* node);
+  // The owner's: whether a node's text may be edited in place and the text the editor starts with.
+  // Null: no node's may.
+  std::function<bool(const CTreeNode*, wxString*)> m_editableText;
+  // Tells the parent of a node's edited text; nothing for a node no longer in the tree.
+  long NotifyEditedText(CTreeNode* node, const wxString& text);
+  // Whether node is one of the tree's nodes (not the root).
+  bool HasNode(const CTreeNode* node) const;
 
   // Lays the nodes out in a client area of size at the scroll position: sets every shown node's
   // rectangle and hands each row that falls inside the area to row (null: layout only); answers
@@ -130,6 +141,8 @@ class CStaticTree {
   // What the window does; nothing without one.
   virtual void Invalidate() {}
   virtual long NotifyParent(wxEventType message, void* wParam);
+  // As NotifyParent, with a text for the parent.
+  virtual long NotifyParentText(wxEventType message, void* wParam, const wxString& text);
   virtual void SetScrollPosition(int position) { m_nScrollPos = position; }
   void EnsureSelectedVisible();
 
@@ -157,10 +170,17 @@ class CStaticTreeCtrl : public wxWindow, public CStaticTree {
   virtual void SetTextFont(int points, bool bold, bool italic, const wxString& face);
   using CStaticTree::HitTest;
   void RecreateFont();
+  // The in-place editor on the node's text (see m_editableText); false when the node's text may
+  // not be edited. EndLabelEdit closes it, with commit telling the parent of a changed text, and
+  // with refocus gives the tree the keyboard again.
+  bool BeginLabelEdit(CTreeNode* node);
+  void EndLabelEdit(bool commit, bool refocus = true);
+  wxTextCtrl* GetLabelEditor() const { return m_pLabelEdit; }
 
  protected:
   void Invalidate() override { Refresh(); }
   long NotifyParent(wxEventType message, void* wParam) override;
+  long NotifyParentText(wxEventType message, void* wParam, const wxString& text) override;
   void SetScrollPosition(int position) override;
 
  private:
@@ -171,8 +191,12 @@ class CStaticTreeCtrl : public wxWindow, public CStaticTree {
   void OnLeftDClick(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
   void ResetScrollBar();
 
   wxFont m_font;
   bool m_bResettingScrollBar = false;
+  wxTextCtrl* m_pLabelEdit = nullptr;
+  CTreeNode* m_pEditNode = nullptr;
+  wxString m_editStart;
 };

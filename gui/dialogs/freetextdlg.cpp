@@ -10,19 +10,14 @@
 
 #include <cstdlib>
 
-#include "analysis/dvkdocpages.h"
-#include "analysis/dvkpage.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot.h"
-#include "document/zppage.h"
-#include "edit/dvkbeginedit.h"
+#include "gui/annots/annotfreetext.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
-#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
-#include "runtime/pdfdate.h"
 
 namespace {
 
@@ -75,35 +70,8 @@ void FreeTextDialog::OnOK() {
   const bool rewrite = !text.empty() && (!m_pszOrigText || text != *m_pszOrigText);
   ZPAnnot* annot = m_pNote ? m_pNote->GetAnnot() : nullptr;
   if (rewrite && annot) {
-    // The galley is laid out on the editor's page of the comment's own page.
-    COrvaloUnekDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
-    DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
-    DVKPage* page = editor ? dvkDocGetPage(editor, m_pNote->m_nPage) : nullptr;
-    ZPDoc* pdf = m_pView ? m_pView->GetPdfDoc() : nullptr;
-    ZPPage* core = pdf ? zpDocGetLoadedPage(pdf, m_pNote->m_nPage) : nullptr;
-    int rc = 0;
-    if (!page) {
-      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    } else if (!core || page->corePage != core) {
-      DVKERR(DVK_ERR_INTERNAL, "%s", "the editor's page is not the comment's page");
-      rc = DVK_ERR_INTERNAL;
-    } else {
-      rc = dvkFreeTextSetString(page, annot, reinterpret_cast<const ichar*>(text.c_str()));
-    }
-    dvkPageFree(page);
-    if (rc) {
-      ShowMessageId(kStringUpdateFailed, false, true);
-    } else {
-      m_pNote->SetModDate(dvkPdfDateNow());
-      zpPageSetEdited(core);
-      const std::u16string subject = m_pNote->GetSubject(), author = m_pNote->GetAuthor(), date = m_pNote->GetDate();
-      m_pNote->SetTexts(subject.c_str(), author.c_str(), date.c_str(), text.c_str());
-      // The date reaches the annotation (a free text's other texts live in its appearance).
-      rc = m_pNote->UpdateAnnot();
-      m_pNote->Invalidate();
-      doc->SetModifiedFlag(true);
-      if (rc) ShowLastError();
-    }
+    // The appearance's galley takes the text; the note its contents and date.
+    if (AnnotNoteSetFreeText(m_pNote, text) != 0) ShowMessageId(kStringUpdateFailed, false, true);
   }
   NoteShapeDialog::OnOK();
 }

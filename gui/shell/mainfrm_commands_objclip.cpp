@@ -1,5 +1,6 @@
-// Edit > Cut, Copy, Paste and Select All: in the Object and Rotate modes the view's object tool
-// takes them (the object clipboard); the text editor's forms are not in this version.
+// Edit > Cut, Copy, Paste and Select All: a note's pop-up window with the keyboard takes Cut, Copy
+// and Paste; the text editor takes them while a block is edited in place; in the Object and Rotate
+// modes the view's object tool takes them (the object clipboard).
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
@@ -9,9 +10,11 @@
 
 namespace {
 
-// While a block is edited in place the text editor takes the command, otherwise the object tool.
+// A note's pop-up window with the keyboard takes the command first; while a block is edited in
+// place the text editor takes it, otherwise the object tool.
 bool toObjectTool(COrvaloUnekView* view, int id) {
-  return view && (view->TextClipboardCommand(unsigned(id)) || view->ObjectClipboardCommand(id));
+  return view && (view->NoteTextClipboardCommand(unsigned(id)) || view->TextClipboardCommand(unsigned(id)) ||
+                  view->ObjectClipboardCommand(id));
 }
 
 }  // namespace

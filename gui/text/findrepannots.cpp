@@ -452,7 +452,7 @@ int CFindRepTreeDlg::ReplaceAllInTree() {
     if (m_pSource->Write(item, replaced, true) == 0) {
       m_nCount++;
     } else {
-      // What cannot be changed (a free-text comment) stays; the others are still replaced.
+      // What cannot be changed stays; the others are still replaced.
       DVKLOG("replace in %s: %s", m_kind.section, dvkErrorGetMessage());
       dvkErrorClear();
     }

@@ -343,8 +343,9 @@ bool clipboardMode(int mode) { return mode == MOUSE_MODE_OBJECT || mode == MOUSE
 }  // namespace
 
 bool COrvaloUnekView::CanCopy() const {
-  // A form mode copies the selected widget's field.
-  if (IsWidgetSelected()) return true;
+  // A form mode copies the selected widget's field; a note's pop-up window with the keyboard its
+  // text.
+  if (IsWidgetSelected() || NoteTextClipboardCommandState(ID_EDIT_COPY)) return true;
   UnekSelectObj* tool = FindSelectObj();
   if (!clipboardMode(m_nMouseMode) || !tool || tool->GetPdf() != Pdf() || tool->GetSelectedCount() == 0) return false;
   if (!HasPermission(VIEW_PERM_COPY) && !HasPermission(VIEW_PERM_FILL_FORMS)) return false;

@@ -13,10 +13,12 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselectundo_objects.h"
+#include "gui/controls/resource.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pallexselectrect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -172,6 +174,52 @@ bool COrvaloUnekView::HasAnnotationState() const {
   int state = 0;
   GetAnnotationLayerState(&state);
   return state != 0;
+}
+
+int COrvaloUnekView::AnnotLayerCursorId(int mode) const {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  const bool layerMode = mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_STICKY_NOTE ||
+                         (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
+  if (!master || !layerMode || !Pdf()) return 0;
+  // A handle of the frame before the object under it: the press there resizes (while the frame
+  // resizes, the handle dragged).
+  if (const int handle = master->GetFrameHandle(m_curViewPoint)) return HandleCursorId(handle);
+  if (m_bButtonDown) {
+    // A drag shows what it does, not what it passes over: the frame moving, or the hand holding a
+    // note or field (the pointer may run ahead of the object); the page dragged or a new comment
+    // drawn keeps the mode's cursor.
+    const CUnekSelectRect* frame = master->GetSelFrame();
+    const bool moving = (frame && frame->state == SELRECT_MOVING) ||
+                        (mode == MOUSE_MODE_HAND && m_bAnnotLayerPress && master->GetCaptured());
+    return moving ? CURSOR_SIZE_ALL : 0;
+  }
+  return master->IsOverObject(m_curViewPoint) ? CURSOR_SIZE_ALL : 0;
+}
+
+void COrvaloUnekView::HideAnnotDragFeedback() {
+  if (m_pAnnotMaster) m_pAnnotMaster->HideDragFeedback();
+}
+
+bool COrvaloUnekView::NoteTextClipboardCommandState(unsigned id) const {
+  if (!HasAnnotationState()) return false;
+  switch (id) {
+    // Without the permission the command says why.
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT: return true;
+    case ID_EDIT_PASTE: return HasPermission(VIEW_PERM_MODIFY) || HasPermission(VIEW_PERM_FILL_FORMS);
+    default: return false;
+  }
+}
+
+bool COrvaloUnekView::NoteTextClipboardCommand(unsigned id) {
+  CAnnotMaster* master = m_pAnnotMaster.get();
+  if (!master || !HasAnnotationState()) return false;
+  switch (id) {
+    case ID_EDIT_COPY: return master->CopyInPopup();
+    case ID_EDIT_CUT: return master->CutInPopup();
+    case ID_EDIT_PASTE: return master->PasteInPopup();
+    default: return false;
+  }
 }
 
 // ---- Undo records of the layer's objects ------------------------------------------------------------

@@ -197,6 +197,8 @@ void COrvaloUnekView::SyncWindowState() {
 // The window's scroll bars show the layout's sizes and position; the page area is painted again.
 void COrvaloUnekView::ApplyScroll() {
   if (!m_pCanvas) return;
+  // A note or field being dragged: its frame comes off for the scroll; the paint shows it again.
+  HideAnnotDragFeedback();
   if (SyncScrollSizes(VIEW_MAP_TEXT, m_pLayout->GetTotalScrollSize()) != 0) return;
   m_bFullyDrawn = false;  // until the next paint shows what is there now
   m_pCanvas->Refresh(false);

@@ -412,9 +412,11 @@ void COrvaloUnekView::DoMouseMove(unsigned flags, const ViewPoint& client) {
     layer->OnMouseMove(m_nMouseMode, flags, v);  // so does a comment polygon's
   }
   // The cursors that depend on what lies under the pointer: the handles of the object selection
-  // and of the crop frame, and the Pen's closing point.
+  // and of the crop frame, the Pen's closing point, and the annotation layer's objects and frame
+  // handles.
   if (!m_bButtonDown && (m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE ||
-                         m_nMouseMode == MOUSE_MODE_PEN || m_nMouseMode == MOUSE_MODE_CROP))
+                         m_nMouseMode == MOUSE_MODE_PEN || m_nMouseMode == MOUSE_MODE_CROP ||
+                         m_nMouseMode == MOUSE_MODE_HAND || isAnnotLayerToolMode(m_nMouseMode)))
     SetModeCursor(m_nMouseMode);
   m_prevViewPoint = v;
   m_prevClientPoint = client;

@@ -1217,6 +1217,8 @@ int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
 }
 
 int COrvaloUnekView::ModeCursorId(int mode) const {
+  // The layer's handles and objects under the pointer come before the mode's own cursor.
+  if (const int id = AnnotLayerCursorId(mode)) return id;
   switch (mode) {
     case MOUSE_MODE_HAND:
       // No annotation layer or area annotation yet: the hand, closed while it holds the page.
@@ -1400,6 +1402,8 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL:
+      // A note's pop-up window with the keyboard takes Cut and Paste before the tools.
+      if (HasAnnotationState() && ui->m_nID != ID_EDIT_SELECTALL) return NoteTextClipboardCommandState(ui->m_nID);
       if (IsTextClipboardActive()) return TextClipboardCommandState(ui->m_nID);
       return ObjectClipboardCommandState(ui->m_nID);
     // The numbering modes of the object tool.

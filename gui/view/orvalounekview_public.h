@@ -971,6 +971,16 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void RemoveAnnotationPage(ZPPage* page);
   void GetAnnotationLayerState(int* out) const;
   bool HasAnnotationState() const;
+  // The cursor the annotation layer asks for at the pointer (modes 0, 22, 24 to 36): a size cursor
+  // over a handle of the selection frame, the move cursor over an object or while the frame
+  // moves; 0 for none (the mode's own cursor).
+  int AnnotLayerCursorId(int mode) const;
+  // Edit Copy, Cut and Paste while a note's pop-up window has the keyboard: its text takes them
+  // (where the document's permissions allow). False when no pop-up has the keyboard.
+  bool NoteTextClipboardCommand(unsigned id);
+  bool NoteTextClipboardCommandState(unsigned id) const;
+  // Before the view scrolls: the layer's drag frames come off (its drawing puts them back).
+  void HideAnnotDragFeedback();
   // Undo records of the layer's objects on the document's undo stack: 57 an object added (with its
   // rectangle), 58 a widget deleted, 55 a note created (the view's current page, the note, data),
   // 56 a note deleted (current page). 0, or the error code with nothing pushed.
