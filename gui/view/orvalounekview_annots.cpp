@@ -180,7 +180,7 @@ int COrvaloUnekView::AnnotLayerCursorId(int mode) const {
   CAnnotMaster* master = m_pAnnotMaster.get();
   const bool layerMode = mode == MOUSE_MODE_HAND || mode == MOUSE_MODE_STICKY_NOTE ||
                          (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST);
-  if (!master || !layerMode || !Pdf()) return 0;
+  if (!master || !layerMode || !Pdf()) return -1;
   // A handle of the frame before the object under it: the press there resizes (while the frame
   // resizes, the handle dragged).
   if (const int handle = master->GetFrameHandle(m_curViewPoint)) return HandleCursorId(handle);
@@ -191,9 +191,12 @@ int COrvaloUnekView::AnnotLayerCursorId(int mode) const {
     const CUnekSelectRect* frame = master->GetSelFrame();
     const bool moving = (frame && frame->state == SELRECT_MOVING) ||
                         (mode == MOUSE_MODE_HAND && m_bAnnotLayerPress && master->GetCaptured());
-    return moving ? CURSOR_SIZE_ALL : 0;
+    return moving ? CURSOR_SIZE_ALL : -1;
   }
-  return master->IsOverObject(m_curViewPoint) ? CURSOR_SIZE_ALL : 0;
+  // The frame moving keeps the move cursor; an object at rest under the pointer shows the arrow.
+  const CUnekSelectRect* frame = master->GetSelFrame();
+  if (frame && frame->state == SELRECT_MOVING) return CURSOR_SIZE_ALL;
+  return master->IsOverObject(m_curViewPoint) ? CURSOR_ARROW : -1;
 }
 
 void COrvaloUnekView::HideAnnotDragFeedback() {

@@ -1218,7 +1218,7 @@ int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
 
 int COrvaloUnekView::ModeCursorId(int mode) const {
   // The layer's handles and objects under the pointer come before the mode's own cursor.
-  if (const int id = AnnotLayerCursorId(mode)) return id;
+  if (const int id = AnnotLayerCursorId(mode); id >= 0) return id;
   switch (mode) {
     case MOUSE_MODE_HAND:
       // No annotation layer or area annotation yet: the hand, closed while it holds the page.

@@ -972,8 +972,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void GetAnnotationLayerState(int* out) const;
   bool HasAnnotationState() const;
   // The cursor the annotation layer asks for at the pointer (modes 0, 22, 24 to 36): a size cursor
-  // over a handle of the selection frame, the move cursor over an object or while the frame
-  // moves; 0 for none (the mode's own cursor).
+  // over a handle of the selection frame, the move cursor while the frame or a held object moves,
+  // the arrow over an object at rest; -1 for none (the mode's own cursor).
   int AnnotLayerCursorId(int mode) const;
   // Edit Copy, Cut and Paste while a note's pop-up window has the keyboard: its text takes them
   // (where the document's permissions allow). False when no pop-up has the keyboard.

@@ -75,7 +75,7 @@ class AnnotCursorWindow : public doctest::WorldTest<doctest::WindowWorld> {
   }
 };
 
-TEST_F(AnnotCursorWindow, ObjectsShowTheMoveCursorAndFrameHandlesTheirSizeCursors) {
+TEST_F(AnnotCursorWindow, ObjectsShowTheArrowAndFrameHandlesTheirSizeCursors) {
   if (!doctest::OnTheDisplay(kInner)) return;
   const std::string path = dir.file("layer.pdf");
   writeFile(path, layerFile());
@@ -85,13 +85,13 @@ TEST_F(AnnotCursorWindow, ObjectsShowTheMoveCursorAndFrameHandlesTheirSizeCursor
   CAnnotMaster* layer = view.GetAnnotMaster();
   ASSERT_TRUE(PumpUntil([&] { return layer->IsPageBuilt(0); }, 30));
 
-  // Over the square the move cursor; beside it each mode's own.
+  // Over the square the arrow; beside it each mode's own.
   struct Case {
     int mode, elsewhere;
   };
   for (const Case c : {Case{MOUSE_MODE_HAND, CURSOR_OPEN_HAND}, Case{MOUSE_MODE_STICKY_NOTE, CURSOR_ANNOT_TOOL},
                        Case{31, CURSOR_ANNOT_TOOL}, Case{24, CURSOR_ANNOT_TOOL}, Case{30, CURSOR_SHAPE_TOOL}}) {
-    EXPECT_EQ(cursorAt(view, c.mode, clientOf(view, 150, 130)), CURSOR_SIZE_ALL) << c.mode;
+    EXPECT_EQ(cursorAt(view, c.mode, clientOf(view, 150, 130)), CURSOR_ARROW) << c.mode;
     EXPECT_EQ(cursorAt(view, c.mode, clientOf(view, 300, 40)), c.elsewhere) << c.mode;
   }
   // Tools that do not work on the layer's objects keep their cursor over them.
