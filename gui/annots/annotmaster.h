@@ -351,6 +351,8 @@ class CAnnotMaster {
   void DropNoteTools(bool viewGoing = false);
   // An object about to be destroyed is no longer the one being drawn or placed.
   void ForgetCreating(const CAnnotMovableRect* object);
+  // A shape tool's style, and the line width every shape tool shares.
+  void SetShapeStyle(ShapeStyle& style, const float stroke[3], const float fill[3], bool filled, float lineWidth);
   // The style of a shape tool's mode (31 square ... 35 line).
   ShapeStyle* StyleOfMode(int mode);
   // The end of a shape: the shape made (or none) becomes the creating note's, or the note goes.

@@ -389,32 +389,28 @@ int CAnnotMaster::RemoveForUndo(ZPAnnot* annot) {
 
 // ---- Styles
 
-void CAnnotMaster::SetSquareStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth) {
-  copyRgb(m_squareStyle.stroke, stroke);
-  copyRgb(m_squareStyle.fill, fill);
-  m_squareStyle.filled = filled;
+void CAnnotMaster::SetShapeStyle(ShapeStyle& style, const float stroke[3], const float fill[3], bool filled,
+                                 float lineWidth) {
+  copyRgb(style.stroke, stroke);
+  copyRgb(style.fill, fill);
+  style.filled = filled;
   m_fLineWidth = saneWidth(lineWidth, m_fLineWidth);
+}
+
+void CAnnotMaster::SetSquareStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth) {
+  SetShapeStyle(m_squareStyle, stroke, fill, filled, lineWidth);
 }
 
 void CAnnotMaster::SetEllipseStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth) {
-  copyRgb(m_ellipseStyle.stroke, stroke);
-  copyRgb(m_ellipseStyle.fill, fill);
-  m_ellipseStyle.filled = filled;
-  m_fLineWidth = saneWidth(lineWidth, m_fLineWidth);
+  SetShapeStyle(m_ellipseStyle, stroke, fill, filled, lineWidth);
 }
 
 void CAnnotMaster::SetPolygonStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth) {
-  copyRgb(m_polygonStyle.stroke, stroke);
-  copyRgb(m_polygonStyle.fill, fill);
-  m_polygonStyle.filled = filled;
-  m_fLineWidth = saneWidth(lineWidth, m_fLineWidth);
+  SetShapeStyle(m_polygonStyle, stroke, fill, filled, lineWidth);
 }
 
 void CAnnotMaster::SetScribbleStyle(const float stroke[3], const float fill[3], bool filled, float lineWidth) {
-  copyRgb(m_scribbleStyle.stroke, stroke);
-  copyRgb(m_scribbleStyle.fill, fill);
-  m_scribbleStyle.filled = filled;
-  m_fLineWidth = saneWidth(lineWidth, m_fLineWidth);
+  SetShapeStyle(m_scribbleStyle, stroke, fill, filled, lineWidth);
 }
 
 void CAnnotMaster::SetLineStyle(const float stroke[3], float lineWidth) {
