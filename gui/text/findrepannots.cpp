@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "gui/annots/annotview.h"
+#include "gui/controls/combohistory.h"
 #include "gui/controls/resource.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
@@ -26,7 +27,9 @@
 namespace {
 
 constexpr int kWorkModeEditing = 2;
-constexpr int kHistoryMax = 20;
+// The tree searches' histories are filed under a dialog of no history section of its own: the
+// profile's "Watermark dialog".
+constexpr int kTreeDialogHistoryId = 0;
 constexpr int kMaxReplacePasses = 64;
 // A text this long stops the repeated passes: a replacement never makes a comment this large.
 constexpr size_t kMaxReplacedLength = size_t(1) << 22;
@@ -495,18 +498,13 @@ void CFindRepTreeDlg::OnCharHook(wxKeyEvent& event) {
 
 // The three dialogs of tree searches share one find and one replace history.
 void CFindRepTreeDlg::LoadHistory() {
-  for (auto [combo, key] : {std::pair{m_pFindCombo, "Find Save"}, std::pair{m_pReplaceCombo, "Replace Save"}}) {
-    wxStringTokenizer entries(GetProfileString("Watermark dialog", key), "\n", wxTOKEN_STRTOK);
-    while (entries.HasMoreTokens() && int(combo->GetCount()) < kHistoryMax) combo->Append(entries.GetNextToken());
-  }
+  LoadComboHistory(m_pFindCombo, "Find Save", kTreeDialogHistoryId);
+  LoadComboHistory(m_pReplaceCombo, "Replace Save", kTreeDialogHistoryId);
 }
 
 void CFindRepTreeDlg::SaveSettings() {
-  for (auto [combo, key] : {std::pair{m_pFindCombo, "Find Save"}, std::pair{m_pReplaceCombo, "Replace Save"}}) {
-    wxString joined;
-    for (unsigned i = 0; i < combo->GetCount(); i++) joined += (i ? "\n" : "") + combo->GetString(i);
-    WriteProfileString("Watermark dialog", key, joined);
-  }
+  SaveComboHistory(m_pFindCombo, "Find Save", kTreeDialogHistoryId);
+  SaveComboHistory(m_pReplaceCombo, "Replace Save", kTreeDialogHistoryId);
   WriteProfileInt("Find Replace File", "Match Case", m_pMatchCase->GetValue());
   WriteProfileInt("Find Replace File", "Whole Word", m_pWholeWords->GetValue());
   WriteProfileInt("Find Replace File", "Use Wild Cards", m_pWildcards->GetValue());
@@ -516,15 +514,7 @@ void CFindRepTreeDlg::SaveSettings() {
 }
 
 void CFindRepTreeDlg::AddToHistory(wxComboBox* combo, const wxString& text) {
-  if (!combo || text.empty()) return;
-  // Newest first, without duplicates, at most 20; the field keeps its text.
-  const wxString kept = combo->GetValue();
-  for (int i = int(combo->GetCount()) - 1; i >= 0; i--)
-    if (combo->GetString(unsigned(i)) == text) combo->Delete(unsigned(i));
-  if (int(combo->GetCount()) >= kHistoryMax) combo->Delete(unsigned(kHistoryMax - 1));
-  combo->Insert(text, 0);
-  combo->ChangeValue(kept);
-  SaveSettings();
+  if (AddComboHistory(combo, text)) SaveSettings();
 }
 
 CFindRepAnnotDlg::CFindRepAnnotDlg()

@@ -20,6 +20,7 @@
 #include "edit/zpreplace.h"
 #include "edit/zpselect.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/combohistory.h"
 #include "gui/controls/messagebox.h"
 #include "gui/text/findresults.h"
 #include "gui/view/docprogress.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kHistoryMax = 20;
+constexpr int kFindReplaceDialogId = 4034;  // its histories are the profile's "Find Replace"
 constexpr int64_t kPumpEveryMs = 500;
 constexpr int64_t kPumpForMs = 250;
 const char* const kReplaceAllLabel = "Re&place All";
@@ -383,19 +384,13 @@ bool CFindRepDialog::Create(ViewHost* frame) {
 }
 
 void CFindRepDialog::LoadHistory() {
-  for (auto [combo, key] : {std::pair{m_pFindCombo, "Find Save"}, std::pair{m_pReplaceCombo, "Replace Save"}}) {
-    wxStringTokenizer entries(GetProfileString("Find Replace", key), "\n", wxTOKEN_STRTOK);
-    while (entries.HasMoreTokens() && int(combo->GetCount()) < kHistoryMax) combo->Append(entries.GetNextToken());
-  }
+  LoadComboHistory(m_pFindCombo, "Find Save", kFindReplaceDialogId);
+  LoadComboHistory(m_pReplaceCombo, "Replace Save", kFindReplaceDialogId);
 }
 
 void CFindRepDialog::SaveHistory() {
-  for (auto [combo, key] : {std::pair{m_pFindCombo, "Find Save"}, std::pair{m_pReplaceCombo, "Replace Save"}}) {
-    if (!combo) continue;
-    wxString joined;
-    for (unsigned i = 0; i < combo->GetCount(); i++) joined += (i ? "\n" : "") + combo->GetString(i);
-    WriteProfileString("Find Replace", key, joined);
-  }
+  if (m_pFindCombo) SaveComboHistory(m_pFindCombo, "Find Save", kFindReplaceDialogId);
+  if (m_pReplaceCombo) SaveComboHistory(m_pReplaceCombo, "Replace Save", kFindReplaceDialogId);
   if (!m_pMatchCase || !m_pWholeWords) return;
   WriteProfileInt("Find Replace", "Match Case", m_pMatchCase->GetValue());
   WriteProfileInt("Find Replace", "Whole Word", m_pWholeWords->GetValue());
@@ -404,15 +399,7 @@ void CFindRepDialog::SaveHistory() {
 }
 
 void CFindRepDialog::AddToHistory(wxComboBox* combo, const wxString& text) {
-  if (!combo || text.empty()) return;
-  // Newest first, without duplicates, at most 20; the field keeps its text.
-  const wxString kept = combo->GetValue();
-  for (int i = int(combo->GetCount()) - 1; i >= 0; i--)
-    if (combo->GetString(unsigned(i)) == text) combo->Delete(unsigned(i));
-  if (int(combo->GetCount()) >= kHistoryMax) combo->Delete(unsigned(kHistoryMax - 1));
-  combo->Insert(text, 0);
-  combo->ChangeValue(kept);
-  SaveHistory();
+  if (AddComboHistory(combo, text)) SaveHistory();
 }
 
 void CFindRepDialog::InitFromSelection(bool preFill) {
