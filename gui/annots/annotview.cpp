@@ -17,6 +17,7 @@
 #include "gui/annots/annotfreetext.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/controls/messagebox.h"
 #include "gui/controls/treenodetextdlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
@@ -50,15 +51,6 @@ wxString istrToWx(const ichar* text) {
   char* utf8 = istrtoUTF8Alloc(text);
   wxString out = utf8 ? wxString::FromUTF8(utf8) : wxString();
   free(utf8);
-  return out;
-}
-
-std::u16string wxToU16(const wxString& text) {
-  std::u16string out;
-  const wxScopedCharBuffer utf8 = text.utf8_str();
-  ichar* wide = utf8toistrAlloc(utf8.data());
-  if (wide) out = wide;
-  free(wide);
   return out;
 }
 
@@ -442,7 +434,7 @@ int CAnnotView::SetAnnotContents(ZPDict* dict, const wxString& text) {
   GoToAnnot(dict);
   m_pTree->Refresh();
   m_pTree->Update();
-  const std::u16string contents = wxToU16(text);
+  const std::u16string contents = IstrFromWxString(text);
   int rc = 0;
   CAnnotMaster* master = view->GetAnnotMaster();
   CAnnotMovableRect* object = master ? master->FindByDict(dict) : nullptr;
@@ -492,10 +484,10 @@ int CAnnotView::ReplaceContents(CTreeNode* node, const wxString& text) {
     DVKERR(rc, "%s", "The comment is not on a page of the document");
   } else if (annot->kind == ZPANNOT_FREETEXT) {
     // Its text is drawn in its appearance, which a change of its contents alone would not follow.
-    rc = AnnotFreeTextSetText(view, index, annot, wxToU16(text));
+    rc = AnnotFreeTextSetText(view, index, annot, IstrFromWxString(text));
     if (rc == 0) view->RedrawEditedArea(index, annot->rect);
   } else {
-    const std::u16string contents = wxToU16(text);
+    const std::u16string contents = IstrFromWxString(text);
     rc = zpAnnotSetContents(m_pDoc, annot, contents.c_str());
     if (rc == 0) zpPageSetEdited(page);
   }

@@ -33,13 +33,6 @@ constexpr int kIconSize = 20;
 
 wxString fromU16(const std::u16string& text) { return wxStringFromIstr(reinterpret_cast<const ichar*>(text.c_str())); }
 
-std::u16string toU16(const wxString& text) {
-  ichar* copy = istrFromWxStringAlloc(text);
-  std::u16string out = copy ? std::u16string(reinterpret_cast<const char16_t*>(copy)) : std::u16string();
-  free(copy);
-  return out;
-}
-
 unsigned char byteOf(float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255); }
 
 // A picture drawn pixel by pixel (no display needed): yellow with a black frame and the icon's mark.
@@ -267,8 +260,8 @@ NoteDialogValues NoteDialog::GetValues() const {
     v.subject = m_pNote->GetSubject();
     v.author = m_pNote->GetAuthor();
   }
-  v.title = toU16(m_pTitle->GetValue());
-  v.chosenAuthor = toU16(m_pAuthor->GetValue());
+  v.title = IstrFromWxString(m_pTitle->GetValue());
+  v.chosenAuthor = IstrFromWxString(m_pAuthor->GetValue());
   return v;
 }
 

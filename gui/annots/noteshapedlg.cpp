@@ -33,13 +33,6 @@ namespace {
 
 wxString fromU16(const std::u16string& text) { return wxStringFromIstr(reinterpret_cast<const ichar*>(text.c_str())); }
 
-std::u16string toU16(const wxString& text) {
-  ichar* copy = istrFromWxStringAlloc(text);
-  std::u16string out = copy ? std::u16string(reinterpret_cast<const char16_t*>(copy)) : std::u16string();
-  free(copy);
-  return out;
-}
-
 unsigned char byteOf(float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255); }
 // What the note object takes: each component times 255, truncated.
 int componentOf(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255); }
@@ -362,8 +355,8 @@ NoteShapeValues NoteShapeDialog::GetValues() const {
     v.subject = m_pNote->GetSubject();
     v.author = m_pNote->GetAuthor();
   }
-  v.title = toU16(m_pTitle->GetValue());
-  v.chosenAuthor = toU16(m_pAuthor->GetValue());
+  v.title = IstrFromWxString(m_pTitle->GetValue());
+  v.chosenAuthor = IstrFromWxString(m_pAuthor->GetValue());
   return v;
 }
 

@@ -29,15 +29,6 @@ namespace {
 
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::u16string toU16(const wxString& text) {
-  ichar* copy = istrFromWxStringAlloc(text);
-  std::u16string out = copy ? std::u16string(reinterpret_cast<const char16_t*>(copy)) : std::u16string();
-  free(copy);
-  return out;
-}
-
-wxString fromU16(const std::u16string& text) { return wxStringFromIstr(reinterpret_cast<const ichar*>(text.c_str())); }
-
 }  // namespace
 
 // ---- Rules ------------------------------------------------------------------------------------------
@@ -120,9 +111,9 @@ void StampDialog::loadStampComboBox() {
 void StampDialog::OnStampChanged() {
   const int chosen = GetIconList()->GetSelection();
   if (chosen < 0) return;
-  const std::u16string title = toU16(GetTitleEdit()->GetValue());
+  const std::u16string title = IstrFromWxString(GetTitleEdit()->GetValue());
   const std::u16string next = StampTitleAfterChoice(m_nLastIndex, chosen, title);
-  if (next != title) GetTitleEdit()->ChangeValue(fromU16(next));
+  if (next != title) GetTitleEdit()->ChangeValue(WxStringFromIstr(next.c_str()));
   m_nLastIndex = chosen;
 }
 
@@ -145,8 +136,8 @@ StampDialogValues StampDialog::GetStampValues() const {
     v.subject = m_pNote->GetSubject();
     v.author = m_pNote->GetAuthor();
   }
-  v.title = toU16(GetTitleEdit()->GetValue());
-  v.chosenAuthor = toU16(GetAuthorEdit()->GetValue());
+  v.title = IstrFromWxString(GetTitleEdit()->GetValue());
+  v.chosenAuthor = IstrFromWxString(GetAuthorEdit()->GetValue());
   return v;
 }
 

@@ -24,13 +24,6 @@ namespace {
 // "Unable to update Free Text contents."
 constexpr unsigned kStringUpdateFailed = 744;
 
-std::u16string toU16(const wxString& text) {
-  ichar* copy = istrFromWxStringAlloc(text);
-  std::u16string out = copy ? std::u16string(reinterpret_cast<const char16_t*>(copy)) : std::u16string();
-  free(copy);
-  return out;
-}
-
 }  // namespace
 
 FreeTextDialog::FreeTextDialog(COrvaloUnekView* view, CAnnotNote* note, CNoteWnd* popup, const float fillColour[3],
@@ -66,7 +59,7 @@ void FreeTextDialog::OnInitDialog() {
 }
 
 void FreeTextDialog::OnOK() {
-  const std::u16string text = toU16(m_pText->GetValue());
+  const std::u16string text = IstrFromWxString(m_pText->GetValue());
   const bool rewrite = !text.empty() && (!m_pszOrigText || text != *m_pszOrigText);
   ZPAnnot* annot = m_pNote ? m_pNote->GetAnnot() : nullptr;
   if (rewrite && annot) {

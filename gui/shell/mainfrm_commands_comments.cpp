@@ -4,6 +4,7 @@
 #include <wx/treectrl.h>
 
 #include "gui/annots/annotview.h"
+#include "gui/controls/messagebox.h"
 #include "gui/features/ui/bookmrkview.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/findrepannots.h"
@@ -44,17 +45,7 @@ class BookmarksSource : public FindRepTreeSource {
   bool Text(void* item, std::u16string* text) override {
     const wxString title = tree_->GetItemText(wxTreeItemId(item));
     if (title.empty()) return false;
-    std::u16string out;
-    for (wxUniChar c : title) {
-      const uint32_t v = c.GetValue();
-      if (v >= 0x10000) {
-        out.push_back(char16_t(0xD800 + ((v - 0x10000) >> 10)));
-        out.push_back(char16_t(0xDC00 + ((v - 0x10000) & 0x3FF)));
-      } else {
-        out.push_back(char16_t(v));
-      }
-    }
-    *text = out;
+    *text = IstrFromWxString(title);
     return true;
   }
   void Show(void* item) override {

@@ -1,3 +1,4 @@
+#include "gui/controls/messagebox.h"
 #include "gui/text/findrepannots.h"
 
 #include <cstdlib>
@@ -43,21 +44,6 @@ void writeTestState() {
 const char* const kWorkModeMessage =
     "This operation is not available in the current Work Mode.\nPlease changes modes using Tools->Work Mode->Editing";
 
-std::u16string toU16(const wxString& text) {
-  std::u16string out;
-  ichar* wide = utf8toistrAlloc(text.utf8_str().data());
-  if (wide) out = wide;
-  free(wide);
-  return out;
-}
-
-wxString fromU16(const std::u16string& text) {
-  char* utf8 = istrtoUTF8Alloc(text.c_str());
-  wxString out = utf8 ? wxString::FromUTF8(utf8) : wxString();
-  free(utf8);
-  return out;
-}
-
 // One pass: the new text, or nothing when nothing matched.
 bool replaceOnce(const std::u16string& text, const std::u16string& find, const std::u16string& replacement,
                  const FindRepTreeOptions& o, std::u16string* out) {
@@ -86,7 +72,7 @@ class AnnotViewSource : public FindRepTreeSource {
   }
   int Write(void* item, const std::u16string& text, bool inReplaceAll) override {
     auto* node = static_cast<CTreeNode*>(item);
-    const wxString value = fromU16(text);
+    const wxString value = WxStringFromIstr(text.c_str());
     const int rc = inReplaceAll ? pane_->ReplaceContents(node, value) : pane_->SetItemContents(node, value);
     // Writing relabels the items in place: they stay valid.
     generation_ = pane_->GetGeneration();
@@ -200,7 +186,7 @@ bool CFindRepTreeDlg::Create(ViewHost* frame) {
   BindHelpTopic(this, m_pHelp, m_kind.helpTopic);
   auto findEdited = [this](wxCommandEvent&) {
     UpdateButtons();
-    if (toU16(m_pFindCombo->GetValue()) != m_find) ResetSearch();
+    if (IstrFromWxString(m_pFindCombo->GetValue()) != m_find) ResetSearch();
     writeTestState();
   };
   m_pFindCombo->Bind(wxEVT_TEXT, findEdited);
@@ -305,7 +291,7 @@ void CFindRepTreeDlg::ReadOptions() {
   m_options.matchCase = m_pMatchCase->GetValue() ? 1 : 0;
   m_options.wholeWords = m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled() ? 1 : 0;
   m_options.wildcards = m_pWildcards->GetValue() ? 1 : 0;
-  m_find = toU16(m_pFindCombo->GetValue());
+  m_find = IstrFromWxString(m_pFindCombo->GetValue());
 }
 
 bool CFindRepTreeDlg::BeginSearch() {
@@ -385,7 +371,7 @@ void CFindRepTreeDlg::OnReplace() {
   EnableControls(false);
   if (m_pSource && !m_pSource->Valid()) ResetSearch();
   if (m_pSource && m_pCurrent) {
-    m_replace = toU16(m_pReplaceCombo->GetValue());
+    m_replace = IstrFromWxString(m_pReplaceCombo->GetValue());
     std::u16string text;
     if (m_pSource->Text(m_pCurrent, &text)) {
       bool changed = false;
@@ -420,7 +406,7 @@ void CFindRepTreeDlg::OnReplaceAll() {
   if (BeginSearch()) {
     AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
     wxBusyCursor wait;
-    m_replace = toU16(m_pReplaceCombo->GetValue());
+    m_replace = IstrFromWxString(m_pReplaceCombo->GetValue());
     if (!m_replace.empty()) AddToHistory(m_pReplaceCombo, m_pReplaceCombo->GetValue());
     ReplaceAllInTree();
   }
