@@ -48,3 +48,8 @@ void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
+// The preference sheets come with the preferences' own dialogs.
+bool CMainFrame::ShowPreferences(bool, bool, bool) {
+  ReportCommandNotInVersion("CMainFrame::ShowPreferences");
+  return false;
+}

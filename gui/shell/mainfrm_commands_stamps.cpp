@@ -76,9 +76,9 @@ void CMainFrame::OnStamp(unsigned id) {
     standard = int(id - IDB_ST_APPROVED);
   } else if (isUserStampCommand(id)) {
     if (UserStampCount() == 0) {
-      // The user stamp folder is chosen in the preferences, which this version does not have: the
-      // user is told, and the folder is read once more.
-      ReportCommandNotInVersion("COrvaloUnekApp::ShowPreferencesPage");
+      // The user stamp folder is chosen on the preferences' third page; the folder is read again
+      // after the sheet closes.
+      if (COrvaloUnekApp* app = GetApp()) app->ShowPreferencesPage(2);
       LoadUserStamps();
       if (UserStampCount() == 0) return;
     }

@@ -88,6 +88,10 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
 
   void GetApplicationButtonLabel(wxString& label) const;
   wxString GetExportFolder() const { return m_strExportFolder; }
+  AppPrefs* GetPrefs() const { return m_pPrefs; }
+  // Opens the preferences at page (0-based; -1 keeps the page remembered under "PallexPrefs"/
+  // "LastPane"), remembering it there for the sheet.
+  void ShowPreferencesPage(int page);
   void SetExportFolder(const wxString* folder) { m_strExportFolder = folder ? *folder : wxString(); }
 
   // A file to show: kept until start-up is done, then opened in a window of its own.
@@ -191,6 +195,12 @@ bool ToolkitAssertionsFatal();
 
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();
+// The application's export folder (null without an application) and its setter (nothing then).
+const wxString* GetAppExportFolder();
+void SetAppExportFolder(const wxString* folder);
+// The built-in fonts folder of the preferences (folder kind 17), which the engine's run contexts
+// are given; null without preferences.
+const char* GetRunwayWorkPath(const COrvaloUnekApp* app);
 
 // The update-check thread's body: attaches the engine context, asks the update service with the
 // update query and hands a newer version to the main thread (m_strOfferedVersion). Returns 0.

@@ -95,7 +95,6 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
 void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
 void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
-void COrvaloUnekApp::OnPreferences(unsigned) { ReportCommandNotInVersion("COrvaloUnekApp::OnPreferences"); }
 void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
 void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
 void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }

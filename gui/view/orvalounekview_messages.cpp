@@ -310,7 +310,7 @@ void COrvaloUnekView::SetModeCursor(int mode) {
 namespace {
 
 // The private format: eight bytes, the first four the process id of the instance that copied.
-const char* const kMarkerFormat = "application/x-tavelo-private";
+const char* const kMarkerFormat = "DravikPallexPrivate";
 
 std::string markerBytes() {
   std::string bytes(8, '\0');

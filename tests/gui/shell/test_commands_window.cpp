@@ -25,6 +25,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
 
@@ -179,6 +180,16 @@ void RunInner() {
   Pump();
   EXPECT_TRUE(frame->GetWindowTitles().empty());
   EXPECT_EQ(frame->GetActiveMdiWindow(), nullptr);
+
+  // A preferences page command remembers its page for the sheet, then opens it (which this
+  // version reports, naming the sheet).
+  dvkErrorClear();
+  shown.clear();
+  EXPECT_TRUE(frame->OnCmdMsg(ID_PREFSEDIT3, CN_COMMAND, nullptr));
+  EXPECT_EQ(GetProfileInt("PallexPrefs", "LastPane", -1), 2);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::ShowPreferences"), std::string::npos);
+  EXPECT_EQ(shown.size(), 1u);
+  dvkErrorClear();
 
   // Exit goes through the frame to the application's map and closes the main frame.
   ASSERT_NE(GetApp(), nullptr);

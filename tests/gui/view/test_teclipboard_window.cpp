@@ -118,7 +118,7 @@ TEST_F(TEClipWindow, CopyOffersTextAndStyledHTMLAndPasteBringsTextBack) {
   const ToolRun targets = whilePumping("xclip -o -selection clipboard -t TARGETS");
   EXPECT_NE(targets.out.find("text/html"), std::string::npos) << targets.out;
   EXPECT_NE(targets.out.find("UTF8_STRING"), std::string::npos) << targets.out;
-  EXPECT_NE(targets.out.find("application/x-tavelo-private"), std::string::npos) << targets.out;
+  EXPECT_NE(targets.out.find("DravikPallexPrivate"), std::string::npos) << targets.out;
   const ToolRun text = whilePumping("xclip -o -selection clipboard");
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out.substr(0, 11), "Hello world") << text.out;
