@@ -160,6 +160,8 @@ struct Rip {
   const ichar* isolatedFontFamily;
   void* view;
   uint8_t forceBands;         // the band budget holds even for a document of several pages
+  // The page view draws the icons of Text annotations itself, at their pixel size, over the picture.
+  uint8_t viewDrawsNotes;
   // A raw run with a sink hands each band's rows (top first) to it instead of writing fileName, so
   // that a caller can encode them as they come; a non-zero return stops the run with that error.
   RipBandSinkFn bandSink;

@@ -612,8 +612,8 @@ struct AppearanceWalk {
 
 int drawVisited(ZPVisual* list, const ZPMatrix* place, float opacity, int how, void* user) {
   auto* walk = static_cast<AppearanceWalk*>(user);
-  // On screen the view draws the notes of Text annotations itself.
-  if ((how & ZPRIP_APPEARANCE_NOTE) && !walk->rs->job->outputMode) return 0;
+  // The page view draws the notes of Text annotations itself.
+  if ((how & ZPRIP_APPEARANCE_NOTE) && walk->rs->job->viewDrawsNotes) return 0;
   return drawAppearance(walk->rs, walk->cb, list, *place, opacity, (how & ZPRIP_APPEARANCE_HIGHLIGHT) != 0);
 }
 

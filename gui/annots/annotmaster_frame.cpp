@@ -207,8 +207,10 @@ void RedrawPlaces(COrvaloUnekView* view, const std::map<int32_t, ZPPage*>& pages
 
 // ---- The object's own drag frame --------------------------------------------------------------------
 
-ViewRect CAnnotMovableRect::TargetViewRect() const {
+ViewRect CAnnotMovableRect::TargetViewRect() {
   if (!m_pView || !m_pDragTarget) return ViewRect{0, 0, 0, 0};
+  // The object's own rectangle is shown as the object is (at its fixed pixel size, if it has one).
+  if (m_pDragTarget == &m_rect && !m_bTargetInPageSpace) return ViewRectOf();
   ZPRect shown = *m_pDragTarget;
   if (!m_bTargetInPageSpace) {
     const DVKQuadSpace space = viewSpace(m_pView, m_nPage);
@@ -345,15 +347,14 @@ bool CAnnotMovableRect::OnLButtonUp(int mode) {
     OnMoved();
     return true;
   }
-  const DVKQuadSpace space = viewSpace(m_pView, m_nPage);
-  dvkQuadSpaceRotateRect(&space, &page);
-  page = normalised(page);
+  page = PageRectOfView(frame);
   const ZPRect old = normalised(m_rect);
   if (!resizing) {
-    // A move keeps the size to the point: the frame's pixels only place it, by its middle (which
-    // stays the middle whatever the page's turn).
-    const float dx = (page.left + page.right) / 2 - (old.left + old.right) / 2;
-    const float dy = (page.top + page.bottom) / 2 - (old.top + old.bottom) / 2;
+    // A move keeps the size to the point: the frame's pixels only place it, by how far it went
+    // from where the object is shown (the same whatever the page's turn, and for an object shown
+    // at a fixed pixel size too).
+    const ZPRect shown = PageRectOfView(ViewRectOf());
+    const float dx = page.left - shown.left, dy = page.top - shown.top;
     page = ZPRect{old.top + dy, old.left + dx, old.bottom + dy, old.right + dx};
   }
   if (dvkRectEqual(&page, &old)) return true;

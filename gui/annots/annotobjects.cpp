@@ -23,6 +23,7 @@
 #include "edit/zpselectundo.h"
 #include "gui/annots/annotlistsync.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/noteicons.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
@@ -112,7 +113,25 @@ ViewRect CAnnotMovableRect::ViewRectOf() {
   DVKQuadSpace space;
   if (layout.GetPageSource() && layout.GetPageSource()->GetViewRotation(m_nPage, &space) == 0)
     dvkQuadSpaceMapRect(&space, &shown);
-  return OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
+  ViewRect r = OrvaloOrderedRect(layout.PageToScreenRect(m_nPage, shown));
+  int width = 0, height = 0;
+  if (FixedPixelSize(&width, &height)) {
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+  }
+  return r;
+}
+
+ZPRect CAnnotMovableRect::PageRectOfView(const ViewRect& r) {
+  ZPRect page{};
+  if (!m_pView) return page;
+  COrvaloUnekViewLayout& layout = m_pView->GetLayout();
+  layout.ScreenToPageRectOn(m_nPage, r, &page);
+  DVKQuadSpace space{};
+  if (!layout.GetPageSource() || layout.GetPageSource()->GetViewRotation(m_nPage, &space) != 0) space = DVKQuadSpace{};
+  dvkQuadSpaceRotateRect(&space, &page);
+  dvkRectNormalise(&page);
+  return page;
 }
 
 void CAnnotMovableRect::Invalidate() {
@@ -124,6 +143,11 @@ void CAnnotMovableRect::Invalidate() {
 
 bool CAnnotMovableRect::HitTest(const ViewPoint& point) {
   if (!m_pView) return false;
+  int width = 0, height = 0;
+  if (FixedPixelSize(&width, &height)) {
+    const ViewRect r = ViewRectOf();
+    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+  }
   COrvaloUnekViewLayout& layout = m_pView->GetLayout();
   ZPPoint p{};
   if (layout.ScreenToPagePoint(point, &p) != m_nPage || m_nPage < 0) return false;
@@ -180,15 +204,49 @@ void CAnnotNote::DestroyNoteWindow() {
   window->DetachAndDestroy();
 }
 
+bool CAnnotNote::DrawsIcon() const {
+  // What the page's picture would have drawn: a shown Text annotation.
+  return m_nKind == ZPANNOT_TEXT && m_pAnnot && !(m_pAnnot->flags & (ZPANNOT_FLAG_HIDDEN | ZPANNOT_FLAG_NOVIEW));
+}
+
+const wxBitmap& CAnnotNote::IconBitmap(bool selected) {
+  const int index = NoteIconIndex(GetIconName().c_str());
+  // A note without a colour of its own shows in yellow.
+  auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  const bool coloured = m_pAnnot && m_pAnnot->hasColour;
+  const uint32_t rgb = coloured ? (byte(m_colour[0]) << 16) | (byte(m_colour[1]) << 8) | byte(m_colour[2]) : 0xFFFF00;
+  if (index != m_nIconIndex || rgb != m_nIconColour || !m_icons[0].IsOk()) {
+    m_icons[0] = NoteIconBitmap(index, false, rgb);
+    m_icons[1] = NoteIconBitmap(index, true, rgb);
+    m_nIconIndex = index;
+    m_nIconColour = rgb;
+  }
+  return m_icons[selected ? 1 : 0];
+}
+
+bool CAnnotNote::FixedPixelSize(int* width, int* height) {
+  if (!DrawsIcon()) return false;
+  const NoteIconSize size = NoteIconSizeOf(NoteIconIndex(GetIconName().c_str()));
+  if (width) *width = size.width;
+  if (height) *height = size.height;
+  return true;
+}
+
 bool CAnnotNote::Draw(wxDC* dc) {
   if (!dc || !m_pView) return false;
   // The size a drag frame of the note starts with: its place as last drawn.
   const ViewRect r = ViewRectOf();
   m_nWidth = r.Width();
   m_nHeight = r.Height();
+  if (DrawsIcon()) {
+    // The icon keeps its pixel size at every zoom (ViewRectOf gives its place).
+    const wxBitmap& icon = IconBitmap(m_pMaster && m_pMaster->IsSelected(this));
+    const ViewRect c = m_pView->GetLayout().ViewRectToClient(r);
+    dc->DrawBitmap(icon, c.left, c.top, true);
+  }
   // A framed note shows the layer's selection frame (the view paints its marks); the others a
   // one-pixel frame.
-  if (m_pMaster && m_pMaster->IsSelected(this) && !(UsesSelectionFrame() && m_pMaster->GetSelFrame()))
+  if (!DrawsIcon() && m_pMaster && m_pMaster->IsSelected(this) && !(UsesSelectionFrame() && m_pMaster->GetSelFrame()))
     drawFrame(m_pView, dc, r, UsesSelectionFrame() ? kFrameColour : kPlainColour, UsesSelectionFrame() ? 2 : 1);
   // The open window follows its place on the page (scrolling, zooming); a drag places it itself.
   if (m_pPopup && m_pPopup->IsShown() && !m_pPopup->IsDragging()) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
@@ -86,6 +87,13 @@ class CAnnotMovableRect : public CAnnot {
 
   // The object's rectangle on the view (view pixels, ordered); all zero without a layout.
   ViewRect ViewRectOf();
+  // The page rectangle (page space, the page's own orientation, normalised) shown at r on the view:
+  // the inverse of ViewRectOf for an object of the page's scale.
+  ZPRect PageRectOfView(const ViewRect& r);
+  // A kind drawn at a fixed pixel size gives the size (a sticky note its icon's): the object is
+  // shown, hit and dragged as that many pixels from its rectangle's top-left corner on the view,
+  // while its rectangle keeps its size on the page.
+  virtual bool FixedPixelSize(int* width, int* height) { (void)width, (void)height; return false; }
   // The layer's selection frame around the object's view rectangle (client pixels on the paint DC).
   void DrawSelectionFrame(wxDC* dc, const ViewRect& rect);
 
@@ -125,7 +133,7 @@ class CAnnotMovableRect : public CAnnot {
 
  protected:
   // The target's rectangle on the view (view pixels, ordered).
-  ViewRect TargetViewRect() const;
+  ViewRect TargetViewRect();
   // The drag has ended: its frame goes and nothing is dragged.
   void EndDrag();
 };
@@ -160,8 +168,9 @@ class CAnnotNote : public CAnnotMovableRect {
   explicit CAnnotNote(const AnnotNoteInit& init);
   // The note window goes with the object; a deleted annotation kept for undo is freed.
   ~CAnnotNote() override;
-  // Selected: framed (a one-pixel grey frame for the kinds without the layer's selection frame).
-  // An open note window follows the page to its place.
+  // A sticky note: its icon (the selected one when selected) at the rectangle's top-left corner, at
+  // the icon's pixel size. Others, selected: framed (a one-pixel grey frame for the kinds without
+  // the layer's selection frame). An open note window follows the page.
   bool Draw(wxDC* dc) override;
   // On the note, in any mode: "Open Note" (with a pop-up), "Properties..." (kinds 1 to 13), a
   // separator and "Delete" (with undo); the item chosen runs. True when the note was hit.
@@ -293,6 +302,14 @@ class CAnnotNote : public CAnnotMovableRect {
   // A child of the view's canvas, destroyed with this object (or before it, with the canvas).
   wxWeakRef<CNoteWnd> m_pPopup;
   void DestroyNoteWindow();
+  // A shown sticky note draws its icon here, at the icon's pixel size (the page's picture leaves it
+  // out); the pictures are kept for the icon and colour they were made for.
+  wxBitmap m_icons[2];
+  int m_nIconIndex = -1;
+  uint32_t m_nIconColour = 0;
+  bool DrawsIcon() const;
+  const wxBitmap& IconBitmap(bool selected);
+  bool FixedPixelSize(int* width, int* height) override;
   // The layer's reference to this object's page; null (the error recorded) when it holds none.
   ZPPage* LayerPage() const;
 };

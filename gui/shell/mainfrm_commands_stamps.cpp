@@ -78,7 +78,7 @@ void CMainFrame::OnStamp(unsigned id) {
     if (UserStampCount() == 0) {
       // The user stamp folder is chosen on the preferences' third page; the folder is read again
       // after the sheet closes.
-      if (COrvaloUnekApp* app = GetApp()) app->ShowPreferencesPage(2);
+      ShowAppPreferencesPage(2);
       LoadUserStamps();
       if (UserStampCount() == 0) return;
     }

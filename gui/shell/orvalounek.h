@@ -89,8 +89,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   void GetApplicationButtonLabel(wxString& label) const;
   wxString GetExportFolder() const { return m_strExportFolder; }
   AppPrefs* GetPrefs() const { return m_pPrefs; }
-  // Opens the preferences at page (0-based; -1 keeps the page remembered under "PallexPrefs"/
-  // "LastPane"), remembering it there for the sheet.
+  // ShowAppPreferencesPage.
   void ShowPreferencesPage(int page);
   void SetExportFolder(const wxString* folder) { m_strExportFolder = folder ? *folder : wxString(); }
 
@@ -196,6 +195,10 @@ bool ToolkitAssertionsFatal();
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();
 // The application's export folder (null without an application) and its setter (nothing then).
+// Opens the application's preference sheet (the main frame's) at page (0-based; -1 keeps the page
+// remembered under "PallexPrefs"/"LastPane"), remembering it there for the sheet; with or without
+// the application object.
+void ShowAppPreferencesPage(int page);
 const wxString* GetAppExportFolder();
 void SetAppExportFolder(const wxString* folder);
 // The built-in fonts folder of the preferences (folder kind 17), which the engine's run contexts

@@ -10,23 +10,24 @@
 #include "gui/view/orvalounekdoc.h"
 #include "platform/gui/profile.h"
 
-void COrvaloUnekApp::ShowPreferencesPage(int page) {
+void ShowAppPreferencesPage(int page) {
   if (page != -1) WriteProfileInt("PallexPrefs", "LastPane", page);
-  OnPreferences(ID_PREFSEDIT);
-}
-
-void COrvaloUnekApp::OnPreferences(unsigned id) {
-  if (id != ID_PREFSEDIT) {
-    ShowPreferencesPage(int(id) - int(ID_PREFS_FIRST));
-    return;
-  }
   CMainFrame* frame = GetMainFrame();
   if (!frame || !frame->ShowPreferences(true, false, false)) return;
   // The sheet may have changed the measurement unit.
-  m_nUnits = appPrefsGetUnits(m_pPrefs, 0);
+  COrvaloUnekApp* app = GetApp();
+  AppPrefs* prefs = GetAppPrefs();
+  if (app) app->m_nUnits = appPrefsGetUnits(prefs, 0);
   COrvaloUnekDoc* doc = GetActiveDoc();
-  if (ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr; pdf && m_pPrefs && m_pPrefs->rulerUnits)
-    zpDocSetDisplayUnits(pdf, m_pPrefs->rulerUnits);
+  if (ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr; pdf && prefs && prefs->rulerUnits)
+    zpDocSetDisplayUnits(pdf, prefs->rulerUnits);
+}
+
+void COrvaloUnekApp::ShowPreferencesPage(int page) { ShowAppPreferencesPage(page); }
+
+void COrvaloUnekApp::OnPreferences(unsigned id) {
+  if (id != ID_PREFSEDIT) ShowPreferencesPage(int(id) - int(ID_PREFS_FIRST));
+  else ShowAppPreferencesPage(-1);
 }
 
 const wxString* GetAppExportFolder() {

@@ -120,6 +120,8 @@ int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request
   // Text is smoothed in grey: the screen run's subpixel text assumes a display's subpixel order,
   // which this system does not report (and a picture made off the window may be shown anywhere).
   job->outputMode = 1;
+  // The annotation layer draws sticky notes at their icons' pixel size over the picture.
+  job->viewDrawsNotes = 1;
   job->progress = progress;
   dvkErrorClear();
   int rc = ripRun(job);

@@ -54,7 +54,8 @@ struct PageRenderResult {
 };
 using PageRenderDone = std::function<void(PageRenderResult&&)>;
 
-// Draws one request of a page of doc into out through the screen run, cancelled through progress
+// Draws one request of a page of doc into out through the screen run (without the icons of sticky
+// notes, which the annotation layer draws over it), cancelled through progress
 // (may be null). 0; DVK_ERR_CANCEL when progress cancelled the run; else the error (recorded). The
 // calling thread must have its engine context (zpdInit).
 int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request, DVKProgress* progress,

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
@@ -133,8 +134,9 @@ TEST_F(AnnotCursorWindow, AScrollTakesANotesDragFrameOffAndThePaintShowsItAgain)
   ASSERT_TRUE(PumpUntil([&] { return layer->IsPageBuilt(0) && view.IsFullyDrawn(); }, 30));
   CAnnotMovableRect* note = objectOf(view, ZPANNOT_TEXT);
   ASSERT_NE(note, nullptr);
-  // The sticky note dragged by the hand: its frame is the view's rubber band.
-  const ViewPoint grab = view.GetLayout().PageToScreenPoint(0, ZPPoint{49, 341});
+  // The sticky note dragged by the hand (by its icon, at the note's top-left corner): its frame is
+  // the view's rubber band.
+  const ViewPoint grab = view.GetLayout().PageToScreenPoint(0, ZPPoint{41, 351});
   ASSERT_TRUE(layer->OnLButtonDown(MOUSE_MODE_HAND, grab));
   layer->OnMouseMove(MOUSE_MODE_HAND, COrvaloUnekView::MOUSE_KEY_LBUTTON, ViewPoint{grab.x + 30, grab.y + 40});
   ASSERT_NE(note->GetDragRect(), nullptr);
@@ -155,6 +157,34 @@ TEST_F(AnnotCursorWindow, AScrollTakesANotesDragFrameOffAndThePaintShowsItAgain)
   ASSERT_TRUE(view.GetOverlayRect().has_value());
   EXPECT_NE(view.GetOverlayRect()->left, dragged.left);
   layer->OnLButtonUp(MOUSE_MODE_HAND, ViewPoint{grab.x + 50, grab.y + 60});
+}
+
+TEST_F(AnnotCursorWindow, AStickyNoteKeepsItsIconsPixelSizeAtEveryZoom) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = dir.file("layer.pdf");
+  writeFile(path, layerFile());
+  doctest::OpenedAndShown shown(path);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *shown.file.view;
+  CAnnotMaster* layer = view.GetAnnotMaster();
+  for (double zoom : {1.0, 2.0}) {
+    ASSERT_EQ(view.SetZoom(zoom, ZOOM_FREE), 0);
+    ASSERT_TRUE(PumpUntil([&] { return layer->IsPageBuilt(0) && view.IsFullyDrawn(); }, 30));
+    auto* note = static_cast<CAnnotNote*>(objectOf(view, ZPANNOT_TEXT));
+    ASSERT_NE(note, nullptr);
+    const ViewPoint corner = view.GetLayout().PageToScreenPoint(0, ZPPoint{40, 352});
+    const ViewRect r = note->ViewRectOf();
+    // The "Note" icon is 18 x 20 pixels, drawn at the note's top-left corner, and hit there only.
+    EXPECT_NEAR(r.Width(), 18, 1) << zoom;
+    EXPECT_NEAR(r.Height(), 20, 1) << zoom;
+    EXPECT_NEAR(r.left, corner.x, 1) << zoom;
+    EXPECT_NEAR(r.top, corner.y, 1) << zoom;
+    EXPECT_TRUE(note->HitTest(ViewPoint{r.left + 2, r.top + 2})) << zoom;
+    EXPECT_FALSE(note->HitTest(ViewPoint{r.left + 30, r.top + 2})) << zoom;
+    // The note's rectangle on the page is its own at every zoom.
+    EXPECT_FLOAT_EQ(note->m_rect.right - note->m_rect.left, 18) << zoom;
+    EXPECT_FLOAT_EQ(note->m_rect.top - note->m_rect.bottom, 22) << zoom;
+  }
 }
 
 TEST_F(AnnotCursorWindow, EditCommandsReachTheTextOfANotesPopUpWindow) {

@@ -174,8 +174,9 @@ TEST_F(NoteDragTest, MovesAndResizesChangeTheRectangleAndUndoGivesBackTheSameFil
          layer->OnLButtonUp(MOUSE_MODE_HAND, at(240, 80));
        },
        "resize annotation", 100, 80, 240, 150},
+      // By its icon, which the view shows at its pixel size at the note's top-left corner.
       {"the sticky note dragged by itself", 22, 1,
-       [&] { drag(22, at(30, 360), ViewPoint{at(30, 360).x + px, at(30, 360).y + px}); }, "move annotation", 60, 310, 78,
+       [&] { drag(22, at(22, 368), ViewPoint{at(22, 368).x + px, at(22, 368).y + px}); }, "move annotation", 60, 310, 78,
        330},
       {"the text field's frame dragged up in a form tool", 24, 3,
        [&] { drag(24, at(100, 60), ViewPoint{at(100, 60).x, at(100, 60).y - px}); }, "move form element", 20, 90, 220,
@@ -243,7 +244,7 @@ TEST_F(NoteDragTest, TheArrowsNudgeOneUnitAndTenWithShiftEachAnUndoStep) {
 TEST_F(NoteDragTest, AClickOnANoteWithoutMovingWritesNothing) {
   if (!zpDocGetSelect(pdf)) GTEST_SKIP() << "the document has no undo stack";
   const std::string before = saved("before");
-  for (const auto& [mode, point] : {std::pair{22, at(30, 360)}, std::pair{int(MOUSE_MODE_HAND), at(150, 125)}}) {
+  for (const auto& [mode, point] : {std::pair{22, at(22, 368)}, std::pair{int(MOUSE_MODE_HAND), at(150, 125)}}) {
     ASSERT_TRUE(layer->OnLButtonDown(mode, point));
     layer->OnLButtonUp(mode, point);
   }

@@ -153,7 +153,6 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     const char* name;
   } cases[] = {
       {ID_FILE_SAVEFINAL, "COrvaloUnekApp::OnFileSaveFinal"},
-      {ID_PREFSEDIT2, "COrvaloUnekApp::OnPreferences"},
       {ID_APP_ABOUT, "COrvaloUnekApp::OnAppAbout"},
   };
   for (const auto& c : cases) {

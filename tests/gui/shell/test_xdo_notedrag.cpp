@@ -221,7 +221,7 @@ TEST(XdoNoteDrag, ArrowsNudgeOnePointOrTenWithShiftAndAStickyNoteClickedWritesNo
   ASSERT_TRUE(waitForState(r.state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 0", 90))
       << readFile(r.state) << r.log();
   // A click on the sticky note that does not move it changes nothing.
-  ASSERT_EQ(xdo(r.state, "mousemove " + r.at(69, 710) + " sleep 0.3 click 1 sleep 1.5").status, 0);
+  ASSERT_EQ(xdo(r.state, "mousemove " + r.at(62, 718) + " sleep 0.3 click 1 sleep 1.5").status, 0);
   EXPECT_EQ(stateQuery(r.state, "s['document']['modified']"), "False");
   // The square selected: Right, Shift+Right, Up, then Ctrl+Z for the Up.
   ASSERT_EQ(xdo(r.state, "mousemove " + r.at(175, 540) +
@@ -241,10 +241,11 @@ TEST(XdoNoteDrag, ArrowsNudgeOnePointOrTenWithShiftAndAStickyNoteClickedWritesNo
   EXPECT_NEAR(note->left, 60, 0.01);
   EXPECT_NEAR(note->top, 720, 0.01);
 
-  // The sticky note dragged by its own frame, 60 pixels right and 40 down: its size stays.
+  // The sticky note dragged by its own frame (its icon, at its pixel size in the top-left corner),
+  // 60 pixels right and 40 down: its size stays.
   ASSERT_TRUE(r.tool("3155", 0)) << readFile(r.state);
   const float z = r.zoom();
-  ASSERT_EQ(xdo(r.state, dragSteps(r.at(69, 710), 60, 40)).status, 0);
+  ASSERT_EQ(xdo(r.state, dragSteps(r.at(62, 718), 60, 40)).status, 0);
   const std::string dragged = r.save("note");
   ASSERT_FALSE(dragged.empty()) << readFile(r.state) << r.log();
   note = r.rectOf(dragged, "/Text");
