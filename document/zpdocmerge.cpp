@@ -89,7 +89,7 @@ ZPArray* resolveArray(ZPDoc* doc, ZPObj* value) {
 // the array the name stands for, already marked. Without the hooks the copy is a plain one.
 
 struct NamedLinks {
-  // The holder, its key, the name it held.
+  // The holder, its key, the name (or destination) it held.
   struct Named {
     ZPDict* holder;
     ZPName* key;
@@ -144,11 +144,29 @@ void forEachAnnot(ZPDoc* doc, ZPDict* pageDict, const std::function<void(ZPDict*
     if (ZPDict* annot = resolveDict(doc, &annots->items[i])) visit(annot);
 }
 
+// Without the link layer a link's Dest that names a page by reference is set aside for the copy
+// (and put back with the names): the copy cannot carry it, and would otherwise take the page along
+// as a stray copy of its own. The copy leaves out the D of actions itself.
+void setAsidePageDests(ZPDoc* source, const std::vector<int32_t>& list, NamedLinks* links) {
+  ZPName* key = zpNameIntern("Dest");
+  for (int32_t index : list) {
+    ZPDict* pageDict = index >= 0 && index < source->pageCount ? zpDocGetPageDict(source, index) : nullptr;
+    if (!pageDict) continue;
+    forEachAnnot(source, pageDict, [&](ZPDict* annot) {
+      ZPArray* dest = resolveArray(source, ownEntry(annot, "Dest"));
+      if (!dest || dest->count < 1 || dest->items[0].kind != ZPOBJ_REF) return;
+      links->named.push_back({annot, key, *ownEntry(annot, "Dest")});
+      zpDictRemove(annot, key);
+    });
+  }
+  dvkErrorClear();
+}
+
 // Marks the links of the listed pages of source for a copy. A link that cannot be marked is copied
 // as a plain copy would: its page destination is dropped.
 void markLinks(ZPDoc* source, const std::vector<int32_t>& list, NamedLinks* links) {
   const ZPPageLinkHooks* hooks = zpDocGetPageLinkHooks();
-  if (!hooks || !hooks->mark) return;
+  if (!hooks || !hooks->mark) return setAsidePageDests(source, list, links);
   for (int32_t index : list)
     if (index >= 0 && index < source->pageCount && hooks->mark(source, index, index + 1) != 0) dvkErrorClear();
   for (int32_t index : list) {
@@ -158,7 +176,7 @@ void markLinks(ZPDoc* source, const std::vector<int32_t>& list, NamedLinks* link
   dvkErrorClear();
 }
 
-// The names the links of source held before the copy, put back.
+// The names (and set-aside destinations) the links of source held before the copy, put back.
 void restoreNames(NamedLinks* links) {
   for (auto it = links->named.rbegin(); it != links->named.rend(); ++it) zpDictPut(it->holder, it->key, &it->name);
   links->named.clear();

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "annots/zpannothooks.h"
 #include "annots/zphyperlinktargets.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc_pagemap.h"
+#include "document/zpdoc_state.h"
 #include "document/zpdocmerge.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
@@ -181,6 +184,46 @@ TEST_F(PageLinkIds, CopiedPagesLeadToTheirCopiesAndTheSourceComesBackAsItWas) {
   // Not an id left, not a reference changed, in the pages, the links and the name tree.
   EXPECT_EQ(snapshot(), before);
   for (int32_t i = 0; i < 10; i++) EXPECT_EQ(linkId(zpDocGetPageDict(doc, i)), nullptr) << i;
+}
+
+TEST_F(PageLinkIds, InsertedPagesLeadToTheirCopiesAndTheOtherFileComesBack) {
+  const std::string otherPath = dir.file("other.pdf");
+  writeFile(otherPath, tenPagesPdf());
+  ZPDoc* other = zpDocOpen(otherPath.c_str());
+  ASSERT_NE(other, nullptr) << dvkErrorGetMessage();
+  int32_t firstNew = -1;
+  ASSERT_EQ(zpDocInsertPages(other, path.c_str(), 0, 1, &firstNew, 2, 3, 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(firstNew, 0);
+  EXPECT_EQ(target(annot(other, 0, 1))->payload.ref, zpDocGetPageRef(other, 1));
+  EXPECT_EQ(target(annot(other, 1, 0))->kind, ZPOBJ_NULL);
+  EXPECT_EQ(target(annot(other, 1, 2))->payload.ref, zpDocGetPageRef(other, 0));
+  for (int32_t i = 0; i < zpDocPageMapCount(other); i++) EXPECT_EQ(linkId(zpDocGetPageDict(other, i)), nullptr) << i;
+  // The file the pages came from, kept open with the document for the next insertion, is as it
+  // was read: its links name its own pages.
+  ZPDoc* kept = zpDocFindSourceDoc(other, path.c_str());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(target(annot(kept, 2, 1))->payload.ref, zpDocGetPageRef(kept, 3));
+  EXPECT_EQ(target(annot(kept, 3, 0))->payload.ref, zpDocGetPageRef(kept, 8));
+  for (int32_t i = 0; i < 10; i++) EXPECT_EQ(linkId(zpDocGetPageDict(kept, i)), nullptr) << i;
+  zpDocClose(other);
+}
+
+TEST_F(PageLinkIds, WithoutTheLinkLayerACopyIsAPlainOne) {
+  const std::vector<std::string> before = snapshot();
+  zpDocInstallPageLinkHooks(nullptr);
+  ZPDoc* copy = zpDocCreate();
+  ASSERT_NE(copy, nullptr);
+  const int rc = zpDocCopyPagesTo(doc, copy, 2, 2, 0);
+  zpAnnotsInstallHooks();
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocPageMapCount(copy), 2);
+  // Every page destination is left out, none leads to a stray copy of its page; the source is
+  // untouched.
+  for (int32_t page : {0, 1})
+    for (int n = 0; annot(copy, page, n); n++) EXPECT_EQ(target(annot(copy, page, n)), nullptr) << page << n;
+  EXPECT_EQ(snapshot(), before);
+  for (int32_t i = 0; i < 10; i++) EXPECT_EQ(linkId(zpDocGetPageDict(doc, i)), nullptr) << i;
+  zpDocClose(copy);
 }
 
 TEST_F(PageLinkIds, ExtractThroughTvtoolCarriesTheLinksAsQpdfReadsThem) {
