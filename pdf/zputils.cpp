@@ -67,6 +67,16 @@ bool isPageLinkMark(ZPDoc* doc, ZPDict* action) {
   return hooks && hooks->linkMarked && hooks->linkMarked(doc, action);
 }
 
+// Whether a destination names its page by a reference into its own file.
+bool namesPageByRef(ZPDoc* doc, const ZPObj* dest) {
+  if (dest && dest->kind == ZPOBJ_REF) {
+    dest = zpDocGetObj(doc, dest->payload.ref);
+    if (!dest) dvkErrorClear();
+  }
+  return dest && dest->kind == ZPOBJ_ARRAY && dest->payload.array && dest->payload.array->count > 0 &&
+         dest->payload.array->items[0].kind == ZPOBJ_REF;
+}
+
 int lastCode() { return dvkErrorCodeOr(DVK_ERR_NO_MEMORY); }
 
 ZPDict* copyDict(ZPDoc* target, ZPDoc* source, ZPDict* dict, int keepLinks, int depth) {
@@ -78,7 +88,11 @@ ZPDict* copyDict(ZPDoc* target, ZPDoc* source, ZPDict* dict, int keepLinks, int 
     skip[1] = "B";
   } else if (!keepLinks) {
     ZPObj* s = entryValue(dict, "S");
-    if ((nameIs(s, "GoTo") || nameIs(s, "GoToR")) && !isPageLinkMark(source, dict)) skip[0] = "D";
+    if (nameIs(s, "GoTo") && !isPageLinkMark(source, dict)) skip[0] = "D";
+    // A GoToR leads to a page of another file (a number or a name there), which the copy carries
+    // as it is; only a destination that names a page of this file, as a damaged one may, goes.
+    if (nameIs(s, "GoToR") && namesPageByRef(source, entryValue(dict, "D")) && !isPageLinkMark(source, dict))
+      skip[0] = "D";
   }
   std::vector<ZPDictEntry*> entries;
   for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) entries.push_back(e);

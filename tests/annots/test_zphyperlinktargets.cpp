@@ -165,7 +165,10 @@ TEST_F(PageLinkIds, CopiedPagesLeadToTheirCopiesAndTheSourceComesBackAsItWas) {
   ASSERT_EQ(zpDocCopyPagesTo(doc, copy, 2, 2, 0), 0) << dvkErrorGetMessage();
   ASSERT_EQ(zpDocPageMapCount(copy), 2);
   // Page 3 to page 4: the new page 2. Page 4 to page 9, not copied: a null page. The name leads
-  // to the copy of page 3 through an array of the link's own (the copy has no names).
+  // to the copy of page 3 through an array of the link's own (the copy has no names). The GoToR
+  // keeps its page of the other file.
+  ASSERT_NE(target(annot(copy, 0, 0)), nullptr);
+  EXPECT_EQ(target(annot(copy, 0, 0))->kind, ZPOBJ_INT);
   ZPObj* toFour = target(annot(copy, 0, 1));
   ASSERT_NE(toFour, nullptr);
   ASSERT_EQ(toFour->kind, ZPOBJ_REF);
@@ -217,10 +220,11 @@ TEST_F(PageLinkIds, WithoutTheLinkLayerACopyIsAPlainOne) {
   zpAnnotsInstallHooks();
   ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
   ASSERT_EQ(zpDocPageMapCount(copy), 2);
-  // Every page destination is left out, none leads to a stray copy of its page; the source is
-  // untouched.
-  for (int32_t page : {0, 1})
-    for (int n = 0; annot(copy, page, n); n++) EXPECT_EQ(target(annot(copy, page, n)), nullptr) << page << n;
+  // Every page destination is left out, none leads to a stray copy of its page (the GoToR keeps
+  // its page of the other file); the source is untouched.
+  EXPECT_EQ(target(annot(copy, 0, 0))->kind, ZPOBJ_INT);
+  EXPECT_EQ(target(annot(copy, 0, 1)), nullptr);
+  for (int n : {0, 1, 2}) EXPECT_EQ(target(annot(copy, 1, n)), nullptr) << n;
   EXPECT_EQ(snapshot(), before);
   for (int32_t i = 0; i < 10; i++) EXPECT_EQ(linkId(zpDocGetPageDict(doc, i)), nullptr) << i;
   zpDocClose(copy);
@@ -246,7 +250,8 @@ TEST_F(PageLinkIds, ExtractThroughTvtoolCarriesTheLinksAsQpdfReadsThem) {
             "    first = dest[0] if isinstance(dest, list) and dest else 'absent'\n"
             "    print(pages.get(first, 'null' if first is None else first), end=' ')\n"
             "  print()\n");
-  EXPECT_EQ(pythonOnQpdfJson(dir, "out", script, out), "absent 2 \nnull null 1 \n");
+  // The GoToR link keeps its page of the other file.
+  EXPECT_EQ(pythonOnQpdfJson(dir, "out", script, out), "0 2 \nnull null 1 \n");
   // The source file is as it was.
   EXPECT_EQ(pythonOnQpdfJson(dir, "ten", script, path), "\n\n0 4 \n9 9 absent \n\n\n\n\n\n\n");
 }
