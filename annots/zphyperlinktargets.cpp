@@ -181,7 +181,7 @@ int changeArrayPageRefs(ZPDoc* doc, ZPArray* array, int mode) {
     if (array->count < 1 || array->items[0].kind != ZPOBJ_REF) return 0;
     const uint32_t ref = array->items[0].payload.ref;
     ZPObj* target = zpDocGetObj(doc, ref);
-    if (!target) return 0;
+    if (!target || target->kind == ZPOBJ_NULL) return 0;
     if (target->kind != ZPOBJ_DICT || !target->payload.dict) {
       DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("array element not dict for changeArrayPageRefs"));
       return 0;

@@ -230,7 +230,7 @@ TEST_F(PageLinkIds, WithoutTheLinkLayerACopyIsAPlainOne) {
   zpDocClose(copy);
 }
 
-TEST_F(PageLinkIds, ExtractThroughTvtoolCarriesTheLinksAsQpdfReadsThem) {
+TEST_F(PageLinkIds, ExtractAndInsertThroughTvtoolCarryTheLinksAsQpdfReadsThem) {
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";
   const std::string out = dir.file("out.pdf");
   ToolRun r = tvtool("extract " + q(path) + " " + q(out) + " 3-4");
@@ -254,6 +254,15 @@ TEST_F(PageLinkIds, ExtractThroughTvtoolCarriesTheLinksAsQpdfReadsThem) {
   EXPECT_EQ(pythonOnQpdfJson(dir, "out", script, out), "0 2 \nnull null 1 \n");
   // The source file is as it was.
   EXPECT_EQ(pythonOnQpdfJson(dir, "ten", script, path), "\n\n0 4 \n9 9 absent \n\n\n\n\n\n\n");
+
+  // Inserted before page 1 of the same file: the same links on the new pages 1 and 2, and the
+  // file's own (two pages on) as they were.
+  const std::string inserted = dir.file("inserted.pdf");
+  r = tvtool("insert " + q(path) + " " + q(inserted) + " 1 " + q(path) + " 3-4");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(inserted)).status, 0);
+  EXPECT_EQ(pythonOnQpdfJson(dir, "inserted", script, inserted),
+            "0 2 \nnull null 1 \n\n\n0 6 \n11 11 absent \n\n\n\n\n\n\n");
 }
 
 TEST(PageLinkIdErrors, EachStepRefusesWhatItCannotRewrite) {
