@@ -6,6 +6,7 @@
 #include "annots/zpannot_appear.h"
 #include "annots/zpfannot.h"
 #include "annots/zpformcreate.h"
+#include "annots/zphyperlinktargets.h"
 #include "annots/zppageannots.h"
 #include "annots/zpwidgetappear.h"
 #include "content/zpvisual_transform.h"
@@ -71,10 +72,16 @@ constexpr ZPRipAppearanceHooks kAppearanceHooks = {.visit = visitAppearances};
 
 constexpr ZPArrowHeadHooks kArrowHeadHooks = {.remove = zpArrowRemoveHeads, .add = zpArrowAddHeads};
 
+constexpr ZPPageLinkHooks kPageLinkHooks = {.mark = zpDocMarkPageLinkIDs,
+                                            .resolve = zpDocResolvePageLinkIDs,
+                                            .dropIds = zpDocRemovePageLinkIDs,
+                                            .isMarkDest = isPageLinkMarkDest};
+
 }  // namespace
 
 void zpAnnotsInstallHooks() {
   zpDocInstallRecordHooks(ZPHOOKS_ANNOTS, &kHooks);
   zpRipInstallAppearanceHooks(&kAppearanceHooks);
   zpVisualInstallArrowHeadHooks(&kArrowHeadHooks);
+  zpDocInstallPageLinkHooks(&kPageLinkHooks);
 }

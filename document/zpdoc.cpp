@@ -105,7 +105,13 @@ void rebuilt(ZPDoc* doc, ZPDict* catalog, bool madeCatalog) {
   zpSetSavePDF14(1);
 }
 
-constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, decryptString, decryptStream, tagPushed, rebuilt};
+bool linkMarked(ZPDoc*, ZPDict* action) {
+  const ZPPageLinkHooks* hooks = zpDocGetPageLinkHooks();
+  return hooks && hooks->isMarkDest && hooks->isMarkDest(action);
+}
+
+constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, decryptString, decryptStream, tagPushed, rebuilt,
+                                    linkMarked};
 
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
 // The parts last: their layers emptied them in the close hooks, and what ran since may have asked

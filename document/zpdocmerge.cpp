@@ -81,16 +81,15 @@ ZPArray* resolveArray(ZPDoc* doc, ZPObj* value) {
 // ---- Page links ----------------------------------------------------------------------------------
 //
 // A link that points to a page of the source names that page's dictionary, which must become the
-// copy's page in the target. Before the copy, the first item of each such destination array is
-// replaced by a page-link mark, the name "DVKPage<n>" for the n-th page of the copy list
-// ("DVKPageOut" for a page that is not copied); the dictionary copy keeps marked destinations.
-// After the copy the marks in the target become references to the new pages (a link to a page
-// that was not copied loses its destination) and the source's arrays are put back as they were.
+// copy's page in the target. The annotation layer's page link ids carry it (ZPPageLinkHooks): the
+// copied pages of the source are marked before the copy, and after it the target's new pages and
+// then the source are resolved, so the source comes back as it was; a link to a page that was not
+// copied ends with a null page. A link that names its destination gets, for the copy, a
+// destination array of its own in place of the name (the target has no names to look it up in):
+// the array the name stands for, already marked. Without the hooks the copy is a plain one.
 
-struct LinkMarks {
-  std::vector<std::pair<ZPArray*, ZPObj>> changed;  // source arrays and their former first item
-  // A link that names its destination gets, for the copy, a marked array of its own in place of
-  // the name (the target has no name tree to look it up in): the holder, its key, the name.
+struct NamedLinks {
+  // The holder, its key, the name (or destination) it held.
   struct Named {
     ZPDict* holder;
     ZPName* key;
@@ -117,8 +116,8 @@ ZPArray* namedDestination(ZPDoc* doc, ZPObj* name) {
 }
 
 // Each Dest of the link, and D of its GoTo action, that names its destination: replaced by a copy
-// of the array the name stands for (the copy is marked with the explicit ones).
-void unnameDestinations(ZPDoc* doc, ZPDict* annot, LinkMarks* marks) {
+// of the array the name stands for.
+void unnameDestinations(ZPDoc* doc, ZPDict* annot, NamedLinks* links) {
   auto unname = [&](ZPDict* holder, const char* key) {
     ZPObj* value = resolve(doc, ownEntry(holder, key));
     if (!value || (value->kind != ZPOBJ_STRING && value->kind != ZPOBJ_NAME)) return;
@@ -130,21 +129,12 @@ void unnameDestinations(ZPDoc* doc, ZPDict* annot, LinkMarks* marks) {
     ZPObj array;
     zpObjSetArray(copy, &array);
     ZPName* name = zpNameIntern(key);
-    marks->named.push_back({holder, name, *ownEntry(holder, key)});
+    links->named.push_back({holder, name, *ownEntry(holder, key)});
     zpDictPut(holder, name, &array);
   };
   unname(annot, "Dest");
   ZPDict* action = resolveDict(doc, ownEntry(annot, "A"));
   if (action && nameIs(resolve(doc, ownEntry(action, "S")), "GoTo")) unname(action, "D");
-}
-
-// The destination array of a link annotation or of its GoTo action, in the document's values.
-void linkDestinations(ZPDoc* doc, ZPDict* annot, std::vector<ZPArray*>* out) {
-  if (ZPArray* dest = resolveArray(doc, ownEntry(annot, "Dest"))) out->push_back(dest);
-  ZPDict* action = resolveDict(doc, ownEntry(annot, "A"));
-  if (action && nameIs(resolve(doc, ownEntry(action, "S")), "GoTo")) {
-    if (ZPArray* dest = resolveArray(doc, ownEntry(action, "D"))) out->push_back(dest);
-  }
 }
 
 void forEachAnnot(ZPDoc* doc, ZPDict* pageDict, const std::function<void(ZPDict*)>& visit) {
@@ -154,71 +144,60 @@ void forEachAnnot(ZPDoc* doc, ZPDict* pageDict, const std::function<void(ZPDict*
     if (ZPDict* annot = resolveDict(doc, &annots->items[i])) visit(annot);
 }
 
-void markLinks(ZPDoc* source, const std::vector<int32_t>& list, LinkMarks* marks) {
+// Without the link layer a link's Dest that names a page by reference is set aside for the copy
+// (and put back with the names): the copy cannot carry it, and would otherwise take the page along
+// as a stray copy of its own. The copy leaves out the D of actions itself.
+void setAsidePageDests(ZPDoc* source, const std::vector<int32_t>& list, NamedLinks* links) {
+  ZPName* key = zpNameIntern("Dest");
   for (int32_t index : list) {
-    ZPDict* pageDict = zpDocGetPageDict(source, index);
-    if (!pageDict) {
-      dvkErrorClear();
-      continue;
-    }
+    ZPDict* pageDict = index >= 0 && index < source->pageCount ? zpDocGetPageDict(source, index) : nullptr;
+    if (!pageDict) continue;
     forEachAnnot(source, pageDict, [&](ZPDict* annot) {
-      unnameDestinations(source, annot, marks);
-      std::vector<ZPArray*> dests;
-      linkDestinations(source, annot, &dests);
-      for (ZPArray* dest : dests) {
-        if (dest->count < 1 || dest->items[0].kind != ZPOBJ_REF) continue;
-        uint32_t target = dest->items[0].payload.ref;
-        int32_t position = -1;
-        for (size_t k = 0; k < list.size() && position < 0; k++)
-          if (zpDocGetPageRef(source, list[k]) == target) position = static_cast<int32_t>(k);
-        char text[32];
-        if (position >= 0)
-          snprintf(text, sizeof text, "DVKPage%d", position);
-        else
-          snprintf(text, sizeof text, "DVKPageOut");
-        ZPObj mark;
-        if (!zpObjSetName(text, &mark) || mark.kind != ZPOBJ_NAME) continue;
-        marks->changed.emplace_back(dest, dest->items[0]);
-        dest->items[0] = mark;
-      }
+      ZPArray* dest = resolveArray(source, ownEntry(annot, "Dest"));
+      if (!dest || dest->count < 1 || dest->items[0].kind != ZPOBJ_REF) return;
+      links->named.push_back({annot, key, *ownEntry(annot, "Dest")});
+      zpDictRemove(annot, key);
     });
   }
   dvkErrorClear();
 }
 
-void restoreLinks(LinkMarks* marks) {
-  for (auto it = marks->changed.rbegin(); it != marks->changed.rend(); ++it) it->first->items[0] = it->second;
-  marks->changed.clear();
-  for (auto it = marks->named.rbegin(); it != marks->named.rend(); ++it) zpDictPut(it->holder, it->key, &it->name);
-  marks->named.clear();
+// Marks the links of the listed pages of source for a copy. A link that cannot be marked is copied
+// as a plain copy would: its page destination is dropped.
+void markLinks(ZPDoc* source, const std::vector<int32_t>& list, NamedLinks* links) {
+  const ZPPageLinkHooks* hooks = zpDocGetPageLinkHooks();
+  if (!hooks || !hooks->mark) return setAsidePageDests(source, list, links);
+  for (int32_t index : list)
+    if (index >= 0 && index < source->pageCount && hooks->mark(source, index, index + 1) != 0) dvkErrorClear();
+  for (int32_t index : list) {
+    ZPDict* pageDict = index >= 0 && index < source->pageCount ? zpDocGetPageDict(source, index) : nullptr;
+    if (pageDict) forEachAnnot(source, pageDict, [&](ZPDict* annot) { unnameDestinations(source, annot, links); });
+  }
+  dvkErrorClear();
 }
 
-// Turns the marks of the new pages of target into references to those pages.
-void resolveLinks(ZPDoc* target, const std::vector<uint32_t>& newRefs) {
-  for (uint32_t pageRef : newRefs) {
-    ZPObj* value = pageRef ? zpDocGetObj(target, pageRef) : nullptr;
-    ZPDict* pageDict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
-    if (!pageDict) continue;
-    forEachAnnot(target, pageDict, [&](ZPDict* annot) {
-      auto resolveOne = [&](ZPArray* dest) -> bool {  // false: the destination is lost
-        if (!dest || dest->count < 1 || dest->items[0].kind != ZPOBJ_NAME) return true;
-        const char* text = dest->items[0].payload.name->text;
-        if (strncmp(text, "DVKPage", 7) != 0) return true;
-        char* end = nullptr;
-        long position = strtol(text + 7, &end, 10);
-        if (end == text + 7 || *end || position < 0 || static_cast<size_t>(position) >= newRefs.size()) return false;
-        ZPObj ref;
-        zpObjSetRef(newRefs[static_cast<size_t>(position)], &ref);
-        dest->items[0] = ref;
-        return true;
-      };
-      if (!resolveOne(resolveArray(target, ownEntry(annot, "Dest")))) zpDictRemove(annot, zpNameIntern("Dest"));
-      ZPDict* action = resolveDict(target, ownEntry(annot, "A"));
-      if (action && nameIs(resolve(target, ownEntry(action, "S")), "GoTo") &&
-          !resolveOne(resolveArray(target, ownEntry(action, "D"))))
-        zpDictRemove(annot, zpNameIntern("A"));
-    });
-  }
+// The names (and set-aside destinations) the links of source held before the copy, put back.
+void restoreNames(NamedLinks* links) {
+  for (auto it = links->named.rbegin(); it != links->named.rend(); ++it) zpDictPut(it->holder, it->key, &it->name);
+  links->named.clear();
+}
+
+// Turns the marks of pages first .. end - 1 of doc into references to the pages carrying them.
+void resolveLinks(ZPDoc* doc, int32_t first, int32_t end) {
+  const ZPPageLinkHooks* hooks = zpDocGetPageLinkHooks();
+  if (hooks && hooks->resolve && hooks->resolve(doc, first, end) != 0) dvkErrorClear();
+  dvkErrorClear();
+}
+
+// The source after a copy: the listed pages' links (and whatever pages lie between them, which
+// hold no marks) get their references back before any id goes, since a listed page may lead to
+// another; then no page keeps an id, not even a target that was not copied.
+void resolveSource(ZPDoc* source, const std::vector<int32_t>& list) {
+  const ZPPageLinkHooks* hooks = zpDocGetPageLinkHooks();
+  if (!hooks || list.empty()) return;
+  auto [low, high] = std::minmax_element(list.begin(), list.end());
+  resolveLinks(source, std::max(*low, 0), std::min(*high + 1, source->pageCount));
+  if (hooks->dropIds) hooks->dropIds(source);
   dvkErrorClear();
 }
 
@@ -242,8 +221,8 @@ int setImportedPages(ZPDoc* doc, const std::vector<int32_t>& list) {
 int copyPageList(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list, int annotMode) {
   int rc = setImportedPages(doc, list);
   if (rc) return rc;
-  LinkMarks marks;
-  markLinks(doc, list, &marks);
+  NamedLinks named;
+  markLinks(doc, list, &named);
   int32_t base = target->pageCount;
   ZPName* annotsName = zpNameIntern("Annots");
   for (int32_t index : list) {
@@ -270,13 +249,14 @@ int copyPageList(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list, in
     zpPageRelease(page);
     if (rc) break;
   }
+  restoreNames(&named);
+  resolveLinks(target, base, target->pageCount);
+  resolveSource(doc, list);
   if (!rc) {
     std::vector<uint32_t> newRefs;
     for (int32_t i = base; i < target->pageCount; i++) newRefs.push_back(zpDocGetPageRef(target, i));
-    resolveLinks(target, newRefs);
     rc = zpDocCarryForm(target, doc, newRefs.data(), static_cast<int32_t>(newRefs.size()));
   }
-  restoreLinks(&marks);
   zpDocFreeImportedPages(doc);
   emptyProgressMessage();
   return rc;
@@ -726,8 +706,8 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   // Copy every page first: a cancel or a failure leaves the page map as it was.
   int rc = setImportedPages(source, list);
   if (rc) return rc;
-  LinkMarks marks;
-  markLinks(source, list, &marks);
+  NamedLinks named;
+  markLinks(source, list, &named);
   DVKProgress* progress = zpGetTLocalProgress();
   std::vector<ZPPage*> copies;
   auto giveBack = [&]() {
@@ -754,7 +734,9 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     }
     copies.push_back(copy);
   }
-  restoreLinks(&marks);
+  // The copies carry the marks and ids: the source is put back at once, and comes back as it was.
+  restoreNames(&named);
+  resolveSource(source, list);
   zpDocFreeImportedPages(source);
   emptyProgressMessage();
   if (rc) {
@@ -782,7 +764,7 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     }
     newRefs.push_back(page->dict->id);
   }
-  resolveLinks(doc, newRefs);
+  resolveLinks(doc, position, position + total);
   for (ZPPage* page : copies) {
     if (markEdited) zpPageSetEdited(page);
     zpPageRelease(page);

@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<const ZPRecordHooks*> installed[ZPHOOKS_LAYER_COUNT];
 std::atomic<const ZPSecurityHooks*> security{nullptr};
+std::atomic<const ZPPageLinkHooks*> pageLinks{nullptr};
 
 template <typename Call>
 void forEachLayer(Call call) {
@@ -136,3 +137,7 @@ void zpEditorDocHooksClosed(DVKDoc* doc) { callEach(&ZPRecordHooks::editorDocClo
 void zpDocInstallSecurityHooks(const ZPSecurityHooks* hooks) { security.store(hooks, std::memory_order_release); }
 
 const ZPSecurityHooks* zpDocGetSecurityHooks() { return security.load(std::memory_order_acquire); }
+
+void zpDocInstallPageLinkHooks(const ZPPageLinkHooks* hooks) { pageLinks.store(hooks, std::memory_order_release); }
+
+const ZPPageLinkHooks* zpDocGetPageLinkHooks() { return pageLinks.load(std::memory_order_acquire); }

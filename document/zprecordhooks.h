@@ -151,3 +151,22 @@ struct ZPSecurityHooks {
 };
 void zpDocInstallSecurityHooks(const ZPSecurityHooks* hooks);
 const ZPSecurityHooks* zpDocGetSecurityHooks();
+
+// What the annotation layer does for a copy of pages into another document (document/zpdocmerge.h):
+// a link's destination names its page by a reference into its own document, which means nothing in
+// the target. Before the copy the links of the copied pages name their pages by ids the pages
+// carry (mark); the copy between documents keeps a GoTo's destination so marked (isMarkDest, asked
+// through the file record's linkMarked hook); afterwards the ids become references again in the
+// target's new pages and in the source (resolve), and the source's pages give up their ids
+// (dropIds). Without them a copy is a plain copy, which drops the page destinations of actions.
+struct ZPPageLinkHooks {
+  // Marks the links of pages first .. end - 1; resolves them. 0 or the error.
+  int (*mark)(ZPDoc* doc, int32_t first, int32_t end);
+  int (*resolve)(ZPDoc* doc, int32_t first, int32_t end);
+  // Takes the ids out of every page of the document.
+  void (*dropIds)(ZPDoc* doc);
+  // Whether the action's D is a marked destination.
+  bool (*isMarkDest)(ZPDict* action);
+};
+void zpDocInstallPageLinkHooks(const ZPPageLinkHooks* hooks);
+const ZPPageLinkHooks* zpDocGetPageLinkHooks();

@@ -15,7 +15,7 @@ struct ZPString;
 struct ZPXRef;
 
 // What the object layer asks of the record that holds the file (the document): decryption, the
-// catalogue of marked-content tags, news of a rebuilt table. Those live in layers above this one, so
+// catalogue of marked-content tags, news of a rebuilt table, the page-link marks of a copy. Those live in layers above this one, so
 // they come in through this record, which the document installs when it makes its file record. No
 // record, or a NULL member, means none of it: the file reads as plain, tags go uncatalogued. That
 // is all the object layer needs on its own (its tests), and an encrypted file is then refused.
@@ -39,6 +39,9 @@ struct ZPFileHooks {
   // live one, or its root is no dictionary); madeCatalog: the scan found pages but no catalog, so a
   // catalog with an empty page tree was made for the page map to fill.
   void (*rebuilt)(ZPDoc* doc, ZPDict* catalog, bool madeCatalog);
+  // Whether a GoTo or GoToR action of the file names its destination's page by a page-link mark,
+  // which the copy to another document keeps (the link layer resolves it in the target).
+  bool (*linkMarked)(ZPDoc* doc, ZPDict* action);
 };
 
 enum { ZPFILE_PATH_SIZE = 512, ZPFILE_IMPORT_ID_SIZE = 20 };

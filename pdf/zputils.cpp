@@ -61,18 +61,20 @@ ZPObj* entryValue(ZPDict* dict, const char* key) {
   return e ? &e->value : nullptr;
 }
 
-// A page-link mark of the link layer: an array whose first item is a name beginning with "DVK".
-bool isPageLinkMark(ZPDoc* doc, const ZPObj* value) {
-  ZPArray* array = nullptr;
-  if (value && value->kind == ZPOBJ_ARRAY) array = value->payload.array;
-  if (value && value->kind == ZPOBJ_REF) {
-    ZPObj* loaded = zpDocGetObj(doc, value->payload.ref);
-    if (!loaded) dvkErrorClear();
-    if (loaded && loaded->kind == ZPOBJ_ARRAY) array = loaded->payload.array;
+// A page-link mark, which the copy keeps: the holder of the file says (the link layer's marks).
+bool isPageLinkMark(ZPDoc* doc, ZPDict* action) {
+  const ZPFileHooks* hooks = zpDocFileHooks(doc);
+  return hooks && hooks->linkMarked && hooks->linkMarked(doc, action);
+}
+
+// Whether a destination names its page by a reference into its own file.
+bool namesPageByRef(ZPDoc* doc, const ZPObj* dest) {
+  if (dest && dest->kind == ZPOBJ_REF) {
+    dest = zpDocGetObj(doc, dest->payload.ref);
+    if (!dest) dvkErrorClear();
   }
-  if (!array || array->count < 1) return false;
-  const ZPObj* first = &array->items[0];
-  return first->kind == ZPOBJ_NAME && first->payload.name && strncmp(first->payload.name->text, "DVK", 3) == 0;
+  return dest && dest->kind == ZPOBJ_ARRAY && dest->payload.array && dest->payload.array->count > 0 &&
+         dest->payload.array->items[0].kind == ZPOBJ_REF;
 }
 
 int lastCode() { return dvkErrorCodeOr(DVK_ERR_NO_MEMORY); }
@@ -86,7 +88,11 @@ ZPDict* copyDict(ZPDoc* target, ZPDoc* source, ZPDict* dict, int keepLinks, int 
     skip[1] = "B";
   } else if (!keepLinks) {
     ZPObj* s = entryValue(dict, "S");
-    if ((nameIs(s, "GoTo") || nameIs(s, "GoToR")) && !isPageLinkMark(source, entryValue(dict, "D"))) skip[0] = "D";
+    if (nameIs(s, "GoTo") && !isPageLinkMark(source, dict)) skip[0] = "D";
+    // A GoToR leads to a page of another file (a number or a name there), which the copy carries
+    // as it is; only a destination that names a page of this file, as a damaged one may, goes.
+    if (nameIs(s, "GoToR") && namesPageByRef(source, entryValue(dict, "D")) && !isPageLinkMark(source, dict))
+      skip[0] = "D";
   }
   std::vector<ZPDictEntry*> entries;
   for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) entries.push_back(e);

@@ -20,8 +20,9 @@ int zpDictMerge(ZPDoc* doc, ZPDict* destination, ZPDict* source);
 // Every object of source copied into target is recorded in target's import map, so an object is
 // copied once per target however often it is referenced; an object whose DVUID target already
 // holds maps to target's object. Page dictionaries lose Parent and B; unless keepLinks is set, the
-// D of a GoTo or GoToR action is left out (a page-link mark, an array starting with a name that
-// begins with "DVK", is kept). Stream data is not read: a copied stream reads the source's file
+// D of a GoTo action (and of a GoToR action that names a page of the source by reference) is left
+// out, unless the source's file record says it is a page-link mark (its linkMarked hook,
+// pdf/zpfile.h); a GoToR's page of another file is kept. Stream data is not read: a copied stream reads the source's file
 // when target is written, so source must stay open until then.
 
 // Deep copy of value (a value of source) into target; out gets null when anything fails.

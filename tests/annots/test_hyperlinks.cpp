@@ -167,8 +167,8 @@ TEST_F(HyperSources, CopiedPagesLinkToTheCopiesEvenByNamedDestinations) {
   ZPDoc* copy = zpDocOpen(out.c_str());
   ASSERT_NE(copy, nullptr) << dvkErrorGetMessage();
   // Page 3's named link to page 4 lands on the copy of page 4; the one to page 1, which was not
-  // copied, leads nowhere (no source); page 4's links land on the copy of page 3.
-  EXPECT_EQ(targets(copy), (std::vector<std::vector<int32_t>>{{1}, {0, 0}}));
+  // copied, leads nowhere (a null page); page 4's links land on the copy of page 3.
+  EXPECT_EQ(targets(copy), (std::vector<std::vector<int32_t>>{{1, -1}, {0, 0}}));
   zpDocClose(copy);
 
   // Inserted before page 1 of another document of two pages: the same, two pages on.
@@ -179,7 +179,7 @@ TEST_F(HyperSources, CopiedPagesLinkToTheCopiesEvenByNamedDestinations) {
   EXPECT_EQ(firstNew, 0);
   const auto inserted = targets(other);
   ASSERT_EQ(inserted.size(), 6u);
-  EXPECT_EQ(inserted[0], std::vector<int32_t>{1});
+  EXPECT_EQ(inserted[0], (std::vector<int32_t>{1, -1}));
   EXPECT_EQ(inserted[1], (std::vector<int32_t>{0, 0}));
   EXPECT_EQ(inserted[4], (std::vector<int32_t>{5, 2}));  // the document's own links follow its pages
   zpDocClose(other);

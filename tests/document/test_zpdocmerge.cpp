@@ -239,9 +239,12 @@ TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
   ZPObj* first = &dest->payload.array->items[0];
   ASSERT_EQ(first->kind, ZPOBJ_REF);
   EXPECT_EQ(first->payload.ref, zpDocGetPageRef(doc, 0));
-  // The link to the page left out loses its destination.
-  dvkErrorClear();
-  EXPECT_EQ(zpDictGet(toThree, "A", ZPOBJ_DICT), nullptr);
+  // The link to the page left out keeps its action, with a null page.
+  ZPDict* action = zpDocGetDict(doc, zpDictProbe(toThree, "A"));
+  ZPObj* lost = action ? zpDictProbe(action, "D") : nullptr;
+  ASSERT_NE(lost, nullptr);
+  ASSERT_EQ(lost->kind, ZPOBJ_ARRAY);
+  EXPECT_EQ(lost->payload.array->items[0].kind, ZPOBJ_NULL);
   zpDocClose(doc);
 
   // A source with a PDF/A output intent is extracted too; of the catalog only the pages and the

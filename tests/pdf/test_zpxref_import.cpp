@@ -169,7 +169,9 @@ TEST_F(ImportTest, PageParentsAndLinkDestinationsFollowTheRules) {
     bool keepsD;
   } cases[] = {
       {"<< /S /GoTo /D [@p /Fit] >>", 0, false},
-      {"<< /S /GoToR /F (x.pdf) /D [0 /Fit] >>", 0, false},
+      {"<< /S /GoToR /F (x.pdf) /D [0 /Fit] >>", 0, true},  // a page of x.pdf
+      {"<< /S /GoToR /F (x.pdf) /D (chapter) >>", 0, true},
+      {"<< /S /GoToR /F (x.pdf) /D [@p /Fit] >>", 0, false},
       {"<< /S /GoTo /D [@p /Fit] >>", 1, true},
       {"<< /S /GoTo /D [/DVKPage0 /Fit] >>", 0, true},
       {"<< /S /URI /D [@p /Fit] >>", 0, true},
