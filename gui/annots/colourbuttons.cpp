@@ -32,15 +32,30 @@ bool wantsShadow(const ToolbarButtonDraw& how) {
   return how.highlighted && !how.customising && how.shadows && !how.pressed && !how.disabled;
 }
 
+// The image with a button's colours drawn over it. The colours are drawn on a plain picture of a
+// key colour and copied over, opaque, so that an image with transparent parts shows them too.
 template <class Button>
 wxBitmap drawOver(const Button& button, const wxBitmap& image, const ToolbarButtonDraw& how) {
   if (!image.IsOk()) return image;
-  wxBitmap out(image.ConvertToImage());
+  wxImage picture = image.ConvertToImage();
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  const wxColour key(255, 0, 255);
+  wxBitmap overlay(w, h, 24);
   {
-    wxMemoryDC dc(out);
-    button.OnDraw(dc, wxRect(0, 0, out.GetWidth(), out.GetHeight()), how);
+    wxMemoryDC dc(overlay);
+    dc.SetBackground(wxBrush(key));
+    dc.Clear();
+    button.OnDraw(dc, wxRect(0, 0, w, h), how);
   }
-  return out;
+  const wxImage drawn = overlay.ConvertToImage();
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned char r = drawn.GetRed(x, y), g = drawn.GetGreen(x, y), b = drawn.GetBlue(x, y);
+      if (r == key.Red() && g == key.Green() && b == key.Blue()) continue;
+      picture.SetRGB(x, y, r, g, b);
+      if (picture.HasAlpha()) picture.SetAlpha(x, y, 255);
+    }
+  return wxBitmap(picture);
 }
 
 }  // namespace
