@@ -96,12 +96,8 @@ void CMainFrame::OnExtractSelection() {
 // ---- Colours -----------------------------------------------------------------------------------
 
 void CMainFrame::OnColour() {
-  // A selected note's own dialog comes with the comment tools.
-  if (RestrictColours()) {
-    OnSwatches();
-    return;
-  }
-  OnOpenFillPalette(0);
+  // A document that keeps to its swatches opens the dialog on them.
+  OnOpenFillPalette(RestrictColours() ? 1 : 0);
 }
 
 void CMainFrame::OnOpenFillPalette(int swatches) {
