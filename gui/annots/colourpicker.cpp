@@ -249,10 +249,7 @@ CColourPicker::CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValu
   auto* preview = new wxBoxSizer(wxHORIZONTAL);
   m_pPreview = new CFillOrLine(this, wxID_ANY, FromDIP(wxSize(60, 60)));
   m_pPreview->SetToolTip("Toggles between Line and Fill colour");
-  m_pPreview->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    const wxPoint at = ScreenToClient(wxGetMousePosition());
-    OnPreviewClicked(m_pPreview->ScreenToClient(ClientToScreen(at)));
-  });
+  m_pPreview->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreviewClicked(m_pPreview->GetLastClick()); });
   preview->Add(m_pPreview, 0, wxRIGHT, 2 * gap);
   const struct {
     const char* name;
