@@ -294,9 +294,12 @@ CColourPicker::CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValu
   }, wxID_OK);
 
   // The dialog's background behind the sliders, the preview and the tabs.
-  const COLORREF background = GetDialogBackgroundColour(this);
-  m_pPreview->SetBackground(background);
-  for (CFillOrLine* fixed : m_pFixed) fixed->SetBackground(background);
+  COLORREF background = GetDialogBackgroundColour(this);
+  if (background == CLR_INVALID) background = RefFromColour(GetBackgroundColour());
+  if (background != CLR_INVALID) {
+    m_pPreview->SetBackground(background);
+    for (CFillOrLine* fixed : m_pFixed) fixed->SetBackground(background);
+  }
   if (swatchesAllowed && GetProfileInt(kSection, "Swatches Open", 0) != 0) m_bOpenOnSwatches = true;
   UpdateAll();
   Refit();
