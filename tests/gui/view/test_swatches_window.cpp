@@ -16,6 +16,7 @@
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
 #include "gui/annots/colourpicker.h"
+#include "gui/annots/fillorline.h"
 #include "gui/annots/swatchesdlg.h"
 #include "gui/annots/swatchlist.h"
 #include "gui/controls/resource.h"
@@ -110,6 +111,20 @@ TEST_F(SwatchesWindow, TheSecondSwatchBecomesTheBoxFillAndTheRestOfThePageStays)
     swatches.OnRestrictToTextColours(true);
     EXPECT_EQ(swatches.GetCountText(), "No of Colours : 4");
     EXPECT_EQ(rowTexts(*swatches.GetList()), textRows);
+    // Its preview: a click off the swap icon switches between line and fill, even on neither
+    // square; the swap icon exchanges the two colours.
+    swatches.GetPreview()->SetClientSize(64, 64);
+    const bool fillFirst = swatches.IsFillActive();
+    swatches.OnPreviewClicked(wxPoint(2, 62));
+    EXPECT_NE(swatches.IsFillActive(), fillFirst);
+    const SwatchColour fillBefore = swatches.GetFill(), lineBefore = swatches.GetLine();
+    swatches.OnPreviewClicked(wxPoint(60, 3));
+    EXPECT_NE(swatches.IsFillActive(), fillFirst);
+    EXPECT_EQ(swatches.GetLine().none, fillBefore.none);
+    EXPECT_EQ(std::vector<float>(swatches.GetLine().rgb, swatches.GetLine().rgb + 3),
+              std::vector<float>(fillBefore.rgb, fillBefore.rgb + 3));
+    EXPECT_EQ(swatches.GetFill().none, lineBefore.none);
+    EXPECT_EQ(swatches.GetPreview()->GetLineColour(), fillBefore.none ? 0u : RGB(0, 0, 255));
   }
 
   const std::string out = save(shown.pdf);
