@@ -207,6 +207,12 @@ void CMainFrame::UpdateColourToolButtons() {
     auto* bar = dynamic_cast<wxAuiToolBar*>(window);
     wxAuiToolBarItem* tool = bar ? bar->FindTool(CommandToWxId(CColourToolbarButton::kCommand)) : nullptr;
     if (!tool) continue;
+    // A button is drawn again only when its colours change (the selection tells the frame at every
+    // change, mostly with the same colours); the tool keeps which colours it shows.
+    long shown = 1;
+    for (int v : m_colourButton) shown = shown * 263 + (v + 1);
+    if (tool->GetUserData() == shown) continue;
+    tool->SetUserData(shown);
     const wxBitmap image = CommandBitmap(bar, CColourToolbarButton::kCommand);
     ToolbarButtonDraw how;
     tool->SetBitmap(m_colourTool.DrawOver(image, how));

@@ -121,6 +121,9 @@ TEST(XdoColours, TheFillColourButtonShowsTheSelectionAndASwatchRecoloursIt) {
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
   window.reset();
 
+  // The dialog closed on its Swatches tab, and opens there next time.
+  EXPECT_NE(readFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini").find("Swatches Open=1"), std::string::npos);
+
   const ToolRun check = run("qpdf --check " + q(file));
   EXPECT_EQ(check.status, 0) << check.out;
   const ToolRun plain = run("qpdf --qdf --object-streams=disable " + q(file) + " -");
