@@ -7,19 +7,29 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/radiobut.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "content/zpcolour.h"
+#include "gui/annots/colourexchange.h"
+#include "gui/annots/fillorline.h"
+#include "gui/annots/swatchlist.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/numspinctrl.h"
+#include "gui/controls/taskdialog.h"
 #include "gui/controls/themecolours.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/profile.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
 
 namespace {
 
@@ -40,7 +50,10 @@ const SpaceRow kRows[4][4] = {
     {{"R", "", 255}, {"G", "", 255}, {"B", "", 255}, {}},
     {{"C", "%", 100}, {"M", "%", 100}, {"Y", "%", 100}, {"K", "%", 100}},
 };
-const char* const kTabs[] = {"Greyscale", "HSB", "RGB", "CMYK"};
+// The hidden colour-space list's items, which are the tab texts.
+const char* const kTabs[] = {"Greyscale", "HSB", "RGB", "CMYK", "Swatches"};
+constexpr int kSwatchTab = 4;
+constexpr const char* kSection = "ColourPickerDialog";
 
 // "%.1f" without a trailing ".0".
 wxString componentText(float v) {
@@ -49,11 +62,14 @@ wxString componentText(float v) {
   return text;
 }
 
-wxColour rgbOf(const ColourValue& value) {
+COLORREF refOf(const ColourValue& value) {
   uint8_t rgb[3];
   value.GetRGBBytes(rgb);
-  return wxColour(rgb[0], rgb[1], rgb[2]);
+  return RGB(rgb[0], rgb[1], rgb[2]);
 }
+
+// The kind a preview square shows: a swatch index shows as the colour it holds.
+int32_t shownKind(const ColourValue& value) { return value.kind >= 0 ? COLOUR_KIND_COMPONENTS : value.kind; }
 
 }  // namespace
 
@@ -164,19 +180,29 @@ void CColourSliderCtrl::OnMouse(wxMouseEvent& event) {
   event.Skip();
 }
 
-// ---- CColourPickerLineWidth ---------------------------------------------------------------------
+// ---- CColourPicker ----------------------------------------------------------------------------
 
-CColourPickerLineWidth::CColourPickerLineWidth(COrvaloUnekView* view, const ColourValue& line, const ColourValue& fill,
-                                               bool, bool)
-    : CBCGPDialogStyled(nullptr, wxID_ANY, "Colour Picker"), m_pView(view), m_pActive(&m_value[kFill]) {
-  m_value[kLine] = m_saved[kLine] = line;
-  m_value[kFill] = m_saved[kFill] = fill;
+CColourPicker::CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValue* line, ColourValue* fill,
+                             bool startOnSwatches, bool lineActive, bool fromSelection, bool swatchesAllowed,
+                             int templateId)
+    : CBCGPDialogStyled(parent, templateId, "Colour Picker"), m_pView(view), m_pParent(parent), m_pCaller{line, fill},
+      m_bSwatchesAllowed(swatchesAllowed), m_bOpenOnSwatches(startOnSwatches && swatchesAllowed) {
+  if (line) m_value[kLine] = *line;
+  if (fill) m_value[kFill] = *fill;
+  if (fromSelection) {
+    float width = -1;
+    GetCurrentColours(view, &m_value[kFill], &m_value[kLine], &width, &m_fillName, &m_lineName, nullptr);
+    m_fLineWidth = width;
+  }
+  m_saved[kLine] = m_value[kLine];
+  m_saved[kFill] = m_value[kFill];
+  m_pActive = &m_value[lineActive ? kLine : kFill];
+
   const int gap = FromDIP(6);
   auto* column = new wxBoxSizer(wxVERTICAL);
-
-  // The tab strip: one tab per space; the rows below show the chosen one.
   m_pTabs = new wxNotebook(this, wxID_ANY);
-  for (const char* tab : kTabs) m_pTabs->AddPage(new wxPanel(m_pTabs, wxID_ANY, wxDefaultPosition, wxSize(1, 1)), tab);
+  for (int i = 0; i < (swatchesAllowed ? 5 : 4); i++)
+    m_pTabs->AddPage(new wxPanel(m_pTabs, wxID_ANY, wxDefaultPosition, wxSize(1, 1)), kTabs[i]);
   m_pTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
     if (!m_bSyncing && e.GetSelection() >= 0) ChooseSpace(e.GetSelection());
   });
@@ -201,174 +227,252 @@ CColourPickerLineWidth::CColourPickerLineWidth(COrvaloUnekView* view, const Colo
   }
   column->Add(rows, 0, wxALL, gap);
 
-  // The two colours: which one the sliders set, and what each is now.
-  auto* preview = new wxBoxSizer(wxHORIZONTAL);
-  static const char* const kNames[2] = {"&Line", "&Fill"};
-  for (int slot : {kFill, kLine}) {
-    m_pActiveRadio[slot] = new wxRadioButton(this, wxID_ANY, kNames[slot], wxDefaultPosition, wxDefaultSize,
-                                             slot == kFill ? wxRB_GROUP : 0);
-    m_pActiveRadio[slot]->Bind(wxEVT_RADIOBUTTON, [this, slot](wxCommandEvent&) { ChooseActive(slot == kFill); });
-    m_pSwatch[slot] = new wxPanel(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(32, 20)), wxBORDER_SIMPLE);
-    m_pSwatch[slot]->Bind(wxEVT_LEFT_DOWN, [this, slot](wxMouseEvent&) { ChooseActive(slot == kFill); });
-    preview->Add(m_pActiveRadio[slot], 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
-    preview->Add(m_pSwatch[slot], 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, gap);
+  // The document's colours, shown instead of the rows on the "Swatches" tab.
+  if (swatchesAllowed) {
+    m_pList = new CSwatchList(this, wxID_ANY);
+    m_pList->SetMinSize(FromDIP(wxSize(-1, 120)));
+    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+      if (!m_bFilling) OnSwatchChanged(e.GetIndex());
+    });
+    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
+      if (m_pList->GetMarkedRow() >= 0 && OnOkButton()) EndModal(wxID_OK);
+    });
+    m_pRestrict = new wxCheckBox(this, wxID_ANY, "Restrict to text colours");
+    m_pRestrict->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { OnRestrictToTextColours(e.IsChecked()); });
+    column->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, gap);
+    column->Add(m_pRestrict, 0, wxALL, gap);
+    m_pList->Hide();
+    m_pRestrict->Hide();
   }
-  auto* swap = new wxButton(this, wxID_ANY, "\u21c4", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-  swap->SetToolTip("Toggles between Line and Fill colour");
-  swap->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SwapColours(); });
-  preview->Add(swap, 0, wxALIGN_CENTRE_VERTICAL);
+
+  // The two colours overlapping, the active one in front; then the fixed colours and "&Reset".
+  auto* preview = new wxBoxSizer(wxHORIZONTAL);
+  m_pPreview = new CFillOrLine(this, wxID_ANY, FromDIP(wxSize(60, 60)));
+  m_pPreview->SetToolTip("Toggles between Line and Fill colour");
+  m_pPreview->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreviewClicked(m_pPreview->GetLastClick()); });
+  preview->Add(m_pPreview, 0, wxRIGHT, 2 * gap);
+  const struct {
+    const char* name;
+    const char* tip;
+    void (CColourPicker::*run)();
+  } kFixed[] = {{"No Colour", "No colour (Transparent)", &CColourPicker::OnNoColour},
+                {"White", "Shortcut to White colour", &CColourPicker::OnWhite},
+                {"Black", "Shortcut to Black colour", &CColourPicker::OnBlack}};
+  for (int i = 0; i < 3; i++) {
+    auto* cell = new wxBoxSizer(wxVERTICAL);
+    m_pFixed[i] = new CFillOrLine(this, wxID_ANY, FromDIP(wxSize(26, 26)));
+    m_pFixed[i]->SetSingle();
+    m_pFixed[i]->SetName(kFixed[i].name);
+    m_pFixed[i]->SetToolTip(kFixed[i].tip);
+    m_pFixed[i]->Bind(wxEVT_BUTTON, [this, run = kFixed[i].run](wxCommandEvent&) { (this->*run)(); });
+    cell->Add(m_pFixed[i], 0, wxALIGN_CENTRE_HORIZONTAL);
+    cell->Add(new wxStaticText(this, wxID_ANY, kFixed[i].name), 0, wxALIGN_CENTRE_HORIZONTAL | wxTOP, 2);
+    preview->Add(cell, 0, wxRIGHT | wxALIGN_BOTTOM, gap);
+  }
+  auto* reset = new wxButton(this, wxID_ANY, "&Reset");
+  reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
+  preview->Add(reset, 0, wxALIGN_BOTTOM);
   column->Add(preview, 0, wxALL, gap);
 
-  auto* fixed = new wxBoxSizer(wxHORIZONTAL);
-  const struct {
-    const char* label;
-    const char* tip;
-    void (CColourPickerLineWidth::*run)();
-  } kFixed[] = {{"No Colour", "No colour (Transparent)", &CColourPickerLineWidth::OnNoColour},
-                {"White", "Shortcut to White colour", &CColourPickerLineWidth::OnWhite},
-                {"Black", "Shortcut to Black colour", &CColourPickerLineWidth::OnBlack},
-                {"&Reset", nullptr, &CColourPickerLineWidth::OnReset}};
-  for (const auto& f : kFixed) {
-    auto* button = new wxButton(this, wxID_ANY, f.label);
-    if (f.tip) button->SetToolTip(f.tip);
-    button->Bind(wxEVT_BUTTON, [this, run = f.run](wxCommandEvent&) { (this->*run)(); });
-    fixed->Add(button, 0, wxRIGHT, 4);
-  }
-  column->Add(fixed, 0, wxLEFT | wxRIGHT, gap);
-
-  auto* width = new wxBoxSizer(wxHORIZONTAL);
-  width->Add(new wxStaticText(this, wxID_ANY, "Line &Width:"), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
-  m_pWidth = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
-                                  100, 0, 1);
-  m_pWidth->SetDigits(1);
-  m_pWidth->SetToolTip("sets the line width for the object");
-  width->Add(m_pWidth, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
-  width->Add(new wxStaticText(this, wxID_ANY, "points"), 0, wxALIGN_CENTRE_VERTICAL);
-  column->Add(width, 0, wxALL, gap);
-  m_pWidth->Bind(wxEVT_SPINCTRLDOUBLE, [this](wxSpinDoubleEvent&) {
-    if (!m_bSyncing) ChooseLineWidth(float(m_pWidth->GetValue()));
-  });
-
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* changeAll = new wxButton(this, wxID_ANY, "Change &All...");
-  changeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeAll(); });
-  buttons->Add(changeAll, 0, wxRIGHT, gap);
-  buttons->AddStretchSpacer();
-  buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0);
-  column->Add(buttons, 0, wxALL | wxEXPAND, gap);
+  m_pExtra = new wxBoxSizer(wxVERTICAL);
+  column->Add(m_pExtra, 0, wxLEFT | wxRIGHT | wxEXPAND, gap);
+  m_pButtons = new wxBoxSizer(wxHORIZONTAL);
+  m_pButtons->AddStretchSpacer();
+  const bool lineWidth = templateId == kTemplateLineWidth;
+  auto* ok = new wxButton(this, wxID_OK, lineWidth ? "&OK" : "OK");
+  ok->SetDefault();
+  m_pButtons->Add(ok, 0, wxLEFT, gap);
+  // The line-width variant has no Cancel button; Escape still cancels.
+  if (!lineWidth) m_pButtons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, gap);
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("ChangingColour"); });
+  m_pButtons->Add(help, 0, wxLEFT, gap);
+  column->Add(m_pButtons, 0, wxALL | wxEXPAND, gap);
   SetSizer(column);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (OnOkButton()) EndModal(wxID_OK);
   }, wxID_OK);
+
+  // The dialog's background behind the sliders, the preview and the tabs.
+  COLORREF background = GetDialogBackgroundColour(this);
+  if (background == CLR_INVALID) background = RefFromColour(GetBackgroundColour());
+  if (background != CLR_INVALID) {
+    m_pPreview->SetBackground(background);
+    for (CFillOrLine* fixed : m_pFixed) fixed->SetBackground(background);
+  }
+  if (swatchesAllowed && GetProfileInt(kSection, "Swatches Open", 0) != 0) m_bOpenOnSwatches = true;
   UpdateAll();
-  GetSizer()->SetSizeHints(this);
+  Refit();
   ApplyVisualManagerStyle();
   CentreOnScreen();
 }
 
-PickedColour CColourPickerLineWidth::Picked(bool fill) const {
+void CColourPicker::Refit() {
+  Layout();
+  GetSizer()->SetSizeHints(this);
+}
+
+void CColourPicker::SetStartColours(const ColourValue& line, const ColourValue& fill) {
+  m_value[kLine] = m_saved[kLine] = line;
+  m_value[kFill] = m_saved[kFill] = fill;
+  UpdateAll();
+}
+
+int CColourPicker::DoModal() {
+  if (!m_pParent) RestoreDialogPosition(kSection, this);
+  const int result = CBCGPDialogStyled::DoModal();
+  if (!m_pParent) SaveWindowPosition(kSection, this);
+  // Only OK hands the colours over: Cancel leaves the caller's values as they were.
+  if (result == IDOK)
+    for (int slot : {kLine, kFill})
+      if (m_pCaller[slot]) *m_pCaller[slot] = m_value[slot];
+  return result;
+}
+
+void CColourPicker::SetLineWidth(float width) { m_fLineWidth = width; }
+
+PickedColour CColourPicker::Picked(bool fill) const {
   const ColourValue& value = m_value[fill ? kFill : kLine];
   PickedColour picked;
   picked.none = value.kind == COLOUR_KIND_NONE;
   picked.changed = m_changed[fill ? kFill : kLine];
-  if (value.IsComponents()) {
-    float rgb[3] = {0, 0, 0};
-    int32_t kind = 0;
-    value.Get(COLOUR_SPACE_RGB, &kind, &rgb[0], &rgb[1], &rgb[2], nullptr);
-    for (int i = 0; i < 3; i++) picked.rgb[i] = std::clamp(rgb[i], 0.0f, 255.0f) / 255.0f;
+  if (value.kind != COLOUR_KIND_NONE && value.kind != COLOUR_KIND_MIXED) {
+    float four[4] = {0, 0, 0, 0};
+    ConvertColourSpace(value.space, value.components, COLOUR_SPACE_RGB, four);
+    for (int i = 0; i < 3; i++) picked.rgb[i] = std::clamp(four[i], 0.0f, 255.0f) / 255.0f;
   }
   return picked;
 }
 
-void CColourPickerLineWidth::Touched() { m_changed[IsLineActive() ? kLine : kFill] = true; }
+void CColourPicker::Touched() { m_changed[IsLineActive() ? kLine : kFill] = true; }
 
-void CColourPickerLineWidth::UpdateAll() {
-  m_nSpace = m_pActive->GetSpace() == COLOUR_SPACE_LAB ? COLOUR_SPACE_RGB : m_pActive->GetSpace();
-  m_nSpace = std::clamp(m_nSpace, int32_t(COLOUR_SPACE_GREY), int32_t(COLOUR_SPACE_CMYK));
+void CColourPicker::SelectTab(int tab) {
+  if (tab < 0 || size_t(tab) >= m_pTabs->GetPageCount()) return;
   m_bSyncing = true;
-  m_pTabs->SetSelection(size_t(m_nSpace));
-  m_pActiveRadio[kFill]->SetValue(!IsLineActive());
-  m_pActiveRadio[kLine]->SetValue(IsLineActive());
+  m_pTabs->SetSelection(size_t(tab));
   m_bSyncing = false;
-  Layout4Space();
 }
 
-void CColourPickerLineWidth::Layout4Space() {
+void CColourPicker::UpdateAll() {
+  m_nSpace = m_pActive->GetSpace() == COLOUR_SPACE_LAB ? COLOUR_SPACE_RGB : m_pActive->GetSpace();
+  m_nSpace = std::clamp(m_nSpace, int32_t(COLOUR_SPACE_GREY), int32_t(COLOUR_SPACE_CMYK));
+  if (m_bOpenOnSwatches) m_bSwatchMode = true;
+  SelectTab(m_bSwatchMode ? kSwatchTab : m_nSpace);
+  if (m_bSwatchMode) m_nSpace = COLOUR_SPACE_RGB;
+  m_pPreview->SetLineSwatch(shownKind(m_value[kLine]), refOf(m_value[kLine]));
+  m_pPreview->SetFillSwatch(shownKind(m_value[kFill]), refOf(m_value[kFill]));
+  m_pPreview->SetActiveLine(IsLineActive());
+  m_pFixed[0]->SetLineSwatch(COLOUR_KIND_NONE, 0);
+  m_pFixed[1]->SetLineSwatch(COLOUR_KIND_COMPONENTS, 0xFFFFFF);
+  m_pFixed[2]->SetLineSwatch(COLOUR_KIND_COMPONENTS, 0);
+  OnColourSpaceChanged();
+}
+
+void CColourPicker::FillSwatchList() {
+  if (!m_pList) return;
+  m_bFilling = true;
+  int32_t count = 0;
+  const ZPColourEntry* entries = GetSwatchCatalogue(&count);
+  m_pList->Fill(entries, count, m_bRestrictText, m_pView ? m_pView->GetCurPage() : nullptr);
+  m_pList->AutoSizeColumns();
+  m_bFilling = false;
+}
+
+void CColourPicker::OnColourSpaceChanged() {
+  const bool swatches = m_bSwatchMode || m_bOpenOnSwatches;
+  if (swatches && m_pList) {
+    if (!m_bListLoaded && m_bSwatchesAllowed) {
+      EnsureSwatchCatalogue();
+      FillSwatchList();
+      m_bListLoaded = true;
+    }
+    m_bOpenOnSwatches = false;
+  }
+  if (m_pList) {
+    m_pList->Show(swatches);
+    m_pRestrict->Show(swatches);
+  }
   for (int i = 0; i < 4; i++) {
     const SpaceRow& row = kRows[m_nSpace][i];
-    const bool shown = row.label != nullptr;
+    const bool shown = !swatches && row.label != nullptr;
     for (wxWindow* w : {static_cast<wxWindow*>(m_pLabels[i]), static_cast<wxWindow*>(m_pSliders[i]),
                         static_cast<wxWindow*>(m_pEdits[i]), static_cast<wxWindow*>(m_pUnits[i])})
       w->Show(shown);
-    if (!shown) continue;
+    if (!row.label) continue;
     m_pLabels[i]->SetLabel(wxString::FromUTF8(row.label));
     m_pUnits[i]->SetLabel(wxString::FromUTF8(row.unit));
     m_pSliders[i]->SetRange(row.max);
   }
   UpdateControls();
-  if (GetSizer()) Layout();
+  RedrawSliders();
+  if (GetSizer()) Refit();
 }
 
-void CColourPickerLineWidth::UpdateControls() {
+void CColourPicker::UpdateControls() {
   float c[4] = {0, 0, 0, 0};
   int32_t kind = 0;
   m_pActive->Get(m_nSpace, &kind, &c[0], &c[1], &c[2], &c[3]);
-  if (kind != COLOUR_KIND_COMPONENTS) c[0] = 0;
+  const bool components = kind != COLOUR_KIND_NONE && kind != COLOUR_KIND_MIXED;
+  if (!components) c[0] = 0;
   m_bSyncing = true;
   for (int i = 0; i < 4; i++) {
     m_pSliders[i]->SetValue(halfUp(c[i]));
-    m_pEdits[i]->ChangeValue(kind == COLOUR_KIND_COMPONENTS ? componentText(c[i]) : wxString());
+    m_pEdits[i]->ChangeValue(components ? componentText(c[i]) : wxString());
   }
   m_bSyncing = false;
   // Kept in the shown space, so that the sliders and the value agree.
-  if (kind == COLOUR_KIND_COMPONENTS) m_pActive->Set(m_nSpace, COLOUR_KIND_COMPONENTS, c[0], c[1], c[2], c[3]);
+  if (components) m_pActive->Set(m_nSpace, kind, c[0], c[1], c[2], c[3]);
   ShowPreview();
 }
 
-void CColourPickerLineWidth::ShowPreview() {
-  for (int slot : {kLine, kFill}) {
-    const ColourValue& value = m_value[slot];
-    // No colour shows as the dialog's own background.
-    m_pSwatch[slot]->SetBackgroundColour(value.IsComponents() ? rgbOf(value) : GetBackgroundColour());
-    const char* tip = value.kind == COLOUR_KIND_NONE ? "No Colour" : value.kind == COLOUR_KIND_MIXED ? "Mixed" : "";
-    m_pSwatch[slot]->SetToolTip(tip);
-    m_pSwatch[slot]->Refresh();
-  }
-  for (CColourSliderCtrl* s : m_pSliders) s->Refresh(false);
+void CColourPicker::ShowPreview() {
+  m_pPreview->SetLineSwatch(shownKind(m_value[kLine]), refOf(m_value[kLine]));
+  m_pPreview->SetFillSwatch(shownKind(m_value[kFill]), refOf(m_value[kFill]));
 }
 
-void CColourPickerLineWidth::SetColourFromSliders() {
+void CColourPicker::RedrawSliders() {
+  for (CColourSliderCtrl* s : m_pSliders) s->SetRange(s->GetMax());
+}
+
+void CColourPicker::SetColourFromSliders() {
   m_pActive->Set(m_nSpace, COLOUR_KIND_COMPONENTS, float(m_pSliders[0]->GetValue()), float(m_pSliders[1]->GetValue()),
                  float(m_pSliders[2]->GetValue()), float(m_pSliders[3]->GetValue()));
+  m_bFromSwatch[IsLineActive() ? kLine : kFill] = false;
   Touched();
   ShowPreview();
 }
 
-void CColourPickerLineWidth::ChooseSpace(int32_t space) {
-  if (space < COLOUR_SPACE_GREY || space > COLOUR_SPACE_CMYK) return;
-  m_nSpace = space;
-  m_bSyncing = true;
-  m_pTabs->SetSelection(size_t(space));
-  m_bSyncing = false;
-  Layout4Space();
+void CColourPicker::ChooseSpace(int32_t space) {
+  if (space < COLOUR_SPACE_GREY || space > kSwatchTab || (space == kSwatchTab && !m_bSwatchesAllowed)) return;
+  m_bSwatchMode = space == kSwatchTab;
+  m_nSpace = m_bSwatchMode ? COLOUR_SPACE_RGB : space;
+  SelectTab(space);
+  OnColourSpaceChanged();
 }
 
-void CColourPickerLineWidth::ChooseActive(bool fill) {
+void CColourPicker::ChooseActive(bool fill) {
   ColourValue* now = &m_value[fill ? kFill : kLine];
   if (now == m_pActive) return;
   m_pActive = now;
-  m_bSyncing = true;
-  m_pActiveRadio[kFill]->SetValue(fill);
-  m_pActiveRadio[kLine]->SetValue(!fill);
-  m_bSyncing = false;
-  // The tab follows the colour's own space.
-  if (m_pActive->IsComponents() && m_pActive->GetSpace() != m_nSpace && m_pActive->GetSpace() <= COLOUR_SPACE_CMYK)
+  m_pPreview->SetActiveLine(!fill);
+  // The tab follows the colour's own space, unless the swatches are shown.
+  if (!m_bSwatchMode && m_pActive->IsComponents() && m_pActive->GetSpace() != m_nSpace &&
+      m_pActive->GetSpace() <= COLOUR_SPACE_CMYK)
     ChooseSpace(m_pActive->GetSpace());
   else
     UpdateControls();
+  RedrawSliders();
 }
 
-void CColourPickerLineWidth::MoveSlider(int index, int position, bool shift) {
+void CColourPicker::OnPreviewClicked(const wxPoint& at) {
+  if (m_pPreview->HitSwapIconAt(at)) {
+    SwapColours();
+  } else if (m_pPreview->HitInactiveSwatchAt(at)) {
+    ChooseActive(IsLineActive());
+  }
+}
+
+void CColourPicker::MoveSlider(int index, int position, bool shift) {
   m_pSliders[index]->SetValue(position);
   if (shift) {
     if (index == m_nAnchor) {
@@ -389,11 +493,12 @@ void CColourPickerLineWidth::MoveSlider(int index, int position, bool shift) {
   for (int i = 0; i < 4; i++) m_pEdits[i]->ChangeValue(wxString::Format("%d", m_pSliders[i]->GetValue()));
   m_bSyncing = false;
   SetColourFromSliders();
+  RedrawSliders();
 }
 
-void CColourPickerLineWidth::ReleaseSlider() { m_nAnchor = -1; }
+void CColourPicker::ReleaseSlider() { m_nAnchor = -1; }
 
-void CColourPickerLineWidth::TypeComponent(int index, const wxString& text) {
+void CColourPicker::TypeComponent(int index, const wxString& text) {
   const std::string typed = text.utf8_string();
   double number = 0;
   auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
@@ -410,17 +515,19 @@ void CColourPickerLineWidth::TypeComponent(int index, const wxString& text) {
   if (position == slider->GetValue()) return;
   slider->SetValue(position);
   SetColourFromSliders();
+  RedrawSliders();
 }
 
-void CColourPickerLineWidth::ChooseColour(bool fill, float r, float g, float b) {
+void CColourPicker::ChooseColour(bool fill, float r, float g, float b) {
   ChooseActive(fill);
   m_pActive->Set(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, std::clamp(r, 0.0f, 1.0f) * 255,
                  std::clamp(g, 0.0f, 1.0f) * 255, std::clamp(b, 0.0f, 1.0f) * 255, 0);
+  m_bFromSwatch[fill ? kFill : kLine] = false;
   Touched();
   UpdateAll();
 }
 
-void CColourPickerLineWidth::ChooseNone(bool fill, bool none) {
+void CColourPicker::ChooseNone(bool fill, bool none) {
   ChooseActive(fill);
   if (none) {
     OnNoColour();
@@ -431,75 +538,165 @@ void CColourPickerLineWidth::ChooseNone(bool fill, bool none) {
   }
 }
 
-void CColourPickerLineWidth::OnNoColour() {
-  m_pActive->Set(COLOUR_SPACE_GREY, COLOUR_KIND_NONE, 0, 0, 0, 0);
+void CColourPicker::FixedColour(int32_t kind, float grey) {
+  m_pActive->Set(COLOUR_SPACE_GREY, kind, grey, 0, 0, 0);
+  m_bFromSwatch[IsLineActive() ? kLine : kFill] = false;
   Touched();
-  UpdateControls();
+  if (m_bSwatchMode || kind == COLOUR_KIND_NONE) {
+    UpdateControls();
+    return;
+  }
+  // The tab follows a colour that moved into grey.
+  m_nSpace = std::clamp(m_pActive->GetSpace() == COLOUR_SPACE_LAB ? COLOUR_SPACE_RGB : m_pActive->GetSpace(),
+                        int32_t(COLOUR_SPACE_GREY), int32_t(COLOUR_SPACE_CMYK));
+  SelectTab(m_nSpace);
+  OnColourSpaceChanged();
 }
 
-void CColourPickerLineWidth::OnWhite() {
-  m_pActive->Set(COLOUR_SPACE_GREY, COLOUR_KIND_COMPONENTS, 0, 0, 0, 0);
-  Touched();
-  UpdateAll();
-}
+void CColourPicker::OnNoColour() { FixedColour(COLOUR_KIND_NONE, 0); }
+void CColourPicker::OnWhite() { FixedColour(COLOUR_KIND_COMPONENTS, 0); }
+void CColourPicker::OnBlack() { FixedColour(COLOUR_KIND_COMPONENTS, 100); }
 
-void CColourPickerLineWidth::OnBlack() {
-  m_pActive->Set(COLOUR_SPACE_GREY, COLOUR_KIND_COMPONENTS, 100, 0, 0, 0);
-  Touched();
-  UpdateAll();
-}
-
-void CColourPickerLineWidth::OnReset() {
+void CColourPicker::OnReset() {
   m_value[kLine] = m_saved[kLine];
   m_value[kFill] = m_saved[kFill];
   m_changed[kLine] = m_changed[kFill] = false;
+  m_bFromSwatch[kLine] = m_bFromSwatch[kFill] = false;
   UpdateAll();
 }
 
-void CColourPickerLineWidth::SwapColours() {
+void CColourPicker::SwapColours() {
   std::swap(m_value[kLine], m_value[kFill]);
+  // The swatch marks go with their colours.
+  std::swap(m_bFromSwatch[kLine], m_bFromSwatch[kFill]);
+  std::swap(m_nSwatchEntry[kLine], m_nSwatchEntry[kFill]);
   m_changed[kLine] = m_changed[kFill] = true;
-  if (m_pActive->IsComponents() && m_pActive->GetSpace() != m_nSpace && m_pActive->GetSpace() <= COLOUR_SPACE_CMYK)
+  m_pPreview->SwapSwatches();
+  if (!m_bSwatchMode && m_pActive->IsComponents() && m_pActive->GetSpace() != m_nSpace &&
+      m_pActive->GetSpace() <= COLOUR_SPACE_CMYK)
     ChooseSpace(m_pActive->GetSpace());
   else
     UpdateControls();
+  RedrawSliders();
 }
 
-int CColourPickerLineWidth::DoModal() {
-  RestoreDialogPosition("ColourPickerDialog", this);
-  const int result = CBCGPDialogStyled::DoModal();
-  SaveWindowPosition("ColourPickerDialog", this);
-  return result;
+void CColourPicker::OnSwatchChanged(long row) {
+  if (!m_pList || m_bFilling) return;
+  const long index = m_pList->IndexOfRow(row);
+  if (index == -2) return;
+  m_pList->MarkRow(row);
+  const int slot = IsLineActive() ? kLine : kFill;
+  if (index == CSwatchList::kNoColourRow) {
+    m_pActive->Init(COLOUR_SPACE_GREY, COLOUR_KIND_NONE);
+    m_bFromSwatch[slot] = false;
+  } else {
+    const ZPColour* colour = GetSwatchColour(int(index));
+    if (!colour || colour->kind == ZP_CS_BAD) return;
+    *m_pActive = ColourValueFromColour(m_pView ? m_pView->GetCurPage() : nullptr, *colour, COLOUR_KIND_COMPONENTS);
+    m_bFromSwatch[slot] = true;
+    m_nSwatchEntry[slot] = int(index);
+  }
+  m_changed[slot] = true;
+  UpdateControls();
 }
 
-bool CColourPickerLineWidth::OnOkButton() {
+void CColourPicker::OnRestrictToTextColours(bool on) {
+  m_bRestrictText = on;
+  if (m_pRestrict) m_pRestrict->SetValue(on);
+  FillSwatchList();
+}
+
+bool CColourPicker::OnOkButton() {
   if (m_value[kLine].kind == COLOUR_KIND_NONE && m_value[kFill].kind == COLOUR_KIND_NONE) {
     ShowMessageUtf8("You must have a stroke colour or a fill colour");
     return false;
   }
+  if (m_bSwatchesAllowed) WriteProfileInt(kSection, "Swatches Open", m_pList && m_pList->IsShown() ? 1 : 0);
   return true;
 }
 
-void CColourPickerLineWidth::OnChangeAll() {
-  if (!OnOkButton()) return;
-  m_bChangeAll = true;
-  if (IsModal()) EndModal(wxID_OK);
+// ---- CColourPickerLineWidth ---------------------------------------------------------------------
+
+CColourPickerLineWidth::CColourPickerLineWidth(COrvaloUnekView* view, ColourValue* line, ColourValue* fill,
+                                               bool startOnSwatches, bool fromSelection)
+    : CColourPicker(view, nullptr, line, fill, startOnSwatches, false, fromSelection, true, kTemplateLineWidth) {
+  Build();
+}
+
+CColourPickerLineWidth::CColourPickerLineWidth(COrvaloUnekView* view, const ColourValue& line, const ColourValue& fill,
+                                               bool startOnSwatches, bool fromSelection)
+    : CColourPicker(view, nullptr, nullptr, nullptr, startOnSwatches, false, fromSelection, true, kTemplateLineWidth) {
+  if (!fromSelection) SetStartColours(line, fill);
+  Build();
+}
+
+void CColourPickerLineWidth::Build() {
+  m_bInitialising = true;
+  auto* width = new wxBoxSizer(wxHORIZONTAL);
+  width->Add(new wxStaticText(this, wxID_ANY, "Line &Width:"), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
+  m_pWidthEdit = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(60, -1)));
+  m_pWidthEdit->SetToolTip("sets the line width for the object");
+  m_pWidthSpin = new CNumSpinCtrl(this);
+  m_pWidthSpin->SetBuddy(m_pWidthEdit);
+  m_pWidthSpin->SetDecimalPlaces(1);
+  m_pWidthSpin->m_bTrimTrailingZeros = 0;
+  m_pWidthSpin->SetRangeAndDelta(0, 100, 1);
+  width->Add(m_pWidthEdit, 0, wxALIGN_CENTRE_VERTICAL);
+  width->Add(m_pWidthSpin, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
+  width->Add(new wxStaticText(this, wxID_ANY, "points"), 0, wxALIGN_CENTRE_VERTICAL);
+  m_pSpaceNames = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(m_lineName + " / " + m_fillName));
+  ExtraRows()->Add(width, 0, wxBOTTOM, FromDIP(6));
+  ExtraRows()->Add(m_pSpaceNames, 0, wxBOTTOM, FromDIP(6));
+  auto* changeAll = new wxButton(this, wxID_ANY, "Change &All...");
+  changeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeAll(); });
+  ButtonRow()->Insert(0, changeAll, 0);
+  m_pWidthEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnLineWidthChanged(m_pWidthEdit->GetValue()); });
+  SetLineWidth(m_fLineWidth);
+  Refit();
+  ApplyVisualManagerStyle();
+  m_bInitialising = false;
 }
 
 void CColourPickerLineWidth::SetLineWidth(float width) {
-  m_fLineWidth = width;
-  m_bSyncing = true;
-  // A mixed width leaves the box empty until a width is typed.
-  if (width >= 0) m_pWidth->SetValue(width);
-  else m_pWidth->SetValue(wxEmptyString);
-  m_bSyncing = false;
+  const bool was = m_bInitialising;
+  m_bInitialising = true;
+  CColourPicker::SetLineWidth(width);
+  // A mixed width (-1) leaves the box empty until a width is typed.
+  if (width != -1 && width >= 0) m_pWidthSpin->SetPos(width);
+  else m_pWidthEdit->ChangeValue(wxEmptyString);
+  m_bInitialising = was;
+}
+
+void CColourPickerLineWidth::OnLineWidthChanged(const wxString& text) {
+  if (m_bInitialising) return;
+  if (GetLineValue().kind == COLOUR_KIND_NONE) ShowLineWidthTaskDialog(this);
+  if (text.empty()) return;
+  const std::u16string units = IstrFromWxString(text);
+  if (istrIsNumberLabel(reinterpret_cast<const ichar*>(units.c_str()))) {
+    double width = 0;
+    if (text.ToCDouble(&width) || text.ToDouble(&width)) {
+      m_fLineWidth = float(width);
+      m_bWidthChanged = true;
+      return;
+    }
+  }
+  ShowMessageUtf8("Please insert a numeric character in the 'line width' text box");
+  dvkErrorClear();
+  m_bInitialising = true;
+  m_pWidthEdit->ChangeValue(wxEmptyString);
+  m_bInitialising = false;
 }
 
 void CColourPickerLineWidth::ChooseLineWidth(float width) {
   if (!(width >= 0)) return;
-  m_fLineWidth = width;
-  m_bWidthChanged = true;
-  m_bSyncing = true;
-  m_pWidth->SetValue(width);
-  m_bSyncing = false;
+  m_pWidthSpin->SetPos(width);
+}
+
+void CColourPickerLineWidth::OnChangeAll() {
+  m_bChangeAll = true;
+  if (!OnOkButton()) {
+    m_bChangeAll = false;
+    return;
+  }
+  if (IsModal()) EndModal(wxID_OK);
 }

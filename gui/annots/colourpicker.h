@@ -1,21 +1,25 @@
-// The fill, line colour and line width dialog behind the frame's colour commands: two colour
-// values, one active, set by sliders and edit boxes in the grey, HSB, RGB or CMYK space (one tab
-// each), by the "No Colour", "White" and "Black" buttons, or back to the start by "&Reset"; and
-// "Change &All...", which hands the active colour to the colour find-and-replace. The document's
-// swatches are not a tab of it yet.
+// The colour dialog: a line and a fill colour, one active, set by sliders and edit boxes in the
+// grey, HSB, RGB or CMYK space (one tab each), from the document's own colours (the "Swatches"
+// tab), by the "No Colour", "White" and "Black" buttons, or back to the start by "&Reset". Its
+// line-width variant, behind the frame's colour commands, adds the width and "Change &All...",
+// which hands the active colour to the colour find-and-replace.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <wx/window.h>
 
 #include "gui/controls/colourvalue.h"
 #include "gui/controls/styledwrappers.h"
 
+class CFillOrLine;
+class wxBoxSizer;
+class CNumSpinCtrl;
 class COrvaloUnekView;
-class wxRadioButton;
+class CSwatchList;
+class wxCheckBox;
 class wxNotebook;
-class wxSpinCtrlDouble;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -59,36 +63,44 @@ class CColourSliderCtrl : public wxWindow {
   ColourValue* const* m_ppActive = nullptr;
 };
 
-class CColourPickerLineWidth : public CBCGPDialogStyled {
+// The colour dialog. It edits copies of the caller's two values and writes them back only when it
+// ends with OK, so that Cancel leaves the caller's colours as they were.
+class CColourPicker : public CBCGPDialogStyled {
  public:
-  // The start colours (the selection's, or the drawing attributes'); the fill is active.
-  // startOnSwatches is kept for the swatches tab that comes later.
-  CColourPickerLineWidth(COrvaloUnekView* view, const ColourValue& line, const ColourValue& fill, bool startOnSwatches,
-                         bool fromSelection);
-  // A width of -1 is mixed and leaves the width box empty.
-  void SetLineWidth(float width);
-  // Shown where it was last left ("ColourPickerDialog"), and that place kept.
+  static constexpr int kTemplate = 4048, kTemplateLineWidth = 4075;
+  // fromSelection: the selection's colours (or the drawing attributes') replace the given ones.
+  CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValue* line, ColourValue* fill, bool startOnSwatches,
+                bool lineActive, bool fromSelection, bool swatchesAllowed, int templateId = kTemplate);
+  // OK writes the colours into the caller's values; without a parent the dialog keeps its place
+  // ("ColourPickerDialog").
   int DoModal() override;
-  // -1 while no width was given; changed once the person gave one.
+
+  void SetLineWidth(float width);
+  // -1 while no width was given (mixed); changed once the person gave one.
   float GetLineWidth() const { return m_fLineWidth; }
   bool LineWidthChanged() const { return m_bWidthChanged; }
-  // The colours as values (in their own spaces) and as the frame's RGB record.
+  // The colours being edited, in their own spaces, and as the frame's RGB record.
   const ColourValue& GetFillValue() const { return m_value[1]; }
   const ColourValue& GetLineValue() const { return m_value[0]; }
   PickedColour GetFill() const { return Picked(true); }
   PickedColour GetLine() const { return Picked(false); }
   bool IsLineActive() const { return m_pActive == &m_value[0]; }
+  // The colour was last set from a swatch row, and that row's catalogue index.
+  bool IsFromSwatch(bool fill) const { return m_bFromSwatch[fill ? 1 : 0]; }
+  int GetSwatchEntry(bool fill) const { return m_nSwatchEntry[fill ? 1 : 0]; }
   // "Change &All..." closed the dialog: the active colour is to be replaced everywhere.
   bool IsChangeAll() const { return m_bChangeAll; }
-  // The space whose tab is shown (COLOUR_SPACE_GREY to COLOUR_SPACE_CMYK).
+  // The space whose tab is shown (COLOUR_SPACE_GREY to COLOUR_SPACE_CMYK; RGB on the swatches).
   int32_t GetCurrentSpace() const { return m_nSpace; }
+  bool IsSwatchMode() const { return m_bSwatchMode; }
+  const std::string& GetFillSpaceName() const { return m_fillName; }
+  const std::string& GetLineSpaceName() const { return m_lineName; }
 
   // What the person does (also the tests' way in).
   void ChooseColour(bool fill, float r, float g, float b);  // RGB 0..1
   void ChooseNone(bool fill, bool none);
-  void ChooseLineWidth(float width);
   void ChooseActive(bool fill);
-  void ChooseSpace(int32_t space);                          // a tab
+  void ChooseSpace(int32_t space);                          // a tab (4: "Swatches")
   void MoveSlider(int index, int position, bool shift);     // a slider dragged (Shift held or not)
   void ReleaseSlider();
   void TypeComponent(int index, const wxString& text);      // an edit box's text
@@ -97,32 +109,62 @@ class CColourPickerLineWidth : public CBCGPDialogStyled {
   void OnBlack();
   void OnReset();
   void SwapColours();
-  // OK: false, with the message shown, when neither colour has one; "Change &All..." likewise.
-  bool OnOkButton();
-  void OnChangeAll();
+  // A click on the preview at a client point: the swap icon swaps, the back square becomes active.
+  void OnPreviewClicked(const wxPoint& at);
+  // A swatch row chosen, and "Restrict to text colours".
+  void OnSwatchChanged(long row);
+  void OnRestrictToTextColours(bool on);
+  // OK: false, with the message shown, when neither colour has one.
+  virtual bool OnOkButton();
 
   CColourSliderCtrl* GetSlider(int index) const { return m_pSliders[index]; }
   wxTextCtrl* GetComponentEdit(int index) const { return m_pEdits[index]; }
   wxStaticText* GetComponentLabel(int index) const { return m_pLabels[index]; }
+  CFillOrLine* GetPreview() const { return m_pPreview; }
+  CSwatchList* GetSwatchList() const { return m_pList; }
+  wxNotebook* GetTabs() const { return m_pTabs; }
+
+ protected:
+  // The line-width variant's own row and buttons go here, before the dialog's buttons.
+  wxBoxSizer* ExtraRows() const { return m_pExtra; }
+  wxBoxSizer* ButtonRow() const { return m_pButtons; }
+  // Start colours of a dialog that has no caller's values to edit.
+  void SetStartColours(const ColourValue& line, const ColourValue& fill);
+  void Touched();
+  void Refit();
+  bool m_bChangeAll = false;
+  float m_fLineWidth = -1;
+  bool m_bWidthChanged = false;
+  std::string m_fillName = "None", m_lineName = "None";
 
  private:
   PickedColour Picked(bool fill) const;
   void UpdateAll();
-  void Layout4Space();
+  void OnColourSpaceChanged();
   void UpdateControls();
   void SetColourFromSliders();
+  void RedrawSliders();
   void ShowPreview();
-  void Touched();
+  void FillSwatchList();
+  void SelectTab(int tab);
+  void FixedColour(int32_t kind, float grey);
 
   COrvaloUnekView* m_pView;
-  ColourValue m_value[2];   // line, fill
+  wxWindow* m_pParent;
+  ColourValue* m_pCaller[2];  // line, fill: written on OK
+  ColourValue m_value[2];     // line, fill: what the dialog edits
   ColourValue m_saved[2];
   bool m_changed[2] = {false, false};
+  bool m_bFromSwatch[2] = {false, false};
+  int m_nSwatchEntry[2] = {-1, -1};
   ColourValue* m_pActive;
   int32_t m_nSpace = COLOUR_SPACE_RGB;
-  float m_fLineWidth = -1;
-  bool m_bWidthChanged = false;
-  bool m_bChangeAll = false;
+  bool m_bSwatchesAllowed;
+  bool m_bSwatchMode = false;
+  bool m_bOpenOnSwatches = false;
+  bool m_bListLoaded = false;
+  bool m_bFilling = false;
+  bool m_bRestrictText = false;
   bool m_bSyncing = false;
   // The Shift-linked move: the slider it started on (-1 none), its position then, all four then.
   int m_nAnchor = -1;
@@ -134,7 +176,36 @@ class CColourPickerLineWidth : public CBCGPDialogStyled {
   wxStaticText* m_pLabels[4] = {};
   wxTextCtrl* m_pEdits[4] = {};
   wxStaticText* m_pUnits[4] = {};
-  wxWindow* m_pSwatch[2] = {};  // line, fill
-  wxRadioButton* m_pActiveRadio[2] = {};
-  wxSpinCtrlDouble* m_pWidth = nullptr;
+  CFillOrLine* m_pPreview = nullptr;
+  CFillOrLine* m_pFixed[3] = {};  // "No Colour", "White", "Black"
+  CSwatchList* m_pList = nullptr;
+  wxCheckBox* m_pRestrict = nullptr;
+  wxBoxSizer* m_pExtra = nullptr;
+  wxBoxSizer* m_pButtons = nullptr;
+};
+
+// The line-width variant: fill active, swatches allowed, no parent (it keeps its own place), with
+// the line width box and "Change &All...".
+class CColourPickerLineWidth : public CColourPicker {
+ public:
+  CColourPickerLineWidth(COrvaloUnekView* view, ColourValue* line, ColourValue* fill, bool startOnSwatches,
+                         bool fromSelection);
+  // Over colours the dialog keeps itself (nothing of the caller's to write back).
+  CColourPickerLineWidth(COrvaloUnekView* view, const ColourValue& line, const ColourValue& fill, bool startOnSwatches,
+                         bool fromSelection);
+  void SetLineWidth(float width);
+  // A width typed into the box (or given by the spin arrows).
+  void OnLineWidthChanged(const wxString& text);
+  void ChooseLineWidth(float width);
+  void OnChangeAll();
+  wxTextCtrl* GetWidthEdit() const { return m_pWidthEdit; }
+  CNumSpinCtrl* GetWidthSpin() const { return m_pWidthSpin; }
+  wxStaticText* GetSpaceNames() const { return m_pSpaceNames; }
+
+ private:
+  void Build();
+  bool m_bInitialising = true;
+  wxTextCtrl* m_pWidthEdit = nullptr;
+  CNumSpinCtrl* m_pWidthSpin = nullptr;
+  wxStaticText* m_pSpaceNames = nullptr;
 };

@@ -15,7 +15,9 @@
 #include "content/zpcolourcat.h"
 #include "content/zpgstate.h"
 #include "edit/zpselect_common.h"
+#include "gui/annots/fillorline.h"
 #include "gui/annots/swatchlist.h"
+#include "gui/controls/colourvalue.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -38,63 +40,11 @@ SwatchColour shownColour(ZPPage* page, const ZPColour& colour, bool none) {
   return out;
 }
 
-wxColour toWx(const SwatchColour& c) {
-  return wxColour(int(c.rgb[0] * 255 + 0.5f), int(c.rgb[1] * 255 + 0.5f), int(c.rgb[2] * 255 + 0.5f));
+COLORREF refOf(const SwatchColour& c) {
+  return RGB(unsigned(c.rgb[0] * 255 + 0.5f), unsigned(c.rgb[1] * 255 + 0.5f), unsigned(c.rgb[2] * 255 + 0.5f));
 }
 
 }  // namespace
-
-// The fill and line swatches: the line one behind at the top left, the fill one in front at the
-// bottom right; the active one is drawn on top with a dark frame. A click anywhere switches.
-class CSwatches::Preview : public wxPanel {
- public:
-  explicit Preview(CSwatches* owner) : wxPanel(owner, wxID_ANY), m_pOwner(owner) {
-    SetMinSize(FromDIP(wxSize(64, 64)));
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &Preview::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { m_pOwner->OnPreviewClicked(); });
-  }
-
- private:
-  void OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-    dc.Clear();
-    const int side = FromDIP(36);
-    const wxRect lineBox(FromDIP(4), FromDIP(4), side, side);
-    const wxRect fillBox(FromDIP(22), FromDIP(22), side, side);
-    auto draw = [&](const SwatchColour& c, const wxRect& box, bool line, bool active) {
-      dc.SetPen(wxPen(active ? *wxBLACK : *wxLIGHT_GREY, active ? 2 : 1));
-      if (line) {
-        // A line swatch is a thick frame of its colour.
-        dc.SetBrush(*wxWHITE_BRUSH);
-        dc.DrawRectangle(box);
-        if (!c.none) {
-          dc.SetPen(wxPen(toWx(c), FromDIP(8)));
-          dc.SetBrush(*wxTRANSPARENT_BRUSH);
-          dc.DrawRectangle(wxRect(box).Deflate(FromDIP(5)));
-        }
-      } else {
-        dc.SetBrush(c.none ? *wxWHITE_BRUSH : wxBrush(toWx(c)));
-        dc.DrawRectangle(box);
-      }
-      if (c.none) {
-        // No colour: the red diagonal.
-        dc.SetPen(wxPen(*wxRED, 2));
-        dc.DrawLine(box.GetBottomLeft(), box.GetTopRight());
-      }
-    };
-    const bool fillActive = m_pOwner->IsFillActive();
-    if (fillActive) {
-      draw(m_pOwner->GetLine(), lineBox, true, false);
-      draw(m_pOwner->GetFill(), fillBox, false, true);
-    } else {
-      draw(m_pOwner->GetFill(), fillBox, false, false);
-      draw(m_pOwner->GetLine(), lineBox, true, true);
-    }
-  }
-  CSwatches* m_pOwner;
-};
 
 CSwatches::CSwatches(wxWindow* parent)
     : CBCGPDialogStyled(parent, wxID_ANY, "Swatches", wxDefaultPosition, wxDefaultSize,
@@ -108,7 +58,8 @@ CSwatches::CSwatches(wxWindow* parent)
   column->Add(m_pList, 1, wxEXPAND | wxALL, gap);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* previewBox = new wxBoxSizer(wxVERTICAL);
-  m_pPreview = new Preview(this);
+  m_pPreview = new CFillOrLine(this, wxID_ANY, FromDIP(wxSize(64, 64)));
+  m_pPreview->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreviewClicked(m_pPreview->GetLastClick()); });
   previewBox->Add(new wxStaticText(this, wxID_ANY, "Fill or Stroke"), 0, wxBOTTOM, gap / 2);
   previewBox->Add(m_pPreview, 0);
   row->Add(previewBox, 0, wxRIGHT, gap);
@@ -178,7 +129,11 @@ void CSwatches::LoadCurrentColours() {
   m_bFillActive = false;
 }
 
-void CSwatches::UpdatePreview() { m_pPreview->Refresh(); }
+void CSwatches::UpdatePreview() {
+  m_pPreview->SetLineSwatch(m_line.none ? COLOUR_KIND_NONE : COLOUR_KIND_COMPONENTS, m_line.none ? 0 : refOf(m_line));
+  m_pPreview->SetFillSwatch(m_fill.none ? COLOUR_KIND_NONE : COLOUR_KIND_COMPONENTS, m_fill.none ? 0 : refOf(m_fill));
+  m_pPreview->SetActiveLine(!m_bFillActive);
+}
 
 void CSwatches::FillList() {
   int32_t count = 0;
@@ -200,8 +155,10 @@ void CSwatches::FitToColumns() {
   SetSizeHints(width, GetSize().GetHeight(), width, -1);
 }
 
-void CSwatches::OnPreviewClicked() {
-  m_bFillActive = !m_bFillActive;
+void CSwatches::OnPreviewClicked(const wxPoint& at) {
+  // The swap icon exchanges the two colours; anywhere else switches between them.
+  if (m_pPreview->HitSwapIconAt(at)) std::swap(m_fill, m_line);
+  else m_bFillActive = !m_bFillActive;
   UpdatePreview();
 }
 

@@ -2,8 +2,11 @@
 // already uses (its swatch list), with a fill/line preview, "Restrict to text colours" and the
 // number of colours.
 #pragma once
+#include <wx/gdicmn.h>
+
 #include "gui/controls/styledwrappers.h"
 
+class CFillOrLine;
 class ViewHost;
 class COrvaloUnekView;
 class CSwatchList;
@@ -35,14 +38,15 @@ class CSwatches : public CBCGPDialogStyled {
   wxCheckBox* GetRestrict() const { return m_pRestrict; }
   wxString GetCountText() const;
 
-  // What the person does (also the tests' way in): a click on the preview switches between fill
-  // and line; a row chosen takes its colour into the active one; the restriction refills the list.
-  void OnPreviewClicked();
+  // What the person does (also the tests' way in): a click on the preview (client point) swaps
+  // the colours on its swap icon and elsewhere switches between fill and line; a row chosen takes
+  // its colour into the active one; the restriction refills the list.
+  void OnPreviewClicked(const wxPoint& at);
+  CFillOrLine* GetPreview() const { return m_pPreview; }
   void OnSwatchChanged(long row);
   void OnRestrictToTextColours(bool on);
 
  private:
-  class Preview;
   void LoadCurrentColours();
   void UpdatePreview();
   void FillList();
@@ -55,7 +59,7 @@ class CSwatches : public CBCGPDialogStyled {
   bool m_bFillActive = false;
   bool m_bReady = false;
   CSwatchList* m_pList = nullptr;
-  Preview* m_pPreview = nullptr;
+  CFillOrLine* m_pPreview = nullptr;
   wxStaticText* m_pCount = nullptr;
   wxCheckBox* m_pRestrict = nullptr;
 };

@@ -103,46 +103,6 @@ double ScaleFieldFactor(const wxString& text, double current) {
 
 bool ScaleFactorChanges(double factor) { return RoundHalfAway(factor * 100) != 100; }
 
-// ---- The reference-point button
-
-COriginButton::COriginButton(wxWindow* parent, int origin)
-    : wxControl(parent, wxID_ANY, wxDefaultPosition, parent->FromDIP(wxSize(36, 36)), wxBORDER_NONE),
-      m_nOrigin(origin) {
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Bind(wxEVT_PAINT, &COriginButton::OnPaint, this);
-  Bind(wxEVT_LEFT_DOWN, &COriginButton::OnLeftDown, this);
-}
-
-void COriginButton::SetOrigin(int origin) {
-  m_nOrigin = origin;
-  Refresh();
-}
-
-void COriginButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  const wxSize size = GetClientSize();
-  dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-  dc.Clear();
-  const int cw = size.GetWidth() / 3, ch = size.GetHeight() / 3;
-  const wxColour ink = GetForegroundColour();
-  dc.SetPen(wxPen(ink));
-  for (int i = 1; i <= 9; i++) {
-    const int col = (i - 1) % 3, row = (i - 1) / 3;
-    dc.SetBrush(i == m_nOrigin ? wxBrush(ink) : *wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(col * cw + cw / 4, row * ch + ch / 4, cw / 2 + 1, ch / 2 + 1);
-  }
-}
-
-void COriginButton::OnLeftDown(wxMouseEvent& event) {
-  const wxSize size = GetClientSize();
-  const int hit = OriginHit(event.GetX(), event.GetY(), size.GetWidth(), size.GetHeight());
-  if (hit == 0) return;
-  wxCommandEvent chosen(wxEVT_BUTTON, GetId());
-  chosen.SetEventObject(this);
-  chosen.SetInt(hit);
-  ProcessWindowEvent(chosen);
-}
-
 // ---- The palette
 
 TransformDlg* TransformDlg::Find(wxWindow* frame) {
@@ -212,7 +172,11 @@ TransformDlg::TransformDlg(wxWindow* frame)
     });
     m_pCombos[i]->Bind(wxEVT_COMBOBOX, [handler](wxCommandEvent&) { handler(true); });
   }
-  m_btnOrigin->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnOriginChosen(e.GetInt()); });
+  m_btnOrigin->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    // The square under the click; a click between squares keeps the origin.
+    if (const int hit = m_btnOrigin->SelectAtPoint(m_btnOrigin->ClientToScreen(m_btnOrigin->GetLastClick())))
+      OnOriginChosen(hit);
+  });
   m_btnLock->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnKeepProportions(); });
   help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Transformations"); });
   Hide();

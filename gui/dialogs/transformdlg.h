@@ -7,6 +7,7 @@
 #include <wx/control.h>
 #include <wx/string.h>
 
+#include "gui/controls/originbutton.h"
 #include "gui/dialogs/textspacingdlg.h"
 #include "runtime/quad.h"
 
@@ -34,19 +35,6 @@ long RoundHalfAway(double value);
 double ScaleFieldFactor(const wxString& text, double current);
 // Whether a one-axis scaling by factor changes anything (it does not when it rounds to 100 %).
 bool ScaleFactorChanges(double factor);
-
-// The 3 x 3 grid of reference points, drawn in its paint handler.
-class COriginButton : public wxControl {
- public:
-  COriginButton(wxWindow* parent, int origin);
-  void SetOrigin(int origin);
-  int GetOrigin() const { return m_nOrigin; }
-
- private:
-  void OnPaint(wxPaintEvent& event);
-  void OnLeftDown(wxMouseEvent& event);
-  int m_nOrigin;
-};
 
 class TransformDlg : public ToolPaletteDialog {
  public:

@@ -11,6 +11,7 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
+#include "gui/annots/colourbuttons.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/singleinstance.h"
 #include "gui/shell/framebars.h"
@@ -315,6 +316,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   const int* GetColourButtonFill() const { return m_colourButton; }
   const int* GetColourButtonLine() const { return m_colourButton + 3; }
   int m_colourButton[6] = {-1, -1, -1, -1, -1, -1};
+  // The tool bars' Fill Colour buttons show the fill as a square and the line as a frame.
+  void UpdateColourToolButtons();
+  const CColourToolbarButton& GetColourToolButton() const { return m_colourTool; }
+  CColourToolbarButton m_colourTool;
   // Opens the file of an extracted selection in a new instance; tests put their own opener here.
   static std::function<int(const std::string&)>& ExtractedFileOpener();
   // ---- The document's swatches (mainfrm_commands_swatches.cpp)

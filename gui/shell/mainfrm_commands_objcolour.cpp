@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/aui/auibar.h>
+
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "document/zpdocapi.h"
@@ -11,6 +13,7 @@
 #include "edit/zpselect_common.h"
 #include "gui/annots/colourexchange.h"
 #include "gui/annots/colourpicker.h"
+#include "gui/annots/swatchlist.h"
 #include "gui/annots/objtransformdlgs.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/resource.h"
@@ -93,12 +96,8 @@ void CMainFrame::OnExtractSelection() {
 // ---- Colours -----------------------------------------------------------------------------------
 
 void CMainFrame::OnColour() {
-  // A selected note's own dialog comes with the comment tools.
-  if (RestrictColours()) {
-    OnSwatches();
-    return;
-  }
-  OnOpenFillPalette(0);
+  // A document that keeps to its swatches opens the dialog on them.
+  OnOpenFillPalette(RestrictColours() ? 1 : 0);
 }
 
 void CMainFrame::OnOpenFillPalette(int swatches) {
@@ -115,7 +114,8 @@ void CMainFrame::OnOpenFillPalette(int swatches) {
   ColourValue fill, line;
   float width = -1;
   GetCurrentColours(view, &fill, &line, &width, nullptr, nullptr, nullptr);
-  CColourPickerLineWidth dialog(view, line, fill, swatches != 0, selection);
+  const ColourValue startFill = fill, startLine = line;
+  CColourPickerLineWidth dialog(view, &line, &fill, swatches != 0, selection);
   dialog.SetLineWidth(selection ? width : attrWidth);
   if (RunModalOverView(dialog) != IDOK) {
     // Cancel: the attributes as they were.
@@ -127,8 +127,8 @@ void CMainFrame::OnOpenFillPalette(int swatches) {
     // The active colour replaced throughout the document: the colour it had is the one to find,
     // which the colour dialog takes from the selection when there is one.
     const bool lineMode = dialog.IsLineActive();
-    const ColourValue& chosen = lineMode ? dialog.GetLineValue() : dialog.GetFillValue();
-    const ColourValue& old = lineMode ? line : fill;
+    const ColourValue& chosen = lineMode ? line : fill;
+    const ColourValue& old = lineMode ? startLine : startFill;
     RunFindRepColours(&chosen, selection ? nullptr : &old, false, lineMode);
     return;
   }
@@ -138,9 +138,17 @@ void CMainFrame::OnOpenFillPalette(int swatches) {
   int shownFill[3] = {-1, -1, -1}, shownLine[3] = {-1, -1, -1};
   for (const bool isFill : {true, false}) {
     if (!(isFill ? dialog.GetFill() : dialog.GetLine()).changed) continue;
-    // The colour in its own space: a CMYK choice stays CMYK.
+    // The colour in its own space: a CMYK choice stays CMYK, and a swatch is the document's own
+    // colour record, so that a spot colour stays what it is.
     ZPColour colour{};
-    const bool none = !ColourValueToCoreColour(isFill ? dialog.GetFillValue() : dialog.GetLineValue(), &colour);
+    bool none = false;
+    const ZPColour* swatch = dialog.IsFromSwatch(isFill) ? GetSwatchColour(dialog.GetSwatchEntry(isFill)) : nullptr;
+    if (swatch) {
+      colour = *swatch;
+      colour.useMark = -3;
+    } else {
+      none = !ColourValueToCoreColour(isFill ? fill : line, &colour);
+    }
     int rc = 0;
     if (none) rc = isFill ? view->RemoveFillColour() : view->RemoveStrokeColour();
     else rc = isFill ? view->SetFillColour(&colour, 0) : view->SetStrokeColour(&colour, 0);
@@ -187,6 +195,31 @@ void CMainFrame::ShowColoursInRibbon(const int fill[3], const int line[3]) {
   // The ribbon's colour element reads these when it draws.
   if (fill) std::copy(fill, fill + 3, m_colourButton);
   if (line) std::copy(line, line + 3, m_colourButton + 3);
+  UpdateColourToolButtons();
+}
+
+void CMainFrame::UpdateColourToolButtons() {
+  const int* f = m_colourButton;
+  const int* l = m_colourButton + 3;
+  m_colourTool.SetFill(f[0] < 0, f[0], f[1], f[2]);
+  m_colourTool.SetLine(l[0] < 0, l[0], l[1], l[2]);
+  for (const auto& [name, window] : m_mapBars) {
+    auto* bar = dynamic_cast<wxAuiToolBar*>(window);
+    wxAuiToolBarItem* tool = bar ? bar->FindTool(CommandToWxId(CColourToolbarButton::kCommand)) : nullptr;
+    if (!tool) continue;
+    // A button is drawn again only when its colours change (the selection tells the frame at every
+    // change, mostly with the same colours); the tool keeps which colours it shows.
+    long shown = 1;
+    for (int v : m_colourButton) shown = shown * 263 + (v + 1);
+    if (tool->GetUserData() == shown) continue;
+    tool->SetUserData(shown);
+    const wxBitmap image = CommandBitmap(bar, CColourToolbarButton::kCommand);
+    ToolbarButtonDraw how;
+    tool->SetBitmap(m_colourTool.DrawOver(image, how));
+    how.disabled = true;
+    tool->SetDisabledBitmap(m_colourTool.DrawOver(image.ConvertToDisabled(), how));
+    bar->Refresh(false);
+  }
 }
 
 void CMainFrame::RefreshColourButtons() {

@@ -1,5 +1,6 @@
-// The document's swatches at the frame: the Swatches command (Ctrl+T), a catalogue colour applied
-// to the selection and the drawing attributes, and the catalogue as RGB values for colour buttons.
+// The document's swatches at the frame: the Swatches command (Ctrl+T, the colour dialog on its
+// Swatches tab), a catalogue colour applied to the selection and the drawing attributes, and the
+// catalogue as RGB values for colour buttons.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,7 +12,6 @@
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "gui/annots/swatchesdlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -85,20 +85,4 @@ void CMainFrame::ApplyDocColour(int index, bool fill) {
   ShowColoursInRibbon(fill ? shown : nullptr, fill ? nullptr : shown);
 }
 
-void CMainFrame::OnSwatches() {
-  COrvaloUnekView* view = ActiveView();
-  if (!view) return;
-  // The colour picker's swatches page is not there yet: the Swatches dialog offers the
-  // document's colours on its own.
-  CSwatches dialog(this);
-  if (RunModalOverView(dialog) != IDOK) return;
-  const SwatchColour& chosen = dialog.GetActive();
-  if (!chosen.chosen) return;
-  const bool fill = dialog.IsFillActive();
-  if (chosen.none) {
-    if (fill) OnNoFill();
-    else OnNoLine();
-    return;
-  }
-  if (chosen.index >= 0) ApplyDocColour(int(chosen.index), fill);
-}
+void CMainFrame::OnSwatches() { OnOpenFillPalette(1); }

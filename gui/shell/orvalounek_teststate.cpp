@@ -30,6 +30,8 @@
 //                  string; an empty item leaves the field as it is), "#N" selects the N-th radio
 //                  button (0-based, the items of radio boxes counted in), "[x]" / "[ ]" ticks or
 //                  clears the next check box; then OK
+//                  "@TEXT" chooses the row of the dialog's list whose last column reads TEXT
+//                  (spaces at the ends not counted)
 //   button=N       a dialog: ended by its button of command id N (a task dialog's choice)
 //   file=PATH      a file chooser: OK with PATH (read it with GetChosenPath, platform/gui/dialog.h)
 //   yes / no / cancel  a message box with those buttons (an "ok" or "cancel" also answers an OK /
@@ -60,6 +62,7 @@
 #include <wx/dnd.h>
 #include <wx/eventfilter.h>
 #include <wx/filedlg.h>
+#include <wx/listctrl.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/menu.h>
@@ -265,6 +268,10 @@ void collectTexts(wxWindow* window, std::vector<std::string>& out) {
   for (wxWindow* child : window->GetChildren()) {
     // Only what the dialog shows: a line it keeps hidden (the retry line of a first try) is not.
     if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) out.push_back(quoted(text->GetLabel()));
+    // A shown list's rows, by their last column.
+    if (auto* rows = dynamic_cast<wxListCtrl*>(child); rows && rows->IsShown() && rows->InReportView())
+      for (long row = 0; row < rows->GetItemCount(); row++)
+        out.push_back(quoted(rows->GetItemText(row, std::max(0, rows->GetColumnCount() - 1))));
     collectTexts(child, out);
   }
 }
@@ -282,6 +289,7 @@ struct FormFields {
   std::vector<wxWindow*> texts;  // wxTextCtrl, wxSpinCtrl, wxSpinCtrlDouble, wxComboBox, wxChoice
   std::vector<std::pair<wxWindow*, int>> radios;  // a radio button (-1) or an item of a radio box
   std::vector<wxCheckBox*> checks;
+  std::vector<wxListCtrl*> lists;
 };
 
 void collectFields(wxWindow* window, FormFields& out) {
@@ -295,6 +303,8 @@ void collectFields(wxWindow* window, FormFields& out) {
       for (unsigned i = 0; i < box->GetCount(); i++) out.radios.push_back({box, int(i)});
     } else if (auto* check = dynamic_cast<wxCheckBox*>(child)) {
       out.checks.push_back(check);
+    } else if (auto* rows = dynamic_cast<wxListCtrl*>(child)) {
+      out.lists.push_back(rows);
     } else {
       collectFields(child, out);
     }
@@ -325,7 +335,22 @@ bool fillForm(wxWindow* dialog, const std::string& items) {
   size_t nextText = 0, nextCheck = 0;
   for (const wxString& item : wxStringTokenize(wxString::FromUTF8(items), "|", wxTOKEN_RET_EMPTY_ALL)) {
     long index = -1;
-    if (item.StartsWith("#") && item.Mid(1).ToLong(&index)) {
+    if (item.StartsWith("@")) {
+      // The row is chosen as a click chooses it: the list tells its dialog.
+      bool found = false;
+      for (wxListCtrl* rows : fields.lists) {
+        if (!rows->IsShown() || !rows->InReportView()) continue;
+        for (long row = 0; row < rows->GetItemCount() && !found; row++) {
+          wxString text = rows->GetItemText(row, std::max(0, rows->GetColumnCount() - 1));
+          if (text.Trim().Trim(false) != item.Mid(1).Trim().Trim(false)) continue;
+          rows->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+          found = true;
+        }
+        if (found) break;
+      }
+      if (!found) return false;
+    } else if (item.StartsWith("#") && item.Mid(1).ToLong(&index)) {
       if (index < 0 || size_t(index) >= fields.radios.size()) return false;
       auto [radio, boxItem] = fields.radios[size_t(index)];
       if (boxItem < 0) static_cast<wxRadioButton*>(radio)->SetValue(true);

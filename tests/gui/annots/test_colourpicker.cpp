@@ -4,14 +4,19 @@
 // "&Reset" set the active colour, and OK needs a fill or a line colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "gui/annots/colourpicker.h"
+#include "gui/annots/fillorline.h"
+#include "gui/annots/swatchlist.h"
+#include "gui/controls/numspinctrl.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 
@@ -132,7 +137,118 @@ void SpacesRampsAndTypedComponents() {
   EXPECT_EQ(d.GetFillValue().components[1], 10);
 }
 
+bool same(const ColourValue& a, const ColourValue& b) {
+  return a.space == b.space && a.kind == b.kind && std::equal(a.components, a.components + 4, b.components);
+}
+
+void CancelPreviewAndWidth() {
+  ScopedDialogHooks hooks;
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  const ColourValue blue = rgbValue(0, 0, 255), red = rgbValue(255, 0, 0);
+  ColourValue line = blue, fill = red;
+
+  // Cancel after changes: the caller's two colours are as they were.
+  SetModalHook([](CDialog& d) {
+    auto& picker = dynamic_cast<CColourPicker&>(d);
+    picker.OnWhite();
+    picker.SwapColours();
+    picker.TypeComponent(0, "10");
+    return int(IDCANCEL);
+  });
+  {
+    CColourPicker picker(nullptr, nullptr, &line, &fill, false, true, false, false);
+    EXPECT_EQ(picker.GetTabs()->GetPageCount(), 4u);
+    EXPECT_EQ(picker.GetSwatchList(), nullptr);
+    EXPECT_EQ(picker.DoModal(), IDCANCEL);
+  }
+  EXPECT_TRUE(same(line, blue));
+  EXPECT_TRUE(same(fill, red));
+
+  // OK hands the edited colours over.
+  SetModalHook([](CDialog& d) {
+    dynamic_cast<CColourPicker&>(d).OnBlack();
+    return int(IDOK);
+  });
+  {
+    CColourPicker picker(nullptr, nullptr, &line, &fill, false, true, false, false);
+    EXPECT_EQ(picker.DoModal(), IDOK);
+  }
+  EXPECT_EQ(line.GetSpace(), COLOUR_SPACE_GREY);
+  EXPECT_EQ(line.components[0], 100);
+  EXPECT_TRUE(same(fill, red));
+  line = blue;
+
+  // The preview: the swap icon exchanges the colours and keeps the line slot active; the back
+  // square makes the fill active; the front one does nothing.
+  CColourPicker picker(nullptr, nullptr, &line, &fill, false, true, false, true);
+  CFillOrLine& preview = *picker.GetPreview();
+  preview.SetClientSize(60, 60);
+  EXPECT_EQ(picker.GetTabs()->GetPageCount(), 5u);
+  EXPECT_EQ(picker.GetTabs()->GetPageText(4), "Swatches");
+  EXPECT_FALSE(picker.GetSwatchList()->IsShown());
+  EXPECT_EQ(preview.GetLineColour(), RGB(0, 0, 255));
+  picker.OnPreviewClicked(wxPoint(55, 4));
+  EXPECT_TRUE(picker.IsLineActive());
+  EXPECT_TRUE(same(picker.GetLineValue(), red));
+  EXPECT_EQ(preview.GetLineColour(), RGB(255, 0, 0));
+  EXPECT_EQ(preview.GetFillColour(), RGB(0, 0, 255));
+  picker.OnPreviewClicked(wxPoint(10, 10));
+  EXPECT_TRUE(picker.IsLineActive());
+  picker.OnPreviewClicked(wxPoint(56, 56));
+  EXPECT_FALSE(picker.IsLineActive());
+  EXPECT_FALSE(preview.IsLineActive());
+  // The Swatches tab shows the list (here without a document: only "No Colour") and hides the
+  // rows; its "No Colour" row takes the active colour away.
+  picker.ChooseSpace(4);
+  EXPECT_TRUE(picker.IsSwatchMode());
+  EXPECT_TRUE(picker.GetSwatchList()->IsShown());
+  EXPECT_FALSE(picker.GetSlider(0)->IsShown());
+  ASSERT_EQ(picker.GetSwatchList()->GetItemCount(), 1);
+  EXPECT_EQ(picker.GetSwatchList()->GetItemText(0, 1), "No Colour");
+  picker.OnSwatchChanged(0);
+  EXPECT_EQ(picker.GetFillValue().kind, COLOUR_KIND_NONE);
+  EXPECT_EQ(preview.GetFillKind(), COLOUR_KIND_NONE);
+  EXPECT_FALSE(picker.IsFromSwatch(true));
+  picker.ChooseSpace(COLOUR_SPACE_CMYK);
+  EXPECT_FALSE(picker.GetSwatchList()->IsShown());
+  EXPECT_TRUE(picker.GetSlider(3)->IsShown());
+  SetModalHook(nullptr);
+
+  // The width: a mixed width leaves the box empty and stays -1; a width shows one decimal; a text
+  // that is no number is refused and emptied.
+  CColourPickerLineWidth widths(nullptr, blue, red, false, false);
+  widths.SetLineWidth(-1);
+  EXPECT_EQ(widths.GetWidthEdit()->GetValue(), "");
+  EXPECT_EQ(widths.GetLineWidth(), -1);
+  EXPECT_FALSE(widths.LineWidthChanged());
+  widths.SetLineWidth(2);
+  EXPECT_EQ(widths.GetWidthEdit()->GetValue(), "2.0");
+  EXPECT_FALSE(widths.LineWidthChanged());
+  EXPECT_EQ(widths.GetWidthSpin()->GetStepCount(), 100);
+  widths.GetWidthEdit()->SetValue("thick");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Please insert a numeric character in the 'line width' text box");
+  EXPECT_EQ(widths.GetWidthEdit()->GetValue(), "");
+  EXPECT_EQ(widths.GetLineWidth(), 2);
+  widths.GetWidthEdit()->SetValue("1.5");
+  EXPECT_EQ(widths.GetLineWidth(), 1.5f);
+  EXPECT_TRUE(widths.LineWidthChanged());
+  widths.GetWidthSpin()->Step(1);
+  EXPECT_EQ(widths.GetWidthEdit()->GetValue(), "2.5");
+  EXPECT_EQ(widths.GetLineWidth(), 2.5f);
+  EXPECT_EQ(widths.GetSpaceNames()->GetLabel(), "None / None");
+}
+
 }  // namespace
+
+TEST(ColourPicker, CancelKeepsTheCallersColoursThePreviewSwapsAndTheWidthIsCheckedUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return CancelPreviewAndWidth();
+  ExpectPassesUnderXvfb(kInner, "ColourPicker.CancelKeepsTheCallersColoursThePreviewSwapsAndTheWidthIsCheckedUnderXvfb");
+}
 
 TEST(ColourPicker, SpacesRampsAndTypedComponentsUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return SpacesRampsAndTypedComponents();

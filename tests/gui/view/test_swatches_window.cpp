@@ -1,7 +1,8 @@
 // The Swatches command in a real window under Xvfb, on a page with a red box under a blue one and
-// a green line: the dialog lists the document's colours, and the colour picked for the box's fill
-// is what the saved file paints it with (qpdf shows the operators, pdftoppm the page), while the
-// rest of the page renders as before.
+// a green line: the colour dialog opens on its Swatches tab and lists the document's colours (the
+// Swatches dialog counts them), and the colour picked for the box's fill is what the saved file
+// paints it with (qpdf shows the operators, pdftoppm the page), while the rest of the page renders
+// as before.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,8 @@
 #include "content/zpcolourcat.h"
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
+#include "gui/annots/colourpicker.h"
+#include "gui/annots/fillorline.h"
 #include "gui/annots/swatchesdlg.h"
 #include "gui/annots/swatchlist.h"
 #include "gui/controls/resource.h"
@@ -70,39 +73,59 @@ TEST_F(SwatchesWindow, TheSecondSwatchBecomesTheBoxFillAndTheRestOfThePageStays)
   pickRed(view);
   ASSERT_EQ(zpSelectCount(zpDocGetSelect(shown.pdf)), 1u);
 
-  bool lineFirst = false;
-  SwatchColour startFill;
+  bool onSwatches = false, fillFirst = false;
+  ColourValue startFill;
   std::vector<std::string> rows, textRows;
-  wxString countAll, countText;
   world->dialog = [&](CDialog& d) {
-    auto& swatches = dynamic_cast<CSwatches&>(d);
-    lineFirst = !swatches.IsFillActive();
-    startFill = swatches.GetFill();
-    rows = rowTexts(*swatches.GetList());
-    countAll = swatches.GetCountText();
+    auto& picker = dynamic_cast<CColourPickerLineWidth&>(d);
+    onSwatches = picker.IsSwatchMode() && picker.GetSwatchList()->IsShown();
+    fillFirst = !picker.IsLineActive();
+    startFill = picker.GetFillValue();
+    rows = rowTexts(*picker.GetSwatchList());
     // Text colours only: the red that the default red merged with, and black.
-    swatches.OnRestrictToTextColours(true);
-    textRows = rowTexts(*swatches.GetList());
-    countText = swatches.GetCountText();
-    swatches.OnRestrictToTextColours(false);
-    // To the fill, then the second colour.
-    swatches.OnPreviewClicked();
-    swatches.OnSwatchChanged(1);
-    EXPECT_EQ(swatches.GetList()->GetMarkedRow(), 1);
+    picker.OnRestrictToTextColours(true);
+    textRows = rowTexts(*picker.GetSwatchList());
+    picker.OnRestrictToTextColours(false);
+    // The second colour for the fill.
+    picker.OnSwatchChanged(1);
+    EXPECT_EQ(picker.GetSwatchList()->GetMarkedRow(), 1);
+    EXPECT_TRUE(picker.IsFromSwatch(true));
     return int(IDOK);
   };
   world->frame->OnSwatches();
-  EXPECT_TRUE(lineFirst);
-  EXPECT_FALSE(startFill.none);
-  EXPECT_EQ(std::vector<float>(startFill.rgb, startFill.rgb + 3), (std::vector<float>{1, 0, 0}));
+  EXPECT_TRUE(onSwatches);
+  EXPECT_TRUE(fillFirst);
+  EXPECT_EQ(startFill.kind, COLOUR_KIND_COMPONENTS);
+  EXPECT_EQ(std::vector<float>(startFill.components, startFill.components + 3), (std::vector<float>{255, 0, 0}));
   EXPECT_EQ(rows, (std::vector<std::string>{"R=255 G=0 B=0 ", "R=0 G=0 B=255 ", "R=0 G=255 B=0 ", "Gray=0 ",
                                             "No Colour"}));
   EXPECT_EQ(textRows, (std::vector<std::string>{"R=255 G=0 B=0 ", "Gray=0 ", "No Colour"}));
-  EXPECT_EQ(countAll, "No of Colours : 4");
-  EXPECT_EQ(countText, "No of Colours : 4");
   const int* shownFill = world->frame->GetColourButtonFill();
   EXPECT_EQ(std::vector<int>(shownFill, shownFill + 3), (std::vector<int>{0, 0, 255}));
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+
+  // The Swatches dialog counts the whole catalogue, also while it shows only the text colours.
+  {
+    CSwatches swatches(world->frame);
+    EXPECT_EQ(swatches.GetCountText(), "No of Colours : 4");
+    swatches.OnRestrictToTextColours(true);
+    EXPECT_EQ(swatches.GetCountText(), "No of Colours : 4");
+    EXPECT_EQ(rowTexts(*swatches.GetList()), textRows);
+    // Its preview: a click off the swap icon switches between line and fill, even on neither
+    // square; the swap icon exchanges the two colours.
+    swatches.GetPreview()->SetClientSize(64, 64);
+    const bool fillFirst = swatches.IsFillActive();
+    swatches.OnPreviewClicked(wxPoint(2, 62));
+    EXPECT_NE(swatches.IsFillActive(), fillFirst);
+    const SwatchColour fillBefore = swatches.GetFill(), lineBefore = swatches.GetLine();
+    swatches.OnPreviewClicked(wxPoint(60, 3));
+    EXPECT_NE(swatches.IsFillActive(), fillFirst);
+    EXPECT_EQ(swatches.GetLine().none, fillBefore.none);
+    EXPECT_EQ(std::vector<float>(swatches.GetLine().rgb, swatches.GetLine().rgb + 3),
+              std::vector<float>(fillBefore.rgb, fillBefore.rgb + 3));
+    EXPECT_EQ(swatches.GetFill().none, lineBefore.none);
+    EXPECT_EQ(swatches.GetPreview()->GetLineColour(), fillBefore.none ? 0u : RGB(0, 0, 255));
+  }
 
   const std::string out = save(shown.pdf);
   const ToolRun check = run("qpdf --check " + q(out));
@@ -140,7 +163,7 @@ TEST_F(SwatchesWindow, CancelOrNoChoiceChangesNothingAndNoColourTakesTheLineAway
   pickRed(view);
   ZPSelect* select = zpDocGetSelect(shown.pdf);
   world->dialog = [](CDialog& d) {
-    dynamic_cast<CSwatches&>(d).OnSwatchChanged(1);
+    dynamic_cast<CColourPicker&>(d).OnSwatchChanged(1);
     return int(IDCANCEL);
   };
   world->frame->OnSwatches();
@@ -152,9 +175,10 @@ TEST_F(SwatchesWindow, CancelOrNoChoiceChangesNothingAndNoColourTakesTheLineAway
   // The box gets the green line, then "No Colour" (the last row) takes it away again.
   for (const long row : {2L, -1L}) {
     world->dialog = [row](CDialog& d) {
-      auto& swatches = dynamic_cast<CSwatches&>(d);
-      EXPECT_FALSE(swatches.IsFillActive());
-      swatches.OnSwatchChanged(row >= 0 ? row : swatches.GetList()->GetItemCount() - 1);
+      auto& picker = dynamic_cast<CColourPicker&>(d);
+      picker.ChooseActive(false);
+      EXPECT_TRUE(picker.IsLineActive());
+      picker.OnSwatchChanged(row >= 0 ? row : picker.GetSwatchList()->GetItemCount() - 1);
       return int(IDOK);
     };
     world->frame->OnSwatches();
