@@ -64,8 +64,9 @@ TEST(ToolLinkAdd, LinksAndBoxesOfTheLinkDialogAsQpdfReadsThem) {
       {"2 10,20,30,40 goto 3", 2, "/GoTo 3 - - - 0 - [10 20 30 40]\n"},
       {"2 100,100,300,300 table-box --to-page 3 --label prices --ignore-borders", 2,
        "/Dravik Table Box - 2 1 prices 0 - [100 100 300 300]\n"},
-      {"3 100,100,300,300 image-box --label fig", 3, "/Dravik Image Box - 1 - fig 0 - [100 100 300 300]\n"},
-      {"1 0,0,612,792 crop-box --to-page 3", 1, "/Dravik Crop Box - 3 - - 0 - [0 0 612 792]\n"},
+      // A box carries its options (Flags) whatever they are.
+      {"3 100,100,300,300 image-box --label fig", 3, "/Dravik Image Box - 1 0 fig 0 - [100 100 300 300]\n"},
+      {"1 0,0,612,792 crop-box --to-page 3", 1, "/Dravik Crop Box - 3 0 - 0 - [0 0 612 792]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
