@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkpage.h"
 #include "analysis/runway.h"
 #include "annots/dvkannot.h"
 #include "annots/dvkpagetarget.h"
@@ -268,6 +270,57 @@ TEST_F(AnnotItems, WrittenItemsCarryTheirActionsIntoTheFile) {
                            "page 3: S=Dravik Image Box End=3 Flags=0 IID=pic\n",
                            "page 4: S=URI URI=http://example.org Flags=0\n", "page 5: S=Launch F=run.sh Flags=0\n"})
     EXPECT_NE(facts.find(line), std::string::npos) << line << "in\n" << facts;
+}
+
+// A write that fails leaves the item as it was: no annotation of its own that no page holds, and
+// not in the document's list. An item removed from the document takes its link's source along.
+TEST_F(AnnotItems, AFailedWriteLeavesNoHalfWrittenItemAndARemovedLinkLeavesNoSource) {
+  open();
+  const ZPRect box{700, 50, 650, 250};
+  DVKAnnot* far = dvkAnnotCreate("GoTo", "1", &box);
+  ASSERT_NE(far, nullptr);
+  dvkAnnotSetTarget(far, 0, 50, 1);  // to a page past the end
+  EXPECT_EQ(dvkAnnotWriteToPage(doc, far), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(far->annot, nullptr);
+  for (DVKAnnot* item = doc->itemList; item; item = item->next) EXPECT_NE(item, far);
+  ZPPage* page = zpDocGetPage(doc->doc, 0);
+  EXPECT_EQ(zpPageGetAnnotCount(page), 0);
+  zpPageRelease(page);
+  dvkErrorClear();
+  dvkAnnotFreeHead(far);
+
+  dvkDocAddHyperLinks(doc);
+  DVKAnnot* dest = find("GoTo");
+  ASSERT_NE(dest, nullptr);
+  ZPDict* annot = dest->annot;
+  auto sourceOf = [&](ZPDict* a) {
+    for (HyperSrc* s = doc->hyperSrc[4]; s; s = s->next)
+      if (s->annot == a) return s;
+    return static_cast<HyperSrc*>(nullptr);
+  };
+  ASSERT_NE(sourceOf(annot), nullptr);
+  dvkDocRemoveAnnotItem(doc, dest);
+  EXPECT_EQ(find("GoTo"), nullptr);
+  EXPECT_EQ(sourceOf(annot), nullptr);
+  EXPECT_NE(doc->hyperSrc[4], nullptr);  // the GoToR link's stays
+}
+
+// The analysis finds an item's link source by its box, and the kind of its target's fit.
+TEST_F(AnnotItems, AnItemFindsItsLinkSourceOnTheAnalysisPage) {
+  open();
+  dvkDocAddHyperLinks(doc);
+  DVKPage* page = dvkDocGetPage(doc, 4);
+  ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+  DVKAnnot* dest = find("GoTo");
+  HyperSrc* src = dvkPageFindLinkSource(page, dest);
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(src->annot, dest->annot);
+  EXPECT_EQ(dvkPageGetLinkTargetKind(page, dest), 1);  // Fit
+  EXPECT_EQ(dvkPageGetLinkTargetKind(page, find(DVK_ANNOT_KIND_TABLE_BOX)), 0);
+  EXPECT_EQ(dvkPageFindLinkSource(page, nullptr), nullptr);
+  const ZPRect elsewhere{790, 500, 700, 590};
+  EXPECT_EQ(findPageTarget(page, &elsewhere), nullptr);
+  dvkPageFree(page);
 }
 
 }  // namespace
