@@ -3,6 +3,7 @@
 // with the document.
 #include "analysis/dvkdocpages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "annots/dvkannot.h"
+#include "annots/dvkpagetarget.h"
+#include "annots/zphypersrc.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -113,27 +116,54 @@ float dvkDocGetBodyFontSize(DVKDoc* dvkdoc) { return dvkdoc && dvkdoc->stats ? d
 
 DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n) {
   if (!dvkDocHasPage(dvkdoc, page) || !dvkdoc->hyperSrc || n < 0) return nullptr;
-  DVKHyperLink* link = dvkdoc->hyperSrc[page];
+  HyperSrc* link = dvkdoc->hyperSrc[page];
   for (int32_t i = 0; link && i < n; i++) link = link->next;
-  return link ? link->item : nullptr;
+  return link ? dvkDocFindAnnotItem(dvkdoc, link->annot) : nullptr;
 }
 
 void dvkDocAddHyperLinks(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->hyperGathered) return;
   dvkdoc->hyperCount = 0;
-  dvkDocGatherLinks(dvkdoc, -1, runwayGetProgress(dvkdoc->runway));
+  dvkDocGatherHyperSrcs(dvkdoc, -1);
   dvkdoc->hyperGathered = 1;
 }
 
 void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page) {
-  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page, runwayGetProgress(dvkdoc->runway));
+  if (dvkdoc) dvkDocGatherHyperSrcs(dvkdoc, page);
+}
+
+HyperSrc* findPageTarget(DVKPage* page, const ZPRect* rect) {
+  if (!page || !rect || !page->document) return nullptr;
+  DVKDoc* doc = page->document;
+  if (!dvkDocHasPage(doc, page->pageIndex) || !doc->hyperSrc) return nullptr;
+  const float width = rect->right - rect->left, height = rect->top - rect->bottom;
+  int64_t walked = 0;
+  for (HyperSrc* src = doc->hyperSrc[page->pageIndex]; src && walked < 100000000; src = src->next, walked++) {
+    const float w = std::min(rect->right, src->rect.right) - std::max(rect->left, src->rect.left);
+    const float h = std::min(rect->top, src->rect.top) - std::max(rect->bottom, src->rect.bottom);
+    if (w <= 0 || h <= 0) continue;
+    const float srcWidth = src->rect.right - src->rect.left;
+    if ((w > 0.9f * width || w > 0.8f * srcWidth) && h > 0.7f * height) return src;
+  }
+  return nullptr;
+}
+
+HyperSrc* dvkPageFindLinkSource(DVKPage* page, DVKAnnot* item) {
+  return item ? findPageTarget(page, dvkAnnotGetBBox(item)) : nullptr;
+}
+
+int dvkPageGetLinkTargetKind(DVKPage* page, DVKAnnot* item) {
+  const char* action = dvkAnnotGetActionName(item);
+  if (!action || strcmp(action, "GoTo") != 0) return 0;
+  HyperSrc* src = dvkPageFindLinkSource(page, item);
+  return src && src->target ? src->target->fit : 0;
 }
 
 int dvkDocLoadAnnots(DVKDoc* dvkdoc) {
   if (!dvkdoc || dvkdoc->annotsLoaded) return 0;
   int before = dvkErrorGetCode();
   if (before) dvkErrorClear();
-  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc, runwayGetProgress(dvkdoc->runway));
+  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc);
   if (!list && dvkErrorGetCode() != 0) return dvkErrorGetCode();
   dvkdoc->itemList = dvkAnnotJoinLists(list, dvkdoc->runway ? dvkdoc->runway->cropBoxes : nullptr);
   dvkdoc->annotsLoaded = 1;
@@ -214,6 +244,6 @@ void dvkDocFreeAnalysis(DVKDoc* dvkdoc) {
   dvkdoc->itemList = nullptr;
   statsFree(dvkdoc);
   dvkDocFreeBookmarkFonts(dvkdoc);
-  dvkDocFreeHyperDestLists(dvkdoc);
-  dvkDocFreeHyperSrcLists(dvkdoc);
+  dvkDocFreeHyperSrcs(dvkdoc);
+  dvkDocFreePageTargets(dvkdoc);
 }

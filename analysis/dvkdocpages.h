@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
 
 struct DVKAnnot;
 struct DVKDoc;
 struct DVKPage;
+struct HyperSrc;
 struct DVKProgress;
 struct ZPPageCallbacks;
 
@@ -45,6 +47,13 @@ DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n);
 // Gathers the hyperlinks of every page, once per document (the counter is reset first).
 void dvkDocAddHyperLinks(DVKDoc* dvkdoc);
 void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page);
+// The hyperlink source of the analysis page whose rectangle overlaps rect (page points) enough:
+// wider than 90 % of rect or 80 % of the source, and higher than 70 % of rect; NULL when none.
+HyperSrc* findPageTarget(DVKPage* page, const ZPRect* rect);
+// The source that matches the item's box (findPageTarget); NULL for a NULL item.
+HyperSrc* dvkPageFindLinkSource(DVKPage* page, DVKAnnot* item);
+// For a GoTo item whose source has a page target, that target's fit; 0 otherwise.
+int dvkPageGetLinkTargetKind(DVKPage* page, DVKAnnot* item);
 
 // ---- Annotations --------------------------------------------------------------------------
 // Builds the annotation item list once and appends the run context's items. 0 on a second call;

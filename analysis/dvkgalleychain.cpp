@@ -709,7 +709,8 @@ int pageApplyOrderBoxes(DVKPage* page) {
   std::vector<ZPRect> boxes;
   int32_t guard = 0;
   for (DVKAnnot* item = doc->itemList; item && guard < DVK_GALLEY_WALK_LIMIT; item = item->next, guard++) {
-    if (strcmp(item->kind, "Dravik Order Box") != 0) continue;
+    const char* kind = dvkAnnotGetKind(item);
+    if (!kind || strcmp(kind, DVK_ANNOT_KIND_ORDER_BOX) != 0) continue;
     if (!dvkRangeContains(page->pageIndex, int32_t(doc->pageCount), &item->pages)) continue;
     ZPRect box = item->rect;
     if (page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, &box);

@@ -33,12 +33,6 @@ int dvkDocRegisterRoleEntities(DVKDoc* /*doc*/) {
   return 0;
 }
 
-void dvkDocFreeHyperDestLists(DVKDoc* doc) {
-  if (!doc || !doc->hyperDest) return;
-  for (uint32_t i = 0; i < doc->pageCount; i++) dvkHyperLinkListFree(doc->hyperDest[i]);
-  free(doc->hyperDest);
-  doc->hyperDest = nullptr;
-}
 
 
 namespace {

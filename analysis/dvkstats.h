@@ -151,5 +151,3 @@ int32_t statsFindColour(DVKDoc* doc, int32_t colour);
 // Registers the structure roles of a tagged document as entities of the run context. 0 or an
 // error code.
 int dvkDocRegisterRoleEntities(DVKDoc* doc);
-// Frees each page's hyperlink destination list and the array.
-void dvkDocFreeHyperDestLists(DVKDoc* doc);

@@ -13,6 +13,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparabreaks.h"
 #include "annots/dvkannot.h"
+#include "annots/zphypersrc.h"
 #include "content/zpcolour.h"
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
@@ -613,14 +614,14 @@ int wordsSplitAtLinks(DVKPage* page) {
   if (!page || !page->document || !page->document->hyperSrc) return 0;
   DVKDoc* doc = page->document;
   if (page->pageIndex < 0 || static_cast<uint32_t>(page->pageIndex) >= doc->pageCount) return 0;
-  DVKHyperLink* links = doc->hyperSrc[page->pageIndex];
+  HyperSrc* links = doc->hyperSrc[page->pageIndex];
   if (!links) return 0;
   for (int64_t i = 0; i < page->wordCount; i++) {
     DVKWord& word = page->words[i];
     ZPText* run = word.visual ? zpVisualAsText(word.visual) : nullptr;
     if (!run || !run->chars) continue;
     int64_t guard = 0;
-    for (DVKHyperLink* link = links; link && guard++ < kWalkLimit; link = link->next) {
+    for (HyperSrc* link = links; link && guard++ < kWalkLimit; link = link->next) {
       ZPRect area = link->rect;
       dvkQuadSpaceMapRect(page->quadSpace, &area);
       ZPRect overlap;

@@ -38,8 +38,6 @@ int32_t zpAnnotGetLinkFlags(ZPDict* annot) {
   return zpObjIntValue(flags);
 }
 
-int dvkAnnotWriteToPage(DVKDoc* /*doc*/, DVKAnnot* /*item*/) { return dvkErrorNotInVersion(__func__); }
-
 int picScanImages(DVKPage* page) {
   if (!page || !page->corePage) return 0;
   int status = 0;

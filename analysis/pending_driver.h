@@ -13,14 +13,10 @@ struct DVKDoc;
 struct DVKPage;
 struct ZPDict;
 
-// Kind of the user-drawn zone box items.
-#define DVK_ANNOT_KIND_ZONE_BOX "Dravik Zone Box"
 
 // The integer "Flags" of the action "A" of a Link annotation (0 when absent); error 35 "Invalid
 // annotation type, not a link" and 0 for another annotation.
 int32_t zpAnnotGetLinkFlags(ZPDict* annot);
-// Creates the PDF annotation of a box item. 0 or an error code.
-int dvkAnnotWriteToPage(DVKDoc* doc, DVKAnnot* item);
 
 // Records a picture item for every image and inline-image visual of the page that is not hidden,
 // unless there are more than the PageComplexity limit of them. 0, or 4 when memory runs out.

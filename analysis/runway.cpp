@@ -145,6 +145,8 @@ int runwayIsSchemeScan(const Runway* runway) { return runway ? runway->schemeSca
 
 DVKProgress* runwayGetProgress(const Runway* runway) { return runway ? runway->progress : nullptr; }
 
+int32_t runwayNewLinkID(Runway* runway) { return runway ? ++runway->linkCounter : 0; }
+
 void runwaySetProgress(Runway* runway, DVKProgress* progress) {
   if (runway) runway->progress = progress;
   zpSetTLocalProgress(progress);
@@ -216,7 +218,7 @@ void runwayFreeCropBoxes(Runway* runway) {
   runway->cropBoxes = nullptr;
   while (item) {
     DVKAnnot* rest = item;
-    while (rest && strcmp(rest->kind, DVK_ANNOT_KIND_SEPARATOR) != 0) rest = rest->next;
+    while (rest && rest->kind) rest = rest->next;
     DVKAnnot* after = rest ? rest->next : nullptr;
     dvkAnnotListFree(item);
     item = after;

@@ -88,6 +88,7 @@ struct Runway {
   void (*closeNozzles)(Runway* runway);       // set by the export with its first nozzle: closes
                                               // those left on the stack when the record goes
   DVKProgress* progress;                      // not owned
+  int32_t linkCounter;                        // the last link id given (runwayNewLinkID)
   DVKBuffer* imageNames;                      // names, each followed by a zero byte
   int32_t imageNameCount;
   char outputFolder[RUNWAY_PATH_SIZE];
@@ -126,6 +127,8 @@ int runwayIsSchemeScan(const Runway* runway);
 
 // ---- Progress -----------------------------------------------------------------------------
 DVKProgress* runwayGetProgress(const Runway* runway);
+// Adds one to the run's link counter and returns the new value (0 without a run).
+int32_t runwayNewLinkID(Runway* runway);
 // Stores it and makes it the calling thread's current progress object (also for NULL runway).
 void runwaySetProgress(Runway* runway, DVKProgress* progress);
 

@@ -1,6 +1,7 @@
 #include "analysis/zpanalysishooks.h"
 
 #include "analysis/dvkdocpages.h"
+#include "analysis/runway.h"
 #include "analysis/zptable.h"
 #include "document/zprecordhooks.h"
 #include "pdf/zpsettings.h"
@@ -14,11 +15,15 @@ int contentsAnalyse(ZPPage* page) {
   return rc;
 }
 
+DVKProgress* runProgress(Runway* run) { return runwayGetProgress(run); }
+
 constexpr ZPRecordHooks kHooks = {
     .contentsAnalyse = contentsAnalyse,
     .editorDocMade = dvkDocAnalysisMade,
     .editorDocClosing = dvkDocFreePageObjects,
     .editorDocClosed = dvkDocFreeAnalysis,
+    .runProgress = runProgress,
+    .runNewLinkID = runwayNewLinkID,
 };
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "annots/zpannot.h"
 #include "annots/zpbookmarks.h"
 #include "annots/zpfannot_edit.h"
+#include "annots/zphypersrc.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -24,40 +26,29 @@
 
 namespace {
 
-bool isSeparator(const DVKAnnot* item) { return strcmp(item->kind, DVK_ANNOT_KIND_SEPARATOR) == 0; }
+// Lists come from files and joins: every walk is bounded.
+constexpr int64_t kMaxItems = 100000000;
 
-bool coversPage(const DVKAnnot* item, int32_t page) {
-  for (int32_t i = 0; i < item->pages.count && i < DVK_RANGE_MAX_PARTS; i++) {
-    int32_t a = item->pages.parts[i][0];
-    int32_t b = item->pages.parts[i][1];
-    if (a > b) std::swap(a, b);
-    if (page >= a && page <= b) return true;
-  }
-  return false;
+constexpr const char* kItemKinds[] = {DVK_ANNOT_KIND_IMAGE_BOX, DVK_ANNOT_KIND_TABLE_BOX, DVK_ANNOT_KIND_AREA_BOX,
+                                      DVK_ANNOT_KIND_CROP_BOX,  DVK_ANNOT_KIND_ZONE_BOX,  DVK_ANNOT_KIND_ORDER_BOX,
+                                      DVK_ANNOT_KIND_SNAPSHOT};
+constexpr const char* kLinkKinds[] = {"GoTo", "GoToR", "URI", "Launch"};
+
+template <size_t N>
+const char* knownKind(const char* text, const char* const (&kinds)[N]) {
+  if (!text) return nullptr;
+  for (const char* kind : kinds)
+    if (strcmp(text, kind) == 0) return kind;
+  return nullptr;
 }
 
-// [left bottom right top] into a normalised rectangle; false when it is not four numbers.
-bool readRect(ZPArray* array, ZPRect* out) {
-  if (!array || zpArrayGetCount(array) != 4) return false;
-  float v[4];
-  for (int32_t i = 0; i < 4; i++) {
-    ZPObj* item = zpArrayGet(array, i);
-    if (!item || (item->kind != ZPOBJ_INT && item->kind != ZPOBJ_REAL)) return false;
-    v[i] = zpObjGetReal(item);
-  }
-  out->left = std::min(v[0], v[2]);
-  out->right = std::max(v[0], v[2]);
-  out->bottom = std::min(v[1], v[3]);
-  out->top = std::max(v[1], v[3]);
-  return true;
+const char* nameText(const ZPName* name) { return name ? zpNameGetStr(name) : nullptr; }
+
+bool kindIs(const DVKAnnot* item, const char* text) {
+  const char* kind = nameText(item->kind);
+  return kind && strcmp(kind, text) == 0;
 }
 
-bool isName(ZPObj* value, const char* text) {
-  ZPName* name = zpObjGetName(value);
-  return name && strcmp(zpNameGetStr(name), text) == 0;
-}
-
-// A dictionary entry looked up without recording a missing key.
 ZPObj* probe(ZPDict* dict, const char* key, int kind) {
   if (!dict) return nullptr;
   int code = dvkErrorGetCode();
@@ -69,196 +60,263 @@ ZPObj* probe(ZPDict* dict, const char* key, int kind) {
   return value;
 }
 
-// Appends the Link items of one page; 0 or an error code.
-int addPageLinks(ZPDoc* zpdoc, int32_t index, DVKAnnot**& tail) {
+bool isName(ZPObj* value, const char* text) {
+  ZPName* name = zpObjGetName(value);
+  return name && strcmp(zpNameGetStr(name), text) == 0;
+}
+
+// The S of the annotation's action (GoTo for a Dest without one); NULL without an error.
+const char* annotActionKind(ZPDict* annot) {
+  if (!annot) return nullptr;
+  const int before = dvkErrorGetCode();
+  ZPName* kind = zpAnnotGetActionType(annot);
+  if (!kind && before == 0) dvkErrorClear();
+  return nameText(kind);
+}
+
+DVKAnnot* allocItem() {
+  auto* item = static_cast<DVKAnnot*>(dvkCalloc(sizeof(DVKAnnot), "Annot Item"));
+  if (!item) DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No room for annots"));
+  return item;
+}
+
+void setRange(DVKAnnot* item, int32_t first, int32_t last) {
+  item->pages = DVKPageRange{};
+  item->pages.parts[0][0] = first;
+  item->pages.parts[0][1] = last;
+  item->pages.count = 1;
+  item->pages.lowestFirst = std::min(first, last);
+  item->pages.highestLast = std::max(first, last);
+  item->pages.span = std::abs(last - first);
+}
+
+int32_t firstPageOf(const DVKPageRange& range) {
+  return range.count > 0 ? dvkRangePartFirst(&range, 0) : -1;
+}
+
+// The items of one page, each put at the head of *list.
+int readPageItems(ZPDoc* zpdoc, int32_t index, int32_t pageCount, DVKAnnot** list) {
   ZPDict* pageDict = zpDocGetPageDict(zpdoc, index);
-  if (!pageDict) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  if (!pageDict) {
+    // A page that cannot be read has no items; the rest of the document still counts.
+    dvkErrorClear();
+    return 0;
+  }
   ZPArray* annots = zpObjGetArray(probe(pageDict, "Annots", ZPOBJ_ARRAY));
-  int32_t count = zpArrayGetCount(annots);
+  const int32_t count = zpArrayGetCount(annots);
   for (int32_t i = 0; i < count; i++) {
     ZPDict* annot = zpObjGetDict(zpArrayGet(annots, i));
     if (!annot) {
-      // A broken entry is no link; the rest of the page still counts.
       dvkErrorClear();
       continue;
     }
     if (!isName(probe(annot, "Subtype", ZPOBJ_NAME), "Link")) continue;
+    const char* action = annotActionKind(annot);
+    if (!dvkAnnotKindIsValid(action)) continue;
     ZPRect rect{};
-    if (!readRect(zpObjGetArray(probe(annot, "Rect", ZPOBJ_ARRAY)), &rect)) continue;
-    ZPDict* action = zpObjGetDict(probe(annot, "A", ZPOBJ_DICT));
-    // A box covers End pages from its own (the rest of the document for the largest number); a
-    // link, without End, its page.
+    if (zpAnnotGetRect(annot, &rect) != 0) dvkErrorClear();
+    if (rect.bottom > rect.top) std::swap(rect.bottom, rect.top);
+    if (rect.left > rect.right) std::swap(rect.left, rect.right);
+    ZPDict* actionDict = zpObjGetDict(probe(annot, "A", ZPOBJ_DICT));
     int64_t end = 1;
-    if (ZPObj* value = probe(action, "End", ZPOBJ_INT)) end = zpObjGetInt64(value);
-    const int32_t last = end >= INT32_MAX ? zpdoc->pageCount - 1
-                                          : static_cast<int32_t>(std::clamp<int64_t>(index + end - 1, index,
-                                                                                     std::max(index, zpdoc->pageCount - 1)));
-    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, index, std::max(index, last), &rect);
+    if (ZPObj* value = probe(actionDict, "End", ZPOBJ_INT)) end = zpObjGetInt64(value);
+    // End counts the pages from this one; the largest number means to the end of the document.
+    const int64_t stop = end == INT32_MAX ? pageCount : int64_t{index} + end;
+    const int32_t last = static_cast<int32_t>(std::clamp<int64_t>(stop - 1, index, std::max(index, pageCount - 1)));
+    DVKAnnot* item = allocItem();
     if (!item) return DVK_ERR_NO_MEMORY;
+    if (knownKind(action, kLinkKinds)) {
+      item->action = zpNameIntern(action);
+      item->kind = zpNameIntern(DVK_ANNOT_KIND_LINK);
+    } else {
+      item->kind = zpNameIntern(action);
+    }
+    setRange(item, index, last);
+    item->rect = rect;
+    item->pageNum = index;
     item->annot = annot;
-    item->action = action;
-    *tail = item;
-    tail = &item->next;
+    if (char* label = zpAnnotGetIID(annot)) {
+      dvkStrncpy(item->label, label, DVK_ANNOT_LABEL_SIZE - 1);
+      free(label);
+    }
+    dvkErrorClear();
+    item->next = *list;
+    *list = item;
   }
   return 0;
 }
 
-// 0-based index of the page whose dictionary the packed reference names, or -1.
-int32_t pageOfRef(ZPDoc* zpdoc, uint32_t ref) {
-  for (int32_t i = 0; i < zpdoc->pageCount; i++) {
-    if (static_cast<uint32_t>(zpdoc->pageRefs[i]) == ref) return i;
+int writeGoTo(ZPDoc* zpdoc, DVKAnnot* item) {
+  ZPDict* dict = item->annot;
+  if (item->fit == 2) {
+    const ZPPoint point{item->destLeft, item->destTop};
+    return zpAnnotSetGoToXYZ(zpdoc, dict, item->targetPage, &point, item->zoom);
   }
-  return -1;
+  if (item->fit == 3) {
+    const ZPPoint topLeft{item->destLeft, item->destTop};
+    const ZPPoint bottomRight{item->destRight, item->destBottom};
+    return zpAnnotSetGoToFitR(zpdoc, dict, item->targetPage, &topLeft, &bottomRight);
+  }
+  return zpAnnotSetGoToFit(zpdoc, dict, item->targetPage);
 }
 
-// The target page of an explicit destination of a link (Dest, or D of a GoTo action), or -1.
-int32_t linkTargetPage(ZPDoc* zpdoc, const DVKAnnot* item) {
-  ZPArray* dest = zpObjGetArray(probe(item->annot, "Dest", ZPOBJ_ARRAY));
-  if (!dest && item->action && isName(probe(item->action, "S", ZPOBJ_NAME), "GoTo")) {
-    dest = zpObjGetArray(probe(item->action, "D", ZPOBJ_ARRAY));
-  }
-  if (!dest || dest->count < 1) return -1;
-  const ZPObj& first = dest->items[0];
-  if (first.kind == ZPOBJ_REF) return pageOfRef(zpdoc, first.payload.ref);
-  if (first.kind == ZPOBJ_INT) {
-    int32_t page = zpObjGetInt(&first);
-    return page >= 0 && page < zpdoc->pageCount ? page : -1;
-  }
-  return -1;
-}
-
-DVKHyperLink* newLink(DVKDoc* doc, int32_t page, const ZPRect& rect, DVKAnnot* item) {
-  auto* link = static_cast<DVKHyperLink*>(dvkCalloc(sizeof(DVKHyperLink), "Hyperlink"));
-  if (!link) return nullptr;
-  link->id = ++doc->hyperCount;
-  link->page = page;
-  link->rect = rect;
-  link->item = item;
-  return link;
-}
-
-void append(DVKHyperLink** list, DVKHyperLink* link) {
-  while (*list) list = &(*list)->next;
-  *list = link;
-}
-
-void gatherPage(DVKDoc* doc, int32_t page) {
-  for (DVKAnnot* item = doc->itemList; item; item = item->next) {
-    if (strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0 || !coversPage(item, page)) continue;
-    DVKHyperLink* source = newLink(doc, page, item->rect, item);
-    if (!source) {
-      DVKLOG("Hyperlink on page %d: %s", page + 1, dvkErrorGetMessage());
-      continue;
-    }
-    append(&doc->hyperSrc[page], source);
-    int32_t target = linkTargetPage(doc->doc, item);
-    if (target < 0 || static_cast<uint32_t>(target) >= doc->pageCount) continue;
-    ZPRect none{};
-    DVKHyperLink* dest = newLink(doc, target, none, nullptr);
-    if (!dest) {
-      DVKLOG("Hyperlink destination on page %d: %s", target + 1, dvkErrorGetMessage());
-      continue;
-    }
-    // The destination shares the source's number.
-    dest->id = source->id;
-    doc->hyperCount--;
-    append(&doc->hyperDest[target], dest);
-  }
+int writeLinkTarget(ZPDoc* zpdoc, DVKAnnot* item) {
+  const char* action = nameText(item->action);
+  if (!action) return 0;
+  if (!strcmp(action, "GoTo")) return writeGoTo(zpdoc, item);
+  if (!strcmp(action, "URI")) return zpAnnotSetURL(item->annot, item->target);
+  if (!strcmp(action, "Launch")) return zpAnnotSetFile(item->annot, item->target);
+  return 0;  // GoToR: the link dialog sets its file on the annotation
 }
 
 }  // namespace
 
-DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect) {
-  auto* item = static_cast<DVKAnnot*>(dvkCalloc(sizeof(DVKAnnot), "Annotation item"));
+// ---- Making and changing items -------------------------------------------------------------------
+
+DVKAnnot* dvkAnnotAlloc() { return allocItem(); }
+
+DVKAnnot* dvkAnnotNew(const char* kind, const ZPRect* box, int32_t first, int32_t last) {
+  DVKAnnot* item = allocItem();
   if (!item) return nullptr;
-  dvkStrncpy(item->kind, kind ? kind : "", DVK_ANNOT_KIND_SIZE - 1);
-  item->pages.parts[0][0] = firstPage;
-  item->pages.parts[0][1] = lastPage;
-  item->pages.count = 1;
-  item->pages.lowestFirst = std::min(firstPage, lastPage);
-  item->pages.highestLast = std::max(firstPage, lastPage);
-  if (rect) item->rect = *rect;
+  item->kind = kind ? zpNameIntern(kind) : nullptr;
+  if (box) item->rect = *box;
+  setRange(item, first, last);
   return item;
 }
 
-DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc, DVKProgress* progress) {
-  if (!doc || !doc->doc) return nullptr;
-  DVKAnnot* list = nullptr;
-  DVKAnnot** tail = &list;
-  int32_t count = static_cast<int32_t>(doc->pageCount);
-  for (int32_t i = 0; i < count; i++) {
-    dvkProgressMessage(progress, 1, zpGStrTr("Reading page %d / %d..."), i + 1, count);
-    int rc = addPageLinks(doc->doc, i, tail);
-    if (rc != 0) {
-      dvkAnnotListFree(list);
-      if (dvkErrorGetCode() == 0) DVKERR(rc, "%s", zpGStrTr("Annotation item"));
-      return nullptr;
-    }
+DVKAnnot* dvkAnnotCreate(const char* kindText, const char* rangeText, const ZPRect* box) {
+  if (!dvkAnnotKindIsValid(kindText)) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unknown annotation type '%s'"), kindText ? kindText : "");
+    return nullptr;
   }
-  if (doc->features & DVK_FEATURE_FULL_PAGE_RENDER_ZONE) {
-    for (int32_t i = 0; i < count; i++) {
-      ZPPage* page = zpDocGetPage(doc->doc, i);
-      if (!page) {
-        dvkAnnotListFree(list);
-        return nullptr;
-      }
-      ZPRect box{};
-      zpPageGetCropBox(page, &box);
-      zpPageRelease(page);
-      DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_IMAGE_BOX, i, i, &box);
-      if (!item) {
-        dvkAnnotListFree(list);
-        return nullptr;
-      }
-      *tail = item;
-      tail = &item->next;
-    }
-  }
-  return list;
-}
-
-DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second) {
-  if (!second) return first;
-  DVKAnnot* separator = dvkAnnotCreate(DVK_ANNOT_KIND_SEPARATOR, 0, 0, nullptr);
-  if (!separator) return first;
-  separator->next = second;
-  if (!first) return separator;
-  DVKAnnot* last = first;
-  while (last->next) last = last->next;
-  last->next = separator;
-  return first;
-}
-
-void dvkAnnotListFree(DVKAnnot* list) {
-  while (list) {
-    DVKAnnot* next = list->next;
-    bool stop = isSeparator(list);
-    free(list);
-    if (stop) break;
-    list = next;
-  }
-}
-
-DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32_t pageCount, ZPRect* box,
-                           int32_t* count) {
-  // Lists come from files and joins: a bounded walk.
-  for (int32_t steps = 0; item && steps < 10000000; item = item->next, steps++) {
-    if (!item->kind[0] || isSeparator(item)) continue;
-    if (kind && strcmp(item->kind, kind) != 0) continue;
-    if (!dvkRangeContains(page, pageCount, &item->pages)) continue;
-    if (box) *box = item->rect;  // items keep their boxes in core order
-    if (count) *count = 0;
-    return item;
-  }
-  return nullptr;
-}
-
-DVKAnnot* dvkAnnotGetNext(DVKAnnot* item) {
+  DVKPageRange range{};
+  if (dvkRangeParse(&range, rangeText ? rangeText : "") != 0) return nullptr;
+  DVKAnnot* item = allocItem();
   if (!item) return nullptr;
-  DVKAnnot* next = item->next;
-  if (next && isSeparator(next)) next = next->next;
-  return next;
+  dvkAnnotSet(item, kindText, &range, box);
+  return item;
 }
+
+void dvkAnnotSet(DVKAnnot* item, const char* kindText, const DVKPageRange* range, const ZPRect* box) {
+  if (!item) return;
+  if (box) item->rect = *box;
+  if (range) item->pages = *range;
+  if (!kindText) return;
+  if (knownKind(kindText, kLinkKinds)) {
+    item->action = zpNameIntern(kindText);
+    item->kind = zpNameIntern(DVK_ANNOT_KIND_LINK);
+  } else {
+    item->kind = zpNameIntern(kindText);
+  }
+}
+
+int dvkAnnotAlter(DVKAnnot* item, const char* rangeText, const ZPRect* box) {
+  if (!item) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("not a valid annot fit for alteration."));
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  DVKPageRange range = item->pages;
+  if (rangeText) {
+    if (int rc = dvkRangeParse(&range, rangeText)) return rc;
+  }
+  // The kind is applied again from the item's own, so it stays.
+  dvkAnnotSet(item, nameText(item->kind), &range, box ? box : &item->rect);
+  return 0;
+}
+
+void dvkAnnotSetLabel(DVKAnnot* item, const char* text) {
+  if (!item || !text) return;
+  dvkStrncpy(item->label, text, DVK_ANNOT_LABEL_SIZE - 1);
+}
+
+void dvkAnnotSetTarget(DVKAnnot* item, int32_t pageNum, int32_t targetPage, int32_t fit) {
+  if (!item) return;
+  item->pageNum = pageNum;
+  item->targetPage = targetPage;
+  item->fit = fit;
+}
+
+void dvkAnnotSetTargetXYZ(int32_t pageNum, int32_t targetPage, DVKAnnot* item, const ZPPoint* point, float zoom,
+                          int32_t fit) {
+  if (!item) return;
+  dvkAnnotSetTarget(item, pageNum, targetPage, fit);
+  if (point) {
+    item->destLeft = point->x;
+    item->destTop = point->y;
+  }
+  item->zoom = zoom;
+}
+
+void dvkAnnotSetTargetRect(DVKAnnot* item, int32_t pageNum, int32_t targetPage, const ZPRect* rect) {
+  if (!item) return;
+  dvkAnnotSetTarget(item, pageNum, targetPage, 3);
+  if (!rect) return;
+  item->destLeft = rect->left;
+  item->destTop = rect->top;
+  item->destRight = rect->right;
+  item->destBottom = rect->bottom;
+}
+
+void dvkAnnotSetPageNum(DVKAnnot* item, int32_t pageNum) {
+  if (item) item->pageNum = pageNum;
+}
+
+int32_t dvkAnnotGetPageNum(const DVKAnnot* item) { return item ? item->pageNum : 0; }
+
+// ---- Reading items -------------------------------------------------------------------------------
+
+void dvkAnnotGetInfo(DVKAnnot* item, const char** kind, ZPRect* box, const DVKPageRange** range,
+                     int32_t* linkFlags) {
+  if (kind) *kind = item ? nameText(item->kind) : nullptr;
+  if (box) *box = item ? item->rect : ZPRect{};
+  if (range) *range = item ? &item->pages : nullptr;
+  if (!linkFlags) return;
+  *linkFlags = 0;
+  if (!item || !item->annot) return;
+  const int before = dvkErrorGetCode();
+  if (zpAnnotGetLinkActionFlags(item->annot, linkFlags) != 0) {
+    *linkFlags = 0;
+    if (before == 0) dvkErrorClear();
+  }
+}
+
+ZPDict* dvkAnnotGetDict(DVKAnnot* item) { return item->annot; }
+
+ZPDict* dvkAnnotGetDictChecked(DVKAnnot* item) { return item ? item->annot : nullptr; }
+
+const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item) { return item ? &item->pages : nullptr; }
+
+const ZPRect* dvkAnnotGetBBox(DVKAnnot* item) { return item ? &item->rect : nullptr; }
+
+const char* dvkAnnotGetKind(const DVKAnnot* item) { return item ? nameText(item->kind) : nullptr; }
+
+const char* dvkAnnotGetActionName(DVKAnnot* item) {
+  if (!item || !kindIs(item, DVK_ANNOT_KIND_LINK)) return nullptr;
+  return nameText(item->action);
+}
+
+const char* dvkAnnotGetBoxKind(DVKAnnot* item) {
+  if (!item) return nullptr;
+  const char* kind = knownKind(nameText(item->kind), kItemKinds);
+  return kind && strcmp(kind, DVK_ANNOT_KIND_SNAPSHOT) != 0 ? kind : nullptr;
+}
+
+bool dvkAnnotKindIsValid(const char* kindText) {
+  return knownKind(kindText, kItemKinds) || knownKind(kindText, kLinkKinds);
+}
+
+bool dvkAnnotIsLinkOrBoxItem(DVKAnnot* item) {
+  static constexpr const char* kKinds[] = {"GoTo",
+                                           "URI",
+                                           "Launch",
+                                           DVK_ANNOT_KIND_IMAGE_BOX,
+                                           DVK_ANNOT_KIND_TABLE_BOX,
+                                           DVK_ANNOT_KIND_ZONE_BOX,
+                                           DVK_ANNOT_KIND_CROP_BOX};
+  return item && item->annot && knownKind(annotActionKind(item->annot), kKinds);
+}
+
+// ---- Lists ---------------------------------------------------------------------------------------
 
 DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item) {
   if (!item) return list;
@@ -268,7 +326,8 @@ DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item) {
 
 DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item) {
   if (!item) return list;
-  for (DVKAnnot** link = &list; *link; link = &(*link)->next) {
+  int64_t walked = 0;
+  for (DVKAnnot** link = &list; *link && walked < kMaxItems; link = &(*link)->next, walked++) {
     if (*link != item) continue;
     *link = item->next;
     item->next = nullptr;
@@ -277,13 +336,193 @@ DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item) {
   return list;
 }
 
-DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {
-  if (!doc || !annot) return nullptr;
-  for (DVKAnnot* item = doc->itemList; item; item = item->next) {
-    if (item->annot == annot) return item;
+DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kindText, int32_t page, int32_t pageCount, ZPRect* box,
+                           int32_t* count) {
+  for (int64_t walked = 0; item && walked < kMaxItems; item = item->next, walked++) {
+    if (!item->kind) continue;
+    if (kindText && !kindIs(item, kindText)) continue;
+    if (!dvkRangeContains(page, pageCount, &item->pages)) continue;
+    if (box) *box = item->rect;
+    if (count) *count = item->count;
+    return item;
   }
   return nullptr;
 }
+
+DVKAnnot* dvkAnnotGetNext(DVKAnnot* item) {
+  if (!item) return nullptr;
+  DVKAnnot* next = item->next;
+  if (next && !next->kind) next = next->next;
+  return next;
+}
+
+DVKAnnot* dvkAnnotJoinLists(DVKAnnot* list, DVKAnnot* other) {
+  if (!other) {
+    dvkErrorClear();
+    return list;
+  }
+  auto* separator = static_cast<DVKAnnot*>(dvkCalloc(sizeof(DVKAnnot), "Link annot"));
+  if (!separator) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "dvkAnnotJoinLists");
+    return list;
+  }
+  separator->next = other;
+  dvkErrorClear();
+  if (!list) return separator;
+  DVKAnnot* last = list;
+  for (int64_t walked = 0; last->next && walked < kMaxItems; walked++) last = last->next;
+  last->next = separator;
+  return list;
+}
+
+void dvkAnnotListFree(DVKAnnot* list) {
+  for (int64_t walked = 0; list && walked < kMaxItems; walked++) {
+    const bool separator = !list->kind;
+    list = dvkAnnotFreeHead(list);
+    if (separator) break;
+  }
+}
+
+DVKAnnot* dvkAnnotFreeHead(DVKAnnot* item) {
+  if (!item) return nullptr;
+  DVKAnnot* next = item->next;
+  free(item);
+  return next;
+}
+
+// ---- Documents -----------------------------------------------------------------------------------
+
+DVKAnnot* dvkDocReadAnnotItems(DVKDoc* doc, Runway* run, ZPDoc* zpDoc) {
+  if (!doc || !zpDoc) return nullptr;
+  const int32_t count = static_cast<int32_t>(doc->pageCount);
+  DVKProgress* progress = zpRunHooksProgress(run);
+  DVKAnnot* list = nullptr;
+  for (int32_t i = 0; i < count; i++) {
+    dvkProgressMessage(progress, 1, zpGStrTr("Reading page %d / %d..."), i + 1, count);
+    dvkProgressSetPosition(progress, 1, i, count);
+    if (readPageItems(zpDoc, i, count, &list) != 0) {
+      dvkAnnotListFree(list);
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No room for annots"));
+      return nullptr;
+    }
+  }
+  dvkErrorClear();
+  return list;
+}
+
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc) {
+  if (!doc || !doc->doc) return nullptr;
+  if (doc->itemList) return doc->itemList;
+  DVKAnnot* list = dvkDocReadAnnotItems(doc, doc->runway, doc->doc);
+  if (!list && dvkErrorGetCode() != 0) return nullptr;
+  if (doc->features & DVK_FEATURE_FULL_PAGE_RENDER_ZONE) {
+    for (int32_t i = 0; i < static_cast<int32_t>(doc->pageCount); i++) {
+      ZPPage* page = zpDocGetPage(doc->doc, i);
+      if (!page) {
+        dvkAnnotListFree(list);
+        return nullptr;
+      }
+      ZPRect box{};
+      zpPageGetCropBox(page, &box);
+      zpPageRelease(page);
+      DVKAnnot* item = dvkAnnotNew(DVK_ANNOT_KIND_IMAGE_BOX, &box, i, i);
+      if (!item) {
+        dvkAnnotListFree(list);
+        return nullptr;
+      }
+      item->pageNum = i;
+      list = dvkAnnotListPrepend(list, item);
+    }
+  }
+  dvkErrorClear();
+  return list;
+}
+
+int dvkAnnotWriteToPage(DVKDoc* doc, DVKAnnot* item) {
+  if (!doc || !item) return 0;
+  ZPDoc* zpdoc = doc->doc;
+  const char* kind = nullptr;
+  ZPRect box{};
+  const DVKPageRange* range = nullptr;
+  int32_t flags = 0;
+  dvkAnnotGetInfo(item, &kind, &box, &range, &flags);
+  const bool link = kind && !strcmp(kind, DVK_ANNOT_KIND_LINK);
+  if (item->annot) {
+    if (int rc = zpAnnotSetRect(item->annot, &box)) return rc;
+  } else {
+    const char* action = link ? nameText(item->action) : kind;
+    if (!dvkAnnotKindIsValid(action)) {
+      DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unknown annotation type '%s'"), action ? action : "");
+      return DVK_ERR_UNEXPECTED_FORMAT;
+    }
+    const int32_t pageIndex = link && item->pageNum != item->targetPage ? item->pageNum : firstPageOf(*range);
+    ZPPage* page = zpDocGetPage(zpdoc, pageIndex);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    int rc = 0;
+    ZPDict* dict = zpPageCreateLinkAnnot(zpdoc, &box);
+    if (!dict || !zpAnnotAddAction(dict, action)) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!rc) {
+      item->annot = dict;
+      if (link) rc = writeLinkTarget(zpdoc, item);
+    }
+    if (!rc) rc = zpPageAddAnnot(page, dict);
+    zpPageRelease(page);
+    if (rc) {
+      // The annotation is in no page: the item stays unwritten.
+      item->annot = nullptr;
+      return rc;
+    }
+    item->pageNum = pageIndex;
+    dvkDocAddAnnotItem(doc, item);
+  }
+  if (dvkAnnotKindIsValid(annotActionKind(item->annot))) {
+    if (int rc = zpAnnotSetLinkActionFlags(item->annot, flags)) return rc;
+    if (!link) {
+      if (int rc = zpAnnotSetLinkActionEnd(item->annot, &item->pages)) return rc;
+    }
+  }
+  if (int rc = zpAnnotSetIID(item->annot, item->label[0] ? item->label : nullptr)) return rc;
+  if (int rc = dvkDocUpdateHyperSrc(doc, item->pageNum, item->annot)) return rc;
+  return 0;
+}
+
+void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item) {
+  if (!doc || !item) return;
+  // The crop boxes behind the separator belong to the run; an item there is not the document's.
+  int64_t walked = 0;
+  for (DVKAnnot* i = doc->itemList; i && walked < kMaxItems; i = i->next, walked++)
+    if (i == item) return;
+  item->next = doc->itemList;
+  doc->itemList = item;
+}
+
+void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item) {
+  if (!item) return;
+  if (doc) {
+    int64_t walked = 0;
+    for (DVKAnnot** link = &doc->itemList; *link && walked < kMaxItems; link = &(*link)->next, walked++) {
+      if (*link != item) continue;
+      *link = item->next;
+      break;
+    }
+    // The annotation leaves with its item: a source of it would lead from a link that is gone.
+    if (item->annot) {
+      for (uint32_t page = 0; page < doc->pageCount; page++)
+        dvkDocRemoveHyperSrc(doc, static_cast<int32_t>(page), item->annot);
+    }
+  }
+  free(item);
+}
+
+DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* dict) {
+  if (!doc || !dict) return nullptr;
+  int64_t walked = 0;
+  for (DVKAnnot* item = doc->itemList; item && walked < kMaxItems; item = item->next, walked++)
+    if (item->annot == dict) return item;
+  return nullptr;
+}
+
+// ---- Outline -------------------------------------------------------------------------------------
 
 int dvkDocGetOutlineItems(DVKDoc* doc, std::vector<ZPDict*>* items) {
   if (!items) return 0;
@@ -312,147 +551,10 @@ void dvkDocFreeBookmarkFonts(DVKDoc* doc) {
   if (doc) doc->bookmarkFonts = nullptr;
 }
 
-void dvkDocGatherLinks(DVKDoc* doc, int32_t page, DVKProgress* progress) {
-  if (!doc || !doc->hyperSrc || !doc->hyperDest) return;
-  if (page >= 0) {
-    if (static_cast<uint32_t>(page) < doc->pageCount) gatherPage(doc, page);
-    return;
-  }
-  for (uint32_t i = 0; i < doc->pageCount; i++) {
-    if (dvkProgressCancelled(progress)) return;
-    gatherPage(doc, static_cast<int32_t>(i));
-  }
-}
-
-void dvkHyperLinkListFree(DVKHyperLink* list) {
-  while (list) {
-    DVKHyperLink* next = list->next;
-    free(list);
-    list = next;
-  }
-}
-
-void dvkDocFreeHyperSrcLists(DVKDoc* doc) {
-  if (!doc || !doc->hyperSrc) return;
-  for (uint32_t i = 0; i < doc->pageCount; i++) dvkHyperLinkListFree(doc->hyperSrc[i]);
-  free(doc->hyperSrc);
-  doc->hyperSrc = nullptr;
-}
+// ---- Articles ------------------------------------------------------------------------------------
 
 int32_t zpDocGetThreadCount(ZPDoc* zpdoc) {
   if (!zpdoc) return 0;
   ZPArray* threads = zpObjGetArray(probe(zpDocGetCatalog(zpdoc), "Threads", ZPOBJ_ARRAY));
   return threads ? zpArrayGetCount(threads) : 0;
-}
-
-// ---- Items the page view's link and box tools make and change ------------------------------
-
-namespace {
-
-constexpr const char* kBoxKinds[] = {DVK_ANNOT_KIND_IMAGE_BOX, DVK_ANNOT_KIND_TABLE_BOX, DVK_ANNOT_KIND_CROP_BOX,
-                                     "Dravik Area Box",        "Dravik Zone Box",        "Dravik Order Box",
-                                     "Snapshot"};
-constexpr const char* kLinkKinds[] = {"GoTo", "GoToR", "URI", "Launch"};
-
-template <size_t N>
-const char* knownKind(const char* text, const char* const (&kinds)[N]) {
-  if (!text) return nullptr;
-  for (const char* kind : kinds)
-    if (strcmp(text, kind) == 0) return kind;
-  return nullptr;
-}
-
-// The S of the item's annotation action (GoTo for a Dest without one); NULL without an error.
-const char* annotActionKind(DVKAnnot* item) {
-  if (!item || !item->annot) return nullptr;
-  const int before = dvkErrorGetCode();
-  ZPName* kind = zpAnnotGetActionType(item->annot);
-  if (!kind && before == 0) dvkErrorClear();
-  return kind ? zpNameGetStr(kind) : nullptr;
-}
-
-}  // namespace
-
-const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item) { return item ? &item->pages : nullptr; }
-
-const ZPRect* dvkAnnotGetBBox(DVKAnnot* item) { return item ? &item->rect : nullptr; }
-
-const char* dvkAnnotGetActionName(DVKAnnot* item) {
-  if (!item || strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0) return nullptr;
-  return knownKind(annotActionKind(item), kLinkKinds);
-}
-
-const char* dvkAnnotGetBoxKind(DVKAnnot* item) {
-  if (!item) return nullptr;
-  if (const char* kind = knownKind(item->kind, kBoxKinds)) return kind;
-  if (strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0) return nullptr;
-  return knownKind(annotActionKind(item), kBoxKinds);
-}
-
-int dvkAnnotSetLabel(DVKAnnot* item, const char* text) {
-  if (!item || !item->annot) return 0;
-  char label[100];
-  dvkStrncpy(label, text ? text : "", sizeof label - 1);
-  return zpAnnotSetIID(item->annot, label[0] ? label : nullptr);
-}
-
-int dvkAnnotWriteToPage(ZPDoc* doc, DVKAnnot* item) {
-  if (!doc || !item) return 0;
-  if (item->annot) return zpAnnotSetRect(item->annot, &item->rect);
-  const char* kind = knownKind(item->kind, kBoxKinds);
-  if (!kind) {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "Unknown annotation type '%s'", item->kind);
-    return DVK_ERR_UNEXPECTED_FORMAT;
-  }
-  const DVKPageRange& range = item->pages;
-  const int32_t page = range.count > 0 ? std::min(dvkRangePartFirst(&range, 0), dvkRangePartLast(&range, 0)) : -1;
-  if (page < 0 || page >= doc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "Invalid page number - %d", page + 1);
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  ZPDict* dict = zpPageCreateLinkAnnot(doc, &item->rect);
-  ZPDict* action = dict ? zpAnnotAddAction(dict, kind) : nullptr;
-  if (!action) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (int rc = zpAnnotSetLinkActionEnd(dict, &item->pages)) return rc;
-  ZPPage* target = zpDocGetPage(doc, page);
-  if (!target) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-  const int rc = zpPageAddAnnot(target, dict);
-  zpPageRelease(target);
-  if (rc) return rc;
-  item->annot = dict;
-  item->action = action;
-  return 0;
-}
-
-void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item) {
-  if (!doc || !item) return;
-  for (DVKAnnot* i = doc->itemList; i; i = i->next)
-    if (i == item) return;
-  item->next = doc->itemList;
-  doc->itemList = item;
-}
-
-void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item) {
-  if (!item) return;
-  if (doc) {
-    for (DVKAnnot** link = &doc->itemList; *link; link = &(*link)->next) {
-      if (*link != item) continue;
-      *link = item->next;
-      break;
-    }
-    // A hyperlink source that names the item would point at freed memory.
-    for (uint32_t page = 0; doc->hyperSrc && page < doc->pageCount; page++) {
-      for (DVKHyperLink** link = &doc->hyperSrc[page]; *link;) {
-        if ((*link)->item != item) {
-          link = &(*link)->next;
-          continue;
-        }
-        DVKHyperLink* gone = *link;
-        *link = gone->next;
-        free(gone);
-      }
-    }
-  }
-  item->next = nullptr;
-  dvkAnnotListFree(item);
 }

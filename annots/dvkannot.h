@@ -1,6 +1,8 @@
-// The annotation item list of an editor document: what page analysis and export know about the
-// document's links, crop boxes and image boxes, with the outline and hyperlink services the
-// document object uses.
+// The editor's annotation items: the regions the editor marks on pages for its own use (image,
+// table, area, crop, zone and order boxes, snapshots) and the links (GoTo, GoToR, URI, Launch),
+// each stored in the file as a Link annotation. The editor document keeps one list of them, read
+// from the pages when first needed, with the run context's crop boxes joined behind a separator.
+// Also the outline and article counts the document object uses.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,68 +11,129 @@
 #include "runtime/zpmatrix.h"
 
 struct DVKDoc;
-struct DVKProgress;
+struct HyperSrc;
+struct Runway;
 struct ZPDict;
 struct ZPDoc;
+struct ZPName;
 
-// Kinds of item.
+// Kinds of item (the S of the annotation's action for a box; "Link" for the four link actions).
 #define DVK_ANNOT_KIND_LINK "Link"
 #define DVK_ANNOT_KIND_IMAGE_BOX "Dravik Image Box"
-#define DVK_ANNOT_KIND_CROP_BOX "Dravik Crop Box"
 #define DVK_ANNOT_KIND_TABLE_BOX "Dravik Table Box"
-// Joins two lists that belong to different owners: freeing a list stops at its separator.
-#define DVK_ANNOT_KIND_SEPARATOR "Link Separator"
+#define DVK_ANNOT_KIND_AREA_BOX "Dravik Area Box"
+#define DVK_ANNOT_KIND_CROP_BOX "Dravik Crop Box"
+#define DVK_ANNOT_KIND_ZONE_BOX "Dravik Zone Box"
+#define DVK_ANNOT_KIND_ORDER_BOX "Dravik Order Box"
+#define DVK_ANNOT_KIND_SNAPSHOT "Snapshot"
 
-enum { DVK_ANNOT_KIND_SIZE = 32 };
+enum { DVK_ANNOT_LABEL_SIZE = 100, DVK_ANNOT_TARGET_SIZE = 513 };
 
+// One item, allocated zero-filled. A NULL kind marks a separator: its next is the first item of a
+// list another owner keeps.
 struct DVKAnnot {
-  char kind[DVK_ANNOT_KIND_SIZE];
-  DVKPageRange pages;      // 0-based pages the item covers
-  ZPRect rect;             // on the page, in its own coordinates
-  ZPDict* annot;           // the annotation dictionary, NULL for items of our own
-  ZPDict* action;          // its action (A), NULL when none
+  ZPName* kind;               // box kind, "Snapshot" or "Link"; NULL for a separator
+  ZPName* action;             // a Link item's action kind (GoTo, GoToR, URI, Launch); NULL otherwise
+  ZPRect rect;                // the box on the page
+  DVKPageRange pages;         // the pages the item applies to
+  char label[DVK_ANNOT_LABEL_SIZE];   // written as the annotation's IID
+  ZPDict* annot;              // the item's annotation; NULL until written to a page
+  int32_t count;              // reported by dvkAnnotListFind; nothing here sets it
+  char target[DVK_ANNOT_TARGET_SIZE]; // URI link: its address; Launch link: its file
+  float destLeft, destTop;    // XYZ position; left and top of a FitR rectangle
+  float destRight, destBottom;  // right and bottom of a FitR rectangle
+  float zoom;                 // XYZ zoom
+  int32_t pageNum;            // index of the page the item lies on
+  int32_t targetPage;         // a GoTo link's target page index
+  int32_t fit;                // a GoTo link's destination: 2 XYZ, 3 FitR, anything else Fit
   DVKAnnot* next;
 };
 
-// A hyperlink record of the export: a link source (an annotation item) or a destination.
-struct DVKHyperLink {
-  int32_t id;              // 1-based number among the document's gathered links
-  int32_t page;            // 0-based page
-  ZPRect rect;
-  DVKAnnot* item;          // the annotation item of a source, NULL for a destination
-  DVKHyperLink* next;
-};
+// ---- Making and changing items -------------------------------------------------------------------
+// A new item of kind (interned) over box, for pages first..last. NULL with 4 "No room for annots".
+DVKAnnot* dvkAnnotNew(const char* kind, const ZPRect* box, int32_t first, int32_t last);
+// A new zero-filled item; NULL with 4 "No room for annots".
+DVKAnnot* dvkAnnotAlloc();
+// A new item of a kind text dvkAnnotKindIsValid accepts (else 14 "Unknown annotation type '%s'"),
+// over the pages of rangeText (1-based, dvkRangeParse; its failure gives NULL) and box.
+DVKAnnot* dvkAnnotCreate(const char* kindText, const char* rangeText, const ZPRect* box);
+// Copies box and range (each when given) into the item; "GoTo", "GoToR", "URI" and "Launch" make
+// it a Link item of that action, any other text its kind (the action kept).
+void dvkAnnotSet(DVKAnnot* item, const char* kindText, const DVKPageRange* range, const ZPRect* box);
+// A new range from rangeText (NULL keeps it; a parse failure returns its code) and a new box (NULL
+// keeps it); the kind stays. 15 "not a valid annot fit for alteration." for a NULL item.
+int dvkAnnotAlter(DVKAnnot* item, const char* rangeText, const ZPRect* box);
+// Keeps at most 99 bytes of text as the label (written as IID by dvkAnnotWriteToPage).
+void dvkAnnotSetLabel(DVKAnnot* item, const char* text);
+// A GoTo link's target: the page the link lies on, the target page and the fit (2 XYZ with point
+// and zoom, 3 FitR with rect). Nothing for a NULL item.
+void dvkAnnotSetTarget(DVKAnnot* item, int32_t pageNum, int32_t targetPage, int32_t fit);
+void dvkAnnotSetTargetXYZ(int32_t pageNum, int32_t targetPage, DVKAnnot* item, const ZPPoint* point, float zoom,
+                          int32_t fit);
+void dvkAnnotSetTargetRect(DVKAnnot* item, int32_t pageNum, int32_t targetPage, const ZPRect* rect);
+void dvkAnnotSetPageNum(DVKAnnot* item, int32_t pageNum);
+int32_t dvkAnnotGetPageNum(const DVKAnnot* item);  // 0 for NULL
 
-// ---- Item list ----------------------------------------------------------------------------
-// A new item (kind cut to 31 bytes); NULL with DVK_ERR_NO_MEMORY "Annotation item".
-DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect);
-// The document's item list: one item for each Link annotation of each page (its action, page
-// and rectangle), then, with the "Full Page Render Zone" feature, one image box item covering
-// each whole page. NULL with the error pending on failure; NULL with no error for a document
-// that has no such items. Progress (may be NULL) shows the pages read.
-DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc, DVKProgress* progress);
-// first with second appended through a separator item; either may be NULL (NULL + NULL: NULL).
-// The separator ends what dvkAnnotListFree frees, so each list keeps its owner. When the
-// separator cannot be made, DVK_ERR_NO_MEMORY is recorded and first is returned without second.
-DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second);
-// Frees the items up to and including the first separator item; NULL is accepted.
-void dvkAnnotListFree(DVKAnnot* list);
-// The item of the document's list that owns the annotation dictionary, or NULL.
-DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot);
-// From item on, the first item that has a kind (separators have none), whose range covers page of
-// a document of pageCount pages and whose kind is kind (any kind for NULL); its box (core order)
-// and count into the outputs (either may be NULL; items keep no count, so 0). NULL when none.
-// Continue a search from dvkAnnotGetNext of the item found.
-DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32_t pageCount, ZPRect* box,
-                           int32_t* count);
-// The next item, skipping one separator; NULL at the end or for NULL.
-DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
-// The list with item at its head (the list unchanged for NULL).
+// ---- Reading items -------------------------------------------------------------------------------
+// Copies out (each when asked) the kind text, the box, the range and the Flags of the item's
+// annotation action (0 without an annotation).
+void dvkAnnotGetInfo(DVKAnnot* item, const char** kind, ZPRect* box, const DVKPageRange** range,
+                     int32_t* linkFlags);
+ZPDict* dvkAnnotGetDict(DVKAnnot* item);         // item must exist
+ZPDict* dvkAnnotGetDictChecked(DVKAnnot* item);  // NULL for NULL
+const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item);
+const ZPRect* dvkAnnotGetBBox(DVKAnnot* item);
+// The kind text; NULL for a separator and for NULL.
+const char* dvkAnnotGetKind(const DVKAnnot* item);
+// A Link item's action kind; NULL otherwise.
+const char* dvkAnnotGetActionName(DVKAnnot* item);
+// The kind of a box item (any kind but "Link" and "Snapshot"); NULL otherwise.
+const char* dvkAnnotGetBoxKind(DVKAnnot* item);
+// One of the eleven kind texts (the seven item kinds and the four link actions).
+bool dvkAnnotKindIsValid(const char* kindText);
+// Whether the action kind of the item's annotation is GoTo, URI, Launch or an image, table, zone or
+// crop box (not GoToR, area, order or snapshot); false for NULL or an item without annotation.
+bool dvkAnnotIsLinkOrBoxItem(DVKAnnot* item);
+
+// ---- Lists ---------------------------------------------------------------------------------------
 DVKAnnot* dvkAnnotListPrepend(DVKAnnot* list, DVKAnnot* item);
 // The list without item, which is unlinked, not freed (unchanged when item is NULL or not in it).
 DVKAnnot* dvkAnnotListRemove(DVKAnnot* list, DVKAnnot* item);
+// From item on, the first item with a kind whose range covers page of a document of pageCount pages
+// and whose kind is kindText (any for NULL); its box and count into the outputs (either may be
+// NULL). Continue from dvkAnnotGetNext of the item found. NULL when none.
+DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kindText, int32_t page, int32_t pageCount, ZPRect* box,
+                           int32_t* count);
+// The next item, skipping one separator; NULL at the end or for NULL.
+DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
+// list with a separator leading to other appended (the separator is the head of an empty list).
+// Out of memory: 4 "dvkAnnotJoinLists" and list unchanged; otherwise the error slot is cleared.
+DVKAnnot* dvkAnnotJoinLists(DVKAnnot* list, DVKAnnot* other);
+// Frees the items up to and including the first separator, leaving what follows to its owner.
+void dvkAnnotListFree(DVKAnnot* list);
+// Frees one item; its next.
+DVKAnnot* dvkAnnotFreeHead(DVKAnnot* item);
 
-// ---- Outline ------------------------------------------------------------------------------
+// ---- Documents -----------------------------------------------------------------------------------
+// The document's list when it has one; otherwise its items as read from its pages, followed with
+// the Full Page Render Zone feature by an image box over each page. NULL with the error of the
+// failing step (NULL with no error: no items).
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc);
+// The items of every page of zpDoc, the last annotation of the last page first; pages that cannot
+// be read are skipped. Progress through the run's progress object.
+DVKAnnot* dvkDocReadAnnotItems(DVKDoc* doc, Runway* run, ZPDoc* zpDoc);
+// Makes (or, for an item that has one, refreshes) the item's annotation: rectangle, action and
+// target, Flags and End, IID, and the hyperlink source of the annotation. 0 or the error code.
+int dvkAnnotWriteToPage(DVKDoc* doc, DVKAnnot* item);
+// Puts the item at the head of the document's list unless it is in it or in the crop-box list.
+void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item);
+// Unlinks the item from the document's list when it is there, drops the hyperlink source of its
+// annotation and frees it; the annotation itself is not touched.
+void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item);
+// The first item, following every link (separators included), whose annotation is dict; NULL.
+DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* dict);
+
+// ---- Outline -------------------------------------------------------------------------------------
 // Counts the outline items (0 when there is none). 0 or an error code (a loop in the outline
 // gives 42 "Outline loop").
 int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count);
@@ -80,40 +143,6 @@ int dvkDocGetOutlineItems(DVKDoc* doc, std::vector<ZPDict*>* items);
 void dvkDocFreeSynthBookmarks(DVKDoc* doc);
 void dvkDocFreeBookmarkFonts(DVKDoc* doc);
 
-// ---- Hyperlinks ---------------------------------------------------------------------------
-// For each Link item of the page (or of all pages for -1) adds a source record to the page's
-// hyperlink source list, counting them in the document's link counter. Stops when the user
-// cancels progress (may be NULL).
-void dvkDocGatherLinks(DVKDoc* doc, int32_t page, DVKProgress* progress);
-// Frees each page's hyperlink source list and the array.
-void dvkDocFreeHyperSrcLists(DVKDoc* doc);
-// Frees one list of hyperlink records.
-void dvkHyperLinkListFree(DVKHyperLink* list);
-
-// ---- Articles -----------------------------------------------------------------------------
+// ---- Articles ------------------------------------------------------------------------------------
 // Number of article threads (entries of the catalog's Threads array); 0 for none or NULL.
 int32_t zpDocGetThreadCount(ZPDoc* doc);
-
-// ---- Items the page view's link and box tools make and change -----------------------------
-// The item's pages and its box (page points); NULL for a NULL item.
-const DVKPageRange* dvkAnnotGetRange(DVKAnnot* item);
-const ZPRect* dvkAnnotGetBBox(DVKAnnot* item);
-// The action kind of a Link item ("GoTo", "GoToR", "URI", "Launch"; "GoTo" for a Dest without an
-// action); NULL for a box, for a link whose action is a box kind, and for NULL.
-const char* dvkAnnotGetActionName(DVKAnnot* item);
-// The box kind of an item: its own kind, or for a Link annotation whose action kind is a box kind
-// (as a box written to a page reads back), that kind; NULL for a link and for NULL.
-const char* dvkAnnotGetBoxKind(DVKAnnot* item);
-// The item's label, kept as its annotation's IID: at most 99 bytes, an empty text removes it.
-// 0 (nothing to do for an item without an annotation), or the error code.
-int dvkAnnotSetLabel(DVKAnnot* item, const char* text);
-// Writes a box item (kind one of the box kinds) to the first page of its range as a Link
-// annotation whose action S is the kind, with End (the pages of the range's first part); an item
-// that already has its annotation gets its rectangle written. 0 or the error code (14 for a kind
-// that is no box, 19 for a page outside the document).
-int dvkAnnotWriteToPage(ZPDoc* doc, DVKAnnot* item);
-// Puts the item at the head of the document's list unless it is in it already.
-void dvkDocAddAnnotItem(DVKDoc* doc, DVKAnnot* item);
-// Unlinks the item from the document's list when it is there, drops the hyperlink sources that
-// name it and frees it; its PDF annotation is not touched.
-void dvkDocRemoveAnnotItem(DVKDoc* doc, DVKAnnot* item);

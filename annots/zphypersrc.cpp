@@ -4,14 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "annots/dvkannot.h"
+#include "annots/dvkpagetarget.h"
 #include "annots/viewdest.h"
 #include "annots/zpannot.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "document/zprecordhooks.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
 
 namespace {
 
@@ -99,65 +106,198 @@ int zpAnnotGetLinkKind(ZPDict* annot) {
   return ZPLINK_KIND_OTHER;
 }
 
-std::string zpHyperSrcWebAddress(const char* address) {
-  std::string text = address ? address : "";
-  if (text.find("://") == std::string::npos && text.rfind("mailto:", 0) != 0) text = "http://" + text;
-  return text;
+int createWebLink(Runway* run, HyperSrc* src, ZPDict* annot) {
+  if (!src) return 0;
+  char* address = zpAnnotGetURL(annot);
+  if (!address) {
+    dvkTrace(__FILE__, __LINE__, "URI link without URI");
+    return 0;
+  }
+  const size_t length = strlen(address);
+  auto* text = static_cast<char*>(dvkMalloc(length + 8, "URL"));
+  if (!text) {
+    dvkTrace(__FILE__, __LINE__, "No memory for the address of a URI link");
+    free(address);
+    return 0;
+  }
+  // A bare host gets the web's scheme; only an address that begins with mailto: is mail.
+  if (!strstr(address, "://") && strncmp(address, "mailto:", 7) != 0) {
+    memcpy(text, "http://", 7);
+    memcpy(text + 7, address, length + 1);
+  } else {
+    memcpy(text, address, length + 1);
+  }
+  free(address);
+  free(src->text);
+  src->text = text;
+  src->linkId = zpRunHooksNewLinkID(run);
+  return 1;
 }
 
-bool zpHyperSrcBuild(ZPDoc* doc, ZPDict* annot, ZPHyperSrc* out) {
-  if (!doc || !annot || !isLink(annot)) return false;
-  ZPHyperSrc src;
-  src.annot = annot;
-  src.kind = zpAnnotGetLinkKind(annot);
-  if (src.kind == ZPLINK_KIND_OTHER) return false;
-  ZPRect rect{};
-  if (zpAnnotGetRect(annot, &rect) != 0) dvkErrorClear();
-  src.rect = normalised(rect);
-  switch (src.kind) {
-    case ZPLINK_KIND_GOTO: {
-      ZPViewDest dest{};
-      if (zpAnnotGetViewDest(doc, annot, &dest) == 0 && dest.pageObj && dest.page != ZPVIEW_PAGE_NOT_IN_MAP &&
-          dest.page >= 0 && dest.page < doc->pageCount)
-        src.targetPage = dest.page;
-      dvkErrorClear();
-      break;
-    }
-    case ZPLINK_KIND_URI: {
-      char* address = zpAnnotGetURL(annot);
-      if (!address) return false;
-      src.text = zpHyperSrcWebAddress(address);
-      free(address);
-      break;
-    }
-    default: {
-      char* file = zpAnnotGetFile(annot);
-      if (!file) {
-        DVKERR(DVK_ERR_MISSING_ARGS, "%s", "Missing key in launch dictionary");
-        return false;
-      }
-      src.text = file;
-      free(file);
-      break;
-    }
+int createFileLink(Runway* run, HyperSrc* src, ZPDict* annot) {
+  if (!src) return DVK_ERR_MISSING_ARGS;
+  char* file = zpAnnotGetFile(annot);
+  if (!file) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("Missing key in launch dictionary"));
+    return DVK_ERR_MISSING_ARGS;
   }
-  *out = std::move(src);
-  return true;
-}
-
-int zpPageGetHyperSrcs(ZPDoc* doc, int32_t pageIndex, std::vector<ZPHyperSrc>* out) {
-  out->clear();
-  ZPPage* page = doc ? zpDocGetPage(doc, pageIndex) : nullptr;
-  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-  const int32_t count = zpPageGetAnnotCount(page);
-  for (int32_t i = 0; i < count; i++) {
-    ZPDict* annot = zpPageGetAnnot(page, i);
-    ZPHyperSrc src;
-    if (annot && zpHyperSrcBuild(doc, annot, &src)) out->push_back(std::move(src));
-  }
-  dvkErrorClear();
-  zpPageRelease(page);
+  free(src->text);
+  src->text = file;
+  src->linkId = zpRunHooksNewLinkID(run);
   return 0;
+}
+
+void hyperSrcFree(HyperSrc* src) {
+  if (!src) return;
+  free(src->text);
+  free(src);
+}
+
+HyperSrc* createHyperSrc(DVKDoc* doc, int32_t /*pageIndex*/, ZPDict* annot) {
+  if (!doc || !annot) return nullptr;
+  auto* src = static_cast<HyperSrc*>(dvkCalloc(sizeof(HyperSrc), "HyperSrc"));
+  if (!src) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No memory for link source"));
+    return nullptr;
+  }
+  ZPRect rect{};
+  const int before = dvkErrorGetCode();
+  if (zpAnnotGetRect(annot, &rect) != 0 && before == 0) dvkErrorClear();
+  src->rect = normalised(rect);
+  src->kind = zpAnnotGetLinkKind(annot);
+  switch (src->kind) {
+    case ZPLINK_KIND_GOTO: {
+      ZPDoc* zpdoc = dvkDocGetZPDoc(doc);
+      ZPViewDest dest{};
+      const int rc = zpdoc ? zpAnnotGetViewDest(zpdoc, annot, &dest) : DVK_ERR_NO_SUCH_OBJECT;
+      if (rc != 0) {
+        if (rc != DVK_ERR_NO_SUCH_OBJECT)
+          dvkTrace(__FILE__, __LINE__, "Link destination: %d %s", rc, dvkErrorGetMessage());
+        hyperSrcFree(src);
+        return nullptr;
+      }
+      // A destination that names no page of the document keeps the link without an anchor.
+      const bool inDoc = dest.pageObj && dest.page != ZPVIEW_PAGE_NOT_IN_MAP && dest.page >= 0 &&
+                         static_cast<uint32_t>(dest.page) < doc->pageCount;
+      if (inDoc) {
+        DVKPageTarget* target = dvkDocGetPageTarget(doc, dest.page, &src->linkId, &dest.rect, dest.fitKind);
+        if (!target) {
+          if (dvkErrorGetCode() != 0) {
+            hyperSrcFree(src);
+            return nullptr;
+          }
+        } else {
+          src->targetPage = dest.page;
+          src->target = target;
+          target->kind = dest.destKind;
+          target->fit = dest.fitKind;
+          target->page = dest.page;
+          target->pageObj = dest.pageObj;
+          target->zoom = dest.zoom;
+          memcpy(target->name, dest.name, 62);
+          target->name[62] = 0;
+          target->name[63] = 0;
+        }
+      }
+      break;
+    }
+    case ZPLINK_KIND_URI:
+      if (!createWebLink(doc->runway, src, annot)) {
+        hyperSrcFree(src);
+        return nullptr;
+      }
+      break;
+    case ZPLINK_KIND_GOTOR:
+    case ZPLINK_KIND_LAUNCH:
+      if (createFileLink(doc->runway, src, annot) != 0) {
+        hyperSrcFree(src);
+        return nullptr;
+      }
+      break;
+    default:
+      hyperSrcFree(src);
+      return nullptr;
+  }
+  src->annot = annot;
+  return src;
+}
+
+namespace {
+
+bool validPage(const DVKDoc* doc, int32_t page) {
+  return doc && doc->hyperSrc && page >= 0 && static_cast<uint32_t>(page) < doc->pageCount;
+}
+
+// A page holds what fits in memory; a damaged chain must not make a walk endless.
+constexpr int64_t kMaxSourcesPerPage = 100000000;
+
+}  // namespace
+
+void dvkDocRemoveHyperSrc(DVKDoc* doc, int32_t pageIndex, ZPDict* annot) {
+  if (!validPage(doc, pageIndex) || !annot) return;
+  int64_t walked = 0;
+  for (HyperSrc** link = &doc->hyperSrc[pageIndex]; *link && walked < kMaxSourcesPerPage; walked++) {
+    if ((*link)->annot != annot) {
+      link = &(*link)->next;
+      continue;
+    }
+    HyperSrc* gone = *link;
+    *link = gone->next;
+    hyperSrcFree(gone);
+    return;
+  }
+}
+
+int dvkDocUpdateHyperSrc(DVKDoc* doc, int32_t pageIndex, ZPDict* annot) {
+  if (!annot || !isLink(annot)) return 0;
+  HyperSrc* src = createHyperSrc(doc, pageIndex, annot);
+  if (!src) return dvkErrorGetCode();
+  if (!doc) return 0;
+  if (!validPage(doc, pageIndex)) {
+    hyperSrcFree(src);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Invalid page number - %d"), pageIndex);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  dvkDocRemoveHyperSrc(doc, pageIndex, annot);
+  src->next = doc->hyperSrc[pageIndex];
+  doc->hyperSrc[pageIndex] = src;
+  if (doc->hyperCount % 100 == 0)
+    dvkProgressMessage(zpRunHooksProgress(doc->runway), 1, zpGStrTr("Gathering hypertext links...%d"), doc->hyperCount);
+  doc->hyperCount++;
+  return 0;
+}
+
+int dvkDocGatherHyperSrcs(DVKDoc* doc, int32_t pageIndex) {
+  if (!doc) return 0;
+  DVKProgress* progress = zpRunHooksProgress(doc->runway);
+  int64_t walked = 0;
+  for (DVKAnnot* item = doc->itemList; item && walked < kMaxSourcesPerPage; item = dvkAnnotGetNext(item), walked++) {
+    if (pageIndex != -1 && item->pageNum != pageIndex) continue;
+    if (int rc = dvkDocUpdateHyperSrc(doc, item->pageNum, item->annot)) {
+      dvkTrace(__FILE__, __LINE__, "Hyperlink on page %d: %d %s", item->pageNum + 1, rc, dvkErrorGetMessage());
+      dvkErrorClear();
+    }
+    if (dvkProgressCancelled(progress)) break;
+  }
+  return 0;
+}
+
+void dvkDocFreePageHyperSrcs(DVKDoc* doc, int32_t pageIndex) {
+  if (!validPage(doc, pageIndex)) return;
+  HyperSrc* src = doc->hyperSrc[pageIndex];
+  doc->hyperSrc[pageIndex] = nullptr;
+  while (src) {
+    HyperSrc* next = src->next;
+    hyperSrcFree(src);
+    src = next;
+  }
+}
+
+void dvkDocFreeHyperSrcs(DVKDoc* doc) {
+  if (!doc || !doc->hyperSrc) return;
+  for (uint32_t i = 0; i < doc->pageCount; i++) dvkDocFreePageHyperSrcs(doc, static_cast<int32_t>(i));
+  free(doc->hyperSrc);
+  doc->hyperSrc = nullptr;
 }
 
 std::vector<ZPTextAddress> zpTextFindAddresses(const std::u16string& text) {

@@ -1,5 +1,6 @@
-// Hyperlink sources of a page: what its link annotations lead to (a page of the document, a web
-// or mail address, a file), and the web addresses written in its text, which can be made links.
+// Hyperlink sources: what each link annotation of an editor document leads to (a place on a page
+// of the document, a web or mail address, a file), filed by page for the export and the view, and
+// the web addresses written in a page's text, which can be made links.
 //
 // The page's text is read above this layer (export/zpdoctext.h, zpPageGetPlainTextUnits); the
 // functions here take it as 16-bit text with one box per unit.
@@ -11,6 +12,9 @@
 
 #include "runtime/zpmatrix.h"
 
+struct DVKDoc;
+struct DVKPageTarget;
+struct Runway;
 struct ZPDict;
 struct ZPDoc;
 
@@ -27,27 +31,44 @@ enum {
 // anything else (and for NULL).
 int zpAnnotGetLinkKind(ZPDict* annot);
 
-// The address a web link leads to: one without "://" that does not begin with "mailto:" gets
-// "http://" in front (an address holding "mailto:" further on gets it too).
-std::string zpHyperSrcWebAddress(const char* address);
-
-struct ZPHyperSrc {
-  ZPDict* annot = nullptr;
-  int32_t kind = ZPLINK_KIND_OTHER;
-  ZPRect rect{};            // the annotation's rectangle, normalised (top above bottom)
-  std::string text;         // URI: the address (zpHyperSrcWebAddress); GoToR, Launch: the file
-  int32_t targetPage = -1;  // GoTo: the 0-based page it lands on; -1 when it names none
+// The hyperlink source of one link annotation, filed under its page in the editor document
+// (DVKDoc::hyperSrc, newest first). Allocated zero-filled ("HyperSrc").
+struct HyperSrc {
+  int32_t linkId;         // GoTo: its page target's id (0 when the target page lies outside the
+                          // document); URI, GoToR, Launch: a new id of the run's link counter
+  int32_t targetPage;     // GoTo with a target: the target page index; 0 otherwise
+  ZPDict* annot;          // the link annotation
+  int32_t kind;           // ZPLINK_KIND_*
+  ZPRect rect;            // the annotation's rectangle, top above bottom, left of right
+  char* text;             // owned: URI the address, GoToR and Launch the file; NULL for GoTo
+  DVKPageTarget* target;  // GoTo: the shared page target (annots/dvkpagetarget.h); NULL otherwise
+  HyperSrc* next;         // the next source of the page
 };
 
-// The source of one link annotation of page pageIndex. false (nothing recorded) for an annotation
-// that is no Link or whose kind is 1; a GoTo link whose destination names no page of the document
-// is kept with targetPage -1; a URI link without URI is dropped; a GoToR or Launch link without a
-// file is dropped with error 10 "Missing key in launch dictionary".
-bool zpHyperSrcBuild(ZPDoc* doc, ZPDict* annot, ZPHyperSrc* out);
-
-// The sources of the link annotations of page pageIndex, in Annots order. 0, or the error of
-// getting the page (recorded).
-int zpPageGetHyperSrcs(ZPDoc* doc, int32_t pageIndex, std::vector<ZPHyperSrc>* out);
+// The source of a link annotation of page pageIndex. NULL for a NULL document or annotation, for a
+// link of kind 1, for a URI link without URI (no error), a GoToR or Launch link without a file
+// (10 "Missing key in launch dictionary"), a GoTo whose destination cannot be resolved (its error
+// left recorded), or 4 "No memory for link source".
+HyperSrc* createHyperSrc(DVKDoc* doc, int32_t pageIndex, ZPDict* annot);
+// Fill text and linkId of a URI source (1, or 0 on failure) and of a GoToR or Launch source (0, or
+// 10 "Missing key in launch dictionary").
+int createWebLink(Runway* run, HyperSrc* src, ZPDict* annot);
+int createFileLink(Runway* run, HyperSrc* src, ZPDict* annot);
+// Frees a source and its text (not its target, which the document's registry owns).
+void hyperSrcFree(HyperSrc* src);
+// Builds the source of a Link annotation of page pageIndex again: the page's old source of it goes
+// and the new one heads the page's list. 0 (also for NULL or a non-Link annotation, and for a link
+// that gives no source without an error), or the error of building it.
+int dvkDocUpdateHyperSrc(DVKDoc* doc, int32_t pageIndex, ZPDict* annot);
+// Removes and frees the page's source of annot; nothing when it has none.
+void dvkDocRemoveHyperSrc(DVKDoc* doc, int32_t pageIndex, ZPDict* annot);
+// Rebuilds the sources of every editor item on page pageIndex (every page for -1). Failures go to
+// the trace; stops when the run's progress reports a cancel. 0.
+int dvkDocGatherHyperSrcs(DVKDoc* doc, int32_t pageIndex);
+// Frees every source of a page and empties its list.
+void dvkDocFreePageHyperSrcs(DVKDoc* doc, int32_t pageIndex);
+// Frees the sources of every page and the array (the pointer becomes NULL).
+void dvkDocFreeHyperSrcs(DVKDoc* doc);
 
 // ---- Web addresses written in text ---------------------------------------------------------------
 

@@ -142,9 +142,9 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
     return nullptr;
   }
 
-  dvkdoc->hyperDest = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperDest Array"));
-  dvkdoc->hyperSrc = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperSrc Array"));
-  if (!dvkdoc->hyperDest || !dvkdoc->hyperSrc) {
+  dvkdoc->pageTargets = static_cast<DVKPageTarget**>(dvkCalloc(count * sizeof(DVKPageTarget*), "Page Target Array"));
+  dvkdoc->hyperSrc = static_cast<HyperSrc**>(dvkCalloc(count * sizeof(HyperSrc*), "HyperSrc Array"));
+  if (!dvkdoc->pageTargets || !dvkdoc->hyperSrc) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Document creation"));
     dvkDocFree(dvkdoc);
     return nullptr;
@@ -320,4 +320,4 @@ int dvkDocSetAutosaveName(DVKDoc* dvkdoc, const char* name) {
   return dvkdoc ? zpDocSetAutosaveName(dvkdoc->doc, name) : 0;
 }
 
-DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->hyperSrc : nullptr; }
+HyperSrc** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->hyperSrc : nullptr; }

@@ -11,12 +11,13 @@ struct DVKAnnot;
 struct DVKBookmarkFont;
 struct DVKBuffer;
 struct DVKChain;
-struct DVKHyperLink;
 struct DVKPage;
+struct DVKPageTarget;
 struct DVKPrefs;
 struct DVKProgress;
 struct DVKStyle;
 struct DVKSynthBookmark;
+struct HyperSrc;
 struct Runway;
 struct ZPDoc;
 struct ZPPageCallbacks;
@@ -103,10 +104,11 @@ struct DVKDoc {
   uint32_t features;
   uint32_t xfeatures;
   int32_t currentThread;              // -1 for none
-  DVKHyperLink** hyperDest;           // owned; per page ("HyperDest Array")
-  DVKHyperLink** hyperSrc;            // owned; per page ("HyperSrc Array")
+  DVKPageTarget** pageTargets;        // owned; per page, the targets of links (annots/dvkpagetarget.h)
+  HyperSrc** hyperSrc;                // owned; per page, its hyperlink sources, newest first
+                                      // (annots/zphypersrc.h)
   int32_t hyperGathered;              // 1 once dvkDocAddHyperLinks ran
-  int32_t hyperCount;                 // links gathered
+  int32_t hyperCount;                 // hyperlink sources built
   DVKChain* pool;                     // owned
   DVKSynthBookmark* synthBookmarks;   // owned; heading items found by analysis
   DVKBookmarkFont* bookmarkFonts;     // owned; font filters for synthetic bookmarks
@@ -173,4 +175,4 @@ void dvkDocSetPath(DVKDoc* dvkdoc, const char* path);
 // Copies path into a buffer of DVKDOC_PATH_SIZE bytes, terminated.
 void dvkDocCopyPath(DVKDoc* dvkdoc, char* buffer);
 int dvkDocSetAutosaveName(DVKDoc* dvkdoc, const char* name);
-DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc);
+HyperSrc** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc);

@@ -120,6 +120,24 @@ int zpPageHooksListWrite(ZPPage* page, char* path, ZPStream** out) {
   return write ? write(page, path, out) : dvkErrorNotInVersion("zpPageHooksListWrite");
 }
 
+DVKProgress* zpRunHooksProgress(Runway* run) {
+  DVKProgress* (*ask)(Runway*) = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!ask && h.runProgress) ask = h.runProgress;
+  });
+  return ask && run ? ask(run) : nullptr;
+}
+
+int32_t zpRunHooksNewLinkID(Runway* run) {
+  int32_t (*ask)(Runway*) = nullptr;
+  forEachLayer([&](const ZPRecordHooks& h) {
+    if (!ask && h.runNewLinkID) ask = h.runNewLinkID;
+  });
+  if (ask && run) return ask(run);
+  thread_local int32_t counter = 0;
+  return ++counter;
+}
+
 void zpPageHooksFreeing(ZPPage* page) { callEach(&ZPRecordHooks::pageFreeing, page); }
 
 int zpEditorDocHooksMade(DVKDoc* doc) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct DVKDoc;
+struct DVKProgress;
+struct Runway;
 struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
@@ -91,6 +93,10 @@ struct ZPRecordHooks {
   // objects), and after (the rest of what the layer made of it).
   void (*editorDocClosing)(DVKDoc* doc);
   void (*editorDocClosed)(DVKDoc* doc);
+  // What the layers below the run context (analysis/runway.h) ask of it, which the editor document
+  // names: its progress object (NULL when none) and a new id of its link counter.
+  DVKProgress* (*runProgress)(Runway* run);
+  int32_t (*runNewLinkID)(Runway* run);
 };
 
 // Installs a layer's hooks for the whole process (NULL: none); calling again with the same table
@@ -123,6 +129,10 @@ void zpPageHooksFreeing(ZPPage* page);
 int zpEditorDocHooksMade(DVKDoc* doc);
 void zpEditorDocHooksClosing(DVKDoc* doc);
 void zpEditorDocHooksClosed(DVKDoc* doc);
+// The first installed layer's answers: NULL without a run or a hook; a link id counted by the
+// thread when no layer keeps run contexts (a document without a run still gets distinct ids).
+DVKProgress* zpRunHooksProgress(Runway* run);
+int32_t zpRunHooksNewLinkID(Runway* run);
 
 // A part's memory, zeroed, for a docMade hook: NULL when memory runs out, with the error recorded.
 void* zpDocTryMakePart(size_t size, const char* what);

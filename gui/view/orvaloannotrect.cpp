@@ -12,9 +12,11 @@
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 
+#include "analysis/runway.h"
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot_edit.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "security/zpdocsecurity.h"
 #include "document/zppage.h"
@@ -22,6 +24,7 @@
 #include "export/dvkpagerender.h"
 #include "gui/controls/filewindows.h"
 #include "gui/features/ui/linkpagerangedlg.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/features/ui/renderimagedlg.h"
 #include "pdf/zpfdict.h"
 #include "platform/gui/dialog.h"
@@ -103,7 +106,7 @@ OrvaloRGB CAnnotRect::GetBoxColour(const char* kind) {
   return OrvaloRGB{192, 192, 192};
 }
 
-OrvaloRGB CAnnotRect::GetFrameColour() { return GetBoxColour(m_pAnnot ? m_pAnnot->kind : nullptr); }
+OrvaloRGB CAnnotRect::GetFrameColour() { return GetBoxColour(m_pAnnot ? dvkAnnotGetKind(m_pAnnot) : nullptr); }
 
 void CAnnotRect::SetPageCorners(float x1, float y1, float x2, float y2) {
   m_pageCorners[0] = x1, m_pageCorners[1] = y1, m_pageCorners[2] = x2, m_pageCorners[3] = y2;
@@ -144,7 +147,8 @@ void* CAnnotRect::CreateObject(int kind, int linkType, const DVKPageRange* range
   if (m_rect.top == m_rect.bottom || m_rect.left == m_rect.right) return nullptr;
   DVKAnnot* item = CreateItem(kind, linkType, range, page);
   if (!item) return nullptr;
-  m_made.push_back(item);
+  // An item written to its page belongs to the editor document; the rectangle keeps the others.
+  if (!OwnedByEditor(item)) m_made.push_back(item);
   SetAnnot(item);
   if (m_pView) {
     const int32_t current = m_pView->GetRectLayout().GetCurPageNum();
@@ -175,8 +179,11 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
   }
   if (kind == ANNOT_RECT_SNAPSHOT) {
     // A snapshot lives only while its picture is taken: it is never written to the page.
-    DVKAnnot* item = dvkAnnotCreate(boxKindName(kind), page, page, &box);
-    if (item) item->pages = *range;
+    DVKAnnot* item = dvkAnnotNew(boxKindName(kind), &box, page, page);
+    if (item) {
+      item->pages = *range;
+      item->pageNum = page;
+    }
     return item;
   }
   dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Improper link type, internal error");
@@ -185,47 +192,57 @@ DVKAnnot* CAnnotRect::CreateItem(int kind, int linkType, const DVKPageRange* ran
 
 DVKAnnot* CAnnotRect::CreateLink(int linkType, const DVKPageRange* range, const ZPRect& box, int32_t page) {
   const char* action = linkActionName(linkType);
-  ZPDoc* doc = m_pView->GetRectDoc();
   if (!action) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Improper link type, internal error");
     return nullptr;
   }
-  if (!doc) {
+  if (!m_pView->GetRectDoc()) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Annotation item: the view has no document");
     return nullptr;
   }
-  ZPDict* dict = zpPageCreateLinkAnnot(doc, &box);
-  if (!dict || !zpAnnotAddAction(dict, action)) return nullptr;
-  // A page link points at the page shown when it is committed.
-  if (linkType == ANNOT_LINK_GOTO && zpAnnotSetGoToFit(doc, dict, m_pView->GetRectLayout().GetCurPageNum()) != 0)
-    return nullptr;
-  ZPPage* target = zpDocGetPage(doc, page);
-  if (!target) return nullptr;
-  const int rc = zpPageAddAnnot(target, dict);
-  zpPageRelease(target);
-  if (rc) return nullptr;
-  DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, page, page, &box);
+  DVKAnnot* item = dvkAnnotNew(DVK_ANNOT_KIND_LINK, &box, page, page);
   if (!item) return nullptr;
-  item->pages = *range;
-  item->annot = dict;
-  item->action = zpDictProbeDict(dict, "A");
+  dvkAnnotSet(item, action, range, nullptr);
+  // A page link points at the page shown when it is committed; the link lies on its own page.
+  dvkAnnotSetTarget(item, page, m_pView->GetRectLayout().GetCurPageNum(), 1);
+  if (WriteItem(item) != 0) {
+    if (!OwnedByEditor(item)) freeItem(item);
+    return nullptr;
+  }
   return item;
 }
 
 DVKAnnot* CAnnotRect::CreateBox(const char* kind, const DVKPageRange* range, const ZPRect& box) {
-  ZPDoc* doc = m_pView->GetRectDoc();
-  if (!doc) {
+  if (!m_pView->GetRectDoc()) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "Annotation item: the view has no document");
     return nullptr;
   }
-  DVKAnnot* item = dvkAnnotCreate(kind, 0, 0, &box);
+  DVKAnnot* item = dvkAnnotNew(kind, &box, 0, 0);
   if (!item) return nullptr;
   item->pages = *range;
-  if (dvkAnnotWriteToPage(doc, item) != 0) {
-    freeItem(item);
+  item->pageNum = lowestFirst(range);
+  if (WriteItem(item) != 0) {
+    if (!OwnedByEditor(item)) freeItem(item);
     return nullptr;
   }
   return item;
+}
+
+bool CAnnotRect::OwnedByEditor(DVKAnnot* item) {
+  DVKDoc* editor = m_pView ? m_pView->GetRectEditorDoc() : nullptr;
+  return editor && item && item->annot && dvkDocFindAnnotItem(editor, item->annot) == item;
+}
+
+int CAnnotRect::WriteItem(DVKAnnot* item) {
+  if (DVKDoc* editor = m_pView->GetRectEditorDoc()) return dvkAnnotWriteToPage(editor, item);
+  Runway* run = GetDocRunway();
+  Runway* own = run ? nullptr : runwayCreate(nullptr);
+  DVKDoc* editor = run || own ? dvkDocCreateFromZPDoc(run ? run : own, m_pView->GetRectDoc(), 0) : nullptr;
+  const int rc = editor ? dvkAnnotWriteToPage(editor, item) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (editor) editor->itemList = dvkAnnotListRemove(editor->itemList, item);
+  dvkDocFreeKeepZPDoc(editor);
+  runwayFree(own);
+  return rc;
 }
 
 int CAnnotRect::ApplyMove() {
@@ -259,7 +276,8 @@ int CAnnotRect::Activate() {
     return 0;
   }
   DVKAnnot* item = m_pAnnot;
-  if (!std::strcmp(item->kind, "Snapshot")) return ExportBoxImage(item, true);
+  if (const char* kind = dvkAnnotGetKind(item); kind && !std::strcmp(kind, DVK_ANNOT_KIND_SNAPSHOT))
+    return ExportBoxImage(item, true);
   const char* kind = dvkAnnotGetBoxKind(item);
   if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) return ExportBoxImage(item, false);
   if (kind && !std::strcmp(kind, DVK_ANNOT_KIND_TABLE_BOX)) return ExportBoxTable(item);

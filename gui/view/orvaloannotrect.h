@@ -85,6 +85,12 @@ class CAnnotRect : public COrvaloRect {
   DVKAnnot* CreateItem(int kind, int linkType, const DVKPageRange* range, int32_t page);
   DVKAnnot* CreateLink(int linkType, const DVKPageRange* range, const ZPRect& box, int32_t page);
   DVKAnnot* CreateBox(const char* kind, const DVKPageRange* range, const ZPRect& box);
+  // Writes the item to its page through the view's editor document, which then owns it; a view
+  // that shows a file without one writes through an editor document made for the step, and the
+  // item stays the rectangle's. 0 or the error code.
+  int WriteItem(DVKAnnot* item);
+  // Whether the view's editor document holds the item in its list.
+  bool OwnedByEditor(DVKAnnot* item);
   int CopyBoxImage(ZPDoc* doc, int32_t page, const ZPRect& box, DVKBoxImageSettings settings);
 
   float m_pageCorners[4] = {0, 0, 0, 0};

@@ -21,6 +21,8 @@ class wxDC;
 struct ZPDoc;
 
 // What a rectangle needs from its view. The view gives one (ViewRectHost); tests give their own.
+struct DVKDoc;
+
 class OrvaloRectHost {
  public:
   virtual ~OrvaloRectHost() = default;
@@ -28,6 +30,9 @@ class OrvaloRectHost {
   virtual COrvaloUnekViewLayout& GetRectLayout() = 0;
   // The PDF document shown, or null.
   virtual ZPDoc* GetRectDoc() = 0;
+  // The editor document over it, which owns the link and box items written to its pages; null
+  // when there is none (nothing can be written then).
+  virtual DVKDoc* GetRectEditorDoc() { return nullptr; }
   virtual int GetRectMouseMode() = 0;
   // Asks for the client area to be painted again (erase: its background first).
   virtual void InvalidateClientRect(const ViewRect& client, bool erase) = 0;

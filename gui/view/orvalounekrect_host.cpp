@@ -6,6 +6,7 @@
 
 #include "gui/view/orvaloannotrect.h"
 #include "gui/view/orvaloarticlerect.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/refresh.h"
 
@@ -14,6 +15,11 @@ ViewRectHost* ViewRectHost::Of(COrvaloUnekView* view) { return view ? view->m_pR
 COrvaloUnekViewLayout& ViewRectHost::GetRectLayout() { return *m_pView->m_pLayout; }
 
 ZPDoc* ViewRectHost::GetRectDoc() { return m_pView->Pdf(); }
+
+DVKDoc* ViewRectHost::GetRectEditorDoc() {
+  COrvaloUnekDoc* doc = m_pView->GetDocument();
+  return doc ? doc->GetEditorDoc() : nullptr;
+}
 
 int ViewRectHost::GetRectMouseMode() { return m_pView->GetMouseMode(); }
 

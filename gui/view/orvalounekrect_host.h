@@ -11,6 +11,7 @@ class ViewRectHost : public OrvaloRectHost {
 
   COrvaloUnekViewLayout& GetRectLayout() override;
   ZPDoc* GetRectDoc() override;
+  DVKDoc* GetRectEditorDoc() override;
   int GetRectMouseMode() override;
   void InvalidateClientRect(const ViewRect& client, bool erase) override;
   wxDC* GetPaintDC() override;

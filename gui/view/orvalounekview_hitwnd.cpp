@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "annots/zphypersrc.h"
 #include "annots/dvkannot.h"
 #include "annots/viewdest.h"
 #include "annots/zpannot.h"
@@ -19,6 +20,7 @@
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 
@@ -72,12 +74,12 @@ void PlaceWindow(COrvaloHitWnd* window, const wxRect& at) {
 }
 
 // What a hit window keeps of a link item.
-HitLinkSource SourceOf(const DVKHyperLink* link) {
+HitLinkSource SourceOf(const HyperSrc* link) {
   HitLinkSource source;
-  source.id = link->id;
-  source.annot = link->item->annot;
-  source.action = link->item->action;
-  source.rect = link->item->rect;
+  source.id = link->linkId;
+  source.annot = link->annot;
+  source.action = zpDictProbeDict(link->annot, "A");
+  source.rect = link->rect;
   if (source.annot) {
     const ZPName* type = zpAnnotGetActionType(source.annot);
     source.kind = HitLinkKindOfAction(type ? zpNameGetStr(type) : nullptr);
@@ -123,14 +125,14 @@ void COrvaloUnekView::PlaceHitWindows(int32_t page) {
     }
     dvkErrorClear();
   }
-  DVKHyperLink** lists = dvkDocGetHyperSrcLists(editor);
+  HyperSrc** lists = dvkDocGetHyperSrcLists(editor);
   if (!lists || static_cast<uint32_t>(page) >= editor->pageCount) return;
   if (!m_pHitWindows) m_pHitWindows.reset(new HitWindowChain);
   COrvaloHitWnd* last = m_pHitWindows->head;
   while (last && last->GetNext()) last = last->GetNext();
   int32_t walked = 0;
-  for (const DVKHyperLink* link = lists[page]; link && walked < kMaxLinksPerPage; link = link->next, walked++) {
-    if (!link->item) continue;
+  for (const HyperSrc* link = lists[page]; link && walked < kMaxLinksPerPage; link = link->next, walked++) {
+    if (!link->annot) continue;
     const HitLinkSource source = SourceOf(link);
     ZPViewDest dest{};
     dest.rect = ZPRect{-1, -1, -1, -1};
@@ -194,8 +196,7 @@ void COrvaloUnekView::RebuildHitWindows(int32_t page) {
   if (!editor || page < 0 || static_cast<uint32_t>(page) >= editor->pageCount || !editor->hyperSrc) return;
   DestroyHitWindows(page);
   // The editor document forgets the page's links and gathers them again.
-  dvkHyperLinkListFree(editor->hyperSrc[page]);
-  editor->hyperSrc[page] = nullptr;
+  dvkDocFreePageHyperSrcs(editor, page);
   dvkErrorClear();
   dvkDocAddPageHyperLinks(editor, page);
   if (dvkErrorGetCode() != 0) return;

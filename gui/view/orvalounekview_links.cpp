@@ -97,9 +97,8 @@ DVKAnnot* COrvaloUnekView::LinkItemAt(const ViewPoint& v, bool linksOnly) {
   const ZPPoint point{spot.left, spot.bottom};
   const int32_t count = m_pLayout->GetPageCount();
   const auto hit = [&](DVKAnnot* item) {
-    if (!item->kind[0] || !dvkRangeContains(page, count, &item->pages) || !boxContains(item->rect, point)) return false;
-    if (!linksOnly) return std::strcmp(item->kind, DVK_ANNOT_KIND_SEPARATOR) != 0;
-    return std::strcmp(item->kind, DVK_ANNOT_KIND_LINK) == 0 && !dvkAnnotGetBoxKind(item);
+    if (!item->kind || !dvkRangeContains(page, count, &item->pages) || !boxContains(item->rect, point)) return false;
+    return !linksOnly || dvkAnnotGetActionName(item);
   };
   COrvaloUnekDoc* doc = GetDocument();
   DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;

@@ -585,7 +585,7 @@ void COrvaloUnekView::HandToolRelease(const ViewPoint& v) {
 
 void COrvaloUnekView::ShowBoxWarning(DVKAnnot* item, int rc) {
   const char* kind = item ? dvkAnnotGetBoxKind(item) : nullptr;
-  const bool image = (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) || (item && !std::strcmp(item->kind, "Snapshot"));
+  const bool image = (kind && !std::strcmp(kind, DVK_ANNOT_KIND_IMAGE_BOX)) || (item && dvkAnnotGetKind(item) && !std::strcmp(dvkAnnotGetKind(item), DVK_ANNOT_KIND_SNAPSHOT));
   const char* message = dvkErrorGetMessage();
   const wxString text = wxString::Format(LoadString(image ? kStringImageExportFailed : kStringTableExportFailed), rc,
                                          wxString::FromUTF8(dvkErrorCodeText(rc)), wxString::FromUTF8(message ? message : ""));

@@ -273,13 +273,14 @@ int LinkPageWebAddresses(COrvaloUnekView* view, int32_t pageIndex, int32_t* made
   DVKDoc* editor = doc->GetEditorDoc();
   for (size_t i = 0; i < sources.size(); i++) {
     if (had[i] || !sources[i].link || !editor) continue;
-    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, pageIndex, pageIndex, &sources[i].rect);
+    DVKAnnot* item = dvkAnnotNew(DVK_ANNOT_KIND_LINK, &sources[i].rect, pageIndex, pageIndex);
     if (!item) {
       rc = rc ? rc : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       break;
     }
+    dvkAnnotSet(item, "URI", nullptr, nullptr);
+    item->pageNum = pageIndex;
     item->annot = sources[i].link;
-    item->action = zpDictProbeDict(sources[i].link, "A");
     dvkDocAddAnnotItem(editor, item);
   }
   if (count > 0) {

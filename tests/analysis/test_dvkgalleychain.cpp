@@ -101,10 +101,10 @@ TEST(GalleyOrder, UserOrderBoxesNumberTheGalleysTheyHold) {
   std::vector<DVKGalley*> source = twoColumns(t);
   // Box 1 around the right column, box 2 around the left: the right column reads first.
   ZPRect rightBox{780, 300, 100, 560}, leftBox{780, 40, 100, 300};
-  DVKAnnot* first = dvkAnnotCreate("Dravik Order Box", 0, 0, &rightBox);
-  DVKAnnot* other = dvkAnnotCreate("Dravik Zone Box", 0, 0, &leftBox);
-  DVKAnnot* second = dvkAnnotCreate("Dravik Order Box", 0, 0, &leftBox);
-  DVKAnnot* elsewhere = dvkAnnotCreate("Dravik Order Box", 3, 4, &leftBox);
+  DVKAnnot* first = dvkAnnotNew("Dravik Order Box", &rightBox, 0, 0);
+  DVKAnnot* other = dvkAnnotNew("Dravik Zone Box", &leftBox, 0, 0);
+  DVKAnnot* second = dvkAnnotNew("Dravik Order Box", &leftBox, 0, 0);
+  DVKAnnot* elsewhere = dvkAnnotNew("Dravik Order Box", &leftBox, 3, 4);
   first->next = other;
   other->next = second;
   second->next = elsewhere;

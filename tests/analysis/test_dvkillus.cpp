@@ -87,7 +87,7 @@ struct DrawnPage {
     runwayFree(runway);
   }
   void addImageBox(const ZPRect& rect) {
-    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_IMAGE_BOX, 0, 0, &rect);
+    DVKAnnot* item = dvkAnnotNew(DVK_ANNOT_KIND_IMAGE_BOX, &rect, 0, 0);
     ASSERT_NE(item, nullptr);
     item->next = doc->itemList;
     doc->itemList = item;

@@ -59,7 +59,7 @@ struct DocWithItems {
                  {DVK_ANNOT_KIND_TABLE_BOX, 2, 2}, {DVK_ANNOT_KIND_ZONE_BOX, 0, 2}, {DVK_ANNOT_KIND_TABLE_BOX, 1, 2}};
     DVKAnnot** tail = &doc.itemList;
     for (const Item& i : items) {
-      *tail = dvkAnnotCreate(i.kind, i.first, i.last, &box);
+      *tail = dvkAnnotNew(i.kind, &box, i.first, i.last);
       tail = &(*tail)->next;
     }
   }

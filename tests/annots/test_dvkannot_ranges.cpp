@@ -46,7 +46,8 @@ TEST(DvkAnnotRanges, ABoxCoversEndPagesFromItsOwnAndALinkItsPage) {
   std::vector<std::pair<int32_t, int32_t>> ranges;
   for (DVKAnnot* item = doc->itemList; item; item = dvkAnnotGetNext(item))
     ranges.emplace_back(dvkRangePartFirst(&item->pages, 0), dvkRangePartLast(&item->pages, 0));
-  EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{4, 6}, {4, 9}, {4, 4}, {4, 9}, {4, 4}}));
+  // The last annotation first.
+  EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{4, 4}, {4, 9}, {4, 4}, {4, 9}, {4, 6}}));
   // The analysis finds the three-page box on its last page and not after it.
   EXPECT_NE(dvkAnnotListFind(doc->itemList, nullptr, 6, 10, nullptr, nullptr), nullptr);
   dvkDocFree(doc);

@@ -10,9 +10,9 @@ namespace {
 TEST(AnnotItemSearch, FindsItemsOfAKindAndPageAcrossAJoin) {
   ScopedGlobal global;
   const ZPRect r1{10, 20, 30, 40}, r2{1, 2, 3, 4}, r3{5, 6, 7, 8};
-  DVKAnnot* own = dvkAnnotCreate(DVK_ANNOT_KIND_IMAGE_BOX, 0, 0, &r1);
-  own->next = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, 0, 2, &r2);
-  DVKAnnot* other = dvkAnnotCreate(DVK_ANNOT_KIND_IMAGE_BOX, 1, 2, &r3);
+  DVKAnnot* own = dvkAnnotNew(DVK_ANNOT_KIND_IMAGE_BOX, &r1, 0, 0);
+  own->next = dvkAnnotNew(DVK_ANNOT_KIND_LINK, &r2, 0, 2);
+  DVKAnnot* other = dvkAnnotNew(DVK_ANNOT_KIND_IMAGE_BOX, &r3, 1, 2);
   DVKAnnot* list = dvkAnnotJoinLists(own, other);
   ASSERT_EQ(list, own);
 

@@ -9,6 +9,8 @@
 
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
+#include "annots/dvkpagetarget.h"
+#include "annots/zphypersrc.h"
 #include "doc_testutil.h"
 #include "tool_testutil.h"
 #include "document/dvkdoc.h"
@@ -67,7 +69,7 @@ class DvkDocTest : public ::testing::Test {
   std::string twoPages() { return write("two.pdf", kTwoPages); }
 };
 
-int listLength(const DVKHyperLink* link) {
+int listLength(const HyperSrc* link) {
   int n = 0;
   for (; link; link = link->next) n++;
   return n;
@@ -356,26 +358,29 @@ TEST_F(FeatureBitsTest, IgnoreTextSetsAndClearsBothRenderBits) {
 
 TEST_F(DvkDocTest, AnnotationItemsListLinksAndJoinTheRunContextItems) {
   ZPRect crop{500, 0, 0, 500};
-  runwaySetCropBoxes(runway, dvkAnnotCreate(DVK_ANNOT_KIND_CROP_BOX, 0, 1, &crop));
+  runwaySetCropBoxes(runway, dvkAnnotNew(DVK_ANNOT_KIND_CROP_BOX, &crop, 0, 1));
   DVKDoc* d = dvkDocOpen(runway, twoPages().c_str(), DVK_FEATURES_DEFAULT | DVK_FEATURE_FULL_PAGE_RENDER_ZONE);
   ASSERT_NE(d, nullptr) << dvkErrorGetMessage();
   std::vector<std::string> kinds;
-  for (DVKAnnot* item = d->itemList; item; item = item->next) kinds.push_back(item->kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"Link", "Link", "Dravik Image Box", "Dravik Image Box",
-                                             "Link Separator", "Dravik Crop Box"}));
-  DVKAnnot* link = d->itemList;
+  for (DVKAnnot* item = d->itemList; item; item = item->next)
+    kinds.push_back(item->kind ? dvkAnnotGetKind(item) : "separator");
+  // The page boxes at the head (the last page's first), then the links, the last annotation first.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Dravik Image Box", "Dravik Image Box", "Link", "Link", "separator",
+                                             "Dravik Crop Box"}));
+  DVKAnnot* link = d->itemList->next->next->next;
+  EXPECT_STREQ(dvkAnnotGetActionName(link), "GoTo");
   EXPECT_FLOAT_EQ(link->rect.left, 10);  // normalised from [100 50 10 10]
   EXPECT_FLOAT_EQ(link->rect.top, 50);
   EXPECT_EQ(dvkDocFindAnnotItem(d, link->annot), link);
-  EXPECT_NE(link->next->action, nullptr);
+  EXPECT_STREQ(dvkAnnotGetActionName(d->itemList->next->next), "URI");
   EXPECT_EQ(dvkDocLoadAnnots(d), 0);  // once only
-  DVKAnnot* box = link->next->next->next;  // the second page's box
+  DVKAnnot* box = d->itemList;  // the second page's box
   EXPECT_EQ(box->pages.parts[0][0], 1);
   EXPECT_FLOAT_EQ(box->rect.right, 600);
   dvkDocFree(d);
   // The run context's items outlive the document.
   ASSERT_NE(runway->cropBoxes, nullptr);
-  EXPECT_STREQ(runway->cropBoxes->kind, "Dravik Crop Box");
+  EXPECT_STREQ(dvkAnnotGetKind(runway->cropBoxes), "Dravik Crop Box");
 }
 
 TEST_F(DvkDocTest, HyperlinksAreGatheredOnce) {
@@ -383,16 +388,16 @@ TEST_F(DvkDocTest, HyperlinksAreGatheredOnce) {
   ASSERT_NE(d, nullptr);
   dvkDocAddHyperLinks(d);
   dvkDocAddHyperLinks(d);
-  DVKHyperLink** sources = dvkDocGetHyperSrcLists(d);
+  HyperSrc** sources = dvkDocGetHyperSrcLists(d);
   ASSERT_NE(sources, nullptr);
   EXPECT_EQ(listLength(sources[0]), 2);
   EXPECT_EQ(listLength(sources[1]), 0);
   EXPECT_EQ(d->hyperCount, 2);
-  // The link to page 2 leaves a destination there.
-  EXPECT_EQ(listLength(d->hyperDest[1]), 1);
-  EXPECT_EQ(d->hyperDest[1]->id, sources[0]->id);
-  EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 0, 0), d->itemList);
-  EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 0, 1), d->itemList->next);
+  // The link to page 2 has its target there; the sources are in the page's Annots order.
+  ASSERT_NE(d->pageTargets[1], nullptr);
+  EXPECT_EQ(d->pageTargets[1]->id, sources[0]->linkId);
+  EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 0, 0), d->itemList->next);
+  EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 0, 1), d->itemList);
   EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 0, 2), nullptr);
   EXPECT_EQ(dvkDocGetLinkAnnotItem(d, 2, 0), nullptr);
   EXPECT_EQ(dvkDocGetLinkAnnotItem(d, -1, 0), nullptr);

@@ -193,19 +193,19 @@ TEST_F(RunwayTest, DisplayMarksAreClearedAlongEveryChain) {
 
 TEST_F(RunwayTest, JoinedItemListsAreFreedByTheirOwners) {
   ZPRect box{10, 0, 0, 10};
-  DVKAnnot* own = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, 0, 0, &box);
-  runwaySetCropBoxes(runway, dvkAnnotCreate(DVK_ANNOT_KIND_CROP_BOX, 0, 3, &box));
+  DVKAnnot* own = dvkAnnotNew(DVK_ANNOT_KIND_LINK, &box, 0, 0);
+  runwaySetCropBoxes(runway, dvkAnnotNew(DVK_ANNOT_KIND_CROP_BOX, &box, 0, 3));
   DVKAnnot* joined = dvkAnnotJoinLists(own, runway->cropBoxes);
   ASSERT_EQ(joined, own);
   ASSERT_NE(own->next, nullptr);
-  EXPECT_STREQ(own->next->kind, DVK_ANNOT_KIND_SEPARATOR);
+  EXPECT_EQ(own->next->kind, nullptr);  // the separator
   EXPECT_EQ(own->next->next, runway->cropBoxes);
   dvkAnnotListFree(joined);  // stops at the separator; the sanitizer build checks the rest
-  EXPECT_STREQ(runway->cropBoxes->kind, DVK_ANNOT_KIND_CROP_BOX);
+  EXPECT_STREQ(dvkAnnotGetKind(runway->cropBoxes), DVK_ANNOT_KIND_CROP_BOX);
 
   DVKAnnot* alone = dvkAnnotJoinLists(nullptr, runway->cropBoxes);
   ASSERT_NE(alone, nullptr);
-  EXPECT_STREQ(alone->kind, DVK_ANNOT_KIND_SEPARATOR);
+  EXPECT_EQ(alone->kind, nullptr);
   dvkAnnotListFree(alone);
   EXPECT_EQ(dvkAnnotJoinLists(nullptr, nullptr), nullptr);
 }

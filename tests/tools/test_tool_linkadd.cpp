@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pdf_bytes_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -64,8 +65,9 @@ TEST(ToolLinkAdd, LinksAndBoxesOfTheLinkDialogAsQpdfReadsThem) {
       {"2 10,20,30,40 goto 3", 2, "/GoTo 3 - - - 0 - [10 20 30 40]\n"},
       {"2 100,100,300,300 table-box --to-page 3 --label prices --ignore-borders", 2,
        "/Dravik Table Box - 2 1 prices 0 - [100 100 300 300]\n"},
-      {"3 100,100,300,300 image-box --label fig", 3, "/Dravik Image Box - 1 - fig 0 - [100 100 300 300]\n"},
-      {"1 0,0,612,792 crop-box --to-page 3", 1, "/Dravik Crop Box - 3 - - 0 - [0 0 612 792]\n"},
+      // A box carries its options (Flags) whatever they are.
+      {"3 100,100,300,300 image-box --label fig", 3, "/Dravik Image Box - 1 0 fig 0 - [100 100 300 300]\n"},
+      {"1 0,0,612,792 crop-box --to-page 3", 1, "/Dravik Crop Box - 3 0 - 0 - [0 0 612 792]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -85,3 +87,21 @@ TEST(ToolLinkAdd, LinksAndBoxesOfTheLinkDialogAsQpdfReadsThem) {
                           "2 1,1,5,5 table-box --to-page 1", "1 1,1,5,5 file x --open-in 3"})
     EXPECT_EQ(tvtool("link-add " + q(in) + " " + q(out) + " " + bad).status, 2) << bad;
 }
+
+// The boxes link-add writes read back as the editor's items, with their kinds, pages and labels.
+TEST(ToolAnnotItems, BoxesWrittenReadBackAsItems) {
+  TempDir dir;
+  const std::string in = dir.file("in.pdf"), mid = dir.file("mid.pdf"), out = dir.file("out.pdf");
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  ASSERT_EQ(tvtool("link-add " + q(in) + " " + q(mid) + " 2 100,100,300,300 table-box --to-page 3 --label prices").status, 0);
+  ASSERT_EQ(tvtool("link-add " + q(mid) + " " + q(out) + " 1 10,20,30,40 goto 3").status, 0);
+  const ToolRun listed = tvtool("annotitems " + q(out));
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  EXPECT_EQ(listed.out,
+            "page 1: Link/GoTo pages 1-1 [10 20 30 40]\n"
+            "page 2: Dravik Table Box pages 2-3 [100 100 300 300] label \"prices\"\n");
+}
+

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/runway.h"
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "annots/zpfannot_edit.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
@@ -75,13 +77,22 @@ int tvtoolLinkAdd(TvArgs& args) {
       return DVK_ERR_OUT_OF_RANGE;
     }
     if (box) {
-      DVKAnnot* item = dvkAnnotCreate(box, page - 1, toPage - 1, &rect);
-      if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      int rc = dvkAnnotWriteToPage(doc, item);
-      if (!rc) rc = dvkAnnotSetLabel(item, args.value("label"));
-      if (!rc && args.has("ignore-borders")) rc = zpAnnotSetLinkActionFlags(item->annot, 1);
-      made = item->annot;
-      dvkAnnotListFree(item);
+      // The box is an item of an editor document over the file, written as the box tools write it.
+      Runway* runway = runwayCreate(nullptr);
+      DVKDoc* editor = runway ? dvkDocCreateFromZPDoc(runway, doc, 0) : nullptr;
+      const std::string range = std::to_string(page) + "-" + std::to_string(toPage);
+      DVKAnnot* item = editor ? dvkAnnotCreate(box, range.c_str(), &rect) : nullptr;
+      int rc = item ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (item) {
+        if (const char* label = args.value("label")) dvkAnnotSetLabel(item, label);
+        rc = dvkAnnotWriteToPage(editor, item);
+        // An item that was not written is not the document's.
+        if (!item->annot) dvkAnnotFreeHead(item);
+        else made = item->annot;
+      }
+      if (!rc && args.has("ignore-borders")) rc = zpAnnotSetLinkActionFlags(made, 1);
+      dvkDocFreeKeepZPDoc(editor);
+      runwayFree(runway);
       if (rc) return rc;
     } else {
       ZPDict* dict = zpPageCreateLinkAnnot(doc, &rect);

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkdocpages.h"
+#include "analysis/runway.h"
 #include "annots/zphypersrc.h"
 #include "content/zpvisual.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/dvktextfind.h"
@@ -33,14 +36,14 @@ std::string box(const ZPRect& r) {
          tvtoolNumber(r.top) + "]";
 }
 
-std::string target(const ZPHyperSrc& src) {
+std::string target(const HyperSrc& src) {
   switch (src.kind) {
     case ZPLINK_KIND_GOTO:
-      return src.targetPage >= 0 ? "page " + std::to_string(src.targetPage + 1) : "unresolved";
+      return src.target ? "page " + std::to_string(src.targetPage + 1) : "unresolved";
     case ZPLINK_KIND_URI:
-      return "uri " + src.text;
+      return std::string("uri ") + (src.text ? src.text : "");
     default:
-      return "file " + src.text;
+      return std::string("file ") + (src.text ? src.text : "");
   }
 }
 
@@ -65,6 +68,17 @@ int run(TvArgs& args) {
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolOpenError();
+  // The editor document gathers the sources as the export and the view do: one list per page, in
+  // the page's Annots order.
+  Runway* runway = runwayCreate(nullptr);
+  DVKDoc* editor = runway ? dvkDocCreateFromZPDoc(runway, doc, 0) : nullptr;
+  if (!editor) {
+    const int code = tvtoolError();
+    runwayFree(runway);
+    zpDocClose(doc);
+    return code;
+  }
+  dvkDocAddHyperLinks(editor);
   const int32_t count = zpDocGetPageCount(doc);
   int rc = 0;
   if (only > count) {
@@ -73,9 +87,9 @@ int run(TvArgs& args) {
   }
   int32_t made = 0;
   for (int32_t n = only ? only - 1 : 0; !rc && n < (only ? only : count); n++) {
-    std::vector<ZPHyperSrc> links;
-    rc = zpPageGetHyperSrcs(doc, n, &links);
-    for (const ZPHyperSrc& src : links) printf("page %d: link %s -> %s\n", n + 1, box(src.rect).c_str(), target(src).c_str());
+    HyperSrc** lists = dvkDocGetHyperSrcLists(editor);
+    for (const HyperSrc* src = lists && dvkDocHasPage(editor, n) ? lists[n] : nullptr; src; src = src->next)
+      printf("page %d: link %s -> %s\n", n + 1, box(src->rect).c_str(), target(*src).c_str());
     std::vector<ZPTextLinkSource> texts;
     if (!rc) rc = textSources(doc, n, &texts);
     if (!rc && out) {
@@ -91,8 +105,11 @@ int run(TvArgs& args) {
     rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
     if (!rc) printf("made: %d\n", made);
   }
+  const int code = rc ? tvtoolError() : 0;
+  dvkDocFreeKeepZPDoc(editor);
+  runwayFree(runway);
   zpDocClose(doc);
-  return rc ? tvtoolError() : 0;
+  return code;
 }
 
 TvCommandRegistration registration({

@@ -477,7 +477,8 @@ bool CLinkDialog::OnOK() {
     if (!rc) zpAnnotSetNewWindow(annot, std::max(m_pOpenIn->GetSelection(), 0));
   } else if (!rc && (type == LINK_TYPE_IMAGE_BOX || type == LINK_TYPE_TABLE_BOX)) {
     m_pszLabel = typed.substr(0, kLabelMax - 1);
-    rc = dvkAnnotSetLabel(made, m_pszLabel.c_str());
+    dvkAnnotSetLabel(made, m_pszLabel.c_str());
+    rc = zpAnnotSetIID(annot, made->label[0] ? made->label : nullptr);
     if (!rc && type == LINK_TYPE_TABLE_BOX) {
       int32_t flags = 0;
       rc = zpAnnotGetLinkActionFlags(annot, &flags);

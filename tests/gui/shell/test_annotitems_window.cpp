@@ -64,7 +64,7 @@ TEST_F(AnnotItemsWindow, ItemsAndCommentsOfTheActiveViewComeAndGo) {
 
   // An item of our own comes first and, with no annotation, is only unlinked.
   ZPRect box{50, 50, 10, 90};
-  DVKAnnot* own = dvkAnnotCreate(DVK_ANNOT_KIND_CROP_BOX, 0, 0, &box);
+  DVKAnnot* own = dvkAnnotNew(DVK_ANNOT_KIND_CROP_BOX, &box, 0, 0);
   EXPECT_EQ(AddAnnotItem(own), 0);
   EXPECT_EQ(GetAnnotItems(), own);
   EXPECT_EQ(AddAnnotItem(nullptr), 0);

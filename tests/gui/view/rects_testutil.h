@@ -18,11 +18,13 @@ class RecordingRectHost : public OrvaloRectHost {
       : doc(doc), mode(mode), m_layout(layout) {}
   COrvaloUnekViewLayout& GetRectLayout() override { return m_layout; }
   ZPDoc* GetRectDoc() override { return doc; }
+  DVKDoc* GetRectEditorDoc() override { return editor; }
   int GetRectMouseMode() override { return mode; }
   void InvalidateClientRect(const ViewRect& client, bool) override { invalidated.push_back(client); }
   wxDC* GetPaintDC() override { return nullptr; }
 
   ZPDoc* doc;
+  DVKDoc* editor = nullptr;  // the editor document over doc, when a test makes one
   int mode;
   std::vector<ViewRect> invalidated;
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/runway.h"
 #include "annots/dvkannot.h"
 #include "annots/zparticle.h"
 #include "annots/zpannot.h"
+#include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/doc_testutil.h"
@@ -171,7 +173,7 @@ TEST_F(ToolRect, AnObjectIsRepaintedOnEveryVisiblePageItCovers) {
   annot.InvalidateObjectArea();
   EXPECT_TRUE(host.invalidated.empty());
   const ZPRect box{700, 72, 650, 300};  // top, left, bottom, right
-  DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_TABLE_BOX, 0, 1, &box);
+  DVKAnnot* item = dvkAnnotNew(DVK_ANNOT_KIND_TABLE_BOX, &box, 0, 1);
   ASSERT_NE(item, nullptr);
   annot.SetAnnot(item);
   EXPECT_EQ(annot.GetFrameColour().blue, 255);
@@ -194,8 +196,7 @@ TEST_F(ToolRect, AnObjectIsRepaintedOnEveryVisiblePageItCovers) {
   EXPECT_TRUE(host.invalidated.empty());
   EXPECT_EQ(annot.ApplyMove(), DVK_ERR_NO_SUCH_OBJECT);
   host.doc = nullptr;
-  item->next = nullptr;
-  dvkAnnotListFree(item);
+  dvkAnnotFreeHead(item);
 }
 
 // A three-page file opened by the engine, laid out as the view does.
@@ -217,8 +218,15 @@ class ToolRectOnFile : public ::testing::Test {
     ASSERT_EQ(layout.SetZoom(1.5, ZOOM_FREE), 0);
     layout.CalcPageLayout();
     host.doc = doc;
+    // The link and box items written to the pages belong to the editor document over the file.
+    runway = runwayCreate(nullptr);
+    ASSERT_NE(runway, nullptr);
+    host.editor = dvkDocCreateFromZPDoc(runway, doc, 0);
+    ASSERT_NE(host.editor, nullptr) << dvkErrorGetMessage();
   }
   void TearDown() override {
+    dvkDocFreeKeepZPDoc(host.editor);
+    runwayFree(runway);
     if (doc) zpDocClose(doc);
   }
   // The page point under a view point of page 1, from the page's rectangle alone.
@@ -234,6 +242,7 @@ class ToolRectOnFile : public ::testing::Test {
   TempDir dir;
   std::string in, out;
   ZPDoc* doc = nullptr;
+  Runway* runway = nullptr;
   std::unique_ptr<ZPDocPageSource> source;
   COrvaloUnekViewLayout layout;
   rectstest::RecordingRectHost host{layout};
@@ -259,7 +268,8 @@ TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {
   auto* item = static_cast<DVKAnnot*>(annot.Commit(ANNOT_RECT_LINK, ANNOT_LINK_GOTO, &range));
   ASSERT_NE(item, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(annot.GetAnnot(), item);
-  EXPECT_STREQ(item->kind, DVK_ANNOT_KIND_LINK);
+  EXPECT_STREQ(dvkAnnotGetKind(item), DVK_ANNOT_KIND_LINK);
+  EXPECT_EQ(dvkDocFindAnnotItem(host.editor, item->annot), item);  // the editor document's now
   // An information area is written to its page as a box (the view then opens its attributes).
   annot.StartCreate(a);
   annot.DragTo(b);
@@ -276,7 +286,7 @@ TEST_F(ToolRectOnFile, ALinkDrawnAndMovedOnAPageIsSavedWithItsRectangle) {
     EXPECT_EQ(zpPageDeleteAnnot(page, at, 0), 0);
     zpPageRelease(page);
     annot.ReleaseItem(area);
-    dvkDocRemoveAnnotItem(nullptr, area);
+    dvkDocRemoveAnnotItem(host.editor, area);
   }
   // Moved by a drag, the link's rectangle follows.
   annot.SetAnnot(item);
