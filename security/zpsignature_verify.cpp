@@ -226,7 +226,9 @@ void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, cons
     } else if (verifyChain(trust.selfSigned, signer, carried, allCrls, trust.checkTime, &second, &sig->chain) == 1) {
       sig->trusted = 1;
     } else {
-      const int shown = second == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ? first : second;
+      // The self-signed check speaks only when there is something to check against, and an
+      // issuer it lacks says less than what the anchors' check found.
+      const int shown = trust.selfSigned.empty() || second == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ? first : second;
       sig->trustError = X509_verify_cert_error_string(shown);
     }
   } else {
@@ -421,6 +423,13 @@ int zpDocDigitalSigsVerifyAll(zpDocDigitalSigs* list, int* status, const ZPSigVe
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", path);
     return DVK_ERR_OPEN_FAILED;
   }
+  return zpDocDigitalSigsVerifyBytes(list, data, status, trust);
+}
+
+int zpDocDigitalSigsVerifyBytes(zpDocDigitalSigs* list, const std::string& data, int* status,
+                                const ZPSigVerifyTrust& trust) {
+  zpDocDigitalSigsClear(list);
+  *status = 2;
   std::vector<FoundField> found;
   ZPDict* catalog = zpDocGetCatalog(list->doc);
   ZPDict* form = catalog ? zpDictProbeDict(catalog, "AcroForm") : nullptr;

@@ -54,9 +54,12 @@ void zpDocDigitalSigsClear(zpDocDigitalSigs* list);
 // signature fields: 36 "No signature fields in the PDF!"). A signature that fails its check is
 // reported through its flags and problem, not through the result.
 int zpDocDigitalSigsVerifyAll(zpDocDigitalSigs* list, int* status, const ZPSigVerifyTrust& trust);
+// The same over the bytes of the file the document was opened from.
+int zpDocDigitalSigsVerifyBytes(zpDocDigitalSigs* list, const std::string& data, int* status,
+                                const ZPSigVerifyTrust& trust);
 // The trust of the store: its anchors and trust lists, its self-signed certificates and its
-// revocation list. The certificates stay the store's own copies in *keep (free with
-// zpSigVerifyTrustFree).
+// revocation list, added to *out as new references (free them with zpSigVerifyTrustFree). 0, or
+// the error code of reading the store.
 int zpSigVerifyTrustFromStore(SignatureTrust* store, ZPSigVerifyTrust* out);
 void zpSigVerifyTrustFree(ZPSigVerifyTrust* trust);
 
