@@ -24,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "content/pictures/zpinsertimage.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "pdf/zpfstream.h"
+#include "render/dvkimagestream.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -210,6 +213,57 @@ std::string streamObject(const std::string& dict, const std::string& data) {
          "\nendstream";
 }
 
+// The picture as an image object of the update (with its transparency as a soft mask), made by
+// the engine's picture insertion; 0, or the error code. *width and *height get its pixels.
+int pictureObjects(ZPDoc* doc, int32_t pageIndex, const char* path, uint32_t imageRef, uint32_t maskRef,
+                   std::vector<NewObject>* objects, int32_t* width, int32_t* height) {
+  ZPPage* page = zpDocGetPage(doc, pageIndex);
+  if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  DVKImageStream* image = zpImageFileOpen(doc, path);
+  int rc = 0;
+  ZPDict* dict = nullptr;
+  ZPStream* stream = image ? zpImageCreateXObjectFromFile(page, image, path, &dict) : nullptr;
+  ZPObj* colours = dict ? zpDictProbe(dict, "ColorSpace") : nullptr;
+  if (!stream || !dict) {
+    rc = dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE);
+  } else if (!colours || colours->kind != ZPOBJ_NAME) {
+    // A colour space of its own (a picture's ICC profile) would be an object outside the update.
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "The picture %s has a colour profile: use a PNG or JPEG without one", path);
+    rc = DVK_ERR_UNEXPECTED_FORMAT;
+  } else {
+    *width = image->width;
+    *height = image->height;
+    int64_t n = 0;
+    uint8_t* raw = zpStreamGetRawData(stream, &n);
+    const bool masked = image->alpha != nullptr;
+    std::string text = raw ? dictText(doc, dict, {"Length", "SMask"}, masked ? " /SMask " + refText(maskRef) : "") : "";
+    if (text.empty()) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    } else {
+      objects->push_back({imageRef, streamObject(text, std::string(reinterpret_cast<char*>(raw), static_cast<size_t>(n)))});
+    }
+    free(raw);
+    if (!rc && masked) {
+      uint32_t ref = 0;
+      const size_t pixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+      ZPStream* mask = zpStreamCreateDeflated(doc, image->alpha, pixels, &ref);
+      uint8_t* bytes = mask ? zpStreamGetRawData(mask, &n) : nullptr;
+      if (!bytes) {
+        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      } else {
+        objects->push_back({maskRef, streamObject("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image->width) +
+                                                      " /Height " + std::to_string(image->height) +
+                                                      " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode >>",
+                                                  std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(n)))});
+      }
+      free(bytes);
+    }
+  }
+  zpImageStreamRelease(image);
+  zpPageRelease(page);
+  return rc;
+}
+
 }  // namespace
 
 const EVP_MD* zpSignDigest(const char* name) {
@@ -351,7 +405,18 @@ int zpSignFile(const ZPSignRequest* request) {
   std::string apDict = "<< /Type /XObject /Subtype /Form /BBox " + bbox;
   std::string apData;
   if (request->imagePath) {
-    return dvkErrorNotInVersion("a picture in a signature field");
+    // The picture keeps its proportions, centred in the field.
+    const uint32_t imageRef = newRef(), maskRef = newRef();
+    int32_t w = 0, h = 0;
+    if (int rc = pictureObjects(doc, request->page, request->imagePath, imageRef, maskRef, &objects, &w, &h)) return rc;
+    if (w <= 0 || h <= 0) return fail(DVK_ERR_INVALID_IMAGE, "The picture has no pixels");
+    // A picture without transparency needs no mask: its number is not used.
+    if (objects.back().ref != maskRef) --next;
+    const float scale = std::min(width / static_cast<float>(w), height / static_cast<float>(h));
+    const float dw = static_cast<float>(w) * scale, dh = static_cast<float>(h) * scale;
+    apDict += " /Resources << /XObject << /Im0 " + refText(imageRef) + " >> >>";
+    apData = "q " + number(dw) + " 0 0 " + number(dh) + " " + number((width - dw) / 2) + " " + number((height - dh) / 2) +
+             " cm /Im0 Do Q\n";
   } else if (visible) {
     apDict += " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>";
     apData = textAppearance(signerName, signer->signingTime, width, height);

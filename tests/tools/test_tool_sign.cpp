@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "raster_testutil.h"
 #include "security/sign_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
@@ -247,7 +248,7 @@ TEST(ToolSign, RefusesWhatItCannotSignSoundly) {
       {"--pkcs12 " + q(kit.f("ann.p12")) + " --password secret --digest md5", "md5 cannot be used for a new signature"},
       {"--pkcs12 " + q(kit.f("ann.p12")) + " --password secret --page 3", "There is no page 3"},
       {"--pkcs12 " + q(kit.f("ann.p12")) + " --password secret --rect 0,0,50,50 --image " + q(kit.f("none.png")),
-       "not available in this version"},
+       "error 5"},
   };
   for (const Case& c : cases) {
     ToolRun r = tvtool("sign " + q(kit.f("in.pdf")) + " " + q(out) + " " + c.options);
@@ -264,4 +265,25 @@ TEST(ToolSign, RefusesWhatItCannotSignSoundly) {
   EXPECT_NE(tvtool("verify " + q(out)).out.find("valid: yes"), std::string::npos);
   EXPECT_EQ(run("TAVELO_SIGN_PASSWORD=secret " + taveloBinDir() + "/tvtool sign " + q(kit.f("in.pdf")) + " " + q(out) +
                 " --pkcs12 " + q(kit.f("ann.p12"))).status, 0);
+}
+
+TEST(ToolSign, AVisibleSignatureShowsItsPictureOverThePage) {
+  REQUIRE_PDFSIG();
+  if (!have("convert") || !have("pdftoppm")) GTEST_SKIP() << "ImageMagick makes the picture, pdftoppm draws the page";
+  SignKit kit;
+  REQUIRE_KIT(kit);
+  // A blue disc on a transparent ground, as wide as the field is (200 x 100 points).
+  ASSERT_EQ(run("convert -size 120x60 xc:none -fill blue -draw 'circle 60,30 60,5' " + q(kit.f("sig.png"))).status, 0);
+  const std::string out = kit.f("pictured.pdf");
+  ASSERT_EQ(signPkcs12(kit, kit.f("in.pdf"), out, "--rect 20,20,220,120 --image " + q(kit.f("sig.png"))), "");
+  EXPECT_NE(run("pdfsig " + q(out)).out.find("Signature is Valid."), std::string::npos);
+  if (have("qpdf")) EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  Raster page = renderPdftoppm(kit.dir, out, 1, "page");
+  ASSERT_EQ(page.width, 300);
+  auto pixel = [&](int x, int yFromBottom) {
+    const size_t at = (static_cast<size_t>(page.height - 1 - yFromBottom) * page.width + x) * 3;
+    return std::string{page.samples[at], page.samples[at + 1], page.samples[at + 2]};
+  };
+  EXPECT_EQ(pixel(120, 70), std::string("\0\0\xff", 3));  // the disc's centre, in the field's centre
+  EXPECT_EQ(pixel(24, 24), std::string("\xff\xff\xff", 3));  // the transparent corner shows the page
 }
