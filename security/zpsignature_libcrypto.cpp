@@ -8,6 +8,7 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -137,4 +138,28 @@ int i2d_X509_CRL(const X509_CRL* crl, unsigned char** out) { TAVELO_CRYPTO_CALL(
 
 extern "C" {
 int CMS_SignerInfo_cert_cmp(CMS_SignerInfo* si, X509* cert) { TAVELO_CRYPTO_CALL(CMS_SignerInfo_cert_cmp, -1, si, cert); }
+}  // extern "C"
+
+// The RSA signatures of adbe.x509.rsa_sha1.
+extern "C" {
+ASN1_OCTET_STRING* d2i_ASN1_OCTET_STRING(ASN1_OCTET_STRING** out, const unsigned char** in, long length) {
+  TAVELO_CRYPTO_CALL(d2i_ASN1_OCTET_STRING, nullptr, out, in, length);
+}
+void ASN1_OCTET_STRING_free(ASN1_OCTET_STRING* s) { TAVELO_CRYPTO_VOID(ASN1_OCTET_STRING_free, s); }
+const unsigned char* ASN1_STRING_get0_data(const ASN1_STRING* s) { TAVELO_CRYPTO_CALL(ASN1_STRING_get0_data, nullptr, s); }
+int ASN1_STRING_length(const ASN1_STRING* s) { TAVELO_CRYPTO_CALL(ASN1_STRING_length, 0, s); }
+EVP_PKEY_CTX* EVP_PKEY_CTX_new(EVP_PKEY* key, ENGINE* e) { TAVELO_CRYPTO_CALL(EVP_PKEY_CTX_new, nullptr, key, e); }
+void EVP_PKEY_CTX_free(EVP_PKEY_CTX* ctx) { TAVELO_CRYPTO_VOID(EVP_PKEY_CTX_free, ctx); }
+int EVP_PKEY_verify_recover_init(EVP_PKEY_CTX* ctx) { TAVELO_CRYPTO_CALL(EVP_PKEY_verify_recover_init, 0, ctx); }
+int EVP_PKEY_verify_recover(EVP_PKEY_CTX* ctx, unsigned char* rout, size_t* routlen, const unsigned char* sig, size_t siglen) {
+  TAVELO_CRYPTO_CALL(EVP_PKEY_verify_recover, 0, ctx, rout, routlen, sig, siglen);
+}
+int EVP_PKEY_CTX_set_rsa_padding(EVP_PKEY_CTX* ctx, int pad) { TAVELO_CRYPTO_CALL(EVP_PKEY_CTX_set_rsa_padding, 0, ctx, pad); }
+X509_SIG* d2i_X509_SIG(X509_SIG** out, const unsigned char** in, long length) { TAVELO_CRYPTO_CALL(d2i_X509_SIG, nullptr, out, in, length); }
+void X509_SIG_free(X509_SIG* sig) { TAVELO_CRYPTO_VOID(X509_SIG_free, sig); }
+void X509_SIG_get0(const X509_SIG* sig, const X509_ALGOR** alg, const ASN1_OCTET_STRING** digest) {
+  TAVELO_CRYPTO_VOID(X509_SIG_get0, sig, alg, digest);
+}
+const EVP_MD* EVP_get_digestbyname(const char* name) { TAVELO_CRYPTO_CALL(EVP_get_digestbyname, nullptr, name); }
+const char* OBJ_nid2sn(int n) { TAVELO_CRYPTO_CALL(OBJ_nid2sn, nullptr, n); }
 }  // extern "C"

@@ -9,10 +9,12 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -162,6 +164,80 @@ void freeCrls(std::vector<X509_CRL*>* crls) {
   crls->clear();
 }
 
+bool weakDigest(int nid) { return nid == NID_md5 || nid == NID_md2 || nid == NID_md4; }
+
+// The certificates of an adbe.x509.rsa_sha1 dictionary's Cert: a string (the signer's) or an array
+// whose first string is the signer's.
+void readCertEntry(ZPDict* v, std::vector<X509*>* out) {
+  ZPObj* cert = zpDictProbe(v, "Cert");
+  std::vector<ZPObj*> strings;
+  if (cert && cert->kind == ZPOBJ_STRING) strings.push_back(cert);
+  const int32_t count = cert && cert->kind == ZPOBJ_ARRAY ? zpObjGetArrayCount(cert) : 0;
+  for (int32_t i = 0; i < count && i < 64; ++i)
+    if (ZPObj* item = zpArrayObjGet(cert, i); item && item->kind == ZPOBJ_STRING) strings.push_back(item);
+  for (ZPObj* item : strings) {
+    if (!item->payload.str) continue;
+    const auto* p = reinterpret_cast<const unsigned char*>(item->payload.str->bytes);
+    if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(item->payload.str->length))) out->push_back(x);
+  }
+  dvkErrorClear();
+  ERR_clear_error();
+}
+
+}  // namespace
+
+bool zpSigCheckRsaSha1(const std::string& der, const std::string& content, X509* signer, std::string* problem) {
+  ERR_clear_error();
+  const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+  ASN1_OCTET_STRING* octets = d2i_ASN1_OCTET_STRING(nullptr, &p, static_cast<long>(der.size()));
+  EVP_PKEY* key = signer ? X509_get0_pubkey(signer) : nullptr;
+  bool valid = false;
+  if (!octets) {
+    *problem = "Signature type adbe.x509.rsa_sha1 could not digest Contents";
+  } else if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
+    *problem = "Signature type adbe.x509.rsa_sha1 needs an RSA signer certificate";
+  } else {
+    // The signer's key recovers the DigestInfo it signed: its algorithm and the digest.
+    std::vector<unsigned char> info(static_cast<size_t>(std::max(EVP_PKEY_get_size(key), 1)));
+    size_t length = info.size();
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+    const bool recovered = ctx && EVP_PKEY_verify_recover_init(ctx) == 1 &&
+                           EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+                           EVP_PKEY_verify_recover(ctx, info.data(), &length, ASN1_STRING_get0_data(octets),
+                                                   static_cast<size_t>(ASN1_STRING_length(octets))) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    const unsigned char* q = info.data();
+    X509_SIG* digestInfo = recovered ? d2i_X509_SIG(nullptr, &q, static_cast<long>(length)) : nullptr;
+    const X509_ALGOR* algorithm = nullptr;
+    const ASN1_OCTET_STRING* digest = nullptr;
+    if (digestInfo) X509_SIG_get0(digestInfo, &algorithm, &digest);
+    const ASN1_OBJECT* object = nullptr;
+    if (algorithm) X509_ALGOR_get0(&object, nullptr, nullptr, algorithm);
+    const int nid = object ? OBJ_obj2nid(object) : NID_undef;
+    const EVP_MD* md = nid != NID_undef ? EVP_get_digestbyname(OBJ_nid2sn(nid)) : nullptr;
+    unsigned char computed[EVP_MAX_MD_SIZE];
+    unsigned int computedLength = 0;
+    if (!digest || !md) {
+      *problem = "The signature does not verify with the signer's key";
+    } else if (weakDigest(nid)) {
+      *problem = "The signature's digest (MD5 or older) is not safe";
+    } else if (!EVP_Digest(content.data(), content.size(), computed, &computedLength, md, nullptr)) {
+      *problem = "Signature type adbe.x509.rsa_sha1 could not digest PDF";
+    } else if (static_cast<int>(computedLength) != ASN1_STRING_length(digest) ||
+               memcmp(computed, ASN1_STRING_get0_data(digest), computedLength) != 0) {
+      *problem = "The document has changed since it was signed";
+    } else {
+      valid = true;
+    }
+    X509_SIG_free(digestInfo);
+  }
+  ASN1_OCTET_STRING_free(octets);
+  ERR_clear_error();
+  return valid;
+}
+
+namespace {
+
 // Checks one signature of the file data.
 void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, const ZPSigVerifyTrust& trust,
               zpDocDigitalSig* sig) {
@@ -170,11 +246,10 @@ void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, cons
   sig->subFilter = nameOf(zpDictProbe(v, "SubFilter"));
   char date[ZPDICT_CSTRING_SIZE];
   if (zpDictGetCString(v, "M", date) > 0) sig->signingTime = static_cast<int64_t>(dvkPdfDateToTime(date));
+  const bool rsaSha1 = sig->subFilter == "adbe.x509.rsa_sha1";
   if (sig->subFilter != "adbe.pkcs7.detached" && sig->subFilter != "ETSI.CAdES.detached" &&
-      sig->subFilter != "adbe.pkcs7.sha1") {
-    sig->problem = sig->subFilter == "adbe.x509.rsa_sha1"
-                       ? "adbe.x509.rsa_sha1 signatures are not checked in this version"
-                       : "Signature SubFilter " + sig->subFilter + " is not valid for type 'Sig'";
+      sig->subFilter != "adbe.pkcs7.sha1" && !rsaSha1) {
+    sig->problem = "Signature SubFilter " + sig->subFilter + " is not valid for type 'Sig'";
     return;
   }
   ZPObj* range = zpDictProbe(v, "ByteRange");
@@ -212,7 +287,18 @@ void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, cons
   std::vector<X509*> carried;
   std::vector<X509_CRL*> crls;
   int64_t claimed = 0;
-  sig->valid = zpSigCheckCMS(checked.der, content, sig->subFilter, &sig->problem, &signer, &carried, &crls, &claimed);
+  if (rsaSha1) {
+    readCertEntry(v, &carried);
+    if (carried.empty()) {
+      sig->problem = "Signature type adbe.x509.rsa_sha1 missing or badly formed Cert in Signature Dict!";
+      return;
+    }
+    signer = carried.front();
+    X509_up_ref(signer);
+    sig->valid = zpSigCheckRsaSha1(checked.der, content, signer, &sig->problem);
+  } else {
+    sig->valid = zpSigCheckCMS(checked.der, content, sig->subFilter, &sig->problem, &signer, &carried, &crls, &claimed);
+  }
   if (claimed) sig->signingTime = claimed;
   if (signer) {
     char* who = zpCertGetEmail(signer);
@@ -320,7 +406,7 @@ bool zpSigCheckCMS(const std::string& der, const std::string& content, const std
     }
     BIO* out = BIO_new(BIO_s_mem());
     BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
-    if (digest == NID_md5 || digest == NID_md2 || digest == NID_md4) {
+    if (weakDigest(digest)) {
       // Collisions of these are made at will: what such a signature signs says nothing.
       *problem = "The signature's digest (MD5 or older) is not safe";
     } else if (!out || !in || content.size() > static_cast<size_t>(INT32_MAX)) {

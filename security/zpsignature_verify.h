@@ -81,3 +81,6 @@ ZPSigByteRange zpSigCheckByteRange(const int64_t* numbers, int32_t count, const 
 bool zpSigCheckCMS(const std::string& der, const std::string& content, const std::string& subFilter,
                    std::string* problem, X509** signer, std::vector<X509*>* carried, std::vector<X509_CRL*>* crls,
                    int64_t* claimed);
+// Checks an adbe.x509.rsa_sha1 signature (a DER OCTET STRING of an RSA PKCS#1 signature) of the
+// signer over content; valid, or the problem in *problem.
+bool zpSigCheckRsaSha1(const std::string& der, const std::string& content, X509* signer, std::string* problem);

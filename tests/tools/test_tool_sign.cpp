@@ -151,12 +151,14 @@ TEST(ToolVerify, JudgesFilesPdfsigSignedAndTheirChanges) {
   EXPECT_NE(ours.out.find("status: 1"), std::string::npos) << ours.out;
 }
 
-// Signatures openssl made by hand into a file whose signature field is a kid of another field.
+// Signatures openssl made by hand into a file whose signature field is a kid of another field: each
+// kind of signature the verifier reads, a signer's signature that does not hold over what it
+// signed, and digests that are not safe.
 TEST(ToolVerify, ChecksHandMadeSignaturesInKids) {
   SignKit kit;
   REQUIRE_KIT(kit);
   // The file's signature dictionary with room for the signature; SUB and the CMS go in later.
-  auto build = [&](const std::string& subFilter, const std::string& name) {
+  auto build = [&](const std::string& subFilter, const std::string& name, const std::string& extra) {
     std::string pdf = simplePdf(1);
     pdf.resize(pdf.rfind("\nxref\n") + 1);
     const size_t catalogAt = pdf.find("<< /Type /Catalog");
@@ -167,7 +169,7 @@ TEST(ToolVerify, ChecksHandMadeSignaturesInKids) {
       offsets.push_back({n, pdf.size()});
       pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
     };
-    add(7, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /" + subFilter + " /ByteRange [0 AAAAAAAAAA BBBBBBBBBB CCCCCCCCCC] /Contents <" + pad + "> >>");
+    add(7, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /" + subFilter + " /ByteRange [0 AAAAAAAAAA BBBBBBBBBB CCCCCCCCCC]" + extra + " /Contents <" + pad + "> >>");
     add(8, "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /T (Sig) /FT /Sig /V 7 0 R /Rect [0 0 0 0] /P 4 0 R >>");
     add(9, "<< /Fields [10 0 R] /SigFlags 3 >>");
     add(10, "<< /T (Parent) /Kids [8 0 R] >>");
@@ -189,16 +191,22 @@ TEST(ToolVerify, ChecksHandMadeSignaturesInKids) {
     writeFile(kit.f(name + ".ranges"), pdf.substr(0, gapStart) + pdf.substr(gapEnd));
     return std::make_pair(pdf, gapStart);
   };
-  auto fill = [&](std::pair<std::string, size_t> made, const std::string& derPath, const std::string& name) {
-    std::string der = readFile(derPath), hex;
+  auto hexOf = [](const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
-    for (unsigned char c : der) (hex += digits[c >> 4]) += digits[c & 15];
+    std::string hex;
+    for (unsigned char c : bytes) (hex += digits[c >> 4]) += digits[c & 15];
+    return hex;
+  };
+  auto fill = [&](std::pair<std::string, size_t> made, const std::string& derPath, const std::string& name) {
+    std::string hex = hexOf(readFile(derPath));
     EXPECT_LE(hex.size(), 8192u);
     made.first.replace(made.second + 1, hex.size(), hex);
     writeFile(kit.f(name + ".pdf"), made.first);
     return tvtool("verify " + q(kit.f(name + ".pdf"))).out;
   };
   const std::string signer = " -signer " + q(kit.f("ann.pem")) + " -inkey " + q(kit.f("ann.key")) + " -outform DER -binary";
+  ASSERT_EQ(run("openssl x509 -in " + q(kit.f("ann.pem")) + " -outform DER -out " + q(kit.f("ann.der"))).status, 0);
+  const std::string certEntry = " /Cert <" + hexOf(readFile(kit.f("ann.der"))) + ">";
   struct Case {
     const char* name;
     const char* subFilter;
@@ -211,17 +219,30 @@ TEST(ToolVerify, ChecksHandMadeSignaturesInKids) {
       {"sha1", "adbe.pkcs7.sha1", " -nodetach", true, false, "valid: yes"},
       {"sha1forged", "adbe.pkcs7.sha1", " -nodetach", true, true, "valid: no: The signer's signature does not verify"},
       {"md5", "adbe.pkcs7.detached", " -md md5", false, false, "valid: no: The signature's digest (MD5 or older) is not safe"},
+      // adbe.x509.rsa_sha1: a bare PKCS#1 signature with the signer's certificate in Cert.
+      {"rsa", "adbe.x509.rsa_sha1", "-sha1", false, false, "valid: yes"},
+      {"rsaforged", "adbe.x509.rsa_sha1", "-sha1", false, true, "valid: no: The signature does not verify with the signer's key"},
+      {"rsamd5", "adbe.x509.rsa_sha1", "-md5", false, false, "valid: no: The signature's digest (MD5 or older) is not safe"},
   };
   for (const Case& c : cases) {
-    auto made = build(c.subFilter, c.name);
+    const bool rsa = std::string(c.subFilter) == "adbe.x509.rsa_sha1";
+    auto made = build(c.subFilter, c.name, rsa ? certEntry : "");
     std::string input = kit.f(std::string(c.name) + ".ranges");
     if (c.digestInside) {
       ASSERT_EQ(run("openssl dgst -sha1 -binary -out " + q(input + ".sha1") + " " + q(input)).status, 0);
       input += ".sha1";
     }
     const std::string der = kit.f(std::string(c.name) + ".der");
-    ToolRun signedRun = run("openssl cms -sign -in " + q(input) + signer + c.sign + " -out " + q(der));
-    ASSERT_EQ(signedRun.status, 0) << c.name << signedRun.out;
+    if (rsa) {
+      ToolRun signedRun = run("openssl dgst " + c.sign + " -sign " + q(kit.f("ann.key")) + " -out " + q(der + ".raw") + " " + q(input));
+      ASSERT_EQ(signedRun.status, 0) << c.name << signedRun.out;
+      const std::string raw = readFile(der + ".raw");
+      ASSERT_EQ(raw.size(), 256u);
+      writeFile(der, std::string("\x04\x82\x01\x00", 4) + raw);  // a DER OCTET STRING of it
+    } else {
+      ToolRun signedRun = run("openssl cms -sign -in " + q(input) + signer + c.sign + " -out " + q(der));
+      ASSERT_EQ(signedRun.status, 0) << c.name << signedRun.out;
+    }
     if (c.corrupt) {
       std::string bytes = readFile(der);
       bytes.back() ^= 0x01;
