@@ -30,6 +30,7 @@
 
 #include "runtime/diag.h"
 #include "runtime/utils.h"
+#include "security/zpsignature_verify.h"
 #include "security/zptrustlist.h"
 
 namespace {
@@ -350,6 +351,12 @@ int SignatureTrust::updateTrustLists(const std::atomic<bool>* cancel) {
     return DVK_ERR_NO_MEMORY;
   }
   std::unique_ptr<ZPCertStore, decltype(&zpCertStoreFree)> held(fresh, zpCertStoreFree);
+  // A list signed as a document must verify against what the store trusts before this update:
+  // the user's anchors and self-signed certificates and the lists downloaded before.
+  ZPSigVerifyTrust verifier;
+  for (const ZPTrustEntry& entry : m_downloaded.entries) verifier.anchors.push_back(entry.cert);
+  for (const ZPTrustEntry& entry : m_user.entries)
+    (entry.trust == ZP_TRUST_USER_SELF_SIGNED ? verifier.selfSigned : verifier.anchors).push_back(entry.cert);
   // The European list only once the Adobe list came: either failure is the result.
   const std::pair<const char*, int> lists[] = {{kZPTrustListAdobePath, ZP_TRUST_AATL},
                                                {kZPTrustListEuropeanPath, ZP_TRUST_EUTL}};
@@ -357,7 +364,7 @@ int SignatureTrust::updateTrustLists(const std::atomic<bool>* cancel) {
     const std::string url = server + path;
     std::string data;
     if (const int status = zpTrustListFetch(url, &data, cancel); status != 0) return status;
-    if (const int status = zpTrustListRead(data.data(), data.size(), trust, url.c_str(), fresh); status != 0)
+    if (const int status = zpTrustListRead(data.data(), data.size(), trust, url.c_str(), fresh, &verifier); status != 0)
       return status;
   }
   ZPCertStore previous;

@@ -43,6 +43,9 @@ int run(TvArgs& args) {
   }
   if (!strcmp(action, "clear")) return trust.clearUserCerts() == 0 ? 0 : tvtoolError();
   if (update) {
+    // A list signed as a document is opened and its signatures checked.
+    EngineScope engine;
+    if (engine.status) return tvtoolError();
     if (args.positional.size() == 3) trust.setTrustListServer(args.positional[2]);
     if (trust.updateTrustLists() != 0) return tvtoolError();
     ZPCertStore* lists = trust.getTrustListCerts();
