@@ -577,6 +577,11 @@ int zpSigVerifyTrustFromStore(SignatureTrust* store, ZPSigVerifyTrust* out) {
   zpCertStoreFree(lists);
   zpCertStoreFree(anchors);
   zpCertStoreFree(selfSigned);
+  if (X509_CRL* crl = store->getRevocationList()) {
+    X509_CRL_up_ref(crl);
+    out->crls.push_back(crl);
+  }
+  dvkErrorClear();
   return 0;
 }
 

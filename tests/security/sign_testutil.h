@@ -120,16 +120,18 @@ struct SignKit {
     return run("pdfsig -nssdir sql:" + q(f("nss")) + " " + q(file)).out;
   }
 
-  // The authority's revocation list crl.pem with Ann's certificate revoked.
-  bool revokeAnn() {
-    run("mkdir -p " + q(f("ca")));
-    writeFile(f("ca/index.txt"), "");
-    writeFile(f("ca/crlnumber"), "1000\n");
-    writeFile(f("ca/ca.cnf"), "[ca]\ndefault_ca=tv\n[tv]\ndatabase=" + f("ca/index.txt") + "\ncrlnumber=" + f("ca/crlnumber") +
-                                  "\ncertificate=" + f("ca.pem") + "\nprivate_key=" + f("ca.key") +
-                                  "\ndefault_md=sha256\ndefault_crl_days=30\n");
-    return sh("openssl ca -config " + q(f("ca/ca.cnf")) + " -revoke " + q(f("ann.pem"))) &&
-           sh("openssl ca -config " + q(f("ca/ca.cnf")) + " -gencrl -out " + q(f("crl.pem")));
+  // A revocation list OUT with Ann's certificate revoked, signed by the authority whose
+  // certificate and key are ISSUER.pem and ISSUER.key.
+  bool revokeAnn(const std::string& issuer = "ca", const std::string& out = "crl.pem") {
+    const std::string folder = f(issuer + "-db");
+    run("mkdir -p " + q(folder));
+    writeFile(folder + "/index.txt", "");
+    writeFile(folder + "/crlnumber", "1000\n");
+    writeFile(folder + "/ca.cnf", "[ca]\ndefault_ca=tv\n[tv]\ndatabase=" + folder + "/index.txt\ncrlnumber=" + folder +
+                                      "/crlnumber\ncertificate=" + f(issuer + ".pem") + "\nprivate_key=" + f(issuer + ".key") +
+                                      "\ndefault_md=sha256\ndefault_crl_days=30\n");
+    return sh("openssl ca -config " + q(folder + "/ca.cnf") + " -revoke " + q(f("ann.pem"))) &&
+           sh("openssl ca -config " + q(folder + "/ca.cnf") + " -gencrl -out " + q(f(out)));
   }
 };
 

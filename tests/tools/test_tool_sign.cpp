@@ -149,6 +149,18 @@ TEST(ToolVerify, JudgesFilesPdfsigSignedAndTheirChanges) {
   EXPECT_NE(ours.out.find("valid: yes"), std::string::npos) << ours.out;
   EXPECT_NE(ours.out.find("trusted: no: certificate revoked"), std::string::npos) << ours.out;
   EXPECT_NE(ours.out.find("status: 1"), std::string::npos) << ours.out;
+
+  // The store keeps a list its authority signed, and refuses one under the authority's name that
+  // another key signed.
+  ASSERT_EQ(run("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/CN=Tavelo Test CA' -keyout " + q(kit.f("rogue.key")) +
+                " -out " + q(kit.f("rogue.pem"))).status, 0);
+  ASSERT_TRUE(kit.revokeAnn("rogue", "rogue.pem.crl")) << kit.why;
+  ToolRun refused = tvtool("sig-trust " + q(store) + " add-crl " + q(kit.f("rogue.pem.crl")));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("not signed by a certificate you trust"), std::string::npos) << refused.out;
+  EXPECT_NE(tvtool("verify " + q(good) + " --trust " + q(store)).out.find("trusted: yes"), std::string::npos);
+  ASSERT_EQ(tvtool("sig-trust " + q(store) + " add-crl " + q(kit.f("crl.pem"))).status, 0);
+  EXPECT_NE(tvtool("verify " + q(good) + " --trust " + q(store)).out.find("trusted: no: certificate revoked"), std::string::npos);
 }
 
 // Signatures openssl made by hand into a file whose signature field is a kid of another field: each
