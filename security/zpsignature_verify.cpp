@@ -555,6 +555,14 @@ int zpDocDigitalSigsVerifyBytes(zpDocDigitalSigs* list, const std::string& data,
   return 0;
 }
 
+int zpDocDigitalSigsGetStatus(zpDocDigitalSigs* list, int* status, const ZPSigVerifyTrust& trust) {
+  if (list->computed) {
+    *status = list->status;
+    return 0;
+  }
+  return zpDocDigitalSigsVerifyAll(list, status, trust);
+}
+
 int zpSigVerifyTrustFromStore(SignatureTrust* store, ZPSigVerifyTrust* out) {
   ZPCertStore* lists = store->getTrustListCerts();
   ZPCertStore* anchors = lists ? store->getUserAnchors() : nullptr;

@@ -54,6 +54,9 @@ void zpDocDigitalSigsClear(zpDocDigitalSigs* list);
 // signature fields: 36 "No signature fields in the PDF!"). A signature that fails its check is
 // reported through its flags and problem, not through the result.
 int zpDocDigitalSigsVerifyAll(zpDocDigitalSigs* list, int* status, const ZPSigVerifyTrust& trust);
+// The status verified last, or zpDocDigitalSigsVerifyAll when nothing was verified since the list
+// was made or cleared.
+int zpDocDigitalSigsGetStatus(zpDocDigitalSigs* list, int* status, const ZPSigVerifyTrust& trust);
 // The same over the bytes of the file the document was opened from.
 int zpDocDigitalSigsVerifyBytes(zpDocDigitalSigs* list, const std::string& data, int* status,
                                 const ZPSigVerifyTrust& trust);
