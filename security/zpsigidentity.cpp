@@ -197,7 +197,7 @@ zpDigitalSig* zpDigitalSigPkcs11(const char* module, const char* tokenLabel, con
     if (keyLabel && (!key->label || strcmp(key->label, keyLabel) != 0)) continue;
     PKCS11_CERT* cert = findCert(key);
     if (!cert || !cert->x509) continue;
-    // The key object belongs to the token's context, which the identity keeps open.
+    // The key signs through the token's session, which the identity keeps open.
     EVP_PKEY* pkey = privateKey(key);
     if (!pkey) continue;
     X509_up_ref(cert->x509);
@@ -213,8 +213,8 @@ zpDigitalSig* zpDigitalSigPkcs11(const char* module, const char* tokenLabel, con
 
 void zpDigitalSigFree(zpDigitalSig* identity) {
   if (!identity) return;
-  // A token's key is its context's: it goes with the session.
-  if (!identity->token) EVP_PKEY_free(identity->key);
+  // A token's key (a reference libp11 gave) goes before the session it signs through.
+  EVP_PKEY_free(identity->key);
   X509_free(identity->cert);
   if (identity->chain) sk_X509_pop_free(identity->chain, X509_free);
   closeSession(identity->token);
