@@ -291,6 +291,15 @@ TEST(ToolSign, RefusesWhatItCannotSignSoundly) {
     // Nothing, not even an unsigned copy, took the target's place.
     EXPECT_EQ(readFile(out), "the file that was there") << c.options;
   }
+  // An encrypted document would need its strings encrypted in the update: refused, not signed in
+  // clear.
+  if (have("qpdf")) {
+    ASSERT_EQ(run("qpdf --encrypt '' owner 256 -- " + q(kit.f("in.pdf")) + " " + q(kit.f("enc.pdf"))).status, 0);
+    ToolRun r = tvtool("sign " + q(kit.f("enc.pdf")) + " " + q(out) + " --pkcs12 " + q(kit.f("ann.p12")) + " --password secret");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("not available in this version"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(out), "the file that was there");
+  }
   // The password may come from a file or the environment instead of the command line.
   writeFile(kit.f("pw"), "secret\n");
   EXPECT_EQ(tvtool("sign " + q(kit.f("in.pdf")) + " " + q(out) + " --pkcs12 " + q(kit.f("ann.p12")) + " --password-file " +
