@@ -35,7 +35,9 @@ struct zpDocDigitalSigs {
   bool computed = false;
 };
 
-// What the chains are checked against. Certificates and lists are borrowed.
+// What the chains are checked against. zpSigVerifyTrustFromStore fills it with references that
+// zpSigVerifyTrustFree releases; a caller may instead lend certificates and lists it keeps alive
+// while the checks run (and then not call zpSigVerifyTrustFree).
 struct ZPSigVerifyTrust {
   std::vector<X509*> anchors;      // trusted certificates a chain may end at
   std::vector<X509*> selfSigned;   // self-signed certificates the user trusts as they are

@@ -116,10 +116,10 @@ int readSignedList(const char* data, size_t length, const char* source, const ZP
     ZPDict* catalog = zpDocGetCatalog(doc);
     ZPDict* names = catalog ? zpDictProbeDict(catalog, "Names") : nullptr;
     ZPDict* files = names ? zpDictProbeDict(names, "EmbeddedFiles") : nullptr;
-    ZPObj* spec = nullptr;
-    if (files) zpNameTreeEnum(files, firstEmbeddedFile, &spec);
-    ZPDict* specDict = spec ? zpDocGetDict(doc, spec) : nullptr;
-    ZPDict* ef = specDict ? zpDictProbeDict(specDict, "EF") : nullptr;
+    ZPObj* attachment = nullptr;
+    if (files) zpNameTreeEnum(files, firstEmbeddedFile, &attachment);
+    ZPDict* attachmentDict = attachment ? zpDocGetDict(doc, attachment) : nullptr;
+    ZPDict* ef = attachmentDict ? zpDictProbeDict(attachmentDict, "EF") : nullptr;
     ZPObj* stream = ef ? zpDictProbe(ef, "F") : nullptr;
     dvkErrorClear();
     if (!stream || stream->kind != ZPOBJ_STREAM || zpStreamReset(stream->payload.stream) != 0) {
