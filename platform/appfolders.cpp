@@ -26,8 +26,8 @@ std::string folder(int (*get)(char*, size_t), const std::string& suffix = "") {
   return std::string(path) + suffix;
 }
 
-// Crash files, the trust store and the product data are written here, so a machine-wide folder
-// this user cannot write gives way to the user's own data folder.
+// Crash files and the product data are written here, so a machine-wide folder this user cannot
+// write gives way to the user's own data folder.
 int commonDataFolder(char* out, size_t size) {
   if (platCommonDataFolder(out, size) == 0 && out[0] && access(out, W_OK | X_OK) == 0) return 0;
   return platUserDataFolder(out, size);
@@ -115,7 +115,9 @@ const FilePlace kFiles[] = {
     {APP_FILE_FONT_CACHE, {Base::User, "/fontcache", false}, ""},
     {APP_FILE_LAST_OPENED, {Base::User, "/lastFileOpened.txt", false}, ""},
     {APP_FILE_CHARSET_DOC, {Base::Common, "/fonts/characterset.pdf", false}, ""},
-    {APP_FILE_SIGNATURE_TRUST, {Base::Common, "/signaturetrust.xml", false}, ""},
+    // The certificates a user trusts are that user's: a machine-wide store that any user who can
+    // write it changes would make every user trust the certificates one of them added.
+    {APP_FILE_SIGNATURE_TRUST, {Base::User, "/signaturetrust.xml", false}, ""},
     {APP_FILE_PRODUCT_DATA, {Base::Common, "/", false}, ".dat"},
     {APP_FILE_WORD_MAP, {Base::Data, "/wordmap.txt", false}, ""},
     {APP_FILE_FONTS_INDEX, {Base::Data, "/fonts/fonts.dir", false}, ""},

@@ -5,6 +5,7 @@
 //   <SignatureTrust updated="SECONDS">
 //   <Certificate trust="3">BASE64 OF THE DER CERTIFICATE</Certificate>
 //   ...
+//   <RevocationList>BASE64 OF THE DER REVOCATION LIST</RevocationList>   (at most one)
 // trust is 1 or 2 for the downloaded lists, 3 or 5 for the user's; updated is when the lists
 // were last downloaded.
 //   </SignatureTrust>
@@ -30,6 +31,7 @@
 
 #include "runtime/diag.h"
 #include "runtime/utils.h"
+#include "security/zpsignature_verify.h"
 #include "security/zptrustlist.h"
 
 namespace {
@@ -200,6 +202,7 @@ SignatureTrust::SignatureTrust(std::string path) : m_path(std::move(path)) {}
 SignatureTrust::~SignatureTrust() {
   emptyList(&m_user);
   emptyList(&m_downloaded);
+  X509_CRL_free(m_crl);
 }
 
 int SignatureTrust::load() {
@@ -253,7 +256,57 @@ int SignatureTrust::load() {
     X509_free(cert);
     at = end;
   }
+  const std::string crlOpen = "<RevocationList>";
+  if (const size_t at = data.find(crlOpen, rootEnd); at != std::string::npos) {
+    const size_t end = data.find("</RevocationList>", at);
+    if (end == std::string::npos) return bad("the revocation list is cut short");
+    unsigned char* der = nullptr;
+    size_t length = 0;
+    if (base64_decode(data.data() + at + crlOpen.size(), end - at - crlOpen.size(), &der, &length) != 0) {
+      dvkErrorClear();
+      return bad("the revocation list is not base64");
+    }
+    const unsigned char* p = der;
+    X509_CRL* crl = d2i_X509_CRL(nullptr, &p, long(length));
+    free(der);
+    if (!crl) return bad("the revocation list cannot be read");
+    X509_CRL_free(m_crl);
+    m_crl = crl;
+  }
   m_loaded = true;
+  return 0;
+}
+
+X509_CRL* SignatureTrust::getRevocationList() { return load() == 0 ? m_crl : nullptr; }
+
+int SignatureTrust::setRevocationList(X509_CRL* crl) {
+  if (!crl) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_MISSING_ARGS, "no revocation list");
+    return DVK_ERR_MISSING_ARGS;
+  }
+  if (const int status = load(); status != 0) return status;
+  // Whoever can put a list here could otherwise revoke, or seem to clear, any certificate.
+  bool signedByTrusted = false;
+  for (const ZPCertStore* list : {&m_user, &m_downloaded}) {
+    for (const ZPTrustEntry& entry : list->entries) {
+      if (X509_NAME_cmp(X509_get_subject_name(entry.cert), X509_CRL_get_issuer(crl)) == 0 &&
+          X509_CRL_verify(crl, X509_get0_pubkey(entry.cert)) == 1)
+        signedByTrusted = true;
+    }
+  }
+  if (!signedByTrusted) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_SYSTEM, "The revocation list is not signed by a certificate you trust");
+    return DVK_ERR_SYSTEM;
+  }
+  X509_CRL* previous = m_crl;
+  X509_CRL_up_ref(crl);
+  m_crl = crl;
+  if (const int status = save(); status != 0) {
+    X509_CRL_free(m_crl);
+    m_crl = previous;
+    return status;
+  }
+  X509_CRL_free(previous);
   return 0;
 }
 
@@ -273,6 +326,19 @@ int SignatureTrust::save() {
       return status;
     }
     text += "<Certificate trust=\"" + std::to_string(entry.trust) + "\">" + encoded + "</Certificate>\n";
+    free(encoded);
+  }
+  if (m_crl) {
+    unsigned char* der = nullptr;
+    const int n = i2d_X509_CRL(m_crl, &der);
+    char* encoded = nullptr;
+    const int status = n > 0 ? base64_encode(der, size_t(n), &encoded) : DVK_ERR_INTERNAL;
+    OPENSSL_free(der);
+    if (status != 0) {
+      dvkErrorSet(__FILE__, __LINE__, status, "the revocation list cannot be written");
+      return status;
+    }
+    text += std::string("<RevocationList>") + encoded + "</RevocationList>\n";
     free(encoded);
   }
   text += "</SignatureTrust>\n";
@@ -350,6 +416,12 @@ int SignatureTrust::updateTrustLists(const std::atomic<bool>* cancel) {
     return DVK_ERR_NO_MEMORY;
   }
   std::unique_ptr<ZPCertStore, decltype(&zpCertStoreFree)> held(fresh, zpCertStoreFree);
+  // A list signed as a document must verify against what the store trusts before this update:
+  // the user's anchors and self-signed certificates and the lists downloaded before.
+  ZPSigVerifyTrust verifier;
+  for (const ZPTrustEntry& entry : m_downloaded.entries) verifier.anchors.push_back(entry.cert);
+  for (const ZPTrustEntry& entry : m_user.entries)
+    (entry.trust == ZP_TRUST_USER_SELF_SIGNED ? verifier.selfSigned : verifier.anchors).push_back(entry.cert);
   // The European list only once the Adobe list came: either failure is the result.
   const std::pair<const char*, int> lists[] = {{kZPTrustListAdobePath, ZP_TRUST_AATL},
                                                {kZPTrustListEuropeanPath, ZP_TRUST_EUTL}};
@@ -357,7 +429,7 @@ int SignatureTrust::updateTrustLists(const std::atomic<bool>* cancel) {
     const std::string url = server + path;
     std::string data;
     if (const int status = zpTrustListFetch(url, &data, cancel); status != 0) return status;
-    if (const int status = zpTrustListRead(data.data(), data.size(), trust, url.c_str(), fresh); status != 0)
+    if (const int status = zpTrustListRead(data.data(), data.size(), trust, url.c_str(), fresh, &verifier); status != 0)
       return status;
   }
   ZPCertStore previous;

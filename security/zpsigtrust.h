@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef struct x509_st X509;
+typedef struct X509_crl_st X509_CRL;
 
 // The trust list a certificate came from.
 enum : int {
@@ -86,6 +87,13 @@ class SignatureTrust {
   ZPCertStore* getTrustListCerts();
   // When the downloaded lists were last updated (seconds since 1970; 0 never).
   int64_t getUpdateTime();
+  // The revocation list the store keeps (the store's own), or NULL for none or a file that cannot
+  // be read (error recorded).
+  X509_CRL* getRevocationList();
+  // Keeps crl (a new reference) in place of the store's list and writes the file. A list is taken
+  // only when its signature verifies with the key of a certificate the store trusts that issued
+  // it: DVK_ERR_SYSTEM "The revocation list is not signed by a certificate you trust" otherwise.
+  int setRevocationList(X509_CRL* crl);
 
  private:
   int load();
@@ -99,4 +107,5 @@ class SignatureTrust {
   int64_t m_updated = 0;
   ZPCertStore m_user;
   ZPCertStore m_downloaded;  // the certificates of the trust lists, stamped 1 or 2
+  X509_CRL* m_crl = nullptr;
 };

@@ -3,16 +3,24 @@
 
 #include <curl/curl.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/zpdocapi.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpnametree.h"
+#include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/http.h"
 #include "runtime/utils.h"
 #include "runtime/xml.h"
+#include "security/zpsignature_verify.h"
 #include "security/zpsigtrust.h"
 
 namespace {
@@ -52,6 +60,88 @@ int cancelled(void* user) {
   return fetch->cancel && fetch->cancel->load() ? 1 : 0;
 }
 
+int firstEmbeddedFile(ZPString*, ZPObj* value, void* user) {
+  *static_cast<ZPObj**>(user) = value;
+  return 1;  // the first is enough
+}
+
+// The list inside a signed trust-list document: the document's signatures must all be valid,
+// cover the whole file and be trusted by verifier; then its first embedded file is the list.
+int readSignedList(const char* data, size_t length, const char* source, const ZPSigVerifyTrust& verifier,
+                   std::string* list) {
+  char path[1024];
+  int fd = -1;
+  if (int e = platTempFileCreate(".pdf", path, sizeof path, &fd); e != 0) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OPEN_FAILED, "No temporary file for the trust list %s: %s", source, strerror(e));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  bool written = true;
+  for (size_t done = 0; written && done < length;) {
+    const ssize_t n = write(fd, data + done, length - done);
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  written = close(fd) == 0 && written;
+  struct Remove {
+    const char* path;
+    ~Remove() {
+      remove(path);
+      platTempFileForget(path);
+    }
+  } removal{path};
+  if (!written) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_WRITE_FAILED, "Could not keep the trust list %s", source);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  // The calling thread has the engine's context (zpdInit), as every reader of documents does.
+  ZPDoc* doc = zpDocOpen(path);
+  if (!doc) {
+    dvkErrorClear();
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "The trust list %s is damaged: it is not a readable PDF", source);
+    return DVK_ERR_INVALID_DATA;
+  }
+  zpDocDigitalSigs sigs;
+  zpDocDigitalSigsInit(&sigs, doc);
+  int status = 2;
+  const int rc = zpDocDigitalSigsVerifyBytes(&sigs, std::string(data, length), &status, verifier);
+  bool whole = true;
+  for (const zpDocDigitalSig& sig : sigs.sigs) whole = whole && sig.appended == 0;
+  zpDocDigitalSigsClear(&sigs);
+  dvkErrorClear();
+  int result = 0;
+  if (rc != 0 || status != 0 || !whole) {
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_SYSTEM, "Signature problem with %s!", source);
+    result = DVK_ERR_SYSTEM;
+  } else {
+    ZPDict* catalog = zpDocGetCatalog(doc);
+    ZPDict* names = catalog ? zpDictProbeDict(catalog, "Names") : nullptr;
+    ZPDict* files = names ? zpDictProbeDict(names, "EmbeddedFiles") : nullptr;
+    ZPObj* attachment = nullptr;
+    if (files) zpNameTreeEnum(files, firstEmbeddedFile, &attachment);
+    ZPDict* attachmentDict = attachment ? zpDocGetDict(doc, attachment) : nullptr;
+    ZPDict* ef = attachmentDict ? zpDictProbeDict(attachmentDict, "EF") : nullptr;
+    ZPObj* stream = ef ? zpDictProbe(ef, "F") : nullptr;
+    dvkErrorClear();
+    if (!stream || stream->kind != ZPOBJ_STREAM || zpStreamReset(stream->payload.stream) != 0) {
+      dvkErrorClear();
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OPEN_FAILED, "Could not get embedded file from PDF");
+      result = DVK_ERR_OPEN_FAILED;
+    } else {
+      char buffer[65536];
+      for (int64_t n; (n = zpStreamRead(stream->payload.stream, buffer, sizeof buffer)) > 0;) {
+        if (list->size() + static_cast<size_t>(n) > kZPTrustListMaxBytes) {
+          list->clear();
+          break;
+        }
+        list->append(buffer, static_cast<size_t>(n));
+      }
+      dvkErrorClear();
+    }
+  }
+  zpDocClose(doc);
+  return result;
+}
+
 }  // namespace
 
 bool zpTrustListAddressAllowed(const std::string& server) {
@@ -62,15 +152,22 @@ bool zpTrustListAddressAllowed(const std::string& server) {
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
-int zpTrustListRead(const char* data, size_t length, int trust, const char* source, ZPCertStore* out) {
+int zpTrustListRead(const char* data, size_t length, int trust, const char* source, ZPCertStore* out,
+                    const ZPSigVerifyTrust* verifier) {
   auto bad = [&](const char* what) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_DATA, "The trust list %s is damaged: %s", source, what);
     return DVK_ERR_INVALID_DATA;
   };
   if (!data || !out) return bad("nothing was read");
   if (length > kZPTrustListMaxBytes) return bad("it is too large");
-  if (length >= 4 && memcmp(data, "%PDF", 4) == 0)
-    return bad("it is a signed document, whose signatures cannot be verified in this version");
+  if (length >= 4 && memcmp(data, "%PDF", 4) == 0) {
+    // A list published as a signed document is used only when its signatures verify against the
+    // certificates the store already trusts.
+    if (!verifier) return bad("it is a signed document and nothing was given to verify it with");
+    std::string list;
+    if (int status = readSignedList(data, length, source, *verifier, &list); status != 0) return status;
+    return zpTrustListRead(list.data(), list.size(), trust, source, out, nullptr);
+  }
   // The reader parses in place, so it gets a copy with a terminating zero.
   std::vector<char> text(data, data + length);
   text.push_back('\0');

@@ -25,8 +25,14 @@ inline constexpr size_t kZPTrustListMaxBytes = size_t(16) << 20;
 bool zpTrustListAddressAllowed(const std::string& server);
 
 // Reads the list text (length bytes; source names it in messages) and adds each certificate to
-// out stamped trust. 0, or DVK_ERR_INVALID_DATA with the reason recorded, and out as it was.
-int zpTrustListRead(const char* data, size_t length, int trust, const char* source, ZPCertStore* out);
+// out stamped trust. 0, or DVK_ERR_INVALID_DATA with the reason recorded, and out as it was. A
+// list published as a signed PDF is read from the document's first embedded file when every
+// signature of the document is valid, covers the whole file and chains up to verifier (without
+// one it is refused): DVK_ERR_SYSTEM "Signature problem with %s!" otherwise. Reading a signed list
+// needs the engine's context on the calling thread.
+struct ZPSigVerifyTrust;
+int zpTrustListRead(const char* data, size_t length, int trust, const char* source, ZPCertStore* out,
+                    const ZPSigVerifyTrust* verifier = nullptr);
 
 // GET of url into *data, at most kZPTrustListMaxBytes; the transfer stops within about a second
 // of *cancel (may be null) being set. 0; DVK_ERR_CANCEL; DVK_ERR_LIMIT_CHECK for a list too large;

@@ -125,7 +125,7 @@ TEST_F(AppFolders, EveryFileKindHasItsPlace) {
       {APP_FILE_FONT_CACHE, user + "/fontcache"},
       {APP_FILE_LAST_OPENED, user + "/lastFileOpened.txt"},
       {APP_FILE_CHARSET_DOC, common + "/fonts/characterset.pdf"},
-      {APP_FILE_SIGNATURE_TRUST, common + "/signaturetrust.xml"},
+      {APP_FILE_SIGNATURE_TRUST, user + "/signaturetrust.xml"},  // the user's, even where common is writable
       {20, program},
       {APP_FILE_PRODUCT_DATA, common + "/Corvane PDF.dat"},
       {APP_FILE_WORD_MAP, data + "/wordmap.txt"},

@@ -10,7 +10,10 @@
 
 #include "gui/controls/formserver_testutil.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "security/cert_testutil.h"
+#include "security/sign_testutil.h"
+#include "security/zpsignature_verify.h"
 #include "security/trustlist_testutil.h"
 #include "security/zpsigtrust.h"
 #include "security/zptrustlist.h"
@@ -199,4 +202,47 @@ TEST(TrustList, ToolUpdatesAndLists) {
   ToolRun listed = tvtool("sig-trust " + q(store));
   EXPECT_EQ(listed.out.substr(listed.out.find('\n') + 1), "adobe: Adobe Root | Adobe CA\neuropean: EU Root | EU CA\n");
   EXPECT_EQ(listed.out.find("updated: 0\n"), std::string::npos) << listed.out;
+}
+
+// A list published as a signed document: read when its signature verifies against what is
+// trusted, refused when it does not or when the document changed after signing.
+TEST(TrustList, SignedListsAreReadOnlyWhenTheirSignaturesVerify) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf attaches the list to a document";
+  ScopedZpd engine;
+  ASSERT_EQ(engine.status, 0);
+  SignKit kit;
+  REQUIRE_KIT(kit);
+  ASSERT_TRUE(makeTestCert(kit.f("listed"), "/CN=Listed Root/O=Listed CA"));
+  writeFile(kit.f("list.xml"), trustListOf({base64Of(kit.f("listed.cer"))}));
+  ASSERT_EQ(run("qpdf " + q(kit.f("in.pdf")) + " --add-attachment " + q(kit.f("list.xml")) + " -- " + q(kit.f("list.pdf"))).status, 0);
+  ASSERT_EQ(tvtool("sign " + q(kit.f("list.pdf")) + " " + q(kit.f("signed.pdf")) + " --pkcs12 " + q(kit.f("ann.p12")) +
+                   " --password secret").status, 0);
+  const std::string signedList = readFile(kit.f("signed.pdf"));
+  ZPTrustedCert authority;
+  zpTrustedCert(&authority, kit.f("ca.cer").c_str());
+  ASSERT_EQ(authority.status, 0);
+
+  ZPSigVerifyTrust trusting, empty;
+  trusting.anchors.push_back(authority.cert);
+  struct Case {
+    std::string data;
+    const ZPSigVerifyTrust* verifier;
+    int status;
+  } cases[] = {
+      {signedList, &trusting, 0},
+      {signedList, &empty, DVK_ERR_SYSTEM},                       // signed by someone the store does not trust
+      {signedList, nullptr, DVK_ERR_INVALID_DATA},               // nothing to verify it with
+      {signedList + "% later\n", &trusting, DVK_ERR_SYSTEM},      // changed after signing
+      {readFile(kit.f("list.pdf")), &trusting, DVK_ERR_SYSTEM},  // not signed at all
+  };
+  for (const Case& c : cases) {
+    ZPCertStore* out = zpCertStoreNew();
+    dvkErrorClear();
+    EXPECT_EQ(zpTrustListRead(c.data.data(), c.data.size(), ZP_TRUST_AATL, "list", out, c.verifier), c.status)
+        << dvkErrorGetMessage();
+    EXPECT_EQ(zpCertStoreCount(out), c.status == 0 ? 1 : 0);
+    if (c.status == DVK_ERR_SYSTEM) EXPECT_STREQ(dvkErrorGetMessage(), "Signature problem with list!");
+    zpCertStoreFree(out);
+  }
+  zpTrustedCertFree(&authority);
 }
