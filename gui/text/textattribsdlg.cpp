@@ -297,8 +297,11 @@ void CTextAttribsDlg::Init() {
 int CTextAttribsDlg::DoModal() {
   Init();
   const int result = CBCGPDialogStyled::DoModal();
-  // A dialog a test's hook answered never ran its buttons: the group still has to close.
-  if (m_bGrouped) CloseUndoGroup(result != IDOK);
+  // A dialog answered without its buttons (a test's hook) still applies or takes back its work.
+  if (!m_bDone) {
+    if (result == IDOK) Apply();
+    else CloseUndoGroup(true);
+  }
   return result;
 }
 
@@ -350,17 +353,23 @@ void CTextAttribsDlg::Finish(int code) {
 
 void CTextAttribsDlg::OnOK() {
   if (m_pName->GetValue().Strip(wxString::both).empty()) return;
+  if (Apply()) Finish(IDOK);
+}
+
+bool CTextAttribsDlg::Apply() {
+  m_bDone = true;
   ZPTLSelect* selection = Selection();
   ZPPage* page = m_pView ? m_pView->GetCurPage() : nullptr;
-  if (!m_pView || !m_pView->GetPdfDoc() || !selection || !page) {
-    Finish(IDOK);
-    return;
+  if (!m_pView || !m_pView->GetPdfDoc() || !selection || !page || m_pName->GetValue().Strip(wxString::both).empty()) {
+    CloseUndoGroup(false);
+    return true;
   }
   if (!m_pField) m_pField = zpDocCreateFieldDict(zpTLGetPage(selection->line) ? zpTLGetPage(selection->line) : page,
                                                  nullptr);
   if (!m_pField) {
+    m_bDone = false;
     ShowLastError();
-    return;
+    return false;
   }
   zpStyleSetStr(m_pField, "CalloutName", m_pName->GetValue().utf8_str());
   zpStyleSetStr(m_pField, "Description", m_pDescription->GetValue().utf8_str());
@@ -385,12 +394,13 @@ void CTextAttribsDlg::OnOK() {
   m_pView->GetDocument()->SetModifiedFlag(true);
   m_pView->RedrawAll();
   CloseUndoGroup(false);
-  Finish(IDOK);
+  return true;
 }
 
 void CTextAttribsDlg::OnRemove() {
   ZPTLSelect* selection = Selection();
   if (!m_pField || !m_pView || !m_pView->GetPdfDoc()) return;
+  m_bDone = true;
   if (selection) {
     if (zpTLSelectSetField(nullptr, selection) != 0) ShowLastError();
     if (zpTLGetPage(selection->line)) zpPageSetEdited(zpTLGetPage(selection->line));
@@ -402,6 +412,7 @@ void CTextAttribsDlg::OnRemove() {
 }
 
 void CTextAttribsDlg::OnCancel() {
+  m_bDone = true;
   CloseUndoGroup(true);
   Finish(IDCANCEL);
 }

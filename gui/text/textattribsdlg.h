@@ -96,6 +96,9 @@ class CTextAttribsDlg : public CBCGPDialogStyled {
   // The undo group of the dialog closed; with takeBack its records undone.
   void CloseUndoGroup(bool takeBack);
   void Finish(int code);
+  // OK's work: the field's settings stored and the selection tagged; false when no field could
+  // be made (the dialog stays open).
+  bool Apply();
   ZPTLSelect* Selection();
 
   COrvaloUnekView* m_pView = nullptr;
@@ -104,6 +107,7 @@ class CTextAttribsDlg : public CBCGPDialogStyled {
   int m_nAlign = 'L';
   int m_nFieldType = 1;
   bool m_bGrouped = false;
+  bool m_bDone = false;  // OK, Remove or Cancel has done its work
   wxTextCtrl* m_pName = nullptr;
   wxTextCtrl* m_pDescription = nullptr;
   wxChoice* m_pReflow = nullptr;

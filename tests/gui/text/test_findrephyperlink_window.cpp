@@ -163,23 +163,37 @@ TEST_F(LinkWindow, TheTagCommandNamesTheWordAsAFieldThatFieldReplacementFills) {
   world->dialog = [&](CDialog& shown) {
     asked++;
     auto* d = dynamic_cast<CTextAttribsDlg*>(&shown);
-    if (!d) return int(IDCANCEL);
+    if (!d) {
+      // The author's name the save asks for.
+      for (wxWindow* c : shown.GetChildren())
+        if (auto* t = dynamic_cast<wxTextCtrl*>(c)) {
+          t->SetValue("Ada Lovelace");
+          break;
+        }
+      shown.TransferDataFromWindow();
+      return int(IDOK);
+    }
     // The selected word is proposed as the name; a new field has nothing to remove.
     EXPECT_EQ(d->GetNameEdit()->GetValue(), "Alpha");
     EXPECT_TRUE(d->GetOKButton()->IsEnabled());
     EXPECT_FALSE(d->GetRemoveButton()->IsEnabled());
     d->GetNameEdit()->SetValue("");
     EXPECT_FALSE(d->GetOKButton()->IsEnabled());
+    // Answered as the program's test driver answers a dialog: the field filled, then OK.
     d->GetNameEdit()->SetValue("Greeting");
-    d->OnOK();
     return int(IDOK);
   };
   world->frame->OnImageAttributes();
   EXPECT_EQ(asked, 1);
+  // Leaving the text keeps the field.
+  opened.view->ResetMouseMode();
   // Saved as the program saves by default: with its layout data, which holds the fields.
   const int32_t layoutData = zpSetAddPallexInfo(1);
-  const std::string saved = save(opened, "tagged.pdf");
+  const uint8_t optimise = zpSetOptimise(1);
+  const std::string saved = dir.file("tagged.pdf");
+  ASSERT_TRUE(opened.doc->DoSave(saved, true));
   zpSetAddPallexInfo(layoutData);
+  zpSetOptimise(optimise);
   const std::string fields = tvtool("fields " + q(saved)).out;
   EXPECT_NE(fields.find("Greeting: Alpha"), std::string::npos) << fields;
   const std::string filled = dir.file("filled.pdf");
@@ -219,3 +233,4 @@ TEST_F(LinkWindow, CancelTakesBackTheLetterSpacingTheApplyButtonSet) {
 }
 
 }  // namespace
+
