@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,6 +15,7 @@
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
 #include "document/zpdocapi.h"
+#include "document/zppage.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
@@ -29,6 +31,9 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -485,18 +490,40 @@ int CFindRepHyperlinkDlg::LinkProgressCallback(const char* message, int32_t, voi
   return cancel ? DVK_ERR_CANCEL : 0;
 }
 
-void CFindRepHyperlinkDlg::ShowFoundLink(COrvaloUnekView* view, ZPReplaceChange* change) {
+DVKAnnot* ShowLinkInView(COrvaloUnekView* view, int32_t page, ZPDict* annot) {
+  if (!view || !view->GetDocument() || !annot) return nullptr;
   view->SelectHyperlinkMode();
-  DVKAnnot* item = dvkDocFindAnnotItem(view->GetDocument()->GetEditorDoc(), change->annotDict);
+  DVKAnnot* item = dvkDocFindAnnotItem(view->GetDocument()->GetEditorDoc(), annot);
   dvkErrorClear();
-  if (view->GetCurPageNum() != change->pageIndex) view->GoToPage(change->pageIndex);
+  if (view->GetCurPageNum() != page) view->GoToPage(page);
   if (item) {
     CAnnotRect& rect = view->GetAnnotRect();
     if (rect.GetAnnot() != item) rect.Detach();
     rect.SetAnnot(item);
   }
-  m_pFoundLink = item;
   view->RedrawAll();
+  return item;
+}
+
+ZPDict* PageLinkAt(COrvaloUnekView* view, int32_t page, int32_t index) {
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf || page < 0 || index < 0) return nullptr;
+  const int code = dvkErrorGetCode();
+  ZPDict* found = nullptr;
+  ZPDict* pageDict = zpDocGetPageDict(pdf, page);
+  ZPArray* annots = pageDict ? zpObjGetArray(zpDictGet(pageDict, "Annots", ZPOBJ_ARRAY)) : nullptr;
+  for (int32_t i = 0, links = 0, n = annots ? zpArrayGetCount(annots) : 0; i < n && !found; i++) {
+    ZPDict* annot = zpObjGetDict(zpArrayGet(annots, i));
+    ZPName* subtype = annot ? zpObjGetName(zpDictGet(annot, "Subtype", ZPOBJ_NAME)) : nullptr;
+    if (!subtype || std::strcmp(zpNameGetStr(subtype), "Link") != 0) continue;
+    if (links++ == index) found = annot;
+  }
+  if (code == 0) dvkErrorClear();
+  return found;
+}
+
+void CFindRepHyperlinkDlg::ShowFoundLink(COrvaloUnekView* view, ZPReplaceChange* change) {
+  m_pFoundLink = ShowLinkInView(view, change->pageIndex, change->annotDict);
   const wxString found = wxString::Format("Found on page %d", change->pageIndex + 1);
   m_lastStatus = found;
   m_pStatus->SetLabel(found);

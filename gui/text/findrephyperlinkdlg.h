@@ -56,6 +56,14 @@ LinkSearchPages LinkSearchPagesFor(int32_t scope, const wxString& fromText, cons
 // What Find All lists for a link: its web address, else its file, else "<Unknown hyperlink type>".
 wxString LinkAddressText(ZPDict* annot);
 
+// Shows the link annotation on page (0-based) in the view with the Hyperlink tool: the page
+// turned to and the link selected. Its annotation item, null when the editor document lists none
+// for it (the page is still shown).
+DVKAnnot* ShowLinkInView(COrvaloUnekView* view, int32_t page, ZPDict* annot);
+// The link annotation at index among the page's links (every Link of its Annots, in order); null
+// when there is none.
+ZPDict* PageLinkAt(COrvaloUnekView* view, int32_t page, int32_t index);
+
 // ---- The dialog ------------------------------------------------------------------------------------
 
 class CFindRepHyperlinkDlg : public FindRepBaseDlg {

@@ -1,5 +1,6 @@
 // The hyperlink find dialog and the field tag dialog in a real window under Xvfb. Find All lists
-// the links whose address holds the text, "Even pages only" keeping to pages 2, 4 and 6; Replace
+// the links whose address holds the text, "Even pages only" keeping to pages 2, 4 and 6, and a
+// row's View shows its link; Replace
 // All rewrites those three addresses and no other (qpdf reads the new URIs from the saved file);
 // Find Next shows each link with the Hyperlink tool and Replace rewrites the one shown. The Tag
 // command names the edited word as a field that field replacement then fills; Cancel takes back
@@ -19,6 +20,7 @@
 #include "gui/text/searchrange.h"
 #include "gui/text/textattribsdlg.h"
 #include "gui/text/textedit_window_testutil.h"
+#include "gui/view/orvaloannotrect.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
 
@@ -110,6 +112,13 @@ TEST_F(LinkWindow, EvenPagesOnlyFindsAndReplacesTheLinksOfPagesTwoFourAndSix) {
   }
   EXPECT_EQ(results->GetTitle(), "Hyperlinks matching: \"old.example\"");
   EXPECT_EQ(d->GetFindAllButton()->GetLabel(), "Find &All");
+  // "View" on a row shows its link with the Hyperlink tool on its page.
+  results->SelectRow(1);
+  results->View();
+  EXPECT_EQ(opened.view->GetCurPageNum(), 3);
+  EXPECT_EQ(opened.view->GetMouseMode(), MOUSE_MODE_HYPERLINK);
+  EXPECT_NE(opened.view->GetAnnotRect().GetAnnot(), nullptr);
+  EXPECT_TRUE(world->messages.empty());
 
   d->OnReplaceAll();
   ASSERT_EQ(world->messages.size(), 1u);
