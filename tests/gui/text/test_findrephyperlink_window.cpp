@@ -1,10 +1,9 @@
 // The hyperlink find dialog and the field tag dialog in a real window under Xvfb. Find All lists
 // the links whose address holds the text, "Even pages only" keeping to pages 2, 4 and 6, and a
-// row's View shows its link; Replace
-// All rewrites those three addresses and no other (qpdf reads the new URIs from the saved file);
-// Find Next shows each link with the Hyperlink tool and Replace rewrites the one shown. The Tag
-// command names the edited word as a field that field replacement then fills; Cancel takes back
-// the letter spacing its apply button set.
+// row's View shows its link; Replace All rewrites those three addresses and no other (qpdf reads
+// the new URIs from the saved file); Find Next shows each link with the Hyperlink tool and Replace
+// rewrites the one shown. The Tag command names the edited word as a field that field replacement
+// then fills; Cancel takes back the letter spacing its apply button set.
 #include <gtest/gtest.h>
 
 #include <string>
