@@ -7,6 +7,7 @@
 #include "gui/text/findrepannots.h"
 #include "gui/text/findredactdlg.h"
 #include "gui/text/findrepdialog.h"
+#include "gui/text/findrephyperlinkdlg.h"
 #include "gui/text/findrules.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -28,7 +29,7 @@ FindCommandState GatherFindState(CMainFrame& frame) {
   if (CFindRedactDialog* redact = GetFindRedactDialog(&frame, false)) s.redactSearchState = redact->HasSearchState();
   if (CFindRepBookmarkDlg* bookmarks = frame.GetFindRepBookmarkDlg(false)) s.bookmarksSearching = bookmarks->IsSearching();
   if (CFindRepAnnotDlg* comments = frame.GetFindRepAnnotDlg(false)) s.commentsSearching = comments->IsSearching();
-  // The hyperlink find dialog is not built yet: it never holds a search.
+  if (CFindRepHyperlinkDlg* links = GetFindRepHyperlinkDlg(&frame, false)) s.hyperlinksSearchState = links->HasSearchState();
   return s;
 }
 

@@ -7,7 +7,6 @@
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnImageAttributes() { ReportCommandNotInVersion("CMainFrame::OnImageAttributes"); }
 void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnToggleOutlines"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
@@ -32,7 +31,6 @@ void CMainFrame::OnInsertSignature(unsigned) { ReportCommandNotInVersion("CMainF
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
-void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }

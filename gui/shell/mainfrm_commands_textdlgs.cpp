@@ -15,9 +15,11 @@
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/insertchardlg.h"
+#include "gui/text/textattribsdlg.h"
 #include "gui/text/textformatboxes.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/helptopic.h"
+#include "gui/view/orvalounekview_imagecmds.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
@@ -119,6 +121,18 @@ void CMainFrame::OnSpaceAfter() {
   const float chosen = dialog.Result();
   if (current != kNotCommonValue && !ValueChanged(current, chosen)) return;
   InTextUndoGroup(view, kLabelParaSpacing, [&] { editor->SetParaAttribute("SpaceAfter", chosen); });
+}
+
+// Properties / Tag: the edited text's field tag; otherwise the attributes of the picked picture.
+void CMainFrame::OnImageAttributes() {
+  COrvaloUnekView* view = ActiveView();
+  if (!view) return;
+  if (EditingTextEditor(view)) {
+    CTextAttribsDlg dialog(view);
+    dialog.DoModal();
+    return;
+  }
+  if (ImageCommandState(*view, ID_IMAGE_ATTRIBUTES_CMD)) OpenImageAttributes(*view);
 }
 
 // Manual text flow: the selected lines (or the caret's line) keep the widths they have now, so

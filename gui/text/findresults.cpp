@@ -1,4 +1,5 @@
 #include "gui/text/findresults.h"
+#include "gui/text/findrephyperlinkdlg.h"
 
 #include <algorithm>
 #include <chrono>
@@ -428,8 +429,10 @@ void CFindResults::View() {
   m_pList->GetItemText(row, RESULTS_COL_PAGE).ToLong(&page);
   m_pList->GetItemText(row, RESULTS_COL_OCCURRENCE).ToLong(&ordinal);
   if (link >= 0) {
-    // Rows of links come with the hyperlink search; a row naming one cannot be shown yet.
-    AfxMessageBox("Hyperlink not found.\nPerhaps it has been deleted.", MB_OK | MB_ICONINFORMATION);
+    // A row of the hyperlink search: the page's link of that number, with the Hyperlink tool.
+    ZPDict* annot = PageLinkAt(view, int32_t(page - 1), int32_t(link));
+    if (annot) ShowLinkInView(view, int32_t(page - 1), annot);
+    else AfxMessageBox("Hyperlink not found.\nPerhaps it has been deleted.", MB_OK | MB_ICONINFORMATION);
     return;
   }
   GoToTextResult(view, int32_t(page - 1), int(ordinal));
