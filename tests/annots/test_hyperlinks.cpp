@@ -285,8 +285,9 @@ TEST_F(HyperSources, CopiedPagesLinkToTheCopiesEvenByNamedDestinations) {
   ZPDoc* copy = zpDocOpen(out.c_str());
   ASSERT_NE(copy, nullptr) << dvkErrorGetMessage();
   // Page 3's named link to page 4 lands on the copy of page 4; the one to page 1, which was not
-  // copied, leads nowhere (a null page, so no source); page 4's links land on the copy of page 3.
-  EXPECT_EQ(targets(runway, copy), (std::vector<std::vector<int32_t>>{{1}, {0, 0}}));
+  // copied, leads nowhere (a null page: a source without a target); page 4's links land on the copy
+  // of page 3.
+  EXPECT_EQ(targets(runway, copy), (std::vector<std::vector<int32_t>>{{1, -1}, {0, 0}}));
   zpDocClose(copy);
 
   // Inserted before page 1 of another document of two pages: the same, two pages on.
