@@ -483,4 +483,39 @@ TEST_F(StyleTest, NamedStylesSurviveASaveAndReopen) {
   zpDocClose(third);
 }
 
+TEST_F(StyleTest, AStyleFiledAfterASaveSurvivesTheNextPruningSave) {
+  // The program's saves prune what nothing reaches: a style filed after the first save must be
+  // reached from the private dictionary at the second.
+  TempDir dir;
+  const std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"}));
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const uint8_t optimise = zpSetOptimise(1);
+  const int32_t pallex = zpSetAddPallexInfo(1);
+  auto file = [&](int32_t id) {
+    ZPDict* field = zpDictCreateIndirect(doc);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(zpDictPutName(field, "Type", "Field"), 0);
+    ASSERT_EQ(zpDictPutInt(field, "ID", id), 0);
+    ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Field"), field), 0);
+  };
+  file(1);
+  const std::string first = dir.file("first.pdf"), second = dir.file("second.pdf");
+  ASSERT_EQ(zpSerialise(first.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  file(2);
+  ASSERT_EQ(zpSerialise(second.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpSetOptimise(optimise);
+  zpSetAddPallexInfo(pallex);
+  zpDocClose(doc);
+  ZPDoc* again = zpDocOpen(second.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  for (int32_t id : {1, 2}) {
+    ZPObj value;
+    EXPECT_NE(zpDocFindNamedStyle(again, "Field", "ID", zpObjSetInt(id, &value)), nullptr) << id;
+  }
+  zpDocClose(again);
+}
+
 }  // namespace
