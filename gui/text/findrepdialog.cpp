@@ -520,8 +520,9 @@ bool CFindRepDialog::Create(ViewHost* frame) {
   // The work mode and the active document change under the bar: the replace buttons follow them
   // each time the bar is activated. (Not through idle update events, which held up the page
   // view's drawing.)
+  // The text selection may have changed meanwhile too: the range and the format dialogs follow it.
   Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
-    if (e.GetActive() && !IsBusy()) UpdateButtons();
+    if (e.GetActive() && !IsBusy()) RefreshFromSelection();
     e.Skip();
   });
   Bind(wxEVT_CHAR_HOOK, &CFindRepDialog::OnCharHook, this);
@@ -614,7 +615,7 @@ void CFindRepDialog::FillFromSelection() {
   if (m_pFind) return;
   COrvaloUnekView* view = ActivePageView();
   CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
-  ZPTLSelect* selection = editor && editor->EditingStarted() ? editor->Cursor().Selection() : nullptr;
+  ZPTLSelect* selection = editor ? editor->Cursor().Selection() : nullptr;
   if (!selection) return;
   ichar* text = zpTLSelectGetText(selection);
   dvkErrorClear();
@@ -657,7 +658,7 @@ void CFindRepDialog::RefreshFromSelection() {
   m_bInitFindFormat = m_bInitRepFormat = true;
   COrvaloUnekView* view = ActivePageView();
   CTextEditor* editor = view ? view->FindTextEditor() : nullptr;
-  ZPTLSelect* selection = editor && editor->EditingStarted() ? editor->Cursor().Selection() : nullptr;
+  ZPTLSelect* selection = editor ? editor->Cursor().Selection() : nullptr;
   FindSearchRange range = m_range;
   if (selection) {
     ichar* text = zpTLSelectGetText(selection);
@@ -670,7 +671,6 @@ void CFindRepDialog::RefreshFromSelection() {
   }
   if (range.kind != m_range.kind) SetRange(range);
   UpdateButtons();
-  if (m_bReplaceLayout) m_pReplaceBtn->Enable(m_pFrame && m_pFrame->WorkMode() == 2 && CanSearch());
 }
 
 bool CFindRepDialog::UsesFindText() const { return m_pFindTextCheck && m_pFindTextCheck->GetValue(); }
@@ -911,7 +911,7 @@ void CFindRepDialog::SetOddEven(DVKFind* find) const {
 
 bool CFindRepDialog::ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includeSelection, bool noStartPosition) {
   CTextEditor* editor = view->FindTextEditor();
-  const bool editing = editor && editor->EditingStarted();
+  const bool editing = editor && editor->Cursor().HasCaret();
   ZPTLSelect* selection = editing ? editor->Cursor().Selection() : nullptr;
   const int32_t current = std::max(0, view->GetCurPageNum());
   const int32_t count = view->GetDocument()->GetPageCount();

@@ -193,6 +193,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   wxString GetReplaceFormatText() const;
   wxString GetRangeText() const;
   wxCheckBox* GetWildcardsCheck() const { return m_pWildcards; }
+  wxCheckBox* GetFindTextCheck() const { return m_pFindTextCheck; }
+  wxCheckBox* GetReplaceTextCheck() const { return m_pReplaceTextCheck; }
+  wxButton* GetFindNextButton() const { return m_pFindNext; }
   wxCheckBox* GetWholeWordsCheck() const { return m_pWholeWords; }
 
   // For tests and the frame: the search text and options, and the last match shown.

@@ -1,6 +1,8 @@
 #include "gui/text/repformatdlg.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -13,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include "edit/zptlselect_attribs.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "gui/annots/colourexchange.h"
@@ -156,10 +159,15 @@ void CFindRepFormatDialog::ShowSelectionFormat(ZPTLSelect* selection) {
   dvkErrorClear();
   int at = 0;
   if (font) {
-    char tidy[ZPFONTNAME_SIZE];
-    zpFontNameTidy(font, tidy, nullptr, nullptr, 0);
-    const int found = m_pFont->FindString(wxString::FromUTF8(tidy), true);
-    if (found != wxNOT_FOUND) at = found;
+    // The list's entry of the same name as font names compare (subset prefix, punctuation and
+    // spaces aside).
+    char name[100] = "";
+    zpFontGetName(font, name, sizeof name);
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < m_pFont->GetCount(); i++) names.push_back(m_pFont->GetString(i).utf8_string());
+    names[0].clear();  // the no-value label is no font
+    const int found = name[0] ? FontEntryForName(names, name) : -1;
+    if (found > 0) at = found;
   }
   m_pFont->SetSelection(at);
   if (size > 0) {
@@ -195,7 +203,7 @@ void CFindRepFormatDialog::Load() {
   bool shown = false;
   if (m_bInitFromSelection && view) {
     CTextEditor* editor = view->FindTextEditor();
-    if (editor && editor->EditingStarted() && editor->Cursor().Selection()) {
+    if (editor && editor->Cursor().Selection()) {
       ShowSelectionFormat(editor->Cursor().Selection());
       shown = true;
     }
