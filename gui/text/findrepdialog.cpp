@@ -1041,7 +1041,12 @@ void CFindRepDialog::populateReplaceInfo(bool withProgressTicks, bool quiet) {
 void CFindRepDialog::ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place) {
   // The in-place editor selects the match; until the view has one, the page turns to it and its
   // rectangle is scrolled into view.
-  if (view->StartTextEdit(match, true) == 0) return;
+  // "Zoom-in on results" zooms until the text can be read; without it the view only scrolls.
+  const bool zoom = !m_pZoom || m_pZoom->GetValue();
+  if (view->StartTextEdit(match, zoom) == 0) {
+    if (CTextEditor* editor = zoom ? nullptr : view->FindTextEditor()) editor->EnsureCaretVisible();
+    return;
+  }
   dvkErrorClear();
   if (view->GetCurPageNum() != place.page) view->GoToPage(place.page);
   COrvaloUnekViewLayout& layout = view->GetLayout();

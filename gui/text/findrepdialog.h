@@ -194,6 +194,7 @@ class CFindRepDialog : public FindRepBaseDlg {
   wxString GetRangeText() const;
   wxCheckBox* GetWildcardsCheck() const { return m_pWildcards; }
   wxCheckBox* GetFindTextCheck() const { return m_pFindTextCheck; }
+  wxCheckBox* GetZoomCheck() const { return m_pZoom; }
   wxCheckBox* GetReplaceTextCheck() const { return m_pReplaceTextCheck; }
   wxButton* GetFindNextButton() const { return m_pFindNext; }
   wxCheckBox* GetWholeWordsCheck() const { return m_pWholeWords; }

@@ -149,6 +149,21 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   find->OnFindAll();
   ASSERT_GE(list->GetItemCount(), 1);
   for (long row = 0; row < list->GetItemCount(); row++) EXPECT_EQ(list->GetItemText(row, RESULTS_COL_PAGE), "1");
+  // Without "Zoom-in on results" a Find Next shows the match at the zoom the view has.
+  find->GetFindTextCheck()->SetValue(true);
+  find->SetSearch("Zephyr", false, false);
+  range.kind = FIND_RANGE_DOCUMENT;
+  find->SetRange(range);
+  opened.view->SetZoom(0.25, opened.view->GetZoomMode());
+  const double zoom = opened.view->GetZoomFactor();
+  find->GetZoomCheck()->SetValue(false);
+  find->FindNext();
+  EXPECT_TRUE(find->WasFound());
+  EXPECT_EQ(opened.view->GetZoomFactor(), zoom);
+  find->GetZoomCheck()->SetValue(true);
+  find->FindNext();
+  EXPECT_TRUE(find->WasFound());
+  EXPECT_GT(opened.view->GetZoomFactor(), zoom);
   // Whole words is no option for a text with a space.
   find->GetFindTextCheck()->SetValue(true);
   find->SetSearch("two words", false, true);
