@@ -956,7 +956,14 @@ bool CFindRepDialog::ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includ
         if (!pageSearched) page = std::min(page + 1, std::max(0, count - 1));
         ZPTLine* line = nullptr;
         int32_t index = 0;
-        if (includeSelection && selection) zpTLSelectGetStart(selection, &line, &index);
+        if (includeSelection && selection) {
+          zpTLSelectGetStart(selection, &line, &index);
+        } else if (m_bFromCaret && editing) {
+          // At the caret the person put there.
+          line = editor->Cursor().CaretLine();
+          index = editor->Cursor().CaretIndex();
+          page = std::max(0, zpTLGetPageNum(line));
+        }
         dvkFindSetStart(find, page, line, index);
       }
       return true;
@@ -1105,11 +1112,37 @@ void CFindRepDialog::OnReplace() {
   if (IsShown()) m_pReplaceBtn->SetFocus();
 }
 
+int32_t CFindRepDialog::OrdinalOnPage(COrvaloUnekView* view, ZPTLSelect* match, int32_t page) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!zpTLSelectGetStart(match, &line, &index)) return 0;
+  DVKFind* find = CreateFind(view);
+  if (!find) return 0;
+  dvkFindSetPageRange(find, page, page);
+  int32_t ordinal = 0, found = 0;
+  while (ZPTLSelect* other = dvkFindNext(find)) {
+    ZPTLine* otherLine = nullptr;
+    int32_t otherIndex = 0;
+    const bool same = zpTLSelectGetStart(other, &otherLine, &otherIndex) && otherLine == line && otherIndex == index;
+    free(other);
+    if (same) {
+      found = ordinal;
+      break;
+    }
+    ordinal++;
+  }
+  dvkFindFree(find);
+  dvkErrorClear();
+  return found;
+}
+
 void CFindRepDialog::TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place) {
   m_current = place;
   m_bAfterReplace = false;
   ShowMatch(view, match, place);
   free(match);
+  // The editor notes the selection it shows now: a later move of the caret is the person's.
+  if (CTextEditor* editor = view->FindTextEditor()) editor->IsSelectionUnchanged();
   const wxString found = wxString::Format("Found on page %d", place.page + 1);
   m_lastStatus = found;
   m_pStatus->SetLabel(found);
@@ -1123,6 +1156,14 @@ void CFindRepDialog::FindNext() {
   if (!view || !CanSearch()) return;
   wxBusyCursor wait;
   ForgetIfOtherDocument(view);
+  // The caret or the selection moved since the last match was shown: the search starts again
+  // from the caret.
+  CTextEditor* editor = view->FindTextEditor();
+  m_bFromCaret = false;
+  if (m_current.valid() && !m_bAfterReplace && editor && !editor->IsSelectionUnchanged()) {
+    ForgetCurrent();
+    m_bFromCaret = editor->Cursor().HasCaret();
+  }
   // A search from the last match passes over the matches of its page up to it (and over it, unless
   // it was replaced): each press searches afresh, from that page on and round to it.
   const bool continued = m_current.valid();
@@ -1131,6 +1172,8 @@ void CFindRepDialog::FindNext() {
   m_nSearchMode = 0;
   FreeFind();
   m_pFind = populateFindInfo(false, false);
+  const bool fromCaret = m_bFromCaret;
+  m_bFromCaret = false;
   if (!m_pFind) {
     if (dvkErrorGetCode()) ShowLastError();
     return;
@@ -1156,6 +1199,9 @@ void CFindRepDialog::FindNext() {
   const int rc = dvkErrorGetCode();
   FreeFind();
   ClearStatus();
+  // A search from the caret counts the matches of the page from there: the place is counted
+  // from the page's first match again, as Replace finds the match by it.
+  if (match && fromCaret) place.ordinal = OrdinalOnPage(view, match, place.page);
   if (match) {
     TakeMatch(view, match, place);
   } else if (rc && rc != DVK_ERR_CANCEL && !m_bStop) {

@@ -221,6 +221,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   // A find context over the active document with the dialog's criteria; no start set.
   DVKFind* CreateFind(COrvaloUnekView* view);
   void ForgetCurrent();
+  // The place among the matches of its page (from 0) of a match found from elsewhere than the
+  // page's start.
+  int32_t OrdinalOnPage(COrvaloUnekView* view, ZPTLSelect* match, int32_t page);
   // The match becomes the current one and is shown in the view; the match is freed.
   void TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
   void ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
@@ -282,6 +285,7 @@ class CFindRepDialog : public FindRepBaseDlg {
   bool m_bFound = false;
   bool m_bQuiet = false;
   bool m_bAfterReplace = false;  // the current match was replaced: the next one takes its place
+  bool m_bFromCaret = false;     // this search starts at the caret the person moved
   FindMatchPlace m_current;
   const DVKDoc* m_pSearchedDoc = nullptr;  // compared, never used: the document of m_current
 };

@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 
+#include "edit/dvkfind.h"
 #include "gui/text/findrepdialog.h"
 #include "gui/text/findresults.h"
 #include "gui/text/repformatdlg.h"
@@ -164,6 +165,24 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   find->FindNext();
   EXPECT_TRUE(find->WasFound());
   EXPECT_GT(opened.view->GetZoomFactor(), zoom);
+  // The caret put on the last page: Find Next goes on from there, not from the last match shown.
+  find->SetRange(FindSearchRange{});
+  find->FindNext();
+  ASSERT_TRUE(find->WasFound());
+  ASSERT_EQ(find->GetFound().page, 0);
+  DVKFind* third = dvkFindCreate(opened.doc->GetEditorDoc(), u"and", 0, 0);
+  ASSERT_NE(third, nullptr);
+  dvkFindSetPageRange(third, 2, 2);
+  ZPTLSelect* there = dvkFindNext(third);
+  dvkFindFree(third);
+  ASSERT_NE(there, nullptr);
+  ASSERT_EQ(opened.view->StartTextEdit(there, false), 0);
+  free(there);
+  find->FindNext();
+  EXPECT_TRUE(find->WasFound());
+  EXPECT_EQ(find->GetFound().page, 2);
+  // The second "Zephyr" of its page, after the caret: Replace finds the match by that place.
+  EXPECT_EQ(find->GetFound().ordinal, 1);
   // Whole words is no option for a text with a space.
   find->GetFindTextCheck()->SetValue(true);
   find->SetSearch("two words", false, true);
