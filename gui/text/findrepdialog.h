@@ -102,7 +102,6 @@ class FindRepBaseDlg : public wxDialog {
   int m_nSearchMode = 0;         // 0 interactive, 1 a run over the range
   int m_bReplaceRunning = 0;
   int m_bHyperlinks = 0;         // the search looks in the addresses of hyperlinks
-  int m_bPortfolio = 0;          // the run goes on through every document of the portfolio
   uint8_t m_bStop = 0;
   int m_bRedact = 0;
   int m_nTotal = 0;
