@@ -20,7 +20,8 @@
 // and "Drag=FX:FY:TX:TY" press the pointer's first button on the first visible page, at fractions
 // of its width from the left and of its height from the top (a drag moves there in steps); and
 // "Bar=TEXT|TEXT>BUTTON" fills the fields of the find bar that shows (as a form answer does) and
-// presses its button of that label ("Bar=Zephyr|Walrus>Replace All"; "Bar=>Close" closes it).
+// presses its button of that label ("Bar=Zephyr|Walrus>Replace All"; "Bar=>Close" closes it), or
+// clicks its link of that text ("Bar=>reflow paragraph" opens Replace Format).
 //
 // TAVELO_TEST_ANSWERS answers what asks the user, in order, one answer each, separated by ';':
 //   password=TEXT  a dialog: TEXT into its first text field, then OK
@@ -80,6 +81,7 @@
 #include "gui/annots/widgetprefssheet.h"
 #include "gui/text/findrepannots.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/xhyperlink.h"
 #include "gui/controls/singleinstance.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
@@ -502,7 +504,20 @@ bool useFindBar(const std::string& spec) {
       return nullptr;
     };
     wxButton* pressed = button(top);
-    if (!pressed) return false;
+    if (!pressed) {
+      // A link of the bar (a format or the search range) is clicked as the mouse clicks it.
+      std::function<CXHyperLink*(wxWindow*)> link = [&](wxWindow* window) -> CXHyperLink* {
+        for (wxWindow* child : window->GetChildren()) {
+          if (auto* l = dynamic_cast<CXHyperLink*>(child); l && l->IsShown() && l->IsEnabled() && l->GetLabel() == label)
+            return l;
+          if (CXHyperLink* inner = link(child)) return inner;
+        }
+        return nullptr;
+      };
+      CXHyperLink* clicked = link(top);
+      if (clicked) clicked->OnClicked();
+      return clicked != nullptr;
+    }
     wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
     click.SetEventObject(pressed);
     pressed->ProcessWindowEvent(click);

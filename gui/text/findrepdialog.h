@@ -1,7 +1,9 @@
-// The find bar of the main frame: the text find-and-replace dialog in its least form. The user
-// types a text; Find Next and Find Previous go to each occurrence in the active document (the page
-// turns and the found text is brought into view), Match case and Whole words narrow the search, and
-// in the editing work mode Replace and Replace All change the text, each one undo step.
+// The find and replace dialog of the main frame. The user types a text, or asks for a character
+// format (Find Format), or both; Find Next and Find Previous go to each match in the search range
+// of the active document (the page turns and the found text is brought into view), Match case,
+// Whole words and wildcards narrow the search, and in the editing work mode Replace and Replace
+// All change the text, its format (Replace Format) or both, each one undo step; a Replace All over
+// more pages than the "Num Batch Pages" preference runs in batches saved to numbered files.
 //
 // FindRepBaseDlg holds what every find-and-replace dialog shares: the engine's find context and
 // replacement record, the busy state with its Stop button, the status line, the progress callback
@@ -15,10 +17,17 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "content/zpcolour.h"
+#include "gui/controls/colourvalue.h"
+#include "gui/text/findrepformat.h"
 #include "runtime/zpmatrix.h"
 
 class ViewHost;
 class COrvaloUnekView;
+class CXHyperLink;
+class CFindRangeDialog;
+class CFindRepFormatDialog;
+class CRepFormatDialog;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
@@ -92,6 +101,7 @@ class FindRepBaseDlg : public wxDialog {
   std::u16string m_replaceText;  // the replacement record's text lives here
   int m_nSearchMode = 0;         // 0 interactive, 1 a run over the range
   int m_bReplaceRunning = 0;
+  int m_bHyperlinks = 0;         // the search looks in the addresses of hyperlinks
   uint8_t m_bStop = 0;
   int m_bRedact = 0;
   int m_nTotal = 0;
@@ -155,6 +165,39 @@ class CFindRepDialog : public FindRepBaseDlg {
   // search at the current page).
   void DropFind();
 
+  // The two formats and the search range: each link opens its dialog; OK takes what it chose.
+  void EditFindFormat();
+  void EditReplaceFormat();
+  void EditSearchRange();
+  // The check boxes beside the two fields and the two hidden format boxes.
+  bool UsesFindText() const;
+  bool UsesFindFormat() const;
+  bool UsesReplaceText() const;
+  bool UsesReplaceFormat() const;
+  // The find field from the editor's selection (80 characters at most; more make the range the
+  // selected text), and the range again when the selection changed while the dialog shows.
+  void FillFromSelection();
+  void RefreshFromSelection();
+  // "&Whole words" only for a find text of letters and digits (and wildcards, with them on).
+  void UpdateWholeWords(const wxString& text);
+  // The find context goes when the editor's caret or selection moved since the last search.
+  void DropFindIfCaretMoved();
+
+  CFindRepFormatDialog* GetFindFormatDialog() const { return m_pFindFormatDlg; }
+  CRepFormatDialog* GetReplaceFormatDialog() const { return m_pRepFormatDlg; }
+  const FindSearchRange& GetRange() const { return m_range; }
+  void SetRange(const FindSearchRange& range);
+  // What the three links show.
+  wxString GetFindFormatText() const;
+  wxString GetReplaceFormatText() const;
+  wxString GetRangeText() const;
+  wxCheckBox* GetWildcardsCheck() const { return m_pWildcards; }
+  wxCheckBox* GetFindTextCheck() const { return m_pFindTextCheck; }
+  wxCheckBox* GetZoomCheck() const { return m_pZoom; }
+  wxCheckBox* GetReplaceTextCheck() const { return m_pReplaceTextCheck; }
+  wxButton* GetFindNextButton() const { return m_pFindNext; }
+  wxCheckBox* GetWholeWordsCheck() const { return m_pWholeWords; }
+
   // For tests and the frame: the search text and options, and the last match shown.
   void SetSearch(const wxString& text, bool matchCase, bool wholeWords);
   void SetReplacement(const wxString& text);
@@ -177,6 +220,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   // A find context over the active document with the dialog's criteria; no start set.
   DVKFind* CreateFind(COrvaloUnekView* view);
   void ForgetCurrent();
+  // The place among the matches of its page (from 0) of a match found from elsewhere than the
+  // page's start.
+  int32_t OrdinalOnPage(COrvaloUnekView* view, ZPTLSelect* match, int32_t page);
   // The match becomes the current one and is shown in the view; the match is freed.
   void TakeMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
   void ShowMatch(COrvaloUnekView* view, ZPTLSelect* match, const FindMatchPlace& place);
@@ -190,18 +236,55 @@ class CFindRepDialog : public FindRepBaseDlg {
   void SaveHistory();
   void OnCharHook(class wxKeyEvent& event);
   void OnCloseWindow(class wxCloseEvent& event);
+  void OnLinkClicked(wxCommandEvent& event);
+  void WriteFindFormatSummary();
+  void WriteReplaceFormatSummary();
+  void ApplyTextChecks();
+  FindFormatParts FindParts() const;
+  FindFormatParts ReplaceParts() const;
+  // The engine's format criteria and the scope of the range on a new find context; false when the
+  // range cannot be searched (the reason shown).
+  bool ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includeSelection, bool noStartPosition);
+  void SetOddEven(DVKFind* find) const;
 
   wxButton* m_pFindAll = nullptr;
   wxButton* m_pShowResults = nullptr;
   wxComboBox* m_pFindCombo = nullptr;
   wxComboBox* m_pReplaceCombo = nullptr;
   wxStaticText* m_pReplaceLabel = nullptr;
+  wxStaticText* m_pReplaceFormatLabel = nullptr;
   wxCheckBox* m_pMatchCase = nullptr;
   wxCheckBox* m_pWholeWords = nullptr;
+  wxCheckBox* m_pWildcards = nullptr;
+  wxCheckBox* m_pZoom = nullptr;
+  wxCheckBox* m_pHyperlinksCheck = nullptr;
+  wxCheckBox* m_pFindTextCheck = nullptr;
+  wxCheckBox* m_pReplaceTextCheck = nullptr;
+  wxCheckBox* m_pFindFormatCheck = nullptr;     // hidden: a find format is in use
+  wxCheckBox* m_pReplaceFormatCheck = nullptr;  // hidden: a replace format is in use
+  CXHyperLink* m_pFindFormatLink = nullptr;
+  CXHyperLink* m_pReplaceFormatLink = nullptr;
+  CXHyperLink* m_pRangeLink = nullptr;
+  wxButton* m_pHelp = nullptr;
+  CFindRepFormatDialog* m_pFindFormatDlg = nullptr;
+  CRepFormatDialog* m_pRepFormatDlg = nullptr;
+  CFindRangeDialog* m_pRangeDlg = nullptr;
+  // The find format (empty font, size 0 and colours of kind none: any) and the replace format
+  // (the same: unchanged); the engine's copies live as long as a find context or a run.
+  wxString m_findFont, m_repFont;
+  float m_fFindSize = 0, m_fRepSize = 0;
+  ColourValue m_findFill, m_findStroke, m_repFill, m_repStroke;
+  int m_bResetSpacing = 0;
+  std::string m_findFontUtf8, m_repFontUtf8;
+  ZPColour m_findFillCore{}, m_findStrokeCore{}, m_repFillCore{}, m_repStrokeCore{};
+  FindSearchRange m_range;
+  bool m_bPreFilled = false;
+  bool m_bInitFindFormat = false, m_bInitRepFormat = false;
   bool m_bReplaceLayout = false;
   bool m_bFound = false;
   bool m_bQuiet = false;
   bool m_bAfterReplace = false;  // the current match was replaced: the next one takes its place
+  bool m_bFromCaret = false;     // this search starts at the caret the person moved
   FindMatchPlace m_current;
   const DVKDoc* m_pSearchedDoc = nullptr;  // compared, never used: the document of m_current
 };

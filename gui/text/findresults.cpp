@@ -345,6 +345,18 @@ int CFindResults::FindAll(COrvaloUnekView* view, const wxString& text, bool matc
   if (!find) return -1;
   const int32_t pages = view->GetDocument()->GetPageCount();
   dvkFindSetPageRange(find.get(), 0, std::max(0, pages - 1));
+  return FindAllWith(view, find.get(), text, matchCase, wholeWords);
+}
+
+int CFindResults::FindAllWith(COrvaloUnekView* view, DVKFind* given, const wxString& text, bool matchCase,
+                              bool wholeWords) {
+  Clear();
+  SetSearch(text, matchCase, wholeWords);
+  struct Borrowed {
+    DVKFind* p;
+    DVKFind* get() const { return p; }
+  } find{given};
+  if (!given) return -1;
   // The engine asks between pages whether to go on: an Escape pressed in the window stops it.
   dvkFindSetCallback(
       find.get(),

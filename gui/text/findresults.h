@@ -127,6 +127,9 @@ class CFindResults : public CResultsBaseDlg {
   // Every match of the text in the view's document listed, in page order, after a Clear; the window
   // is shown. The number of matches, or -1 when the search could not run (the error recorded).
   int FindAll(COrvaloUnekView* view, const wxString& text, bool matchCase, bool wholeWords);
+  // The same with a find context the caller made (its scope and formats) and keeps; text and
+  // options are what the View command finds a row's match with.
+  int FindAllWith(COrvaloUnekView* view, DVKFind* find, const wxString& text, bool matchCase, bool wholeWords);
 
  private:
   // The n-th match (from 1) on the page found again and shown in the editor.

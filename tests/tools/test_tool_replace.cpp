@@ -127,6 +127,24 @@ TEST_F(ToolReplace, CaseAndWholeWordsNarrowTheMatches) {
   }
 }
 
+TEST_F(ToolReplace, AFontWritesTheNewWordsInItAndAnUnknownOneChangesNothing) {
+  const std::string in = file();
+  ASSERT_FALSE(in.empty());
+  const std::string out = dir.file("bold.pdf");
+  ToolRun r = tvtool("replace " + q(in) + " " + q(out) + " harbour haven --font 'Liberation Sans Bold'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("replaced: 12\n", 0), 0u) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(fontNames(in).find("Liberation"), std::string::npos);
+  EXPECT_NE(fontNames(out).find("Liberation"), std::string::npos) << fontNames(out);
+  EXPECT_EQ(countWord(runStdout("pdftotext " + q(out) + " -").out, "haven"), 12);
+  // A font that is neither the document's nor installed is an error, not a silent plain replacement.
+  const std::string none = dir.file("none.pdf");
+  ToolRun missing = tvtool("replace " + q(in) + " " + q(none) + " harbour haven --font NoSuchFontAnywhere 2>&1");
+  EXPECT_EQ(missing.status, 1) << missing.out;
+  EXPECT_NE(missing.out.find("not available"), std::string::npos) << missing.out;
+}
+
 TEST_F(ToolReplace, RedactLeavesNoneOfTheWordInTheSavedText) {
   const std::string in = file();
   ASSERT_FALSE(in.empty());

@@ -150,6 +150,8 @@ int tvtoolReplace(TvArgs& args) {
     dvkFindSetPageDone(find, RunPages::pageDone, &run);
     if (args.has("regex")) dvkFindSetRegex(find, 1);
     info->text = replacement;
+    // The new text in another font, as the find dialog's Replace Format gives it.
+    if (const char* font = args.value("font")) info->fontName = font;
     info->redactMode = redact ? 1 : 0;
     info->reflowMode = ZPREPLACE_REFLOW_PARA;
     // No one to ask: a letter the font lacks is typed as the editor types it, from a substitute.

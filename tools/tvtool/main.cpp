@@ -695,7 +695,7 @@ const std::vector<TvCommand>& commands() {
        "NAME: TEXT' (its callout name and the text of its characters) or 'page P field ID: none' when\n"
        "no character carries it, then 'fields: N'.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolFields},
-      {"replace", "IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex] [--password PW]",
+      {"replace", "IN OUT FIND (REPLACEMENT | --redact) [--case] [--words] [--regex] [--font NAME] [--password PW]",
        "replace every match of a text in a document, reflow the changed paragraphs and save",
        "FIND is looked for in the text of every page as the editor's Replace All does it: without\n"
        "--case letters match either case and the replacement follows the case of what it replaces\n"
@@ -704,11 +704,12 @@ const std::vector<TvCommand>& commands() {
        "document saved as OUT. Prints 'replaced: N', then 'page P: N' for each page that changed,\n"
        "then 'overset: page P' for each page where a changed paragraph no longer fits its box (the\n"
        "text that does not fit stays in the document, hidden, as the editor keeps it).\n"
+       "--font NAME writes the replacement in that document or installed font (\"Liberation Sans Bold\").\n"
        "--redact blanks every match under a redaction box instead (no REPLACEMENT; 'redacted: N').\n"
        "A page that cannot be opened for editing is passed over: the rest is saved and printed, and\n"
        "the exit status is 1 with the first such page named.\n",
        {"IN", "OUT", "FIND", "REPLACEMENT"}, 3, 4,
-       {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"redact", 0, nullptr}},
+       {{"case", 0, nullptr}, {"words", 0, nullptr}, {"regex", 0, nullptr}, {"redact", 0, nullptr}, {"font", 1, nullptr}},
        true, tvtoolReplace},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
