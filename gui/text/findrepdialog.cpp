@@ -26,7 +26,7 @@
 #include "gui/controls/combohistory.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/xhyperlink.h"
-#include "gui/text/findreprange.h"
+#include "gui/text/searchrange.h"
 #include "gui/text/findresults.h"
 #include "gui/text/repformatdlg.h"
 #include "gui/view/helptopic.h"
@@ -450,7 +450,7 @@ bool CFindRepDialog::Create(ViewHost* frame) {
 
   m_pFindFormatDlg = new CFindRepFormatDialog(true, this, frame);
   m_pRepFormatDlg = new CRepFormatDialog(this, frame);
-  m_pRangeDlg = new CFindRangeDialog(this);
+  m_pRangeDlg = new CPageRange(this);
 
   // The options of the last session: the dialog's own, then the base section's.
   m_pMatchCase->SetValue(GetProfileInt("Find Replace", "Match Case", 0) != 0);
@@ -606,9 +606,9 @@ void CFindRepDialog::ShowReplaceLayout(bool preFill) {
 
 void CFindRepDialog::FillFromSelection() {
   m_bPreFilled = false;
-  if (m_range.kind == FIND_RANGE_SELECTION || m_range.kind == FIND_RANGE_STORY) {
+  if (m_range.kind == SEARCH_SELECTION || m_range.kind == SEARCH_STORY) {
     FindSearchRange range = m_range;
-    range.kind = FIND_RANGE_DOCUMENT;
+    range.kind = SEARCH_DOCUMENT;
     SetRange(range);
   }
   m_bInitFindFormat = m_bInitRepFormat = true;
@@ -624,7 +624,7 @@ void CFindRepDialog::FillFromSelection() {
   if (length > 80) {
     free(text);
     FindSearchRange range = m_range;
-    range.kind = FIND_RANGE_SELECTION;
+    range.kind = SEARCH_SELECTION;
     SetRange(range);
     return;
   }
@@ -665,9 +665,9 @@ void CFindRepDialog::RefreshFromSelection() {
     dvkErrorClear();
     const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
     free(text);
-    if (length > 80) range.kind = FIND_RANGE_SELECTION;
-  } else if (range.kind == FIND_RANGE_SELECTION || range.kind == FIND_RANGE_STORY) {
-    range.kind = FIND_RANGE_DOCUMENT;
+    if (length > 80) range.kind = SEARCH_SELECTION;
+  } else if (range.kind == SEARCH_SELECTION || range.kind == SEARCH_STORY) {
+    range.kind = SEARCH_DOCUMENT;
   }
   if (range.kind != m_range.kind) SetRange(range);
   UpdateButtons();
@@ -812,7 +812,23 @@ void CFindRepDialog::EditSearchRange() {
   const int32_t pages = view ? view->GetDocument()->GetPageCount() : 1;
   ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
   const bool portfolio = pdf && zpDocIsCollection(pdf);
-  if (m_pRangeDlg->Run(m_range, pages, portfolio) == IDOK) SetRange(m_pRangeDlg->GetRange());
+  CPageRange& dialog = *m_pRangeDlg;
+  dialog.m_scope = m_range.kind;
+  dialog.m_restriction = m_range.oddEven;
+  dialog.m_first = wxString::Format("%d", int(m_range.from));
+  dialog.m_last = wxString::Format("%d", int(m_range.to));
+  dialog.m_nPageCount = pages;
+  dialog.m_bPortfolio = portfolio;
+  dialog.UpdateSummary();
+  if (dialog.DoModal() == IDOK) {
+    FindSearchRange range;
+    range.kind = dialog.m_scope;
+    range.oddEven = dialog.m_restriction;
+    // The dialog took only a valid range of pages; the other scopes keep the last one.
+    range.from = std::max(1, SearchRangePage(dialog.m_first));
+    range.to = std::max(range.from, SearchRangePage(dialog.m_last));
+    SetRange(range);
+  }
   UpdateButtons();
 }
 
@@ -905,8 +921,8 @@ DVKFind* CFindRepDialog::CreateFind(COrvaloUnekView* view) {
 }
 
 void CFindRepDialog::SetOddEven(DVKFind* find) const {
-  if (m_range.oddEven == FIND_PAGES_EVEN) dvkFindSetEvenPagesOnly(find);
-  else if (m_range.oddEven == FIND_PAGES_ODD) dvkFindSetOddPagesOnly(find);
+  if (m_range.oddEven == RESTRICT_EVEN) dvkFindSetEvenPagesOnly(find);
+  else if (m_range.oddEven == RESTRICT_ODD) dvkFindSetOddPagesOnly(find);
 }
 
 bool CFindRepDialog::ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includeSelection, bool noStartPosition) {
@@ -916,22 +932,22 @@ bool CFindRepDialog::ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includ
   const int32_t current = std::max(0, view->GetCurPageNum());
   const int32_t count = view->GetDocument()->GetPageCount();
   switch (m_range.kind) {
-    case FIND_RANGE_SELECTION:
+    case SEARCH_SELECTION:
       if (!selection) {
         ShowMessageUtf8("Cannot search within a Selection. No text selected.");
         return false;
       }
       dvkFindSetSelection(find, selection);
       return true;
-    case FIND_RANGE_STORY:
+    case SEARCH_STORY:
       if (!editing || !editor->Cursor().HasCaret()) {
         ShowMessageUtf8("Cannot search within a story. Story not currently selected.");
         return false;
       }
       dvkFindSetScopeFromChar(find, editor->Cursor().CaretLine(), editor->Cursor().CaretIndex());
       return true;
-    case FIND_RANGE_PAGE: dvkFindSetPageRange(find, current, current); return true;
-    case FIND_RANGE_PAGES: {
+    case SEARCH_PAGE: dvkFindSetPageRange(find, current, current); return true;
+    case SEARCH_PAGE_RANGE: {
       const int32_t first = std::clamp(m_range.from - 1, 0, std::max(0, count - 1));
       const int32_t last = std::clamp(m_range.to - 1, first, std::max(0, count - 1));
       // A Find Next goes on from the page of the last match inside the range.
@@ -951,8 +967,8 @@ bool CFindRepDialog::ScopeFind(COrvaloUnekView* view, DVKFind* find, bool includ
         // From the page of the last match (an interactive search) or the current page, to the end
         // of the document and round to there.
         int32_t page = m_nSearchMode == 0 && m_current.valid() ? m_current.page : current;
-        const bool pageSearched = m_range.oddEven == FIND_PAGES_ALL ||
-                                  (m_range.oddEven == FIND_PAGES_EVEN) == ((page + 1) % 2 == 0);
+        const bool pageSearched = m_range.oddEven == RESTRICT_NONE ||
+                                  (m_range.oddEven == RESTRICT_EVEN) == ((page + 1) % 2 == 0);
         if (!pageSearched) page = std::min(page + 1, std::max(0, count - 1));
         ZPTLine* line = nullptr;
         int32_t index = 0;
@@ -1234,16 +1250,16 @@ void CFindRepDialog::FindPrevious() {
     wxWindowDisabler others(this);
     // Only the pages of the range count.
     int32_t lo = 0, hi = count - 1;
-    if (m_range.kind == FIND_RANGE_PAGES) {
+    if (m_range.kind == SEARCH_PAGE_RANGE) {
       lo = std::clamp(m_range.from - 1, 0, count - 1);
       hi = std::clamp(m_range.to - 1, lo, count - 1);
-    } else if (m_range.kind == FIND_RANGE_PAGE) {
+    } else if (m_range.kind == SEARCH_PAGE) {
       lo = hi = std::clamp(view->GetCurPageNum(), 0, count - 1);
     }
     for (int32_t step = 0; step <= count && !chosen && !m_bStop && !rc; step++) {
       const int32_t page = ((startPage - step) % count + count) % count;
       if (page < lo || page > hi) continue;
-      if ((m_range.oddEven == FIND_PAGES_EVEN && page % 2 == 0) || (m_range.oddEven == FIND_PAGES_ODD && page % 2 == 1))
+      if ((m_range.oddEven == RESTRICT_EVEN && page % 2 == 0) || (m_range.oddEven == RESTRICT_ODD && page % 2 == 1))
         continue;
       FreeFind();
       m_pFind = CreateFind(view);

@@ -91,37 +91,23 @@ bool WholeWordsAllowed(const wxString& text, bool wildcards) {
 }
 
 wxString FindRangeText(const FindSearchRange& range) {
-  wxString text;
-  switch (range.kind) {
-    case FIND_RANGE_SELECTION: text = "selected text"; break;
-    case FIND_RANGE_STORY: text = "current story"; break;
-    case FIND_RANGE_PAGE: text = "current page"; break;
-    case FIND_RANGE_PORTFOLIO: text = "all pages in all documents in portfolio"; break;
-    case FIND_RANGE_PAGES:
-      text = range.from == range.to ? wxString::Format("page %d", int(range.from))
-                                    : wxString::Format("pages %d to %d", int(range.from), int(range.to));
-      break;
-    default: text = "all pages in current document"; break;
-  }
-  const bool paged = range.kind == FIND_RANGE_DOCUMENT || range.kind == FIND_RANGE_PORTFOLIO || range.kind == FIND_RANGE_PAGES;
-  if (paged && range.oddEven == FIND_PAGES_EVEN) text += ", even pages only";
-  if (paged && range.oddEven == FIND_PAGES_ODD) text += ", odd pages only";
-  return text;
+  return SearchRangeSummary(range.kind, range.oddEven, wxString::Format("%d", int(range.from)),
+                            wxString::Format("%d", int(range.to)));
 }
 
 bool FindRangeIsBatch(const FindSearchRange& range, bool hyperlinks, int batchPages, int32_t pageCount) {
   if (hyperlinks) return false;
   const int b = BatchPagesOrDefault(batchPages);
-  if (range.kind == FIND_RANGE_DOCUMENT || range.kind == FIND_RANGE_PORTFOLIO) return b < pageCount;
-  if (range.kind == FIND_RANGE_PAGES) return int64_t(b) < int64_t(range.to) - range.from + 1;
+  if (range.kind == SEARCH_DOCUMENT || range.kind == SEARCH_PORTFOLIO) return b < pageCount;
+  if (range.kind == SEARCH_PAGE_RANGE) return int64_t(b) < int64_t(range.to) - range.from + 1;
   return false;
 }
 
 void FindRangePageSpan(const FindSearchRange& range, int32_t pageCount, int32_t* first, int32_t* last) {
-  if (range.kind == FIND_RANGE_DOCUMENT || range.kind == FIND_RANGE_PORTFOLIO) {
+  if (range.kind == SEARCH_DOCUMENT || range.kind == SEARCH_PORTFOLIO) {
     *first = 0;
     *last = pageCount - 1;
-  } else if (range.kind == FIND_RANGE_PAGES) {
+  } else if (range.kind == SEARCH_PAGE_RANGE) {
     *first = range.from - 1;
     *last = range.to - 1;
   } else {

@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include "gui/text/searchrange.h"
+
 // ---- Formats ---------------------------------------------------------------------------------
 
 // Reflow choices of "&Reflow:", in the list's order.
@@ -55,25 +57,15 @@ bool WholeWordsAllowed(const wxString& text, bool wildcards);
 
 // ---- The search range ------------------------------------------------------------------------
 
-// Range kinds, in the Search Range dialog's order.
-enum : int {
-  FIND_RANGE_SELECTION = 0,
-  FIND_RANGE_STORY = 1,
-  FIND_RANGE_PAGE = 2,
-  FIND_RANGE_DOCUMENT = 3,
-  FIND_RANGE_PORTFOLIO = 4,
-  FIND_RANGE_PAGES = 5,
-};
-// The odd/even restriction.
-enum : int { FIND_PAGES_ALL = 0, FIND_PAGES_EVEN = 1, FIND_PAGES_ODD = 2 };
-
+// The range of a search: its scope (SearchScope), its odd/even restriction (PageRestriction) and
+// the pages of a page range.
 struct FindSearchRange {
-  int kind = FIND_RANGE_DOCUMENT;
-  int oddEven = FIND_PAGES_ALL;
+  int kind = SEARCH_DOCUMENT;
+  int oddEven = RESTRICT_NONE;
   int32_t from = 1, to = 1;  // 1-based pages of the page-number range
 };
 
-// The range link's text ("all pages in current document", "pages 2 to 3, odd pages only", ...).
+// The range link's text: the Search Range dialog's summary of the range (SearchRangeSummary).
 wxString FindRangeText(const FindSearchRange& range);
 // Whether a Replace All over the range must run in batches of batchPages pages.
 bool FindRangeIsBatch(const FindSearchRange& range, bool hyperlinks, int batchPages, int32_t pageCount);

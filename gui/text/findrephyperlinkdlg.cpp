@@ -22,6 +22,7 @@
 #include "gui/controls/combohistory.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/xhyperlink.h"
+#include "gui/text/findrepformat.h"
 #include "gui/text/findresults.h"
 #include "gui/text/searchrange.h"
 #include "gui/view/dravikwinutils.h"
@@ -72,15 +73,6 @@ int32_t pageOfLine(ZPTLine* line) { return line ? zpTLGetPageNum(line) : -1; }
 }  // namespace
 
 // ---- Rules ------------------------------------------------------------------------------------------
-
-bool LinkWholeWordsAllowed(const wxString& text, bool wildcards) {
-  for (wxUniChar c : text) {
-    if (wxIsalnum(c)) continue;
-    if (wildcards && (c == '*' || c == '+' || c == '?')) continue;
-    return false;
-  }
-  return true;
-}
 
 LinkButtonStates LinkButtonsEnabled(bool hasFindText, bool replaceLayout, bool editingMode) {
   LinkButtonStates s;
@@ -308,7 +300,7 @@ void CFindRepHyperlinkDlg::UpdateControls() {
   m_pShowResults->Enable(s.showResults);
   m_pReplaceBtn->Enable(s.replace);
   if (m_pReplaceAll->GetLabel() != kStopLabel) m_pReplaceAll->Enable(s.replaceAll);
-  const bool words = LinkWholeWordsAllowed(m_pFindCombo->GetValue(), m_pWildcards->GetValue());
+  const bool words = WholeWordsAllowed(m_pFindCombo->GetValue(), m_pWildcards->GetValue());
   if (!words) m_pWholeWords->SetValue(false);
   m_pWholeWords->Enable(words);
 }

@@ -20,10 +20,6 @@ struct ZPDict;
 
 // ---- Rules (no display) ----------------------------------------------------------------------------
 
-// "&Whole words" is offered only while every character of the find text is a letter or a digit,
-// or, with wildcards, one of '*', '+' and '?'.
-bool LinkWholeWordsAllowed(const wxString& text, bool wildcards);
-
 // What the buttons allow: every search needs a find text; Replace and Replace All belong to the
 // replace layout, where the replace button replaces; in the find layout it switches layouts and is
 // offered in the editing work mode only.

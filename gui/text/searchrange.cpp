@@ -11,16 +11,6 @@
 
 namespace {
 
-// A decimal number as the dialog's exchange reads it: the digits it starts with (0 for none).
-long decimalOf(const wxString& text) {
-  long value = 0;
-  for (wxUniChar c : text.Strip(wxString::both)) {
-    if (c < '0' || c > '9') break;
-    if (value < 100000000) value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 const char* const kScopeLabels[6] = {"Selected &text only",
                                      "Current &story",
                                      "&Current page",
@@ -49,8 +39,17 @@ wxString SearchRangeSummary(int32_t scope, int32_t restriction, const wxString& 
 
 bool SearchRangeValid(int32_t scope, const wxString& first, const wxString& last, int32_t pageCount) {
   if (scope != SEARCH_PAGE_RANGE) return true;
-  const long from = decimalOf(first), to = decimalOf(last);
+  const int32_t from = SearchRangePage(first), to = SearchRangePage(last);
   return to >= from && from != 0 && pageCount >= to;
+}
+
+int32_t SearchRangePage(const wxString& text) {
+  int32_t value = 0;
+  for (wxUniChar c : text.Strip(wxString::both)) {
+    if (c < '0' || c > '9') break;
+    if (value < 100000000) value = value * 10 + int32_t(c - '0');
+  }
+  return value;
 }
 
 CPageRange::CPageRange(wxWindow* owner) : m_pOwner(owner) {}
@@ -91,7 +90,7 @@ void CPageRange::Build() {
   SetSizerAndFit(sizer);
   ok->SetDefault();
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (TakeControls()) EndModal(wxID_OK);
+    if (TransferDataFromWindow()) EndModal(wxID_OK);
   });
   // Typing a page range chooses "Page:"; the scopes that are no pages have no restriction.
   for (wxTextCtrl* field : {m_pFirst, m_pLast})

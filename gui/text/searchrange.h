@@ -36,6 +36,9 @@ constexpr int32_t kNoSingleDocument = 9999;
 // page only", "all pages in current document", "all pages in all documents in portfolio", "pages F -
 // L"), the scopes 3 to 5 followed by " even pages only" or " odd pages only".
 wxString SearchRangeSummary(int32_t scope, int32_t restriction, const wxString& first, const wxString& last);
+// The page number a range field holds, as the dialog reads it: the decimal digits it starts with
+// after white space (0 for none).
+int32_t SearchRangePage(const wxString& text);
 // Whether a page range may be taken: first and last decimal numbers with first not 0, last not
 // below first and the page count not below last. Only scope 5 is checked.
 bool SearchRangeValid(int32_t scope, const wxString& first, const wxString& last, int32_t pageCount);
@@ -66,6 +69,8 @@ class CPageRange : public CBCGPDialogStyled {
   // OK: the controls into the members when the range is valid (else the message and the dialog
   // stays open); true when it ends.
   bool TakeControls();
+  // OK, also when the dialog is answered without its buttons.
+  bool TransferDataFromWindow() override { return TakeControls(); }
 
  private:
   void Build();

@@ -91,7 +91,7 @@ TEST(FindRepFormatXdo, ABoldReplacementOverAPageRangeChangesOnlyThosePagesInTheB
   // Replace Format: the bold font, the style applied (the fourth check box); Search Range: the
   // page numbers (the sixth choice), 2 to 3.
   FormatRun r(pdf,
-              "Bar=Zephyr|Walrus>reflow paragraph,Bar=>all pages in current document,Bar=>Replace All",
+              "Bar=Zephyr|Walrus>reflow paragraph,Bar=>Search all pages in current document,Bar=>Replace All",
               "form=Liberation Sans Bold|[ ]|[ ]|[ ]|[x];form=#5|2|3");
   ASSERT_TRUE(r.said("Replaced 2 occurrences", 120)) << r.why();
   EXPECT_TRUE(waitForState(r.state, "[k['done'] for k in s['keys']] == [True, True, True]", 30)) << r.why();

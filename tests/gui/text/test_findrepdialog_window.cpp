@@ -39,7 +39,7 @@ TEST_F(FindRepDialogWindow, FormatDialogsShowTheSelectionAndApplyStyleOffGivesNo
   ASSERT_TRUE(find->IsReplaceLayout());
   EXPECT_EQ(find->GetFindFormatText(), "Character formatting");
   EXPECT_EQ(find->GetReplaceFormatText(), "reflow paragraph");
-  EXPECT_EQ(find->GetRangeText(), "all pages in current document");
+  EXPECT_EQ(find->GetRangeText(), "Search all pages in current document");
 
   // Find Format shows the selected text's font and size, and OK puts them on the link.
   wxString shownFont, shownSize;
@@ -111,12 +111,12 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   find->SetSearch("Zephyr", false, false);
 
   FindSearchRange range;
-  range.kind = FIND_RANGE_PAGES;
+  range.kind = SEARCH_PAGE_RANGE;
   range.from = 2;
   range.to = 3;
-  range.oddEven = FIND_PAGES_ODD;
+  range.oddEven = RESTRICT_ODD;
   find->SetRange(range);
-  EXPECT_EQ(find->GetRangeText(), "pages 2 to 3, odd pages only");
+  EXPECT_EQ(find->GetRangeText(), "Search pages 2 - 3 odd pages only");
   find->OnFindAll();
   CFindResults* results = GetFindResults(world->frame, false);
   ASSERT_NE(results, nullptr);
@@ -144,7 +144,7 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   SetModalHook(nullptr);
   EXPECT_EQ(find->GetFindFormatText(), " size");
   EXPECT_TRUE(find->CanSearch());
-  range.oddEven = FIND_PAGES_ALL;
+  range.oddEven = RESTRICT_NONE;
   range.from = range.to = 1;
   find->SetRange(range);
   find->OnFindAll();
@@ -153,7 +153,7 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   // Without "Zoom-in on results" a Find Next shows the match at the zoom the view has.
   find->GetFindTextCheck()->SetValue(true);
   find->SetSearch("Zephyr", false, false);
-  range.kind = FIND_RANGE_DOCUMENT;
+  range.kind = SEARCH_DOCUMENT;
   find->SetRange(range);
   opened.view->SetZoom(0.25, opened.view->GetZoomMode());
   const double zoom = opened.view->GetZoomFactor();

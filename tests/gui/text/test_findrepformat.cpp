@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/text/findrepformat.h"
-#include "gui/text/findreprange.h"
+#include "gui/text/searchrange.h"
 
 TEST(FindRepFormat, TheFormatLinksNameWhatIsInUse) {
   struct Case {
@@ -93,15 +93,15 @@ TEST(FindRepFormat, TheRangeDecidesItsTextItsSpanAndWhetherItRunsInBatches) {
     int32_t first, last;
     bool batch;  // with batches of 150 pages over a document of 400 pages
   } cases[] = {
-      {{FIND_RANGE_DOCUMENT, FIND_PAGES_ALL, 1, 1}, "all pages in current document", 0, 399, true},
-      {{FIND_RANGE_PORTFOLIO, FIND_PAGES_ALL, 1, 1}, "all pages in all documents in portfolio", 0, 399, true},
-      {{FIND_RANGE_PAGES, FIND_PAGES_ODD, 2, 3}, "pages 2 to 3, odd pages only", 1, 2, false},
-      {{FIND_RANGE_PAGES, FIND_PAGES_ALL, 1, 151}, "pages 1 to 151", 0, 150, true},
-      {{FIND_RANGE_PAGES, FIND_PAGES_ALL, 1, 150}, "pages 1 to 150", 0, 149, false},
-      {{FIND_RANGE_PAGES, FIND_PAGES_EVEN, 5, 5}, "page 5, even pages only", 4, 4, false},
-      {{FIND_RANGE_PAGE, FIND_PAGES_ODD, 1, 1}, "current page", 0, 1, false},
-      {{FIND_RANGE_SELECTION, FIND_PAGES_ALL, 1, 1}, "selected text", 0, 1, false},
-      {{FIND_RANGE_STORY, FIND_PAGES_ALL, 1, 1}, "current story", 0, 1, false},
+      {{SEARCH_DOCUMENT, RESTRICT_NONE, 1, 1}, "Search all pages in current document", 0, 399, true},
+      {{SEARCH_PORTFOLIO, RESTRICT_NONE, 1, 1}, "Search all pages in all documents in portfolio", 0, 399, true},
+      {{SEARCH_PAGE_RANGE, RESTRICT_ODD, 2, 3}, "Search pages 2 - 3 odd pages only", 1, 2, false},
+      {{SEARCH_PAGE_RANGE, RESTRICT_NONE, 1, 151}, "Search pages 1 - 151", 0, 150, true},
+      {{SEARCH_PAGE_RANGE, RESTRICT_NONE, 1, 150}, "Search pages 1 - 150", 0, 149, false},
+      {{SEARCH_PAGE_RANGE, RESTRICT_EVEN, 5, 5}, "Search pages 5 - 5 even pages only", 4, 4, false},
+      {{SEARCH_PAGE, RESTRICT_ODD, 1, 1}, "Search current page only", 0, 1, false},
+      {{SEARCH_SELECTION, RESTRICT_NONE, 1, 1}, "Search selected text only", 0, 1, false},
+      {{SEARCH_STORY, RESTRICT_NONE, 1, 1}, "Search current story only", 0, 1, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindRangeText(c.range), c.text);
@@ -144,8 +144,7 @@ TEST(FindRepFormat, PageRangeFieldsTakeOnlyPagesOfTheDocumentInOrder) {
   } cases[] = {{"2", "3", true, 2, 3}, {" 1 ", "5", true, 1, 5}, {"3", "2", false, 0, 0}, {"0", "2", false, 0, 0},
                {"1", "6", false, 0, 0}, {"x", "2", false, 0, 0}, {"", "", false, 0, 0}, {"4", "4", true, 4, 4}};
   for (const auto& c : cases) {
-    int32_t a = 0, b = 0;
-    EXPECT_EQ(ReadPageRangeFields(c.from, c.to, 5, &a, &b), c.ok) << c.from << "-" << c.to;
-    if (c.ok) EXPECT_EQ(std::make_pair(a, b), std::make_pair(c.a, c.b));
+    EXPECT_EQ(SearchRangeValid(SEARCH_PAGE_RANGE, c.from, c.to, 5), c.ok) << c.from << "-" << c.to;
+    if (c.ok) EXPECT_EQ(std::make_pair(SearchRangePage(c.from), SearchRangePage(c.to)), std::make_pair(c.a, c.b));
   }
 }

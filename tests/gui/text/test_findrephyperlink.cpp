@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edit/dvkfind.h"
+#include "gui/text/findrepformat.h"
 #include "gui/text/findrephyperlinkdlg.h"
 #include "gui/text/searchrange.h"
 #include "gui/text/textattribsdlg.h"
@@ -21,7 +22,7 @@ TEST(LinkFindRules, WholeWordsIsOfferedForLettersDigitsAndWithWildcardsTheirSign
       {"a b", true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LinkWholeWordsAllowed(wxString::FromUTF8(c.text), c.wildcards), c.allowed) << c.text << c.wildcards;
+    EXPECT_EQ(WholeWordsAllowed(wxString::FromUTF8(c.text), c.wildcards), c.allowed) << c.text << c.wildcards;
 }
 
 TEST(LinkFindRules, ButtonsFollowTheTextTheLayoutAndTheWorkMode) {
