@@ -180,6 +180,23 @@ int dvkFileModTime(const char* path, int64_t* outTime) {
   return 0;
 }
 
+bool dvkReadWholeFile(const char* path, std::string* out) {
+  int fd = path && out ? platFileOpenRead(path) : -1;
+  if (fd < 0) return false;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    out->append(buffer, size_t(n));
+  }
+  close(fd);
+  return true;
+}
+
 int64_t dvkFileSize(const char* path) {
   if (!path) {
     openFailed("", EINVAL);

@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;
 struct DVKProgress;
 
+// The whole file at path appended to out; false (nothing recorded) when it cannot be opened or read.
+bool dvkReadWholeFile(const char* path, std::string* out);
 // fopen on a UTF-8 path (close-on-exec). Opening for writing is logged. NULL and
 // DVK_ERR_OPEN_FAILED on failure.
 FILE* dvkFOpen(const char* path, const char* mode);

@@ -38,16 +38,6 @@ zpDigitalSig* failed(zpDigitalSig* identity, int code) {
   return identity;
 }
 
-bool readWhole(const char* path, std::string* out) {
-  FILE* file = path ? fopen(path, "rb") : nullptr;
-  if (!file) return false;
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) out->append(buffer, n);
-  const bool ok = !ferror(file);
-  fclose(file);
-  return ok;
-}
-
 }  // namespace
 
 // What an identity from a token keeps open while it may sign.
@@ -118,7 +108,7 @@ zpDigitalSig* zpDigitalSigPfx(const char* path, const char* password) {
   identity->signingTime = static_cast<int64_t>(time(nullptr));
   const char* name = path ? path : "";
   std::string bytes;
-  if (!readWhole(path, &bytes)) {
+  if (!dvkReadWholeFile(path, &bytes)) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", name);
     return failed(identity, DVK_ERR_OPEN_FAILED);
   }

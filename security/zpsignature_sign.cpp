@@ -35,6 +35,7 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "security/zpsigidentity.h"
 #include "security/zpsigtrust.h"
 
@@ -65,16 +66,6 @@ std::string literal(const std::string& text) {
     out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
   }
   return out + ")";
-}
-
-bool readWhole(const char* path, std::string* out) {
-  FILE* file = path ? fopen(path, "rb") : nullptr;
-  if (!file) return false;
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) out->append(buffer, n);
-  const bool ok = !ferror(file);
-  fclose(file);
-  return ok;
 }
 
 // The offset after the file's last "startxref", or -1.
@@ -339,7 +330,7 @@ int zpSignFile(const ZPSignRequest* request) {
   if (int rc = zpDigitalSigDummySize(&reserved, signer, digest)) return rc;
 
   std::string file;
-  if (!readWhole(request->input, &file)) {
+  if (!dvkReadWholeFile(request->input, &file)) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", request->input);
     return DVK_ERR_OPEN_FAILED;
   }

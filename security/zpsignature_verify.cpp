@@ -25,6 +25,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "runtime/pdfdate.h"
 #include "security/zpsigtrust.h"
 
@@ -35,16 +36,6 @@ constexpr int kMaxFieldDepth = 32;
 std::string nameOf(const ZPObj* value) {
   if (!value || value->kind != ZPOBJ_NAME || !value->payload.name) return std::string();
   return value->payload.name->text;
-}
-
-bool readWhole(const char* path, std::string* out) {
-  FILE* file = path ? fopen(path, "rb") : nullptr;
-  if (!file) return false;
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) out->append(buffer, n);
-  const bool ok = !ferror(file);
-  fclose(file);
-  return ok;
 }
 
 int hexValue(uint8_t c) {
@@ -505,7 +496,7 @@ int zpDocDigitalSigsVerifyAll(zpDocDigitalSigs* list, int* status, const ZPSigVe
     return DVK_ERR_SYNTAX;
   }
   std::string data;
-  if (!readWhole(path, &data)) {
+  if (!dvkReadWholeFile(path, &data)) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", path);
     return DVK_ERR_OPEN_FAILED;
   }
@@ -601,7 +592,7 @@ void zpSigVerifyTrustFree(ZPSigVerifyTrust* trust) {
 
 X509_CRL* zpReadCRLFile(const char* path) {
   std::string bytes;
-  if (!readWhole(path, &bytes)) {
+  if (!dvkReadWholeFile(path, &bytes)) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", path ? path : "");
     return nullptr;
   }

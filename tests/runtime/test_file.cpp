@@ -173,6 +173,21 @@ TEST_F(FileTest, ReadLineReturnsWholeLinesOfAnyLength) {
   EXPECT_EQ(length, 0);
 }
 
+TEST_F(FileTest, AWholeFileIsReadPastOneBufferAndAFolderOrMissingFileIsNot) {
+  std::string content(200000, 'x');
+  content[70000] = '\0';
+  const std::string path = dir.file("whole");
+  writeFile(path, content);
+  std::string read = "kept:";
+  ASSERT_TRUE(dvkReadWholeFile(path.c_str(), &read));
+  EXPECT_EQ(read, "kept:" + content);
+  std::string none;
+  EXPECT_FALSE(dvkReadWholeFile(dir.file("missing").c_str(), &none));
+  EXPECT_FALSE(dvkReadWholeFile(dir.path.c_str(), &none));
+  EXPECT_FALSE(dvkReadWholeFile(nullptr, &none));
+  EXPECT_TRUE(none.empty());
+}
+
 TEST_F(FileTest, MakePathCreatesEveryMissingFolder) {
   std::string deep = dir.path + "/a/b/c/";
   EXPECT_EQ(dvkMakePath(deep.c_str()), 0);
