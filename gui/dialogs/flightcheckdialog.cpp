@@ -10,9 +10,11 @@
 #include <wx/utils.h>
 
 #include "content/zpvisual.h"
+#include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
@@ -161,8 +163,9 @@ void CFlightCheckDialog::TakeViewToItem(const ZPFlightCheckItem* item) {
   if (!m_pView) return;
   int rc = 0;
   if (item->doc != m_pView->GetPdfDoc()) {
-    // Another member of the portfolio would be opened in the view; members open from their pane.
-    rc = dvkErrorNotInVersion("COrvaloUnekDoc::OpenCollectionMember");
+    // Another member of the portfolio is shown in the view first.
+    COrvaloUnekDoc* doc = m_pView->GetDocument();
+    rc = doc ? doc->OpenCollectionMember(zpDocGetCollectionIndex(item->doc)) : dvkErrorCodeOr(DVK_ERR_MISSING_ARGS);
   } else {
     if (item->pageIndex != m_pView->GetCurPageNum()) m_pView->GoToPageNum(item->pageIndex + 1);
     ZPVisual* v = zpPageFindFlightCheckObject(m_pView->GetCurPage(), item);

@@ -12,9 +12,11 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include "document/zpdoccollection.h"
 #include "gui/annots/annotview.h"
 #include "gui/controls/combohistory.h"
 #include "gui/controls/resource.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -170,6 +172,9 @@ bool CFindRepTreeDlg::Create(ViewHost* frame) {
   for (wxButton* b : {m_pFindNext, m_pReplaceBtn, m_pReplaceAll, m_pHelp}) buttons->Add(b, 0, wxEXPAND | wxALL, FromDIP(3));
   sizer->Add(buttons, 0, wxALL, FromDIP(3));
   SetSizerAndFit(sizer);
+  // Its stored place, then centred on the frame once: later shows keep where the user put it.
+  RestoreWindowPosition(m_kind.section, this);
+  if (GetParent()) CentreOnParent();
 
   // "Find Replace File" first, the own section last (its values win).
   m_pMatchCase->SetValue(GetProfileInt("Find Replace File", "Match Case", 0) != 0);
@@ -223,7 +228,6 @@ void CFindRepTreeDlg::ShowFromFrame(bool replaceLayout) {
   } else {
     ShowFindLayout();
   }
-  if (GetParent()) CentreOnParent();
   Show();
   Raise();
   UpdateButtons();
@@ -297,9 +301,32 @@ void CFindRepTreeDlg::ReadOptions() {
 bool CFindRepTreeDlg::BeginSearch() {
   m_bStop = false;
   ReadOptions();
+  COrvaloUnekView* view = ActiveView();
+  m_pStartDoc = view ? view->GetPdfDoc() : nullptr;
+  return RebindTree();
+}
+
+bool CFindRepTreeDlg::RebindTree() {
   m_pSource = m_makeSource ? m_makeSource() : nullptr;
   m_pCurrent = nullptr;
   return m_pSource != nullptr;
+}
+
+bool CFindRepTreeDlg::ShowNextMember() {
+  COrvaloUnekView* view = ActiveView();
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf || !zpDocGetCollectionParent(pdf)) return false;
+  ZPDoc* next = zpDocOpenNextCollectionFile(pdf);
+  if (!next || next == m_pStartDoc) {
+    dvkErrorClear();
+    return false;
+  }
+  COrvaloUnekDoc* doc = view->GetDocument();
+  if (!doc || doc->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
+    ShowLastError();
+    return false;
+  }
+  return RebindTree();
 }
 
 void CFindRepTreeDlg::ResetSearch() {
@@ -331,6 +358,8 @@ void CFindRepTreeDlg::FindNext() {
   EnableControls(false);
   m_bSearching = true;
   void* match = FindNextMatch(newSearch);
+  // A portfolio's search goes on from the top of each following member.
+  while (!match && !m_bStop && ShowNextMember()) match = FindNextMatch(true);
   if (match) {
     m_pSource->Show(match);
   } else {
@@ -408,7 +437,9 @@ void CFindRepTreeDlg::OnReplaceAll() {
     wxBusyCursor wait;
     m_replace = IstrFromWxString(m_pReplaceCombo->GetValue());
     if (!m_replace.empty()) AddToHistory(m_pReplaceCombo, m_pReplaceCombo->GetValue());
-    ReplaceAllInTree();
+    // Each following member of a portfolio too, until the walk comes back or is stopped.
+    while (ReplaceAllInTree() == 0 && !m_bStop && ShowNextMember()) {
+    }
   }
   ResetSearch();
   m_pReplaceAll->SetLabel("Re&place All");

@@ -18,6 +18,7 @@
 
 class CAnnotView;
 class COrvaloUnekView;
+struct ZPDoc;
 class ViewHost;
 class wxButton;
 class wxCheckBox;
@@ -118,6 +119,11 @@ class CFindRepTreeDlg : public wxDialog {
 
  private:
   bool BeginSearch();
+  // The pane's items again (after the window showed another document); false without them.
+  bool RebindTree();
+  // In a portfolio: the member after the searched one shown and its pane bound; false at the end
+  // of the walk (back at the document the search began in) or when it cannot be shown (said).
+  bool ShowNextMember();
   void* FindNextMatch(bool fromTop);
   // 0 at the end, 31 when stopped.
   int ReplaceAllInTree();
@@ -142,6 +148,7 @@ class CFindRepTreeDlg : public wxDialog {
   int m_nCount = 0;
   bool m_bStop = false;
   bool m_bSearching = false;
+  ZPDoc* m_pStartDoc = nullptr;  // the document the search began in, which ends a portfolio walk
   bool m_bReplaceLayout = false;
 
   wxComboBox* m_pFindCombo = nullptr;

@@ -95,6 +95,8 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   void RestoreViewAfterReload(int page, double zoom, int zoomKind, int mode);
   // Title and path after a load or save ("Untitled N" for a template).
   void UpdateTitle();
+  // Shows member index of the window's portfolio in the window; 0 or the error code (recorded).
+  int OpenCollectionMember(int32_t index);
   void MakeUntitled();
   // Save (nothing to do for an unchanged document that has a file) and Save As.
   void OnFileSave();

@@ -1,8 +1,8 @@
 // The find-and-replace dialogs of comments and bookmarks in the program's main frame under Xvfb:
-// Find Next goes through the comments pane's items and ends with "Find reached the starting point
-// of the search.", after which it starts from the top again; Replace All in bookmarks changes the
-// titles of the outline, each once, and counts them; outside the editing work mode nothing is
-// replaced.
+// the comments dialog shown again stays where it was put; Find Next goes through the comments
+// pane's items and ends with "Find reached the starting point of the search.", after which it
+// starts from the top again; Replace All in bookmarks changes the titles of the outline, each once,
+// and counts them; outside the editing work mode nothing is replaced.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +55,12 @@ TEST_F(FindRepTreeWindow, FindNextWalksTheCommentsAndReplaceAllRenamesBookmarks)
   ASSERT_TRUE(frame->RunCommand(ID_FIND_REP_ANNOTS));
   CFindRepAnnotDlg* comments = frame->GetFindRepAnnotDlg(false);
   ASSERT_NE(comments, nullptr);
+  // Moved, hidden and shown again, the dialog stays where it was put.
+  comments->Move(210, 160);
+  comments->Hide();
+  ASSERT_TRUE(frame->RunCommand(ID_FIND_REP_ANNOTS));
+  EXPECT_NEAR(comments->GetScreenPosition().x, 210, 30);
+  EXPECT_NEAR(comments->GetScreenPosition().y, 160, 30);
   comments->FindCombo()->SetValue("banana");
   CAnnotView* pane = frame->GetAnnotListPane();
   ASSERT_NE(pane, nullptr);
