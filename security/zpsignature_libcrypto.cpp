@@ -19,6 +19,9 @@ extern "C" {
 // Memory input and output.
 const BIO_METHOD* BIO_s_mem(void) { TAVELO_CRYPTO_CALL(BIO_s_mem, nullptr); }
 BIO* BIO_new(const BIO_METHOD* type) { TAVELO_CRYPTO_CALL(BIO_new, nullptr, type); }
+const BIO_METHOD* BIO_f_null(void) { TAVELO_CRYPTO_CALL(BIO_f_null, nullptr); }
+BIO* BIO_push(BIO* filter, BIO* next) { TAVELO_CRYPTO_CALL(BIO_push, nullptr, filter, next); }
+void BIO_free_all(BIO* bio) { TAVELO_CRYPTO_VOID(BIO_free_all, bio); }
 long BIO_ctrl(BIO* bio, int cmd, long larg, void* parg) { TAVELO_CRYPTO_CALL(BIO_ctrl, 0, bio, cmd, larg, parg); }
 int BIO_write(BIO* bio, const void* data, int length) { TAVELO_CRYPTO_CALL(BIO_write, -1, bio, data, length); }
 
@@ -67,6 +70,7 @@ int CMS_final(CMS_ContentInfo* cms, BIO* data, BIO* dcont, unsigned int flags) {
 int CMS_verify(CMS_ContentInfo* cms, STACK_OF(X509) * certs, X509_STORE* store, BIO* dcont, BIO* out, unsigned int flags) {
   TAVELO_CRYPTO_CALL(CMS_verify, 0, cms, certs, store, dcont, out, flags);
 }
+int CMS_is_detached(CMS_ContentInfo* cms) { TAVELO_CRYPTO_CALL(CMS_is_detached, -1, cms); }
 void CMS_ContentInfo_free(CMS_ContentInfo* cms) { TAVELO_CRYPTO_VOID(CMS_ContentInfo_free, cms); }
 CMS_ContentInfo* d2i_CMS_ContentInfo(CMS_ContentInfo** out, const unsigned char** in, long length) {
   TAVELO_CRYPTO_CALL(d2i_CMS_ContentInfo, nullptr, out, in, length);

@@ -420,15 +420,23 @@ bool zpSigCheckCMS(const std::string& der, const std::string& content, const std
           valid = true;
         }
       }
-    } else if (CMS_verify(cms, nullptr, nullptr, in, nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
-      const std::string reason = libraryReason();
-      *problem = reason.find("digest failure") != std::string::npos || reason.find("content verify error") != std::string::npos
-                     ? "The document has changed since it was signed"
-                     : "The signature does not verify: " + reason;
+    } else if (CMS_is_detached(cms) != 1) {
+      // A detached signature signs the byte ranges, not a content of its own.
+      *problem = "The signature carries content of its own instead of signing the document";
     } else {
-      valid = true;
+      // The library copies the content of a memory BIO into one of its own, which it loses when
+      // the signature's data cannot be set up: behind a filter the content is read in place.
+      if (BIO* filter = BIO_new(BIO_f_null())) in = BIO_push(filter, in);
+      if (CMS_verify(cms, nullptr, nullptr, in, nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
+        const std::string reason = libraryReason();
+        *problem = reason.find("digest failure") != std::string::npos || reason.find("content verify error") != std::string::npos
+                       ? "The document has changed since it was signed"
+                       : "The signature does not verify: " + reason;
+      } else {
+        valid = true;
+      }
     }
-    BIO_free(in);
+    BIO_free_all(in);
     BIO_free(out);
     ERR_clear_error();
     // The signer's certificate, found by the signer's identifier among the certificates carried.
