@@ -359,6 +359,8 @@ CFindRepDialog::CFindRepDialog() : FindRepBaseDlg("FindRep") {}
 
 CFindRepDialog::~CFindRepDialog() {
   ForgetCurrent();
+  // The range dialog makes its window only when first shown, so its parent may not own it.
+  delete m_pRangeDlg;
 }
 
 bool CFindRepDialog::Create(ViewHost* frame) {

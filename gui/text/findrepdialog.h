@@ -268,7 +268,7 @@ class CFindRepDialog : public FindRepBaseDlg {
   wxButton* m_pHelp = nullptr;
   CFindRepFormatDialog* m_pFindFormatDlg = nullptr;
   CRepFormatDialog* m_pRepFormatDlg = nullptr;
-  CPageRange* m_pRangeDlg = nullptr;
+  CPageRange* m_pRangeDlg = nullptr;  // owned
   // The find format (empty font, size 0 and colours of kind none: any) and the replace format
   // (the same: unchanged); the engine's copies live as long as a find context or a run.
   wxString m_findFont, m_repFont;
