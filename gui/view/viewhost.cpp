@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/signatureimages.h"
 #include "platform/gui/dialog.h"
 #include "runtime/diag.h"
 
@@ -57,4 +58,9 @@ bool ViewHost::EditAreaAttributes(COrvaloUnekView*, ZPDict*) {
 bool ViewHost::ShowCropDialog(COrvaloUnekView*, int, const ZPRect*) {
   dvkErrorNotInVersion("ViewHost::ShowCropDialog");
   return false;
+}
+
+const std::vector<SignatureImage>& ViewHost::GetSignatureImages() {
+  static const std::vector<SignatureImage> none;
+  return none;
 }

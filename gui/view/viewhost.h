@@ -112,6 +112,17 @@ class ViewHost {
   // The frame's comments pane (gui/annots/annotview.h); null while the frame has none.
   virtual class CAnnotView* GetAnnotListPane() { return nullptr; }
 
+  // The user's hand-written signature images (gui/view/signatureimages.h), kept by the frame:
+  // the list, read from the signatures folder on first need; the list read again (after an image
+  // was made or deleted); the current image chosen by index (-1 none) and made current, false
+  // when its PDF file is missing; the current image's PDF path, empty for none. Without a frame
+  // the list is empty and nothing can be made current.
+  virtual const std::vector<struct SignatureImage>& GetSignatureImages();
+  virtual void RefreshSignatureList() {}
+  virtual void SetSignatureIndex(int /*index*/) {}
+  virtual bool SelectSignature() { return false; }
+  virtual std::string GetCurrentSignaturePath() { return std::string(); }
+
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
 
