@@ -24,6 +24,7 @@ void docClosed(ZPDoc* doc) {
   zpSecurityClear(&doc->securityPart->read);
   zpSecurityClear(&doc->securityPart->save);
   zpSecurityClear(&doc->securityPart->keptSave);
+  zpDocClearSigner(doc);
 }
 
 // The cross-reference reader found an Encrypt dictionary: the file is encrypted whether or not a

@@ -157,6 +157,71 @@ int fail(int code, const char* message) {
   return code;
 }
 
+// Whether an array value lists the object.
+bool listsRef(const ZPObj* array, uint32_t ref) {
+  const int32_t count = zpObjGetArrayCount(array);
+  for (int32_t i = 0; i < count; ++i) {
+    const ZPObj* item = zpArrayObjGet(array, i);
+    if (!item) continue;
+    if (item->kind == ZPOBJ_REF && item->payload.ref == ref) return true;
+    if (item->kind == ZPOBJ_DICT && item->payload.dict && zpDictGetID(item->payload.dict) == ref) return true;
+  }
+  dvkErrorClear();
+  return false;
+}
+
+// The top-level field of that name when it is an unsigned signature field of the page (its own
+// object, merged with its widget): *field and its rectangle. 0, or the error code.
+int findUnsignedField(ZPDoc* doc, const ZPObj* fields, const char* name, uint32_t pageRef, ZPDict** field,
+                      float rect[4]) {
+  *field = nullptr;
+  const int32_t count = zpObjGetArrayCount(fields);
+  for (int32_t i = 0; i < count && !*field; ++i) {
+    ZPDict* candidate = zpDocGetDict(doc, zpArrayObjGet(fields, i));
+    char text[ZPDICT_CSTRING_SIZE];
+    if (candidate && zpDictGetCString(candidate, "T", text) >= 0 && std::strcmp(text, name) == 0) *field = candidate;
+  }
+  dvkErrorClear();
+  ZPDict* f = *field;
+  const ZPObj* type = f ? zpDictProbe(f, "FT") : nullptr;
+  const bool isSig = type && type->kind == ZPOBJ_NAME && type->payload.name == zpNameIntern("Sig");
+  dvkErrorClear();
+  if (!isSig || !zpDictGetID(f)) {
+    *field = nullptr;
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "The document has no signature field %s", name);
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  if (zpDictProbe(f, "V")) {
+    *field = nullptr;
+    DVKERR(DVK_ERR_INVALID_ARG, "The signature field %s is signed already", name);
+    return DVK_ERR_INVALID_ARG;
+  }
+  dvkErrorClear();
+  const uint32_t onPage = indirectRef(f, "P");
+  if (onPage && onPage != pageRef) {
+    *field = nullptr;
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "The signature field %s is on another page", name);
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  ZPObj* r = zpDictProbe(f, "Rect");
+  float values[4];
+  bool ok = r && zpObjGetArrayCount(r) == 4;
+  for (int i = 0; ok && i < 4; ++i) {
+    const ZPObj* item = zpArrayObjGet(r, i);
+    ok = item && (item->kind == ZPOBJ_INT || item->kind == ZPOBJ_REAL);
+    if (ok) values[i] = zpObjGetReal(item);
+    if (ok) ok = std::isfinite(values[i]);
+  }
+  dvkErrorClear();
+  if (!ok) {
+    *field = nullptr;
+    DVKERR(DVK_ERR_SYNTAX, "The signature field %s has no rectangle", name);
+    return DVK_ERR_SYNTAX;
+  }
+  std::copy(values, values + 4, rect);
+  return 0;
+}
+
 // Writes bytes to a new file beside path and renames it over path: the target is either what it
 // was or the whole new file.
 int replaceFile(const char* path, const std::string& bytes) {
@@ -374,14 +439,22 @@ int zpSignFile(const ZPSignRequest* request) {
   ZPObj* fields = form ? zpDictProbe(form, "Fields") : nullptr;
   ZPObj* annots = zpDictProbe(page, "Annots");
   dvkErrorClear();
-  const uint32_t fieldRef = newRef(), sigRef = newRef(), appearanceRef = newRef();
+  float rect[4] = {request->rect[0], request->rect[1], request->rect[2], request->rect[3]};
+  ZPDict* existing = nullptr;
+  if (request->field) {
+    if (int rc = findUnsignedField(doc, fields, request->field, pageRef, &existing, rect)) return rc;
+  }
+  const uint32_t fieldRef = existing ? zpDictGetID(existing) : newRef();
+  const uint32_t sigRef = newRef(), appearanceRef = newRef();
 
   std::string name;
-  const std::set<std::string> taken = fieldNames(doc, fields);
-  for (int i = 1; name.empty() || taken.count(name); ++i) name = "Signature" + std::to_string(i);
+  if (!existing) {
+    const std::set<std::string> taken = fieldNames(doc, fields);
+    for (int i = 1; name.empty() || taken.count(name); ++i) name = "Signature" + std::to_string(i);
+  }
 
-  const float x0 = std::min(request->rect[0], request->rect[2]), x1 = std::max(request->rect[0], request->rect[2]);
-  const float y0 = std::min(request->rect[1], request->rect[3]), y1 = std::max(request->rect[1], request->rect[3]);
+  const float x0 = std::min(rect[0], rect[2]), x1 = std::max(rect[0], rect[2]);
+  const float y0 = std::min(rect[1], rect[3]), y1 = std::max(rect[1], rect[3]);
   const float width = x1 - x0, height = y1 - y0;
   const bool visible = width > 0 && height > 0;
   if (request->imagePath && !visible) return fail(DVK_ERR_INVALID_ARG, "A signature picture needs a field rectangle");
@@ -416,10 +489,17 @@ int zpSignFile(const ZPSignRequest* request) {
   objects.push_back({appearanceRef, streamObject(apDict, apData)});
 
   // The field with its widget.
-  objects.push_back({fieldRef, "<< /Type /Annot /Subtype /Widget /FT /Sig /T " + literal(name) + " /F 132 /Rect [" +
-                                   number(x0) + " " + number(y0) + " " + number(x1) + " " + number(y1) + "] /P " +
-                                   refText(pageRef) + " /V " + refText(sigRef) + " /AP << /N " + refText(appearanceRef) +
-                                   " >> >>"});
+  if (existing) {
+    std::string text = dictText(doc, existing, {"V", "AP"},
+                                " /V " + refText(sigRef) + " /AP << /N " + refText(appearanceRef) + " >>");
+    if (text.empty()) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    objects.push_back({fieldRef, text});
+  } else {
+    objects.push_back({fieldRef, "<< /Type /Annot /Subtype /Widget /FT /Sig /T " + literal(name) + " /F 132 /Rect [" +
+                                     number(x0) + " " + number(y0) + " " + number(x1) + " " + number(y1) + "] /P " +
+                                     refText(pageRef) + " /V " + refText(sigRef) + " /AP << /N " +
+                                     refText(appearanceRef) + " >> >>"});
+  }
 
   // The signature dictionary; the range text and the Contents are filled in when the file is
   // complete.
@@ -435,7 +515,7 @@ int zpSignFile(const ZPSignRequest* request) {
   objects.push_back({sigRef, sigHead + std::string(kRangeText + static_cast<size_t>(reserved), ' ') + " >>"});
 
   // The page with the widget among its annotations.
-  {
+  if (!existing || !listsRef(annots, fieldRef)) {
     std::string items = arrayItems(doc, annots);
     std::string text = dictText(doc, page, {"Annots"}, " /Annots [" + items + " " + refText(fieldRef) + "]");
     if (text.empty()) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
@@ -444,7 +524,8 @@ int zpSignFile(const ZPSignRequest* request) {
   // The form, with the field and the flags that say it holds signatures and must be appended to.
   {
     std::string items = arrayItems(doc, fields);
-    std::string text = dictText(doc, form, {"Fields", "SigFlags"}, " /Fields [" + items + " " + refText(fieldRef) + "] /SigFlags 3");
+    if (!existing) items += " " + refText(fieldRef);
+    std::string text = dictText(doc, form, {"Fields", "SigFlags"}, " /Fields [" + items + "] /SigFlags 3");
     if (text.empty()) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
     objects.push_back({formRef, text});
   }

@@ -18,12 +18,16 @@ struct ZPSignRequest {
   float rect[4] = {0, 0, 0, 0};   // the field's rectangle in page space (x0 y0 x1 y1); empty: invisible
   const char* imagePath = nullptr;  // a picture (PNG, JPEG...) shown in a visible field, or NULL
   const char* digest = "SHA256";  // SHA256, SHA384 or SHA512
+  // An unsigned signature field of the input (a top-level field, by name) to sign in place of a
+  // new field; its rectangle replaces rect, and page must be its page. NULL: a new field.
+  const char* field = nullptr;
 };
 
 // Signs the file. 0, or the error code with its text recorded; on failure the output is not
 // written (a file there stays as it was). DVK_ERR_INVALID_ARG for a digest that is not safe for a
 // new signature (MD5, SHA-1) or unknown, DVK_ERR_NOT_READY for a signer that did not load,
-// DVK_ERR_NOT_AVAILABLE for an encrypted document.
+// DVK_ERR_NOT_AVAILABLE for an encrypted document, DVK_ERR_DOES_NOT_EXIST for a field that is not
+// an unsigned signature field of the page.
 int zpSignFile(const ZPSignRequest* request);
 
 // The digest a signature uses: NULL, with the error recorded, for MD5, SHA-1 and unknown names.

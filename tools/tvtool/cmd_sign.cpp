@@ -1,9 +1,10 @@
 // tvtool sign IN OUT (--pkcs12 FILE --password PW | --pkcs11 MODULE --token LABEL --pin PIN)
-//                    [--page N --rect X0,Y0,X1,Y1] [--image PICTURE] [--digest SHA256]
+//                    [--page N --rect X0,Y0,X1,Y1 | --page N --field NAME] [--image PICTURE] [--digest SHA256]
 // tvtool verify FILE [--trust STORE] [--crl FILE]...
 // tvtool identities --pkcs11 MODULE
 //
-// sign appends a signed signature field to IN and writes OUT (which may be IN). A password or PIN
+// sign appends a signed signature field to IN (or signs its unsigned field NAME) and writes OUT
+// (which may be IN). A password or PIN
 // may also come from a file (--password-file, --pin-file: its first line) or from the environment
 // (TAVELO_SIGN_PASSWORD, TAVELO_SIGN_PIN), so that it need not be on a command line others can
 // read; it is never printed. verify prints one block per signature and the document's status.
@@ -101,8 +102,10 @@ int sign(TvArgs& args) {
     request.rect[2] = r.right;
     request.rect[3] = r.top;
   }
+  request.field = args.value("field");
+  if (request.field && args.value("rect")) return tvtoolUsageError(args.command, "--field takes its field's rectangle");
   request.imagePath = args.value("image");
-  if (request.imagePath && !args.value("rect")) return tvtoolUsageError(args.command, "--image needs --rect");
+  if (request.imagePath && !args.value("rect") && !request.field) return tvtoolUsageError(args.command, "--image needs --rect");
   if (const char* digest = args.value("digest")) request.digest = digest;
   EngineScope engine;
   if (engine.status) return tvtoolError();
@@ -191,10 +194,11 @@ int identities(TvArgs& args) {
 TvCommandRegistration signRegistration(
     {"sign",
      "IN OUT (--pkcs12 FILE --password PW | --pkcs11 MODULE --token LABEL --pin PIN) [--page N --rect X0,Y0,X1,Y1] "
-     "[--image PICTURE] [--digest SHA256|SHA384|SHA512]",
+     "[--field NAME] [--image PICTURE] [--digest SHA256|SHA384|SHA512]",
      "sign a PDF with a PKCS#12 file or a PKCS#11 token",
      "Appends a signature field with a detached CMS signature (adbe.pkcs7.detached) to IN as an incremental "
      "update and writes OUT, which is replaced only when complete. Without --rect the signature is invisible; "
+     "--field NAME signs the unsigned signature field NAME of page N in its rectangle instead; "
      "--page is 1-based (default 1). --password-file and --pin-file read the secret from a file's first line; "
      "TAVELO_SIGN_PASSWORD and TAVELO_SIGN_PIN give it through the environment. --key LABEL picks a token's key. "
      "MD5 and SHA-1 are refused.",
@@ -211,6 +215,7 @@ TvCommandRegistration signRegistration(
       {"pin-file", 1, nullptr},
       {"page", 1, nullptr},
       {"rect", 1, nullptr},
+      {"field", 1, nullptr},
       {"image", 1, nullptr},
       {"digest", 1, nullptr}},
      false,
