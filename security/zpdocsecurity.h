@@ -18,6 +18,7 @@ struct ZPDocPendingSignature {
   char field[256];     // the field's name (T, UTF-8); empty: no field yet
   char image[1024];    // a picture (PNG, JPEG) shown in the field; empty: a short text
   uint8_t hadChanges;  // the document had unsaved changes when the field was made
+  uint32_t changeMark; // the caller's count of the document's changes once the field was made
 };
 
 // Default permission word of a document that is not encrypted.
@@ -44,7 +45,7 @@ void zpDocClearSigner(ZPDoc* doc);
 // The new signature field the pending signer signs, and its picture (NULL or empty: none). 0, or
 // DVK_ERR_NOT_READY (code 10, "Digital signature not in zpdoc") without a signer,
 // DVK_ERR_INVALID_ARG for a name or path that does not fit.
-int zpDocSetSignerField(ZPDoc* doc, int32_t page, const char* field, int hadChanges);
+int zpDocSetSignerField(ZPDoc* doc, int32_t page, const char* field, int hadChanges, uint32_t changeMark = 0);
 int zpDocSetSignerImage(ZPDoc* doc, const char* imagePath);
 // The pending signature, or NULL without a signer.
 const ZPDocPendingSignature* zpDocGetPendingSignature(ZPDoc* doc);

@@ -131,7 +131,7 @@ void zpDocClearSigner(ZPDoc* doc) {
   *pending = ZPDocPendingSignature{};
 }
 
-int zpDocSetSignerField(ZPDoc* doc, int32_t page, const char* field, int hadChanges) {
+int zpDocSetSignerField(ZPDoc* doc, int32_t page, const char* field, int hadChanges, uint32_t changeMark) {
   ZPDocPendingSignature* pending = pendingOf(doc);
   if (!pending || !pending->signer) return notInDoc();
   if (page < 0 || !copyText(pending->field, sizeof pending->field, field)) {
@@ -140,6 +140,7 @@ int zpDocSetSignerField(ZPDoc* doc, int32_t page, const char* field, int hadChan
   }
   pending->page = page;
   pending->hadChanges = hadChanges ? 1 : 0;
+  pending->changeMark = changeMark;
   return 0;
 }
 

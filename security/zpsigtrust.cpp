@@ -195,6 +195,18 @@ int64_t zpCertGetNotAfter(X509* cert) {
   return int64_t(timegm(&parts));
 }
 
+int64_t zpCertGetNotBefore(X509* cert) {
+  const ASN1_TIME* start = cert ? X509_get0_notBefore(cert) : nullptr;
+  tm parts{};
+  if (!start || ASN1_TIME_to_tm(start, &parts) != 1) return 0;
+  return int64_t(timegm(&parts));
+}
+
+char* zpCertGetOrganisation(X509* cert) {
+  const std::string organisation = subjectEntry(cert, NID_organizationName);
+  return organisation.empty() ? nullptr : newText(organisation);
+}
+
 // ---- The trust store ---------------------------------------------------------------------------
 
 SignatureTrust::SignatureTrust(std::string path) : m_path(std::move(path)) {}

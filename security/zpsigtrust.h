@@ -56,6 +56,10 @@ char* zpCertGetEmail(X509* cert);
 char* zpCertGetIssuerName(X509* cert);
 // The end of the validity in seconds since 1970; 0 when unreadable.
 int64_t zpCertGetNotAfter(X509* cert);
+// The start of the validity, the same way.
+int64_t zpCertGetNotBefore(X509* cert);
+// The subject's organisation (a new text, free()); NULL without one.
+char* zpCertGetOrganisation(X509* cert);
 
 class SignatureTrust {
  public:

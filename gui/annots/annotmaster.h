@@ -268,8 +268,9 @@ class CAnnotMaster {
   static uint32_t FieldKindOfMode(int mode);
   // The settings of a new field from the profile section "WidgetPrefs", with their defaults.
   static void ReadFieldDefaults(ZPWidgetPrefs* prefs);
-  // Signing a new signature field and its appearance: false (the error recorded) when cancelled
-  // or, as in this version, when there is no signing dialog to sign with.
+  // The Sign Document dialog for a new signature field: after Sign the document holds the
+  // identity as its pending signer, with the frame's current signature image as the field's
+  // picture; false (the error recorded, DVK_ERR_CANCEL for Cancel) when no field may be made.
   bool SignNewField(ZPDoc* doc, ZPWidgetPrefs* prefs);
   // The clipboard of one form field: copy and cut take the selected widget, paste puts the copy on
   // the page (0-based) of the document, centred in the part of the page the view shows. 0, or the

@@ -13,6 +13,7 @@
 #include "annots/zpwidgetpaste.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotwidget.h"
@@ -20,15 +21,20 @@
 #include "gui/annots/widgetfield.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/taskdialog.h"
 #include "gui/view/drawtools.h"
 #include "gui/view/objclipboard.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "pdf/zpfdict.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/refresh.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "security/zpdocsecurity.h"
+#include "security/zpsigidentity.h"
 
 namespace {
 
@@ -233,12 +239,29 @@ void CAnnotMaster::ReadFieldDefaults(ZPWidgetPrefs* p) {
 }
 
 bool CAnnotMaster::SignNewField(ZPDoc* doc, ZPWidgetPrefs* prefs) {
-  (void)doc;
-  (void)prefs;
-  // The digital-signature dialog, which chooses the certificate and the appearance template, is
-  // not in this version: no signature field is made unsigned.
-  dvkErrorNotInVersion("CAnnotMaster::SignNewField (the digital-signature dialog)");
-  return false;
+  ViewHost* host = ViewHost::Get();
+  if (!doc || !prefs || !host) {
+    dvkErrorNotInVersion("CAnnotMaster::SignNewField without a frame to sign with");
+    return false;
+  }
+  std::string appearance;
+  zpDigitalSig* signer = host->RunSignDialog(m_pView, &appearance);
+  if (!signer) return false;  // cancelled, or the identity did not open (recorded)
+  if (!appearance.empty()) {
+    // The appearance templates of the signatures folder are not filled in yet: no field is made
+    // that would not look as the user chose.
+    zpDigitalSigFree(signer);
+    dvkErrorNotInVersion("signature appearance templates");
+    return false;
+  }
+  zpDocSetSigner(doc, signer);
+  const std::string image = host->GetCurrentSignaturePath();
+  if (!image.empty() && zpDocSetSignerImage(doc, image.c_str()) != 0) {
+    zpDocClearSigner(doc);
+    return false;
+  }
+  prefs->signatureText[0] = 0;
+  return true;
 }
 
 bool CAnnotMaster::StartField(int mode, const ViewPoint& point) {
@@ -280,6 +303,8 @@ CAnnotWidget* CAnnotMaster::CreateField(int mode, int32_t page, const ZPRect& re
   ZPWidgetPrefs prefs;
   ReadFieldDefaults(&prefs);
   if (signature) prefs.annotFlags = kSignatureAnnotFlags;
+  COrvaloUnekDoc* owner = m_pView ? m_pView->GetDocument() : nullptr;
+  const bool hadChanges = owner && owner->IsModified();
   if (signature && !SignNewField(pdf, &prefs)) {
     if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_CANCEL) ShowMessageId(failure, false, true);
     return nullptr;
@@ -295,6 +320,7 @@ CAnnotWidget* CAnnotMaster::CreateField(int mode, int32_t page, const ZPRect& re
   if (!field) {
     if (dvkErrorGetCode() != 0) ShowMessageId(failure, false, true);
     if (record) zpPageRelease(record);
+    if (signature) zpDocClearSigner(pdf);
     return nullptr;
   }
   // The page's Annots and the form's Fields list the field now, as a save would: the page's
@@ -303,6 +329,15 @@ CAnnotWidget* CAnnotMaster::CreateField(int mode, int32_t page, const ZPRect& re
   CAnnotWidget* widget = AddFieldView(field, page, field->rect, labelOf(kStringAddField).c_str());
   zpPageRelease(record);
   if (!widget) ShowMessageId(failure, false, true);
+  if (widget && signature) {
+    // The next save signs this field with the pending signer; what changes after it is known by
+    // the document's change count.
+    char name[ZPDICT_CSTRING_SIZE] = "";
+    if (zpDictGetCString(field->widget, "T", name) < 0 ||
+        zpDocSetSignerField(pdf, page, name, hadChanges, zpDocGetChangeCount(pdf)) != 0)
+      ShowLastError();
+    ShowAddSignatureSaveTaskDialog(m_pView->GetCanvas());
+  }
   return widget;
 }
 

@@ -301,6 +301,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The page-crop dialog (mainfrm_crop.cpp): the margins dialog in crop mode (1) for the view, the
   // rectangle preset; after OK the view shows the crop. True when the dialog was confirmed.
   bool ShowCropDialog(COrvaloUnekView* view, int mode, const ZPRect* rect) override;
+  // The Sign Document dialog for a new signature field (mainfrm_commands_sign.cpp).
+  zpDigitalSig* RunSignDialog(COrvaloUnekView* view, std::string* appearanceFile) override;
   // ---- Colours and the object selection's dialogs (mainfrm_commands_objcolour.cpp)
   // The fill, line colour and line width dialog (swatches: start on its swatches page).
   void OnOpenFillPalette(int swatches);

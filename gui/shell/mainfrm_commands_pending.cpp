@@ -38,7 +38,6 @@ void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAu
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
 void CMainFrame::OnShowChanges() { ReportCommandNotInVersion("CMainFrame::OnShowChanges"); }
-void CMainFrame::OnSignatureTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSignatureTool"); }
 void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }
 void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }

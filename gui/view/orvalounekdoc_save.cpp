@@ -51,7 +51,9 @@
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
 #include "pdf/save/zpsave.h"
+#include "security/zpdocsecurity.h"
 #include "security/zpsecurity.h"
+#include "security/zpsignature_verify.h"
 #include "security/zpsecurity_save.h"
 #include "text/zpdoclayout.h"
 
@@ -168,6 +170,22 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   view->EndTools(true);
   if (!burnImageRedactions(pdf)) return false;
 
+  // A signature field drawn with the Sign Document dialog is signed as the file is written.
+  const ZPDocPendingSignature* pending = zpDocGetPendingSignature(pdf);
+  const std::string source = zpDocGetPath(pdf) ? zpDocGetPath(pdf) : "";
+  const ZPSignSaveKind signing =
+      zpSignSaveKindOf(pending != nullptr, zpDocPendingFieldExists(pdf), zpDocHasSignatures(pdf, nullptr),
+                       pending && (pending->hadChanges || pending->changeMark != zpDocGetChangeCount(pdf)),
+                       !source.empty() && dvkFileExists(source.c_str()));
+  if (signing == ZPSIGNSAVE_REFUSED) {
+    ShowMessageUtf8(wxString::FromUTF8("This document is signed already. Its signatures stay valid only when a new signature "
+                              "is added to the file as it was opened, without the other changes made since: undo them "
+                              "and add the signature again.")
+                        .utf8_str(),
+                    false, true);
+    return false;
+  }
+
   const bool oldFileThere = dvkFileExists(path.c_str()) != 0;
   AppPrefs* prefs = GetAppPrefs();
   if (!otherTarget && zpDocHasRedactions(pdf) && prefs && prefs->backupOnSave) {
@@ -215,10 +233,29 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   DVKLOG("Saving PDF to '%s'", path.c_str());
   dvkErrorClear();
   int rc;
+  std::string signError;
   {
     // Stop in the progress window cancels the write: the engine then answers DVK_ERR_CANCEL.
     DocProgressScope progress(view->GetCanvas(), GetDocRunway(), textOf(520, "Saving document"));
-    rc = progress.Error() ? progress.Error() : SaveEditorDocToFile(path.c_str(), m_dvkDoc, m_saveAsTemplate);
+    // A signed save writes the document beside the target first (or, beside earlier signatures,
+    // not at all: the update goes onto the file as opened); the target is replaced only by the
+    // whole signed file, and a signature that cannot be made fails the save.
+    std::string written = path;
+    if (signing == ZPSIGNSAVE_FULL) {
+      char name[512];
+      rc = dvkTmpName(name, sizeof name);
+      written = rc ? std::string() : std::string(name);
+    } else {
+      rc = 0;
+    }
+    if (!rc) rc = progress.Error();
+    if (!rc && signing != ZPSIGNSAVE_INCREMENTAL) rc = SaveEditorDocToFile(written.c_str(), m_dvkDoc, m_saveAsTemplate);
+    if (!rc && signing != ZPSIGNSAVE_NONE) {
+      DVKLOG("Signing the saved PDF into '%s'", path.c_str());
+      rc = zpDocSignPending(pdf, signing, signing == ZPSIGNSAVE_FULL ? written.c_str() : source.c_str(), path.c_str());
+      if (rc) signError = dvkErrorGetMessage();
+    }
+    if (signing == ZPSIGNSAVE_FULL && !written.empty()) dvkUnlink(written.c_str());
   }
   // The thumbnail and portfolio panes read no document on threads of their own in this version, so
   // nothing holds the document that the reload below frees.
@@ -261,6 +298,9 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   }
   if (!fallback.empty()) dvkUnlink(fallback.c_str());
   if (rc) {
+    if (!signError.empty())
+      errorText = wxString::Format(textOf(2453, "Error saving document: %s - %s"), wxString::FromUTF8(signError),
+                                   wxString::FromUTF8("the document could not be signed"));
     if (!errorText.empty()) ShowMessageUtf8(errorText.utf8_str(), false, false);
     else if (rc != DVK_ERR_CANCEL) ShowMessageUtf8(textOf(2351, "Error while saving").utf8_str(), false, true);
     status(LoadString(57345));

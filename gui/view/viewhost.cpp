@@ -60,6 +60,12 @@ bool ViewHost::ShowCropDialog(COrvaloUnekView*, int, const ZPRect*) {
   return false;
 }
 
+zpDigitalSig* ViewHost::RunSignDialog(COrvaloUnekView*, std::string* appearanceFile) {
+  if (appearanceFile) appearanceFile->clear();
+  dvkErrorNotInVersion("ViewHost::RunSignDialog (the Sign Document dialog)");
+  return nullptr;
+}
+
 const std::vector<SignatureImage>& ViewHost::GetSignatureImages() {
   static const std::vector<SignatureImage> none;
   return none;

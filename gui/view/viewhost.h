@@ -18,6 +18,7 @@ struct ZPDict;
 struct ZPGState;
 struct DVKAnnot;
 struct ZPRect;
+struct zpDigitalSig;
 
 class ViewHost {
  public:
@@ -122,6 +123,13 @@ class ViewHost {
   virtual void SetSignatureIndex(int /*index*/) {}
   virtual bool SelectSignature() { return false; }
   virtual std::string GetCurrentSignaturePath() { return std::string(); }
+
+  // ---- Signing a new signature field
+  // The frame's "Sign Document" dialog over the view: after Sign, the identity that signs (the
+  // caller owns it) with the chosen appearance file (empty for none); null when cancelled
+  // (DVK_ERR_CANCEL recorded) or when the identity does not open (its error recorded). Without a
+  // frame the error is "not available in this version".
+  virtual zpDigitalSig* RunSignDialog(COrvaloUnekView* view, std::string* appearanceFile);
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
