@@ -94,6 +94,7 @@ int pictureOfPdf(const char* pdfPath, std::string* png) {
     job.height = static_cast<float>(height);
     job.resolution = 150;
     job.outputFormat = RIP_FORMAT_PNG;
+    job.colourDevice = RIP_DEVICE_RGB;
     job.outputMode = 1;
     job.glyphSizeLimit = 60;
     job.bandBudget = static_cast<int32_t>(static_cast<double>(width) * 4 * height / 1024 + 2);

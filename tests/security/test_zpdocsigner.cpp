@@ -4,6 +4,7 @@
 // signature valid.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "document/zpdocapi.h"
@@ -113,6 +114,30 @@ TEST(DocSigner, TheWrittenFileHasItsNewFieldSigned) {
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   // The picture is in the field's appearance.
   EXPECT_NE(run("qpdf --qdf --object-streams=disable " + q(out) + " -").out.find("/Im0 Do"), std::string::npos);
+
+  // A hand-written signature kept as a PDF is shown as a picture of its first page.
+  if (!have("gs")) GTEST_SKIP() << "ghostscript makes the signature's PDF";
+  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dDEVICEWIDTHPOINTS=120 -dDEVICEHEIGHTPOINTS=40 -o " +
+                q(kit.f("me.pdf")) + " -c '0 0 1 setrgbcolor 4 setlinewidth 5 10 moveto 115 35 lineto stroke showpage'")
+                .status,
+            0);
+  doc = zpDocOpen(kit.f("field.pdf").c_str());
+  ASSERT_NE(doc, nullptr);
+  zpDocSetSigner(doc, zpDigitalSigPfx(kit.f("ann.p12").c_str(), "secret"));
+  ASSERT_EQ(zpDocSetSignerField(doc, 1, "Signature-2-1", 0), 0);
+  ASSERT_EQ(zpDocSetSignerImage(doc, kit.f("me.pdf").c_str()), 0);
+  const std::string fromPdf = kit.f("signed-pdf.pdf");
+  ASSERT_EQ(zpDocSignPending(doc, ZPSIGNSAVE_FULL, kit.f("field.pdf").c_str(), fromPdf.c_str()), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  EXPECT_NE(run("pdfsig " + q(fromPdf)).out.find("Signature is Valid."), std::string::npos);
+  EXPECT_NE(run("qpdf --qdf --object-streams=disable " + q(fromPdf) + " -").out.find("/Im0 Do"), std::string::npos);
+  // Blue ink shows in the field (pdftoppm draws the appearance).
+  ASSERT_EQ(run("pdftoppm -r 72 -f 2 -l 2 -x 40 -y 200 -W 160 -H 60 -png -singlefile " + q(fromPdf) + " " +
+                q(kit.f("field"))).status,
+            0);
+  const std::string colours =
+      run("convert " + q(kit.f("field.png")) + " -fx 'b>0.6&&r<0.4' -format '%[fx:mean]' info:").out;
+  EXPECT_GT(std::atof(colours.c_str()), 0.005) << colours;
 }
 
 TEST(DocSigner, AnUpdateKeepsTheFirstSignatureValid) {
