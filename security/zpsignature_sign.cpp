@@ -196,6 +196,11 @@ int findUnsignedField(ZPDoc* doc, const ZPObj* fields, const char* name, uint32_
     DVKERR(DVK_ERR_INVALID_ARG, "The signature field %s is signed already", name);
     return DVK_ERR_INVALID_ARG;
   }
+  if (zpDictProbe(f, "Kids")) {
+    // Its widgets are objects of their own, which the update would have to find on their pages.
+    *field = nullptr;
+    return dvkErrorNotInVersion("signing a signature field whose widgets are separate from it");
+  }
   dvkErrorClear();
   const uint32_t onPage = indirectRef(f, "P");
   if (onPage && onPage != pageRef) {

@@ -4,8 +4,8 @@
 // drag makes none, a radio button drawn after selecting one joins its field, Undo takes a new
 // field off its page, pasting twice makes two fields of their own from what was copied, a right
 // click in a form mode offers "Paste" of the copied field, the properties command reaches the
-// selected widget's sheet, and a signature field, which needs the signing dialog this version
-// lacks, is refused with its message.
+// selected widget's sheet, and a signature field comes only after the Sign Document dialog gave
+// the identity that signs it (Cancel makes none).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <wx/textctrl.h>
 
 #include "annots/zpacroform.h"
 #include "annots/zpannot.h"
@@ -25,6 +27,8 @@
 #include "gui/annots/annotwidget.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
+#include "gui/features/ui/digitalsigdialog.h"
+#include "gui/features/ui/passworddlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
@@ -33,6 +37,8 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf_bytes_testutil.h"
+#include "security/sign_testutil.h"
+#include "security/zpdocsecurity.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/profile_testutil.h"
 #include "tool_testutil.h"
@@ -336,21 +342,59 @@ TEST_F(FormPlaceWindow, ARightClickInAFormModeOffersPasteAndThePropertiesCommand
   EXPECT_EQ(asked + int(world->messages.size()), 1);
 }
 
-TEST_F(FormPlaceWindow, ASignatureFieldIsRefusedWithTheEnginesReasonAndLeavesNothing) {
+TEST_F(FormPlaceWindow, ASignatureFieldComesOnlyFromTheSignDialogsIdentity) {
   if (!doctest::OnTheDisplay(kInner)) return;
+  SignKit kit;
+  REQUIRE_KIT(kit);
   SetProfileUserName("Ada Lovelace");
   const std::string path = dir.file("sign.pdf");
   writeFile(path, onePage());
   doctest::OpenedFile file(path, true);
   ASSERT_TRUE(open(file, ID_FORMTEXT)) << dvkErrorGetMessage();
   CAnnotMaster* layer = file.view->GetAnnotMaster();
+
+  // Cancel in the dialog: no field, no signer, nothing said.
+  std::vector<std::string> asked;
+  world->dialog = [&](CDialog& shown) {
+    asked.push_back(shown.GetTitle().utf8_string());
+    return int(IDCANCEL);
+  };
   EXPECT_EQ(layer->CreateField(30, 0, ZPRect{300, 50, 250, 200}), nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>{"Sign Document"});
   EXPECT_TRUE(fields(file.pdf).empty());
   EXPECT_EQ(annotCount(file.pdf), 0);
   EXPECT_FALSE(file.doc->IsModified());
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_EQ(world->messages[0].rfind("Unable to add Signature:", 0), 0u) << world->messages[0];
-  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
+  EXPECT_EQ(zpDocGetSigner(file.pdf), nullptr);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+
+  // Sign with the certificate file of the history and its password: the field is made, and the
+  // document holds the identity that signs it at the next save.
+  WriteProfileString("DigitalSig", "Certificate", "Ann Signer <ann@example.org>\n");
+  WriteProfileString("DigitalSig", "CertificateFileName", wxString::FromUTF8(kit.f("ann.p12") + "\n"));
+  asked.clear();
+  world->dialog = [&](CDialog& shown) {
+    asked.push_back(shown.GetTitle().utf8_string());
+    if (auto* password = dynamic_cast<PasswordDlg*>(&shown)) {
+      password->GetPasswordEdit()->SetValue("secret");
+      password->TransferDataFromWindow();
+      return int(IDOK);
+    }
+    if (dynamic_cast<DigitalSigDialog*>(&shown)) return shown.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+    return int(IDOK);  // the hint to save
+  };
+  CAnnotWidget* widget = layer->CreateField(30, 0, ZPRect{300, 50, 250, 200});
+  ASSERT_NE(widget, nullptr) << dvkErrorGetMessage();
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Sign Document");
+  EXPECT_EQ(asked[1], "Password");  // Sign asks for the file's password
+  EXPECT_TRUE(file.doc->IsModified());
+  const ZPDocPendingSignature* pending = zpDocGetPendingSignature(file.pdf);
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->signer->status, 0);
+  EXPECT_STREQ(pending->field, "Signature-1-1");
+  EXPECT_EQ(pending->page, 0);
+  EXPECT_TRUE(zpDocPendingFieldExists(file.pdf));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 }  // namespace
