@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/zpdocapi.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "security/sign_testutil.h"
@@ -195,6 +196,21 @@ TEST(DocSigner, AFieldThatIsNotThereOrSignedIsRefusedAndNothingIsWritten) {
     zpDocClose(doc);
     EXPECT_EQ(readFile(target), "what was there");
   }
+  // A field whose widget is an object of its own is not signed in place (nothing is written).
+  const std::string kids = kit.f("kids.pdf");
+  writeFile(kids, makePdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 6 0 R >>",
+                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R] >>",
+                           "<< /FT /Sig /T (Parent) /Kids [5 0 R] >>",
+                           "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /Rect [10 10 100 50] /P 3 0 R >>",
+                           "<< /Fields [4 0 R] >>"},
+                          "", "1 0 R", "%PDF-1.6\n", "/ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]"));
+  ToolRun separate = tvtool("sign " + q(kids) + " " + q(target) + " --pkcs12 " + q(kit.f("ann.p12")) +
+                            " --password secret --field Parent");
+  EXPECT_EQ(separate.status, 1);
+  EXPECT_NE(separate.out.find("not available in this version"), std::string::npos) << separate.out;
+  EXPECT_EQ(readFile(target), "what was there");
+
   // A field signed already is not signed over.
   ToolRun signedOnce = tvtool("sign " + q(kit.f("field.pdf")) + " " + q(kit.f("s.pdf")) + " --pkcs12 " + q(kit.f("ann.p12")) +
                               " --password secret --field Signature-1-1");
