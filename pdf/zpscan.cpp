@@ -198,6 +198,29 @@ float realValue(const char* s, size_t n, size_t exponentAt) {
   // The longest prefix of the mantissa that reads as a number (1.2.3 reads as 1.2).
   const char* mBegin = s + i;
   const char* mEnd = s + exponentAt;
+  if (exponentAt == n) {
+    // Most reals of a content stream have a few digits: as an integer below 2^53 over an exact
+    // power of ten, one division rounds them as correctly as the full conversion does.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = mBegin;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    for (; p < mEnd && isDigit(static_cast<unsigned char>(*p)) && count < 16; ++p, ++count)
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < mEnd && *p == '.') {
+      for (++p; p < mEnd && isDigit(static_cast<unsigned char>(*p)) && count < 16; ++p, ++count, ++fraction)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    // Up to sixteen digits, the whole text taken and the integer exact in a double; the rest (a
+    // longer number, one with an exponent) takes the full conversion.
+    if (count > 0 && p == mEnd && digits <= (uint64_t(1) << 53) && fraction <= 22) {
+      double v = double(digits) / kPowers[fraction];
+      if (v > FLT_MAX) v = FLT_MAX;
+      float f = static_cast<float>(v);
+      return negative ? -f : f;
+    }
+  }
   double v = 0;
   auto r = std::from_chars(mBegin, mEnd, v, std::chars_format::fixed);
   // Digits beyond the double range give the largest float.
@@ -260,6 +283,14 @@ Window readFromWindow(ZPFeed* feed, char* buf, size_t max, size_t* n) {
   if (p == end || max < 2) {
     zpFeedPass(feed, p - from);
     return Window::kNone;
+  }
+  // The array brackets and the dictionary marks, as the byte reader takes them (braces change the
+  // procedure depth and are left to it, as are "< <" and a lone '>').
+  if (*p == '[' || *p == ']' || ((*p == '<' || *p == '>') && end - p >= 2 && p[1] == *p)) {
+    *n = *p == '[' || *p == ']' ? 1 : 2;
+    std::memcpy(buf, p, *n);
+    zpFeedPass(feed, p + *n - from);
+    return Window::kDone;
   }
   const uint8_t* stop = end - p > int64_t(max) ? p + max : end;
   const uint8_t* q = p;
@@ -588,6 +619,17 @@ ZPObj* zpScanToken(ZPParseContext* ctx, ZPFeed* feed, ZPObj* value) {
     value->kind = ZPOBJ_STRING;
     value->payload.str = s;
     return value;
+  }
+  // Most words are integers of a few digits: read in one pass (eighteen digits cannot overflow).
+  if (size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0; n > i && n - i <= 18) {
+    int64_t integer = 0;
+    size_t j = i;
+    for (; j < n && isDigit(static_cast<unsigned char>(text[j])); ++j) integer = integer * 10 + (text[j] - '0');
+    if (j == n) {
+      value->kind = ZPOBJ_INT;
+      value->payload.i = text[0] == '-' ? -integer : integer;
+      return value;
+    }
   }
   size_t exponentAt = n;
   if (isRealText(text, n, &exponentAt)) {

@@ -209,15 +209,12 @@ int zpCharArrayAppend(ZPCharArray** array, const ZPCharArray* extra) {
 
 uint64_t zpCharArrayEntriesCopied() { return entriesCopied; }
 
-ZPCharArray* zpCharArrayFromBytes(const ZPString* string) {
+ZPCharArray* zpCharArrayFromBytes(const ZPString* string, DVKChain* pool) {
   if (!string) return nullptr;
-  ZPCharArray* a = allocCharArray(nullptr, string->length, "zpCharArrayFromBytes");
+  ZPCharArray* a = allocCharArray(pool, string->length, "zpCharArrayFromBytes");
   if (!a) return nullptr;
-  for (uint64_t i = 0; i < string->length; i++) {
-    uint16_t c = static_cast<unsigned char>(string->bytes[i]);
-    a->chars[i].code = c;
-    a->chars[i].unicode = c;
-  }
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(string->bytes);
+  for (uint64_t i = 0; i < string->length; i++) a->chars[i].code = a->chars[i].unicode = bytes[i];
   return a;
 }
 

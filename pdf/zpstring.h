@@ -56,7 +56,8 @@ int zpCharArrayAppend(ZPCharArray** array, const ZPCharArray* extra);
 // its old entries again): lets a test see that building a long run copies it a few times, not once
 // per piece.
 uint64_t zpCharArrayEntriesCopied();
-ZPCharArray* zpCharArrayFromBytes(const ZPString* string);
+// One entry per byte, code and Unicode value the byte, the rest clear; in pool (NULL: the heap).
+ZPCharArray* zpCharArrayFromBytes(const ZPString* string, DVKChain* pool = nullptr);
 // (The codes of a string as a CMap's code-space ranges cut them are with the CMaps, in
 // fonts/zpcmap.h.)
 // Big-endian two-byte codes (a last odd byte is a code by itself); a NULL array only counts.

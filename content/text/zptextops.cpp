@@ -85,13 +85,14 @@ ZPText* lastText(ZPPage* page) {
 }
 
 // Splits a string into the codes of the font: one or two bytes per code by the CMap's code-space
-// ranges for CID fonts, one byte per code otherwise. A heap array, or NULL with the error.
-ZPCharArray* codesOf(ZPFont* font, const ZPString* string) {
+// ranges for CID fonts, one byte per code otherwise. A heap array (one byte per code: in pool when
+// one is given), or NULL with the error.
+ZPCharArray* codesOf(ZPFont* font, const ZPString* string, DVKChain* pool = nullptr) {
   if (!font) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "No font selected for text");
     return nullptr;
   }
-  return (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string);
+  return (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string, pool);
 }
 
 int vertical(ZPFont* font) { return font && zpFontGetWMode(font) == 1 ? 1 : 0; }
@@ -378,7 +379,7 @@ ZPCharArray* adjustText(ZPParseContext* ctx, const ZPCharArray* chars) {
   return inserted ? zpCharArrayCreateFrom(nullptr, out.data(), out.size()) : nullptr;
 }
 
-int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
+int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust, bool settled) {
   if (!string) return 0;
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
@@ -434,8 +435,12 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
     if (!text->textAttribs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
 
-  ZPCharArray* chars = codesOf(gs->font, string);
+  ZPCharArray* chars = codesOf(gs->font, string, settled ? page->visPool : nullptr);
   if (!chars) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+  // Pooled characters go with the page; only heap ones are freed here.
+  auto release = [page](ZPCharArray* a) {
+    if (!zpPageOwnsMemory(page, a)) free(a);
+  };
   text->wordSpacing = chars->count == string->length ? gs->wordSpacing : 0;
   ZPQuad quad{};
   ZPPoint end{};
@@ -446,7 +451,7 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   text->horizontalScale = gs->horizontalScale;
   if (adjusting) {
     if (ZPCharArray* adjusted = adjustText(ctx, chars)) {
-      free(chars);
+      release(chars);
       chars = adjusted;
       if (chars->count == 0) {
         free(chars);
@@ -462,7 +467,7 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   if (zpTextModeClips(text->renderMode) && (!gs->clip || gs->clip->type != ZPVISUAL_TEXT)) {
     if (!zpPageBeginGroup(page, ZPGROUP_SELECT, nullptr)) {
       text->chars = nullptr;
-      free(chars);
+      release(chars);
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     gs->clip = &text->header;
@@ -526,7 +531,7 @@ int zpfShowText(ZPParseContext* ctx, ZPObj*) {
   if (o->kind != ZPOBJ_STRING) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Tj requires a string"));
   const ZPString* s = o->payload.str;
   if (!s || s->length == 0) return 0;
-  int rc = zpTextShowString(ctx, s, 1);
+  int rc = zpTextShowString(ctx, s, 1, true);
   zpTextFinishLast(pageOf(ctx));
   return rc;
 }
@@ -541,7 +546,7 @@ int zpfNextLineShow(ZPParseContext* ctx, ZPObj* op) {
   ZPObj string = *o;
   if (int rc = zpfNextLine(ctx, op)) return rc;
   if (!string.payload.str || string.payload.str->length == 0) return 0;
-  int rc = zpTextShowString(ctx, string.payload.str, 1);
+  int rc = zpTextShowString(ctx, string.payload.str, 1, true);
   zpTextFinishLast(pageOf(ctx));
   return rc;
 }
@@ -561,7 +566,7 @@ int zpfNextLineShowSpaced(ZPParseContext* ctx, ZPObj* op) {
   if (int rc = zpfSetCharSpacing(ctx, op)) return rc;
   if (int rc = zpfSetWordSpacing(ctx, op)) return rc;
   if (!string.payload.str || string.payload.str->length == 0) return 0;
-  int rc = zpTextShowString(ctx, string.payload.str, 0);
+  int rc = zpTextShowString(ctx, string.payload.str, 0, true);
   zpTextFinishLast(pageOf(ctx));
   return rc;
 }

@@ -40,7 +40,9 @@ int zpfSetGlyphWidthBBox(ZPParseContext* ctx, ZPObj* op);   // d1
 // ---- Showing strings ----------------------------------------------------------------------------
 // Makes the text visual of one string on the context's page and links it after the page's last
 // visual; adjust runs the letter-spacing adjustment (not for render mode 3). 0 or an error code.
-int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust);
+// A run that no later string joins (settled) takes its characters in the page's pool at once;
+// otherwise they stay on the heap to grow until zpTextFinishLast moves them.
+int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust, bool settled = false);
 // Appends a string's codes to the page's last visual (a TJ string joining the previous one).
 int zpTextAppendString(ZPParseContext* ctx, const ZPString* string);
 // Moves the last visual's character array from the heap into the page's pool.

@@ -8,6 +8,7 @@
 #include "content/text/zptextops.h"
 #include "content/zpcontentstate.h"
 #include "content/zptextvisual.h"
+#include "content/zpvisual.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
@@ -255,6 +256,12 @@ TEST_F(TextOperators, WideLetterSpacingLeavesWordGapMarkers) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(codes(runs[0]), (std::vector<int>{65, 66}));
   EXPECT_EQ(codes(runs[1]), (std::vector<int>{65, 66}));
+  // Whichever way a run's characters were made (in the pool at once, copied there after the
+  // markers, grown by a TJ), the page's pool holds them when the operator is done: none is left on
+  // the heap for nobody to free.
+  runs = show("BT /F1 1 Tf (AB) Tj 0.4 Tc (AB) ' 0 Tc [(A) -10 (B)] TJ (C) Tj ET", "/F1 " + kLatin);
+  ASSERT_EQ(runs.size(), 4u);
+  for (ZPText* t : runs) EXPECT_TRUE(t->chars && zpPageOwnsMemory(page, t->chars)) << codes(t).size();
 }
 
 TEST_F(TextOperators, TextVisualsTakeThePaintAndPendingMarkedContent) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -195,6 +196,47 @@ TEST_F(ScanTest, Numbers) {
   for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
 }
 
+// A real is its decimal value rounded to a double, then to a float, however many digits it has:
+// the short ones take a quicker path that must round the same (ties, leading zeros, 2^53, 22 places).
+TEST_F(ScanTest, RealsRoundAsTheirDecimalValueDoes) {
+  std::vector<std::string> texts = {
+      "0.1", "0.2", "0.3", "-0.7", "1.", ".000001", "0.0000000000000000000001", "0.00000000000000000000001",
+      "9007199254740992.", "9007199254740993.", "900719925474099.3", "1234567890123456.7", "0.1234567890123456",
+      "0.12345678901234567", "3.4028235", "16777217.", "16777216.5", "0.333333343267440796", "-0.", "-0.0",
+      "340282346638528859811704183484516925440.0", "0.000000000000000000000000000000000000000000001401298464",
+      "5.000000000000000000000000000000000000000001", "123.456", "-98.7654321", "0.5000000298023224",
+  };
+  // Random reals of every length up to 18 digits, the dot anywhere.
+  uint64_t seed = 88172645463325252u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    int length = 1 + static_cast<int>(next() % 18);
+    std::string digits;
+    for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + next() % 10);
+    digits.insert(next() % (digits.size() + 1), ".");
+    texts.push_back((next() & 1 ? "-" : "") + digits);
+  }
+  std::string content;
+  for (const auto& t : texts) content += t + " ";
+  V got = tokens(content, static_cast<int>(texts.size()) + 1);
+  ASSERT_EQ(got.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& t = texts[i];
+    std::string body = t[0] == '-' ? t.substr(1) : t;
+    double d = 0;
+    std::from_chars(body.data(), body.data() + body.size(), d, std::chars_format::fixed);
+    float f = static_cast<float>(d > FLT_MAX ? double(FLT_MAX) : d);
+    ZPObj expected;
+    zpObjSetReal(t[0] == '-' ? -f : f, &expected);
+    EXPECT_EQ(got[i], describe(expected)) << t;
+  }
+}
+
 TEST_F(ScanTest, CommentsOperatorsAndControlBytes) {
   struct Case {
     std::string in;
@@ -285,6 +327,8 @@ TEST_F(ScanTest, RunsReadFromAnInflatedBufferGiveTheSameTokens) {
       // Where the buffered reading hands a word back to the byte reader: a '-' after a digit ends
       // the word, a ')' and a control byte do not, and a lone '-' is a word of its own.
       "1-2 ", "abc)d ", "a\x01" "b ", "- ", "-x-y ", "/N(s)/M)", "(plain)(a(b)c)'",
+      // Brackets and dictionary marks, run together, split by blanks, and halves of marks.
+      "<</A[1[2]]>>", "[[]]", "< <", "> >", ">x ", "<>", "<<>>", "]]>>",
   };
   std::string text;
   // A megabyte of pieces and runs of spaces of changing lengths: the buffer ends some sixty times,
