@@ -301,7 +301,7 @@ void FindRepBaseDlg::ReplaceAll() {
         const ZPEditOptions options = TEViewOptions(view);
         ZPTypingScope typing(&options);
         if (!m_pReplace || !holding.Progress()) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-        else if (m_bHyperlinks) rc = dvkReplaceAllLinks(m_pFind, m_pReplace, nullptr, &m_pReplace->replaceCount);
+        else if (m_bHyperlinks) rc = dvkReplaceAllLinks(m_pFind, m_pReplace, nullptr, nullptr);
         else rc = dvkReplaceAll(m_pFind, m_pReplace);
       }
       changes = !m_pReplace ? 0 : m_bHyperlinks ? m_pReplace->replaceCount : zpReplaceInfoChangeCount(m_pReplace);
@@ -318,6 +318,8 @@ void FindRepBaseDlg::ReplaceAll() {
       if (changes > 0) {
         doc->SetModifiedFlag(true);
         view->RedrawEditedPages();
+        // The pages' content is as it was; the links' hit windows are not.
+        if (m_bHyperlinks) view->RefreshLinks();
       } else if (!batch) {
         view->SetZoom(zoom, zoomMode);
         if (page >= 0) view->GoToPage(page);
