@@ -11,6 +11,8 @@
 #include <wx/combobox.h>
 
 #include "edit/dvkfind.h"
+#include "gui/annots/colourpicker.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/text/findrepdialog.h"
 #include "gui/text/findresults.h"
 #include "gui/text/repformatdlg.h"
@@ -143,6 +145,35 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   find->EditFindFormat();
   SetModalHook(nullptr);
   EXPECT_EQ(find->GetFindFormatText(), " size");
+  // A fill colour picked in the format dialog shows on its colour button and is kept with the format.
+  COLORREF shownFill = 0;
+  bool noFill = true;
+  ColourValue keptFill;
+  SetModalHook([&](CDialog& dialog) {
+    if (auto* picker = dynamic_cast<CColourPicker*>(&dialog)) {
+      picker->ChooseColour(true, 1, 0, 0);
+      return IDOK;
+    }
+    auto* format = dynamic_cast<CFindRepFormatDialog*>(&dialog);
+    if (!format) return IDCANCEL;
+    format->FillCheck()->SetValue(true);
+    format->EnableStyleControls();
+    format->PickColour(false);
+    shownFill = format->FillButton()->GetColour();
+    noFill = format->FillButton()->IsNoColour();
+    format->FillCheck()->SetValue(false);
+    format->TransferDataFromWindow();
+    keptFill = format->m_fill;
+    return IDCANCEL;
+  });
+  find->EditFindFormat();
+  SetModalHook(nullptr);
+  EXPECT_EQ(shownFill, RGB(255, 0, 0));
+  EXPECT_FALSE(noFill);
+  uint8_t keptRgb[3] = {0, 0, 0};
+  keptFill.GetRGBBytes(keptRgb);
+  EXPECT_EQ(keptRgb[0], 255);
+  EXPECT_EQ(keptRgb[1], 0);
   EXPECT_TRUE(find->CanSearch());
   range.oddEven = RESTRICT_NONE;
   range.from = range.to = 1;
