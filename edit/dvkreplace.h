@@ -10,7 +10,10 @@
 struct DVKFind;
 struct ZPReplaceChange;
 struct ZPReplaceInfo;
+struct ZPSelect;
 struct ZPTLSelect;
+struct ZPUndoInfo;
+struct ZPUndoRecord;
 
 // Limits: an address read for one hyperlink replacement (characters), and the text one missing
 // character expands to (16-bit units) and is formatted in (bytes).
@@ -64,3 +67,9 @@ ZPReplaceChange* dvkFindNextLink(DVKFind* find, ZPReplaceInfo* info);
 int dvkReplaceAllLinks(DVKFind* find, ZPReplaceInfo* info, int32_t* objectCount, int32_t* count);
 // Replaces in the address of one hyperlink (a change record of dvkFindNextLink).
 int dvkReplaceLink(DVKFind* find, ZPReplaceInfo* info, ZPReplaceChange* link);
+// Both record each address they change on the document's undo stack (type ZPUNDO_LINK_ADDRESS,
+// "Replace Link"; a caller groups a run into one step). Undo of such a record: the address is found
+// again through its annotation's object (or its place among its page's links) and gets back the
+// value it had; the info's page is the link's and linksChanged is set. An address no longer there
+// is an error (DVK_ERR_DOES_NOT_EXIST).
+int dvkUndoLinkAddress(ZPSelect* select, ZPUndoRecord* record, ZPUndoInfo* info);

@@ -12,10 +12,16 @@
 #include "edit/dvkregex.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_internal.h"
+#include "edit/zpselectundo.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 
@@ -86,14 +92,9 @@ int writeAddress(const Address& a, const ichar* text) {
   return zpDictSetString(a.dict, a.key, value.c_str());
 }
 
-// The link annotations of page index in order (every Link, with or without an address).
+// The link annotations of a page's dictionary in order (every Link, with or without an address).
 template <typename Fn>
-int forPageLinks(ZPDoc* doc, int32_t index, Fn fn) {
-  ZPDict* pageDict = zpDocGetPageDict(doc, index);
-  if (!pageDict) {
-    dvkErrorClear();
-    return 0;
-  }
+int forLinksOf(ZPDict* pageDict, Fn fn) {
   ZPArray* annots = zpObjGetArray(probe(pageDict, "Annots", ZPOBJ_ARRAY));
   const int32_t count = annots ? zpArrayGetCount(annots) : 0;
   int32_t link = 0;
@@ -109,6 +110,63 @@ int forPageLinks(ZPDoc* doc, int32_t index, Fn fn) {
     if (rc < 0) return rc;
   }
   return 0;
+}
+
+// The link annotations of page index in order.
+template <typename Fn>
+int forPageLinks(ZPDoc* doc, int32_t index, Fn fn) {
+  ZPDict* pageDict = zpDocGetPageDict(doc, index);
+  if (!pageDict) {
+    dvkErrorClear();
+    return 0;
+  }
+  return forLinksOf(pageDict, fn);
+}
+
+// What a link-address undo record keeps: where the address is found again (the annotation's
+// object; for an annotation written into its page's Annots, the page's object and the link's place
+// there: both stay right when pages move) and the value it had, copied into the document's pool.
+struct LinkAddressUndo {
+  uint32_t annotId = 0;
+  uint32_t pageId = 0;
+  int32_t linkIndex = -1;
+  const ZPName* key = nullptr;
+  ZPObj before{};
+};
+
+// Records the address about to be written over as one undo record; nothing while recording is
+// suspended or the document has no undo stack.
+int recordAddress(ZPDoc* doc, ZPDict* annot, int32_t page, int32_t index, const Address& a) {
+  ZPSelect* select = zpDocGetSelect(doc);
+  if (!select || zpSelectUndoIsSuspended(select)) {
+    dvkErrorClear();
+    return 0;
+  }
+  const ZPName* key = zpNameIntern(a.key);
+  ZPDictEntry* entry = zpDictFind(a.dict, key);
+  if (!entry) return 0;
+  ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_LINK_ADDRESS, "Replace Link");
+  if (!r) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  auto* kept = static_cast<LinkAddressUndo*>(dvkChainAlloc(select->undoPool, sizeof(LinkAddressUndo)));
+  int rc = kept ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rc) {
+    *kept = LinkAddressUndo{};
+    kept->annotId = annot->id;
+    ZPDict* pageDict = annot->id ? nullptr : zpDocGetPageDict(doc, page);
+    kept->pageId = pageDict ? pageDict->id : 0;
+    kept->linkIndex = index;
+    kept->key = key;
+    rc = zpObjDeepCopy(doc, &entry->value, &kept->before);
+  }
+  if (rc) {
+    zpSelectUndoFreeRecord(select, r);
+    return rc;
+  }
+  r->data = kept;
+  r->page = page;
+  rc = zpSelectUndoPush(select, r);
+  if (rc) zpSelectUndoFreeRecord(select, r);
+  return rc;
 }
 
 // Link searches take the pages in the other parity from text searches: the flags name page
@@ -200,7 +258,8 @@ int dvkReplaceAllLinks(DVKFind* find, ZPReplaceInfo* info, int32_t* objectCount,
       free(address);
       if (!changed && find->regex && dvkErrorGetCode()) return dvkErrorGetCode();
       if (changed) {
-        int err = writeAddress(where, changed);
+        int err = recordAddress(doc, annot, page, index, where);
+        if (!err) err = writeAddress(where, changed);
         free(changed);
         if (err) return err;
         if (objectCount) (*objectCount)++;
@@ -238,7 +297,8 @@ int dvkReplaceLink(DVKFind* find, ZPReplaceInfo* info, ZPReplaceChange* link) {
   free(address);
   int rc = 0;
   if (differs) {
-    rc = writeAddress(where, changed);
+    rc = recordAddress(coreOf(find), link->annotDict, link->pageIndex, link->index, where);
+    if (!rc) rc = writeAddress(where, changed);
     if (!rc) {
       info->replaceCount++;
       rc = zpReplaceInfoAddLinkChange(info, link->annotDict, link->link, link->pageIndex, link->index);
@@ -247,4 +307,30 @@ int dvkReplaceLink(DVKFind* find, ZPReplaceInfo* info, ZPReplaceChange* link) {
   }
   free(changed);
   return rc;
+}
+
+int dvkUndoLinkAddress(ZPSelect* select, ZPUndoRecord* record, ZPUndoInfo* info) {
+  const auto* kept = record ? static_cast<const LinkAddressUndo*>(record->data) : nullptr;
+  ZPDoc* doc = select ? select->doc : nullptr;
+  if (!doc || !kept || !info) return 0;
+  ZPDict* annot = nullptr;
+  if (kept->annotId) {
+    annot = zpObjGetDict(zpDocGetObj(doc, kept->annotId));
+  } else if (ZPDict* pageDict = kept->pageId ? zpObjGetDict(zpDocGetObj(doc, kept->pageId)) : nullptr) {
+    forLinksOf(pageDict, [&](ZPDict* link, int32_t index) {
+      if (index != kept->linkIndex) return 0;
+      annot = link;
+      return -1;
+    });
+  }
+  dvkErrorClear();
+  Address where;
+  if (!annot || !linkAddress(annot, &where) || strcmp(where.key, zpNameGetStr(kept->key)) != 0) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("The hyperlink whose address was replaced is no longer there"));
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  if (int rc = zpDictPut(where.dict, kept->key, &kept->before)) return rc;
+  info->page = record->page;
+  info->linksChanged = 1;
+  return 0;
 }

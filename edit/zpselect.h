@@ -39,6 +39,7 @@ struct ZPUndoInfo {
   int32_t* pages;  // 0-based page indexes, owned by the info
   int32_t pageCount;
   int32_t type;    // the undone record's type
+  uint8_t linksChanged;  // a hyperlink's address was put back: the view's links are stale
 };
 
 // ---- Selection object --------------------------------------------------------------------------

@@ -323,6 +323,7 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info, int32_t openLevel = -1) {
       rc = mergePages(info, step);
     }
     if (step->noRedraw) info->noRedraw = 1;
+    if (step->linksChanged) info->linksChanged = 1;
     zpUndoInfoFree(step);
     if (rc) break;
   }

@@ -72,6 +72,7 @@ enum : uint16_t {
   ZPUNDO_DASH = 60,
   ZPUNDO_FIELD_VALUE = 61,  // a form field's value typed, ticked or chosen in its window
   ZPUNDO_ANNOT_PLACE = 62,  // an annotation or widget moved or resized: its dictionaries as they were
+  ZPUNDO_LINK_ADDRESS = 63,  // a hyperlink's address replaced: where it is and the value it had
   ZPUNDO_REDACTION = 28,
   ZPUNDO_REFRESH = 37,
   ZPUNDO_BEGIN = 21,

@@ -19,6 +19,7 @@
 #include "document/zpdoc.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
+#include "edit/dvkreplace.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
@@ -543,6 +544,8 @@ int undoUiObject(Ctx& c) {
   return 0;
 }
 
+int undoLinkAddress(Ctx& c) { return dvkUndoLinkAddress(c.select, c.r, c.info); }
+
 int undoRepositionLine(Ctx& c) {
   if (int rc = needPage(c)) return rc;
   ZPVisual* path = c.r->visual;
@@ -613,6 +616,7 @@ constexpr Entry kRestorers[] = {
     {ZPUNDO_WIDGET_DELETE, undoUiObject},
     {ZPUNDO_FIELD_VALUE, undoUiObject},
     {ZPUNDO_ANNOT_PLACE, undoUiObject},
+    {ZPUNDO_LINK_ADDRESS, undoLinkAddress},
     {ZPUNDO_REPOSITION_LINE, undoRepositionLine},
     {ZPUNDO_DASH, undoDash},
 };

@@ -428,6 +428,15 @@ ZPArray* zpDocGetNamedStyles(ZPDoc* doc, const ZPName* kind) {
   // Missing, or a value of another kind in a damaged file: a new empty array takes its place.
   ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
   if (!array || zpDictPutArray(docText->namedStyles, kind->text, array) != 0) return nullptr;
+  // After a save (a page snapshot is one) the private dictionary holds the copy that was written,
+  // which shares the arrays but not a kind made since: the new array goes there too, or the next
+  // save's pruning would not reach its styles and write references to nothing. Galley dicts live
+  // in the page content and stay out of what is written.
+  ZPDict* priv = privateDict(doc);
+  ZPDict* written = priv ? asDict(ownValue(priv, name("NamedStyles"))) : nullptr;
+  if (written && written != docText->namedStyles && !nameIs(kind, "Galley") &&
+      zpDictPutArray(written, kind->text, array) != 0)
+    return nullptr;
   return array;
 }
 

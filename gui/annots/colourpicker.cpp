@@ -6,10 +6,10 @@
 #include <charconv>
 #include <string>
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
-#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -22,6 +22,7 @@
 #include "gui/annots/swatchlist.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/numspinctrl.h"
+#include "gui/controls/tabctrlex.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/controls/themecolours.h"
 #include "gui/view/dravikwinutils.h"
@@ -200,9 +201,8 @@ CColourPicker::CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValu
 
   const int gap = FromDIP(6);
   auto* column = new wxBoxSizer(wxVERTICAL);
-  m_pTabs = new wxNotebook(this, wxID_ANY);
-  for (int i = 0; i < (swatchesAllowed ? 5 : 4); i++)
-    m_pTabs->AddPage(new wxPanel(m_pTabs, wxID_ANY, wxDefaultPosition, wxSize(1, 1)), kTabs[i]);
+  m_pTabs = new CTabCtrlEx(this, wxID_ANY);
+  for (int i = 0; i < (swatchesAllowed ? 5 : 4); i++) m_pTabs->InsertItem(i, kTabs[i]);
   m_pTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
     if (!m_bSyncing && e.GetSelection() >= 0) ChooseSpace(e.GetSelection());
   });
@@ -299,6 +299,8 @@ CColourPicker::CColourPicker(COrvaloUnekView* view, wxWindow* parent, ColourValu
   if (background != CLR_INVALID) {
     m_pPreview->SetBackground(background);
     for (CFillOrLine* fixed : m_pFixed) fixed->SetBackground(background);
+    // The tab strip stands on the dialog rather than in the menu colour.
+    m_pTabs->m_crBackground = ColourFromRef(background);
   }
   if (swatchesAllowed && GetProfileInt(kSection, "Swatches Open", 0) != 0) m_bOpenOnSwatches = true;
   UpdateAll();
@@ -347,9 +349,9 @@ PickedColour CColourPicker::Picked(bool fill) const {
 void CColourPicker::Touched() { m_changed[IsLineActive() ? kLine : kFill] = true; }
 
 void CColourPicker::SelectTab(int tab) {
-  if (tab < 0 || size_t(tab) >= m_pTabs->GetPageCount()) return;
+  if (tab < 0 || tab >= m_pTabs->GetItemCount()) return;
   m_bSyncing = true;
-  m_pTabs->SetSelection(size_t(tab));
+  m_pTabs->SetCurSel(tab);
   m_bSyncing = false;
 }
 

@@ -19,7 +19,7 @@ class CNumSpinCtrl;
 class COrvaloUnekView;
 class CSwatchList;
 class wxCheckBox;
-class wxNotebook;
+class CTabCtrlEx;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -122,7 +122,7 @@ class CColourPicker : public CBCGPDialogStyled {
   wxStaticText* GetComponentLabel(int index) const { return m_pLabels[index]; }
   CFillOrLine* GetPreview() const { return m_pPreview; }
   CSwatchList* GetSwatchList() const { return m_pList; }
-  wxNotebook* GetTabs() const { return m_pTabs; }
+  CTabCtrlEx* GetTabs() const { return m_pTabs; }
 
  protected:
   // The line-width variant's own row and buttons go here, before the dialog's buttons.
@@ -171,7 +171,7 @@ class CColourPicker : public CBCGPDialogStyled {
   int m_nAnchorStart = 0;
   int m_anchorStarts[4] = {0, 0, 0, 0};
 
-  wxNotebook* m_pTabs = nullptr;
+  CTabCtrlEx* m_pTabs = nullptr;
   CColourSliderCtrl* m_pSliders[4] = {};
   wxStaticText* m_pLabels[4] = {};
   wxTextCtrl* m_pEdits[4] = {};

@@ -18,6 +18,7 @@
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
@@ -159,8 +160,7 @@ NoteDialog::NoteDialog(int templateId, COrvaloUnekView* view, CAnnotNote* note, 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(appearance->GetStaticBox(), wxID_ANY, "&Colour:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
              gap);
-    m_pColour = new wxButton(appearance->GetStaticBox(), NOTEDLG_ID_COLOUR, wxString(), wxDefaultPosition,
-                             wxSize(FromDIP(48), -1));
+    m_pColour = new CColourButton(appearance->GetStaticBox(), NOTEDLG_ID_COLOUR, FromDIP(wxSize(48, 26)));
     row->Add(m_pColour, 0);
     appearance->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
   }
@@ -224,13 +224,8 @@ void NoteDialog::loadIconComboBox() {
 }
 
 void NoteDialog::ShowColour() {
-  if (m_pColour) {
-    wxImage swatch(FromDIP(32), FromDIP(12));
-    swatch.SetRGB(wxRect(0, 0, swatch.GetWidth(), swatch.GetHeight()), byteOf(m_currentColour[0]),
-                  byteOf(m_currentColour[1]), byteOf(m_currentColour[2]));
-    m_pColour->SetBitmap(bitmapOf(swatch));
-    m_pColour->Refresh();
-  }
+  if (m_pColour)
+    m_pColour->SetColour(RGB(byteOf(m_currentColour[0]), byteOf(m_currentColour[1]), byteOf(m_currentColour[2])), false);
   TintIcons();
 }
 

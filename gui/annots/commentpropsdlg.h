@@ -14,6 +14,7 @@
 
 #include "gui/controls/styledwrappers.h"
 
+class CColourButton;
 class CAnnotNote;
 class CNoteWnd;
 class COrvaloUnekView;
@@ -80,7 +81,7 @@ class NoteDialog : public CBCGPDialogStyled {
   wxTextCtrl* GetTitleEdit() const { return m_pTitle; }
   wxTextCtrl* GetAuthorEdit() const { return m_pAuthor; }
   wxTextCtrl* GetModifiedEdit() const { return m_pModified; }
-  wxButton* GetColourButton() const { return m_pColour; }
+  CColourButton* GetColourButton() const { return m_pColour; }
 
   // OK: the plan's changes reach the note (see NoteDialogPlanFor).
   void ApplyChanges();
@@ -110,7 +111,7 @@ class NoteDialog : public CBCGPDialogStyled {
   void OnCancel(wxCommandEvent& event);
 
   wxBitmapComboBox* m_pIcons = nullptr;
-  wxButton* m_pColour = nullptr;
+  CColourButton* m_pColour = nullptr;
   wxTextCtrl* m_pTitle = nullptr;
   wxTextCtrl* m_pAuthor = nullptr;
   wxTextCtrl* m_pModified = nullptr;

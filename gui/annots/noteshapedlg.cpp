@@ -20,6 +20,7 @@
 #include "document/zppage.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/notepopup.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
@@ -39,11 +40,7 @@ int componentOf(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 2
 
 bool differs(const float a[3], const float b[3]) { return a[0] != b[0] || a[1] != b[1] || a[2] != b[2]; }
 
-wxBitmap swatchOf(wxWindow* window, const float rgb[3]) {
-  wxImage swatch(window->FromDIP(32), window->FromDIP(12));
-  swatch.SetRGB(wxRect(0, 0, swatch.GetWidth(), swatch.GetHeight()), byteOf(rgb[0]), byteOf(rgb[1]), byteOf(rgb[2]));
-  return wxBitmap(swatch);
-}
+COLORREF refOf(const float rgb[3]) { return RGB(byteOf(rgb[0]), byteOf(rgb[1]), byteOf(rgb[2])); }
 
 }  // namespace
 
@@ -180,7 +177,7 @@ NoteShapeDialog::NoteShapeDialog(int templateId, COrvaloUnekView* view, CAnnotNo
     return l;
   };
   auto colourButton = [&](int id) {
-    auto* b = new wxButton(box, id, wxString(), wxDefaultPosition, wxSize(FromDIP(48), -1));
+    auto* b = new CColourButton(box, id, FromDIP(wxSize(48, 26)));
     grid->Add(b, 0);
     return b;
   };
@@ -274,8 +271,8 @@ void NoteShapeDialog::OnInitDialog() {
 void NoteShapeDialog::ShowLineWidth(float width) { m_pWidth->ChangeValue(wxString::FromUTF8(NoteShapeWidthText(width))); }
 
 void NoteShapeDialog::PaintColourButtons() {
-  m_pFillButton->SetBitmap(swatchOf(this, m_currentFill));
-  m_pLineButton->SetBitmap(swatchOf(this, m_currentStroke));
+  m_pFillButton->SetColour(refOf(m_currentFill), false);
+  m_pLineButton->SetColour(refOf(m_currentStroke), false);
   m_pFillButton->Refresh();
   m_pLineButton->Refresh();
 }

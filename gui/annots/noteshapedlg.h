@@ -16,6 +16,7 @@
 class CAnnotNote;
 class CNoteWnd;
 class COrvaloUnekView;
+class CColourButton;
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
@@ -121,8 +122,8 @@ class NoteShapeDialog : public CBCGPDialogStyled {
   void SetCurrentStroke(const float rgb[3]);
 
   wxCheckBox* GetFilledBox() const { return m_pFilled; }
-  wxButton* GetFillButton() const { return m_pFillButton; }
-  wxButton* GetLineButton() const { return m_pLineButton; }
+  CColourButton* GetFillButton() const { return m_pFillButton; }
+  CColourButton* GetLineButton() const { return m_pLineButton; }
   wxStaticText* GetFillLabel() const { return m_pFillLabel; }
   wxStaticText* GetLineLabel() const { return m_pLineLabel; }
   wxTextCtrl* GetWidthEdit() const { return m_pWidth; }
@@ -177,9 +178,9 @@ class NoteShapeDialog : public CBCGPDialogStyled {
 
   wxCheckBox* m_pFilled = nullptr;
   wxStaticText* m_pFillLabel = nullptr;
-  wxButton* m_pFillButton = nullptr;
+  CColourButton* m_pFillButton = nullptr;
   wxStaticText* m_pLineLabel = nullptr;
-  wxButton* m_pLineButton = nullptr;
+  CColourButton* m_pLineButton = nullptr;
   wxStaticText* m_pWidthLabel = nullptr;
   wxTextCtrl* m_pWidth = nullptr;
   wxStaticText* m_pPts = nullptr;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "annots/zpacroform.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/widgetprefspages.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/profile.h"
@@ -36,9 +37,9 @@ CWidgetPrefsAppear::CWidgetPrefsAppear(wxWindow* parent, const WidgetPrefsContex
   wxWindow* bb = borders->GetStaticBox();
   auto* bgrid = new wxFlexGridSizer(2, FromDIP(6), FromDIP(8));
   m_pFillBox = new wxCheckBox(bb, wxID_ANY, "Fill Colour:");
-  m_pFillButton = new wxButton(bb, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(48), -1));
+  m_pFillButton = new CColourButton(bb, wxID_ANY, FromDIP(wxSize(48, 26)));
   m_pLineBox = new wxCheckBox(bb, wxID_ANY, "Line Colour:");
-  m_pLineButton = new wxButton(bb, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(48), -1));
+  m_pLineButton = new CColourButton(bb, wxID_ANY, FromDIP(wxSize(48, 26)));
   m_pThicknessLabel = new wxStaticText(bb, wxID_ANY, "Line &Thickness:");
   m_pThickness = new wxChoice(bb, wxID_ANY);
   for (const char* t : {"Thin", "Medium", "Thick"}) m_pThickness->Append(t);
@@ -57,7 +58,7 @@ CWidgetPrefsAppear::CWidgetPrefsAppear(wxWindow* parent, const WidgetPrefsContex
   m_pFontSize = new wxChoice(tb, wxID_ANY);
   for (int s : kWidgetFontSizes) m_pFontSize->Append(wxString::Format("%d", s));
   auto* colourLabel = new wxStaticText(tb, wxID_ANY, "Text &Colour:");
-  m_pTextButton = new wxButton(tb, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(48), -1));
+  m_pTextButton = new CColourButton(tb, wxID_ANY, FromDIP(wxSize(48, 26)));
   auto* fontLabel = new wxStaticText(tb, wxID_ANY, "Font:");
   m_pFont = new wxChoice(tb, wxID_ANY);
   for (const char* f : kWidgetFontNames) m_pFont->Append(f);
@@ -135,9 +136,8 @@ void CWidgetPrefsAppear::SyncBoxes() {
   m_pThicknessLabel->Enable(line);
 }
 
-void CWidgetPrefsAppear::ShowButtonColour(wxButton* button, const int rgb[3]) {
-  button->SetBackgroundColour(wxColour(rgb[0], rgb[1], rgb[2]));
-  button->Refresh();
+void CWidgetPrefsAppear::ShowButtonColour(CColourButton* button, const int rgb[3]) {
+  button->SetColour(RGB(unsigned(rgb[0]), unsigned(rgb[1]), unsigned(rgb[2])), false);
 }
 
 void CWidgetPrefsAppear::SetFillColour(const int rgb[3]) {

@@ -14,6 +14,7 @@
 #include "gui/annots/widgetprefsrules.h"
 #include "gui/annots/widgetprefssheet.h"
 
+class CColourButton;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -87,9 +88,9 @@ class CWidgetPrefsAppear : public CWidgetPrefsPage {
   const int* GetTextColour() const { return m_text; }
   wxCheckBox* GetFillBox() const { return m_pFillBox; }
   wxCheckBox* GetLineBox() const { return m_pLineBox; }
-  wxButton* GetFillButton() const { return m_pFillButton; }
-  wxButton* GetLineButton() const { return m_pLineButton; }
-  wxButton* GetTextButton() const { return m_pTextButton; }
+  CColourButton* GetFillButton() const { return m_pFillButton; }
+  CColourButton* GetLineButton() const { return m_pLineButton; }
+  CColourButton* GetTextButton() const { return m_pTextButton; }
   wxChoice* GetThickness() const { return m_pThickness; }
   wxChoice* GetFontSize() const { return m_pFontSize; }
   wxChoice* GetFont() const { return m_pFont; }
@@ -97,7 +98,7 @@ class CWidgetPrefsAppear : public CWidgetPrefsPage {
   void SyncBoxes();
 
  private:
-  void ShowButtonColour(wxButton* button, const int rgb[3]);
+  void ShowButtonColour(CColourButton* button, const int rgb[3]);
   void ChooseColour(int which);
   bool m_bTextShown = false;  // the field's kind has text (push buttons, text and choice fields)
   bool m_bDisabled = false;   // a signature: nothing loaded, nothing applied
@@ -108,9 +109,9 @@ class CWidgetPrefsAppear : public CWidgetPrefsPage {
   int m_nWidth0 = 0, m_nClass0 = 0, m_nSize0 = 0;
   wxCheckBox* m_pFillBox = nullptr;
   wxCheckBox* m_pLineBox = nullptr;
-  wxButton* m_pFillButton = nullptr;
-  wxButton* m_pLineButton = nullptr;
-  wxButton* m_pTextButton = nullptr;
+  CColourButton* m_pFillButton = nullptr;
+  CColourButton* m_pLineButton = nullptr;
+  CColourButton* m_pTextButton = nullptr;
   wxStaticText* m_pThicknessLabel = nullptr;
   wxChoice* m_pThickness = nullptr;
   wxChoice* m_pFontSize = nullptr;

@@ -8,6 +8,7 @@
 
 #include "annots/zpacroform.h"
 #include "gui/annots/annotwidget.h"
+#include "gui/annots/colourbuttons.h"
 #include "document/zppage.h"
 #include "gui/annots/widgetprefspages.h"
 #include "gui/controls/messagebox.h"

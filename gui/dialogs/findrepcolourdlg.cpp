@@ -3,7 +3,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/clrpicker.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -16,7 +15,9 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_style.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/colourexchange.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
@@ -28,10 +29,11 @@ namespace {
 
 enum { CHECK_FILL, CHECK_STROKE, CHECK_TEXT, CHECK_GRAPHICS };
 
-wxColour shown(const ColourValue& value) {
+// A swatch shows a value as its RGB bytes, or as no colour.
+void showOn(CColourButton* swatch, const ColourValue& value) {
   uint8_t rgb[3];
   value.GetRGBBytes(rgb);
-  return wxColour(rgb[0], rgb[1], rgb[2]);
+  swatch->SetColour(RGB(rgb[0], rgb[1], rgb[2]), value.kind == COLOUR_KIND_NONE);
 }
 
 }  // namespace
@@ -96,15 +98,10 @@ FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
   static const char* const kChecks[] = {"&Fill", "Stro&ke", "Change &text", "Change &graphics"};
   for (int row = 0; row < 2; row++) {
     grid->Add(new wxStaticText(body, wxID_ANY, row == 0 ? "Find:" : "Replace:"), 0, wxALIGN_CENTRE_VERTICAL);
-    auto* swatch = new wxColourPickerCtrl(body, wxID_ANY, *wxBLACK);
+    auto* swatch = new CColourButton(body, wxID_ANY, FromDIP(wxSize(48, 26)));
     grid->Add(swatch, 0, wxALIGN_CENTRE_VERTICAL);
     (row == 0 ? m_pFindSwatch : m_pReplaceSwatch) = swatch;
-    swatch->Bind(wxEVT_COLOURPICKER_CHANGED, [this, row](wxColourPickerEvent& e) {
-      const wxColour c = e.GetColour();
-      // A CMYK colour stays CMYK with the picked colour's components.
-      ColourValue& value = row == 0 ? m_find[0] : m_replace[0];
-      value.Set(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, c.Red(), c.Green(), c.Blue(), 0);
-    });
+    swatch->Bind(wxEVT_BUTTON, [this, row](wxCommandEvent&) { ChooseSwatch(row); });
     for (int i = row * 2; i < row * 2 + 2; i++) {
       m_pChecks[i] = new wxCheckBox(body, wxID_ANY, kChecks[i]);
       m_pChecks[i]->SetValue(true);
@@ -185,8 +182,16 @@ void FindRepColourDlg::InitColours() {
 }
 
 void FindRepColourDlg::ShowSwatches() {
-  m_pFindSwatch->SetColour(shown(m_find[0]));
-  m_pReplaceSwatch->SetColour(shown(m_replace[0]));
+  showOn(m_pFindSwatch, m_find[0]);
+  showOn(m_pReplaceSwatch, m_replace[0]);
+}
+
+void FindRepColourDlg::ChooseSwatch(int row) {
+  ColourValue& value = row == 0 ? m_find[0] : m_replace[0];
+  ToveksPicker picker(true, value, this);
+  if (picker.DoModal() != IDOK) return;
+  picker.GetColourValue(&value);
+  ShowSwatches();
 }
 
 void FindRepColourDlg::ChooseRange(bool current) {

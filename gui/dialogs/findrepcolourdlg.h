@@ -9,7 +9,7 @@
 
 class wxCheckBox;
 class wxChoice;
-class wxColourPickerCtrl;
+class CColourButton;
 class wxRadioButton;
 struct ZPDoc;
 
@@ -49,6 +49,11 @@ class FindRepColourDlg : public PageRangeDialog {
   int32_t GetChangeCount() const { return m_nChanged; }
   // The check box rule: at least one paint and one kind of object stay checked.
   void OnCheck(int which);
+  // A swatch clicked (0 find, 1 replace): the simple colour picker in fill mode on its colour; OK
+  // makes the picked colour that colour.
+  void ChooseSwatch(int row);
+  CColourButton* GetFindSwatch() const { return m_pFindSwatch; }
+  CColourButton* GetReplaceSwatch() const { return m_pReplaceSwatch; }
 
  protected:
   bool ReadFields() override;
@@ -63,8 +68,8 @@ class FindRepColourDlg : public PageRangeDialog {
   ColourValue m_find[2], m_replace[2];
   bool m_bHaveNew = false, m_bHaveOld = false, m_bKeepSpace = false, m_bLineMode = false, m_bInitialised = false;
   ColourValue m_new, m_old;
-  wxColourPickerCtrl* m_pFindSwatch = nullptr;
-  wxColourPickerCtrl* m_pReplaceSwatch = nullptr;
+  CColourButton* m_pFindSwatch = nullptr;
+  CColourButton* m_pReplaceSwatch = nullptr;
   wxCheckBox* m_pChecks[4] = {};
   wxRadioButton* m_pCurrent = nullptr;
   wxRadioButton* m_pAll = nullptr;

@@ -14,6 +14,7 @@
 
 #include "content/zpcolour.h"
 #include "edit/zptlselect_attribs.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/controls/messagebox.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/dravikwinutils.h"
@@ -123,7 +124,7 @@ CDecorationDlg::CDecorationDlg(COrvaloUnekView* view, int kind) : m_pView(view),
   main->Add(grid, 0, wxALL, 10);
   auto* colourRow = new wxBoxSizer(wxHORIZONTAL);
   colourRow->Add(new wxStaticText(this, wxID_ANY, "&Colour:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  m_pColour = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(40, 20), wxBORDER_SIMPLE);
+  m_pColour = new CColourButton(this, wxID_ANY, FromDIP(wxSize(48, 26)));
   colourRow->Add(m_pColour, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   m_pChoose = new wxButton(this, wxID_ANY, "C&hoose...");
   colourRow->Add(m_pChoose, 0, wxRIGHT, 6);
@@ -145,6 +146,8 @@ CDecorationDlg::CDecorationDlg(COrvaloUnekView* view, int kind) : m_pView(view),
   BindHelpTopic(this, FindWindow(wxID_HELP), "UnderlineStrikethrough");
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
   m_pChoose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChoose(); });
+  // The colour button chooses as "C&hoose..." does.
+  m_pColour->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChoose(); });
   for (wxCheckBox* box : {m_pEnable, m_pAutoWeight, m_pAutoOffset, m_pSameColour})
     box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) { OnBoxClicked(box); });
   ApplyVisualManagerStyle();
@@ -160,7 +163,7 @@ void CDecorationDlg::ShowRecord() {
   if (!m_pRecord) {
     // Nothing to edit: only the buttons work.
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_pEnable, m_pWeight, m_pAutoWeight, m_pOffset, m_pAutoOffset,
-                                                        m_pChoose, m_pSameColour})
+                                                        m_pChoose, m_pColour, m_pSameColour})
       w->Disable();
     return;
   }
@@ -177,8 +180,7 @@ void CDecorationDlg::ShowRecord() {
   ZPPage* page = m_pView ? m_pView->GetCurPage() : nullptr;
   zpColourGetRGB(page, rgb, &colour);
   const auto byte = [](float v) { return static_cast<unsigned char>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f); };
-  m_pColour->SetBackgroundColour(wxColour(byte(rgb[0]), byte(rgb[1]), byte(rgb[2])));
-  m_pColour->Refresh();
+  m_pColour->SetColour(RGB(byte(rgb[0]), byte(rgb[1]), byte(rgb[2])), false);
   EnableControls();
 }
 
@@ -192,6 +194,7 @@ void CDecorationDlg::EnableControls() {
   m_pWeight->Enable(e.weight);
   m_pOffset->Enable(e.offset);
   m_pChoose->Enable(e.choose);
+  m_pColour->Enable(e.choose);
 }
 
 void CDecorationDlg::OnBoxClicked(wxCheckBox* box) {
@@ -214,14 +217,13 @@ void CDecorationDlg::SetPickedColour(unsigned char r, unsigned char g, unsigned 
   ZPColour colour{};
   zpColourSetRGB(&colour, r / 255.0f, g / 255.0f, b / 255.0f);
   zpTDSetColour(m_pRecord, m_kind, &colour);
-  m_pColour->SetBackgroundColour(wxColour(r, g, b));
-  m_pColour->Refresh();
+  m_pColour->SetColour(RGB(r, g, b), false);
 }
 
 void CDecorationDlg::OnChoose() {
   if (!m_pRecord) return;
   wxColourData data;
-  data.SetColour(m_pColour->GetBackgroundColour());
+  data.SetColour(ColourFromRef(m_pColour->GetColour()));
   wxColourDialog dialog(this, &data);
   if (dialog.ShowModal() == wxID_OK) {
     const wxColour c = dialog.GetColourData().GetColour();

@@ -12,7 +12,7 @@ class COrvaloUnekView;
 class CTextEditor;
 class wxButton;
 class wxCheckBox;
-class wxPanel;
+class CColourButton;
 class wxTextCtrl;
 struct ZPTLSelect;
 
@@ -70,6 +70,7 @@ class CDecorationDlg : public CBCGPDialogStyled {
   wxCheckBox* AutoOffsetBox() const { return m_pAutoOffset; }
   wxCheckBox* SameColourBox() const { return m_pSameColour; }
   wxButton* ChooseButton() const { return m_pChoose; }
+  CColourButton* ColourButton() const { return m_pColour; }
 
  private:
   void ShowRecord();
@@ -88,7 +89,7 @@ class CDecorationDlg : public CBCGPDialogStyled {
   wxCheckBox* m_pAutoWeight = nullptr;
   wxTextCtrl* m_pOffset = nullptr;
   wxCheckBox* m_pAutoOffset = nullptr;
-  wxPanel* m_pColour = nullptr;
+  CColourButton* m_pColour = nullptr;
   wxButton* m_pChoose = nullptr;
   wxCheckBox* m_pSameColour = nullptr;
 };

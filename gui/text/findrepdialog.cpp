@@ -301,7 +301,7 @@ void FindRepBaseDlg::ReplaceAll() {
         const ZPEditOptions options = TEViewOptions(view);
         ZPTypingScope typing(&options);
         if (!m_pReplace || !holding.Progress()) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-        else if (m_bHyperlinks) rc = dvkReplaceAllLinks(m_pFind, m_pReplace, nullptr, &m_pReplace->replaceCount);
+        else if (m_bHyperlinks) rc = dvkReplaceAllLinks(m_pFind, m_pReplace, nullptr, nullptr);
         else rc = dvkReplaceAll(m_pFind, m_pReplace);
       }
       changes = !m_pReplace ? 0 : m_bHyperlinks ? m_pReplace->replaceCount : zpReplaceInfoChangeCount(m_pReplace);
@@ -318,6 +318,8 @@ void FindRepBaseDlg::ReplaceAll() {
       if (changes > 0) {
         doc->SetModifiedFlag(true);
         view->RedrawEditedPages();
+        // The pages' content is as it was; the links' hit windows are not.
+        if (m_bHyperlinks) view->RefreshLinks();
       } else if (!batch) {
         view->SetZoom(zoom, zoomMode);
         if (page >= 0) view->GoToPage(page);
@@ -328,6 +330,11 @@ void FindRepBaseDlg::ReplaceAll() {
     FreeFind();
     DocumentChanged();
     if (rc) break;
+    // A portfolio's run goes on in each following member, as one more pass.
+    if (!batch && chunk + 1 == chunks.size() && !m_bStop && ShowNextSearchedDocument() == NextDocument::Moved) {
+      chunk = size_t(-1);
+      continue;
+    }
     // What this batch changed is saved before the next one, under the one numbered name.
     if (batch && chunk + 1 < chunks.size() && changes > 0) {
       SetChangeCounter("Saving results so far...");
@@ -1221,15 +1228,46 @@ void CFindRepDialog::FindNext() {
   // from the page's first match again, as Replace finds the match by it.
   if (match && fromCaret) place.ordinal = OrdinalOnPage(view, match, place.page);
   if (match) {
+    m_pWalkStart = nullptr;
     TakeMatch(view, match, place);
   } else if (rc && rc != DVK_ERR_CANCEL && !m_bStop) {
     ShowLastError();
   } else {
     // The next press starts again at the current page.
     ForgetCurrent();
-    NotFound(!continued);
+    // A portfolio's search goes on from the top of each following member.
+    const NextDocument next = m_bStop ? NextDocument::None : ShowNextSearchedDocument();
+    if (next == NextDocument::Moved) {
+      SetBusy(false);
+      FindNext();
+      return;
+    }
+    if (next == NextDocument::None) NotFound(!continued);
   }
   SetBusy(false);
+}
+
+FindRepBaseDlg::NextDocument CFindRepDialog::ShowNextSearchedDocument() {
+  COrvaloUnekView* view = m_range.kind == SEARCH_PORTFOLIO ? ActivePageView() : nullptr;
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf) return NextDocument::None;
+  if (!m_pWalkStart) m_pWalkStart = pdf;
+  // The window shows the portfolio itself, or one of its members.
+  ZPDoc* next = zpDocGetCollectionParent(pdf) ? zpDocOpenNextCollectionFile(pdf)
+                : zpDocIsCollection(pdf) && zpDocGetCollectionCount(pdf) > 0 ? zpDocOpenCollectionFile(pdf, 0)
+                                                                             : nullptr;
+  if (!next || next == m_pWalkStart) {
+    m_pWalkStart = nullptr;
+    dvkErrorClear();
+    return NextDocument::None;
+  }
+  if (view->GetDocument()->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
+    m_pWalkStart = nullptr;
+    ShowLastError();
+    return NextDocument::Failed;
+  }
+  DropFind();
+  return NextDocument::Moved;
 }
 
 void CFindRepDialog::FindPrevious() {

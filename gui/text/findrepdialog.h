@@ -35,6 +35,7 @@ class wxStaticText;
 struct DVKDoc;
 struct DVKFind;
 struct ZPReplaceInfo;
+struct ZPDoc;
 struct ZPTLSelect;
 
 class FindRepBaseDlg : public wxDialog {
@@ -85,6 +86,10 @@ class FindRepBaseDlg : public wxDialog {
   virtual wxComboBox* ReplaceCombo() = 0;
   // After a run that changed the document: what the dialog keeps about matches is stale.
   virtual void DocumentChanged() {}
+  // What follows the active document in the search (a portfolio's next member shown in the window):
+  // moved to it, nothing follows, or it could not be shown (said).
+  enum class NextDocument { Moved, None, Failed };
+  virtual NextDocument ShowNextSearchedDocument() { return NextDocument::None; }
 
   void FreeFind();
   // Builds the shared row of the status line, the change counter and the Stop button.
@@ -229,6 +234,9 @@ class CFindRepDialog : public FindRepBaseDlg {
   // The place of the last match belongs to the document it was found in.
   void ForgetIfOtherDocument(COrvaloUnekView* view);
   void NotFound(bool newSearch);
+  // The portfolio range: the member after the active document (the portfolio itself is followed by
+  // its first member) shown in the window, until the walk is back at the document it began in.
+  NextDocument ShowNextSearchedDocument() override;
   // A search of a button, the controls disabled meanwhile; the focus goes back to the find field
   // when the search came from there, else to the button.
   void RunSearch(void (CFindRepDialog::*search)(), wxWindow* button);
@@ -287,4 +295,5 @@ class CFindRepDialog : public FindRepBaseDlg {
   bool m_bFromCaret = false;     // this search starts at the caret the person moved
   FindMatchPlace m_current;
   const DVKDoc* m_pSearchedDoc = nullptr;  // compared, never used: the document of m_current
+  ZPDoc* m_pWalkStart = nullptr;  // compared, never used: the document a portfolio walk began in
 };

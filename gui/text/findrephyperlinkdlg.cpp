@@ -146,7 +146,16 @@ wxString LinkAddressText(ZPDict* annot) {
 
 // ---- The dialog -------------------------------------------------------------------------------------
 
-CFindRepHyperlinkDlg::CFindRepHyperlinkDlg() : FindRepBaseDlg(kWindowName) {}
+CFindRepHyperlinkDlg::CFindRepHyperlinkDlg() : FindRepBaseDlg(kWindowName) {
+  // The base's Replace All then replaces in link addresses, as one undo step.
+  m_bHyperlinks = 1;
+}
+
+void CFindRepHyperlinkDlg::DocumentChanged() {
+  m_pFoundLink = nullptr;
+  m_bFound = false;
+  m_found = ZPReplaceChange{};
+}
 
 CFindRepHyperlinkDlg::~CFindRepHyperlinkDlg() { delete m_pRange; }
 
@@ -709,59 +718,13 @@ void CFindRepHyperlinkDlg::OnReplaceAll() {
   }
   EnableControls(false);
   m_pReplaceAll->Enable();
-  ReplaceAllLinks();
+  DocumentChanged();
+  ReplaceAll();
   ClearStatus();
   if (m_pReplace) zpReplaceInfoClearChanges(m_pReplace);
   EnableControls(true);
   Refresh();
   if (CFindResults* results = GetFindResults(m_pFrame, false)) results->SearchDone();
-}
-
-void CFindRepHyperlinkDlg::ReplaceAllLinks() {
-  COrvaloUnekView* view = ActivePageView();
-  m_nTotal = 0;
-  if (!view) return;
-  m_pReplaceAll->SetLabel(kStopLabel);
-  SetBusy(true);
-  FreeFind();
-  m_pFoundLink = nullptr;
-  m_bFound = false;
-  m_nSearchMode = 1;
-  m_pFind = populateFindInfo(false, false);
-  if (!m_pFind) {
-    m_pReplaceAll->SetLabel(kReplaceAllLabel);
-    SetBusy(false);
-    return;
-  }
-  AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
-  int rc = 0;
-  int32_t objects = 0, count = 0;
-  {
-    wxBusyCursor wait;
-    wxWindowDisabler others(this);
-    SetChangeCounter("");
-    m_bReplaceRunning = 1;
-    populateReplaceInfo(true, false);
-    if (m_pReplace && m_pReplace->text) AddToHistory(m_pReplaceCombo, m_pReplaceCombo->GetValue());
-    rc = m_pReplace ? dvkReplaceAllLinks(m_pFind, m_pReplace, &objects, &count) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ReleaseReplaceTexts();
-    m_bReplaceRunning = 0;
-    if (count > 0) {
-      view->GetDocument()->SetModifiedFlag(true);
-      view->RefreshLinks();
-    }
-    m_nTotal = count;
-  }
-  FreeFind();
-  m_pReplaceAll->SetLabel(kReplaceAllLabel);
-  SetChangeCounter("");
-  ClearStatus();
-  SetBusy(false);
-  const bool stopped = m_bStop != 0 || rc == DVK_ERR_CANCEL;
-  m_bStop = 0;
-  if (rc && !stopped) ShowLastError();
-  AfxMessageBox(wxString::Format("Replaced %d occurrences in text\n", m_nTotal), MB_OK | MB_ICONINFORMATION);
-  writeTestState();
 }
 
 void CFindRepHyperlinkDlg::OnShowResults() {

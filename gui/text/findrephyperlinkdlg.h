@@ -114,6 +114,8 @@ class CFindRepHyperlinkDlg : public FindRepBaseDlg {
   COrvaloUnekView* ActivePageView() override;
   wxComboBox* FindCombo() override { return m_pFindCombo; }
   wxComboBox* ReplaceCombo() override { return m_pReplaceCombo; }
+  // What the dialog kept of the link found last is stale after a run.
+  void DocumentChanged() override;
 
  private:
   void FindNextLink();
@@ -121,8 +123,6 @@ class CFindRepHyperlinkDlg : public FindRepBaseDlg {
   void ShowFoundLink(COrvaloUnekView* view, ZPReplaceChange* change);
   // The matches of the searched document as rows of Find Results; 31 when stopped.
   int ListMatches(class CFindResults* results);
-  // Every link of the range replaced (the base's run replaces page text): the count reported.
-  void ReplaceAllLinks();
   void LoadOptions();
   void SaveOptions();
   void OnCharHook(class wxKeyEvent& event);

@@ -19,6 +19,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "gui/annots/colourexchange.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/colourpicker.h"
 #include "gui/dialogs/galleyfittingdlg.h"
 #include "gui/text/custfontcombobox.h"
@@ -39,23 +40,12 @@ namespace {
 constexpr const char* kSection = "Replace Format";
 const char* const kSizes[] = {"#", "2", "4", "6", "8", "9", "10", "12", "14", "16", "18", "20", "24", "28", "32", "36", "48", "72"};
 
-// A colour button's face: the colour, or a crossed white square for no colour.
-wxBitmap swatch(const ColourValue& value, wxWindow* window) {
-  const wxSize size = window->FromDIP(wxSize(28, 14));
-  wxBitmap bitmap(size);
-  wxMemoryDC dc(bitmap);
+// A colour button shows a value's RGB bytes, or no colour.
+void showOn(CColourButton* button, const ColourValue& value) {
   uint8_t rgb[3] = {255, 255, 255};
   const bool none = !value.IsComponents();
   if (!none) value.GetRGBBytes(rgb);
-  dc.SetBrush(wxBrush(wxColour(rgb[0], rgb[1], rgb[2])));
-  dc.SetPen(*wxBLACK_PEN);
-  dc.DrawRectangle(0, 0, size.x, size.y);
-  if (none) {
-    dc.SetPen(*wxRED_PEN);
-    dc.DrawLine(0, size.y - 1, size.x, 0);
-  }
-  dc.SelectObject(wxNullBitmap);
-  return bitmap;
+  button->SetColour(RGB(rgb[0], rgb[1], rgb[2]), none);
 }
 
 }  // namespace
@@ -96,11 +86,11 @@ void CFindRepFormatDialog::Build() {
   m_pLabels[2] = new wxStaticText(this, wxID_ANY, m_bFindMode ? "Colour:" : "&Colour:");
   m_pFillCheck = new wxCheckBox(this, wxID_ANY, "&Fill");
   m_pFillCheck->SetToolTip("Enables Fill Colour window...");
-  m_pFillButton = new wxBitmapButton(this, wxID_ANY, swatch(m_fill, this));
+  m_pFillButton = new CColourButton(this, wxID_ANY, FromDIP(wxSize(38, 24)));
   m_pFillButton->SetToolTip("Change fill, line colour and line width of text or shapes\nObject fill/line colour");
   m_pStrokeCheck = new wxCheckBox(this, wxID_ANY, "Stro&ke");
   m_pStrokeCheck->SetToolTip("Enables Stroke Colour window...");
-  m_pStrokeButton = new wxBitmapButton(this, wxID_ANY, swatch(m_stroke, this));
+  m_pStrokeButton = new CColourButton(this, wxID_ANY, FromDIP(wxSize(38, 24)));
   auto* colours = new wxBoxSizer(wxHORIZONTAL);
   colours->Add(m_pFillCheck, 0, wxALIGN_CENTRE_VERTICAL);
   colours->Add(m_pFillButton, 0, wxLEFT | wxRIGHT, FromDIP(4));
@@ -140,8 +130,8 @@ void CFindRepFormatDialog::EnableStyleControls() {
 }
 
 void CFindRepFormatDialog::UpdateColourButtons() {
-  m_pFillButton->SetBitmapLabel(swatch(m_fill, this));
-  m_pStrokeButton->SetBitmapLabel(swatch(m_stroke, this));
+  showOn(m_pFillButton, m_fill);
+  showOn(m_pStrokeButton, m_stroke);
 }
 
 void CFindRepFormatDialog::PickColour(bool stroke) {

@@ -12,6 +12,7 @@
 #include "gui/controls/styledwrappers.h"
 #include "text/zptlautofit.h"
 
+class CColourButton;
 class COrvaloUnekView;
 class ViewHost;
 class wxButton;
@@ -44,8 +45,8 @@ class CFindRepFormatDialog : public CBCGPDialogStyled {
   wxComboBox* SizeBox() const { return m_pSize; }
   wxCheckBox* FillCheck() const { return m_pFillCheck; }
   wxCheckBox* StrokeCheck() const { return m_pStrokeCheck; }
-  wxButton* FillButton() const { return m_pFillButton; }
-  wxButton* StrokeButton() const { return m_pStrokeButton; }
+  CColourButton* FillButton() const { return m_pFillButton; }
+  CColourButton* StrokeButton() const { return m_pStrokeButton; }
   wxCheckBox* ApplyStyleCheck() const { return m_pApplyStyle; }
 
   // The results, kept between openings.
@@ -74,8 +75,8 @@ class CFindRepFormatDialog : public CBCGPDialogStyled {
   wxStaticText* m_pLabels[3] = {};
   wxCheckBox* m_pFillCheck = nullptr;
   wxCheckBox* m_pStrokeCheck = nullptr;
-  wxButton* m_pFillButton = nullptr;
-  wxButton* m_pStrokeButton = nullptr;
+  CColourButton* m_pFillButton = nullptr;
+  CColourButton* m_pStrokeButton = nullptr;
   wxCheckBox* m_pApplyStyle = nullptr;
 };
 

@@ -418,6 +418,7 @@ void COrvaloUnekView::OnEditUndo() {
   // The annotation layer takes its part of the step (a note added or deleted).
   if (UndoAnnotationLayerStep(this, info) != 0) ShowLastError();
   const int32_t page = info->page;
+  const bool linksChanged = info->linksChanged != 0;
   zpUndoInfoFree(info);
   ForgetPagePictures();
   FreePageLayout();
@@ -425,6 +426,7 @@ void COrvaloUnekView::OnEditUndo() {
   const int32_t count = doc->GetPageCount();
   if (page >= 0 && page < count) GoToPage(page, 1);
   else if (GetCurPageNum() >= 0 && GetCurPageNum() < count) GoToPage(GetCurPageNum(), 1);
+  if (linksChanged) RefreshLinks();
   RedrawAll();
   doc->SetModifiedFlag(true);
 }

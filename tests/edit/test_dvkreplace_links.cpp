@@ -1,6 +1,6 @@
 // Replacement in hyperlink addresses: URIs and files of link actions across pages, %20 in the
 // search text, regular-expression groups, the page parity of link searches, finding links one by
-// one, and a single replacement with its bounds.
+// one, a single replacement with its bounds, and the undo of what they changed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
+#include "edit/zpselect.h"
+#include "document/zpdocapi.h"
 #include "analysis/runway.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -162,6 +164,38 @@ TEST_F(LinkReplace, OneLinkAndItsBounds) {
   EXPECT_EQ(dvkReplaceLink(f, info.get(), &found), DVK_ERR_LIMIT_CHECK);
   EXPECT_EQ(address(0, 2).size(), 619u);
   dvkFindFree(f);
+}
+
+TEST_F(LinkReplace, ChangedAddressesUndoToTheirOwnBytes) {
+  ZPSelect* select = zpDocGetSelect(dvkDocGetZPDoc(doc));
+  ASSERT_NE(select, nullptr);
+  // A run in one group undoes as one step: both addresses as they were read.
+  DVKFind* f = find(u"example.org");
+  info->text = u"example.com";
+  ASSERT_EQ(zpSelectUndoBegin(select, "Replace All"), 0);
+  ASSERT_EQ(dvkReplaceAllLinks(f, info.get(), nullptr, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpSelectUndoEndMark(select), 0);
+  dvkFindFree(f);
+  ASSERT_EQ(address(2, 0), "http://example.com/p");
+  ZPUndoInfo* undone = zpSelectUndo(select);
+  ASSERT_NE(undone, nullptr) << dvkErrorGetMessage();
+  EXPECT_TRUE(undone->linksChanged);
+  zpUndoInfoFree(undone);
+  EXPECT_EQ(address(0, 0), "http://example.org/10-20/a%20b");
+  EXPECT_EQ(address(2, 0), "http://example.org/p");
+  EXPECT_EQ(zpSelectCanUndo(select), 0);
+
+  // One link replaced alone is a step of its own; once its action is gone, its undo says so.
+  f = find(u"other");
+  ZPReplaceChange found = *dvkFindNextLink(f, info.get());
+  info->text = u"another";
+  ASSERT_EQ(dvkReplaceLink(f, info.get(), &found), 0) << dvkErrorGetMessage();
+  dvkFindFree(f);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Replace Link");
+  zpDictRemove(found.annotDict, zpNameIntern("A"));
+  EXPECT_EQ(zpSelectUndo(select), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_DOES_NOT_EXIST);
+  dvkErrorClear();
 }
 
 }  // namespace

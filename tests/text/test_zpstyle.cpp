@@ -505,6 +505,12 @@ TEST_F(StyleTest, AStyleFiledAfterASaveSurvivesTheNextPruningSave) {
   const std::string first = dir.file("first.pdf"), second = dir.file("second.pdf");
   ASSERT_EQ(zpSerialise(first.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   file(2);
+  // A kind whose first style comes after a save (the window's page snapshots are saves too):
+  // its new array must be reached as well.
+  ZPDict* bullet = zpDictCreateIndirect(doc);
+  ASSERT_NE(bullet, nullptr);
+  ASSERT_EQ(zpDictPutInt(bullet, "ID", 7), 0);
+  ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Bullet"), bullet), 0);
   ASSERT_EQ(zpSerialise(second.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpSetOptimise(optimise);
   zpSetAddPallexInfo(pallex);
@@ -515,6 +521,8 @@ TEST_F(StyleTest, AStyleFiledAfterASaveSurvivesTheNextPruningSave) {
     ZPObj value;
     EXPECT_NE(zpDocFindNamedStyle(again, "Field", "ID", zpObjSetInt(id, &value)), nullptr) << id;
   }
+  ZPObj seven;
+  EXPECT_NE(zpDocFindNamedStyle(again, "Bullet", "ID", zpObjSetInt(7, &seven)), nullptr);
   zpDocClose(again);
 }
 

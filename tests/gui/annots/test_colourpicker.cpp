@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -17,6 +16,8 @@
 #include "gui/annots/fillorline.h"
 #include "gui/annots/swatchlist.h"
 #include "gui/controls/numspinctrl.h"
+#include "gui/controls/tabctrlex.h"
+#include "gui/controls/themecolours.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 
@@ -161,7 +162,7 @@ void CancelPreviewAndWidth() {
   });
   {
     CColourPicker picker(nullptr, nullptr, &line, &fill, false, true, false, false);
-    EXPECT_EQ(picker.GetTabs()->GetPageCount(), 4u);
+    EXPECT_EQ(picker.GetTabs()->GetItemCount(), 4);
     EXPECT_EQ(picker.GetSwatchList(), nullptr);
     EXPECT_EQ(picker.DoModal(), IDCANCEL);
   }
@@ -187,8 +188,8 @@ void CancelPreviewAndWidth() {
   CColourPicker picker(nullptr, nullptr, &line, &fill, false, true, false, true);
   CFillOrLine& preview = *picker.GetPreview();
   preview.SetClientSize(60, 60);
-  EXPECT_EQ(picker.GetTabs()->GetPageCount(), 5u);
-  EXPECT_EQ(picker.GetTabs()->GetPageText(4), "Swatches");
+  EXPECT_EQ(picker.GetTabs()->GetItemCount(), 5);
+  EXPECT_EQ(picker.GetTabs()->GetItemText(4), "Swatches");
   EXPECT_FALSE(picker.GetSwatchList()->IsShown());
   EXPECT_EQ(preview.GetLineColour(), RGB(0, 0, 255));
   picker.OnPreviewClicked(wxPoint(55, 4));
@@ -216,6 +217,21 @@ void CancelPreviewAndWidth() {
   picker.ChooseSpace(COLOUR_SPACE_CMYK);
   EXPECT_FALSE(picker.GetSwatchList()->IsShown());
   EXPECT_TRUE(picker.GetSlider(3)->IsShown());
+  // The spaces' tab strip: on the dialog's background, the shown space's tab selected, and a
+  // click on a tab shows its space.
+  CTabCtrlEx& tabs = *picker.GetTabs();
+  const COLORREF dialogBackground = GetDialogBackgroundColour(&picker);
+  EXPECT_EQ(tabs.m_crBackground, ColourFromRef(dialogBackground != CLR_INVALID
+                                                   ? dialogBackground
+                                                   : RefFromColour(picker.GetBackgroundColour())));
+  EXPECT_EQ(tabs.GetCurSel(), int(COLOUR_SPACE_CMYK));
+  tabs.SetClientSize(400, 28);
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetPosition(tabs.GetItemRect(COLOUR_SPACE_HSB).GetPosition() + wxPoint(3, 3));
+  tabs.GetEventHandler()->ProcessEvent(press);
+  EXPECT_EQ(picker.GetCurrentSpace(), COLOUR_SPACE_HSB);
+  EXPECT_EQ(tabs.GetCurSel(), int(COLOUR_SPACE_HSB));
+  EXPECT_EQ(picker.GetComponentLabel(0)->GetLabel().Left(1), "H");
   SetModalHook(nullptr);
 
   // The width: a mixed width leaves the box empty and stays -1; a width shows one decimal; a text

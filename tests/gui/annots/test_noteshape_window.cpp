@@ -11,6 +11,7 @@
 #include "annots/zpfannot.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/commentfiles_testutil.h"
 #include "gui/annots/noteshapedlg.h"
 #include "gui/gui_testutil.h"
@@ -105,12 +106,14 @@ TEST_F(NoteShapeWindow, EachShapeIsSavedWithTheColoursAndWidthTheDialogSet) {
                            EXPECT_EQ(d.GetFilledBox()->IsEnabled(), r.kind != ZPANNOT_LINE);
                            EXPECT_FALSE(d.GetFilledBox()->GetValue());
                            d.SetCurrentStroke(kBlue);
+                           EXPECT_EQ(d.GetLineButton()->GetColour(), RGB(0, 0, 255));
                            d.GetWidthEdit()->ChangeValue("4.00");
                            if (r.fill) {
                              d.GetFilledBox()->SetValue(true);
                              d.OnFillCheck();
                              EXPECT_TRUE(d.GetFillButton()->IsEnabled());
                              d.SetCurrentFill(kGreen);
+                             EXPECT_EQ(d.GetFillButton()->GetColour(), RGB(0, 255, 0));
                            }
                          }),
               IDOK);

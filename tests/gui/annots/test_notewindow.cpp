@@ -16,6 +16,7 @@
 #include "annots/zpfannot.h"
 #include "gui/annots/annotmaster.h"
 #include "gui/annots/annotobjects.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/commentpropsdlg.h"
 #include "gui/annots/noteshapedlg.h"
 #include "gui/annots/notepopup.h"
@@ -276,6 +277,12 @@ TEST_F(NoteWindow, NotePropertiesOfAStickyNoteKeepAnIconNotInTheListAndSetAChose
     enabled = dialog->GetIconList()->IsEnabled();
     const float blue[3] = {0, 0, 1};
     dialog->SetCurrentColour(blue);
+    // The colour button's face shows the colour chosen.
+    EXPECT_NE(dialog->GetColourButton(), nullptr);
+    if (dialog->GetColourButton()) {
+      EXPECT_EQ(dialog->GetColourButton()->GetColour(), RGB(0, 0, 255));
+      EXPECT_FALSE(dialog->GetColourButton()->IsNoColour());
+    }
     // The list shows the icons again, tinted, with the selection as it was.
     EXPECT_EQ(dialog->GetIconList()->GetCount(), unsigned(NOTEDLG_ICON_COUNT));
     EXPECT_EQ(dialog->GetIconList()->GetSelection(), selected);

@@ -21,6 +21,7 @@
 #include "annots/zpacroform.h"
 #include "annots/zpformaction.h"
 #include "annots/zpformcreate.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/widgetprefspages.h"
 #include "gui/annots/widgetprefssheet.h"
 #include "gui/dialogs/resetoptions.h"
@@ -125,6 +126,7 @@ void RenamesRestylesAndGivesAResetAction(Sheet& t) {
     a->GetLineBox()->SetValue(true);
     const int red[3] = {255, 0, 0};
     a->SetLineColour(red);
+    EXPECT_EQ(a->GetLineButton()->GetColour(), RGB(255, 0, 0));
   }), IDOK);
   EXPECT_GT(t.modified, 0);
 

@@ -2,7 +2,8 @@
 // Format opened on a selection of 12 pt text shows that font and "12" and puts its parts on the
 // link; Replace Format with "Apply Style" off gives no format whatever its lists show, keeps that
 // state in the profile, and its reflow choice shows the matching alignment list; a page range
-// limits Find All to its pages; and without the find text the dialog searches only by a format.
+// limits Find All to its pages; without the find text the dialog searches only by a format; and
+// the portfolio range goes on into the portfolio's members.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -10,11 +11,18 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 
+#include <string>
+#include <vector>
+
+#include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
+#include "gui/annots/colourpicker.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/text/findrepdialog.h"
 #include "gui/text/findresults.h"
 #include "gui/text/repformatdlg.h"
 #include "gui/text/textedit_window_testutil.h"
+#include "pdf/zpserialise.h"
 #include "platform/gui/profile.h"
 
 namespace {
@@ -143,6 +151,35 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   find->EditFindFormat();
   SetModalHook(nullptr);
   EXPECT_EQ(find->GetFindFormatText(), " size");
+  // A fill colour picked in the format dialog shows on its colour button and is kept with the format.
+  COLORREF shownFill = 0;
+  bool noFill = true;
+  ColourValue keptFill;
+  SetModalHook([&](CDialog& dialog) {
+    if (auto* picker = dynamic_cast<CColourPicker*>(&dialog)) {
+      picker->ChooseColour(true, 1, 0, 0);
+      return IDOK;
+    }
+    auto* format = dynamic_cast<CFindRepFormatDialog*>(&dialog);
+    if (!format) return IDCANCEL;
+    format->FillCheck()->SetValue(true);
+    format->EnableStyleControls();
+    format->PickColour(false);
+    shownFill = format->FillButton()->GetColour();
+    noFill = format->FillButton()->IsNoColour();
+    format->FillCheck()->SetValue(false);
+    format->TransferDataFromWindow();
+    keptFill = format->m_fill;
+    return IDCANCEL;
+  });
+  find->EditFindFormat();
+  SetModalHook(nullptr);
+  EXPECT_EQ(shownFill, RGB(255, 0, 0));
+  EXPECT_FALSE(noFill);
+  uint8_t keptRgb[3] = {0, 0, 0};
+  keptFill.GetRGBBytes(keptRgb);
+  EXPECT_EQ(keptRgb[0], 255);
+  EXPECT_EQ(keptRgb[1], 0);
   EXPECT_TRUE(find->CanSearch());
   range.oddEven = RESTRICT_NONE;
   range.from = range.to = 1;
@@ -189,4 +226,40 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
   EXPECT_FALSE(find->GetWholeWordsCheck()->GetValue());
   EXPECT_FALSE(find->GetWholeWordsCheck()->IsEnabled());
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDocument) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  // A portfolio of two documents; the window shows the portfolio itself, which has no such word.
+  const std::string first = timesPageFile("first.pdf", "BT /F1 12 Tf 72 700 Td (Alpha beta) Tj ET");
+  const std::string second = timesPageFile("second.pdf", "BT /F1 12 Tf 72 700 Td (Zebra crossing) Tj ET");
+  std::vector<const char*> paths = {first.c_str(), second.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string portfolio = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(portfolio.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(portfolio, true);
+  ASSERT_TRUE(zpDocIsCollection(opened.pdf));
+  showPrepared(opened);
+  CFindRepDialog* find = world->frame->GetFindRepDialog();
+  world->frame->OnFind();
+  find->SetSearch("Zebra", false, false);
+  FindSearchRange range;
+  range.kind = SEARCH_PORTFOLIO;
+  find->SetRange(range);
+  EXPECT_EQ(find->GetRangeText(), "Search all pages in all documents in portfolio");
+  // Not found in the portfolio's own pages: the search goes to its first member, which this
+  // version's window cannot show yet, and says so rather than that the text is nowhere.
+  find->FindNext();
+  EXPECT_FALSE(find->WasFound());
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
+  // The document's own range searches it alone.
+  world->messages.clear();
+  range.kind = SEARCH_DOCUMENT;
+  find->SetRange(range);
+  find->FindNext();
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "The specified text was not found.");
 }

@@ -2,8 +2,8 @@
 // the links whose address holds the text, "Even pages only" keeping to pages 2, 4 and 6, and a
 // row's View shows its link; Replace All rewrites those three addresses and no other (qpdf reads
 // the new URIs from the saved file); Find Next shows each link with the Hyperlink tool and Replace
-// rewrites the one shown. The Tag command names the edited word as a field that field replacement
-// then fills; Cancel takes back the letter spacing its apply button set.
+// rewrites the one shown; each undoes as one step. The Tag command names the edited word as a
+// field that field replacement then fills; Cancel takes back the letter spacing its apply button set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,8 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include "document/zpdocapi.h"
+#include "edit/zpselect.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/findrephyperlinkdlg.h"
 #include "gui/text/findresults.h"
@@ -129,6 +131,14 @@ TEST_F(LinkWindow, EvenPagesOnlyFindsAndReplacesTheLinksOfPagesTwoFourAndSix) {
                                              "http://other.net/x",    "http://new.example/p4", "http://old.example/p5",
                                              "http://new.example/p6"};
   EXPECT_EQ(uris(saved), expected);
+  // The three addresses undo as one step.
+  ZPSelect* select = zpDocGetSelect(opened.view->GetPdfDoc());
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Replace All");
+  opened.view->OnEditUndo();
+  const std::vector<std::string> original = {"http://old.example/p1", "http://old.example/p2", "http://old.example/p3",
+                                             "http://other.net/x",    "http://old.example/p4", "http://old.example/p5",
+                                             "http://old.example/p6"};
+  EXPECT_EQ(uris(save(opened, "undone.pdf")), original);
 }
 
 TEST_F(LinkWindow, FindNextShowsEachLinkAndReplaceRewritesTheOneShown) {
@@ -159,6 +169,12 @@ TEST_F(LinkWindow, FindNextShowsEachLinkAndReplaceRewritesTheOneShown) {
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[2], "http://old.example/page3");
   EXPECT_EQ(got[1], "http://old.example/p2");
+  // Undo puts the one address back.
+  EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.view->GetPdfDoc())), "Replace Link");
+  opened.view->OnEditUndo();
+  const std::vector<std::string> undone = uris(save(opened, "undone.pdf"));
+  ASSERT_EQ(undone.size(), 7u);
+  EXPECT_EQ(undone[2], "http://old.example/p3");
 }
 
 TEST_F(LinkWindow, TheTagCommandNamesTheWordAsAFieldThatFieldReplacementFills) {

@@ -23,6 +23,7 @@
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
@@ -284,6 +285,14 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
     d.OnBoxClicked(d.AutoWeightBox());
     EXPECT_TRUE(d.WeightField()->IsEnabled());
     d.WeightField()->ChangeValue("3");
+    // Not the text's colour: the colour picked shows on the colour button, which chooses as
+    // "C&hoose..." does.
+    EXPECT_FALSE(d.ColourButton()->IsEnabled());
+    d.SameColourBox()->Set3StateValue(wxCHK_UNCHECKED);
+    d.OnBoxClicked(d.SameColourBox());
+    EXPECT_TRUE(d.ColourButton()->IsEnabled());
+    d.SetPickedColour(0, 0, 255);
+    EXPECT_EQ(d.ColourButton()->GetColour(), RGB(0, 0, 255));
     d.OnOK();
   });
   world->frame->OnUnderlineOptions();
@@ -292,6 +301,10 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   ASSERT_NE(common, nullptr);
   EXPECT_FLOAT_EQ(common->slot[0].width, 3);
   EXPECT_EQ(common->slot[0].widthAuto, 0);
+  float rgb[3] = {0, 0, 0};
+  zpColourGetRGB(nullptr, rgb, &common->slot[0].colour);
+  EXPECT_FLOAT_EQ(rgb[2], 1);
+  EXPECT_FLOAT_EQ(rgb[0], 0);
   free(common);
   const std::string thick = save(opened, "thick.pdf");
   const pdftotextwords::Word alpha = word(file, "Alpha");

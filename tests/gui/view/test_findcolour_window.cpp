@@ -2,7 +2,8 @@
 // boxes, a blue box and a red line: "&All Pages" turns every red fill green and nothing else (the
 // saved file's operators, qpdf --qdf, and pdftoppm of the untouched areas say so), as one undo
 // step; "&Current Page" keeps the other page; strokes are replaced apart; a colour that is nowhere
-// reports "Changes made: 0"; the colour dialog's "Change All..." hands its colour over.
+// reports "Changes made: 0"; the colour dialog's "Change All..." hands its colour over; a swatch
+// opens the simple colour picker, and the colour picked there shows on it and is the one put.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,7 +17,9 @@
 
 #include "document/zpdoc.h"
 #include "edit/zpselect.h"
+#include "gui/annots/colourbuttons.h"
 #include "gui/annots/colourpicker.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/dialogs/findrepcolourdlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
@@ -119,6 +122,35 @@ TEST_F(FindColourWindow, AllPagesReplaceTheFillColourWhereItWasAndOnlyThere) {
   shown.file.view->OnEditUndo();
   const std::string undone = save(shown.file.pdf, "undone.pdf");
   EXPECT_EQ(occurrences(undone, "0 1 0 rg"), 0) << undone;
+}
+
+TEST_F(FindColourWindow, TheReplaceSwatchTakesTheSimplePickersColourForTheRun) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";
+  Shown shown(twoPages());
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  COLORREF swatch = 0;
+  bool noColour = true;
+  world->dialog = [&](CDialog& d) {
+    if (auto* picker = dynamic_cast<ToveksPicker*>(&d)) {
+      picker->PickColour(RGB(0, 255, 0));
+      return int(IDOK);
+    }
+    auto& dialog = dynamic_cast<FindRepColourDlg&>(d);
+    dialog.FindColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 255, 0, 0);
+    dialog.ChooseSwatch(1);
+    swatch = dialog.GetReplaceSwatch()->GetColour();
+    noColour = dialog.GetReplaceSwatch()->IsNoColour();
+    dialog.GetCheck(1)->SetValue(false);  // fills only
+    return int(IDOK);
+  };
+  world->frame->OnFindRepColours();
+  EXPECT_EQ(swatch, RGB(0, 255, 0));
+  EXPECT_FALSE(noColour);
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "Changes made: 2");
+  const std::string ops = save(shown.file.pdf, "picked.pdf");
+  EXPECT_EQ(occurrences(ops, "0 1 0 rg"), 2) << ops;
 }
 
 TEST_F(FindColourWindow, CurrentPageStrokesAndNoMatch) {
