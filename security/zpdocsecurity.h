@@ -8,6 +8,7 @@
 #include "security/zpsecurity.h"
 
 struct ZPDoc;
+struct zpDocDigitalSigs;
 
 // Default permission word of a document that is not encrypted.
 enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
@@ -16,6 +17,10 @@ struct ZPDocSecurity {
   ZPSecurity read;       // as read from the file
   ZPSecurity save;       // used when the document is saved
   ZPSecurity keptSave;   // the save side kept over an autosave (zpDocAutosave)
+  // The signatures as checked once per load (zpDocGetSignatureList): the list, or none when the
+  // check failed; signaturesChecked says the check ran.
+  zpDocDigitalSigs* signatures;
+  bool signaturesChecked;
 };
 
 // The permission word of the save side; 0 for a NULL document.

@@ -22,6 +22,7 @@ int X509_up_ref(X509* cert) { TAVELO_CRYPTO_CALL(X509_up_ref, 0, cert); }
 int X509_cmp(const X509* a, const X509* b) { TAVELO_CRYPTO_CALL(X509_cmp, -2, a, b); }
 X509_NAME* X509_get_subject_name(const X509* cert) { TAVELO_CRYPTO_CALL(X509_get_subject_name, nullptr, cert); }
 const ASN1_TIME* X509_get0_notAfter(const X509* cert) { TAVELO_CRYPTO_CALL(X509_get0_notAfter, nullptr, cert); }
+const ASN1_TIME* X509_get0_notBefore(const X509* cert) { TAVELO_CRYPTO_CALL(X509_get0_notBefore, nullptr, cert); }
 int X509_NAME_get_index_by_NID(const X509_NAME* name, int nid, int last) {
   TAVELO_CRYPTO_CALL(X509_NAME_get_index_by_NID, -1, name, nid, last);
 }

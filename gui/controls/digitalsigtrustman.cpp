@@ -19,6 +19,7 @@
 
 #include "gui/controls/filewindows.h"
 #include "gui/controls/trustlistaddress.h"
+#include "platform/appfolders.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
@@ -132,6 +133,14 @@ int TrustManLists::Save(SignatureTrust& trust) const {
     }
   }
   return 0;
+}
+
+std::unique_ptr<SignatureTrust> OpenAppSignatureTrust() {
+  // The store is its file: each opening reads what the last one wrote.
+  char path[512];
+  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return nullptr;
+  wxFileName::Mkdir(wxFileName(wxString::FromUTF8(path)).GetPath(), 0700, wxPATH_MKDIR_FULL);
+  return std::make_unique<SignatureTrust>(path);
 }
 
 // ---- The trust-list update ---------------------------------------------------------------------

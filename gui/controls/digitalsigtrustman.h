@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class TrustManLists {
   void RebuildStore(int tab, const std::vector<TrustManRow>& rows);
   ZPCertStore* m_stores[2] = {nullptr, nullptr};
 };
+
+// The application's signature trust store: its file in the user's data folder (the folder made
+// when missing), read when first needed; NULL when the user has no data folder.
+std::unique_ptr<SignatureTrust> OpenAppSignatureTrust();
 
 // Updates the trust lists of trust from address on a worker thread while the calling thread asks
 // keepWaiting about every 50 ms; false from it cancels the transfer. The update's result: 0, or

@@ -19,6 +19,7 @@
 #include "gui/features/ui/classviewbar.h"
 #include "gui/annots/annotview.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/signatureview.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/statusbar.h"
@@ -789,8 +790,8 @@ bool CMainFrame::CreateStatusBar() {
 void CMainFrame::UpdateDocStatusPanes() {
   if (!m_wndStatusBar) return;
   // The security and signature panes follow the active document's PDF document; without one the
-  // bar shows set 0. Documents open with the document window.
-  m_wndStatusBar->ShowDocStatus(DocStatusFacts{});
+  // bar shows set 0.
+  m_wndStatusBar->ShowDocStatus(GatherDocStatusFacts());
 }
 
 // The character styles and lists that a bar button shows checked while the text has them.

@@ -26,12 +26,8 @@ wxString uiLanguageCode() {
 }  // namespace
 
 void CMainFrame::OnManageTrustedCerts() {
-  // The store is its file: each opening reads what the last one wrote.
-  char path[512];
-  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return;
-  const wxString file = wxString::FromUTF8(path);
-  wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-  SignatureTrust trust(path);
+  std::unique_ptr<SignatureTrust> trust = OpenAppSignatureTrust();
+  if (!trust) return;
   COrvaloUnekApp* app = GetApp();
   CDigitalSigTrustMan::Hooks hooks;
   hooks.formatTime = [](int64_t time, wxString* date, wxString* clock) {
@@ -40,7 +36,7 @@ void CMainFrame::OnManageTrustedCerts() {
   };
   hooks.documentOpen = [this] { return GetFrameDoc(this) != nullptr; };
   hooks.lastFolder = app ? &app->m_strOpenFolder : nullptr;
-  CDigitalSigTrustMan dialog(this, &trust, std::move(hooks));
+  CDigitalSigTrustMan dialog(this, trust.get(), std::move(hooks));
   RunModalOverView(dialog);
 }
 

@@ -123,6 +123,11 @@ class ViewHost {
   virtual bool SelectSignature() { return false; }
   virtual std::string GetCurrentSignaturePath() { return std::string(); }
 
+  // The frame's signatures pane: emptied when the panes' document goes; shown the signatures of
+  // a document (after it was opened, saved or reverted). Without a frame nothing.
+  virtual void ResetSignaturePane() {}
+  virtual void ShowDocumentSignatures(COrvaloUnekDoc* /*doc*/) {}
+
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
 
