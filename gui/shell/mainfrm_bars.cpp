@@ -1032,8 +1032,12 @@ std::vector<FramePaneState> CMainFrame::GetPaneStates() const {
 
 std::vector<wxString> CMainFrame::GetStatusTexts() const {
   std::vector<wxString> texts;
-  if (wxStatusBar* bar = GetStatusBar())
+  // The signature pane shows its verdict in a window of its own over the field.
+  if (auto* main = dynamic_cast<CMainStatusBar*>(GetStatusBar())) {
+    for (unsigned pane : main->GetPaneIds()) texts.push_back(main->GetPaneText(pane));
+  } else if (wxStatusBar* bar = GetStatusBar()) {
     for (int i = 0; i < bar->GetFieldsCount(); ++i) texts.push_back(bar->GetStatusText(i));
+  }
   return texts;
 }
 
