@@ -213,7 +213,8 @@ CDigitalSigTrustMan::CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust
   auto* ok = new wxButton(this, wxID_OK, "&OK");
   ok->SetDefault();
   buttons->Add(ok, 0, wxRIGHT, gap);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"));
+  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxRIGHT, gap);
+  buttons->Add(new wxButton(this, wxID_HELP, "&Help"));
   column->Add(buttons, 0, wxEXPAND | wxALL, gap);
   SetSizerAndFit(column);
 
@@ -222,6 +223,11 @@ CDigitalSigTrustMan::CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust
   m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
   update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateNow(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) OnHelp();
+    else event.Skip();
+  });
   m_tab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) { OnTabChanged(event.GetSelection()); });
 
   if (!m_pTrust) return;
@@ -347,6 +353,16 @@ void CDigitalSigTrustMan::OnUpdateNow() {
   }
   ShowUpdateTime();
   AfxMessageBox(text(931, "The trusted certificates have been updated."), MB_ICONINFORMATION);
+}
+
+void CDigitalSigTrustMan::OnHelp() {
+  if (m_hooks.showHelp) {
+    m_hooks.showHelp("Managetrustedcertificates");
+    return;
+  }
+  dvkErrorNotInVersion("Manage Trusted Certificates help (topic \"Managetrustedcertificates\")");
+  AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_ICONINFORMATION);
+  dvkErrorClear();
 }
 
 bool CDigitalSigTrustMan::TransferDataFromWindow() {

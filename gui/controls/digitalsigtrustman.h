@@ -73,6 +73,8 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
     wxString* lastFolder = nullptr;
     // The trust lists' server; none given: the installation's (GetTrustListAddress).
     std::function<wxString()> trustListAddress;
+    // Opens a topic of the online help (Help and F1).
+    std::function<void(const char* topic)> showHelp;
   };
   CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust, Hooks hooks);
 
@@ -81,6 +83,7 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
   // Adds a chosen file to the current list, with the warnings of a failure.
   void AddFile(const wxString& path);
   void OnUpdateNow();
+  void OnHelp();
   void OnTabChanged(int tab);
   bool SaveLists();
   // OK: the working lists replace the store's user lists.

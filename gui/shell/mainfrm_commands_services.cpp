@@ -1,16 +1,14 @@
 // The frame's trusted certificates and text summary commands.
-#include <wx/filename.h>
-
 #include "gui/controls/digitalsigtrustman.h"
 #include "gui/controls/summarydlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
-#include "platform/appfolders.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -35,6 +33,7 @@ void CMainFrame::OnManageTrustedCerts() {
     FormatLocaleTime(*clock, time);
   };
   hooks.documentOpen = [this] { return GetFrameDoc(this) != nullptr; };
+  hooks.showHelp = [](const char* topic) { ShowHelpTopic(topic); };
   hooks.lastFolder = app ? &app->m_strOpenFolder : nullptr;
   CDigitalSigTrustMan dialog(this, trust.get(), std::move(hooks));
   RunModalOverView(dialog);

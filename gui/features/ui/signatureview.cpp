@@ -268,6 +268,8 @@ void CSignatureView::Reset() {
   m_bResetting = false;
   m_bFilled = false;
   m_pList = nullptr;
+  m_pDoc = nullptr;
+  m_pPdf = nullptr;
   m_pDetails->Clear();
 }
 
